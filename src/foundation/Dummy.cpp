@@ -1,0 +1,1 @@
+int arvDummyF = 0;

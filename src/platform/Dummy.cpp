@@ -1,0 +1,1 @@
+int arvDummyP = 0;

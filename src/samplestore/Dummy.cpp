@@ -1,0 +1,1 @@
+int arvDummyS = 0;

@@ -1,0 +1,32 @@
+#pragma once
+#include <filesystem>
+#include <string>
+
+// A fresh folder that is removed again with the object.
+class TTempDir {
+public:
+    TTempDir();
+    ~TTempDir();
+    TTempDir(const TTempDir&) = delete;
+    TTempDir& operator=(const TTempDir&) = delete;
+
+    const std::filesystem::path& Path() const { return path; }
+    std::string File(const std::string& name) const { return (path / name).string(); }
+
+private:
+    std::filesystem::path path;
+};
+
+// Points HOME, XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_CACHE_HOME, XDG_RUNTIME_DIR and TMPDIR
+// into a private temporary folder for the lifetime of the object.
+class TTestHome {
+public:
+    TTestHome();
+    const std::filesystem::path& Path() const { return dir.Path(); }
+
+private:
+    TTempDir dir;
+};
+
+std::string ReadFileBytes(const std::string& fileName);
+void WriteFileBytes(const std::string& fileName, const std::string& bytes);

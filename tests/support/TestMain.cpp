@@ -1,0 +1,17 @@
+#include "support/TestEnv.h"
+
+#include <QApplication>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+// Every test program runs on Qt's offscreen platform with HOME, the XDG folders and TMPDIR
+// inside one throw-away folder, so no test can read or change the real user's files.
+int main(int argc, char** argv)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    const TTestHome home;
+    QApplication app(argc, argv);
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
