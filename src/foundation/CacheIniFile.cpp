@@ -1,0 +1,170 @@
+#include "foundation/CacheIniFile.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+
+// Section and ident names lose blanks and control characters at both ends.
+std::string TrimName(const std::string& name)
+{
+    const auto isSpace = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
+    const auto first = std::find_if_not(name.begin(), name.end(), isSpace);
+    const auto last = std::find_if_not(name.rbegin(), std::make_reverse_iterator(first), isSpace).base();
+    return std::string(first, last);
+}
+
+std::string IniText(const TIniContents& contents)
+{
+    std::string text;
+    for (const TIniSection& section : contents.Sections()) {
+        text += "[" + section.Name + "]\r\n";
+        for (const TIniValue& v : section.Values)
+            text += v.Name + "=" + EncodeIniValue(v.Value) + "\r\n";
+        text += "\r\n";
+    }
+    return text;
+}
+
+// Replaces the file in one step: the text goes to a new file in the same folder, which is
+// synced and then renamed over the old one (keeping its permissions; a symbolic link keeps
+// pointing at the file it names). Any failure leaves the old file as it was.
+bool ReplaceFile(const std::string& fileName, const std::string& text)
+{
+    QSaveFile file(QFile::decodeName(fileName.c_str()));
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (file.write(text.data(), qint64(text.size())) != qint64(text.size())) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+} // namespace
+
+TCacheIniFile::TCacheIniFile(const std::string& fileName, int autoFlushInterval)
+    : TCustomIniFile(fileName), reader(fileName), autoFlushInterval(autoFlushInterval)
+{
+    if (autoFlushInterval > 0) {
+        flushTimer = std::make_unique<QTimer>();
+        // A failed flush keeps the changes pending; the next tick tries again.
+        QObject::connect(flushTimer.get(), &QTimer::timeout, flushTimer.get(), [this] { UpdateFile(); });
+        flushTimer->start(autoFlushInterval);
+    }
+}
+
+TCacheIniFile::~TCacheIniFile()
+{
+    flushTimer.reset();
+    Flush();
+}
+
+const TCacheIniFile::TPending* TCacheIniFile::FindPending(const std::string& sectionKey,
+                                                          const std::string& identKey) const
+{
+    const auto it = std::find_if(pending.rbegin(), pending.rend(), [&](const TPending& p) {
+        return p.SectionKey == sectionKey && p.IdentKey == identKey;
+    });
+    return it == pending.rend() ? nullptr : &*it;
+}
+
+void TCacheIniFile::RemovePending(const std::string& sectionKey, const std::string& identKey)
+{
+    std::erase_if(pending, [&](const TPending& p) { return p.SectionKey == sectionKey && p.IdentKey == identKey; });
+}
+
+std::string TCacheIniFile::ReadString(const std::string& section, const std::string& ident,
+                                      const std::string& defaultValue) const
+{
+    const std::string s = TrimName(section), i = TrimName(ident);
+    if (i.empty())
+        return {};
+    const std::string sectionKey = IniNameKey(s);
+    if (const TPending* p = FindPending(sectionKey, IniNameKey(i)))
+        return p->Kind == TKind::Value ? p->Value : defaultValue;
+    if (FindPending(sectionKey, {}))
+        return defaultValue;
+    return reader.ReadString(s, i, defaultValue);
+}
+
+std::vector<std::string> TCacheIniFile::ReadSection(const std::string& section) const
+{
+    Flush();
+    return reader.ReadSection(section);
+}
+
+std::vector<std::string> TCacheIniFile::ReadSections() const
+{
+    Flush();
+    return reader.ReadSections();
+}
+
+std::vector<std::string> TCacheIniFile::ReadSectionValues(const std::string& section) const
+{
+    Flush();
+    return reader.ReadSectionValues(section);
+}
+
+void TCacheIniFile::WriteString(const std::string& section, const std::string& ident, const std::string& value)
+{
+    const std::string s = TrimName(section), i = TrimName(ident);
+    if (i.empty() || !IniSectionNameFits(s) || !IniIdentFits(i))
+        return;
+    const std::string sectionKey = IniNameKey(s), identKey = IniNameKey(i);
+    RemovePending(sectionKey, identKey);
+    // A value the file already holds is no change (unless the section is to be erased);
+    // the default differs from any value equal to Value.
+    if (!FindPending(sectionKey, {}) && reader.ReadString(s, i, value + "~") == value)
+        return;
+    pending.push_back({TKind::Value, s, i, value, sectionKey, identKey});
+}
+
+void TCacheIniFile::DeleteKey(const std::string& section, const std::string& ident)
+{
+    const std::string s = TrimName(section), i = TrimName(ident);
+    if (i.empty() || !IniSectionNameFits(s) || !IniIdentFits(i))
+        return;
+    const std::string sectionKey = IniNameKey(s), identKey = IniNameKey(i);
+    RemovePending(sectionKey, identKey);
+    if (reader.ValueExists(s, i))
+        pending.push_back({TKind::DeletedKey, s, i, {}, sectionKey, identKey});
+}
+
+void TCacheIniFile::EraseSection(const std::string& section)
+{
+    const std::string s = TrimName(section);
+    if (s.empty() || !IniSectionNameFits(s))
+        return;
+    const std::string sectionKey = IniNameKey(s);
+    std::erase_if(pending, [&](const TPending& p) { return p.SectionKey == sectionKey; });
+    if (reader.Contents().FindSection(s))
+        pending.push_back({TKind::ErasedSection, s, {}, {}, sectionKey, {}});
+}
+
+bool TCacheIniFile::UpdateFile()
+{
+    return Flush();
+}
+
+bool TCacheIniFile::Flush() const
+{
+    if (pending.empty())
+        return true;
+    // Applied to the file as it is now, so changes other objects made meanwhile survive.
+    TIniContents contents = reader.Contents();
+    for (const TPending& p : pending) {
+        switch (p.Kind) {
+        case TKind::Value: contents.SetValue(p.Section, p.Ident, p.Value); break;
+        case TKind::DeletedKey: contents.DeleteKey(p.Section, p.Ident); break;
+        case TKind::ErasedSection: contents.EraseSection(p.Section); break;
+        }
+    }
+    if (!ReplaceFile(FileName(), IniText(contents)))
+        return false;
+    pending.clear();
+    return true;
+}

@@ -1,0 +1,62 @@
+#pragma once
+#include "platform/IniFile.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QTimer;
+
+// The one writer of ini files. Changes are kept in memory as pending operations, reads see
+// them first and the file second, and the whole file is rewritten when the object is
+// flushed (UpdateFile, the optional flush timer, a section listing) or destroyed. Writing a
+// value the file already holds is no change, so an object without changes never touches
+// the file. Several objects may work on one file: each flush re-reads the file and applies
+// only its own changes.
+class TCacheIniFile : public TCustomIniFile {
+public:
+    // autoFlushInterval > 0 flushes every that many milliseconds while the thread's event
+    // loop runs.
+    TCacheIniFile(const std::string& fileName, int autoFlushInterval = 0);
+    ~TCacheIniFile() override;
+    TCacheIniFile(const TCacheIniFile&) = delete;
+    TCacheIniFile& operator=(const TCacheIniFile&) = delete;
+
+    std::string ReadString(const std::string& section, const std::string& ident,
+                           const std::string& defaultValue) const override;
+    // The listings flush pending changes first, so they list them too.
+    std::vector<std::string> ReadSection(const std::string& section) const override;
+    std::vector<std::string> ReadSections() const override;
+    std::vector<std::string> ReadSectionValues(const std::string& section) const override;
+
+    void WriteString(const std::string& section, const std::string& ident,
+                     const std::string& value) override;
+    void DeleteKey(const std::string& section, const std::string& ident) override;
+    void EraseSection(const std::string& section) override;
+    // Writes the pending changes into the file, replacing it in one step. On failure the
+    // file stays as it was, the changes stay pending and the result is false.
+    bool UpdateFile() override;
+
+    int AutoFlushInterval() const { return autoFlushInterval; }
+
+private:
+    enum class TKind : std::uint8_t { Value = 0, DeletedKey = 1, ErasedSection = 2 };
+    struct TPending {
+        TKind Kind;
+        std::string Section, Ident; // trimmed; Ident empty for an erased section
+        std::string Value;          // the written value
+        std::string SectionKey, IdentKey; // their IniNameKey forms
+    };
+
+    bool Flush() const;
+    // The entry of that key; an empty identKey finds the erase of the section.
+    const TPending* FindPending(const std::string& sectionKey, const std::string& identKey) const;
+    void RemovePending(const std::string& sectionKey, const std::string& identKey);
+
+    // A flush from a listing changes nothing the object answers, so listings stay const.
+    mutable std::vector<TPending> pending; // oldest first, at most one entry per key
+    TIniFile reader;
+    int autoFlushInterval;
+    std::unique_ptr<QTimer> flushTimer;
+};

@@ -1,1 +1,0 @@
-int arvDummyF = 0;

@@ -1,1 +1,0 @@
-int arvDummyP = 0;

@@ -1,0 +1,371 @@
+#include "platform/IniFile.h"
+
+#include <QString>
+#include <QStringDecoder>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstdint>
+#include <optional>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr std::string_view Blanks = " \t\r\n\v\f";
+
+std::string_view Trim(std::string_view text)
+{
+    const auto first = text.find_first_not_of(Blanks);
+    if (first == std::string_view::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(Blanks) - first + 1);
+}
+
+bool IsBlank(char c)
+{
+    return Blanks.find(c) != std::string_view::npos;
+}
+
+std::optional<int> ParseInteger(std::string_view text)
+{
+    bool negative = false;
+    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    int base = 10;
+    if (text.starts_with('$')) {
+        base = 16;
+        text.remove_prefix(1);
+    } else if (text.starts_with("0x") || text.starts_with("0X")) {
+        base = 16;
+        text.remove_prefix(2);
+    }
+    std::uint64_t magnitude = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, magnitude, base);
+    if (text.empty() || error != std::errc() || stop != end)
+        return std::nullopt;
+    // Hexadecimal texts are bit patterns: "0xFFFFFFFF" reads as -1.
+    const std::uint64_t limit = base == 16 ? 0xFFFFFFFFull : negative ? 0x80000000ull : 0x7FFFFFFFull;
+    if (magnitude > limit)
+        return std::nullopt;
+    const auto bits = static_cast<std::uint32_t>(magnitude);
+    return static_cast<std::int32_t>(negative ? 0u - bits : bits);
+}
+
+// Closes a file descriptor on every path out.
+struct TFd {
+    int fd;
+    ~TFd()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+} // namespace
+
+std::string IniNameKey(std::string_view name)
+{
+    const bool ascii = std::all_of(name.begin(), name.end(), [](char c) { return (c & 0x80) == 0; });
+    if (!ascii) {
+        QStringDecoder decoder(QStringDecoder::Utf8);
+        const QString text = decoder(QByteArrayView(name.data(), qsizetype(name.size())));
+        if (!decoder.hasError())
+            return text.toCaseFolded().toStdString();
+    }
+    // ASCII, or bytes that are no UTF-8: only the ASCII letters fold.
+    std::string key(name);
+    std::transform(key.begin(), key.end(), key.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
+    return key;
+}
+
+std::string EncodeIniValue(std::string_view value)
+{
+    const bool quoted = value.size() >= 2 && value.front() == '"' && value.back() == '"';
+    const bool needsQuotes = quoted || value.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos
+                             || (!value.empty() && (IsBlank(value.front()) || IsBlank(value.back())));
+    if (!needsQuotes)
+        return std::string(value);
+    std::string text = "\"";
+    for (const char c : value) {
+        switch (c) {
+        case '\\': text += "\\\\"; break;
+        case '\r': text += "\\r"; break;
+        case '\n': text += "\\n"; break;
+        case '\0': text += "\\0"; break;
+        case '"': text += "\\\""; break;
+        default: text += c;
+        }
+    }
+    return text + '"';
+}
+
+std::string DecodeIniValue(std::string_view text)
+{
+    if (text.size() < 2 || text.front() != '"' || text.back() != '"')
+        return std::string(text);
+    text = text.substr(1, text.size() - 2);
+    std::string value;
+    value.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 1 < text.size()) {
+            const char next = text[i + 1];
+            const char* known = "\\rn0\"";
+            const char* decoded = "\\\r\n\0\"";
+            if (const char* hit = std::char_traits<char>::find(known, 5, next)) {
+                value += decoded[hit - known];
+                ++i;
+                continue;
+            }
+        }
+        value += text[i];
+    }
+    return value;
+}
+
+bool IniSectionNameFits(std::string_view section)
+{
+    return section.find_first_of(std::string_view("\r\n\0]", 4)) == std::string_view::npos;
+}
+
+bool IniIdentFits(std::string_view ident)
+{
+    return !ident.starts_with('[') && !ident.starts_with(';')
+           && ident.find_first_of(std::string_view("\r\n\0=", 4)) == std::string_view::npos;
+}
+
+const TIniValue* TIniSection::Find(std::string_view ident) const
+{
+    const auto it = index.find(IniNameKey(Trim(ident)));
+    return it == index.end() ? nullptr : &Values[it->second];
+}
+
+TIniContents TIniContents::Parse(std::string_view text)
+{
+    if (text.starts_with("\xEF\xBB\xBF"))
+        text.remove_prefix(3);
+    TIniContents contents;
+    // Null outside sections and in repeated ones; otherwise the newest section, which stays
+    // in place until the next AddSection.
+    TIniSection* current = nullptr;
+    while (!text.empty()) {
+        const auto end = text.find('\n');
+        const std::string_view line = Trim(text.substr(0, end));
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        if (line.empty() || line.front() == ';')
+            continue;
+        if (line.front() == '[') {
+            const auto close = line.find(']');
+            if (close == std::string_view::npos)
+                continue;
+            const std::string name(Trim(line.substr(1, close - 1)));
+            current = contents.FindSection(name) ? nullptr : &contents.AddSection(name);
+            continue;
+        }
+        const auto equals = line.find('=');
+        if (!current || equals == std::string_view::npos)
+            continue;
+        const std::string ident(Trim(line.substr(0, equals)));
+        if (!ident.empty() && !current->Find(ident))
+            AddValue(*current, ident, DecodeIniValue(Trim(line.substr(equals + 1))));
+    }
+    return contents;
+}
+
+const TIniSection* TIniContents::FindSection(std::string_view section) const
+{
+    const auto it = index.find(IniNameKey(Trim(section)));
+    return it == index.end() ? nullptr : &sections[it->second];
+}
+
+const std::string* TIniContents::FindValue(std::string_view section, std::string_view ident) const
+{
+    const TIniSection* s = FindSection(section);
+    const TIniValue* v = s ? s->Find(ident) : nullptr;
+    return v ? &v->Value : nullptr;
+}
+
+TIniSection& TIniContents::AddSection(const std::string& section)
+{
+    const auto [it, added] = index.try_emplace(IniNameKey(section), sections.size());
+    if (added)
+        sections.emplace_back().Name = section;
+    return sections[it->second];
+}
+
+void TIniContents::AddValue(TIniSection& section, const std::string& ident, const std::string& value)
+{
+    const auto [it, added] = section.index.try_emplace(IniNameKey(ident), section.Values.size());
+    if (added)
+        section.Values.push_back({ident, value});
+    else
+        section.Values[it->second].Value = value;
+}
+
+void TIniContents::SetValue(const std::string& section, const std::string& ident, const std::string& value)
+{
+    AddValue(AddSection(section), ident, value);
+}
+
+void TIniContents::DeleteKey(std::string_view section, std::string_view ident)
+{
+    const auto s = index.find(IniNameKey(section));
+    if (s == index.end())
+        return;
+    TIniSection& target = sections[s->second];
+    const auto v = target.index.find(IniNameKey(ident));
+    if (v == target.index.end())
+        return;
+    target.Values.erase(target.Values.begin() + std::ptrdiff_t(v->second));
+    if (target.Values.empty()) {
+        RemoveSection(s->second);
+        return;
+    }
+    target.index.clear();
+    for (std::size_t i = 0; i < target.Values.size(); ++i)
+        target.index.emplace(IniNameKey(target.Values[i].Name), i);
+}
+
+void TIniContents::EraseSection(std::string_view section)
+{
+    const auto s = index.find(IniNameKey(section));
+    if (s != index.end())
+        RemoveSection(s->second);
+}
+
+void TIniContents::RemoveSection(std::size_t position)
+{
+    sections.erase(sections.begin() + std::ptrdiff_t(position));
+    index.clear();
+    for (std::size_t i = 0; i < sections.size(); ++i)
+        index.emplace(IniNameKey(sections[i].Name), i);
+}
+
+int TCustomIniReader::ReadInteger(const std::string& section, const std::string& ident, int defaultValue) const
+{
+    return ParseInteger(ReadString(section, ident, {})).value_or(defaultValue);
+}
+
+bool TCustomIniReader::ReadBool(const std::string& section, const std::string& ident, bool defaultValue) const
+{
+    return ReadInteger(section, ident, defaultValue ? 1 : 0) != 0;
+}
+
+double TCustomIniReader::ReadFloat(const std::string& section, const std::string& ident, double defaultValue) const
+{
+    const std::string text = ReadString(section, ident, {});
+    double value = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    return text.empty() || error != std::errc() || stop != end ? defaultValue : value;
+}
+
+bool TCustomIniReader::ValueExists(const std::string& section, const std::string& ident) const
+{
+    // No stored value can equal both defaults.
+    return ReadString(section, ident, "?") != "?" || ReadString(section, ident, "_") != "_";
+}
+
+bool TCustomIniReader::SectionExists(const std::string& section) const
+{
+    return !ReadSection(section).empty();
+}
+
+void TCustomIniFile::WriteInteger(const std::string& section, const std::string& ident, int value)
+{
+    WriteString(section, ident, std::to_string(value));
+}
+
+void TCustomIniFile::WriteBool(const std::string& section, const std::string& ident, bool value)
+{
+    WriteString(section, ident, value ? "1" : "0");
+}
+
+bool TIniFile::TFileStamp::operator==(const TFileStamp& other) const
+{
+    const auto same = [](const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; };
+    return Exists == other.Exists && Device == other.Device && Inode == other.Inode && Size == other.Size
+           && same(Modified, other.Modified) && same(Changed, other.Changed);
+}
+
+TIniFile::TIniFile(const std::string& fileName) : TCustomIniReader(fileName)
+{
+}
+
+const TIniContents& TIniFile::Contents() const
+{
+    const auto stampOf = [](const struct stat& st) {
+        return TFileStamp{true, st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+    };
+    struct stat st {};
+    const TFileStamp now = ::stat(FileName().c_str(), &st) == 0 ? stampOf(st) : TFileStamp{};
+    if (parsed && now == stamp)
+        return contents;
+
+    // The stamp kept is the one of the file actually read, so a change during the read
+    // shows at the next call.
+    parsed = true;
+    stamp = now;
+    contents = {};
+    const TFd file{::open(FileName().c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
+    if (file.fd < 0 || ::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return contents;
+    stamp = stampOf(st);
+    std::string text(std::size_t(st.st_size), '\0');
+    std::size_t size = 0;
+    for (;;) {
+        if (size == text.size())
+            text.resize(size + 4096);
+        const ssize_t n = ::read(file.fd, text.data() + size, text.size() - size);
+        if (n == 0)
+            break;
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return contents;
+        size += std::size_t(n);
+    }
+    text.resize(size);
+    contents = TIniContents::Parse(text);
+    return contents;
+}
+
+std::string TIniFile::ReadString(const std::string& section, const std::string& ident,
+                                 const std::string& defaultValue) const
+{
+    const std::string* value = Contents().FindValue(section, ident);
+    return value ? *value : defaultValue;
+}
+
+std::vector<std::string> TIniFile::ReadSection(const std::string& section) const
+{
+    std::vector<std::string> idents;
+    if (const TIniSection* s = Contents().FindSection(section))
+        for (const TIniValue& v : s->Values)
+            idents.push_back(v.Name);
+    return idents;
+}
+
+std::vector<std::string> TIniFile::ReadSections() const
+{
+    std::vector<std::string> names;
+    for (const TIniSection& s : Contents().Sections())
+        names.push_back(s.Name);
+    return names;
+}
+
+std::vector<std::string> TIniFile::ReadSectionValues(const std::string& section) const
+{
+    std::vector<std::string> lines;
+    if (const TIniSection* s = Contents().FindSection(section))
+        for (const TIniValue& v : s->Values)
+            lines.push_back(v.Name + "=" + v.Value);
+    return lines;
+}
