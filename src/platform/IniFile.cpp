@@ -1,4 +1,5 @@
 #include "platform/IniFile.h"
+#include "platform/TextToInt.h"
 
 #include <QString>
 #include <QStringDecoder>
@@ -28,34 +29,6 @@ std::string_view Trim(std::string_view text)
 bool IsBlank(char c)
 {
     return Blanks.find(c) != std::string_view::npos;
-}
-
-std::optional<int> ParseInteger(std::string_view text)
-{
-    bool negative = false;
-    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
-        negative = text.front() == '-';
-        text.remove_prefix(1);
-    }
-    int base = 10;
-    if (text.starts_with('$')) {
-        base = 16;
-        text.remove_prefix(1);
-    } else if (text.starts_with("0x") || text.starts_with("0X")) {
-        base = 16;
-        text.remove_prefix(2);
-    }
-    std::uint64_t magnitude = 0;
-    const char* end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, magnitude, base);
-    if (text.empty() || error != std::errc() || stop != end)
-        return std::nullopt;
-    // Hexadecimal texts are bit patterns: "0xFFFFFFFF" reads as -1.
-    const std::uint64_t limit = base == 16 ? 0xFFFFFFFFull : negative ? 0x80000000ull : 0x7FFFFFFFull;
-    if (magnitude > limit)
-        return std::nullopt;
-    const auto bits = static_cast<std::uint32_t>(magnitude);
-    return static_cast<std::int32_t>(negative ? 0u - bits : bits);
 }
 
 // Closes a file descriptor on every path out.
@@ -250,7 +223,7 @@ void TIniContents::RemoveSection(std::size_t position)
 
 int TCustomIniReader::ReadInteger(const std::string& section, const std::string& ident, int defaultValue) const
 {
-    return ParseInteger(ReadString(section, ident, {})).value_or(defaultValue);
+    return TextToInt(ReadString(section, ident, {})).value_or(defaultValue);
 }
 
 bool TCustomIniReader::ReadBool(const std::string& section, const std::string& ident, bool defaultValue) const

@@ -1,0 +1,237 @@
+#include "foundation/ArvCfg.h"
+
+#include "foundation/ArvUtils.h"
+#include "foundation/CacheIniFile.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <system_error>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const ProductFolder = "aurivestra/";
+
+std::string LowerAscii(std::string s)
+{
+    std::transform(s.begin(), s.end(), s.begin(), [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
+    return s;
+}
+
+// The file name with its extension, dot included, replaced (or the extension appended).
+std::string ChangeFileExt(const std::string& name, const std::string& extension)
+{
+    const size_t dot = name.rfind('.');
+    return (dot == std::string::npos ? name : name.substr(0, dot)) + extension;
+}
+
+// An absolute folder named by the environment; relative values are ignored, as the XDG
+// rules ask, so the settings never depend on the current folder.
+std::optional<std::string> AbsoluteEnv(const char* name)
+{
+    const char* value = std::getenv(name);
+    if (!value || value[0] != '/')
+        return std::nullopt;
+    return std::string(value);
+}
+
+std::optional<std::string> UserDatabaseHome()
+{
+    std::vector<char> buffer(16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found
+        || !found->pw_dir || found->pw_dir[0] != '/')
+        return std::nullopt;
+    return std::string(found->pw_dir);
+}
+
+// The first folder, else the one the fallback finds (asked only when needed).
+template <class TFallback>
+std::optional<std::string> OrElse(std::optional<std::string> first, TFallback fallback)
+{
+    return first ? first : fallback();
+}
+
+std::optional<std::string> BelowHome(const char* sub)
+{
+    if (const auto home = AbsoluteEnv("HOME"))
+        return AddTrailingBackslash(*home) + sub;
+    return std::nullopt;
+}
+
+std::optional<std::string> ShellFolder(TSpecialFolder folder)
+{
+    switch (folder) {
+    case TSpecialFolder::Config:
+        return OrElse(AbsoluteEnv("XDG_CONFIG_HOME"), [] { return BelowHome(".config"); });
+    case TSpecialFolder::LocalData:
+        return OrElse(AbsoluteEnv("XDG_DATA_HOME"), [] { return BelowHome(".local/share"); });
+    case TSpecialFolder::Documents:
+        return OrElse(AbsoluteEnv("HOME"), UserDatabaseHome);
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> ShellFolderOrDocuments(TSpecialFolder folder)
+{
+    return OrElse(ShellFolder(folder), [] { return ShellFolder(TSpecialFolder::Documents); });
+}
+
+void CreateFolder(const std::string& folder)
+{
+    // A folder that cannot be made shows up later, when a file in it cannot be written.
+    std::error_code ignored;
+    fs::create_directories(folder, ignored);
+}
+
+std::string ProgramFolderOf(const std::string& programFile)
+{
+    const fs::path folder = fs::path(programFile).parent_path();
+    std::error_code error;
+    if (fs::equivalent(folder, ARV_BUILD_PROGRAM_DIR, error))
+        return AddTrailingBackslash(folder.string());
+    return AddTrailingBackslash(ARV_INSTALL_DATADIR);
+}
+
+int TempFileLimitOfThisMachine()
+{
+    TMemoryStatusEx status;
+    return TempFileLimitForMemory(GetMemoryStatusEx(status) ? status.TotalPhys : 0);
+}
+
+// The unit's state, set up on first use in this order: temporary-file limit, folders, switches.
+struct TCfgState {
+    const int defaultTempFileLimit = TempFileLimitOfThisMachine();
+    const TArvCfgPaths paths{RunningProgramFile()};
+    std::atomic<int> appLanguage{0};
+    std::atomic<bool> readOnlyConfig{false};
+    std::atomic<bool> debugMode{false};
+    std::atomic<bool> helpDebugMode{false};
+    std::atomic<int> editorZoomDivisor{1};
+};
+
+TCfgState& State()
+{
+    static TCfgState state;
+    return state;
+}
+
+} // namespace
+
+TArvCfgPaths::TArvCfgPaths(const std::string& programFile)
+{
+    configFolder = GetSpecialFolder(TSpecialFolder::Config);
+    CreateFolder(configFolder);
+    programFolder = ProgramFolderOf(programFile);
+    programName = LowerAscii(fs::path(programFile).filename().string());
+    programBaseName = programFolder + programName;
+    localDataFolder = ResolveLocalDataFolder();
+    CreateFolder(localDataFolder);
+}
+
+std::string TArvCfgPaths::ConfigFileName() const
+{
+    return configFolder + ChangeFileExt(programName, ".ini");
+}
+
+std::string TArvCfgPaths::SongListFileName() const
+{
+    return configFolder + ChangeFileExt(programName, ".lst");
+}
+
+std::string TArvCfgPaths::PluginConfigFileName(const std::string& pluginFile, const std::string& extension) const
+{
+    const size_t slash = pluginFile.rfind('/');
+    const std::string name = slash == std::string::npos ? pluginFile : pluginFile.substr(slash + 1);
+    std::string relative = "Plugins/";
+    if (pluginFile.compare(0, programFolder.size(), programFolder) == 0)
+        relative = slash == std::string::npos || slash < programFolder.size()
+                       ? std::string()
+                       : pluginFile.substr(programFolder.size(), slash + 1 - programFolder.size());
+    return configFolder + relative + ChangeFileExt(name, extension);
+}
+
+std::string RunningProgramFile()
+{
+    std::error_code error;
+    const fs::path file = fs::read_symlink("/proc/self/exe", error);
+    return error ? std::string("aurivestra") : file.string();
+}
+
+std::string GetProgramFolder() { return State().paths.ProgramFolder(); }
+std::string GetProgramBaseName() { return State().paths.ProgramBaseName(); }
+std::string GetConfigFolder() { return State().paths.ConfigFolder(); }
+std::string GetLocalDataFolder() { return State().paths.LocalDataFolder(); }
+std::string ConfigFileName() { return State().paths.ConfigFileName(); }
+std::string SongListFileName() { return State().paths.SongListFileName(); }
+
+std::string PluginConfigFileName(const std::string& pluginFile, const std::string& extension)
+{
+    return State().paths.PluginConfigFileName(pluginFile, extension);
+}
+
+std::string GetSpecialFolder(TSpecialFolder folder)
+{
+    return AddTrailingBackslash(ShellFolderOrDocuments(folder).value_or(std::string())) + ProductFolder;
+}
+
+std::string ResolveLocalDataFolder()
+{
+    if (const auto folder = ShellFolderOrDocuments(TSpecialFolder::LocalData))
+        return AddTrailingBackslash(*folder) + ProductFolder;
+    std::error_code error;
+    return AddTrailingBackslash(fs::current_path(error).string());
+}
+
+bool IsExistingFolder(const std::string& path)
+{
+    std::error_code error;
+    return fs::is_directory(path, error);
+}
+
+std::string AddTrailingBackslash(const std::string& path)
+{
+    return path.empty() || path.back() == '/' ? path : path + "/";
+}
+
+int GetAppLanguage() { return State().appLanguage; }
+void StoreAppLanguage(int index) { State().appLanguage = index; }
+
+bool SetAppLanguage(int index)
+{
+    StoreAppLanguage(index);
+    TCacheIniFile ini(ConfigFileName());
+    ini.WriteInteger("Default", "Language", index);
+    return ini.UpdateFile();
+}
+
+bool ReadOnlyConfig() { return State().readOnlyConfig; }
+void SetReadOnlyConfig(bool on) { State().readOnlyConfig = on; }
+bool DebugMode() { return State().debugMode; }
+void SetDebugMode(bool on) { State().debugMode = on; }
+bool HelpDebugMode() { return State().helpDebugMode; }
+void SetHelpDebugMode(bool on) { State().helpDebugMode = on; }
+int EditorZoomDivisor() { return State().editorZoomDivisor; }
+void SetEditorZoomDivisor(int divisor) { State().editorZoomDivisor = divisor; }
+
+int DefaultTempFileLimit() { return State().defaultTempFileLimit; }
+
+int TempFileLimitForMemory(uint64_t totalPhysBytes)
+{
+    return totalPhysBytes / 1048576 > 3950 ? 1536 : 1024;
+}
+
+const std::string& ProductName()
+{
+    static const std::string name = "Aurivestra";
+    return name;
+}

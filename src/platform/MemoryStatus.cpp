@@ -1,0 +1,81 @@
+#include "platform/MemoryStatus.h"
+
+#include <sys/resource.h>
+#include <sys/sysinfo.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+
+namespace {
+
+// One "Name:   1234 kB" line of a /proc file, in bytes.
+std::optional<uint64_t> ProcKilobytes(const char* fileName, const std::string& key)
+{
+    std::ifstream in(fileName);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.compare(0, key.size(), key) != 0 || line.size() <= key.size() || line[key.size()] != ':')
+            continue;
+        std::istringstream fields(line.substr(key.size() + 1));
+        uint64_t kb = 0;
+        if (fields >> kb)
+            return kb * 1024;
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+// The size of the address space a process may use: its own limit, else what the
+// architecture gives user space (47 address bits on the common 64-bit machines).
+uint64_t AddressSpaceLimit()
+{
+    const uint64_t userSpace = sizeof(void*) >= 8 ? uint64_t(1) << 47 : uint64_t(3) << 30;
+    rlimit limit{};
+    if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < userSpace)
+        return limit.rlim_cur;
+    return userSpace;
+}
+
+uint64_t AddressSpaceInUse()
+{
+    std::ifstream in("/proc/self/statm");
+    uint64_t pages = 0;
+    if (!(in >> pages))
+        return 0;
+    return pages * uint64_t(sysconf(_SC_PAGESIZE));
+}
+
+} // namespace
+
+bool GetMemoryStatusEx(TMemoryStatusEx& status)
+{
+    status = {};
+    struct sysinfo info{};
+    if (sysinfo(&info) != 0)
+        return false;
+    const uint64_t unit = info.mem_unit ? info.mem_unit : 1;
+    status.TotalPhys = uint64_t(info.totalram) * unit;
+    // MemAvailable counts the page cache the kernel can give back; free RAM alone would make
+    // a machine with a warm cache look full. Kernels without it get free + buffer memory.
+    status.AvailPhys = ProcKilobytes("/proc/meminfo", "MemAvailable")
+                           .value_or((uint64_t(info.freeram) + info.bufferram) * unit);
+    if (status.AvailPhys > status.TotalPhys)
+        status.AvailPhys = status.TotalPhys;
+    if (status.TotalPhys > 0)
+        status.MemoryLoad = uint32_t((status.TotalPhys - status.AvailPhys) * 100 / status.TotalPhys);
+
+    // The page-file figures stand for the commit limit: what all processes together can hold,
+    // which is RAM plus swap. The kernel's own CommitLimit applies only in strict overcommit
+    // mode and would understate it everywhere else.
+    status.TotalPageFile = status.TotalPhys + uint64_t(info.totalswap) * unit;
+    status.AvailPageFile = status.AvailPhys + uint64_t(info.freeswap) * unit;
+
+    status.TotalVirtual = AddressSpaceLimit();
+    const uint64_t used = AddressSpaceInUse();
+    status.AvailVirtual = used < status.TotalVirtual ? status.TotalVirtual - used : 0;
+    status.AvailExtendedVirtual = 0;
+    return true;
+}

@@ -1,0 +1,37 @@
+#include "platform/MemoryStatus.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+TEST(MemoryStatus, FiguresOfThisMachineAgree)
+{
+    TMemoryStatusEx status;
+    status.AvailExtendedVirtual = 1;
+    ASSERT_TRUE(GetMemoryStatusEx(status));
+    EXPECT_GT(status.TotalPhys, 0u);
+    EXPECT_LE(status.AvailPhys, status.TotalPhys);
+    EXPECT_LE(status.MemoryLoad, 100u);
+    EXPECT_GE(status.TotalPageFile, status.TotalPhys);
+    EXPECT_LE(status.AvailPageFile, status.TotalPageFile);
+    EXPECT_GE(status.AvailPageFile, status.AvailPhys);
+    EXPECT_GT(status.AvailVirtual, 0u);
+    EXPECT_LT(status.AvailVirtual, status.TotalVirtual);
+    EXPECT_EQ(status.AvailExtendedVirtual, 0u);
+}
+
+TEST(MemoryStatus, VirtualFollowsTheAddressSpaceLimit)
+{
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_AS, &saved), 0);
+    rlimit lowered = saved;
+    lowered.rlim_cur = rlim_t(64) << 30;
+    if (saved.rlim_max != RLIM_INFINITY && saved.rlim_max < lowered.rlim_cur)
+        GTEST_SKIP() << "the hard address-space limit is below 64 GiB";
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &lowered), 0);
+    TMemoryStatusEx status;
+    const bool ok = GetMemoryStatusEx(status);
+    setrlimit(RLIMIT_AS, &saved);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(status.TotalVirtual, uint64_t(64) << 30);
+}
