@@ -1,0 +1,70 @@
+#pragma once
+#include <QImage>
+#include <QTimer>
+#include <QWidget>
+
+#include <array>
+
+class QLabel;
+class TProgressGauge;
+class THandleManPanel;
+class TVclxButton;
+
+// The screen rectangle (right and bottom inclusive) over which progress and filter windows lie,
+// from the main window's "StatusBar" and "ToolBarPanel" and its ProgressBarPosition setting; a
+// part the main window lacks is replaced by the whole main window.
+QRect GetProgressArea(const QWidget* mainForm, int progressBarPosition);
+
+// The progress window of every long operation: a strip over the main window with a caption,
+// a percentage bar, a Cancel button and a busy animation. It never takes the focus, cannot be
+// closed by the user, follows the main window and mirrors the percentage in the application
+// title. The operation owns the loop: it sets Progress, lets events run and polls Canceled.
+class TProgressBarForm : public QWidget {
+    Q_OBJECT
+public:
+    // Without a main window the strip keeps its own size, centred on the screen.
+    explicit TProgressBarForm(QWidget* owner, QWidget* mainForm = nullptr, int progressBarPosition = 0);
+    ~TProgressBarForm() override;   // restores the application title
+
+    void ShowProgress();
+    int Progress() const;
+    void SetProgress(int percent);
+    QString Caption() const;
+    void SetCaption(const QString& text);
+    bool Canceled() const { return canceled; }
+    void ResetCanceled() { canceled = false; }
+
+    THandleManPanel* AnimationPanel() const { return handMan; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void StartupTick();
+    void WindowPosTick();
+    void PlaceOverProgressArea();
+    void LayoutPanels();
+
+    QWidget* mainForm;
+    int progressBarPosition;
+    QWidget* outerPanel;
+    QWidget* mainPanel;
+    QLabel* captionLabel;
+    TProgressGauge* gauge;
+    QWidget* animPanel;
+    QWidget* cancelPanel;
+    TVclxButton* BtnCancel;
+    THandleManPanel* handMan = nullptr;   // created by the second start-up tick
+    QImage imgMan;
+    std::array<QImage, 4> imgtape;
+    QTimer StartupTimer, WindowPosTimer;
+    int startupTicks = 0;
+    bool canceled = false;
+};
+
+// The two pictures of the busy animation: the man (11 x 28) and a tape reel frame (32 x 20)
+// turned by a quarter of a spoke per frame.
+QImage MakeHandManPicture();
+QImage MakeTapePicture(int frame);

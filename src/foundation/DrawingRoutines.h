@@ -1,0 +1,26 @@
+#pragma once
+#include <QColor>
+#include <QRect>
+
+class QImage;
+class QPainter;
+
+// Background fills of the wizards, the equalizer and the track processor, and the centred
+// drawing of the main window's background picture.
+
+// A vertical gradient from grey level `topGrey` on the first line to `bottomGrey` on the
+// last, over width x height from the top-left corner; nothing when height is 1 or less.
+void PaintGreyGradient(QPainter& canvas, int width, int height, int topGrey, int bottomGrey);
+// The same with any two colours; vertical: colours change from top to bottom, else from
+// left to right. A single line or column takes the first colour.
+void PaintGradient(QPainter& canvas, int width, int height, const QColor& firstColor,
+                   const QColor& lastColor, bool vertical);
+
+// Where a bitmap of `bitmapSize` lands centred on `rect` with one scale for both axes that
+// covers the rectangle: at least 1 without shrinking, at most 1 without enlarging. Empty
+// for an empty bitmap.
+QRect StretchCenteredRect(const QRect& rect, const QSize& bitmapSize, bool allowShrink,
+                          bool allowEnlarge);
+// Draws the bitmap there and returns the rectangle drawn.
+QRect StretchDrawCentered(QPainter& canvas, const QRect& rect, const QImage& bitmap,
+                          bool allowShrink, bool allowEnlarge);

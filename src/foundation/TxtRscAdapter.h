@@ -1,0 +1,47 @@
+#pragma once
+#include "foundation/Txtrsc.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <string>
+
+class QListWidgetItem;
+class QTreeWidgetItem;
+
+// The language texts of a window: loaded for the window that owns the adapter, which is
+// translated once, when the first texts arrive. Every caption, hint, item or title of the
+// window that begins with "#" is a key ("#&Open" looks up "Open").
+class TTxtRscAdapter : public QObject, public TTxtRsc {
+    Q_OBJECT
+public:
+    explicit TTxtRscAdapter(QObject* owner);
+    // The way every window translates itself: unitFileName (such as "arvgeneral.txr") from the
+    // program folder, in the current language of the program.
+    TTxtRscAdapter(QObject* owner, const std::string& unitFileName);
+
+    // Loads and, the first time any text arrives, translates the owner with all it holds.
+    void Load() override;
+    // GetText for the window: the text of a key as Qt shows it.
+    QString Text(const std::string& key) const;
+
+private:
+    bool ownerTranslated = false;
+};
+
+// A text of the language files as Qt shows it: line breaks as a single "\n".
+QString TxtRscToQString(const std::string& text);
+
+QString TranslateText(const TTxtRscAbstract& table, const QString& text);
+// The texts of one component and, when recursive, of every object it holds, depth first:
+// hints (tool tips), window titles, labels, buttons, group boxes, the lines of text edits,
+// list, combo box, tree and tab items, menus and their actions, and line edits.
+void TranslateComponent(const TTxtRscAbstract& table, QObject* component, bool recursive);
+// Every column of one tree node, or one list item.
+void TranslateItems(const TTxtRscAbstract& table, QTreeWidgetItem* item);
+void TranslateItems(const TTxtRscAbstract& table, QListWidgetItem* item);
+
+// Hands every text that TranslateComponent translates to map and puts in its place what map
+// returns, where that differs.
+void ForEachComponentText(QObject* component, bool recursive, const std::function<QString(const QString&)>& map);

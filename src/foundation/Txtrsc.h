@@ -1,0 +1,63 @@
+#pragma once
+#include "foundation/TxtRscAbstract.h"
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+// The texts of one language file (".txr") in one language.
+//
+// File format, one item per line, each line trimmed of blanks and tabs at both ends:
+//   ##VERSION            the next line is the version text of the file
+//   #REM ...             a remark: the lines up to the next line beginning with "#" are ignored
+//   #Key                 a key; the non-empty lines up to the next line beginning with "#" are
+//   Text in German       its texts, the first in language 0, the second in language 1, ...
+//   Text in English
+// In a text, \n stands for a line break (CR LF), \t for a tab and \NNN (000 .. 299) for the
+// character with that code modulo 256. A text beginning with "{" and a digit is not translated yet.
+//
+// Encoding: the files are 8-bit text in the Windows-1252 code page (the code page the German
+// and English texts have always been written in); the format has no mark for any other
+// encoding, so the program's own files are written in Windows-1252 as well. Texts are handed
+// out in UTF-8.
+class TTxtRsc : public TTxtRscAbstract {
+public:
+    TTxtRsc() = default;
+    // Loads fileName in the given language.
+    TTxtRsc(int language, const std::string& fileName);
+
+    // Both reload when the value changes or nothing has been loaded yet.
+    void SetFileName(const std::string& value) override;
+    void SetLanguage(int value) override;
+    // A missing or unreadable file leaves the table empty.
+    void Load() override;
+
+    std::string GetVersion() const override { return version; }
+    int GetLanguageCount() const override { return languageCount; }
+    int GetCount() const override { return int(keys.size()); }
+    // "?(" + index + ")" for an index out of range.
+    std::string GetName(int index) const override;
+    // "?(" + index + ")" for an index out of range or a text not translated yet.
+    std::string GetTextByIndex(int index) const override;
+    void Clear() override;
+    // The text of the first key equal to key regardless of letter case; "?(" + key + ")" for
+    // a missing key or a text not translated yet.
+    std::string GetText(const std::string& key) const override;
+
+private:
+    // The text of one key in the loaded language.
+    struct TTextObject {
+        std::string Text;
+        bool Untranslated = false;
+    };
+
+    std::vector<std::string> keys;              // in file order, repeated keys included
+    std::vector<TTextObject> texts;             // one per key
+    std::unordered_map<std::string, size_t> firstIndex;   // folded key -> first position
+    std::string version;
+    int languageCount = 0;
+};
+
+// The text behind a "#Key" caption: "&" removed, the rest after "#" looked up. A text without
+// "#", or one whose key gives nothing or an answer beginning with "?", comes back unchanged.
+std::string TranslateText(const TTxtRscAbstract& table, const std::string& text);

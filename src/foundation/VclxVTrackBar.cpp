@@ -1,0 +1,3 @@
+#include "foundation/VclxVTrackBar.h"
+
+TVclxVTrackBar::TVclxVTrackBar(QWidget* owner) : TVclxHTrackBar(owner, true) {}

@@ -1,0 +1,10 @@
+#pragma once
+#include <QTimer>
+
+// Fires a timer's timeout once, as if its interval had passed: timed behaviour is driven tick
+// by tick instead of by waiting.
+inline void FireTimer(QTimer* timer, int times = 1)
+{
+    for (int i = 0; i < times; ++i)
+        QMetaObject::invokeMethod(timer, "timeout");
+}
