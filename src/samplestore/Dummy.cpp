@@ -1,1 +1,0 @@
-int arvDummyS = 0;

@@ -1,0 +1,27 @@
+#pragma once
+// Linear-phase FIR filter designed from a magnitude response: band filters, the reverb's low-pass,
+// the multiband compressor and the equalizers.
+#include <cstdint>
+#include <span>
+#include <vector>
+
+class TFaltung {
+public:
+    // Magnitudes: Count points evenly spaced from 0 towards half the sample rate (Count a power of
+    // two). The filter has N taps, N the smallest power of two not below 2 Count; with Scale the
+    // magnitudes are first multiplied by N. Its delay is N/2 - 1 samples.
+    TFaltung(std::span<const float> Magnitudes, int Count, bool Scale);
+
+    void Reset() noexcept;
+    float Process(float X) noexcept;   // one output sample per input sample
+
+    int Length() const noexcept { return length; }
+    std::span<const float> Coefficients() const noexcept { return coefficients; }
+
+private:
+    int length = 0;
+    int mask = 0;
+    int pos = 0;
+    std::vector<float> history;
+    std::vector<float> coefficients;
+};

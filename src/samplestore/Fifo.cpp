@@ -1,0 +1,4 @@
+#include "samplestore/Fifo.h"
+
+template class TFifo<float>;
+template class TFifo<int32_t>;

@@ -1,0 +1,38 @@
+#pragma once
+// One stereo frame of the sample store and the conversions between frames and integer PCM.
+#include <cstdint>
+
+struct TStereoSample {
+    float Left;
+    float Right;
+};
+static_assert(sizeof(TStereoSample) == 8, "frames are packed: left, right");
+
+constexpr TStereoSample StereoSample(float Left, float Right) noexcept { return {Left, Right}; }
+
+// Integer PCM to float: 8-bit is unsigned around 128; 24-bit sits in the low three bytes.
+float ByteToSample(uint8_t x) noexcept;
+float SmallIntToSample(int16_t x) noexcept;
+float Int24ToSample(int32_t x) noexcept;
+float IntToSample(int32_t x) noexcept;
+
+// Float to integer PCM: clipped to the range, halves to even, NaN becomes silence.
+uint8_t SampleToByte(float x) noexcept;
+int16_t SampleToSmallInt(float x) noexcept;
+int32_t SampleToInt24(float x) noexcept;
+int32_t SampleToInt(float x) noexcept;
+
+// Interleaved little-endian PCM into frames; returns the frames written. Channels beyond two are
+// skipped, a mono source fills both sides; widths outside 8..32 bits or no channels give 0.
+int64_t PcmToStereoSamples(const void* Data, int64_t ByteCount, int Bits, int Channels,
+                           TStereoSample* Frames) noexcept;
+
+// Frames into interleaved PCM of Channels (1 or 2) channels; writes never pass MaxBytes.
+// Returns the bytes written.
+int64_t StereoSamplesToPcm(const TStereoSample* Frames, int64_t FrameCount, int Bits, int Channels,
+                           void* Dest, int64_t MaxBytes) noexcept;
+
+// In place: Count frames become Count floats (the mix) packed at the start of the buffer.
+void StereoToMono(TStereoSample* Frames, int64_t Count) noexcept;
+// In place: Count floats at the start of a buffer of Count frames become Count frames.
+void MonoToStereo(TStereoSample* Buffer, int64_t Count) noexcept;

@@ -1,0 +1,68 @@
+#pragma once
+// Common base of the audio-file loaders and savers: the format description and the open file.
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+struct TFileCloser {
+    void operator()(std::FILE* File) const noexcept { std::fclose(File); }
+};
+using TFileStream = std::unique_ptr<std::FILE, TFileCloser>;
+
+class TWavBase {
+public:
+    TWavBase() = default;
+    // A descendant that overrides Close calls it from its own destructor; this one runs only
+    // the base Close.
+    virtual ~TWavBase();
+    TWavBase(const TWavBase&) = delete;
+    TWavBase& operator=(const TWavBase&) = delete;
+
+    virtual int64_t GetFileSize() = 0;             // bytes
+    virtual int64_t GetPosition() = 0;             // frames
+    virtual void SetPosition(int64_t Frame) = 0;
+    virtual bool Open(const std::string& FileName) = 0;
+    virtual void Close();                          // frees the stream, empties FileName
+
+    bool IsOpen() const { return FStream != nullptr; }
+    bool IsSaver() const { return FIsSaver; }
+    const std::string& FileName() const { return FFileName; }
+    bool Extensible() const { return FExtensible; }
+    bool Float() const { return FFloat; }
+    int32_t FormatType() const { return FFormatType; }
+    int32_t Frequency() const { return FFrequency; }
+    bool Stereo() const { return FStereo; }
+    int32_t BitsPerSample() const { return FBitsPerSample; }
+    int32_t BlockAlign() const { return FBlockAlign; }
+    int32_t SamplesPerBlock() const { return FSamplesPerBlock; }
+    int64_t NumSamples() const { return FNumSamples; }
+    int64_t DataOffset() const { return FDataOffset; }
+
+    // Only a saver with no open file takes a new format; loaders set the fields while opening.
+    void SetExtensible(bool Value);
+    void SetFloat(bool Value);
+    void SetFormatType(int32_t Value);
+    void SetFrequency(int32_t Value);
+    void SetStereo(bool Value);
+    void SetBitsPerSample(int32_t Value);
+    void SetBlockAlign(int32_t Value);
+    void SetSamplesPerBlock(int32_t Value);
+
+protected:
+    bool FormatWritable() const { return FIsSaver && !IsOpen(); }
+
+    bool FIsSaver = false;
+    TFileStream FStream;
+    std::string FFileName;
+    bool FExtensible = false;
+    bool FFloat = false;
+    int32_t FFormatType = 1; // 1 PCM, 3 IEEE float, 0xFFFE extensible, other WAVE or own codes
+    int32_t FFrequency = 44100;
+    bool FStereo = false;
+    int32_t FBitsPerSample = 8;
+    int32_t FBlockAlign = 1;
+    int32_t FSamplesPerBlock = 1;
+    int64_t FNumSamples = 0;
+    int64_t FDataOffset = 0;
+};

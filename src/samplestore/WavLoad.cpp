@@ -1,0 +1,42 @@
+#include "samplestore/WavLoad.h"
+
+#include <sys/stat.h>
+
+int64_t TWavLoad::GetFileSize()
+{
+    if (FFileSizeCache == 0 && FStream) {
+        struct stat info{};
+        if (::fstat(fileno(FStream.get()), &info) == 0)
+            FFileSizeCache = info.st_size;
+    }
+    return FFileSizeCache;
+}
+
+void TWavLoad::Close()
+{
+    // The size belongs to the file that is closed now, not to the next one.
+    FFileSizeCache = 0;
+    TWavBase::Close();
+}
+
+void TWavLoad::SeekData(int64_t ByteOffset)
+{
+    if (FStream)
+        ::fseeko(FStream.get(), FDataOffset + ByteOffset, SEEK_SET);
+}
+
+int64_t TWavLoad::GetDataPosition()
+{
+    if (!FStream)
+        return 0;
+    const int64_t position = ::ftello(FStream.get());
+    return position < 0 ? 0 : position - FDataOffset;
+}
+
+int64_t TWavLoad::ReadRaw(void* Buffer, int64_t Bytes)
+{
+    if (!FStream || FBlockAlign <= 0 || Bytes <= 0)
+        return 0;
+    const int64_t wanted = FBlockAlign * (Bytes / FBlockAlign);
+    return int64_t(std::fread(Buffer, 1, size_t(wanted), FStream.get()));
+}

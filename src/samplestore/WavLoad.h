@@ -1,0 +1,29 @@
+#pragma once
+// The reading side of every audio file: a position in frames and blocks of stereo float frames.
+// The loaders of the file layer derive from it; the sample store reads documents through it.
+#include "samplestore/StereoSample.h"
+#include "samplestore/WavBase.h"
+
+#include <memory>
+
+class TWavLoad : public TWavBase {
+public:
+    // An independent loader of the same class on the same file, already open, for a second reader.
+    virtual std::unique_ptr<TWavLoad> Clone() = 0;
+    // Reads up to Count frames from Position (a mono file gives each value twice); returns the
+    // frames read, 0 or less at the end or on an error. Never throws.
+    virtual int64_t ReadSamples(TStereoSample* Buffer, int64_t Count) = 0;
+    virtual void ReadSample(TStereoSample& Frame) = 0;
+
+    int64_t GetFileSize() override; // the stream size, read once
+    void Close() override;
+
+    // Helpers for the loader families; offsets are relative to the audio data.
+    void SeekData(int64_t ByteOffset);
+    int64_t GetDataPosition();
+    // Reads whole blocks of BlockAlign bytes, at most Bytes; returns the bytes read.
+    int64_t ReadRaw(void* Buffer, int64_t Bytes);
+
+protected:
+    int64_t FFileSizeCache = 0;
+};

@@ -1,0 +1,123 @@
+#pragma once
+// The sample store: an array of stereo float frames addressed by frame index, paged in blocks of
+// 65,536 frames through a small cache onto unnamed temporary files or memory. A store opened on
+// a loader reads blocks from that file only when they are first needed.
+#include "samplestore/StereoSample.h"
+#include "samplestore/WavTmpCache.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+class TWavLoad;
+
+class TWavTmp {
+public:
+    using TWriteBlockEvent = std::function<void(int32_t Block, const TStereoSample* Data)>;
+    using TProgressEvent = std::function<void(TWavTmp& Sender, int Percent, bool& Cancel)>;
+    using TProgressRoutine = std::function<void(int Percent, bool& Cancel)>;
+
+    TWavTmp();
+    ~TWavTmp();
+    TWavTmp(const TWavTmp&) = delete;
+    TWavTmp& operator=(const TWavTmp&) = delete;
+
+    // An empty TempFileName keeps the blocks in memory, otherwise in unnamed files in the folder
+    // of that name. The store reads from Loader (borrowed here, owned by the second form).
+    bool Open(const std::string& TempFileName, TWavLoad* Loader, bool WriteCache);
+    bool Open(const std::string& TempFileName, std::unique_ptr<TWavLoad> Loader, bool WriteCache);
+    void Close();
+    void Clear(bool WithPeaks);
+    void Flush();
+
+    TStereoSample GetFrame(int64_t Index)
+    {
+        if (uint64_t(Index >> 16) == fastBlock)
+            return fastFrames[Index & 0xFFFF];
+        return GetFrameSlow(Index);
+    }
+    void PutFrame(int64_t Index, TStereoSample Frame)
+    {
+        if (uint64_t(Index >> 16) == fastWriteBlock) {
+            fastFrames[Index & 0xFFFF] = Frame;
+            return;
+        }
+        PutFrameSlow(Index, Frame);
+    }
+    void ReadBlock(int32_t Block, TStereoSample* Buffer);
+    void WriteBlock(int32_t Block, const TStereoSample* Buffer);
+    void Truncate(int64_t FrameCount);
+
+    void SetOnWriteBlock(TWriteBlockEvent Event);
+    TWavLoad* Loader() const { return loader; }
+    void SetLoader(TWavLoad* Loader);                 // borrowed; no loader detaches the source
+    void SetLoader(std::unique_ptr<TWavLoad> Loader); // owned
+    int Peaks() const { return peaks; }
+    void SetPeaks(int Mode);
+
+    bool PeaksReady(int64_t Start, int64_t Stop);
+    bool GetMaxLevel(int64_t Start, int64_t Stop, std::array<float, 2>& Levels);
+    bool LoadPeakFile(const std::string& Folder, const std::string& Magic, int Slots, const std::string& SourceName);
+    bool SavePeakFile(const std::string& Folder, const std::string& Magic, int Slots, const std::string& SourceName);
+    bool DeletePeakFile(const std::string& Folder, const std::string& Magic, int Slots, const std::string& SourceName);
+
+    // Called by the lower layers when the user answers a fatal storage error with Abort. The
+    // store closes as soon as its outermost running call returns.
+    void FatalErrorAbort();
+
+    bool Opened() const { return opened; }
+    bool Aborted() const { return aborted; }
+    int32_t HighestBlock() const { return highestBlock; }
+    const TWavTmpCache* Cache() const { return cache.get(); }
+
+    // Copies frames Start..Stop of Source into Dest from its frame 0, in whole blocks. False when
+    // the arguments are wrong, a store was aborted, or the copy was cancelled.
+    friend bool CopyRange(TWavTmp& Source, TWavTmp& Dest, int64_t Start, int64_t Stop,
+                          const TProgressEvent& OnProgress, const TProgressRoutine& Progress);
+
+private:
+    // Counts nested calls, so that an Abort inside a cache operation closes the store only
+    // after that operation has finished with its buffers.
+    class TCallGuard {
+    public:
+        explicit TCallGuard(TWavTmp& Store);
+        ~TCallGuard();
+        TCallGuard(const TCallGuard&) = delete;
+        TCallGuard& operator=(const TCallGuard&) = delete;
+
+    private:
+        TWavTmp& store;
+    };
+
+    static constexpr uint64_t NoBlock = uint64_t(1) << 63;
+
+    bool OpenWith(const std::string& TempFileName, TWavLoad* Loader, std::unique_ptr<TWavLoad> Owned,
+                  bool WriteCache);
+    void AttachLoader(TWavLoad* Loader, std::unique_ptr<TWavLoad> Owned);
+    TStereoSample GetFrameSlow(int64_t Index);
+    void PutFrameSlow(int64_t Index, TStereoSample Frame);
+    void RememberBlock(TWavTmpCacheBuffer& Buffer);
+    void ForgetBlock() { fastBlock = fastWriteBlock = NoBlock; fastFrames = nullptr; }
+
+    // The block that the last frame access used, so sequential frames skip the cache lookup.
+    uint64_t fastBlock = NoBlock;
+    uint64_t fastWriteBlock = NoBlock; // the same block when its buffer is already marked modified
+    TStereoSample* fastFrames = nullptr;
+
+    bool opened = false;
+    bool aborted = false;
+    int peaks = 0;
+    int32_t highestBlock = -1;
+    TWavLoad* loader = nullptr;
+    std::unique_ptr<TWavLoad> ownedLoader;
+    TWriteBlockEvent onWriteBlock;
+    std::unique_ptr<TWavTmpCache> cache;
+    int callDepth = 0;
+    bool closeRequested = false;
+    bool closing = false;
+};
+
+bool CopyRange(TWavTmp& Source, TWavTmp& Dest, int64_t Start, int64_t Stop,
+               const TWavTmp::TProgressEvent& OnProgress = {}, const TWavTmp::TProgressRoutine& Progress = {});

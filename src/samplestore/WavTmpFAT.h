@@ -1,0 +1,60 @@
+#pragma once
+// Maps the logical blocks of a document to physical blocks of storage. Blocks never written
+// come from the source loader (lazily, when first read) or read as silence.
+#include "samplestore/StereoSample.h"
+#include "samplestore/WavTmpStream.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+class TWavLoad;
+
+class TWavTmpFAT {
+public:
+    static constexpr uint16_t NotStored = 0xFFFF;
+
+    TWavTmpFAT();
+    ~TWavTmpFAT();
+    TWavTmpFAT(const TWavTmpFAT&) = delete;
+    TWavTmpFAT& operator=(const TWavTmpFAT&) = delete;
+
+    // Raised after a logical block was written successfully.
+    std::function<void(uint16_t Block, const TStereoSample* Data)> OnWrite;
+    void SetOnFatalErrorAbort(std::function<void()> Event);
+
+    bool Open(const std::string& Name, TWavLoad* Loader, bool WriteCache);
+    void Close();
+    void Reset();
+
+    TWavLoad* WavLoad() const { return wavLoad; }
+    // A new loader drops every stored block (no stale block survives a change of source);
+    // clearing it keeps them.
+    void SetWavLoad(TWavLoad* Loader);
+    bool SourceCompressed() const { return sourceCompressed; }
+
+    bool ReadBlock(int32_t Block, TStereoSample* Buffer, bool& LoadedFromSource);
+    // MarkModified: the block was decoded from a compressed or float source and should go to
+    // storage when it leaves the cache, so it is never decoded twice.
+    bool ReadBlockEx(int32_t Block, TStereoSample* Buffer, bool& MarkModified);
+    bool WriteBlock(int32_t Block, const TStereoSample* Buffer);
+    bool WriteBlockNotify(int32_t Block, const TStereoSample* Buffer);
+    void Truncate(int32_t First);
+
+    uint16_t Physical(int32_t Block) const { return map[Block]; }
+    // False for a block that can only read as silence: never stored and beyond the source.
+    bool HoldsData(int32_t Block) const;
+    TWavTmpStream& Stream() { return stream; }
+    const TWavTmpStream& Stream() const { return stream; }
+
+private:
+    bool LoadFromSource(int32_t Block, TStereoSample* Buffer);
+
+    std::function<void()> onFatalErrorAbort;
+    TWavTmpStream stream;
+    TWavLoad* wavLoad = nullptr;
+    bool sourceCompressed = false;
+    std::array<uint16_t, WavTmpMaxBlocks> map;
+    std::array<uint16_t, WavTmpMaxBlocks> reverseMap;
+};

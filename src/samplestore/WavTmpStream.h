@@ -1,0 +1,89 @@
+#pragma once
+// Numbered physical blocks of 65,536 stereo frames, kept in memory or in unnamed temporary files.
+#include "samplestore/StereoSample.h"
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+constexpr int32_t WavTmpBlockFrames = 65536;
+constexpr int32_t WavTmpBlockBytes = WavTmpBlockFrames * int32_t(sizeof(TStereoSample));
+constexpr int32_t WavTmpMaxBlocks = 32768; // logical and physical block numbers 0 .. 32,767
+
+class TWavTmpStream {
+public:
+    static constexpr int FileCount = 256;
+    static constexpr int BlocksPerFile = 256;
+    static constexpr std::chrono::milliseconds FlushInterval{3000};
+
+    TWavTmpStream();
+    ~TWavTmpStream();
+    TWavTmpStream(const TWavTmpStream&) = delete;
+    TWavTmpStream& operator=(const TWavTmpStream&) = delete;
+
+    // Raised when the user answers a storage error with Abort.
+    std::function<void()> OnFatalErrorAbort;
+
+    // An empty Name keeps the blocks in memory; otherwise storage files are derived from it.
+    bool Open(const std::string& Name, bool WriteCache);
+    void Close();
+    void FreeAll();
+    void Truncate(int32_t First);
+    bool ReadBlock(int32_t Block, TStereoSample* Buffer);
+    bool WriteBlock(int32_t Block, const TStereoSample* Buffer);
+
+    // One step of the background flush: the next dirty file in ring order goes to disk. Runs by
+    // itself from the block transfers at most every FlushInterval while files are dirty.
+    void FlushTick();
+    bool FlushPending() const { return flushPending; }
+
+    bool MemoryMode() const { return memoryMode; }
+    const std::string& BaseName() const { return baseName; }
+    int32_t HighestBlock() const { return highestBlock; }
+    std::string StorageFileName(int File) const;
+    bool FileOpen(int File) const { return files[File].Handle.Valid(); }
+    bool FileDirty(int File) const { return files[File].Dirty; }
+    int64_t FileSize(int File) const; // -1 when the file is not open
+
+private:
+    class TFileHandle {
+    public:
+        TFileHandle() = default;
+        explicit TFileHandle(int fd) : fd(fd) {}
+        TFileHandle(TFileHandle&& other) noexcept : fd(other.fd) { other.fd = -1; }
+        TFileHandle& operator=(TFileHandle&& other) noexcept;
+        ~TFileHandle() { Reset(); }
+        void Reset() noexcept;
+        bool Valid() const { return fd >= 0; }
+        int Get() const { return fd; }
+
+    private:
+        int fd = -1;
+    };
+    struct TStorageFile {
+        TFileHandle Handle;
+        bool Dirty = false;
+    };
+
+    enum class TWriteResult { Written, Ignored, Failed };
+
+    bool EnsureFile(int File);
+    TWriteResult StoreInMemory(int32_t Block, const TStereoSample* Buffer);
+    TWriteResult WriteToFile(int32_t Block, const TStereoSample* Buffer);
+    void CloseFiles(int First);
+    void MaybeFlush();
+
+    std::array<TStorageFile, FileCount> files;
+    std::string baseName;
+    bool memoryMode = false;
+    bool writeCache = false;
+    int32_t highestBlock = -1; // -1: nothing written
+    std::vector<std::unique_ptr<TStereoSample[]>> memoryBlocks;
+    bool flushPending = false;
+    int lastFlushed = 0;
+    std::chrono::steady_clock::time_point nextFlush;
+};

@@ -1,0 +1,51 @@
+#pragma once
+// The "FATAL ERROR" boxes with which every layer of the sample store reports read and write
+// failures. The store is plain C++: the boxes reach the user through a handler that the window
+// layer installs (a message box) and that tests script.
+#include <functional>
+#include <optional>
+#include <string>
+
+enum class TFatalErrorAnswer { Abort, Retry, Ignore };
+
+class TFatalErrorHandler {
+public:
+    // A box with caption "FATAL ERROR", the error icon and the buttons Abort, Retry and Ignore.
+    virtual TFatalErrorAnswer AskAbortRetryIgnore(const std::string& Text) = 0;
+    // A box with caption "FATAL ERROR", the error icon and an OK button.
+    virtual void ShowError(const std::string& Text) = 0;
+
+protected:
+    ~TFatalErrorHandler() = default;
+};
+
+// Installs the handler for the whole process (nullptr: none). Stores may run on other threads than
+// the window thread; the handler must cope with that. Without a handler the text goes to standard
+// error and the answer is Abort, so a missing handler never hides a failure or loops.
+void SetFatalErrorHandler(TFatalErrorHandler* Handler);
+
+void ShowFatalError(const std::string& Text);
+TFatalErrorAnswer ShowSourceReadError(const std::string& FileName);
+TFatalErrorAnswer ShowTempFileError(const std::string& FileName, const std::string& GermanVerb,
+                                    const std::string& EnglishVerb);
+TFatalErrorAnswer ShowTempWriteError(const std::string& FileName);
+TFatalErrorAnswer ShowTempReadError(const std::string& FileName);
+// Memory-mode storage could not get a block from the heap.
+TFatalErrorAnswer ShowTempMemoryError();
+
+// Runs Step until it succeeds or the user stops retrying. Ask shows the box after a failure;
+// an Abort answer raises OnAbort (when set). Returns nothing on success, else the final answer
+// (Ignore or Abort).
+template <typename TStep, typename TAsk>
+std::optional<TFatalErrorAnswer> RetryUntilDone(TStep Step, TAsk Ask, const std::function<void()>& OnAbort)
+{
+    while (!Step()) {
+        const TFatalErrorAnswer answer = Ask();
+        if (answer == TFatalErrorAnswer::Retry)
+            continue;
+        if (answer == TFatalErrorAnswer::Abort && OnAbort)
+            OnAbort();
+        return answer;
+    }
+    return std::nullopt;
+}

@@ -1,0 +1,121 @@
+#include "samplestore/WavTmpTempFiles.h"
+
+#include "platform/MemoryStatus.h"
+#include "samplestore/WavLoad.h"
+#include "samplestore/WavTmp.h"
+#include "samplestore/WavTmpText.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <mutex>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+uint32_t MillisecondTime()
+{
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    return uint32_t(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+}
+
+// True when Path is a real folder (no link) of this user that nobody else may enter.
+bool OwnPrivateFolder(const std::string& Path)
+{
+    const int fd = ::open(Path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat info{};
+    bool ok = ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid();
+    if (ok && (info.st_mode & 077) != 0)
+        ok = ::fchmod(fd, 0700) == 0;
+    ::close(fd);
+    return ok;
+}
+
+} // namespace
+
+std::string MakeTempFileName(const std::string& Folder, const std::string& Extension)
+{
+    static std::mutex lock;
+    static uint32_t lastTime = 0;
+    uint32_t time = 0;
+    {
+        const std::lock_guard guard(lock);
+        while ((time = MillisecondTime()) == lastTime)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        lastTime = time;
+    }
+    std::string extension = TrimBlanks(Extension);
+    if (extension.empty())
+        extension = ".tmp";
+    else if (extension.front() != '.')
+        extension.insert(extension.begin(), '.');
+    std::string name = Folder;
+    if (!name.empty() && name.back() != '/')
+        name += '/';
+    char unique[32];
+    std::snprintf(unique, sizeof unique, "~arv%08X%08X~", unsigned(::getpid()), unsigned(time));
+    return name + unique + extension;
+}
+
+std::string PrivateTempFolder(const std::string& Folder)
+{
+    std::string base = TrimBlanks(Folder);
+    if (base.empty()) {
+        std::error_code error;
+        base = std::filesystem::temp_directory_path(error).string();
+        if (error)
+            base = "/tmp";
+    }
+    while (base.size() > 1 && base.back() == '/')
+        base.pop_back();
+    const std::string shared = base + "/aurivestra-" + std::to_string(::geteuid());
+    if ((::mkdir(shared.c_str(), 0700) == 0 || errno == EEXIST) && OwnPrivateFolder(shared))
+        return shared;
+    // The usual name is taken by something that is not ours: a fresh folder nobody can guess.
+    std::vector<char> pattern(base.begin(), base.end());
+    const std::string suffix = "/aurivestra-XXXXXX";
+    pattern.insert(pattern.end(), suffix.begin(), suffix.end());
+    pattern.push_back('\0');
+    if (::mkdtemp(pattern.data()) && OwnPrivateFolder(pattern.data()))
+        return pattern.data();
+    return {};
+}
+
+bool UseTempFiles(int Mode, int64_t LimitMB, uint64_t AvailablePhysicalBytes)
+{
+    if (Mode <= 0)
+        return false;
+    if (Mode == 1)
+        return true;
+    return int64_t(AvailablePhysicalBytes / 1048576) < LimitMB;
+}
+
+bool UseTempFiles(int Mode, int64_t LimitMB)
+{
+    TMemoryStatusEx status;
+    // Without the figures, files are the choice that cannot run the machine out of memory.
+    if (Mode >= 2 && !GetMemoryStatusEx(status))
+        return true;
+    return UseTempFiles(Mode, LimitMB, status.AvailPhys);
+}
+
+bool OpenSampleBuffer(TWavTmp& Store, std::unique_ptr<TWavLoad> Loader, const TSampleBufferSettings& Settings)
+{
+    Store.Close();
+    std::string name;
+    if (UseTempFiles(Settings.TempFiles, Settings.TempFileLimit)) {
+        const std::string folder = PrivateTempFolder(Settings.TempFolder);
+        if (folder.empty())
+            return false;
+        name = MakeTempFileName(folder, ".tmp");
+    }
+    return Store.Open(name, std::move(Loader), Settings.WindowsWriteCache);
+}

@@ -1,0 +1,186 @@
+#include "samplestore/WavTmpStream.h"
+
+#include "samplestore/ScriptedErrors.h"
+#include "support/TestEnv.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <vector>
+
+namespace {
+
+std::vector<TStereoSample> Block(float Value) { return std::vector<TStereoSample>(65536, TStereoSample{Value, -Value}); }
+
+bool IsBlock(const std::vector<TStereoSample>& Frames, float Value)
+{
+    for (const auto& f : Frames)
+        if (f.Left != Value || f.Right != -Value)
+            return false;
+    return true;
+}
+
+class WavTmpStreamFiles : public testing::Test {
+protected:
+    void SetUp() override { stream.Open(dir.File("~arv0004021C00A1B2C3~.tmp"), true); }
+
+    TTempDir dir;
+    TWavTmpStream stream;
+    std::vector<TStereoSample> buffer = Block(9);
+};
+
+TEST_F(WavTmpStreamFiles, StorageFileNames)
+{
+    EXPECT_EQ(stream.StorageFileName(0), dir.File("~arv0004021C00A1B2C3~00~.tmp"));
+    EXPECT_EQ(stream.StorageFileName(10), dir.File("~arv0004021C00A1B2C3~0A~.tmp"));
+    stream.Open(" /a.b/name ", true); // a dot in a folder is no extension
+    EXPECT_EQ(stream.StorageFileName(255), "/a.b/name~FF~");
+}
+
+TEST_F(WavTmpStreamFiles, ReadAboveHighestBlockTouchesNoFile)
+{
+    EXPECT_TRUE(stream.ReadBlock(3, buffer.data()));
+    EXPECT_TRUE(IsBlock(buffer, 0));
+    EXPECT_FALSE(stream.FileOpen(0));
+    EXPECT_EQ(stream.HighestBlock(), -1);
+}
+
+TEST_F(WavTmpStreamFiles, BlocksLandInTheirFilesAndLeaveNoName)
+{
+    ASSERT_TRUE(stream.WriteBlock(256, Block(0.5f).data()));
+    EXPECT_TRUE(stream.FileOpen(1));
+    EXPECT_FALSE(stream.FileOpen(0));
+    EXPECT_EQ(stream.FileSize(1), 524288);
+    EXPECT_EQ(stream.HighestBlock(), 256);
+    EXPECT_TRUE(stream.ReadBlock(256, buffer.data()));
+    EXPECT_TRUE(IsBlock(buffer, 0.5f));
+    // Nobody else can find, open or predict the storage: the folder stays empty.
+    EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
+}
+
+TEST_F(WavTmpStreamFiles, TruncateShrinksAndDeletesFiles)
+{
+    for (int32_t block : {0, 256, 300, 400, 600})
+        ASSERT_TRUE(stream.WriteBlock(block, Block(float(block)).data()));
+    EXPECT_EQ(stream.HighestBlock(), 600);
+    stream.Truncate(300);
+    EXPECT_EQ(stream.FileSize(1), 23068672); // 44 blocks
+    EXPECT_FALSE(stream.FileOpen(2));
+    EXPECT_TRUE(stream.FileOpen(0));
+    EXPECT_EQ(stream.HighestBlock(), 299);
+    EXPECT_TRUE(stream.ReadBlock(256, buffer.data()));
+    EXPECT_TRUE(IsBlock(buffer, 256));
+    EXPECT_TRUE(stream.ReadBlock(400, buffer.data()));
+    EXPECT_TRUE(IsBlock(buffer, 0));
+}
+
+TEST_F(WavTmpStreamFiles, TruncateOfNothingWrittenStaysEmpty)
+{
+    stream.Truncate(10);
+    EXPECT_EQ(stream.HighestBlock(), -1);
+    EXPECT_TRUE(stream.ReadBlock(5, buffer.data()));
+    EXPECT_FALSE(stream.FileOpen(0));
+}
+
+TEST_F(WavTmpStreamFiles, BackgroundFlushVisitsDirtyFilesThenStops)
+{
+    EXPECT_FALSE(stream.FlushPending());
+    ASSERT_TRUE(stream.WriteBlock(0, buffer.data()));
+    ASSERT_TRUE(stream.WriteBlock(300, buffer.data()));
+    EXPECT_TRUE(stream.FlushPending());
+    stream.FlushTick(); // file 1 is looked at first
+    EXPECT_FALSE(stream.FileDirty(1));
+    EXPECT_TRUE(stream.FileDirty(0));
+    stream.FlushTick();
+    EXPECT_FALSE(stream.FileDirty(0));
+    EXPECT_TRUE(stream.FlushPending());
+    stream.FlushTick(); // nothing dirty: the flush stops
+    EXPECT_FALSE(stream.FlushPending());
+}
+
+struct TErrorCase {
+    const char* Name;
+    std::deque<TFatalErrorAnswer> Answers;
+    bool Result;
+    int Asked;
+    int Aborts;
+};
+
+class WavTmpStreamErrors : public WavTmpStreamFiles, public testing::WithParamInterface<TErrorCase> {};
+
+// File 0 is created only when block 10 is read, after block 300 raised the highest block: the
+// read finds an empty file, which is a read error.
+TEST_P(WavTmpStreamErrors, ReadError)
+{
+    const TErrorCase& c = GetParam();
+    ASSERT_TRUE(stream.WriteBlock(300, buffer.data()));
+    TScriptedErrors errors(c.Answers);
+    int aborts = 0;
+    stream.OnFatalErrorAbort = [&] { ++aborts; };
+    EXPECT_EQ(stream.ReadBlock(10, buffer.data()), c.Result);
+    EXPECT_TRUE(IsBlock(buffer, 0));
+    EXPECT_EQ(int(errors.Asked.size()), c.Asked);
+    EXPECT_EQ(aborts, c.Aborts);
+    EXPECT_NE(errors.Asked.front().find("~00~.tmp\n\nFehler beim Lesen der Temorärdatei."), std::string::npos);
+    EXPECT_NE(errors.Asked.front().find("Error while reading temporary file stream."), std::string::npos);
+}
+
+TEST_P(WavTmpStreamErrors, WriteError)
+{
+    const TErrorCase& c = GetParam();
+    stream.Open(dir.File("missing/~arv1~.tmp"), true);
+    TScriptedErrors errors(c.Answers);
+    int aborts = 0;
+    stream.OnFatalErrorAbort = [&] { ++aborts; };
+    EXPECT_EQ(stream.WriteBlock(2, buffer.data()), c.Result);
+    EXPECT_EQ(int(errors.Asked.size()), c.Asked);
+    EXPECT_EQ(aborts, c.Aborts);
+    EXPECT_EQ(stream.HighestBlock(), -1); // an ignored write does not count as stored
+    EXPECT_NE(errors.Asked.front().find("Error while writing temporary file stream."), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(WavTmpStream, WavTmpStreamErrors,
+                         testing::Values(TErrorCase{"Ignore", {TFatalErrorAnswer::Ignore}, true, 1, 0},
+                                         TErrorCase{"Abort", {TFatalErrorAnswer::Abort}, false, 1, 1},
+                                         TErrorCase{"RetryTwiceThenAbort",
+                                                    {TFatalErrorAnswer::Retry, TFatalErrorAnswer::Retry,
+                                                     TFatalErrorAnswer::Abort},
+                                                    false, 3, 1}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(WavTmpStream, MemoryMode)
+{
+    TWavTmpStream stream;
+    stream.Open("  ", false);
+    ASSERT_TRUE(stream.MemoryMode());
+    std::vector<TStereoSample> buffer = Block(1);
+    ASSERT_TRUE(stream.WriteBlock(32767, Block(0.25f).data()));
+    ASSERT_TRUE(stream.WriteBlock(7, Block(0.5f).data()));
+    EXPECT_FALSE(stream.WriteBlock(32768, buffer.data()));
+    EXPECT_TRUE(stream.ReadBlock(32767, buffer.data()));
+    EXPECT_TRUE(IsBlock(buffer, 0.25f));
+    EXPECT_TRUE(stream.ReadBlock(6, buffer.data()));
+    EXPECT_TRUE(IsBlock(buffer, 0));
+    stream.Truncate(8);
+    EXPECT_EQ(stream.HighestBlock(), 7);
+    EXPECT_TRUE(stream.ReadBlock(7, buffer.data()));
+    EXPECT_TRUE(IsBlock(buffer, 0.5f));
+    stream.FreeAll();
+    EXPECT_EQ(stream.HighestBlock(), -1);
+    ASSERT_TRUE(stream.WriteBlock(0, Block(2).data())); // the table is still there after FreeAll
+    EXPECT_TRUE(stream.ReadBlock(7, buffer.data()));
+    EXPECT_TRUE(IsBlock(buffer, 0));
+}
+
+TEST(WavTmpStream, ErrorTextsWithoutHandler)
+{
+    // No handler installed: the answer is Abort, never a loop.
+    EXPECT_EQ(ShowTempReadError("/x/y.tmp"), TFatalErrorAnswer::Abort);
+    TScriptedErrors errors({TFatalErrorAnswer::Retry});
+    EXPECT_EQ(ShowSourceReadError("/music/a.wav"), TFatalErrorAnswer::Retry);
+    EXPECT_EQ(errors.Asked.front(), "/music/a.wav\n\nFehler beim Lesen der Datei.\n\nError while reading file stream.\n\n");
+    ShowFatalError("text");
+    EXPECT_EQ(errors.Shown, std::vector<std::string>{"text"});
+}
+
+} // namespace
