@@ -1,0 +1,155 @@
+// Repainting a 1,000-pixel-wide wave view of a one-hour stereo document (44.1 kHz): ruler,
+// two channels of 150 pixels with scales, tracks, a selection and the cursor. From the peak
+// records at the widest zoom and at a middle one, and from the samples at the closest zoom and
+// at the longest page still drawn from samples. Each repaint is one queued full redraw of the
+// peaks view manager; beside it, the floor of the same run: filling the same pictures with a
+// colour. A smooth view needs a repaint well under 16 ms.
+#include "samplestore/WavTmp.h"
+#include "waveview/SignalLoader.h"
+#include "waveview/WavTmpPeaksMan.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QPainter>
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <numbers>
+#include <vector>
+
+namespace {
+
+constexpr int64_t Frames = int64_t(44100) * 3600;
+constexpr int Width = 1000, ChannelHeight = 150, RulerHeight = 22, ScaleWidth = 44;
+
+// One block of music-like frames, its loudness changing from block to block: any frame is a
+// table look-up, so the hour's peaks are made in well under a second.
+TSignalLoader::TFrameFunction HourOfMusic()
+{
+    auto table = std::make_shared<std::vector<TStereoSample>>(65536);
+    const auto music = MusicLike(44100);
+    for (int64_t i = 0; i < 65536; ++i)
+        (*table)[size_t(i)] = music(i);
+    return [table](int64_t i) {
+        const float loudness = float(0.55 + 0.45 * std::sin(double(i >> 16) * 0.37));
+        const TStereoSample f = (*table)[size_t(i & 0xFFFF)];
+        return TStereoSample{f.Left * loudness, f.Right * loudness};
+    };
+}
+
+class TBenchView {
+public:
+    TBenchView()
+        : loader(Frames, 44100, HourOfMusic()), left(QSize(Width, ChannelHeight)), right(QSize(Width, ChannelHeight)),
+          time(QSize(Width, RulerHeight)), leftScale(QSize(ScaleWidth, ChannelHeight)),
+          rightScale(QSize(ScaleWidth, ChannelHeight))
+    {
+        store.SetPeaks(2);
+        store.Open("", &loader, false);
+        while (!store.PeaksReady(0, Frames - 1)) {
+        }
+        TWavTmpPeaksPaintData& d = man.PaintData();
+        const TPaintRect channel{0, 0, Width - 1, ChannelHeight - 1};
+        const TPaintRect scale{0, 0, ScaleWidth - 1, ChannelHeight - 1};
+        d.Views[0].Canvas = &left;
+        d.Views[0].Rect = channel;
+        d.Views[1].Canvas = &right;
+        d.Views[1].Rect = channel;
+        d.TimeCanvas = &time;
+        d.TimeRect = {0, 0, Width - 1, RulerHeight - 1};
+        d.Scales[0] = {&leftScale, scale};
+        d.Scales[1] = {&rightScale, scale};
+        d.TrackLabel = "Track ";
+        for (int64_t t = 0; t < 20; ++t)
+            d.Tracks.push_back({t * Frames / 20 + 1000, (t + 1) * Frames / 20 - 1000});
+        d.SelStart = Frames / 3;
+        d.SelStop = Frames / 3 + Frames / 1000;
+        man.SetWav(&store);
+        man.SetNumSamples(Frames);
+        man.SetPositionMode(TWavTmpPeaksManPositionMode::pomCenter);
+        man.SetCursorFrameSize(10);
+    }
+    // Shows the page of a zoom level around the selection.
+    void Show(int Zoom)
+    {
+        man.SetZoom(Zoom);
+        man.SetPosition(Frames / 3 + 50);
+        QCoreApplication::processEvents();
+    }
+    // The widest zoom whose page is still drawn from the samples.
+    void ShowLongestSamplePage()
+    {
+        int zoom = 0;
+        while (std::llround(double(Frames) / TWavTmpPeaksMan::ZoomFactor(zoom)) >= WavePaintSampleLimit)
+            ++zoom;
+        Show(zoom);
+    }
+    void Repaint()
+    {
+        man.Invalidate();
+        QCoreApplication::processEvents();
+    }
+    void Fill()
+    {
+        for (TCanvas* c : {&left, &right, &time, &leftScale, &rightScale}) {
+            QPainter p(&c->Image());
+            p.fillRect(c->Image().rect(), QColor(255, 255, 255));
+        }
+    }
+    int64_t PageFrames() const { return man.PaintData().ViewStop - man.PaintData().ViewStart + 1; }
+
+private:
+    TSignalLoader loader;
+    TWavTmp store;
+    TCanvas left, right, time, leftScale, rightScale;
+    TWavTmpPeaksMan man;
+};
+
+TBenchView& View()
+{
+    static TBenchView view;
+    return view;
+}
+
+void RunRepaint(benchmark::State& State, const std::function<void(TBenchView&)>& Show)
+{
+    TBenchView& view = View();
+    Show(view);
+    for (auto _ : State)
+        view.Repaint();
+    State.counters["page_frames"] = double(view.PageFrames());
+    State.counters["repaints_per_s"] = benchmark::Counter(double(State.iterations()), benchmark::Counter::kIsRate);
+}
+
+void PeaksWidestZoom(benchmark::State& State) { RunRepaint(State, [](TBenchView& v) { v.Show(0); }); }
+void PeaksMiddleZoom(benchmark::State& State) { RunRepaint(State, [](TBenchView& v) { v.Show(150); }); }
+void SamplesLongestPage(benchmark::State& State) { RunRepaint(State, [](TBenchView& v) { v.ShowLongestSamplePage(); }); }
+void SamplesClosestZoom(benchmark::State& State) { RunRepaint(State, [](TBenchView& v) { v.Show(TWavTmpPeaksMan::MaxZoom); }); }
+
+// The floor: the same pictures only filled.
+void FillOnly(benchmark::State& State)
+{
+    TBenchView& view = View();
+    for (auto _ : State)
+        view.Fill();
+}
+
+BENCHMARK(PeaksWidestZoom)->Unit(benchmark::kMillisecond);
+BENCHMARK(PeaksMiddleZoom)->Unit(benchmark::kMillisecond);
+BENCHMARK(SamplesLongestPage)->Unit(benchmark::kMillisecond);
+BENCHMARK(SamplesClosestZoom)->Unit(benchmark::kMillisecond);
+BENCHMARK(FillOnly)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,70 @@
+#pragma once
+// A test document on a generated signal, and the canvases of one wave view.
+#include "samplestore/WavTmp.h"
+#include "waveview/Canvas.h"
+#include "waveview/SignalLoader.h"
+#include "waveview/WavTmpPeaksPaint.h"
+
+#include <QColor>
+
+#include <memory>
+
+class TTestDocument {
+public:
+    // PeakMode 2: peaks of both channels, 0: none.
+    TTestDocument(int64_t Frames, TSignalLoader::TFrameFunction Frame, int PeakMode = 2, int32_t Rate = 44100)
+        : loader(Frames, Rate, std::move(Frame))
+    {
+        store.SetPeaks(PeakMode);
+        store.Open("", &loader, false);
+    }
+    void CompletePeaks()
+    {
+        while (!store.PeaksReady(0, Frames() - 1)) {
+        }
+    }
+    int64_t Frames() const { return loader.NumSamples(); }
+    TWavTmp& Store() { return store; }
+    const TWavTmpPeakList* PeakList() const { return store.Cache()->PeakList(); }
+
+private:
+    TSignalLoader loader;
+    TWavTmp store;
+};
+
+// Channel areas of Width x Height, a ruler below them and a scale beside each channel.
+struct TViewCanvases {
+    TViewCanvases(int Width, int Height, int RulerHeight = 20, int ScaleWidth = 44)
+        : Left(QSize(Width, Height)), Right(QSize(Width, Height)), Time(QSize(Width, RulerHeight)),
+          LeftScale(QSize(ScaleWidth, Height)), RightScale(QSize(ScaleWidth, Height))
+    {
+    }
+    void Attach(TWavTmpPeaksPaintData& d)
+    {
+        auto rect = [](const TCanvas& c) { return TPaintRect{0, 0, c.Image().width() - 1, c.Image().height() - 1}; };
+        d.Views[0].Canvas = &Left;
+        d.Views[0].Rect = rect(Left);
+        d.Views[1].Canvas = &Right;
+        d.Views[1].Rect = rect(Right);
+        d.TimeCanvas = &Time;
+        d.TimeRect = rect(Time);
+        d.Scales[0].Canvas = &LeftScale;
+        d.Scales[0].Rect = rect(LeftScale);
+        d.Scales[1].Canvas = &RightScale;
+        d.Scales[1].Rect = rect(RightScale);
+    }
+    TCanvas Left, Right, Time, LeftScale, RightScale;
+};
+
+inline QColor Pixel(const TCanvas& Canvas, int X, int Y) { return Canvas.Image().pixelColor(X, Y); }
+
+inline bool IsWave(const QColor& c, const TWavTmpPeaksChannelView& v) { return c == v.FillColor || c == v.FrameColor; }
+
+// Columns of the canvas in which the wave reaches row Y.
+inline int WaveColumnsInRow(const TCanvas& Canvas, const TWavTmpPeaksChannelView& View, int Y)
+{
+    int n = 0;
+    for (int x = 0; x < Canvas.Image().width(); ++x)
+        n += IsWave(Pixel(Canvas, x, Y), View);
+    return n;
+}
