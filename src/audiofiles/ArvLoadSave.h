@@ -1,0 +1,112 @@
+#pragma once
+// The door between documents and files: opening a file with the loader its extension selects,
+// creating the saver for a container and format, and writing a range of a document through it.
+// Nothing here shows a window; SaveAudioFile (ArvLoadSaveWindow) runs the save under the
+// progress window.
+#include "audiofiles/WavQuantizer.h"
+#include "audiofiles/WavSave.h"
+#include "platform/AudioCodecs.h"
+#include "samplestore/WavLoad.h"
+#include "samplestore/WavTmpDocument.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+struct TCfg;
+
+// Container codes of documents (FileType).
+inline constexpr int32_t FileTypeRiff = 1;
+inline constexpr int32_t FileTypeArv = 2;
+inline constexpr int32_t FileTypeMP3 = 3;
+inline constexpr int32_t FileTypeMP3Extern = 4;
+inline constexpr int32_t FileTypeAvi = 5;
+inline constexpr int32_t FileTypeFirstPlugin = 8;
+
+// Results of OpenAudioFile.
+inline constexpr int8_t OpenOk = 0;
+inline constexpr int8_t OpenFileNotFound = -1;
+inline constexpr int8_t OpenNoLoader = -2;
+inline constexpr int8_t OpenUnsupportedExtensible = -3;
+
+// The dither choice of the save dialog.
+struct TWavSaveDialogDitherOptions {
+    bool Enabled = false;
+    bool NoiseShaping = false;
+    TWavQuantizerNoiseType NoiseType = TWavQuantizerNoiseType::ntTriangleNoise;
+};
+
+// What the save dialog chose; CreateAudioSaver fills in the rates and the resampling.
+struct TWavSaveOptions {
+    TWaveFormat ACMSourceFormat;     // its rate is the rate the codec is fed at
+    TWaveFormat ACMFormat;           // the codec format
+    bool UseACM = false;
+    TWaveFormat PCMFormat;           // plain or extensible (with its sub-format) PCM or float
+    bool PCMSet = false;
+    int32_t Bitrate = 0;
+    bool VBR = false;
+    int32_t VBRQuality = 0;
+    int32_t VBRMaxBitrate = 0;
+    bool CRC = false;
+    bool JointStereo = false;
+    bool AutoFrequency = false;
+    int32_t ResampleFrequency = 0;
+    int32_t Quality = 0;
+    bool MP3Set = false;
+    int32_t SourceRate = 0;
+    int32_t TargetRate = 0;
+    bool Resample = false;
+    bool Chosen = false;
+};
+
+// Opens FileName with the loader its extension selects and fills Wav. Returns OpenOk with
+// Loader open, OpenFileNotFound (Wav and Loader untouched), OpenNoLoader or
+// OpenUnsupportedExtensible (Loader none). Why, when given, receives the reason of a failure.
+int8_t OpenAudioFile(const std::string& FileName, TWav& Wav, std::unique_ptr<TWavLoad>& Loader,
+                     std::string* Why = nullptr);
+
+// A configured saver that is not open yet, or none when the container and format have no saver.
+// Wav, Options and Dither may be absent; the settings give the defaults then.
+std::unique_ptr<TWavSave> CreateAudioSaver(int32_t FileType, int32_t FileFormat, bool Force16, const TCfg& Cfg,
+                                           const TWav* Wav, TWavSaveOptions* Options,
+                                           const TWavSaveDialogDitherOptions* Dither);
+
+// How a long save tells where it is and learns whether to stop. The progress window is one
+// such sink; a batch job or a test is another.
+class TSaveProgressSink {
+public:
+    virtual void Progress(int Percent) = 0;     // also lets the window's events run
+    // True when the user asked to stop and confirmed it.
+    virtual bool AbortRequested() = 0;
+
+protected:
+    ~TSaveProgressSink() = default;
+};
+
+enum class TSaveResult { Done, Cancelled, Failed };
+
+// The block loops of a save: frames Start..Stop of Loader (when given, positioned at Start
+// already) or of Wav's store go to an open saver; Why receives the reason of a failure.
+TSaveResult WriteRangeToSaver(TWavSave& Saver, TWavLoad* Loader, TWav& Wav, int64_t Start, int64_t Stop,
+                              TSaveProgressSink& Sink, std::string& Why);
+TSaveResult WriteResampledRangeToSaver(TWavSave& Saver, TWavLoad* Loader, TWav& Wav, int64_t Start, int64_t Stop,
+                                       int32_t TargetRate, int32_t SourceRate, TSaveProgressSink& Sink, std::string& Why);
+
+// Everything a save needs besides its sink.
+struct TSaveRequest {
+    std::string FileName;
+    TWavLoad* Loader = nullptr;       // the source, else Wav's store
+    TWav* Wav = nullptr;              // always given
+    int64_t Start = 0, Stop = -1;     // inclusive
+    int32_t FileType = FileTypeRiff;
+    int32_t FileFormat = 1;
+    bool Force16 = false;
+    const TCfg* Cfg = nullptr;
+    TWavSaveOptions* Options = nullptr;
+    const TWavSaveDialogDitherOptions* Dither = nullptr;
+};
+
+// The save without any window: the file is written beside the target and replaces it only when
+// it is complete, so neither a failure nor a document that still reads from the target can lose
+// what the target held. On Done, Wav's Modified and TagsModified are cleared.
+TSaveResult SaveAudioFileRun(const TSaveRequest& Request, TSaveProgressSink& Sink, std::string& Why);

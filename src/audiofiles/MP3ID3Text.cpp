@@ -1,0 +1,171 @@
+#include "audiofiles/MP3ID3Text.h"
+
+namespace id3text {
+namespace {
+
+void PutUtf8(std::string& out, uint32_t c)
+{
+    if (c < 0x80) {
+        out += char(c);
+    } else if (c < 0x800) {
+        out += char(0xC0 | (c >> 6));
+        out += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += char(0xE0 | (c >> 12));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    } else {
+        out += char(0xF0 | (c >> 18));
+        out += char(0x80 | ((c >> 12) & 0x3F));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    }
+}
+
+// The code points of UTF-8 text; a broken sequence gives U+FFFD for its first byte.
+template <class F>
+void ForEachCodePoint(std::string_view text, F f)
+{
+    for (size_t i = 0; i < text.size();) {
+        const auto b = uint8_t(text[i]);
+        int len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+        uint32_t c = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
+        bool ok = len > 0 && i + size_t(len) <= text.size();
+        for (int k = 1; ok && k < len; ++k) {
+            const auto n = uint8_t(text[i + size_t(k)]);
+            ok = (n & 0xC0) == 0x80;
+            c = (c << 6) | (n & 0x3F);
+        }
+        if (!ok) {
+            f(0xFFFDu);
+            ++i;
+        } else {
+            f(c);
+            i += size_t(len);
+        }
+    }
+}
+
+} // namespace
+
+std::string Latin1ToUtf8(std::span<const uint8_t> Bytes)
+{
+    std::string out;
+    out.reserve(Bytes.size());
+    for (uint8_t b : Bytes)
+        PutUtf8(out, b);
+    return out;
+}
+
+std::vector<uint8_t> Utf8ToLatin1(std::string_view Text)
+{
+    std::vector<uint8_t> out;
+    ForEachCodePoint(Text, [&](uint32_t c) { out.push_back(c <= 0xFF ? uint8_t(c) : uint8_t('?')); });
+    return out;
+}
+
+bool FitsLatin1(std::string_view Text)
+{
+    bool fits = true;
+    ForEachCodePoint(Text, [&](uint32_t c) { fits = fits && c <= 0xFF; });
+    return fits;
+}
+
+std::string Utf16ToUtf8(std::span<const uint8_t> Bytes, bool BigEndian)
+{
+    size_t i = 0;
+    if (Bytes.size() >= 2 && Bytes[0] == 0xFF && Bytes[1] == 0xFE) {
+        BigEndian = false;
+        i = 2;
+    } else if (Bytes.size() >= 2 && Bytes[0] == 0xFE && Bytes[1] == 0xFF) {
+        BigEndian = true;
+        i = 2;
+    }
+    auto unit = [&](size_t at) {
+        return BigEndian ? uint32_t(Bytes[at] << 8 | Bytes[at + 1]) : uint32_t(Bytes[at] | Bytes[at + 1] << 8);
+    };
+    std::string out;
+    for (; i + 1 < Bytes.size(); i += 2) {
+        uint32_t c = unit(i);
+        if (c >= 0xD800 && c < 0xDC00 && i + 3 < Bytes.size()) {
+            const uint32_t low = unit(i + 2);
+            if (low >= 0xDC00 && low < 0xE000) {
+                c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+                i += 2;
+            }
+        }
+        PutUtf8(out, c);
+    }
+    return out;
+}
+
+std::vector<uint8_t> Utf8ToUtf16WithBom(std::string_view Text)
+{
+    std::vector<uint8_t> out{0xFF, 0xFE};
+    auto put = [&](uint32_t u) {
+        out.push_back(uint8_t(u));
+        out.push_back(uint8_t(u >> 8));
+    };
+    ForEachCodePoint(Text, [&](uint32_t c) {
+        if (c >= 0x10000) {
+            put(0xD800 + ((c - 0x10000) >> 10));
+            put(0xDC00 + ((c - 0x10000) & 0x3FF));
+        } else {
+            put(c);
+        }
+    });
+    return out;
+}
+
+std::string Decode(uint8_t Encoding, std::span<const uint8_t> Bytes)
+{
+    switch (Encoding) {
+    case 1: return Utf16ToUtf8(Bytes, false);
+    case 2: return Utf16ToUtf8(Bytes, true);
+    case 3: return std::string(Bytes.begin(), Bytes.end());
+    default: return Latin1ToUtf8(Bytes);
+    }
+}
+
+size_t TerminatorEnd(std::span<const uint8_t> Bytes, size_t From, uint8_t Encoding)
+{
+    if (Encoding == 1 || Encoding == 2) {
+        for (size_t i = From; i + 1 < Bytes.size(); i += 2)
+            if (Bytes[i] == 0 && Bytes[i + 1] == 0)
+                return i + 2;
+        return Bytes.size();
+    }
+    for (size_t i = From; i < Bytes.size(); ++i)
+        if (Bytes[i] == 0)
+            return i + 1;
+    return Bytes.size();
+}
+
+std::vector<uint8_t> EncodeTerminated(std::string_view Text, uint8_t Encoding)
+{
+    std::vector<uint8_t> out = Encoding == 1 ? Utf8ToUtf16WithBom(Text) : Utf8ToLatin1(Text);
+    out.push_back(0);
+    if (Encoding == 1)
+        out.push_back(0);
+    return out;
+}
+
+std::string Trim(std::string_view Text)
+{
+    size_t b = 0, e = Text.size();
+    while (b < e && uint8_t(Text[b]) <= 32)
+        ++b;
+    while (e > b && uint8_t(Text[e - 1]) <= 32)
+        --e;
+    return std::string(Text.substr(b, e - b));
+}
+
+std::string BlankControls(std::string Text)
+{
+    for (char& c : Text)
+        if (uint8_t(c) < 32 && c != '\t' && c != '\n' && c != '\r')
+            c = ' ';
+    return Text;
+}
+
+} // namespace id3text

@@ -1,0 +1,152 @@
+#include "audiofiles/MP3ID3v1.h"
+
+#include "audiofiles/MP3ID3Text.h"
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+int64_t StreamSize(std::FILE* s)
+{
+    const int64_t here = ::ftello(s);
+    if (here < 0 || ::fseeko(s, 0, SEEK_END) != 0)
+        return -1;
+    const int64_t size = ::ftello(s);
+    ::fseeko(s, here, SEEK_SET);
+    return size;
+}
+
+struct TFileClose {
+    void operator()(std::FILE* f) const noexcept { std::fclose(f); }
+};
+
+} // namespace
+
+void TMP3ID3v1::Clear()
+{
+    const bool wasEmpty = IsEmpty() && Track() == 0 && Genre() == 255;
+    record.fill(' ');
+    std::memcpy(record.data(), "TAG", 3);
+    record[125] = 0;
+    record[126] = 0;
+    record[127] = 255;
+    modified = !wasEmpty;
+}
+
+bool TMP3ID3v1::IsEmpty() const
+{
+    return Title().empty() && Artist().empty() && Album().empty() && Year().empty() && Comment().empty();
+}
+
+std::string TMP3ID3v1::GetField(size_t Offset, size_t Length) const
+{
+    return id3text::Trim(id3text::Latin1ToUtf8(std::span(record).subspan(Offset, Length)));
+}
+
+void TMP3ID3v1::SetField(size_t Offset, size_t Length, const std::string& Value)
+{
+    const std::string text = id3text::Trim(Value);
+    if (text == GetField(Offset, Length))
+        return;
+    modified = true;
+    const std::vector<uint8_t> bytes = id3text::Utf8ToLatin1(text);
+    for (size_t i = 0; i < Length; ++i)
+        record[Offset + i] = i < bytes.size() ? bytes[i] : uint8_t(' ');
+}
+
+// A zero byte before the last one marks the 28-character comment with a track number behind
+// it; otherwise the comment runs over both bytes and the tag has no track.
+std::string TMP3ID3v1::Comment() const { return GetField(97, CommentHasTrack() ? 28 : 30); }
+uint8_t TMP3ID3v1::Track() const { return CommentHasTrack() ? record[126] : 0; }
+
+void TMP3ID3v1::SetComment(const std::string& Value)
+{
+    if (id3text::Trim(Value) == Comment())
+        return;
+    if (!CommentHasTrack()) {
+        record[125] = 0;
+        record[126] = 0;
+    }
+    SetField(97, 28, Value);
+    modified = true;
+}
+
+void TMP3ID3v1::SetTrack(uint8_t Value)
+{
+    if (record[125] != 0 || record[126] != Value)
+        modified = true;
+    record[125] = 0;
+    record[126] = Value;
+}
+
+void TMP3ID3v1::SetGenre(uint8_t Value)
+{
+    if (record[127] != Value)
+        modified = true;
+    record[127] = Value;
+}
+
+bool TMP3ID3v1::ReadFromStream(std::FILE* Stream)
+{
+    if (!Stream)
+        return false;
+    const int64_t here = ::ftello(Stream);
+    const int64_t size = StreamSize(Stream);
+    if (size < int64_t(Size))
+        return false;
+    std::array<uint8_t, Size> buffer{};
+    const bool ok = ::fseeko(Stream, size - int64_t(Size), SEEK_SET) == 0 &&
+                    std::fread(buffer.data(), 1, Size, Stream) == Size && std::memcmp(buffer.data(), "TAG", 3) == 0;
+    ::fseeko(Stream, here, SEEK_SET);
+    if (!ok)
+        return false;
+    record = buffer;
+    modified = false;
+    return true;
+}
+
+bool TMP3ID3v1::LoadFromFile(const std::string& FileName)
+{
+    std::unique_ptr<std::FILE, TFileClose> f(std::fopen(FileName.c_str(), "rb"));
+    return f && ReadFromStream(f.get());
+}
+
+bool TMP3ID3v1::WriteToStream(std::FILE* Stream)
+{
+    if (!Stream)
+        return false;
+    const int64_t size = StreamSize(Stream);
+    if (size < 0)
+        return false;
+    int64_t at = size;
+    if (size >= int64_t(Size)) {
+        char marker[3] = {};
+        if (::fseeko(Stream, size - int64_t(Size), SEEK_SET) == 0 && std::fread(marker, 1, 3, Stream) == 3 &&
+            std::memcmp(marker, "TAG", 3) == 0)
+            at = size - int64_t(Size);
+    }
+    std::memcpy(record.data(), "TAG", 3);
+    if (::fseeko(Stream, at, SEEK_SET) != 0 || std::fwrite(record.data(), 1, Size, Stream) != Size ||
+        std::fflush(Stream) != 0)
+        return false;
+    modified = false;
+    return true;
+}
+
+bool TMP3ID3v1::SaveToFile(const std::string& FileName)
+{
+    std::unique_ptr<std::FILE, TFileClose> f(std::fopen(FileName.c_str(), "r+b"));
+    return f && WriteToStream(f.get());
+}
+
+void TMP3ID3v1::Assign(const TMP3ID3v1& Source)
+{
+    if (&Source == this)
+        return;
+    const bool sourceModified = Source.modified;
+    Clear();
+    enabled = Source.enabled;
+    record = Source.record;
+    modified = sourceModified;
+}

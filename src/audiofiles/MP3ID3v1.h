@@ -1,0 +1,59 @@
+#pragma once
+// The ID3v1 tag: the fixed 128-byte trailer at the end of a file. Text is handed out in UTF-8
+// and stored as 8-bit (ISO-8859-1) characters.
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+class TMP3ID3v1 {
+public:
+    static constexpr size_t Size = 128;
+
+    TMP3ID3v1() { Clear(); modified = false; }
+
+    bool Enabled() const { return enabled; }       // whether the owner writes the tag at all
+    void SetEnabled(bool Value) { enabled = Value; }
+    bool Modified() const { return modified; }
+    void SetModified(bool Value) { modified = Value; }
+
+    // 128 blanks with "TAG", no track and genre 255 (none).
+    void Clear();
+    // True when title, artist, album, year and comment are all empty.
+    bool IsEmpty() const;
+
+    std::string Title() const { return GetField(3, 30); }
+    std::string Artist() const { return GetField(33, 30); }
+    std::string Album() const { return GetField(63, 30); }
+    std::string Year() const { return GetField(93, 4); }
+    std::string Comment() const;
+    uint8_t Track() const;
+    uint8_t Genre() const { return record[127]; }
+    void SetTitle(const std::string& Value) { SetField(3, 30, Value); }
+    void SetArtist(const std::string& Value) { SetField(33, 30, Value); }
+    void SetAlbum(const std::string& Value) { SetField(63, 30, Value); }
+    void SetYear(const std::string& Value) { SetField(93, 4, Value); }
+    void SetComment(const std::string& Value);
+    void SetTrack(uint8_t Value);
+    void SetGenre(uint8_t Value);
+
+    // Reads the last 128 bytes when they begin with "TAG"; the stream position is kept.
+    bool ReadFromStream(std::FILE* Stream);
+    bool LoadFromFile(const std::string& FileName);
+    // Overwrites a trailer the stream already ends with, otherwise appends one.
+    bool WriteToStream(std::FILE* Stream);
+    // Writes into an existing file; false for a missing one.
+    bool SaveToFile(const std::string& FileName);
+
+    void Assign(const TMP3ID3v1& Source);
+    const std::array<uint8_t, Size>& Record() const { return record; }
+
+private:
+    std::string GetField(size_t Offset, size_t Length) const;
+    void SetField(size_t Offset, size_t Length, const std::string& Value);
+    bool CommentHasTrack() const { return record[125] == 0; }
+
+    bool enabled = false;
+    bool modified = false;
+    std::array<uint8_t, Size> record{};
+};

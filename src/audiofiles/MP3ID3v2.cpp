@@ -1,0 +1,466 @@
+#include "audiofiles/MP3ID3v2.h"
+
+#include "audiofiles/MP3ID3Text.h"
+#include "audiofiles/MP3ID3v2Convert.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+struct TFileClose {
+    void operator()(std::FILE* f) const noexcept { std::fclose(f); }
+};
+using TFile = std::unique_ptr<std::FILE, TFileClose>;
+
+int64_t StreamSize(std::FILE* s)
+{
+    const int64_t here = ::ftello(s);
+    if (here < 0 || ::fseeko(s, 0, SEEK_END) != 0)
+        return -1;
+    const int64_t size = ::ftello(s);
+    return ::fseeko(s, here, SEEK_SET) == 0 ? size : -1;
+}
+
+// The header of a tag at the stream position, which it leaves unchanged: the bytes the tag
+// takes behind the header (a 2.4 footer included) and its version and flags.
+struct THeader {
+    uint32_t Size = 0;
+    uint32_t Footer = 0;
+    int Version = 0;
+    uint8_t Flags = 0;
+};
+
+bool ParseHeader(const uint8_t* h, THeader& header)
+{
+    if (std::memcmp(h, "ID3", 3) != 0 || h[3] == 255 || h[4] == 255 || !id3v2::IsSyncsafe(h + 6))
+        return false;
+    header.Version = h[3];
+    header.Flags = h[5];
+    header.Size = id3v2::Syncsafe(h + 6);
+    header.Footer = header.Version == 4 && (header.Flags & 0x10) ? 10 : 0;
+    return true;
+}
+
+bool PeekHeader(std::FILE* s, THeader& header)
+{
+    const int64_t here = ::ftello(s);
+    uint8_t h[TMP3ID3v2::HeaderSize];
+    const bool read = std::fread(h, 1, sizeof h, s) == sizeof h;
+    ::fseeko(s, here, SEEK_SET);
+    return read && ParseHeader(h, header);
+}
+
+bool WriteAll(std::FILE* s, const void* data, size_t n) { return std::fwrite(data, 1, n, s) == n; }
+
+// Copies From's bytes from its position to its end onto To's position.
+bool CopyRest(std::FILE* from, std::FILE* to)
+{
+    std::vector<char> buffer(1 << 16);
+    for (;;) {
+        const size_t n = std::fread(buffer.data(), 1, buffer.size(), from);
+        if (n > 0 && !WriteAll(to, buffer.data(), n))
+            return false;
+        if (n < buffer.size())
+            return !std::ferror(from);
+    }
+}
+
+} // namespace
+
+// ---- TMP3ID3v2Frame
+
+TMP3ID3v2Frame::TMP3ID3v2Frame(bool* OwnerModified) : bytes(HeaderSize, 0), ownerModified(OwnerModified)
+{
+    std::memset(bytes.data(), ' ', 4);
+}
+
+std::string TMP3ID3v2Frame::GetID() const
+{
+    return bytes.size() < 4 ? std::string() : std::string(bytes.begin(), bytes.begin() + 4);
+}
+
+void TMP3ID3v2Frame::SetID(const std::string& Value)
+{
+    if (bytes.size() < HeaderSize)
+        bytes.resize(HeaderSize, 0);
+    for (size_t i = 0; i < 4; ++i)
+        bytes[i] = i < Value.size() ? uint8_t(Value[i]) : uint8_t(' ');
+    Touch();
+}
+
+uint32_t TMP3ID3v2Frame::GetDataSize() const
+{
+    if (bytes.size() <= HeaderSize)
+        return 0;
+    return uint32_t(bytes[4]) << 24 | uint32_t(bytes[5]) << 16 | uint32_t(bytes[6]) << 8 | bytes[7];
+}
+
+void TMP3ID3v2Frame::SetDataSize(uint32_t Value)
+{
+    bytes.resize(HeaderSize + Value, 0);
+    for (int i = 0; i < 4; ++i)
+        bytes[size_t(4 + i)] = uint8_t(Value >> (24 - 8 * i));
+    Touch();
+}
+
+std::span<const uint8_t> TMP3ID3v2Frame::GetData() const
+{
+    return std::span(bytes).subspan(std::min(bytes.size(), HeaderSize), GetDataSize());
+}
+
+std::span<uint8_t> TMP3ID3v2Frame::GetData()
+{
+    return std::span(bytes).subspan(std::min(bytes.size(), HeaderSize), GetDataSize());
+}
+
+uint16_t TMP3ID3v2Frame::GetFlags() const
+{
+    return bytes.size() < HeaderSize ? 0 : uint16_t(bytes[8] << 8 | bytes[9]);
+}
+
+void TMP3ID3v2Frame::SetFlags(uint16_t Value)
+{
+    if (bytes.size() < HeaderSize)
+        bytes.resize(HeaderSize, 0);
+    bytes[8] = uint8_t(Value >> 8);
+    bytes[9] = uint8_t(Value);
+    Touch();
+}
+
+size_t TMP3ID3v2Frame::TextOffset() const
+{
+    const std::span<const uint8_t> data = GetData();
+    const std::string id = GetID();
+    const uint8_t enc = data.empty() ? 0 : data[0];
+    if (id == "COMM")
+        return data.size() < 4 ? 5 : id3text::TerminatorEnd(data, 4, enc);
+    if (id == "WXXX")
+        return data.size() < 1 ? 2 : id3text::TerminatorEnd(data, 1, enc);
+    return 1;
+}
+
+std::string TMP3ID3v2Frame::GetText() const
+{
+    const std::span<const uint8_t> data = GetData();
+    const size_t offset = TextOffset();
+    if (offset >= data.size())
+        return "";
+    const uint8_t enc = GetID() == "WXXX" ? 0 : data[0];   // a link is always 8-bit text
+    return id3text::Trim(id3text::BlankControls(id3text::Decode(enc, data.subspan(offset))));
+}
+
+void TMP3ID3v2Frame::SetText(const std::string& Value)
+{
+    const std::string text = id3text::Trim(Value);
+    if (text == GetText())
+        return;
+    const std::string id = GetID();
+    const uint8_t enc = id == "WXXX" || id3text::FitsLatin1(text) ? 0 : 1;
+    std::vector<uint8_t> data{enc};
+    if (id == "COMM")
+        data.insert(data.end(), 3, 0);   // no language
+    if (id == "COMM" || id == "WXXX") {
+        const std::vector<uint8_t> empty = id3text::EncodeTerminated("", enc);   // no description
+        data.insert(data.end(), empty.begin(), empty.end());
+    }
+    std::vector<uint8_t> body = id3text::EncodeTerminated(text, enc);
+    body.resize(body.size() - (enc == 1 ? 2 : 1));   // no terminator behind the text
+    data.insert(data.end(), body.begin(), body.end());
+    SetDataSize(uint32_t(data.size()));
+    std::copy(data.begin(), data.end(), bytes.begin() + HeaderSize);
+    Touch();
+}
+
+// ---- TMP3ID3v2
+
+void TMP3ID3v2::Clear()
+{
+    if (!frames.empty())
+        modified = true;
+    frames.clear();
+}
+
+TMP3ID3v2Frame* TMP3ID3v2::GetFrame(int Index) const
+{
+    return Index >= 0 && Index < FrameCount() ? frames[size_t(Index)].get() : nullptr;
+}
+
+TMP3ID3v2Frame* TMP3ID3v2::FindFrame(const std::string& ID) const
+{
+    for (const auto& f : frames)
+        if (f->GetID() == ID)
+            return f.get();
+    return nullptr;
+}
+
+int TMP3ID3v2::AddFrame(const std::string& ID, uint16_t Flags, bool AllowDuplicate, uint32_t DataSize,
+                        const uint8_t* Data)
+{
+    if (!AllowDuplicate && FindFrame(ID))
+        return -1;
+    auto frame = std::make_unique<TMP3ID3v2Frame>(&modified);
+    frame->SetID(ID);
+    frame->SetFlags(Flags);
+    if (Data && DataSize > 0) {
+        frame->SetDataSize(DataSize);
+        std::memcpy(frame->GetData().data(), Data, DataSize);
+    }
+    frames.push_back(std::move(frame));
+    modified = true;
+    return FrameCount() - 1;
+}
+
+void TMP3ID3v2::AppendFrame(const std::string& ID, uint16_t Flags, std::span<const uint8_t> Data)
+{
+    AddFrame(ID, Flags, true, uint32_t(Data.size()), Data.data());
+}
+
+void TMP3ID3v2::DeleteFrame(int Index)
+{
+    if (Index < 0 || Index >= FrameCount())
+        return;
+    frames.erase(frames.begin() + Index);
+    modified = true;
+}
+
+void TMP3ID3v2::ExchangeFrames(int Index1, int Index2)
+{
+    if (Index1 == Index2 || Index1 < 0 || Index2 < 0 || Index1 >= FrameCount() || Index2 >= FrameCount())
+        return;
+    std::swap(frames[size_t(Index1)], frames[size_t(Index2)]);
+    modified = true;
+}
+
+std::string TMP3ID3v2::GetFrameText(const std::string& ID) const
+{
+    const TMP3ID3v2Frame* f = FindFrame(ID);
+    return f ? f->GetText() : std::string();
+}
+
+void TMP3ID3v2::SetFrameText(const std::string& ID, const std::string& Text)
+{
+    const std::string text = id3text::Trim(Text);
+    for (int i = 0; i < FrameCount(); ++i) {
+        if (frames[size_t(i)]->GetID() != ID)
+            continue;
+        if (text.empty()) {
+            modified = true;
+            DeleteFrame(i);
+        } else {
+            frames[size_t(i)]->SetText(text);
+        }
+        return;
+    }
+    if (text.empty())
+        return;
+    modified = true;
+    GetFrame(AddFrame(ID, 0, true, 0, nullptr))->SetText(text);
+}
+
+void TMP3ID3v2::SetProperty(const std::string& ID, const std::string& Value)
+{
+    const std::string text = id3text::Trim(Value);
+    if (text != GetFrameText(ID))
+        SetFrameText(ID, text);
+}
+
+std::string TMP3ID3v2::Genre() const
+{
+    const std::string text = GetFrameText("TCON");
+    const size_t open = text.find('(');
+    const size_t close = open == std::string::npos ? std::string::npos : text.find(')', open);
+    if (close == std::string::npos || close - open < 2 || close - open - 1 > 10)
+        return text;
+    const std::string inner = text.substr(open + 1, close - open - 1);
+    size_t digits = inner[0] == '-' || inner[0] == '+' ? 1 : 0;
+    if (digits == inner.size() || !std::all_of(inner.begin() + long(digits), inner.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return text;
+    const long number = std::stol(inner);
+    return number >= 0 && number <= 255 ? genres.GetGenreName(int(number)) : text;
+}
+
+void TMP3ID3v2::SetGenre(const std::string& Value)
+{
+    const std::string text = id3text::Trim(Value);
+    if (text == Genre())
+        return;
+    const int index = genres.IndexOfGenre(text);
+    SetFrameText("TCON", index >= 0 ? "(" + std::to_string(index) + ")" + text : text);
+}
+
+bool TMP3ID3v2::ParseArea(int Version, uint8_t Flags, std::vector<uint8_t> Area)
+{
+    for (const id3v2::TRawFrame& f : id3v2::ParseFrames(Version, Flags, std::move(Area)))
+        AppendFrame(f.ID, f.Flags, f.Data);
+    return true;
+}
+
+bool TMP3ID3v2::ReadFromStream(std::FILE* Stream)
+{
+    Clear();
+    if (!Stream)
+        return false;
+    const int64_t start = ::ftello(Stream);
+    uint8_t h[HeaderSize];
+    THeader header;
+    if (start < 0 || std::fread(h, 1, sizeof h, Stream) != sizeof h || !ParseHeader(h, header))
+        return false;
+    const int64_t size = StreamSize(Stream);
+    const int64_t end = start + int64_t(HeaderSize) + header.Size;
+    if (size < 0 || end > size)
+        return false;
+    std::vector<uint8_t> area(header.Size);
+    if (std::fread(area.data(), 1, area.size(), Stream) != area.size())
+        return false;
+    ParseArea(header.Version, header.Flags, std::move(area));
+    ::fseeko(Stream, std::min<int64_t>(end + header.Footer, size), SEEK_SET);
+    modified = false;
+    return true;
+}
+
+bool TMP3ID3v2::LoadFromFile(const std::string& FileName)
+{
+    TFile f(std::fopen(FileName.c_str(), "rb"));
+    if (!f) {
+        Clear();
+        return false;
+    }
+    return ReadFromStream(f.get());
+}
+
+uint32_t TMP3ID3v2::FramesSize() const
+{
+    uint32_t sum = 0;
+    for (const auto& f : frames)
+        if (f->GetDataSize() > 0)
+            sum += uint32_t(f->Raw().size());
+    return sum;
+}
+
+std::vector<uint8_t> TMP3ID3v2::TagBytes(uint32_t Size) const
+{
+    std::vector<uint8_t> out{'I', 'D', '3', 3, 0, 0, 0, 0, 0, 0};
+    id3v2::PutSyncsafe(out.data() + 6, Size);
+    // A frame without data would end the list for every reader, hiding the frames behind it.
+    for (const auto& f : frames)
+        if (f->GetDataSize() > 0)
+            out.insert(out.end(), f->Raw().begin(), f->Raw().end());
+    out.resize(HeaderSize + Size, 0);
+    return out;
+}
+
+uint32_t TMP3ID3v2::RoundedSize(uint32_t Size) const
+{
+    if (padding <= 10)
+        return Size;
+    const uint32_t block = uint32_t(padding);
+    const uint32_t whole = (std::max<uint32_t>(Size, 1) + uint32_t(HeaderSize) + block - 1) / block * block;
+    return whole - uint32_t(HeaderSize);
+}
+
+bool TMP3ID3v2::WriteToStream(std::FILE* Stream)
+{
+    if (!Stream)
+        return false;
+    const int64_t start = ::ftello(Stream);
+    const int64_t streamSize = StreamSize(Stream);
+    if (start < 0 || streamSize < 0)
+        return false;
+    THeader old;
+    const bool hasTag = PeekHeader(Stream, old) && start + int64_t(HeaderSize + old.Size + old.Footer) <= streamSize;
+    const uint32_t oldSize = hasTag ? old.Size + old.Footer : 0;
+    const uint32_t needed = FramesSize();
+    if (needed > 0x0FFFFFFF - HeaderSize - 1024)
+        return false;   // beyond what a syncsafe size can hold
+    uint32_t size;
+    TFile tail;
+    if (hasTag && needed <= oldSize) {
+        size = oldSize;
+    } else {
+        const int64_t behind = hasTag ? start + int64_t(HeaderSize) + oldSize : start;
+        if (behind < streamSize) {
+            tail.reset(std::tmpfile());
+            if (!tail || ::fseeko(Stream, behind, SEEK_SET) != 0 || !CopyRest(Stream, tail.get()) ||
+                std::fflush(tail.get()) != 0)
+                return false;
+        }
+        size = !hasTag || tail ? RoundedSize(needed) : needed;
+    }
+    const std::vector<uint8_t> bytes = TagBytes(size);
+    if (::fseeko(Stream, start, SEEK_SET) != 0 || !WriteAll(Stream, bytes.data(), bytes.size()))
+        return false;
+    if (tail && (::fseeko(tail.get(), 0, SEEK_SET) != 0 || !CopyRest(tail.get(), Stream)))
+        return false;
+    if (std::fflush(Stream) != 0)
+        return false;
+    modified = false;
+    return true;
+}
+
+bool TMP3ID3v2::SaveToFile(const std::string& FileName)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (!fs::exists(FileName, ec)) {
+        TFile f(std::fopen(FileName.c_str(), "w+b"));
+        return f && WriteToStream(f.get());
+    }
+    // Write through a link to the file it names, so that the link stays a link.
+    const fs::path target = fs::canonical(FileName, ec);
+    if (ec)
+        return false;
+    TFile f(std::fopen(target.c_str(), "r+b"));
+    if (!f)
+        return false;
+    THeader old;
+    const int64_t size = StreamSize(f.get());
+    const bool hasTag = PeekHeader(f.get(), old) && int64_t(HeaderSize + old.Size + old.Footer) <= size;
+    const uint32_t oldSize = hasTag ? old.Size + old.Footer : 0;
+    const int64_t behind = hasTag ? int64_t(HeaderSize + oldSize) : 0;
+    if ((hasTag && FramesSize() <= oldSize) || behind >= size)
+        return WriteToStream(f.get());
+
+    // The tag grows in front of audio: a new file gets the tag and a copy of the audio, and
+    // only when all of it is on disk does it replace the old one.
+    std::string temp = (target.parent_path() / ("." + target.filename().string() + ".~tagXXXXXX")).string();
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0)
+        return false;
+    TFile out(::fdopen(fd, "w+b"));
+    if (!out) {
+        ::close(fd);
+        ::unlink(temp.c_str());
+        return false;
+    }
+    struct stat info{};
+    const std::vector<uint8_t> bytes = TagBytes(RoundedSize(FramesSize()));
+    const bool ok = WriteAll(out.get(), bytes.data(), bytes.size()) && ::fseeko(f.get(), behind, SEEK_SET) == 0 &&
+                    CopyRest(f.get(), out.get()) && std::fflush(out.get()) == 0 && ::fsync(fd) == 0 &&
+                    ::fstat(fileno(f.get()), &info) == 0 && ::fchmod(fd, info.st_mode & 07777) == 0;
+    out.reset();
+    f.reset();
+    if (!ok || ::rename(temp.c_str(), target.c_str()) != 0) {
+        ::unlink(temp.c_str());
+        return false;
+    }
+    modified = false;
+    return true;
+}
+
+void TMP3ID3v2::Assign(const TMP3ID3v2& Source)
+{
+    if (&Source == this)
+        return;
+    const bool sourceModified = Source.modified;
+    Clear();
+    enabled = Source.enabled;
+    padding = Source.padding;
+    const std::vector<uint8_t> bytes = Source.TagBytes(Source.FramesSize());
+    ParseArea(3, 0, std::vector<uint8_t>(bytes.begin() + HeaderSize, bytes.end()));
+    modified = sourceModified;
+}

@@ -1,0 +1,58 @@
+#pragma once
+// The chunk parser shared by the RIFF WAVE loaders: finds the format record and the audio data,
+// checks every header field against the file before anything uses it, and sets the format
+// fields and the length.
+#include "platform/AudioCodecs.h"
+#include "samplestore/WavLoad.h"
+
+#include <array>
+#include <string>
+
+class TWavLoadRiff : public TWavLoad {
+public:
+    static constexpr size_t FormatRecordSize = 530;   // 18 bytes and up to 512 extra bytes
+
+    // True when "fmt " and "data" were found and the file holds at least one frame; otherwise
+    // the loader closes itself and ErrorText says why.
+    bool Open(const std::string& FileName) override;
+    void Close() override;
+
+    // The file's format record, zero-filled behind its extra bytes.
+    const std::array<uint8_t, FormatRecordSize>& GetWaveFormat() const { return formatRecord; }
+    const TWaveFormat& WaveFormat() const { return waveFormat; }
+    uint32_t ValidBitsMask() const { return validBitsMask; }
+    int Channels() const { return waveFormat.Channels; }
+    // The bytes of audio data the file really holds.
+    int64_t DataSize() const { return dataSize; }
+    // The sub-format tag of an extensible record (0 for other records).
+    uint16_t SubFormat() const;
+    const std::string& ErrorText() const { return errorText; }
+    // The file was refused only because its data is not of this loader's kind.
+    bool WrongKind() const { return wrongKind; }
+
+protected:
+    // A loader of class T opened on the same file, for Clone; none when that open fails.
+    template <class T>
+    std::unique_ptr<TWavLoad> CloneAs() const
+    {
+        auto copy = std::make_unique<T>();
+        return FileName().empty() || copy->Open(FileName()) ? std::move(copy) : nullptr;
+    }
+    bool Fail(const std::string& Why);
+    bool RefuseKind(const std::string& Why);
+    // The frame count the header gives: the "fact" count when there is one.
+    bool HasFact() const { return hasFact; }
+    uint32_t FactCount() const { return factCount; }
+
+private:
+    bool Parse(const std::string& FileName);
+
+    std::array<uint8_t, FormatRecordSize> formatRecord{};
+    TWaveFormat waveFormat;
+    uint32_t validBitsMask = 0;
+    int64_t dataSize = 0;
+    bool hasFact = false;
+    uint32_t factCount = 0;
+    std::string errorText;
+    bool wrongKind = false;
+};

@@ -1,0 +1,74 @@
+#include "audiofiles/WavLoadRiffACM.h"
+
+#include <algorithm>
+
+bool TWavLoadRiffACM::Open(const std::string& FileName)
+{
+    if (!TWavLoadRiff::Open(FileName))
+        return false;
+    const int64_t dataStart = FDataOffset;
+    decoder = std::make_unique<TMyACMLoad>();
+    std::string why;
+    if (!decoder->Start(FStream.get(), dataStart, DataSize(), WaveFormat(), why))
+        return Fail(why);
+    // A frame count past what the data can hold would only add silence.
+    const int perBlock = WaveFormat().FramesPerBlock();
+    if (perBlock > 0) {
+        const int64_t blocks = (DataSize() + FBlockAlign - 1) / FBlockAlign;
+        FNumSamples = std::min(FNumSamples, blocks * perBlock);
+    }
+    FDataOffset = 0;
+    FBitsPerSample = 16;
+    FBlockAlign = std::min(Channels(), 2) * 2;
+    FSamplesPerBlock = std::max(FSamplesPerBlock, 1);
+    framePos = 0;
+    return true;
+}
+
+void TWavLoadRiffACM::Close()
+{
+    decoder.reset();
+    framePos = 0;
+    TWavLoadRiff::Close();
+}
+
+std::unique_ptr<TWavLoad> TWavLoadRiffACM::Clone() { return CloneAs<TWavLoadRiffACM>(); }
+
+void TWavLoadRiffACM::SetPosition(int64_t Frame)
+{
+    if (!decoder || Frame == framePos)
+        return;
+    framePos = std::max<int64_t>(Frame, 0);
+    decoder->SeekRequest(framePos);
+}
+
+int64_t TWavLoadRiffACM::ReadSamples(TStereoSample* Buffer, int64_t Count)
+{
+    if (!decoder)
+        return 0;
+    const int64_t n = std::min(Count, FNumSamples - framePos);
+    if (n <= 0)
+        return n;
+    decoder->NextFrames(Buffer, n);
+    framePos += n;
+    return n;
+}
+
+void TWavLoadRiffACM::ReadSample(TStereoSample& Frame)
+{
+    if (ReadSamples(&Frame, 1) != 1)
+        Frame = {0, 0};
+}
+
+bool TWavLoadRiffACM::GetDriverDetails(TAudioCodecInfo& Details) const
+{
+    return decoder && FindAudioCodec(WaveFormat().FormatTag, Details);
+}
+
+bool TWavLoadRiffACM::GetFormatDetails(TAudioCodecFormat& Details) const
+{
+    if (!decoder)
+        return false;
+    Details = {WaveFormat(), AudioFormatName(WaveFormat())};
+    return true;
+}

@@ -1,0 +1,27 @@
+#pragma once
+// Reads RIFF WAVE files of compressed data (every format tag but PCM and float that a codec can
+// decode) as 16-bit frames at the file's rate. The length comes from the "fact" chunk.
+#include "audiofiles/MyACMLoad.h"
+#include "audiofiles/WavLoadRiff.h"
+
+class TWavLoadRiffACM : public TWavLoadRiff {
+public:
+    ~TWavLoadRiffACM() override { Close(); }
+
+    bool Open(const std::string& FileName) override;
+    void Close() override;
+    std::unique_ptr<TWavLoad> Clone() override;
+
+    int64_t GetPosition() override { return framePos; }
+    void SetPosition(int64_t Frame) override;
+    int64_t ReadSamples(TStereoSample* Buffer, int64_t Count) override;
+    void ReadSample(TStereoSample& Frame) override;
+
+    // The decoding codec and the file's format; false without a decoder.
+    bool GetDriverDetails(TAudioCodecInfo& Details) const;
+    bool GetFormatDetails(TAudioCodecFormat& Details) const;
+
+private:
+    std::unique_ptr<TMyACMLoad> decoder;
+    int64_t framePos = 0;
+};

@@ -1,0 +1,43 @@
+#include "audiofiles/WavLoadRiffFloat.h"
+
+#include <bit>
+#include <cstring>
+
+namespace {
+
+float Sample(const uint8_t* p)
+{
+    uint32_t bits = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+    return std::bit_cast<float>(bits);
+}
+
+template <bool Stereo>
+void Convert(const uint8_t* data, int64_t count, int stride, uint32_t, TStereoSample* frames)
+{
+    for (int64_t i = 0; i < count; ++i, data += stride) {
+        const float left = Sample(data);
+        frames[i] = {left, Stereo ? Sample(data + 4) : left};
+    }
+}
+
+} // namespace
+
+std::unique_ptr<TWavLoad> TWavLoadRiffFloat::Clone() { return CloneAs<TWavLoadRiffFloat>(); }
+
+TWavLoadRiffReadBlocks::TConverter TWavLoadRiffFloat::Accept()
+{
+    if (FFormatType != WaveFormatIeeeFloat && SubFormat() != WaveFormatIeeeFloat) {
+        RefuseKind("holds no float samples");
+        return nullptr;
+    }
+    if (FBitsPerSample != 32) {
+        Fail("has float samples of " + std::to_string(FBitsPerSample) + " bits; only 32-bit floats are read");
+        return nullptr;
+    }
+    if (FBlockAlign < 4 * Channels()) {
+        Fail("has a block size too small for its channels");
+        return nullptr;
+    }
+    FFloat = true;
+    return FStereo ? &Convert<true> : &Convert<false>;
+}

@@ -1,0 +1,76 @@
+#pragma once
+// The writing side of every audio file: the output file behind a 256 KB write buffer, the format
+// fields, and one quantiser per channel that turns float frames into integer samples.
+#include "audiofiles/WavQuantizer.h"
+#include "samplestore/StereoSample.h"
+#include "samplestore/WavBase.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+class TWavSave : public TWavBase {
+public:
+    static constexpr int64_t BufferSize = 262144;
+
+    TWavSave();
+    // A descendant finishes its file in its own destructor, through its Close.
+    ~TWavSave() override = default;
+
+    int64_t GetFileSize() override { return filePos + buffered; }
+    int64_t GetPosition() override { return filePos + buffered; }   // bytes, as the file size
+    void SetPosition(int64_t) override {}
+
+    virtual bool WriteHeadData() { return true; }
+    virtual bool WriteTailData() { return true; }
+    virtual bool FlushBlock() { return true; }
+    virtual bool WriteSamples(const TStereoSample* Buffer, int64_t Count) = 0;
+    virtual bool WriteSample(const TStereoSample& Frame) = 0;
+
+    bool WindowsWriteCache() const { return windowsWriteCache; }
+    void SetWindowsWriteCache(bool Value);   // ignored while a file is open
+    bool Dither() const { return dither; }
+    void SetDither(bool Value);
+    TWavQuantizerNoiseType DitherNoiseType() const { return ditherNoiseType; }
+    void SetDitherNoiseType(TWavQuantizerNoiseType Value);
+    bool DitherNoiseShaping() const { return ditherNoiseShaping; }
+    void SetDitherNoiseShaping(bool Value);
+    // The generator of dither and codec noise (the program's by default).
+    void SetRandom(TArvRandom& Random);
+    TWavQuantizer& Quantizer(int Channel) { return quantizers[size_t(Channel != 0)]; }
+
+    // Set once a write, a flush or the finishing of the file failed; Close keeps it, so that the
+    // caller can tell a finished file from a broken one. ErrorText says why.
+    bool Failed() const { return failed; }
+    const std::string& ErrorText() const { return errorText; }
+
+protected:
+    // Creates the file anew (write-through unless WindowsWriteCache) and writes the head.
+    bool CreateOutputFile(const std::string& FileName);
+    // Writes the tail, flushes and closes; false when any of it failed.
+    bool CloseOutputFile();
+    // Buffered writing at the file position; Count on success, 0 on failure.
+    int64_t WriteBytes(const void* Data, int64_t Count);
+    bool FlushBuffer();
+    // Later bytes overwrite the file from Offset (for patching headers).
+    bool FlushAndSeek(int64_t Offset);
+    bool Fail(const std::string& Why);
+    // The integer sample width of the quantisers: the container of BitsPerSample.
+    int QuantizerBits() const;
+    TArvRandom& Random() const { return *random; }
+
+private:
+    bool WriteAt(int64_t Offset, const void* Data, int64_t Count);
+
+    bool windowsWriteCache = false;
+    int64_t filePos = 0;
+    int64_t buffered = 0;
+    std::vector<uint8_t> buffer;
+    std::array<TWavQuantizer, 2> quantizers;
+    bool dither = false;
+    TWavQuantizerNoiseType ditherNoiseType = TWavQuantizerNoiseType::ntTriangleNoise;
+    bool ditherNoiseShaping = false;
+    TArvRandom* random = &ProgramRandom();
+    bool failed = false;
+    std::string errorText;
+};

@@ -1,0 +1,120 @@
+#include "audiofiles/WavSaveRiff.h"
+
+#include "platform/AudioCodecs.h"
+
+#include <array>
+
+namespace {
+
+void Put16(std::vector<uint8_t>& v, uint32_t x) { v.push_back(uint8_t(x)); v.push_back(uint8_t(x >> 8)); }
+void Put32(std::vector<uint8_t>& v, uint32_t x) { Put16(v, x & 0xFFFF); Put16(v, x >> 16); }
+void PutId(std::vector<uint8_t>& v, const char* id)
+{
+    for (int i = 0; i < 4; ++i)
+        v.push_back(uint8_t(id[i]));
+}
+
+// The sub-format of an extensible record: the plain format tag in front of a fixed tail.
+void PutSubFormat(std::vector<uint8_t>& v, uint16_t tag)
+{
+    static constexpr std::array<uint8_t, 14> Tail{0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00,
+                                                  0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+    Put16(v, tag);
+    v.insert(v.end(), Tail.begin(), Tail.end());
+}
+
+} // namespace
+
+bool TWavSaveRiff::Open(const std::string& FileName)
+{
+    Close();
+    FNumSamples = 0;
+    dataBytes = 0;
+    if (!CreateOutputFile(FileName))
+        return false;
+    const std::vector<uint8_t> header = Header(false);
+    if (WriteBytes(header.data(), int64_t(header.size())) > 0)
+        return true;
+    CloseOutputFile();
+    return false;
+}
+
+std::vector<uint8_t> TWavSaveRiff::FormatRecord() const
+{
+    const int channels = FStereo ? 2 : 1;
+    std::vector<uint8_t> f;
+    Put16(f, UseExtensible() ? WaveFormatExtensible : uint16_t(FFormatType));
+    Put16(f, uint16_t(channels));
+    Put32(f, uint32_t(FFrequency));
+    Put32(f, uint32_t(FFrequency) * uint32_t(FBlockAlign));
+    Put16(f, uint16_t(FBlockAlign));
+    if (UseExtensible()) {
+        Put16(f, uint16_t(FBlockAlign / channels * 8));   // the container
+        Put16(f, 22);
+        Put16(f, uint16_t(FBitsPerSample));               // the valid bits
+        Put32(f, channels == 2 ? 3 : 1);
+        PutSubFormat(f, FFloat ? WaveFormatIeeeFloat : WaveFormatPcm);
+    } else {
+        Put16(f, uint16_t(FBitsPerSample));
+    }
+    return f;
+}
+
+std::vector<uint8_t> TWavSaveRiff::Header(bool Finished) const
+{
+    const std::vector<uint8_t> format = FormatRecord();
+    const uint32_t pad = uint32_t(dataBytes & 1);
+    const bool fact = HasFact();
+    const uint32_t riffSize = uint32_t(4 + 8 + format.size() + (fact ? 12 : 0) + 8 + uint64_t(dataBytes) + pad);
+    std::vector<uint8_t> h;
+    h.reserve(64 + format.size());
+    PutId(h, "RIFF");
+    Put32(h, Finished ? riffSize : 0);
+    PutId(h, "WAVE");
+    PutId(h, "fmt ");
+    Put32(h, uint32_t(format.size()));
+    h.insert(h.end(), format.begin(), format.end());
+    if (fact) {
+        PutId(h, "fact");
+        Put32(h, 4);
+        Put32(h, Finished ? uint32_t(FNumSamples) : 0);
+    }
+    PutId(h, "data");
+    Put32(h, Finished ? uint32_t(dataBytes) : 0);
+    return h;
+}
+
+bool TWavSaveRiff::RoomFor(int64_t Count)
+{
+    const int64_t header = int64_t(Header(false).size()) - 8;
+    if (header + dataBytes + Count + 1 > MaxRiffSize)
+        return Fail("the file would pass 4 GB, more than a WAVE file can describe");
+    return true;
+}
+
+bool TWavSaveRiff::WriteData(const void* Data, int64_t Count)
+{
+    if (!RoomFor(Count) || WriteBytes(Data, Count) != Count)
+        return false;
+    dataBytes += Count;
+    return true;
+}
+
+bool TWavSaveRiff::FinishFile()
+{
+    static constexpr uint8_t Zero = 0;
+    bool ok = (dataBytes & 1) == 0 || WriteBytes(&Zero, 1) == 1;   // chunks keep even sizes
+    const std::vector<uint8_t> header = Header(true);
+    ok = FlushAndSeek(0) && ok;
+    ok = WriteBytes(header.data(), int64_t(header.size())) > 0 && ok;
+    return CloseOutputFile() && ok;
+}
+
+void TWavSaveRiff::Close()
+{
+    if (!IsOpen())
+        return;
+    const bool flushed = FlushBlock();
+    if (!FinishFile() || !flushed)
+        Fail(ErrorText().empty() ? "cannot finish the file" : ErrorText());
+}

@@ -1,0 +1,41 @@
+#pragma once
+// The shared part of the RIFF WAVE savers: the header with its format record, "fact" and "data"
+// chunk headers, written with sizes 0 when the file is created and with the real sizes at close.
+#include "audiofiles/WavSave.h"
+
+#include <cstdint>
+#include <vector>
+
+class TWavSaveRiff : public TWavSave {
+public:
+    // The largest file a RIFF header can describe: its 32-bit size counts all bytes but 8.
+    static constexpr int64_t MaxRiffSize = 0xFFFFFFFFLL;
+
+    TWavSaveRiff() = default;
+
+    bool Open(const std::string& FileName) override;
+    // Flushes the samples, writes the header with the real sizes and closes the file.
+    void Close() override;
+
+    // The format record the header carries (16 bytes for PCM and float, 40 for extensible).
+    virtual std::vector<uint8_t> FormatRecord() const;
+    // Bytes of audio data written so far.
+    int64_t DataBytes() const { return dataBytes; }
+
+protected:
+    bool UseExtensible() const { return FBitsPerSample > 16 && FExtensible; }
+    // Whether the header carries a "fact" chunk with the frame count (compressed data).
+    virtual bool HasFact() const { return false; }
+    // The header: "RIFF", "WAVE", the format chunk, the "fact" chunk, the "data" header; the
+    // sizes are 0 until the file is finished.
+    std::vector<uint8_t> Header(bool Finished) const;
+    // False, with the reason, when Count more data bytes would push the file past what its
+    // 32-bit sizes can describe.
+    bool RoomFor(int64_t Count);
+    // Writes data bytes and counts them.
+    bool WriteData(const void* Data, int64_t Count);
+    // Rewrites the header with the final sizes, adds the pad byte of an odd data chunk, closes.
+    bool FinishFile();
+
+    int64_t dataBytes = 0;
+};

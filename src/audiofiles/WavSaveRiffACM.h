@@ -1,0 +1,46 @@
+#pragma once
+// Writes RIFF WAVE files of compressed data: 16-bit PCM, resampled to the codec format's rate
+// when the source rate differs, goes through the codec one block at a time. The header carries
+// the codec's format record and a "fact" chunk with the number of frames.
+#include "audiofiles/WavSaveRiff.h"
+#include "platform/AudioCodecs.h"
+#include "samplestore/WavResample.h"
+
+#include <memory>
+#include <optional>
+
+class TWavSaveRiffACM : public TWavSaveRiff {
+public:
+    TWavSaveRiffACM();
+    ~TWavSaveRiffACM() override { Close(); }
+
+    // The source's rate and the codec format to write (none: no format chosen yet). The format
+    // also sets the rate and the channels of the file. Ignored while a file is open.
+    void SetFormat(int32_t SourceRate, const TWaveFormat* Format);
+    const std::optional<TWaveFormat>& TargetFormat() const { return target; }
+
+    bool Open(const std::string& FileName) override;
+    void Close() override;
+    bool WriteSamples(const TStereoSample* Buffer, int64_t Count) override;
+    bool WriteSample(const TStereoSample& Frame) override { return WriteSamples(&Frame, 1); }
+    // Encodes what the input buffer holds, completing a partial block with silence.
+    bool FlushBlock() override;
+
+    std::vector<uint8_t> FormatRecord() const override;
+
+protected:
+    bool HasFact() const override { return true; }
+
+private:
+    bool PutFrame(const TStereoSample& Frame);
+    void PutSample(float X, int Channel);
+
+    int32_t sourceRate = 44100;
+    std::optional<TWaveFormat> target;
+    std::unique_ptr<TAudioEncoder> encoder;
+    std::optional<TWavResample> resampler;
+    std::vector<int16_t> input;     // one codec block of interleaved samples
+    size_t inputFill = 0;
+    std::vector<uint8_t> output;
+    std::vector<TStereoSample> resampled;
+};

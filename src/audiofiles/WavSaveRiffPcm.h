@@ -1,0 +1,26 @@
+#pragma once
+// Writes integer PCM RIFF WAVE files of 8 to 32 bits, plain or (above 16 bits, when Extensible
+// is set) WAVE_FORMAT_EXTENSIBLE. Widths between whole bytes are written at the next larger
+// container's width (12 bits as 16, 20 as 24), which the block align and the quantisers follow.
+#include "audiofiles/WavSaveRiff.h"
+
+class TWavSaveRiffPcm : public TWavSaveRiff {
+public:
+    static constexpr int64_t OutBufferSize = 49152;
+
+    TWavSaveRiffPcm();
+    ~TWavSaveRiffPcm() override { Close(); }
+
+    bool Open(const std::string& FileName) override;
+    bool WriteSamples(const TStereoSample* Buffer, int64_t Count) override;
+    bool WriteSample(const TStereoSample& Frame) override { return WriteSamples(&Frame, 1); }
+    bool FlushBlock() override;
+
+private:
+    template <int Bytes>
+    void Encode(const TStereoSample* frames, int64_t count, uint8_t* out);
+
+    int containerBytes = 2;
+    std::vector<uint8_t> outBuffer;
+    int64_t outLength = 0;
+};

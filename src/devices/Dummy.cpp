@@ -1,1 +1,0 @@
-int arvDummyD = 0;

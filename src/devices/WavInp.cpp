@@ -1,0 +1,3 @@
+#include "devices/WavInp.h"
+
+TWavInp::~TWavInp() = default;

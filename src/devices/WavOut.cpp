@@ -1,0 +1,3 @@
+#include "devices/WavOut.h"
+
+TWavOut::~TWavOut() = default;

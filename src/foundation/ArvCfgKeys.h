@@ -1,0 +1,114 @@
+#pragma once
+#include "foundation/ArvCfgRecord.h"
+
+#include <array>
+#include <span>
+#include <string>
+#include <vector>
+
+class QWidget;
+
+// Single keys of the settings file, read or written without a full read, the histories of
+// files, folders, editor windows and stream addresses, window placements and the plug-in
+// list. Each call opens the file, does its work and closes it; every writer rewrites the file
+// at once when it changed something and answers false when the file could not be written.
+// Writers marked "guarded" write nothing and change nothing in help-only mode; the others
+// write in any mode.
+
+int ReadAudioDriverMode();          // as stored, not checked
+int ReadCDBurnType();
+// The tool-window mode of the last full read or write; the first call before any full read
+// reads the settings.
+int GetToolWindowsMode();
+int ReadPlayBits();
+int ReadDefaultBits();
+bool ReadExtensibleFormat();
+// The playback device as the full read finds it (by name first).
+int ReadPlaybackDevice();
+std::string ReadRecorderFileName();  // "Recorder" when empty or missing
+bool WriteRecorderFileName(const std::string& name);
+bool ReadMDIChildMaximized();
+bool WriteMDIChildMaximized(bool value);
+int ReadToolDockHeight();
+bool WriteToolDockHeight(int value);
+bool ReadWarnMultipleInstance();
+bool TempFileLimitExists();
+std::string ReadLastURL();
+bool WriteLastURL(const std::string& url);
+std::string ReadLastRadioURL();
+bool WriteLastRadioURL(const std::string& url);
+
+// Setters that change the caller's record and write the same keys at once.
+bool SetStartupWarning(TCfg& cfg, bool value);                    // guarded
+bool SetTransposerSettings(TCfg& cfg, int mode, int quality);
+bool SetFilterWindowsVisible(TCfg& cfg, bool value);
+bool SetPlaybackDevice(TCfg& cfg, int index);                     // guarded; with the device's name
+bool SetRecorderDevice(TCfg& cfg, int index);                     // guarded; with the device's name
+bool SetMainControlPanelAlignTop(TCfg& cfg, bool value);          // guarded
+bool SetOpenDialogAutoPlay(TCfg& cfg, bool value);                // guarded
+
+// Keys of any ini file.
+int ReadIntFromFile(const std::string& fileName, const std::string& section, const std::string& key, int defaultValue);
+bool WriteIntToFile(const std::string& fileName, const std::string& section, const std::string& key, int value);
+bool ReadBoolFromFile(const std::string& fileName, const std::string& section, const std::string& key, bool defaultValue);
+bool WriteBoolToFile(const std::string& fileName, const std::string& section, const std::string& key, bool value);
+TCfgRect ReadRectFromFile(const std::string& fileName, const std::string& section, const std::string& key);
+bool WriteRectToFile(const std::string& fileName, const std::string& section, const std::string& key,
+                     const TCfgRect& rect);                        // guarded
+
+// The editor windows open at the last close. Left 99999 marks a maximised editor and -99999
+// a minimised one; such an item keeps no other measure.
+struct TCfgEditorHistoryItem {
+    std::string FileName;
+    int Left = -1, Top = -1, Width = -1, Height = -1;
+    bool operator==(const TCfgEditorHistoryItem&) const = default;
+};
+using TCfgEditorHistory = std::vector<TCfgEditorHistoryItem>;
+TCfgEditorHistory ReadEditorHistory();
+bool WriteEditorHistory(const TCfgEditorHistory& history);
+
+// The recent files, the newest first; empty slots at the end.
+using TFileHistory = std::array<std::string, 9>;
+// Files that no longer exist are dropped, and the stored history is closed up at once
+// (except in help-only mode).
+TFileHistory ReadFileHistory();
+// Puts the file first; an empty name does nothing. Guarded.
+bool AddFileHistory(const std::string& fileName);
+
+// The folder history of the file dialogs: existing folders only, at most ten.
+std::vector<std::string> LoadPathHistory();
+bool SavePathHistory(const std::vector<std::string>& list);
+// The last folder of a dialog, empty when it no longer exists; the folder history into the
+// list when one is given.
+std::string ReadDialogPath(const std::string& name, std::vector<std::string>* list);
+// Keeps the folder of fileName as the dialog's last folder, and the list when one is given.
+bool WriteDialogPath(const std::string& name, const std::string& fileName, const std::vector<std::string>* list);
+std::string ReadLoadPath(std::vector<std::string>* list = nullptr);
+bool WriteLoadPath(const std::string& fileName, const std::vector<std::string>* list = nullptr);
+std::string ReadSavePath(std::vector<std::string>* list = nullptr);
+bool WriteSavePath(const std::string& fileName, const std::vector<std::string>* list = nullptr);
+
+// Placements of windows: "Left,Top,Width,Height".
+struct TMDIPlacement {
+    int Left = 0, Top = 0, Width = 0, Height = 0;
+    bool operator==(const TMDIPlacement&) const = default;
+};
+// False and a zeroed placement unless the stored text holds four integers and a size of at
+// least 10 x 10.
+bool ReadMDIPlacement(const std::string& name, TMDIPlacement& placement);
+// A width or height below 1 deletes the stored placement.
+bool SaveMDIPlacement(const std::string& name, const TMDIPlacement& placement);
+bool SaveFormMDIPlacement(const std::string& name, const QWidget& form);
+// The placements under the keys "00", "01", ...; one per element.
+void ReadMDIPlacements(std::span<TMDIPlacement> placements);
+bool WriteMDIPlacements(std::span<const TMDIPlacement> placements);
+
+// The plug-in list of the effects host: entries whose file exists, each named by its stored
+// name or else by its file name.
+struct TVSTPluginList {
+    std::string Folder;
+    std::vector<std::string> Names;
+    std::vector<std::string> Files;
+};
+TVSTPluginList ReadVSTPluginList();
+bool WriteVSTPluginList(const TVSTPluginList& list);

@@ -1,0 +1,432 @@
+#include "platform/AudioCodecs.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/error.h>
+#include <libavutil/mem.h>
+}
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+namespace {
+
+uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
+uint32_t Le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+void PutLe16(std::vector<uint8_t>& v, uint16_t x) { v.push_back(uint8_t(x)); v.push_back(uint8_t(x >> 8)); }
+void PutLe32(std::vector<uint8_t>& v, uint32_t x) { PutLe16(v, uint16_t(x)); PutLe16(v, uint16_t(x >> 16)); }
+
+// The codecs of compressed WAVE data this program reads and writes.
+struct TCodecEntry {
+    uint16_t Tag;
+    AVCodecID Id;
+    int FixedFramesPerBlock;   // 0: from the block size and the extra bytes
+    int FixedBlockBytes;       // per channel for sample-wise codecs, per block otherwise
+};
+constexpr std::array<TCodecEntry, 5> Codecs{{
+    {WaveFormatAdpcm, AV_CODEC_ID_ADPCM_MS, 0, 0},
+    {WaveFormatALaw, AV_CODEC_ID_PCM_ALAW, 1, 1},
+    {WaveFormatMuLaw, AV_CODEC_ID_PCM_MULAW, 1, 1},
+    {WaveFormatImaAdpcm, AV_CODEC_ID_ADPCM_IMA_WAV, 0, 0},
+    {WaveFormatGsm610, AV_CODEC_ID_GSM_MS, 320, 65},
+}};
+
+const TCodecEntry* FindEntry(uint16_t tag)
+{
+    for (const TCodecEntry& e : Codecs)
+        if (e.Tag == tag)
+            return &e;
+    return nullptr;
+}
+
+std::string AvErrorText(int err)
+{
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(err, text, sizeof text);
+    return text;
+}
+
+struct TContextFree { void operator()(AVCodecContext* c) const noexcept { avcodec_free_context(&c); } };
+struct TFrameFree { void operator()(AVFrame* f) const noexcept { av_frame_free(&f); } };
+struct TPacketFree { void operator()(AVPacket* p) const noexcept { av_packet_free(&p); } };
+using TContext = std::unique_ptr<AVCodecContext, TContextFree>;
+using TFrame = std::unique_ptr<AVFrame, TFrameFree>;
+using TPacket = std::unique_ptr<AVPacket, TPacketFree>;
+
+// Appends the samples of a decoded frame as interleaved 16-bit values.
+void AppendInterleaved(const AVFrame& f, int channels, std::vector<int16_t>& pcm)
+{
+    const auto fmt = AVSampleFormat(f.format);
+    const bool planar = av_sample_fmt_is_planar(fmt);
+    const size_t start = pcm.size();
+    pcm.resize(start + size_t(f.nb_samples) * size_t(channels));
+    int16_t* out = pcm.data() + start;
+    for (int i = 0; i < f.nb_samples; ++i)
+        for (int c = 0; c < channels; ++c) {
+            const uint8_t* plane = f.extended_data[planar ? c : 0];
+            const int index = planar ? i : i * channels + c;
+            int16_t v = 0;
+            switch (av_get_packed_sample_fmt(fmt)) {
+            case AV_SAMPLE_FMT_S16: v = reinterpret_cast<const int16_t*>(plane)[index]; break;
+            case AV_SAMPLE_FMT_S32: v = int16_t(reinterpret_cast<const int32_t*>(plane)[index] >> 16); break;
+            case AV_SAMPLE_FMT_FLT:
+                v = int16_t(std::clamp(std::lrint(reinterpret_cast<const float*>(plane)[index] * 32768.0f), -32768L, 32767L));
+                break;
+            case AV_SAMPLE_FMT_U8: v = int16_t((plane[index] - 128) << 8); break;
+            default: break;
+            }
+            *out++ = v;
+        }
+}
+
+} // namespace
+
+std::string AudioFormatName(const TWaveFormat& f)
+{
+    auto grouped = [](uint32_t n) {
+        std::string s = std::to_string(n);
+        for (int i = int(s.size()) - 3; i > 0; i -= 3)
+            s.insert(size_t(i), ",");
+        return s;
+    };
+    return grouped(f.SamplesPerSec) + " Hz, " + std::to_string(f.BitsPerSample) + " Bit, " +
+           (f.Channels == 1 ? "Mono" : "Stereo") + ", " +
+           std::to_string((f.AvgBytesPerSec + 512) / 1024) + " kB/s";
+}
+
+uint16_t ExtensibleSubFormat(const TWaveFormat& Format)
+{
+    // Every sub-format GUID shares this tail behind its tag.
+    static constexpr uint8_t Tail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+    if (Format.FormatTag != WaveFormatExtensible || Format.Extra.size() < 22 ||
+        std::memcmp(Format.Extra.data() + 8, Tail, sizeof Tail) != 0)
+        return 0;
+    return Le16(Format.Extra.data() + 6);
+}
+
+std::vector<uint8_t> TWaveFormat::Bytes() const
+{
+    std::vector<uint8_t> v;
+    v.reserve(HeaderBytes + Extra.size());
+    PutLe16(v, FormatTag);
+    PutLe16(v, Channels);
+    PutLe32(v, SamplesPerSec);
+    PutLe32(v, AvgBytesPerSec);
+    PutLe16(v, BlockAlign);
+    PutLe16(v, BitsPerSample);
+    PutLe16(v, uint16_t(Extra.size()));
+    v.insert(v.end(), Extra.begin(), Extra.end());
+    return v;
+}
+
+bool TWaveFormat::FromBytes(std::span<const uint8_t> Data, TWaveFormat& Format)
+{
+    if (Data.size() < HeaderBytes)
+        return false;
+    const uint8_t* p = Data.data();
+    const size_t extra = Le16(p + 16);
+    if (extra > MaxExtraBytes || Data.size() < HeaderBytes + extra)
+        return false;
+    Format.FormatTag = Le16(p);
+    Format.Channels = Le16(p + 2);
+    Format.SamplesPerSec = Le32(p + 4);
+    Format.AvgBytesPerSec = Le32(p + 8);
+    Format.BlockAlign = Le16(p + 12);
+    Format.BitsPerSample = Le16(p + 14);
+    Format.Extra.assign(p + HeaderBytes, p + HeaderBytes + extra);
+    return true;
+}
+
+int TWaveFormat::FramesPerBlock() const
+{
+    const TCodecEntry* e = FindEntry(FormatTag);
+    if (FormatTag == WaveFormatPcm || FormatTag == WaveFormatIeeeFloat)
+        return 1;
+    if (!e || Channels == 0 || BlockAlign == 0)
+        return 0;
+    if (e->FixedFramesPerBlock == 1)
+        return 1;
+    if (e->FixedFramesPerBlock > 0)
+        return BlockAlign / e->FixedBlockBytes * e->FixedFramesPerBlock;
+    if (Extra.size() >= 2 && Le16(Extra.data()) > 0)
+        return Le16(Extra.data());
+    // Without the count in the extra bytes: what a block of 4-bit samples holds after its
+    // per-channel header (4 bytes for IMA, 7 for the other ADPCM, which also stores 2 samples).
+    const int header = FormatTag == WaveFormatImaAdpcm ? 4 : 7;
+    const int stored = FormatTag == WaveFormatImaAdpcm ? 1 : 2;
+    const int body = BlockAlign - header * Channels;
+    return body < 0 ? 0 : body * 2 / Channels + stored;
+}
+
+std::vector<TAudioCodecInfo> ListAudioCodecs()
+{
+    static constexpr std::array<uint32_t, 7> Rates{8000, 11025, 16000, 22050, 32000, 44100, 48000};
+    std::vector<TAudioCodecInfo> list;
+    for (const TCodecEntry& e : Codecs) {
+        TAudioCodecInfo info;
+        info.FormatTag = e.Tag;
+        const AVCodec* decoder = avcodec_find_decoder(e.Id);
+        const AVCodec* encoder = avcodec_find_encoder(e.Id);
+        info.CanDecode = decoder != nullptr;
+        info.CanEncode = encoder != nullptr;
+        if (!decoder && !encoder)
+            continue;
+        const AVCodecDescriptor* d = avcodec_descriptor_get(e.Id);
+        info.Name = d && d->long_name ? d->long_name : (d ? d->name : "");
+        info.Details = std::string("Format tag ") + std::to_string(e.Tag) + "; " +
+                       (encoder ? "reads and writes" : "reads only") + " through the " +
+                       LIBAVCODEC_IDENT + " codec library";
+        if (encoder)
+            for (uint32_t rate : Rates)
+                for (uint16_t channels = 1; channels <= 2; ++channels) {
+                    TWaveFormat wanted;
+                    wanted.FormatTag = e.Tag;
+                    wanted.SamplesPerSec = rate;
+                    wanted.Channels = channels;
+                    std::string why;
+                    if (auto enc = TAudioEncoder::Open(wanted, why))
+                        info.Formats.push_back({enc->Format(), AudioFormatName(enc->Format())});
+                }
+        list.push_back(std::move(info));
+    }
+    return list;
+}
+
+bool FindAudioCodec(uint16_t FormatTag, TAudioCodecInfo& Info)
+{
+    for (TAudioCodecInfo& info : ListAudioCodecs())
+        if (info.FormatTag == FormatTag) {
+            Info = std::move(info);
+            return true;
+        }
+    return false;
+}
+
+// ---- decoding
+
+struct TAudioDecoder::THandle {
+    TWaveFormat Format;
+    const AVCodec* Codec = nullptr;
+    TContext Context;
+    TFrame Frame;
+    TPacket Packet;
+    std::vector<uint8_t> Padded;   // the codec reads a little past the end of its input
+    int FramesPerBlock = 0;
+
+    bool OpenContext(std::string& why)
+    {
+        Context.reset(avcodec_alloc_context3(Codec));
+        if (!Context) {
+            why = "out of memory";
+            return false;
+        }
+        Context->sample_rate = int(Format.SamplesPerSec);
+        av_channel_layout_default(&Context->ch_layout, Format.Channels);
+        Context->block_align = Format.BlockAlign;
+        Context->bits_per_coded_sample = Format.BitsPerSample;
+        if (!Format.Extra.empty()) {
+            Context->extradata = static_cast<uint8_t*>(av_mallocz(Format.Extra.size() + AV_INPUT_BUFFER_PADDING_SIZE));
+            if (!Context->extradata) {
+                why = "out of memory";
+                return false;
+            }
+            std::memcpy(Context->extradata, Format.Extra.data(), Format.Extra.size());
+            Context->extradata_size = int(Format.Extra.size());
+        }
+        const int err = avcodec_open2(Context.get(), Codec, nullptr);
+        if (err < 0) {
+            why = "the codec refuses the format: " + AvErrorText(err);
+            return false;
+        }
+        return true;
+    }
+
+    bool DecodePacket(const uint8_t* data, size_t bytes, std::vector<int16_t>& pcm)
+    {
+        Padded.assign(data, data + bytes);
+        Padded.resize(bytes + AV_INPUT_BUFFER_PADDING_SIZE, 0);
+        Packet->data = Padded.data();
+        Packet->size = int(bytes);
+        if (avcodec_send_packet(Context.get(), Packet.get()) < 0)
+            return false;
+        bool any = false;
+        while (avcodec_receive_frame(Context.get(), Frame.get()) == 0) {
+            AppendInterleaved(*Frame, Format.Channels, pcm);
+            av_frame_unref(Frame.get());
+            any = true;
+        }
+        return any;
+    }
+};
+
+TAudioDecoder::TAudioDecoder(std::unique_ptr<THandle> Handle) : h(std::move(Handle)) {}
+TAudioDecoder::~TAudioDecoder() = default;
+
+std::unique_ptr<TAudioDecoder> TAudioDecoder::Open(const TWaveFormat& Source, std::string& Why)
+{
+    const TCodecEntry* entry = FindEntry(Source.FormatTag);
+    if (!entry) {
+        Why = "no codec for format tag " + std::to_string(Source.FormatTag);
+        return nullptr;
+    }
+    if (Source.Channels < 1 || Source.Channels > 8 || Source.SamplesPerSec < 1 ||
+        Source.SamplesPerSec > 768000 || Source.BlockAlign < 1) {
+        Why = "impossible format fields (channels, rate or block size)";
+        return nullptr;
+    }
+    auto h = std::make_unique<THandle>();
+    h->Format = Source;
+    h->FramesPerBlock = Source.FramesPerBlock();
+    if (h->FramesPerBlock < 1 || (entry->FixedFramesPerBlock == 1 && Source.BlockAlign % Source.Channels != 0)) {
+        Why = "the block size does not fit the codec";
+        return nullptr;
+    }
+    h->Codec = avcodec_find_decoder(entry->Id);
+    if (!h->Codec) {
+        Why = "the codec library has no decoder for format tag " + std::to_string(Source.FormatTag);
+        return nullptr;
+    }
+    h->Frame.reset(av_frame_alloc());
+    h->Packet.reset(av_packet_alloc());
+    if (!h->Frame || !h->Packet) {
+        Why = "out of memory";
+        return nullptr;
+    }
+    if (!h->OpenContext(Why))
+        return nullptr;
+    return std::unique_ptr<TAudioDecoder>(new TAudioDecoder(std::move(h)));
+}
+
+const TWaveFormat& TAudioDecoder::Format() const { return h->Format; }
+
+int64_t TAudioDecoder::InputBytesFor(int64_t OutputBytes) const
+{
+    const int64_t perBlock = int64_t(h->FramesPerBlock) * h->Format.Channels * 2;
+    const int64_t blocks = std::max<int64_t>(1, (OutputBytes + perBlock - 1) / perBlock);
+    return blocks * h->Format.BlockAlign;
+}
+
+bool TAudioDecoder::Decode(std::span<const uint8_t> Data, std::vector<int16_t>& Pcm)
+{
+    const size_t block = h->Format.BlockAlign;
+    if (h->FramesPerBlock == 1) {
+        // Sample-wise codecs take any number of whole frames in one packet.
+        const size_t whole = Data.size() / block * block;
+        return whole > 0 && h->DecodePacket(Data.data(), whole, Pcm);
+    }
+    bool ok = !Data.empty();
+    for (size_t at = 0; at < Data.size() && ok; at += block)
+        ok = h->DecodePacket(Data.data() + at, std::min(block, Data.size() - at), Pcm);
+    return ok;
+}
+
+void TAudioDecoder::Reset() { avcodec_flush_buffers(h->Context.get()); }
+
+// ---- encoding
+
+struct TAudioEncoder::THandle {
+    TWaveFormat Format;
+    TContext Context;
+    TFrame Frame;
+    TPacket Packet;
+    int FramesPerBlock = 0;
+};
+
+TAudioEncoder::TAudioEncoder(std::unique_ptr<THandle> Handle) : h(std::move(Handle)) {}
+TAudioEncoder::~TAudioEncoder() = default;
+
+std::unique_ptr<TAudioEncoder> TAudioEncoder::Open(const TWaveFormat& Target, std::string& Why)
+{
+    const TCodecEntry* entry = FindEntry(Target.FormatTag);
+    const AVCodec* codec = entry ? avcodec_find_encoder(entry->Id) : nullptr;
+    if (!codec) {
+        Why = "no encoder for format tag " + std::to_string(Target.FormatTag);
+        return nullptr;
+    }
+    if (Target.Channels < 1 || Target.Channels > 2 || Target.SamplesPerSec < 1 || Target.SamplesPerSec > 768000) {
+        Why = "impossible format fields (channels or rate)";
+        return nullptr;
+    }
+    auto h = std::make_unique<THandle>();
+    h->Context.reset(avcodec_alloc_context3(codec));
+    h->Frame.reset(av_frame_alloc());
+    h->Packet.reset(av_packet_alloc());
+    if (!h->Context || !h->Frame || !h->Packet) {
+        Why = "out of memory";
+        return nullptr;
+    }
+    AVCodecContext& c = *h->Context;
+    c.sample_rate = int(Target.SamplesPerSec);
+    av_channel_layout_default(&c.ch_layout, Target.Channels);
+    c.sample_fmt = codec->sample_fmts ? codec->sample_fmts[0] : AV_SAMPLE_FMT_S16;
+    if (av_get_packed_sample_fmt(c.sample_fmt) != AV_SAMPLE_FMT_S16) {
+        Why = "the encoder does not take 16-bit samples";
+        return nullptr;
+    }
+    const int err = avcodec_open2(&c, codec, nullptr);
+    if (err < 0) {
+        Why = "the codec cannot write this format: " + AvErrorText(err);
+        return nullptr;
+    }
+    // Sample-wise codecs take any count; a block of 1,024 frames keeps the calls few.
+    h->FramesPerBlock = c.frame_size > 0 ? c.frame_size : 1024;
+
+    TWaveFormat& f = h->Format;
+    f.FormatTag = Target.FormatTag;
+    f.Channels = Target.Channels;
+    f.SamplesPerSec = Target.SamplesPerSec;
+    if (entry->FixedFramesPerBlock == 1) {
+        f.BlockAlign = uint16_t(entry->FixedBlockBytes * Target.Channels);
+        f.BitsPerSample = 8;
+        f.AvgBytesPerSec = f.SamplesPerSec * f.BlockAlign;
+    } else {
+        f.BlockAlign = uint16_t(c.block_align > 0 ? c.block_align : entry->FixedBlockBytes);
+        f.BitsPerSample = uint16_t(c.bits_per_coded_sample);
+        f.AvgBytesPerSec = uint32_t((uint64_t(f.SamplesPerSec) * f.BlockAlign + h->FramesPerBlock / 2) / uint64_t(h->FramesPerBlock));
+        if (c.extradata_size > 0 && Target.FormatTag != WaveFormatImaAdpcm && Target.FormatTag != WaveFormatGsm610) {
+            f.Extra.assign(c.extradata, c.extradata + std::min<size_t>(size_t(c.extradata_size), TWaveFormat::MaxExtraBytes));
+        } else {
+            f.Extra.clear();
+            PutLe16(f.Extra, uint16_t(h->FramesPerBlock));   // frames per block
+        }
+    }
+    h->Frame->nb_samples = h->FramesPerBlock;
+    h->Frame->format = c.sample_fmt;
+    h->Frame->sample_rate = c.sample_rate;
+    if (av_channel_layout_copy(&h->Frame->ch_layout, &c.ch_layout) < 0 || av_frame_get_buffer(h->Frame.get(), 0) < 0) {
+        Why = "out of memory";
+        return nullptr;
+    }
+    return std::unique_ptr<TAudioEncoder>(new TAudioEncoder(std::move(h)));
+}
+
+const TWaveFormat& TAudioEncoder::Format() const { return h->Format; }
+int TAudioEncoder::FramesPerBlock() const { return h->FramesPerBlock; }
+
+bool TAudioEncoder::EncodeBlock(std::span<const int16_t> Pcm, std::vector<uint8_t>& Out)
+{
+    const int channels = h->Format.Channels;
+    if (Pcm.size() != size_t(h->FramesPerBlock) * size_t(channels))
+        return false;
+    AVFrame& frame = *h->Frame;
+    if (av_frame_make_writable(&frame) < 0)
+        return false;
+    if (av_sample_fmt_is_planar(AVSampleFormat(frame.format))) {
+        for (int c = 0; c < channels; ++c) {
+            auto* plane = reinterpret_cast<int16_t*>(frame.extended_data[c]);
+            for (int i = 0; i < h->FramesPerBlock; ++i)
+                plane[i] = Pcm[size_t(i * channels + c)];
+        }
+    } else {
+        std::memcpy(frame.data[0], Pcm.data(), Pcm.size_bytes());
+    }
+    if (avcodec_send_frame(h->Context.get(), &frame) < 0)
+        return false;
+    while (avcodec_receive_packet(h->Context.get(), h->Packet.get()) == 0) {
+        Out.insert(Out.end(), h->Packet->data, h->Packet->data + h->Packet->size);
+        av_packet_unref(h->Packet.get());
+    }
+    return true;
+}

@@ -1,0 +1,119 @@
+#pragma once
+// Compressed WAVE audio: the codecs the program reads and writes, known by their WAVE format
+// tag, with their formats; decoding codec blocks into 16-bit PCM and encoding 16-bit PCM into
+// codec blocks. Every object belongs to one thread at a time.
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+struct TWaveFormat;
+// The sub-format tag of a WAVE_FORMAT_EXTENSIBLE record (1 PCM, 3 IEEE float, ...); 0 for any
+// other record.
+uint16_t ExtensibleSubFormat(const TWaveFormat& Format);
+
+// A WAVE format record: the fields of its 18-byte header and the codec's extra bytes.
+struct TWaveFormat {
+    static constexpr size_t HeaderBytes = 18;
+    static constexpr size_t MaxExtraBytes = 512;
+
+    uint16_t FormatTag = 0;
+    uint16_t Channels = 0;
+    uint32_t SamplesPerSec = 0;
+    uint32_t AvgBytesPerSec = 0;
+    uint16_t BlockAlign = 0;
+    uint16_t BitsPerSample = 0;
+    std::vector<uint8_t> Extra;   // at most MaxExtraBytes
+
+    // The record as a file stores it: the 18-byte header (extra size included), then Extra.
+    std::vector<uint8_t> Bytes() const;
+    // Reads a stored record; false when it is shorter than its header says or too large.
+    static bool FromBytes(std::span<const uint8_t> Data, TWaveFormat& Format);
+    // The codec's frames per block: 1 for sample-wise codecs, else from the extra bytes or the
+    // codec's fixed layout; 0 when unknown.
+    int FramesPerBlock() const;
+
+    bool operator==(const TWaveFormat&) const = default;
+};
+
+inline constexpr uint16_t WaveFormatPcm = 0x0001;
+inline constexpr uint16_t WaveFormatAdpcm = 0x0002;
+inline constexpr uint16_t WaveFormatIeeeFloat = 0x0003;
+inline constexpr uint16_t WaveFormatALaw = 0x0006;
+inline constexpr uint16_t WaveFormatMuLaw = 0x0007;
+inline constexpr uint16_t WaveFormatImaAdpcm = 0x0011;
+inline constexpr uint16_t WaveFormatGsm610 = 0x0031;
+inline constexpr uint16_t WaveFormatExtensible = 0xFFFE;
+
+// One format a codec writes, with the name the save dialog lists it under.
+struct TAudioCodecFormat {
+    TWaveFormat Format;
+    std::string Name;             // for example "8,000 Hz, 4 Bit, Mono, 4 kB/s"
+};
+
+// One codec: its tag, names and the formats its encoder writes (in rate, then channel order).
+struct TAudioCodecInfo {
+    uint16_t FormatTag = 0;
+    std::string Name;             // the codec's long name
+    std::string Details;          // a line about the implementation
+    bool CanDecode = false;
+    bool CanEncode = false;
+    std::vector<TAudioCodecFormat> Formats;
+};
+
+// Every codec this program can use for compressed WAVE data, in tag order. Formats are listed
+// only for codecs that can encode.
+std::vector<TAudioCodecInfo> ListAudioCodecs();
+// The codec of a tag; false when none is known.
+bool FindAudioCodec(uint16_t FormatTag, TAudioCodecInfo& Info);
+// The name a format is listed under, for example "8,000 Hz, 4 Bit, Mono, 4 kB/s".
+std::string AudioFormatName(const TWaveFormat& Format);
+
+// Decodes the blocks of a compressed WAVE file into interleaved 16-bit PCM of the file's
+// channel count and rate.
+class TAudioDecoder {
+public:
+    // Null with Why set when the format is not decodable or its fields do not fit the codec.
+    static std::unique_ptr<TAudioDecoder> Open(const TWaveFormat& Source, std::string& Why);
+    ~TAudioDecoder();
+    TAudioDecoder(const TAudioDecoder&) = delete;
+    TAudioDecoder& operator=(const TAudioDecoder&) = delete;
+
+    const TWaveFormat& Format() const;
+    // Bytes of compressed input that decode to at least OutputBytes of PCM, in whole blocks.
+    int64_t InputBytesFor(int64_t OutputBytes) const;
+    // Decodes whole blocks (a short last block where the codec allows one) and appends the
+    // samples to Pcm. False when the codec refused the data; what was decoded stays appended.
+    bool Decode(std::span<const uint8_t> Data, std::vector<int16_t>& Pcm);
+    // Forgets the codec's state, as for a new stream.
+    void Reset();
+
+private:
+    struct THandle;
+    explicit TAudioDecoder(std::unique_ptr<THandle> Handle);
+    std::unique_ptr<THandle> h;
+};
+
+// Encodes interleaved 16-bit PCM into the blocks of a compressed WAVE format.
+class TAudioEncoder {
+public:
+    // Opens the codec of Target's tag at Target's rate and channel count; null with Why set when
+    // the codec cannot write that.
+    static std::unique_ptr<TAudioEncoder> Open(const TWaveFormat& Target, std::string& Why);
+    ~TAudioEncoder();
+    TAudioEncoder(const TAudioEncoder&) = delete;
+    TAudioEncoder& operator=(const TAudioEncoder&) = delete;
+
+    // The record the file must carry for what this encoder writes.
+    const TWaveFormat& Format() const;
+    // Input frames of one EncodeBlock call.
+    int FramesPerBlock() const;
+    // Encodes exactly FramesPerBlock frames and appends the block's bytes to Out.
+    bool EncodeBlock(std::span<const int16_t> Pcm, std::vector<uint8_t>& Out);
+
+private:
+    struct THandle;
+    explicit TAudioEncoder(std::unique_ptr<THandle> Handle);
+    std::unique_ptr<THandle> h;
+};

@@ -1,0 +1,71 @@
+#include "platform/PcmDevices.h"
+
+#include <alsa/asoundlib.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string_view>
+
+namespace {
+
+constexpr std::string_view DefaultPcm = "default";
+constexpr std::string_view DiscardingPcm = "null";
+
+struct THintsDeleter {
+    void operator()(void** hints) const { snd_device_name_free_hint(hints); }
+};
+
+struct TFreeDeleter {
+    void operator()(char* p) const { std::free(p); }
+};
+
+// One field of a hint; the library hands out copies the caller frees.
+std::string HintField(const void* hint, const char* field)
+{
+    const std::unique_ptr<char, TFreeDeleter> value(snd_device_name_get_hint(hint, field));
+    return value ? std::string(value.get()) : std::string();
+}
+
+// A description has a line for the device and one for its use; the name keeps both.
+std::string OneLine(std::string text)
+{
+    for (std::string::size_type at; (at = text.find('\n')) != std::string::npos;)
+        text.replace(at, 1, ", ");
+    return text;
+}
+
+} // namespace
+
+std::vector<TSoundDevice> ListPcmDevices(TSoundDirection direction)
+{
+    const std::string_view wanted = direction == TSoundDirection::Playback ? "Output" : "Input";
+    TSoundDevice defaultDevice{std::string(DefaultPcm), std::string(DefaultPcm)};
+    std::vector<TSoundDevice> devices;
+    std::vector<TSoundDevice> discarding;
+
+    void** raw = nullptr;
+    if (snd_device_name_hint(-1, "pcm", &raw) >= 0) {
+        const std::unique_ptr<void*, THintsDeleter> hints(raw);
+        for (void** hint = hints.get(); *hint; ++hint) {
+            const std::string ioid = HintField(*hint, "IOID");   // none: both directions
+            if (!ioid.empty() && ioid != wanted)
+                continue;
+            TSoundDevice device{HintField(*hint, "NAME"), OneLine(HintField(*hint, "DESC"))};
+            if (device.Id.empty())
+                continue;
+            if (device.Id == DefaultPcm)
+                defaultDevice.Name = device.Name.empty() ? device.Id : device.Name;
+            else
+                (device.Id == DiscardingPcm ? discarding : devices).push_back(std::move(device));
+        }
+    }
+    devices.insert(devices.begin(), std::move(defaultDevice));
+    devices.insert(devices.end(), discarding.begin(), discarding.end());
+    MakeDeviceNamesUnique(devices);
+    return devices;
+}
+
+TSoundDevice DefaultPcmDevice(TSoundDirection direction)
+{
+    return ListPcmDevices(direction).front();
+}

@@ -1,0 +1,240 @@
+#include "platform/PcmOutput.h"
+
+#include <alsa/asoundlib.h>
+
+#include <algorithm>
+#include <cerrno>
+
+namespace {
+
+struct TPcmClose {
+    void operator()(snd_pcm_t* pcm) const { snd_pcm_close(pcm); }
+};
+using TPcmPtr = std::unique_ptr<snd_pcm_t, TPcmClose>;
+
+bool SampleFormatOf(int bits, snd_pcm_format_t& format)
+{
+    switch (bits) {
+    case 8: format = SND_PCM_FORMAT_U8; return true;
+    case 16: format = SND_PCM_FORMAT_S16_LE; return true;
+    case 24: format = SND_PCM_FORMAT_S24_3LE; return true;
+    case 32: format = SND_PCM_FORMAT_S32_LE; return true;
+    default: return false;
+    }
+}
+
+// The device must neither start on its own (the owner decides when the pre-buffer is full) nor
+// stop when the data runs out; what it plays after the last frame must be silence, never the
+// old contents of its ring. Devices that cannot fill silence themselves still get the first two.
+int SetSoftwareParams(snd_pcm_t* pcm)
+{
+    snd_pcm_sw_params_t* sw = nullptr;
+    snd_pcm_sw_params_alloca(&sw);
+    int err = snd_pcm_sw_params_current(pcm, sw);
+    if (err < 0)
+        return err;
+    snd_pcm_uframes_t boundary = 0;
+    snd_pcm_sw_params_get_boundary(sw, &boundary);
+    snd_pcm_sw_params_set_start_threshold(pcm, sw, boundary);
+    snd_pcm_sw_params_set_stop_threshold(pcm, sw, boundary);
+    snd_pcm_sw_params_set_silence_threshold(pcm, sw, 0);
+    snd_pcm_sw_params_set_silence_size(pcm, sw, boundary);
+    if (snd_pcm_sw_params(pcm, sw) >= 0)
+        return 0;
+    snd_pcm_sw_params_set_silence_size(pcm, sw, 0);
+    return snd_pcm_sw_params(pcm, sw);
+}
+
+} // namespace
+
+struct TPcmOutput::THandle {
+    TPcmPtr pcm;
+    int64_t ringFrames = 0;
+    int64_t written = 0;
+    int64_t played = 0;
+    bool begun = false;
+    TError error = TError::None;
+    std::string errorText;
+
+    void Fail(TError kind, int err)
+    {
+        error = kind;
+        errorText = snd_strerror(err);
+    }
+
+    // The device has played everything written: it reports an underrun, or its position has
+    // reached the last frame. Data written into a device in that state may land behind its
+    // play position (sound servers drop it, sound cards play it a ring later), so it starts
+    // afresh before the next write.
+    bool RanDry()
+    {
+        snd_pcm_sframes_t delay = 0;
+        const int err = snd_pcm_delay(pcm.get(), &delay);
+        return err == -EPIPE || snd_pcm_state(pcm.get()) == SND_PCM_STATE_XRUN
+               || (err == 0 && delay <= 0);
+    }
+
+    void UpdatePlayed()
+    {
+        if (!begun)
+            return;
+        // A device may flag an underrun late, even after it started afresh; its delay, when it
+        // gives one, still tells the truth.
+        snd_pcm_sframes_t delay = 0;
+        const int err = snd_pcm_delay(pcm.get(), &delay);
+        if (err == -EPIPE) {
+            played = std::max(played, written);
+        } else if (err < 0) {
+            // A device that went away plays nothing more; owners waiting for the end see it.
+            Fail(TError::Io, err);
+            played = std::max(played, written);
+        } else {
+            played = std::max(played, written - int64_t(delay));
+        }
+    }
+
+    // After running dry the device starts afresh at the current position, so new data plays
+    // now; the silence played in between counts as written.
+    bool Restart()
+    {
+        UpdatePlayed();
+        written = std::max(written, played);
+        snd_pcm_drop(pcm.get());
+        const int err = snd_pcm_prepare(pcm.get());
+        if (err < 0) {
+            Fail(TError::Io, err);
+            return false;
+        }
+        return true;
+    }
+};
+
+TPcmOutput::TPcmOutput(std::unique_ptr<THandle> handle) : h(std::move(handle)) {}
+TPcmOutput::~TPcmOutput() = default;
+TPcmOutput::TPcmOutput(TPcmOutput&&) noexcept = default;
+TPcmOutput& TPcmOutput::operator=(TPcmOutput&&) noexcept = default;
+
+std::unique_ptr<TPcmOutput> TPcmOutput::Open(const std::string& device, const TFormat& format,
+                                             int64_t ringFrames, TError& err, std::string& why)
+{
+    err = TError::None;
+    why.clear();
+    const auto fail = [&](TError kind, int code) {
+        err = kind;
+        why = snd_strerror(code);
+        return nullptr;
+    };
+
+    snd_pcm_format_t sampleFormat{};
+    if (!SampleFormatOf(format.Bits, sampleFormat) || format.Channels < 1 || format.Rate < 1
+        || ringFrames < 1)
+        return fail(TError::FormatRefused, -EINVAL);
+
+    snd_pcm_t* raw = nullptr;
+    int code = snd_pcm_open(&raw, device.c_str(), SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK);
+    if (code < 0)
+        return fail(code == -EBUSY || code == -EAGAIN ? TError::Busy : TError::NoDevice, code);
+    TPcmPtr pcm(raw);
+
+    snd_pcm_hw_params_t* hw = nullptr;
+    snd_pcm_hw_params_alloca(&hw);
+    if ((code = snd_pcm_hw_params_any(pcm.get(), hw)) < 0)
+        return fail(TError::Io, code);
+    snd_pcm_hw_params_set_rate_resample(pcm.get(), hw, 1);
+    if ((code = snd_pcm_hw_params_set_access(pcm.get(), hw, SND_PCM_ACCESS_RW_INTERLEAVED)) < 0
+        || (code = snd_pcm_hw_params_set_format(pcm.get(), hw, sampleFormat)) < 0
+        || (code = snd_pcm_hw_params_set_channels(pcm.get(), hw, unsigned(format.Channels))) < 0
+        || (code = snd_pcm_hw_params_set_rate(pcm.get(), hw, unsigned(format.Rate), 0)) < 0)
+        return fail(TError::FormatRefused, code);
+    snd_pcm_uframes_t bufferFrames = snd_pcm_uframes_t(ringFrames);
+    if ((code = snd_pcm_hw_params_set_buffer_size_near(pcm.get(), hw, &bufferFrames)) < 0)
+        return fail(TError::FormatRefused, code);
+    snd_pcm_uframes_t periodFrames = std::max<snd_pcm_uframes_t>(bufferFrames / 4, 1);
+    int dir = 0;
+    snd_pcm_hw_params_set_period_size_near(pcm.get(), hw, &periodFrames, &dir);
+    if ((code = snd_pcm_hw_params(pcm.get(), hw)) < 0)
+        return fail(TError::FormatRefused, code);
+    snd_pcm_hw_params_get_buffer_size(hw, &bufferFrames);
+
+    if ((code = SetSoftwareParams(pcm.get())) < 0 || (code = snd_pcm_prepare(pcm.get())) < 0)
+        return fail(TError::Io, code);
+
+    auto handle = std::make_unique<THandle>();
+    handle->pcm = std::move(pcm);
+    handle->ringFrames = int64_t(bufferFrames);
+    return std::unique_ptr<TPcmOutput>(new TPcmOutput(std::move(handle)));
+}
+
+int64_t TPcmOutput::RingFrames() const { return h->ringFrames; }
+
+int64_t TPcmOutput::FreeFrames()
+{
+    if (h->begun && h->RanDry())
+        return h->ringFrames;             // Write starts afresh with an empty ring
+    const snd_pcm_sframes_t avail = snd_pcm_avail(h->pcm.get());
+    return avail < 0 ? 0 : std::min<int64_t>(avail, h->ringFrames);
+}
+
+int64_t TPcmOutput::Write(const void* frames, int64_t count)
+{
+    if (count <= 0)
+        return 0;
+    const bool restart = h->begun && h->RanDry();
+    if (restart && !h->Restart())
+        return 0;
+    // Some devices take more than their ring holds; the ring is the promise either way.
+    const snd_pcm_sframes_t avail = snd_pcm_avail(h->pcm.get());
+    if (avail <= 0)
+        return 0;
+    count = std::min<int64_t>({count, avail, h->ringFrames});
+    const snd_pcm_sframes_t n = snd_pcm_writei(h->pcm.get(), frames, snd_pcm_uframes_t(count));
+    if (n == -EAGAIN)
+        return 0;
+    if (n < 0) {
+        h->Fail(TError::Io, int(n));
+        return 0;
+    }
+    h->written += n;
+    if (restart) {
+        const int err = snd_pcm_start(h->pcm.get());
+        if (err < 0)
+            h->Fail(TError::Io, err);
+    }
+    return n;
+}
+
+bool TPcmOutput::Begin()
+{
+    if (h->begun)
+        return true;
+    const int err = snd_pcm_start(h->pcm.get());
+    if (err < 0) {
+        h->Fail(TError::Io, err);
+        return false;
+    }
+    h->begun = true;
+    return true;
+}
+
+void TPcmOutput::Discard()
+{
+    snd_pcm_drop(h->pcm.get());
+    const int err = snd_pcm_prepare(h->pcm.get());
+    if (err < 0)
+        h->Fail(TError::Io, err);
+    h->written = 0;
+    h->played = 0;
+    h->begun = false;
+}
+
+int64_t TPcmOutput::WrittenFrames() const { return h->written; }
+
+int64_t TPcmOutput::PlayedFrames()
+{
+    h->UpdatePlayed();
+    return h->played;
+}
+
+bool TPcmOutput::Begun() const { return h->begun; }
+TPcmOutput::TError TPcmOutput::LastError() const { return h->error; }
+const std::string& TPcmOutput::LastErrorText() const { return h->errorText; }

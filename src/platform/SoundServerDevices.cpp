@@ -1,0 +1,154 @@
+#include "platform/SoundServerDevices.h"
+
+#include <pulse/pulseaudio.h>
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
+
+namespace {
+
+using TClock = std::chrono::steady_clock;
+
+struct TMainloopDeleter {
+    void operator()(pa_mainloop* m) const { pa_mainloop_free(m); }
+};
+struct TContextDeleter {
+    void operator()(pa_context* c) const
+    {
+        pa_context_disconnect(c);
+        pa_context_unref(c);
+    }
+};
+struct TOperationDeleter {
+    void operator()(pa_operation* o) const
+    {
+        if (pa_operation_get_state(o) == PA_OPERATION_RUNNING)
+            pa_operation_cancel(o);
+        pa_operation_unref(o);
+    }
+};
+
+// One short connection with a private main loop, so that no call shares state with
+// another and none waits past its deadline.
+class TServerConnection {
+public:
+    explicit TServerConnection(std::chrono::milliseconds timeout) : deadline(TClock::now() + timeout)
+    {
+        loop.reset(pa_mainloop_new());
+        if (!loop)
+            return;
+        context.reset(pa_context_new(pa_mainloop_get_api(loop.get()), "Aurivestra"));
+        if (!context || pa_context_connect(context.get(), nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
+            return;
+        ready = RunUntil([this] {
+            const pa_context_state_t s = pa_context_get_state(context.get());
+            return s == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(s);
+        }) && pa_context_get_state(context.get()) == PA_CONTEXT_READY;
+    }
+
+    bool Ready() const { return ready; }
+    pa_context* Context() const { return context.get(); }
+
+    // Waits for a request to finish; False when it fails, the server goes or time runs out.
+    bool Await(pa_operation* raw)
+    {
+        const std::unique_ptr<pa_operation, TOperationDeleter> op(raw);
+        if (!op)
+            return false;
+        return RunUntil([&] { return pa_operation_get_state(op.get()) != PA_OPERATION_RUNNING; })
+            && pa_operation_get_state(op.get()) == PA_OPERATION_DONE;
+    }
+
+private:
+    template <class TDone>
+    bool RunUntil(TDone done)
+    {
+        while (!done()) {
+            const auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - TClock::now());
+            if (left.count() <= 0 || pa_mainloop_prepare(loop.get(), int(left.count())) < 0
+                || pa_mainloop_poll(loop.get()) < 0 || pa_mainloop_dispatch(loop.get()) < 0)
+                return false;
+        }
+        return true;
+    }
+
+    TClock::time_point deadline;
+    std::unique_ptr<pa_mainloop, TMainloopDeleter> loop;
+    std::unique_ptr<pa_context, TContextDeleter> context;
+    bool ready = false;
+};
+
+struct TListing {
+    std::vector<TSoundDevice> devices;
+    bool failed = false;
+};
+
+template <class TInfo>
+void CollectDevice(pa_context*, const TInfo* info, int eol, void* user)
+{
+    auto* listing = static_cast<TListing*>(user);
+    if (eol < 0)
+        listing->failed = true;
+    else if (!eol && info && info->name)
+        listing->devices.push_back({info->name, info->description ? info->description : ""});
+}
+
+struct TDefaultName {
+    bool playback;
+    std::string name;
+};
+
+void CollectDefault(pa_context*, const pa_server_info* info, void* user)
+{
+    auto* wanted = static_cast<TDefaultName*>(user);
+    const char* name = !info ? nullptr : wanted->playback ? info->default_sink_name : info->default_source_name;
+    wanted->name = name ? name : "";
+}
+
+std::atomic<bool> bound{false};
+
+} // namespace
+
+bool SoundServerAnswers(std::chrono::milliseconds timeout)
+{
+    return TServerConnection(timeout).Ready();
+}
+
+bool BindSoundServer()
+{
+    if (!bound)
+        bound = SoundServerAnswers();
+    return bound;
+}
+
+bool UnbindSoundServer()
+{
+    bound = false;
+    return true;
+}
+
+std::vector<TSoundDevice> ListSoundServerDevices(TSoundDirection direction, std::chrono::milliseconds timeout)
+{
+    TServerConnection server(timeout);
+    if (!server.Ready())
+        return {};
+    const bool playback = direction == TSoundDirection::Playback;
+    TListing listing;
+    pa_operation* request = playback
+        ? pa_context_get_sink_info_list(server.Context(), CollectDevice<pa_sink_info>, &listing)
+        : pa_context_get_source_info_list(server.Context(), CollectDevice<pa_source_info>, &listing);
+    if (!server.Await(request) || listing.failed)
+        return {};
+
+    TDefaultName defaultName{playback, {}};
+    if (server.Await(pa_context_get_server_info(server.Context(), CollectDefault, &defaultName))) {
+        auto& devices = listing.devices;
+        const auto found = std::find_if(devices.begin(), devices.end(),
+                                        [&](const TSoundDevice& d) { return d.Id == defaultName.name; });
+        if (found != devices.end())
+            std::rotate(devices.begin(), found, found + 1);
+    }
+    MakeDeviceNamesUnique(listing.devices);
+    return std::move(listing.devices);
+}

@@ -1,0 +1,23 @@
+#pragma once
+#include "platform/SoundDevice.h"
+
+#include <chrono>
+
+// The desktop sound server (kind 1). Every call makes its own short connection, never
+// starts a server, and gives up after Timeout when none answers; callable from any thread.
+inline constexpr std::chrono::milliseconds SoundServerTimeout{1500};
+
+// True when a sound server answers within Timeout.
+bool SoundServerAnswers(std::chrono::milliseconds timeout = SoundServerTimeout);
+
+// Makes the sound server the program's device kind: True when a server answers, and at once
+// True while it is bound already. UnbindSoundServer forgets the binding; always True.
+bool BindSoundServer();
+bool UnbindSoundServer();
+
+// Sinks for playback, sources for capture; the server's default first, the others in the
+// server's order. The monitors of sinks stay in the capture list, since recording what
+// the computer plays is a use of its own. Named by their descriptions, opened by their
+// names. Empty when no server answers.
+std::vector<TSoundDevice> ListSoundServerDevices(TSoundDirection direction,
+                                                 std::chrono::milliseconds timeout = SoundServerTimeout);

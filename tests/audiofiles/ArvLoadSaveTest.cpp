@@ -1,0 +1,282 @@
+#include "audiofiles/ArvLoadSave.h"
+#include "audiofiles/ArvLoadSaveWindow.h"
+#include "audiofiles/MP3ID3TagKeeper.h"
+#include "audiofiles/MP3ID3v1.h"
+#include "audiofiles/MP3ID3v2.h"
+#include "audiofiles/WavLoadRiffPcm.h"
+#include "audiofiles/WavSaveRiffACM.h"
+#include "audiofiles/WavSaveRiffFloat.h"
+#include "audiofiles/WavSaveRiffPcm.h"
+#include "foundation/ArvCfgRecord.h"
+
+#include "WavTestFiles.h"
+#include "support/TestEnv.h"
+#include "support/Tools.h"
+#include "support/TxrCoverage.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+static const bool keys = RegisterTxrKeys("arvgeneral.txr", {"saving", "ErrorWhileSaving", "AbortSavingFile",
+                                                            "DoYouWantToAbortSavingFile"});
+
+TStereoSample FrameAt(int64_t i) { return {float(i % 2000) / 4000.0f, -float(i % 3000) / 6000.0f}; }
+
+// A sink that records the percentages and asks to stop once a percentage is reached.
+class TTestSink final : public TSaveProgressSink {
+public:
+    explicit TTestSink(int stopAt = 101) : stopAt(stopAt) {}
+    void Progress(int Percent) override { percents.push_back(Percent); }
+    bool AbortRequested() override { return !percents.empty() && percents.back() >= stopAt; }
+    std::vector<int> percents;
+
+private:
+    int stopAt;
+};
+
+class ArvLoadSaveTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        InitWav(&tags, wav, "", 44100, 16, true, FileTypeRiff, 1, true);
+        wav.Store->Open("", nullptr, false);
+        for (int64_t i = 0; i < 200000; ++i)
+            wav.Store->PutFrame(i, FrameAt(i));
+        wav.NumSamples = 200000;
+    }
+    std::vector<TStereoSample> Saved(const std::string& file)
+    {
+        TWavLoadRiffPCM loader;
+        EXPECT_TRUE(loader.Open(file)) << loader.ErrorText();
+        return ReadAll(loader);
+    }
+    TSaveResult Save(const std::string& file, int64_t start, int64_t stop, TSaveProgressSink& sink, std::string& why,
+                     TWavLoad* loader = nullptr, TWavSaveOptions* options = nullptr)
+    {
+        TSaveRequest request{file, loader, &wav, start, stop, FileTypeRiff, 1, false, &cfg, options, nullptr};
+        return SaveAudioFileRun(request, sink, why);
+    }
+    TTempDir dir;
+    TMP3ID3TagKeeper tags;
+    TWav wav;
+    TCfg cfg;
+};
+
+TEST_F(ArvLoadSaveTest, OpenReportsWhatItFound)
+{
+    std::unique_ptr<TWavLoad> loader;
+    wav.FileName = "kept";
+    EXPECT_EQ(OpenAudioFile(dir.File("missing.wav"), wav, loader), OpenFileNotFound);
+    EXPECT_EQ(wav.FileName, "kept");
+
+    std::string why;
+    WriteFileBytes(dir.File("text.wav"), "just some text, no audio");
+    EXPECT_EQ(OpenAudioFile(dir.File("text.wav"), wav, loader, &why), OpenNoLoader);
+    EXPECT_EQ(loader, nullptr);
+    EXPECT_NE(why.find("RIFF"), std::string::npos) << why;
+    WriteFileBytes(dir.File("song.xyz"), "x");
+    EXPECT_EQ(OpenAudioFile(dir.File("song.xyz"), wav, loader), OpenNoLoader);
+
+    struct Row { const char* Name; std::string Format; int32_t FileFormat; bool Float; };
+    const Row rows[] = {
+        {"pcm.wav", PlainFormat(1, 2, 48000, 4, 16), 1, false},
+        {"extensible-pcm.WAV", ExtensibleFormat(1, 2, 48000, 24, 24), 1, false},
+        {"float.wav", PlainFormat(3, 2, 48000, 8, 32), 3, true},
+        {"extensible-float.wav", ExtensibleFormat(3, 2, 48000, 32, 32), 0xFFFE, true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.Name);
+        const std::string file = dir.File(r.Name);
+        WriteFileBytes(file, RiffFile({r.Format, "", std::string(4800, '\0'), ""}));
+        wav.ID3v2->SetTitle("old");
+        wav.Modified = true;
+        ASSERT_EQ(OpenAudioFile(file, wav, loader), OpenOk);
+        ASSERT_NE(loader, nullptr);
+        EXPECT_EQ(wav.FileType, FileTypeRiff);
+        EXPECT_EQ(wav.FileFormat, r.FileFormat);
+        EXPECT_EQ(wav.Float, r.Float);
+        EXPECT_EQ(wav.FileName, file);
+        EXPECT_EQ(wav.Frequency, 48000);
+        EXPECT_TRUE(wav.Stereo);
+        EXPECT_EQ(wav.NumSamples, loader->NumSamples());
+        EXPECT_EQ(wav.FileSize, int64_t(std::filesystem::file_size(file)));
+        EXPECT_FALSE(wav.Modified);
+        EXPECT_TRUE(wav.ID3v2->IsEmpty());
+    }
+}
+
+TEST_F(ArvLoadSaveTest, OpensCompressedFiles)
+{
+    if (!HaveTool("ffmpeg"))
+        GTEST_SKIP() << "ffmpeg is not installed";
+    const std::string file = dir.File("gsm.wav");
+    ASSERT_TRUE(Ffmpeg({"-f", "lavfi", "-i", "sine=d=0.5:r=8000", "-c:a", "libgsm_ms", file}));
+    std::unique_ptr<TWavLoad> loader;
+    ASSERT_EQ(OpenAudioFile(file, wav, loader), OpenOk);
+    EXPECT_EQ(wav.FileFormat, 0x31);
+    EXPECT_EQ(wav.BitsPerSample, 16);
+    EXPECT_FALSE(wav.Stereo);
+}
+
+TEST_F(ArvLoadSaveTest, CreateAudioSaverChoosesBySettingsAndOptions)
+{
+    cfg.ExtensibleFormat = false;
+    EXPECT_EQ(CreateAudioSaver(FileTypeArv, 4, false, cfg, &wav, nullptr, nullptr), nullptr);
+
+    auto pcm = CreateAudioSaver(FileTypeRiff, 1, false, cfg, &wav, nullptr, nullptr);
+    ASSERT_TRUE(dynamic_cast<TWavSaveRiffPcm*>(pcm.get()));
+    EXPECT_EQ(pcm->BitsPerSample(), 16);
+    EXPECT_EQ(pcm->Frequency(), 44100);
+    EXPECT_FALSE(pcm->Extensible());
+
+    wav.BitsPerSample = 8;
+    EXPECT_EQ(CreateAudioSaver(FileTypeRiff, 1, true, cfg, &wav, nullptr, nullptr)->BitsPerSample(), 16);
+    EXPECT_EQ(CreateAudioSaver(FileTypeRiff, 1, false, cfg, &wav, nullptr, nullptr)->BitsPerSample(), 8);
+    EXPECT_TRUE(dynamic_cast<TWavSaveRiffFloat*>(CreateAudioSaver(FileTypeRiff, 3, false, cfg, &wav, nullptr, nullptr).get()));
+    wav.Float = true;
+    auto extensibleFloat = CreateAudioSaver(FileTypeRiff, 0xFFFE, false, cfg, &wav, nullptr, nullptr);
+    EXPECT_TRUE(dynamic_cast<TWavSaveRiffFloat*>(extensibleFloat.get()));
+    EXPECT_TRUE(extensibleFloat->Extensible());
+
+    TWavSaveOptions options;
+    options.PCMSet = true;
+    options.PCMFormat = {WaveFormatExtensible, 1, 48000, 144000, 3, 24, {20, 0}};
+    auto chosen = CreateAudioSaver(FileTypeRiff, 1, false, cfg, &wav, &options, nullptr);
+    EXPECT_TRUE(dynamic_cast<TWavSaveRiffPcm*>(chosen.get()));
+    EXPECT_EQ(chosen->Frequency(), 48000);
+    EXPECT_FALSE(chosen->Stereo());
+    EXPECT_EQ(chosen->BitsPerSample(), 20);
+    EXPECT_TRUE(options.Resample);
+    EXPECT_EQ(options.SourceRate, 44100);
+    EXPECT_EQ(options.TargetRate, 48000);
+
+    TWavSaveOptions acm;
+    acm.UseACM = true;
+    acm.ACMSourceFormat.SamplesPerSec = 44100;
+    acm.ACMFormat = {WaveFormatMuLaw, 1, 8000, 8000, 1, 8, {}};
+    TWavSaveDialogDitherOptions dither{true, true, TWavQuantizerNoiseType::ntWhiteNoise};
+    auto coded = CreateAudioSaver(FileTypeRiff, 7, false, cfg, &wav, &acm, &dither);
+    ASSERT_TRUE(dynamic_cast<TWavSaveRiffACM*>(coded.get()));
+    EXPECT_EQ(coded->Frequency(), 8000);
+    EXPECT_FALSE(coded->Stereo());
+    EXPECT_TRUE(coded->Dither());
+    EXPECT_TRUE(coded->DitherNoiseShaping());
+    EXPECT_EQ(coded->DitherNoiseType(), TWavQuantizerNoiseType::ntWhiteNoise);
+}
+
+TEST_F(ArvLoadSaveTest, SavesARangeOfTheStore)
+{
+    struct Row { int64_t Start, Stop; };
+    for (const Row& r : {Row{100, 199}, Row{5, 5}, Row{65530, 131080}, Row{0, 199999}}) {
+        SCOPED_TRACE(std::to_string(r.Start) + ".." + std::to_string(r.Stop));
+        const std::string file = dir.File("range.wav");
+        TTestSink sink;
+        std::string why;
+        wav.Modified = wav.TagsModified = true;
+        ASSERT_EQ(Save(file, r.Start, r.Stop, sink, why), TSaveResult::Done) << why;
+        EXPECT_FALSE(wav.Modified);
+        EXPECT_FALSE(wav.TagsModified);
+        const auto frames = Saved(file);
+        ASSERT_EQ(int64_t(frames.size()), r.Stop - r.Start + 1);
+        for (int64_t i : {int64_t(0), r.Stop - r.Start}) {
+            EXPECT_EQ(frames[size_t(i)].Left, SmallIntToSample(SampleToSmallInt(FrameAt(r.Start + i).Left)));
+            EXPECT_EQ(frames[size_t(i)].Right, SmallIntToSample(SampleToSmallInt(FrameAt(r.Start + i).Right)));
+        }
+        if (r.Stop - r.Start > 70000) {
+            EXPECT_EQ(sink.percents.back(), 100);
+            EXPECT_TRUE(std::is_sorted(sink.percents.begin(), sink.percents.end()));
+        }
+    }
+    TTestSink sink;
+    std::string why;
+    EXPECT_EQ(Save(dir.File("none.wav"), 6, 5, sink, why), TSaveResult::Failed);
+    EXPECT_TRUE(why.empty());   // nothing to save is no error to show
+    EXPECT_FALSE(std::filesystem::exists(dir.File("none.wav")));
+}
+
+TEST_F(ArvLoadSaveTest, AMonoDocumentSavesItsLeftSide)
+{
+    wav.Stereo = false;
+    TTestSink sink;
+    std::string why;
+    ASSERT_EQ(Save(dir.File("mono.wav"), 10, 70000, sink, why), TSaveResult::Done);
+    TWavLoadRiffPCM loader;
+    ASSERT_TRUE(loader.Open(dir.File("mono.wav")));
+    EXPECT_FALSE(loader.Stereo());
+    const auto frames = ReadAll(loader);
+    EXPECT_EQ(frames[70000 - 10].Left, SmallIntToSample(SampleToSmallInt(FrameAt(70000).Left)));
+}
+
+TEST_F(ArvLoadSaveTest, ResamplingFillsTheTargetLength)
+{
+    TWavSaveOptions options;
+    options.PCMSet = true;
+    options.PCMFormat = {WaveFormatPcm, 2, 48000, 192000, 4, 16, {}};
+    TTestSink sink;
+    std::string why;
+    ASSERT_EQ(Save(dir.File("48k.wav"), 0, 44099, sink, why, nullptr, &options), TSaveResult::Done) << why;
+    TWavLoadRiffPCM loader;
+    ASSERT_TRUE(loader.Open(dir.File("48k.wav")));
+    EXPECT_EQ(loader.Frequency(), 48000);
+    EXPECT_GE(loader.NumSamples(), 48000);
+    EXPECT_LE(loader.NumSamples(), 48010);
+}
+
+TEST_F(ArvLoadSaveTest, SavingOverTheFileTheDocumentReadsFrom)
+{
+    const std::string file = dir.File("song.wav");
+    TTestSink sink;
+    std::string why;
+    ASSERT_EQ(Save(file, 0, 199999, sink, why), TSaveResult::Done);
+    const std::vector<TStereoSample> before = Saved(file);
+    std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                                           std::filesystem::perms::group_read);
+
+    // The document now reads lazily from that file, and is saved over it.
+    std::unique_ptr<TWavLoad> loader;
+    ASSERT_EQ(OpenAudioFile(file, wav, loader), OpenOk);
+    TWavLoad* source = loader.get();
+    wav.Store->Open("", std::move(loader), false);
+    ASSERT_EQ(Save(file, 0, wav.NumSamples - 1, sink, why), TSaveResult::Done) << why;
+    EXPECT_EQ(Saved(file).size(), before.size());
+    EXPECT_EQ(Saved(file)[123456].Left, before[123456].Left);
+    // And once more straight from the loader, from a frame inside the file.
+    ASSERT_EQ(Save(file, 1000, 150000, sink, why, source), TSaveResult::Done) << why;
+    EXPECT_EQ(Saved(file)[0].Left, before[1000].Left);
+    EXPECT_EQ(std::filesystem::status(file).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write | std::filesystem::perms::group_read);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
+}
+
+TEST_F(ArvLoadSaveTest, AFailedOrCancelledSaveLeavesTheOldFile)
+{
+    const std::string file = dir.File("keep.wav");
+    WriteFileBytes(file, "the old file");
+    TTestSink cancelling(50);
+    std::string why;
+    EXPECT_EQ(Save(file, 0, 199999, cancelling, why), TSaveResult::Cancelled);
+    EXPECT_EQ(ReadFileBytes(file), "the old file");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
+
+    TTestSink sink;
+    EXPECT_EQ(Save(dir.File("no-such-folder/x.wav"), 0, 10, sink, why), TSaveResult::Failed);
+    EXPECT_NE(why.find("no-such-folder"), std::string::npos) << why;
+}
+
+TEST_F(ArvLoadSaveTest, SaveAudioFileUnderTheProgressWindow)
+{
+    const std::string file = dir.File("window.wav");
+    std::vector<int> seen;
+    ASSERT_TRUE(SaveAudioFile(nullptr, file, nullptr, wav, 0, 199999, FileTypeRiff, 1, false, cfg, "Window",
+                              true, [&](QWidget*, int percent) { seen.push_back(percent); }));
+    EXPECT_EQ(Saved(file).size(), 200000u);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back(), 100);
+    // No saver for the container: false without a box.
+    EXPECT_FALSE(SaveAudioFile(nullptr, file, nullptr, wav, 0, 10, FileTypeArv, 4, false, cfg));
+}
+
+} // namespace

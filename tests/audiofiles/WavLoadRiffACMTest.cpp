@@ -1,0 +1,102 @@
+#include "audiofiles/WavLoadRiffACM.h"
+
+#include "WavTestFiles.h"
+#include "support/Signals.h"
+#include "support/TestEnv.h"
+#include "support/Tools.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct CodecFile {
+    const char* Name;
+    const char* Tool;
+    std::vector<std::string> OutputArgs;
+    uint16_t Tag;
+    int Rate;
+    bool Stereo;
+    double MinSnrDb;   // against sox's reading, whose decoders differ from the codec library's
+};
+
+class WavLoadRiffACMTools : public testing::TestWithParam<CodecFile> {};
+
+TEST_P(WavLoadRiffACMTools, DecodesAndSeeksLikeTheTools)
+{
+    const CodecFile& c = GetParam();
+    if (!HaveTool("sox") || !HaveTool("ffmpeg"))
+        GTEST_SKIP() << "sox or ffmpeg is not installed";
+    TTempDir dir;
+    const std::string wav = dir.File("coded.wav");
+    std::string err;
+    ASSERT_TRUE(MakeWithTool(c.Tool, c.OutputArgs, 44100, 0.3f, wav, err)) << err;
+
+    TWavLoadRiffACM loader;
+    ASSERT_TRUE(loader.Open(wav)) << loader.ErrorText();
+    EXPECT_EQ(loader.FormatType(), c.Tag);
+    EXPECT_EQ(loader.Frequency(), c.Rate);
+    EXPECT_EQ(loader.Stereo(), c.Stereo);
+    EXPECT_EQ(loader.BitsPerSample(), 16);
+    EXPECT_NEAR(double(loader.NumSamples()), double(c.Rate), 2048);   // the last block may be counted whole
+    const std::vector<TStereoSample> ours = ReadAll(loader);
+    ASSERT_EQ(int64_t(ours.size()), loader.NumSamples());
+
+    // The codec library's reading of the file is the same sample for sample.
+    const std::vector<float> theirs = FfmpegReads16(wav, dir.File("ref.s16"));
+    const size_t channels = c.Stereo ? 2 : 1;
+    ASSERT_GE(theirs.size() / channels + 2048, ours.size());
+    const size_t n = std::min(ours.size(), theirs.size() / channels);
+    size_t differ = 0;
+    for (size_t i = 0; i < n; ++i)
+        differ += ours[i].Left != theirs[i * channels] || ours[i].Right != theirs[i * channels + channels - 1];
+    EXPECT_EQ(differ, 0u);
+    // And sox's own decoder agrees within the codec's precision.
+    const std::vector<float> soxReads = SoxReads(wav, dir.File("ref.f32"));
+    std::vector<float> soxLeft, ourLeft;
+    for (size_t i = 0; i < std::min(n, soxReads.size() / channels); ++i) {
+        soxLeft.push_back(soxReads[i * channels]);
+        ourLeft.push_back(ours[i].Left);
+    }
+    EXPECT_GT(SnrDb(soxLeft, ourLeft), c.MinSnrDb);
+
+    // Seeking forward, back to the start and into the middle gives the frames read in order.
+    for (int64_t at : {int64_t(n * 3 / 4), int64_t(0), int64_t(n / 3), int64_t(n - 1)}) {
+        loader.SetPosition(at);
+        TStereoSample f{};
+        loader.ReadSample(f);
+        EXPECT_EQ(f.Left, ours[size_t(at)].Left) << at;
+        EXPECT_EQ(f.Right, ours[size_t(at)].Right) << at;
+    }
+    auto clone = loader.Clone();
+    ASSERT_TRUE(clone);
+    EXPECT_EQ(ReadAll(*clone).size(), ours.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, WavLoadRiffACMTools, testing::Values(
+    CodecFile{"FfmpegImaAdpcm", "ffmpeg", {"-c:a", "adpcm_ima_wav"}, 0x11, 44100, true, 40},
+    CodecFile{"FfmpegBlockAdpcm", "ffmpeg", {"-c:a", "adpcm_ms"}, 0x02, 44100, true, 40},
+    CodecFile{"FfmpegALaw", "ffmpeg", {"-c:a", "pcm_alaw", "-ar", "8000", "-ac", "1"}, 0x06, 8000, false, 60},
+    CodecFile{"FfmpegMuLaw", "ffmpeg", {"-c:a", "pcm_mulaw", "-ar", "8000"}, 0x07, 8000, true, 60},
+    CodecFile{"FfmpegGsm610", "ffmpeg", {"-c:a", "libgsm_ms", "-ar", "8000", "-ac", "1"}, 0x31, 8000, false, 30},
+    CodecFile{"SoxImaAdpcm", "sox", {"-e", "ima-adpcm"}, 0x11, 44100, true, 40},
+    CodecFile{"SoxBlockAdpcm", "sox", {"-e", "ms-adpcm"}, 0x02, 44100, true, 40},
+    CodecFile{"SoxALaw", "sox", {"-e", "a-law", "-r", "8000", "-c", "1"}, 0x06, 8000, false, 60},
+    CodecFile{"SoxMuLaw", "sox", {"-e", "u-law", "-r", "8000", "-c", "1"}, 0x07, 8000, false, 60},
+    CodecFile{"SoxGsm610", "sox", {"-e", "gsm-full-rate", "-r", "8000", "-c", "1"}, 0x31, 8000, false, 30}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(WavLoadRiffACM, RefusesCompressedDataWithoutFrameCount)
+{
+    TTempDir dir;
+    const std::string file = dir.File("nofact.wav");
+    WriteFileBytes(file, RiffFile({PlainFormat(0x11, 1, 8000, 256, 4) + Le16(2) + Le16(505), "", std::string(1024, '\0'), ""}));
+    TWavLoadRiffACM loader;
+    EXPECT_FALSE(loader.Open(file));
+    EXPECT_NE(loader.ErrorText().find("fact"), std::string::npos) << loader.ErrorText();
+    // A format no codec reads.
+    WriteFileBytes(file, RiffFile({PlainFormat(0x55, 1, 8000, 1, 0) + Le16(0), Chunk("fact", Le32(100)), std::string(1024, '\0'), ""}));
+    EXPECT_FALSE(loader.Open(file));
+    EXPECT_FALSE(loader.ErrorText().empty());
+}
+
+} // namespace

@@ -1,0 +1,225 @@
+#include "audiofiles/WavSaveRiffPcm.h"
+
+#include "WavTestFiles.h"
+#include "support/Signals.h"
+#include "support/TestEnv.h"
+#include "support/Tools.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <limits>
+
+namespace {
+
+uint32_t U32(const std::string& b, size_t at) { uint32_t v; std::memcpy(&v, b.data() + at, 4); return v; }
+uint16_t U16(const std::string& b, size_t at) { uint16_t v; std::memcpy(&v, b.data() + at, 2); return v; }
+
+std::vector<TStereoSample> Noise(int64_t frames, float amplitude = 0.9f) { return NoiseFrames(frames, amplitude, 99); }
+
+std::string Save(TWavSaveRiffPcm& saver, const std::string& file, const std::vector<TStereoSample>& frames)
+{
+    EXPECT_TRUE(saver.Open(file)) << saver.ErrorText();
+    EXPECT_TRUE(saver.WriteSamples(frames.data(), int64_t(frames.size())));
+    saver.Close();
+    EXPECT_FALSE(saver.Failed()) << saver.ErrorText();
+    return ReadFileBytes(file);
+}
+
+TEST(WavSaveRiffPcm, SixteenBitStereoHeader)
+{
+    TTempDir dir;
+    TWavSaveRiffPcm saver;
+    saver.SetBitsPerSample(16);
+    saver.SetStereo(true);
+    saver.SetExtensible(true);   // not above 16 bits: stays plain
+    const std::string bytes = Save(saver, dir.File("a.wav"), Noise(100));
+    ASSERT_EQ(bytes.size(), 444u);
+    EXPECT_EQ(bytes.substr(0, 4), "RIFF");
+    EXPECT_EQ(U32(bytes, 4), 436u);
+    EXPECT_EQ(U32(bytes, 16), 16u);
+    EXPECT_EQ(U16(bytes, 20), 1);
+    EXPECT_EQ(U32(bytes, 28), 44100u * 4);
+    EXPECT_EQ(bytes.substr(36, 4), "data");
+    EXPECT_EQ(U32(bytes, 40), 400u);
+    EXPECT_EQ(saver.NumSamples(), 100);
+}
+
+TEST(WavSaveRiffPcm, ExtensibleAboveSixteenBits)
+{
+    TTempDir dir;
+    TWavSaveRiffPcm saver;
+    saver.SetBitsPerSample(24);
+    saver.SetStereo(true);
+    saver.SetExtensible(true);
+    const std::string bytes = Save(saver, dir.File("a.wav"), {{1.0f, -1.0f}});
+    ASSERT_EQ(bytes.size(), 68u + 6u);
+    EXPECT_EQ(U32(bytes, 16), 40u);
+    EXPECT_EQ(U16(bytes, 20), 0xFFFE);
+    EXPECT_EQ(U16(bytes, 34), 24);
+    EXPECT_EQ(U16(bytes, 38), 24);   // valid bits
+    EXPECT_EQ(U32(bytes, 40), 3u);   // front left and right
+    EXPECT_EQ(bytes.substr(44, 16), std::string("\x01\x00\x00\x00\x00\x00\x10\x00\x80\x00\x00\xAA\x00\x38\x9B\x71", 16));
+    EXPECT_EQ(bytes.substr(68), std::string("\xFF\xFF\x7F\x00\x00\x80", 6));
+}
+
+TEST(WavSaveRiffPcm, MonoWritesTheLeftSideAndPadsAnOddChunk)
+{
+    TTempDir dir;
+    TWavSaveRiffPcm saver;
+    saver.SetBitsPerSample(8);
+    saver.SetStereo(false);
+    const std::string bytes = Save(saver, dir.File("a.wav"), {{0.5f, -1.0f}, {0.0f, 1.0f}, {-1.0f, 1.0f}});
+    ASSERT_EQ(bytes.size(), 44u + 3u + 1u);
+    EXPECT_EQ(U32(bytes, 40), 3u);
+    EXPECT_EQ(U32(bytes, 4), 40u);   // the pad byte counts
+    EXPECT_EQ(bytes.substr(44), std::string("\xC0\x80\x00\x00", 4));
+}
+
+TEST(WavSaveRiffPcm, DitherIsReproducibleWithASeed)
+{
+    TTempDir dir;
+    std::string first;
+    for (int run = 0; run < 2; ++run) {
+        TArvRandom random(77);
+        TWavSaveRiffPcm saver;
+        saver.SetRandom(random);
+        saver.SetBitsPerSample(16);
+        saver.SetStereo(true);
+        saver.SetDither(true);
+        saver.SetDitherNoiseShaping(true);
+        const std::string bytes = Save(saver, dir.File("d.wav"), Noise(5000, 0.001f));
+        if (run == 0)
+            first = bytes;
+        else
+            EXPECT_EQ(bytes, first);
+    }
+}
+
+TEST(WavSaveRiffPcm, WritesWhatTheStoreConversionsGive)
+{
+    std::vector<TStereoSample> frames;
+    const float tricky[] = {1.0f, -1.0f, 0.0f, 2.0f, -3.0f, 0.5f / 32768, 1.5f / 32768, -2.5f / 32768, 0.5f / 128,
+                            1.5f / 8388608, 0.999999f, -0.9999999f, std::numeric_limits<float>::quiet_NaN(), 1e-40f};
+    for (float x : tricky)
+        frames.push_back({x, -x});
+    for (const TStereoSample& f : NoiseFrames(5000, 1.2f, 8))
+        frames.push_back(f);
+    TTempDir dir;
+    for (int bits : {8, 16, 24, 32}) {
+        SCOPED_TRACE(bits);
+        TWavSaveRiffPcm saver;
+        saver.SetBitsPerSample(bits);
+        saver.SetStereo(true);
+        const std::string data = Save(saver, dir.File("c.wav"), frames).substr(44);
+        std::string expected;
+        for (const TStereoSample& f : frames)
+            for (float x : {f.Left, f.Right}) {
+                const int32_t v = bits == 8 ? SampleToByte(x) : bits == 16 ? SampleToSmallInt(x) : bits == 24 ? SampleToInt24(x) : SampleToInt(x);
+                for (int b = 0; b < bits / 8; ++b)
+                    expected += char(v >> (8 * b));
+            }
+        EXPECT_EQ(data.substr(0, expected.size()), expected);
+    }
+}
+
+class TNearlyFull : public TWavSaveRiffPcm {
+public:
+    void Fill(int64_t bytes) { dataBytes = bytes; }
+};
+
+TEST(WavSaveRiffPcm, RefusesToPassFourGigabytes)
+{
+    TTempDir dir;
+    TNearlyFull saver;
+    saver.SetBitsPerSample(16);
+    saver.SetStereo(true);
+    ASSERT_TRUE(saver.Open(dir.File("big.wav")));
+    saver.Fill(0xFFFFFFFFLL - 36 - 4 * 10);   // room for ten more frames, less the pad byte
+    std::vector<TStereoSample> frames(20000, TStereoSample{0.1f, 0.1f});
+    EXPECT_TRUE(saver.WriteSamples(frames.data(), 9));
+    EXPECT_FALSE(saver.WriteSamples(frames.data(), 20000));
+    saver.Close();
+    EXPECT_TRUE(saver.Failed());
+    EXPECT_NE(saver.ErrorText().find("4 GB"), std::string::npos) << saver.ErrorText();
+}
+
+TEST(WavSaveRiffPcm, FailsWhenTheFileCannotBeCreated)
+{
+    TWavSaveRiffPcm saver;
+    EXPECT_FALSE(saver.Open("/nonexistent-folder/x.wav"));
+    EXPECT_TRUE(saver.Failed());
+    EXPECT_FALSE(saver.ErrorText().empty());
+    EXPECT_FALSE(saver.WriteSamples(nullptr, 0));
+}
+
+struct WidthCase {
+    const char* Name;
+    int Bits;
+    bool Extensible;
+    bool Stereo;
+    int Container;
+    const char* SoxEncoding;   // soxi -e
+};
+
+class WavSaveRiffPcmTools : public testing::TestWithParam<WidthCase> {};
+
+TEST_P(WavSaveRiffPcmTools, ToolsReadTheFormatAndTheSamples)
+{
+    const WidthCase& c = GetParam();
+    if (!HaveTool("sox") || !HaveTool("ffprobe"))
+        GTEST_SKIP() << "sox or ffprobe is not installed";
+    TTempDir dir;
+    const std::string file = dir.File("ours.wav");
+    TWavSaveRiffPcm saver;
+    saver.SetBitsPerSample(c.Bits);
+    saver.SetStereo(c.Stereo);
+    saver.SetExtensible(c.Extensible);
+    saver.SetFrequency(48000);
+    const std::vector<TStereoSample> frames = Noise(20001);
+    Save(saver, file, frames);
+    EXPECT_EQ(saver.BlockAlign(), c.Container / 8 * (c.Stereo ? 2 : 1));
+    EXPECT_EQ(Soxi("-b", file), std::to_string(c.Container));
+
+    EXPECT_EQ(Soxi("-r", file), "48000");
+    EXPECT_EQ(Soxi("-c", file), c.Stereo ? "2" : "1");
+    EXPECT_EQ(Soxi("-s", file), "20001");
+    EXPECT_EQ(Soxi("-e", file), c.SoxEncoding);
+    const TProbe probe = Ffprobe(file);
+    EXPECT_EQ(probe.Rate, 48000);
+    EXPECT_EQ(probe.Channels, c.Stereo ? 2 : 1);
+    EXPECT_EQ(probe.Frames, 20001);
+
+    // The samples are the plain conversion at the container's width.
+    const std::vector<float> theirs = SoxReads(file, dir.File("s.f32"));
+    const size_t channels = c.Stereo ? 2 : 1;
+    ASSERT_EQ(theirs.size(), frames.size() * channels);
+    auto expected = [&](float x) -> double {
+        switch (c.Container) {
+        case 8: return (SampleToByte(x) - 128) / 128.0;
+        case 16: return SampleToSmallInt(x) / 32768.0;
+        case 24: return SampleToInt24(x) / 8388608.0;
+        default: return SampleToInt(x) / 2147483648.0;
+        }
+    };
+    double worst = 0;
+    for (size_t i = 0; i < frames.size(); ++i) {
+        worst = std::max(worst, std::abs(theirs[i * channels] - expected(frames[i].Left)));
+        if (c.Stereo)
+            worst = std::max(worst, std::abs(theirs[i * channels + 1] - expected(frames[i].Right)));
+    }
+    EXPECT_LT(worst, 1e-6);
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, WavSaveRiffPcmTools, testing::Values(
+    WidthCase{"Unsigned8", 8, false, true, 8, "Unsigned Integer PCM"},
+    WidthCase{"Bits12", 12, false, true, 16, "Signed Integer PCM"},
+    WidthCase{"Bits16Mono", 16, false, false, 16, "Signed Integer PCM"},
+    WidthCase{"Bits20Extensible", 20, true, true, 24, "Signed Integer PCM"},
+    WidthCase{"Bits24", 24, false, true, 24, "Signed Integer PCM"},
+    WidthCase{"Bits24Extensible", 24, true, true, 24, "Signed Integer PCM"},
+    WidthCase{"Bits32", 32, false, true, 32, "Signed Integer PCM"},
+    WidthCase{"Bits32Extensible", 32, true, false, 32, "Signed Integer PCM"}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+} // namespace

@@ -1,0 +1,71 @@
+#include "audiofiles/WavSave.h"
+
+#include "support/TestEnv.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A saver of raw bytes, to reach the buffered writer.
+class TRawSaver : public TWavSave {
+public:
+    ~TRawSaver() override { Close(); }
+    bool Open(const std::string& FileName) override { return CreateOutputFile(FileName); }
+    void Close() override { if (IsOpen()) CloseOutputFile(); }
+    bool WriteSamples(const TStereoSample*, int64_t) override { return false; }
+    bool WriteSample(const TStereoSample&) override { return false; }
+    using TWavSave::FlushAndSeek;
+    using TWavSave::FlushBuffer;
+    using TWavSave::WriteBytes;
+};
+
+std::string Bytes(size_t n, char c) { return std::string(n, c); }
+
+TEST(WavSave, FormatChangesOnlyWhileClosed)
+{
+    TTempDir dir;
+    TRawSaver saver;
+    EXPECT_TRUE(saver.IsSaver());
+    saver.SetFrequency(22050);
+    saver.SetBitsPerSample(4);
+    ASSERT_TRUE(saver.Open(dir.File("a.raw")));
+    saver.SetFrequency(8000);
+    saver.SetWindowsWriteCache(true);
+    EXPECT_EQ(saver.Frequency(), 22050);
+    EXPECT_FALSE(saver.WindowsWriteCache());
+    EXPECT_EQ(saver.Quantizer(0).Bits(), 16);   // below 8 bits: 16
+}
+
+TEST(WavSave, BufferedWritesLandInOrder)
+{
+    TTempDir dir;
+    const std::string file = dir.File("a.raw");
+    TRawSaver saver;
+    ASSERT_TRUE(saver.Open(file));
+    const std::string a = Bytes(100, 'a'), b = Bytes(262100, 'b'), c = Bytes(10, 'c'), d = Bytes(300000, 'd'), e = Bytes(5, 'e');
+    EXPECT_EQ(saver.WriteBytes(a.data(), 100), 100);
+    EXPECT_EQ(saver.WriteBytes(b.data(), 262100), 262100);   // flushes the first piece first
+    EXPECT_EQ(ReadFileBytes(file).size(), 100u);
+    EXPECT_EQ(saver.GetFileSize(), 262200);
+    EXPECT_EQ(saver.WriteBytes(c.data(), 10), 10);
+    EXPECT_EQ(saver.WriteBytes(d.data(), 300000), 300000);   // past the buffer: straight through
+    EXPECT_EQ(saver.GetFileSize(), 562210);
+    EXPECT_EQ(saver.WriteBytes(e.data(), 5), 5);
+    EXPECT_TRUE(saver.FlushAndSeek(4));
+    EXPECT_EQ(saver.WriteBytes("WXYZ", 4), 4);
+    saver.Close();
+    EXPECT_FALSE(saver.Failed());
+    const std::string expected = "aaaaWXYZ" + a.substr(8) + b + c + d + e;
+    EXPECT_EQ(ReadFileBytes(file), expected);
+}
+
+TEST(WavSave, WritesWithoutAFileFail)
+{
+    TRawSaver saver;
+    EXPECT_EQ(saver.WriteBytes("x", 1), 0);
+    EXPECT_FALSE(saver.FlushBuffer());
+    EXPECT_FALSE(saver.Open("/nonexistent-folder/a.raw"));
+    EXPECT_NE(saver.ErrorText().find("/nonexistent-folder/a.raw"), std::string::npos);
+}
+
+} // namespace

@@ -1,0 +1,68 @@
+#include "platform/PcmDevices.h"
+
+#include "support/Tools.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <sstream>
+#include <ostream>
+#include <string>
+
+namespace {
+
+struct PcmCase {
+    const char* Name;
+    TSoundDirection Direction;
+    const char* Lister;   // the sound system's own tool that lists the same direction
+};
+
+void PrintTo(const PcmCase& c, std::ostream* os) { *os << c.Name; }   // names the row in test lists
+
+class PcmDeviceList : public testing::TestWithParam<PcmCase> {};
+
+TEST_P(PcmDeviceList, DefaultFirstDiscardingLastNamesUnique)
+{
+    const std::vector<TSoundDevice> devices = ListPcmDevices(GetParam().Direction);
+    ASSERT_GE(devices.size(), 2u);
+    EXPECT_EQ(devices.front().Id, "default");
+    EXPECT_EQ(devices.back().Id, "null");
+    EXPECT_EQ(DefaultPcmDevice(GetParam().Direction), devices.front());
+
+    std::set<std::string> ids, names;
+    for (const TSoundDevice& d : devices) {
+        EXPECT_FALSE(d.Name.empty()) << d.Id;
+        ids.insert(d.Id);
+        std::string folded = d.Name;
+        std::transform(folded.begin(), folded.end(), folded.begin(), ::tolower);
+        names.insert(folded);
+    }
+    EXPECT_EQ(ids.size(), devices.size()) << "a device is listed twice";
+    EXPECT_EQ(names.size(), devices.size()) << "two devices share a name";
+}
+
+TEST_P(PcmDeviceList, ListsWhatTheSoundSystemsOwnToolLists)
+{
+    if (!HaveTool(GetParam().Lister))
+        GTEST_SKIP() << GetParam().Lister << " is not installed (alsa-utils)";
+    const TToolResult listed = RunTool(GetParam().Lister, {"-L"});
+    ASSERT_EQ(listed.ExitCode, 0) << listed.Err;
+    std::set<std::string> expected{"default"};   // listed by the tool only when it works
+    std::istringstream lines(listed.Out);
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty() && line[0] != ' ' && line[0] != '\t')
+            expected.insert(line);
+
+    std::set<std::string> ids;
+    for (const TSoundDevice& d : ListPcmDevices(GetParam().Direction))
+        ids.insert(d.Id);
+    EXPECT_EQ(ids, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PcmDeviceList, testing::Values(
+    PcmCase{"Playback", TSoundDirection::Playback, "aplay"},
+    PcmCase{"Capture", TSoundDirection::Capture, "arecord"}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+} // namespace

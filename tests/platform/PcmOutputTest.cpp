@@ -1,0 +1,124 @@
+#include "platform/PcmOutput.h"
+
+#include "SoundTestServers.h"
+#include "support/AlsaTestConfig.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+using TClock = std::chrono::steady_clock;
+
+std::unique_ptr<TPcmOutput> OpenDefault(const TPcmOutput::TFormat& format, int64_t ringFrames)
+{
+    TPcmOutput::TError err = TPcmOutput::TError::None;
+    std::string why;
+    auto pcm = TPcmOutput::Open("default", format, ringFrames, err, why);
+    EXPECT_TRUE(pcm) << why;
+    return pcm;
+}
+
+// Polls until the device has played everything written, at most for the given time.
+bool WaitUntilPlayedOut(TPcmOutput& pcm, std::chrono::milliseconds limit, int64_t& lastPlayed)
+{
+    for (const auto until = TClock::now() + limit; TClock::now() < until;) {
+        const int64_t played = pcm.PlayedFrames();
+        EXPECT_GE(played, lastPlayed) << "the play position went back";
+        lastPlayed = played;
+        if (played >= pcm.WrittenFrames())
+            return true;
+        std::this_thread::sleep_for(10ms);
+    }
+    return false;
+}
+
+} // namespace
+
+TEST(PcmOutputOpen, RefusalsComeWithTheirKindAndTheLibrarysReason)
+{
+    TAlsaTestConfig config;
+    config.Use(TAlsaTestConfig::DefaultDiscards());
+    struct Row {
+        const char* Name;
+        const char* Device;
+        TPcmOutput::TFormat Format;
+        TPcmOutput::TError Expect;
+    };
+    const Row rows[] = {
+        {"unknown device", "arv_no_such_device", {44100, 2, 16}, TPcmOutput::TError::NoDevice},
+        {"12-bit samples", "default", {44100, 2, 12}, TPcmOutput::TError::FormatRefused},
+        {"no channels", "default", {44100, 0, 16}, TPcmOutput::TError::FormatRefused},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.Name);
+        TPcmOutput::TError err = TPcmOutput::TError::None;
+        std::string why;
+        EXPECT_EQ(TPcmOutput::Open(r.Device, r.Format, 4096, err, why), nullptr);
+        EXPECT_EQ(err, r.Expect);
+        EXPECT_FALSE(why.empty());
+    }
+}
+
+// Through the test's PulseAudio server, a device that keeps to its ring as sound cards do.
+class PcmOutputServer : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (const std::string why = PulseServerMissing(); !why.empty())
+            GTEST_SKIP() << why;
+        config.Use(TAlsaTestConfig::DefaultThroughPulse());
+    }
+    TAlsaTestConfig config;
+};
+
+TEST_F(PcmOutputServer, WritesStopAtTheRingAndNothingPlaysBeforeBegin)
+{
+    const auto pcm = OpenDefault({48000, 2, 16}, 4800);
+    ASSERT_TRUE(pcm);
+    const int64_t ring = pcm->RingFrames();
+    ASSERT_GT(ring, 0);
+    std::vector<int16_t> data(size_t(ring + 1000) * 2);
+    EXPECT_EQ(pcm->Write(data.data(), ring + 1000), ring);   // at once, only what the ring holds
+    EXPECT_EQ(pcm->FreeFrames(), 0);
+    EXPECT_EQ(pcm->Write(data.data(), 10), 0);
+    EXPECT_EQ(pcm->WrittenFrames(), ring);
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(pcm->PlayedFrames(), 0);
+    EXPECT_FALSE(pcm->Begun());
+
+    ASSERT_TRUE(pcm->Begin());
+    int64_t played = 0;
+    EXPECT_TRUE(WaitUntilPlayedOut(*pcm, 3000ms, played));
+    pcm->Discard();
+    EXPECT_EQ(pcm->WrittenFrames(), 0);
+    EXPECT_EQ(pcm->PlayedFrames(), 0);
+    EXPECT_FALSE(pcm->Begun());
+}
+
+// A device that ran dry keeps its clock, and data written afterwards plays as new data.
+TEST_F(PcmOutputServer, WritingAfterRunningDryPlaysOnAndTheClockGoesOn)
+{
+    const auto pcm = OpenDefault({44100, 2, 16}, 22050);
+    ASSERT_TRUE(pcm);
+    const std::vector<int16_t> data(4410 * 2, 1000);        // 0.1 s
+
+    ASSERT_EQ(pcm->Write(data.data(), 4410), 4410);
+    ASSERT_TRUE(pcm->Begin());
+    int64_t played = 0;
+    ASSERT_TRUE(WaitUntilPlayedOut(*pcm, 3000ms, played));
+    std::this_thread::sleep_for(1500ms);                     // long after the data ran out
+    EXPECT_EQ(pcm->PlayedFrames(), 4410);
+
+    ASSERT_EQ(pcm->Write(data.data(), 4410), 4410);
+    EXPECT_EQ(pcm->WrittenFrames(), 8820);
+    const auto resumed = TClock::now();
+    ASSERT_TRUE(WaitUntilPlayedOut(*pcm, 3000ms, played));
+    EXPECT_GT(TClock::now() - resumed, 50ms);                // it played, not just dropped
+    EXPECT_EQ(pcm->PlayedFrames(), 8820);
+    EXPECT_EQ(pcm->LastError(), TPcmOutput::TError::None) << pcm->LastErrorText();
+}
