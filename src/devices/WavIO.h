@@ -83,7 +83,7 @@ public:
     // Hands frames to playback. True: they now belong to the device, queued or held back for the
     // next call. False: nothing of this call was taken (a held-back block was retried instead),
     // and the caller offers the same frames again later.
-    bool WriteFloat(std::span<const TStereoSample> Frames);
+    virtual bool WriteFloat(std::span<const TStereoSample> Frames);
     // The frames now at the device, without consuming them (level meters, displays).
     bool PeekFloat(std::span<TStereoSample> Frames);
     virtual bool ReadBytes(std::span<std::byte> Buffer);

@@ -1,6 +1,6 @@
 #include "devices/WavIOFactory.h"
 #include "devices/WavOutMM.h"
-#include "platform/SoundTestServers.h"
+#include "support/SoundTestServers.h"
 #include "support/AlsaTestConfig.h"
 
 #include <gtest/gtest.h>

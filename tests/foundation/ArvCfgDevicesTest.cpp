@@ -6,6 +6,7 @@
 #include "platform/LowLatencyServers.h"
 #include "platform/SoundServerDevices.h"
 #include "SettingsFileFixture.h"
+#include "support/SoundTestServers.h"
 #include "support/ScopedEnv.h"
 #include "support/Tools.h"
 
@@ -128,18 +129,6 @@ TEST_F(TPcmNames, MixerLookups)
     }
 }
 
-// Why the test script's sound server cannot be used; empty when it answers.
-std::string PulseServerMissing()
-{
-    const char* server = std::getenv("PULSE_SERVER");
-    if (!server || !*server)
-        return "PULSE_SERVER is not set (scripts/test starts a private PulseAudio server)";
-    if (!HaveTool("pactl"))
-        return "pactl is not installed";
-    if (RunTool("pactl", {"info"}, 10000).ExitCode != 0)
-        return std::string("no PulseAudio server answers at ") + server;
-    return {};
-}
 
 // A null sink of the test's own on the sound server, unloaded again with the object.
 class TTestSink {

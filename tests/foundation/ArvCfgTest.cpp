@@ -2,6 +2,7 @@
 
 #include "platform/IniFile.h"
 #include "platform/MemoryStatus.h"
+#include "support/ScopedEnv.h"
 #include "support/TestEnv.h"
 
 #include <gtest/gtest.h>
@@ -13,30 +14,6 @@
 
 namespace {
 
-// Sets or removes one environment variable for the lifetime of the object.
-class TScopedEnv {
-public:
-    TScopedEnv(const char* name, const char* value) : name(name)
-    {
-        if (const char* old = std::getenv(name))
-            saved = old;
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~TScopedEnv()
-    {
-        if (saved)
-            setenv(name, saved->c_str(), 1);
-        else
-            unsetenv(name);
-    }
-
-private:
-    const char* name;
-    std::optional<std::string> saved;
-};
 
 std::string ProgramFileName()
 {

@@ -1,6 +1,6 @@
 #include "platform/LowLatencyServers.h"
 
-#include "SoundTestServers.h"
+#include "support/SoundTestServers.h"
 #include "support/Tools.h"
 
 #include <QProcess>

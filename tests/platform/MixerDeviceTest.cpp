@@ -1,6 +1,6 @@
 #include "platform/MixerDevice.h"
 
-#include "SoundTestServers.h"
+#include "support/SoundTestServers.h"
 #include "support/Tools.h"
 
 #include <gtest/gtest.h>

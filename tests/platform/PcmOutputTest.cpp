@@ -1,6 +1,6 @@
 #include "platform/PcmOutput.h"
 
-#include "SoundTestServers.h"
+#include "support/SoundTestServers.h"
 #include "support/AlsaTestConfig.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "platform/SoundServerDevices.h"
 
-#include "SoundTestServers.h"
+#include "support/SoundTestServers.h"
 #include "support/TestEnv.h"
 #include "support/Tools.h"
 

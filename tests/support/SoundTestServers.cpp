@@ -1,4 +1,4 @@
-#include "SoundTestServers.h"
+#include "support/SoundTestServers.h"
 
 #include <sys/socket.h>
 #include <sys/un.h>

@@ -1,0 +1,131 @@
+#include "devices/WavOutFile.h"
+
+#include "audiofiles/WavSave.h"
+#include "samplestore/WavResample.h"
+
+#include <algorithm>
+
+TWavOutFile::TWavOutFile() = default;
+
+TWavOutFile::~TWavOutFile()
+{
+    StopAndClose();
+}
+
+void TWavOutFile::SetWaveFile(TWavSave* Value)
+{
+    if (!Open())
+        waveFile = Value;
+}
+
+void TWavOutFile::SetOpen(bool Value)
+{
+    if (Value == Open())
+        return;
+    if (!Value) {
+        SetStartState(false);
+        SetOpenState(false);
+        return;
+    }
+    if (!waveFile) {
+        SetLastError("no file to play into");
+        return;
+    }
+    framesWritten = 0;
+    failed = false;
+    SetLastError({});
+    SetOpenState(true);
+}
+
+void TWavOutFile::DoStart(bool Value)
+{
+    if (!Open())
+        return;
+    if (Value) {
+        // A run the saver has already failed cannot go on.
+        if (failed)
+            return;
+        framesWritten = 0;
+        SetStartState(true);
+    } else if (Start()) {
+        SetStartState(false);
+    }
+}
+
+void TWavOutFile::SetBufferSize(int64_t Value)
+{
+    SetBufferSizeValue(Value);
+}
+
+void TWavOutFile::SetPreProcessLimit(int64_t Value)
+{
+    if (!Open())
+        preProcessLimit = Value;
+}
+
+int64_t TWavOutFile::GetByteCount()
+{
+    return int64_t(BitsPerSample() / 8) * framesWritten * Channels();
+}
+
+bool TWavOutFile::WriteBytes(std::span<const std::byte> Buffer)
+{
+    const int64_t bytesPerSample = std::max(BitsPerSample() / 8, 1);
+    const int64_t channels = std::max(Channels(), 1);
+    const int64_t frames = int64_t(Buffer.size()) / bytesPerSample / channels;
+    if (int64_t(frameBuffer.size()) < frames + channels)
+        frameBuffer.resize(size_t(frames + channels));
+    PcmToStereoSamples(Buffer.data(), frames * bytesPerSample * channels, BitsPerSample(), Channels(),
+                       frameBuffer.data());
+    return WriteFloat(std::span<const TStereoSample>(frameBuffer.data(), size_t(frames)));
+}
+
+bool TWavOutFile::WriteFloat(std::span<const TStereoSample> Frames)
+{
+    if (!waveFile || failed)
+        return false;
+    const bool taken = waveFile->Frequency() == Frequency()
+        ? waveFile->WriteSamples(Frames.data(), int64_t(Frames.size()))
+        : Resampled(Frames);
+    if (!taken)
+        return Fail();
+    framesWritten += int64_t(Frames.size());
+    return true;
+}
+
+bool TWavOutFile::Resampled(std::span<const TStereoSample> Frames)
+{
+    if (!resampler) {
+        resampler = std::make_unique<TWavResample>();
+        resampler->SetFromFrequency(Frequency());
+        resampler->SetToFrequency(waveFile->Frequency());
+        resampler->SetStereo(waveFile->Stereo());
+        resampler->Init();
+    }
+    // Room for every frame the block gives even when the rate goes up more than 32 times, so
+    // that the converter never stops short and drops the rest of the block.
+    const int64_t count = int64_t(Frames.size());
+    const int64_t due = count * resampler->ToFrequency() / resampler->FromFrequency() + 2;
+    const int64_t room = std::max(32 * count, due);
+    if (int64_t(resampleBuffer.size()) < room)
+        resampleBuffer.resize(size_t(room));
+    const int64_t n = resampler->Process(Frames, resampleBuffer);
+    return n <= 0 || waveFile->WriteSamples(resampleBuffer.data(), n);
+}
+
+void TWavOutFile::Poll()
+{
+    if (waveFile && !failed && !waveFile->FlushBlock())
+        Fail();
+}
+
+// What the saver had buffered is gone and part of the last block may be in the file, so
+// offering the block again could write it twice: the run ends here.
+bool TWavOutFile::Fail()
+{
+    failed = true;
+    SetLastError(waveFile->Failed() && !waveFile->ErrorText().empty() ? waveFile->ErrorText()
+                                                                        : "the file is not open for writing");
+    SetStartState(false);
+    return false;
+}
