@@ -76,7 +76,9 @@ std::vector<std::string> UntranslatedTexts(QObject* root)
 {
     std::vector<std::string> found;
     ForEachComponentText(root, true, [&found](const QString& text) {
-        if (text.startsWith(u'#') || text.contains(QStringLiteral("?(")))
+        // "# Name #" is how a profile list shows a built-in preset, not a key.
+        const bool preset = text.size() > 4 && text.startsWith(QStringLiteral("# ")) && text.endsWith(QStringLiteral(" #"));
+        if ((text.startsWith(u'#') && !preset) || text.contains(QStringLiteral("?(")))
             found.push_back(text.toStdString());
         return text;
     });

@@ -1,0 +1,229 @@
+// The click filter beside FFmpeg's adeclick on the same damaged recording, in one run: a minute
+// of music-like stereo at 44.1 kHz with 300 clicks and 20 pops of known place. Both outputs are
+// scored by the same functions against the clean signal: disturbances found and missed, false
+// repairs and SNR; speed is a multiple of real time. adeclick runs as the ffmpeg program, started
+// without a shell and timed as a whole process, on a float WAV written here.
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "filters/ArvFilterClickEngine.h"
+#include "samplestore/Crc32.h"
+#include "samplestore/WavTmp.h"
+#include "support/Clicks.h"
+#include "support/Signals.h"
+#include "support/TestEnv.h"
+#include "support/Tools.h"
+
+namespace {
+
+constexpr int Rate = 44100;
+constexpr double Seconds = 60;
+
+struct TInput {
+    int64_t Length = int64_t(Seconds * Rate);
+    std::array<std::vector<float>, 2> Clean, Damaged;
+    std::array<std::vector<TDisturbance>, 2> Injected;
+    uint32_t Checksum = 0;   // of the damaged samples, so figures of different runs compare
+};
+
+// 150 clicks and 10 pops in each channel, at different places.
+const TInput& Input()
+{
+    static const TInput input = [] {
+        TInput in;
+        TCrc32 crc;
+        for (int c = 0; c < 2; ++c) {
+            in.Clean[size_t(c)] = MusicLikeSignal(in.Length, Rate, 101 + uint32_t(c));
+            in.Injected[size_t(c)] = SpreadDisturbances(in.Length, 150, 10, Rate, 201 + uint32_t(c));
+            in.Damaged[size_t(c)] = in.Clean[size_t(c)];
+            for (size_t i = 0; i < in.Injected[size_t(c)].size(); ++i)
+                Inject(in.Damaged[size_t(c)], in.Injected[size_t(c)][i], Rate, uint32_t(c * 10000 + i));
+            crc.Update(in.Damaged[size_t(c)].data(), in.Damaged[size_t(c)].size() * sizeof(float));
+        }
+        in.Checksum = crc.Value();
+        return in;
+    }();
+    return input;
+}
+
+// Both channels scored by the same functions; the SNR over both channels at once.
+void Score(benchmark::State& state, const std::array<std::vector<float>, 2>& repaired)
+{
+    const TInput& in = Input();
+    TClickScore total;
+    std::vector<float> clean, out;
+    for (int c = 0; c < 2; ++c) {
+        AddCounts(total, ScoreRepair(in.Clean[size_t(c)], in.Damaged[size_t(c)], repaired[size_t(c)],
+                                     in.Injected[size_t(c)], Rate));
+        clean.insert(clean.end(), in.Clean[size_t(c)].begin(), in.Clean[size_t(c)].end());
+        out.insert(out.end(), repaired[size_t(c)].begin(), repaired[size_t(c)].end());
+    }
+    std::vector<float> damaged = in.Damaged[0];
+    damaged.insert(damaged.end(), in.Damaged[1].begin(), in.Damaged[1].end());
+    state.counters["found"] = total.Found;
+    state.counters["missed"] = total.Missed;
+    state.counters["false_repairs"] = total.FalseRepairs;
+    state.counters["snr_db"] = SnrDb(clean, out);
+    state.counters["snr_damaged_db"] = SnrDb(clean, damaged);
+    state.counters["input_crc"] = in.Checksum;
+    state.counters["x_realtime"] = benchmark::Counter(Seconds * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+bool AllFinite(const std::array<std::vector<float>, 2>& x, int64_t length)
+{
+    for (const std::vector<float>& channel : x) {
+        if (int64_t(channel.size()) != length)
+            return false;
+        for (const float v : channel)
+            if (!std::isfinite(v))
+                return false;
+    }
+    return true;
+}
+
+struct TNoSink : TProgressSink {
+    bool Report(std::string_view, int64_t) override { return true; }
+};
+
+void ClickFilter(benchmark::State& state)
+{
+    const TInput& in = Input();
+    std::array<std::vector<float>, 2> repaired;
+    for (auto _ : state) {
+        TWavTmp store;
+        store.Open("", nullptr, false);
+        for (int64_t i = 0; i < in.Length; ++i)
+            store.PutFrame(i, {in.Damaged[0][size_t(i)], in.Damaged[1][size_t(i)]});
+        TClickFilterEngine engine;
+        TNoSink sink;
+        TFilterRun run(store, {0, in.Length - 1}, {true, {true, true}}, sink);
+        engine.Run(run);
+        for (int c = 0; c < 2; ++c)
+            repaired[size_t(c)].resize(size_t(in.Length));
+        for (int64_t i = 0; i < in.Length; ++i) {
+            const TStereoSample f = store.GetFrame(i);
+            repaired[0][size_t(i)] = f.Left;
+            repaired[1][size_t(i)] = f.Right;
+        }
+        benchmark::DoNotOptimize(repaired[0].data());
+    }
+    if (!AllFinite(repaired, in.Length)) {
+        state.SkipWithError("the click filter gave a wrong-sized or non-finite result");
+        return;
+    }
+    Score(state, repaired);
+}
+
+// The smallest float WAV: format 3 (IEEE float), two channels, 32 bits.
+void WriteFloatWav(const std::string& file, const std::array<std::vector<float>, 2>& x)
+{
+    const uint32_t frames = uint32_t(x[0].size()), dataBytes = frames * 8;
+    std::ofstream out(file, std::ios::binary);
+    const auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+    const auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+    out.write("RIFF", 4);
+    u32(36 + dataBytes);
+    out.write("WAVEfmt ", 8);
+    u32(16);
+    u16(3);
+    u16(2);
+    u32(Rate);
+    u32(Rate * 8);
+    u16(8);
+    u16(32);
+    out.write("data", 4);
+    u32(dataBytes);
+    for (uint32_t i = 0; i < frames; ++i) {
+        out.write(reinterpret_cast<const char*>(&x[0][i]), 4);
+        out.write(reinterpret_cast<const char*>(&x[1][i]), 4);
+    }
+}
+
+// The data of a stereo 32-bit float WAV, whatever chunks surround it; empty when it is none.
+std::array<std::vector<float>, 2> ReadFloatWav(const std::string& file)
+{
+    const std::string bytes = ReadFileBytes(file);
+    std::array<std::vector<float>, 2> x;
+    if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0)
+        return x;
+    uint16_t format = 0, channels = 0, bits = 0;
+    for (size_t at = 12; at + 8 <= bytes.size();) {
+        uint32_t size = 0;
+        std::memcpy(&size, bytes.data() + at + 4, 4);
+        const std::string id = bytes.substr(at, 4);
+        const size_t body = at + 8;
+        if (id == "fmt " && size >= 16) {
+            std::memcpy(&format, bytes.data() + body, 2);
+            std::memcpy(&channels, bytes.data() + body + 2, 2);
+            std::memcpy(&bits, bytes.data() + body + 14, 2);
+        } else if (id == "data") {
+            if ((format != 3 && format != 0xFFFE) || channels != 2 || bits != 32)
+                return x;
+            const size_t frames = std::min<size_t>(size, bytes.size() - body) / 8;
+            for (auto& channel : x)
+                channel.resize(frames);
+            for (size_t i = 0; i < frames; ++i) {
+                std::memcpy(&x[0][i], bytes.data() + body + i * 8, 4);
+                std::memcpy(&x[1][i], bytes.data() + body + i * 8 + 4, 4);
+            }
+            return x;
+        }
+        at = body + size + (size & 1);
+    }
+    return x;
+}
+
+void FFmpegAdeclick(benchmark::State& state)
+{
+    if (!HaveTool("ffmpeg")) {
+        state.SkipWithError("ffmpeg is not installed");
+        return;
+    }
+    const TInput& in = Input();
+    const TTempDir dir;
+    const std::string input = dir.File("damaged.wav"), output = dir.File("repaired.wav");
+    WriteFloatWav(input, in.Damaged);
+    std::array<std::vector<float>, 2> repaired;
+    for (auto _ : state) {
+        const TToolResult r = RunTool("ffmpeg", {"-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-i", input,
+                                                 "-af", "adeclick", "-c:a", "pcm_f32le", output},
+                                      600000);
+        if (r.ExitCode != 0) {
+            state.SkipWithError(("ffmpeg failed: " + r.Err).c_str());
+            return;
+        }
+        repaired = ReadFloatWav(output);
+        benchmark::DoNotOptimize(repaired[0].data());
+    }
+    if (!AllFinite(repaired, in.Length)) {
+        state.SkipWithError("adeclick gave a wrong-sized or non-finite result");
+        return;
+    }
+    Score(state, repaired);
+}
+
+BENCHMARK(ClickFilter)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(FFmpegAdeclick)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // The outside program runs through Qt's process class.
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

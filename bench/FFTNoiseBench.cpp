@@ -1,0 +1,306 @@
+// The noise-profile filter against two peers on the same noisy recording: a minute of stereo at
+// 44.1 kHz (left: tone chords with rests, right: a speech-like voiced signal with syllables and pauses)
+// under white noise at 20 dB and at 10 dB SNR, with two seconds of noise alone at the start.
+// The peers are sox (profile of those two seconds by noiseprof, then noisered) and FFmpeg's
+// afftdn, both started without a shell and timed as whole processes; ours runs in-process on a
+// sample store that already holds the recording, as in the editor. Every benchmark scores its
+// own output: snr_gain_db is the SNR after minus the SNR before (against the clean signal, both
+// channels, the whole minute), x_realtime the minute of audio over the time taken.
+#include "filters/ArvFilterFFTNoiseEngine.h"
+#include "samplestore/WavTmp.h"
+#include "support/Signals.h"
+#include "support/Tools.h"
+
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <numbers>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int Rate = 44100;
+constexpr int64_t Frames = int64_t(60) * Rate;
+constexpr int64_t NoiseOnly = 2 * Rate;
+constexpr double Seconds = double(Frames) / Rate;
+
+// Interleaved stereo.
+using TSignal = std::vector<float>;
+
+TSignal CleanSignal()
+{
+    TSignal x(size_t(2 * Frames), 0.0f);
+    const double chords[][3] = {{220, 277.2, 329.6}, {261.6, 329.6, 392}, {196, 246.9, 293.7}, {440, 554.4, 659.3}};
+    // Formants of a vowel, moving slowly between two shapes.
+    const double formantsA[] = {700, 1220, 2600}, formantsB[] = {300, 2300, 3000};
+    double phase = 0;
+    for (int64_t i = NoiseOnly; i < Frames; ++i) {
+        const double t = double(i) / Rate;
+        // Left: a new chord every two seconds, with attack and decay, held for 1.6 s.
+        const auto& chord = chords[int64_t(t / 2) % 4];
+        const double inNote = std::fmod(t, 2.0);
+        const double release = std::clamp((1.6 - inNote) / 0.02, 0.0, 1.0);
+        const double envelope = std::min(inNote / 0.02, 1.0) * std::exp(-0.6 * inNote) * release;
+        double left = 0;
+        for (int k = 0; k < 3; ++k)
+            left += std::sin(2 * std::numbers::pi * chord[k] * t) * (0.25 / (k + 1));
+        x[size_t(2 * i)] = float(left * envelope);
+
+        // Right: a glottal pulse train at 110..190 Hz through three formants, four syllables a
+        // second, a pause of 0.4 s every 2.5 s.
+        const double f0 = 150 + 40 * std::sin(2 * std::numbers::pi * 0.3 * t);
+        phase += f0 / Rate;
+        const double syllable = std::pow(std::max(std::sin(2 * std::numbers::pi * 4 * t), 0.0), 0.7);
+        const double speaking = std::fmod(t, 2.5) < 2.1 ? 1.0 : 0.0;
+        const double mix = 0.5 + 0.5 * std::sin(2 * std::numbers::pi * 0.7 * t);
+        double voice = 0;
+        for (int h = 1; h * f0 < 5000; ++h) {
+            double gain = 0;
+            for (int f = 0; f < 3; ++f) {
+                const double formant = formantsA[f] * (1 - mix) + formantsB[f] * mix;
+                const double d = (h * f0 - formant) / (80.0 + 40 * f);
+                gain += std::exp(-d * d) / (f + 1);
+            }
+            voice += gain / h * std::sin(2 * std::numbers::pi * h * phase);
+        }
+        x[size_t(2 * i + 1)] = float(0.3 * voice * syllable * speaking);
+    }
+    return x;
+}
+
+double Power(const TSignal& x)
+{
+    double sum = 0;
+    for (const float v : x)
+        sum += double(v) * v;
+    return sum;
+}
+
+// White noise at SnrDb below the clean signal, the same on every run.
+TSignal Noisy(const TSignal& clean, double SnrDb)
+{
+    const double signalRms = std::sqrt(Power(clean) / double(clean.size()));
+    const double noiseRms = signalRms / std::pow(10.0, SnrDb / 20);
+    const std::vector<float> noise = SeededNoise(int64_t(clean.size()), 20240601u, float(noiseRms * std::sqrt(3.0)));
+    TSignal x(clean.size());
+    for (size_t i = 0; i < x.size(); ++i)
+        x[i] = clean[i] + noise[i];
+    return x;
+}
+
+double SnrDb(const TSignal& clean, const TSignal& x)
+{
+    double error = 0;
+    for (size_t i = 0; i < clean.size(); ++i) {
+        const double d = double(i < x.size() ? x[i] : 0.0f) - clean[i];
+        error += d * d;
+    }
+    return 10 * std::log10(Power(clean) / error);
+}
+
+uint32_t Checksum(const TSignal& x)
+{
+    uint32_t h = 2166136261u;
+    for (const float v : x) {
+        uint32_t bits;
+        std::memcpy(&bits, &v, 4);
+        h = (h ^ bits) * 16777619u;
+    }
+    return h;
+}
+
+struct TInput {
+    TSignal Clean, Noisy;
+    double SnrBefore = 0;
+    std::string RawFile;   // the noisy recording as raw interleaved 32-bit floats
+};
+
+const std::filesystem::path& WorkFolder()
+{
+    static const std::filesystem::path folder = [] {
+        auto f = std::filesystem::temp_directory_path() / ("arv_bench_fftnoise_" + std::to_string(getpid()));
+        std::filesystem::create_directories(f);
+        return f;
+    }();
+    return folder;
+}
+
+const TInput& Input(int SnrDb)
+{
+    static std::map<int, TInput> inputs;
+    TInput& in = inputs[SnrDb];
+    if (in.Clean.empty()) {
+        in.Clean = CleanSignal();
+        in.Noisy = Noisy(in.Clean, SnrDb);
+        in.SnrBefore = ::SnrDb(in.Clean, in.Noisy);
+        in.RawFile = (WorkFolder() / ("noisy" + std::to_string(SnrDb) + ".f32")).string();
+        std::ofstream(in.RawFile, std::ios::binary)
+            .write(reinterpret_cast<const char*>(in.Noisy.data()), std::streamsize(in.Noisy.size() * sizeof(float)));
+    }
+    return in;
+}
+
+TSignal ReadRaw(const std::string& file)
+{
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
+    TSignal x(in ? size_t(in.tellg()) / sizeof(float) : 0);
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(x.data()), std::streamsize(x.size() * sizeof(float)));
+    return x;
+}
+
+// A peer may delay its output: the frame lag (within +-8192) at which the output comes closest
+// to the clean signal, over one second of both channels.
+int64_t Lag(const TSignal& clean, const TSignal& output)
+{
+    const int64_t from = 10 * Rate, count = Rate, reach = 8192;
+    int64_t best = 0;
+    double bestError = HUGE_VAL;
+    for (int64_t lag = -reach; lag <= reach; ++lag) {
+        double error = 0;
+        for (int64_t i = 2 * from; i < 2 * (from + count); ++i) {
+            const size_t at = size_t(i + 2 * lag);
+            const double d = (at < output.size() ? output[at] : 0.0f) - clean[size_t(i)];
+            error += d * d;
+        }
+        if (error < bestError) {
+            bestError = error;
+            best = lag;
+        }
+    }
+    return best;
+}
+
+void Score(benchmark::State& state, const TInput& in, const TSignal& output)
+{
+    const int64_t lag = Lag(in.Clean, output);
+    TSignal aligned(in.Noisy.size(), 0.0f);
+    for (int64_t i = 0; i < Frames; ++i)
+        for (int64_t c = 0; c < 2; ++c)
+            if (i + lag >= 0 && size_t(2 * (i + lag) + c) < output.size())
+                aligned[size_t(2 * i + c)] = output[size_t(2 * (i + lag) + c)];
+    state.counters["lag"] = double(lag);
+    state.counters["snr_before_db"] = in.SnrBefore;
+    state.counters["snr_gain_db"] = SnrDb(in.Clean, aligned) - in.SnrBefore;
+    state.counters["x_realtime"] = benchmark::Counter(Seconds, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["input_crc"] = double(Checksum(in.Noisy));
+}
+
+// Ours: the filter engine on a store holding the recording; the store is refilled between runs.
+void Ours(benchmark::State& state)
+{
+    const TInput& in = Input(int(state.range(0)));
+    TFFTNoiseSettings s;   // broadband hiss above the default noise limit: the whole band as measured
+    s.ReductionFactor = int(state.range(1));
+    s.LowpassEnabled = false;
+    s.NoiseLimitEnabled = false;
+    s.NoChangeLoFrequencyEnabled = false;
+    s.InterpolateLoFrequency = false;
+    TFFTNoiseFilterEngine engine;
+    engine.SetSampleRate(Rate);
+    engine.SetSettings(s);
+    engine.Profiler().SetSeed(uint32_t(state.range(2)));
+    struct TSilentSink final : TProgressSink {
+        bool Report(std::string_view, int64_t) override { return true; }
+    } sink;
+    TWavTmp store;
+    store.Open("", nullptr, false);
+    TSignal output(in.Noisy.size());
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (int64_t i = 0; i < Frames; ++i)
+            store.PutFrame(i, {in.Noisy[size_t(2 * i)], in.Noisy[size_t(2 * i + 1)]});
+        state.ResumeTiming();
+        TFilterRun run(store, {0, Frames - 1}, {}, sink);
+        if (engine.Run(run) != TRunResult::Done)
+            state.SkipWithError("the filter did not finish");
+    }
+    state.counters["threshold_pct"] = engine.Profiler().Threshold() * 100;
+    for (int64_t i = 0; i < Frames; ++i) {
+        const TStereoSample f = store.GetFrame(i);
+        output[size_t(2 * i)] = f.Left;
+        output[size_t(2 * i + 1)] = f.Right;
+    }
+    Score(state, in, output);
+}
+
+const std::vector<std::string> RawIn = {"-t", "f32", "-r", "44100", "-c", "2"};
+
+// sox: noiseprof over the two seconds of noise, then noisered with the given amount.
+void Sox(benchmark::State& state)
+{
+    if (!HaveTool("sox")) {
+        state.SkipWithError("sox is not installed");
+        return;
+    }
+    const TInput& in = Input(int(state.range(0)));
+    const std::string amount = std::to_string(state.range(1) / 100.0);
+    const std::string profile = (WorkFolder() / "sox.prof").string(), out = (WorkFolder() / "sox.f32").string();
+    std::vector<std::string> prof = RawIn, red = RawIn;
+    prof.insert(prof.end(), {in.RawFile, "-n", "trim", "0", "2", "noiseprof", profile});
+    red.insert(red.end(), {in.RawFile, "-t", "f32", out, "noisered", profile, amount});
+    for (auto _ : state) {
+        if (RunTool("sox", prof).ExitCode != 0 || RunTool("sox", red).ExitCode != 0)
+            state.SkipWithError("sox failed");
+    }
+    Score(state, in, ReadRaw(out));
+}
+
+// FFmpeg's afftdn: its defaults, and with a stronger reduction that tracks the noise.
+void Afftdn(benchmark::State& state)
+{
+    if (!HaveTool("ffmpeg")) {
+        state.SkipWithError("ffmpeg is not installed");
+        return;
+    }
+    const TInput& in = Input(int(state.range(0)));
+    const std::string filter = state.range(1) == 0 ? "afftdn" : "afftdn=nr=" + std::to_string(state.range(1)) + ":nf=-80:tn=1";
+    const std::string out = (WorkFolder() / "afftdn.f32").string();
+    for (auto _ : state) {
+        const TToolResult r = RunTool("ffmpeg", {"-nostdin", "-hide_banner", "-loglevel", "error", "-y", "-f", "f32le",
+                                                 "-ar", "44100", "-ac", "2", "-i", in.RawFile, "-af", filter, "-f",
+                                                 "f32le", out});
+        if (r.ExitCode != 0)
+            state.SkipWithError(("ffmpeg failed: " + r.Err).c_str());
+    }
+    Score(state, in, ReadRaw(out));
+}
+
+void Arguments(benchmark::internal::Benchmark* b, std::initializer_list<int64_t> settings)
+{
+    for (const int64_t snr : {20, 10})
+        for (const int64_t s : settings)
+            b->Args({snr, s});
+    b->ArgNames({"snr", "setting"})->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+}
+
+} // namespace
+
+// setting: our reduction factor in percent; sox's amount in percent; afftdn's reduction in dB
+// (0: its defaults).
+BENCHMARK(Ours)->Apply([](auto* b) {
+    for (const int64_t snr : {20, 10})
+        for (const int64_t s : {50, 75, 100})
+            for (const int64_t seed : {1, 2, 3})
+                b->Args({snr, s, seed});
+    b->ArgNames({"snr", "setting", "seed"})->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+});
+BENCHMARK(Sox)->Apply([](auto* b) { Arguments(b, {50, 80}); });
+BENCHMARK(Afftdn)->Apply([](auto* b) { Arguments(b, {0, 30}); });
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::filesystem::remove_all(WorkFolder());
+    return 0;
+}
