@@ -114,33 +114,18 @@ void TClickFilter::BuildCfgPanel()
     grid->addWidget(cbQuery, 3, 0, 1, 2);
     grid->addWidget(cbExtractClicks, 4, 0, 1, 2);
 
-    UserProfilePanel = NamedComponent(new QGroupBox(QStringLiteral("#UserProfile"), CfgPanel), "UserProfilePanel");
-    auto* profileRow = new QHBoxLayout(UserProfilePanel);
-    coBoxUserCfg = NamedComponent(new QComboBox(UserProfilePanel), "coBoxUserCfg");
-    coBoxUserCfg->setEditable(true);
-    coBoxUserCfg->setMinimumWidth(160);
-    BtnUserCfgSave = MakeFilterButton(UserProfilePanel, "BtnUserCfgSave", "#Save");
-    BtnUserCfgSave->setToolTip(QStringLiteral("#HintBtnUserCfgSave"));
-    BtnUserCfgDelete = MakeFilterButton(UserProfilePanel, "BtnUserCfgDelete", "#Delete");
-    BtnUserCfgDelete->setToolTip(QStringLiteral("#HintBtnUserCfgDelete"));
-    profileRow->addWidget(coBoxUserCfg, 1);
-    profileRow->addWidget(BtnUserCfgSave);
-    profileRow->addWidget(BtnUserCfgDelete);
+    const TUserProfileControls profile = MakeUserProfilePanel(CfgPanel, "UserProfilePanel");
+    UserProfilePanel = profile.Panel;
+    coBoxUserCfg = profile.Combo;
+    BtnUserCfgSave = profile.Save;
+    BtnUserCfgDelete = profile.Delete;
     grid->addWidget(UserProfilePanel, 5, 0, 1, 2);
 
-    auto* buttons = new QHBoxLayout;
-    BtnCfgDefault = MakeFilterButton(CfgPanel, "BtnCfgDefault", "#Default");
-    CfgBtnOk = MakeFilterButton(CfgPanel, "CfgBtnOk", "#Ok");
-    CfgBtnOk->SetModalResult(mrOk);
-    CfgBtnOk->SetDefault(true);
-    CfgBtnCancel = MakeFilterButton(CfgPanel, "CfgBtnCancel", "#Cancel");
-    CfgBtnCancel->SetModalResult(mrCancel);
-    CfgBtnCancel->SetCancel(true);
-    buttons->addWidget(BtnCfgDefault);
-    buttons->addStretch();
-    buttons->addWidget(CfgBtnOk);
-    buttons->addWidget(CfgBtnCancel);
-    grid->addLayout(buttons, 6, 0, 1, 2);
+    const TCfgButtonRow buttons = MakeCfgButtonRow(CfgPanel, "BtnCfgDefault");
+    BtnCfgDefault = buttons.Default;
+    CfgBtnOk = buttons.Ok;
+    CfgBtnCancel = buttons.Cancel;
+    grid->addLayout(buttons.Row, 6, 0, 1, 2);
     CfgPanel->hide();
     AddToInfoPanel(CfgPanel);
 

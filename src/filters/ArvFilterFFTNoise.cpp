@@ -179,33 +179,18 @@ void TFFTNoiseFilterForm::BuildCfgPanel()
     cbQuery = MakeBox(CfgPanel, "cbQuery", "#cbQuery");
     grid->addWidget(cbQuery, row++, 0, 1, 3);
 
-    userProfilePanel = NamedComponent(new QGroupBox(QStringLiteral("#UserProfile"), CfgPanel), "userProfilePanel");
-    auto* profileRow = new QHBoxLayout(userProfilePanel);
-    coBoxUserCfg = NamedComponent(new QComboBox(userProfilePanel), "coBoxUserCfg");
-    coBoxUserCfg->setEditable(true);
-    coBoxUserCfg->setMinimumWidth(160);
-    BtnUserCfgSave = MakeFilterButton(userProfilePanel, "BtnUserCfgSave", "#Save");
-    BtnUserCfgSave->setToolTip(QStringLiteral("#HintBtnUserCfgSave"));
-    BtnUserCfgDelete = MakeFilterButton(userProfilePanel, "BtnUserCfgDelete", "#Delete");
-    BtnUserCfgDelete->setToolTip(QStringLiteral("#HintBtnUserCfgDelete"));
-    profileRow->addWidget(coBoxUserCfg, 1);
-    profileRow->addWidget(BtnUserCfgSave);
-    profileRow->addWidget(BtnUserCfgDelete);
+    const TUserProfileControls profile = MakeUserProfilePanel(CfgPanel, "userProfilePanel");
+    userProfilePanel = profile.Panel;
+    coBoxUserCfg = profile.Combo;
+    BtnUserCfgSave = profile.Save;
+    BtnUserCfgDelete = profile.Delete;
     grid->addWidget(userProfilePanel, row++, 0, 1, 3);
 
-    auto* buttons = new QHBoxLayout;
-    BtnDefault = MakeFilterButton(CfgPanel, "BtnDefault", "#Default");
-    CfgBtnOk = MakeFilterButton(CfgPanel, "CfgBtnOk", "#Ok");
-    CfgBtnOk->SetModalResult(mrOk);
-    CfgBtnOk->SetDefault(true);
-    CfgBtnCancel = MakeFilterButton(CfgPanel, "CfgBtnCancel", "#Cancel");
-    CfgBtnCancel->SetModalResult(mrCancel);
-    CfgBtnCancel->SetCancel(true);
-    buttons->addWidget(BtnDefault);
-    buttons->addStretch();
-    buttons->addWidget(CfgBtnOk);
-    buttons->addWidget(CfgBtnCancel);
-    grid->addLayout(buttons, row++, 0, 1, 3);
+    const TCfgButtonRow buttons = MakeCfgButtonRow(CfgPanel, "BtnDefault");
+    BtnDefault = buttons.Default;
+    CfgBtnOk = buttons.Ok;
+    CfgBtnCancel = buttons.Cancel;
+    grid->addLayout(buttons.Row, row++, 0, 1, 3);
     CfgPanel->hide();
     AddToInfoPanel(CfgPanel);
 

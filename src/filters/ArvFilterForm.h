@@ -17,6 +17,9 @@
 #include <string_view>
 #include <vector>
 
+class QComboBox;
+class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QProgressBar;
 class TCustomIniFile;
@@ -37,6 +40,25 @@ T* NamedComponent(T* Widget, const char* Name)
     return Widget;
 }
 TVclxButton* MakeFilterButton(QWidget* Parent, const char* Name, const char* Caption);
+
+// The profile box of a settings panel: an editable list of profiles with Save and Delete.
+struct TUserProfileControls {
+    QGroupBox* Panel;
+    QComboBox* Combo;       // coBoxUserCfg
+    TVclxButton* Save;      // BtnUserCfgSave
+    TVclxButton* Delete;    // BtnUserCfgDelete
+};
+TUserProfileControls MakeUserProfilePanel(QWidget* Parent, const char* PanelName);
+
+// The closing row of a settings panel: Default on the left, OK (the default button) and
+// Cancel on the right, closing the dialog with their results.
+struct TCfgButtonRow {
+    QHBoxLayout* Row;
+    TVclxButton* Default;
+    TVclxButton* Ok;        // CfgBtnOk
+    TVclxButton* Cancel;    // CfgBtnCancel
+};
+TCfgButtonRow MakeCfgButtonRow(QWidget* Parent, const char* DefaultName);
 
 class TFilterForm : public QDialog, public TProgressSink {
     Q_OBJECT
