@@ -91,7 +91,6 @@ void TClickFilter::BuildStatusPanel()
     connect(BtnDetails, &QPushButton::clicked, this, &TClickFilter::BtnDetailsClick);
 
     InfoPaintBox->setFixedHeight(PictureHeight);
-    InfoPaintBox->installEventFilter(this);
 }
 
 void TClickFilter::BuildCfgPanel()
@@ -361,15 +360,6 @@ TClickFilterObserver::TAnswer TClickFilter::AskRepair(int Channel, int64_t BufSt
     if (AllPressed)
         return TAnswer::All;
     return YesPressed ? TAnswer::Yes : TAnswer::No;
-}
-
-bool TClickFilter::eventFilter(QObject* Watched, QEvent* Event)
-{
-    if (Watched == InfoPaintBox && Event->type() == QEvent::Paint) {
-        InfoPaintBoxPaint();
-        return true;
-    }
-    return TFilterForm::eventFilter(Watched, Event);
 }
 
 void TClickFilter::InfoPaintBoxPaint()

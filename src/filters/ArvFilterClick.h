@@ -62,7 +62,7 @@ public:
 
 protected:
     void BtnCancelClick() override;
-    bool eventFilter(QObject* Watched, QEvent* Event) override;
+    void InfoPaintBoxPaint() override;
 
 private:
     // The window's part of a run.
@@ -80,7 +80,6 @@ private:
     void LayoutPicture();
     void ShowStatistics();
     void SetAcceptButtonsEnabled(bool On);
-    void InfoPaintBoxPaint();
     QString PanelText(const QString& Caption, const QString& Value) const;
 
     TClickFilterEngine engine;

@@ -66,7 +66,6 @@ TFFTNoiseFilterForm::TFFTNoiseFilterForm(QWidget* Owner) : TFilterForm(Owner)
     setWindowTitle(QStringLiteral("#Caption"));
     BuildCfgPanel();
     BuildInteractivePanel();
-    InfoPaintBox->installEventFilter(this);
 
     Texts = new TTxtRscAdapter(this, "arvfilterfftnoise.txr");
     AutoText = Texts->Text("Auto");
@@ -515,15 +514,6 @@ bool TFFTNoiseFilterForm::Execute()
     // 8.
     resize(width(), savedHeight);
     return done;
-}
-
-bool TFFTNoiseFilterForm::eventFilter(QObject* Watched, QEvent* Event)
-{
-    if (Watched == InfoPaintBox && Event->type() == QEvent::Paint) {
-        InfoPaintBoxPaint();
-        return true;
-    }
-    return TFilterForm::eventFilter(Watched, Event);
 }
 
 void TFFTNoiseFilterForm::InfoPaintBoxPaint()

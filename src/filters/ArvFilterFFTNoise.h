@@ -78,7 +78,7 @@ public:
     TVclxButton* BtnApplyAll;
 
 protected:
-    bool eventFilter(QObject* Watched, QEvent* Event) override;
+    void InfoPaintBoxPaint() override;
 
 private:
     void BuildCfgPanel();
@@ -94,7 +94,6 @@ private:
     void BtnApplyAllClick();
     void WaitForApply();
     void ShowRangeTooShort();
-    void InfoPaintBoxPaint();
 
     TFFTNoiseFilterEngine engine;
     TTxtRscAdapter* Texts;

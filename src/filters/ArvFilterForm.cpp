@@ -75,6 +75,15 @@ TVclxButton* MakeFilterButton(QWidget* Parent, const char* Name, const char* Cap
     return b;
 }
 
+bool TFilterForm::eventFilter(QObject* Watched, QEvent* Event)
+{
+    if (Watched == InfoPaintBox && Event->type() == QEvent::Paint) {
+        InfoPaintBoxPaint();
+        return true;
+    }
+    return QDialog::eventFilter(Watched, Event);
+}
+
 TUserProfileControls MakeUserProfilePanel(QWidget* Parent, const char* PanelName)
 {
     auto* panel = NamedComponent(new QGroupBox(QStringLiteral("#UserProfile"), Parent), PanelName);
@@ -133,6 +142,7 @@ TFilterForm::TFilterForm(QWidget* Owner)
     InfoPaintBox = new QWidget(InfoPanel);
     InfoPaintBox->setObjectName(QStringLiteral("InfoPaintBox"));
     InfoPaintBox->setMinimumHeight(24);
+    InfoPaintBox->installEventFilter(this);
     infoLayout->addWidget(InfoPaintBox);
     const QImage man = MakeHandManPicture();
     std::array<QImage, 4> tape;

@@ -173,6 +173,9 @@ public:
     TProgressBarForm* ProgressWindow() const;
 
 protected:
+    // Paints InfoPaintBox; the base leaves it blank, filters with a picture draw it here.
+    virtual void InfoPaintBoxPaint() {}
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
     // Panels of a filter (its settings panel, by convention CfgPanel) go into InfoPanel, at
     // Index among what it holds (-1: at the end).
     void AddToInfoPanel(QWidget* Panel, int Index = -1);

@@ -199,8 +199,9 @@ TEST_F(FFTNoiseForm, QuickSettingsAreSavedForTheNextForm)
         form->SetQuickSettings(c.Rumble, c.Notch);
         TFFTNoiseFilterForm again(nullptr);
         EXPECT_EQ(again.cbRumpel->isChecked(), c.Rumble > 0) << c.Rumble;
-        if (c.Rumble > 0)
+        if (c.Rumble > 0) {
             EXPECT_EQ(again.sedRumpelLoFrequency->Value(), c.Rumble);
+        }
         EXPECT_TRUE(again.cbNotch->isChecked()) << c.Notch;
         EXPECT_EQ(again.sedNotchLoFrequency->Value(), c.Notch - 3);
         EXPECT_EQ(again.sedNotchHiFrequency->Value(), c.Notch + 3);
