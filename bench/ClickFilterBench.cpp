@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "filters/ArvFilterClickEngine.h"
+#include "filters/click/ArvFilterClickEngine.h"
 #include "samplestore/Crc32.h"
 #include "samplestore/WavTmp.h"
 #include "support/Clicks.h"

@@ -6,7 +6,7 @@
 // sample store that already holds the recording, as in the editor. Every benchmark scores its
 // own output: snr_gain_db is the SNR after minus the SNR before (against the clean signal, both
 // channels, the whole minute), x_realtime the minute of audio over the time taken.
-#include "filters/ArvFilterFFTNoiseEngine.h"
+#include "filters/fftnoise/ArvFilterFFTNoiseEngine.h"
 #include "samplestore/WavTmp.h"
 #include "support/Signals.h"
 #include "support/Tools.h"

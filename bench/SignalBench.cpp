@@ -9,8 +9,8 @@
 #include <cstring>
 #include <vector>
 
-#include "samplestore/WavResample.h"
-#include "samplestore/fft.h"
+#include "dsp/WavResample.h"
+#include "dsp/fft.h"
 #include "support/Signals.h"
 
 namespace {

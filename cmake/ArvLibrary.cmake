@@ -1,17 +1,47 @@
 # arv_library(<name> [DEPENDS <libs>...] [PRIVATE_DEPENDS <libs>...])
-# One static library per subsystem folder, built from every source file in it.
+# One static library per subsystem folder, built from every source file in it and in its
+# subfolders. DEPENDS names exactly the libraries whose headers its files include; the layer
+# check below holds the includes to that list.
 function(arv_library name)
   cmake_parse_arguments(ARG "" "" "DEPENDS;PRIVATE_DEPENDS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_DEPENDS} PRIVATE ${ARG_PRIVATE_DEPENDS})
+  set_property(GLOBAL APPEND PROPERTY ARV_LIBRARIES ${name})
 endfunction()
 
-# arv_test_program(<library>): one GoogleTest program per library, from tests/<folder>/*.cpp.
+# Writes the table of every library's folder and the program's own libraries it links, and
+# checks the sources against it now and in every test run (cmake/CheckLayers.cmake).
+function(arv_check_layers)
+  get_property(libraries GLOBAL PROPERTY ARV_LIBRARIES)
+  set(table "")
+  foreach(lib IN LISTS libraries)
+    get_target_property(links ${lib} LINK_LIBRARIES)
+    set(deps "")
+    foreach(link IN LISTS links)
+      if(link MATCHES "^arv_(.+)$")
+        list(APPEND deps ${CMAKE_MATCH_1})
+      endif()
+    endforeach()
+    string(REGEX REPLACE "^arv_" "" folder ${lib})
+    string(APPEND table "${folder} ${deps}\n")
+  endforeach()
+  set(ARV_LAYER_TABLE ${PROJECT_BINARY_DIR}/layers.txt PARENT_SCOPE)
+  file(WRITE ${PROJECT_BINARY_DIR}/layers.txt "${table}")
+  execute_process(COMMAND ${CMAKE_COMMAND} -DTABLE=${PROJECT_BINARY_DIR}/layers.txt
+                          -DSOURCES=${PROJECT_SOURCE_DIR}/src -P ${PROJECT_SOURCE_DIR}/cmake/CheckLayers.cmake
+                  RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "The includes of src/ do not match the libraries' dependencies (see above).")
+  endif()
+endfunction()
+
+# arv_test_program(<library>): one GoogleTest program per library, from tests/<folder>/ and
+# its subfolders.
 function(arv_test_program library)
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   add_executable(${library}_tests ${sources})
   target_link_libraries(${library}_tests PRIVATE ${library} arv_testsupport ${ARGN})
   add_dependencies(${library}_tests arv_resources)

@@ -9,7 +9,7 @@
 #include "audiofiles/WavSaveRiffFloat.h"
 #include "audiofiles/WavSaveRiffPcm.h"
 #include "foundation/ArvCfgRecord.h"
-#include "samplestore/WavResample.h"
+#include "dsp/WavResample.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,9 +1,9 @@
 #include "audiofiles/ArvLoadSaveWindow.h"
 
 #include "foundation/ArvCfg.h"
-#include "foundation/ArvProgressBar.h"
+#include "controls/ArvProgressBar.h"
 #include "foundation/ArvUtils.h"
-#include "foundation/TxtRscAdapter.h"
+#include "controls/TxtRscAdapter.h"
 #include "foundation/Txtrsc.h"
 
 #include <QMessageBox>

@@ -3,7 +3,7 @@
 // an index of (compressed offset, first frame) pairs that grows as the file is read; a seek
 // decodes three steps before the target first, so codecs with state settle.
 #include "platform/AudioCodecs.h"
-#include "samplestore/StereoSample.h"
+#include "dsp/StereoSample.h"
 
 #include <cstdio>
 #include <memory>

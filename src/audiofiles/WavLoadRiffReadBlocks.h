@@ -1,7 +1,7 @@
 #pragma once
 // The four read blocks of the uncompressed RIFF loaders: a sample is read from disk only when it
 // lies outside all four, so a few readers alternating between positions stay cheap.
-#include "samplestore/StereoSample.h"
+#include "dsp/StereoSample.h"
 
 #include <array>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // The writing side of every audio file: the output file behind a 256 KB write buffer, the format
 // fields, and one quantiser per channel that turns float frames into integer samples.
 #include "audiofiles/WavQuantizer.h"
-#include "samplestore/StereoSample.h"
+#include "dsp/StereoSample.h"
 #include "samplestore/WavBase.h"
 
 #include <array>

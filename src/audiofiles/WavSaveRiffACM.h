@@ -4,7 +4,7 @@
 // the codec's format record and a "fact" chunk with the number of frames.
 #include "audiofiles/WavSaveRiff.h"
 #include "platform/AudioCodecs.h"
-#include "samplestore/WavResample.h"
+#include "dsp/WavResample.h"
 
 #include <memory>
 #include <optional>

@@ -1,7 +1,7 @@
 #pragma once
 // The one interface of every sound device: format, buffer size and state, and the conversion
 // of float frames into the device's PCM bytes and back.
-#include "samplestore/StereoSample.h"
+#include "dsp/StereoSample.h"
 
 #include <cstddef>
 #include <cstdint>

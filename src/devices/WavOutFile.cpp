@@ -1,7 +1,7 @@
 #include "devices/WavOutFile.h"
 
 #include "audiofiles/WavSave.h"
-#include "samplestore/WavResample.h"
+#include "dsp/WavResample.h"
 
 #include <algorithm>
 

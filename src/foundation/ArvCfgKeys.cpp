@@ -1,7 +1,6 @@
 #include "foundation/ArvCfgKeys.h"
 
 #include "foundation/ArvCfgDevices.h"
-#include "foundation/ArvCfgWindows.h"
 #include "foundation/CacheIniFile.h"
 #include "platform/IniFile.h"
 
@@ -388,11 +387,6 @@ bool ReadMDIPlacement(const std::string& name, TMDIPlacement& placement)
 bool SaveMDIPlacement(const std::string& name, const TMDIPlacement& placement)
 {
     return WriteSettings([&](TCustomIniFile& ini) { WritePlacement(ini, name, placement); });
-}
-
-bool SaveFormMDIPlacement(const std::string& name, const QWidget& form)
-{
-    return SaveMDIPlacement(name, FormPlacement(form));
 }
 
 void ReadMDIPlacements(std::span<TMDIPlacement> placements)

@@ -6,8 +6,6 @@
 #include <string>
 #include <vector>
 
-class QWidget;
-
 // Single keys of the settings file, read or written without a full read, the histories of
 // files, folders, editor windows and stream addresses, window placements and the plug-in
 // list. Each call opens the file, does its work and closes it; every writer rewrites the file
@@ -98,7 +96,6 @@ struct TMDIPlacement {
 bool ReadMDIPlacement(const std::string& name, TMDIPlacement& placement);
 // A width or height below 1 deletes the stored placement.
 bool SaveMDIPlacement(const std::string& name, const TMDIPlacement& placement);
-bool SaveFormMDIPlacement(const std::string& name, const QWidget& form);
 // The placements under the keys "00", "01", ...; one per element.
 void ReadMDIPlacements(std::span<TMDIPlacement> placements);
 bool WriteMDIPlacements(std::span<const TMDIPlacement> placements);

@@ -1,6 +1,6 @@
 #pragma once
 #include "foundation/ArvCfg.h"
-#include "foundation/ArvCfgWindows.h"
+#include "foundation/ArvCfgWindowSystem.h"
 #include "foundation/ArvUtils.h"
 
 #include <array>

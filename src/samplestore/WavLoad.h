@@ -1,7 +1,7 @@
 #pragma once
 // The reading side of every audio file: a position in frames and blocks of stereo float frames.
 // The loaders of the file layer derive from it; the sample store reads documents through it.
-#include "samplestore/StereoSample.h"
+#include "dsp/StereoSample.h"
 #include "samplestore/WavBase.h"
 
 #include <memory>

@@ -2,7 +2,7 @@
 // The sample store: an array of stereo float frames addressed by frame index, paged in blocks of
 // 65,536 frames through a small cache onto unnamed temporary files or memory. A store opened on
 // a loader reads blocks from that file only when they are first needed.
-#include "samplestore/StereoSample.h"
+#include "dsp/StereoSample.h"
 #include "samplestore/WavTmpCache.h"
 
 #include <array>

@@ -2,7 +2,7 @@
 // The working set of a sample store: a few whole blocks in memory, fetched from the allocation
 // table on demand and written back when they leave. It keeps each block's peak record up to
 // date as the block passes, runs the peak completion pass and answers maximum-level questions.
-#include "samplestore/StereoSample.h"
+#include "dsp/StereoSample.h"
 #include "samplestore/WavTmpFAT.h"
 #include "samplestore/WavTmpPeaks.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // Maps the logical blocks of a document to physical blocks of storage. Blocks never written
 // come from the source loader (lazily, when first read) or read as silence.
-#include "samplestore/StereoSample.h"
+#include "dsp/StereoSample.h"
 #include "samplestore/WavTmpStream.h"
 
 #include <array>

@@ -1,7 +1,7 @@
 #pragma once
 // Peak records: the minimum and maximum of each block at nine resolutions, as a binary heap of
 // 511 pairs per channel (index 0 the whole block, 255 .. 510 runs of 256 frames).
-#include "samplestore/StereoSample.h"
+#include "dsp/StereoSample.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 // Numbered physical blocks of 65,536 stereo frames, kept in memory or in unnamed temporary files.
-#include "samplestore/StereoSample.h"
+#include "dsp/StereoSample.h"
 
 #include <array>
 #include <chrono>

@@ -2,7 +2,7 @@
 
 #include "foundation/ArvCfg.h"
 #include "foundation/CacheIniFile.h"
-#include "foundation/VclxButtonUtils.h"
+#include "controls/VclxButtonUtils.h"
 #include "platform/IniFile.h"
 #include "platform/TextToInt.h"
 #include "waveview/PaintBox.h"

@@ -1,7 +1,7 @@
 #include "waveview/ArvEditorColorSetup.h"
 
-#include "foundation/TxtRscAdapter.h"
-#include "foundation/VclxButton.h"
+#include "controls/TxtRscAdapter.h"
+#include "controls/VclxButton.h"
 #include "samplestore/WavTmp.h"
 #include "waveview/PaintBox.h"
 #include "waveview/WavTmpPeaksMan.h"

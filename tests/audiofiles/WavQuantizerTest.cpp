@@ -1,6 +1,6 @@
 #include "audiofiles/WavQuantizer.h"
 
-#include "samplestore/StereoSample.h"
+#include "dsp/StereoSample.h"
 
 #include <gtest/gtest.h>
 

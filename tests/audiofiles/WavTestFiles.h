@@ -1,6 +1,6 @@
 #pragma once
 // Helpers of the WAVE tests: hand-made files, outside tools' readings and whole-file reads.
-#include "samplestore/StereoSample.h"
+#include "dsp/StereoSample.h"
 #include "samplestore/WavLoad.h"
 
 #include <cstdint>

@@ -3,8 +3,6 @@
 #include "foundation/CacheIniFile.h"
 #include "SettingsFileFixture.h"
 
-#include <QWidget>
-
 #include <functional>
 #include <ostream>
 
@@ -271,14 +269,6 @@ TEST_F(TKeysTest, PlacementsWrittenReadAndDeleted)
     EXPECT_EQ(Stored("MDI", "Spectrum"), "5,6,70,80");
     ASSERT_TRUE(SaveMDIPlacement("Spectrum", {5, 6, 0, 80}));
     EXPECT_EQ(Stored("MDI", "Spectrum"), "<none>");
-
-    QWidget form;
-    form.setGeometry(40, 50, 300, 200);
-    ASSERT_TRUE(SaveFormMDIPlacement("Form", form));
-    TMDIPlacement p;
-    ASSERT_TRUE(ReadMDIPlacement("Form", p));
-    EXPECT_EQ(p, FormPlacement(form));
-    EXPECT_GE(p.Width, 300);
 
     const std::vector<TMDIPlacement> written = {{1, 2, 30, 40}, {5, 6, 70, 80}, {0, 0, 0, 0}};
     ASSERT_TRUE(WriteMDIPlacements(written));

@@ -325,9 +325,6 @@ INSTANTIATE_TEST_SUITE_P(EveryField, RecordFieldChange, testing::ValuesIn(EveryW
 
 TEST_F(TRecordTest, SaveAndLoadRoundTripEveryField)
 {
-    const auto area = ScreenWorkArea();
-    if (!area || area->Width < 320 || area->Height < 230)
-        GTEST_SKIP() << "the screen's work area is too small for the stored rectangles";
     TCfg written = Defaults();
     for (const FieldChange& c : EveryWrittenField())
         c.Change(written);
@@ -427,13 +424,10 @@ INSTANTIATE_TEST_SUITE_P(Table, RectRead, testing::Values(
 
 TEST_F(TRecordTest, RectangleWiderThanTheScreenStartsAtZero)
 {
-    const auto area = ScreenWorkArea();
-    if (!area)
-        GTEST_SKIP() << "no screen";
-    WriteSettings("[Window]\nPosition=100,0," + std::to_string(area->Width + 300) + ",100\n");
+    WriteSettings("[Window]\nPosition=100,0," + std::to_string(WorkArea.Width + 300) + ",100\n");
     const TCfgRect r = ReadRect(TIniFile(ConfigFileName()), "Window", "Position");
     EXPECT_EQ(r.Left, 0);
-    EXPECT_EQ(r.Right, area->Width + 200);
+    EXPECT_EQ(r.Right, WorkArea.Width + 200);
 }
 
 TEST(ArvCfgRecord, DefaultNewFileName)

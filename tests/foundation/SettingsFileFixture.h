@@ -1,6 +1,7 @@
 #pragma once
 #include "foundation/ArvCfg.h"
 #include "foundation/ArvCfgDevices.h"
+#include "foundation/ArvCfgWindowSystem.h"
 #include "platform/IniFile.h"
 #include "support/AlsaTestConfig.h"
 #include "support/TestEnv.h"
@@ -21,6 +22,13 @@ inline std::string Stored(const std::string& section, const std::string& key)
 // (both directions), so that device indices and names are known.
 class TSettingsFileTest : public testing::Test {
 protected:
+    // A screen of known size, so that stored rectangles clamp the same way on every machine.
+    struct TFixedScreen final : TCfgWindowSystem {
+        bool AskWarningYesNo(const std::string&, const std::string&) const override { return false; }
+        std::optional<TWorkAreaSize> ScreenWorkArea() const override { return WorkArea; }
+    };
+    static constexpr TWorkAreaSize WorkArea{1280, 1000};
+
     static std::string TwoTestPcms()
     {
         return "pcm.!default { type null }\n"
@@ -31,9 +39,14 @@ protected:
     void SetUp() override
     {
         alsa.Use(TwoTestPcms());
+        SetCfgWindowSystem(&screen);
         Clean();
     }
-    void TearDown() override { Clean(); }
+    void TearDown() override
+    {
+        Clean();
+        SetCfgWindowSystem(nullptr);
+    }
 
     static void Clean()
     {
@@ -47,4 +60,5 @@ protected:
     static void WriteSettings(const std::string& text) { WriteFileBytes(ConfigFileName(), text); }
     static std::string SettingsBytes() { return ReadFileBytes(ConfigFileName()); }
     TAlsaTestConfig alsa;
+    const TFixedScreen screen;
 };

@@ -1,7 +1,7 @@
 #include "support/TxrCoverage.h"
 
 #include "foundation/ArvCfg.h"
-#include "foundation/TxtRscAdapter.h"
+#include "controls/TxtRscAdapter.h"
 
 #include <QWidget>
 #include <gtest/gtest.h>

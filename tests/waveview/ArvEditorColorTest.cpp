@@ -1,7 +1,7 @@
 #include "waveview/ArvEditorColor.h"
 
 #include "foundation/ArvCfg.h"
-#include "foundation/VclxButton.h"
+#include "controls/VclxButton.h"
 #include "platform/IniFile.h"
 #include "support/TestEnv.h"
 #include "support/TxrCoverage.h"

@@ -1,0 +1,297 @@
+#include "controls/ArvProgressBar.h"
+
+#include "foundation/ArvCfg.h"
+#include "controls/ArvProgressBarLogic.h"
+#include "controls/Handman.h"
+#include "controls/TxtRscAdapter.h"
+#include "controls/VclxButton.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPainter>
+#include <QScreen>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace {
+constexpr int GaugeLeft = 3, GaugeTop = 16, GaugeHeight = 13;
+constexpr int AnimationWidth = 72, CancelPanelWidth = 91;
+const QColor PanelYellow(255, 255, 0);
+
+// The title the task bar shows; window titles are one line, so the percentage follows the
+// product name after a blank there.
+void SetApplicationTitle(const std::string& title)
+{
+    QString t = QString::fromStdString(title);
+    t.replace(u'\n', u' ');
+    QGuiApplication::setApplicationDisplayName(t);
+}
+
+QRect ScreenRect(const QWidget* w)
+{
+    return QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
+}
+
+QRect WorkArea(const QWidget* w)
+{
+    const QScreen* s = w && w->screen() ? w->screen() : QGuiApplication::primaryScreen();
+    return s ? s->availableGeometry() : QRect(0, 0, 1024, 768);
+}
+
+QWidget* MakePanel(QWidget* parent, const QString& name, const QColor& colour)
+{
+    auto* p = new QWidget(parent);
+    p->setObjectName(name);
+    p->setAutoFillBackground(true);
+    QPalette pal = p->palette();
+    pal.setColor(QPalette::Window, colour);
+    p->setPalette(pal);
+    return p;
+}
+}
+
+// The percentage bar: blue over black, the percentage written across it.
+class TProgressGauge : public QWidget {
+public:
+    explicit TProgressGauge(QWidget* owner) : QWidget(owner) { setObjectName(QStringLiteral("Gauge")); }
+    int Progress() const { return progress; }
+    void SetProgress(int value)
+    {
+        progress = value;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), Qt::black);
+        const int filled = int(std::lrint(width() * std::clamp(progress, 0, 100) / 100.0));
+        p.fillRect(0, 0, filled, height(), QColor(0, 0, 255));
+        p.setPen(Qt::white);
+        p.drawText(rect(), Qt::AlignCenter, QStringLiteral("%1%").arg(progress));
+    }
+
+private:
+    int progress = 0;
+};
+
+QRect GetProgressArea(const QWidget* mainForm, int progressBarPosition)
+{
+    const QRect mainRect = mainForm->frameGeometry();
+    const auto partRect = [&](const char* name) {
+        const auto* part = mainForm->findChild<QWidget*>(QString::fromLatin1(name));
+        return part && part->isVisible() ? ScreenRect(part) : mainRect;
+    };
+    return ProgressAreaFromParts(progressBarPosition, mainRect, partRect("StatusBar"),
+                                 partRect("ToolBarPanel"), WorkArea(mainForm));
+}
+
+TProgressBarForm::TProgressBarForm(QWidget* owner, QWidget* mainForm, int progressBarPosition)
+    : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus),
+      mainForm(mainForm), progressBarPosition(progressBarPosition)
+{
+    setObjectName(QStringLiteral("ProgressBarForm"));
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setFocusPolicy(Qt::NoFocus);
+
+    outerPanel = MakePanel(this, QStringLiteral("OuterPanel"), Qt::black);
+    mainPanel = MakePanel(outerPanel, QStringLiteral("MainPanel"), PanelYellow);
+    captionLabel = new QLabel(mainPanel);
+    captionLabel->setObjectName(QStringLiteral("CaptionLabel"));
+    gauge = new TProgressGauge(mainPanel);
+    animPanel = MakePanel(mainPanel, QStringLiteral("AnimationPanel"), PanelYellow);
+    cancelPanel = MakePanel(mainPanel, QStringLiteral("CancelPanel"), PanelYellow);
+    BtnCancel = new TVclxButton(cancelPanel);
+    BtnCancel->setObjectName(QStringLiteral("BtnCancel"));
+    BtnCancel->setText(QStringLiteral("#Cancel"));
+    BtnCancel->setGeometry(4, 1, 83, 30);
+    connect(BtnCancel, &QPushButton::clicked, this, [this] { canceled = true; });
+
+    imgMan = MakeHandManPicture();
+    for (int i = 0; i < 4; ++i)
+        imgtape[i] = MakeTapePicture(i);
+
+    const auto initTimer = [this](QTimer& t, const char* name, int interval) {
+        t.setParent(this);
+        t.setObjectName(QString::fromLatin1(name));
+        t.setInterval(interval);
+    };
+    initTimer(StartupTimer, "StartupTimer", 110);
+    initTimer(WindowPosTimer, "WindowPosTimer", 500);
+    connect(&StartupTimer, &QTimer::timeout, this, &TProgressBarForm::StartupTick);
+    connect(&WindowPosTimer, &QTimer::timeout, this, &TProgressBarForm::WindowPosTick);
+
+    new TTxtRscAdapter(this, "arvgeneral.txr");   // translates the window; the window owns it
+    // The strip ends 3 pixels below the bar, inside its one-pixel frame.
+    resize(592, GaugeTop + GaugeHeight + 3 + 2);
+    LayoutPanels();
+}
+
+TProgressBarForm::~TProgressBarForm()
+{
+    StartupTimer.stop();
+    WindowPosTimer.stop();
+    SetApplicationTitle(ProductName());
+}
+
+void TProgressBarForm::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    LayoutPanels();
+}
+
+void TProgressBarForm::LayoutPanels()
+{
+    outerPanel->setGeometry(rect());
+    mainPanel->setGeometry(1, 1, std::max(width() - 2, 0), std::max(height() - 2, 0));
+    const int w = mainPanel->width(), h = mainPanel->height();
+    cancelPanel->setGeometry(w - CancelPanelWidth, 0, CancelPanelWidth, h);
+    animPanel->setGeometry(w - CancelPanelWidth - AnimationWidth, 0, AnimationWidth, h);
+    captionLabel->setGeometry(GaugeLeft, 1, std::max(w - CancelPanelWidth - AnimationWidth - GaugeLeft, 0),
+                              GaugeTop - 2);
+    gauge->setGeometry(GaugeLeft, GaugeTop,
+                       std::max(w - AnimationWidth - CancelPanelWidth - GaugeLeft - 4, 0), GaugeHeight);
+    if (handMan)
+        handMan->setGeometry(animPanel->rect());
+}
+
+void TProgressBarForm::ShowProgress()
+{
+    if (isMinimized())
+        showMinimized();
+    else if (isMaximized())
+        showMaximized();
+    else
+        show();
+}
+
+int TProgressBarForm::Progress() const
+{
+    return gauge->Progress();
+}
+
+void TProgressBarForm::SetProgress(int percent)
+{
+    if (percent == gauge->Progress())
+        return;
+    gauge->SetProgress(percent);
+    SetApplicationTitle(ProgressTitle(ProductName(), percent));
+}
+
+QString TProgressBarForm::Caption() const
+{
+    return captionLabel->text();
+}
+
+void TProgressBarForm::SetCaption(const QString& text)
+{
+    captionLabel->setText(text);
+}
+
+// The user cannot close the window; the operation that made it frees it.
+void TProgressBarForm::closeEvent(QCloseEvent* event)
+{
+    event->ignore();
+}
+
+void TProgressBarForm::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (startupTicks == 0 && !StartupTimer.isActive()) {
+        PlaceOverProgressArea();
+        StartupTimer.start();
+    }
+}
+
+void TProgressBarForm::StartupTick()
+{
+    ++startupTicks;
+    if (startupTicks == 1) {
+        handMan = new THandleManPanel(animPanel);
+        handMan->setObjectName(QStringLiteral("HandManPanel"));
+        handMan->setGeometry(animPanel->rect());
+        handMan->setPalette(animPanel->palette());
+        handMan->SetPictures(imgMan, imgtape);
+        handMan->hide();
+    } else if (startupTicks == 2) {
+        handMan->show();
+    } else {
+        StartupTimer.stop();
+        WindowPosTimer.start();
+        handMan->SetActive(true);
+    }
+}
+
+void TProgressBarForm::WindowPosTick()
+{
+    const bool inFront = QGuiApplication::applicationState() == Qt::ApplicationActive;
+    const bool programMinimised = mainForm && mainForm->isMinimized();
+    if (inFront && !programMinimised && isVisible() && !isMinimized())
+        PlaceOverProgressArea();
+    else if (programMinimised || isMinimized() || !isVisible())
+        move(-9999, -9999);
+}
+
+void TProgressBarForm::PlaceOverProgressArea()
+{
+    if (!mainForm) {
+        const QRect work = WorkArea(this);
+        move(work.left() + (work.width() - width()) / 2, work.top() + (work.height() - height()) / 2);
+        return;
+    }
+    const QRect area = GetProgressArea(mainForm, progressBarPosition);
+    const QPoint at = ProgressWindowPos(area, height(), WorkArea(mainForm));
+    setGeometry(at.x(), at.y(), area.width(), height());
+}
+
+// Pictures ---------------------------------------------------------------------------------
+
+QImage MakeHandManPicture()
+{
+    QImage img(11, 28, QImage::Format_ARGB32);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(40, 40, 90));                       // trousers
+    p.drawRect(4, 17, 2, 11);
+    p.drawRect(7, 17, 2, 11);
+    p.setBrush(QColor(200, 40, 40));                      // shirt
+    p.drawRoundedRect(QRectF(3.5, 6.5, 6, 11), 1.5, 1.5);
+    p.setBrush(QColor(240, 200, 160));                    // head
+    p.drawEllipse(QRectF(3, 0.5, 6, 6));
+    p.setBrush(QColor(90, 60, 30));                       // hair
+    p.drawChord(QRectF(3, 0.5, 6, 6), 0, 180 * 16);
+    // The arm reaches forward to the crank handle.
+    p.setPen(QPen(QColor(200, 40, 40), 2, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(5, 9), QPointF(2, 13));
+    return img;
+}
+
+QImage MakeTapePicture(int frame)
+{
+    QImage img(32, 20, QImage::Format_ARGB32);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QColor(60, 40, 20));                          // tape running under both reels
+    p.drawLine(QPointF(3, 17.5), QPointF(28, 17.5));
+    const double spokeStep = 2 * std::numbers::pi / 3;     // three spokes; four frames per spoke
+    for (const double cx : {8.0, 24.0}) {
+        const QPointF c(cx, 10);
+        p.setPen(QColor(40, 40, 40));
+        p.setBrush(QColor(150, 110, 70));                  // wound tape
+        p.drawEllipse(c, 7.5, 7.5);
+        p.setBrush(QColor(220, 220, 220));                 // hub
+        p.drawEllipse(c, 3.5, 3.5);
+        for (int s = 0; s < 3; ++s) {
+            const double a = s * spokeStep + frame * spokeStep / 4;
+            p.drawLine(c, c + QPointF(6.5 * std::cos(a), 6.5 * std::sin(a)));
+        }
+    }
+    return img;
+}

@@ -1,0 +1,99 @@
+#include "controls/Handman.h"
+
+#include <QElapsedTimer>
+#include <QPainter>
+
+namespace {
+int64_t MonotonicMs()
+{
+    static const QElapsedTimer started = [] { QElapsedTimer t; t.start(); return t; }();
+    return started.elapsed();
+}
+}
+
+THandleManPanel::THandleManPanel(QWidget* owner) : QWidget(owner), clock(MonotonicMs)
+{
+    resize(89, 41);
+    animationTimer.setParent(this);
+    animationTimer.setObjectName(QStringLiteral("AnimationTimer"));
+    animationTimer.setInterval(55);
+    connect(&animationTimer, &QTimer::timeout, this, &THandleManPanel::AnimationTick);
+}
+
+THandleManPanel::~THandleManPanel()
+{
+    animationTimer.stop();
+}
+
+void THandleManPanel::SetClock(TClock value)
+{
+    clock = value ? std::move(value) : TClock(MonotonicMs);
+}
+
+void THandleManPanel::SetPictures(const QImage& manPicture, const std::array<QImage, 4>& tapeFrames)
+{
+    man = manPicture;
+    tape = tapeFrames;
+    update();
+}
+
+void THandleManPanel::SetActive(bool on)
+{
+    if (on == active)
+        return;
+    active = on;
+    if (on) {
+        crank.NoteFrame(clock());
+        animationTimer.start();
+    } else {
+        animationTimer.stop();
+        crank.Reset();
+        update();
+    }
+}
+
+void THandleManPanel::AnimationTick()
+{
+    if (!isVisible() || drawing || !crank.FrameDue(clock()))
+        return;
+    if (visibleRegion().isEmpty())
+        return;
+    drawing = true;
+    RenderFrame(true);
+    repaint();
+    crank.NoteFrame(clock());
+    drawing = false;
+}
+
+void THandleManPanel::RenderFrame(bool advance)
+{
+    if (bitmap.size() != size())
+        bitmap = QImage(size(), QImage::Format_RGB32);
+    if (bitmap.isNull())
+        return;
+    bitmap.fill(palette().color(backgroundRole()));
+    QPainter p(&bitmap);
+    if (!man.isNull())
+        p.drawImage(49, 5, man);
+    const QImage& reel = tape[crank.TapeFrame()];
+    if (!reel.isNull())
+        p.drawImage(3, 8, reel);
+    if (advance)
+        crank.Advance();
+    p.setPen(Qt::black);
+    for (const auto& [x, y] : crank.Drops())
+        p.drawPoint(x, y);
+    QPoint line[10];
+    int i = 0;
+    for (const auto& [x, y] : crank.CrankLine())
+        line[i++] = QPoint(x, y);
+    p.drawPolyline(line, 10);
+}
+
+void THandleManPanel::paintEvent(QPaintEvent*)
+{
+    // While the animation runs the timer renders; otherwise the resting picture is shown.
+    if (!active || bitmap.size() != size())
+        RenderFrame(false);
+    QPainter(this).drawImage(0, 0, bitmap);
+}

@@ -1,0 +1,67 @@
+#pragma once
+#include "controls/VclxCustomButton.h"
+
+#include <QPixmap>
+
+#include <array>
+#include <optional>
+
+enum class TVclxGlyphButtonFocusStyle {
+    bfNone,       // never takes the focus
+    bfDot,        // dotted focus rectangle
+    bfGlyph,      // the focus pictures
+    bfDotGlyph,   // both
+};
+
+// A button drawn entirely from up to seven pictures, one per state. Reading a picture
+// property creates an empty picture, which then counts as present.
+class TVclxGlyphButton : public TVclxCustomButton {
+    Q_OBJECT
+public:
+    enum TGlyphState { gsNormal, gsDisabled, gsDown, gsFocus, gsFocusDown, gsHover, gsHoverDown, gsCount };
+
+    explicit TVclxGlyphButton(QWidget* owner = nullptr);
+
+    const QImage& Glyph() override { return StateGlyph(gsNormal); }
+    void SetGlyph(const QImage& value) override { SetStateGlyph(gsNormal, value); }
+    const QImage& GlyphDisabled() { return StateGlyph(gsDisabled); }
+    void SetGlyphDisabled(const QImage& value) { SetStateGlyph(gsDisabled, value); }
+    const QImage& GlyphDown() { return StateGlyph(gsDown); }
+    void SetGlyphDown(const QImage& value) { SetStateGlyph(gsDown, value); }
+    const QImage& GlyphFocus() { return StateGlyph(gsFocus); }
+    void SetGlyphFocus(const QImage& value) { SetStateGlyph(gsFocus, value); }
+    const QImage& GlyphFocusDown() { return StateGlyph(gsFocusDown); }
+    void SetGlyphFocusDown(const QImage& value) { SetStateGlyph(gsFocusDown, value); }
+    const QImage& GlyphHover() { return StateGlyph(gsHover); }
+    void SetGlyphHover(const QImage& value) { SetStateGlyph(gsHover, value); }
+    const QImage& GlyphHoverDown() { return StateGlyph(gsHoverDown); }
+    void SetGlyphHoverDown(const QImage& value) { SetStateGlyph(gsHoverDown, value); }
+
+    // This button draws no picture of an image list.
+    void SetImages(TImageList*) override {}
+    void SetImageIndex(int) override {}
+
+    TVclxGlyphButtonFocusStyle FocusStyle() const { return focusStyle; }
+    void SetFocusStyle(TVclxGlyphButtonFocusStyle value);
+    // Draw the state picture masked by its transparent colour instead of opaque.
+    bool Transparent() const { return transparent; }
+    void SetTransparent(bool value) { Change(transparent, value); }
+
+    // The state whose picture the next paint shows.
+    TGlyphState CurrentState() const;
+
+protected:
+    bool TakesFocus() const override { return focusStyle != TVclxGlyphButtonFocusStyle::bfNone; }
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    const QImage& StateGlyph(TGlyphState state);
+    void SetStateGlyph(TGlyphState state, const QImage& value);
+    bool Present(TGlyphState state) const { return glyphs[state].has_value(); }
+
+    std::array<std::optional<QImage>, gsCount> glyphs;
+    TVclxGlyphButtonFocusStyle focusStyle = TVclxGlyphButtonFocusStyle::bfDotGlyph;
+    bool transparent = false;
+    int maskedState = -1;   // the state whose picture maskedGlyph holds
+    QPixmap maskedGlyph;
+};

@@ -1,0 +1,3 @@
+#include "controls/VclxVTrackBar.h"
+
+TVclxVTrackBar::TVclxVTrackBar(QWidget* owner) : TVclxHTrackBar(owner, true) {}

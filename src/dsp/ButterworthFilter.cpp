@@ -1,0 +1,28 @@
+#include "dsp/ButterworthFilter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+TButterworthFilter::TButterworthFilter(bool HighPass, double SampleRate, double CutOff) noexcept
+    : highPass(HighPass) {
+    const double r = std::min(CutOff / SampleRate, 0.499999);
+    const double t = std::tan(std::numbers::pi * r);
+    const double root2 = -2 * std::cos(3 * std::numbers::pi / 4);   // the prototype's pole pair
+    const double k = 1 / (1 + root2 * t + t * t);
+    g = t * t * k;
+    a1 = 2 * (t * t - 1) * k;
+    a2 = (1 - root2 * t + t * t) * k;
+}
+
+float TButterworthFilter::Process(float x) noexcept {
+    const double v = g * x;
+    y = v + s2;
+    s2 = 2 * v + s1 - a1 * y;
+    s1 = v - a2 * y;
+    const float low = float(y);
+    const float clamped = std::isnan(low) ? -1.0f : std::clamp(low, -1.0f, 1.0f);
+    return highPass ? x - clamped : clamped;
+}
+
+void TButterworthFilter::Reset() noexcept { s1 = s2 = y = 0; }

@@ -1,0 +1,54 @@
+#include "dsp/Faltung.h"
+
+#include <algorithm>
+#include <bit>
+
+#include "dsp/fft.h"
+
+TFaltung::TFaltung(std::span<const float> Magnitudes, int Count, bool Scale) {
+    // 1. Length and arrays.
+    length = int(std::bit_ceil(unsigned(std::max(2 * Count, 1))));
+    mask = length - 1;
+    const size_t n = size_t(length);
+    history.assign(n, 0.0f);
+    coefficients.assign(n, 0.0f);
+
+    // 2. The response mirrored into a real sequence. Points the caller did not give (a Count that
+    // is no power of two, or a short array) count as 0 rather than being read past the array.
+    const size_t given = std::min(Magnitudes.size(), size_t(std::max(Count, 0)));
+    std::vector<float> p(n, 0.0f);
+    for (size_t i = 0; i < n / 2; ++i) {
+        const float m = i < given ? Magnitudes[i] : 0.0f;
+        p[i] = p[n - 1 - i] = Scale ? m * float(length) : m;
+    }
+
+    // 3. Its transform, scaled by 1/N; only the real part is used.
+    const std::vector<float> zeros(n, 0.0f);
+    std::vector<float> real(n), imag(n);
+    ComplexFftForward(length, p, zeros, real, imag, true);
+
+    // 4. Rotated by half the length, so the response is symmetric about the middle tap.
+    for (int j = 0; j < length; ++j) coefficients[size_t(j)] = real[size_t((j + length / 2) & mask)];
+
+    // 5.
+    Reset();
+}
+
+void TFaltung::Reset() noexcept {
+    std::ranges::fill(history, 0.0f);
+    pos = 0;
+}
+
+float TFaltung::Process(float X) noexcept {
+    history[size_t(pos)] = X;
+    pos = (pos + 1) & mask;
+    // Coefficients[0] meets the oldest sample, the last one the newest; the ring is read in two
+    // straight runs instead of masking every index.
+    const float* h = history.data();
+    const float* c = coefficients.data();
+    const int first = length - pos;
+    float sum = 0.0f;
+    for (int i = 0; i < first; ++i) sum += h[pos + i] * c[i];
+    for (int i = first; i < length; ++i) sum += h[i - first] * c[i];
+    return sum;
+}

@@ -1,0 +1,4 @@
+#include "dsp/Fifo.h"
+
+template class TFifo<float>;
+template class TFifo<int32_t>;

@@ -1,0 +1,68 @@
+#pragma once
+// Sample-rate converter for streams of stereo frames or mono floats: a six-point natural spline
+// over an 8-frame history per channel, a Chebyshev low-pass against aliasing and a tiny dither when
+// the rate goes up. Every call takes any number of frames and keeps its phase between calls.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <random>
+#include <span>
+
+#include "dsp/IIRFilter.h"
+#include "dsp/StereoSample.h"
+#include "dsp/WavSpline.h"
+
+class TWavResample {
+public:
+    bool Stereo() const noexcept { return stereo; }
+    int FromFrequency() const noexcept { return fromFrequency; }
+    int ToFrequency() const noexcept { return toFrequency; }
+    bool AntiAlias() const noexcept { return antiAlias; }
+    double CutoffFactor() const noexcept { return cutoffFactor; }
+    int Tag() const noexcept { return tag; }   // free for the caller's use
+
+    // Set these, then Init before the first Process (and again for a new stream or new rates).
+    void SetStereo(bool Value) noexcept { stereo = Value; }
+    void SetFromFrequency(int Hz) noexcept { fromFrequency = Hz; }
+    void SetToFrequency(int Hz) noexcept { toFrequency = Hz; }
+    void SetAntiAlias(bool Value) noexcept { antiAlias = Value; }
+    void SetCutoffFactor(double Value) noexcept { cutoffFactor = Value; }   // multiplies the corner
+    void SetTag(int Value) noexcept { tag = Value; }
+
+    void Init();
+
+    // Converts input frames into Output and returns the frames written, never more than
+    // Output.size(). About Input.size() * To / From + 1 frames fall due; when Output cannot take
+    // all of a frame's results, conversion stops before that frame, and InputUsed (when given)
+    // tells how many input frames were taken. A mono conversion copies left into right.
+    int64_t Process(std::span<const TStereoSample> Input, std::span<TStereoSample> Output,
+                    int64_t* InputUsed = nullptr) noexcept;
+    // The same on one channel of floats (channel 0's history and filter).
+    int64_t ProcessMono(std::span<const float> Input, std::span<float> Output,
+                        int64_t* InputUsed = nullptr) noexcept;
+
+    // The anti-alias filter of a channel; none without AntiAlias (or for the second of a mono one).
+    const TIIRFilter* Filter(int Channel) const noexcept;
+
+private:
+    template <int Channels, class TRead, class TWrite>
+    int64_t Convert(int64_t count, int64_t capacity, TRead read, TWrite write, int64_t* used) noexcept;
+    double Interpolated(int channel) noexcept;
+    double Dither() noexcept;
+
+    bool stereo = true;
+    int fromFrequency = 44100;
+    int toFrequency = 44100;
+    bool antiAlias = true;
+    double cutoffFactor = 1.0;
+    int tag = 0;
+    bool upsampling = false;
+    TWavSpline spline;
+    std::array<std::optional<TIIRFilter>, 2> filters;
+    std::array<std::array<double, 8>, 2> history{};
+    int position = 0;
+    double step = 1.0;
+    double phase = 0.0;
+    double ditherAmplitude = 1.5 / 8388608.0;   // 1.5 * 2^-23
+    std::minstd_rand random;
+};

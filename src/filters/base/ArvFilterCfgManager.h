@@ -1,0 +1,85 @@
+#pragma once
+// The settings profiles of a filter or effect window: its plain half (TFilterCfgProfiles) plus
+// the profile controls of the owner window, found by name once the window has built them: the
+// combo box "coBoxUserCfg" and the buttons "BtnCfgDefault", "BtnUserCfgSave" and
+// "BtnUserCfgDelete". It asks the user for names and confirmations itself.
+#include "filters/base/ArvFilterCfgManagerProfiles.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <string>
+#include <vector>
+
+class QComboBox;
+class QTimer;
+class TVclxCustomButton;
+
+class TFilterCfgManager : public QObject {
+    Q_OBJECT
+public:
+    explicit TFilterCfgManager(QWidget* Owner);
+    ~TFilterCfgManager() override;
+
+    TFilterCfgProfiles& Profiles() { return profiles; }
+    const TFilterCfgProfiles& Profiles() const { return profiles; }
+    const std::string& UserProfile() const { return profiles.UserProfile(); }
+    bool Loading() const { return profiles.Loading(); }
+
+    // Takes over the owner's profile controls; a window calls it once they exist. Without an
+    // owner or controls the manager works on the file alone.
+    void FindControls();
+
+    // Loads Name; empty loads what the section says is in use.
+    void Load(const std::string& Name);
+    // Saves the settings: under the profile or preset the combo box names, else in the section.
+    void Save(const std::string& Name);
+    void ClearUserProfile();
+    void LoadDefaults();
+    // The user profiles and, with WithPresets, the presets ("# name #") before them.
+    std::vector<std::string> GetProfileNames(bool WithPresets) const;
+    int AddPreset(const std::string& Name);
+    void SetPresetValue(int Index, const std::string& Key, const std::string& Value);
+    // Loads Name and, with FillCombo, lists the profiles and presets in the combo box.
+    void SelectProfile(const std::string& Name, bool FillCombo);
+    // The last Save stored the combo box's profile.
+    bool SaveComboProfile() const { return saveComboProfile; }
+
+    QComboBox* Combo() const;
+    QTimer* SelectTimer() const { return selectTimer; }
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+private:
+    void BtnCfgDefaultClick();
+    void BtnUserCfgSaveClick();
+    void BtnUserCfgDeleteClick();
+    void SelectTimerTimer();
+    void ComboTextEdited();
+    void StartSelect();
+    void UpdateButtons();
+    void ShowInCombo(const std::string& Name);
+    void AddToCombo(const std::string& Name);
+    bool ComboHolds(const std::string& Name) const;
+    std::string ComboName() const;
+    void RestoreDefaultButton();
+    QString DialogCaption() const;
+    bool AskYesNo(const std::string& Question, const std::string& Name) const;
+    void Disconnect();
+
+    QWidget* owner;
+    TFilterCfgProfiles profiles;
+    QPointer<QComboBox> combo;
+    QPointer<TVclxCustomButton> btnCfgDefault, btnUserCfgSave, btnUserCfgDelete, defaultButton;
+    std::vector<QMetaObject::Connection> connections;
+    bool typing = false;                  // the user edits the combo text
+    bool defaultButtonEnabled = true;     // the default button's state before typing began
+    bool saveComboProfile = false;
+    std::string queryOverwrite, queryDelete, queryName, invalidName;
+    QTimer* selectTimer = nullptr;        // made on first use; owned by this object
+};
+
+// The name dialog: true and the edited name on OK.
+bool QueryProfileName(QWidget* Owner, const QString& Caption, const QString& Prompt, QString& Name);

@@ -1,0 +1,106 @@
+#pragma once
+// The plain half of every filter window: the run over a frame range of a sample store (channel
+// choice, frame writer, progress and cancel) and the arithmetic of the progress display. The
+// window, a batch job or a test supplies the progress sink; nothing here knows a window.
+#include "dsp/StereoSample.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+class TWavTmp;
+
+enum class TRunResult { Done, Cancelled, Failed };
+
+// First and last frame of a range, both included.
+struct TFrameRange {
+    int64_t Start = 0;
+    int64_t End = -1;
+    int64_t Length() const { return End >= Start ? End - Start + 1 : 0; }
+    bool Contains(int64_t Index) const { return Index >= Start && Index <= End; }
+};
+
+// The channels a filter processes. In a stereo document the loop runs from FirstChannel to
+// LastChannel; both channels disabled give 1 and 0, so no channel is processed. A mono
+// document has channel 0 only.
+struct TChannelChoice {
+    bool Stereo = true;
+    std::array<bool, 2> Enabled{true, true};
+
+    int FirstChannel() const { return Stereo && !Enabled[0] ? 1 : 0; }
+    int LastChannel() const { return Stereo && Enabled[1] ? 1 : 0; }
+    bool Processes(int Channel) const
+    {
+        return Channel >= FirstChannel() && Channel <= LastChannel() && Enabled[size_t(Channel)];
+    }
+};
+
+// Implemented by the window, a batch job or a test.
+class TProgressSink {
+public:
+    // Called by the filter loops at intervals; false: stop the run.
+    virtual bool Report(std::string_view Text, int64_t Position) = 0;
+
+protected:
+    ~TProgressSink() = default;
+};
+
+class TFilterRun {
+public:
+    TFilterRun(TWavTmp& Store, TFrameRange Range, TChannelChoice Channels, TProgressSink& Sink);
+
+    TWavTmp& Store() const { return *store; }
+    const TFrameRange& Range() const { return range; }
+    const TChannelChoice& Channels() const { return channels; }
+
+    TStereoSample ReadFrame(int64_t Index) const;
+    // Writes one processed frame. A mono document stores (left, left); a disabled channel keeps
+    // its stored sample whatever the filter computed. Frames outside the range are not written:
+    // the caller saved only the range for its undo step.
+    void WriteFrame(int64_t Index, TStereoSample Frame);
+    // False once the sink has asked to stop; the run stays cancelled from then on.
+    bool ReportProgress(std::string_view Text, int64_t Position);
+
+    bool Cancelled() const { return cancelled; }
+    bool Wrote() const { return wrote; }
+    // What the run comes to: a cancelled run is never done.
+    TRunResult Result() const { return cancelled ? TRunResult::Cancelled : TRunResult::Done; }
+
+private:
+    TWavTmp* store;
+    TFrameRange range;
+    TChannelChoice channels;
+    TProgressSink* sink;
+    bool cancelled = false;
+    bool wrote = false;
+};
+
+// The throttles, percentage and estimate of time left of the filter progress display, on a
+// millisecond clock that may wrap.
+class TFilterProgressMeter {
+public:
+    void SetRange(TFrameRange Value) { range = Value; }
+    // The share of 0..100 this run shows: Low at the range start, High past its end.
+    void SetProgressRange(int Low, int High);
+    int ProgressLow() const { return low; }
+    int ProgressHigh() const { return high; }
+
+    // The call that (re)starts or finishes a run.
+    void Restart(uint32_t Now, int64_t Position);
+
+    struct TStep {
+        bool Pump = false;      // 20 ms passed: let events run
+        bool Display = false;   // 500 ms passed: show percentage, position and status
+        double Percent = 0;
+        std::optional<int64_t> TimeLeftMs;   // a new estimate
+    };
+    TStep Step(uint32_t Now, int64_t Position);
+    double Percent(int64_t Position) const;
+
+private:
+    TFrameRange range;
+    int low = 0, high = 100;
+    uint32_t startTime = 0, lastUpdate = 0, lastDisplay = 0, lastEta = 0;
+    double lastEtaPercent = 0;
+};

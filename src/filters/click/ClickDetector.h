@@ -1,0 +1,144 @@
+#pragma once
+// Streaming detectors of impulsive disturbances in one channel, fed one sample at a time with a
+// fixed delay: TClickDetector finds short broadband clicks (0.5 to 5 ms) in the upper half of the
+// spectrum, TPopDetector low-frequency thumps (2 to 30 ms). Both turn their detection ratios into
+// spans (first, peak and last sample) with the decision machine of their base.
+#include "dsp/Fifo.h"
+#include "dsp/fft.h"
+
+#include <array>
+#include <cstdint>
+
+class TVirtualClickDetector {
+public:
+    virtual ~TVirtualClickDetector() = default;
+    TVirtualClickDetector(const TVirtualClickDetector&) = delete;
+    TVirtualClickDetector& operator=(const TVirtualClickDetector&) = delete;
+
+    // A new rate rebuilds the analysis and resets with the current Position.
+    void SetFrequency(int32_t Rate);
+    virtual void SetLevel(float Value);
+    // Measuring mode analyses every sample for SignalLevel and never reports a span.
+    virtual void SetMeasureOnly(bool On);
+    // The look-back distance in samples of the multi-pass scan.
+    virtual int32_t GetLatency() const = 0;
+    // Position is the index the next sample fed carries; every history is emptied.
+    virtual void Reset(int64_t Position) = 0;
+    // True when a span has just closed: StartPos, PeakPos and EndPos then hold it.
+    virtual bool ProcessSample(float X) = 0;
+
+    bool MeasureOnly() const { return measureOnly; }
+    bool WaitForHistory = true;   // no decision before the ratio history is full
+    int32_t Frequency() const { return frequency; }
+    float Level() const { return level; }
+    float Threshold() const { return threshold; }
+    int64_t Position() const { return position; }
+    bool InSpan() const { return inSpan; }
+    int32_t MinLength() const { return minLength; }
+    int32_t MaxLength() const { return maxLength; }
+    float SignalLevel() const { return signalLevel; }
+    float Ratio() const { return ratio; }
+    int64_t StartPos() const { return startPos; }
+    int64_t PeakPos() const { return peakPos; }
+    int64_t EndPos() const { return endPos; }
+    int32_t Delay() const { return delay; }
+    int32_t AnalysisDelay() const { return analysisDelay; }
+    int64_t Count() const { return count; }
+
+    int Tag = 0;   // the scan keeps the channel number here
+
+protected:
+    TVirtualClickDetector();
+    // Sizes the analysis for the rate and the measuring mode, then resets.
+    virtual void Build(int32_t Rate) = 0;
+    // Runs after every analysis that produced a Ratio; true when a span closes.
+    bool Evaluate();
+    // Forgets the counters and any open span; the detectors add their histories.
+    void ResetBase(int64_t Position);
+
+    bool measureOnly = false;
+    int32_t frequency = 0;
+    float level = 0;
+    float threshold = 0;
+    int64_t position = 0;
+    bool inSpan = false;
+    int32_t minLength = 0;
+    int32_t maxLength = 0;
+    float signalLevel = 0;
+    float ratio = 0;
+    float peakRatio = 0;
+    int64_t peakPos = 0;
+    int64_t startPos = 0;
+    int64_t endPos = 0;
+    int32_t delay = 0;
+    int32_t analysisDelay = 0;
+    int64_t count = 0;
+};
+
+class TClickDetector final : public TVirtualClickDetector {
+public:
+    TClickDetector();
+
+    int32_t GetLatency() const override { return latencyLength; }
+    void Reset(int64_t Position) override;
+    bool ProcessSample(float X) override;
+
+    static constexpr int FftSize = 32;
+    static constexpr int FirstBand = FftSize / 2 / 5;        // 3
+    static constexpr int LastBand = FftSize / 2 * 3 / 4;     // 12
+    static constexpr int BandCount = LastBand - FirstBand + 1;
+    int32_t HistoryLength() const { return historyLength; }
+    int32_t Step() const { return step; }
+
+private:
+    void Build(int32_t Rate) override;
+
+    int32_t latencyLength = 0;
+    int32_t step = 1;
+    int32_t stepMask = 0;
+    TSingleFifo inputFifo;
+    TFFT analyzer;
+    int64_t analysisCount = 0;
+    int32_t historyLength = 0;
+    std::array<TSingleFifo, BandCount> bandHistory;   // index: band - FirstBand
+    // Per band, the sum of the outer entries of its history (the oldest 40 % and the newest
+    // 40 %), kept up to date on every push instead of summed again for every analysis.
+    std::array<double, BandCount> outerSum{};
+};
+
+class TPopDetector final : public TVirtualClickDetector {
+public:
+    TPopDetector();
+
+    // The threshold grows exponentially with the level: 10 gives 10, 2 gives 1.
+    void SetLevel(float Value) override;
+    int32_t GetLatency() const override { return latencyLength; }
+    void Reset(int64_t Position) override;
+    bool ProcessSample(float X) override;
+
+    int32_t FFTSize() const { return fftSize; }
+    int32_t HistoryLength() const { return historyLength; }
+    int32_t Step() const { return step; }
+
+private:
+    void Build(int32_t Rate) override;
+    float PopRatio() const;
+
+    int32_t latencyLength = 0;
+    int32_t fftSize = 0;
+    int32_t step = 1;
+    int32_t stepMask = 0;
+    TSingleFifo productHistory;
+    TSingleFifo inputFifo;
+    TFFT analyzer;
+    int64_t analysisCount = 0;
+    int32_t historyLength = 0;
+    bool skipFirst = true;
+    float inputScale = 1;
+};
+
+// The ratio of a click band history of n entries: its centre entry (n div 2) over the mean of its
+// outer entries, 0 .. 4n div 10 and 6n div 10 .. n - 1; 0 when that mean is not positive.
+float ClickRatio(float Centre, double OuterSum, int32_t n);
+// The sum of those outer entries.
+double ClickOuterSum(const TSingleFifo& History);

@@ -1,0 +1,578 @@
+#include "filters/fftnoise/ArvFilterFFTNoise.h"
+
+#include "filters/base/ArvFilterCfgManager.h"
+#include "foundation/ArvUtils.h"
+#include "controls/TxtRscAdapter.h"
+#include "controls/VclxButton.h"
+#include "controls/VclxHTrackBar.h"
+#include "controls/VclxSpinEdit.h"
+#include "controls/VclxSpinEditDouble.h"
+#include "platform/IniFile.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPolygonF>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int PictureHeight = 128;
+constexpr int TopMargin = 17;   // y of 0 dB in the profile picture
+
+TVclxSpinEdit* MakeSpin(QWidget* parent, const char* name, int low, int high, int step = 1)
+{
+    auto* e = NamedComponent(new TVclxSpinEdit(parent), name);
+    e->SetMinValue(low);
+    e->SetMaxValue(high);
+    e->SetIncrement(step);
+    e->setFixedWidth(72);
+    return e;
+}
+
+TVclxSpinEditDouble* MakeKHz(QWidget* parent, const char* name, double low, double high)
+{
+    auto* e = NamedComponent(new TVclxSpinEditDouble(parent), name);
+    e->SetCommaDigits(1);
+    e->SetMinValue(low);
+    e->SetMaxValue(high);
+    e->SetIncrement(0.1);
+    e->setFixedWidth(72);
+    return e;
+}
+
+QCheckBox* MakeBox(QWidget* parent, const char* name, const char* caption)
+{
+    return NamedComponent(new QCheckBox(QString::fromLatin1(caption), parent), name);
+}
+
+QLabel* MakeLabel(QWidget* parent, const char* caption) { return new QLabel(QString::fromLatin1(caption), parent); }
+
+int Hz(double kHz) { return int(std::lrint(kHz * 1000)); }
+
+} // namespace
+
+TFFTNoiseFilterForm::TFFTNoiseFilterForm(QWidget* Owner) : TFilterForm(Owner)
+{
+    setObjectName(QStringLiteral("FFTNoiseFilterForm"));
+    setWindowTitle(QStringLiteral("#Caption"));
+    BuildCfgPanel();
+    BuildInteractivePanel();
+
+    Texts = new TTxtRscAdapter(this, "arvfilterfftnoise.txr");
+    AutoText = Texts->Text("Auto");
+    coBoxFFTSize->setItemText(0, AutoText);
+    engine.SetTexts({Texts->GetText("ProgressVolume"), Texts->GetText("ProgressRandom"),
+                     Texts->GetText("ProgressOptimize"), Texts->GetText("ProgressNoise"),
+                     Texts->GetText("ProgressProfile"), Texts->GetText("ProgressExtract"),
+                     Texts->GetText("ProgressReduce"), Texts->GetText("channel")});
+    SetSampleRate(SampleRate);
+
+    for (const TFFTNoisePreset& preset : FFTNoisePresets) {
+        const int i = AddPreset(Texts->GetText(preset.Key));
+        for (const auto& [key, value] : preset.Values)
+            SetPresetValue(i, key, value);
+    }
+    LoadProfile();
+}
+
+void TFFTNoiseFilterForm::BuildCfgPanel()
+{
+    CfgPanel = NamedComponent(new QWidget, "CfgPanel");
+    auto* grid = new QGridLayout(CfgPanel);
+    grid->setContentsMargins(4, 4, 4, 4);
+    int row = 0;
+    auto line = [&](QWidget* first, QWidget* value, QWidget* extra = nullptr) {
+        grid->addWidget(first, row, 0);
+        if (value)
+            grid->addWidget(value, row, 1);
+        if (extra)
+            grid->addWidget(extra, row, 2);
+        ++row;
+    };
+
+    ReductionFactorTrackBar = NamedComponent(new TVclxHTrackBar(CfgPanel), "ReductionFactorTrackBar");
+    ReductionFactorTrackBar->SetMin(50);
+    ReductionFactorTrackBar->SetMax(150);
+    ReductionFactorTrackBar->setMinimumSize(160, 26);
+    ReductionFactorTrackBar->setToolTip(QStringLiteral("#HintReductionFactorTrackBar"));
+    sedReductionFactor = MakeSpin(CfgPanel, "sedReductionFactor", 50, 150);
+    sedReductionFactor->setToolTip(QStringLiteral("#HintReductionFactorTrackBar"));
+    grid->addWidget(MakeLabel(CfgPanel, "#itmReductionFactor"), row++, 0, 1, 3);
+    auto* reduction = new QHBoxLayout;
+    reduction->addWidget(ReductionFactorTrackBar, 1);
+    reduction->addWidget(sedReductionFactor);
+    reduction->addWidget(MakeLabel(CfgPanel, "%"));
+    grid->addLayout(reduction, row++, 0, 1, 3);
+
+    coBoxFFTSize = NamedComponent(new QComboBox(CfgPanel), "coBoxFFTSize");
+    coBoxFFTSize->addItem(QStringLiteral("Auto"));
+    for (const int size : FFTNoiseSizes)
+        coBoxFFTSize->addItem(QString::number(size));
+    coBoxFFTSize->setToolTip(QStringLiteral("#HintFFTSize"));
+    FFTAutoLabel = NamedComponent(new QLabel(CfgPanel), "FFTAutoLabel");
+    line(MakeLabel(CfgPanel, "#itmFFTSize"), coBoxFFTSize, FFTAutoLabel);
+
+    sedAvgNoiseProfile = MakeSpin(CfgPanel, "sedAvgNoiseProfile", 0, 30);
+    line(MakeLabel(CfgPanel, "#itmAvgProfile"), sedAvgNoiseProfile);
+
+    sedProfileLoFrequency = MakeKHz(CfgPanel, "sedProfileLoFrequency", 0.0, 21.9);
+    sedProfileHiFrequency = MakeKHz(CfgPanel, "sedProfileHiFrequency", 0.1, 22.0);
+    for (QWidget* w : {static_cast<QWidget*>(sedProfileLoFrequency), static_cast<QWidget*>(sedProfileHiFrequency)})
+        w->setToolTip(QStringLiteral("#HintProfileLoHiFrequency"));
+    line(MakeLabel(CfgPanel, "#itmProfileFrequency"), sedProfileLoFrequency, sedProfileHiFrequency);
+
+    cbInterpolateLoFrequency = MakeBox(CfgPanel, "cbInterpolateLoFrequency", "#cbInterpolateLoFrequency");
+    sedInterpolationFrequency = MakeKHz(CfgPanel, "sedInterpolationFrequency", 0.5, 8.0);
+    line(cbInterpolateLoFrequency, sedInterpolationFrequency);
+    cbNoChangeLoFrequency = MakeBox(CfgPanel, "cbNoChangeLoFrequency", "#cbNoChangeLoFrequency");
+    sedNoChangeLoFrequency = MakeKHz(CfgPanel, "sedNoChangeLoFrequency", 0.1, 5.0);
+    line(cbNoChangeLoFrequency, sedNoChangeLoFrequency);
+
+    sedMinNoise = MakeSpin(CfgPanel, "sedMinNoise", -150, -80, 5);
+    line(MakeLabel(CfgPanel, "#itmMinNoise"), sedMinNoise);
+    cbNoiseLimit = MakeBox(CfgPanel, "cbNoiseLimit", "#itmNoiseClip");
+    sedNoiseLimit = MakeSpin(CfgPanel, "sedNoiseLimit", -90, -5, 5);
+    line(cbNoiseLimit, sedNoiseLimit);
+    cbDynamicFloor = MakeBox(CfgPanel, "cbDynamicFloor", "#itmFloorDynamics");
+    sedDynamicFloor = MakeSpin(CfgPanel, "sedDynamicFloor", 0, 40);
+    line(cbDynamicFloor, sedDynamicFloor);
+    cbLowPass = MakeBox(CfgPanel, "cbLowPass", "#itmLowPass");
+    sedLowpass = MakeSpin(CfgPanel, "sedLowpass", 0, 24);
+    line(cbLowPass, sedLowpass);
+
+    cbNotch = MakeBox(CfgPanel, "cbNotch", "#NotchFilter");
+    NotchPanel = NamedComponent(new QWidget(CfgPanel), "NotchPanel");
+    auto* notch = new QHBoxLayout(NotchPanel);
+    notch->setContentsMargins(0, 0, 0, 0);
+    sedNotchLoFrequency = MakeSpin(NotchPanel, "sedNotchLoFrequency", 10, 150);
+    sedNotchHiFrequency = MakeSpin(NotchPanel, "sedNotchHiFrequency", 10, 150);
+    BtnNotch50 = MakeFilterButton(NotchPanel, "BtnNotch50", "&50 Hz");
+    BtnNotch60 = MakeFilterButton(NotchPanel, "BtnNotch60", "&60 Hz");
+    notch->addWidget(MakeLabel(NotchPanel, "#itmNotchFrequency"));
+    for (QWidget* w : std::initializer_list<QWidget*>{sedNotchLoFrequency, sedNotchHiFrequency, BtnNotch50, BtnNotch60})
+        notch->addWidget(w);
+    grid->addWidget(cbNotch, row, 0);
+    grid->addWidget(NotchPanel, row++, 1, 1, 2);
+    cbRumpel = MakeBox(CfgPanel, "cbRumpel", "#RumpelFilter");
+    RumpelPanel = NamedComponent(new QWidget(CfgPanel), "RumpelPanel");
+    auto* rumble = new QHBoxLayout(RumpelPanel);
+    rumble->setContentsMargins(0, 0, 0, 0);
+    sedRumpelLoFrequency = MakeSpin(RumpelPanel, "sedRumpelLoFrequency", 10, 150);
+    rumble->addWidget(MakeLabel(RumpelPanel, "#itmRumpelFrequency"));
+    rumble->addWidget(sedRumpelLoFrequency);
+    rumble->addStretch();
+    grid->addWidget(cbRumpel, row, 0);
+    grid->addWidget(RumpelPanel, row++, 1, 1, 2);
+
+    cbExtractNoise = MakeBox(CfgPanel, "cbExtractNoise", "#cbExtractNoise");
+    grid->addWidget(cbExtractNoise, row++, 0, 1, 3);
+    cbQuery = MakeBox(CfgPanel, "cbQuery", "#cbQuery");
+    grid->addWidget(cbQuery, row++, 0, 1, 3);
+
+    const TUserProfileControls profile = MakeUserProfilePanel(CfgPanel, "userProfilePanel");
+    userProfilePanel = profile.Panel;
+    coBoxUserCfg = profile.Combo;
+    BtnUserCfgSave = profile.Save;
+    BtnUserCfgDelete = profile.Delete;
+    grid->addWidget(userProfilePanel, row++, 0, 1, 3);
+
+    const TCfgButtonRow buttons = MakeCfgButtonRow(CfgPanel, "BtnDefault");
+    BtnDefault = buttons.Default;
+    CfgBtnOk = buttons.Ok;
+    CfgBtnCancel = buttons.Cancel;
+    grid->addLayout(buttons.Row, row++, 0, 1, 3);
+    CfgPanel->hide();
+    AddToInfoPanel(CfgPanel);
+
+    const auto changed = [this] { SettingsChanged(); };
+    connect(ReductionFactorTrackBar, &TVclxHTrackBar::OnChange, this, &TFFTNoiseFilterForm::ReductionFactorTrackBarChange);
+    connect(sedReductionFactor, &TVclxSpinEdit::OnChange, this, &TFFTNoiseFilterForm::sedReductionFactorChange);
+    connect(coBoxFFTSize, &QComboBox::currentIndexChanged, this, &TFFTNoiseFilterForm::coBoxFFTSizeChange);
+    connect(cbNoChangeLoFrequency, &QCheckBox::clicked, this, &TFFTNoiseFilterForm::cbNoChangeLoFrequencyClick);
+    connect(cbInterpolateLoFrequency, &QCheckBox::clicked, this, &TFFTNoiseFilterForm::cbInterpolateLoFrequencyClick);
+    connect(cbExtractNoise, &QCheckBox::clicked, this, &TFFTNoiseFilterForm::cbExtractNoiseClick);
+    connect(sedProfileLoFrequency, &TVclxSpinEdit::OnChange, this, &TFFTNoiseFilterForm::sedProfileLoFrequencyChange);
+    connect(sedProfileHiFrequency, &TVclxSpinEdit::OnChange, this, &TFFTNoiseFilterForm::sedProfileHiFrequencyChange);
+    // A ticked box enables its value, or shows its panel.
+    const std::pair<QCheckBox*, QWidget*> enables[] = {
+        {cbNoiseLimit, sedNoiseLimit}, {cbLowPass, sedLowpass}, {cbDynamicFloor, sedDynamicFloor}};
+    for (const auto& [box, value] : enables)
+        connect(box, &QCheckBox::clicked, this, [this, box, value] {
+            SettingsChanged();
+            value->setEnabled(box->isChecked());
+        });
+    for (const auto& [box, panel] : {std::pair<QCheckBox*, QWidget*>{cbNotch, NotchPanel}, {cbRumpel, RumpelPanel}})
+        connect(box, &QCheckBox::clicked, this, [this, box, panel] {
+            SettingsChanged();
+            panel->setVisible(box->isChecked());
+        });
+    connect(cbQuery, &QCheckBox::clicked, this, changed);
+    for (TVclxSpinEdit* e : {static_cast<TVclxSpinEdit*>(sedAvgNoiseProfile), static_cast<TVclxSpinEdit*>(sedInterpolationFrequency),
+                             static_cast<TVclxSpinEdit*>(sedNoChangeLoFrequency), sedMinNoise, sedNoiseLimit, sedDynamicFloor,
+                             sedLowpass, sedNotchLoFrequency, sedNotchHiFrequency, sedRumpelLoFrequency})
+        connect(e, &TVclxSpinEdit::OnChange, this, changed);
+    const auto notchButton = [this](int lo, int hi) {
+        sedNotchLoFrequency->SetValue(lo);
+        sedNotchHiFrequency->SetValue(hi);
+    };
+    connect(BtnNotch50, &QPushButton::clicked, this, [notchButton] { notchButton(47, 53); });
+    connect(BtnNotch60, &QPushButton::clicked, this, [notchButton] { notchButton(57, 63); });
+    connect(BtnDefault, &QPushButton::clicked, this, [this] { LoadDefaults(); });
+}
+
+void TFFTNoiseFilterForm::BuildInteractivePanel()
+{
+    InteractivePanel = NamedComponent(new QWidget(DesktopPanel), "InteractivePanel");
+    auto* row = new QHBoxLayout(InteractivePanel);
+    row->setContentsMargins(4, 2, 4, 4);
+    row->addStretch();
+    BtnApply = MakeFilterButton(InteractivePanel, "BtnApply", "#ApplyRegion");
+    BtnApplyAll = MakeFilterButton(InteractivePanel, "BtnApplyAll", "#ApplyAll");
+    row->addWidget(BtnApply);
+    row->addWidget(BtnApplyAll);
+    DesktopPanel->layout()->addWidget(InteractivePanel);
+    InteractivePanel->hide();
+    connect(BtnApply, &QPushButton::clicked, this, [this] { ApplyRegionPressed = true; });
+    connect(BtnApplyAll, &QPushButton::clicked, this, &TFFTNoiseFilterForm::BtnApplyAllClick);
+}
+
+void TFFTNoiseFilterForm::LoadSettings(const TCustomIniReader& Ini, const std::string& Section)
+{
+    const TFFTNoiseSettings s = ReadFFTNoiseSettings(Ini, Section, GetVersionNumber());
+    ReductionFactorTrackBar->SetPos(s.ReductionFactor);
+    ReductionFactorTrackBarChange();
+    const auto size = std::ranges::find(FFTNoiseSizes, s.Size);
+    coBoxFFTSize->setCurrentIndex(size == FFTNoiseSizes.end() ? 0 : int(size - FFTNoiseSizes.begin()) + 1);
+    sedAvgNoiseProfile->SetValue(s.AvgNoiseProfile);
+    sedLowpass->SetValue(s.Lowpass);
+    cbLowPass->setChecked(s.LowpassEnabled);
+    sedLowpass->setEnabled(s.LowpassEnabled);
+    cbNoiseLimit->setChecked(s.NoiseLimitEnabled);
+    sedNoiseLimit->SetValue(s.NoiseLimit);
+    sedNoiseLimit->setEnabled(s.NoiseLimitEnabled);
+    sedMinNoise->SetValue(s.NoiseMinimum);
+    cbDynamicFloor->setChecked(s.DynamicFloorEnabled);
+    sedDynamicFloor->SetValue(s.DynamicFloor);
+    sedDynamicFloor->setEnabled(s.DynamicFloorEnabled);
+    cbNotch->setChecked(s.Notch);
+    NotchPanel->setVisible(s.Notch);
+    sedNotchLoFrequency->SetValue(s.NotchLoFrequency);
+    sedNotchHiFrequency->SetValue(s.NotchHiFrequency);
+    cbRumpel->setChecked(s.Rumbling);
+    RumpelPanel->setVisible(s.Rumbling);
+    sedRumpelLoFrequency->SetValue(s.RumblingFrequency);
+    cbNoChangeLoFrequency->setChecked(s.NoChangeLoFrequencyEnabled);
+    sedNoChangeLoFrequency->SetValue(s.NoChangeLoFrequency / 1000.0);
+    cbInterpolateLoFrequency->setChecked(s.InterpolateLoFrequency);
+    sedInterpolationFrequency->SetValue(s.InterpolationFrequency / 1000.0);
+    sedProfileLoFrequency->SetValue(s.ProfileLoFrequency / 1000.0);
+    sedProfileHiFrequency->SetValue(s.ProfileHiFrequency / 1000.0);
+    cbExtractNoise->setChecked(s.ExtractNoise);
+    cbQuery->setChecked(s.Query);
+    coBoxFFTSizeChange();
+    cbNoChangeLoFrequencyClick();
+    cbInterpolateLoFrequencyClick();
+    cbExtractNoiseClick();
+}
+
+TFFTNoiseSettings TFFTNoiseFilterForm::SettingsFromControls() const
+{
+    TFFTNoiseSettings s;
+    s.ReductionFactor = ReductionFactorTrackBar->Pos();
+    s.Size = coBoxFFTSize->currentIndex() > 0 ? FFTNoiseSizes[size_t(coBoxFFTSize->currentIndex() - 1)] : 0;
+    s.AvgNoiseProfile = sedAvgNoiseProfile->Value();
+    s.Lowpass = sedLowpass->Value();
+    s.LowpassEnabled = cbLowPass->isChecked();
+    s.NoiseLimitEnabled = cbNoiseLimit->isChecked();
+    s.NoiseLimit = sedNoiseLimit->Value();
+    s.NoiseMinimum = sedMinNoise->Value();
+    s.DynamicFloorEnabled = cbDynamicFloor->isChecked();
+    s.DynamicFloor = sedDynamicFloor->Value();
+    s.Notch = cbNotch->isChecked();
+    s.NotchLoFrequency = sedNotchLoFrequency->Value();
+    s.NotchHiFrequency = sedNotchHiFrequency->Value();
+    s.Rumbling = cbRumpel->isChecked();
+    s.RumblingFrequency = sedRumpelLoFrequency->Value();
+    s.NoChangeLoFrequencyEnabled = cbNoChangeLoFrequency->isChecked();
+    s.NoChangeLoFrequency = Hz(sedNoChangeLoFrequency->Value());
+    s.InterpolateLoFrequency = cbInterpolateLoFrequency->isChecked();
+    s.InterpolationFrequency = Hz(sedInterpolationFrequency->Value());
+    s.ProfileLoFrequency = Hz(sedProfileLoFrequency->Value());
+    s.ProfileHiFrequency = Hz(sedProfileHiFrequency->Value());
+    s.ExtractNoise = cbExtractNoise->isChecked();
+    s.Query = cbQuery->isChecked();
+    return s;
+}
+
+void TFFTNoiseFilterForm::SaveSettings(TCustomIniFile& Ini, const std::string& Section)
+{
+    WriteFFTNoiseSettings(Ini, Section, SettingsFromControls(), GetVersionNumber());
+}
+
+void TFFTNoiseFilterForm::SetSampleRate(int32_t Value)
+{
+    TFilterForm::SetSampleRate(Value);
+    engine.SetSampleRate(Value);
+    coBoxFFTSizeChange();
+}
+
+void TFFTNoiseFilterForm::ReductionFactorTrackBarChange()
+{
+    SettingsChanged();
+    // Each control guards the other against the echo of its own change.
+    if (sedReductionFactor->property("Tag").toInt() != 0)
+        return;
+    ReductionFactorTrackBar->setProperty("Tag", 1);
+    sedReductionFactor->SetValue(ReductionFactorTrackBar->Pos());
+    ReductionFactorTrackBar->setProperty("Tag", 0);
+}
+
+void TFFTNoiseFilterForm::sedReductionFactorChange()
+{
+    SettingsChanged();
+    if (ReductionFactorTrackBar->property("Tag").toInt() != 0)
+        return;
+    sedReductionFactor->setProperty("Tag", 1);
+    ReductionFactorTrackBar->SetPos(sedReductionFactor->Value());
+    sedReductionFactor->setProperty("Tag", 0);
+}
+
+void TFFTNoiseFilterForm::coBoxFFTSizeChange()
+{
+    SettingsChanged();
+    TFFTNoiseSettings s = engine.Settings();
+    s.Size = coBoxFFTSize->currentIndex() > 0 ? FFTNoiseSizes[size_t(coBoxFFTSize->currentIndex() - 1)] : 0;
+    engine.SetSettings(s);
+    FFTAutoLabel->setText(s.Size == 0 ? QStringLiteral("( %1 )").arg(engine.MdctSize()) : QString());
+}
+
+void TFFTNoiseFilterForm::cbNoChangeLoFrequencyClick()
+{
+    SettingsChanged();
+    sedNoChangeLoFrequency->setEnabled(cbNoChangeLoFrequency->isChecked());
+}
+
+void TFFTNoiseFilterForm::cbInterpolateLoFrequencyClick()
+{
+    SettingsChanged();
+    sedInterpolationFrequency->setEnabled(cbInterpolateLoFrequency->isChecked());
+}
+
+void TFFTNoiseFilterForm::cbExtractNoiseClick()
+{
+    SettingsChanged();
+    const bool extracting = cbExtractNoise->isChecked();
+    cbRumpel->setEnabled(!extracting);
+    cbNotch->setEnabled(!extracting);
+    if (extracting) {
+        cbRumpel->setChecked(false);
+        cbNotch->setChecked(false);
+        RumpelPanel->hide();
+        NotchPanel->hide();
+    }
+}
+
+void TFFTNoiseFilterForm::sedProfileLoFrequencyChange()
+{
+    SettingsChanged();
+    if (sedProfileHiFrequency->Value() < sedProfileLoFrequency->Value() + 0.1)
+        sedProfileHiFrequency->SetValue(sedProfileLoFrequency->Value() + 0.1);
+}
+
+void TFFTNoiseFilterForm::sedProfileHiFrequencyChange()
+{
+    SettingsChanged();
+    if (sedProfileLoFrequency->Value() > sedProfileHiFrequency->Value() - 0.1)
+        sedProfileLoFrequency->SetValue(sedProfileHiFrequency->Value() - 0.1);
+}
+
+bool TFFTNoiseFilterForm::Configure()
+{
+    InteractivePanel->hide();
+    return ConfigureWith(CfgPanel);
+}
+
+void TFFTNoiseFilterForm::SetQuickSettings(int RumbleHz, int NotchHz)
+{
+    LoadProfile();
+    // Like a click on the boxes: the settings no longer are the profile just loaded.
+    SettingsChanged();
+    cbRumpel->setChecked(RumbleHz > 0);
+    RumpelPanel->setVisible(RumbleHz > 0);
+    if (RumbleHz >= 1 && RumbleHz <= 254)
+        sedRumpelLoFrequency->SetValue(RumbleHz);
+    cbNotch->setChecked(NotchHz > 0);
+    NotchPanel->setVisible(NotchHz > 0);
+    if (NotchHz > 0) {
+        sedNotchLoFrequency->SetValue(NotchHz - 3);
+        sedNotchHiFrequency->SetValue(NotchHz + 3);
+    }
+    SaveProfile();
+}
+
+void TFFTNoiseFilterForm::BtnApplyAllClick()
+{
+    if ((RangeStart != 0 || RangeEnd != DocumentLength - 1) && OnSelectAll)
+        OnSelectAll(*this);
+    ApplyAllPressed = true;
+}
+
+void TFFTNoiseFilterForm::ShowRangeTooShort()
+{
+    const int64_t frames = engine.MinimumFrames();
+    QString text = Texts->Text("ErrRangeTooShort");
+    text.replace(QStringLiteral("%d"), QString::number(frames));
+    text.replace(QStringLiteral("%s"), QString::fromStdString(FormatMinSecMs(
+                                           std::llrint(double(frames) / std::max(SampleRate, 1) * 1000.0))));
+    QMessageBox::warning(this, windowTitle(), text);
+}
+
+void TFFTNoiseFilterForm::WaitForApply()
+{
+    // The buttons need this window: a separate progress window gives way to it meanwhile.
+    const bool progressWindow = ProgressWindowEnabled();
+    bool shownHere = false;
+    if (progressWindow) {
+        SetProgressWindowEnabled(false);
+        if (!isVisible()) {
+            show();
+            shownHere = true;
+        }
+    }
+    InteractivePanel->show();
+    InfoPaintBox->update();
+    while (!ApplyRegionPressed && !ApplyAllPressed && !Cancelled)
+        ProcessMessagesSleep(10);
+    InteractivePanel->hide();
+    if (shownHere)
+        hide();
+    if (progressWindow)
+        SetProgressWindowEnabled(true);
+    InfoPaintBox->update();
+}
+
+bool TFFTNoiseFilterForm::Execute()
+{
+    // 1.
+    Modified = false;
+    engine.SetSampleRate(SampleRate);
+    engine.SetSettings(SettingsFromControls());
+    if (!Store || Range().Length() < engine.MinimumFrames()) {
+        // A refusal without a word would look like a cancel.
+        if (!Unattended)
+            ShowRangeTooShort();
+        return false;
+    }
+
+    // 2.
+    const int savedHeight = height();
+    CfgPanel->hide();
+    InfoPaintBox->show();
+    InfoPaintBox->setFixedHeight(PictureHeight);
+    adjustSize();
+    CenterOnProgressArea();
+    SetProgressRange(0, 100);
+    BeginRun();
+    InteractivePanel->hide();
+    ApplyRegionPressed = ApplyAllPressed = false;
+    engine.OnProgressRange = [this](int low, int high) { SetProgressRange(low, high); };
+    engine.OnIdle = [] { ProcessMessagesSleep(0); };
+
+    // 3.-4.
+    TFilterRun extraction = MakeRun();
+    bool done = engine.ExtractProfile(extraction) == TRunResult::Done;
+
+    // 5.-7.
+    if (done) {
+        InfoPaintBox->update();
+        if (!Unattended && cbQuery->isChecked() && !ApplyRegionPressed && !ApplyAllPressed)
+            WaitForApply();
+        if (ApplyAllPressed) {
+            RangeStart = 0;
+            RangeEnd = DocumentLength - 1;
+        }
+        done = false;
+        if (!Cancelled) {
+            TFilterRun pass = MakeRun();
+            done = engine.Reduce(pass) == TRunResult::Done;
+            Modified = pass.Wrote();
+        }
+    }
+    engine.OnProgressRange = nullptr;
+    engine.OnIdle = nullptr;
+    SetProgressRange(0, 100);
+    EndRun();
+    // 8.
+    resize(width(), savedHeight);
+    return done;
+}
+
+void TFFTNoiseFilterForm::InfoPaintBoxPaint()
+{
+    if (IsLoadingSettings() || !InfoPaintBox->isVisible())
+        return;
+    QPainter p(InfoPaintBox);
+    p.fillRect(InfoPaintBox->rect(), palette().color(QPalette::Window));
+    const int h = InteractivePanel->isVisible()
+                      ? std::min(InfoPaintBox->height() - 1, InteractivePanel->mapTo(this, QPoint()).y() -
+                                                                 InfoPaintBox->mapTo(this, QPoint()).y() - 10)
+                      : InfoPaintBox->height() - 1;
+    const int w = InfoPaintBox->width() - 1;
+    const TFFTNoiseProfiler& profiler = engine.Profiler();
+    const int n = engine.MdctSize();
+    const auto x = [&](double bin) { return bin * w / n; };
+    const auto y = [&](double v) {
+        return v < 0.00001 ? h : int(std::lrint(TopMargin - std::log10(v) * (h - TopMargin) / 5));
+    };
+
+    // 2. The profiles: right in green under left in red.
+    const auto profile = [&](int channel, const QColor& color) {
+        p.setPen(color);
+        for (int i = 0; i < n; ++i)
+            p.drawPoint(QPointF(x(i), y(profiler.GetProfileValue(channel, i))));
+    };
+    if (Stereo)
+        profile(1, Qt::green);
+    profile(0, Qt::red);
+
+    // 3.-4. The grid.
+    p.setPen(QPen(Qt::gray, 1, Qt::DotLine));
+    const QFontMetrics metrics(p.font());
+    for (int db = 0; db >= -100; db -= 20) {
+        const int yy = y(std::pow(10.0, db / 20.0));
+        p.drawLine(0, yy, w, yy);
+        const QString label = QString::number(db) + QStringLiteral(" dB");
+        p.drawText(w - metrics.horizontalAdvance(label) - 2, yy - 2, label);
+    }
+    const int stepKHz = SampleRate < 20000 ? 1 : SampleRate < 40000 ? 2 : 5;
+    const double nyq = SampleRate / 2.0;
+    for (int khz = stepKHz; khz * 1000 <= nyq; khz += stepKHz) {
+        const double xx = khz * 1000 / nyq * w;
+        p.drawLine(QPointF(xx, 0), QPointF(xx, h));
+        p.drawText(QPointF(xx + 2, h - 2), QString::number(khz) + QStringLiteral(" kHz"));
+    }
+
+    // 5. The noise limit.
+    if (cbNoiseLimit->isChecked()) {
+        p.setPen(QPen(Qt::blue, 1, Qt::SolidLine));
+        const int yy = y(std::pow(10.0, sedNoiseLimit->Value() / 20.0));
+        p.drawLine(0, yy, w, yy);
+    }
+
+    // 6. The frequency mask.
+    QPolygonF mask;
+    const std::span<const double> m = engine.FrequencyMask();
+    for (int i = 0; i < n; ++i)
+        mask << QPointF(x(i), y(m[size_t(i)]));
+    p.setPen(QPen(QColor(128, 128, 0), 1, Qt::SolidLine));
+    p.drawPolyline(mask);
+}

@@ -1,0 +1,139 @@
+#pragma once
+// Learns the steady background noise of a frame range by itself: finds the quietest blocks (noise
+// and no wanted signal), gathers a set of them whose levels agree, averages their MDCT magnitude
+// spectra into a noise profile per channel, shapes its low end, and turns it into the magnitude
+// to subtract from each MDCT bin during noise reduction.
+#include "dsp/StereoSample.h"
+#include "dsp/mdctpro2.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <random>
+#include <span>
+#include <vector>
+
+class TFFTNoiseProfiler {
+public:
+    static constexpr int MaxBins = 8192;        // per-bin arrays hold this many whatever N is
+    static constexpr int MaxCandidates = 200;
+
+    // Fill Buffer with Buffer.size() stereo frames from frame Position.
+    using TReadEvent = std::function<void(int64_t Position, std::span<TStereoSample> Buffer)>;
+    // Kind: 0 levels, 1 random sampling, 3 refining; Channel 255 when the phase covers every
+    // channel or the source is mono.
+    using TProgressEvent =
+        std::function<void(int Kind, int Percent, int ThresholdPercent, int Phases, int PhaseIndex, int Channel)>;
+    using TIdleEvent = std::function<void()>;
+
+    TFFTNoiseProfiler();
+
+    void Cancel() { canceled = true; }
+    bool Canceled() const { return canceled; }
+
+    int GetSize() const { return mdct.Size(); }
+    void SetSize(int N);
+    int Frequency() const { return frequency; }
+    void SetFrequency(int Rate);
+    void SetInterpolationFrequency(int Hz);
+    void SetProfileLoFrequency(int Hz);
+    void SetProfileHiFrequency(int Hz);
+    // dB below 0 caps the subtraction; 0 or above switches the cap off.
+    void SetNoiseLimit(int DB);
+    int GetNoiseLimitDB() const;
+    double NoiseLimit() const { return noiseLimit; }
+    void SetMinNoise(double DB);
+    double MinNoiseDB() const { return minNoiseDB; }
+    double MinNoiseScaled() const { return minNoiseScaled; }
+
+    // Between MDCT magnitudes and full-scale amplitudes; both give 0 for X <= 0.
+    double ScaleUp(double X) const;
+    double ScaleDown(double X) const;
+    double ScaleDB() const { return scaleDB; }
+
+    // What the filter window draws: the profile in full-scale amplitude.
+    double GetProfileValue(int Channel, int Bin) const;
+
+    // Runs the whole extraction; false when cancelled or without a reader.
+    bool ExtractProfile();
+    // Sampling is random; a fixed seed makes a run repeatable.
+    void SetSeed(uint32_t Seed) { random.seed(Seed); }
+
+    // Set by the owner before ExtractProfile.
+    bool Stereo = true;
+    int FirstChannel = 0, LastChannel = 1;
+    int64_t RangeStart = 0, RangeEnd = -1;
+    int NoChangeFrequency = 0;   // Hz below which the profile is cleared; 0 off
+    bool Interpolate = true;
+    double Smoothing = 0;        // weight of the smoothing across frequency; 0 off
+    double Reduction = 100;      // percent
+    TReadEvent OnRead;
+    TProgressEvent OnProgress;
+    TIdleEvent OnIdle;
+
+    // Results.
+    std::span<const double> Profile(int Channel) const { return profile[size_t(Channel & 1)]; }
+    std::span<const double> SubtractProfile(int Channel) const { return subtractProfile[size_t(Channel & 1)]; }
+    double ProfileMean(int Channel) const { return profileMean[size_t(Channel & 1)]; }
+    int ProfileLoBin() const { return profileLoBin; }
+    int ProfileHiBin() const { return profileHiBin; }
+    int InterpLoBin() const { return interpLoBin; }
+    int InterpHiBin() const { return interpHiBin; }
+    double Threshold() const { return threshold; }
+    int CandidateCount(int Channel) const { return candidateCount[size_t(Channel & 1)]; }
+    // Level statistics of the range per channel: smallest and largest block mean, mean of
+    // the block minima.
+    double MinMean(int Channel) const { return minMean[size_t(Channel & 1)]; }
+    double MaxMean(int Channel) const { return maxMean[size_t(Channel & 1)]; }
+    double MeanMin(int Channel) const { return meanMin[size_t(Channel & 1)]; }
+
+private:
+    struct TBlockLevels {
+        std::array<double, 2> Mean{};   // mean absolute sample per channel
+        std::array<double, 2> Min{};    // smallest absolute sample per channel
+        double Peak = 0;                // largest absolute sample (left only in mono)
+    };
+    struct TCandidates {
+        std::array<int64_t, MaxCandidates> Position{};
+        std::array<double, MaxCandidates> Level{};
+    };
+
+    void UpdateBins();
+    bool ReportProgress(int Kind, int Channel, double Fraction, int PhaseIndex);
+    void Idle();
+    TBlockLevels ReadBlock(int64_t Position);
+    void AnalyseBlock(int Channel);   // the block read last; its spectrum in mdct's magnitudes
+    double BandLevel();   // of the block analysed last
+    bool NoiseLike(int Channel, double Mean) const;
+    bool Profiled(int Channel) const { return Channel >= FirstChannel && Channel <= LastChannel; }
+
+    void MeasureLevels();
+    void RandomSample();
+    void Prune(int Channel);
+    void Refine(int Channel);
+    void BuildProfile(int Channel);
+    void BuildSubtractProfile();
+
+    bool canceled = false;
+    int lastPercent = -1;
+    double scaleDB = 0;
+    int profileLoBin = 0, profileHiBin = 0;
+    int interpLoBin = 0, interpHiBin = 0;
+    int phases = 4;
+    int frequency = 44100;
+    int interpolationFrequency = 5000;
+    int profileLoFrequency = 5000;
+    int profileHiFrequency = 12000;
+    double noiseLimitDB = 0, noiseLimit = 100;
+    double minNoiseDB = 0, minNoise = 0, minNoiseScaled = 0;
+    TMDCTpro2 mdct;
+    std::array<double, 2> minMean{}, maxMean{}, meanMin{};
+    double threshold = 0.05;
+    std::array<TCandidates, 2> candidates{};
+    std::array<int, 2> candidateCount{};
+    std::array<double, 2> profileMean{};
+    std::array<std::vector<double>, 2> profile;
+    std::array<std::vector<double>, 2> subtractProfile;
+    std::vector<TStereoSample> block;   // 2N frames
+    std::mt19937 random;
+};

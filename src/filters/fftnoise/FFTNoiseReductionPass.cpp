@@ -1,0 +1,152 @@
+#include "filters/fftnoise/FFTNoiseReductionPass.h"
+
+#include "filters/fftnoise/FFTNoiseProfiler.h"
+#include "dsp/mdctpro2.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+int Round(double x) { return int(std::lrint(x)); }
+
+// Bins From..To (both included) of the first N are cleared; bins outside the spectrum are
+// skipped, so a band above half the sample rate clears nothing.
+void ClearBins(std::vector<double>& mask, int From, int To, int N)
+{
+    for (int i = std::max(From, 0); i <= std::min(To, N - 1); ++i)
+        mask[size_t(i)] = 0.0;
+}
+
+} // namespace
+
+TFFTNoiseReductionPass::TFFTNoiseReductionPass() : mask(MaxBins, 1.0) {}
+
+void TFFTNoiseReductionPass::BuildFrequencyMask(const TFFTNoiseMaskOptions& Options, int SampleRate, int N)
+{
+    N = std::clamp(N, 1, MaxBins);
+    std::ranges::fill(mask, 1.0);
+    const double nyq = std::max(SampleRate, 1) * 0.5;
+
+    if (Options.LowPass && Options.LowPassKHz > 0) {
+        const double hz = Options.LowPassKHz * 1000;
+        const int k15 = Round(N * hz * 15 / 16 / nyq);
+        if (k15 < N - 3) {
+            const int kc = std::min(Round(N * hz / nyq), N - 2);
+            const int d = kc - k15 + 1;
+            for (int j = 0; j <= d; ++j)
+                mask[size_t(k15 + j)] = (1 + std::cos(std::numbers::pi * j / d)) / 2;
+            ClearBins(mask, kc, N - 1, N);
+        }
+    }
+    if (Options.Extract)
+        return;
+
+    if (Options.Rumble)
+        ClearBins(mask, 0, Round(Options.RumbleHz / nyq * N), N);
+    if (Options.Notch) {
+        const double lo = Options.NotchLoHz / nyq * N, hi = Options.NotchHiHz / nyq * N;
+        int i = Round(lo);
+        const int c = Round((lo + hi) / 2);
+        int j = Round(hi);
+        if (i >= c && c > 1)
+            i = c - 1;
+        if (c >= j)
+            j = c + 1;
+        ClearBins(mask, i, j, N);
+    }
+}
+
+TRunResult TFFTNoiseReductionPass::Run(TFilterRun& Run, TMDCTpro2Stereo& Mdct, const TFFTNoiseProfiler& Profiler,
+                                       const TFFTNoisePassOptions& Options)
+{
+    if (Run.Cancelled())
+        return TRunResult::Cancelled;
+    const int n = Mdct.Size();
+    if (n <= 0)
+        return TRunResult::Failed;
+    const TFrameRange range = Run.Range();
+    const TChannelChoice channels = Run.Channels();
+
+    // 1. The highest bin the mask lets through, at least the top of the profile band.
+    int lastBin = 0;
+    for (int i = n - 1; i >= 1; --i) {
+        if (mask[size_t(i)] != 0.0) {
+            lastBin = i;
+            break;
+        }
+    }
+    lastBin = std::min(std::max(lastBin, Profiler.ProfileHiBin()), n - 1);
+
+    // 2.
+    Mdct.SetStereo(channels.Stereo);
+    Mdct.Reset();
+    int64_t readPos = range.Start;
+    int64_t writePos = range.Start - n;   // the engine delays by one block
+
+    // 3.
+    const double dynMax = Options.DynamicFloor ? std::pow(10.0, Options.DynamicFloorDB / 20) : 1.0;
+    const double w = Profiler.Frequency() * 0.2 / n;   // the floor follows over about 0.2 s
+    const double limitM = Profiler.ScaleDown(std::pow(10.0, Profiler.GetNoiseLimitDB() / 20.0));
+    const double minM = Profiler.MinNoiseScaled();
+    const int loBin = Profiler.ProfileLoBin(), hiBin = Profiler.ProfileHiBin();
+    std::array<double, 2> floor{1.0, 1.0};
+
+    const std::span<TStereoSample> input = Mdct.InputBlock();
+    const std::span<TStereoSample> output = Mdct.OutputBlock();
+    // 4.
+    while (!Run.Cancelled() && writePos <= range.End) {
+        for (int k = 0; k < n; ++k)
+            input[size_t(k)] = Run.ReadFrame(readPos + k);
+        readPos += n;
+        Mdct.Analyze();
+
+        for (int c = channels.FirstChannel(); c <= channels.LastChannel(); ++c) {
+            TMDCTpro2& engine = c == 0 ? Mdct.Left() : *Mdct.Right();
+            const std::span<float> mags = engine.Magnitudes();
+            const std::span<const double> subtract = Profiler.SubtractProfile(c);
+            double& d = floor[size_t(c)];
+            if (Options.DynamicFloor) {
+                double m = 0;
+                for (int i = loBin; i <= hiBin; ++i)
+                    m += mags[size_t(i)];
+                m = std::min(m / (hiBin - loBin + 1), limitM);
+                const double mean = Profiler.ProfileMean(c);
+                const double ratio = std::min(mean > 0 ? m / mean : 0.0, dynMax);
+                d = std::min((w * d + ratio) / (w + 1), dynMax);
+            } else {
+                d = 1.0;
+            }
+            for (int i = 0; i <= lastBin; ++i) {
+                double s = subtract[size_t(i)];
+                if (Options.DynamicFloor)
+                    s = std::min(s * d, limitM);
+                const double m = mags[size_t(i)];
+                if (m - s < minM)
+                    s = m - minM;
+                const double f = mask[size_t(i)];
+                mags[size_t(i)] = float(f < 0.999 ? std::max((m - s) * f, minM) : m - s);
+            }
+            for (int i = lastBin + 1; i < n; ++i)
+                mags[size_t(i)] = float(minM);
+        }
+        Mdct.Synthesize();
+
+        const int64_t count = std::min<int64_t>(n, range.End - writePos + 1);
+        for (int64_t k = std::max<int64_t>(0, range.Start - writePos); k < count; ++k) {
+            const int64_t at = writePos + k;
+            TStereoSample f = output[size_t(k)];
+            if (Options.Extract) {
+                const TStereoSample stored = Run.ReadFrame(at);
+                f = {stored.Left - f.Left, stored.Right - f.Right};
+            }
+            Run.WriteFrame(at, f);
+        }
+        writePos += count;
+        if (writePos > 0)
+            Run.ReportProgress(Options.Text, writePos);
+    }
+    return Run.Result();
+}

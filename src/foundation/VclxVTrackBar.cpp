@@ -1,3 +1,0 @@
-#include "foundation/VclxVTrackBar.h"
-
-TVclxVTrackBar::TVclxVTrackBar(QWidget* owner) : TVclxHTrackBar(owner, true) {}

@@ -1,9 +1,0 @@
-#pragma once
-#include "foundation/VclxHTrackBar.h"
-
-// The slider standing upright: the lowest value at the bottom, Up raises the value.
-class TVclxVTrackBar : public TVclxHTrackBar {
-    Q_OBJECT
-public:
-    explicit TVclxVTrackBar(QWidget* owner = nullptr);
-};

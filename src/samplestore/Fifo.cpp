@@ -1,4 +1,0 @@
-#include "samplestore/Fifo.h"
-
-template class TFifo<float>;
-template class TFifo<int32_t>;

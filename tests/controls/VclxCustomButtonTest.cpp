@@ -1,0 +1,230 @@
+#include "controls/VclxButton.h"
+
+#include <QDialog>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+// A shown, active window with buttons on it.
+class ButtonWindow : public testing::Test {
+protected:
+    TVclxButton* AddButton(const QString& caption, int x = 0)
+    {
+        auto* b = new TVclxButton(&window);
+        b->setText(caption);
+        b->move(x, 10);
+        return b;
+    }
+    void Show()
+    {
+        window.resize(400, 60);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    }
+    QWidget window;
+};
+
+TEST_F(ButtonWindow, WithoutGroupNeverDown)
+{
+    TVclxButton* b = AddButton("A");
+    b->SetDown(true);
+    EXPECT_FALSE(b->Down());
+    Show();
+    QTest::mouseClick(b, Qt::LeftButton);
+    EXPECT_FALSE(b->Down());
+}
+
+TEST_F(ButtonWindow, GroupKeepsOneButtonDown)
+{
+    TVclxButton* b[3] = {AddButton("A", 0), AddButton("B", 80), AddButton("C", 160)};
+    for (auto* button : b)
+        button->SetGroupIndex(1);
+    b[0]->SetDown(true);
+    Show();
+
+    QTest::mouseClick(b[1], Qt::LeftButton);
+    EXPECT_FALSE(b[0]->Down());
+    EXPECT_TRUE(b[1]->Down());
+    EXPECT_FALSE(b[2]->Down());
+    // A second click, and a plain write, cannot release it without AllowAllUp.
+    QTest::mouseClick(b[1], Qt::LeftButton);
+    EXPECT_TRUE(b[1]->Down());
+    b[1]->SetDown(false);
+    EXPECT_TRUE(b[1]->Down());
+    // The space key toggles the focused button like a click.
+    b[2]->setFocus();
+    QTest::keyClick(b[2], Qt::Key_Space);
+    EXPECT_TRUE(b[2]->Down());
+    EXPECT_FALSE(b[1]->Down());
+}
+
+TEST_F(ButtonWindow, AllowAllUpReleasesOnSecondClickAndSpreadsOverTheGroup)
+{
+    TVclxButton* b[3] = {AddButton("A", 0), AddButton("B", 80), AddButton("C", 160)};
+    for (auto* button : b)
+        button->SetGroupIndex(1);
+    TVclxButton* other = AddButton("Other group", 240);
+    other->SetGroupIndex(2);
+    b[0]->SetAllowAllUp(true);
+    EXPECT_TRUE(b[1]->AllowAllUp());
+    EXPECT_TRUE(b[2]->AllowAllUp());
+    EXPECT_FALSE(other->AllowAllUp());
+    Show();
+
+    QTest::mouseClick(b[1], Qt::LeftButton);
+    EXPECT_TRUE(b[1]->Down());
+    QTest::mouseClick(b[1], Qt::LeftButton);
+    EXPECT_FALSE(b[1]->Down());
+    for (auto* button : b)
+        EXPECT_FALSE(button->Down());
+}
+
+TEST_F(ButtonWindow, DoubleClickClicksTwice)
+{
+    TVclxButton* b = AddButton("A");
+    b->SetGroupIndex(1);
+    b->SetAllowAllUp(true);
+    QSignalSpy clicks(b, &QAbstractButton::clicked);
+    Show();
+    // What a double click delivers: press, release, press, double click, release.
+    QTest::mouseClick(b, Qt::LeftButton);
+    QTest::mousePress(b, Qt::LeftButton);
+    QTest::mouseDClick(b, Qt::LeftButton);
+    QTest::mouseRelease(b, Qt::LeftButton);
+    EXPECT_EQ(clicks.count(), 2);
+    EXPECT_FALSE(b->Down());   // toggled twice
+}
+
+TEST_F(ButtonWindow, DisabledButtonDoesNotClick)
+{
+    TVclxButton* b = AddButton("A");
+    b->setEnabled(false);
+    QSignalSpy clicks(b, &QAbstractButton::clicked);
+    Show();
+    QTest::mouseClick(b, Qt::LeftButton);
+    EXPECT_EQ(clicks.count(), 0);
+}
+
+TEST_F(ButtonWindow, NoFocusStyleIsSkippedByTabAndByClicks)
+{
+    TVclxButton* first = AddButton("First", 0);
+    TVclxButton* never = AddButton("Never", 80);
+    TVclxButton* last = AddButton("Last", 160);
+    never->SetFocusStyle(TVclxButtonFocusStyle::bfNone);
+    QSignalSpy clicks(never, &QAbstractButton::clicked);
+    Show();
+    first->setFocus();
+    QTest::keyClick(first, Qt::Key_Tab);
+    EXPECT_TRUE(last->hasFocus());
+    QTest::mouseClick(never, Qt::LeftButton);
+    EXPECT_EQ(clicks.count(), 1);
+    EXPECT_TRUE(last->hasFocus());
+    EXPECT_FALSE(never->CanFocus());
+}
+
+// A dialog with a line edit, a default OK, a Cancel answering Escape and a third button.
+class ButtonDialog : public testing::Test {
+protected:
+    ButtonDialog()
+    {
+        dialog.resize(400, 80);
+        edit = new QLineEdit(&dialog);
+        edit->move(0, 40);
+        ok = Button("&OK", 0, mrOk);
+        ok->SetDefault(true);
+        cancel = Button("Cancel", 80, mrCancel);
+        cancel->SetCancel(true);
+        other = Button("&Retry", 160, mrRetry);
+    }
+    TVclxButton* Button(const QString& caption, int x, TModalResult result)
+    {
+        auto* b = new TVclxButton(&dialog);
+        b->setText(caption);
+        b->move(x, 0);
+        b->SetModalResult(result);
+        return b;
+    }
+    // Runs the dialog modally while action runs on the shown dialog; its result.
+    int Exec(std::function<void()> action)
+    {
+        QTimer::singleShot(0, &dialog, [this, action] {
+            if (!QTest::qWaitForWindowActive(&dialog)) {
+                dialog.done(-1);
+                return;
+            }
+            action();
+            // Closes a dialog the action left open, so a failing test cannot hang.
+            QTimer::singleShot(2000, &dialog, [this] { if (dialog.isVisible()) dialog.done(-2); });
+        });
+        return dialog.exec();
+    }
+    // Whether the dialog is still open shortly after action; it is closed afterwards.
+    bool StaysOpenAfter(std::function<void()> action)
+    {
+        bool open = false;
+        Exec([&] {
+            action();
+            QTest::qWait(50);
+            open = dialog.isVisible();
+            dialog.done(mrNo);
+        });
+        return open;
+    }
+    QDialog dialog;
+    QLineEdit* edit;
+    TVclxButton* ok;
+    TVclxButton* cancel;
+    TVclxButton* other;
+};
+
+TEST_F(ButtonDialog, ClickClosesWithTheModalResult)
+{
+    EXPECT_EQ(Exec([this] { QTest::mouseClick(other, Qt::LeftButton); }), mrRetry);
+}
+
+TEST_F(ButtonDialog, ZeroModalResultKeepsTheDialogOpen)
+{
+    other->SetModalResult(mrNone);
+    dialog.setResult(mrYes);
+    EXPECT_TRUE(StaysOpenAfter([this] {
+        QTest::mouseClick(other, Qt::LeftButton);
+        EXPECT_EQ(dialog.result(), mrNone);
+    }));
+}
+
+TEST_F(ButtonDialog, ClickHandlerMayKeepTheDialogOpen)
+{
+    QObject::connect(ok, &QAbstractButton::clicked, &dialog, [this] { dialog.setResult(mrNone); });
+    EXPECT_TRUE(StaysOpenAfter([this] { QTest::mouseClick(ok, Qt::LeftButton); }));
+}
+
+TEST_F(ButtonDialog, KeysClickTheirButtons)
+{
+    struct TCase { const char* Name; QWidget* Focus; Qt::Key Key; Qt::KeyboardModifiers Modifiers; TModalResult Result; };
+    const TCase cases[] = {
+        {"Enter in an edit: the default button", edit, Qt::Key_Return, {}, mrOk},
+        {"Enter on another button: that one", other, Qt::Key_Return, {}, mrRetry},
+        {"Escape: the cancel button", edit, Qt::Key_Escape, {}, mrCancel},
+        {"Alt and the accelerator", edit, Qt::Key_R, Qt::AltModifier, mrRetry},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Exec([&c] {
+            c.Focus->setFocus();
+            QTest::keyClick(c.Focus, c.Key, c.Modifiers);
+        }), c.Result) << c.Name;
+}
+
+TEST_F(ButtonDialog, DisabledDefaultIgnoresEnter)
+{
+    ok->setEnabled(false);
+    EXPECT_TRUE(StaysOpenAfter([this] {
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_Return);
+    }));
+}
+}

@@ -1,0 +1,361 @@
+#include "filters/base/ArvFilterForm.h"
+
+#include "filters/base/ArvFilterCfgManager.h"
+#include "foundation/ArvCfg.h"
+#include "controls/ArvProgressBar.h"
+#include "foundation/ArvUtils.h"
+#include "controls/VclxButton.h"
+#include "platform/IniFile.h"
+#include "samplestore/WavTmp.h"
+#include "support/AlsaTestConfig.h"
+#include "support/TxrCoverage.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+namespace {
+
+const bool keys = RegisterTxrKeys("arvgeneral.txr", {"Cancel", "ETA", "Preview", "ErrMsgChannelSelection",
+                                                      "QueryOverwriteUserProfile", "QueryDeleteUserProfile",
+                                                      "QueryUserProfileName"});
+
+// The smallest filter: scales every processed sample, reporting every 1,000 frames.
+class TGainFilter : public TFilterForm {
+public:
+    explicit TGainFilter(QWidget* owner = nullptr) : TFilterForm(owner) { LoadProfile(); }
+
+    void LoadSettings(const TCustomIniReader& ini, const std::string& section) override
+    {
+        Gain = ini.ReadFloat(section, "Gain", 0.5);
+    }
+    void SaveSettings(TCustomIniFile& ini, const std::string& section) override
+    {
+        ini.WriteString(section, "Gain", std::to_string(Gain));
+    }
+    std::string GetSectionName() const override { return "GainFilter"; }
+    bool Execute() override
+    {
+        ++Runs;
+        RunStore = Store;
+        RunRange = Range();
+        BeginRun();
+        TFilterRun run = MakeRun();
+        for (int64_t i = RangeStart; i <= RangeEnd; ++i) {
+            if (i % 1000 == 0 && !run.ReportProgress("Scaling", i))
+                break;
+            if (AtFrame)
+                AtFrame(i);
+            TStereoSample f = run.ReadFrame(i);
+            f.Left *= float(Gain);
+            f.Right *= float(Gain);
+            run.WriteFrame(i, f);
+        }
+        Modified = run.Wrote();
+        const TRunResult result = run.Result();
+        EndRun();
+        return result == TRunResult::Done;
+    }
+
+    double Gain = 0.5;
+    int Runs = 0;
+    TWavTmp* RunStore = nullptr;
+    TFrameRange RunRange;
+    std::function<void(int64_t)> AtFrame;
+};
+
+struct FormFixture : testing::Test {
+    FormFixture()
+    {
+        std::filesystem::remove(ConfigFileName());
+        store.Open("", nullptr, false);
+        for (int64_t i = 0; i < Length; ++i)
+            store.PutFrame(i, {1.0f, -1.0f});
+        form = std::make_unique<TGainFilter>();
+        form->Store = &store;
+        form->RangeStart = 0;
+        form->RangeEnd = Length - 1;
+        form->DocumentLength = Length;
+    }
+    ~FormFixture() override { std::filesystem::remove(ConfigFileName()); }
+
+    static constexpr int64_t Length = 50000;
+    TWavTmp store;
+    std::unique_ptr<TGainFilter> form;
+};
+
+struct ChannelCase {
+    bool Stereo, Left, Right;
+    int First, Last;
+};
+
+TEST_F(FormFixture, ChannelRangeFollowsStereoAndTheChoice)
+{
+    const ChannelCase rows[] = {{true, true, true, 0, 1},   {true, false, true, 1, 1}, {true, true, false, 0, 0},
+                                {true, false, false, 1, 0}, {false, true, true, 0, 0}, {false, true, false, 0, 0}};
+    for (const ChannelCase& c : rows) {
+        form->SetStereo(c.Stereo);
+        form->SetChannelEnabled(0, c.Left);
+        form->SetChannelEnabled(1, c.Right);
+        EXPECT_EQ(form->FirstChannel, c.First);
+        EXPECT_EQ(form->LastChannel, c.Last);
+    }
+    form->SetChannelEnabled(2, true);
+    EXPECT_FALSE(form->IsChannelEnabled(2));
+    EXPECT_EQ(form->ChannelEnabled, (std::array<bool, 2>{true, false}));
+}
+
+struct WriteCase {
+    const char* Name;
+    bool Stereo, Left, Right;
+    TStereoSample Expected;   // writing (0.25, 0.75) over (1, -1)
+};
+
+TEST_F(FormFixture, WriteFrameKeepsDisabledChannelsAndMonoSides)
+{
+    const WriteCase rows[] = {{"Both", true, true, true, {0.25f, 0.75f}},
+                              {"LeftOnly", true, true, false, {0.25f, -1.0f}},
+                              {"RightOnly", true, false, true, {1.0f, 0.75f}},
+                              {"NeitherWritesTheStoredFrameBack", true, false, false, {1.0f, -1.0f}},
+                              {"MonoCopiesLeftIntoRight", false, true, true, {0.25f, 0.25f}}};
+    int64_t i = 10;
+    for (const WriteCase& c : rows) {
+        form->SetStereo(c.Stereo);
+        form->SetChannelEnabled(0, c.Left);
+        form->SetChannelEnabled(1, c.Right);
+        form->WriteFrame(i, {0.25f, 0.75f});
+        const TStereoSample f = store.GetFrame(i);
+        EXPECT_EQ(f.Left, c.Expected.Left) << c.Name;
+        EXPECT_EQ(f.Right, c.Expected.Right) << c.Name;
+        ++i;
+    }
+    form->RangeEnd = 5;
+    form->SetChannelEnabled(0, true);
+    form->WriteFrame(20, {0.5f, 0.5f});   // outside the range: not written
+    EXPECT_EQ(store.GetFrame(20).Left, 1.0f);
+}
+
+TEST(FilterProgressMeter, PercentOfTheRangeWithinTheCallersShare)
+{
+    TFilterProgressMeter m;
+    m.SetRange({0, 99});
+    m.SetProgressRange(0, 100);
+    EXPECT_DOUBLE_EQ(m.Percent(99), 99.0);
+    EXPECT_DOUBLE_EQ(m.Percent(0), 0.0);
+    m.SetProgressRange(20, 60);
+    EXPECT_DOUBLE_EQ(m.Percent(50), 40.0);
+    m.SetRange({1000, 999});   // empty: the share's start
+    EXPECT_DOUBLE_EQ(m.Percent(1000), 20.0);
+}
+
+TEST(FilterProgressMeter, EventsEvery20AndDisplayEvery500Milliseconds)
+{
+    TFilterProgressMeter m;
+    m.SetRange({0, 9999});
+    m.Restart(0, 0);
+    const struct {
+        uint32_t Now;
+        int64_t Position;
+        bool Pump, Display;
+    } steps[] = {{5, 10, false, false},    {25, 20, true, false},    {30, 30, false, false},
+                 {499, 40, true, false},   {510, 50, false, false},  {520, 60, true, true},
+                 {1009, 70, true, false},  {1011, 80, false, false}, {1030, 90, true, true},
+                 {1031, 9999, true, true}};
+    for (const auto& s : steps) {
+        const TFilterProgressMeter::TStep step = m.Step(s.Now, s.Position);
+        EXPECT_EQ(step.Pump, s.Pump) << s.Now;
+        EXPECT_EQ(step.Display, s.Display) << s.Now;
+    }
+}
+
+TEST(FilterProgressMeter, EstimateNeverExceeds350000Seconds)
+{
+    TFilterProgressMeter m;
+    m.SetRange({0, 999999});
+    m.Restart(0, 0);
+    const TFilterProgressMeter::TStep step = m.Step(400000, 1000);   // 0.1 % after 400 s
+    ASSERT_TRUE(step.TimeLeftMs.has_value());
+    EXPECT_EQ(*step.TimeLeftMs, (350000 - 400) * int64_t(1000));
+    // No new estimate within a second, or before the percentage rose by 0.1.
+    EXPECT_FALSE(m.Step(400600, 600000).TimeLeftMs.has_value());
+    EXPECT_FALSE(m.Step(401700, 1500).TimeLeftMs.has_value());
+    EXPECT_TRUE(m.Step(402800, 600000).TimeLeftMs.has_value());
+}
+
+TEST_F(FormFixture, RunShowsItsProgressAndEndsClean)
+{
+    uint32_t now = 0;
+    form->Clock = [&] { return now += 100; };
+    std::vector<int> shown;
+    form->OnProgress = [&](TFilterForm&, int p) { shown.push_back(p); };
+    EXPECT_TRUE(form->Execute());
+    EXPECT_TRUE(form->Modified);
+    EXPECT_EQ(store.GetFrame(Length - 1).Left, 0.5f);
+    ASSERT_GE(shown.size(), 3u);
+    EXPECT_EQ(shown.front(), 0);
+    EXPECT_TRUE(std::is_sorted(shown.begin() + 1, shown.end() - 1));
+    EXPECT_EQ(shown.back(), 0);   // the closing call shows the start of the share again
+    EXPECT_TRUE(form->StatusPanel->text().isEmpty());
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), QString::fromStdString(ProductName()));
+}
+
+TEST_F(FormFixture, TitleCarriesThePercentageOnlyBetweenTheEnds)
+{
+    const QString product = QString::fromStdString(ProductName());
+    for (const auto& [percent, withPercent] : {std::pair{1, true}, {99, true}, {100, false}, {0, false}}) {
+        form->SetProgress(percent);
+        const QString title = QGuiApplication::applicationDisplayName();
+        EXPECT_EQ(title.endsWith(QString::number(percent) + u'%'), withPercent) << percent;
+        EXPECT_TRUE(title.startsWith(product));
+    }
+}
+
+// A cancelled run is never reported as done, and its caller can still see the cancel after the
+// closing call; the next run starts afresh.
+TEST_F(FormFixture, CancelledRunIsNotDone)
+{
+    form->AtFrame = [&](int64_t i) {
+        if (i == 20000)
+            form->BtnCancel->click();
+    };
+    EXPECT_FALSE(form->Execute());
+    EXPECT_TRUE(form->Cancelled);
+    EXPECT_EQ(store.GetFrame(19999).Left, 0.5f);
+    EXPECT_EQ(store.GetFrame(30000).Left, 1.0f);
+
+    form->AtFrame = nullptr;
+    EXPECT_TRUE(form->Execute());
+    EXPECT_FALSE(form->Cancelled);
+}
+
+TEST_F(FormFixture, CancelQueryCanRefuse)
+{
+    int asked = 0;
+    form->OnCancelQuery = [&](TFilterForm&, bool& can) {
+        ++asked;
+        can = false;
+    };
+    form->AtFrame = [&](int64_t i) {
+        if (i == 1000)
+            form->BtnCancel->click();
+    };
+    EXPECT_TRUE(form->Execute());
+    EXPECT_EQ(asked, 1);
+}
+
+TEST_F(FormFixture, ClosingTheFormCancelsTheRun)
+{
+    int pauses = 0;
+    form->OnPause = [&](TFilterForm&) { ++pauses; };
+    form->show();
+    form->AtFrame = [&](int64_t i) {
+        if (i == 5000)
+            form->close();
+    };
+    EXPECT_FALSE(form->Execute());
+    EXPECT_EQ(pauses, 1);
+
+    form->CancelOnClose = false;
+    form->show();
+    EXPECT_TRUE(form->Execute());
+}
+
+TEST_F(FormFixture, PauseHoldsTheRunUntilReleased)
+{
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    int pauses = 0;
+    form->OnPause = [&](TFilterForm&) { ++pauses; };
+    form->AtFrame = [&](int64_t i) {
+        if (i != 3000)
+            return;
+        QTest::mouseClick(form->BtnPause, Qt::LeftButton);
+        EXPECT_TRUE(form->Paused);
+        QTimer::singleShot(30, form.get(), [&] {
+            EXPECT_EQ(form->StatusPanel->text(), QStringLiteral("PAUSE"));
+            QTest::mouseClick(form->BtnPause, Qt::LeftButton);
+        });
+    };
+    EXPECT_TRUE(form->Execute());
+    EXPECT_FALSE(form->Paused);
+    EXPECT_FALSE(form->BtnPause->Down());
+    EXPECT_EQ(pauses, 2);
+}
+
+// Without a visible form the progress goes to the separate progress window, whose Cancel button
+// stops the run.
+TEST_F(FormFixture, ProgressWindowMirrorsAndCancels)
+{
+    form->SetProgressWindowEnabled(true);
+    uint32_t now = 0;
+    form->Clock = [&] { return now += 100; };
+    bool seen = false;
+    form->AtFrame = [&](int64_t i) {
+        if (i != 25000)
+            return;
+        TProgressBarForm* w = form->ProgressWindow();
+        ASSERT_NE(w, nullptr);
+        seen = true;
+        EXPECT_GT(w->Progress(), 0);
+        EXPECT_EQ(w->Caption(), form->windowTitle());
+        w->findChild<TVclxButton*>(QStringLiteral("BtnCancel"))->click();
+    };
+    EXPECT_FALSE(form->Execute());
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(form->ProgressWindow(), nullptr);
+}
+
+TEST_F(FormFixture, ProfileNameIsSavedAndComesBack)
+{
+    form->Gain = 0.25;
+    form->SetProfileName("  Soft ");
+    EXPECT_EQ(form->GetProfileName(), "Soft");
+    form->SaveProfile();   // no profile controls: into the section itself
+    EXPECT_EQ(TIniFile(ConfigFileName()).ReadString("GainFilter", "Gain", ""), std::to_string(0.25));
+    form->Gain = 1;
+    form->SetProfileName("");
+    form->LoadProfile();
+    EXPECT_DOUBLE_EQ(form->Gain, 0.25);
+    EXPECT_FALSE(form->IsLoadingSettings());
+}
+
+// The preview filters ten seconds from its start in a store of its own and plays them in a loop
+// until stopped; the document and the range are left as they were.
+TEST_F(FormFixture, PreviewFiltersAnExcerptAndLeavesTheDocument)
+{
+    TAlsaTestConfig alsa;
+    alsa.Use(TAlsaTestConfig::DefaultDiscards());
+    form->RangeStart = 100;
+    form->RangeEnd = 200;
+    bool played = false;
+    QTimer stop;
+    stop.setInterval(20);
+    QObject::connect(&stop, &QTimer::timeout, [&] {
+        if (form->PreviewPlaying) {
+            played = true;
+            form->StopPreview();
+        }
+    });
+    stop.start();
+    form->StartPreview(1000, -1);
+    EXPECT_EQ(form->Runs, 1);
+    EXPECT_NE(form->RunStore, &store);
+    EXPECT_EQ(form->RunRange.Start, 0);
+    EXPECT_EQ(form->RunRange.End, 441000 - 1);
+    EXPECT_TRUE(played);
+    EXPECT_EQ(form->Store, &store);
+    EXPECT_EQ(form->RangeStart, 100);
+    EXPECT_EQ(form->RangeEnd, 200);
+    EXPECT_EQ(form->DocumentLength, Length);
+    EXPECT_EQ(store.GetFrame(1500).Left, 1.0f);   // the document itself is not filtered
+    EXPECT_FALSE(form->isVisible());
+}
+
+} // namespace

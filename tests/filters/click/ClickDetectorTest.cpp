@@ -1,0 +1,185 @@
+#include "filters/click/ClickDetector.h"
+
+#include "support/Clicks.h"
+#include "support/Signals.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+struct TSpan {
+    int64_t Start, Peak, End;
+};
+
+std::vector<TSpan> Detect(TVirtualClickDetector& d, const std::vector<float>& x)
+{
+    std::vector<TSpan> spans;
+    d.Reset(0);
+    for (const float v : x)
+        if (d.ProcessSample(v))
+            spans.push_back({d.StartPos(), d.PeakPos(), d.EndPos()});
+    return spans;
+}
+
+std::unique_ptr<TVirtualClickDetector> MakeDetector(bool pop, float level)
+{
+    std::unique_ptr<TVirtualClickDetector> d;
+    if (pop)
+        d = std::make_unique<TPopDetector>();
+    else
+        d = std::make_unique<TClickDetector>();
+    d->SetLevel(level);
+    return d;
+}
+
+struct DetectCase {
+    const char* Name;
+    bool Pop;
+    float Level;
+    double Rate;
+};
+
+class DetectorOnSignals : public testing::TestWithParam<DetectCase> {};
+
+// Each disturbance of the detector's kind lies inside a reported span (its onset, where its
+// energy is), and the clean signal gives no span at all.
+TEST_P(DetectorOnSignals, FindsEveryDisturbanceOfItsKindAndNothingInCleanAudio)
+{
+    const DetectCase& c = GetParam();
+    const int64_t n = int64_t(c.Rate * 8);
+    const std::vector<float> clean = MusicLikeSignal(n, c.Rate, 3);
+    const std::vector<TDisturbance> injected = SpreadDisturbances(n, 24, 6, c.Rate, 5);
+    std::vector<float> damaged = clean;
+    for (size_t i = 0; i < injected.size(); ++i)
+        Inject(damaged, injected[i], c.Rate, uint32_t(50 + i));
+
+    auto d = MakeDetector(c.Pop, c.Level);
+    d->SetFrequency(int32_t(c.Rate));
+    EXPECT_TRUE(Detect(*d, clean).empty());
+    const std::vector<TSpan> spans = Detect(*d, damaged);
+    for (const TDisturbance& t : injected) {
+        if (t.Pop != c.Pop)
+            continue;
+        const bool covered = std::any_of(spans.begin(), spans.end(), [&](const TSpan& s) {
+            return s.Start <= t.Position && s.End >= t.Position + std::min(t.Width, 8);
+        });
+        EXPECT_TRUE(covered) << "disturbance at " << t.Position << ", width " << t.Width;
+    }
+    for (const TSpan& s : spans) {
+        EXPECT_LE(s.Start, s.Peak);
+        EXPECT_LE(s.End - s.Peak, d->MaxLength());
+        EXPECT_GE(s.End - s.Peak, d->MinLength());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DetectorOnSignals,
+                         testing::Values(DetectCase{"Clicks44100", false, 10, 44100},
+                                         DetectCase{"Clicks22050", false, 10, 22050},
+                                         DetectCase{"Pops44100", true, 30, 44100},
+                                         DetectCase{"Pops48000", true, 30, 48000}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(ClickDetector, AnalysisFollowsTheRate)
+{
+    TClickDetector d;
+    EXPECT_EQ(d.HistoryLength(), 110);
+    EXPECT_EQ(d.AnalysisDelay(), 16);
+    EXPECT_EQ(d.Delay(), 236);
+    EXPECT_EQ(d.GetLatency(), 550);
+    EXPECT_EQ(d.MinLength(), 22);
+    d.SetFrequency(22050);
+    EXPECT_EQ(d.HistoryLength(), 55);
+    EXPECT_EQ(d.MaxLength(), 110);
+}
+
+TEST(PopDetector, AnalysisFollowsTheRate)
+{
+    TPopDetector d;
+    EXPECT_EQ(d.FFTSize(), 512);
+    EXPECT_EQ(d.Step(), 32);
+    EXPECT_EQ(d.HistoryLength(), 276);
+    EXPECT_EQ(d.Delay(), 256 + 138 * 32);
+    d.SetFrequency(24000);
+    EXPECT_EQ(d.FFTSize(), 256);
+    EXPECT_EQ(d.Step(), 16);
+}
+
+TEST(PopDetector, ThresholdGrowsExponentiallyWithTheLevel)
+{
+    TPopDetector d;
+    for (const auto& [level, threshold] : {std::pair{10.0f, 10.0f}, {2.0f, 1.0f}, {50.0f, 1e6f}}) {
+        d.SetLevel(level);
+        EXPECT_NEAR(d.Threshold(), threshold, threshold * 1e-5f) << level;
+        EXPECT_EQ(d.Level(), level);
+    }
+}
+
+// Silence: every band sits at the power floor, so the click ratio is exactly 1 (below every
+// threshold the filter allows), and the pop ratio is 0.
+TEST(Detectors, SilenceGivesTheNeutralRatios)
+{
+    TClickDetector click;
+    TPopDetector pop;
+    pop.SetLevel(0);
+    const std::vector<float> silence(44100, 0.0f);
+    for (const float x : silence) {
+        click.ProcessSample(x);
+        pop.ProcessSample(x);
+    }
+    EXPECT_EQ(click.Ratio(), 1.0f);
+    EXPECT_EQ(pop.Ratio(), 0.0f);
+}
+
+// Nothing is decided before the ratio history is full, whatever the input.
+TEST(Detectors, WaitForAFullHistoryAfterReset)
+{
+    for (const bool isPop : {false, true}) {
+        auto d = MakeDetector(isPop, 2);
+        std::vector<float> x = MusicLikeSignal(44100, 44100, 9);
+        for (int64_t p = 0; p < 44100; p += 400)
+            InjectClick(x, {p, 30, 0.9f, false}, uint32_t(p));
+        const int64_t quiet = isPop ? 276 * 32 : 110 * 4;   // samples until the history is full
+        d->Reset(1000);
+        for (int64_t i = 0; i < quiet - 1; ++i) {
+            EXPECT_FALSE(d->ProcessSample(x[size_t(i)])) << i;
+            EXPECT_EQ(d->Ratio(), 0.0f);
+        }
+    }
+}
+
+TEST(Detectors, MeasuringModeReportsNothingAndFollowsEverySample)
+{
+    for (const bool isPop : {false, true}) {
+        auto d = MakeDetector(isPop, 2);
+        d->SetMeasureOnly(true);
+        d->WaitForHistory = false;
+        d->Reset(0);
+        const std::vector<float> x = SeededNoise(4000, 4);
+        float last = -1;
+        int changes = 0;
+        for (size_t i = 0; i < x.size(); ++i) {
+            EXPECT_FALSE(d->ProcessSample(i % 500 == 0 ? 1.0f : x[i]));
+            changes += d->SignalLevel() != last;
+            last = d->SignalLevel();
+        }
+        EXPECT_GT(changes, 3900) << isPop;
+    }
+}
+
+// A click right at the start of a signal is reported by a span that never begins before 0.
+TEST(ClickDetector, SpanNearTheStartBeginsAtZeroAtTheEarliest)
+{
+    TClickDetector d;
+    d.WaitForHistory = false;
+    std::vector<float> x = MusicLikeSignal(4000, 44100, 1);
+    InjectClick(x, {20, 40, 0.9f, false}, 3);
+    const std::vector<TSpan> spans = Detect(d, x);
+    ASSERT_FALSE(spans.empty());
+    for (const TSpan& s : spans)
+        EXPECT_GE(s.Start, 0);
+}
+
+} // namespace

@@ -1,0 +1,287 @@
+#include "filters/fftnoise/ArvFilterFFTNoiseEngine.h"
+
+#include "filters/fftnoise/FFTNoiseTestDocument.h"
+#include "foundation/CacheIniFile.h"
+#include "dsp/ButterworthFilter.h"
+#include "support/Noise.h"
+#include "support/Signals.h"
+#include "support/TestEnv.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+
+namespace {
+
+constexpr int Rate = 44100;
+constexpr double ToneHz = 1000;
+constexpr double ToneAmplitude = 0.5;
+constexpr int64_t QuietFrames = 2 * Rate;   // noise alone at the start
+constexpr int64_t Frames = 8 * Rate;
+
+// Broadband noise at the given SNR under a 1 kHz tone that starts after the quiet stretch.
+std::vector<float> ToneOverNoise(bool Pink, double SnrDb, uint32_t Seed)
+{
+    const double noiseRms = ToneAmplitude / std::sqrt(2.0) / std::pow(10.0, SnrDb / 20);
+    std::vector<float> x = Pink ? PinkNoise(Frames, Seed, noiseRms)
+                                : SeededNoise(Frames, Seed, float(noiseRms * std::sqrt(3.0)));
+    const std::vector<float> tone = Sine(Frames, ToneHz, Rate, ToneAmplitude);
+    for (int64_t i = QuietFrames; i < Frames; ++i)
+        x[size_t(i)] += tone[size_t(i)];
+    return x;
+}
+
+// The settings for broadband noise well above the default noise limit: the whole band is
+// profiled as it is (no straight-line low end, no protected low band).
+TFFTNoiseSettings BroadbandSettings(int Reduction)
+{
+    TFFTNoiseSettings s;
+    s.ReductionFactor = Reduction;
+    s.LowpassEnabled = false;
+    s.NoiseLimitEnabled = false;
+    s.NoChangeLoFrequencyEnabled = false;
+    s.InterpolateLoFrequency = false;
+    return s;
+}
+
+// The tone stretch away from its start, where the tone sets in.
+std::vector<float> ToneStretch(const std::vector<float>& X)
+{
+    const int64_t from = QuietFrames + Rate / 2;
+    return {X.begin() + from, X.end() - Rate / 4};
+}
+
+// One second of the quiet stretch above 200 Hz. Below that the quietest blocks of pink noise
+// are those with the least low-frequency energy, so its lowest octaves are learned too low
+// (hiss, which the filter is made for, has no such tilt).
+std::vector<float> QuietAbove200Hz(const std::vector<float>& X)
+{
+    TButterworthFilter highPass(true, Rate, 200);
+    std::vector<float> y;
+    for (int64_t i = 0; i < QuietFrames - Rate / 4; ++i) {
+        const float v = highPass.Process(X[size_t(i)]);
+        if (i >= QuietFrames - Rate / 4 - Rate)
+            y.push_back(v);
+    }
+    return y;
+}
+
+double DropDb(const std::vector<float>& Before, const std::vector<float>& After)
+{
+    return 20 * std::log10(Rms(Before) / Rms(After));
+}
+
+struct TQualityCase {
+    const char* Name;
+    bool Pink;
+    int Reduction;
+    double MinToneSnrGainDb;   // improvement of the tone's SNR where the tone plays
+    double MinQuietDropDb;     // fall of the noise floor where the noise is alone
+};
+class FFTNoiseQuality : public testing::TestWithParam<TQualityCase> {};
+
+} // namespace
+
+TEST_P(FFTNoiseQuality, LowersTheNoiseAndKeepsTheTone)
+{
+    const TQualityCase& c = GetParam();
+    const std::array<std::vector<float>, 2> input{ToneOverNoise(c.Pink, 20, 1), ToneOverNoise(c.Pink, 20, 2)};
+    TFFTNoiseTestDocument doc(input[0], input[1]);
+    TFFTNoiseFilterEngine engine;
+    engine.SetSampleRate(Rate);
+    engine.SetSettings(BroadbandSettings(c.Reduction));
+    engine.Profiler().SetSeed(5);
+    TStopAtSink sink;
+    TFilterRun run(doc.Store(), {0, Frames - 1}, {}, sink);
+    ASSERT_EQ(engine.Run(run), TRunResult::Done);
+    for (int ch = 0; ch < 2; ++ch) {
+        const std::vector<float> output = doc.Channel(ch);
+        const std::vector<float> before = ToneStretch(input[size_t(ch)]), after = ToneStretch(output);
+        const double gain = 20 * std::log10(FitSine(after, ToneHz, Rate).Amplitude / FitSine(before, ToneHz, Rate).Amplitude);
+        EXPECT_NEAR(gain, 0.0, 0.3) << "channel " << ch;
+        EXPECT_GT(SineSnrDb(after, ToneHz, Rate) - SineSnrDb(before, ToneHz, Rate), c.MinToneSnrGainDb) << "channel " << ch;
+        EXPECT_GT(DropDb(QuietAbove200Hz(input[size_t(ch)]), QuietAbove200Hz(output)), c.MinQuietDropDb) << "channel " << ch;
+    }
+}
+INSTANTIATE_TEST_SUITE_P(Table, FFTNoiseQuality,
+    testing::Values(
+        TQualityCase{"WhiteNoiseFullReduction", false, 100, 12, 30},
+        TQualityCase{"WhiteNoiseGentleReduction", false, 50, 4, 5},
+        TQualityCase{"PinkNoiseFullReduction", true, 100, 6, 20}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(FFTNoiseFilterEngine, ExtractionLeavesTheRemovedNoise)
+{
+    const std::vector<float> x = ToneOverNoise(false, 20, 3);
+    TFFTNoiseTestDocument doc(x);
+    TFFTNoiseFilterEngine engine;
+    engine.SetSampleRate(Rate);
+    TFFTNoiseSettings s = BroadbandSettings(100);
+    s.ExtractNoise = true;
+    engine.SetSettings(s);
+    TStopAtSink sink;
+    TFilterRun run(doc.Store(), {0, Frames - 1}, {false, {true, true}}, sink);
+    ASSERT_EQ(engine.Run(run), TRunResult::Done);
+    // What is left is the noise: no tone, and the level of the noise that was added.
+    const std::vector<float> removed = ToneStretch(doc.Channel(0));
+    EXPECT_LT(FitSine(removed, ToneHz, Rate).Amplitude, 0.05 * ToneAmplitude);
+    const double noiseRms = ToneAmplitude / std::sqrt(2.0) / 10;
+    EXPECT_NEAR(20 * std::log10(Rms(removed) / noiseRms), 0.0, 1.0);
+    EXPECT_EQ(sink.Texts.back(), TFFTNoiseFilterEngine::TTexts().ProgressExtract);
+}
+
+TEST(FFTNoiseFilterEngine, CancelIsNeverDone)
+{
+    const std::vector<float> x = ToneOverNoise(false, 20, 4);
+    const TFFTNoiseFilterEngine::TTexts texts;
+    // While the profile is learned, and halfway through the pass.
+    for (const std::string& phase : {texts.ProgressVolume, texts.ProgressReduce}) {
+        TFFTNoiseTestDocument doc(x);
+        TFFTNoiseFilterEngine engine;
+        engine.SetSettings(BroadbandSettings(100));
+        TStopAtSink sink(Frames / 2, phase);
+        TFilterRun run(doc.Store(), {0, Frames - 1}, {}, sink);
+        EXPECT_EQ(engine.Run(run), TRunResult::Cancelled) << phase;
+        EXPECT_EQ(run.Wrote(), phase == texts.ProgressReduce) << phase;
+        EXPECT_EQ(doc.Channel(0, Frames - Rate, Rate), std::vector<float>(x.end() - Rate, x.end())) << phase;
+    }
+}
+
+TEST(FFTNoiseFilterEngine, RangeShorterThanTwoBlocksFailsWithoutWriting)
+{
+    TFFTNoiseFilterEngine engine;
+    engine.SetSampleRate(Rate);
+    ASSERT_EQ(engine.MdctSize(), 2048);
+    const std::vector<float> x = SeededNoise(3 * 2048, 6, 0.1f);
+    TFFTNoiseTestDocument doc(x);
+    TStopAtSink sink;
+    TFilterRun shortRun(doc.Store(), {100, 100 + 2 * 2048 - 2}, {}, sink);
+    EXPECT_EQ(engine.Run(shortRun), TRunResult::Failed);
+    EXPECT_FALSE(shortRun.Wrote());
+    EXPECT_TRUE(sink.Texts.empty());
+    TFilterRun enough(doc.Store(), {100, 100 + 2 * 2048 - 1}, {}, sink);
+    EXPECT_EQ(engine.Run(enough), TRunResult::Done);
+}
+
+TEST(FFTNoiseFilterEngine, AutoSizeFollowsTheRate)
+{
+    const std::pair<int, int> table[] = {{8000, 1024}, {25000, 1024}, {32000, 2048}, {48000, 2048},
+                                         {50001, 4096}, {96000, 4096}, {100001, 8192}};
+    TFFTNoiseFilterEngine engine;
+    for (const auto& [rate, size] : table) {
+        engine.SetSampleRate(rate);
+        EXPECT_EQ(engine.MdctSize(), size) << rate;
+        EXPECT_EQ(engine.Profiler().GetSize(), size) << rate;
+    }
+    TFFTNoiseSettings s;
+    s.Size = 512;
+    engine.SetSettings(s);
+    EXPECT_EQ(engine.MdctSize(), 512);
+    EXPECT_EQ(engine.MinimumFrames(), 1024);
+}
+
+namespace {
+
+class FFTNoiseSettingsFile : public testing::Test {
+protected:
+    static constexpr const char* Section = "FFTNoiseFilter";
+    static constexpr int Version = 610;
+    TFFTNoiseSettings Read(const std::vector<std::pair<std::string, std::string>>& Keys)
+    {
+        TCacheIniFile ini(dir.File("settings.ini"));
+        ini.EraseSection(Section);
+        for (const auto& [key, value] : Keys)
+            ini.WriteString(Section, key, value);
+        return ReadFFTNoiseSettings(ini, Section, Version);
+    }
+    TTempDir dir;
+};
+
+} // namespace
+
+TEST_F(FFTNoiseSettingsFile, RoundTripKeepsEveryValue)
+{
+    TFFTNoiseSettings s;
+    s.ReductionFactor = 130;
+    s.Size = 4096;
+    s.Lowpass = 12;
+    s.NoiseLimitEnabled = false;
+    s.NoiseMinimum = -120;
+    s.Notch = true;
+    s.NotchLoFrequency = 57;
+    s.NotchHiFrequency = 63;
+    s.ProfileLoFrequency = 3000;
+    s.ExtractNoise = true;
+    s.Query = true;
+    TCacheIniFile ini(dir.File("settings.ini"));
+    WriteFFTNoiseSettings(ini, Section, s, Version);
+    EXPECT_EQ(ini.ReadInteger(Section, "Version", 0), Version);
+    EXPECT_EQ(ReadFFTNoiseSettings(ini, Section, Version), s);
+}
+
+TEST_F(FFTNoiseSettingsFile, OlderOrMissingVersionStartsWithAutoSizeAndNoLowPass)
+{
+    const std::vector<std::pair<std::string, std::string>> keys = {{"Size", "4096"}, {"LowpassEnabled", "1"}};
+    for (const char* version : {"", "609"}) {
+        auto withVersion = keys;
+        if (*version)
+            withVersion.push_back({"Version", version});
+        const TFFTNoiseSettings s = Read(withVersion);
+        EXPECT_EQ(s.Size, 0) << version;
+        EXPECT_FALSE(s.LowpassEnabled) << version;
+    }
+    auto current = keys;
+    current.push_back({"Version", "610"});
+    const TFFTNoiseSettings s = Read(current);
+    EXPECT_EQ(s.Size, 4096);
+    EXPECT_TRUE(s.LowpassEnabled);
+}
+
+TEST_F(FFTNoiseSettingsFile, ValuesAreTakenIntoWhatTheControlsOffer)
+{
+    struct TCase {
+        const char* Key;
+        const char* Stored;
+        int TFFTNoiseSettings::*Field;
+        int Expected;
+    };
+    const TCase table[] = {
+        {"Size", "3000", &TFFTNoiseSettings::Size, 1024},   // not offered: 1024
+        {"Size", "100", &TFFTNoiseSettings::Size, 512},
+        {"Size", "65536", &TFFTNoiseSettings::Size, 8192},
+        {"ReductionFactor", "abc", &TFFTNoiseSettings::ReductionFactor, 100},
+        {"ReductionFactor", "400", &TFFTNoiseSettings::ReductionFactor, 150},
+        {"NoiseMinimum", "-300", &TFFTNoiseSettings::NoiseMinimum, -150},
+        {"ProfileHiFrequency", "4000", &TFFTNoiseSettings::ProfileHiFrequency, 5100},   // above the lower one
+    };
+    for (const TCase& c : table) {
+        const TFFTNoiseSettings s = Read({{c.Key, c.Stored}, {"Version", "610"}});
+        EXPECT_EQ(s.*c.Field, c.Expected) << c.Key << "=" << c.Stored;
+    }
+}
+
+TEST(FFTNoisePresets, HoldNoVersionSoTheLowPassStaysOff)
+{
+    TTempDir dir;
+    for (const TFFTNoisePreset& preset : FFTNoisePresets) {
+        TCacheIniFile ini(dir.File(preset.Key + ".ini"));
+        for (const auto& [key, value] : preset.Values)
+            ini.WriteString(preset.Key, key, value);
+        EXPECT_FALSE(ini.ValueExists(preset.Key, "Version"));
+        const TFFTNoiseSettings s = ReadFFTNoiseSettings(ini, preset.Key, 610);
+        EXPECT_FALSE(s.LowpassEnabled) << preset.Key;
+        EXPECT_EQ(s.Size, 0) << preset.Key;
+    }
+    const TFFTNoisePreset& gramophone = FFTNoisePresets[0];
+    ASSERT_EQ(gramophone.Key, "PresetGrammophone");
+    TCacheIniFile ini(dir.File("g.ini"));
+    for (const auto& [key, value] : gramophone.Values)
+        ini.WriteString("G", key, value);
+    const TFFTNoiseSettings g = ReadFFTNoiseSettings(ini, "G", 610);
+    EXPECT_EQ(g.Lowpass, 8);
+    EXPECT_EQ(g.NoiseLimit, -10);
+    EXPECT_EQ(g.RumblingFrequency, 150);
+    EXPECT_TRUE(g.Rumbling);
+    EXPECT_EQ(g.ProfileHiFrequency, 6000);
+}

@@ -1,0 +1,241 @@
+#include "filters/fftnoise/ArvFilterFFTNoise.h"
+
+#include "filters/fftnoise/FFTNoiseTestDocument.h"
+#include "foundation/ArvCfg.h"
+#include "controls/VclxButton.h"
+#include "controls/VclxHTrackBar.h"
+#include "controls/VclxSpinEdit.h"
+#include "controls/VclxSpinEditDouble.h"
+#include "support/Signals.h"
+#include "support/TxrCoverage.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QMessageBox>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+namespace {
+
+const bool keys = RegisterTxrKeys("arvfilterfftnoise.txr",
+    {"Caption", "Auto", "channel", "ProgressVolume", "ProgressRandom", "ProgressOptimize", "ProgressNoise",
+     "ProgressProfile", "ProgressExtract", "ProgressReduce", "ErrRangeTooShort", "PresetGrammophone",
+     "PresetVinyl", "PresetTape"});
+const bool window = RegisterTxrWindow("TFFTNoiseFilterForm", [] { return std::make_unique<TFFTNoiseFilterForm>(nullptr); });
+
+constexpr int Rate = 44100;
+constexpr int64_t Length = 6 * Rate;
+
+std::vector<float> NoiseThenTone(uint32_t Seed)
+{
+    std::vector<float> x = SeededNoise(Length, Seed, 0.02f);
+    const std::vector<float> tone = Sine(Length, 440, Rate, 0.5);
+    for (int64_t i = Rate; i < Length; ++i)
+        x[size_t(i)] += tone[size_t(i)];
+    return x;
+}
+
+// A form on a six-second stereo document, set up the way the editor runs a filter.
+struct FFTNoiseForm : testing::Test {
+    FFTNoiseForm() : doc(NoiseThenTone(1), NoiseThenTone(2))
+    {
+        std::filesystem::remove(ConfigFileName());
+        form = std::make_unique<TFFTNoiseFilterForm>(nullptr);
+        form->SetSampleRate(Rate);
+        form->SetStereo(true);
+        form->Store = &doc.Store();
+        form->DocumentLength = Length;
+        original = {doc.Channel(0), doc.Channel(1)};
+    }
+    void SetRange(int64_t Start, int64_t End)
+    {
+        form->RangeStart = Start;
+        form->RangeEnd = End;
+    }
+    bool Changed(int64_t From, int64_t Count)
+    {
+        const std::vector<float> now = doc.Channel(0, From, Count);
+        return !std::equal(now.begin(), now.end(), original[0].begin() + From);
+    }
+    // Calls Action once the form waits for Apply or Apply all.
+    void WhenWaiting(std::function<void()> Action)
+    {
+        auto* timer = new QTimer(form.get());
+        QObject::connect(timer, &QTimer::timeout, form.get(), [this, timer, Action] {
+            if (!form->InteractivePanel->isHidden()) {
+                timer->stop();
+                Action();
+            }
+        });
+        timer->start(10);
+    }
+
+    TFFTNoiseTestDocument doc;
+    std::array<std::vector<float>, 2> original;
+    std::unique_ptr<TFFTNoiseFilterForm> form;
+};
+
+} // namespace
+
+TEST_F(FFTNoiseForm, RunsOverItsRangeOnly)
+{
+    SetRange(Rate / 2, 4 * Rate);
+    ASSERT_TRUE(form->Execute());
+    EXPECT_TRUE(form->Modified);
+    EXPECT_FALSE(Changed(0, Rate / 2));
+    EXPECT_TRUE(Changed(Rate / 2, Rate));
+    EXPECT_FALSE(Changed(4 * Rate + 1, Length - 4 * Rate - 1));
+}
+
+TEST_F(FFTNoiseForm, ApplyAllOnAPartialRangeSelectsAllAndProcessesAll)
+{
+    form->cbQuery->setChecked(true);
+    SetRange(Rate / 2, 4 * Rate);
+    int selectAll = 0;
+    form->OnSelectAll = [&](TFilterForm&) { ++selectAll; };
+    WhenWaiting([this] { form->BtnApplyAll->click(); });
+    ASSERT_TRUE(form->Execute());
+    EXPECT_EQ(selectAll, 1);
+    EXPECT_EQ(form->RangeStart, 0);
+    EXPECT_EQ(form->RangeEnd, Length - 1);
+    EXPECT_TRUE(Changed(0, Rate / 2));
+    EXPECT_TRUE(Changed(5 * Rate, Rate));
+    EXPECT_TRUE(form->InteractivePanel->isHidden());
+}
+
+TEST_F(FFTNoiseForm, ApplyAllOnTheWholeDocumentAsksForNoSelection)
+{
+    form->cbQuery->setChecked(true);
+    SetRange(0, Length - 1);
+    int selectAll = 0;
+    form->OnSelectAll = [&](TFilterForm&) { ++selectAll; };
+    WhenWaiting([this] { form->BtnApplyAll->click(); });
+    ASSERT_TRUE(form->Execute());
+    EXPECT_EQ(selectAll, 0);
+}
+
+TEST_F(FFTNoiseForm, CancelWhileWaitingWritesNothing)
+{
+    form->cbQuery->setChecked(true);
+    SetRange(0, Length - 1);
+    WhenWaiting([this] { form->BtnCancel->click(); });
+    EXPECT_FALSE(form->Execute());
+    EXPECT_FALSE(form->Modified);
+    EXPECT_FALSE(Changed(0, Length));
+}
+
+TEST_F(FFTNoiseForm, UnattendedRunDoesNotWait)
+{
+    form->cbQuery->setChecked(true);
+    form->Unattended = true;
+    SetRange(0, Length - 1);
+    bool waited = false;
+    WhenWaiting([&] {
+        waited = true;
+        form->BtnApply->click();
+    });
+    ASSERT_TRUE(form->Execute());
+    EXPECT_FALSE(waited);
+}
+
+TEST_F(FFTNoiseForm, RangeTooShortIsRefusedWithItsReason)
+{
+    SetRange(1000, 1000 + 2 * 2048 - 2);
+    QString shown;
+    QTimer::singleShot(50, form.get(), [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            shown = box->text();
+            box->close();
+        }
+    });
+    EXPECT_FALSE(form->Execute());
+    EXPECT_FALSE(form->Modified);
+    EXPECT_FALSE(Changed(0, Length));
+    EXPECT_TRUE(shown.contains(QStringLiteral("4096"))) << shown.toStdString();
+
+    form->Unattended = true;   // no one to tell: no box
+    EXPECT_FALSE(form->Execute());
+}
+
+TEST_F(FFTNoiseForm, GramophonePresetLeavesTheLowPassOff)
+{
+    std::string preset;
+    for (const std::string& name : form->GetProfileNames(true))
+        if (name.find('#') == 0 && preset.empty())
+            preset = name;
+    ASSERT_FALSE(preset.empty());
+    form->SetProfileName(preset.substr(2, preset.size() - 4));
+    form->LoadProfile();
+    EXPECT_EQ(form->sedLowpass->Value(), 8);
+    EXPECT_FALSE(form->cbLowPass->isChecked());
+    EXPECT_FALSE(form->sedLowpass->isEnabled());
+    EXPECT_TRUE(form->cbRumpel->isChecked());
+    EXPECT_FALSE(form->RumpelPanel->isHidden());
+    EXPECT_EQ(form->sedRumpelLoFrequency->Value(), 150);
+    EXPECT_EQ(form->coBoxFFTSize->currentIndex(), 0);
+}
+
+TEST_F(FFTNoiseForm, QuickSettingsSwitchRumbleOffAndSetTheNotch)
+{
+    form->SetQuickSettings(0, 50);
+    EXPECT_FALSE(form->cbRumpel->isChecked());
+    EXPECT_TRUE(form->cbNotch->isChecked());
+    EXPECT_EQ(form->sedNotchLoFrequency->Value(), 47);
+    EXPECT_EQ(form->sedNotchHiFrequency->Value(), 53);
+}
+
+TEST_F(FFTNoiseForm, QuickSettingsAreSavedForTheNextForm)
+{
+    struct TCase {
+        int Rumble, Notch;
+    };
+    for (const TCase c : {TCase{0, 50}, TCase{40, 60}}) {
+        form->SetQuickSettings(c.Rumble, c.Notch);
+        TFFTNoiseFilterForm again(nullptr);
+        EXPECT_EQ(again.cbRumpel->isChecked(), c.Rumble > 0) << c.Rumble;
+        if (c.Rumble > 0) {
+            EXPECT_EQ(again.sedRumpelLoFrequency->Value(), c.Rumble);
+        }
+        EXPECT_TRUE(again.cbNotch->isChecked()) << c.Notch;
+        EXPECT_EQ(again.sedNotchLoFrequency->Value(), c.Notch - 3);
+        EXPECT_EQ(again.sedNotchHiFrequency->Value(), c.Notch + 3);
+    }
+}
+
+TEST_F(FFTNoiseForm, ControlsKeepEachOtherConsistent)
+{
+    form->ReductionFactorTrackBar->SetPos(120);
+    EXPECT_EQ(form->sedReductionFactor->Value(), 120);
+    form->sedReductionFactor->SetValue(70);
+    EXPECT_EQ(form->ReductionFactorTrackBar->Pos(), 70);
+
+    form->sedProfileHiFrequency->SetValue(6.0);
+    form->sedProfileLoFrequency->SetValue(8.0);
+    EXPECT_NEAR(form->sedProfileHiFrequency->Value(), 8.1, 1e-9);
+
+    form->cbNotch->setChecked(true);
+    form->cbRumpel->setChecked(true);
+    form->cbExtractNoise->click();
+    EXPECT_FALSE(form->cbNotch->isChecked());
+    EXPECT_FALSE(form->cbRumpel->isChecked());
+    EXPECT_FALSE(form->cbNotch->isEnabled());
+    EXPECT_TRUE(form->NotchPanel->isHidden());
+
+    form->BtnNotch60->click();
+    EXPECT_EQ(form->sedNotchLoFrequency->Value(), 57);
+    EXPECT_EQ(form->sedNotchHiFrequency->Value(), 63);
+
+    form->coBoxFFTSize->setCurrentIndex(0);
+    EXPECT_EQ(form->FFTAutoLabel->text(), QStringLiteral("( 2048 )"));
+    form->SetSampleRate(22050);
+    EXPECT_EQ(form->FFTAutoLabel->text(), QStringLiteral("( 1024 )"));
+    form->coBoxFFTSize->setCurrentIndex(4);   // 4096
+    EXPECT_EQ(form->FFTAutoLabel->text(), QString());
+    EXPECT_EQ(form->Engine().MdctSize(), 4096);
+}
