@@ -5,36 +5,23 @@
 #include <algorithm>
 #include <cmath>
 
-TVclxSpinEditDouble::TVclxSpinEditDouble(QWidget* owner) : TVclxSpinEdit(owner) {}
+TVclxSpinEditDouble::TVclxSpinEditDouble(QWidget* owner) : TVclxSpinEditValue<double>(owner) {}
 
-TVclxSpinEditDouble::TRead TVclxSpinEditDouble::ReadValue() const
+std::optional<double> TVclxSpinEditDouble::ParseText(const QString& text) const
 {
-    QString t = text();
+    QString t = text;
     const qsizetype comma = t.indexOf(u',');
     if (comma >= 0)
         t[comma] = u'.';
     bool ok = false;
     const double v = QLocale::c().toDouble(t.trimmed(), &ok);
     if (!ok || !std::isfinite(v))
-        return {minValue, false};
-    if (minValue != maxValue) {
-        if (!(v >= minValue))
-            return {minValue, false};
-        if (v > maxValue)
-            return {maxValue, false};
-    }
-    return {v, true};
+        return std::nullopt;
+    return v;
 }
 
-bool TVclxSpinEditDouble::IsValueValid() const
+QString TVclxSpinEditDouble::FormatValue(double value) const
 {
-    return ReadValue().valid;
-}
-
-void TVclxSpinEditDouble::SetValue(double value)
-{
-    if (minValue != maxValue)
-        value = std::clamp(value, std::min(minValue, maxValue), std::max(minValue, maxValue));
     QString t = QString::number(value, 'f', commaDigits);
     const QString separator = QLocale().decimalPoint();
     if (separator != u".") {
@@ -42,23 +29,7 @@ void TVclxSpinEditDouble::SetValue(double value)
         if (point >= 0)
             t.replace(point, 1, separator);
     }
-    setText(t);
-}
-
-void TVclxSpinEditDouble::SetMaxValue(double value)
-{
-    if (Value() > value)
-        SetValue(value);
-    maxValue = value;
-    UpdateColor();
-}
-
-void TVclxSpinEditDouble::SetMinValue(double value)
-{
-    if (!(Value() >= value))
-        SetValue(value);
-    minValue = value;
-    UpdateColor();
+    return t;
 }
 
 void TVclxSpinEditDouble::SetCommaDigits(int value)
@@ -69,18 +40,6 @@ void TVclxSpinEditDouble::SetCommaDigits(int value)
     commaDigits = value;
     if (IsValueValid())
         SetValue(Value());
-}
-
-void TVclxSpinEditDouble::UpClick()
-{
-    if (!RefuseStep())
-        SetValue(Value() + increment);
-}
-
-void TVclxSpinEditDouble::DownClick()
-{
-    if (!RefuseStep())
-        SetValue(Value() - increment);
 }
 
 bool TVclxSpinEditDouble::IsValidChar(QChar& key) const

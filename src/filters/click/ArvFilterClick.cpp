@@ -128,8 +128,8 @@ void TClickFilter::BuildCfgPanel()
     CfgPanel->hide();
     AddToInfoPanel(CfgPanel);
 
-    connect(sedClickLevel, &TVclxSpinEdit::OnChange, this, &TClickFilter::sedClickLevelChange);
-    connect(sedPopLevel, &TVclxSpinEdit::OnChange, this, &TClickFilter::sedPopLevelChange);
+    connect(sedClickLevel, &TVclxCustomSpinEdit::OnChange, this, &TClickFilter::sedClickLevelChange);
+    connect(sedPopLevel, &TVclxCustomSpinEdit::OnChange, this, &TClickFilter::sedPopLevelChange);
     connect(cbClickDetect, &QCheckBox::clicked, this, [this] {
         SettingsChanged();
         sedClickLevel->setEnabled(cbClickDetect->isChecked());

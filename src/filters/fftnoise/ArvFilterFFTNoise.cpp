@@ -195,13 +195,13 @@ void TFFTNoiseFilterForm::BuildCfgPanel()
 
     const auto changed = [this] { SettingsChanged(); };
     connect(ReductionFactorTrackBar, &TVclxHTrackBar::OnChange, this, &TFFTNoiseFilterForm::ReductionFactorTrackBarChange);
-    connect(sedReductionFactor, &TVclxSpinEdit::OnChange, this, &TFFTNoiseFilterForm::sedReductionFactorChange);
+    connect(sedReductionFactor, &TVclxCustomSpinEdit::OnChange, this, &TFFTNoiseFilterForm::sedReductionFactorChange);
     connect(coBoxFFTSize, &QComboBox::currentIndexChanged, this, &TFFTNoiseFilterForm::coBoxFFTSizeChange);
     connect(cbNoChangeLoFrequency, &QCheckBox::clicked, this, &TFFTNoiseFilterForm::cbNoChangeLoFrequencyClick);
     connect(cbInterpolateLoFrequency, &QCheckBox::clicked, this, &TFFTNoiseFilterForm::cbInterpolateLoFrequencyClick);
     connect(cbExtractNoise, &QCheckBox::clicked, this, &TFFTNoiseFilterForm::cbExtractNoiseClick);
-    connect(sedProfileLoFrequency, &TVclxSpinEdit::OnChange, this, &TFFTNoiseFilterForm::sedProfileLoFrequencyChange);
-    connect(sedProfileHiFrequency, &TVclxSpinEdit::OnChange, this, &TFFTNoiseFilterForm::sedProfileHiFrequencyChange);
+    connect(sedProfileLoFrequency, &TVclxCustomSpinEdit::OnChange, this, &TFFTNoiseFilterForm::sedProfileLoFrequencyChange);
+    connect(sedProfileHiFrequency, &TVclxCustomSpinEdit::OnChange, this, &TFFTNoiseFilterForm::sedProfileHiFrequencyChange);
     // A ticked box enables its value, or shows its panel.
     const std::pair<QCheckBox*, QWidget*> enables[] = {
         {cbNoiseLimit, sedNoiseLimit}, {cbLowPass, sedLowpass}, {cbDynamicFloor, sedDynamicFloor}};
@@ -216,10 +216,11 @@ void TFFTNoiseFilterForm::BuildCfgPanel()
             panel->setVisible(box->isChecked());
         });
     connect(cbQuery, &QCheckBox::clicked, this, changed);
-    for (TVclxSpinEdit* e : {static_cast<TVclxSpinEdit*>(sedAvgNoiseProfile), static_cast<TVclxSpinEdit*>(sedInterpolationFrequency),
-                             static_cast<TVclxSpinEdit*>(sedNoChangeLoFrequency), sedMinNoise, sedNoiseLimit, sedDynamicFloor,
-                             sedLowpass, sedNotchLoFrequency, sedNotchHiFrequency, sedRumpelLoFrequency})
-        connect(e, &TVclxSpinEdit::OnChange, this, changed);
+    const std::initializer_list<TVclxCustomSpinEdit*> settingEdits = {
+        sedAvgNoiseProfile, sedInterpolationFrequency, sedNoChangeLoFrequency, sedMinNoise, sedNoiseLimit,
+        sedDynamicFloor, sedLowpass, sedNotchLoFrequency, sedNotchHiFrequency, sedRumpelLoFrequency};
+    for (TVclxCustomSpinEdit* e : settingEdits)
+        connect(e, &TVclxCustomSpinEdit::OnChange, this, changed);
     const auto notchButton = [this](int lo, int hi) {
         sedNotchLoFrequency->SetValue(lo);
         sedNotchHiFrequency->SetValue(hi);
