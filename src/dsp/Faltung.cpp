@@ -6,14 +6,14 @@
 #include "dsp/fft.h"
 
 TFaltung::TFaltung(std::span<const float> Magnitudes, int Count, bool Scale) {
-    // 1. Length and arrays.
+    // Length and arrays.
     length = int(std::bit_ceil(unsigned(std::max(2 * Count, 1))));
     mask = length - 1;
     const size_t n = size_t(length);
     history.assign(n, 0.0f);
     coefficients.assign(n, 0.0f);
 
-    // 2. The response mirrored into a real sequence. Points the caller did not give (a Count that
+    // The response mirrored into a real sequence. Points the caller did not give (a Count that
     // is no power of two, or a short array) count as 0 rather than being read past the array.
     const size_t given = std::min(Magnitudes.size(), size_t(std::max(Count, 0)));
     std::vector<float> p(n, 0.0f);
@@ -22,15 +22,14 @@ TFaltung::TFaltung(std::span<const float> Magnitudes, int Count, bool Scale) {
         p[i] = p[n - 1 - i] = Scale ? m * float(length) : m;
     }
 
-    // 3. Its transform, scaled by 1/N; only the real part is used.
+    // Its transform, scaled by 1/N; only the real part is used.
     const std::vector<float> zeros(n, 0.0f);
     std::vector<float> real(n), imag(n);
     ComplexFftForward(length, p, zeros, real, imag, true);
 
-    // 4. Rotated by half the length, so the response is symmetric about the middle tap.
+    // Rotated by half the length, so the response is symmetric about the middle tap.
     for (int j = 0; j < length; ++j) coefficients[size_t(j)] = real[size_t((j + length / 2) & mask)];
 
-    // 5.
     Reset();
 }
 

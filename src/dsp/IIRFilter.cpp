@@ -117,7 +117,7 @@ void TIIRFilter::ComputePoles() noexcept {
         poleIm[j + 1] = -std::fabs(im);
     }
 
-    // 5. The real pole of an odd prototype (sh stays 1 without any pair).
+    // The real pole of an odd prototype (sh stays 1 without any pair).
     if (odd) {
         poleRe[1] = prototype == TIIRPrototype::Butterworth ? (1 - w * w) / (1 + 2 * w + w * w)
                     : prototype == TIIRPrototype::Chebyshev ? 2 / (1 + sh * w) - 1
@@ -125,7 +125,6 @@ void TIIRFilter::ComputePoles() noexcept {
         poleIm[1] = 0;
     }
 
-    // 6.
     switch (bandType) {
     case TIIRBandType::LowPass:
         for (int i = 1; i <= n; ++i) zeros[size_t(i)] = -1;
@@ -194,7 +193,6 @@ void TIIRFilter::ComputePoles() noexcept {
 }
 
 void TIIRFilter::Design() noexcept {
-    // 1.
     if (bandType == TIIRBandType::BandPass && order % 2 != 0) ++order;
     redesignPending = false;
     checkPending = true;
@@ -210,7 +208,7 @@ void TIIRFilter::Design() noexcept {
         a[1] = -poleRe[1];
     }
 
-    // 4. One quadratic factor per pair. The denominator takes the pair's sum and product, which for
+    // One quadratic factor per pair. The denominator takes the pair's sum and product, which for
     // a conjugate pair are 2 Re and Re^2 + Im^2, and stay right for two real poles.
     int degree = odd;
     for (int m = 1; m <= order / 2; ++m, degree += 2) {
@@ -220,12 +218,11 @@ void TIIRFilter::Design() noexcept {
         MultiplyQuadratic(a, degree, -(p1 + p2).real(), (p1 * p2).real());
     }
 
-    // 5. Peak gain 0 dB.
+    // Peak gain 0 dB.
     const double g = ResponseDB({}, 10000);
     const double scale = std::pow(10.0, -0.05 * g);
     for (int k = 0; k <= order; ++k) b[size_t(k)] *= scale;
 
-    // 6.
     Reset();
 }
 
@@ -254,7 +251,6 @@ double TIIRFilter::ResponseDB(std::span<double> Out, int n) const noexcept {
 
 bool TIIRFilter::CheckStable() noexcept {
     if (redesignPending) Design();
-    // 1.
     if (!checkPending) return stable;
     checkPending = false;
     Reset();
@@ -269,14 +265,13 @@ bool TIIRFilter::CheckStable() noexcept {
         largest = std::max(largest, std::fabs(out));
     };
 
-    // 2. - 4.
     for (long i = 0, count = std::lrint(sampleRate * 0.01); i < count; ++i) Process(uniform(1.0 / 32767));
     const long noise = std::lrint(sampleRate * 0.5);
     for (long i = 0; i < noise; ++i) Process(uniform(0.5));
     for (long i = 0; i < noise; ++i) feed(uniform(0.5));
     stable = finite && largest < 1;
 
-    // 5. The tone must come through; a corner of 0 Hz leaves no tone to pass.
+    // The tone must come through; a corner of 0 Hz leaves no tone to pass.
     if (stable) {
         const double lf = DesignLow(), hf = DesignHigh();
         const double f = bandType == TIIRBandType::HighPass   ? lf * 1.25
@@ -297,7 +292,6 @@ bool TIIRFilter::CheckStable() noexcept {
         }
     }
 
-    // 6.
     Reset();
     return stable;
 }

@@ -4,7 +4,7 @@
 #include <cmath>
 
 void TWavResample::Init() {
-    // 1. Rates below 1 Hz would make the step zero, infinite or negative (and the output loop
+    // Rates below 1 Hz would make the step zero, infinite or negative (and the output loop
     // endless); they count as 1 Hz.
     const int from = std::max(fromFrequency, 1), to = std::max(toFrequency, 1);
     step = double(from) / double(to);
@@ -17,7 +17,7 @@ void TWavResample::Init() {
     spline = TWavSpline();
     random.seed(1);
 
-    // 4. Upsampling filters the output at the target rate, downsampling the input at the source
+    // Upsampling filters the output at the target rate, downsampling the input at the source
     // rate. A corner that CutoffFactor pushes past half the rate is held just below it by the
     // filter itself.
     filters[0].reset();
