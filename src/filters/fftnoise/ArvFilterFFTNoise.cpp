@@ -323,7 +323,8 @@ void TFFTNoiseFilterForm::SetSampleRate(int32_t Value)
 {
     TFilterForm::SetSampleRate(Value);
     engine.SetSampleRate(Value);
-    coBoxFFTSizeChange();
+    // The rate only moves what Auto chooses: the profile in use stays the user's choice.
+    ApplyFFTSize();
 }
 
 void TFFTNoiseFilterForm::ReductionFactorTrackBarChange()
@@ -350,6 +351,11 @@ void TFFTNoiseFilterForm::sedReductionFactorChange()
 void TFFTNoiseFilterForm::coBoxFFTSizeChange()
 {
     SettingsChanged();
+    ApplyFFTSize();
+}
+
+void TFFTNoiseFilterForm::ApplyFFTSize()
+{
     TFFTNoiseSettings s = engine.Settings();
     s.Size = coBoxFFTSize->currentIndex() > 0 ? FFTNoiseSizes[size_t(coBoxFFTSize->currentIndex() - 1)] : 0;
     engine.SetSettings(s);
@@ -497,7 +503,9 @@ bool TFFTNoiseFilterForm::Execute()
         InfoPaintBox->update();
         if (!Unattended && cbQuery->isChecked() && !ApplyRegionPressed && !ApplyAllPressed)
             WaitForApply();
-        if (ApplyAllPressed) {
+        // Only the caller's select-all handler can widen what it saved for undo; without one
+        // the run keeps the range it was given.
+        if (ApplyAllPressed && OnSelectAll) {
             RangeStart = 0;
             RangeEnd = DocumentLength - 1;
         }

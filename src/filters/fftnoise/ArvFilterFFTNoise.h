@@ -86,6 +86,7 @@ private:
     void ReductionFactorTrackBarChange();
     void sedReductionFactorChange();
     void coBoxFFTSizeChange();
+    void ApplyFFTSize();   // the size the combo box and the sample rate give, into the engine
     void cbNoChangeLoFrequencyClick();
     void cbInterpolateLoFrequencyClick();
     void cbExtractNoiseClick();

@@ -113,7 +113,9 @@ TRunResult TFFTNoiseReductionPass::Run(TFilterRun& Run, TMDCTpro2Stereo& Mdct, c
                 for (int i = loBin; i <= hiBin; ++i)
                     m += mags[size_t(i)];
                 m = std::min(m / (hiBin - loBin + 1), limitM);
-                const double mean = Profiler.ProfileMean(c);
+                // Like with like: the profile's mean capped at the same limit, so noise above
+                // the limit is not followed down (which would remove less of louder noise).
+                const double mean = std::min(Profiler.ProfileMean(c), limitM);
                 const double ratio = std::min(mean > 0 ? m / mean : 0.0, dynMax);
                 d = std::min((w * d + ratio) / (w + 1), dynMax);
             } else {

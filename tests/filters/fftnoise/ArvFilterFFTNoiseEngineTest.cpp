@@ -164,6 +164,61 @@ TEST(FFTNoiseFilterEngine, RangeShorterThanTwoBlocksFailsWithoutWriting)
     EXPECT_EQ(engine.Run(enough), TRunResult::Done);
 }
 
+namespace {
+
+// Noise alone, at a level the profile finds Db above the noise limit: the amplitude comes from
+// what the profiler learns from a first look at a test level.
+std::vector<float> NoiseRelativeToTheLimit(const TFFTNoiseSettings& Settings, double Db)
+{
+    constexpr float TestAmplitude = 0.01f;
+    TFFTNoiseTestDocument doc(SeededNoise(Frames / 2, 11, TestAmplitude));
+    TFFTNoiseFilterEngine engine;
+    engine.SetSampleRate(Rate);
+    engine.SetSettings(Settings);
+    TStopAtSink sink;
+    TFilterRun run(doc.Store(), {0, doc.Length() - 1}, {false, {true, true}}, sink);
+    EXPECT_EQ(engine.ExtractProfile(run), TRunResult::Done);
+    const TFFTNoiseProfiler& p = engine.Profiler();
+    const double limit = p.ScaleDown(std::pow(10.0, Settings.NoiseLimit / 20.0));
+    const double amplitude = TestAmplitude * limit / p.ProfileMean(0) * std::pow(10.0, Db / 20);
+    return SeededNoise(Frames / 2, 12, float(amplitude));
+}
+
+// What the filter takes away from noise alone, as an RMS away from the ends of the range.
+double RemovedRms(const TFFTNoiseSettings& Settings, const std::vector<float>& Noise)
+{
+    TFFTNoiseTestDocument doc(Noise);
+    TFFTNoiseFilterEngine engine;
+    engine.SetSampleRate(Rate);
+    engine.SetSettings(Settings);
+    engine.Profiler().SetSeed(5);
+    TStopAtSink sink;
+    TFilterRun run(doc.Store(), {0, doc.Length() - 1}, {false, {true, true}}, sink);
+    EXPECT_EQ(engine.Run(run), TRunResult::Done);
+    const std::vector<float> out = doc.Channel(0);
+    std::vector<float> removed;
+    for (size_t i = Rate / 4; i + Rate / 4 < out.size(); ++i)
+        removed.push_back(Noise[i] - out[i]);
+    return Rms(removed);
+}
+
+} // namespace
+
+// The dynamic floor follows the level of the noise only up to the limit, so louder noise never
+// gets a smaller subtraction than noise at the limit.
+TEST(FFTNoiseFilterEngine, NoiseAboveTheLimitIsRemovedAtLeastAsMuchAsAtTheLimit)
+{
+    TFFTNoiseSettings s = BroadbandSettings(100);
+    s.NoiseLimitEnabled = true;
+    s.NoiseLimit = -30;
+    s.DynamicFloorEnabled = true;
+    s.DynamicFloor = 1;
+    const double atLimit = RemovedRms(s, NoiseRelativeToTheLimit(s, 0));
+    const double above = RemovedRms(s, NoiseRelativeToTheLimit(s, 10));
+    ASSERT_GT(atLimit, 0.0);
+    EXPECT_GE(above, atLimit) << "removed at the limit " << atLimit << ", 10 dB above it " << above;
+}
+
 TEST(FFTNoiseFilterEngine, AutoSizeFollowsTheRate)
 {
     const std::pair<int, int> table[] = {{8000, 1024}, {25000, 1024}, {32000, 2048}, {48000, 2048},

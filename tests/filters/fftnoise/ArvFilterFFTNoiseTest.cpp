@@ -1,5 +1,6 @@
 #include "filters/fftnoise/ArvFilterFFTNoise.h"
 
+#include "filters/base/ArvFilterCfgManager.h"
 #include "filters/fftnoise/FFTNoiseTestDocument.h"
 #include "foundation/ArvCfg.h"
 #include "controls/VclxButton.h"
@@ -63,6 +64,17 @@ struct FFTNoiseForm : testing::Test {
         const std::vector<float> now = doc.Channel(0, From, Count);
         return !std::equal(now.begin(), now.end(), original[0].begin() + From);
     }
+    // Loads the first built-in preset (listed as "# name #") as the profile in use.
+    void LoadFirstPreset()
+    {
+        std::string preset;
+        for (const std::string& name : form->GetProfileNames(true))
+            if (name.find('#') == 0 && preset.empty())
+                preset = name;
+        ASSERT_FALSE(preset.empty());
+        form->SetProfileName(preset.substr(2, preset.size() - 4));
+        form->LoadProfile();
+    }
     // Calls Action once the form waits for Apply or Apply all.
     void WhenWaiting(std::function<void()> Action)
     {
@@ -120,6 +132,20 @@ TEST_F(FFTNoiseForm, ApplyAllOnTheWholeDocumentAsksForNoSelection)
     EXPECT_EQ(selectAll, 0);
 }
 
+// Without a handler no one saved the whole document for undo: the run stays on its range.
+TEST_F(FFTNoiseForm, ApplyAllWithoutASelectAllHandlerKeepsTheRange)
+{
+    form->cbQuery->setChecked(true);
+    SetRange(Rate / 2, 4 * Rate);
+    WhenWaiting([this] { form->BtnApplyAll->click(); });
+    ASSERT_TRUE(form->Execute());
+    EXPECT_EQ(form->RangeStart, Rate / 2);
+    EXPECT_EQ(form->RangeEnd, 4 * Rate);
+    EXPECT_FALSE(Changed(0, Rate / 2));
+    EXPECT_TRUE(Changed(Rate, Rate));
+    EXPECT_FALSE(Changed(4 * Rate + 1, Length - 4 * Rate - 1));
+}
+
 TEST_F(FFTNoiseForm, CancelWhileWaitingWritesNothing)
 {
     form->cbQuery->setChecked(true);
@@ -165,13 +191,7 @@ TEST_F(FFTNoiseForm, RangeTooShortIsRefusedWithItsReason)
 
 TEST_F(FFTNoiseForm, GramophonePresetLeavesTheLowPassOff)
 {
-    std::string preset;
-    for (const std::string& name : form->GetProfileNames(true))
-        if (name.find('#') == 0 && preset.empty())
-            preset = name;
-    ASSERT_FALSE(preset.empty());
-    form->SetProfileName(preset.substr(2, preset.size() - 4));
-    form->LoadProfile();
+    LoadFirstPreset();
     EXPECT_EQ(form->sedLowpass->Value(), 8);
     EXPECT_FALSE(form->cbLowPass->isChecked());
     EXPECT_FALSE(form->sedLowpass->isEnabled());
@@ -179,6 +199,23 @@ TEST_F(FFTNoiseForm, GramophonePresetLeavesTheLowPassOff)
     EXPECT_FALSE(form->RumpelPanel->isHidden());
     EXPECT_EQ(form->sedRumpelLoFrequency->Value(), 150);
     EXPECT_EQ(form->coBoxFFTSize->currentIndex(), 0);
+}
+
+// Callers set the rate after loading a profile (batch and track-processor runs store its
+// name), so the rate must not count as a change of the settings.
+TEST_F(FFTNoiseForm, SampleRateKeepsTheProfileInUse)
+{
+    LoadFirstPreset();
+    const std::string name = form->GetProfileName();
+    const std::string userProfile = form->CfgManager().UserProfile();
+    ASSERT_FALSE(name.empty());
+    ASSERT_FALSE(userProfile.empty());
+
+    form->SetSampleRate(22050);
+    EXPECT_EQ(form->GetProfileName(), name);
+    EXPECT_EQ(form->CfgManager().UserProfile(), userProfile);
+    EXPECT_EQ(form->FFTAutoLabel->text(), QStringLiteral("( 1024 )"));
+    EXPECT_EQ(form->Engine().MdctSize(), 1024);
 }
 
 TEST_F(FFTNoiseForm, QuickSettingsSwitchRumbleOffAndSetTheNotch)
