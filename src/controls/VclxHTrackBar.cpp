@@ -280,8 +280,11 @@ void TVclxHTrackBar::mousePressEvent(QMouseEvent* event)
 
 void TVclxHTrackBar::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    // The second press of a double click cancels the step the first click asked for.
-    doubleClicked = true;
+    // The second press of a double click cancels the step the first click asked for. With
+    // no step pending (a double click on the thumb) there is nothing to cancel, and the flag
+    // would outlive it: only the delayed step's timer clears it.
+    if (delayTimer.isActive())
+        doubleClicked = true;
     mousePressEvent(event);
 }
 

@@ -4,6 +4,7 @@
 #include "controls/FireTimer.h"
 #include "controls/Handman.h"
 #include "controls/VclxButton.h"
+#include "support/Pictures.h"
 #include "support/TxrCoverage.h"
 
 #include <QApplication>
@@ -131,7 +132,7 @@ TEST_F(ProgressFixture, StartUpTicksCreateShowAndStartTheAnimation)
     EXPECT_TRUE(form->AnimationPanel()->Active());
     form->SetCaption(QStringLiteral("Speichere take1.wav ..."));
     form->SetProgress(42);
-    form->grab().save(QStringLiteral("/tmp/arv-progress.png"));
+    KeepPicture(form->grab(), "progress");
 }
 
 TEST_F(ProgressFixture, LiesOverTheToolBarAndLeavesTheScreenWhileMinimised)

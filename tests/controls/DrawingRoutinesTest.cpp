@@ -1,5 +1,7 @@
 #include "controls/DrawingRoutines.h"
 
+#include "support/Pictures.h"
+
 #include <QImage>
 #include <QPainter>
 #include <gtest/gtest.h>
@@ -58,7 +60,7 @@ TEST(PaintGradient, ASingleColumnTakesTheFirstColour)
     }
     EXPECT_EQ(img.pixelColor(0, 4), QColor(10, 20, 30));
     EXPECT_EQ(img.pixelColor(1, 0), QColor(1, 2, 3));
-    img.save(QStringLiteral("/tmp/arv-gradient.png"));
+    KeepPicture(img, "gradient");
 }
 
 struct StretchCase {

@@ -1,5 +1,7 @@
 #include "controls/MenuStylerXP.h"
 
+#include "support/Pictures.h"
+
 #include <QImage>
 #include <QMenu>
 #include <QMenuBar>
@@ -63,7 +65,7 @@ TEST_F(MenuFixture, SeparatorsMeasureTheirHeightAndItemsTheMenuHeight)
     EXPECT_EQ(menu.actionGeometry(sep).height(), 1);
     EXPECT_EQ(menu.actionGeometry(dash).height(), 1);
     EXPECT_EQ(menu.actionGeometry(menu.actions()[0]).height(), styler.Layout().MenuItemHeight);
-    menu.grab().save(QStringLiteral("/tmp/arv-menu.png"));
+    KeepPicture(menu.grab(), "menu");
 }
 
 TEST_F(MenuFixture, StylingTwiceKeepsTheSameStyleOnEveryLevel)
@@ -81,7 +83,7 @@ TEST_F(MenuFixture, StylingTwiceKeepsTheSameStyleOnEveryLevel)
     EXPECT_EQ(added->style(), &styler);
     EXPECT_EQ(bar.palette().color(QPalette::Window), c.BkColorMain);
     bar.resize(200, 24);
-    bar.grab().save(QStringLiteral("/tmp/arv-menubar.png"));
+    KeepPicture(bar.grab(), "menubar");
 }
 
 TEST_F(MenuFixture, AHotDisabledMenuBarItemIsFramedNotHighlighted)

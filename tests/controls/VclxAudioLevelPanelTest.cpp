@@ -1,5 +1,7 @@
 #include "controls/VclxAudioLevelPanel.h"
 
+#include "support/Pictures.h"
+
 #include <QImage>
 #include <gtest/gtest.h>
 
@@ -28,7 +30,7 @@ TEST_F(MeterFixture, FullScaleLightsEveryLedInItsZone)
     meter.SetLevel(1.0f);
     EXPECT_EQ(meter.LevelPos(), 200);
     const QImage img = Render();
-    img.save(QStringLiteral("/tmp/arv-levelmeter.png"));
+    KeepPicture(img, "levelmeter");
     EXPECT_EQ(At(img, 0), green);
     EXPECT_EQ(At(img, 1), green);
     EXPECT_EQ(At(img, 2), black);                    // the gap after a 2-pixel LED

@@ -1,5 +1,7 @@
 #include "controls/VclxAudioLevelVolumePanel.h"
 
+#include "support/Pictures.h"
+
 #include <QImage>
 #include <gtest/gtest.h>
 
@@ -64,7 +66,7 @@ TEST(AudioLevelVolumePanel, ScaleDrawsMinorMarksEveryDBAndLabelsEveryFive)
     panel.SetStereo(true);
     panel.SetLevels(1.0f, 0.3f);
     const QImage img = panel.grab().toImage();
-    img.save(QStringLiteral("/tmp/arv-volumepanel.png"));
+    KeepPicture(img, "volumepanel");
     const TVclxAudioLevelPanel* meter = panel.Meter(0);
     const QRect strip = panel.ScaleRect();
     const QColor ink(0, 96, 96);

@@ -2,6 +2,7 @@
 
 #include "controls/FireTimer.h"
 #include "controls/VclxButtonUtils.h"
+#include "support/Pictures.h"
 
 #include <QApplication>
 #include <QImage>
@@ -148,6 +149,20 @@ TEST_F(TrackBarFixture, DoubleClickOnTheTrackDoesNotMove)
     EXPECT_EQ(bar->Pos(), 38);
 }
 
+TEST_F(TrackBarFixture, DoubleClickOnTheThumbLeavesLaterClicksStepping)
+{
+    bar->SetPos(37);
+    const QPoint thumb(bar->ThumbOffset() + 8, 8);
+    QTest::mouseDClick(bar.get(), Qt::LeftButton, {}, thumb);   // press, release, double click
+    QTest::mouseRelease(bar.get(), Qt::LeftButton, {}, thumb);
+    EXPECT_EQ(bar->Pos(), 37);
+    QTest::mouseClick(bar.get(), Qt::LeftButton, {}, QPoint(190, 8));
+    QTimer* delay = Timer("DelayedPosTimer");
+    EXPECT_TRUE(delay->isActive());
+    FireTimer(delay);
+    EXPECT_EQ(bar->Pos(), 38);
+}
+
 TEST_F(TrackBarFixture, ClickStepStaysWithinTheRange)
 {
     bar->SetStep(10);
@@ -218,7 +233,7 @@ TEST_F(TrackBarFixture, AxisDrawsATickAtMinTheQuartersAndMax)
     EXPECT_EQ(ticks, 5);
     for (int k = 0; k <= 4; ++k)
         EXPECT_EQ(img.pixelColor(bar->PosToPixel(25.0 * k) + 8, 1), tick) << "tick " << k;
-    img.save(QStringLiteral("/tmp/arv-htrackbar.png"));
+    KeepPicture(img, "htrackbar");
 }
 
 TEST_F(TrackBarFixture, FocusBlinksTheThumbAndLeavingStopsIt)

@@ -1,5 +1,7 @@
 #include "controls/VclxSpinEdit.h"
 
+#include "support/Pictures.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QSignalSpy>
@@ -184,7 +186,7 @@ TEST_F(SpinEditFixture, RendersWithItsButtons)
 {
     edit.SetValue(42);
     const QImage img = edit.grab().toImage();
-    img.save(QStringLiteral("/tmp/arv-spinedit.png"));
+    KeepPicture(img, "spinedit");
     const QRect buttons = edit.UpButton()->parentWidget()->geometry();
     EXPECT_TRUE(edit.rect().contains(buttons));
     EXPECT_GT(buttons.left(), edit.width() / 2);

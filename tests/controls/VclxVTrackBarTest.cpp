@@ -1,6 +1,7 @@
 #include "controls/VclxVTrackBar.h"
 
 #include "controls/FireTimer.h"
+#include "support/Pictures.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
@@ -62,6 +63,6 @@ TEST_F(VTrackBarFixture, DraggingUpRaisesThePos)
     QTest::mouseRelease(&bar, Qt::LeftButton, {}, QPoint(8, t + 8 - 183));
     EXPECT_EQ(bar.Pos(), 100);
     bar.SetAxis(2);
-    bar.grab().save(QStringLiteral("/tmp/arv-vtrackbar.png"));
+    KeepPicture(bar.grab(), "vtrackbar");
 }
 }

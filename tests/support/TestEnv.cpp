@@ -19,6 +19,8 @@ TTempDir::TTempDir()
 
 TTempDir::~TTempDir()
 {
+    if (keep)
+        return;
     std::error_code ignored;
     fs::remove_all(path, ignored);
 }

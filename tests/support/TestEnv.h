@@ -2,7 +2,7 @@
 #include <filesystem>
 #include <string>
 
-// A fresh folder that is removed again with the object.
+// A fresh folder that is removed again with the object, unless it is to be kept.
 class TTempDir {
 public:
     TTempDir();
@@ -12,9 +12,11 @@ public:
 
     const std::filesystem::path& Path() const { return path; }
     std::string File(const std::string& name) const { return (path / name).string(); }
+    void Keep() { keep = true; }
 
 private:
     std::filesystem::path path;
+    bool keep = false;
 };
 
 // Points HOME, XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_CACHE_HOME, XDG_RUNTIME_DIR and TMPDIR
@@ -23,6 +25,7 @@ class TTestHome {
 public:
     TTestHome();
     const std::filesystem::path& Path() const { return dir.Path(); }
+    void Keep() { dir.Keep(); }
 
 private:
     TTempDir dir;

@@ -1,3 +1,4 @@
+#include "support/Pictures.h"
 #include "support/TestEnv.h"
 
 #include <QApplication>
@@ -10,7 +11,9 @@
 int main(int argc, char** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    const TTestHome home;
+    TTestHome home;
+    if (PicturesWanted())
+        home.Keep();   // it holds the pictures the widget tests kept
     QApplication app(argc, argv);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

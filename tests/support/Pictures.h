@@ -1,0 +1,12 @@
+#pragma once
+#include <QImage>
+#include <QPixmap>
+
+#include <string>
+
+// Pictures that widget tests draw, kept to be looked at only when ARV_TEST_PICTURES is set:
+// then each is written as a PNG named Name into the test's own temporary folder, which the
+// test program keeps after it ends, and its path is printed. Otherwise nothing is written.
+bool PicturesWanted();
+void KeepPicture(const QImage& Picture, const std::string& Name);
+inline void KeepPicture(const QPixmap& Picture, const std::string& Name) { KeepPicture(Picture.toImage(), Name); }
