@@ -168,6 +168,11 @@ void TArvCfgConverterForm::Convert()
             // Without a documents folder there is nowhere to keep the backup.
             const std::string backup = folders.DocumentsFolder.empty() ? std::string()
                                                                         : folders.DocumentsFolder + BackupName(name);
+            if (!backup.empty()) {
+                // The documents folder need not exist yet; one that cannot be made fails the copy.
+                std::error_code shownByTheCopy;
+                fs::create_directories(folders.DocumentsFolder, shownByTheCopy);
+            }
             backedUp = !backup.empty() && CopyOver(oldFile, backup);
             Memo->appendPlainText(Text("backup") + QLatin1Char(' ') + QString::fromStdString(backup)
                                   + QStringLiteral("     ") + result(backedUp));

@@ -3,6 +3,9 @@
 #include "foundation/ArvUtils.h"
 #include "foundation/CacheIniFile.h"
 
+#include <QStandardPaths>
+#include <QString>
+
 #include <pwd.h>
 #include <unistd.h>
 
@@ -68,6 +71,23 @@ std::optional<std::string> BelowHome(const char* sub)
     return std::nullopt;
 }
 
+std::optional<std::string> UserHome()
+{
+    return OrElse(AbsoluteEnv("HOME"), UserDatabaseHome);
+}
+
+// The XDG documents folder (user-dirs.dirs, else ~/Documents), which Qt finds below HOME;
+// without HOME the user's own folder stands in.
+std::optional<std::string> DocumentsFolder()
+{
+    if (!AbsoluteEnv("HOME"))
+        return UserDatabaseHome();
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (documents.startsWith(QLatin1Char('/')))
+        return documents.toStdString();
+    return std::nullopt;
+}
+
 std::optional<std::string> ShellFolder(TSpecialFolder folder)
 {
     switch (folder) {
@@ -76,7 +96,7 @@ std::optional<std::string> ShellFolder(TSpecialFolder folder)
     case TSpecialFolder::LocalData:
         return OrElse(AbsoluteEnv("XDG_DATA_HOME"), [] { return BelowHome(".local/share"); });
     case TSpecialFolder::Documents:
-        return OrElse(AbsoluteEnv("HOME"), UserDatabaseHome);
+        return DocumentsFolder();
     }
     return std::nullopt;
 }
@@ -182,6 +202,12 @@ std::string PluginConfigFileName(const std::string& pluginFile, const std::strin
 std::string GetSpecialFolder(TSpecialFolder folder)
 {
     return AddTrailingBackslash(ShellFolderOrDocuments(folder).value_or(std::string())) + ProductFolder;
+}
+
+std::string GetHomeFolder()
+{
+    const std::optional<std::string> home = UserHome();
+    return home ? AddTrailingBackslash(*home) : std::string();
 }
 
 std::string ResolveLocalDataFolder()

@@ -44,11 +44,14 @@ std::string PluginConfigFileName(const std::string& pluginFile, const std::strin
 enum class TSpecialFolder {
     Config,     // $XDG_CONFIG_HOME, else ~/.config
     LocalData,  // $XDG_DATA_HOME, else ~/.local/share
-    Documents,  // the user's own folder: $HOME, else the one the user database names
+    Documents,  // the XDG documents folder below $HOME; without $HOME the user's own folder
 };
 // The folder with "aurivestra/" appended. A folder the environment cannot give is replaced
 // by the documents folder, and without that the result is the relative "aurivestra/".
 std::string GetSpecialFolder(TSpecialFolder folder);
+// The user's own folder ($HOME, else the one the user database names), ending in "/"; empty
+// when the user has none.
+std::string GetHomeFolder();
 // The per-user data folder: like GetSpecialFolder(LocalData), but without any user folder
 // it is the current folder itself.
 std::string ResolveLocalDataFolder();

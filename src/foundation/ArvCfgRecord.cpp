@@ -561,7 +561,7 @@ std::string DefaultTempFolder()
 {
     std::string cache = AbsoluteEnv("XDG_CACHE_HOME");
     if (cache.empty()) {
-        const std::string home = GetDocumentsFolder();
+        const std::string home = GetHomeFolder();
         if (home.empty())
             return {};
         cache = home + ".cache/";

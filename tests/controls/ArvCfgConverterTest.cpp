@@ -26,12 +26,13 @@ const bool window = RegisterTxrWindow("TArvCfgConverterForm", [] {
     return std::make_unique<TArvCfgConverterForm>(nullptr, TArvCfgConverterForm::TFolders{"/nonexistent/", "", ""});
 });
 
-// An old installation: a program folder, the user's configuration folder and documents folder.
+// An old installation: a program folder and the user's configuration folder. The documents
+// folder does not exist yet, as a fresh XDG documents folder need not.
 class TConverterTest : public testing::Test {
 protected:
     TConverterTest()
     {
-        for (const char* f : {"prog", "config", "docs"})
+        for (const char* f : {"prog", "config"})
             fs::create_directories(dir.Path() / f);
     }
     std::string Folder(const char* name) const { return dir.File(name) + "/"; }

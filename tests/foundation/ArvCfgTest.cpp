@@ -39,7 +39,14 @@ TEST(ArvCfgFolders, XdgFoldersWithAndWithoutVariables)
         const TScopedEnv d("XDG_DATA_HOME", "");
         EXPECT_EQ(GetSpecialFolder(TSpecialFolder::Config), home + "/.config/aurivestra/");
         EXPECT_EQ(GetSpecialFolder(TSpecialFolder::LocalData), home + "/.local/share/aurivestra/");
-        EXPECT_EQ(GetSpecialFolder(TSpecialFolder::Documents), home + "/aurivestra/");
+        EXPECT_EQ(GetSpecialFolder(TSpecialFolder::Documents), home + "/Documents/aurivestra/");
+    }
+    {
+        // The documents folder the user's XDG folder list names.
+        const TScopedEnv c("XDG_CONFIG_HOME", dir.File("Cfg").c_str());
+        std::filesystem::create_directories(dir.File("Cfg"));
+        WriteFileBytes(dir.File("Cfg") + "/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/Papiere\"\n");
+        EXPECT_EQ(GetSpecialFolder(TSpecialFolder::Documents), home + "/Papiere/aurivestra/");
     }
     {
         // Relative values do not count.
