@@ -15,10 +15,10 @@ constexpr int64_t MaxRingBytes = 6000000;
 // Device number -1 is the system's default device; the others count through the device list.
 std::string PlaybackPcmName(int devNr)
 {
+    const TPcmDeviceList pcm = ListPcmDevices(TSoundDirection::Playback);
     if (devNr < 0)
-        return DefaultPcmDevice(TSoundDirection::Playback).Id;
-    const std::vector<TSoundDevice> devices = ListPcmDevices(TSoundDirection::Playback);
-    return size_t(devNr) < devices.size() ? devices[size_t(devNr)].Id : std::string();
+        return pcm.Default.Id;
+    return size_t(devNr) < pcm.Devices.size() ? pcm.Devices[size_t(devNr)].Id : std::string();
 }
 
 } // namespace

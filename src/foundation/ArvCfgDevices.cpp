@@ -10,6 +10,8 @@
 
 #include <QString>
 
+#include <map>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -39,26 +41,71 @@ std::vector<std::string> NamesOf(const std::vector<TSoundDevice>& devices)
     return names;
 }
 
-// The device names of a mode in index order.
-std::vector<std::string> DeviceNames(int mode, bool recording)
+// The devices of mode 0 or 1 and one direction as one listing found them: mode 0's default
+// device (-1) apart, the others in index order.
+struct TListing {
+    std::string Default;
+    std::vector<std::string> Names;
+};
+
+TListing ListDevices(int mode, bool recording)
 {
     switch (mode) {
-    case 0:
-        return NamesOf(ListPcmDevices(DirectionOf(recording)));
+    case 0: {
+        const TPcmDeviceList pcm = ListPcmDevices(DirectionOf(recording));
+        return {pcm.Default.Name, NamesOf(pcm.Devices)};
+    }
     case 1:
-        return NamesOf(ListSoundServerDevices(DirectionOf(recording)));
-    case 2:
-        return LowLatencyServerList();
+        return {{}, NamesOf(ListSoundServerDevices(DirectionOf(recording)))};
     default:
         return {};
     }
 }
 
+// What was listed, kept until RefreshAudioDevices: listing asks the sound system (and the
+// desktop sound server over new connections) every time.
+struct TDeviceLists {
+    std::map<std::pair<int, bool>, TListing> Sound;   // by mode and recording
+    std::optional<std::vector<std::string>> Mixers;
+};
+
+TDeviceLists& Lists()
+{
+    static TDeviceLists lists;
+    return lists;
+}
+
+// A sound server listing that found nothing (a server that did not answer) is not kept but
+// repeated at the next need.
+const TListing& Listing(int mode, bool recording)
+{
+    std::map<std::pair<int, bool>, TListing>& sound = Lists().Sound;
+    const std::pair<int, bool> key{mode, recording};
+    auto found = sound.find(key);
+    if (found == sound.end() || (mode == 1 && found->second.Names.empty()))
+        found = sound.insert_or_assign(key, ListDevices(mode, recording)).first;
+    return found->second;
+}
+
+const std::vector<std::string>& MixerNames()
+{
+    std::optional<std::vector<std::string>>& mixers = Lists().Mixers;
+    if (!mixers)
+        mixers = NamesOf(ListMixerDevices());
+    return *mixers;
+}
+
+// The low-latency servers keep a list of their own.
+const std::vector<std::string>& DeviceNames(int mode, bool recording)
+{
+    return mode == 2 ? LowLatencyServerList() : Listing(mode, recording).Names;
+}
+
 std::string DeviceName(int index, int mode, bool recording)
 {
     if (mode == 0 && index == -1)
-        return DefaultPcmDevice(DirectionOf(recording)).Name;
-    const std::vector<std::string> names = DeviceNames(mode, recording);
+        return Listing(mode, recording).Default;
+    const std::vector<std::string>& names = DeviceNames(mode, recording);
     return index >= 0 && size_t(index) < names.size() ? names[size_t(index)] : std::string();
 }
 
@@ -110,7 +157,7 @@ void ListAudioDevices(int mode, std::vector<std::string>* recordingNames, std::v
     const auto fill = [&](bool recording, std::vector<std::string>* list, int* count) {
         if (!list && !count)
             return;
-        const std::vector<std::string> names = DeviceNames(mode, recording);
+        const std::vector<std::string>& names = DeviceNames(mode, recording);
         if (list) {
             list->clear();
             if (mode == 0)
@@ -136,22 +183,22 @@ int FindRecordDevice(const std::string& name, int mode)
 
 int FindMixerDevice(const std::string& name)
 {
-    const std::vector<TSoundDevice> mixers = ListMixerDevices();
+    const std::vector<std::string>& mixers = MixerNames();
     for (size_t i = 0; i < mixers.size(); ++i)
-        if (mixers[i].Name == name)
+        if (mixers[i] == name)
             return int(i);
     return -1;
 }
 
 std::string GetMixerDeviceName(int index)
 {
-    const std::vector<TSoundDevice> mixers = ListMixerDevices();
-    return index >= 0 && size_t(index) < mixers.size() ? mixers[size_t(index)].Name : std::string();
+    const std::vector<std::string>& mixers = MixerNames();
+    return index >= 0 && size_t(index) < mixers.size() ? mixers[size_t(index)] : std::string();
 }
 
 int GetMixerDestinationIndex(int mixerIndex, bool recording)
 {
-    if (mixerIndex < 0 || size_t(mixerIndex) >= ListMixerDevices().size())
+    if (mixerIndex < 0 || size_t(mixerIndex) >= MixerNames().size())
         return -1;
     TMixerDevice mixer;
     mixer.SetDevNr(mixerIndex);
@@ -191,8 +238,15 @@ void RefreshDeviceListCache(int mode)
     cache.Listed = true;
 }
 
+void RefreshAudioDevices()
+{
+    Lists() = TDeviceLists();
+    Servers().servers.clear();
+    DeviceListCache().Listed = false;
+}
+
 void ResetDeviceListCache()
 {
+    RefreshAudioDevices();
     DeviceListCache() = TDeviceListCache();
-    Servers().servers.clear();
 }

@@ -4,9 +4,10 @@
 #include <vector>
 
 // Names of the sound devices of each driver mode (0 the system's PCM devices, 1 the desktop
-// sound server, 2 the low-latency servers). The settings keep every device by index and by
-// name, and the name wins on reading, so a device keeps its setting when the system numbers
-// its devices anew. An index without a device has an empty name. Window thread only.
+// sound server, 2 the low-latency servers) and of the mixers. The settings keep every device
+// by index and by name, and the name wins on reading, so a device keeps its setting when the
+// system numbers its devices anew. An index without a device has an empty name. The devices
+// are listed on first need and the lists kept until RefreshAudioDevices. Window thread only.
 
 // Playback and recording device names; in mode 0 index -1 is the system's default device.
 std::string GetPlaybackDeviceName(int index, int mode);
@@ -52,5 +53,8 @@ struct TDeviceListCache {
 TDeviceListCache& DeviceListCache();
 // Lists the devices of mode and keeps the counts with it.
 void RefreshDeviceListCache(int mode);
-// Back to the state at start-up; the low-latency server list is forgotten too.
+// Forgets every device list (and the counts of the last listing), so that the next need lists
+// the devices anew: for the settings dialog as it opens and for a change of the system's devices.
+void RefreshAudioDevices();
+// Back to the state at start-up: the lists are forgotten and so is the tool-window mode.
 void ResetDeviceListCache();

@@ -3,6 +3,7 @@
 #include <alsa/asoundlib.h>
 
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <string_view>
 
@@ -36,7 +37,7 @@ std::string OneLine(std::string text)
 
 } // namespace
 
-std::vector<TSoundDevice> ListPcmDevices(TSoundDirection direction)
+TPcmDeviceList ListPcmDevices(TSoundDirection direction)
 {
     const std::string_view wanted = direction == TSoundDirection::Playback ? "Output" : "Input";
     TSoundDevice defaultDevice{std::string(DefaultPcm), std::string(DefaultPcm)};
@@ -59,13 +60,11 @@ std::vector<TSoundDevice> ListPcmDevices(TSoundDirection direction)
                 (device.Id == DiscardingPcm ? discarding : devices).push_back(std::move(device));
         }
     }
+    // Named apart from each other together with the default, then the default taken out.
     devices.insert(devices.begin(), std::move(defaultDevice));
     devices.insert(devices.end(), discarding.begin(), discarding.end());
     MakeDeviceNamesUnique(devices);
-    return devices;
-}
-
-TSoundDevice DefaultPcmDevice(TSoundDirection direction)
-{
-    return ListPcmDevices(direction).front();
+    TPcmDeviceList list{std::move(devices.front()), {}};
+    list.Devices.assign(std::make_move_iterator(devices.begin() + 1), std::make_move_iterator(devices.end()));
+    return list;
 }

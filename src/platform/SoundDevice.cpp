@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <map>
+#include <utility>
 
 namespace {
 
@@ -47,5 +48,7 @@ std::vector<TSoundDevice> ListSoundDevices(TWavIOFactoryType kind, TSoundDirecti
     case TWavIOFactoryType::Pcm:
         break;
     }
-    return ListPcmDevices(direction);
+    TPcmDeviceList pcm = ListPcmDevices(direction);
+    pcm.Devices.insert(pcm.Devices.begin(), std::move(pcm.Default));
+    return std::move(pcm.Devices);
 }

@@ -52,25 +52,28 @@ TEST_F(TPcmNames, ListBeginsWithTheWaveMapper)
     std::vector<std::string> recording{"stale"}, playback;
     int recordingCount = -1, playbackCount = -1;
     ListAudioDevices(0, &recording, &playback, &recordingCount, &playbackCount);
-    const std::vector<std::string> expected = {waveMapper, "default", "Arv First", "Arv Second"};
+    // The system's default is the wave mapper's entry (-1) only, not listed again.
+    const std::vector<std::string> expected = {waveMapper, "Arv First", "Arv Second"};
     EXPECT_EQ(playback, expected);
     EXPECT_EQ(recording, expected);
-    EXPECT_EQ(playbackCount, 3);
-    EXPECT_EQ(recordingCount, 3);
+    EXPECT_EQ(playbackCount, 2);
+    EXPECT_EQ(recordingCount, 2);
     ListAudioDevices(0, nullptr, nullptr, nullptr, &playbackCount);
-    EXPECT_EQ(playbackCount, 3);
+    EXPECT_EQ(playbackCount, 2);
 }
 
 TEST_F(TPcmNames, NamesAndLookups)
 {
     EXPECT_EQ(GetPlaybackDeviceName(-1, 0), "default");
-    EXPECT_EQ(GetPlaybackDeviceName(2, 0), "Arv Second");
-    EXPECT_EQ(GetRecordDeviceName(1, 0), "Arv First");
-    EXPECT_EQ(GetPlaybackDeviceName(3, 0), "");
+    EXPECT_EQ(GetRecordDeviceName(-1, 0), "default");
+    EXPECT_EQ(GetPlaybackDeviceName(1, 0), "Arv Second");
+    EXPECT_EQ(GetRecordDeviceName(0, 0), "Arv First");
+    EXPECT_EQ(GetPlaybackDeviceName(2, 0), "");
     EXPECT_EQ(GetPlaybackDeviceName(-2, 0), "");
     EXPECT_EQ(GetPlaybackDeviceName(0, 7), "");
-    EXPECT_EQ(FindPlaybackDevice("  arv SECOND ", 0), 2);
-    EXPECT_EQ(FindRecordDevice("ARV FIRST", 0), 1);
+    EXPECT_EQ(FindPlaybackDevice("  arv SECOND ", 0), 1);
+    EXPECT_EQ(FindRecordDevice("ARV FIRST", 0), 0);
+    EXPECT_EQ(FindPlaybackDevice("default", 0), -1);
     EXPECT_EQ(FindPlaybackDevice("   ", 0), -1);
     EXPECT_EQ(FindPlaybackDevice("Arv Third", 0), -1);
 }
@@ -78,20 +81,52 @@ TEST_F(TPcmNames, NamesAndLookups)
 TEST_F(TPcmNames, DeviceIsFoundByNameAfterItMoved)
 {
     TCfg cfg = Loaded();
-    cfg.PlaybackDevice = 2;
-    cfg.RecorderDevice = 1;
+    cfg.PlaybackDevice = 1;
+    cfg.RecorderDevice = 0;
     ASSERT_TRUE(SaveConfig(cfg));
     EXPECT_EQ(TIniFile(ConfigFileName()).ReadString("Playback", "DeviceStr", ""), "Arv Second");
 
-    // "Arv First" goes: "Arv Second" moves from 2 to 1, and the recorder loses its device.
+    // "Arv First" goes: "Arv Second" moves from 1 to 0, and the recorder loses its device.
     alsa.Use("pcm.!default { type null }\n"
              "pcm.arv_second { type null hint { show on description \"Arv Second\" } }\n");
-    StoreDevice("Playback", 2, " arv second  ");
-    ResetDeviceListCache();
+    StoreDevice("Playback", 1, " arv second  ");
+    StoreDevice("Recorder", 3, "Arv First");
+    RefreshAudioDevices();
     const TCfg read = Loaded();
-    EXPECT_EQ(read.PlaybackDevice, 1);
-    EXPECT_EQ(read.RecorderDevice, 1);   // the stored index, still within the list
+    EXPECT_EQ(read.PlaybackDevice, 0);
+    EXPECT_EQ(read.RecorderDevice, 0);   // the stored index lies beyond the list
+    EXPECT_EQ(DeviceListCache().PlaybackCount, 1);
+}
+
+TEST_F(TPcmNames, SystemDefaultReadsBackAsTheDefault)
+{
+    TCfg cfg = Loaded();
+    cfg.PlaybackDevice = -1;
+    cfg.RecorderDevice = -1;
+    ASSERT_TRUE(SaveConfig(cfg));
+    EXPECT_EQ(TIniFile(ConfigFileName()).ReadString("Playback", "DeviceStr", ""), "default");
+    RefreshAudioDevices();
+    const TCfg read = Loaded();
+    EXPECT_EQ(read.PlaybackDevice, -1);
+    EXPECT_EQ(read.RecorderDevice, -1);
+}
+
+// Listing asks the sound system (or the sound server, over new connections) each time, so the
+// lists are kept from one settings load to the next and listed anew only when asked.
+TEST_F(TPcmNames, DeviceListsAreKeptUntilRefreshed)
+{
+    StoreDevice("Playback", 0, "Arv Third");
+    EXPECT_EQ(Loaded().PlaybackDevice, 0);
+    alsa.Use(TwoTestPcms() + "pcm.arv_third { type null hint { show on description \"Arv Third\" } }\n");
+
+    EXPECT_EQ(Loaded().PlaybackDevice, 0);   // the same lists: "Arv Third" is not known yet
     EXPECT_EQ(DeviceListCache().PlaybackCount, 2);
+    EXPECT_EQ(GetPlaybackDeviceName(2, 0), "");
+
+    RefreshAudioDevices();
+    EXPECT_EQ(Loaded().PlaybackDevice, 2);
+    EXPECT_EQ(DeviceListCache().PlaybackCount, 3);
+    EXPECT_EQ(GetPlaybackDeviceName(2, 0), "Arv Third");
 }
 
 TEST_F(TPcmNames, CacheFollowsTheDriverMode)
@@ -100,7 +135,7 @@ TEST_F(TPcmNames, CacheFollowsTheDriverMode)
     TCfg cfg = Loaded();
     EXPECT_TRUE(DeviceListCache().Listed);
     EXPECT_EQ(DeviceListCache().DriverMode, 0);
-    EXPECT_EQ(DeviceListCache().PlaybackCount, 3);
+    EXPECT_EQ(DeviceListCache().PlaybackCount, 2);
     cfg.DriverMode = 2;
     cfg.PlaybackDevice = 1;
     ASSERT_TRUE(SaveConfig(cfg));
@@ -188,7 +223,7 @@ TEST_F(TSoundServerNames, FallsBackToPcmDevicesWhenNoServerAnswers)
     const TCfg cfg = Loaded();
     EXPECT_EQ(cfg.DriverMode, 0);
     EXPECT_EQ(cfg.PlaybackDevice, -1);
-    EXPECT_EQ(DeviceListCache().PlaybackCount, 3);
+    EXPECT_EQ(DeviceListCache().PlaybackCount, 2);
 }
 
 using TLowLatencyNames = TSettingsFileTest;

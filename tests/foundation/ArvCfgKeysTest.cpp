@@ -38,7 +38,7 @@ TEST_F(TKeysTest, SingleKeysReadWhatIsStored)
     EXPECT_FALSE(ReadExtensibleFormat());
     EXPECT_FALSE(ReadWarnMultipleInstance());
     EXPECT_TRUE(TempFileLimitExists());
-    EXPECT_EQ(ReadPlaybackDevice(), 2);    // by name, as the full read finds it
+    EXPECT_EQ(ReadPlaybackDevice(), 1);    // by name, as the full read finds it
 }
 
 // A writer and the reader that must give back what it wrote, exactly.
@@ -97,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(Table, KeyWriteRead, testing::Values(
     WriteReadCase{"DeviceSettersStoreTheName",
                   [] {
                       TCfg cfg;
-                      return SetPlaybackDevice(cfg, 2) && SetRecorderDevice(cfg, -1) && cfg.PlaybackDevice == 2;
+                      return SetPlaybackDevice(cfg, 1) && SetRecorderDevice(cfg, -1) && cfg.PlaybackDevice == 1;
                   },
                   [] {
                       EXPECT_EQ(Stored("Playback", "DeviceStr"), "Arv Second");

@@ -146,10 +146,10 @@ INSTANTIATE_TEST_SUITE_P(Table, RecordReadRules, testing::Values(
                  EXPECT_EQ(c.PlaybackDevice, -1);
                  EXPECT_EQ(c.RecorderDevice, -1);
              }},
-    ReadCase{"DeviceBeyondTheListIsTheFirst", "[Playback]\nDevice=3\n[Recorder]\nDevice=2\n",
+    ReadCase{"DeviceBeyondTheListIsTheFirst", "[Playback]\nDevice=2\n[Recorder]\nDevice=1\n",
              [](const TCfg& c) {
                  EXPECT_EQ(c.PlaybackDevice, 0);
-                 EXPECT_EQ(c.RecorderDevice, 2);
+                 EXPECT_EQ(c.RecorderDevice, 1);
              }},
     ReadCase{"UnknownDeviceNameFallsBackToIndex", "[Playback]\nDevice=1\nDeviceStr=Gone\n",
              [](const TCfg& c) { EXPECT_EQ(c.PlaybackDevice, 1); }},
@@ -167,7 +167,6 @@ struct FieldChange {
     const char* Name;
     std::function<void(TCfg&)> Change;
 };
-void PrintTo(const FieldChange& c, std::ostream* os) { *os << c.Name; }
 
 // Every field the writer writes. A field missing here is caught by the round trip no more,
 // so a new field belongs in this list.
@@ -264,11 +263,11 @@ const std::vector<FieldChange>& EveryWrittenField()
         {"Typ", [](TCfg& c) { c.Typ = 1; }},
         {"PlaybackLoopDevice", [](TCfg& c) { c.PlaybackLoopDevice = 1; }},
         {"PlaybackLoopDriverMode", [](TCfg& c) { c.PlaybackLoopDriverMode = 2; }},
-        {"PlaybackDevice", [](TCfg& c) { c.PlaybackDevice = 2; }},
+        {"PlaybackDevice", [](TCfg& c) { c.PlaybackDevice = 1; }},
         {"PlaybackBuffer", [](TCfg& c) { c.PlaybackBuffer = 4; }},
         {"PlaybackFrequency", [](TCfg& c) { c.PlaybackFrequency = 48000; }},
         {"PlaybackFrequencyMax", [](TCfg& c) { c.PlaybackFrequencyMax = 96000; }},
-        {"RecorderDevice", [](TCfg& c) { c.RecorderDevice = 1; }},
+        {"RecorderDevice", [](TCfg& c) { c.RecorderDevice = -1; }},
         {"RecorderBuffer", [](TCfg& c) { c.RecorderBuffer = 9; }},
         {"Stop", [](TCfg& c) { c.Stop = true; }},
         {"StopTime", [](TCfg& c) { c.StopTime = 90; }},
@@ -306,31 +305,20 @@ const std::vector<FieldChange>& EveryWrittenField()
     return changes;
 }
 
-class RecordFieldChange : public testing::TestWithParam<FieldChange> {};
-
-// Proves that the record's comparison sees the field, so the round trip below covers it.
-TEST_P(RecordFieldChange, ComparisonSeesTheField)
-{
-    TCfg changed;
-    GetParam().Change(changed);
-    EXPECT_NE(changed, TCfg());
-}
-
-INSTANTIATE_TEST_SUITE_P(EveryField, RecordFieldChange, testing::ValuesIn(EveryWrittenField()),
-                         [](const auto& info) {
-                             std::string name = info.param.Name;
-                             std::replace(name.begin(), name.end(), '.', '_');
-                             return name;
-                         });
-
 TEST_F(TRecordTest, SaveAndLoadRoundTripEveryField)
 {
-    TCfg written = Defaults();
-    for (const FieldChange& c : EveryWrittenField())
+    const TCfg defaults = Defaults();
+    TCfg written = defaults;
+    for (const FieldChange& c : EveryWrittenField()) {
+        // A change that leaves its field at the default would pass the round trip unseen.
+        TCfg one = defaults;
+        c.Change(one);
+        EXPECT_NE(one, defaults) << c.Name;
         c.Change(written);
+    }
     ASSERT_TRUE(SaveConfig(written));
     EXPECT_EQ(Stored("Playback", "DeviceStr"), "Arv Second");
-    EXPECT_EQ(Stored("Recorder", "DeviceStr"), "Arv First");
+    EXPECT_EQ(Stored("Recorder", "DeviceStr"), "default");
 
     ResetDeviceListCache();
     const TCfg read = Loaded();
@@ -355,7 +343,7 @@ TEST_F(TRecordTest, WriterKeepsItsRules)
     EXPECT_EQ(Stored("Recorder", "Filter02"), "<none>");
     EXPECT_EQ(Stored("Flags", "StartupWarning"), "0");   // only its own setter writes it
     EXPECT_EQ(Stored("Window", "Position"), "0,0,10,10");
-    EXPECT_EQ(Stored("Playback", "DeviceStr"), "default");
+    EXPECT_EQ(Stored("Playback", "DeviceStr"), "Arv First");
 
     StoreAppLanguage(1);
     cfg.Language = 0;

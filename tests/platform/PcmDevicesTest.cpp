@@ -22,24 +22,26 @@ void PrintTo(const PcmCase& c, std::ostream* os) { *os << c.Name; }   // names t
 
 class PcmDeviceList : public testing::TestWithParam<PcmCase> {};
 
-TEST_P(PcmDeviceList, DefaultFirstDiscardingLastNamesUnique)
+TEST_P(PcmDeviceList, DefaultApartDiscardingLastNamesUnique)
 {
-    const std::vector<TSoundDevice> devices = ListPcmDevices(GetParam().Direction);
-    ASSERT_GE(devices.size(), 2u);
-    EXPECT_EQ(devices.front().Id, "default");
-    EXPECT_EQ(devices.back().Id, "null");
-    EXPECT_EQ(DefaultPcmDevice(GetParam().Direction), devices.front());
+    const TPcmDeviceList list = ListPcmDevices(GetParam().Direction);
+    EXPECT_EQ(list.Default.Id, "default");
+    ASSERT_FALSE(list.Devices.empty());
+    EXPECT_EQ(list.Devices.back().Id, "null");
 
+    // The default is device -1 only: no index of the list names it again.
+    std::vector<TSoundDevice> all = list.Devices;
+    all.push_back(list.Default);
     std::set<std::string> ids, names;
-    for (const TSoundDevice& d : devices) {
+    for (const TSoundDevice& d : all) {
         EXPECT_FALSE(d.Name.empty()) << d.Id;
         ids.insert(d.Id);
         std::string folded = d.Name;
         std::transform(folded.begin(), folded.end(), folded.begin(), ::tolower);
         names.insert(folded);
     }
-    EXPECT_EQ(ids.size(), devices.size()) << "a device is listed twice";
-    EXPECT_EQ(names.size(), devices.size()) << "two devices share a name";
+    EXPECT_EQ(ids.size(), all.size()) << "a device is listed twice";
+    EXPECT_EQ(names.size(), all.size()) << "two devices share a name";
 }
 
 TEST_P(PcmDeviceList, ListsWhatTheSoundSystemsOwnToolLists)
@@ -54,8 +56,9 @@ TEST_P(PcmDeviceList, ListsWhatTheSoundSystemsOwnToolLists)
         if (!line.empty() && line[0] != ' ' && line[0] != '\t')
             expected.insert(line);
 
-    std::set<std::string> ids;
-    for (const TSoundDevice& d : ListPcmDevices(GetParam().Direction))
+    const TPcmDeviceList list = ListPcmDevices(GetParam().Direction);
+    std::set<std::string> ids{list.Default.Id};
+    for (const TSoundDevice& d : list.Devices)
         ids.insert(d.Id);
     EXPECT_EQ(ids, expected);
 }
