@@ -91,7 +91,7 @@ bool AllFinite(const std::array<std::vector<float>, 2>& x, int64_t length)
 }
 
 struct TNoSink : TProgressSink {
-    bool Report(std::string_view, int64_t) override { return true; }
+    bool Report(const TTaskProgress&) override { return true; }
 };
 
 void ClickFilter(benchmark::State& state)

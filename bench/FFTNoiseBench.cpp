@@ -209,7 +209,7 @@ void Ours(benchmark::State& state)
     engine.SetSettings(s);
     engine.Profiler().SetSeed(uint32_t(state.range(2)));
     struct TSilentSink final : TProgressSink {
-        bool Report(std::string_view, int64_t) override { return true; }
+        bool Report(const TTaskProgress&) override { return true; }
     } sink;
     TWavTmp store;
     store.Open("", nullptr, false);
@@ -220,7 +220,7 @@ void Ours(benchmark::State& state)
             store.PutFrame(i, {in.Noisy[size_t(2 * i)], in.Noisy[size_t(2 * i + 1)]});
         state.ResumeTiming();
         TFilterRun run(store, {0, Frames - 1}, {}, sink);
-        if (engine.Run(run) != TRunResult::Done)
+        if (engine.Run(run) != TTaskOutcome::Done)
             state.SkipWithError("the filter did not finish");
     }
     state.counters["threshold_pct"] = engine.Profiler().Threshold() * 100;

@@ -89,10 +89,9 @@ int RunProcess(const std::vector<std::string>& args)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-class TNoProgress final : public TSaveProgressSink {
+class TNoProgress final : public TProgressSink {
 public:
-    void Progress(int) override {}
-    bool AbortRequested() override { return false; }
+    bool Report(const TTaskProgress&) override { return true; }
 };
 
 // Ours: open into the store (lazily, in memory mode), then save the whole document.
@@ -108,9 +107,8 @@ bool SaveOurs(const std::string& source, const std::string& target)
     TCfg cfg;
     cfg.WindowsWriteCache = true;   // through the system's cache, as sox writes
     TNoProgress sink;
-    std::string why;
     TSaveRequest request{target, nullptr, &wav, 0, wav.NumSamples - 1, FileTypeRiff, 1, false, &cfg, nullptr, nullptr};
-    return SaveAudioFileRun(request, sink, why) == TSaveResult::Done;
+    return SaveAudioFileRun(request, sink) == TTaskOutcome::Done;
 }
 
 bool SaveSox(const std::string& source, const std::string& target)

@@ -121,8 +121,8 @@ void BM_CopyRange(benchmark::State& State)
     TWavTmp dest;
     dest.Open(StorageName(int(State.range(0))), nullptr, true);
     Measure(State, [&] {
-        if (!CopyRange(source, dest, 0, Frames - 1))
-            State.SkipWithError("copy failed");
+        if (const TTaskResult r = CopyRange(source, dest, 0, Frames - 1); r != TTaskOutcome::Done)
+            State.SkipWithError(("copy failed: " + r.Reason()).c_str());
         dest.Flush(); // the copy is done when every block is in storage
     });
 }

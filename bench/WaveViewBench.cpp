@@ -5,7 +5,7 @@
 // peaks view manager; beside it, the floor of the same run: filling the same pictures with a
 // colour. A smooth view needs a repaint well under 16 ms.
 #include "samplestore/WavTmp.h"
-#include "waveview/SignalLoader.h"
+#include "support/SignalLoader.h"
 #include "waveview/WavTmpPeaksMan.h"
 
 #include <QCoreApplication>

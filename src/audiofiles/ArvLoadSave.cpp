@@ -9,6 +9,7 @@
 #include "audiofiles/WavSaveRiffFloat.h"
 #include "audiofiles/WavSaveRiffPcm.h"
 #include "foundation/ArvCfgRecord.h"
+#include "samplestore/WavTmp.h"
 #include "dsp/WavResample.h"
 
 #include <algorithm>
@@ -85,6 +86,8 @@ void StoreFrames(TWav& wav, int64_t start, int64_t count, TStereoSample* frames)
             frames[i].Right = frames[i].Left;
     }
 }
+
+std::string SourceReadReason(int64_t frame) { return "the source cannot be read at frame " + std::to_string(frame); }
 
 // A name for the new file beside Target, reserved by creating it.
 bool ReserveBeside(const fs::path& target, std::string& temp, std::string& why)
@@ -226,54 +229,55 @@ std::unique_ptr<TWavSave> CreateAudioSaver(int32_t FileType, int32_t FileFormat,
     return saver;
 }
 
-TSaveResult WriteRangeToSaver(TWavSave& Saver, TWavLoad* Loader, TWav& Wav, int64_t Start, int64_t Stop,
-                              TSaveProgressSink& Sink, std::string& Why)
+TTaskResult WriteRangeToSaver(TWavSave& Saver, TWavLoad* Loader, TWav& Wav, int64_t Start, int64_t Stop,
+                              TProgressSink& Sink)
 {
-    if (!Loader && !Wav.Store) {
-        Why = "the document has no samples";
-        return TSaveResult::Failed;
-    }
+    if (!Loader && !Wav.Store)
+        return TTaskResult::Failed("the document has no samples");
     constexpr int64_t Block = 65536;
     const int64_t blockStart = Start & ~(Block - 1);
     std::vector<TStereoSample> frames(static_cast<size_t>(Block));
+    std::string why;
     int64_t pos = Start;
     if (!Loader && pos != blockStart) {
         // The frames up to the end of the first block, one by one.
         const int64_t end = std::min(Stop, blockStart + Block - 1);
         StoreFrames(Wav, pos, end - pos + 1, frames.data());
-        if (!WriteFrames(Saver, frames.data(), end - pos + 1, Why))
-            return TSaveResult::Failed;
+        if (Wav.Store->Aborted())
+            return TTaskResult::Failed(WavTmpAbortedReason);
+        if (!WriteFrames(Saver, frames.data(), end - pos + 1, why))
+            return TTaskResult::Failed(why);
         pos = end + 1;
     }
     while (pos <= Stop) {
         int64_t count = std::min(Block, Stop - pos + 1);
         if (Loader) {
             count = Loader->ReadSamples(frames.data(), count);
+            if (count <= 0)
+                return TTaskResult::Failed(SourceReadReason(pos));
         } else {
             Wav.Store->ReadBlock(int32_t(pos >> 16), frames.data());
+            // The block read as silence: nothing of it may reach the file.
+            if (Wav.Store->Aborted())
+                return TTaskResult::Failed(WavTmpAbortedReason);
             if (!Wav.Stereo)
                 for (int64_t i = 0; i < count; ++i)
                     frames[size_t(i)].Right = frames[size_t(i)].Left;
         }
-        if (count <= 0)
-            break;
-        if (!WriteFrames(Saver, frames.data(), count, Why))
-            return TSaveResult::Failed;
+        if (!WriteFrames(Saver, frames.data(), count, why))
+            return TTaskResult::Failed(why);
         pos += count;
-        Sink.Progress(PercentOf(pos - blockStart, Stop - blockStart));
-        if (Sink.AbortRequested())
-            return TSaveResult::Cancelled;
+        if (!Sink.Report({{}, pos - 1, PercentOf(pos - blockStart, Stop - blockStart)}))
+            return TTaskResult::Cancelled();
     }
-    return TSaveResult::Done;
+    return TTaskResult::Done();
 }
 
-TSaveResult WriteResampledRangeToSaver(TWavSave& Saver, TWavLoad* Loader, TWav& Wav, int64_t Start, int64_t Stop,
-                                       int32_t TargetRate, int32_t SourceRate, TSaveProgressSink& Sink, std::string& Why)
+TTaskResult WriteResampledRangeToSaver(TWavSave& Saver, TWavLoad* Loader, TWav& Wav, int64_t Start, int64_t Stop,
+                                       int32_t TargetRate, int32_t SourceRate, TProgressSink& Sink)
 {
-    if ((!Loader && !Wav.Store) || TargetRate < 1 || SourceRate < 1) {
-        Why = "nothing to resample";
-        return TSaveResult::Failed;
-    }
+    if ((!Loader && !Wav.Store) || TargetRate < 1 || SourceRate < 1)
+        return TTaskResult::Failed("nothing to resample");
     const int64_t total = Stop - Start + 1;
     const auto expected = int64_t(std::nearbyint(double(TargetRate) / double(SourceRate) * double(total)));
     TWavResample resample;
@@ -283,11 +287,12 @@ TSaveResult WriteResampledRangeToSaver(TWavSave& Saver, TWavLoad* Loader, TWav& 
     resample.Init();
     std::vector<TStereoSample> in(1024), out(32768);
     int64_t written = 0;
+    std::string why;
     auto convert = [&](std::span<const TStereoSample> frames) {
         while (!frames.empty()) {
             int64_t used = 0;
             const int64_t n = resample.Process(frames, out, &used);
-            if (!WriteFrames(Saver, out.data(), n, Why))
+            if (!WriteFrames(Saver, out.data(), n, why))
                 return false;
             written += n;
             frames = frames.subspan(size_t(used));
@@ -297,70 +302,65 @@ TSaveResult WriteResampledRangeToSaver(TWavSave& Saver, TWavLoad* Loader, TWav& 
     for (int64_t pos = Start; pos <= Stop;) {
         const int64_t n = std::min<int64_t>(1024, Stop - pos + 1);
         if (Loader) {
-            if (Loader->ReadSamples(in.data(), n) != n) {
-                Why = "the source cannot be read at frame " + std::to_string(pos);
-                return TSaveResult::Failed;
-            }
+            if (Loader->ReadSamples(in.data(), n) != n)
+                return TTaskResult::Failed(SourceReadReason(pos));
         } else {
             StoreFrames(Wav, pos, n, in.data());
+            if (Wav.Store->Aborted())
+                return TTaskResult::Failed(WavTmpAbortedReason);
         }
         if (!convert(std::span(in).first(size_t(n))))
-            return TSaveResult::Failed;
+            return TTaskResult::Failed(why);
         pos += n;
-        Sink.Progress(PercentOf(pos - Start, total));
-        if (Sink.AbortRequested())
-            return TSaveResult::Cancelled;
+        if (!Sink.Report({{}, pos - 1, PercentOf(pos - Start, total)}))
+            return TTaskResult::Cancelled();
     }
     // Silence flushes what the converter still holds, up to the length the rates call for.
     const TStereoSample silence{0, 0};
     for (int64_t fed = 0; written < expected && fed < (expected - written + 16) * (SourceRate / TargetRate + 2); ++fed)
         if (!convert(std::span(&silence, 1)))
-            return TSaveResult::Failed;
-    return TSaveResult::Done;
+            return TTaskResult::Failed(why);
+    return TTaskResult::Done();
 }
 
-TSaveResult SaveAudioFileRun(const TSaveRequest& Request, TSaveProgressSink& Sink, std::string& Why)
+TTaskResult SaveAudioFileRun(const TSaveRequest& Request, TProgressSink& Sink)
 {
-    Why.clear();
     if (!Request.Wav || !Request.Cfg || Request.Stop < Request.Start || Request.Start < 0)
-        return TSaveResult::Failed;   // nothing to save: no message
+        return TTaskResult::Failed({});   // nothing to save: no message
     TWav& wav = *Request.Wav;
     if (Request.Loader)
         Request.Loader->SetPosition(Request.Start);
     std::unique_ptr<TWavSave> saver = CreateAudioSaver(Request.FileType, Request.FileFormat, Request.Force16,
                                                        *Request.Cfg, &wav, Request.Options, Request.Dither);
     if (!saver)
-        return TSaveResult::Failed;   // no saver for this container and format: no message
+        return TTaskResult::Failed({});   // no saver for this container and format: no message
 
     std::error_code ec;
     fs::path target = Request.FileName;
     if (fs::is_symlink(target, ec))
         target = fs::canonical(target, ec);   // the link stays, the file it names is replaced
-    std::string temp;
-    if (!ReserveBeside(target, temp, Why))
-        return TSaveResult::Failed;
+    std::string temp, why;
+    if (!ReserveBeside(target, temp, why))
+        return TTaskResult::Failed(why);
     if (!saver->Open(temp)) {
-        Why = saver->ErrorText();
         ::unlink(temp.c_str());
-        return TSaveResult::Failed;
+        return TTaskResult::Failed(saver->ErrorText());
     }
     const TWavSaveOptions* options = Request.Options;
-    TSaveResult result = options && options->Resample
+    TTaskResult result = options && options->Resample
                              ? WriteResampledRangeToSaver(*saver, Request.Loader, wav, Request.Start, Request.Stop,
-                                                          options->TargetRate, options->SourceRate, Sink, Why)
-                             : WriteRangeToSaver(*saver, Request.Loader, wav, Request.Start, Request.Stop, Sink, Why);
+                                                          options->TargetRate, options->SourceRate, Sink)
+                             : WriteRangeToSaver(*saver, Request.Loader, wav, Request.Start, Request.Stop, Sink);
     saver->Close();
-    if (result == TSaveResult::Done && saver->Failed()) {
-        Why = saver->ErrorText();
-        result = TSaveResult::Failed;
-    }
-    if (result == TSaveResult::Done && !ReplaceTarget(temp, target, Why))
-        result = TSaveResult::Failed;
-    if (result != TSaveResult::Done) {
+    if (result == TTaskOutcome::Done && saver->Failed())
+        result = TTaskResult::Failed(saver->ErrorText());
+    if (result == TTaskOutcome::Done && !ReplaceTarget(temp, target, why))
+        result = TTaskResult::Failed(why);
+    if (result != TTaskOutcome::Done) {
         ::unlink(temp.c_str());
         return result;
     }
     wav.Modified = false;
     wav.TagsModified = false;
-    return TSaveResult::Done;
+    return result;
 }

@@ -6,6 +6,7 @@
 #include "audiofiles/WavQuantizer.h"
 #include "audiofiles/WavSave.h"
 #include "platform/AudioCodecs.h"
+#include "samplestore/TaskProgress.h"
 #include "samplestore/WavLoad.h"
 #include "samplestore/WavTmpDocument.h"
 
@@ -71,26 +72,13 @@ std::unique_ptr<TWavSave> CreateAudioSaver(int32_t FileType, int32_t FileFormat,
                                            const TWav* Wav, TWavSaveOptions* Options,
                                            const TWavSaveDialogDitherOptions* Dither);
 
-// How a long save tells where it is and learns whether to stop. The progress window is one
-// such sink; a batch job or a test is another.
-class TSaveProgressSink {
-public:
-    virtual void Progress(int Percent) = 0;     // also lets the window's events run
-    // True when the user asked to stop and confirmed it.
-    virtual bool AbortRequested() = 0;
-
-protected:
-    ~TSaveProgressSink() = default;
-};
-
-enum class TSaveResult { Done, Cancelled, Failed };
-
 // The block loops of a save: frames Start..Stop of Loader (when given, positioned at Start
-// already) or of Wav's store go to an open saver; Why receives the reason of a failure.
-TSaveResult WriteRangeToSaver(TWavSave& Saver, TWavLoad* Loader, TWav& Wav, int64_t Start, int64_t Stop,
-                              TSaveProgressSink& Sink, std::string& Why);
-TSaveResult WriteResampledRangeToSaver(TWavSave& Saver, TWavLoad* Loader, TWav& Wav, int64_t Start, int64_t Stop,
-                                       int32_t TargetRate, int32_t SourceRate, TSaveProgressSink& Sink, std::string& Why);
+// already) or of Wav's store go to an open saver, reporting to Sink after each block. A store
+// that closes after a storage error fails the save, as a saver's or a loader's error does.
+TTaskResult WriteRangeToSaver(TWavSave& Saver, TWavLoad* Loader, TWav& Wav, int64_t Start, int64_t Stop,
+                              TProgressSink& Sink);
+TTaskResult WriteResampledRangeToSaver(TWavSave& Saver, TWavLoad* Loader, TWav& Wav, int64_t Start, int64_t Stop,
+                                       int32_t TargetRate, int32_t SourceRate, TProgressSink& Sink);
 
 // Everything a save needs besides its sink.
 struct TSaveRequest {
@@ -108,5 +96,6 @@ struct TSaveRequest {
 
 // The save without any window: the file is written beside the target and replaces it only when
 // it is complete, so neither a failure nor a document that still reads from the target can lose
-// what the target held. On Done, Wav's Modified and TagsModified are cleared.
-TSaveResult SaveAudioFileRun(const TSaveRequest& Request, TSaveProgressSink& Sink, std::string& Why);
+// what the target held. On Done, Wav's Modified and TagsModified are cleared. Failed without a
+// reason: there was nothing to save (an empty range, or no saver for the container and format).
+TTaskResult SaveAudioFileRun(const TSaveRequest& Request, TProgressSink& Sink);

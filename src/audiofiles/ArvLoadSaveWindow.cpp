@@ -11,22 +11,25 @@
 
 namespace {
 
-class TWindowSink final : public TSaveProgressSink {
+class TWindowSink final : public TProgressSink {
 public:
     TWindowSink(QWidget* owner, TProgressBarForm* window, const TSaveProgressEvent& onProgress,
                 const TTxtRsc& texts, const std::string& fileName)
         : owner(owner), window(window), onProgress(onProgress), texts(texts), fileName(fileName) {}
 
-    void Progress(int Percent) override
+    bool Report(const TTaskProgress& Progress) override
     {
         if (window)
-            window->SetProgress(Percent);
+            window->SetProgress(Progress.Percent);
         if (onProgress)
-            onProgress(owner, Percent);
+            onProgress(owner, Progress.Percent);
         ProcessMessagesSleep(0);
+        return !StopConfirmed();
     }
 
-    bool AbortRequested() override
+private:
+    // The user asked to stop and confirmed it.
+    bool StopConfirmed()
     {
         if (!window || !window->Canceled())
             return false;
@@ -41,7 +44,6 @@ public:
         return false;
     }
 
-private:
     QWidget* owner;
     QPointer<TProgressBarForm> window;
     const TSaveProgressEvent& onProgress;
@@ -66,13 +68,13 @@ bool SaveAudioFile(QWidget* Owner, const std::string& FileName, TWavLoad* Loader
     }
     TWindowSink sink(Owner, window.get(), OnProgress, texts, FileName);
     TSaveRequest request{FileName, Loader, &Wav, Start, Stop, FileType, FileFormat, Force16, &Cfg, Options, Dither};
-    std::string why;
-    const TSaveResult result = SaveAudioFileRun(request, sink, why);
+    const TTaskResult result = SaveAudioFileRun(request, sink);
     window.reset();
-    if (result == TSaveResult::Done)
+    if (result == TTaskOutcome::Done)
         return true;
     // A cancelled save is a failed one; only an empty range or a missing saver stay silent.
-    if (result == TSaveResult::Cancelled || !why.empty()) {
+    const std::string& why = result.Reason();
+    if (result == TTaskOutcome::Cancelled || !why.empty()) {
         QString text = TxtRscToQString(texts.GetText("ErrorWhileSaving")) + " " + QString::fromStdString(name);
         if (!why.empty())
             text += "\n\n" + QString::fromStdString(why);

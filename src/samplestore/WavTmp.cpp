@@ -247,20 +247,23 @@ bool TWavTmp::DeletePeakFile(const std::string& Folder, const std::string& Magic
     return opened && cache->DeletePeakFile(Folder, Magic, Slots, SourceName);
 }
 
-bool CopyRange(TWavTmp& Source, TWavTmp& Dest, int64_t Start, int64_t Stop,
-               const TWavTmp::TProgressEvent& OnProgress, const TWavTmp::TProgressRoutine& Progress)
+TTaskResult CopyRange(TWavTmp& Source, TWavTmp& Dest, int64_t Start, int64_t Stop, TProgressSink* Sink)
 {
     // Clearing the destination first would wipe the source when both are the same store, and
     // a destination that is not open would take nothing while the copy reports success.
-    if (Start < 0 || Stop < Start || &Source == &Dest || !Dest.opened)
-        return false;
+    if (Start < 0 || Stop < Start)
+        return TTaskResult::Failed("the range to copy is empty");
+    if (&Source == &Dest)
+        return TTaskResult::Failed("a store cannot be copied into itself");
+    if (!Dest.opened)
+        return TTaskResult::Failed("the store to copy into is not open");
     Source.ForgetBlock();
     Dest.ForgetBlock();
     const int64_t first = Start >> 16;
     const int64_t offset = Start & 0xFFFF;
     const int64_t last = std::min<int64_t>(Stop >> 16, WavTmpMaxBlocks - 1);
     if (first > last)
-        return false;
+        return TTaskResult::Failed("the range to copy lies past the last block");
     Dest.Clear(true);
     std::vector<TStereoSample> scratch(offset != 0 ? WavTmpBlockFrames : 0);
     // A block of the source as it reads: through its cache, silence when closed or out of range.
@@ -283,15 +286,11 @@ bool CopyRange(TWavTmp& Source, TWavTmp& Dest, int64_t Start, int64_t Stop,
             }
         }
         if (Source.aborted || Dest.aborted)
-            return false;
+            return TTaskResult::Failed(WavTmpAbortedReason);
         const int percent = int(std::nearbyint(100.0 * double(b - first + 1) / double(last - first + 1)));
-        bool cancel = false;
-        if (OnProgress)
-            OnProgress(Source, percent, cancel);
-        if (Progress)
-            Progress(percent, cancel);
-        if (cancel)
-            return false;
+        const int64_t reached = std::min(Stop, Start + (b - first + 1) * WavTmpBlockFrames - 1);
+        if (Sink && !Sink->Report({{}, reached, percent}))
+            return TTaskResult::Cancelled();
     }
-    return true;
+    return TTaskResult::Done();
 }

@@ -3,6 +3,7 @@
 // 65,536 frames through a small cache onto unnamed temporary files or memory. A store opened on
 // a loader reads blocks from that file only when they are first needed.
 #include "dsp/StereoSample.h"
+#include "samplestore/TaskProgress.h"
 #include "samplestore/WavTmpCache.h"
 
 #include <array>
@@ -13,11 +14,12 @@
 
 class TWavLoad;
 
+// The reason every long operation gives when the store it works on closed under it.
+inline constexpr const char* WavTmpAbortedReason = "the sample store was closed after a storage error";
+
 class TWavTmp {
 public:
     using TWriteBlockEvent = std::function<void(int32_t Block, const TStereoSample* Data)>;
-    using TProgressEvent = std::function<void(TWavTmp& Sender, int Percent, bool& Cancel)>;
-    using TProgressRoutine = std::function<void(int Percent, bool& Cancel)>;
 
     TWavTmp();
     ~TWavTmp();
@@ -72,10 +74,10 @@ public:
     int32_t HighestBlock() const { return highestBlock; }
     const TWavTmpCache* Cache() const { return cache.get(); }
 
-    // Copies frames Start..Stop of Source into Dest from its frame 0, in whole blocks. False when
-    // the arguments are wrong, a store was aborted, or the copy was cancelled.
-    friend bool CopyRange(TWavTmp& Source, TWavTmp& Dest, int64_t Start, int64_t Stop,
-                          const TProgressEvent& OnProgress, const TProgressRoutine& Progress);
+    // Copies frames Start..Stop of Source into Dest from its frame 0, in whole blocks, reporting
+    // to Sink (when given) after each block. Failed when the arguments are wrong or a store was
+    // aborted; Cancelled when the sink asked to stop.
+    friend TTaskResult CopyRange(TWavTmp& Source, TWavTmp& Dest, int64_t Start, int64_t Stop, TProgressSink* Sink);
 
 private:
     // Counts nested calls, so that an Abort inside a cache operation closes the store only
@@ -119,5 +121,4 @@ private:
     bool closing = false;
 };
 
-bool CopyRange(TWavTmp& Source, TWavTmp& Dest, int64_t Start, int64_t Stop,
-               const TWavTmp::TProgressEvent& OnProgress = {}, const TWavTmp::TProgressRoutine& Progress = {});
+TTaskResult CopyRange(TWavTmp& Source, TWavTmp& Dest, int64_t Start, int64_t Stop, TProgressSink* Sink = nullptr);

@@ -493,7 +493,7 @@ void TWavTmpPeaksMan::UpdateMaxLevels()
     maxLevelsStale = false;
 }
 
-int64_t TWavTmpPeaksMan::HitTest(int View, int X, int Y, int Kind) const
+int64_t TWavTmpPeaksMan::HitTest(int View, int X, int Y, THitTestKind Kind) const
 {
     const TWavTmpPeaksPaintData& d = paintData;
     auto area = [&](int v) -> const TPaintRect& { return v == 0 ? d.Views[0].Rect : v == 1 ? d.Views[1].Rect : d.TimeRect; };
@@ -506,15 +506,15 @@ int64_t TWavTmpPeaksMan::HitTest(int View, int X, int Y, int Kind) const
         return d.ViewStart + Round64(double(d.ViewStop - d.ViewStart) * double(x - r.Left) / double(r.Right - r.Left));
     };
     switch (Kind) {
-    case 0: {
+    case THitTestKind::InArea: {
         if (View < 0)
             return NoHit;
         const TPaintRect& r = area(View);
         return X >= r.Left && X <= r.Right && Y >= r.Top && Y <= r.Bottom ? 0 : NoHit;
     }
-    case 2:
+    case THitTestKind::FrameAt:
         return frameAt(View, X);
-    case 3: {
+    case THitTestKind::CursorFrame: {
         if (View != 0 && View != 1)
             return NoHit;
         const TCursorState& cursor = cursors[size_t(View)];
@@ -523,7 +523,6 @@ int64_t TWavTmpPeaksMan::HitTest(int View, int X, int Y, int Kind) const
             return NoHit;
         return frameAt(View, left + cursor.X);
     }
-    default:
-        return NoHit;
     }
+    return NoHit;
 }

@@ -27,6 +27,13 @@ struct TWavTmpPeaksMaxLevels {
     TStereoLevels Selection{};
 };
 
+// The questions HitTest answers about a pixel.
+enum class THitTestKind {
+    InArea,        // 0 when (X, Y) lies in the area of View (0 left, 1 right, 2 the ruler)
+    FrameAt,       // the frame under X
+    CursorFrame,   // the frame under the cursor when X lies in its band
+};
+
 class TWavTmpPeaksMan : public QObject {
     Q_OBJECT
 public:
@@ -76,9 +83,8 @@ public:
     void Invalidate();
     // One step of peak completion; whether the page's peak records are complete.
     bool UpdatePeaks();
-    // Kind 0: 0 when (X, Y) lies in the area of View (0 left, 1 right, 2 the ruler); kind 2: the
-    // frame under X; kind 3: the frame under the cursor when X lies in its band. NoHit otherwise.
-    int64_t HitTest(int View, int X, int Y, int Kind) const;
+    // The answer to Kind at (X, Y) in View; NoHit when there is none.
+    int64_t HitTest(int View, int X, int Y, THitTestKind Kind) const;
     const TWavTmpPeaksMaxLevels& MaxLevels() const { return maxLevels; }
 
 private:

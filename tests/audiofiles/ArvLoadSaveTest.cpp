@@ -10,6 +10,8 @@
 #include "foundation/ArvCfgRecord.h"
 
 #include "WavTestFiles.h"
+#include "support/ScriptedErrors.h"
+#include "support/SignalLoader.h"
 #include "support/TestEnv.h"
 #include "support/Tools.h"
 #include "support/TxrCoverage.h"
@@ -26,11 +28,14 @@ static const bool keys = RegisterTxrKeys("arvgeneral.txr", {"saving", "ErrorWhil
 TStereoSample FrameAt(int64_t i) { return {float(i % 2000) / 4000.0f, -float(i % 3000) / 6000.0f}; }
 
 // A sink that records the percentages and asks to stop once a percentage is reached.
-class TTestSink final : public TSaveProgressSink {
+class TTestSink final : public TProgressSink {
 public:
     explicit TTestSink(int stopAt = 101) : stopAt(stopAt) {}
-    void Progress(int Percent) override { percents.push_back(Percent); }
-    bool AbortRequested() override { return !percents.empty() && percents.back() >= stopAt; }
+    bool Report(const TTaskProgress& Progress) override
+    {
+        percents.push_back(Progress.Percent);
+        return Progress.Percent < stopAt;
+    }
     std::vector<int> percents;
 
 private:
@@ -53,11 +58,14 @@ protected:
         EXPECT_TRUE(loader.Open(file)) << loader.ErrorText();
         return ReadAll(loader);
     }
-    TSaveResult Save(const std::string& file, int64_t start, int64_t stop, TSaveProgressSink& sink, std::string& why,
-                     TWavLoad* loader = nullptr, TWavSaveOptions* options = nullptr)
+    // The outcome; Why receives the reason.
+    TTaskOutcome Save(const std::string& file, int64_t start, int64_t stop, TProgressSink& sink, std::string& why,
+                      TWavLoad* loader = nullptr, TWavSaveOptions* options = nullptr)
     {
         TSaveRequest request{file, loader, &wav, start, stop, FileTypeRiff, 1, false, &cfg, options, nullptr};
-        return SaveAudioFileRun(request, sink, why);
+        const TTaskResult result = SaveAudioFileRun(request, sink);
+        why = result.Reason();
+        return result.Outcome();
     }
     TTempDir dir;
     TMP3ID3TagKeeper tags;
@@ -176,7 +184,7 @@ TEST_F(ArvLoadSaveTest, SavesARangeOfTheStore)
         TTestSink sink;
         std::string why;
         wav.Modified = wav.TagsModified = true;
-        ASSERT_EQ(Save(file, r.Start, r.Stop, sink, why), TSaveResult::Done) << why;
+        ASSERT_EQ(Save(file, r.Start, r.Stop, sink, why), TTaskOutcome::Done) << why;
         EXPECT_FALSE(wav.Modified);
         EXPECT_FALSE(wav.TagsModified);
         const auto frames = Saved(file);
@@ -192,7 +200,7 @@ TEST_F(ArvLoadSaveTest, SavesARangeOfTheStore)
     }
     TTestSink sink;
     std::string why;
-    EXPECT_EQ(Save(dir.File("none.wav"), 6, 5, sink, why), TSaveResult::Failed);
+    EXPECT_EQ(Save(dir.File("none.wav"), 6, 5, sink, why), TTaskOutcome::Failed);
     EXPECT_TRUE(why.empty());   // nothing to save is no error to show
     EXPECT_FALSE(std::filesystem::exists(dir.File("none.wav")));
 }
@@ -202,7 +210,7 @@ TEST_F(ArvLoadSaveTest, AMonoDocumentSavesItsLeftSide)
     wav.Stereo = false;
     TTestSink sink;
     std::string why;
-    ASSERT_EQ(Save(dir.File("mono.wav"), 10, 70000, sink, why), TSaveResult::Done);
+    ASSERT_EQ(Save(dir.File("mono.wav"), 10, 70000, sink, why), TTaskOutcome::Done);
     TWavLoadRiffPCM loader;
     ASSERT_TRUE(loader.Open(dir.File("mono.wav")));
     EXPECT_FALSE(loader.Stereo());
@@ -217,7 +225,7 @@ TEST_F(ArvLoadSaveTest, ResamplingFillsTheTargetLength)
     options.PCMFormat = {WaveFormatPcm, 2, 48000, 192000, 4, 16, {}};
     TTestSink sink;
     std::string why;
-    ASSERT_EQ(Save(dir.File("48k.wav"), 0, 44099, sink, why, nullptr, &options), TSaveResult::Done) << why;
+    ASSERT_EQ(Save(dir.File("48k.wav"), 0, 44099, sink, why, nullptr, &options), TTaskOutcome::Done) << why;
     TWavLoadRiffPCM loader;
     ASSERT_TRUE(loader.Open(dir.File("48k.wav")));
     EXPECT_EQ(loader.Frequency(), 48000);
@@ -230,7 +238,7 @@ TEST_F(ArvLoadSaveTest, SavingOverTheFileTheDocumentReadsFrom)
     const std::string file = dir.File("song.wav");
     TTestSink sink;
     std::string why;
-    ASSERT_EQ(Save(file, 0, 199999, sink, why), TSaveResult::Done);
+    ASSERT_EQ(Save(file, 0, 199999, sink, why), TTaskOutcome::Done);
     const std::vector<TStereoSample> before = Saved(file);
     std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
                                            std::filesystem::perms::group_read);
@@ -240,11 +248,11 @@ TEST_F(ArvLoadSaveTest, SavingOverTheFileTheDocumentReadsFrom)
     ASSERT_EQ(OpenAudioFile(file, wav, loader), OpenOk);
     TWavLoad* source = loader.get();
     wav.Store->Open("", std::move(loader), false);
-    ASSERT_EQ(Save(file, 0, wav.NumSamples - 1, sink, why), TSaveResult::Done) << why;
+    ASSERT_EQ(Save(file, 0, wav.NumSamples - 1, sink, why), TTaskOutcome::Done) << why;
     EXPECT_EQ(Saved(file).size(), before.size());
     EXPECT_EQ(Saved(file)[123456].Left, before[123456].Left);
     // And once more straight from the loader, from a frame inside the file.
-    ASSERT_EQ(Save(file, 1000, 150000, sink, why, source), TSaveResult::Done) << why;
+    ASSERT_EQ(Save(file, 1000, 150000, sink, why, source), TTaskOutcome::Done) << why;
     EXPECT_EQ(Saved(file)[0].Left, before[1000].Left);
     EXPECT_EQ(std::filesystem::status(file).permissions(),
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write | std::filesystem::perms::group_read);
@@ -257,14 +265,62 @@ TEST_F(ArvLoadSaveTest, AFailedOrCancelledSaveLeavesTheOldFile)
     WriteFileBytes(file, "the old file");
     TTestSink cancelling(50);
     std::string why;
-    EXPECT_EQ(Save(file, 0, 199999, cancelling, why), TSaveResult::Cancelled);
+    EXPECT_EQ(Save(file, 0, 199999, cancelling, why), TTaskOutcome::Cancelled);
     EXPECT_EQ(ReadFileBytes(file), "the old file");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
 
     TTestSink sink;
-    EXPECT_EQ(Save(dir.File("no-such-folder/x.wav"), 0, 10, sink, why), TSaveResult::Failed);
+    EXPECT_EQ(Save(dir.File("no-such-folder/x.wav"), 0, 10, sink, why), TTaskOutcome::Failed);
     EXPECT_NE(why.find("no-such-folder"), std::string::npos) << why;
 }
+
+// The source becomes unreadable half-way through a save: read through the store, where the
+// user answers the storage error with Abort, or straight from the loader. The save fails with
+// the reason, the old file stays as it was byte for byte, and the document stays modified.
+struct TBrokenSourceCase {
+    const char* Name;
+    bool Resample;
+    bool FromLoader;     // the save reads the loader itself instead of the store
+    const char* Reason;  // the start of the reason
+};
+
+class ArvLoadSaveBrokenSource : public ArvLoadSaveTest, public testing::WithParamInterface<TBrokenSourceCase> {};
+
+TEST_P(ArvLoadSaveBrokenSource, FailsWithTheReasonAndKeepsTheOldFile)
+{
+    const TBrokenSourceCase& c = GetParam();
+    const std::string file = dir.File("keep.wav");
+    TTestSink sink;
+    std::string why;
+    ASSERT_EQ(Save(file, 0, 199999, sink, why), TTaskOutcome::Done) << why;
+    const std::string before = ReadFileBytes(file);
+
+    TSignalLoader loader(200000, 44100, [](int64_t i) { return FrameAt(i); });
+    loader.FailFrom = 100000;
+    wav.Store->Open("", &loader, false);
+    wav.Modified = true;
+    TScriptedErrors errors({TFatalErrorAnswer::Abort});
+    TWavSaveOptions options;
+    if (c.Resample) {
+        options.PCMSet = true;
+        options.PCMFormat = {WaveFormatPcm, 2, 48000, 192000, 4, 16, {}};
+    }
+    EXPECT_EQ(Save(file, 0, 199999, sink, why, c.FromLoader ? &loader : nullptr, &options), TTaskOutcome::Failed);
+    EXPECT_EQ(why.rfind(c.Reason, 0), 0u) << why;
+    EXPECT_EQ(errors.Asked.size(), c.FromLoader ? 0u : 1u);
+    EXPECT_EQ(ReadFileBytes(file), before);
+    EXPECT_TRUE(wav.Modified);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
+    wav.Store->Close();   // before the loader it borrows goes
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ArvLoadSaveBrokenSource,
+    testing::Values(TBrokenSourceCase{"StoreAborted", false, false, WavTmpAbortedReason},
+                    TBrokenSourceCase{"StoreAbortedWhileResampling", true, false, WavTmpAbortedReason},
+                    TBrokenSourceCase{"LoaderFails", false, true, "the source cannot be read"},
+                    TBrokenSourceCase{"LoaderFailsWhileResampling", true, true, "the source cannot be read"}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(ArvLoadSaveTest, SaveAudioFileUnderTheProgressWindow)
 {

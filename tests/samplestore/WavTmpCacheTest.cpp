@@ -1,7 +1,7 @@
 #include "samplestore/WavTmpCache.h"
 
 #include "samplestore/FakeLoader.h"
-#include "samplestore/ScriptedErrors.h"
+#include "support/ScriptedErrors.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "samplestore/WavTmpFAT.h"
 
 #include "samplestore/FakeLoader.h"
-#include "samplestore/ScriptedErrors.h"
+#include "support/ScriptedErrors.h"
 #include "support/TestEnv.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "samplestore/WavTmpStream.h"
 
-#include "samplestore/ScriptedErrors.h"
+#include "support/ScriptedErrors.h"
 #include "support/TestEnv.h"
 
 #include <gtest/gtest.h>

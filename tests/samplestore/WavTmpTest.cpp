@@ -1,7 +1,7 @@
 #include "samplestore/WavTmp.h"
 
 #include "samplestore/FakeLoader.h"
-#include "samplestore/ScriptedErrors.h"
+#include "support/ScriptedErrors.h"
 #include "samplestore/WavTmpTempFiles.h"
 #include "support/TestEnv.h"
 
@@ -224,10 +224,25 @@ protected:
     TWavTmp dest;
 };
 
+// Records every report and asks to stop at the StopAt-th.
+class TRecordingSink final : public TProgressSink {
+public:
+    explicit TRecordingSink(size_t StopAt = 0) : stopAt(StopAt) {}
+    bool Report(const TTaskProgress& Progress) override
+    {
+        Reports.push_back(Progress);
+        return Reports.size() != stopAt;
+    }
+    std::vector<TTaskProgress> Reports;
+
+private:
+    size_t stopAt;
+};
+
 TEST_P(WavTmpCopy, WholeBlocks)
 {
     dest.PutFrame(5 * 65536, {1, 1});
-    EXPECT_TRUE(CopyRange(store, dest, 65536, 65536));
+    EXPECT_EQ(CopyRange(store, dest, 65536, 65536).Outcome(), TTaskOutcome::Done);
     for (int64_t i : {0, 1, 65535})
         EXPECT_TRUE(SameFrame(dest.GetFrame(i), SourceFrame(65536 + i))) << i;
     EXPECT_TRUE(SameFrame(dest.GetFrame(5 * 65536), {0, 0})); // Dest was cleared
@@ -235,43 +250,51 @@ TEST_P(WavTmpCopy, WholeBlocks)
 
 TEST_P(WavTmpCopy, ShiftedByTheStartOffset)
 {
-    std::vector<int> percents;
-    EXPECT_TRUE(CopyRange(store, dest, 100, 3 * 65536 - 1, {}, [&](int Percent, bool&) { percents.push_back(Percent); }));
+    TRecordingSink sink;
+    EXPECT_EQ(CopyRange(store, dest, 100, 3 * 65536 - 1, &sink).Outcome(), TTaskOutcome::Done);
     for (int64_t i : {0, 1, 65435, 65436, 65536, 2 * 65536 + 65435})
         EXPECT_TRUE(SameFrame(dest.GetFrame(i), SourceFrame(100 + i))) << i;
+    std::vector<int> percents;
+    std::vector<int64_t> positions;
+    for (const TTaskProgress& p : sink.Reports) {
+        percents.push_back(p.Percent);
+        positions.push_back(p.Position);
+    }
     EXPECT_EQ(percents, (std::vector<int>{33, 67, 100}));
+    EXPECT_EQ(positions, (std::vector<int64_t>{65635, 2 * 65536 + 99, 3 * 65536 - 1}));
 }
 
 TEST_P(WavTmpCopy, CancelledCopyIsNotDone)
 {
-    int events = 0;
-    const bool done = CopyRange(
-        store, dest, 0, 4 * 65536,
-        [&](TWavTmp& Sender, int, bool& Cancel) {
-            EXPECT_EQ(&Sender, &store);
-            Cancel = ++events == 2;
-        },
-        {});
-    EXPECT_FALSE(done);
-    EXPECT_EQ(events, 2);
+    TRecordingSink sink(2);
+    EXPECT_EQ(CopyRange(store, dest, 0, 4 * 65536, &sink).Outcome(), TTaskOutcome::Cancelled);
+    EXPECT_EQ(sink.Reports.size(), 2u);
     EXPECT_TRUE(SameFrame(dest.GetFrame(65536), SourceFrame(65536)));
     EXPECT_TRUE(SameFrame(dest.GetFrame(2 * 65536), {0, 0}));
 }
 
-TEST_P(WavTmpCopy, RefusesWrongArguments)
+TEST_P(WavTmpCopy, RefusesWrongArgumentsWithAReason)
 {
-    EXPECT_FALSE(CopyRange(store, dest, -1, 10));
-    EXPECT_FALSE(CopyRange(store, dest, 10, 9));
-    EXPECT_FALSE(CopyRange(store, store, 0, 10));
     TWavTmp closed;
-    EXPECT_FALSE(CopyRange(store, closed, 0, 10));
+    for (const TTaskResult& r : {CopyRange(store, dest, -1, 10), CopyRange(store, dest, 10, 9),
+                                 CopyRange(store, store, 0, 10), CopyRange(store, closed, 0, 10)}) {
+        EXPECT_EQ(r.Outcome(), TTaskOutcome::Failed);
+        EXPECT_FALSE(r.Reason().empty());
+    }
 }
 
-TEST_P(WavTmpCopy, AbortedSourceStopsTheCopy)
+// A read error of the source in the middle of the copy, answered with Abort: the copy fails
+// with the reason at that block and reports nothing further.
+TEST_P(WavTmpCopy, AbortedSourceFailsTheCopy)
 {
+    ASSERT_EQ(CopyRange(store, dest, 0, 65535).Outcome(), TTaskOutcome::Done); // block 0 is cached now
+    TRecordingSink sink;
     loader.FailReads = 1;
     TScriptedErrors errors({TFatalErrorAnswer::Abort});
-    EXPECT_FALSE(CopyRange(store, dest, 3 * 65536, 5 * 65536));
+    const TTaskResult r = CopyRange(store, dest, 0, 5 * 65536, &sink);
+    EXPECT_EQ(r.Outcome(), TTaskOutcome::Failed);
+    EXPECT_EQ(r.Reason(), WavTmpAbortedReason);
+    EXPECT_EQ(sink.Reports.size(), 1u);   // block 0 came from the cache, block 1 failed
     EXPECT_TRUE(store.Aborted());
     EXPECT_FALSE(store.Opened());
     EXPECT_EQ(errors.Asked.size(), 1u);

@@ -223,17 +223,17 @@ TEST_F(PeaksManView, HitTests)
     man.SetPosition(100000);
     RunQueued();
     const TWavTmpPeaksPaintData& d = man.PaintData();
-    EXPECT_EQ(man.HitTest(0, 0, 30, 2), d.ViewStart);
-    EXPECT_EQ(man.HitTest(1, 399, 30, 2), d.ViewStop);
-    EXPECT_EQ(man.HitTest(2, 399, 5, 2), d.ViewStop);
-    EXPECT_EQ(man.HitTest(0, 400, 30, 2), TWavTmpPeaksMan::NoHit);
-    EXPECT_EQ(man.HitTest(3, 10, 30, 2), TWavTmpPeaksMan::NoHit);
-    EXPECT_EQ(man.HitTest(0, 10, 59, 0), 0);
-    EXPECT_EQ(man.HitTest(0, 10, 60, 0), TWavTmpPeaksMan::NoHit);
-    EXPECT_EQ(man.HitTest(0, 10, 10, 1), TWavTmpPeaksMan::NoHit);
-    // Kind 3 answers inside the cursor band with the frame under the cursor itself.
-    EXPECT_EQ(man.HitTest(0, 204, 10, 3), man.HitTest(0, 200, 10, 2));
-    EXPECT_EQ(man.HitTest(0, 190, 10, 3), TWavTmpPeaksMan::NoHit);
+    constexpr THitTestKind inArea = THitTestKind::InArea, frameAt = THitTestKind::FrameAt;
+    EXPECT_EQ(man.HitTest(0, 0, 30, frameAt), d.ViewStart);
+    EXPECT_EQ(man.HitTest(1, 399, 30, frameAt), d.ViewStop);
+    EXPECT_EQ(man.HitTest(2, 399, 5, frameAt), d.ViewStop);
+    EXPECT_EQ(man.HitTest(0, 400, 30, frameAt), TWavTmpPeaksMan::NoHit);
+    EXPECT_EQ(man.HitTest(3, 10, 30, frameAt), TWavTmpPeaksMan::NoHit);
+    EXPECT_EQ(man.HitTest(0, 10, 59, inArea), 0);
+    EXPECT_EQ(man.HitTest(0, 10, 60, inArea), TWavTmpPeaksMan::NoHit);
+    // The cursor's band answers with the frame under the cursor itself.
+    EXPECT_EQ(man.HitTest(0, 204, 10, THitTestKind::CursorFrame), man.HitTest(0, 200, 10, frameAt));
+    EXPECT_EQ(man.HitTest(0, 190, 10, THitTestKind::CursorFrame), TWavTmpPeaksMan::NoHit);
 }
 
 TEST(PeaksManCompletion, PeaksAreCompletedOneBlockPerCall)

@@ -2,7 +2,7 @@
 // A test document on a generated signal, and the canvases of one wave view.
 #include "samplestore/WavTmp.h"
 #include "waveview/Canvas.h"
-#include "waveview/SignalLoader.h"
+#include "support/SignalLoader.h"
 #include "waveview/WavTmpPeaksPaint.h"
 
 #include <QColor>

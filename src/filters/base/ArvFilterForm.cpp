@@ -441,6 +441,19 @@ void TFilterForm::ShowChannelSelectionError()
     QMessageBox::critical(this, windowTitle(), GeneralTexts->Text("ErrMsgChannelSelection"));
 }
 
+bool TFilterForm::RunFinished(TTaskResult Result)
+{
+    RunResult = std::move(Result);
+    if (RunResult == TTaskOutcome::Failed && !Unattended)
+        ShowFailure(GeneralTexts->Text("ErrMsgFilterFailed"), RunResult.Reason());
+    return RunResult == TTaskOutcome::Done;
+}
+
+void TFilterForm::ShowFailure(const QString& Text, const std::string& Reason)
+{
+    QMessageBox::critical(this, windowTitle(), Text + QStringLiteral("\n\n") + QString::fromStdString(Reason));
+}
+
 void TFilterForm::SetProfileName(const std::string& Name)
 {
     const size_t first = Name.find_first_not_of(" \t");
@@ -587,12 +600,20 @@ bool TFilterForm::PreviewCopy(TWavTmp& Source, TWavTmp& Excerpt, int64_t Start)
     SetProgressRange(0, 100);
     ReportProgress({}, 0);
     const std::string text = PreviewText.toStdString();
-    for (int64_t i = 0; i < DocumentLength && !Cancelled; ++i) {
+    bool lost = false;
+    for (int64_t i = 0; i < DocumentLength && !Cancelled && !lost; ++i) {
         Excerpt.PutFrame(i, Source.GetFrame(Start + i));
-        if ((i & 0xFFF) == 0xFFF)
+        if ((i & 0xFFF) == 0xFFF) {
+            lost = Source.Aborted() || Excerpt.Aborted();
             ReportProgress(text, i);
+        }
     }
     ReportProgress(text, RangeEnd);
+    // A store that closed under the copy would leave silence to filter and play.
+    if (lost || Source.Aborted() || Excerpt.Aborted()) {
+        ShowFailure(GeneralTexts->Text("ErrMsgPreviewFailed"), WavTmpAbortedReason);
+        return false;
+    }
     return !Cancelled;
 }
 
@@ -635,16 +656,19 @@ void TFilterForm::PreviewPlay(int Device)
 {
     const TWavIOFactoryType kind = WavIOFactoryTypeFromInt(ReadAudioDriverMode()).value_or(TWavIOFactoryType::Pcm);
     const std::unique_ptr<TWavOut> out = TWavIOFactory::CreateOutput(kind);
-    if (!out)
+    if (out) {
+        out->SetWindow(this);
+        out->SetDevNr(Device);
+        out->SetFrequency(SampleRate);
+        out->SetBitsPerSample(ReadPlayBits());
+        out->SetChannels(Stereo ? 2 : 1);
+        out->SetOpen(true);
+    }
+    if (!out || !out->Open()) {
+        ShowFailure(GeneralTexts->Text("ErrMsgPreviewFailed"),
+                    out ? out->LastError() : "no output device of this kind is available");
         return;
-    out->SetWindow(this);
-    out->SetDevNr(Device);
-    out->SetFrequency(SampleRate);
-    out->SetBitsPerSample(ReadPlayBits());
-    out->SetChannels(Stereo ? 2 : 1);
-    out->SetOpen(true);
-    if (!out->Open())
-        return;
+    }
     out->SetStart(true);
 
     PreviewPlaying = true;

@@ -100,7 +100,7 @@ public:
 
     // The progress routine of every filter loop; false once the run is to stop.
     bool ReportProgress(std::string_view Text, int64_t Position);
-    bool Report(std::string_view Text, int64_t Position) override { return ReportProgress(Text, Position); }
+    bool Report(const TTaskProgress& Progress) override { return ReportProgress(Progress.Text, Progress.Position); }
     void SetProgressRange(int Low, int High);
     void SetProgress(double Percent);
     void AbortProcessing();
@@ -113,6 +113,9 @@ public:
     enum class TFormPosition { Designed, ScreenCenter, MainFormCenter, ProgressArea };
     void SetFormPosition(TFormPosition Value) { formPosition = Value; }
     void ShowChannelSelectionError();
+    // The end of every Execute: keeps Result in RunResult and, with a user, tells of a failure
+    // and its reason in a box. True when the run was done.
+    bool RunFinished(TTaskResult Result);
 
     // Profiles.
     void SetProfileName(const std::string& Name);
@@ -139,6 +142,7 @@ public:
     bool Unattended = false;        // no user: filters ask no questions
     bool CancelOnClose = true;      // closing the form cancels the run
     bool Modified = false;          // the run changed the store
+    TTaskResult RunResult = TTaskResult::Done();   // of the last run; unattended callers log a failure
     TProgressEvent OnProgress;      // the shown percentage changed
     TNotifyEvent OnSelectAll;       // the filter asks for the whole document as its range
     TNotifyEvent OnPause;           // Pause was toggled, or the form was closed while running
@@ -216,6 +220,7 @@ protected:
 
 private:
     void ResetProgress(int64_t Position);
+    void ShowFailure(const QString& Text, const std::string& Reason);
     void StartAnimation(bool On);
     void FreeProgressWindow();
     void SetApplicationTitle(int Percent);

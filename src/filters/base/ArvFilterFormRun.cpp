@@ -32,9 +32,33 @@ void TFilterRun::WriteFrame(int64_t Index, TStereoSample Frame)
 
 bool TFilterRun::ReportProgress(std::string_view Text, int64_t Position)
 {
-    if (!cancelled && !sink->Report(Text, Position))
-        cancelled = true;
-    return !cancelled;
+    if (Stopped())
+        return false;
+    if (store->Aborted()) {
+        state = TTaskResult::Failed(WavTmpAbortedReason);
+        return false;
+    }
+    const double share = range.Length() > 0 ? double(Position - range.Start + 1) / double(range.Length()) : 1.0;
+    const int percent = int(std::lrint(std::clamp(share, 0.0, 1.0) * 100.0));
+    if (!sink->Report({Text, Position, percent}))
+        state = TTaskResult::Cancelled();
+    return !Stopped();
+}
+
+void TFilterRun::Fail(std::string Reason)
+{
+    if (state == TTaskOutcome::Done)
+        state = TTaskResult::Failed(std::move(Reason));
+}
+
+bool TFilterRun::Stopped() const { return state != TTaskOutcome::Done || store->Aborted(); }
+
+TTaskResult TFilterRun::Result() const
+{
+    // A storage error beats a cancel: the user must learn that the range was not processed.
+    if (store->Aborted() && state != TTaskOutcome::Failed)
+        return TTaskResult::Failed(WavTmpAbortedReason);
+    return state;
 }
 
 void TFilterProgressMeter::SetProgressRange(int Low, int High)

@@ -3,15 +3,15 @@
 // choice, frame writer, progress and cancel) and the arithmetic of the progress display. The
 // window, a batch job or a test supplies the progress sink; nothing here knows a window.
 #include "dsp/StereoSample.h"
+#include "samplestore/TaskProgress.h"
 
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 class TWavTmp;
-
-enum class TRunResult { Done, Cancelled, Failed };
 
 // First and last frame of a range, both included.
 struct TFrameRange {
@@ -36,16 +36,6 @@ struct TChannelChoice {
     }
 };
 
-// Implemented by the window, a batch job or a test.
-class TProgressSink {
-public:
-    // Called by the filter loops at intervals; false: stop the run.
-    virtual bool Report(std::string_view Text, int64_t Position) = 0;
-
-protected:
-    ~TProgressSink() = default;
-};
-
 class TFilterRun {
 public:
     TFilterRun(TWavTmp& Store, TFrameRange Range, TChannelChoice Channels, TProgressSink& Sink);
@@ -59,20 +49,25 @@ public:
     // its stored sample whatever the filter computed. Frames outside the range are not written:
     // the caller saved only the range for its undo step.
     void WriteFrame(int64_t Index, TStereoSample Frame);
-    // False once the sink has asked to stop; the run stays cancelled from then on.
+    // Reports to the sink with the share of the range done. False once the sink has asked to
+    // stop or the store has closed after a storage error; the run stays stopped from then on.
     bool ReportProgress(std::string_view Text, int64_t Position);
+    // An engine's own failure; the run stops.
+    void Fail(std::string Reason);
 
-    bool Cancelled() const { return cancelled; }
+    // Cancelled or failed: the loops leave off.
+    bool Stopped() const;
     bool Wrote() const { return wrote; }
-    // What the run comes to: a cancelled run is never done.
-    TRunResult Result() const { return cancelled ? TRunResult::Cancelled : TRunResult::Done; }
+    // What the run comes to: a cancelled run is never done, and a run whose store closed under
+    // it has failed, whenever that happened.
+    TTaskResult Result() const;
 
 private:
     TWavTmp* store;
     TFrameRange range;
     TChannelChoice channels;
     TProgressSink* sink;
-    bool cancelled = false;
+    TTaskResult state = TTaskResult::Done();
     bool wrote = false;
 };
 

@@ -270,12 +270,12 @@ bool TClickFilter::Execute()
     LastStatsTick = Now();
     ShowStatistics();
     TFilterRun run = MakeRun();
-    const TRunResult result = engine.Run(run);
+    TTaskResult result = engine.Run(run);
     // Extraction rewrites the range even when nothing was repaired: the document changed.
     Modified = run.Wrote();
     ShowStatistics();
     EndRun();
-    return result == TRunResult::Done;
+    return RunFinished(std::move(result));
 }
 
 void TClickFilter::BtnCancelClick()

@@ -194,7 +194,7 @@ bool TClickFilterEngine::Query(int Channel, int64_t BufStart)
     observer->StatisticsChanged(true);
     run->ReportProgress(statusText + " " + texts.Channel + " " + std::to_string(Channel + 1), BufStart);
     const TClickFilterObserver::TAnswer answer =
-        run->Cancelled() ? TClickFilterObserver::TAnswer::Cancel : observer->AskRepair(Channel, BufStart);
+        run->Stopped() ? TClickFilterObserver::TAnswer::Cancel : observer->AskRepair(Channel, BufStart);
     if (answer == TClickFilterObserver::TAnswer::All)
         allPressed = true;
     run->ReportProgress(statusText, clickScan.Position());
@@ -235,7 +235,7 @@ void TClickFilterEngine::Advance(TClickFilterScan& Scan)
     Scan.ProcessFrame(frame);
 }
 
-TRunResult TClickFilterEngine::Run(TFilterRun& Run)
+TTaskResult TClickFilterEngine::Run(TFilterRun& Run)
 {
     run = &Run;
     const TFrameRange range = Run.Range();
@@ -267,7 +267,7 @@ TRunResult TClickFilterEngine::Run(TFilterRun& Run)
 
     // 4.-6. The pop scan runs ahead; the click scan follows at three pop latencies, on audio
     // whose pops are already repaired.
-    if (!Run.Cancelled()) {
+    if (!Run.Stopped()) {
         const int64_t lag = std::lrint(3.0 * popScan.Detector(0)->GetLatency());
         int64_t p = range.Start;
         int64_t frames = 0;
@@ -299,10 +299,10 @@ TRunResult TClickFilterEngine::Run(TFilterRun& Run)
             }
     }
 
-    // 7. A cancelled run converts what both scans have passed.
+    // 7. A stopped run converts what both scans have passed.
     if (extracting) {
         int64_t limit = range.End;
-        if (Run.Cancelled()) {
+        if (Run.Stopped()) {
             if (settings.PopDetect)
                 limit = std::min(limit, popScan.Position());
             if (settings.ClickDetect)

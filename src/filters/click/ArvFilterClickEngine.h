@@ -96,7 +96,7 @@ public:
     void SetObserver(TClickFilterObserver* Value) { observer = Value; }
     bool AskBeforeRepair = false;
 
-    TRunResult Run(TFilterRun& Run);
+    TTaskResult Run(TFilterRun& Run);
 
     const TClickFilterStatistics& Statistics() const { return stats; }
     TClickFilterStatistics& Statistics() { return stats; }

@@ -492,14 +492,13 @@ bool TFFTNoiseFilterForm::Execute()
     InteractivePanel->hide();
     ApplyRegionPressed = ApplyAllPressed = false;
     engine.OnProgressRange = [this](int low, int high) { SetProgressRange(low, high); };
-    engine.OnIdle = [] { ProcessMessagesSleep(0); };
 
     // 3.-4.
     TFilterRun extraction = MakeRun();
-    bool done = engine.ExtractProfile(extraction) == TRunResult::Done;
+    TTaskResult result = engine.ExtractProfile(extraction);
 
     // 5.-7.
-    if (done) {
+    if (result == TTaskOutcome::Done) {
         InfoPaintBox->update();
         if (!Unattended && cbQuery->isChecked() && !ApplyRegionPressed && !ApplyAllPressed)
             WaitForApply();
@@ -509,20 +508,19 @@ bool TFFTNoiseFilterForm::Execute()
             RangeStart = 0;
             RangeEnd = DocumentLength - 1;
         }
-        done = false;
+        result = TTaskResult::Cancelled();
         if (!Cancelled) {
             TFilterRun pass = MakeRun();
-            done = engine.Reduce(pass) == TRunResult::Done;
+            result = engine.Reduce(pass);
             Modified = pass.Wrote();
         }
     }
     engine.OnProgressRange = nullptr;
-    engine.OnIdle = nullptr;
     SetProgressRange(0, 100);
     EndRun();
     // 8.
     resize(width(), savedHeight);
-    return done;
+    return RunFinished(std::move(result));
 }
 
 void TFFTNoiseFilterForm::InfoPaintBoxPaint()

@@ -169,7 +169,7 @@ void TFFTNoiseFilterEngine::BuildFrequencyMask()
     pass.BuildFrequencyMask(o, sampleRate, MdctSize());
 }
 
-TRunResult TFFTNoiseFilterEngine::ExtractProfile(TFilterRun& Run)
+TTaskResult TFFTNoiseFilterEngine::ExtractProfile(TFilterRun& Run)
 {
     BuildFrequencyMask();
     const TFrameRange range = Run.Range();
@@ -191,11 +191,18 @@ TRunResult TFFTNoiseFilterEngine::ExtractProfile(TFilterRun& Run)
     p.SetNoiseLimit(settings.NoiseLimitEnabled ? settings.NoiseLimit : 0);
     p.SetMinNoise(settings.NoiseMinimum);
 
-    p.OnRead = [&Run](int64_t position, std::span<TStereoSample> buffer) {
+    // The profiler stops after the block at which the run stopped: a store closed under it
+    // reads as silence, which is no noise to learn.
+    p.OnRead = [&Run, &p](int64_t position, std::span<TStereoSample> buffer) {
         for (size_t i = 0; i < buffer.size(); ++i)
             buffer[i] = Run.ReadFrame(position + int64_t(i));
+        if (Run.Stopped())
+            p.Cancel();
     };
-    p.OnProgress = [&](int kind, int percent, int thresholdPercent, int phases, int phaseIndex, int channel) {
+    std::string text = texts.ProgressVolume;
+    int64_t position = range.Start;
+    p.OnProgress = [&](TFFTNoiseProgressKind kind, int percent, int thresholdPercent, int phases, int phaseIndex,
+                       int channel) {
         // Each phase fills its share of the lower half of the gauge.
         const int low = int(std::lrint(100.0 * phaseIndex / (2.0 * phases)));
         int high = int(std::lrint(100.0 * (phaseIndex + 1) / (2.0 * phases)));
@@ -203,30 +210,36 @@ TRunResult TFFTNoiseFilterEngine::ExtractProfile(TFilterRun& Run)
             --high;
         if (OnProgressRange)
             OnProgressRange(low, high);
-        std::string text;
         switch (kind) {
-        case 0: text = texts.ProgressVolume; break;
-        case 1: text = texts.ProgressRandom + "   " + std::to_string(thresholdPercent) + "%"; break;
-        case 2: text = texts.ProgressOptimize; break;
-        case 3: text = texts.ProgressNoise; break;
-        default: text = texts.ProgressProfile; break;
+        case TFFTNoiseProgressKind::Levels: text = texts.ProgressVolume; break;
+        case TFFTNoiseProgressKind::RandomSampling:
+            text = texts.ProgressRandom + "   " + std::to_string(thresholdPercent) + "%";
+            break;
+        case TFFTNoiseProgressKind::Optimising: text = texts.ProgressOptimize; break;
+        case TFFTNoiseProgressKind::Refining: text = texts.ProgressNoise; break;
+        case TFFTNoiseProgressKind::Profiling: text = texts.ProgressProfile; break;
         }
         if (channel < 2)
             text = texts.Channel + " " + std::to_string(channel + 1) + " : " + text;
-        const int64_t position = range.Start + std::llrint(percent / 100.0 * double(range.End - range.Start));
+        position = range.Start + std::llrint(percent / 100.0 * double(range.End - range.Start));
         if (!Run.ReportProgress(text, position))
             p.Cancel();
     };
-    p.OnIdle = OnIdle;
-    const bool done = p.ExtractProfile();
+    // Nothing new to show: the run's sink still lets events run, pauses and takes a cancel.
+    p.OnIdle = [&] {
+        if (!Run.ReportProgress(text, position))
+            p.Cancel();
+    };
+    TTaskResult result = p.ExtractProfile();
     // The handlers refer to this run only.
     p.OnRead = nullptr;
     p.OnProgress = nullptr;
     p.OnIdle = nullptr;
-    return done ? TRunResult::Done : TRunResult::Cancelled;
+    // The profiler only knows that it was stopped; the run knows whether by a cancel or a failure.
+    return result == TTaskOutcome::Cancelled ? Run.Result() : result;
 }
 
-TRunResult TFFTNoiseFilterEngine::Reduce(TFilterRun& Run)
+TTaskResult TFFTNoiseFilterEngine::Reduce(TFilterRun& Run)
 {
     if (OnProgressRange)
         OnProgressRange(50, 100);
@@ -238,12 +251,12 @@ TRunResult TFFTNoiseFilterEngine::Reduce(TFilterRun& Run)
     return pass.Run(Run, mdct, profiler, o);
 }
 
-TRunResult TFFTNoiseFilterEngine::Run(TFilterRun& Run)
+TTaskResult TFFTNoiseFilterEngine::Run(TFilterRun& Run)
 {
     if (Run.Range().Length() < MinimumFrames())
-        return TRunResult::Failed;
-    const TRunResult extracted = ExtractProfile(Run);
-    if (extracted != TRunResult::Done)
+        return TTaskResult::Failed("the range is shorter than " + std::to_string(MinimumFrames()) + " frames");
+    TTaskResult extracted = ExtractProfile(Run);
+    if (extracted != TTaskOutcome::Done)
         return extracted;
     return Reduce(Run);
 }

@@ -100,17 +100,16 @@ public:
     // The share of the gauge (0..100) a phase fills: the extraction the lower half, the pass
     // the upper half.
     std::function<void(int Low, int High)> OnProgressRange;
-    // Called while the profiler has nothing new to report.
-    std::function<void()> OnIdle;
 
-    // Learns the noise of the run's range; Cancelled leaves zero profiles.
-    TRunResult ExtractProfile(TFilterRun& Run);
+    // Learns the noise of the run's range; a run that stops (Cancelled or Failed) leaves zero
+    // profiles.
+    TTaskResult ExtractProfile(TFilterRun& Run);
     // Removes the learned noise from the run's range (which may be another range than the
     // one the profile was learned from).
-    TRunResult Reduce(TFilterRun& Run);
+    TTaskResult Reduce(TFilterRun& Run);
     // Both in a row, for callers without a user. Failed when the range is shorter than
     // MinimumFrames: nothing is then read or written.
-    TRunResult Run(TFilterRun& Run);
+    TTaskResult Run(TFilterRun& Run);
 
 private:
     void ApplySize();

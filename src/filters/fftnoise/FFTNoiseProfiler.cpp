@@ -122,7 +122,7 @@ void TFFTNoiseProfiler::UpdateBins()
         interpLoBin = interpHiBin - 1;
 }
 
-bool TFFTNoiseProfiler::ReportProgress(int Kind, int Channel, double Fraction, int PhaseIndex)
+bool TFFTNoiseProfiler::ReportProgress(TFFTNoiseProgressKind Kind, int Channel, double Fraction, int PhaseIndex)
 {
     const int percent = Round(Fraction * 100.0);
     if (Stereo && PhaseIndex > 1)
@@ -199,10 +199,10 @@ bool TFFTNoiseProfiler::NoiseLike(int Channel, double Mean) const
     return Mean >= meanMin[c] / 4 && relative < threshold;
 }
 
-bool TFFTNoiseProfiler::ExtractProfile()
+TTaskResult TFFTNoiseProfiler::ExtractProfile()
 {
     if (!OnRead)
-        return false;
+        return TTaskResult::Failed("the noise profiler has no source to read");
     profileMean = {};
     for (int c = 0; c < 2; ++c) {
         std::ranges::fill(profile[size_t(c)], 0.0);
@@ -222,9 +222,9 @@ bool TFFTNoiseProfiler::ExtractProfile()
     for (int c = FirstChannel; c <= LastChannel; ++c)
         BuildProfile(c);
     if (canceled)
-        return false;
+        return TTaskResult::Cancelled();
     BuildSubtractProfile();
-    return true;
+    return TTaskResult::Done();
 }
 
 void TFFTNoiseProfiler::MeasureLevels()
@@ -245,7 +245,7 @@ void TFFTNoiseProfiler::MeasureLevels()
     };
     for (int64_t p = RangeStart; p < RangeEnd - blockFrames; p += blockFrames) {
         measure(p);
-        if (ReportProgress(0, 255, double(p + blockFrames - RangeStart) / double(RangeEnd - RangeStart), 0))
+        if (ReportProgress(TFFTNoiseProgressKind::Levels, 255, double(p + blockFrames - RangeStart) / double(RangeEnd - RangeStart), 0))
             return;
     }
     // A range shorter than one full block is measured by the block at its start, so that the
@@ -301,7 +301,7 @@ void TFFTNoiseProfiler::RandomSample()
         }
         // A channel not profiled counts as far as the profiled one.
         const int counted = candidateCount[size_t(FirstChannel & 1)] + candidateCount[size_t(LastChannel & 1)];
-        if (ReportProgress(1, 255, counted / 200.0, 1))
+        if (ReportProgress(TFFTNoiseProgressKind::RandomSampling, 255, counted / 200.0, 1))
             return;
     }
 }
@@ -386,7 +386,7 @@ void TFFTNoiseProfiler::Refine(int Channel)
                 e = 16;
             p += n / e;
         }
-        if (ReportProgress(3, Channel, double(p - RangeStart) / double(RangeEnd - RangeStart), 2))
+        if (ReportProgress(TFFTNoiseProgressKind::Refining, Channel, double(p - RangeStart) / double(RangeEnd - RangeStart), 2))
             return;
         d = e;
     }

@@ -5,6 +5,7 @@
 // to subtract from each MDCT bin during noise reduction.
 #include "dsp/StereoSample.h"
 #include "dsp/mdctpro2.h"
+#include "samplestore/TaskProgress.h"
 
 #include <array>
 #include <cstdint>
@@ -13,6 +14,9 @@
 #include <span>
 #include <vector>
 
+// The phases an extraction reports progress for.
+enum class TFFTNoiseProgressKind { Levels, RandomSampling, Optimising, Refining, Profiling };
+
 class TFFTNoiseProfiler {
 public:
     static constexpr int MaxBins = 8192;        // per-bin arrays hold this many whatever N is
@@ -20,10 +24,9 @@ public:
 
     // Fill Buffer with Buffer.size() stereo frames from frame Position.
     using TReadEvent = std::function<void(int64_t Position, std::span<TStereoSample> Buffer)>;
-    // Kind: 0 levels, 1 random sampling, 3 refining; Channel 255 when the phase covers every
-    // channel or the source is mono.
-    using TProgressEvent =
-        std::function<void(int Kind, int Percent, int ThresholdPercent, int Phases, int PhaseIndex, int Channel)>;
+    // Channel 255 when the phase covers every channel or the source is mono.
+    using TProgressEvent = std::function<void(TFFTNoiseProgressKind Kind, int Percent, int ThresholdPercent, int Phases,
+                                              int PhaseIndex, int Channel)>;
     using TIdleEvent = std::function<void()>;
 
     TFFTNoiseProfiler();
@@ -54,8 +57,8 @@ public:
     // What the filter window draws: the profile in full-scale amplitude.
     double GetProfileValue(int Channel, int Bin) const;
 
-    // Runs the whole extraction; false when cancelled or without a reader.
-    bool ExtractProfile();
+    // Runs the whole extraction: Cancelled after Cancel, Failed without a reader.
+    TTaskResult ExtractProfile();
     // Sampling is random; a fixed seed makes a run repeatable.
     void SetSeed(uint32_t Seed) { random.seed(Seed); }
 
@@ -99,7 +102,7 @@ private:
     };
 
     void UpdateBins();
-    bool ReportProgress(int Kind, int Channel, double Fraction, int PhaseIndex);
+    bool ReportProgress(TFFTNoiseProgressKind Kind, int Channel, double Fraction, int PhaseIndex);
     void Idle();
     TBlockLevels ReadBlock(int64_t Position);
     void AnalyseBlock(int Channel);   // the block read last; its spectrum in mdct's magnitudes

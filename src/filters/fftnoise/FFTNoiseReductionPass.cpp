@@ -59,14 +59,14 @@ void TFFTNoiseReductionPass::BuildFrequencyMask(const TFFTNoiseMaskOptions& Opti
     }
 }
 
-TRunResult TFFTNoiseReductionPass::Run(TFilterRun& Run, TMDCTpro2Stereo& Mdct, const TFFTNoiseProfiler& Profiler,
-                                       const TFFTNoisePassOptions& Options)
+TTaskResult TFFTNoiseReductionPass::Run(TFilterRun& Run, TMDCTpro2Stereo& Mdct, const TFFTNoiseProfiler& Profiler,
+                                        const TFFTNoisePassOptions& Options)
 {
-    if (Run.Cancelled())
-        return TRunResult::Cancelled;
+    if (Run.Stopped())
+        return Run.Result();
     const int n = Mdct.Size();
     if (n <= 0)
-        return TRunResult::Failed;
+        return TTaskResult::Failed("the transform has no size");
     const TFrameRange range = Run.Range();
     const TChannelChoice channels = Run.Channels();
 
@@ -97,7 +97,7 @@ TRunResult TFFTNoiseReductionPass::Run(TFilterRun& Run, TMDCTpro2Stereo& Mdct, c
     const std::span<TStereoSample> input = Mdct.InputBlock();
     const std::span<TStereoSample> output = Mdct.OutputBlock();
     // 4.
-    while (!Run.Cancelled() && writePos <= range.End) {
+    while (!Run.Stopped() && writePos <= range.End) {
         for (int k = 0; k < n; ++k)
             input[size_t(k)] = Run.ReadFrame(readPos + k);
         readPos += n;

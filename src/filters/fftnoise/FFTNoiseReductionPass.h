@@ -40,8 +40,8 @@ public:
     std::span<const double> FrequencyMask() const { return mask; }
 
     // Runs the run's range through Mdct (sized by the caller) with the profiler's results.
-    // Frames already written stay written when the run is cancelled.
-    TRunResult Run(TFilterRun& Run, TMDCTpro2Stereo& Mdct, const TFFTNoiseProfiler& Profiler,
+    // Frames already written stay written when the run stops.
+    TTaskResult Run(TFilterRun& Run, TMDCTpro2Stereo& Mdct, const TFFTNoiseProfiler& Profiler,
                    const TFFTNoisePassOptions& Options);
 
 private:

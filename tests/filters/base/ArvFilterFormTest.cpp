@@ -59,9 +59,9 @@ public:
             run.WriteFrame(i, f);
         }
         Modified = run.Wrote();
-        const TRunResult result = run.Result();
+        TTaskResult result = run.Result();
         EndRun();
-        return result == TRunResult::Done;
+        return RunFinished(std::move(result));
     }
 
     double Gain = 0.5;

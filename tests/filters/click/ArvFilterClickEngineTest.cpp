@@ -3,6 +3,7 @@
 #include "filters/click/ClickDocument.h"
 #include "support/Clicks.h"
 #include "support/Signals.h"
+#include "support/TaskResultPrinter.h"
 
 #include <gtest/gtest.h>
 
@@ -15,10 +16,10 @@ namespace {
 struct TestSink : TProgressSink {
     int64_t StopAt = INT64_MAX;
     int Reports = 0;
-    bool Report(std::string_view, int64_t position) override
+    bool Report(const TTaskProgress& Progress) override
     {
         ++Reports;
-        return position < StopAt;
+        return Progress.Position < StopAt;
     }
 };
 
@@ -35,11 +36,11 @@ struct Asker : TClickFilterObserver {
     }
 };
 
-TRunResult RunEngine(TClickFilterEngine& engine, ClickDocument& doc, TFrameRange range, TChannelChoice channels,
+TTaskResult RunEngine(TClickFilterEngine& engine, ClickDocument& doc, TFrameRange range, TChannelChoice channels,
                      TestSink& sink, bool* wrote = nullptr)
 {
     TFilterRun run(doc.Store, range, channels, sink);
-    const TRunResult r = engine.Run(run);
+    const TTaskResult r = engine.Run(run);
     if (wrote)
         *wrote = run.Wrote();
     return r;
@@ -51,7 +52,7 @@ TEST(ClickFilterEngine, RepairsClicksAndPopsInBothChannels)
     TClickFilterEngine engine;
     TestSink sink;
     bool wrote = false;
-    EXPECT_EQ(RunEngine(engine, doc, doc.Whole(), {true, {true, true}}, sink, &wrote), TRunResult::Done);
+    EXPECT_EQ(RunEngine(engine, doc, doc.Whole(), {true, {true, true}}, sink, &wrote), TTaskOutcome::Done);
     EXPECT_TRUE(wrote);
     EXPECT_TRUE(engine.Modified());
     EXPECT_GT(sink.Reports, 100);
@@ -71,7 +72,7 @@ TEST(ClickFilterEngine, CleanAudioStaysUntouched)
     TClickFilterEngine engine;
     TestSink sink;
     bool wrote = true;
-    EXPECT_EQ(RunEngine(engine, doc, doc.Whole(), {true, {true, true}}, sink, &wrote), TRunResult::Done);
+    EXPECT_EQ(RunEngine(engine, doc, doc.Whole(), {true, {true, true}}, sink, &wrote), TTaskOutcome::Done);
     EXPECT_FALSE(wrote);
     EXPECT_EQ(engine.Statistics().ClickCount + engine.Statistics().PopCount, 0);
     EXPECT_EQ(doc.Channel(0), doc.Damaged[0]);
@@ -156,7 +157,7 @@ TEST(ClickFilterEngine, CancelStopsTheWalk)
     TestSink sink;
     sink.StopAt = doc.Length / 2;
     bool wrote = false;
-    EXPECT_EQ(RunEngine(engine, doc, doc.Whole(), {true, {true, true}}, sink, &wrote), TRunResult::Cancelled);
+    EXPECT_EQ(RunEngine(engine, doc, doc.Whole(), {true, {true, true}}, sink, &wrote), TTaskOutcome::Cancelled);
     EXPECT_TRUE(wrote);
     const std::vector<float> after = doc.Channel(0);
     int repairedEarly = 0;
@@ -184,7 +185,7 @@ TEST(ClickFilterEngine, ExtractionLeavesOnlyTheRemovedDisturbances)
     s.ExtractClicks = true;
     engine.SetSettings(s);
     bool wrote = false;
-    EXPECT_EQ(RunEngine(engine, extract, extract.Whole(), {true, {true, true}}, sink, &wrote), TRunResult::Done);
+    EXPECT_EQ(RunEngine(engine, extract, extract.Whole(), {true, {true, true}}, sink, &wrote), TTaskOutcome::Done);
     EXPECT_TRUE(wrote);
     for (int c = 0; c < 2; ++c) {
         const std::vector<float> repaired = plain.Channel(c), extracted = extract.Channel(c);
@@ -230,8 +231,8 @@ TEST_P(EngineQueries, TheAnswerDecidesEachRepair)
     engine.SetObserver(&asker);
     engine.AskBeforeRepair = true;
     TestSink sink;
-    const TRunResult r = RunEngine(engine, doc, doc.Whole(), {true, {true, true}}, sink);
-    EXPECT_EQ(r, TRunResult::Done);
+    const TTaskResult r = RunEngine(engine, doc, doc.Whole(), {true, {true, true}}, sink);
+    EXPECT_EQ(r, TTaskOutcome::Done);
     if (c.AskedOnce) {
         EXPECT_EQ(asker.Asked, 1);
     } else {
@@ -256,7 +257,7 @@ TEST(ClickFilterEngine, BothDetectionsOffReadNothing)
     s.ClickDetect = s.PopDetect = false;
     engine.SetSettings(s);
     TestSink sink;
-    EXPECT_EQ(RunEngine(engine, doc, doc.Whole(), {true, {true, true}}, sink), TRunResult::Done);
+    EXPECT_EQ(RunEngine(engine, doc, doc.Whole(), {true, {true, true}}, sink), TTaskOutcome::Done);
     EXPECT_EQ(sink.Reports, 0);
     EXPECT_EQ(doc.Channel(0), doc.Damaged[0]);
 }

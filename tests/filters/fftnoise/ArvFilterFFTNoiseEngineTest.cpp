@@ -94,7 +94,7 @@ TEST_P(FFTNoiseQuality, LowersTheNoiseAndKeepsTheTone)
     engine.Profiler().SetSeed(5);
     TStopAtSink sink;
     TFilterRun run(doc.Store(), {0, Frames - 1}, {}, sink);
-    ASSERT_EQ(engine.Run(run), TRunResult::Done);
+    ASSERT_EQ(engine.Run(run), TTaskOutcome::Done);
     for (int ch = 0; ch < 2; ++ch) {
         const std::vector<float> output = doc.Channel(ch);
         const std::vector<float> before = ToneStretch(input[size_t(ch)]), after = ToneStretch(output);
@@ -122,7 +122,7 @@ TEST(FFTNoiseFilterEngine, ExtractionLeavesTheRemovedNoise)
     engine.SetSettings(s);
     TStopAtSink sink;
     TFilterRun run(doc.Store(), {0, Frames - 1}, {false, {true, true}}, sink);
-    ASSERT_EQ(engine.Run(run), TRunResult::Done);
+    ASSERT_EQ(engine.Run(run), TTaskOutcome::Done);
     // What is left is the noise: no tone, and the level of the noise that was added.
     const std::vector<float> removed = ToneStretch(doc.Channel(0));
     EXPECT_LT(FitSine(removed, ToneHz, Rate).Amplitude, 0.05 * ToneAmplitude);
@@ -142,7 +142,7 @@ TEST(FFTNoiseFilterEngine, CancelIsNeverDone)
         engine.SetSettings(BroadbandSettings(100));
         TStopAtSink sink(Frames / 2, phase);
         TFilterRun run(doc.Store(), {0, Frames - 1}, {}, sink);
-        EXPECT_EQ(engine.Run(run), TRunResult::Cancelled) << phase;
+        EXPECT_EQ(engine.Run(run), TTaskOutcome::Cancelled) << phase;
         EXPECT_EQ(run.Wrote(), phase == texts.ProgressReduce) << phase;
         EXPECT_EQ(doc.Channel(0, Frames - Rate, Rate), std::vector<float>(x.end() - Rate, x.end())) << phase;
     }
@@ -157,11 +157,11 @@ TEST(FFTNoiseFilterEngine, RangeShorterThanTwoBlocksFailsWithoutWriting)
     TFFTNoiseTestDocument doc(x);
     TStopAtSink sink;
     TFilterRun shortRun(doc.Store(), {100, 100 + 2 * 2048 - 2}, {}, sink);
-    EXPECT_EQ(engine.Run(shortRun), TRunResult::Failed);
+    EXPECT_EQ(engine.Run(shortRun), TTaskOutcome::Failed);
     EXPECT_FALSE(shortRun.Wrote());
     EXPECT_TRUE(sink.Texts.empty());
     TFilterRun enough(doc.Store(), {100, 100 + 2 * 2048 - 1}, {}, sink);
-    EXPECT_EQ(engine.Run(enough), TRunResult::Done);
+    EXPECT_EQ(engine.Run(enough), TTaskOutcome::Done);
 }
 
 namespace {
@@ -177,7 +177,7 @@ std::vector<float> NoiseRelativeToTheLimit(const TFFTNoiseSettings& Settings, do
     engine.SetSettings(Settings);
     TStopAtSink sink;
     TFilterRun run(doc.Store(), {0, doc.Length() - 1}, {false, {true, true}}, sink);
-    EXPECT_EQ(engine.ExtractProfile(run), TRunResult::Done);
+    EXPECT_EQ(engine.ExtractProfile(run), TTaskOutcome::Done);
     const TFFTNoiseProfiler& p = engine.Profiler();
     const double limit = p.ScaleDown(std::pow(10.0, Settings.NoiseLimit / 20.0));
     const double amplitude = TestAmplitude * limit / p.ProfileMean(0) * std::pow(10.0, Db / 20);
@@ -194,7 +194,7 @@ double RemovedRms(const TFFTNoiseSettings& Settings, const std::vector<float>& N
     engine.Profiler().SetSeed(5);
     TStopAtSink sink;
     TFilterRun run(doc.Store(), {0, doc.Length() - 1}, {false, {true, true}}, sink);
-    EXPECT_EQ(engine.Run(run), TRunResult::Done);
+    EXPECT_EQ(engine.Run(run), TTaskOutcome::Done);
     const std::vector<float> out = doc.Channel(0);
     std::vector<float> removed;
     for (size_t i = Rate / 4; i + Rate / 4 < out.size(); ++i)

@@ -1,6 +1,7 @@
 #include "filters/fftnoise/FFTNoiseProfiler.h"
 
 #include "support/Signals.h"
+#include "support/TaskResultPrinter.h"
 
 #include <gtest/gtest.h>
 
@@ -66,7 +67,7 @@ TEST(FFTNoiseProfiler, LearnsTheNoiseFromTheQuietStretchOnly)
     const int64_t total = 10 * Rate;
     TProfilerOnSignal s(NoiseThenTone(3 * Rate, total, 8000, 1), NoiseThenTone(3 * Rate, total, 8000, 2));
     s.p.Interpolate = false;
-    ASSERT_TRUE(s.p.ExtractProfile());
+    ASSERT_EQ(s.p.ExtractProfile(), TTaskOutcome::Done);
     for (int c = 0; c < 2; ++c) {
         EXPECT_GT(s.p.CandidateCount(c), 0);
         const int toneBin = int(8000.0 / (Rate / 2.0) * 2048);
@@ -85,7 +86,7 @@ TEST(FFTNoiseProfiler, LearnsTheNoiseFromTheQuietStretchOnly)
 TEST(FFTNoiseProfiler, DigitalSilenceEndsWithTheProfileOfSilence)
 {
     TProfilerOnSignal s(std::vector<float>(Rate, 0.0f), std::vector<float>(Rate, 0.0f));
-    ASSERT_TRUE(s.p.ExtractProfile());
+    ASSERT_EQ(s.p.ExtractProfile(), TTaskOutcome::Done);
     EXPECT_EQ(s.p.Threshold(), 0.0);   // every relaxation used
     for (int c = 0; c < 2; ++c) {
         EXPECT_GT(s.p.CandidateCount(c), 0);
@@ -100,7 +101,7 @@ TEST(FFTNoiseProfiler, RangeShorterThanAMeasuringBlockKeepsFiniteStatistics)
     // a block before the range end, finds no block at all.
     const int64_t frames = 2 * 2048;
     TProfilerOnSignal s(SeededNoise(frames, 3, 0.1f), SeededNoise(frames, 4, 0.1f));
-    ASSERT_TRUE(s.p.ExtractProfile());
+    ASSERT_EQ(s.p.ExtractProfile(), TTaskOutcome::Done);
     for (int c = 0; c < 2; ++c) {
         EXPECT_TRUE(std::isfinite(s.p.MinMean(c)) && s.p.MinMean(c) < 1);
         EXPECT_TRUE(std::isfinite(s.p.MaxMean(c)) && s.p.MaxMean(c) < 1);
@@ -115,30 +116,39 @@ TEST(FFTNoiseProfiler, CancelLeavesZeroProfiles)
 {
     TProfilerOnSignal s(SeededNoise(5 * Rate, 5, 0.1f), SeededNoise(5 * Rate, 6, 0.1f));
     int reports = 0;
-    s.p.OnProgress = [&](int, int, int, int, int, int) {
+    s.p.OnProgress = [&](TFFTNoiseProgressKind, int, int, int, int, int) {
         if (++reports == 3)
             s.p.Cancel();
     };
-    EXPECT_FALSE(s.p.ExtractProfile());
+    EXPECT_EQ(s.p.ExtractProfile(), TTaskOutcome::Cancelled);
     for (int c = 0; c < 2; ++c) {
         EXPECT_TRUE(std::ranges::all_of(s.p.Profile(c), [](double v) { return v == 0.0; }));
         EXPECT_TRUE(std::ranges::all_of(s.p.SubtractProfile(c), [](double v) { return v == 0.0; }));
     }
 }
 
+TEST(FFTNoiseProfiler, WithoutAReaderFailsInsteadOfCancelling)
+{
+    TFFTNoiseProfiler p;
+    const TTaskResult r = p.ExtractProfile();
+    EXPECT_EQ(r, TTaskOutcome::Failed);
+    EXPECT_FALSE(r.Reason().empty());
+}
+
 TEST(FFTNoiseProfiler, ProgressCoversThePhasesOfEachChannel)
 {
     TProfilerOnSignal s(SeededNoise(3 * Rate, 8, 0.1f), SeededNoise(3 * Rate, 9, 0.1f));
     std::set<std::pair<int, int>> seen;   // (phase index, channel)
-    s.p.OnProgress = [&](int kind, int percent, int, int phases, int phase, int channel) {
+    s.p.OnProgress = [&](TFFTNoiseProgressKind kind, int percent, int, int phases, int phase, int channel) {
         EXPECT_EQ(phases, 4);
         EXPECT_GE(percent, 0);
         EXPECT_LE(percent, 100);
         seen.insert({phase, channel});
-        if (kind == 3)
+        if (kind == TFFTNoiseProgressKind::Refining) {
             EXPECT_EQ(phase, 2 + channel);
+        }
     };
-    ASSERT_TRUE(s.p.ExtractProfile());
+    ASSERT_EQ(s.p.ExtractProfile(), TTaskOutcome::Done);
     EXPECT_TRUE(seen.contains({0, 255}));
     EXPECT_TRUE(seen.contains({1, 255}));
     EXPECT_TRUE(seen.contains({2, 0}));
@@ -200,7 +210,7 @@ TEST_P(FFTNoiseProfilerSubtraction, ScalesTheProfile)
     s.p.Reduction = c.Reduction;
     s.p.SetNoiseLimit(0);
     s.p.SetMinNoise(c.MinNoiseDB);
-    ASSERT_TRUE(s.p.ExtractProfile());
+    ASSERT_EQ(s.p.ExtractProfile(), TTaskOutcome::Done);
     const std::span<const double> profile = s.p.Profile(0), subtract = s.p.SubtractProfile(0);
     for (int i = 100; i < 1000; i += 50) {
         ASSERT_GT(profile[size_t(i)], 0.0);

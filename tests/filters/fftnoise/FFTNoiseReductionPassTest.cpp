@@ -109,7 +109,7 @@ protected:
         pass.BuildFrequencyMask({}, Rate, N);
         original = {doc.Channel(0), doc.Channel(1)};
     }
-    TRunResult Run(TFrameRange Range, TStopAtSink& Sink, TChannelChoice Channels = {})
+    TTaskResult Run(TFrameRange Range, TStopAtSink& Sink, TChannelChoice Channels = {})
     {
         TFilterRun run(doc.Store(), Range, Channels, Sink);
         return pass.Run(run, mdct, profiler, options);
@@ -131,7 +131,7 @@ TEST_F(FFTNoisePassRun, WritesOnlyTheRangeAndKeepsItsSignal)
 {
     TStopAtSink sink;
     const TFrameRange range{3 * N + 100, 15 * N + 17};
-    ASSERT_EQ(Run(range, sink), TRunResult::Done);
+    ASSERT_EQ(Run(range, sink), TTaskOutcome::Done);
     for (int c = 0; c < 2; ++c) {
         const std::vector<float> now = doc.Channel(c);
         for (int64_t i = 0; i < Length; ++i) {
@@ -152,7 +152,7 @@ TEST_F(FFTNoisePassRun, CancelledMidwayIsReportedAsCancelled)
 {
     TStopAtSink sink(8 * N);
     const TFrameRange range{0, Length - 1};
-    EXPECT_EQ(Run(range, sink), TRunResult::Cancelled);
+    EXPECT_EQ(Run(range, sink), TTaskOutcome::Cancelled);
     // Blocks up to the cancel are written; the rest of the range is untouched.
     const std::vector<float> now = doc.Channel(0);
     EXPECT_NE(now[size_t(4 * N)], original[0][size_t(4 * N)]);
@@ -165,7 +165,7 @@ TEST_F(FFTNoisePassRun, DisabledChannelKeepsItsSamples)
     TStopAtSink sink;
     TChannelChoice right;
     right.Enabled = {false, true};
-    ASSERT_EQ(Run({0, Length - 1}, sink, right), TRunResult::Done);
+    ASSERT_EQ(Run({0, Length - 1}, sink, right), TTaskOutcome::Done);
     EXPECT_EQ(doc.Channel(0), original[0]);
     EXPECT_NE(doc.Channel(1), original[1]);
 }
@@ -176,10 +176,10 @@ TEST_F(FFTNoisePassRun, ExtractionWritesWhatThePassRemoves)
     pass.BuildFrequencyMask(LowPass(2), Rate, N);
     TFFTNoiseTestDocument copy(original[0], original[1]);
     TStopAtSink sink;
-    ASSERT_EQ(Run({0, Length - 1}, sink), TRunResult::Done);
+    ASSERT_EQ(Run({0, Length - 1}, sink), TTaskOutcome::Done);
     options.Extract = true;
     TFilterRun run(copy.Store(), {0, Length - 1}, {}, sink);
-    ASSERT_EQ(pass.Run(run, mdct, profiler, options), TRunResult::Done);
+    ASSERT_EQ(pass.Run(run, mdct, profiler, options), TTaskOutcome::Done);
     for (int c = 0; c < 2; ++c) {
         const std::vector<float> kept = doc.Channel(c), removed = copy.Channel(c);
         std::vector<float> sum(kept.size());

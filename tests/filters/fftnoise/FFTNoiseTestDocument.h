@@ -3,6 +3,7 @@
 // run at a chosen frame.
 #include "filters/base/ArvFilterFormRun.h"
 #include "samplestore/WavTmp.h"
+#include "support/TaskResultPrinter.h"
 
 #include <gtest/gtest.h>
 
@@ -53,11 +54,11 @@ public:
         : stopAt(StopAt), stopText(std::move(StopText))
     {
     }
-    bool Report(std::string_view Text, int64_t Position) override
+    bool Report(const TTaskProgress& Progress) override
     {
-        Texts.emplace_back(Text);
-        Furthest = std::max(Furthest, Position);
-        return Position < stopAt || (!stopText.empty() && Text != stopText);
+        Texts.emplace_back(Progress.Text);
+        Furthest = std::max(Furthest, Progress.Position);
+        return Progress.Position < stopAt || (!stopText.empty() && Progress.Text != stopText);
     }
     std::vector<std::string> Texts;
     int64_t Furthest = -1;

@@ -1,6 +1,7 @@
 #pragma once
 // A loader whose frames are computed from their index, so a store can show hours of sound
-// without a file, and two test documents: a sweep and a music-like stereo signal.
+// without a file, and two test documents: a sweep and a music-like stereo signal. It can play a
+// file that cannot be read from a chosen frame on.
 #include "samplestore/WavLoad.h"
 
 #include <cmath>
@@ -28,8 +29,13 @@ public:
     bool Open(const std::string&) override { return true; }
     std::unique_ptr<TWavLoad> Clone() override { return std::make_unique<TSignalLoader>(FNumSamples, FFrequency, frame); }
     void ReadSample(TStereoSample& Frame) override { ReadSamples(&Frame, 1); }
+    // Reads that would reach this frame fail (return 0), as on a damaged disk; -1: none fail.
+    int64_t FailFrom = -1;
+
     int64_t ReadSamples(TStereoSample* Buffer, int64_t Count) override
     {
+        if (FailFrom >= 0 && position + Count > FailFrom)
+            return 0;
         const int64_t n = std::max<int64_t>(std::min(Count, FNumSamples - position), 0);
         for (int64_t i = 0; i < n; ++i)
             Buffer[i] = frame(position + i);
