@@ -4,14 +4,19 @@
 #include "foundation/ArvCfg.h"
 #include "controls/ArvProgressBar.h"
 #include "foundation/ArvUtils.h"
+#include "foundation/Txtrsc.h"
 #include "controls/VclxButton.h"
 #include "platform/IniFile.h"
 #include "samplestore/WavTmp.h"
 #include "support/AlsaTestConfig.h"
+#include "support/ModalAnswers.h"
+#include "support/ScriptedErrors.h"
+#include "support/SignalLoader.h"
 #include "support/TxrCoverage.h"
 
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QTest>
 #include <QTimer>
@@ -24,8 +29,23 @@
 namespace {
 
 const bool keys = RegisterTxrKeys("arvgeneral.txr", {"Cancel", "ETA", "Preview", "ErrMsgChannelSelection",
+                                                      "ErrMsgFilterFailed", "ErrMsgPreviewFailed",
                                                       "QueryOverwriteUserProfile", "QueryDeleteUserProfile",
                                                       "QueryUserProfileName"});
+
+QString GeneralText(const char* key)
+{
+    return QString::fromStdString(TTxtRsc(GetAppLanguage(), GetProgramFolder() + "arvgeneral.txr").GetText(key));
+}
+
+// The text of the next message box, which is closed then.
+void ReadNextMessageBox(QString& text)
+{
+    AnswerNextMessageBox([&text](QMessageBox* box) {
+        text = box->text();
+        box->close();
+    });
+}
 
 // The smallest filter: scales every processed sample, reporting every 1,000 frames.
 class TGainFilter : public TFilterForm {
@@ -324,6 +344,54 @@ TEST_F(FormFixture, ProfileNameIsSavedAndComesBack)
     form->LoadProfile();
     EXPECT_DOUBLE_EQ(form->Gain, 0.25);
     EXPECT_FALSE(form->IsLoadingSettings());
+}
+
+// The document reads from its file, which cannot be read from its middle on, and the user
+// answers the storage error with Abort: the run is no success, and the form tells why, or, with
+// no user, keeps the reason for its caller.
+TEST_F(FormFixture, AFailedRunSaysWhy)
+{
+    TSignalLoader loader(Length, 44100, [](int64_t) { return TStereoSample{1.0f, -1.0f}; });
+    TWavTmp file;
+    form->Store = &file;
+    for (const bool unattended : {false, true}) {
+        SCOPED_TRACE(unattended ? "unattended" : "with a user");
+        ASSERT_TRUE(file.Open("", &loader, false));
+        loader.FailFrom = Length / 2;
+        TScriptedErrors errors({TFatalErrorAnswer::Abort});
+        form->Unattended = unattended;
+        QString shown;
+        if (!unattended)
+            ReadNextMessageBox(shown);
+        EXPECT_FALSE(form->Execute());
+        EXPECT_EQ(form->RunResult, TTaskOutcome::Failed);
+        EXPECT_EQ(form->RunResult.Reason(), WavTmpAbortedReason);
+        EXPECT_EQ(shown.isEmpty(), unattended);
+        if (!unattended) {
+            EXPECT_TRUE(shown.startsWith(GeneralText("ErrMsgFilterFailed"))) << shown.toStdString();
+            EXPECT_TRUE(shown.endsWith(QString::fromLatin1(WavTmpAbortedReason))) << shown.toStdString();
+        }
+        loader.FailFrom = -1;
+    }
+}
+
+// An output device that will not open: the excerpt is filtered, then the form says why nothing
+// plays, with the device's own reason, and closes.
+TEST_F(FormFixture, PreviewOnADeviceThatWillNotOpenSaysWhy)
+{
+    TAlsaTestConfig alsa;
+    alsa.Use("pcm.!default { type hw card \"NoSuchCard\" }\n");
+    // In the form's language: the preview reads the settings, which may switch the program's.
+    const QString expected = GeneralText("ErrMsgPreviewFailed");
+    QString shown;
+    ReadNextMessageBox(shown);
+    form->StartPreview(1000, -1);
+    EXPECT_EQ(form->Runs, 1);
+    EXPECT_FALSE(form->PreviewPlaying);
+    EXPECT_FALSE(form->isVisible());
+    ASSERT_TRUE(shown.startsWith(expected + "\n\n")) << shown.toStdString();
+    EXPECT_GT(shown.size(), expected.size() + 2) << "the device gave no reason";
+    EXPECT_EQ(form->Store, &store);
 }
 
 // The preview filters ten seconds from its start in a store of its own and plays them in a loop

@@ -2,6 +2,8 @@
 
 #include "filters/click/ClickDocument.h"
 #include "support/Clicks.h"
+#include "support/ScriptedErrors.h"
+#include "support/SignalLoader.h"
 #include "support/Signals.h"
 #include "support/TaskResultPrinter.h"
 
@@ -172,6 +174,28 @@ TEST(ClickFilterEngine, CancelStopsTheWalk)
         }
     }
     EXPECT_GT(repairedEarly, 0);
+}
+
+// The document reads from its file, which cannot be read from its middle on; the user answers
+// the storage error with Abort. The run fails with the reason instead of repairing silence.
+TEST(ClickFilterEngine, StoreAbortedInTheMiddleFailsTheRun)
+{
+    ClickDocument doc(10, 30, 3);
+    TSignalLoader loader(doc.Length, int32_t(DocumentRate), [&doc](int64_t i) {
+        return TStereoSample{doc.Damaged[0][size_t(i)], doc.Damaged[1][size_t(i)]};
+    });
+    loader.FailFrom = doc.Length / 2;
+    TWavTmp store;
+    ASSERT_TRUE(store.Open("", &loader, false));
+    TScriptedErrors errors({TFatalErrorAnswer::Abort});
+    TClickFilterEngine engine;
+    TestSink sink;
+    TFilterRun run(store, doc.Whole(), {true, {true, true}}, sink);
+    const TTaskResult r = engine.Run(run);
+    EXPECT_EQ(r, TTaskOutcome::Failed);
+    EXPECT_EQ(r.Reason(), WavTmpAbortedReason);
+    EXPECT_EQ(errors.Asked.size(), 1u);
+    EXPECT_GT(sink.Reports, 0);
 }
 
 // Extraction leaves repaired minus unrepaired audio: exactly what a plain run takes away.

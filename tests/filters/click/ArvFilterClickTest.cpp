@@ -7,6 +7,7 @@
 #include "controls/VclxButton.h"
 #include "controls/VclxSpinEditDouble.h"
 #include "platform/IniFile.h"
+#include "support/ModalAnswers.h"
 #include "support/TestEnv.h"
 #include "support/TxrCoverage.h"
 
@@ -40,28 +41,6 @@ std::string ClickText(const std::string& key)
 std::string Stored(const std::string& section, const std::string& key)
 {
     return TIniFile(ConfigFileName()).ReadString(section, key, "<none>");
-}
-
-// Answers the next modal window the code under test opens, once it is up.
-void AnswerNextModal(std::function<void(QWidget*)> answer)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, answer] {
-        if (QWidget* w = QApplication::activeModalWidget()) {
-            timer->stop();
-            timer->deleteLater();
-            answer(w);
-        }
-    });
-    timer->start();
-}
-
-void ClickMessageBox(QWidget* w, QMessageBox::StandardButton button)
-{
-    auto* box = qobject_cast<QMessageBox*>(w);
-    ASSERT_NE(box, nullptr);
-    box->button(button)->click();
 }
 
 void AnswerNameDialog(QWidget* w, const QString& name)

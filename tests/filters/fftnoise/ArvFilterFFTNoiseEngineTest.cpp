@@ -4,6 +4,8 @@
 #include "foundation/CacheIniFile.h"
 #include "dsp/ButterworthFilter.h"
 #include "support/Noise.h"
+#include "support/ScriptedErrors.h"
+#include "support/SignalLoader.h"
 #include "support/Signals.h"
 #include "support/TestEnv.h"
 
@@ -145,6 +147,40 @@ TEST(FFTNoiseFilterEngine, CancelIsNeverDone)
         EXPECT_EQ(engine.Run(run), TTaskOutcome::Cancelled) << phase;
         EXPECT_EQ(run.Wrote(), phase == texts.ProgressReduce) << phase;
         EXPECT_EQ(doc.Channel(0, Frames - Rate, Rate), std::vector<float>(x.end() - Rate, x.end())) << phase;
+    }
+}
+
+// The document reads from its file, which cannot be read from a frame on; the user answers the
+// storage error with Abort, while the profile is learned or during the pass that follows. The
+// run fails with the reason instead of learning or writing silence.
+TEST(FFTNoiseFilterEngine, StoreAbortedInTheMiddleFailsTheRun)
+{
+    const std::vector<float> x = ToneOverNoise(false, 20, 4);
+    for (const bool duringPass : {false, true}) {
+        SCOPED_TRACE(duringPass ? "during the pass" : "while learning");
+        TSignalLoader loader(Frames, Rate, [&x](int64_t i) { return TStereoSample{x[size_t(i)], x[size_t(i)]}; });
+        TWavTmp store;
+        ASSERT_TRUE(store.Open("", &loader, false));
+        TScriptedErrors errors({TFatalErrorAnswer::Abort});
+        TFFTNoiseFilterEngine engine;
+        engine.SetSettings(BroadbandSettings(100));
+        const TFrameRange whole{0, Frames - 1};
+        if (duringPass) {
+            TStopAtSink learning;
+            TFilterRun learn(store, whole, {}, learning);
+            ASSERT_EQ(engine.ExtractProfile(learn), TTaskOutcome::Done);
+            loader.FailFrom = 4 * 65536;   // past the blocks the cache still holds once the pass gets there
+        } else {
+            loader.FailFrom = 2 * 65536;
+        }
+        TStopAtSink sink;
+        TFilterRun run(store, whole, {}, sink);
+        const TTaskResult r = duringPass ? engine.Reduce(run) : engine.Run(run);
+        EXPECT_EQ(r, TTaskOutcome::Failed);
+        EXPECT_EQ(r.Reason(), WavTmpAbortedReason);
+        EXPECT_EQ(run.Wrote(), duringPass);
+        EXPECT_EQ(errors.Asked.size(), 1u);
+        EXPECT_LT(sink.Furthest, loader.FailFrom + 8192);   // it stopped after the block that failed
     }
 }
 
