@@ -1,5 +1,7 @@
 // Opening a long 16-bit stereo WAV file into a document's sample store and saving it again as
-// 16-bit WAV, beside sox doing the same conversion; both timed as a whole, in real time.
+// 16-bit WAV, beside sox doing the same conversion; both timed as a whole, in real time. Ours runs
+// with the default settings (write cache off: the file does not stay in the system's cache) and
+// with the write cache on, as sox writes.
 #include <benchmark/benchmark.h>
 
 #include "audiofiles/ArvLoadSave.h"
@@ -95,7 +97,7 @@ public:
 };
 
 // Ours: open into the store (lazily, in memory mode), then save the whole document.
-bool SaveOurs(const std::string& source, const std::string& target)
+bool SaveOurs(const std::string& source, const std::string& target, bool writeCache)
 {
     TMP3ID3TagKeeper tags;
     TWav wav;
@@ -105,13 +107,13 @@ bool SaveOurs(const std::string& source, const std::string& target)
         return false;
     wav.Store->Open("", std::move(loader), false);
     TCfg cfg;
-    cfg.WindowsWriteCache = true;   // through the system's cache, as sox writes
+    cfg.WindowsWriteCache = writeCache;
     TNoProgress sink;
     TSaveRequest request{target, nullptr, &wav, 0, wav.NumSamples - 1, FileTypeRiff, 1, false, &cfg, nullptr, nullptr};
     return SaveAudioFileRun(request, sink) == TTaskOutcome::Done;
 }
 
-bool SaveSox(const std::string& source, const std::string& target)
+bool SaveSox(const std::string& source, const std::string& target, bool)
 {
     return RunProcess({"sox", source, "-b", "16", "-e", "signed-integer", target}) == 0;
 }
@@ -127,21 +129,22 @@ std::string DataOf(const std::string& file)
     return std::to_string(size) + ":" + tail;
 }
 
-template <bool (*Save)(const std::string&, const std::string&)>
+template <bool (*Save)(const std::string&, const std::string&, bool)>
 void Convert(benchmark::State& state)
 {
     const int seconds = int(state.range(0));
+    const bool writeCache = state.range(1) != 0;
     uint32_t checksum = 0;
     const std::string source = Source(seconds, checksum);
     const std::string ours = (Folder() / "ours.wav").string(), sox = (Folder() / "sox.wav").string();
     // Both must give the same file before either is timed.
-    if (!SaveOurs(source, ours) || !SaveSox(source, sox) || DataOf(ours) != DataOf(sox)) {
+    if (!SaveOurs(source, ours, writeCache) || !SaveSox(source, sox, true) || DataOf(ours) != DataOf(sox)) {
         state.SkipWithError("the outputs differ, or sox is missing");
         return;
     }
     const std::string target = (Folder() / "out.wav").string();
     for (auto _ : state)
-        if (!Save(source, target)) {
+        if (!Save(source, target, writeCache)) {
             state.SkipWithError("save failed");
             return;
         }
@@ -155,7 +158,7 @@ void Sox(benchmark::State& state) { Convert<SaveSox>(state); }
 
 } // namespace
 
-BENCHMARK(Ours)->Arg(3600)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(Sox)->Arg(3600)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(Ours)->ArgNames({"seconds", "cache"})->Args({3600, 0})->Args({3600, 1})->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(Sox)->ArgNames({"seconds", "cache"})->Args({3600, 1})->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 BENCHMARK_MAIN();

@@ -58,7 +58,11 @@ bool TWavLoadRiff::Parse(const std::string& FileName)
     };
 
     uint8_t riff[12];
-    if (!readAt(0, riff, sizeof riff) || std::memcmp(riff, "RIFF", 4) != 0 || std::memcmp(riff + 8, "WAVE", 4) != 0)
+    if (!readAt(0, riff, sizeof riff))
+        return Fail("is not a RIFF WAVE file");
+    if (std::memcmp(riff, "RF64", 4) == 0 && std::memcmp(riff + 8, "WAVE", 4) == 0)
+        return Fail("is an RF64 WAVE file (the form for files over 4 GB); RF64 files are not supported");
+    if (std::memcmp(riff, "RIFF", 4) != 0 || std::memcmp(riff + 8, "WAVE", 4) != 0)
         return Fail("is not a RIFF WAVE file");
 
     formatRecord.fill(0);
@@ -127,21 +131,31 @@ bool TWavLoadRiff::Parse(const std::string& FileName)
     FStereo = w.Channels > 1;
     FBitsPerSample = w.BitsPerSample;
     FBlockAlign = w.BlockAlign;
-    const bool plain = w.FormatTag == WaveFormatPcm || w.FormatTag == WaveFormatIeeeFloat || FExtensible;
-    const int64_t frames = dataSize / w.BlockAlign;
+    codecFormat = w;
+    if (FExtensible) {
+        // The codec's own record: the sub-format's tag and the bytes behind the extensible part.
+        codecFormat.FormatTag = ExtensibleSubFormat(w);
+        codecFormat.Extra.assign(w.Extra.begin() + std::min<size_t>(w.Extra.size(), ExtensibleBytes), w.Extra.end());
+    }
+    const uint16_t kind = codecFormat.FormatTag;
+    const bool plain = kind == WaveFormatPcm || kind == WaveFormatIeeeFloat;
     if (plain) {
+        // The data chunk decides the length of integer and float samples, as other programs
+        // read them: a "fact" count there is a leftover that must not cut the audio short.
         FSamplesPerBlock = 1;
-        // A "fact" count tells the length, but never past the data the file holds.
-        FNumSamples = hasFact ? std::min<int64_t>(factCount, frames) : frames;
+        FNumSamples = dataSize / w.BlockAlign;
     } else {
-        FSamplesPerBlock = w.Extra.size() >= 2 ? Le16(w.Extra.data()) : 0;
+        FSamplesPerBlock = codecFormat.Extra.size() >= 2 ? Le16(codecFormat.Extra.data()) : 0;
         FNumSamples = hasFact ? factCount : 0;
     }
-    const uint16_t valid = FExtensible && w.Extra.size() >= 2 ? Le16(w.Extra.data()) : 0;
+    // The valid bits of extensible integer samples: the sample's own width inside its container.
+    const uint16_t valid = FExtensible && kind == WaveFormatPcm && w.Extra.size() >= 2 ? Le16(w.Extra.data()) : 0;
+    const bool narrower = valid > 0 && valid < w.BitsPerSample && w.BitsPerSample <= 32;
+    if (narrower)
+        FBitsPerSample = valid;
     // Samples sit at the top of a 32-bit value when they are masked, whatever their container:
     // the bits below the valid ones are cleared there.
-    validBitsMask = valid > 0 && valid < w.BitsPerSample && w.BitsPerSample <= 32 ? uint32_t(0xFFFFFFFFu << (32 - valid))
-                                                                                  : 0xFFFFFFFFu;
+    validBitsMask = narrower ? uint32_t(0xFFFFFFFFu << (32 - valid)) : 0xFFFFFFFFu;
     if (FNumSamples <= 0)
         return Fail(plain ? "holds no audio" : "has no frame count (\"fact\" chunk) for its compressed data");
     return true;

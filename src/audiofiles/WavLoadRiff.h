@@ -20,6 +20,9 @@ public:
     // The file's format record, zero-filled behind its extra bytes.
     const std::array<uint8_t, FormatRecordSize>& GetWaveFormat() const { return formatRecord; }
     const TWaveFormat& WaveFormat() const { return waveFormat; }
+    // The record as the codec of the data knows it: for an extensible record, the sub-format's
+    // tag with the codec's extra bytes behind the extensible part; otherwise the record itself.
+    const TWaveFormat& CodecFormat() const { return codecFormat; }
     uint32_t ValidBitsMask() const { return validBitsMask; }
     int Channels() const { return waveFormat.Channels; }
     // The bytes of audio data the file really holds.
@@ -40,15 +43,15 @@ protected:
     }
     bool Fail(const std::string& Why);
     bool RefuseKind(const std::string& Why);
-    // The frame count the header gives: the "fact" count when there is one.
-    bool HasFact() const { return hasFact; }
-    uint32_t FactCount() const { return factCount; }
-
 private:
+    // Valid bits, channel mask and sub-format GUID of an extensible record.
+    static constexpr size_t ExtensibleBytes = 22;
+
     bool Parse(const std::string& FileName);
 
     std::array<uint8_t, FormatRecordSize> formatRecord{};
     TWaveFormat waveFormat;
+    TWaveFormat codecFormat;
     uint32_t validBitsMask = 0;
     int64_t dataSize = 0;
     bool hasFact = false;

@@ -6,13 +6,15 @@ bool TWavLoadRiffACM::Open(const std::string& FileName)
 {
     if (!TWavLoadRiff::Open(FileName))
         return false;
+    if (CodecFormat().FormatTag == 0)
+        return Fail("has an extensible format record whose sub-format no codec reads");
     const int64_t dataStart = FDataOffset;
     decoder = std::make_unique<TMyACMLoad>();
     std::string why;
-    if (!decoder->Start(FStream.get(), dataStart, DataSize(), WaveFormat(), why))
+    if (!decoder->Start(FStream.get(), dataStart, DataSize(), CodecFormat(), why))
         return Fail(why);
     // A frame count past what the data can hold would only add silence.
-    const int perBlock = WaveFormat().FramesPerBlock();
+    const int perBlock = CodecFormat().FramesPerBlock();
     if (perBlock > 0) {
         const int64_t blocks = (DataSize() + FBlockAlign - 1) / FBlockAlign;
         FNumSamples = std::min(FNumSamples, blocks * perBlock);
@@ -62,7 +64,7 @@ void TWavLoadRiffACM::ReadSample(TStereoSample& Frame)
 
 bool TWavLoadRiffACM::GetDriverDetails(TAudioCodecInfo& Details) const
 {
-    return decoder && FindAudioCodec(WaveFormat().FormatTag, Details);
+    return decoder && FindAudioCodec(CodecFormat().FormatTag, Details);
 }
 
 bool TWavLoadRiffACM::GetFormatDetails(TAudioCodecFormat& Details) const

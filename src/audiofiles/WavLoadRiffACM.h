@@ -1,6 +1,7 @@
 #pragma once
 // Reads RIFF WAVE files of compressed data (every format tag but PCM and float that a codec can
-// decode) as 16-bit frames at the file's rate. The length comes from the "fact" chunk.
+// decode, also as the sub-format of an extensible record) as 16-bit frames at the file's rate.
+// The length comes from the "fact" chunk.
 #include "audiofiles/MyACMLoad.h"
 #include "audiofiles/WavLoadRiff.h"
 

@@ -5,10 +5,13 @@
 
 namespace {
 
+// NaN and infinity become silence here, where they enter the program: one of them would
+// otherwise poison every filter and resampler state it passes through.
 float Sample(const uint8_t* p)
 {
-    uint32_t bits = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-    return std::bit_cast<float>(bits);
+    constexpr uint32_t Exponent = 0x7F800000;
+    const uint32_t bits = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+    return (bits & Exponent) == Exponent ? 0.0f : std::bit_cast<float>(bits);
 }
 
 template <bool Stereo>
@@ -30,8 +33,9 @@ TWavLoadRiffReadBlocks::TConverter TWavLoadRiffFloat::Accept()
         RefuseKind("holds no float samples");
         return nullptr;
     }
-    if (FBitsPerSample != 32) {
-        Fail("has float samples of " + std::to_string(FBitsPerSample) + " bits; only 32-bit floats are read");
+    const int bits = WaveFormat().BitsPerSample;
+    if (bits != 32) {
+        Fail("has float samples of " + std::to_string(bits) + " bits; only 32-bit floats are read");
         return nullptr;
     }
     if (FBlockAlign < 4 * Channels()) {

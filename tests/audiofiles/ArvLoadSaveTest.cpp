@@ -12,12 +12,14 @@
 #include "WavTestFiles.h"
 #include "support/ScriptedErrors.h"
 #include "support/SignalLoader.h"
+#include "support/Signals.h"
 #include "support/TestEnv.h"
 #include "support/Tools.h"
 #include "support/TxrCoverage.h"
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <filesystem>
 
 namespace {
@@ -231,6 +233,49 @@ TEST_F(ArvLoadSaveTest, ResamplingFillsTheTargetLength)
     EXPECT_EQ(loader.Frequency(), 48000);
     EXPECT_GE(loader.NumSamples(), 48000);
     EXPECT_LE(loader.NumSamples(), 48010);
+}
+
+TEST_F(ArvLoadSaveTest, ANonFiniteSampleDoesNotSilenceAResampledSave)
+{
+    // A float tone saved at another rate, once clean and once with a NaN and an infinite sample:
+    // away from those two places both saves are the same.
+    const std::vector<float> tone = Sine(44100, 1000, 44100, 0.5);
+    auto saveAt48k = [&](const std::string& name, bool damaged) {
+        std::string data;
+        for (size_t i = 0; i < tone.size(); ++i) {
+            const uint32_t bits = !damaged ? std::bit_cast<uint32_t>(tone[i]) : i == 1000 ? 0x7FC00000u
+                                  : i == 20000                                        ? 0x7F800000u
+                                                                                      : std::bit_cast<uint32_t>(tone[i]);
+            data += Le32(bits) + Le32(bits);
+        }
+        const std::string source = dir.File(name + "-source.wav");
+        WriteFileBytes(source, RiffFile({PlainFormat(3, 2, 44100, 8, 32), "", data, ""}));
+        std::unique_ptr<TWavLoad> loader;
+        EXPECT_EQ(OpenAudioFile(source, wav, loader), OpenOk);
+        wav.Store->Open("", std::move(loader), false);
+        TWavSaveOptions options;
+        options.PCMSet = true;
+        options.PCMFormat = {WaveFormatPcm, 2, 48000, 192000, 4, 16, {}};
+        TTestSink sink;
+        std::string why;
+        EXPECT_EQ(Save(dir.File(name + ".wav"), 0, wav.NumSamples - 1, sink, why, nullptr, &options), TTaskOutcome::Done) << why;
+        return Saved(dir.File(name + ".wav"));
+    };
+    const std::vector<TStereoSample> clean = saveAt48k("clean", false);
+    const std::vector<TStereoSample> damaged = saveAt48k("damaged", true);
+    ASSERT_GE(clean.size(), 48000u);
+    ASSERT_EQ(damaged.size(), clean.size());
+    // The converter's response to the one silent sample in place of each bad one fades to a
+    // rounding difference within 2,000 frames.
+    double worst = 0;
+    for (size_t i = 0; i < clean.size(); ++i) {
+        const bool nearBadSample = (i >= 1000 && i < 3000) || (i >= 21700 && i < 23700);   // 1,000 and 20,000 at 48 kHz
+        if (!nearBadSample)
+            worst = std::max({worst, double(std::abs(clean[i].Left - damaged[i].Left)), double(std::abs(clean[i].Right - damaged[i].Right))});
+    }
+    EXPECT_LE(worst, 1.0 / 32768);
+    const std::vector<float> right = Side(damaged, true);
+    EXPECT_GT(FitSine(std::span(right).subspan(30000, 16000), 1000, 48000).Amplitude, 0.4);
 }
 
 TEST_F(ArvLoadSaveTest, SavingOverTheFileTheDocumentReadsFrom)

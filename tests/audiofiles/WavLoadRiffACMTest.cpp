@@ -17,6 +17,7 @@ struct CodecFile {
     int Rate;
     bool Stereo;
     double MinSnrDb;   // against sox's reading, whose decoders differ from the codec library's
+    bool SoxReadsIt = true;
 };
 
 class WavLoadRiffACMTools : public testing::TestWithParam<CodecFile> {};
@@ -50,8 +51,8 @@ TEST_P(WavLoadRiffACMTools, DecodesAndSeeksLikeTheTools)
     for (size_t i = 0; i < n; ++i)
         differ += ours[i].Left != theirs[i * channels] || ours[i].Right != theirs[i * channels + channels - 1];
     EXPECT_EQ(differ, 0u);
-    // And sox's own decoder agrees within the codec's precision.
-    const std::vector<float> soxReads = SoxReads(wav, dir.File("ref.f32"));
+    // And sox's own decoder agrees within the codec's precision, where sox reads the file.
+    const std::vector<float> soxReads = c.SoxReadsIt ? SoxReads(wav, dir.File("ref.f32")) : theirs;
     std::vector<float> soxLeft, ourLeft;
     for (size_t i = 0; i < std::min(n, soxReads.size() / channels); ++i) {
         soxLeft.push_back(soxReads[i * channels]);
@@ -78,6 +79,9 @@ INSTANTIATE_TEST_SUITE_P(Files, WavLoadRiffACMTools, testing::Values(
     CodecFile{"FfmpegALaw", "ffmpeg", {"-c:a", "pcm_alaw", "-ar", "8000", "-ac", "1"}, 0x06, 8000, false, 60},
     CodecFile{"FfmpegMuLaw", "ffmpeg", {"-c:a", "pcm_mulaw", "-ar", "8000"}, 0x07, 8000, true, 60},
     CodecFile{"FfmpegGsm610", "ffmpeg", {"-c:a", "libgsm_ms", "-ar", "8000", "-ac", "1"}, 0x31, 8000, false, 30},
+    // Above 48 kHz the codec's tag goes into the sub-format of an extensible record.
+    CodecFile{"FfmpegALawExtensible", "ffmpeg", {"-c:a", "pcm_alaw", "-ar", "96000", "-ac", "1"}, 0xFFFE, 96000, false, 60},
+    CodecFile{"FfmpegImaAdpcmExtensible", "ffmpeg", {"-c:a", "adpcm_ima_wav", "-ar", "96000"}, 0xFFFE, 96000, true, 40, false},
     CodecFile{"SoxImaAdpcm", "sox", {"-e", "ima-adpcm"}, 0x11, 44100, true, 40},
     CodecFile{"SoxBlockAdpcm", "sox", {"-e", "ms-adpcm"}, 0x02, 44100, true, 40},
     CodecFile{"SoxALaw", "sox", {"-e", "a-law", "-r", "8000", "-c", "1"}, 0x06, 8000, false, 60},
@@ -85,18 +89,50 @@ INSTANTIATE_TEST_SUITE_P(Files, WavLoadRiffACMTools, testing::Values(
     CodecFile{"SoxGsm610", "sox", {"-e", "gsm-full-rate", "-r", "8000", "-c", "1"}, 0x31, 8000, false, 30}),
     [](const auto& info) { return std::string(info.param.Name); });
 
-TEST(WavLoadRiffACM, RefusesCompressedDataWithoutFrameCount)
+TEST(WavLoadRiffACM, TheFactCountDecidesTheLengthOfCompressedData)
+{
+    // Four silent IMA ADPCM blocks of 505 frames.
+    TTempDir dir;
+    const std::string file = dir.File("ima.wav");
+    const std::string format = PlainFormat(0x11, 1, 8000, 256, 4) + Le16(2) + Le16(505);
+    const std::string data(1024, '\0');
+    struct Row { const char* Name; std::string Fact; int64_t Frames; };
+    const Row rows[] = {
+        {"shorter than the data", Chunk("fact", Le32(1000)), 1000},
+        {"longer than the data", Chunk("fact", Le32(5000)), 2020},
+        {"zero", Chunk("fact", Le32(0)), 0},
+        {"none", "", 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.Name);
+        WriteFileBytes(file, RiffFile({format, r.Fact, data, ""}));
+        TWavLoadRiffACM loader;
+        EXPECT_EQ(loader.Open(file), r.Frames > 0) << loader.ErrorText();
+        EXPECT_EQ(loader.NumSamples(), r.Frames);
+        EXPECT_EQ(int64_t(ReadAll(loader).size()), r.Frames);
+        if (r.Frames == 0) {
+            EXPECT_NE(loader.ErrorText().find("fact"), std::string::npos) << loader.ErrorText();
+        }
+    }
+}
+
+TEST(WavLoadRiffACM, RefusesFormatsNoCodecReads)
 {
     TTempDir dir;
-    const std::string file = dir.File("nofact.wav");
-    WriteFileBytes(file, RiffFile({PlainFormat(0x11, 1, 8000, 256, 4) + Le16(2) + Le16(505), "", std::string(1024, '\0'), ""}));
-    TWavLoadRiffACM loader;
-    EXPECT_FALSE(loader.Open(file));
-    EXPECT_NE(loader.ErrorText().find("fact"), std::string::npos) << loader.ErrorText();
-    // A format no codec reads.
-    WriteFileBytes(file, RiffFile({PlainFormat(0x55, 1, 8000, 1, 0) + Le16(0), Chunk("fact", Le32(100)), std::string(1024, '\0'), ""}));
-    EXPECT_FALSE(loader.Open(file));
-    EXPECT_FALSE(loader.ErrorText().empty());
+    const std::string file = dir.File("unknown.wav");
+    struct Row { const char* Name; std::string Format; };
+    const Row rows[] = {
+        {"unknown tag", PlainFormat(0x55, 1, 8000, 1, 0) + Le16(0)},
+        {"extensible of an unknown codec", ExtensibleFormat(0x55, 1, 8000, 8, 8)},
+        {"extensible without a known sub-format", PlainFormat(0xFFFE, 1, 8000, 1, 8) + Le16(22) + std::string(22, '\x11')},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.Name);
+        WriteFileBytes(file, RiffFile({r.Format, Chunk("fact", Le32(100)), std::string(1024, '\0'), ""}));
+        TWavLoadRiffACM loader;
+        EXPECT_FALSE(loader.Open(file));
+        EXPECT_FALSE(loader.ErrorText().empty());
+    }
 }
 
 } // namespace

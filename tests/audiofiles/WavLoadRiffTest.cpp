@@ -102,16 +102,32 @@ TEST_F(WavLoadRiffReads, LengthFromTheDataAndReadsEndThere)
 TEST_F(WavLoadRiffReads, ChunksAroundTheData)
 {
     // An odd-sized chunk before the data is skipped with its pad byte; a chunk behind the data
-    // is never read as audio, even when a "fact" count asks for more frames.
+    // is never read as audio.
     const std::string data = Samples16({100, -100, 200, -200});
     TWavLoadRiffPCM loader;
-    ASSERT_TRUE(loader.Open(Write(RiffFile({Stereo16, Chunk("LIST", "odd") + Chunk("fact", Le32(50)), data, Chunk("LIST", std::string(64, '\x7F'))}))));
+    ASSERT_TRUE(loader.Open(Write(RiffFile({Stereo16, Chunk("LIST", "odd"), data, Chunk("LIST", std::string(64, '\x7F'))}))));
     EXPECT_EQ(loader.NumSamples(), 2);
-    ASSERT_TRUE(loader.Open(Write(RiffFile({Stereo16, Chunk("fact", Le32(1)), data, ""}))));
-    EXPECT_EQ(loader.NumSamples(), 1);   // a smaller count wins
-    EXPECT_FLOAT_EQ(ReadAll(loader)[0].Right, -100 / 32768.0f);
+    EXPECT_FLOAT_EQ(ReadAll(loader)[1].Right, -200 / 32768.0f);
 }
 
+TEST_F(WavLoadRiffReads, TheDataChunkDecidesTheLengthOfUncompressedSamples)
+{
+    // A "fact" count, larger, smaller or 0, neither lengthens, shortens nor refuses integer or
+    // float samples.
+    const std::string pcm = Samples16({100, -100, 200, -200, 300, -300});
+    const std::string floats = Le32(0x3F000000) + Le32(0xBF000000) + Le32(0x3E800000) + Le32(0xBE800000) + Le32(0) + Le32(0);
+    for (uint32_t fact : {50u, 1u, 0u}) {
+        SCOPED_TRACE(fact);
+        TWavLoadRiffPCM integer;
+        ASSERT_TRUE(integer.Open(Write(RiffFile({Stereo16, Chunk("fact", Le32(fact)), pcm, ""})))) << integer.ErrorText();
+        EXPECT_EQ(integer.NumSamples(), 3);
+        EXPECT_EQ(ReadAll(integer).size(), 3u);
+        TWavLoadRiffFloat real;
+        ASSERT_TRUE(real.Open(Write(RiffFile({ExtensibleFormat(3, 2, 44100, 32, 32), Chunk("fact", Le32(fact)), floats, ""})))) << real.ErrorText();
+        EXPECT_EQ(real.NumSamples(), 3);
+        EXPECT_EQ(ReadAll(real)[1].Right, -0.25f);
+    }
+}
 TEST_F(WavLoadRiffReads, ACutOffFileKeepsWhatItHolds)
 {
     std::string bytes = RiffFile({Stereo16, "", Data400, ""});
@@ -166,14 +182,35 @@ TEST_F(WavLoadRiffReads, ReadsWhatTheStoreConversionsGive)
         ASSERT_EQ(frames[i].Left, IntToSample(int32_t(-2147483648LL + int64_t(i) * 65537 * 7)));
 }
 
-TEST_F(WavLoadRiffReads, ValidBitsClearTheBitsBelowThem)
+TEST_F(WavLoadRiffReads, ValidBitsClearTheBitsBelowThemInEveryContainer)
 {
-    // 20 valid bits in 32-bit and in 24-bit containers.
+    struct Row { const char* Name; uint16_t Container, Valid; std::string Sample; float Expected; int Bits; };
+    const Row rows[] = {
+        {"20 in 32", 32, 20, Le32(0x12345FFF), IntToSample(0x12345000), 20},
+        {"20 in 24", 24, 20, std::string("\xFF\x45\x23", 3), IntToSample(0x2345F000), 20},
+        {"12 in 16", 16, 12, Le16(0x123F), SmallIntToSample(0x1230), 12},
+        {"12 in 16, negative", 16, 12, Le16(0x800F), SmallIntToSample(-32768), 12},
+        {"16 in 16", 16, 16, Le16(0x123F), SmallIntToSample(0x123F), 16},
+        {"no valid bits given", 16, 0, Le16(0x123F), SmallIntToSample(0x123F), 16},
+        {"6 in 8", 8, 6, std::string("\x83", 1), ByteToSample(0x80), 6},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.Name);
+        TWavLoadRiffPCM loader;
+        ASSERT_TRUE(loader.Open(Write(RiffFile({ExtensibleFormat(1, 1, 48000, r.Container, r.Valid), "", r.Sample, ""}))));
+        EXPECT_EQ(ReadAll(loader)[0].Left, r.Expected);
+        EXPECT_EQ(loader.BitsPerSample(), r.Bits);   // the sample's own width
+        EXPECT_EQ(loader.BlockAlign(), r.Container / 8);
+    }
+}
+
+TEST_F(WavLoadRiffReads, SaysThatRf64IsNotSupported)
+{
+    const std::string body = "WAVE" + Chunk("ds64", std::string(28, '\0')) + Chunk("fmt ", Stereo16) + Chunk("data", Data400);
+    const std::string file = Write("RF64" + Le32(0xFFFFFFFF) + body);
     TWavLoadRiffPCM loader;
-    ASSERT_TRUE(loader.Open(Write(RiffFile({ExtensibleFormat(1, 1, 48000, 32, 20), "", Le32(0x12345FFF), ""}))));
-    EXPECT_EQ(ReadAll(loader)[0].Left, IntToSample(0x12345000));
-    ASSERT_TRUE(loader.Open(Write(RiffFile({ExtensibleFormat(1, 1, 48000, 24, 20), "", std::string("\xFF\x45\x23", 3), ""}))));
-    EXPECT_EQ(ReadAll(loader)[0].Left, IntToSample(0x2345F000));
+    EXPECT_FALSE(loader.Open(file));
+    EXPECT_NE(loader.ErrorText().find("RF64 files are not supported"), std::string::npos) << loader.ErrorText();
 }
 
 TEST_F(WavLoadRiffReads, FramesFollowTheBlockAlign)
