@@ -23,7 +23,8 @@ public:
     int64_t DataBytes() const { return dataBytes; }
 
 protected:
-    bool UseExtensible() const { return FBitsPerSample > 16 && FExtensible; }
+    // Only an extensible record can tell valid bits narrower than their container.
+    bool UseExtensible() const { return (FBitsPerSample > 16 && FExtensible) || FBitsPerSample % 8 != 0; }
     // Whether the header carries a "fact" chunk with the frame count (compressed data).
     virtual bool HasFact() const { return false; }
     // The header: "RIFF", "WAVE", the format chunk, the "fact" chunk, the "data" header; the

@@ -141,11 +141,17 @@ bool TWavSaveRiffACM::FlushBlock()
     if (inputFill == 0)
         return true;
     const int channels = FStereo ? 2 : 1;
+    const size_t frames = inputFill / size_t(channels);
     while (inputFill < input.size())
         PutSample(0.0f, int(inputFill % size_t(channels)));
     output.clear();
     inputFill = 0;
     if (!encoder->EncodeBlock(input, output))
         return Fail("the codec refused the samples");
+    // A codec of one frame per block codes each frame on its own: the silence that completed
+    // the block is cut off again, so the file holds exactly the frames written.
+    const TWaveFormat& format = encoder->Format();
+    if (format.FramesPerBlock() == 1)
+        output.resize(std::min(output.size(), frames * format.BlockAlign));
     return WriteData(output.data(), int64_t(output.size()));
 }

@@ -23,7 +23,8 @@ public:
     void Close() override;
     bool WriteSamples(const TStereoSample* Buffer, int64_t Count) override;
     bool WriteSample(const TStereoSample& Frame) override { return WriteSamples(&Frame, 1); }
-    // Encodes what the input buffer holds, completing a partial block with silence.
+    // Encodes what the input buffer holds, completing a partial block of a block codec with
+    // silence.
     bool FlushBlock() override;
 
     std::vector<uint8_t> FormatRecord() const override;

@@ -1,6 +1,7 @@
 #include "audiofiles/WavSaveRiffPcm.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -41,10 +42,10 @@ bool TWavSaveRiffPcm::Open(const std::string& FileName)
 {
     FFormatType = 1;
     FFloat = false;
-    containerBytes = std::clamp((FBitsPerSample + 7) / 8, 1, 4);
-    // The samples fill their container (the quantisers work at its width), and that is what the
-    // header says: readers take widths between whole bytes in different ways, or not at all.
-    FBitsPerSample = containerBytes * 8;
+    // Widths between whole bytes stand at the top of the next larger container; the header then
+    // carries them as the valid bits of an extensible record.
+    FBitsPerSample = std::clamp(FBitsPerSample, 8, 32);
+    containerBytes = (FBitsPerSample + 7) / 8;
     FBlockAlign = containerBytes * (FStereo ? 2 : 1);
     FSamplesPerBlock = 1;
     outLength = 0;
@@ -54,25 +55,26 @@ bool TWavSaveRiffPcm::Open(const std::string& FileName)
 template <int Bytes>
 void TWavSaveRiffPcm::Encode(const TStereoSample* frames, int64_t count, uint8_t* out)
 {
+    // A sample narrower than its container is rounded (or dithered) at its own width, by scaling
+    // it down by the bits it lacks, and moved to the top: the bits below it stay 0, so that every
+    // reader, masking the valid bits or not, reads the same value.
+    const int shift = Bytes * 8 - FBitsPerSample;
+    const float scale = std::ldexp(1.0f, -shift);
+    const int32_t highest = shift > 0 ? (int32_t(1) << (FBitsPerSample - 1)) - 1 : 0;
+    const bool dither = Dither();
+    auto encode = [&](float x, TWavQuantizer& q) {
+        const float scaled = x * scale;
+        const int32_t v = dither ? q.Quantize(scaled) : Plain<Bytes>(scaled);
+        return shift > 0 ? std::clamp(v, -highest - 1, highest) * (int32_t(1) << shift) : v;
+    };
     const bool stereo = FStereo;
-    if (Dither()) {
-        TWavQuantizer& left = Quantizer(0);
-        TWavQuantizer& right = Quantizer(1);
-        for (int64_t i = 0; i < count; ++i) {
-            Put<Bytes>(out, left.Quantize(frames[i].Left));
-            out += Bytes;
-            if (stereo) {
-                Put<Bytes>(out, right.Quantize(frames[i].Right));
-                out += Bytes;
-            }
-        }
-        return;
-    }
+    TWavQuantizer& left = Quantizer(0);
+    TWavQuantizer& right = Quantizer(1);
     for (int64_t i = 0; i < count; ++i) {
-        Put<Bytes>(out, Plain<Bytes>(frames[i].Left));
+        Put<Bytes>(out, encode(frames[i].Left, left));
         out += Bytes;
         if (stereo) {
-            Put<Bytes>(out, Plain<Bytes>(frames[i].Right));
+            Put<Bytes>(out, encode(frames[i].Right, right));
             out += Bytes;
         }
     }

@@ -1,7 +1,7 @@
 #pragma once
 // Writes integer PCM RIFF WAVE files of 8 to 32 bits, plain or (above 16 bits, when Extensible
-// is set) WAVE_FORMAT_EXTENSIBLE. Widths between whole bytes are written at the next larger
-// container's width (12 bits as 16, 20 as 24), which the block align and the quantisers follow.
+// is set) WAVE_FORMAT_EXTENSIBLE. Widths between whole bytes (12 bits in 16, 20 in 24) always
+// take an extensible record, whose valid bits keep the width.
 #include "audiofiles/WavSaveRiff.h"
 
 class TWavSaveRiffPcm : public TWavSaveRiff {

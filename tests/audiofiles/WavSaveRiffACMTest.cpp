@@ -98,6 +98,43 @@ INSTANTIATE_TEST_SUITE_P(Codecs, WavSaveRiffACMTools, testing::Values(
     AcmCase{"Gsm610Mono8k", 0x31, 8000, 1, "gsm_ms", 10}),
     [](const auto& info) { return std::string(info.param.Name); });
 
+TEST(WavSaveRiffACM, SampleWiseCodecsWriteExactlyTheFramesGiven)
+{
+    if (!HaveTool("soxi") || !HaveTool("ffprobe"))
+        GTEST_SKIP() << "soxi or ffprobe is not installed";
+    struct Row { const char* Name; TWaveFormat Format; int64_t Frames; };
+    const Row rows[] = {
+        {"A-law, one frame", {WaveFormatALaw, 1, 8000, 8000, 1, 8, {}}, 1},
+        {"A-law, 1,000 frames", {WaveFormatALaw, 1, 8000, 8000, 1, 8, {}}, 1000},
+        {"mu-law stereo, one frame past a block", {WaveFormatMuLaw, 2, 8000, 16000, 2, 8, {}}, 1025},
+        {"mu-law stereo, two whole blocks", {WaveFormatMuLaw, 2, 8000, 16000, 2, 8, {}}, 2048},
+    };
+    TTempDir dir;
+    const std::string file = dir.File("g711.wav");
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.Name);
+        TWavSaveRiffACM saver;
+        saver.SetFormat(8000, &r.Format);
+        ASSERT_TRUE(saver.Open(file)) << saver.ErrorText();
+        const std::vector<TStereoSample> frames = NoiseFrames(r.Frames, 0.5f, 3);
+        const int64_t half = r.Frames / 2;
+        ASSERT_TRUE(saver.WriteSamples(frames.data(), half));
+        ASSERT_TRUE(saver.WriteSamples(frames.data() + half, r.Frames - half));
+        saver.Close();
+        ASSERT_FALSE(saver.Failed()) << saver.ErrorText();
+
+        const std::string bytes = ReadFileBytes(file);
+        EXPECT_EQ(U32(bytes, 28 + 18), uint32_t(r.Frames));                     // "fact"
+        EXPECT_EQ(U32(bytes, 36 + 18), uint32_t(r.Frames * r.Format.BlockAlign));   // "data"
+        EXPECT_EQ(bytes.size(), 40 + 18 + size_t(r.Frames * r.Format.BlockAlign) + size_t(r.Frames * r.Format.BlockAlign % 2));
+        EXPECT_EQ(Soxi("-s", file), std::to_string(r.Frames));
+        EXPECT_EQ(Ffprobe(file).Frames, r.Frames);
+        TWavLoadRiffACM loader;
+        ASSERT_TRUE(loader.Open(file)) << loader.ErrorText();
+        EXPECT_EQ(ReadAll(loader).size(), size_t(r.Frames));
+    }
+}
+
 TEST(WavSaveRiffACM, MonoTakesTheMixOfBothSides)
 {
     TTempDir dir;

@@ -1,3 +1,4 @@
+#include "audiofiles/WavLoadRiffPcm.h"
 #include "audiofiles/WavSaveRiffPcm.h"
 
 #include "WavTestFiles.h"
@@ -7,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
 
@@ -61,6 +64,36 @@ TEST(WavSaveRiffPcm, ExtensibleAboveSixteenBits)
     EXPECT_EQ(U32(bytes, 40), 3u);   // front left and right
     EXPECT_EQ(bytes.substr(44, 16), std::string("\x01\x00\x00\x00\x00\x00\x10\x00\x80\x00\x00\xAA\x00\x38\x9B\x71", 16));
     EXPECT_EQ(bytes.substr(68), std::string("\xFF\xFF\x7F\x00\x00\x80", 6));
+}
+
+TEST(WavSaveRiffPcm, WidthsBetweenBytesKeepTheirValidBits)
+{
+    // Rounded at their own width (halves to even), clipped there, and moved to the top of the
+    // container; the record says how many bits are valid, whatever Extensible says.
+    struct Row { const char* Name; int Bits; uint16_t Container; std::string Samples; };
+    const Row rows[] = {
+        {"12 in 16", 12, 16, Le16(0x7FF0) + Le16(0x8000) + Le16(0x0020) + Le16(0x0000) + Le16(0x7FF0) + Le16(0x8000)},
+        {"20 in 24", 20, 24, std::string("\xF0\xFF\x7F\x00\x00\x80\x20\x00\x00\x00\x00\x00\xF0\xFF\x7F\x00\x00\x80", 18)},
+    };
+    TTempDir dir;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.Name);
+        const float step = std::ldexp(1.0f, 1 - r.Bits);
+        const std::vector<TStereoSample> frames{{1.0f, -1.0f}, {1.5f * step, 0.5f * step}, {2.0f, -2.0f}};
+        TWavSaveRiffPcm saver;
+        saver.SetBitsPerSample(r.Bits);
+        saver.SetStereo(true);
+        saver.SetExtensible(false);
+        const std::string bytes = Save(saver, dir.File("v.wav"), frames);
+        EXPECT_EQ(saver.BitsPerSample(), r.Bits);
+        EXPECT_EQ(U32(bytes, 16), 40u);
+        EXPECT_EQ(U16(bytes, 20), 0xFFFE);
+        EXPECT_EQ(U16(bytes, 32), r.Container / 8 * 2);
+        EXPECT_EQ(U16(bytes, 34), r.Container);
+        EXPECT_EQ(U16(bytes, 38), r.Bits);   // valid bits
+        EXPECT_EQ(bytes.substr(44, 16), std::string("\x01\x00\x00\x00\x00\x00\x10\x00\x80\x00\x00\xAA\x00\x38\x9B\x71", 16));
+        EXPECT_EQ(bytes.substr(68), r.Samples);
+    }
 }
 
 TEST(WavSaveRiffPcm, MonoWritesTheLeftSideAndPadsAnOddChunk)
@@ -159,7 +192,7 @@ struct WidthCase {
     bool Extensible;
     bool Stereo;
     int Container;
-    const char* SoxEncoding;   // soxi -e
+    const char* SoxEncoding;   // soxi -e; none where sox does not read valid bits below the container
 };
 
 class WavSaveRiffPcmTools : public testing::TestWithParam<WidthCase> {};
@@ -167,8 +200,8 @@ class WavSaveRiffPcmTools : public testing::TestWithParam<WidthCase> {};
 TEST_P(WavSaveRiffPcmTools, ToolsReadTheFormatAndTheSamples)
 {
     const WidthCase& c = GetParam();
-    if (!HaveTool("sox") || !HaveTool("ffprobe"))
-        GTEST_SKIP() << "sox or ffprobe is not installed";
+    if (!HaveTool("sox") || !HaveTool("ffprobe") || !HaveTool("ffmpeg"))
+        GTEST_SKIP() << "sox, ffprobe or ffmpeg is not installed";
     TTempDir dir;
     const std::string file = dir.File("ours.wav");
     TWavSaveRiffPcm saver;
@@ -179,22 +212,32 @@ TEST_P(WavSaveRiffPcmTools, ToolsReadTheFormatAndTheSamples)
     const std::vector<TStereoSample> frames = Noise(20001);
     Save(saver, file, frames);
     EXPECT_EQ(saver.BlockAlign(), c.Container / 8 * (c.Stereo ? 2 : 1));
-    EXPECT_EQ(Soxi("-b", file), std::to_string(c.Container));
 
-    EXPECT_EQ(Soxi("-r", file), "48000");
-    EXPECT_EQ(Soxi("-c", file), c.Stereo ? "2" : "1");
-    EXPECT_EQ(Soxi("-s", file), "20001");
-    EXPECT_EQ(Soxi("-e", file), c.SoxEncoding);
     const TProbe probe = Ffprobe(file);
     EXPECT_EQ(probe.Rate, 48000);
     EXPECT_EQ(probe.Channels, c.Stereo ? 2 : 1);
     EXPECT_EQ(probe.Frames, 20001);
+    EXPECT_EQ(probe.Bits, c.Container);
+    std::vector<float> theirs;
+    if (c.SoxEncoding) {
+        EXPECT_EQ(Soxi("-b", file), std::to_string(c.Container));
+        EXPECT_EQ(Soxi("-r", file), "48000");
+        EXPECT_EQ(Soxi("-c", file), c.Stereo ? "2" : "1");
+        EXPECT_EQ(Soxi("-s", file), "20001");
+        EXPECT_EQ(Soxi("-e", file), c.SoxEncoding);
+        theirs = SoxReads(file, dir.File("s.f32"));
+    } else {
+        theirs = FfmpegReadsFloat(file, dir.File("f.f32"));
+    }
 
-    // The samples are the plain conversion at the container's width.
-    const std::vector<float> theirs = SoxReads(file, dir.File("s.f32"));
+    // The samples are the plain conversion at the sample's width.
     const size_t channels = c.Stereo ? 2 : 1;
     ASSERT_EQ(theirs.size(), frames.size() * channels);
     auto expected = [&](float x) -> double {
+        if (c.Bits % 8 != 0) {
+            const double full = std::ldexp(1.0, c.Bits - 1);
+            return std::clamp(std::nearbyint(double(x) * full), -full, full - 1) / full;
+        }
         switch (c.Container) {
         case 8: return (SampleToByte(x) - 128) / 128.0;
         case 16: return SampleToSmallInt(x) / 32768.0;
@@ -209,13 +252,21 @@ TEST_P(WavSaveRiffPcmTools, ToolsReadTheFormatAndTheSamples)
             worst = std::max(worst, std::abs(theirs[i * channels + 1] - expected(frames[i].Right)));
     }
     EXPECT_LT(worst, 1e-6);
+
+    // Our loader reads the width back, and the same samples.
+    TWavLoadRiffPCM loader;
+    ASSERT_TRUE(loader.Open(file));
+    EXPECT_EQ(loader.BitsPerSample(), c.Bits);
+    const std::vector<TStereoSample> ours = ReadAll(loader);
+    ASSERT_EQ(ours.size(), frames.size());
+    EXPECT_NEAR(ours[777].Left, theirs[777 * channels], 1e-6);
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, WavSaveRiffPcmTools, testing::Values(
     WidthCase{"Unsigned8", 8, false, true, 8, "Unsigned Integer PCM"},
-    WidthCase{"Bits12", 12, false, true, 16, "Signed Integer PCM"},
+    WidthCase{"Bits12", 12, false, true, 16, nullptr},
     WidthCase{"Bits16Mono", 16, false, false, 16, "Signed Integer PCM"},
-    WidthCase{"Bits20Extensible", 20, true, true, 24, "Signed Integer PCM"},
+    WidthCase{"Bits20Extensible", 20, true, true, 24, nullptr},
     WidthCase{"Bits24", 24, false, true, 24, "Signed Integer PCM"},
     WidthCase{"Bits24Extensible", 24, true, true, 24, "Signed Integer PCM"},
     WidthCase{"Bits32", 32, false, true, 32, "Signed Integer PCM"},

@@ -122,6 +122,13 @@ std::vector<float> FfmpegReads16(const std::string& File, const std::string& Scr
     return Int16sOf(ReadFileBytes(Scratch));
 }
 
+std::vector<float> FfmpegReadsFloat(const std::string& File, const std::string& Scratch)
+{
+    if (!Ffmpeg({"-i", File, "-f", "f32le", "-c:a", "pcm_f32le", Scratch}))
+        return {};
+    return FloatsOf(ReadFileBytes(Scratch));
+}
+
 TProbe Ffprobe(const std::string& File)
 {
     const TToolResult r = RunTool("ffprobe", {"-v", "error", "-select_streams", "a:0", "-count_packets", "-show_entries",

@@ -37,9 +37,10 @@ std::vector<float> Int16sOf(const std::string& Raw);   // scaled to full scale 1
 // sox and ffmpeg without a shell; false when the tool failed.
 bool Sox(const std::vector<std::string>& Args, std::string* Err = nullptr);
 bool Ffmpeg(const std::vector<std::string>& Args, std::string* Err = nullptr);
-// The tool's own reading of a file as interleaved floats (sox) or 16-bit samples (ffmpeg).
+// The tool's own reading of a file as interleaved floats (sox, ffmpeg) or 16-bit samples (ffmpeg).
 std::vector<float> SoxReads(const std::string& File, const std::string& Scratch);
 std::vector<float> FfmpegReads16(const std::string& File, const std::string& Scratch);
+std::vector<float> FfmpegReadsFloat(const std::string& File, const std::string& Scratch);
 // What ffprobe says of the first audio stream: codec, sample rate, channels, bits, frames.
 struct TProbe {
     std::string Codec;
