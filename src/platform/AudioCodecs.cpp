@@ -9,7 +9,10 @@ extern "C" {
 
 #include <algorithm>
 #include <array>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
+#include <mutex>
 
 namespace {
 
@@ -41,11 +44,36 @@ const TCodecEntry* FindEntry(uint16_t tag)
     return nullptr;
 }
 
+// The codec library's own messages never reach the terminal: each thread keeps the last error
+// it was told, as the reason a codec refused, for the texts the callers give.
+thread_local std::string lastLibraryError;
+
+void LibraryLog(void*, int level, const char* format, va_list args)
+{
+    if (level > AV_LOG_ERROR)
+        return;
+    char text[512];
+    std::vsnprintf(text, sizeof text, format, args);
+    lastLibraryError = text;
+    while (!lastLibraryError.empty() && (lastLibraryError.back() == '\n' || lastLibraryError.back() == ' '))
+        lastLibraryError.pop_back();
+}
+
+// Routes the library's log through LibraryLog, once for the process; every entry point that
+// reaches the library calls it first, and forgets the previous reason.
+void RouteLibraryLog()
+{
+    static std::once_flag routed;
+    std::call_once(routed, [] { av_log_set_callback(&LibraryLog); });
+    lastLibraryError.clear();
+}
+
+// The library's error code, with what it said about it.
 std::string AvErrorText(int err)
 {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
     av_strerror(err, text, sizeof text);
-    return text;
+    return lastLibraryError.empty() ? std::string(text) : std::string(text) + " (" + lastLibraryError + ")";
 }
 
 struct TContextFree { void operator()(AVCodecContext* c) const noexcept { avcodec_free_context(&c); } };
@@ -163,6 +191,7 @@ int TWaveFormat::FramesPerBlock() const
 std::vector<TAudioCodecInfo> ListAudioCodecs()
 {
     static constexpr std::array<uint32_t, 7> Rates{8000, 11025, 16000, 22050, 32000, 44100, 48000};
+    RouteLibraryLog();
     std::vector<TAudioCodecInfo> list;
     for (const TCodecEntry& e : Codecs) {
         TAudioCodecInfo info;
@@ -266,6 +295,7 @@ TAudioDecoder::~TAudioDecoder() = default;
 
 std::unique_ptr<TAudioDecoder> TAudioDecoder::Open(const TWaveFormat& Source, std::string& Why)
 {
+    RouteLibraryLog();
     const TCodecEntry* entry = FindEntry(Source.FormatTag);
     if (!entry) {
         Why = "no codec for format tag " + std::to_string(Source.FormatTag);
@@ -339,6 +369,7 @@ TAudioEncoder::~TAudioEncoder() = default;
 
 std::unique_ptr<TAudioEncoder> TAudioEncoder::Open(const TWaveFormat& Target, std::string& Why)
 {
+    RouteLibraryLog();
     const TCodecEntry* entry = FindEntry(Target.FormatTag);
     const AVCodec* codec = entry ? avcodec_find_encoder(entry->Id) : nullptr;
     if (!codec) {

@@ -1,7 +1,8 @@
 #pragma once
 // Compressed WAVE audio: the codecs the program reads and writes, known by their WAVE format
 // tag, with their formats; decoding codec blocks into 16-bit PCM and encoding 16-bit PCM into
-// codec blocks. Every object belongs to one thread at a time.
+// codec blocks. Every object belongs to one thread at a time. The codec library prints nothing:
+// what it says about a refusal goes into the reason (Why) of the call.
 #include <cstdint>
 #include <memory>
 #include <span>

@@ -95,6 +95,26 @@ TEST(AudioCodecs, ListsEveryCodecWithItsFormats)
     EXPECT_EQ(gsm.Formats.front().Name, "8,000 Hz, 0 Bit, Mono, 2 kB/s");
 }
 
+TEST(AudioCodecs, TheCodecLibraryPrintsNothingAndItsReasonReachesTheCaller)
+{
+    testing::internal::CaptureStderr();
+    const std::vector<TAudioCodecInfo> list = ListAudioCodecs();   // tries every codec at every rate
+    std::string why;
+    const bool gsmAt11k = TAudioEncoder::Open({WaveFormatGsm610, 1, 11025, 0, 0, 0, {}}, why) != nullptr;
+    // Garbage for a codec with state.
+    auto decoder = TAudioDecoder::Open({WaveFormatAdpcm, 1, 8000, 4096, 256, 4, {}}, why);
+    std::vector<int16_t> pcm;
+    if (decoder)
+        decoder->Decode(std::vector<uint8_t>(256, 0xFF), pcm);
+    const std::string printed = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(printed, "");
+    EXPECT_FALSE(list.empty());
+    EXPECT_FALSE(gsmAt11k);
+    std::string refused;
+    TAudioEncoder::Open({WaveFormatGsm610, 1, 11025, 0, 0, 0, {}}, refused);
+    EXPECT_NE(refused.find("8000"), std::string::npos) << refused;   // the library's own words
+}
+
 TEST(AudioCodecs, RefusesImpossibleFormats)
 {
     struct Bad { const char* Name; TWaveFormat Format; };
