@@ -65,8 +65,7 @@ bool TWavSave::CreateOutputFile(const std::string& FileName)
 {
     failed = false;
     errorText.clear();
-    const int flags = O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | (windowsWriteCache ? 0 : O_DSYNC);
-    const int fd = ::open(FileName.c_str(), flags, 0666);
+    const int fd = ::open(FileName.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0)
         return Fail("cannot create " + FileName + ": " + std::strerror(errno));
     FStream.reset(::fdopen(fd, "w+b"));
@@ -75,10 +74,12 @@ bool TWavSave::CreateOutputFile(const std::string& FileName)
         return Fail("cannot create " + FileName + ": " + std::strerror(errno));
     }
     std::setvbuf(FStream.get(), nullptr, _IONBF, 0);   // the saver buffers on its own
+    writeBehind = windowsWriteCache ? TWriteBehind() : TWriteBehind(fd);
     FFileName = FileName;
     filePos = 0;
     buffered = 0;
     if (!WriteHeadData()) {
+        writeBehind = TWriteBehind();
         FStream.reset();
         FFileName.clear();
         return Fail("cannot write the head of " + FileName);
@@ -94,13 +95,17 @@ bool TWavSave::CloseOutputFile()
 {
     if (!FStream)
         return false;
-    const bool tail = WriteTailData();
-    const bool flushed = FlushBuffer();
-    const bool closed = std::fclose(FStream.release()) == 0;
+    bool ok = WriteTailData();
+    ok = FlushBuffer() && ok;
+    // On the disk before the caller puts the file in place of another: a crash then leaves the
+    // old file or the whole new one under the target's name, never a cut-off one.
+    if (::fsync(fileno(FStream.get())) != 0 || !writeBehind.Drain())
+        ok = Fail(std::string("cannot write the file to the disk: ") + std::strerror(errno));
+    writeBehind = TWriteBehind();
+    if (std::fclose(FStream.release()) != 0)
+        ok = Fail(std::string("cannot close the file: ") + std::strerror(errno));
     FFileName.clear();
-    if (!tail || !flushed || !closed)
-        return Fail(std::string("cannot finish the file: ") + std::strerror(errno));
-    return true;
+    return ok || Fail("cannot finish the file");   // the first reason stays
 }
 
 bool TWavSave::WriteAt(int64_t Offset, const void* Data, int64_t Count)
@@ -109,7 +114,7 @@ bool TWavSave::WriteAt(int64_t Offset, const void* Data, int64_t Count)
         return true;
     if (::fseeko(FStream.get(), Offset, SEEK_SET) != 0)
         return Fail(std::string("cannot write the file: ") + std::strerror(errno));
-    if (std::fwrite(Data, 1, size_t(Count), FStream.get()) != size_t(Count))
+    if (std::fwrite(Data, 1, size_t(Count), FStream.get()) != size_t(Count) || !writeBehind.Written(Offset, Count))
         return Fail(std::string("cannot write the file: ") + std::strerror(errno));
     return true;
 }

@@ -2,6 +2,7 @@
 // The writing side of every audio file: the output file behind a 256 KB write buffer, the format
 // fields, and one quantiser per channel that turns float frames into integer samples.
 #include "audiofiles/WavQuantizer.h"
+#include "platform/WriteBehind.h"
 #include "dsp/StereoSample.h"
 #include "samplestore/WavBase.h"
 
@@ -45,9 +46,10 @@ public:
     const std::string& ErrorText() const { return errorText; }
 
 protected:
-    // Creates the file anew (write-through unless WindowsWriteCache) and writes the head.
+    // Creates the file anew and writes the head. Unless WindowsWriteCache, what is written goes
+    // to the disk at once and leaves the system's cache behind the writer.
     bool CreateOutputFile(const std::string& FileName);
-    // Writes the tail, flushes and closes; false when any of it failed.
+    // Writes the tail, flushes, puts the file on the disk and closes; false when any of it failed.
     bool CloseOutputFile();
     // Buffered writing at the file position; Count on success, 0 on failure.
     int64_t WriteBytes(const void* Data, int64_t Count);
@@ -66,6 +68,7 @@ private:
     int64_t filePos = 0;
     int64_t buffered = 0;
     std::vector<uint8_t> buffer;
+    TWriteBehind writeBehind;
     std::array<TWavQuantizer, 2> quantizers;
     bool dither = false;
     TWavQuantizerNoiseType ditherNoiseType = TWavQuantizerNoiseType::ntTriangleNoise;

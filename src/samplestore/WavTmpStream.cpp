@@ -92,6 +92,7 @@ void TWavTmpStream::FreeAll()
 void TWavTmpStream::CloseFiles(int First)
 {
     for (int n = First; n < FileCount; ++n) {
+        files[n].Behind = TWriteBehind();
         files[n].Handle.Reset(); // the files have no name: closing deletes them
         files[n].Dirty = false;
     }
@@ -139,7 +140,7 @@ bool TWavTmpStream::EnsureFile(int File)
     TStorageFile& file = files[File];
     if (file.Handle.Valid())
         return true;
-    const int flags = O_RDWR | O_CLOEXEC | (writeCache ? 0 : O_DSYNC);
+    const int flags = O_RDWR | O_CLOEXEC;
     const std::string name = StorageFileName(File);
     const size_t slash = name.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : name.substr(0, std::max<size_t>(slash, 1));
@@ -152,6 +153,7 @@ bool TWavTmpStream::EnsureFile(int File)
             ::unlink(name.c_str());
     }
     file.Handle = TFileHandle(fd);
+    file.Behind = writeCache || fd < 0 ? TWriteBehind() : TWriteBehind(fd);
     return file.Handle.Valid();
 }
 
@@ -227,7 +229,10 @@ TWavTmpStream::TWriteResult TWavTmpStream::WriteToFile(int32_t Block, const TSte
     // pwrite does not change the data; the cast only serves the shared transfer loop.
     auto* data = const_cast<TStereoSample*>(Buffer);
     const auto failure = RetryUntilDone(
-        [&] { return EnsureFile(file) && TransferAll(files[file].Handle.Get(), data, true, OffsetInFile(Block)); },
+        [&] {
+            return EnsureFile(file) && TransferAll(files[file].Handle.Get(), data, true, OffsetInFile(Block)) &&
+                   files[file].Behind.Written(OffsetInFile(Block), WavTmpBlockBytes);
+        },
         [&] { return ShowTempWriteError(StorageFileName(file)); }, OnFatalErrorAbort);
     if (failure)
         return *failure == TFatalErrorAnswer::Ignore ? TWriteResult::Ignored : TWriteResult::Failed;

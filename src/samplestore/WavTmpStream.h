@@ -1,6 +1,7 @@
 #pragma once
 // Numbered physical blocks of 65,536 stereo frames, kept in memory or in unnamed temporary files.
 #include "dsp/StereoSample.h"
+#include "platform/WriteBehind.h"
 
 #include <array>
 #include <chrono>
@@ -29,6 +30,8 @@ public:
     std::function<void()> OnFatalErrorAbort;
 
     // An empty Name keeps the blocks in memory; otherwise storage files are derived from it.
+    // Without WriteCache the blocks written go to the disk at once and leave the system's cache
+    // behind the writer, so that huge storage files do not crowd it.
     bool Open(const std::string& Name, bool WriteCache);
     void Close();
     void FreeAll();
@@ -66,6 +69,7 @@ private:
     };
     struct TStorageFile {
         TFileHandle Handle;
+        TWriteBehind Behind;
         bool Dirty = false;
     };
 

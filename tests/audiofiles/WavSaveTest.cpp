@@ -1,8 +1,11 @@
 #include "audiofiles/WavSave.h"
 
+#include "support/PageCache.h"
 #include "support/TestEnv.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace {
 
@@ -57,6 +60,31 @@ TEST(WavSave, BufferedWritesLandInOrder)
     EXPECT_FALSE(saver.Failed());
     const std::string expected = "aaaaWXYZ" + a.substr(8) + b + c + d + e;
     EXPECT_EQ(ReadFileBytes(file), expected);
+}
+
+TEST(WavSave, WithoutTheWriteCacheTheFileLeavesTheSystemsCache)
+{
+    TTempDir dir;
+    if (!PageCacheWorksIn(dir.Path().string()))
+        GTEST_SKIP() << "the file system of " << dir.Path() << " does not keep written pages in the cache";
+    const std::string file = dir.File("big.raw");
+    const std::string piece(100000, 'z');   // buffered, and flushed in pieces of other sizes
+    for (bool writeCache : {true, false}) {
+        SCOPED_TRACE(writeCache);
+        TRawSaver saver;
+        saver.SetWindowsWriteCache(writeCache);
+        ASSERT_TRUE(saver.Open(file));
+        for (int i = 0; i < 320; ++i)
+            ASSERT_EQ(saver.WriteBytes(piece.data(), int64_t(piece.size())), int64_t(piece.size()));
+        saver.Close();
+        ASSERT_FALSE(saver.Failed()) << saver.ErrorText();
+        EXPECT_EQ(std::filesystem::file_size(file), 32000000u);
+        if (writeCache)
+            EXPECT_GT(CachedFraction(file), 0.5);
+        else
+            EXPECT_LT(CachedFraction(file), 0.05);
+    }
+    EXPECT_EQ(ReadFileBytes(file).substr(31999990), std::string(10, 'z'));
 }
 
 TEST(WavSave, WritesWithoutAFileFail)

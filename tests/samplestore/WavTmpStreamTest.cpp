@@ -1,11 +1,14 @@
 #include "samplestore/WavTmpStream.h"
 
+#include "support/PageCache.h"
 #include "support/ScriptedErrors.h"
 #include "support/TestEnv.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -96,6 +99,47 @@ TEST_F(WavTmpStreamFiles, BackgroundFlushVisitsDirtyFilesThenStops)
     EXPECT_TRUE(stream.FlushPending());
     stream.FlushTick(); // nothing dirty: the flush stops
     EXPECT_FALSE(stream.FlushPending());
+}
+
+// The descriptors this process holds on files without a name.
+std::vector<int> UnnamedFiles()
+{
+    std::vector<int> fds;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        struct stat info{};
+        const int fd = std::stoi(entry.path().filename().string());
+        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink == 0)
+            fds.push_back(fd);
+    }
+    return fds;
+}
+
+TEST(WavTmpStream, WithoutTheWriteCacheBlocksLeaveTheSystemsCache)
+{
+    TTempDir dir;
+    if (!PageCacheWorksIn(dir.Path().string()))
+        GTEST_SKIP() << "the file system of " << dir.Path() << " does not keep written pages in the cache";
+    for (bool writeCache : {true, false}) {
+        SCOPED_TRACE(writeCache);
+        const std::vector<int> before = UnnamedFiles();
+        TWavTmpStream stream;
+        stream.Open(dir.File("~arv00000001~.tmp"), writeCache);
+        for (int32_t block = 0; block < 64; ++block)
+            ASSERT_TRUE(stream.WriteBlock(block, Block(float(block)).data()));
+        std::vector<int> storage = UnnamedFiles();
+        std::erase_if(storage, [&](int fd) { return std::find(before.begin(), before.end(), fd) != before.end(); });
+        ASSERT_EQ(storage.size(), 1u);
+        // The last blocks may still be on their way; the rest has left.
+        if (writeCache)
+            EXPECT_GT(CachedFraction(storage[0]), 0.5);
+        else
+            EXPECT_LT(CachedFraction(storage[0]), 0.3);
+        std::vector<TStereoSample> buffer(65536);
+        for (int32_t block : {0, 31, 63}) {
+            ASSERT_TRUE(stream.ReadBlock(block, buffer.data()));
+            EXPECT_TRUE(IsBlock(buffer, float(block))) << block;
+        }
+    }
 }
 
 struct TErrorCase {

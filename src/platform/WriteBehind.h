@@ -1,0 +1,38 @@
+#pragma once
+// Writing huge files without crowding the system's file cache: each range written is sent to the
+// disk at once, and once later writes have followed it, it is waited for and dropped from the
+// cache. The writer does not wait for the disk on every write, and the cache does not fill up
+// behind it. Serves one file descriptor, which it does not own; one thread at a time.
+#include <cstdint>
+#include <vector>
+
+class TWriteBehind {
+public:
+    // Bytes that may be on their way to the disk before the oldest range is waited for.
+    static constexpr int64_t InFlightBytes = int64_t(8) << 20;
+
+    TWriteBehind() = default;   // serves no file: every call succeeds and does nothing
+    explicit TWriteBehind(int Fd) : fd(Fd) {}
+
+    // After a successful write of Bytes bytes at Offset. False, with errno set, when the disk
+    // reported an error for one of the older ranges it waited for.
+    bool Written(int64_t Offset, int64_t Bytes);
+    // Waits for every range still on its way and drops it from the cache; false, with errno set,
+    // on a disk error.
+    bool Drain();
+
+private:
+    struct TRange {
+        int64_t Offset;
+        int64_t Bytes;
+    };
+    bool Retire(const TRange& Range);
+    bool RetireOldest();
+    // Where the file system cannot start or wait for writes of a range, the cache keeps the
+    // pages as it would anyway; that is no error of the write.
+    bool Unsupported(int Error);
+
+    int fd = -1;
+    std::vector<TRange> inFlight;
+    int64_t inFlightBytes = 0;
+};
