@@ -120,8 +120,7 @@ TEST_F(ArvLoadSaveTest, OpenReportsWhatItFound)
 
 TEST_F(ArvLoadSaveTest, OpensCompressedFiles)
 {
-    if (!HaveTool("ffmpeg"))
-        GTEST_SKIP() << "ffmpeg is not installed";
+    ARV_SKIP_UNLESS_TOOLS("ffmpeg");
     const std::string file = dir.File("gsm.wav");
     ASSERT_TRUE(Ffmpeg({"-f", "lavfi", "-i", "sine=d=0.5:r=8000", "-c:a", "libgsm_ms", file}));
     std::unique_ptr<TWavLoad> loader;

@@ -120,8 +120,7 @@ TEST(MP3ID3v1, AssignCopiesFieldsAndModifiedState)
 
 TEST(MP3ID3v1, ReadsAndIsReadByOutsideTools)
 {
-    if (!HaveTool("id3v2") || !HaveTool("ffmpeg"))
-        GTEST_SKIP() << "id3v2 or ffmpeg is not installed";
+    ARV_SKIP_UNLESS_TOOLS("id3v2", "ffmpeg");
     TTempDir dir;
     const std::string file = dir.File("t.mp3");
     ASSERT_EQ(RunTool("ffmpeg", {"-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i", "sine=d=0.2",

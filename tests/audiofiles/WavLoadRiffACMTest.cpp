@@ -25,8 +25,7 @@ class WavLoadRiffACMTools : public testing::TestWithParam<CodecFile> {};
 TEST_P(WavLoadRiffACMTools, DecodesAndSeeksLikeTheTools)
 {
     const CodecFile& c = GetParam();
-    if (!HaveTool("sox") || !HaveTool("ffmpeg"))
-        GTEST_SKIP() << "sox or ffmpeg is not installed";
+    ARV_SKIP_UNLESS_TOOLS("sox", "ffmpeg");
     TTempDir dir;
     const std::string wav = dir.File("coded.wav");
     std::string err;

@@ -39,8 +39,7 @@ class WavSaveRiffACMTools : public testing::TestWithParam<AcmCase> {};
 TEST_P(WavSaveRiffACMTools, ToolsDecodeWhatWeEncode)
 {
     const AcmCase& c = GetParam();
-    if (!HaveTool("ffprobe") || !HaveTool("sox"))
-        GTEST_SKIP() << "ffprobe or sox is not installed";
+    ARV_SKIP_UNLESS_TOOLS("ffprobe", "sox");
     TTempDir dir;
     const std::string file = dir.File("coded.wav");
     const TWaveFormat format = FormatOf(c);
@@ -100,8 +99,7 @@ INSTANTIATE_TEST_SUITE_P(Codecs, WavSaveRiffACMTools, testing::Values(
 
 TEST(WavSaveRiffACM, SampleWiseCodecsWriteExactlyTheFramesGiven)
 {
-    if (!HaveTool("soxi") || !HaveTool("ffprobe"))
-        GTEST_SKIP() << "soxi or ffprobe is not installed";
+    ARV_SKIP_UNLESS_TOOLS("soxi", "ffprobe");
     struct Row { const char* Name; TWaveFormat Format; int64_t Frames; };
     const Row rows[] = {
         {"A-law, one frame", {WaveFormatALaw, 1, 8000, 8000, 1, 8, {}}, 1},

@@ -29,8 +29,7 @@ TEST(WavSaveRiffFloat, KeepsThirtyTwoBitFloatsUnclipped)
 
 TEST(WavSaveRiffFloat, ToolsReadPlainAndExtensibleFiles)
 {
-    if (!HaveTool("sox") || !HaveTool("ffprobe"))
-        GTEST_SKIP() << "sox or ffprobe is not installed";
+    ARV_SKIP_UNLESS_TOOLS("sox", "ffprobe");
     for (bool extensible : {false, true})
         for (bool stereo : {false, true}) {
             SCOPED_TRACE(std::to_string(extensible) + std::to_string(stereo));

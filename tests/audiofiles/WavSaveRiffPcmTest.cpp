@@ -200,8 +200,7 @@ class WavSaveRiffPcmTools : public testing::TestWithParam<WidthCase> {};
 TEST_P(WavSaveRiffPcmTools, ToolsReadTheFormatAndTheSamples)
 {
     const WidthCase& c = GetParam();
-    if (!HaveTool("sox") || !HaveTool("ffprobe") || !HaveTool("ffmpeg"))
-        GTEST_SKIP() << "sox, ffprobe or ffmpeg is not installed";
+    ARV_SKIP_UNLESS_TOOLS("sox", "ffprobe", "ffmpeg");
     TTempDir dir;
     const std::string file = dir.File("ours.wav");
     TWavSaveRiffPcm saver;

@@ -183,8 +183,7 @@ bool MakeWithTool(const std::string& Tool, const std::vector<std::string>& Outpu
 
 void ExpectReadsAsSoxDoes(TWavLoad& Loader, const TToolFile& c)
 {
-    if (!HaveTool("sox") || !HaveTool("ffmpeg"))
-        GTEST_SKIP() << "sox or ffmpeg is not installed";
+    ARV_SKIP_UNLESS_TOOLS("sox", "ffmpeg");
     TTempDir dir;
     const std::string wav = dir.File("made.wav");
     std::string err;

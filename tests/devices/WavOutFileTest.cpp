@@ -109,8 +109,7 @@ class WavOutFileFormats : public testing::TestWithParam<TFileCase> {};
 // samples written (at a lower saver rate: the rate converter's output, about half the frames).
 TEST_P(WavOutFileFormats, WritesWhatSoxReadsBack)
 {
-    if (!HaveTool("sox"))
-        GTEST_SKIP() << "sox is not installed";
+    ARV_SKIP_UNLESS_TOOLS("sox");
     const TFileCase& c = GetParam();
     TTempDir dir;
     const std::string file = dir.File("out.wav");

@@ -72,8 +72,7 @@ TEST(LowLatencyServers, TestScriptsServerComesFirstWithItsPhysicalPorts)
 
 TEST(LowLatencyServers, NamedServerIsListedWhileItRunsAndNotAfter)
 {
-    if (!HaveTool("jackd") || !HaveTool("jack_lsp"))
-        GTEST_SKIP() << "jackd or jack_lsp is not installed (jackd2)";
+    ARV_SKIP_UNLESS_TOOLS("jackd", "jack_lsp");
     const std::string name = UniqueName("arvt-jack");
     QProcess jackd;
     jackd.setProcessChannelMode(QProcess::MergedChannels);

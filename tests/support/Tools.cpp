@@ -9,6 +9,15 @@ bool HaveTool(const std::string& program)
     return !QStandardPaths::findExecutable(QString::fromStdString(program)).isEmpty();
 }
 
+std::string MissingTools(std::initializer_list<std::string> programs)
+{
+    std::string missing;
+    for (const std::string& p : programs)
+        if (!HaveTool(p))
+            missing += (missing.empty() ? "" : " and ") + p;
+    return missing;
+}
+
 TToolResult RunTool(const std::string& program, const std::vector<std::string>& args, int timeoutMs)
 {
     QStringList list;

@@ -1,9 +1,18 @@
 #pragma once
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 // Outside programs (sox, lame, mpg123, ffmpeg, ...) run directly, never through a shell.
 bool HaveTool(const std::string& program);
+// The programs of the list that are not installed, joined by " and "; empty when all are.
+std::string MissingTools(std::initializer_list<std::string> programs);
+// Skips the running test, with the reason, unless every program named is installed. The empty
+// branch keeps a following else from binding to the macro's if.
+#define ARV_SKIP_UNLESS_TOOLS(...)                                                           \
+    if (const std::string arvMissingTools = MissingTools({__VA_ARGS__}); arvMissingTools.empty()) { \
+    } else                                                                                   \
+        GTEST_SKIP() << arvMissingTools << " not installed"
 
 struct TToolResult {
     int ExitCode = -1;          // -1: could not start or did not finish
