@@ -24,12 +24,13 @@ bool ValidId(const uint8_t* p, size_t n)
 void Append(std::vector<uint8_t>& v, std::span<const uint8_t> bytes) { v.insert(v.end(), bytes.begin(), bytes.end()); }
 
 // Re-encodes frames whose strings are UTF-8 (which version 2.3 lacks) as UTF-16, and joins the
-// several values that a version 2.4 text frame may hold with "/", as version 2.3 does.
-void RecodeV24(TRawFrame& f)
+// several values that a version 2.4 text frame may hold with "/", as version 2.3 does. False for
+// a frame too short for the fields in front of its strings.
+bool RecodeV24(TRawFrame& f)
 {
     std::vector<uint8_t>& d = f.Data;
     if (d.empty())
-        return;
+        return true;
     const uint8_t enc = d[0];
     const std::span<const uint8_t> all(d);
     std::vector<uint8_t> out;
@@ -44,10 +45,10 @@ void RecodeV24(TRawFrame& f)
         body.resize(body.size() - (to == 1 ? 2 : 1));   // text frames carry no terminator
         Append(out, body);
         d = std::move(out);
-        return;
+        return true;
     }
     if (enc != 3)
-        return;
+        return true;
     // The layout before the first encoded string, and how many encoded strings follow.
     size_t prefix = 1;
     int strings = 1;
@@ -60,8 +61,10 @@ void RecodeV24(TRawFrame& f)
         const size_t mimeEnd = id3text::TerminatorEnd(all, 1, 0);
         prefix = std::min(mimeEnd + 1, d.size());   // MIME type, then the picture type
     } else {
-        return;
+        return true;
     }
+    if (prefix > d.size())
+        return false;   // shorter than its encoding byte and language
     out.push_back(1);
     Append(out, all.subspan(1, prefix - 1));
     size_t at = prefix;
@@ -78,6 +81,7 @@ void RecodeV24(TRawFrame& f)
     }
     Append(out, all.subspan(std::min(at, d.size())));   // a picture's data, a link
     d = std::move(out);
+    return true;
 }
 
 // A version 2.4 frame as a version 2.3 frame; false when it cannot be one (encrypted, or
@@ -123,9 +127,7 @@ bool FromV24(TRawFrame& f)
         f.Data = {0};
         Append(f.Data, id3text::Utf8ToLatin1(time.substr(0, 4)));
     }
-    if (!compressed)
-        RecodeV24(f);
-    return true;
+    return compressed || RecodeV24(f);
 }
 
 // Version 2.2 frames with a version 2.3 counterpart; others are not carried over.
@@ -221,7 +223,8 @@ std::vector<TRawFrame> ParseFrames(int Version, uint8_t TagFlags, std::vector<ui
         if (Version == 4 && (TagFlags & 0x80))
             f.Flags |= 0x02;   // the whole tag is unsynchronised: so is every frame
         const bool keep = Version == 2 ? FromV22(f) : Version == 4 ? FromV24(f) : true;
-        if (keep)
+        // A frame holds at least one byte; one left empty by its conversion would be lost on save.
+        if (keep && !f.Data.empty())
             frames.push_back(std::move(f));
     }
     return frames;

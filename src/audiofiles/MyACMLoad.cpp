@@ -12,8 +12,11 @@ bool TMyACMLoad::Start(std::FILE* Stream, int64_t DataStart, int64_t DataSize, c
     dataStart = DataStart;
     dataSize = DataSize;
     format = Format;
-    // Enough compressed input for at least 64 KB of PCM per step.
-    sourceBufferSize = decoder->InputBytesFor(65536);
+    // Enough compressed input for at least 64 KB of PCM per step, but whole blocks of at most
+    // 1 MB (or one block): a header claiming few frames in large blocks must not size it.
+    constexpr int64_t MaxSourceBytes = 1 << 20;
+    const int64_t block = Format.BlockAlign;
+    sourceBufferSize = std::min(decoder->InputBytesFor(65536), std::max<int64_t>(MaxSourceBytes / block, 1) * block);
     source.resize(size_t(sourceBufferSize));
     return true;
 }

@@ -18,6 +18,8 @@ bool TWavLoadRiffACM::Open(const std::string& FileName)
     if (perBlock > 0) {
         const int64_t blocks = (DataSize() + FBlockAlign - 1) / FBlockAlign;
         FNumSamples = std::min(FNumSamples, blocks * perBlock);
+        if (FNumSamples <= 0)
+            return Fail("holds no audio");
     }
     FDataOffset = 0;
     FBitsPerSample = 16;

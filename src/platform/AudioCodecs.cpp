@@ -269,6 +269,13 @@ struct TAudioDecoder::THandle {
             why = "the codec refuses the format: " + AvErrorText(err);
             return false;
         }
+        // Some codecs decode a fixed channel count whatever the header declares (GSM 6.10 is
+        // mono); the samples of channels the codec does not deliver do not exist.
+        if (Context->ch_layout.nb_channels != Format.Channels) {
+            why = "the header declares " + std::to_string(Format.Channels) + " channels, but the codec decodes " +
+                  std::to_string(Context->ch_layout.nb_channels);
+            return false;
+        }
         return true;
     }
 
@@ -282,8 +289,12 @@ struct TAudioDecoder::THandle {
             return false;
         bool any = false;
         while (avcodec_receive_frame(Context.get(), Frame.get()) == 0) {
-            AppendInterleaved(*Frame, Format.Channels, pcm);
+            const bool fits = Frame->ch_layout.nb_channels == Format.Channels;
+            if (fits)
+                AppendInterleaved(*Frame, Format.Channels, pcm);
             av_frame_unref(Frame.get());
+            if (!fits)
+                return false;   // a frame of another channel count than the stream's
             any = true;
         }
         return any;
@@ -309,7 +320,9 @@ std::unique_ptr<TAudioDecoder> TAudioDecoder::Open(const TWaveFormat& Source, st
     auto h = std::make_unique<THandle>();
     h->Format = Source;
     h->FramesPerBlock = Source.FramesPerBlock();
-    if (h->FramesPerBlock < 1 || (entry->FixedFramesPerBlock == 1 && Source.BlockAlign % Source.Channels != 0)) {
+    // A sample-wise codec's block is one frame: its bytes per sample for every channel.
+    if (h->FramesPerBlock < 1 ||
+        (entry->FixedFramesPerBlock == 1 && Source.BlockAlign != entry->FixedBlockBytes * Source.Channels)) {
         Why = "the block size does not fit the codec";
         return nullptr;
     }

@@ -109,6 +109,27 @@ TEST(MP3ID3v2, RefusesBrokenHeaders)
     EXPECT_EQ(tag.FrameCount(), 0);
 }
 
+TEST(MP3ID3v2, FramesShorterThanTheirFixedFieldsAreDropped)
+{
+    // UTF-8 comments and lyrics need the encoding byte and a language in front of their text;
+    // shorter ones hold nothing, and no byte behind them may end up in the tag.
+    for (const char* id : {"COMM", "USLT"}) {
+        TTempDir dir;
+        const std::string file = dir.File("t.mp3");
+        WriteFileBytes(file, Tag(4, 0, Frame(4, id, "\x03" "en") + Frame(4, "TIT2", std::string("\0Kept", 5))) + "AUDIO");
+        TMP3ID3v2 tag;
+        ASSERT_TRUE(tag.LoadFromFile(file)) << id;
+        EXPECT_EQ(tag.FindFrame(id), nullptr) << id;
+        EXPECT_EQ(tag.Title(), "Kept") << id;
+        tag.SetArtist("Artist");
+        ASSERT_TRUE(tag.SaveToFile(file)) << id;
+        TMP3ID3v2 back;
+        ASSERT_TRUE(back.LoadFromFile(file)) << id;
+        EXPECT_EQ(back.FrameCount(), 2) << id;
+        EXPECT_EQ(back.FindFrame(id), nullptr) << id;
+    }
+}
+
 TEST(MP3ID3v2, GenreNumbersInBrackets)
 {
     struct Row { const char* Stored; const char* Read; };

@@ -134,4 +134,18 @@ TEST(WavLoadRiffACM, RefusesFormatsNoCodecReads)
     }
 }
 
+TEST(WavLoadRiffACM, RefusesMoreChannelsThanTheCodecDecodes)
+{
+    // GSM 6.10 decodes one channel whatever the header says; a second one would be read from
+    // past the decoded samples.
+    TTempDir dir;
+    const std::string file = dir.File("gsm-stereo.wav");
+    WriteFileBytes(file, RiffFile({PlainFormat(0x31, 2, 8000, 65, 0) + Le16(2) + Le16(320), Chunk("fact", Le32(3200)),
+                                   std::string(650, '\0'), ""}));
+    TWavLoadRiffACM loader;
+    EXPECT_FALSE(loader.Open(file));
+    EXPECT_NE(loader.ErrorText().find("declares 2 channels, but the codec decodes 1"), std::string::npos)
+        << loader.ErrorText();
+}
+
 } // namespace

@@ -125,6 +125,8 @@ TEST(AudioCodecs, RefusesImpossibleFormats)
         {"zero rate", {WaveFormatALaw, 1, 0, 0, 1, 8, {}}},
         {"block too small for its header", {WaveFormatAdpcm, 2, 8000, 4000, 4, 4, {}}},
         {"G.711 block not a whole frame", {WaveFormatMuLaw, 2, 8000, 16000, 3, 8, {}}},
+        {"G.711 block larger than a frame", {WaveFormatALaw, 1, 8000, 8000, 27759, 8, {}}},
+        {"GSM declared stereo: the codec decodes mono", {WaveFormatGsm610, 2, 8000, 1625, 65, 0, {0x40, 0x01}}},
     };
     for (const Bad& b : cases) {
         std::string why;
