@@ -1,0 +1,34 @@
+#pragma once
+// The entry functions of the fuzz targets. Each feeds one input through a parser of outside
+// data the way the program reads it (from a file where the program opens files by name) and
+// says what came of it. The libFuzzer programs and the replay tests call the same functions.
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct TFuzzResult {
+    enum class TKind { Accepted, Refused, Broken };
+    TKind Kind = TKind::Accepted;
+    // What was read, the reason of a refusal, or the promise the parser broke.
+    std::string Text;
+};
+
+using TFuzzEntry = TFuzzResult (*)(std::span<const uint8_t> Data);
+
+struct TFuzzTarget {
+    const char* Name;   // the folder name of its corpus and crash inputs
+    TFuzzEntry Entry;
+};
+
+TFuzzResult FuzzRiffWav(std::span<const uint8_t> Data);
+TFuzzResult FuzzId3v1(std::span<const uint8_t> Data);
+TFuzzResult FuzzId3v2(std::span<const uint8_t> Data);
+TFuzzResult FuzzIni(std::span<const uint8_t> Data);
+TFuzzResult FuzzTxr(std::span<const uint8_t> Data);
+TFuzzResult FuzzPeakFile(std::span<const uint8_t> Data);
+
+const std::vector<TFuzzTarget>& FuzzTargets();
+// The target of that name; null for an unknown one.
+const TFuzzTarget* FindFuzzTarget(std::string_view Name);
