@@ -1,23 +1,14 @@
 #include "filters/base/ArvFilterForm.h"
 
-#include "devices/WavIOFactory.h"
 #include "filters/base/ArvFilterCfgManager.h"
 #include "foundation/ArvCfg.h"
-#include "foundation/ArvCfgKeys.h"
-#include "foundation/ArvCfgRecord.h"
 #include "controls/ArvProgressBar.h"
 #include "foundation/ArvUtils.h"
 #include "controls/Handman.h"
 #include "controls/TxtRscAdapter.h"
 #include "controls/VclxButton.h"
-#include "samplestore/WavLoad.h"
-#include "samplestore/WavTmp.h"
-#include "samplestore/WavTmpTempFiles.h"
 
 #include <QCloseEvent>
-#include <QComboBox>
-#include <QGroupBox>
-#include <QHBoxLayout>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -35,8 +26,6 @@ namespace {
 
 constexpr int FormWidth = 420;
 constexpr int ProgressPanelHeight = 76;
-constexpr int PreviewSeconds = 10;
-constexpr int PreviewBlock = 256;
 
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text = {})
 {
@@ -67,14 +56,6 @@ QRect ScreenWorkArea(const QWidget* w)
 
 } // namespace
 
-TVclxButton* MakeFilterButton(QWidget* Parent, const char* Name, const char* Caption)
-{
-    auto* b = NamedComponent(new TVclxButton(Parent), Name);
-    b->setText(QString::fromLatin1(Caption));
-    b->setMinimumSize(72, 26);
-    return b;
-}
-
 bool TFilterForm::eventFilter(QObject* Watched, QEvent* Event)
 {
     if (Watched == InfoPaintBox && Event->type() == QEvent::Paint) {
@@ -84,47 +65,12 @@ bool TFilterForm::eventFilter(QObject* Watched, QEvent* Event)
     return QDialog::eventFilter(Watched, Event);
 }
 
-TUserProfileControls MakeUserProfilePanel(QWidget* Parent, const char* PanelName)
-{
-    auto* panel = NamedComponent(new QGroupBox(QStringLiteral("#UserProfile"), Parent), PanelName);
-    auto* row = new QHBoxLayout(panel);
-    auto* combo = NamedComponent(new QComboBox(panel), "coBoxUserCfg");
-    combo->setEditable(true);
-    combo->setMinimumWidth(160);
-    TVclxButton* save = MakeFilterButton(panel, "BtnUserCfgSave", "#Save");
-    save->setToolTip(QStringLiteral("#HintBtnUserCfgSave"));
-    TVclxButton* remove = MakeFilterButton(panel, "BtnUserCfgDelete", "#Delete");
-    remove->setToolTip(QStringLiteral("#HintBtnUserCfgDelete"));
-    row->addWidget(combo, 1);
-    row->addWidget(save);
-    row->addWidget(remove);
-    return {panel, combo, save, remove};
-}
-
-TCfgButtonRow MakeCfgButtonRow(QWidget* Parent, const char* DefaultName)
-{
-    auto* row = new QHBoxLayout;
-    TVclxButton* byDefault = MakeFilterButton(Parent, DefaultName, "#Default");
-    TVclxButton* ok = MakeFilterButton(Parent, "CfgBtnOk", "#Ok");
-    ok->SetModalResult(mrOk);
-    ok->SetDefault(true);
-    TVclxButton* cancel = MakeFilterButton(Parent, "CfgBtnCancel", "#Cancel");
-    cancel->SetModalResult(mrCancel);
-    cancel->SetCancel(true);
-    row->addWidget(byDefault);
-    row->addStretch();
-    row->addWidget(ok);
-    row->addWidget(cancel);
-    return {row, byDefault, ok, cancel};
-}
-
 TFilterForm::TFilterForm(QWidget* Owner)
     : QDialog(Owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                          Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("FilterForm"));
     setWindowTitle(QStringLiteral("Aurivestra - Filter Form"));
-    Clock = SteadyMilliseconds;
 
     auto* formLayout = new QVBoxLayout(this);
     formLayout->setContentsMargins(0, 0, 0, 0);
@@ -191,18 +137,14 @@ TFilterForm::TFilterForm(QWidget* Owner)
     connect(BtnPause, &QPushButton::clicked, this, &TFilterForm::BtnPauseClick);
     connect(BtnCancel, &QPushButton::clicked, this, [this] { BtnCancelClick(); });
 
-    GeneralTexts = new TTxtRscAdapter(this, "arvgeneral.txr");
-    PreviewText = GeneralTexts->Text("Preview");
-    EtaCaption = ETAPanel->text().left(31);
+    generalTexts = new TTxtRscAdapter(this, "arvgeneral.txr");
+    etaCaption = ETAPanel->text().left(31);
 
     cfgManager = new TFilterCfgManager(this);
     TFilterCfgProfiles& profiles = cfgManager->Profiles();
     profiles.FileName = ConfigFileName();
     profiles.OnLoad = [this](const TCustomIniReader& ini, const std::string& section) { LoadSettings(ini, section); };
     profiles.OnSave = [this](TCustomIniFile& ini, const std::string& section) { SaveSettings(ini, section); };
-
-    TFilterForm::SetSampleRate(44100);
-    TFilterForm::SetStereo(true);
 }
 
 TFilterForm::~TFilterForm() = default;
@@ -229,12 +171,6 @@ TFilterForm::TProgressOnlyLayout::~TProgressOnlyLayout()
     form.resize(form.width(), height);
 }
 
-void TFilterForm::SetStereo(bool Value)
-{
-    Stereo = Value;
-    UpdateChannelRange();
-}
-
 std::vector<std::string> TFilterForm::GetProfileNames(bool WithPresets) const
 {
     return cfgManager->GetProfileNames(WithPresets);
@@ -243,29 +179,21 @@ std::vector<std::string> TFilterForm::GetProfileNames(bool WithPresets) const
 void TFilterForm::SetChannelEnabled(int Channel, bool On)
 {
     if (Channel == 0 || Channel == 1)
-        ChannelEnabled[size_t(Channel)] = On;
-    UpdateChannelRange();
+        channelEnabled[size_t(Channel)] = On;
 }
 
 bool TFilterForm::IsChannelEnabled(int Channel) const
 {
-    return (Channel == 0 || Channel == 1) && ChannelEnabled[size_t(Channel)];
-}
-
-void TFilterForm::UpdateChannelRange()
-{
-    const TChannelChoice c = Channels();
-    FirstChannel = c.FirstChannel();
-    LastChannel = c.LastChannel();
+    return (Channel == 0 || Channel == 1) && channelEnabled[size_t(Channel)];
 }
 
 void TFilterForm::WriteFrame(int64_t Index, TStereoSample Frame)
 {
-    if (Store)
+    if (Job.Store)
         MakeRun().WriteFrame(Index, Frame);
 }
 
-uint32_t TFilterForm::Now() const { return Clock ? Clock() : SteadyMilliseconds(); }
+uint32_t TFilterForm::Now() const { return clock ? clock() : SteadyMilliseconds(); }
 
 void TFilterForm::SetProgressRange(int Low, int High) { meter.SetProgressRange(Low, High); }
 
@@ -291,8 +219,8 @@ void TFilterForm::ResetProgress(int64_t Position)
 {
     const int low = meter.ProgressLow();
     SetProgress(low);
-    if (OnProgress)
-        OnProgress(*this, low);
+    if (Job.OnProgress)
+        Job.OnProgress(*this, low);
     StatusPanel->clear();
     PositionPanel->clear();
     ETAPanel->clear();
@@ -301,7 +229,7 @@ void TFilterForm::ResetProgress(int64_t Position)
     // Only the opening call forgets a cancel: after the closing call a caller can still tell
     // that the run it just made was cancelled.
     if (Position >= 0)
-        Cancelled = false;
+        cancelled = false;
     StartAnimation(false);
     FreeProgressWindow();
 }
@@ -309,48 +237,48 @@ void TFilterForm::ResetProgress(int64_t Position)
 bool TFilterForm::ReportProgress(std::string_view Text, int64_t Position)
 {
     meter.SetRange(Range());
-    if (Paused) {
+    if (paused) {
         StatusPanel->setText(QStringLiteral("PAUSE"));
-        while (Paused && !Cancelled)
+        while (paused && !cancelled)
             ProcessMessagesSleep(1);
-        if (Cancelled)
+        if (cancelled)
             return false;
     }
-    if (Position <= RangeStart && Text.empty()) {
+    if (Position <= Job.RangeStart && Text.empty()) {
         ResetProgress(Position);
-        return !Cancelled;
+        return !cancelled;
     }
-    StatusText = std::string(Text);
-    this->Position = Position;
+    statusText = std::string(Text);
+    position = Position;
     const TFilterProgressMeter::TStep step = meter.Step(Now(), Position);
     if (!step.Pump)
-        return !Cancelled;
+        return !cancelled;
 
     ProcessMessagesSleep(0);
     if (!animationStarted || !BusyPanel->Active()) {
-        StartAnimation(!Paused && isVisible());
+        StartAnimation(!paused && isVisible());
         animationStarted = true;
     }
     if (progressWindow && progressWindow->Canceled())
         AbortProcessing();
     if (!step.Display)
-        return !Cancelled;
+        return !cancelled;
 
     // A short pause keeps the rest of the desktop responsive during long runs.
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
     const int percent = int(std::lrint(step.Percent));
     if (percent != ProgressGauge->value()) {
         SetProgress(step.Percent);
-        if (OnProgress)
-            OnProgress(*this, percent);
+        if (Job.OnProgress)
+            Job.OnProgress(*this, percent);
     }
-    if (Position >= 0 && SampleRate > 0)
+    if (Position >= 0 && sampleRate > 0)
         PositionPanel->setText(QString::fromStdString(
-            FormatMinSecMs(std::llrint(double(Position) / SampleRate * 1000.0))));
-    StatusPanel->setText(QString::fromStdString(StatusText));
+            FormatMinSecMs(std::llrint(double(Position) / sampleRate * 1000.0))));
+    StatusPanel->setText(QString::fromStdString(statusText));
     if (step.TimeLeftMs)
-        ETAPanel->setText(EtaCaption + u' ' + QString::fromStdString(FormatMinSec(*step.TimeLeftMs)));
-    return !Cancelled;
+        ETAPanel->setText(etaCaption + u' ' + QString::fromStdString(FormatMinSec(*step.TimeLeftMs)));
+    return !cancelled;
 }
 
 void TFilterForm::SetApplicationTitle(int Percent)
@@ -386,13 +314,13 @@ void TFilterForm::AbortProcessing()
 {
     StartAnimation(false);
     FreeProgressWindow();
-    Cancelled = true;
+    cancelled = true;
 }
 
 void TFilterForm::SetPaused(bool Value)
 {
     BtnPause->SetDown(Value);
-    Paused = Value;
+    paused = Value;
     if (Value)
         StartAnimation(false);
 }
@@ -438,27 +366,44 @@ void TFilterForm::showEvent(QShowEvent* Event)
 
 void TFilterForm::ShowChannelSelectionError()
 {
-    QMessageBox::critical(this, windowTitle(), GeneralTexts->Text("ErrMsgChannelSelection"));
+    QMessageBox::critical(this, windowTitle(), GeneralText("ErrMsgChannelSelection"));
 }
 
 bool TFilterForm::RunFinished(TTaskResult Result)
 {
-    RunResult = std::move(Result);
-    if (RunResult == TTaskOutcome::Failed && !Unattended)
-        ShowFailure(GeneralTexts->Text("ErrMsgFilterFailed"), RunResult.Reason());
-    return RunResult == TTaskOutcome::Done;
+    runResult = std::move(Result);
+    if (runResult == TTaskOutcome::Failed && !Job.Unattended)
+        ShowFailure("ErrMsgFilterFailed", runResult.Reason());
+    return runResult == TTaskOutcome::Done;
 }
 
-void TFilterForm::ShowFailure(const QString& Text, const std::string& Reason)
+void TFilterForm::ShowFailure(const std::string& Key, const std::string& Reason)
 {
-    QMessageBox::critical(this, windowTitle(), Text + QStringLiteral("\n\n") + QString::fromStdString(Reason));
+    QMessageBox::critical(this, windowTitle(),
+                          GeneralText(Key) + QStringLiteral("\n\n") + QString::fromStdString(Reason));
+}
+
+QString TFilterForm::GeneralText(const std::string& Key) const { return generalTexts->Text(Key); }
+
+void TFilterForm::WaitForAnswer(const std::function<bool()>& Answered)
+{
+    const bool mirrored = progressWindowEnabled;
+    const bool shownHere = !isVisible();
+    SetProgressWindowEnabled(false);
+    if (shownHere)
+        show();
+    while (!Answered() && !cancelled)
+        ProcessMessagesSleep(10);
+    if (shownHere)
+        hide();
+    SetProgressWindowEnabled(mirrored);
 }
 
 void TFilterForm::SetProfileName(const std::string& Name)
 {
     const size_t first = Name.find_first_not_of(" \t");
     const size_t last = Name.find_last_not_of(" \t");
-    ProfileName = first == std::string::npos ? std::string() : Name.substr(first, last - first + 1);
+    profileName = first == std::string::npos ? std::string() : Name.substr(first, last - first + 1);
 }
 
 void TFilterForm::LoadProfile()
@@ -468,15 +413,15 @@ void TFilterForm::LoadProfile()
     // The controls exist once a filter loads its profile at the end of its construction.
     if (!cfgManager->Combo())
         cfgManager->FindControls();
-    cfgManager->Load(ProfileName);
-    LoadingSettings = false;
+    cfgManager->Load(profileName);
+    loadingSettings = false;
 }
 
 void TFilterForm::SaveProfile()
 {
     cfgManager->Profiles().Section = GetSectionName();
     cfgManager->Save("");
-    ProfileName = cfgManager->UserProfile();
+    profileName = cfgManager->UserProfile();
 }
 
 void TFilterForm::SettingsChanged()
@@ -485,7 +430,7 @@ void TFilterForm::SettingsChanged()
     if (IsLoadingSettings())
         return;
     cfgManager->ClearUserProfile();
-    ProfileName.clear();
+    profileName.clear();
 }
 
 void TFilterForm::LoadDefaults()
@@ -508,7 +453,7 @@ void TFilterForm::SetPresetValue(int Index, const std::string& Key, const std::s
     cfgManager->SetPresetValue(Index, Key, Value);
 }
 
-bool TFilterForm::IsLoadingSettings() const { return LoadingSettings || cfgManager->Loading(); }
+bool TFilterForm::IsLoadingSettings() const { return loadingSettings || cfgManager->Loading(); }
 
 bool TFilterForm::ConfigureWith(QWidget* CfgPanel)
 {
@@ -535,29 +480,23 @@ bool TFilterForm::ConfigureWith(QWidget* CfgPanel)
 void TFilterForm::BtnCancelClick()
 {
     bool canCancel = true;
-    if (OnCancelQuery)
-        OnCancelQuery(*this, canCancel);
-    if (!canCancel)
-        return;
-    Cancelled = true;
-    if (PreviewPlaying || PreviewRunning)
-        close();
-    PreviewPlaying = false;
+    if (Job.OnCancelQuery)
+        Job.OnCancelQuery(*this, canCancel);
+    if (canCancel)
+        AbortProcessing();
 }
 
 void TFilterForm::BtnPauseClick()
 {
-    Paused = BtnPause->Down();
-    if (Paused)
-        StartAnimation(false);
-    if (OnPause)
-        OnPause(*this);
+    SetPaused(BtnPause->Down());
+    if (Job.OnPause)
+        Job.OnPause(*this);
 }
 
 void TFilterForm::keyPressEvent(QKeyEvent* Event)
 {
     if (Event->key() == Qt::Key_Escape) {
-        Cancelled = true;
+        AbortProcessing();
         Event->accept();
         return;
     }
@@ -569,126 +508,18 @@ void TFilterForm::closeEvent(QCloseEvent* Event)
     StartAnimation(false);
     FreeProgressWindow();
     bool canClose = true;
-    if (OnCancelQuery)
-        OnCancelQuery(*this, canClose);
+    if (Job.OnCancelQuery)
+        Job.OnCancelQuery(*this, canClose);
     if (!canClose) {
         Event->ignore();
         return;
     }
-    if (CancelOnClose) {
-        Cancelled = true;
-        PreviewPlaying = false;
-        Paused = false;
-        if (OnPause)
-            OnPause(*this);
+    if (Job.CancelOnClose) {
+        AbortProcessing();
+        SetPaused(false);
+        if (Job.OnPause)
+            Job.OnPause(*this);
     }
     QGuiApplication::setApplicationDisplayName(QString::fromStdString(ProductName()));
     QDialog::closeEvent(Event);
-}
-
-void TFilterForm::StartPreview(int64_t Start, int Device)
-{
-    if (PreviewPlaying || PreviewRunning)
-        return;
-    QMetaObject::invokeMethod(this, [this, Start, Device] { PreviewRun(Start, Device); }, Qt::QueuedConnection);
-    exec();
-}
-
-bool TFilterForm::PreviewCopy(TWavTmp& Source, TWavTmp& Excerpt, int64_t Start)
-{
-    PreviewRunning = true;
-    SetProgressRange(0, 100);
-    ReportProgress({}, 0);
-    const std::string text = PreviewText.toStdString();
-    bool lost = false;
-    for (int64_t i = 0; i < DocumentLength && !Cancelled && !lost; ++i) {
-        Excerpt.PutFrame(i, Source.GetFrame(Start + i));
-        if ((i & 0xFFF) == 0xFFF) {
-            lost = Source.Aborted() || Excerpt.Aborted();
-            ReportProgress(text, i);
-        }
-    }
-    ReportProgress(text, RangeEnd);
-    // A store that closed under the copy would leave silence to filter and play.
-    if (lost || Source.Aborted() || Excerpt.Aborted()) {
-        ShowFailure(GeneralTexts->Text("ErrMsgPreviewFailed"), WavTmpAbortedReason);
-        return false;
-    }
-    return !Cancelled;
-}
-
-void TFilterForm::PreviewRun(int64_t Start, int Device)
-{
-    if (PreviewPlaying)
-        return;
-    if (BtnCancel->isEnabled())
-        BtnCancel->setFocus();
-    TWavTmp* const savedStore = Store;
-    const int64_t savedStart = RangeStart, savedEnd = RangeEnd, savedLength = DocumentLength;
-    DocumentLength = int64_t(SampleRate) * PreviewSeconds;
-    RangeStart = 0;
-    RangeEnd = DocumentLength - 1;
-
-    TCfg cfg;
-    LoadConfig(cfg);
-    const TSampleBufferSettings settings{cfg.TempFiles, cfg.TempFileLimit, cfg.WindowsWriteCache, cfg.PathTemp};
-    auto excerpt = std::make_unique<TWavTmp>();
-    if (savedStore && OpenSampleBuffer(*excerpt, nullptr, settings) && PreviewCopy(*savedStore, *excerpt, Start)) {
-        Store = excerpt.get();
-        if (Execute()) {
-            PreviewRunning = false;
-            const TProgressOnlyLayout layout(*this);
-            PreviewPlay(Device);
-        }
-    }
-    PreviewRunning = false;
-    PreviewPlaying = false;
-    Store = savedStore;
-    excerpt.reset();
-    RangeStart = savedStart;
-    RangeEnd = savedEnd;
-    DocumentLength = savedLength;
-    if (isVisible())
-        done(mrCancel);
-}
-
-void TFilterForm::PreviewPlay(int Device)
-{
-    const TWavIOFactoryType kind = WavIOFactoryTypeFromInt(ReadAudioDriverMode()).value_or(TWavIOFactoryType::Pcm);
-    const std::unique_ptr<TWavOut> out = TWavIOFactory::CreateOutput(kind);
-    if (out) {
-        out->SetWindow(this);
-        out->SetDevNr(Device);
-        out->SetFrequency(SampleRate);
-        out->SetBitsPerSample(ReadPlayBits());
-        out->SetChannels(Stereo ? 2 : 1);
-        out->SetOpen(true);
-    }
-    if (!out || !out->Open()) {
-        ShowFailure(GeneralTexts->Text("ErrMsgPreviewFailed"),
-                    out ? out->LastError() : "no output device of this kind is available");
-        return;
-    }
-    out->SetStart(true);
-
-    PreviewPlaying = true;
-    SetProgressRange(0, 100);
-    const std::string text = PreviewText.toStdString();
-    std::array<TStereoSample, PreviewBlock> block{};
-    int64_t p = 0;
-    while (PreviewPlaying) {
-        for (int i = 0; i < PreviewBlock; ++i)
-            block[size_t(i)] = Store->GetFrame(p + i);
-        const bool taken = out->WriteFloat(block);
-        if (taken) {
-            p += PreviewBlock;
-            if (p >= DocumentLength)
-                p = 0;
-        }
-        // Reported after every block too: a device that never fills up (one that writes to a
-        // file or discards) must not keep Cancel and the window from working.
-        ReportProgress(text, out->GetPosition() % DocumentLength);
-        if (!taken)
-            ProcessMessagesSleep(10);
-    }
 }

@@ -3,7 +3,7 @@
 // frame range; Execute processes that range in place while the form shows a progress panel with
 // gauge, status, position, time left, a busy animation, Pause and Cancel. Its settings live in
 // the settings file under the filter's section and profiles (TFilterCfgManager). It can mirror
-// its progress into the separate progress window and play a ten-second preview of its effect.
+// its progress into the separate progress window; TFilterPreview plays a ten-second preview of it.
 #include "filters/base/ArvFilterFormRun.h"
 
 #include <QDialog>
@@ -17,9 +17,6 @@
 #include <string_view>
 #include <vector>
 
-class QComboBox;
-class QGroupBox;
-class QHBoxLayout;
 class QLabel;
 class QProgressBar;
 class TCustomIniFile;
@@ -31,35 +28,6 @@ class TTxtRscAdapter;
 class TVclxButton;
 class TWavTmp;
 
-// Small builders the filter windows share: a component named after its layout name, and a
-// push button of the program's family with a caption (a "#Key" until translated).
-template <typename T>
-T* NamedComponent(T* Widget, const char* Name)
-{
-    Widget->setObjectName(QString::fromLatin1(Name));
-    return Widget;
-}
-TVclxButton* MakeFilterButton(QWidget* Parent, const char* Name, const char* Caption);
-
-// The profile box of a settings panel: an editable list of profiles with Save and Delete.
-struct TUserProfileControls {
-    QGroupBox* Panel;
-    QComboBox* Combo;       // coBoxUserCfg
-    TVclxButton* Save;      // BtnUserCfgSave
-    TVclxButton* Delete;    // BtnUserCfgDelete
-};
-TUserProfileControls MakeUserProfilePanel(QWidget* Parent, const char* PanelName);
-
-// The closing row of a settings panel: Default on the left, OK (the default button) and
-// Cancel on the right, closing the dialog with their results.
-struct TCfgButtonRow {
-    QHBoxLayout* Row;
-    TVclxButton* Default;
-    TVclxButton* Ok;        // CfgBtnOk
-    TVclxButton* Cancel;    // CfgBtnCancel
-};
-TCfgButtonRow MakeCfgButtonRow(QWidget* Parent, const char* DefaultName);
-
 class TFilterForm : public QDialog, public TProgressSink {
     Q_OBJECT
 public:
@@ -68,6 +36,20 @@ public:
     using TCancelQueryEvent = std::function<void(TFilterForm& Sender, bool& CanCancel)>;
     using TClock = std::function<uint32_t()>;   // milliseconds; may wrap
 
+    // What the caller sets before every run.
+    struct TJob {
+        TWavTmp* Store = nullptr;
+        int64_t RangeStart = 0;
+        int64_t RangeEnd = -1;
+        int64_t DocumentLength = 0;
+        bool Unattended = false;        // no user: filters ask no questions
+        bool CancelOnClose = true;      // closing the form cancels the run
+        TProgressEvent OnProgress;      // the shown percentage changed
+        TNotifyEvent OnSelectAll;       // the filter asks for the whole document as its range
+        TNotifyEvent OnPause;           // Pause was toggled, or the form was closed while running
+        TCancelQueryEvent OnCancelQuery;   // asked before a cancel by button or by closing
+    };
+
     explicit TFilterForm(QWidget* Owner);
     ~TFilterForm() override;
 
@@ -75,26 +57,33 @@ public:
     virtual void LoadSettings(const TCustomIniReader& Ini, const std::string& Section) = 0;
     virtual void SaveSettings(TCustomIniFile& Ini, const std::string& Section) = 0;
     virtual std::string GetSectionName() const = 0;
-    virtual void SetBufferLength(int32_t Frames) { BufferLength = Frames; }
-    virtual void SetStereo(bool Value);
-    virtual void SetSampleRate(int32_t Value) { SampleRate = Value; }
+    virtual void SetBufferLength(int32_t Frames) { bufferLength = Frames; }
+    virtual void SetStereo(bool Value) { stereo = Value; }
+    virtual void SetSampleRate(int32_t Value) { sampleRate = Value; }
     virtual int32_t GetSampleDelay() const { return 0; }
     // Shows the settings modally; true when confirmed.
     virtual bool Configure() { return false; }
     virtual std::vector<std::string> GetProfileNames(bool WithPresets) const;
     // Two headline settings of a filter (0 switches that setting off); nothing in the base.
     virtual void SetQuickSettings(int A, int B) {}
-    // Processes RangeStart..RangeEnd of Store in place; true when the run completed.
+    // Processes RangeStart..RangeEnd of the job's Store in place; true when the run completed.
     virtual bool Execute() { return false; }
+
+    TJob Job;
+    int32_t SampleRate() const { return sampleRate; }
+    bool Stereo() const { return stereo; }
+    int32_t BufferLength() const { return bufferLength; }
+    void SetClock(TClock Value) { clock = std::move(Value); }
 
     // Channels: only 0 (left) and 1 (right) exist.
     void SetChannelEnabled(int Channel, bool On);
     bool IsChannelEnabled(int Channel) const;
-    void UpdateChannelRange();
-    TChannelChoice Channels() const { return {Stereo, ChannelEnabled}; }
-    TFrameRange Range() const { return {RangeStart, RangeEnd}; }
+    TChannelChoice Channels() const { return {stereo, channelEnabled}; }
+    int FirstChannel() const { return Channels().FirstChannel(); }
+    int LastChannel() const { return Channels().LastChannel(); }
+    TFrameRange Range() const { return {Job.RangeStart, Job.RangeEnd}; }
     // The run over Store, RangeStart..RangeEnd and the channel choice, reporting to this form.
-    TFilterRun MakeRun() { return TFilterRun(*Store, Range(), Channels(), *this); }
+    TFilterRun MakeRun() { return TFilterRun(*Job.Store, Range(), Channels(), *this); }
     // Writes one processed frame (see TFilterRun::WriteFrame).
     void WriteFrame(int64_t Index, TStereoSample Frame);
 
@@ -103,23 +92,37 @@ public:
     bool Report(const TTaskProgress& Progress) override { return ReportProgress(Progress.Text, Progress.Position); }
     void SetProgressRange(int Low, int High);
     void SetProgress(double Percent);
+    // Stops the run at its next progress call; every cancel (button, Esc, closing, the progress
+    // window, a caller's own button) comes here.
     void AbortProcessing();
+    // Holds the run in its next progress call until released; OnPause is not fired.
     void SetPaused(bool Value);
+    bool Cancelled() const { return cancelled; }
+    bool Paused() const { return paused; }
+    int64_t Position() const { return position; }   // last position given to ReportProgress
+    const std::string& StatusText() const { return statusText; }
+    // The run changed the store.
+    bool Modified() const { return modified; }
+    // Of the last run; unattended callers log a failure.
+    const TTaskResult& RunResult() const { return runResult; }
+
     void SetProgressWindowEnabled(bool Value);
+    TProgressBarForm* ProgressWindow() const;
     // The main window over whose progress area the form and the progress window are placed.
     void SetProgressPlacement(QWidget* MainForm, int ProgressBarPosition);
     void CenterOnProgressArea();
     // Where the form places itself when it is shown (live windows set it before showing).
     enum class TFormPosition { Designed, ScreenCenter, MainFormCenter, ProgressArea };
     void SetFormPosition(TFormPosition Value) { formPosition = Value; }
+
     void ShowChannelSelectionError();
-    // The end of every Execute: keeps Result in RunResult and, with a user, tells of a failure
-    // and its reason in a box. True when the run was done.
-    bool RunFinished(TTaskResult Result);
+    // An error box with the general text of Key and, below it, the reason.
+    void ShowFailure(const std::string& Key, const std::string& Reason);
+    QString GeneralText(const std::string& Key) const;
 
     // Profiles.
     void SetProfileName(const std::string& Name);
-    const std::string& GetProfileName() const { return ProfileName; }
+    const std::string& GetProfileName() const { return profileName; }
     void LoadProfile();
     void SaveProfile();
     void SettingsChanged();
@@ -129,61 +132,6 @@ public:
     bool IsLoadingSettings() const;
     TFilterCfgManager& CfgManager() const { return *cfgManager; }
 
-    // Preview: filters ten seconds from Start and plays them in a loop on output device Device
-    // while the form is shown modally, until StopPreview, Cancel or closing the form.
-    void StartPreview(int64_t Start, int Device);
-    void StopPreview() { PreviewPlaying = false; }
-
-    // Fields the caller sets before every run.
-    TWavTmp* Store = nullptr;
-    int64_t RangeStart = 0;
-    int64_t RangeEnd = -1;
-    int64_t DocumentLength = 0;
-    bool Unattended = false;        // no user: filters ask no questions
-    bool CancelOnClose = true;      // closing the form cancels the run
-    bool Modified = false;          // the run changed the store
-    TTaskResult RunResult = TTaskResult::Done();   // of the last run; unattended callers log a failure
-    TProgressEvent OnProgress;      // the shown percentage changed
-    TNotifyEvent OnSelectAll;       // the filter asks for the whole document as its range
-    TNotifyEvent OnPause;           // Pause was toggled, or the form was closed while running
-    TCancelQueryEvent OnCancelQuery;   // asked before a cancel by button or by closing
-    TClock Clock;
-
-    // State readable by callers and filters.
-    int32_t SampleRate = 44100;
-    bool Stereo = true;
-    std::array<bool, 2> ChannelEnabled{true, true};
-    int FirstChannel = 0, LastChannel = 1;
-    bool Paused = false;
-    bool Cancelled = false;
-    bool PreviewPlaying = false;
-    bool PreviewRunning = false;
-    int64_t Position = 0;           // last position given to ReportProgress
-    std::string StatusText;
-    int32_t BufferLength = 0;
-
-    // Components, named as in the layout.
-    QWidget* DesktopPanel;
-    QWidget* InfoPanel;
-    QWidget* InfoPaintBox;
-    QWidget* ProgressBarPanel;
-    QProgressBar* ProgressGauge;
-    TVclxButton* BtnPause;
-    TVclxButton* BtnCancel;
-    QLabel* StatusPanel;
-    QLabel* ETAPanel;
-    QLabel* PositionPanel;
-    THandleManPanel* BusyPanel;
-    TProgressBarForm* ProgressWindow() const;
-
-protected:
-    // Paints InfoPaintBox; the base leaves it blank, filters with a picture draw it here.
-    virtual void InfoPaintBoxPaint() {}
-    bool eventFilter(QObject* Watched, QEvent* Event) override;
-    // Panels of a filter (its settings panel, by convention CfgPanel) go into InfoPanel, at
-    // Index among what it holds (-1: at the end).
-    void AddToInfoPanel(QWidget* Panel, int Index = -1);
-    bool ProgressWindowEnabled() const { return progressWindowEnabled; }
     // While a filter runs only the progress panel shows; the guard restores the layout.
     class TProgressOnlyLayout {
     public:
@@ -197,37 +145,73 @@ protected:
         bool infoVisible;
         int height;
     };
+
+    // Components, named as in the layout.
+    QWidget* InfoPaintBox;
+    QWidget* ProgressBarPanel;
+    TVclxButton* BtnPause;
+    TVclxButton* BtnCancel;
+    QLabel* StatusPanel;
+
+protected:
+    // Paints InfoPaintBox; the base leaves it blank, filters with a picture draw it here.
+    virtual void InfoPaintBoxPaint() {}
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+    // Panels of a filter (its settings panel, by convention CfgPanel) go into InfoPanel, at
+    // Index among what it holds (-1: at the end).
+    void AddToInfoPanel(QWidget* Panel, int Index = -1);
     // The common shape of Configure: the settings panel alone, shown modally; OK saves the
     // profile, anything else reloads it.
     bool ConfigureWith(QWidget* CfgPanel);
     // The reset calls around a filter loop.
     void BeginRun() { ReportProgress({}, 0); }
     void EndRun() { ReportProgress({}, -1); }
+    // The end of every Execute: keeps Result as RunResult and, with a user, tells of a failure
+    // and its reason in a box. True when the run was done.
+    bool RunFinished(TTaskResult Result);
+    void SetModified(bool Value) { modified = Value; }
+    // Lets the user answer in this window during a run: a separate progress window gives way to
+    // it, the form shows itself when hidden, and events run until Answered holds or the run is
+    // cancelled; then all is as it was.
+    void WaitForAnswer(const std::function<bool()>& Answered);
+    uint32_t Now() const;
 
-    virtual void BtnCancelClick();
-    void BtnPauseClick();
+    void BtnCancelClick();
     void keyPressEvent(QKeyEvent* Event) override;
     void closeEvent(QCloseEvent* Event) override;
     void showEvent(QShowEvent* Event) override;
 
-    uint32_t Now() const;
-
-    std::string ProfileName;
-    bool LoadingSettings = true;
-    QString EtaCaption;
-    QString PreviewText;
-    TTxtRscAdapter* GeneralTexts;
+    QWidget* DesktopPanel;
+    QWidget* InfoPanel;
 
 private:
+    void BtnPauseClick();
     void ResetProgress(int64_t Position);
-    void ShowFailure(const QString& Text, const std::string& Reason);
     void StartAnimation(bool On);
     void FreeProgressWindow();
     void SetApplicationTitle(int Percent);
-    void PreviewRun(int64_t Start, int Device);
-    bool PreviewCopy(TWavTmp& Source, TWavTmp& Excerpt, int64_t Start);
-    void PreviewPlay(int Device);
 
+    int32_t sampleRate = 44100;
+    bool stereo = true;
+    std::array<bool, 2> channelEnabled{true, true};
+    int32_t bufferLength = 0;
+    bool paused = false;
+    bool cancelled = false;
+    bool modified = false;
+    TTaskResult runResult = TTaskResult::Done();
+    int64_t position = 0;
+    std::string statusText;
+    TClock clock;
+
+    QProgressBar* ProgressGauge;
+    QLabel* ETAPanel;
+    QLabel* PositionPanel;
+    THandleManPanel* BusyPanel;
+    TTxtRscAdapter* generalTexts;
+    QString etaCaption;
+
+    std::string profileName;
+    bool loadingSettings = true;
     TFilterCfgManager* cfgManager;
     QPointer<TProgressBarForm> progressWindow;
     bool progressWindowEnabled = false;

@@ -1,5 +1,6 @@
 #include "filters/click/ArvFilterClick.h"
 
+#include "filters/base/ArvFilterFormPanels.h"
 #include "foundation/ArvUtils.h"
 #include "controls/TxtRscAdapter.h"
 #include "controls/VclxButton.h"
@@ -51,7 +52,7 @@ TClickFilter::TClickFilter(QWidget* Owner) : TFilterForm(Owner)
     PositionText = Texts->Text("position");
     engine.SetTexts({Texts->GetText("RemovingClicks"), Texts->GetText("ExtractingClicks"), Texts->GetText("channel")});
     engine.SetObserver(this);
-    SetSampleRate(SampleRate);
+    SetSampleRate(SampleRate());
 
     for (const TClickFilterPreset& p : ClickFilterPresets) {
         const int i = AddPreset(Texts->GetText(p.Key));
@@ -257,11 +258,11 @@ bool TClickFilter::Execute()
     SetAcceptButtonsEnabled(false);
     BtnDetails->parentWidget()->show();
     detailsTag = cbQuery->isChecked() ? 1 : 0;
-    const bool queries = cbQuery->isChecked() && !Unattended;
+    const bool queries = cbQuery->isChecked() && !Job.Unattended;
     AcceptPanel->setVisible(queries);
     LayoutPicture();
     CenterOnProgressArea();
-    AllPressed = YesPressed = NoPressed = CancelPressed = false;
+    AllPressed = YesPressed = NoPressed = false;
 
     // 2.-8.
     engine.SetSettings(SettingsFromControls());
@@ -272,17 +273,10 @@ bool TClickFilter::Execute()
     TFilterRun run = MakeRun();
     TTaskResult result = engine.Run(run);
     // Extraction rewrites the range even when nothing was repaired: the document changed.
-    Modified = run.Wrote();
+    SetModified(run.Wrote());
     ShowStatistics();
     EndRun();
     return RunFinished(std::move(result));
-}
-
-void TClickFilter::BtnCancelClick()
-{
-    TFilterForm::BtnCancelClick();
-    if (Cancelled)
-        CancelPressed = true;
 }
 
 void TClickFilter::BtnDetailsClick()
@@ -336,26 +330,11 @@ void TClickFilter::PictureChanged()
 
 TClickFilterObserver::TAnswer TClickFilter::AskRepair(int Channel, int64_t BufStart)
 {
-    // The question needs this window: a separate progress window gives way to it.
-    const bool progressWindow = ProgressWindowEnabled();
-    bool shownHere = false;
-    if (progressWindow) {
-        SetProgressWindowEnabled(false);
-        if (!isVisible()) {
-            show();
-            shownHere = true;
-        }
-    }
-    YesPressed = NoPressed = CancelPressed = false;
+    YesPressed = NoPressed = false;
     SetAcceptButtonsEnabled(true);
-    while (!AllPressed && !YesPressed && !NoPressed && !CancelPressed && !Cancelled)
-        ProcessMessagesSleep(10);
+    WaitForAnswer([this] { return AllPressed || YesPressed || NoPressed; });
     SetAcceptButtonsEnabled(false);
-    if (progressWindow)
-        SetProgressWindowEnabled(true);
-    if (shownHere)
-        hide();
-    if (CancelPressed || Cancelled)
+    if (Cancelled())
         return TAnswer::Cancel;
     if (AllPressed)
         return TAnswer::All;

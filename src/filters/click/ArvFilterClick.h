@@ -61,7 +61,6 @@ public:
     TVclxButton* BtnDetails;
 
 protected:
-    void BtnCancelClick() override;
     void InfoPaintBoxPaint() override;
 
 private:
@@ -86,6 +85,6 @@ private:
     TTxtRscAdapter* Texts;
     QString ChannelText, ClicksText, PopsText, PositionText;
     int detailsTag = 0;
-    bool AllPressed = false, YesPressed = false, NoPressed = false, CancelPressed = false;
+    bool AllPressed = false, YesPressed = false, NoPressed = false;
     uint32_t LastStatsTick = 0;
 };

@@ -1,6 +1,7 @@
 #include "filters/fftnoise/ArvFilterFFTNoise.h"
 
 #include "filters/base/ArvFilterCfgManager.h"
+#include "filters/base/ArvFilterFormPanels.h"
 #include "foundation/ArvUtils.h"
 #include "controls/TxtRscAdapter.h"
 #include "controls/VclxButton.h"
@@ -74,7 +75,7 @@ TFFTNoiseFilterForm::TFFTNoiseFilterForm(QWidget* Owner) : TFilterForm(Owner)
                      Texts->GetText("ProgressOptimize"), Texts->GetText("ProgressNoise"),
                      Texts->GetText("ProgressProfile"), Texts->GetText("ProgressExtract"),
                      Texts->GetText("ProgressReduce"), Texts->GetText("channel")});
-    SetSampleRate(SampleRate);
+    SetSampleRate(SampleRate());
 
     for (const TFFTNoisePreset& preset : FFTNoisePresets) {
         const int i = AddPreset(Texts->GetText(preset.Key));
@@ -428,8 +429,8 @@ void TFFTNoiseFilterForm::SetQuickSettings(int RumbleHz, int NotchHz)
 
 void TFFTNoiseFilterForm::BtnApplyAllClick()
 {
-    if ((RangeStart != 0 || RangeEnd != DocumentLength - 1) && OnSelectAll)
-        OnSelectAll(*this);
+    if ((Job.RangeStart != 0 || Job.RangeEnd != Job.DocumentLength - 1) && Job.OnSelectAll)
+        Job.OnSelectAll(*this);
     ApplyAllPressed = true;
 }
 
@@ -439,43 +440,28 @@ void TFFTNoiseFilterForm::ShowRangeTooShort()
     QString text = Texts->Text("ErrRangeTooShort");
     text.replace(QStringLiteral("%d"), QString::number(frames));
     text.replace(QStringLiteral("%s"), QString::fromStdString(FormatMinSecMs(
-                                           std::llrint(double(frames) / std::max(SampleRate, 1) * 1000.0))));
+                                           std::llrint(double(frames) / std::max(SampleRate(), 1) * 1000.0))));
     QMessageBox::warning(this, windowTitle(), text);
 }
 
 void TFFTNoiseFilterForm::WaitForApply()
 {
-    // The buttons need this window: a separate progress window gives way to it meanwhile.
-    const bool progressWindow = ProgressWindowEnabled();
-    bool shownHere = false;
-    if (progressWindow) {
-        SetProgressWindowEnabled(false);
-        if (!isVisible()) {
-            show();
-            shownHere = true;
-        }
-    }
     InteractivePanel->show();
     InfoPaintBox->update();
-    while (!ApplyRegionPressed && !ApplyAllPressed && !Cancelled)
-        ProcessMessagesSleep(10);
+    WaitForAnswer([this] { return ApplyRegionPressed || ApplyAllPressed; });
     InteractivePanel->hide();
-    if (shownHere)
-        hide();
-    if (progressWindow)
-        SetProgressWindowEnabled(true);
     InfoPaintBox->update();
 }
 
 bool TFFTNoiseFilterForm::Execute()
 {
     // 1.
-    Modified = false;
-    engine.SetSampleRate(SampleRate);
+    SetModified(false);
+    engine.SetSampleRate(SampleRate());
     engine.SetSettings(SettingsFromControls());
-    if (!Store || Range().Length() < engine.MinimumFrames()) {
+    if (!Job.Store || Range().Length() < engine.MinimumFrames()) {
         // A refusal without a word would look like a cancel.
-        if (!Unattended)
+        if (!Job.Unattended)
             ShowRangeTooShort();
         return false;
     }
@@ -500,19 +486,19 @@ bool TFFTNoiseFilterForm::Execute()
     // 5.-7.
     if (result == TTaskOutcome::Done) {
         InfoPaintBox->update();
-        if (!Unattended && cbQuery->isChecked() && !ApplyRegionPressed && !ApplyAllPressed)
+        if (!Job.Unattended && cbQuery->isChecked() && !ApplyRegionPressed && !ApplyAllPressed)
             WaitForApply();
         // Only the caller's select-all handler can widen what it saved for undo; without one
         // the run keeps the range it was given.
-        if (ApplyAllPressed && OnSelectAll) {
-            RangeStart = 0;
-            RangeEnd = DocumentLength - 1;
+        if (ApplyAllPressed && Job.OnSelectAll) {
+            Job.RangeStart = 0;
+            Job.RangeEnd = Job.DocumentLength - 1;
         }
         result = TTaskResult::Cancelled();
-        if (!Cancelled) {
+        if (!Cancelled()) {
             TFilterRun pass = MakeRun();
             result = engine.Reduce(pass);
-            Modified = pass.Wrote();
+            SetModified(pass.Wrote());
         }
     }
     engine.OnProgressRange = nullptr;
@@ -547,7 +533,7 @@ void TFFTNoiseFilterForm::InfoPaintBoxPaint()
         for (int i = 0; i < n; ++i)
             p.drawPoint(QPointF(x(i), y(profiler.GetProfileValue(channel, i))));
     };
-    if (Stereo)
+    if (Stereo())
         profile(1, Qt::green);
     profile(0, Qt::red);
 
@@ -560,8 +546,8 @@ void TFFTNoiseFilterForm::InfoPaintBoxPaint()
         const QString label = QString::number(db) + QStringLiteral(" dB");
         p.drawText(w - metrics.horizontalAdvance(label) - 2, yy - 2, label);
     }
-    const int stepKHz = SampleRate < 20000 ? 1 : SampleRate < 40000 ? 2 : 5;
-    const double nyq = SampleRate / 2.0;
+    const int stepKHz = SampleRate() < 20000 ? 1 : SampleRate() < 40000 ? 2 : 5;
+    const double nyq = SampleRate() / 2.0;
     for (int khz = stepKHz; khz * 1000 <= nyq; khz += stepKHz) {
         const double xx = khz * 1000 / nyq * w;
         p.drawLine(QPointF(xx, 0), QPointF(xx, h));

@@ -1,6 +1,7 @@
 #include "filters/base/ArvFilterForm.h"
 
 #include "filters/base/ArvFilterCfgManager.h"
+#include "filters/base/ArvFilterPreview.h"
 #include "foundation/ArvCfg.h"
 #include "controls/ArvProgressBar.h"
 #include "foundation/ArvUtils.h"
@@ -64,11 +65,11 @@ public:
     bool Execute() override
     {
         ++Runs;
-        RunStore = Store;
+        RunStore = Job.Store;
         RunRange = Range();
         BeginRun();
         TFilterRun run = MakeRun();
-        for (int64_t i = RangeStart; i <= RangeEnd; ++i) {
+        for (int64_t i = Job.RangeStart; i <= Job.RangeEnd; ++i) {
             if (i % 1000 == 0 && !run.ReportProgress("Scaling", i))
                 break;
             if (AtFrame)
@@ -78,7 +79,7 @@ public:
             f.Right *= float(Gain);
             run.WriteFrame(i, f);
         }
-        Modified = run.Wrote();
+        SetModified(run.Wrote());
         TTaskResult result = run.Result();
         EndRun();
         return RunFinished(std::move(result));
@@ -99,10 +100,10 @@ struct FormFixture : testing::Test {
         for (int64_t i = 0; i < Length; ++i)
             store.PutFrame(i, {1.0f, -1.0f});
         form = std::make_unique<TGainFilter>();
-        form->Store = &store;
-        form->RangeStart = 0;
-        form->RangeEnd = Length - 1;
-        form->DocumentLength = Length;
+        form->Job.Store = &store;
+        form->Job.RangeStart = 0;
+        form->Job.RangeEnd = Length - 1;
+        form->Job.DocumentLength = Length;
     }
     ~FormFixture() override { std::filesystem::remove(ConfigFileName()); }
 
@@ -124,12 +125,12 @@ TEST_F(FormFixture, ChannelRangeFollowsStereoAndTheChoice)
         form->SetStereo(c.Stereo);
         form->SetChannelEnabled(0, c.Left);
         form->SetChannelEnabled(1, c.Right);
-        EXPECT_EQ(form->FirstChannel, c.First);
-        EXPECT_EQ(form->LastChannel, c.Last);
+        EXPECT_EQ(form->FirstChannel(), c.First);
+        EXPECT_EQ(form->LastChannel(), c.Last);
     }
     form->SetChannelEnabled(2, true);
     EXPECT_FALSE(form->IsChannelEnabled(2));
-    EXPECT_EQ(form->ChannelEnabled, (std::array<bool, 2>{true, false}));
+    EXPECT_EQ(form->Channels().Enabled, (std::array<bool, 2>{true, false}));
 }
 
 struct WriteCase {
@@ -156,7 +157,7 @@ TEST_F(FormFixture, WriteFrameKeepsDisabledChannelsAndMonoSides)
         EXPECT_EQ(f.Right, c.Expected.Right) << c.Name;
         ++i;
     }
-    form->RangeEnd = 5;
+    form->Job.RangeEnd = 5;
     form->SetChannelEnabled(0, true);
     form->WriteFrame(20, {0.5f, 0.5f});   // outside the range: not written
     EXPECT_EQ(store.GetFrame(20).Left, 1.0f);
@@ -212,11 +213,11 @@ TEST(FilterProgressMeter, EstimateNeverExceeds350000Seconds)
 TEST_F(FormFixture, RunShowsItsProgressAndEndsClean)
 {
     uint32_t now = 0;
-    form->Clock = [&] { return now += 100; };
+    form->SetClock([&] { return now += 100; });
     std::vector<int> shown;
-    form->OnProgress = [&](TFilterForm&, int p) { shown.push_back(p); };
+    form->Job.OnProgress = [&](TFilterForm&, int p) { shown.push_back(p); };
     EXPECT_TRUE(form->Execute());
-    EXPECT_TRUE(form->Modified);
+    EXPECT_TRUE(form->Modified());
     EXPECT_EQ(store.GetFrame(Length - 1).Left, 0.5f);
     ASSERT_GE(shown.size(), 3u);
     EXPECT_EQ(shown.front(), 0);
@@ -246,19 +247,19 @@ TEST_F(FormFixture, CancelledRunIsNotDone)
             form->BtnCancel->click();
     };
     EXPECT_FALSE(form->Execute());
-    EXPECT_TRUE(form->Cancelled);
+    EXPECT_TRUE(form->Cancelled());
     EXPECT_EQ(store.GetFrame(19999).Left, 0.5f);
     EXPECT_EQ(store.GetFrame(30000).Left, 1.0f);
 
     form->AtFrame = nullptr;
     EXPECT_TRUE(form->Execute());
-    EXPECT_FALSE(form->Cancelled);
+    EXPECT_FALSE(form->Cancelled());
 }
 
 TEST_F(FormFixture, CancelQueryCanRefuse)
 {
     int asked = 0;
-    form->OnCancelQuery = [&](TFilterForm&, bool& can) {
+    form->Job.OnCancelQuery = [&](TFilterForm&, bool& can) {
         ++asked;
         can = false;
     };
@@ -273,7 +274,7 @@ TEST_F(FormFixture, CancelQueryCanRefuse)
 TEST_F(FormFixture, ClosingTheFormCancelsTheRun)
 {
     int pauses = 0;
-    form->OnPause = [&](TFilterForm&) { ++pauses; };
+    form->Job.OnPause = [&](TFilterForm&) { ++pauses; };
     form->show();
     form->AtFrame = [&](int64_t i) {
         if (i == 5000)
@@ -282,7 +283,7 @@ TEST_F(FormFixture, ClosingTheFormCancelsTheRun)
     EXPECT_FALSE(form->Execute());
     EXPECT_EQ(pauses, 1);
 
-    form->CancelOnClose = false;
+    form->Job.CancelOnClose = false;
     form->show();
     EXPECT_TRUE(form->Execute());
 }
@@ -292,19 +293,19 @@ TEST_F(FormFixture, PauseHoldsTheRunUntilReleased)
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     int pauses = 0;
-    form->OnPause = [&](TFilterForm&) { ++pauses; };
+    form->Job.OnPause = [&](TFilterForm&) { ++pauses; };
     form->AtFrame = [&](int64_t i) {
         if (i != 3000)
             return;
         QTest::mouseClick(form->BtnPause, Qt::LeftButton);
-        EXPECT_TRUE(form->Paused);
+        EXPECT_TRUE(form->Paused());
         QTimer::singleShot(30, form.get(), [&] {
             EXPECT_EQ(form->StatusPanel->text(), QStringLiteral("PAUSE"));
             QTest::mouseClick(form->BtnPause, Qt::LeftButton);
         });
     };
     EXPECT_TRUE(form->Execute());
-    EXPECT_FALSE(form->Paused);
+    EXPECT_FALSE(form->Paused());
     EXPECT_FALSE(form->BtnPause->Down());
     EXPECT_EQ(pauses, 2);
 }
@@ -315,7 +316,7 @@ TEST_F(FormFixture, ProgressWindowMirrorsAndCancels)
 {
     form->SetProgressWindowEnabled(true);
     uint32_t now = 0;
-    form->Clock = [&] { return now += 100; };
+    form->SetClock([&] { return now += 100; });
     bool seen = false;
     form->AtFrame = [&](int64_t i) {
         if (i != 25000)
@@ -353,19 +354,19 @@ TEST_F(FormFixture, AFailedRunSaysWhy)
 {
     TSignalLoader loader(Length, 44100, [](int64_t) { return TStereoSample{1.0f, -1.0f}; });
     TWavTmp file;
-    form->Store = &file;
+    form->Job.Store = &file;
     for (const bool unattended : {false, true}) {
         SCOPED_TRACE(unattended ? "unattended" : "with a user");
         ASSERT_TRUE(file.Open("", &loader, false));
         loader.FailFrom = Length / 2;
         TScriptedErrors errors({TFatalErrorAnswer::Abort});
-        form->Unattended = unattended;
+        form->Job.Unattended = unattended;
         QString shown;
         if (!unattended)
             ReadNextMessageBox(shown);
         EXPECT_FALSE(form->Execute());
-        EXPECT_EQ(form->RunResult, TTaskOutcome::Failed);
-        EXPECT_EQ(form->RunResult.Reason(), WavTmpAbortedReason);
+        EXPECT_EQ(form->RunResult(), TTaskOutcome::Failed);
+        EXPECT_EQ(form->RunResult().Reason(), WavTmpAbortedReason);
         EXPECT_EQ(shown.isEmpty(), unattended);
         if (!unattended) {
             EXPECT_TRUE(shown.startsWith(GeneralText("ErrMsgFilterFailed"))) << shown.toStdString();
@@ -385,13 +386,14 @@ TEST_F(FormFixture, PreviewOnADeviceThatWillNotOpenSaysWhy)
     const QString expected = GeneralText("ErrMsgPreviewFailed");
     QString shown;
     ReadNextMessageBox(shown);
-    form->StartPreview(1000, -1);
+    TFilterPreview preview(*form);
+    preview.StartPreview(1000, -1);
     EXPECT_EQ(form->Runs, 1);
-    EXPECT_FALSE(form->PreviewPlaying);
+    EXPECT_FALSE(preview.Playing());
     EXPECT_FALSE(form->isVisible());
     ASSERT_TRUE(shown.startsWith(expected + "\n\n")) << shown.toStdString();
     EXPECT_GT(shown.size(), expected.size() + 2) << "the device gave no reason";
-    EXPECT_EQ(form->Store, &store);
+    EXPECT_EQ(form->Job.Store, &store);
 }
 
 // The preview filters ten seconds from its start in a store of its own and plays them in a loop
@@ -400,28 +402,29 @@ TEST_F(FormFixture, PreviewFiltersAnExcerptAndLeavesTheDocument)
 {
     TAlsaTestConfig alsa;
     alsa.Use(TAlsaTestConfig::DefaultDiscards());
-    form->RangeStart = 100;
-    form->RangeEnd = 200;
+    form->Job.RangeStart = 100;
+    form->Job.RangeEnd = 200;
+    TFilterPreview preview(*form);
     bool played = false;
     QTimer stop;
     stop.setInterval(20);
     QObject::connect(&stop, &QTimer::timeout, [&] {
-        if (form->PreviewPlaying) {
+        if (preview.Playing()) {
             played = true;
-            form->StopPreview();
+            preview.StopPreview();
         }
     });
     stop.start();
-    form->StartPreview(1000, -1);
+    preview.StartPreview(1000, -1);
     EXPECT_EQ(form->Runs, 1);
     EXPECT_NE(form->RunStore, &store);
     EXPECT_EQ(form->RunRange.Start, 0);
     EXPECT_EQ(form->RunRange.End, 441000 - 1);
     EXPECT_TRUE(played);
-    EXPECT_EQ(form->Store, &store);
-    EXPECT_EQ(form->RangeStart, 100);
-    EXPECT_EQ(form->RangeEnd, 200);
-    EXPECT_EQ(form->DocumentLength, Length);
+    EXPECT_EQ(form->Job.Store, &store);
+    EXPECT_EQ(form->Job.RangeStart, 100);
+    EXPECT_EQ(form->Job.RangeEnd, 200);
+    EXPECT_EQ(form->Job.DocumentLength, Length);
     EXPECT_EQ(store.GetFrame(1500).Left, 1.0f);   // the document itself is not filtered
     EXPECT_FALSE(form->isVisible());
 }

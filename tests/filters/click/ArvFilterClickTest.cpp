@@ -76,10 +76,10 @@ struct ClickFilterFixture : testing::Test {
 
     void Aim(ClickDocument& doc)
     {
-        form->Store = &doc.Store;
-        form->RangeStart = 0;
-        form->RangeEnd = doc.Length - 1;
-        form->DocumentLength = doc.Length;
+        form->Job.Store = &doc.Store;
+        form->Job.RangeStart = 0;
+        form->Job.RangeEnd = doc.Length - 1;
+        form->Job.DocumentLength = doc.Length;
     }
     // A new form, as the next caller gets it: it loads what the file says.
     void Recreate() { form = std::make_unique<TClickFilter>(); }
@@ -110,7 +110,7 @@ TEST_F(ClickFilterFixture, ExecuteRepairsAndCounts)
     ClickDocument doc(4, 12, 1);
     Aim(doc);
     EXPECT_TRUE(form->Execute());
-    EXPECT_TRUE(form->Modified);
+    EXPECT_TRUE(form->Modified());
     const TClickFilterStatistics& s = form->Engine().Statistics();
     EXPECT_GE(s.ClickCount + s.PopCount, 13);
     EXPECT_TRUE(form->ClickCountPanel->text().endsWith(QStringLiteral(" = ") + QString::number(s.ClickCount)));
@@ -164,7 +164,7 @@ TEST_F(ClickFilterFixture, UnattendedRunAsksNothing)
     ClickDocument doc(2, 5, 0);
     Aim(doc);
     form->cbQuery->setChecked(true);
-    form->Unattended = true;
+    form->Job.Unattended = true;
     form->show();
     EXPECT_TRUE(form->Execute());
     EXPECT_FALSE(form->AcceptPanel->isVisible());

@@ -50,14 +50,14 @@ struct FFTNoiseForm : testing::Test {
         form = std::make_unique<TFFTNoiseFilterForm>(nullptr);
         form->SetSampleRate(Rate);
         form->SetStereo(true);
-        form->Store = &doc.Store();
-        form->DocumentLength = Length;
+        form->Job.Store = &doc.Store();
+        form->Job.DocumentLength = Length;
         original = {doc.Channel(0), doc.Channel(1)};
     }
     void SetRange(int64_t Start, int64_t End)
     {
-        form->RangeStart = Start;
-        form->RangeEnd = End;
+        form->Job.RangeStart = Start;
+        form->Job.RangeEnd = End;
     }
     bool Changed(int64_t From, int64_t Count)
     {
@@ -99,7 +99,7 @@ TEST_F(FFTNoiseForm, RunsOverItsRangeOnly)
 {
     SetRange(Rate / 2, 4 * Rate);
     ASSERT_TRUE(form->Execute());
-    EXPECT_TRUE(form->Modified);
+    EXPECT_TRUE(form->Modified());
     EXPECT_FALSE(Changed(0, Rate / 2));
     EXPECT_TRUE(Changed(Rate / 2, Rate));
     EXPECT_FALSE(Changed(4 * Rate + 1, Length - 4 * Rate - 1));
@@ -110,12 +110,12 @@ TEST_F(FFTNoiseForm, ApplyAllOnAPartialRangeSelectsAllAndProcessesAll)
     form->cbQuery->setChecked(true);
     SetRange(Rate / 2, 4 * Rate);
     int selectAll = 0;
-    form->OnSelectAll = [&](TFilterForm&) { ++selectAll; };
+    form->Job.OnSelectAll = [&](TFilterForm&) { ++selectAll; };
     WhenWaiting([this] { form->BtnApplyAll->click(); });
     ASSERT_TRUE(form->Execute());
     EXPECT_EQ(selectAll, 1);
-    EXPECT_EQ(form->RangeStart, 0);
-    EXPECT_EQ(form->RangeEnd, Length - 1);
+    EXPECT_EQ(form->Job.RangeStart, 0);
+    EXPECT_EQ(form->Job.RangeEnd, Length - 1);
     EXPECT_TRUE(Changed(0, Rate / 2));
     EXPECT_TRUE(Changed(5 * Rate, Rate));
     EXPECT_TRUE(form->InteractivePanel->isHidden());
@@ -126,7 +126,7 @@ TEST_F(FFTNoiseForm, ApplyAllOnTheWholeDocumentAsksForNoSelection)
     form->cbQuery->setChecked(true);
     SetRange(0, Length - 1);
     int selectAll = 0;
-    form->OnSelectAll = [&](TFilterForm&) { ++selectAll; };
+    form->Job.OnSelectAll = [&](TFilterForm&) { ++selectAll; };
     WhenWaiting([this] { form->BtnApplyAll->click(); });
     ASSERT_TRUE(form->Execute());
     EXPECT_EQ(selectAll, 0);
@@ -139,8 +139,8 @@ TEST_F(FFTNoiseForm, ApplyAllWithoutASelectAllHandlerKeepsTheRange)
     SetRange(Rate / 2, 4 * Rate);
     WhenWaiting([this] { form->BtnApplyAll->click(); });
     ASSERT_TRUE(form->Execute());
-    EXPECT_EQ(form->RangeStart, Rate / 2);
-    EXPECT_EQ(form->RangeEnd, 4 * Rate);
+    EXPECT_EQ(form->Job.RangeStart, Rate / 2);
+    EXPECT_EQ(form->Job.RangeEnd, 4 * Rate);
     EXPECT_FALSE(Changed(0, Rate / 2));
     EXPECT_TRUE(Changed(Rate, Rate));
     EXPECT_FALSE(Changed(4 * Rate + 1, Length - 4 * Rate - 1));
@@ -152,14 +152,14 @@ TEST_F(FFTNoiseForm, CancelWhileWaitingWritesNothing)
     SetRange(0, Length - 1);
     WhenWaiting([this] { form->BtnCancel->click(); });
     EXPECT_FALSE(form->Execute());
-    EXPECT_FALSE(form->Modified);
+    EXPECT_FALSE(form->Modified());
     EXPECT_FALSE(Changed(0, Length));
 }
 
 TEST_F(FFTNoiseForm, UnattendedRunDoesNotWait)
 {
     form->cbQuery->setChecked(true);
-    form->Unattended = true;
+    form->Job.Unattended = true;
     SetRange(0, Length - 1);
     bool waited = false;
     WhenWaiting([&] {
@@ -181,11 +181,11 @@ TEST_F(FFTNoiseForm, RangeTooShortIsRefusedWithItsReason)
         }
     });
     EXPECT_FALSE(form->Execute());
-    EXPECT_FALSE(form->Modified);
+    EXPECT_FALSE(form->Modified());
     EXPECT_FALSE(Changed(0, Length));
     EXPECT_TRUE(shown.contains(QStringLiteral("4096"))) << shown.toStdString();
 
-    form->Unattended = true;   // no one to tell: no box
+    form->Job.Unattended = true;   // no one to tell: no box
     EXPECT_FALSE(form->Execute());
 }
 

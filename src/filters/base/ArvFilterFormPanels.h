@@ -1,0 +1,38 @@
+#pragma once
+// Small builders the filter windows share: a component named after its layout name, a push
+// button of the program's family with a caption (a "#Key" until translated), the profile box and
+// the closing button row of a settings panel.
+#include <QString>
+
+class QComboBox;
+class QGroupBox;
+class QHBoxLayout;
+class QWidget;
+class TVclxButton;
+
+template <typename T>
+T* NamedComponent(T* Widget, const char* Name)
+{
+    Widget->setObjectName(QString::fromLatin1(Name));
+    return Widget;
+}
+TVclxButton* MakeFilterButton(QWidget* Parent, const char* Name, const char* Caption);
+
+// The profile box of a settings panel: an editable list of profiles with Save and Delete.
+struct TUserProfileControls {
+    QGroupBox* Panel;
+    QComboBox* Combo;       // coBoxUserCfg
+    TVclxButton* Save;      // BtnUserCfgSave
+    TVclxButton* Delete;    // BtnUserCfgDelete
+};
+TUserProfileControls MakeUserProfilePanel(QWidget* Parent, const char* PanelName);
+
+// The closing row of a settings panel: Default on the left, OK (the default button) and
+// Cancel on the right, closing the dialog with their results.
+struct TCfgButtonRow {
+    QHBoxLayout* Row;
+    TVclxButton* Default;
+    TVclxButton* Ok;        // CfgBtnOk
+    TVclxButton* Cancel;    // CfgBtnCancel
+};
+TCfgButtonRow MakeCfgButtonRow(QWidget* Parent, const char* DefaultName);
