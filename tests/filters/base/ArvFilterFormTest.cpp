@@ -85,6 +85,8 @@ public:
         return RunFinished(std::move(result));
     }
 
+    using TFilterForm::WaitForAnswer;
+
     double Gain = 0.5;
     int Runs = 0;
     TWavTmp* RunStore = nullptr;
@@ -331,6 +333,33 @@ TEST_F(FormFixture, ProgressWindowMirrorsAndCancels)
     EXPECT_FALSE(form->Execute());
     EXPECT_TRUE(seen);
     EXPECT_EQ(form->ProgressWindow(), nullptr);
+}
+
+// A question in the middle of a mirrored run: the hidden form shows itself in place of the
+// progress window until the answer comes, then hides again and the mirroring goes on.
+TEST_F(FormFixture, WaitingForAnAnswerShowsTheFormInPlaceOfTheProgressWindow)
+{
+    form->SetProgressWindowEnabled(true);
+    uint32_t now = 0;
+    form->SetClock([&] { return now += 100; });
+    bool answered = false, mirroredAgain = false;
+    form->AtFrame = [&](int64_t i) {
+        if (i == 40000)
+            mirroredAgain = form->ProgressWindow() != nullptr;
+        if (i != 20000)
+            return;
+        ASSERT_NE(form->ProgressWindow(), nullptr);
+        QTimer::singleShot(0, form.get(), [&] {
+            EXPECT_TRUE(form->isVisible());
+            EXPECT_EQ(form->ProgressWindow(), nullptr);
+            answered = true;
+        });
+        form->WaitForAnswer([&] { return answered; });
+        EXPECT_FALSE(form->isVisible());
+    };
+    EXPECT_TRUE(form->Execute());
+    EXPECT_TRUE(answered);
+    EXPECT_TRUE(mirroredAgain);
 }
 
 TEST_F(FormFixture, ProfileNameIsSavedAndComesBack)
