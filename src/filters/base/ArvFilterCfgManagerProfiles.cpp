@@ -206,7 +206,7 @@ bool TFilterCfgProfiles::WriteProfile(const std::string& Name, const TAskOverwri
         return false;
     TCacheIniFile ini(FileName);
 
-    // 1. A preset is remembered by its name only.
+    // A preset is remembered by its name only.
     if (HandlePreset) {
         const int preset = PresetIndex(name);
         if (preset >= 0) {
@@ -217,7 +217,6 @@ bool TFilterCfgProfiles::WriteProfile(const std::string& Name, const TAskOverwri
         ini.DeleteKey(Section, PresetKey);
     }
 
-    // 2.
     std::string target = Section;
     if (!name.empty()) {
         target = ProfileSection(Section, name);
@@ -228,7 +227,6 @@ bool TFilterCfgProfiles::WriteProfile(const std::string& Name, const TAskOverwri
         name = userProfile;
     }
 
-    // 3.
     if (!IsPreset(name)) {
         bool erased = false;
         if (KeepOnlyUserKey && !name.empty()) {

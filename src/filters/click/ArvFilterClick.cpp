@@ -254,7 +254,6 @@ void TClickFilter::SetAcceptButtonsEnabled(bool On)
 
 bool TClickFilter::Execute()
 {
-    // 1.
     SetAcceptButtonsEnabled(false);
     BtnDetails->parentWidget()->show();
     detailsTag = cbQuery->isChecked() ? 1 : 0;
@@ -264,7 +263,6 @@ bool TClickFilter::Execute()
     CenterOnProgressArea();
     AllPressed = YesPressed = NoPressed = false;
 
-    // 2.-8.
     engine.SetSettings(SettingsFromControls());
     engine.AskBeforeRepair = queries;
     BeginRun();

@@ -129,7 +129,6 @@ bool TClickFilterEngine::PopDetected(int Channel, int64_t StartFrame, int64_t En
 
 bool TClickFilterEngine::RepairSpan(int Channel, int64_t StartFrame, bool Pop, int64_t EndFrame, int64_t PeakFrame)
 {
-    // 1.-2.
     if (!repair) {
         repair = std::make_unique<TClickRepair>();
         repair->SetFrequency(sampleRate);
@@ -145,12 +144,10 @@ bool TClickFilterEngine::RepairSpan(int Channel, int64_t StartFrame, bool Pop, i
     const int32_t v = int32_t(std::clamp<int64_t>((EndFrame - StartFrame) * 10, 0, size));
     const int32_t o = int32_t(std::clamp<int64_t>(PeakFrame - bufStart - v / 2, 0, size - v));
 
-    // 5.
     for (int32_t i = 0; i < size; ++i) {
         TStereoSample f = run->ReadFrame(bufStart + i);
         repair->SetSample(i, Sample(f, Channel));
     }
-    // 6.
     const bool picture = observer && observer->PictureWanted();
     if (picture) {
         for (int32_t i = 0; i < v; ++i)
@@ -159,10 +156,8 @@ bool TClickFilterEngine::RepairSpan(int Channel, int64_t StartFrame, bool Pop, i
         signalData.EndMark = localEnd - o;
         signalData.PeakMark = int32_t(PeakFrame - bufStart) - o;
     }
-    // 7.
     if (!repair->RepairRange(localStart, localEnd))
         return false;
-    // 8.
     if (picture) {
         for (int32_t i = 0; i < v; ++i)
             signalData.After[size_t(i)] = repair->GetSample(o + i);
@@ -170,11 +165,10 @@ bool TClickFilterEngine::RepairSpan(int Channel, int64_t StartFrame, bool Pop, i
         signalData.Length = v;
         observer->PictureChanged();
     }
-    // 9.
     if (AskBeforeRepair && observer && !allPressed && !Query(Channel, bufStart))
         return false;
 
-    // 10. Only what the repair changed, and only inside the range the caller gave.
+    // Only what the repair changed, and only inside the range the caller gave.
     const TFrameRange& range = run->Range();
     const int64_t first = std::max(bufStart + repair->ChangedFirst(), range.Start);
     const int64_t last = std::min(bufStart + repair->ChangedLast(), range.End);
@@ -240,7 +234,6 @@ TTaskResult TClickFilterEngine::Run(TFilterRun& Run)
     run = &Run;
     const TFrameRange range = Run.Range();
 
-    // 2.
     extractCount = range.Start;
     extractDelay = 0;
     extracting = settings.ExtractClicks;
@@ -253,7 +246,6 @@ TTaskResult TClickFilterEngine::Run(TFilterRun& Run)
     }
     statusText = extracting ? texts.Extracting : texts.Removing;
 
-    // 3.
     modified = false;
     allPressed = false;
     stats = {};
@@ -299,7 +291,7 @@ TTaskResult TClickFilterEngine::Run(TFilterRun& Run)
             }
     }
 
-    // 7. A stopped run converts what both scans have passed.
+    // A stopped run converts what both scans have passed.
     if (extracting) {
         int64_t limit = range.End;
         if (Run.Stopped()) {

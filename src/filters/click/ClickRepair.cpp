@@ -88,21 +88,20 @@ bool TClickRepair::RepairRange(int32_t First, int32_t Last)
     if (bufferSize < n || First > Last || Last < 0 || First >= bufferSize)
         return false;
 
-    // 1. The block around the span and a backup of it.
+    // The block around the span and a backup of it.
     int32_t b = std::max((First + Last) / 2 - h, 0);
     if (b + n > bufferSize)
         b = bufferSize - n;
     float* x = buffer.data() + b;
     backup.assign(x, x + n);
 
-    // 2. The span in block coordinates, widened by the margin.
+    // The span in block coordinates, widened by the margin.
     const int32_t a = std::clamp(First - b, 0, n - 1), l = std::clamp(Last - b, 0, n - 1);
     const int32_t c = std::max(a - m, 0), d = std::min(l + m, n - 1);
 
-    // 3.
     const float p0 = PeakToPeak(backup, size_t(c), size_t(d));
 
-    // 4. The spectrum of the block, kept for step 9.
+    // The spectrum of the block, kept for the subtraction below.
     TFFT& fft = Analyzer();
     std::copy(backup.begin(), backup.end(), fft.TimeBuffer().begin());
     fft.Forward(false);
@@ -112,7 +111,7 @@ bool TClickRepair::RepairRange(int32_t First, int32_t Last)
     for (int32_t k = 0; k < h; ++k)
         savedMag[size_t(k)] = fft.GetMagnitude(k);
 
-    // 5. Without DC and the lowest bins the span's disturbance stands out from the block.
+    // Without DC and the lowest bins the span's disturbance stands out from the block.
     fft.SetMagnitude(0, 0.0f);
     const float lowScale[] = {0.2f, 0.5f, 0.8f};
     for (int k = 1; k <= 3; ++k)
@@ -120,7 +119,7 @@ bool TClickRepair::RepairRange(int32_t First, int32_t Last)
     fft.Inverse();
     isolated.assign(fft.TimeBuffer().begin(), fft.TimeBuffer().end());
 
-    // 6. Only the widened span, faded in and out, is the disturbance.
+    // Only the widened span, faded in and out, is the disturbance.
     std::fill(isolated.begin(), isolated.begin() + c + 1, 0.0f);
     std::fill(isolated.begin() + d, isolated.end(), 0.0f);
     for (int32_t j = 0; j <= a - c; ++j)
@@ -128,11 +127,10 @@ bool TClickRepair::RepairRange(int32_t First, int32_t Last)
     for (int32_t j = 0; j <= d - l; ++j)
         isolated[size_t(l + j)] *= float(1.0 - FadeIn(j, d - l));
 
-    // 7.
     std::copy(isolated.begin(), isolated.end(), fft.TimeBuffer().begin());
     fft.Forward(false);
 
-    // 8. Content below the corner is never taken off.
+    // Content below the corner is never taken off.
     const double f = frequency / 2;
     const double low = Pop ? 45.0 : 450.0, high = Pop ? 55.0 : 550.0;
     const int32_t k1 = int32_t(std::lrint(h * low / f));
@@ -149,7 +147,7 @@ bool TClickRepair::RepairRange(int32_t First, int32_t Last)
         disturbance[size_t(k)] = float(fft.GetMagnitude(k) * w);
     }
 
-    // 9. The block's spectrum less the disturbance's magnitudes, with the block's phases.
+    // The block's spectrum less the disturbance's magnitudes, with the block's phases.
     const std::span<float> re = fft.Re(), im = fft.Im();
     for (int32_t k = 0; k < h; ++k) {
         const size_t i = size_t(k);
@@ -166,7 +164,7 @@ bool TClickRepair::RepairRange(int32_t First, int32_t Last)
     fft.Inverse();
     const std::span<const float> z = fft.TimeBuffer();
 
-    // 10. Blend in over the widened span: no weight at its ends, full weight in its middle.
+    // Blend in over the widened span: no weight at its ends, full weight in its middle.
     if (d > c)
         for (int32_t j = 0; j <= d - c; ++j) {
             const double w = (1.0 - std::cos(2.0 * Pi * j / (d - c))) / 2.0;
@@ -174,7 +172,7 @@ bool TClickRepair::RepairRange(int32_t First, int32_t Last)
             x[i] = float((1.0 - w) * x[i] + w * z[i]);
         }
 
-    // 11. A repair that makes the span louder is no repair.
+    // A repair that makes the span louder is no repair.
     const float p1 = *std::max_element(x + c, x + d + 1) - *std::min_element(x + c, x + d + 1);
     if (p1 <= 1.02f * p0) {
         changedFirst = b + c;
@@ -187,7 +185,6 @@ bool TClickRepair::RepairRange(int32_t First, int32_t Last)
 
 bool TClickRepair::DetectAndRepair()
 {
-    // 1.
     std::unique_ptr<TVirtualClickDetector> detector;
     if (Pop)
         detector = std::make_unique<TPopDetector>();
@@ -198,7 +195,7 @@ bool TClickRepair::DetectAndRepair()
     detector->WaitForHistory = false;
     detector->Reset(0);
 
-    // 2. The level curve, aligned with the buffer.
+    // The level curve, aligned with the buffer.
     const int32_t lag = detector->AnalysisDelay();
     std::vector<float> level(size_t(bufferSize), 0.0f);
     for (int32_t i = 0; i < bufferSize + lag; ++i) {
@@ -207,7 +204,6 @@ bool TClickRepair::DetectAndRepair()
             level[size_t(i - lag)] = detector->SignalLevel();
     }
 
-    // 3.
     const int32_t m = popFFTSize / 64, e = bufferSize - m;
     if (e < m)
         return false;
@@ -221,7 +217,7 @@ bool TClickRepair::DetectAndRepair()
             peak = i;
         }
     }
-    // 4. A level that nowhere rises above its mean (silence sits at the detector's floor
+    // A level that nowhere rises above its mean (silence sits at the detector's floor
     // everywhere) leaves nothing to repair.
     const double mean = sum / (e - m + 1);
     if (lMax <= 0 || lMax <= mean)
@@ -237,7 +233,7 @@ bool TClickRepair::DetectAndRepair()
         ++r;
     r = std::min(r + m, e);
 
-    // 8. Long spans are repaired with the pop analysis, whatever the mode.
+    // Long spans are repaired with the pop analysis, whatever the mode.
     const bool wasPop = Pop;
     Pop = Pop || double(r - s) / frequency > 0.01;
     const bool repaired = RepairRange(s, r);

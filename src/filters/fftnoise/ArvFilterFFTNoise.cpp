@@ -455,7 +455,6 @@ void TFFTNoiseFilterForm::WaitForApply()
 
 bool TFFTNoiseFilterForm::Execute()
 {
-    // 1.
     SetModified(false);
     engine.SetSampleRate(SampleRate());
     engine.SetSettings(SettingsFromControls());
@@ -466,7 +465,6 @@ bool TFFTNoiseFilterForm::Execute()
         return false;
     }
 
-    // 2.
     const int savedHeight = height();
     CfgPanel->hide();
     InfoPaintBox->show();
@@ -479,11 +477,9 @@ bool TFFTNoiseFilterForm::Execute()
     ApplyRegionPressed = ApplyAllPressed = false;
     engine.OnProgressRange = [this](int low, int high) { SetProgressRange(low, high); };
 
-    // 3.-4.
     TFilterRun extraction = MakeRun();
     TTaskResult result = engine.ExtractProfile(extraction);
 
-    // 5.-7.
     if (result == TTaskOutcome::Done) {
         InfoPaintBox->update();
         if (!Job.Unattended && cbQuery->isChecked() && !ApplyRegionPressed && !ApplyAllPressed)
@@ -504,7 +500,6 @@ bool TFFTNoiseFilterForm::Execute()
     engine.OnProgressRange = nullptr;
     SetProgressRange(0, 100);
     EndRun();
-    // 8.
     resize(width(), savedHeight);
     return RunFinished(std::move(result));
 }
@@ -527,7 +522,7 @@ void TFFTNoiseFilterForm::InfoPaintBoxPaint()
         return v < 0.00001 ? h : int(std::lrint(TopMargin - std::log10(v) * (h - TopMargin) / 5));
     };
 
-    // 2. The profiles: right in green under left in red.
+    // The profiles: right in green under left in red.
     const auto profile = [&](int channel, const QColor& color) {
         p.setPen(color);
         for (int i = 0; i < n; ++i)
@@ -554,14 +549,14 @@ void TFFTNoiseFilterForm::InfoPaintBoxPaint()
         p.drawText(QPointF(xx + 2, h - 2), QString::number(khz) + QStringLiteral(" kHz"));
     }
 
-    // 5. The noise limit.
+    // The noise limit.
     if (cbNoiseLimit->isChecked()) {
         p.setPen(QPen(Qt::blue, 1, Qt::SolidLine));
         const int yy = y(std::pow(10.0, sedNoiseLimit->Value() / 20.0));
         p.drawLine(0, yy, w, yy);
     }
 
-    // 6. The frequency mask.
+    // The frequency mask.
     QPolygonF mask;
     const std::span<const double> m = engine.FrequencyMask();
     for (int i = 0; i < n; ++i)

@@ -70,7 +70,7 @@ TTaskResult TFFTNoiseReductionPass::Run(TFilterRun& Run, TMDCTpro2Stereo& Mdct, 
     const TFrameRange range = Run.Range();
     const TChannelChoice channels = Run.Channels();
 
-    // 1. The highest bin the mask lets through, at least the top of the profile band.
+    // The highest bin the mask lets through, at least the top of the profile band.
     int lastBin = 0;
     for (int i = n - 1; i >= 1; --i) {
         if (mask[size_t(i)] != 0.0) {
@@ -80,13 +80,11 @@ TTaskResult TFFTNoiseReductionPass::Run(TFilterRun& Run, TMDCTpro2Stereo& Mdct, 
     }
     lastBin = std::min(std::max(lastBin, Profiler.ProfileHiBin()), n - 1);
 
-    // 2.
     Mdct.SetStereo(channels.Stereo);
     Mdct.Reset();
     int64_t readPos = range.Start;
     int64_t writePos = range.Start - n;   // the engine delays by one block
 
-    // 3.
     const double dynMax = Options.DynamicFloor ? std::pow(10.0, Options.DynamicFloorDB / 20) : 1.0;
     const double w = Profiler.Frequency() * 0.2 / n;   // the floor follows over about 0.2 s
     const double limitM = Profiler.ScaleDown(std::pow(10.0, Profiler.GetNoiseLimitDB() / 20.0));
@@ -96,7 +94,6 @@ TTaskResult TFFTNoiseReductionPass::Run(TFilterRun& Run, TMDCTpro2Stereo& Mdct, 
 
     const std::span<TStereoSample> input = Mdct.InputBlock();
     const std::span<TStereoSample> output = Mdct.OutputBlock();
-    // 4.
     while (!Run.Stopped() && writePos <= range.End) {
         for (int k = 0; k < n; ++k)
             input[size_t(k)] = Run.ReadFrame(readPos + k);
