@@ -74,7 +74,6 @@ void TIIRFilter::ComputePoles() noexcept {
     const int odd = n % 2;
     const double lf = DesignLow(), hf = DesignHigh();
 
-    // 1., 2.
     poleRe.fill(0.0);
     poleIm.fill(0.0);
     const double width = bandType == TIIRBandType::LowPass    ? hf
@@ -82,7 +81,7 @@ void TIIRFilter::ComputePoles() noexcept {
                                                               : hf - lf;
     const double w = std::tan(Pi / 2 * width / nyquist);
 
-    // 3., 4. One step per complex pole pair of the analogue prototype, mapped by the bilinear
+    // One step per complex pole pair of the analogue prototype, mapped by the bilinear
     // transform z = (1 + s) / (1 - s).
     double sh = 1, ch = 1;
     const int kLast = (3 * n + odd) / 2 - 1;
@@ -198,7 +197,6 @@ void TIIRFilter::Design() noexcept {
     checkPending = true;
     ComputePoles();
 
-    // 2., 3.
     b.fill(0.0);
     a.fill(0.0);
     b[0] = a[0] = 1;

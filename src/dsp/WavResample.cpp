@@ -10,7 +10,6 @@ void TWavResample::Init() {
     step = double(from) / double(to);
     upsampling = to > from;
 
-    // 2., 3.
     for (auto& h : history) h.fill(0.0);
     position = 0;
     phase = upsampling ? 0.0 : step;

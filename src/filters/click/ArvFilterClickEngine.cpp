@@ -138,7 +138,7 @@ bool TClickFilterEngine::RepairSpan(int Channel, int64_t StartFrame, bool Pop, i
     const int32_t size = Pop ? repair->PopFFTSize() : repair->ClickFFTSize();
     repair->SetBufferSize(size);
 
-    // 3.-4. The buffer around the peak and the window of the picture.
+    // The buffer around the peak and the window of the picture.
     const int64_t bufStart = std::max<int64_t>(PeakFrame - size / 2, 0);
     const int32_t localStart = int32_t(StartFrame - bufStart), localEnd = int32_t(EndFrame - bufStart);
     const int32_t v = int32_t(std::clamp<int64_t>((EndFrame - StartFrame) * 10, 0, size));
@@ -257,7 +257,7 @@ TTaskResult TClickFilterEngine::Run(TFilterRun& Run)
         observer->PictureChanged();
     }
 
-    // 4.-6. The pop scan runs ahead; the click scan follows at three pop latencies, on audio
+    // The pop scan runs ahead; the click scan follows at three pop latencies, on audio
     // whose pops are already repaired.
     if (!Run.Stopped()) {
         const int64_t lag = std::lrint(3.0 * popScan.Detector(0)->GetLatency());

@@ -222,7 +222,7 @@ bool TClickRepair::DetectAndRepair()
     const double mean = sum / (e - m + 1);
     if (lMax <= 0 || lMax <= mean)
         return false;
-    // 5.-7. The span is where the level stands out by a tenth of the peak over the mean.
+    // The span is where the level stands out by a tenth of the peak over the mean.
     const double t = mean + 0.1 * (lMax - mean);
     int32_t s = peak;
     while (s > m && level[size_t(s)] > t)

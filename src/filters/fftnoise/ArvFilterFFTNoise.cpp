@@ -532,7 +532,7 @@ void TFFTNoiseFilterForm::InfoPaintBoxPaint()
         profile(1, Qt::green);
     profile(0, Qt::red);
 
-    // 3.-4. The grid.
+    // The grid.
     p.setPen(QPen(Qt::gray, 1, Qt::DotLine));
     const QFontMetrics metrics(p.font());
     for (int db = 0; db >= -100; db -= 20) {
