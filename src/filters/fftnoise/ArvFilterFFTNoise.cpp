@@ -207,12 +207,12 @@ void TFFTNoiseFilterForm::BuildCfgPanel()
     const std::pair<QCheckBox*, QWidget*> enables[] = {
         {cbNoiseLimit, sedNoiseLimit}, {cbLowPass, sedLowpass}, {cbDynamicFloor, sedDynamicFloor}};
     for (const auto& [box, value] : enables)
-        connect(box, &QCheckBox::clicked, this, [this, box, value] {
+        connect(box, &QCheckBox::clicked, this, [this, box = box, value = value] {
             SettingsChanged();
             value->setEnabled(box->isChecked());
         });
     for (const auto& [box, panel] : {std::pair<QCheckBox*, QWidget*>{cbNotch, NotchPanel}, {cbRumpel, RumpelPanel}})
-        connect(box, &QCheckBox::clicked, this, [this, box, panel] {
+        connect(box, &QCheckBox::clicked, this, [this, box = box, panel = panel] {
             SettingsChanged();
             panel->setVisible(box->isChecked());
         });
