@@ -75,7 +75,8 @@ void Score(benchmark::State& state, const std::array<std::vector<float>, 2>& rep
     state.counters["snr_db"] = SnrDb(clean, out);
     state.counters["snr_damaged_db"] = SnrDb(clean, damaged);
     state.counters["input_crc"] = in.Checksum;
-    state.counters["x_realtime"] = benchmark::Counter(Seconds * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["x_realtime"] =
+        benchmark::Counter(Seconds * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 bool AllFinite(const std::array<std::vector<float>, 2>& x, int64_t length)
@@ -194,8 +195,9 @@ void FFmpegAdeclick(benchmark::State& state)
     WriteFloatWav(input, in.Damaged);
     std::array<std::vector<float>, 2> repaired;
     for (auto _ : state) {
-        const TToolResult r = RunTool("ffmpeg", {"-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-i", input,
-                                                 "-af", "adeclick", "-c:a", "pcm_f32le", output},
+        const TToolResult r = RunTool("ffmpeg",
+                                      {"-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-i", input, "-af",
+                                       "adeclick", "-c:a", "pcm_f32le", output},
                                       600000);
         if (r.ExitCode != 0) {
             state.SkipWithError(("ffmpeg failed: " + r.Err).c_str());
@@ -214,7 +216,7 @@ void FFmpegAdeclick(benchmark::State& state)
 BENCHMARK(ClickFilter)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(FFmpegAdeclick)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
-} // namespace
+}   // namespace
 
 int main(int argc, char** argv)
 {

@@ -262,12 +262,13 @@ void Afftdn(benchmark::State& state)
         return;
     }
     const TInput& in = Input(int(state.range(0)));
-    const std::string filter = state.range(1) == 0 ? "afftdn" : "afftdn=nr=" + std::to_string(state.range(1)) + ":nf=-80:tn=1";
+    const std::string filter =
+        state.range(1) == 0 ? "afftdn" : "afftdn=nr=" + std::to_string(state.range(1)) + ":nf=-80:tn=1";
     const std::string out = (WorkFolder() / "afftdn.f32").string();
     for (auto _ : state) {
-        const TToolResult r = RunTool("ffmpeg", {"-nostdin", "-hide_banner", "-loglevel", "error", "-y", "-f", "f32le",
-                                                 "-ar", "44100", "-ac", "2", "-i", in.RawFile, "-af", filter, "-f",
-                                                 "f32le", out});
+        const TToolResult r =
+            RunTool("ffmpeg", {"-nostdin", "-hide_banner", "-loglevel", "error", "-y", "-f", "f32le", "-ar", "44100",
+                               "-ac", "2", "-i", in.RawFile, "-af", filter, "-f", "f32le", out});
         if (r.ExitCode != 0)
             state.SkipWithError(("ffmpeg failed: " + r.Err).c_str());
     }
@@ -282,7 +283,7 @@ void Arguments(benchmark::internal::Benchmark* b, std::initializer_list<int64_t>
     b->ArgNames({"snr", "setting"})->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 }
 
-} // namespace
+}   // namespace
 
 // setting: our reduction factor in percent; sox's amount in percent; afftdn's reduction in dB
 // (0: its defaults).

@@ -23,10 +23,12 @@ struct TFftwReal {
     explicit TFftwReal(int n)
         : size(n), real(fftwf_alloc_real(size_t(n))), spectrum(fftwf_alloc_complex(size_t(n / 2 + 1))),
           forward(fftwf_plan_dft_r2c_1d(n, real, spectrum, FFTW_ESTIMATE)),
-          inverse(fftwf_plan_dft_c2r_1d(n, spectrum, real, FFTW_ESTIMATE)) {
+          inverse(fftwf_plan_dft_c2r_1d(n, spectrum, real, FFTW_ESTIMATE))
+    {
         std::memset(spectrum, 0, size_t(n / 2 + 1) * sizeof(fftwf_complex));
     }
-    ~TFftwReal() {
+    ~TFftwReal()
+    {
         fftwf_destroy_plan(forward);
         fftwf_destroy_plan(inverse);
         fftwf_free(real);
@@ -42,7 +44,8 @@ struct TFftwReal {
 };
 
 // Our packed spectrum against FFTW's (which turns the other way: imaginary parts negated).
-double FftMismatch(int n) {
+double FftMismatch(int n)
+{
     const std::vector<float> x = SeededNoise(n, 42);
     std::vector<float> ours = x;
     RealFft(ours, n, +1);
@@ -56,7 +59,8 @@ double FftMismatch(int n) {
     return worst;
 }
 
-void OursRealFft(benchmark::State& st) {
+void OursRealFft(benchmark::State& st)
+{
     const int n = int(st.range(0));
     const std::vector<float> x = SeededNoise(n, 42);
     std::vector<float> data(static_cast<size_t>(n));
@@ -71,7 +75,8 @@ void OursRealFft(benchmark::State& st) {
     st.SetItemsProcessed(st.iterations() * n);
 }
 
-void FftwRealFft(benchmark::State& st) {
+void FftwRealFft(benchmark::State& st)
+{
     const int n = int(st.range(0));
     const std::vector<float> x = SeededNoise(n, 42);
     TFftwReal peer(n);
@@ -91,10 +96,12 @@ void FftwRealFft(benchmark::State& st) {
     st.SetItemsProcessed(st.iterations() * n);
 }
 
-void FftSizes(benchmark::internal::Benchmark* b) {
+void FftSizes(benchmark::internal::Benchmark* b)
+{
     b->ArgNames({"n", "inverse"});
     for (int inverse : {0, 1})
-        for (int n = 1024; n <= 16384; n *= 2) b->Args({n, inverse});
+        for (int n = 1024; n <= 16384; n *= 2)
+            b->Args({n, inverse});
 }
 
 BENCHMARK(OursRealFft)->Apply(FftSizes);
@@ -106,22 +113,26 @@ constexpr double ToneHz = 1000;
 constexpr double ToneAmplitude = 0.5;
 
 // One second of a 1 kHz stereo tone at the source rate, interleaved.
-std::vector<float> Tone(int rate) {
+std::vector<float> Tone(int rate)
+{
     const std::vector<float> s = Sine(rate, ToneHz, rate, ToneAmplitude);
     std::vector<float> x(2 * s.size());
-    for (size_t i = 0; i < s.size(); ++i) x[2 * i] = x[2 * i + 1] = s[i];
+    for (size_t i = 0; i < s.size(); ++i)
+        x[2 * i] = x[2 * i + 1] = s[i];
     return x;
 }
 
 // Our converter as a stream: every call converts the same second on.
 struct TOurs {
-    TOurs(int from, int to) {
+    TOurs(int from, int to)
+    {
         r.SetFromFrequency(from);
         r.SetToFrequency(to);
         r.SetStereo(true);
         r.Init();
     }
-    int64_t Convert(const std::vector<float>& in, std::vector<float>& out) {
+    int64_t Convert(const std::vector<float>& in, std::vector<float>& out)
+    {
         const std::span<const TStereoSample> frames(reinterpret_cast<const TStereoSample*>(in.data()), in.size() / 2);
         const std::span<TStereoSample> room(reinterpret_cast<TStereoSample*>(out.data()), out.size() / 2);
         return r.Process(frames, room);
@@ -130,14 +141,16 @@ struct TOurs {
 };
 
 struct TLibSampleRate {
-    TLibSampleRate(int from, int to, int type) : ratio(double(to) / from) {
+    TLibSampleRate(int from, int to, int type) : ratio(double(to) / from)
+    {
         int error = 0;
         state = src_new(type, 2, &error);
     }
     ~TLibSampleRate() { src_delete(state); }
     TLibSampleRate(const TLibSampleRate&) = delete;
     TLibSampleRate& operator=(const TLibSampleRate&) = delete;
-    int64_t Convert(const std::vector<float>& in, std::vector<float>& out) {
+    int64_t Convert(const std::vector<float>& in, std::vector<float>& out)
+    {
         SRC_DATA d{};
         d.data_in = in.data();
         d.input_frames = long(in.size() / 2);
@@ -145,7 +158,8 @@ struct TLibSampleRate {
         d.output_frames = long(out.size() / 2);
         d.src_ratio = ratio;
         int64_t produced = 0;
-        while (d.input_frames > 0 && src_process(state, &d) == 0 && (d.input_frames_used > 0 || d.output_frames_gen > 0)) {
+        while (d.input_frames > 0 && src_process(state, &d) == 0 &&
+               (d.input_frames_used > 0 || d.output_frames_gen > 0)) {
             produced += d.output_frames_gen;
             d.data_in += 2 * d.input_frames_used;
             d.input_frames -= d.input_frames_used;
@@ -159,21 +173,27 @@ struct TLibSampleRate {
 };
 
 // Converts two seconds of tone on a fresh converter and fits the 1 kHz sine to the second one.
-template <class TConverter, class... TArgs> TSineFit ToneFit(int from, int to, TArgs... args) {
+template <class TConverter, class... TArgs>
+TSineFit ToneFit(int from, int to, TArgs... args)
+{
     TConverter c(from, to, args...);
     const std::vector<float> in = Tone(from);
     std::vector<float> out(2 * size_t(to) + 4096), left;
     for (int second = 0; second < 2; ++second) {
         const int64_t n = c.Convert(in, out);
         if (second == 1)
-            for (int64_t i = 0; i < n; ++i) left.push_back(out[size_t(2 * i)]);
+            for (int64_t i = 0; i < n; ++i)
+                left.push_back(out[size_t(2 * i)]);
     }
     // The source second ends mid-period, so fit a stretch that does not cross a seam.
-    const std::vector<float> stretch(left.begin() + 200, left.begin() + std::min<std::ptrdiff_t>(std::ptrdiff_t(left.size()), to - 200));
+    const std::vector<float> stretch(left.begin() + 200,
+                                     left.begin() + std::min<std::ptrdiff_t>(std::ptrdiff_t(left.size()), to - 200));
     return FitSine(stretch, ToneHz, to);
 }
 
-template <class TConverter, class... TArgs> void Resample(benchmark::State& st, TArgs... args) {
+template <class TConverter, class... TArgs>
+void Resample(benchmark::State& st, TArgs... args)
+{
     const int from = int(st.range(0)), to = int(st.range(1));
     const TSineFit fit = ToneFit<TConverter>(from, to, args...);
     TConverter c(from, to, args...);
@@ -187,7 +207,8 @@ template <class TConverter, class... TArgs> void Resample(benchmark::State& st, 
     st.counters["x_realtime"] = benchmark::Counter(double(st.iterations()), benchmark::Counter::kIsRate);
 }
 
-void Rates(benchmark::internal::Benchmark* b) {
+void Rates(benchmark::internal::Benchmark* b)
+{
     b->ArgNames({"from", "to"})->Args({44100, 48000})->Args({48000, 44100})->Unit(benchmark::kMillisecond);
 }
 
@@ -199,7 +220,8 @@ BENCHMARK_CAPTURE(SrcResample, SincFastest, int(SRC_SINC_FASTEST))->Apply(Rates)
 BENCHMARK_CAPTURE(SrcResample, SincMedium, int(SRC_SINC_MEDIUM_QUALITY))->Apply(Rates);
 
 // A fast wrong answer is no answer: both sides are compared once before anything is timed.
-bool SameAnswers() {
+bool SameAnswers()
+{
     bool ok = true;
     for (int n = 1024; n <= 16384; n *= 2) {
         const double worst = FftMismatch(n);
@@ -222,12 +244,15 @@ bool SameAnswers() {
     return ok;
 }
 
-} // namespace
+}   // namespace
 
-int main(int argc, char** argv) {
-    if (!SameAnswers()) return 1;
+int main(int argc, char** argv)
+{
+    if (!SameAnswers())
+        return 1;
     benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

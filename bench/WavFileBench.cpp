@@ -35,7 +35,11 @@ fs::path Folder()
     return folder;
 }
 
-void Put32(std::string& s, uint32_t v) { for (int i = 0; i < 4; ++i) s += char(v >> (8 * i)); }
+void Put32(std::string& s, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        s += char(v >> (8 * i));
+}
 
 // A 16-bit stereo 44,100 Hz file of Seconds seconds of seeded noise (made once per length);
 // its checksum goes into the figures so that runs stay comparable.
@@ -149,16 +153,28 @@ void Convert(benchmark::State& state)
             return;
         }
     state.counters["xRealTime"] = benchmark::Counter(double(seconds), benchmark::Counter::kIsIterationInvariantRate);
-    state.counters["MB/s"] = benchmark::Counter(double(seconds) * 44100 * 4 / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["MB/s"] =
+        benchmark::Counter(double(seconds) * 44100 * 4 / 1e6, benchmark::Counter::kIsIterationInvariantRate);
     state.counters["checksum"] = double(checksum);
 }
 
 void Ours(benchmark::State& state) { Convert<SaveOurs>(state); }
 void Sox(benchmark::State& state) { Convert<SaveSox>(state); }
 
-} // namespace
+}   // namespace
 
-BENCHMARK(Ours)->ArgNames({"seconds", "cache"})->Args({3600, 0})->Args({3600, 1})->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(Sox)->ArgNames({"seconds", "cache"})->Args({3600, 1})->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(Ours)
+    ->ArgNames({"seconds", "cache"})
+    ->Args({3600, 0})
+    ->Args({3600, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+BENCHMARK(Sox)
+    ->ArgNames({"seconds", "cache"})
+    ->Args({3600, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 
 BENCHMARK_MAIN();

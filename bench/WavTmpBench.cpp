@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr int64_t Frames = int64_t(44100) * 3600; // 158,760,000
+constexpr int64_t Frames = int64_t(44100) * 3600;   // 158,760,000
 constexpr int64_t Bytes = Frames * int64_t(sizeof(TStereoSample));
 constexpr int32_t Blocks = int32_t((Frames + 65535) >> 16);
 
@@ -83,8 +83,8 @@ void Report(benchmark::State& State, double ReferenceSeconds)
 {
     State.SetBytesProcessed(int64_t(State.iterations()) * Bytes);
     const double memcpySpeed = double(State.iterations()) * double(Bytes) / ReferenceSeconds;
-    State.counters["memcpy_Bps"] = benchmark::Counter(memcpySpeed, benchmark::Counter::kDefaults,
-                                                      benchmark::Counter::kIs1024);
+    State.counters["memcpy_Bps"] =
+        benchmark::Counter(memcpySpeed, benchmark::Counter::kDefaults, benchmark::Counter::kIs1024);
     State.counters["vs_memcpy"] =
         benchmark::Counter(double(State.iterations()) * double(Bytes) / memcpySpeed, benchmark::Counter::kIsRate);
 }
@@ -123,7 +123,7 @@ void BM_CopyRange(benchmark::State& State)
     Measure(State, [&] {
         if (const TTaskResult r = CopyRange(source, dest, 0, Frames - 1); r != TTaskOutcome::Done)
             State.SkipWithError(("copy failed: " + r.Reason()).c_str());
-        dest.Flush(); // the copy is done when every block is in storage
+        dest.Flush();   // the copy is done when every block is in storage
     });
 }
 
@@ -141,11 +141,17 @@ void BM_PeakPass(benchmark::State& State)
 
 const char* ModeName(int Mode) { return Mode == Memory ? "memory" : "tempfiles"; }
 
-} // namespace
+}   // namespace
 
 void Modes(benchmark::internal::Benchmark* Bench)
 {
-    Bench->ArgName("mode")->Arg(Memory)->Arg(TempFiles)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2)->MinWarmUpTime(0.5);
+    Bench->ArgName("mode")
+        ->Arg(Memory)
+        ->Arg(TempFiles)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->MinTime(2)
+        ->MinWarmUpTime(0.5);
 }
 
 BENCHMARK(BM_GetFrame)->Apply(Modes);
@@ -154,8 +160,8 @@ BENCHMARK(BM_PeakPass)->Apply(Modes);
 
 int main(int argc, char** argv)
 {
-    mallopt(M_MMAP_THRESHOLD, 32 << 20); // blocks come from the heap ...
-    mallopt(M_TRIM_THRESHOLD, INT_MAX);   // ... which keeps what is freed
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);   // blocks come from the heap ...
+    mallopt(M_TRIM_THRESHOLD, INT_MAX);    // ... which keeps what is freed
     benchmark::Initialize(&argc, argv);
     benchmark::AddCustomContext("modes", std::string(ModeName(Memory)) + "=0, " + ModeName(TempFiles) + "=1");
     benchmark::RunSpecifiedBenchmarks();

@@ -123,10 +123,22 @@ void RunRepaint(benchmark::State& State, const std::function<void(TBenchView&)>&
     State.counters["repaints_per_s"] = benchmark::Counter(double(State.iterations()), benchmark::Counter::kIsRate);
 }
 
-void PeaksWidestZoom(benchmark::State& State) { RunRepaint(State, [](TBenchView& v) { v.Show(0); }); }
-void PeaksMiddleZoom(benchmark::State& State) { RunRepaint(State, [](TBenchView& v) { v.Show(150); }); }
-void SamplesLongestPage(benchmark::State& State) { RunRepaint(State, [](TBenchView& v) { v.ShowLongestSamplePage(); }); }
-void SamplesClosestZoom(benchmark::State& State) { RunRepaint(State, [](TBenchView& v) { v.Show(TWavTmpPeaksMan::MaxZoom); }); }
+void PeaksWidestZoom(benchmark::State& State)
+{
+    RunRepaint(State, [](TBenchView& v) { v.Show(0); });
+}
+void PeaksMiddleZoom(benchmark::State& State)
+{
+    RunRepaint(State, [](TBenchView& v) { v.Show(150); });
+}
+void SamplesLongestPage(benchmark::State& State)
+{
+    RunRepaint(State, [](TBenchView& v) { v.ShowLongestSamplePage(); });
+}
+void SamplesClosestZoom(benchmark::State& State)
+{
+    RunRepaint(State, [](TBenchView& v) { v.Show(TWavTmpPeaksMan::MaxZoom); });
+}
 
 // The floor: the same pictures only filled.
 void FillOnly(benchmark::State& State)
@@ -142,7 +154,7 @@ BENCHMARK(SamplesLongestPage)->Unit(benchmark::kMillisecond);
 BENCHMARK(SamplesClosestZoom)->Unit(benchmark::kMillisecond);
 BENCHMARK(FillOnly)->Unit(benchmark::kMillisecond);
 
-} // namespace
+}   // namespace
 
 int main(int argc, char** argv)
 {

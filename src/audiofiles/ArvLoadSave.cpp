@@ -105,7 +105,7 @@ bool ReserveBeside(const fs::path& target, std::string& temp, std::string& why)
 // The new file takes the place of Target, with Target's permissions when it existed.
 bool ReplaceTarget(const std::string& temp, const fs::path& target, std::string& why)
 {
-    struct stat info{};
+    struct stat info {};
     mode_t mode;
     if (::stat(target.c_str(), &info) == 0) {
         mode = info.st_mode & 07777;
@@ -121,7 +121,7 @@ bool ReplaceTarget(const std::string& temp, const fs::path& target, std::string&
     return true;
 }
 
-} // namespace
+}   // namespace
 
 int8_t OpenAudioFile(const std::string& FileName, TWav& Wav, std::unique_ptr<TWavLoad>& Loader, std::string* Why)
 {
@@ -218,7 +218,8 @@ std::unique_ptr<TWavSave> CreateAudioSaver(int32_t FileType, int32_t FileFormat,
     }
     if (Options && Options->UseACM && !isFloat) {
         // The codec format decides the file's rate and channels, whatever was set above.
-        static_cast<TWavSaveRiffACM&>(*saver).SetFormat(int32_t(Options->ACMSourceFormat.SamplesPerSec), &Options->ACMFormat);
+        static_cast<TWavSaveRiffACM&>(*saver).SetFormat(int32_t(Options->ACMSourceFormat.SamplesPerSec),
+                                                        &Options->ACMFormat);
     }
     saver->SetWindowsWriteCache(Cfg.WindowsWriteCache);
     if (Dither) {

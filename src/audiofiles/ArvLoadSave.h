@@ -39,10 +39,10 @@ struct TWavSaveDialogDitherOptions {
 
 // What the save dialog chose; CreateAudioSaver fills in the rates and the resampling.
 struct TWavSaveOptions {
-    TWaveFormat ACMSourceFormat;     // its rate is the rate the codec is fed at
-    TWaveFormat ACMFormat;           // the codec format
+    TWaveFormat ACMSourceFormat;   // its rate is the rate the codec is fed at
+    TWaveFormat ACMFormat;         // the codec format
     bool UseACM = false;
-    TWaveFormat PCMFormat;           // plain or extensible (with its sub-format) PCM or float
+    TWaveFormat PCMFormat;   // plain or extensible (with its sub-format) PCM or float
     bool PCMSet = false;
     int32_t Bitrate = 0;
     bool VBR = false;
@@ -83,9 +83,9 @@ TTaskResult WriteResampledRangeToSaver(TWavSave& Saver, TWavLoad* Loader, TWav& 
 // Everything a save needs besides its sink.
 struct TSaveRequest {
     std::string FileName;
-    TWavLoad* Loader = nullptr;       // the source, else Wav's store
-    TWav* Wav = nullptr;              // always given
-    int64_t Start = 0, Stop = -1;     // inclusive
+    TWavLoad* Loader = nullptr;     // the source, else Wav's store
+    TWav* Wav = nullptr;            // always given
+    int64_t Start = 0, Stop = -1;   // inclusive
     int32_t FileType = FileTypeRiff;
     int32_t FileFormat = 1;
     bool Force16 = false;

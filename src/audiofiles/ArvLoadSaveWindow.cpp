@@ -13,9 +13,11 @@ namespace {
 
 class TWindowSink final : public TProgressSink {
 public:
-    TWindowSink(QWidget* owner, TProgressBarForm* window, const TSaveProgressEvent& onProgress,
-                const TTxtRsc& texts, const std::string& fileName)
-        : owner(owner), window(window), onProgress(onProgress), texts(texts), fileName(fileName) {}
+    TWindowSink(QWidget* owner, TProgressBarForm* window, const TSaveProgressEvent& onProgress, const TTxtRsc& texts,
+                const std::string& fileName)
+        : owner(owner), window(window), onProgress(onProgress), texts(texts), fileName(fileName)
+    {
+    }
 
     bool Report(const TTaskProgress& Progress) override
     {
@@ -33,10 +35,11 @@ private:
     {
         if (!window || !window->Canceled())
             return false;
-        const auto answer = QMessageBox::question(
-            owner, TxtRscToQString(texts.GetText("AbortSavingFile")),
-            QString::fromStdString(fileName) + "\n\n" + TxtRscToQString(texts.GetText("DoYouWantToAbortSavingFile")) + " ?",
-            QMessageBox::Yes | QMessageBox::No);
+        const auto answer =
+            QMessageBox::question(owner, TxtRscToQString(texts.GetText("AbortSavingFile")),
+                                  QString::fromStdString(fileName) + "\n\n" +
+                                      TxtRscToQString(texts.GetText("DoYouWantToAbortSavingFile")) + " ?",
+                                  QMessageBox::Yes | QMessageBox::No);
         if (answer == QMessageBox::Yes)
             return true;
         if (window)
@@ -51,7 +54,7 @@ private:
     const std::string& fileName;
 };
 
-} // namespace
+}   // namespace
 
 bool SaveAudioFile(QWidget* Owner, const std::string& FileName, TWavLoad* Loader, TWav& Wav, int64_t Start,
                    int64_t Stop, int32_t FileType, int32_t FileFormat, bool Force16, const TCfg& Cfg,

@@ -10,7 +10,7 @@ public:
 
     uint32_t Seed() const noexcept { return seed; }
     void SetSeed(uint32_t Value) noexcept { seed = Value; }
-    void Randomize() noexcept;            // seeds from the clock
+    void Randomize() noexcept;   // seeds from the clock
 
     // Uniform on [0, 1): the next seed divided by 2^32.
     double Next() noexcept

@@ -8,6 +8,7 @@
 
 namespace {
 
+// clang-format off
 constexpr std::array<const char*, TMP3ID3Genre::Count> Names{
     "Blues", "Classic Rock", "Country", "Dance", "Disco", "Funk", "Grunge", "Hip-Hop", "Jazz", "Metal",
     "New Age", "Oldies", "Other", "Pop", "R&B", "Rap", "Reggae", "Rock", "Techno", "Industrial",
@@ -28,6 +29,7 @@ constexpr std::array<const char*, TMP3ID3Genre::Count> Names{
     "Indie", "BritPop", "Negerpunk", "Polsk Punk", "Beat", "Christian Gangsta Rap", "Heavy Metal",
     "Black Metal", "Crossover", "Contemporary Christian", "Christian Rock", "Merengue", "Salsa",
     "Thrash Metal", "Anime", "JPop", "Synthpop"};
+// clang-format on
 
 std::string Lower(std::string s)
 {
@@ -35,7 +37,7 @@ std::string Lower(std::string s)
     return s;
 }
 
-} // namespace
+}   // namespace
 
 std::string TMP3ID3Genre::GetGenreName(int Index) const
 {

@@ -46,7 +46,7 @@ void ForEachCodePoint(std::string_view text, F f)
     }
 }
 
-} // namespace
+}   // namespace
 
 std::string Latin1ToUtf8(std::span<const uint8_t> Bytes)
 {
@@ -120,10 +120,14 @@ std::vector<uint8_t> Utf8ToUtf16WithBom(std::string_view Text)
 std::string Decode(uint8_t Encoding, std::span<const uint8_t> Bytes)
 {
     switch (Encoding) {
-    case 1: return Utf16ToUtf8(Bytes, false);
-    case 2: return Utf16ToUtf8(Bytes, true);
-    case 3: return std::string(Bytes.begin(), Bytes.end());
-    default: return Latin1ToUtf8(Bytes);
+    case 1:
+        return Utf16ToUtf8(Bytes, false);
+    case 2:
+        return Utf16ToUtf8(Bytes, true);
+    case 3:
+        return std::string(Bytes.begin(), Bytes.end());
+    default:
+        return Latin1ToUtf8(Bytes);
     }
 }
 
@@ -168,4 +172,4 @@ std::string BlankControls(std::string Text)
     return Text;
 }
 
-} // namespace id3text
+}   // namespace id3text

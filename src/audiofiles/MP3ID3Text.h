@@ -31,4 +31,4 @@ std::string Trim(std::string_view Text);
 // Control characters other than tab, line feed and carriage return become blanks.
 std::string BlankControls(std::string Text);
 
-} // namespace id3text
+}   // namespace id3text

@@ -21,7 +21,7 @@ struct TFileClose {
     void operator()(std::FILE* f) const noexcept { std::fclose(f); }
 };
 
-} // namespace
+}   // namespace
 
 void TMP3ID3v1::Clear()
 {

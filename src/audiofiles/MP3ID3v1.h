@@ -10,9 +10,13 @@ class TMP3ID3v1 {
 public:
     static constexpr size_t Size = 128;
 
-    TMP3ID3v1() { Clear(); modified = false; }
+    TMP3ID3v1()
+    {
+        Clear();
+        modified = false;
+    }
 
-    bool Enabled() const { return enabled; }       // whether the owner writes the tag at all
+    bool Enabled() const { return enabled; }   // whether the owner writes the tag at all
     void SetEnabled(bool Value) { enabled = Value; }
     bool Modified() const { return modified; }
     void SetModified(bool Value) { modified = Value; }

@@ -70,7 +70,7 @@ bool CopyRest(std::FILE* from, std::FILE* to)
     }
 }
 
-} // namespace
+}   // namespace
 
 // ---- TMP3ID3v2Frame
 
@@ -118,10 +118,7 @@ std::span<uint8_t> TMP3ID3v2Frame::GetData()
     return std::span(bytes).subspan(std::min(bytes.size(), HeaderSize), GetDataSize());
 }
 
-uint16_t TMP3ID3v2Frame::GetFlags() const
-{
-    return bytes.size() < HeaderSize ? 0 : uint16_t(bytes[8] << 8 | bytes[9]);
-}
+uint16_t TMP3ID3v2Frame::GetFlags() const { return bytes.size() < HeaderSize ? 0 : uint16_t(bytes[8] << 8 | bytes[9]); }
 
 void TMP3ID3v2Frame::SetFlags(uint16_t Value)
 {
@@ -278,7 +275,8 @@ std::string TMP3ID3v2::Genre() const
         return text;
     const std::string inner = text.substr(open + 1, close - open - 1);
     size_t digits = inner[0] == '-' || inner[0] == '+' ? 1 : 0;
-    if (digits == inner.size() || !std::all_of(inner.begin() + long(digits), inner.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    if (digits == inner.size() ||
+        !std::all_of(inner.begin() + long(digits), inner.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return text;
     const long number = std::stol(inner);
     return number >= 0 && number <= 255 ? genres.GetGenreName(int(number)) : text;
@@ -437,7 +435,7 @@ bool TMP3ID3v2::SaveToFile(const std::string& FileName)
         ::unlink(temp.c_str());
         return false;
     }
-    struct stat info{};
+    struct stat info {};
     const std::vector<uint8_t> bytes = TagBytes(RoundedSize(FramesSize()));
     const bool ok = WriteAll(out.get(), bytes.data(), bytes.size()) && ::fseeko(f.get(), behind, SEEK_SET) == 0 &&
                     CopyRest(f.get(), out.get()) && std::fflush(out.get()) == 0 && ::fsync(fd) == 0 &&

@@ -22,12 +22,12 @@ public:
     explicit TMP3ID3v2Frame(bool* OwnerModified = nullptr);
 
     std::string GetID() const;
-    void SetID(const std::string& Value);          // cut or blank-padded to 4 characters
+    void SetID(const std::string& Value);   // cut or blank-padded to 4 characters
     uint32_t GetDataSize() const;
-    void SetDataSize(uint32_t Value);              // keeps the data up to the new size
+    void SetDataSize(uint32_t Value);   // keeps the data up to the new size
     std::span<const uint8_t> GetData() const;
     std::span<uint8_t> GetData();
-    uint16_t GetFlags() const;                     // the two bytes as stored, first one high
+    uint16_t GetFlags() const;   // the two bytes as stored, first one high
     void SetFlags(uint16_t Value);
 
     // Where the text begins: behind the encoding byte, and for comments and user links behind
@@ -39,7 +39,11 @@ public:
     const std::vector<uint8_t>& Raw() const { return bytes; }
 
 private:
-    void Touch() { if (ownerModified) *ownerModified = true; }
+    void Touch()
+    {
+        if (ownerModified)
+            *ownerModified = true;
+    }
 
     std::vector<uint8_t> bytes;
     bool* ownerModified;
@@ -70,8 +74,7 @@ public:
     TMP3ID3v2Frame* GetFrame(int Index) const;
     TMP3ID3v2Frame* FindFrame(const std::string& ID) const;
     // -1 when the ID exists and AllowDuplicate is false; otherwise the new frame's index.
-    int AddFrame(const std::string& ID, uint16_t Flags, bool AllowDuplicate, uint32_t DataSize,
-                 const uint8_t* Data);
+    int AddFrame(const std::string& ID, uint16_t Flags, bool AllowDuplicate, uint32_t DataSize, const uint8_t* Data);
     void DeleteFrame(int Index);
     void ExchangeFrames(int Index1, int Index2);
 

@@ -122,7 +122,8 @@ bool FromV24(TRawFrame& f)
     f.Data = std::move(data);
     if (f.ID == "TDRC") {
         // The recording time of version 2.4; version 2.3 keeps the year.
-        const std::string time = id3text::Trim(id3text::Decode(f.Data.empty() ? 0 : f.Data[0], std::span(f.Data).subspan(std::min<size_t>(1, f.Data.size()))));
+        const std::string time = id3text::Trim(id3text::Decode(
+            f.Data.empty() ? 0 : f.Data[0], std::span(f.Data).subspan(std::min<size_t>(1, f.Data.size()))));
         f.ID = "TYER";
         f.Data = {0};
         Append(f.Data, id3text::Utf8ToLatin1(time.substr(0, 4)));
@@ -131,11 +132,11 @@ bool FromV24(TRawFrame& f)
 }
 
 // Version 2.2 frames with a version 2.3 counterpart; others are not carried over.
-constexpr std::array<std::array<const char*, 2>, 21> V22Ids{{
-    {"TT1", "TIT1"}, {"TT2", "TIT2"}, {"TT3", "TIT3"}, {"TP1", "TPE1"}, {"TP2", "TPE2"}, {"TP3", "TPE3"},
-    {"TAL", "TALB"}, {"TYE", "TYER"}, {"COM", "COMM"}, {"TCO", "TCON"}, {"TRK", "TRCK"}, {"TPA", "TPOS"},
-    {"TCM", "TCOM"}, {"TOA", "TOPE"}, {"TCR", "TCOP"}, {"TEN", "TENC"}, {"WXX", "WXXX"}, {"TXX", "TXXX"},
-    {"ULT", "USLT"}, {"TBP", "TBPM"}, {"PIC", "APIC"}}};
+constexpr std::array<std::array<const char*, 2>, 21> V22Ids{
+    {{"TT1", "TIT1"}, {"TT2", "TIT2"}, {"TT3", "TIT3"}, {"TP1", "TPE1"}, {"TP2", "TPE2"}, {"TP3", "TPE3"},
+     {"TAL", "TALB"}, {"TYE", "TYER"}, {"COM", "COMM"}, {"TCO", "TCON"}, {"TRK", "TRCK"}, {"TPA", "TPOS"},
+     {"TCM", "TCOM"}, {"TOA", "TOPE"}, {"TCR", "TCOP"}, {"TEN", "TENC"}, {"WXX", "WXXX"}, {"TXX", "TXXX"},
+     {"ULT", "USLT"}, {"TBP", "TBPM"}, {"PIC", "APIC"}}};
 
 bool FromV22(TRawFrame& f)
 {
@@ -159,7 +160,7 @@ bool FromV22(TRawFrame& f)
     return true;
 }
 
-} // namespace
+}   // namespace
 
 uint32_t Syncsafe(const uint8_t* b)
 {
@@ -230,4 +231,4 @@ std::vector<TRawFrame> ParseFrames(int Version, uint8_t TagFlags, std::vector<ui
     return frames;
 }
 
-} // namespace id3v2
+}   // namespace id3v2

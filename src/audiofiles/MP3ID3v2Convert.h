@@ -14,9 +14,9 @@ struct TRawFrame {
     std::vector<uint8_t> Data;
 };
 
-uint32_t Syncsafe(const uint8_t* Bytes);        // four bytes of seven bits, most significant first
+uint32_t Syncsafe(const uint8_t* Bytes);   // four bytes of seven bits, most significant first
 void PutSyncsafe(uint8_t* Bytes, uint32_t Value);
-bool IsSyncsafe(const uint8_t* Bytes);          // no byte has its top bit set
+bool IsSyncsafe(const uint8_t* Bytes);   // no byte has its top bit set
 // Undoes unsynchronisation: every 0xFF 0x00 becomes 0xFF.
 std::vector<uint8_t> Resync(std::span<const uint8_t> Bytes);
 
@@ -25,4 +25,4 @@ std::vector<uint8_t> Resync(std::span<const uint8_t> Bytes);
 // that would run past the area and at anything that is not a frame header.
 std::vector<TRawFrame> ParseFrames(int Version, uint8_t TagFlags, std::vector<uint8_t> Area);
 
-} // namespace id3v2
+}   // namespace id3v2

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-bool TMyACMLoad::Start(std::FILE* Stream, int64_t DataStart, int64_t DataSize, const TWaveFormat& Format, std::string& Why)
+bool TMyACMLoad::Start(std::FILE* Stream, int64_t DataStart, int64_t DataSize, const TWaveFormat& Format,
+                       std::string& Why)
 {
     *this = TMyACMLoad{};
     decoder = TAudioDecoder::Open(Format, Why);

@@ -26,7 +26,7 @@ public:
 
 private:
     struct TIndexEntry {
-        int64_t Offset;       // in the data
+        int64_t Offset;   // in the data
         int64_t FirstFrame;
     };
     bool DecodeStep(bool Convert, bool Index);

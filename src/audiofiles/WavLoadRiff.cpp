@@ -6,10 +6,13 @@
 
 namespace {
 
-uint32_t Le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint32_t Le32(const uint8_t* p)
+{
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
 uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 
-} // namespace
+}   // namespace
 
 bool TWavLoadRiff::Fail(const std::string& Why)
 {
@@ -48,7 +51,7 @@ bool TWavLoadRiff::Parse(const std::string& FileName)
     FStream.reset(std::fopen(FileName.c_str(), "rb"));
     if (!FStream)
         return Fail("cannot be opened");
-    struct stat info{};
+    struct stat info {};
     if (::fstat(fileno(FStream.get()), &info) != 0)
         return Fail("cannot be read");
     const int64_t fileSize = info.st_size;
@@ -87,7 +90,8 @@ bool TWavLoadRiff::Parse(const std::string& FileName)
             if (!readAt(body, record.data(), head))
                 return Fail("has an unreadable format record");
             const uint16_t tag = Le16(record.data());
-            const size_t extra = size >= 18 && tag != WaveFormatPcm && tag != WaveFormatIeeeFloat ? Le16(record.data() + 16) : 0;
+            const size_t extra =
+                size >= 18 && tag != WaveFormatPcm && tag != WaveFormatIeeeFloat ? Le16(record.data() + 16) : 0;
             if (extra > TWaveFormat::MaxExtraBytes)
                 return Fail("has a format record with more than 512 extra bytes");
             if (int64_t(18 + extra) > size && extra > 0)
@@ -113,7 +117,8 @@ bool TWavLoadRiff::Parse(const std::string& FileName)
         if (haveFormat && haveData)
             break;
         if (body + size > fileSize)
-            return Fail(haveData ? "ends inside its audio data before the format record" : "has a chunk that runs past the end of the file");
+            return Fail(haveData ? "ends inside its audio data before the format record"
+                                 : "has a chunk that runs past the end of the file");
         offset = body + size + (size & 1);   // chunks keep even sizes
     }
 

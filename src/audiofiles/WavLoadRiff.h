@@ -43,6 +43,7 @@ protected:
     }
     bool Fail(const std::string& Why);
     bool RefuseKind(const std::string& Why);
+
 private:
     // Valid bits, channel mask and sub-format GUID of an extensible record.
     static constexpr size_t ExtensibleBytes = 22;

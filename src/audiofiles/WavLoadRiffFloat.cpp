@@ -23,7 +23,7 @@ void Convert(const uint8_t* data, int64_t count, int stride, uint32_t, TStereoSa
     }
 }
 
-} // namespace
+}   // namespace
 
 std::unique_ptr<TWavLoad> TWavLoadRiffFloat::Clone() { return CloneAs<TWavLoadRiffFloat>(); }
 

@@ -14,10 +14,12 @@ float Sample(const uint8_t* p, uint32_t mask)
     else if constexpr (Bytes == 2)
         return float(int16_t(uint16_t(p[0] | p[1] << 8) & (mask >> 16))) * (1.0f / 32768.0f);
     else if constexpr (Bytes == 3)
-        return float(int32_t((uint32_t(p[0]) << 8 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 24) & mask) * (1.0 / 2147483647.0));
-    else
-        return float(int32_t((uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24) & mask) *
+        return float(int32_t((uint32_t(p[0]) << 8 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 24) & mask) *
                      (1.0 / 2147483647.0));
+    else
+        return float(
+            int32_t((uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24) & mask) *
+            (1.0 / 2147483647.0));
 }
 
 template <int Bytes, bool Stereo>
@@ -35,7 +37,7 @@ TWavLoadRiffReadBlocks::TConverter For(bool stereo)
     return stereo ? &Convert<Bytes, true> : &Convert<Bytes, false>;
 }
 
-} // namespace
+}   // namespace
 
 std::unique_ptr<TWavLoad> TWavLoadRiffPCM::Clone() { return CloneAs<TWavLoadRiffPCM>(); }
 
@@ -56,9 +58,13 @@ TWavLoadRiffReadBlocks::TConverter TWavLoadRiffPCM::Accept()
         return nullptr;
     }
     switch (container) {
-    case 1: return For<1>(FStereo);
-    case 2: return For<2>(FStereo);
-    case 3: return For<3>(FStereo);
-    default: return For<4>(FStereo);
+    case 1:
+        return For<1>(FStereo);
+    case 2:
+        return For<2>(FStereo);
+    case 3:
+        return For<3>(FStereo);
+    default:
+        return For<4>(FStereo);
     }
 }

@@ -31,8 +31,8 @@ TWavLoadRiffReadBlocks::TBlock* TWavLoadRiffReadBlocks::Find(TWavLoad& Loader, i
         if (hit != blocks.end()) {
             current = int(hit - blocks.begin());
         } else {
-            const auto oldest = std::min_element(blocks.begin(), blocks.end(),
-                                                 [](const TBlock& a, const TBlock& b) { return a.LastUse < b.LastUse; });
+            const auto oldest = std::min_element(
+                blocks.begin(), blocks.end(), [](const TBlock& a, const TBlock& b) { return a.LastUse < b.LastUse; });
             current = int(oldest - blocks.begin());
             TBlock& b = *oldest;
             Loader.SeekData(Pos);

@@ -12,20 +12,36 @@ void TWavQuantizer::SetBits(int Value) noexcept
     const int exponent = std::clamp(Value, 2, 32) - 1;
     amplitude = 1.1f / float(std::ldexp(1.0, exponent) - 1.0);
     switch (bits) {
-    case 16: lowest = Back(-32768); highest = Back(32767); break;
-    case 24: lowest = Back(-8388608); highest = Back(8388607); break;
-    case 32: lowest = Back(std::numeric_limits<int32_t>::min()); highest = Back(std::numeric_limits<int32_t>::max()); break;
-    default: lowest = Back(0); highest = Back(255); break;
+    case 16:
+        lowest = Back(-32768);
+        highest = Back(32767);
+        break;
+    case 24:
+        lowest = Back(-8388608);
+        highest = Back(8388607);
+        break;
+    case 32:
+        lowest = Back(std::numeric_limits<int32_t>::min());
+        highest = Back(std::numeric_limits<int32_t>::max());
+        break;
+    default:
+        lowest = Back(0);
+        highest = Back(255);
+        break;
     }
 }
 
 float TWavQuantizer::Back(int32_t Q) const noexcept
 {
     switch (bits) {
-    case 16: return SmallIntToSample(int16_t(Q));
-    case 24: return Int24ToSample(Q);
-    case 32: return IntToSample(Q);
-    default: return ByteToSample(uint8_t(Q));
+    case 16:
+        return SmallIntToSample(int16_t(Q));
+    case 24:
+        return Int24ToSample(Q);
+    case 32:
+        return IntToSample(Q);
+    default:
+        return ByteToSample(uint8_t(Q));
     }
 }
 
@@ -35,17 +51,24 @@ int32_t TWavQuantizer::Quantize(float X) noexcept
     const float v = shaping ? X + error : X;
     float w = v;
     if (dither) {
-        const double d = noiseType == TWavQuantizerNoiseType::ntTriangleNoise
-                             ? random->Next() + random->Next() - 1.0
-                             : (random->Next() - 0.5) * 2.0;
+        const double d = noiseType == TWavQuantizerNoiseType::ntTriangleNoise ? random->Next() + random->Next() - 1.0
+                                                                              : (random->Next() - 0.5) * 2.0;
         w = float(v + d * amplitude);
     }
     int32_t q;
     switch (bits) {
-    case 16: q = SampleToSmallInt(w); break;
-    case 24: q = SampleToInt24(w); break;
-    case 32: q = SampleToInt(w); break;
-    default: q = SampleToByte(w); break;
+    case 16:
+        q = SampleToSmallInt(w);
+        break;
+    case 24:
+        q = SampleToInt24(w);
+        break;
+    case 32:
+        q = SampleToInt(w);
+        break;
+    default:
+        q = SampleToByte(w);
+        break;
     }
     if (shaping) {
         // Only the rounding error goes round the loop: what clipping cut off is gone for good,

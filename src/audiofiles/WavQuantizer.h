@@ -20,7 +20,11 @@ public:
     float Error() const noexcept { return error; }
 
     void SetBits(int Value) noexcept;
-    void SetNoiseShaping(bool Value) noexcept { noiseShaping = Value; error = 0; }
+    void SetNoiseShaping(bool Value) noexcept
+    {
+        noiseShaping = Value;
+        error = 0;
+    }
     void SetDither(bool Value) noexcept { dither = Value; }
     void SetNoiseType(TWavQuantizerNoiseType Value) noexcept { noiseType = Value; }
     // The generator of the dither noise (the program's by default); it must outlive the object.

@@ -6,8 +6,16 @@
 
 namespace {
 
-void Put16(std::vector<uint8_t>& v, uint32_t x) { v.push_back(uint8_t(x)); v.push_back(uint8_t(x >> 8)); }
-void Put32(std::vector<uint8_t>& v, uint32_t x) { Put16(v, x & 0xFFFF); Put16(v, x >> 16); }
+void Put16(std::vector<uint8_t>& v, uint32_t x)
+{
+    v.push_back(uint8_t(x));
+    v.push_back(uint8_t(x >> 8));
+}
+void Put32(std::vector<uint8_t>& v, uint32_t x)
+{
+    Put16(v, x & 0xFFFF);
+    Put16(v, x >> 16);
+}
 void PutId(std::vector<uint8_t>& v, const char* id)
 {
     for (int i = 0; i < 4; ++i)
@@ -17,13 +25,13 @@ void PutId(std::vector<uint8_t>& v, const char* id)
 // The sub-format of an extensible record: the plain format tag in front of a fixed tail.
 void PutSubFormat(std::vector<uint8_t>& v, uint16_t tag)
 {
-    static constexpr std::array<uint8_t, 14> Tail{0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00,
-                                                  0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+    static constexpr std::array<uint8_t, 14> Tail{0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
+                                                  0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
     Put16(v, tag);
     v.insert(v.end(), Tail.begin(), Tail.end());
 }
 
-} // namespace
+}   // namespace
 
 bool TWavSaveRiff::Open(const std::string& FileName)
 {
@@ -51,7 +59,7 @@ std::vector<uint8_t> TWavSaveRiff::FormatRecord() const
     if (UseExtensible()) {
         Put16(f, uint16_t(FBlockAlign / channels * 8));   // the container
         Put16(f, 22);
-        Put16(f, uint16_t(FBitsPerSample));               // the valid bits
+        Put16(f, uint16_t(FBitsPerSample));   // the valid bits
         Put32(f, channels == 2 ? 3 : 1);
         PutSubFormat(f, FFloat ? WaveFormatIeeeFloat : WaveFormatPcm);
     } else {

@@ -40,7 +40,7 @@ private:
     std::optional<TWaveFormat> target;
     std::unique_ptr<TAudioEncoder> encoder;
     std::optional<TWavResample> resampler;
-    std::vector<int16_t> input;     // one codec block of interleaved samples
+    std::vector<int16_t> input;   // one codec block of interleaved samples
     size_t inputFill = 0;
     std::vector<uint8_t> output;
     std::vector<TStereoSample> resampled;

@@ -34,7 +34,7 @@ int32_t Plain(float x)
     return Bytes == 1 ? q + 128 : q;
 }
 
-} // namespace
+}   // namespace
 
 TWavSaveRiffPcm::TWavSaveRiffPcm() : outBuffer(size_t(OutBufferSize)) { FFormatType = 1; }
 
@@ -90,10 +90,18 @@ bool TWavSaveRiffPcm::WriteSamples(const TStereoSample* Buffer, int64_t Count)
         const int64_t n = std::min(Count, (OutBufferSize - outLength) / FBlockAlign);
         uint8_t* out = outBuffer.data() + outLength;
         switch (containerBytes) {
-        case 1: Encode<1>(Buffer, n, out); break;
-        case 2: Encode<2>(Buffer, n, out); break;
-        case 3: Encode<3>(Buffer, n, out); break;
-        default: Encode<4>(Buffer, n, out); break;
+        case 1:
+            Encode<1>(Buffer, n, out);
+            break;
+        case 2:
+            Encode<2>(Buffer, n, out);
+            break;
+        case 3:
+            Encode<3>(Buffer, n, out);
+            break;
+        default:
+            Encode<4>(Buffer, n, out);
+            break;
         }
         outLength += n * FBlockAlign;
         FNumSamples += n;

@@ -21,7 +21,8 @@ const char* const OldFileNames[] = {"aurivestra.ini", "aurivestra.lst", "timer.l
 
 std::string LowerAscii(std::string s)
 {
-    std::transform(s.begin(), s.end(), s.begin(), [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
     return s;
 }
 
@@ -55,7 +56,7 @@ bool Exists(const std::string& file)
     return fs::exists(file, error);
 }
 
-} // namespace
+}   // namespace
 
 TArvCfgConverterForm::TFolders TArvCfgConverterForm::TFolders::OfThisProgram()
 {
@@ -101,10 +102,7 @@ TArvCfgConverterForm::TArvCfgConverterForm(QWidget* owner, TFolders folders)
     texts = new TTxtRscAdapter(this, "arvcfgconverter.txr");
 }
 
-bool TArvCfgConverterForm::OldFilesExist() const
-{
-    return !ExistingOldFiles().empty();
-}
+bool TArvCfgConverterForm::OldFilesExist() const { return !ExistingOldFiles().empty(); }
 
 std::vector<std::string> TArvCfgConverterForm::ExistingOldFiles() const
 {
@@ -115,10 +113,7 @@ std::vector<std::string> TArvCfgConverterForm::ExistingOldFiles() const
     return names;
 }
 
-QString TArvCfgConverterForm::Text(const char* key) const
-{
-    return texts->Text(key);
-}
+QString TArvCfgConverterForm::Text(const char* key) const { return texts->Text(key); }
 
 void TArvCfgConverterForm::showEvent(QShowEvent* event)
 {
@@ -166,30 +161,30 @@ void TArvCfgConverterForm::Convert()
         bool backedUp = true;
         if (cbBackup->isChecked()) {
             // Without a documents folder there is nowhere to keep the backup.
-            const std::string backup = folders.DocumentsFolder.empty() ? std::string()
-                                                                        : folders.DocumentsFolder + BackupName(name);
+            const std::string backup =
+                folders.DocumentsFolder.empty() ? std::string() : folders.DocumentsFolder + BackupName(name);
             if (!backup.empty()) {
                 // The documents folder need not exist yet; one that cannot be made fails the copy.
                 std::error_code shownByTheCopy;
                 fs::create_directories(folders.DocumentsFolder, shownByTheCopy);
             }
             backedUp = !backup.empty() && CopyOver(oldFile, backup);
-            Memo->appendPlainText(Text("backup") + QLatin1Char(' ') + QString::fromStdString(backup)
-                                  + QStringLiteral("     ") + result(backedUp));
+            Memo->appendPlainText(Text("backup") + QLatin1Char(' ') + QString::fromStdString(backup) +
+                                  QStringLiteral("     ") + result(backedUp));
         }
         success = success && copied && backedUp;
-        Memo->appendPlainText(Text("copy") + QLatin1Char(' ') + QString::fromStdString(oldFile)
-                              + QStringLiteral("     ") + result(copied));
+        Memo->appendPlainText(Text("copy") + QLatin1Char(' ') + QString::fromStdString(oldFile) +
+                              QStringLiteral("     ") + result(copied));
         if (!copied)
             continue;
         MakeWritable(oldFile);
         std::error_code ignored;
         fs::remove(oldFile, ignored);
         if (Exists(oldFile))
-            ShowError(QStringLiteral("Error"), QString::fromStdString(oldFile) + QStringLiteral("\n\n")
-                                                   + Text("ErrDeleteFile") + QStringLiteral("\n\n")
-                                                   + Text("UseExplorerToDeleteFiles") + QStringLiteral("\n\n")
-                                                   + Text("InfoThisDialogWillAppearAgainUntilFilesDeleted"));
+            ShowError(QStringLiteral("Error"), QString::fromStdString(oldFile) + QStringLiteral("\n\n") +
+                                                   Text("ErrDeleteFile") + QStringLiteral("\n\n") +
+                                                   Text("UseExplorerToDeleteFiles") + QStringLiteral("\n\n") +
+                                                   Text("InfoThisDialogWillAppearAgainUntilFilesDeleted"));
     }
     if (success) {
         Memo->appendPlainText(QString());

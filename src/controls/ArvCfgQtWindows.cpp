@@ -8,8 +8,7 @@
 bool TQtCfgWindowSystem::AskWarningYesNo(const std::string& caption, const std::string& message) const
 {
     return QMessageBox::warning(nullptr, QString::fromStdString(caption), QString::fromStdString(message),
-                                QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
-           == QMessageBox::Yes;
+                                QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
 }
 
 std::optional<TWorkAreaSize> TQtCfgWindowSystem::ScreenWorkArea() const

@@ -30,10 +30,7 @@ void SetApplicationTitle(const std::string& title)
     QGuiApplication::setApplicationDisplayName(t);
 }
 
-QRect ScreenRect(const QWidget* w)
-{
-    return QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
-}
+QRect ScreenRect(const QWidget* w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); }
 
 QRect WorkArea(const QWidget* w)
 {
@@ -51,7 +48,7 @@ QWidget* MakePanel(QWidget* parent, const QString& name, const QColor& colour)
     p->setPalette(pal);
     return p;
 }
-}
+}   // namespace
 
 // The percentage bar: blue over black, the percentage written across it.
 class TProgressGauge : public QWidget {
@@ -86,13 +83,13 @@ QRect GetProgressArea(const QWidget* mainForm, int progressBarPosition)
         const auto* part = mainForm->findChild<QWidget*>(QString::fromLatin1(name));
         return part && part->isVisible() ? ScreenRect(part) : mainRect;
     };
-    return ProgressAreaFromParts(progressBarPosition, mainRect, partRect("StatusBar"),
-                                 partRect("ToolBarPanel"), WorkArea(mainForm));
+    return ProgressAreaFromParts(progressBarPosition, mainRect, partRect("StatusBar"), partRect("ToolBarPanel"),
+                                 WorkArea(mainForm));
 }
 
 TProgressBarForm::TProgressBarForm(QWidget* owner, QWidget* mainForm, int progressBarPosition)
-    : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus),
-      mainForm(mainForm), progressBarPosition(progressBarPosition)
+    : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus), mainForm(mainForm),
+      progressBarPosition(progressBarPosition)
 {
     setObjectName(QStringLiteral("ProgressBarForm"));
     setAttribute(Qt::WA_ShowWithoutActivating);
@@ -153,8 +150,8 @@ void TProgressBarForm::LayoutPanels()
     animPanel->setGeometry(w - CancelPanelWidth - AnimationWidth, 0, AnimationWidth, h);
     captionLabel->setGeometry(GaugeLeft, 1, std::max(w - CancelPanelWidth - AnimationWidth - GaugeLeft, 0),
                               GaugeTop - 2);
-    gauge->setGeometry(GaugeLeft, GaugeTop,
-                       std::max(w - AnimationWidth - CancelPanelWidth - GaugeLeft - 4, 0), GaugeHeight);
+    gauge->setGeometry(GaugeLeft, GaugeTop, std::max(w - AnimationWidth - CancelPanelWidth - GaugeLeft - 4, 0),
+                       GaugeHeight);
     if (handMan)
         handMan->setGeometry(animPanel->rect());
 }
@@ -169,10 +166,7 @@ void TProgressBarForm::ShowProgress()
         show();
 }
 
-int TProgressBarForm::Progress() const
-{
-    return gauge->Progress();
-}
+int TProgressBarForm::Progress() const { return gauge->Progress(); }
 
 void TProgressBarForm::SetProgress(int percent)
 {
@@ -182,21 +176,12 @@ void TProgressBarForm::SetProgress(int percent)
     SetApplicationTitle(ProgressTitle(ProductName(), percent));
 }
 
-QString TProgressBarForm::Caption() const
-{
-    return captionLabel->text();
-}
+QString TProgressBarForm::Caption() const { return captionLabel->text(); }
 
-void TProgressBarForm::SetCaption(const QString& text)
-{
-    captionLabel->setText(text);
-}
+void TProgressBarForm::SetCaption(const QString& text) { captionLabel->setText(text); }
 
 // The user cannot close the window; the operation that made it frees it.
-void TProgressBarForm::closeEvent(QCloseEvent* event)
-{
-    event->ignore();
-}
+void TProgressBarForm::closeEvent(QCloseEvent* event) { event->ignore(); }
 
 void TProgressBarForm::showEvent(QShowEvent* event)
 {
@@ -257,14 +242,14 @@ QImage MakeHandManPicture()
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor(40, 40, 90));                       // trousers
+    p.setBrush(QColor(40, 40, 90));   // trousers
     p.drawRect(4, 17, 2, 11);
     p.drawRect(7, 17, 2, 11);
-    p.setBrush(QColor(200, 40, 40));                      // shirt
+    p.setBrush(QColor(200, 40, 40));   // shirt
     p.drawRoundedRect(QRectF(3.5, 6.5, 6, 11), 1.5, 1.5);
-    p.setBrush(QColor(240, 200, 160));                    // head
+    p.setBrush(QColor(240, 200, 160));   // head
     p.drawEllipse(QRectF(3, 0.5, 6, 6));
-    p.setBrush(QColor(90, 60, 30));                       // hair
+    p.setBrush(QColor(90, 60, 30));   // hair
     p.drawChord(QRectF(3, 0.5, 6, 6), 0, 180 * 16);
     // The arm reaches forward to the crank handle.
     p.setPen(QPen(QColor(200, 40, 40), 2, Qt::SolidLine, Qt::RoundCap));
@@ -278,15 +263,15 @@ QImage MakeTapePicture(int frame)
     img.fill(Qt::transparent);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QColor(60, 40, 20));                          // tape running under both reels
+    p.setPen(QColor(60, 40, 20));   // tape running under both reels
     p.drawLine(QPointF(3, 17.5), QPointF(28, 17.5));
-    const double spokeStep = 2 * std::numbers::pi / 3;     // three spokes; four frames per spoke
+    const double spokeStep = 2 * std::numbers::pi / 3;   // three spokes; four frames per spoke
     for (const double cx : {8.0, 24.0}) {
         const QPointF c(cx, 10);
         p.setPen(QColor(40, 40, 40));
-        p.setBrush(QColor(150, 110, 70));                  // wound tape
+        p.setBrush(QColor(150, 110, 70));   // wound tape
         p.drawEllipse(c, 7.5, 7.5);
-        p.setBrush(QColor(220, 220, 220));                 // hub
+        p.setBrush(QColor(220, 220, 220));   // hub
         p.drawEllipse(c, 3.5, 3.5);
         for (int s = 0; s < 3; ++s) {
             const double a = s * spokeStep + frame * spokeStep / 4;

@@ -14,8 +14,8 @@ void PaintGreyGradient(QPainter& canvas, int width, int height, int topGrey, int
                       QColor(bottomGrey, bottomGrey, bottomGrey), true);
 }
 
-void PaintGradient(QPainter& canvas, int width, int height, const QColor& firstColor,
-                   const QColor& lastColor, bool vertical)
+void PaintGradient(QPainter& canvas, int width, int height, const QColor& firstColor, const QColor& lastColor,
+                   bool vertical)
 {
     if (width < 1 || height < 1)
         return;
@@ -34,13 +34,11 @@ void PaintGradient(QPainter& canvas, int width, int height, const QColor& firstC
     canvas.fillRect(0, 0, width, height, g);
 }
 
-QRect StretchCenteredRect(const QRect& rect, const QSize& bitmapSize, bool allowShrink,
-                          bool allowEnlarge)
+QRect StretchCenteredRect(const QRect& rect, const QSize& bitmapSize, bool allowShrink, bool allowEnlarge)
 {
     if (bitmapSize.isEmpty())
         return {};
-    double scale = std::max(double(rect.width()) / bitmapSize.width(),
-                            double(rect.height()) / bitmapSize.height());
+    double scale = std::max(double(rect.width()) / bitmapSize.width(), double(rect.height()) / bitmapSize.height());
     if (!allowShrink)
         scale = std::max(scale, 1.0);
     if (!allowEnlarge)
@@ -50,8 +48,8 @@ QRect StretchCenteredRect(const QRect& rect, const QSize& bitmapSize, bool allow
     return {rect.left() + rect.width() / 2 - w / 2, rect.top() + rect.height() / 2 - h / 2, w, h};
 }
 
-QRect StretchDrawCentered(QPainter& canvas, const QRect& rect, const QImage& bitmap,
-                          bool allowShrink, bool allowEnlarge)
+QRect StretchDrawCentered(QPainter& canvas, const QRect& rect, const QImage& bitmap, bool allowShrink,
+                          bool allowEnlarge)
 {
     const QRect drawn = StretchCenteredRect(rect, bitmap.size(), allowShrink, allowEnlarge);
     if (!drawn.isEmpty())

@@ -13,14 +13,13 @@ class QPainter;
 void PaintGreyGradient(QPainter& canvas, int width, int height, int topGrey, int bottomGrey);
 // The same with any two colours; vertical: colours change from top to bottom, else from
 // left to right. A single line or column takes the first colour.
-void PaintGradient(QPainter& canvas, int width, int height, const QColor& firstColor,
-                   const QColor& lastColor, bool vertical);
+void PaintGradient(QPainter& canvas, int width, int height, const QColor& firstColor, const QColor& lastColor,
+                   bool vertical);
 
 // Where a bitmap of `bitmapSize` lands centred on `rect` with one scale for both axes that
 // covers the rectangle: at least 1 without shrinking, at most 1 without enlarging. Empty
 // for an empty bitmap.
-QRect StretchCenteredRect(const QRect& rect, const QSize& bitmapSize, bool allowShrink,
-                          bool allowEnlarge);
+QRect StretchCenteredRect(const QRect& rect, const QSize& bitmapSize, bool allowShrink, bool allowEnlarge);
 // Draws the bitmap there and returns the rectangle drawn.
-QRect StretchDrawCentered(QPainter& canvas, const QRect& rect, const QImage& bitmap,
-                          bool allowShrink, bool allowEnlarge);
+QRect StretchDrawCentered(QPainter& canvas, const QRect& rect, const QImage& bitmap, bool allowShrink,
+                          bool allowEnlarge);

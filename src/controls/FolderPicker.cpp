@@ -10,8 +10,8 @@ QString BrowseForFolder(const QString& title, const QString& rootFolder)
     if (!QDir(root).exists())
         return {};
     const QString current = QDir::currentPath();
-    QString folder = QFileDialog::getExistingDirectory(QApplication::activeWindow(), title, root,
-                                                       QFileDialog::ShowDirsOnly);
+    QString folder =
+        QFileDialog::getExistingDirectory(QApplication::activeWindow(), title, root, QFileDialog::ShowDirsOnly);
     QDir::setCurrent(current);
     if (!folder.isEmpty() && !folder.endsWith(u'/'))
         folder += u'/';

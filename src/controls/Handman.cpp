@@ -6,10 +6,14 @@
 namespace {
 int64_t MonotonicMs()
 {
-    static const QElapsedTimer started = [] { QElapsedTimer t; t.start(); return t; }();
+    static const QElapsedTimer started = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
     return started.elapsed();
 }
-}
+}   // namespace
 
 THandleManPanel::THandleManPanel(QWidget* owner) : QWidget(owner), clock(MonotonicMs)
 {
@@ -20,15 +24,9 @@ THandleManPanel::THandleManPanel(QWidget* owner) : QWidget(owner), clock(Monoton
     connect(&animationTimer, &QTimer::timeout, this, &THandleManPanel::AnimationTick);
 }
 
-THandleManPanel::~THandleManPanel()
-{
-    animationTimer.stop();
-}
+THandleManPanel::~THandleManPanel() { animationTimer.stop(); }
 
-void THandleManPanel::SetClock(TClock value)
-{
-    clock = value ? std::move(value) : TClock(MonotonicMs);
-}
+void THandleManPanel::SetClock(TClock value) { clock = value ? std::move(value) : TClock(MonotonicMs); }
 
 void THandleManPanel::SetPictures(const QImage& manPicture, const std::array<QImage, 4>& tapeFrames)
 {

@@ -32,6 +32,14 @@ std::vector<THandManCrank::TPoint> THandManCrank::Drops() const
 
 std::array<THandManCrank::TPoint, 10> THandManCrank::CrankLine() const
 {
-    return {{{35, 17}, {39, 17}, {39, p + 10}, {46, p + 10}, {46, p + 9}, {51, p / 3 + 15},
-             {51, p / 3 + 17}, {46, p + 11}, {46, p + 10}, {51, p / 3 + 16}}};
+    return {{{35, 17},
+             {39, 17},
+             {39, p + 10},
+             {46, p + 10},
+             {46, p + 9},
+             {51, p / 3 + 15},
+             {51, p / 3 + 17},
+             {46, p + 11},
+             {46, p + 10},
+             {51, p / 3 + 16}}};
 }

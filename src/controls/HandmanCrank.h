@@ -11,9 +11,9 @@ class THandManCrank {
 public:
     using TPoint = std::pair<int, int>;
 
-    int Position() const { return p; }          // 12 at rest
-    int Direction() const { return d; }         // +1 or -1, +1 at rest
-    int TapeFrame() const { return frame; }     // 0 .. 3, 0 at rest
+    int Position() const { return p; }        // 12 at rest
+    int Direction() const { return d; }       // +1 or -1, +1 at rest
+    int TapeFrame() const { return frame; }   // 0 .. 3, 0 at rest
 
     // Back to rest.
     void Reset();

@@ -1,24 +1,12 @@
 #include "controls/ImageList.h"
 
-TImageList::TImageList(QObject* owner)
-    : QObject(owner)
-{
-}
+TImageList::TImageList(QObject* owner) : QObject(owner) {}
 
-QImage TImageList::Image(int index) const
-{
-    return index >= 0 && index < images.size() ? images[index] : QImage();
-}
+QImage TImageList::Image(int index) const { return index >= 0 && index < images.size() ? images[index] : QImage(); }
 
-void TImageList::Add(const QImage& image)
-{
-    images.append(image);
-}
+void TImageList::Add(const QImage& image) { images.append(image); }
 
-void TImageList::Clear()
-{
-    images.clear();
-}
+void TImageList::Clear() { images.clear(); }
 
 QImage MaskTransparentColor(const QImage& image)
 {

@@ -21,8 +21,7 @@ TMenuStylerLayout::TMenuStylerLayout() : Font(QApplication::font("QMenu"))
     MenuItemHeight = std::max(QFontMetrics(Font).height() + 4, 20);
 }
 
-TMenuStyler::TMenuStyler(QObject* owner)
-    : ownLayout(std::make_unique<TMenuStylerLayout>()), layout(ownLayout.get())
+TMenuStyler::TMenuStyler(QObject* owner) : ownLayout(std::make_unique<TMenuStylerLayout>()), layout(ownLayout.get())
 {
     setParent(owner);
 }

@@ -14,25 +14,25 @@ class QStyleOptionMenuItem;
 
 // Colours of the program's menus.
 struct TMenuStylerColors {
-    TMenuStylerColors();                  // takes the system's menu-text colours
-    QColor SideBar1{242, 241, 238};       // left colour of the side bar gradient
-    QColor SideBar2{219, 216, 209};       // right colour of the side bar gradient
-    QColor BkColor{245, 245, 245};        // background of drop-down items
-    QColor BkColorMain{230, 230, 230};    // background of the menu bar and its items
+    TMenuStylerColors();                 // takes the system's menu-text colours
+    QColor SideBar1{242, 241, 238};      // left colour of the side bar gradient
+    QColor SideBar2{219, 216, 209};      // right colour of the side bar gradient
+    QColor BkColor{245, 245, 245};       // background of drop-down items
+    QColor BkColorMain{230, 230, 230};   // background of the menu bar and its items
     QColor Separator{128, 128, 128};
-    QColor Select1{255, 238, 194};        // top colour of the highlight gradient
-    QColor Select2{255, 192, 111};        // bottom colour of the highlight gradient
-    QColor TextColor;                     // text and frames of enabled items
-    QColor TextColorDisabled;             // text and frames of disabled items
+    QColor Select1{255, 238, 194};   // top colour of the highlight gradient
+    QColor Select2{255, 192, 111};   // bottom colour of the highlight gradient
+    QColor TextColor;                // text and frames of enabled items
+    QColor TextColorDisabled;        // text and frames of disabled items
 };
 
 struct TMenuStylerLayout {
-    TMenuStylerLayout();                  // the system's menu font and height
+    TMenuStylerLayout();   // the system's menu font and height
     QFont Font;
     TMenuStylerColors Colors;
     int SeparatorHeight = 1;
     int SideBarWidth = 20;
-    int MenuItemHeight = 20;              // at least 20
+    int MenuItemHeight = 20;   // at least 20
 };
 
 // Hooks menus and menu bars so that a descendant measures and draws their items. This base

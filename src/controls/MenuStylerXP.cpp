@@ -7,15 +7,9 @@
 #include <cmath>
 
 namespace {
-QString Caption(const QStyleOptionMenuItem& item)
-{
-    return item.text.section(u'\t', 0, 0);
-}
+QString Caption(const QStyleOptionMenuItem& item) { return item.text.section(u'\t', 0, 0); }
 
-QString ShortcutText(const QStyleOptionMenuItem& item)
-{
-    return item.text.section(u'\t', 1);
-}
+QString ShortcutText(const QStyleOptionMenuItem& item) { return item.text.section(u'\t', 1); }
 
 // The caption as measured: accelerator marks do not take room.
 QString PlainCaption(const QStyleOptionMenuItem& item)
@@ -29,10 +23,9 @@ QString PlainCaption(const QStyleOptionMenuItem& item)
 
 // Room the platform leaves beside the caption of a menu-bar item.
 constexpr int MainItemPadding = 12;
-}
+}   // namespace
 
-const QImage& TMenuStylerXPBar::GetBitmap(int width, int height, const QColor& firstColor,
-                                          const QColor& lastColor)
+const QImage& TMenuStylerXPBar::GetBitmap(int width, int height, const QColor& firstColor, const QColor& lastColor)
 {
     width = std::max(width, 1);
     height = std::max(height, 1);
@@ -134,8 +127,7 @@ void TMenuStylerXP::MainMenuStyled(QMenuBar* menu)
 bool TMenuStylerXP::MeasureMainItem(const QStyleOptionMenuItem& item, QSize& size) const
 {
     const TMenuStylerLayout& l = Layout();
-    size = QSize(QFontMetrics(l.Font).horizontalAdvance(PlainCaption(item)) + MainItemPadding,
-                 l.MenuItemHeight);
+    size = QSize(QFontMetrics(l.Font).horizontalAdvance(PlainCaption(item)) + MainItemPadding, l.MenuItemHeight);
     return true;
 }
 
@@ -180,8 +172,8 @@ bool TMenuStylerXP::DrawMainItem(QPainter& canvas, const QStyleOptionMenuItem& i
         canvas.drawRect(a.adjusted(0, 0, -1, -1));
     } else if (opened) {
         canvas.setPen(t);
-        const QPoint outline[] = {{a.left() + 1, a.bottom()}, {a.left() + 1, a.top()},
-                                  {a.right(), a.top()}, {a.right(), a.bottom()}};
+        const QPoint outline[] = {
+            {a.left() + 1, a.bottom()}, {a.left() + 1, a.top()}, {a.right(), a.top()}, {a.right(), a.bottom()}};
         canvas.drawPolyline(outline, 4);
         const double shade[] = {0.4, 0.6, 0.8, 0.9};
         for (int k = 0; k < 4; ++k) {

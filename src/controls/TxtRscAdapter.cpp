@@ -38,7 +38,8 @@ void Apply(const TTextMap& map, TGet get, TSet set)
 template <typename TEdit>
 void ApplyLines(const TTextMap& map, TEdit* edit)
 {
-    Apply(map, [edit] { return edit->toPlainText(); }, [edit](const QString& text) { edit->setPlainText(text); });
+    Apply(
+        map, [edit] { return edit->toPlainText(); }, [edit](const QString& text) { edit->setPlainText(text); });
 }
 
 QString MapLines(const TTextMap& map, const QString& text)
@@ -53,7 +54,8 @@ QString MapLines(const TTextMap& map, const QString& text)
 void VisitTreeItem(const TTextMap& map, QTreeWidgetItem* item, bool children)
 {
     for (int c = 0; c < item->columnCount(); ++c)
-        Apply(map, [item, c] { return item->text(c); }, [item, c](const QString& t) { item->setText(c, t); });
+        Apply(
+            map, [item, c] { return item->text(c); }, [item, c](const QString& t) { item->setText(c, t); });
     if (children)
         for (int i = 0; i < item->childCount(); ++i)
             VisitTreeItem(map, item->child(i), true);
@@ -61,7 +63,8 @@ void VisitTreeItem(const TTextMap& map, QTreeWidgetItem* item, bool children)
 
 void VisitListItem(const TTextMap& map, QListWidgetItem* item)
 {
-    Apply(map, [item] { return item->text(); }, [item](const QString& t) { item->setText(t); });
+    Apply(
+        map, [item] { return item->text(); }, [item](const QString& t) { item->setText(t); });
 }
 
 class TTextVisitor {
@@ -73,8 +76,9 @@ public:
         if (!object || !seen.insert(object).second)
             return;
         if (qobject_cast<QGuiApplication*>(object))
-            Apply(map, [] { return QGuiApplication::applicationDisplayName(); },
-                  [](const QString& t) { QGuiApplication::setApplicationDisplayName(t); });
+            Apply(
+                map, [] { return QGuiApplication::applicationDisplayName(); },
+                [](const QString& t) { QGuiApplication::setApplicationDisplayName(t); });
         else if (auto* action = qobject_cast<QAction*>(object))
             VisitAction(action, recursive);
         else if (auto* widget = qobject_cast<QWidget*>(object))
@@ -88,24 +92,32 @@ private:
     void VisitAction(QAction* action, bool recursive)
     {
         // The text first: an unset tool tip follows it.
-        Apply(map, [action] { return action->text(); }, [action](const QString& t) { action->setText(t); });
-        Apply(map, [action] { return action->toolTip(); }, [action](const QString& t) { action->setToolTip(t); });
-        Apply(map, [action] { return action->statusTip(); }, [action](const QString& t) { action->setStatusTip(t); });
+        Apply(
+            map, [action] { return action->text(); }, [action](const QString& t) { action->setText(t); });
+        Apply(
+            map, [action] { return action->toolTip(); }, [action](const QString& t) { action->setToolTip(t); });
+        Apply(
+            map, [action] { return action->statusTip(); }, [action](const QString& t) { action->setStatusTip(t); });
         if (recursive && action->menu())
             Visit(action->menu(), true);
     }
 
     void VisitWidget(QWidget* w, bool recursive)
     {
-        Apply(map, [w] { return w->toolTip(); }, [w](const QString& t) { w->setToolTip(t); });
+        Apply(
+            map, [w] { return w->toolTip(); }, [w](const QString& t) { w->setToolTip(t); });
         if (w->isWindow())
-            Apply(map, [w] { return w->windowTitle(); }, [w](const QString& t) { w->setWindowTitle(t); });
+            Apply(
+                map, [w] { return w->windowTitle(); }, [w](const QString& t) { w->setWindowTitle(t); });
         if (auto* label = qobject_cast<QLabel*>(w)) {
-            Apply(map, [label] { return label->text(); }, [label](const QString& t) { label->setText(t); });
+            Apply(
+                map, [label] { return label->text(); }, [label](const QString& t) { label->setText(t); });
         } else if (auto* group = qobject_cast<QGroupBox*>(w)) {
-            Apply(map, [group] { return group->title(); }, [group](const QString& t) { group->setTitle(t); });
+            Apply(
+                map, [group] { return group->title(); }, [group](const QString& t) { group->setTitle(t); });
         } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
-            Apply(map, [button] { return button->text(); }, [button](const QString& t) { button->setText(t); });
+            Apply(
+                map, [button] { return button->text(); }, [button](const QString& t) { button->setText(t); });
         } else if (auto* plain = qobject_cast<QPlainTextEdit*>(w)) {
             ApplyLines(lineMap, plain);
         } else if (auto* rich = qobject_cast<QTextEdit*>(w)) {
@@ -115,9 +127,13 @@ private:
                 VisitListItem(map, list->item(i));
         } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
             for (int i = 0; i < combo->count(); ++i)
-                Apply(map, [combo, i] { return combo->itemText(i); }, [combo, i](const QString& t) { combo->setItemText(i, t); });
+                Apply(
+                    map, [combo, i] { return combo->itemText(i); },
+                    [combo, i](const QString& t) { combo->setItemText(i, t); });
             if (combo->isEditable())
-                Apply(map, [combo] { return combo->currentText(); }, [combo](const QString& t) { combo->setEditText(t); });
+                Apply(
+                    map, [combo] { return combo->currentText(); },
+                    [combo](const QString& t) { combo->setEditText(t); });
         } else if (auto* tabs = qobject_cast<QTabWidget*>(w)) {
             VisitTabs(tabs->tabBar());
         } else if (auto* bar = qobject_cast<QTabBar*>(w)) {
@@ -128,9 +144,11 @@ private:
             for (int i = 0; i < tree->topLevelItemCount(); ++i)
                 VisitTreeItem(map, tree->topLevelItem(i), true);
         } else if (auto* menu = qobject_cast<QMenu*>(w)) {
-            Apply(map, [menu] { return menu->title(); }, [menu](const QString& t) { menu->setTitle(t); });
+            Apply(
+                map, [menu] { return menu->title(); }, [menu](const QString& t) { menu->setTitle(t); });
         } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
-            Apply(map, [edit] { return edit->text(); }, [edit](const QString& t) { edit->setText(t); });
+            Apply(
+                map, [edit] { return edit->text(); }, [edit](const QString& t) { edit->setText(t); });
         }
         // Menu bars, menus and tool bars hold their items as actions.
         for (QAction* action : w->actions())
@@ -140,8 +158,10 @@ private:
     void VisitTabs(QTabBar* bar)
     {
         for (int i = 0; i < bar->count(); ++i) {
-            Apply(map, [bar, i] { return bar->tabText(i); }, [bar, i](const QString& t) { bar->setTabText(i, t); });
-            Apply(map, [bar, i] { return bar->tabToolTip(i); }, [bar, i](const QString& t) { bar->setTabToolTip(i, t); });
+            Apply(
+                map, [bar, i] { return bar->tabText(i); }, [bar, i](const QString& t) { bar->setTabText(i, t); });
+            Apply(
+                map, [bar, i] { return bar->tabToolTip(i); }, [bar, i](const QString& t) { bar->setTabToolTip(i, t); });
         }
     }
 
@@ -149,15 +169,11 @@ private:
     const TTextMap lineMap = [this](const QString& text) { return MapLines(map, text); };
     std::unordered_set<QObject*> seen;
 };
-}
+}   // namespace
 
-TTxtRscAdapter::TTxtRscAdapter(QObject* owner)
-    : QObject(owner)
-{
-}
+TTxtRscAdapter::TTxtRscAdapter(QObject* owner) : QObject(owner) {}
 
-TTxtRscAdapter::TTxtRscAdapter(QObject* owner, const std::string& unitFileName)
-    : QObject(owner)
+TTxtRscAdapter::TTxtRscAdapter(QObject* owner, const std::string& unitFileName) : QObject(owner)
 {
     SetLanguage(GetAppLanguage());
     SetFileName(GetProgramFolder() + unitFileName);
@@ -174,10 +190,7 @@ void TTxtRscAdapter::Load()
     }
 }
 
-QString TTxtRscAdapter::Text(const std::string& key) const
-{
-    return TxtRscToQString(GetText(key));
-}
+QString TTxtRscAdapter::Text(const std::string& key) const { return TxtRscToQString(GetText(key)); }
 
 QString TxtRscToQString(const std::string& text)
 {

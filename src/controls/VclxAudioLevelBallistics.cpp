@@ -12,10 +12,7 @@ int AudioLevelDBToPos(bool quantise, double dB, int dbRange, int length, int led
     return length - int(std::lrint(std::nearbyint(b) / pitch)) * pitch;
 }
 
-TVclxAudioLevelBallistics::TVclxAudioLevelBallistics()
-{
-    SetDBRange(40);
-}
+TVclxAudioLevelBallistics::TVclxAudioLevelBallistics() { SetDBRange(40); }
 
 void TVclxAudioLevelBallistics::SetDBRange(int value)
 {

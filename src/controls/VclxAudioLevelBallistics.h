@@ -16,10 +16,10 @@ public:
     void SetDBRange(int value);
     int DBRange() const { return dbRange; }
 
-    int Attack = 0;          // ms for a rise over the whole range; 0 or less rises at once
-    int Decay = 1000;        // ms for a fall over the whole range; below 1 counts as 1
-    int PeakHold = 3000;     // ms a peak stays; 0 or less lets it fall at once
-    int PeakDecay = 8000;    // ms for a peak's fall over the whole range; below 1 counts as 1
+    int Attack = 0;         // ms for a rise over the whole range; 0 or less rises at once
+    int Decay = 1000;       // ms for a fall over the whole range; below 1 counts as 1
+    int PeakHold = 3000;    // ms a peak stays; 0 or less lets it fall at once
+    int PeakDecay = 8000;   // ms for a peak's fall over the whole range; below 1 counts as 1
 
     void Reset();
     // Feeds one linear level (sign ignored) at `now` ms. True when a repaint is due: 20 ms

@@ -8,24 +8,24 @@
 namespace {
 int64_t MonotonicMs()
 {
-    static const QElapsedTimer started = [] { QElapsedTimer t; t.start(); return t; }();
+    static const QElapsedTimer started = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
     // Never 0: a zero time means "not yet fed".
     return started.elapsed() + 1;
 }
-}
+}   // namespace
 
-TVclxAudioLevelPanel::TVclxAudioLevelPanel(QWidget* owner)
-    : QFrame(owner), clock(MonotonicMs)
+TVclxAudioLevelPanel::TVclxAudioLevelPanel(QWidget* owner) : QFrame(owner), clock(MonotonicMs)
 {
     setFrameStyle(QFrame::Panel | QFrame::Sunken);
     setLineWidth(1);
     resize(8, 200);
 }
 
-void TVclxAudioLevelPanel::SetClock(TClock value)
-{
-    clock = value ? std::move(value) : TClock(MonotonicMs);
-}
+void TVclxAudioLevelPanel::SetClock(TClock value) { clock = value ? std::move(value) : TClock(MonotonicMs); }
 
 int TVclxAudioLevelPanel::BarLength() const
 {

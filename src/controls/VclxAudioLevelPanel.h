@@ -65,7 +65,8 @@ protected:
 
 private:
     // Setters of what the bar shows repaint it once it has been painted.
-    template <typename T, typename V> void StoreAndRepaint(T& field, const V& value)
+    template <typename T, typename V>
+    void StoreAndRepaint(T& field, const V& value)
     {
         field = value;
         RepaintIfPainted();

@@ -15,10 +15,7 @@ int AudioLevelScaleStep(int stripLength, int dbRange)
     return step;
 }
 
-bool AudioLevelScaleMinorMarks(int stripLength, int dbRange)
-{
-    return stripLength / dbRange > 3;
-}
+bool AudioLevelScaleMinorMarks(int stripLength, int dbRange) { return stripLength / dbRange > 3; }
 
 TVclxAudioLevelVolumePanel::TVclxAudioLevelVolumePanel(QWidget* owner) : QFrame(owner)
 {
@@ -209,15 +206,13 @@ void TVclxAudioLevelVolumePanel::DoLayout()
         if (meters[1])
             meters[1]->setGeometry(inner.right() + 1 - thickness, inner.top(), thickness, inner.height());
         const int right = meters[1] ? inner.right() + 1 - thickness : inner.right() + 1;
-        scaleRect = QRect(inner.left() + thickness, inner.top(), right - inner.left() - thickness,
-                          inner.height());
+        scaleRect = QRect(inner.left() + thickness, inner.top(), right - inner.left() - thickness, inner.height());
     } else {
         meters[0]->setGeometry(inner.left(), inner.top(), inner.width(), thickness);
         if (meters[1])
             meters[1]->setGeometry(inner.left(), inner.bottom() + 1 - thickness, inner.width(), thickness);
         const int bottom = meters[1] ? inner.bottom() + 1 - thickness : inner.bottom() + 1;
-        scaleRect = QRect(inner.left(), inner.top() + thickness, inner.width(),
-                          bottom - inner.top() - thickness);
+        scaleRect = QRect(inner.left(), inner.top() + thickness, inner.width(), bottom - inner.top() - thickness);
     }
     update();
 }

@@ -8,10 +8,7 @@
 #include <algorithm>
 
 namespace {
-void Pixel(QPainter& p, int x, int y, const QColor& c)
-{
-    p.fillRect(x, y, 1, 1, c);
-}
+void Pixel(QPainter& p, int x, int y, const QColor& c) { p.fillRect(x, y, 1, 1, c); }
 // Both ends included.
 void HLine(QPainter& p, int x1, int x2, int y, const QColor& c)
 {
@@ -24,20 +21,16 @@ void VLine(QPainter& p, int x, int y1, int y2, const QColor& c)
         p.fillRect(x, y1, 1, y2 - y1 + 1, c);
 }
 // Start of a run of size pixels centred over span pixels from origin.
-int Centred(int span, int size, int origin)
-{
-    return (span - size + 1) / 2 + origin;
-}
-}
+int Centred(int span, int size, int origin) { return (span - size + 1) / 2 + origin; }
+}   // namespace
 
-void DrawVclxButtonFrame(QPainter& p, int w, int h, const QColor& behind, const QColor& border,
-                         const QColor& top, const QColor& bottom, bool round, bool enabled,
-                         bool outerPixels)
+void DrawVclxButtonFrame(QPainter& p, int w, int h, const QColor& behind, const QColor& border, const QColor& top,
+                         const QColor& bottom, bool round, bool enabled, bool outerPixels)
 {
     if (outerPixels) {
-        const int corners[][2] = {{0, 0}, {1, 0}, {0, 1}, {w - 1, 0}, {w - 2, 0}, {w - 1, 1}, {w - 1, 2},
-                                  {w - 1, h - 1}, {w - 1, h - 2}, {w - 2, h - 1}, {0, h - 1}, {0, h - 2},
-                                  {1, h - 1}, {2, h - 1}};
+        const int corners[][2] = {{0, 0},     {1, 0},     {0, 1},         {w - 1, 0},     {w - 2, 0},
+                                  {w - 1, 1}, {w - 1, 2}, {w - 1, h - 1}, {w - 1, h - 2}, {w - 2, h - 1},
+                                  {0, h - 1}, {0, h - 2}, {1, h - 1},     {2, h - 1}};
         for (const auto& c : corners)
             Pixel(p, c[0], c[1], behind);
     }
@@ -46,12 +39,18 @@ void DrawVclxButtonFrame(QPainter& p, int w, int h, const QColor& behind, const 
         HLine(p, 4, w - 5, h - 2, border);
         VLine(p, 1, 4, h - 5, border);
         VLine(p, w - 2, 4, h - 5, border);
-        struct TBlend { QColor Color; int Points[8][2]; int Count; };
+        struct TBlend {
+            QColor Color;
+            int Points[8][2];
+            int Count;
+        };
         const TBlend blends[] = {
             {BlendColors(border, behind, 0.8f),
-             {{3, 1}, {1, 3}, {w - 4, 1}, {w - 2, 3}, {3, h - 2}, {1, h - 4}, {w - 4, h - 2}, {w - 2, h - 4}}, 8},
+             {{3, 1}, {1, 3}, {w - 4, 1}, {w - 2, 3}, {3, h - 2}, {1, h - 4}, {w - 4, h - 2}, {w - 2, h - 4}},
+             8},
             {BlendColors(border, behind, 0.5f),
-             {{1, 2}, {2, 1}, {w - 2, 2}, {w - 3, 1}, {1, h - 3}, {2, h - 2}, {w - 2, h - 3}, {w - 3, h - 2}}, 8},
+             {{1, 2}, {2, 1}, {w - 2, 2}, {w - 3, 1}, {1, h - 3}, {2, h - 2}, {w - 2, h - 3}, {w - 3, h - 2}},
+             8},
             {BlendColors(top, border, 0.5f), {{2, 2}, {w - 3, 2}}, 2},
             {BlendColors(bottom, border, 0.5f), {{2, h - 3}, {w - 3, h - 3}}, 2},
             {BlendColors(top, border, 0.8f), {{2, 3}, {3, 2}, {w - 3, 3}, {w - 4, 2}}, 4},
@@ -113,10 +112,7 @@ void DrawDottedFocusRect(QPainter& p, int left, int top, int right, int bottom)
     p.restore();
 }
 
-TVclxGlyphLayoutButton::TVclxGlyphLayoutButton(QWidget* owner)
-    : TVclxCustomButton(owner)
-{
-}
+TVclxGlyphLayoutButton::TVclxGlyphLayoutButton(QWidget* owner) : TVclxCustomButton(owner) {}
 
 const QImage& TVclxGlyphLayoutButton::Glyph()
 {
@@ -142,10 +138,7 @@ void TVclxGlyphLayoutButton::SetNumGlyphs(int value)
     GlyphChanged();
 }
 
-void TVclxGlyphLayoutButton::SetLayout(TButtonLayout value)
-{
-    Change(layout, value);
-}
+void TVclxGlyphLayoutButton::SetLayout(TButtonLayout value) { Change(layout, value); }
 
 void TVclxGlyphLayoutButton::SetImages(TImageList* value)
 {
@@ -185,9 +178,10 @@ const QPixmap& TVclxGlyphLayoutButton::ShownGlyph()
     shownGlyphStale = false;
     int count;
     const QImage source = GlyphSource(count);
-    shownGlyph = source.isNull()
-        ? QPixmap()
-        : QPixmap::fromImage(MaskTransparentColor(source).copy(0, 0, source.width() / count, source.height()));
+    shownGlyph =
+        source.isNull()
+            ? QPixmap()
+            : QPixmap::fromImage(MaskTransparentColor(source).copy(0, 0, source.width() / count, source.height()));
     return shownGlyph;
 }
 
@@ -262,16 +256,12 @@ void TVclxGlyphLayoutButton::DrawContent(QPainter& p, const QColor& disabledText
     }
     if (!caption.isEmpty()) {
         p.setPen(isEnabled() ? palette().color(QPalette::ButtonText) : disabledText);
-        p.drawText(QRect(tx, ty, textRight - tx, areaBottom - ty),
-                   Qt::AlignLeft | Qt::AlignTop | Qt::TextShowMnemonic, caption);
+        p.drawText(QRect(tx, ty, textRight - tx, areaBottom - ty), Qt::AlignLeft | Qt::AlignTop | Qt::TextShowMnemonic,
+                   caption);
     }
 }
 
-TVclxButton::TVclxButton(QWidget* owner)
-    : TVclxGlyphLayoutButton(owner)
-{
-    UpdateFocusPolicy();
-}
+TVclxButton::TVclxButton(QWidget* owner) : TVclxGlyphLayoutButton(owner) { UpdateFocusPolicy(); }
 
 void TVclxButton::SetFocusStyle(TVclxButtonFocusStyle value)
 {
@@ -298,7 +288,8 @@ void TVclxButton::paintEvent(QPaintEvent*)
     DrawVclxButtonFrame(p, w, h, behind, border, top, bottom, Style().testFlag(bsRound), enabled, true);
 
     const bool focused = hasFocus();
-    const bool colorFocus = focusStyle == TVclxButtonFocusStyle::bfColor || focusStyle == TVclxButtonFocusStyle::bfDotColor;
+    const bool colorFocus =
+        focusStyle == TVclxButtonFocusStyle::bfColor || focusStyle == TVclxButtonFocusStyle::bfDotColor;
     const bool dotFocus = focusStyle == TVclxButtonFocusStyle::bfDot || focusStyle == TVclxButtonFocusStyle::bfDotColor;
     QColor frame;
     // A disabled button keeps a flat face even under the mouse.

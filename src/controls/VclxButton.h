@@ -47,16 +47,15 @@ private:
     std::optional<QImage> glyph;
     int numGlyphs = 1;
     TButtonLayout layout = TButtonLayout::blGlyphLeft;
-    QPixmap shownGlyph;           // the first glyph, masked by its transparent colour
+    QPixmap shownGlyph;   // the first glyph, masked by its transparent colour
     bool shownGlyphStale = true;
 };
 
 // The rounded or square frame of a button face of size w x h: behind is the colour around the
 // button, border the border colour, top and bottom the gradient's end colours. Without
 // outerPixels only the border is drawn and the corners and outer edges show what lies behind.
-void DrawVclxButtonFrame(QPainter& p, int w, int h, const QColor& behind, const QColor& border,
-                         const QColor& top, const QColor& bottom, bool round, bool enabled,
-                         bool outerPixels);
+void DrawVclxButtonFrame(QPainter& p, int w, int h, const QColor& behind, const QColor& border, const QColor& top,
+                         const QColor& bottom, bool round, bool enabled, bool outerPixels);
 // The dotted focus rectangle over (left, top, right, bottom), right and bottom excluded:
 // every other pixel of its edge inverted.
 void DrawDottedFocusRect(QPainter& p, int left, int top, int right, int bottom);

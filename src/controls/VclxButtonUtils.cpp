@@ -7,11 +7,8 @@
 
 namespace {
 // At most 255, then to the nearest integer with halves to even.
-int ToComponent(double x)
-{
-    return int(std::nearbyint(std::min(x, 255.0)));
-}
-}
+int ToComponent(double x) { return int(std::nearbyint(std::min(x, 255.0))); }
+}   // namespace
 
 void RGBToHSV(int R, int G, int B, float& V, float& S, float& H)
 {
@@ -54,13 +51,38 @@ void HSVToRGB(int& R, int& G, int& B, float V, float S, float H)
     const double v = double(V) * 255 + 0.5;
     double r = 0, g = 0, b = 0;
     switch (i) {
-    case 0: r = v; g = t; b = p; break;
-    case 1: r = q; g = v; b = p; break;
-    case 2: r = p; g = v; b = t; break;
-    case 3: r = p; g = q; b = v; break;
-    case 4: r = t; g = p; b = v; break;
-    case 5: r = v; g = p; b = q; break;
-    default: break;
+    case 0:
+        r = v;
+        g = t;
+        b = p;
+        break;
+    case 1:
+        r = q;
+        g = v;
+        b = p;
+        break;
+    case 2:
+        r = p;
+        g = v;
+        b = t;
+        break;
+    case 3:
+        r = p;
+        g = q;
+        b = v;
+        break;
+    case 4:
+        r = t;
+        g = p;
+        b = v;
+        break;
+    case 5:
+        r = v;
+        g = p;
+        b = q;
+        break;
+    default:
+        break;
     }
     R = ToComponent(r);
     G = ToComponent(g);
@@ -86,8 +108,8 @@ QColor BlendColors(const QColor& color1, const QColor& color2, float weight)
                   mix(color1.blue(), color2.blue()));
 }
 
-void DrawGradientLines(QPainter& canvas, int x, int y, int width, int height,
-                       const QColor& firstColor, const QColor& lastColor, bool horizontal)
+void DrawGradientLines(QPainter& canvas, int x, int y, int width, int height, const QColor& firstColor,
+                       const QColor& lastColor, bool horizontal)
 {
     const int n = horizontal ? height : width;
     if (n < 1)
@@ -97,8 +119,7 @@ void DrawGradientLines(QPainter& canvas, int x, int y, int width, int height,
         return int(std::nearbyint(f * (last - first))) + first;
     };
     for (int k = 0; k < n; ++k) {
-        const QColor c(step(k, firstColor.red(), lastColor.red()),
-                       step(k, firstColor.green(), lastColor.green()),
+        const QColor c(step(k, firstColor.red(), lastColor.red()), step(k, firstColor.green(), lastColor.green()),
                        step(k, firstColor.blue(), lastColor.blue()));
         if (horizontal)
             canvas.fillRect(x, y + k, width, 1, c);

@@ -17,5 +17,5 @@ QColor ScaleColorBrightness(const QColor& color, float factor);
 // Per component round(weight * color1 + (1 - weight) * color2).
 QColor BlendColors(const QColor& color1, const QColor& color2, float weight);
 // One-pixel lines from firstColor to lastColor: rows when horizontal, else columns.
-void DrawGradientLines(QPainter& canvas, int x, int y, int width, int height,
-                       const QColor& firstColor, const QColor& lastColor, bool horizontal);
+void DrawGradientLines(QPainter& canvas, int x, int y, int width, int height, const QColor& firstColor,
+                       const QColor& lastColor, bool horizontal);

@@ -6,14 +6,10 @@
 #include <QMouseEvent>
 
 namespace {
-bool IsClickKey(int key)
-{
-    return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space;
-}
-}
+bool IsClickKey(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space; }
+}   // namespace
 
-TVclxCustomButton::TVclxCustomButton(QWidget* owner)
-    : QPushButton(owner)
+TVclxCustomButton::TVclxCustomButton(QWidget* owner) : QPushButton(owner)
 {
     // Enter and Escape are answered by this class (see eventFilter), never by Qt's default button.
     setAutoDefault(false);
@@ -28,15 +24,9 @@ TVclxCustomButton::TVclxCustomButton(QWidget* owner)
     HookWindow();
 }
 
-void TVclxCustomButton::SetStyle(TVclxButtonStyleFlags value)
-{
-    Change(styleFlags, value);
-}
+void TVclxCustomButton::SetStyle(TVclxButtonStyleFlags value) { Change(styleFlags, value); }
 
-void TVclxCustomButton::SetColor(const QColor& value)
-{
-    Change(color, value);
-}
+void TVclxCustomButton::SetColor(const QColor& value) { Change(color, value); }
 
 void TVclxCustomButton::SetGroupIndex(int value)
 {
@@ -78,10 +68,7 @@ void TVclxCustomButton::SetImages(TImageList* value)
     update();
 }
 
-void TVclxCustomButton::SetImageIndex(int value)
-{
-    Change(imageIndex, value);
-}
+void TVclxCustomButton::SetImageIndex(int value) { Change(imageIndex, value); }
 
 void TVclxCustomButton::SetDefault(bool value)
 {
@@ -95,10 +82,7 @@ void TVclxCustomButton::SetTabStop(bool value)
     UpdateFocusPolicy();
 }
 
-bool TVclxCustomButton::CanFocus() const
-{
-    return TakesFocus() && isEnabled() && isVisibleTo(window());
-}
+bool TVclxCustomButton::CanFocus() const { return TakesFocus() && isEnabled() && isVisibleTo(window()); }
 
 void TVclxCustomButton::UpdateFocusPolicy()
 {

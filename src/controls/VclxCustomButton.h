@@ -82,7 +82,8 @@ protected:
     // Pressed look: down, held by the mouse while over the button, or held by a key.
     bool PressedLook(bool downShows) const { return (down && downShows) || (mousePressed && hovering) || keyPressed; }
     // Repaints when the value changed.
-    template <typename T> void Change(T& field, const T& value)
+    template <typename T>
+    void Change(T& field, const T& value)
     {
         if (field == value)
             return;

@@ -24,7 +24,7 @@ QToolButton* MakeHalf(QWidget* parent, Qt::ArrowType arrow)
     b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     return b;
 }
-}
+}   // namespace
 
 TVclxCustomSpinEdit::TVclxCustomSpinEdit(QWidget* owner) : QLineEdit(owner)
 {
@@ -95,8 +95,8 @@ void TVclxCustomSpinEdit::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
-    const bool editing = event->matches(QKeySequence::Paste) || event->matches(QKeySequence::Cut) ||
-                         event->key() == Qt::Key_Delete;
+    const bool editing =
+        event->matches(QKeySequence::Paste) || event->matches(QKeySequence::Cut) || event->key() == Qt::Key_Delete;
     if (editing) {
         if (!editorEnabled || isReadOnly()) {
             event->accept();
@@ -114,8 +114,8 @@ void TVclxCustomSpinEdit::keyPressEvent(QKeyEvent* event)
             return;
         }
         if (key != typed.front()) {
-            QKeyEvent rewritten(event->type(), event->key(), event->modifiers(), QString(key),
-                                event->isAutoRepeat(), event->count());
+            QKeyEvent rewritten(event->type(), event->key(), event->modifiers(), QString(key), event->isAutoRepeat(),
+                                event->count());
             QLineEdit::keyPressEvent(&rewritten);
             event->setAccepted(rewritten.isAccepted());
             return;
@@ -136,8 +136,7 @@ void TVclxCustomSpinEdit::contextMenuEvent(QContextMenuEvent* event)
     if (!editorEnabled)
         for (QAction* a : menu->actions())
             if (a->objectName() == u"edit-paste" || a->objectName() == u"edit-cut" ||
-                a->objectName() == u"edit-delete" || a->objectName() == u"edit-undo" ||
-                a->objectName() == u"edit-redo")
+                a->objectName() == u"edit-delete" || a->objectName() == u"edit-undo" || a->objectName() == u"edit-redo")
                 a->setEnabled(false);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(event->globalPos());

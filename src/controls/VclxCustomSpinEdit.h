@@ -59,7 +59,7 @@ private:
 
     bool editorEnabled = true;
     QColor normalColor, errorColor{Qt::red};
-    QWidget* spinButton;                      // child; holds the two halves
+    QWidget* spinButton;   // child; holds the two halves
     QToolButton* upButton;
     QToolButton* downButton;
 };

@@ -5,8 +5,7 @@
 
 #include <QPainter>
 
-TVclxGlyphButton::TVclxGlyphButton(QWidget* owner)
-    : TVclxCustomButton(owner)
+TVclxGlyphButton::TVclxGlyphButton(QWidget* owner) : TVclxCustomButton(owner)
 {
     SetStyle(bsHover);
     UpdateFocusPolicy();
@@ -59,7 +58,8 @@ void TVclxGlyphButton::paintEvent(QPaintEvent*)
     if (state != maskedState) {
         maskedState = state;
         maskedGlyph = Present(state) && !glyphs[state]->isNull()
-            ? QPixmap::fromImage(MaskTransparentColor(*glyphs[state])) : QPixmap();
+                          ? QPixmap::fromImage(MaskTransparentColor(*glyphs[state]))
+                          : QPixmap();
     }
     if (Present(state)) {
         if (transparent)
@@ -71,8 +71,8 @@ void TVclxGlyphButton::paintEvent(QPaintEvent*)
         p.setPen(ScaleColorBrightness(Color(), 0.8f));
         p.drawRect(0, 0, w - 1, h - 1);
     }
-    const bool dotFocus = focusStyle == TVclxGlyphButtonFocusStyle::bfDot
-        || focusStyle == TVclxGlyphButtonFocusStyle::bfDotGlyph;
+    const bool dotFocus =
+        focusStyle == TVclxGlyphButtonFocusStyle::bfDot || focusStyle == TVclxGlyphButtonFocusStyle::bfDotGlyph;
     if (hasFocus() && dotFocus)
         DrawDottedFocusRect(p, 2, 2, w - 2, h - 2);
     const QString caption = text();

@@ -16,8 +16,8 @@
 class TVclxTrackBarHint : public QWidget {
 public:
     TVclxTrackBarHint(QWidget* owner, const QString& text, bool framed, int extra)
-        : QWidget(owner, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                             Qt::WindowDoesNotAcceptFocus),
+        : QWidget(owner,
+                  Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
           text(text), framed(framed)
     {
         setAttribute(Qt::WA_ShowWithoutActivating);
@@ -69,7 +69,7 @@ void LineTo(QPainter& p, int x1, int y1, int x2, int y2)
     else
         p.drawLine(x1, y1, x2 > x1 ? x2 - 1 : x2 + 1, y2);
 }
-}
+}   // namespace
 
 TVclxHTrackBar::TVclxHTrackBar(QWidget* owner) : TVclxHTrackBar(owner, false) {}
 
@@ -98,21 +98,12 @@ TVclxHTrackBar::TVclxHTrackBar(QWidget* owner, bool vertical) : QWidget(owner), 
 
 TVclxHTrackBar::~TVclxHTrackBar() = default;
 
-int TVclxHTrackBar::TrackLength() const
-{
-    return vertical ? height() : width();
-}
+int TVclxHTrackBar::TrackLength() const { return vertical ? height() : width(); }
 
 // A thumb longer than the track leaves no room to move: the range is then 0.
-int TVclxHTrackBar::TrackRange() const
-{
-    return std::max(TrackLength() - thumbSize - 1, 0);
-}
+int TVclxHTrackBar::TrackRange() const { return std::max(TrackLength() - thumbSize - 1, 0); }
 
-int TVclxHTrackBar::Along(const QPoint& p) const
-{
-    return vertical ? p.y() : p.x();
-}
+int TVclxHTrackBar::Along(const QPoint& p) const { return vertical ? p.y() : p.x(); }
 
 int TVclxHTrackBar::PosToPixel(double value) const
 {
@@ -133,10 +124,7 @@ int TVclxHTrackBar::PosToPixel(double value) const
     return vertical ? r - d : d;
 }
 
-int TVclxHTrackBar::ThumbOffset() const
-{
-    return thumbStale ? PosToPixel(pos) : thumb;
-}
+int TVclxHTrackBar::ThumbOffset() const { return thumbStale ? PosToPixel(pos) : thumb; }
 
 void TVclxHTrackBar::RecomputeThumb()
 {
@@ -196,15 +184,9 @@ void TVclxHTrackBar::LeaveFocus()
         clearFocus();
 }
 
-QWidget* TVclxHTrackBar::PosHintWindow() const
-{
-    return posHint.get();
-}
+QWidget* TVclxHTrackBar::PosHintWindow() const { return posHint.get(); }
 
-QWidget* TVclxHTrackBar::FocusHintWindow() const
-{
-    return focusHint.get();
-}
+QWidget* TVclxHTrackBar::FocusHintWindow() const { return focusHint.get(); }
 
 void TVclxHTrackBar::ShowPosHintNow()
 {

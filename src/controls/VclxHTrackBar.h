@@ -72,18 +72,19 @@ protected:
 
 private:
     // Stores a setting and repaints a visible bar; settings that move the thumb recompute it.
-    template <typename T, typename V> void StoreAndRepaint(T& field, const V& value, bool movesThumb)
+    template <typename T, typename V>
+    void StoreAndRepaint(T& field, const V& value, bool movesThumb)
     {
         field = value;
         thumbStale = thumbStale || movesThumb;
         RepaintWhenVisible();
     }
-    int TrackLength() const;          // L
-    int TrackRange() const;           // R = L - ThumbSize - 1, never below 0
+    int TrackLength() const;   // L
+    int TrackRange() const;    // R = L - ThumbSize - 1, never below 0
     int Along(const QPoint& p) const;
     void RecomputeThumb();
     void RepaintWhenVisible();
-    void ChangePosByUser(int value);  // stores, shows the value pop-up and notifies
+    void ChangePosByUser(int value);   // stores, shows the value pop-up and notifies
     void RepeatTick();
     void AskDelayedPos(int value);
     void DelayedPosFired();
@@ -102,9 +103,9 @@ private:
     bool showPosHint = false, showFocusHint = false;
     int posHintInterval = 2000, focusHintInterval = 3000;
 
-    int thumb = 0;                    // T
+    int thumb = 0;   // T
     bool thumbStale = true;
-    int anchor = -1;                  // drag anchor, -1 while not dragging
+    int anchor = -1;   // drag anchor, -1 while not dragging
     int repeatDirection = 0;
     bool autoRepeatBegun = false;
     int repeatTicks = 0;

@@ -9,10 +9,7 @@ std::optional<int> TVclxSpinEdit::ParseText(const QString& text) const
     return ok ? std::optional<int>(v) : std::nullopt;
 }
 
-QString TVclxSpinEdit::FormatValue(int value) const
-{
-    return QString::number(value);
-}
+QString TVclxSpinEdit::FormatValue(int value) const { return QString::number(value); }
 
 bool TVclxSpinEdit::IsValidChar(QChar& key) const
 {

@@ -48,6 +48,6 @@ bool TVclxSpinEditDouble::IsValidChar(QChar& key) const
         key = u'E';
     if (IsTypingLocked(key))
         return false;
-    return IsEditingControl(key) || key == u'+' || key == u',' || key == u'-' || key == u'.' ||
-           IsAsciiDigit(key) || key == u'E';
+    return IsEditingControl(key) || key == u'+' || key == u',' || key == u'-' || key == u'.' || IsAsciiDigit(key) ||
+           key == u'E';
 }

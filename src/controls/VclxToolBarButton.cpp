@@ -4,8 +4,7 @@
 
 #include <QPainter>
 
-TVclxToolBarButton::TVclxToolBarButton(QWidget* owner)
-    : TVclxGlyphLayoutButton(owner)
+TVclxToolBarButton::TVclxToolBarButton(QWidget* owner) : TVclxGlyphLayoutButton(owner)
 {
     SetColor(palette().color(QPalette::Button));
     UpdateFocusPolicy();
@@ -36,8 +35,7 @@ void TVclxToolBarButton::paintEvent(QPaintEvent*)
     }
     if (pressed || hot) {
         DrawGradientLines(p, 2, 2, w - 4, h - 4, top, bottom, true);
-        DrawVclxButtonFrame(p, w, h, face, border, top, bottom, Style().testFlag(bsRound), enabled,
-                            !parentBackground);
+        DrawVclxButtonFrame(p, w, h, face, border, top, bottom, Style().testFlag(bsRound), enabled, !parentBackground);
     } else if (!parentBackground) {
         p.fillRect(rect(), face);
     }

@@ -21,7 +21,7 @@ void Release(std::vector<std::byte>& scratch)
     scratch.shrink_to_fit();
 }
 
-} // namespace
+}   // namespace
 
 TWavIO::~TWavIO() = default;
 
@@ -48,7 +48,7 @@ void TWavIO::SetBitsPerSample(int Value)
     if (open)
         return;
     bitsPerSample = std::clamp(Value, 8, 32);
-    SetBufferSize(bufferSize);                    // the buffer is kept to whole frames
+    SetBufferSize(bufferSize);   // the buffer is kept to whole frames
 }
 
 void TWavIO::SetChannels(int Value)
@@ -85,15 +85,9 @@ int64_t TWavIO::GetTime()
 int64_t TWavIO::GetPosition() { return GetByteCount() / BytesPerFrame(); }
 int64_t TWavIO::GetBufferPosition() { return GetBufferByteCount() / BytesPerFrame(); }
 
-bool TWavIO::ReadFloat(std::span<TStereoSample> Frames)
-{
-    return FetchFloat(Frames, &TWavIO::ReadBytes);
-}
+bool TWavIO::ReadFloat(std::span<TStereoSample> Frames) { return FetchFloat(Frames, &TWavIO::ReadBytes); }
 
-bool TWavIO::PeekFloat(std::span<TStereoSample> Frames)
-{
-    return FetchFloat(Frames, &TWavIO::PeekBytes);
-}
+bool TWavIO::PeekFloat(std::span<TStereoSample> Frames) { return FetchFloat(Frames, &TWavIO::PeekBytes); }
 
 bool TWavIO::FetchFloat(std::span<TStereoSample> Frames, TFetchBytes Fetch)
 {
@@ -109,16 +103,15 @@ bool TWavIO::WriteFloat(std::span<const TStereoSample> Frames)
 {
     if (pendingWrite > 0) {
         WritePending();
-        return false;                             // this call's frames were not taken
+        return false;   // this call's frames were not taken
     }
     const int64_t bytes = int64_t(Frames.size()) * BytesPerFrame();
     Grow(writeScratch, bytes);
-    StereoSamplesToPcm(Frames.data(), int64_t(Frames.size()), bitsPerSample, channels,
-                       writeScratch.data(), bytes);
+    StereoSamplesToPcm(Frames.data(), int64_t(Frames.size()), bitsPerSample, channels, writeScratch.data(), bytes);
     pendingOffset = 0;
     pendingWrite = bytes;
     WritePending();
-    return true;                                  // queued, or held back for the next call
+    return true;   // queued, or held back for the next call
 }
 
 // Offers the held-back bytes to the device. A block larger than the device can ever take goes

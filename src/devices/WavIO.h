@@ -14,13 +14,13 @@ class QObject;
 #pragma pack(push, 1)
 // The 18-byte wave format record with which a device is opened (little-endian, packed).
 struct TWaveFormatEx {
-    uint16_t FormatTag = 0;           // 1 = PCM, 0xFFFE = extensible
+    uint16_t FormatTag = 0;   // 1 = PCM, 0xFFFE = extensible
     uint16_t Channels = 0;
     uint32_t SamplesPerSec = 0;
     uint32_t AvgBytesPerSec = 0;
-    uint16_t BlockAlign = 0;          // bytes per frame
+    uint16_t BlockAlign = 0;   // bytes per frame
     uint16_t BitsPerSample = 0;
-    uint16_t ExtraSize = 0;           // bytes following this record
+    uint16_t ExtraSize = 0;   // bytes following this record
 };
 // The 40-byte form for more than two channels or more than 16 bits.
 struct TWaveFormatExtensible {
@@ -49,34 +49,34 @@ public:
     // The object that receives the driver layer's queued notifications; kept while closed.
     QObject* Window() const { return window; }
     void SetWindow(QObject* Value);
-    int DevNr() const { return devNr; }           // -1: the system's default device
-    void SetDevNr(int Value);                     // kept while closed
+    int DevNr() const { return devNr; }   // -1: the system's default device
+    void SetDevNr(int Value);             // kept while closed
     int Frequency() const { return frequency; }
-    void SetFrequency(int Value);                 // kept while closed; at least 4000
+    void SetFrequency(int Value);   // kept while closed; at least 4000
     int BitsPerSample() const { return bitsPerSample; }
-    void SetBitsPerSample(int Value);             // 8..32; kept while closed
+    void SetBitsPerSample(int Value);   // 8..32; kept while closed
     int Channels() const { return channels; }
-    void SetChannels(int Value);                  // at least 1; kept while closed
+    void SetChannels(int Value);   // at least 1; kept while closed
     uint32_t ChannelMask() const { return channelMask; }
-    void SetChannelMask(uint32_t Value);          // kept while closed
+    void SetChannelMask(uint32_t Value);   // kept while closed
     int64_t BufferSize() const { return bufferSize; }
     virtual void SetBufferSize(int64_t Value) = 0;
 
     int BytesPerFrame() const { return bitsPerSample / 8 * channels; }
-    int64_t GetTime();                            // milliseconds played since the start
-    int64_t GetPosition();                        // frames played since the start
-    int64_t GetBufferPosition();                  // frames handed over since the start
-    virtual int64_t GetByteCount() = 0;           // bytes played (output) or captured (input)
-    virtual int64_t GetBufferByteCount() = 0;     // bytes handed to or taken from the device
+    int64_t GetTime();                          // milliseconds played since the start
+    int64_t GetPosition();                      // frames played since the start
+    int64_t GetBufferPosition();                // frames handed over since the start
+    virtual int64_t GetByteCount() = 0;         // bytes played (output) or captured (input)
+    virtual int64_t GetBufferByteCount() = 0;   // bytes handed to or taken from the device
 
     bool Open() const { return open; }
-    virtual void SetOpen(bool Value) = 0;         // on failure Open stays false, LastError says why
+    virtual void SetOpen(bool Value) = 0;   // on failure Open stays false, LastError says why
     bool Start() const { return start; }
-    void SetStart(bool Value);                    // stopping also drops a held-back block
+    void SetStart(bool Value);   // stopping also drops a held-back block
     // Why the last open or transfer failed, in the system's words; empty when nothing failed.
     const std::string& LastError() const { return lastError; }
 
-    int64_t Tag = 0;                              // free for the owner; the device never uses it
+    int64_t Tag = 0;   // free for the owner; the device never uses it
 
     // Next Frames.size() frames of the recording; false (nothing taken) when fewer are there.
     bool ReadFloat(std::span<TStereoSample> Frames);
@@ -90,14 +90,14 @@ public:
     // True when all bytes were queued, false (nothing queued) when there is no room.
     virtual bool WriteBytes(std::span<const std::byte> Buffer);
     virtual bool PeekBytes(std::span<std::byte> Buffer);
-    virtual void Poll();                          // keep-alive from play loops
+    virtual void Poll();   // keep-alive from play loops
 
     void GetWaveFormat(TWaveFormatEx& Format) const;
     void GetWaveFormatExtensible(TWaveFormatExtensible& Format) const;
 
 protected:
     TWavIO() = default;
-    virtual void DoStart(bool Value) = 0;         // sets Start to what really happened
+    virtual void DoStart(bool Value) = 0;   // sets Start to what really happened
     // The largest block that WriteBytes can ever take; a larger block passes in such pieces.
     virtual int64_t LargestWrite() const;
     void SetOpenState(bool Value) { open = Value; }
@@ -118,14 +118,14 @@ private:
 
     std::vector<std::byte> readScratch;
     std::vector<std::byte> writeScratch;
-    int64_t pendingWrite = 0;                     // bytes of writeScratch still to go; 0 = none
-    int64_t pendingOffset = 0;                    // where they begin
+    int64_t pendingWrite = 0;    // bytes of writeScratch still to go; 0 = none
+    int64_t pendingOffset = 0;   // where they begin
     QObject* window = nullptr;
     int devNr = -1;
     int frequency = 44100;
     int bitsPerSample = 16;
     int channels = 2;
-    uint32_t channelMask = 3;                     // front left and front right
+    uint32_t channelMask = 3;   // front left and front right
     int64_t bufferSize = 600000;
     bool open = false;
     bool start = false;

@@ -7,10 +7,7 @@
 
 TWavOutFile::TWavOutFile() = default;
 
-TWavOutFile::~TWavOutFile()
-{
-    StopAndClose();
-}
+TWavOutFile::~TWavOutFile() { StopAndClose(); }
 
 void TWavOutFile::SetWaveFile(TWavSave* Value)
 {
@@ -52,10 +49,7 @@ void TWavOutFile::DoStart(bool Value)
     }
 }
 
-void TWavOutFile::SetBufferSize(int64_t Value)
-{
-    SetBufferSizeValue(Value);
-}
+void TWavOutFile::SetBufferSize(int64_t Value) { SetBufferSizeValue(Value); }
 
 void TWavOutFile::SetPreProcessLimit(int64_t Value)
 {
@@ -63,10 +57,7 @@ void TWavOutFile::SetPreProcessLimit(int64_t Value)
         preProcessLimit = Value;
 }
 
-int64_t TWavOutFile::GetByteCount()
-{
-    return int64_t(BitsPerSample() / 8) * framesWritten * Channels();
-}
+int64_t TWavOutFile::GetByteCount() { return int64_t(BitsPerSample() / 8) * framesWritten * Channels(); }
 
 bool TWavOutFile::WriteBytes(std::span<const std::byte> Buffer)
 {
@@ -85,8 +76,8 @@ bool TWavOutFile::WriteFloat(std::span<const TStereoSample> Frames)
     if (!waveFile || failed)
         return false;
     const bool taken = waveFile->Frequency() == Frequency()
-        ? waveFile->WriteSamples(Frames.data(), int64_t(Frames.size()))
-        : Resampled(Frames);
+                           ? waveFile->WriteSamples(Frames.data(), int64_t(Frames.size()))
+                           : Resampled(Frames);
     if (!taken)
         return Fail();
     framesWritten += int64_t(Frames.size());
@@ -125,7 +116,7 @@ bool TWavOutFile::Fail()
 {
     failed = true;
     SetLastError(waveFile->Failed() && !waveFile->ErrorText().empty() ? waveFile->ErrorText()
-                                                                        : "the file is not open for writing");
+                                                                      : "the file is not open for writing");
     SetStartState(false);
     return false;
 }

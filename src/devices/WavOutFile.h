@@ -28,7 +28,7 @@ public:
     void SetPreProcessLimit(int64_t Value) override;   // stored while closed; it has no effect
     int64_t GetPreProcessLimit() const override { return preProcessLimit; }
     int64_t GetPreProcess() override { return 0; }
-    bool GetEmpty() override { return true; }     // nothing ever waits to be played
+    bool GetEmpty() override { return true; }   // nothing ever waits to be played
     void SetEmpty(bool) override {}
     // The device's PCM goes to the saver as frames, through a rate conversion when the saver's
     // rate differs. The saver never runs out of room, so a refusal is always its write error:
@@ -37,7 +37,7 @@ public:
     bool WriteBytes(std::span<const std::byte> Buffer) override;
     // Frames go to the saver as they are, at full float precision and without a hold-back.
     bool WriteFloat(std::span<const TStereoSample> Frames) override;
-    void Poll() override;                         // the saver writes its pending block
+    void Poll() override;   // the saver writes its pending block
 
 protected:
     void DoStart(bool Value) override;
@@ -47,10 +47,10 @@ private:
     bool Fail();
 
     TWavSave* waveFile = nullptr;
-    std::unique_ptr<TWavResample> resampler;      // made on the first write that needs it
+    std::unique_ptr<TWavResample> resampler;   // made on the first write that needs it
     std::vector<TStereoSample> resampleBuffer;
-    std::vector<TStereoSample> frameBuffer;       // the PCM of WriteBytes as frames
-    int64_t framesWritten = 0;                    // since open or start, before any conversion
+    std::vector<TStereoSample> frameBuffer;   // the PCM of WriteBytes as frames
+    int64_t framesWritten = 0;                // since open or start, before any conversion
     int64_t preProcessLimit = 0;
-    bool failed = false;                          // the saver failed; nothing more is written
+    bool failed = false;   // the saver failed; nothing more is written
 };

@@ -21,22 +21,13 @@ std::string PlaybackPcmName(int devNr)
     return size_t(devNr) < pcm.Devices.size() ? pcm.Devices[size_t(devNr)].Id : std::string();
 }
 
-} // namespace
+}   // namespace
 
-TWavOutMM::TWavOutMM()
-{
-    preProcessLimit = BufferSize();
-}
+TWavOutMM::TWavOutMM() { preProcessLimit = BufferSize(); }
 
-TWavOutMM::~TWavOutMM()
-{
-    StopAndClose();
-}
+TWavOutMM::~TWavOutMM() { StopAndClose(); }
 
-int64_t TWavOutMM::RingBytes() const
-{
-    return pcm ? int64_t(ring.size()) : BufferSize();
-}
+int64_t TWavOutMM::RingBytes() const { return pcm ? int64_t(ring.size()) : BufferSize(); }
 
 void TWavOutMM::SetBufferSize(int64_t Value)
 {
@@ -73,8 +64,7 @@ void TWavOutMM::SetOpen(bool Value)
 
     TWaveFormatExtensible format;
     GetWaveFormatExtensible(format);
-    const TPcmOutput::TFormat pcmFormat{int(format.Format.SamplesPerSec),
-                                        int(format.Format.Channels),
+    const TPcmOutput::TFormat pcmFormat{int(format.Format.SamplesPerSec), int(format.Format.Channels),
                                         int(format.Format.BitsPerSample)};
     const int64_t frame = BytesPerFrame();
     const std::string device = PlaybackPcmName(DevNr());
@@ -115,11 +105,11 @@ void TWavOutMM::DoStart(bool Value)
         return;
     if (Value) {
         SetEmpty(true);
-        pcm->Discard();                           // what was queued while stopped is dropped
+        pcm->Discard();   // what was queued while stopped is dropped
         written = 0;
         played = 0;
         SetStartState(true);
-        waiting = true;                           // the device begins once the pre-buffer fills
+        waiting = true;   // the device begins once the pre-buffer fills
         return;
     }
     UpdatePosition();
@@ -138,7 +128,7 @@ void TWavOutMM::HandOver()
         waiting = false;
         playing = true;
     } else {
-        SetLastError(pcm->LastErrorText());       // a later trigger tries again
+        SetLastError(pcm->LastErrorText());   // a later trigger tries again
     }
 }
 
@@ -167,10 +157,7 @@ int64_t TWavOutMM::GetByteCount()
 
 int64_t TWavOutMM::GetBufferByteCount() { return written; }
 
-int64_t TWavOutMM::GetPreProcess()
-{
-    return Open() && written > played ? written - played : 0;
-}
+int64_t TWavOutMM::GetPreProcess() { return Open() && written > played ? written - played : 0; }
 
 bool TWavOutMM::GetEmpty()
 {
@@ -200,7 +187,7 @@ bool TWavOutMM::WriteBytes(std::span<const std::byte> Buffer)
     if (count + GetPreProcess() >= RingBytes() || pcm->FreeFrames() < count / frame) {
         if (waiting)
             HandOver();
-        return false;                             // full; nothing copied
+        return false;   // full; nothing copied
     }
     const int64_t taken = pcm->Write(Buffer.data(), count / frame) * frame;
     // The device's counter may have moved on over silence played after running dry.
@@ -210,7 +197,7 @@ bool TWavOutMM::WriteBytes(std::span<const std::byte> Buffer)
     const int64_t first = std::min(taken, size - at);
     std::memcpy(ring.data() + at, Buffer.data(), size_t(first));
     std::memcpy(ring.data(), Buffer.data() + first, size_t(taken - first));
-    if (taken != count) {                         // only when the device failed
+    if (taken != count) {   // only when the device failed
         SetLastError(pcm->LastErrorText());
         return false;
     }

@@ -24,7 +24,7 @@ public:
     void SetPreProcessLimit(int64_t Value) override;
     int64_t GetPreProcessLimit() const override { return preProcessLimit; }
     int64_t GetPreProcess() override;
-    bool GetEmpty() override;                     // false while a block is still held back
+    bool GetEmpty() override;   // false while a block is still held back
     void SetEmpty(bool Value) override;
     // Whole frames only; false (nothing queued) when closed, when the ring has no room, or for
     // a block that can never fit.
@@ -43,11 +43,11 @@ private:
     void HandOver();
     void Close();
 
-    std::unique_ptr<TPcmOutput> pcm;              // null while closed
-    bool playing = false;                         // the device plays from the ring
-    bool waiting = false;                         // started, still filling the pre-buffer
-    int64_t written = 0;                          // bytes since the start, 64-bit: never wraps
-    int64_t played = 0;                           // play position in bytes since the start
-    std::vector<std::byte> ring;                  // the bytes queued, at stream offset mod size
+    std::unique_ptr<TPcmOutput> pcm;   // null while closed
+    bool playing = false;              // the device plays from the ring
+    bool waiting = false;              // started, still filling the pre-buffer
+    int64_t written = 0;               // bytes since the start, 64-bit: never wraps
+    int64_t played = 0;                // play position in bytes since the start
+    std::vector<std::byte> ring;       // the bytes queued, at stream offset mod size
     int64_t preProcessLimit = 0;
 };

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <numbers>
 
-TButterworthFilter::TButterworthFilter(bool HighPass, double SampleRate, double CutOff) noexcept
-    : highPass(HighPass) {
+TButterworthFilter::TButterworthFilter(bool HighPass, double SampleRate, double CutOff) noexcept : highPass(HighPass)
+{
     const double r = std::min(CutOff / SampleRate, 0.499999);
     const double t = std::tan(std::numbers::pi * r);
     const double root2 = -2 * std::cos(3 * std::numbers::pi / 4);   // the prototype's pole pair
@@ -15,7 +15,8 @@ TButterworthFilter::TButterworthFilter(bool HighPass, double SampleRate, double 
     a2 = (1 - root2 * t + t * t) * k;
 }
 
-float TButterworthFilter::Process(float x) noexcept {
+float TButterworthFilter::Process(float x) noexcept
+{
     const double v = g * x;
     y = v + s2;
     s2 = 2 * v + s1 - a1 * y;

@@ -5,7 +5,8 @@
 
 #include "dsp/fft.h"
 
-TFaltung::TFaltung(std::span<const float> Magnitudes, int Count, bool Scale) {
+TFaltung::TFaltung(std::span<const float> Magnitudes, int Count, bool Scale)
+{
     // Length and arrays.
     length = int(std::bit_ceil(unsigned(std::max(2 * Count, 1))));
     mask = length - 1;
@@ -28,17 +29,20 @@ TFaltung::TFaltung(std::span<const float> Magnitudes, int Count, bool Scale) {
     ComplexFftForward(length, p, zeros, real, imag, true);
 
     // Rotated by half the length, so the response is symmetric about the middle tap.
-    for (int j = 0; j < length; ++j) coefficients[size_t(j)] = real[size_t((j + length / 2) & mask)];
+    for (int j = 0; j < length; ++j)
+        coefficients[size_t(j)] = real[size_t((j + length / 2) & mask)];
 
     Reset();
 }
 
-void TFaltung::Reset() noexcept {
+void TFaltung::Reset() noexcept
+{
     std::ranges::fill(history, 0.0f);
     pos = 0;
 }
 
-float TFaltung::Process(float X) noexcept {
+float TFaltung::Process(float X) noexcept
+{
     history[size_t(pos)] = X;
     pos = (pos + 1) & mask;
     // Coefficients[0] meets the oldest sample, the last one the newest; the ring is read in two
@@ -47,7 +51,9 @@ float TFaltung::Process(float X) noexcept {
     const float* c = coefficients.data();
     const int first = length - pos;
     float sum = 0.0f;
-    for (int i = 0; i < first; ++i) sum += h[pos + i] * c[i];
-    for (int i = first; i < length; ++i) sum += h[i - first] * c[i];
+    for (int i = 0; i < first; ++i)
+        sum += h[pos + i] * c[i];
+    for (int i = first; i < length; ++i)
+        sum += h[i - first] * c[i];
     return sum;
 }

@@ -41,8 +41,7 @@ public:
             return T{};
         return buffer[Index(i < size ? i : size - 1)];
     }
-    void SetItem(int32_t i, T v)
-        requires std::is_same_v<T, float>
+    void SetItem(int32_t i, T v) requires std::is_same_v<T, float>
     {
         if (i >= 0 && i < size)
             buffer[Index(i)] = v;
@@ -59,7 +58,7 @@ private:
 
     std::vector<T> buffer;
     int32_t size = 0;
-    int32_t position = 0; // the oldest entry, where the next value goes
+    int32_t position = 0;   // the oldest entry, where the next value goes
 };
 
 using TSingleFifo = TFifo<float>;

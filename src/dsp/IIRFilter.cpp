@@ -15,51 +15,67 @@ constexpr double Pi = std::numbers::pi;
 constexpr double CornerLimit = 0.999998;
 
 // p *= (1 + c1 z^-1 + c2 z^-2); p holds degree coefficients 0 .. degree.
-template <class A> void MultiplyQuadratic(A& p, int degree, double c1, double c2) noexcept {
+template <class A>
+void MultiplyQuadratic(A& p, int degree, double c1, double c2) noexcept
+{
     for (int k = degree + 2; k >= 0; --k) {
         double v = p[size_t(k)];
-        if (k >= 1) v += c1 * p[size_t(k - 1)];
-        if (k >= 2) v += c2 * p[size_t(k - 2)];
+        if (k >= 1)
+            v += c1 * p[size_t(k - 1)];
+        if (k >= 2)
+            v += c2 * p[size_t(k - 2)];
         p[size_t(k)] = v;
     }
 }
 
-} // namespace
+}   // namespace
 
-void TIIRFilter::SetOrder(int n) noexcept {
-    if (n == order) return;
+void TIIRFilter::SetOrder(int n) noexcept
+{
+    if (n == order)
+        return;
     n = std::max(n, 1);
-    if (bandType == TIIRBandType::BandPass && n % 2 != 0) ++n;
+    if (bandType == TIIRBandType::BandPass && n % 2 != 0)
+        ++n;
     order = std::min(n, MaxOrder);
-    for (TArray* v : {&poleRe, &poleIm, &b, &a, &zeros}) v->fill(0.0);
+    for (TArray* v : {&poleRe, &poleIm, &b, &a, &zeros})
+        v->fill(0.0);
     Reset();
     redesignPending = true;
 }
 
-void TIIRFilter::SetPrototype(TIIRPrototype p) noexcept {
-    if (p == prototype) return;
+void TIIRFilter::SetPrototype(TIIRPrototype p) noexcept
+{
+    if (p == prototype)
+        return;
     prototype = p;
     redesignPending = true;
 }
 
-void TIIRFilter::SetBandType(TIIRBandType t) noexcept {
-    if (t == bandType) return;
+void TIIRFilter::SetBandType(TIIRBandType t) noexcept
+{
+    if (t == bandType)
+        return;
     bandType = t;
-    if (bandType == TIIRBandType::BandPass && order % 2 != 0) ++order;
+    if (bandType == TIIRBandType::BandPass && order % 2 != 0)
+        ++order;
     redesignPending = true;
 }
 
-void TIIRFilter::SetLowFrequency(double Hz) noexcept {
+void TIIRFilter::SetLowFrequency(double Hz) noexcept
+{
     lowFrequency = Hz;
     redesignPending = true;
 }
 
-void TIIRFilter::SetHighFrequency(double Hz) noexcept {
+void TIIRFilter::SetHighFrequency(double Hz) noexcept
+{
     highFrequency = Hz;
     redesignPending = true;
 }
 
-void TIIRFilter::SetSampleRate(double Hz) noexcept {
+void TIIRFilter::SetSampleRate(double Hz) noexcept
+{
     sampleRate = Hz;
     nyquist = Hz / 2;
     redesignPending = true;
@@ -68,7 +84,8 @@ void TIIRFilter::SetSampleRate(double Hz) noexcept {
 double TIIRFilter::DesignLow() const noexcept { return std::min(lowFrequency, nyquist * CornerLimit); }
 double TIIRFilter::DesignHigh() const noexcept { return std::min(highFrequency, nyquist * CornerLimit); }
 
-void TIIRFilter::ComputePoles() noexcept {
+void TIIRFilter::ComputePoles() noexcept
+{
     const bool bandPass = bandType == TIIRBandType::BandPass;
     const int n = bandPass ? order / 2 : order;
     const int odd = n % 2;
@@ -126,7 +143,8 @@ void TIIRFilter::ComputePoles() noexcept {
 
     switch (bandType) {
     case TIIRBandType::LowPass:
-        for (int i = 1; i <= n; ++i) zeros[size_t(i)] = -1;
+        for (int i = 1; i <= n; ++i)
+            zeros[size_t(i)] = -1;
         break;
     case TIIRBandType::HighPass:
         for (int i = 1; i <= n; ++i) {
@@ -185,14 +203,17 @@ void TIIRFilter::ComputePoles() noexcept {
             poleIm[size_t(2 * m - 1)] = im;
             poleIm[size_t(2 * m)] = -im;
         }
-        if (realPair) poleRe[2] = realSecond;
+        if (realPair)
+            poleRe[2] = realSecond;
         break;
     }
     }
 }
 
-void TIIRFilter::Design() noexcept {
-    if (bandType == TIIRBandType::BandPass && order % 2 != 0) ++order;
+void TIIRFilter::Design() noexcept
+{
+    if (bandType == TIIRBandType::BandPass && order % 2 != 0)
+        ++order;
     redesignPending = false;
     checkPending = true;
     ComputePoles();
@@ -219,18 +240,21 @@ void TIIRFilter::Design() noexcept {
     // Peak gain 0 dB.
     const double g = ResponseDB({}, 10000);
     const double scale = std::pow(10.0, -0.05 * g);
-    for (int k = 0; k <= order; ++k) b[size_t(k)] *= scale;
+    for (int k = 0; k <= order; ++k)
+        b[size_t(k)] *= scale;
 
     Reset();
 }
 
-void TIIRFilter::Reset() noexcept {
+void TIIRFilter::Reset() noexcept
+{
     xs.fill(0.0);
     ys.fill(0.0);
     head = 0;
 }
 
-double TIIRFilter::ResponseDB(std::span<double> Out, int n) const noexcept {
+double TIIRFilter::ResponseDB(std::span<double> Out, int n) const noexcept
+{
     double largest = -100;
     for (int i = 0; i < n; ++i) {
         const double w = i == 0 ? Pi * 0.0001 : Pi * i / n;
@@ -241,15 +265,19 @@ double TIIRFilter::ResponseDB(std::span<double> Out, int n) const noexcept {
             as += a[size_t(k)] * zk;
         }
         const double dB = 10 * std::log10(std::norm(bs) / std::norm(as));
-        if (size_t(i) < Out.size()) Out[size_t(i)] = dB;
+        if (size_t(i) < Out.size())
+            Out[size_t(i)] = dB;
         largest = std::max(largest, dB);
     }
     return largest;
 }
 
-bool TIIRFilter::CheckStable() noexcept {
-    if (redesignPending) Design();
-    if (!checkPending) return stable;
+bool TIIRFilter::CheckStable() noexcept
+{
+    if (redesignPending)
+        Design();
+    if (!checkPending)
+        return stable;
     checkPending = false;
     Reset();
 
@@ -263,10 +291,13 @@ bool TIIRFilter::CheckStable() noexcept {
         largest = std::max(largest, std::fabs(out));
     };
 
-    for (long i = 0, count = std::lrint(sampleRate * 0.01); i < count; ++i) Process(uniform(1.0 / 32767));
+    for (long i = 0, count = std::lrint(sampleRate * 0.01); i < count; ++i)
+        Process(uniform(1.0 / 32767));
     const long noise = std::lrint(sampleRate * 0.5);
-    for (long i = 0; i < noise; ++i) Process(uniform(0.5));
-    for (long i = 0; i < noise; ++i) feed(uniform(0.5));
+    for (long i = 0; i < noise; ++i)
+        Process(uniform(0.5));
+    for (long i = 0; i < noise; ++i)
+        feed(uniform(0.5));
     stable = finite && largest < 1;
 
     // The tone must come through; a corner of 0 Hz leaves no tone to pass.

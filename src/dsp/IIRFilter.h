@@ -74,8 +74,10 @@ private:
 };
 
 // Inline so that a caller running several channels can overlap their filters.
-double TIIRFilter::Process(double in) noexcept {
-    if (redesignPending) Design();
+double TIIRFilter::Process(double in) noexcept
+{
+    if (redesignPending)
+        Design();
     head = (head - 1) & Mask;
     xs[size_t(head)] = in;
     double out = b[0] * in;

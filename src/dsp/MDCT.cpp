@@ -9,11 +9,13 @@
 // The transform pair runs as a type-IV cosine transform of N points on the folded 2N-sample block,
 // computed with a complex FFT of N/2 points between two twiddle steps.
 
-void TMDCT::SetSize(int N) {
+void TMDCT::SetSize(int N)
+{
     // Sizes that are not powers of two have no fast transform; they round down like TFFT's, and a
     // single coefficient makes no transform at all.
     const int n = N < 2 ? 0 : int(std::bit_floor(unsigned(N)));
-    if (n == size) return;
+    if (n == size)
+        return;
     size = n;
     const size_t s = size_t(n), h = s / 2;
     plan = h > 0 ? std::make_unique<TFftPlan>(int(h)) : nullptr;
@@ -38,7 +40,8 @@ void TMDCT::SetSize(int N) {
     Reset();
 }
 
-void TMDCT::Reset() noexcept {
+void TMDCT::Reset() noexcept
+{
     std::ranges::fill(windowed, 0.0f);
     std::ranges::fill(history, 0.0f);
     std::ranges::fill(block, 0.0f);
@@ -48,7 +51,8 @@ void TMDCT::Reset() noexcept {
 // In place on N values: X[k] = sum of v[n] cos(pi/N (n + 1/2)(k + 1/2)), its own inverse up to N/2.
 // Pairs v[2p] + i v[N-1-2p], turned by e^(-i pi p / N), go through the N/2-point transform; each
 // result turned by e^(-i pi (q + 1/4) / N) gives X[2q] (real part) and -X[N-1-2q] (imaginary part).
-void TMDCT::CosineIV(float* Data) noexcept {
+void TMDCT::CosineIV(float* Data) noexcept
+{
     const int n = size;
     const int h = n / 2;
     const float* pc = preTwiddle.data();
@@ -70,12 +74,15 @@ void TMDCT::CosineIV(float* Data) noexcept {
     }
 }
 
-void TMDCT::Forward(std::span<const float> Input, std::span<float> Coefficients) noexcept {
+void TMDCT::Forward(std::span<const float> Input, std::span<float> Coefficients) noexcept
+{
     const size_t n = size_t(size);
-    if (n == 0 || Input.size() < n || Coefficients.size() < n) return;
+    if (n == 0 || Input.size() < n || Coefficients.size() < n)
+        return;
     std::memmove(history.data(), history.data() + n, n * sizeof(float));
     std::copy_n(Input.begin(), n, history.begin() + std::ptrdiff_t(n));
-    for (size_t j = 0; j < 2 * n; ++j) windowed[j] = history[j] * window[j];
+    for (size_t j = 0; j < 2 * n; ++j)
+        windowed[j] = history[j] * window[j];
 
     // Fold the four quarters (a, b, c, d) of the windowed block into (-c reversed - d, a - b reversed).
     const float* z = windowed.data();
@@ -87,26 +94,35 @@ void TMDCT::Forward(std::span<const float> Input, std::span<float> Coefficients)
     }
     CosineIV(v);
     const float scale = 2.0f / float(n);
-    for (size_t k = 0; k < n; ++k) v[k] *= scale;
+    for (size_t k = 0; k < n; ++k)
+        v[k] *= scale;
 }
 
-void TMDCT::Inverse(std::span<const float> Coefficients, std::span<float> Output) noexcept {
+void TMDCT::Inverse(std::span<const float> Coefficients, std::span<float> Output) noexcept
+{
     const size_t n = size_t(size);
-    if (n == 0 || Coefficients.size() < n || Output.size() < n) return;
+    if (n == 0 || Coefficients.size() < n || Output.size() < n)
+        return;
     // The transposed fold: u = CosineIV(X) unfolds to (u2, -u2 reversed, -u1 reversed, -u1).
     float* u = block.data() + n;   // the upper half is free until the unfold below fills it
     std::copy_n(Coefficients.begin(), n, u);
     CosineIV(u);
     const size_t h = n / 2;
     float* y = block.data();
-    for (size_t i = 0; i < h; ++i) y[i] = u[h + i];
-    for (size_t i = 0; i < h; ++i) y[h + i] = -u[n - 1 - i];
+    for (size_t i = 0; i < h; ++i)
+        y[i] = u[h + i];
+    for (size_t i = 0; i < h; ++i)
+        y[h + i] = -u[n - 1 - i];
     // u lies in y[n .. 2n): keep its first half, which the last two quarters overwrite.
     std::copy_n(u, h, work.data());
     const float* u1 = work.data();
-    for (size_t i = 0; i < h; ++i) y[n + i] = -u1[h - 1 - i];
-    for (size_t i = 0; i < h; ++i) y[3 * h + i] = -u1[i];
-    for (size_t j = 0; j < 2 * n; ++j) block[j] *= window[j];
-    for (size_t j = 0; j < n; ++j) Output[j] = block[j] + overlap[j];
+    for (size_t i = 0; i < h; ++i)
+        y[n + i] = -u1[h - 1 - i];
+    for (size_t i = 0; i < h; ++i)
+        y[3 * h + i] = -u1[i];
+    for (size_t j = 0; j < 2 * n; ++j)
+        block[j] *= window[j];
+    for (size_t j = 0; j < n; ++j)
+        Output[j] = block[j] + overlap[j];
     std::copy_n(block.begin() + std::ptrdiff_t(n), n, overlap.begin());
 }

@@ -26,10 +26,10 @@ public:
 private:
     void CosineIV(float* Data) noexcept;
 
-    std::unique_ptr<TFftPlan> plan;     // N/2 complex points
-    std::vector<float> preTwiddle;      // e^(-i pi p / N): cos then sin, p < N/2
-    std::vector<float> postTwiddle;     // e^(-i pi (q + 1/4) / N): cos then sin, q < N/2
-    std::vector<float> work;            // N values: the folded block, then N/2 complex points
+    std::unique_ptr<TFftPlan> plan;   // N/2 complex points
+    std::vector<float> preTwiddle;    // e^(-i pi p / N): cos then sin, p < N/2
+    std::vector<float> postTwiddle;   // e^(-i pi (q + 1/4) / N): cos then sin, q < N/2
+    std::vector<float> work;          // N values: the folded block, then N/2 complex points
     int size = 0;
     std::vector<float> window;
     std::vector<float> windowed;

@@ -18,32 +18,43 @@ double ScaledClamped(float x, float scale, double lo, double hi) noexcept
 int32_t ReadSample(const uint8_t* p, int bytes) noexcept
 {
     switch (bytes) {
-    case 1: return p[0];
-    case 2: return static_cast<int16_t>(p[0] | (p[1] << 8));
-    case 3: return static_cast<int32_t>(p[0] | (p[1] << 8) | (p[2] << 16));
+    case 1:
+        return p[0];
+    case 2:
+        return static_cast<int16_t>(p[0] | (p[1] << 8));
+    case 3:
+        return static_cast<int32_t>(p[0] | (p[1] << 8) | (p[2] << 16));
     default:
-        return static_cast<int32_t>(uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16)
-                                    | (uint32_t(p[3]) << 24));
+        return static_cast<int32_t>(uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) |
+                                    (uint32_t(p[3]) << 24));
     }
 }
 
 float ToSample(int32_t raw, int bytes) noexcept
 {
     switch (bytes) {
-    case 1: return ByteToSample(static_cast<uint8_t>(raw));
-    case 2: return SmallIntToSample(static_cast<int16_t>(raw));
-    case 3: return Int24ToSample(raw);
-    default: return IntToSample(raw);
+    case 1:
+        return ByteToSample(static_cast<uint8_t>(raw));
+    case 2:
+        return SmallIntToSample(static_cast<int16_t>(raw));
+    case 3:
+        return Int24ToSample(raw);
+    default:
+        return IntToSample(raw);
     }
 }
 
 uint32_t FromSample(float x, int bytes) noexcept
 {
     switch (bytes) {
-    case 1: return SampleToByte(x);
-    case 2: return static_cast<uint16_t>(SampleToSmallInt(x));
-    case 3: return static_cast<uint32_t>(SampleToInt24(x));
-    default: return static_cast<uint32_t>(SampleToInt(x));
+    case 1:
+        return SampleToByte(x);
+    case 2:
+        return static_cast<uint16_t>(SampleToSmallInt(x));
+    case 3:
+        return static_cast<uint32_t>(SampleToInt24(x));
+    default:
+        return static_cast<uint32_t>(SampleToInt(x));
     }
 }
 
@@ -58,7 +69,7 @@ void ReadFrames(const uint8_t* src, int64_t frames, int channels, TStereoSample*
     }
 }
 
-} // namespace
+}   // namespace
 
 float ByteToSample(uint8_t x) noexcept { return static_cast<float>((int(x) - 128) * 0.0078125); }
 float SmallIntToSample(int16_t x) noexcept { return static_cast<float>(x / 32768.0); }
@@ -93,8 +104,7 @@ int32_t SampleToInt(float x) noexcept
     return static_cast<int32_t>(std::llrint(ScaledClamped(x, 2147483647.0f, -2147483648.0, 2147483647.0)));
 }
 
-int64_t PcmToStereoSamples(const void* Data, int64_t ByteCount, int Bits, int Channels,
-                           TStereoSample* Frames) noexcept
+int64_t PcmToStereoSamples(const void* Data, int64_t ByteCount, int Bits, int Channels, TStereoSample* Frames) noexcept
 {
     const int bytes = Bits / 8;
     if (bytes < 1 || bytes > 4 || Channels < 1 || ByteCount <= 0)
@@ -102,16 +112,24 @@ int64_t PcmToStereoSamples(const void* Data, int64_t ByteCount, int Bits, int Ch
     const int64_t frames = ByteCount / (int64_t(bytes) * Channels);
     const auto* src = static_cast<const uint8_t*>(Data);
     switch (bytes) {
-    case 1: ReadFrames<1>(src, frames, Channels, Frames); break;
-    case 2: ReadFrames<2>(src, frames, Channels, Frames); break;
-    case 3: ReadFrames<3>(src, frames, Channels, Frames); break;
-    default: ReadFrames<4>(src, frames, Channels, Frames); break;
+    case 1:
+        ReadFrames<1>(src, frames, Channels, Frames);
+        break;
+    case 2:
+        ReadFrames<2>(src, frames, Channels, Frames);
+        break;
+    case 3:
+        ReadFrames<3>(src, frames, Channels, Frames);
+        break;
+    default:
+        ReadFrames<4>(src, frames, Channels, Frames);
+        break;
     }
     return frames;
 }
 
-int64_t StereoSamplesToPcm(const TStereoSample* Frames, int64_t FrameCount, int Bits, int Channels,
-                           void* Dest, int64_t MaxBytes) noexcept
+int64_t StereoSamplesToPcm(const TStereoSample* Frames, int64_t FrameCount, int Bits, int Channels, void* Dest,
+                           int64_t MaxBytes) noexcept
 {
     const int bytes = Bits / 8;
     if (FrameCount < 1 || Channels < 1 || bytes < 1 || bytes > 4 || MaxBytes <= 0)

@@ -24,13 +24,12 @@ int32_t SampleToInt(float x) noexcept;
 
 // Interleaved little-endian PCM into frames; returns the frames written. Channels beyond two are
 // skipped, a mono source fills both sides; widths outside 8..32 bits or no channels give 0.
-int64_t PcmToStereoSamples(const void* Data, int64_t ByteCount, int Bits, int Channels,
-                           TStereoSample* Frames) noexcept;
+int64_t PcmToStereoSamples(const void* Data, int64_t ByteCount, int Bits, int Channels, TStereoSample* Frames) noexcept;
 
 // Frames into interleaved PCM of Channels (1 or 2) channels; writes never pass MaxBytes.
 // Returns the bytes written.
-int64_t StereoSamplesToPcm(const TStereoSample* Frames, int64_t FrameCount, int Bits, int Channels,
-                           void* Dest, int64_t MaxBytes) noexcept;
+int64_t StereoSamplesToPcm(const TStereoSample* Frames, int64_t FrameCount, int Bits, int Channels, void* Dest,
+                           int64_t MaxBytes) noexcept;
 
 // In place: Count frames become Count floats (the mix) packed at the start of the buffer.
 void StereoToMono(TStereoSample* Frames, int64_t Count) noexcept;

@@ -3,14 +3,16 @@
 #include <algorithm>
 #include <cmath>
 
-void TWavResample::Init() {
+void TWavResample::Init()
+{
     // Rates below 1 Hz would make the step zero, infinite or negative (and the output loop
     // endless); they count as 1 Hz.
     const int from = std::max(fromFrequency, 1), to = std::max(toFrequency, 1);
     step = double(from) / double(to);
     upsampling = to > from;
 
-    for (auto& h : history) h.fill(0.0);
+    for (auto& h : history)
+        h.fill(0.0);
     position = 0;
     phase = upsampling ? 0.0 : step;
     spline = TWavSpline();
@@ -21,7 +23,8 @@ void TWavResample::Init() {
     // filter itself.
     filters[0].reset();
     filters[1].reset();
-    if (!antiAlias) return;
+    if (!antiAlias)
+        return;
     const double rate = upsampling ? to : from;
     const double corner = upsampling ? from * 0.5 * cutoffFactor : to * 0.48 * cutoffFactor;
     auto make = [&](int order) {
@@ -39,51 +42,63 @@ void TWavResample::Init() {
         first.SetOrder(first.Order() - 2);
         first.Design();
     }
-    if (stereo) filters[1].emplace(make(first.Order()));
+    if (stereo)
+        filters[1].emplace(make(first.Order()));
 }
 
-const TIIRFilter* TWavResample::Filter(int Channel) const noexcept {
-    if (Channel < 0 || Channel > 1 || !filters[size_t(Channel)]) return nullptr;
+const TIIRFilter* TWavResample::Filter(int Channel) const noexcept
+{
+    if (Channel < 0 || Channel > 1 || !filters[size_t(Channel)])
+        return nullptr;
     return &*filters[size_t(Channel)];
 }
 
-double TWavResample::Interpolated(int channel) noexcept {
+double TWavResample::Interpolated(int channel) noexcept
+{
     // The ring entries from the position on are the 8th- to 3rd-newest samples; the output lies
     // between the 3rd and 4th of them.
     const std::array<double, 8>& h = history[size_t(channel)];
-    for (int i = 0; i < 6; ++i) spline.Y[size_t(i)] = h[size_t((position + i) & 7)];
+    for (int i = 0; i < 6; ++i)
+        spline.Y[size_t(i)] = h[size_t((position + i) & 7)];
     spline.Prepare();
     return spline.Interpolate(phase + 3);
 }
 
-double TWavResample::Dither() noexcept {
+double TWavResample::Dither() noexcept
+{
     const double r = double(random() - 1) / 2147483646.0;   // [0, 1)
     return (2 * r - 1) * ditherAmplitude;
 }
 
 template <int Channels, class TRead, class TWrite>
-int64_t TWavResample::Convert(int64_t count, int64_t capacity, TRead read, TWrite write, int64_t* used) noexcept {
+int64_t TWavResample::Convert(int64_t count, int64_t capacity, TRead read, TWrite write, int64_t* used) noexcept
+{
     int64_t i = 0, produced = 0;
     if (fromFrequency == toFrequency) {
         i = std::min(count, capacity);
         for (int64_t n = 0; n < i; ++n)
-            for (int c = 0; c < Channels; ++c) write(n, c, read(n, c));
+            for (int c = 0; c < Channels; ++c)
+                write(n, c, read(n, c));
         produced = i;
     } else if (upsampling) {
         for (; i < count; ++i) {
             // The outputs this frame brings, counted with the very steps of the loop below, must fit.
             const double start = phase - std::floor(phase);
             int64_t due = 0;
-            for (double p = start; p < 1; p += step) ++due;
-            if (due > capacity - produced) break;
+            for (double p = start; p < 1; p += step)
+                ++due;
+            if (due > capacity - produced)
+                break;
 
-            for (int c = 0; c < Channels; ++c) history[size_t(c)][size_t(position)] = read(i, c);
+            for (int c = 0; c < Channels; ++c)
+                history[size_t(c)][size_t(position)] = read(i, c);
             position = (position + 1) & 7;
             phase = start;
             while (phase < 1) {
                 for (int c = 0; c < Channels; ++c) {
                     double v = Interpolated(c);
-                    if (filters[size_t(c)]) v = filters[size_t(c)]->Process(v);
+                    if (filters[size_t(c)])
+                        v = filters[size_t(c)]->Process(v);
                     write(produced, c, float(v + Dither()));
                 }
                 phase += step;
@@ -93,39 +108,46 @@ int64_t TWavResample::Convert(int64_t count, int64_t capacity, TRead read, TWrit
     } else {
         for (; i < count; ++i) {
             // At most one output per input frame, and it is due exactly when phase - 1 < 1.
-            if (phase - 1 < 1 && produced >= capacity) break;
+            if (phase - 1 < 1 && produced >= capacity)
+                break;
             for (int c = 0; c < Channels; ++c) {
                 double s = read(i, c);
-                if (filters[size_t(c)]) s = filters[size_t(c)]->Process(s);
+                if (filters[size_t(c)])
+                    s = filters[size_t(c)]->Process(s);
                 history[size_t(c)][size_t(position)] = s;
             }
             position = (position + 1) & 7;
             phase -= 1;
             if (phase < 1) {
-                for (int c = 0; c < Channels; ++c) write(produced, c, float(Interpolated(c)));
+                for (int c = 0; c < Channels; ++c)
+                    write(produced, c, float(Interpolated(c)));
                 phase += step;
                 ++produced;
             }
         }
     }
-    if (used) *used = i;
+    if (used)
+        *used = i;
     return produced;
 }
 
 int64_t TWavResample::Process(std::span<const TStereoSample> Input, std::span<TStereoSample> Output,
-                              int64_t* InputUsed) noexcept {
+                              int64_t* InputUsed) noexcept
+{
     const int64_t count = int64_t(Input.size()), capacity = int64_t(Output.size());
     auto read = [&](int64_t n, int c) { return c == 0 ? Input[size_t(n)].Left : Input[size_t(n)].Right; };
     if (stereo) {
-        auto write = [&](int64_t n, int c, float v) { (c == 0 ? Output[size_t(n)].Left : Output[size_t(n)].Right) = v; };
+        auto write = [&](int64_t n, int c, float v) {
+            (c == 0 ? Output[size_t(n)].Left : Output[size_t(n)].Right) = v;
+        };
         return Convert<2>(count, capacity, read, write, InputUsed);
     }
     auto write = [&](int64_t n, int, float v) { Output[size_t(n)] = {v, v}; };
     return Convert<1>(count, capacity, read, write, InputUsed);
 }
 
-int64_t TWavResample::ProcessMono(std::span<const float> Input, std::span<float> Output,
-                                  int64_t* InputUsed) noexcept {
+int64_t TWavResample::ProcessMono(std::span<const float> Input, std::span<float> Output, int64_t* InputUsed) noexcept
+{
     return Convert<1>(
         int64_t(Input.size()), int64_t(Output.size()), [&](int64_t n, int) { return Input[size_t(n)]; },
         [&](int64_t n, int, float v) { Output[size_t(n)] = v; }, InputUsed);

@@ -38,8 +38,7 @@ public:
     int64_t Process(std::span<const TStereoSample> Input, std::span<TStereoSample> Output,
                     int64_t* InputUsed = nullptr) noexcept;
     // The same on one channel of floats (channel 0's history and filter).
-    int64_t ProcessMono(std::span<const float> Input, std::span<float> Output,
-                        int64_t* InputUsed = nullptr) noexcept;
+    int64_t ProcessMono(std::span<const float> Input, std::span<float> Output, int64_t* InputUsed = nullptr) noexcept;
 
     // The anti-alias filter of a channel; none without AntiAlias (or for the second of a mono one).
     const TIIRFilter* Filter(int Channel) const noexcept;

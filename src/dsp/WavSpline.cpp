@@ -8,7 +8,8 @@ struct TSweep {
     std::array<double, 6> d{};         // D(i) of the forward sweep
     std::array<double, 6> inverse{};   // 1 / p(i)
 };
-constexpr TSweep MakeSweep() {
+constexpr TSweep MakeSweep()
+{
     TSweep s;
     for (size_t i = 1; i <= 4; ++i) {
         const double p = s.d[i - 1] / 2 + 2;
@@ -19,18 +20,22 @@ constexpr TSweep MakeSweep() {
 }
 constexpr TSweep Sweep = MakeSweep();
 
-} // namespace
+}   // namespace
 
-void TWavSpline::Prepare() noexcept {
+void TWavSpline::Prepare() noexcept
+{
     // Positions 1 .. 6 at the indices 0 .. 5; U(1) = 0, D(1) = D(6) = 0 (natural ends).
     std::array<double, 6> u;
     u[0] = 0;
-    for (size_t i = 1; i <= 4; ++i) u[i] = (3 * (Y[i + 1] - 2 * Y[i] + Y[i - 1]) - u[i - 1] / 2) * Sweep.inverse[i];
+    for (size_t i = 1; i <= 4; ++i)
+        u[i] = (3 * (Y[i + 1] - 2 * Y[i] + Y[i - 1]) - u[i - 1] / 2) * Sweep.inverse[i];
     d[5] = 0;
-    for (size_t i = 5; i-- > 0;) d[i] = Sweep.d[i] * d[i + 1] + u[i];
+    for (size_t i = 5; i-- > 0;)
+        d[i] = Sweep.d[i] * d[i + 1] + u[i];
 }
 
-double TWavSpline::Interpolate(double x) const noexcept {
+double TWavSpline::Interpolate(double x) const noexcept
+{
     // The piece between positions k and k + 1; outside 1 .. 6 the first or last piece goes on
     // (reading no point that does not exist). NaN falls to the first piece and stays NaN.
     const int k = x >= 2 ? (x < 6 ? int(x) : 5) : 1;

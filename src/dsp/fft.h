@@ -15,8 +15,8 @@
 bool ComplexFft(int N, std::span<const float> RealIn, float Angle, std::span<const float> ImagIn,
                 std::span<float> RealOut, std::span<float> ImagOut, bool Scale);
 // ComplexFft with Angle = -2 pi.
-bool ComplexFftForward(int N, std::span<const float> RealIn, std::span<const float> ImagIn,
-                       std::span<float> RealOut, std::span<float> ImagOut, bool Scale);
+bool ComplexFftForward(int N, std::span<const float> RealIn, std::span<const float> ImagIn, std::span<float> RealOut,
+                       std::span<float> ImagOut, bool Scale);
 // In place on N complex points interleaved (re, im): X[k] = sum of x[n] e^(2 pi i Sign n k / N).
 bool ComplexFftRadix2(std::span<float> Data, int N, int Sign);
 // n reals (n >= 2). Sign +1: X[k] = sum of x[j] e^(2 pi i j k / n) packed in place as Data[0] = X[0],

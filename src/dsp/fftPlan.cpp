@@ -20,14 +20,21 @@ using V8 = float __attribute__((vector_size(32)));
 #define ARV_KERNEL [[gnu::always_inline]] inline
 #pragma GCC diagnostic ignored "-Wpsabi"
 
-template <class T> ARV_KERNEL T Load(const float* p) noexcept {
+template <class T>
+ARV_KERNEL T Load(const float* p) noexcept
+{
     T v;
     std::memcpy(&v, p, sizeof v);
     return v;
 }
-template <class T> ARV_KERNEL void Store(float* p, T v) noexcept { std::memcpy(p, &v, sizeof v); }
+template <class T>
+ARV_KERNEL void Store(float* p, T v) noexcept
+{
+    std::memcpy(p, &v, sizeof v);
+}
 
-template <class T> constexpr int Width = sizeof(T) / sizeof(float);
+template <class T>
+constexpr int Width = sizeof(T) / sizeof(float);
 
 // Arrays that run in parallel are set apart by a power of two plus one cache line, so that large
 // transforms do not pile every stream onto the same cache sets.
@@ -36,29 +43,34 @@ constexpr int Pad = 16;
 V4 Reversed(V4 v) noexcept { return __builtin_shufflevector(v, v, 3, 2, 1, 0); }
 
 // (re, im) pairs of four points from eight interleaved floats, and back.
-void Deinterleave(const float* p, V4& r, V4& i) noexcept {
+void Deinterleave(const float* p, V4& r, V4& i) noexcept
+{
     const V4 lo = Load<V4>(p), hi = Load<V4>(p + 4);
     r = __builtin_shufflevector(lo, hi, 0, 2, 4, 6);
     i = __builtin_shufflevector(lo, hi, 1, 3, 5, 7);
 }
-void Interleave(float* p, V4 r, V4 i) noexcept {
+void Interleave(float* p, V4 r, V4 i) noexcept
+{
     Store(p, __builtin_shufflevector(r, i, 0, 4, 1, 5));
     Store(p + 4, __builtin_shufflevector(r, i, 2, 6, 3, 7));
 }
 
 // The first radix-4 pass needs no twiddles: X0 = A+B+C+D, X2 = A+B-C-D, X1 = A-B-i(C-D), X3 = A-B+i(C-D).
-template <class T> struct TQuad {
+template <class T>
+struct TQuad {
     T r[4], i[4];
 };
 template <class T>
-TQuad<T> QuadButterfly(T ar, T ai, T br, T bi, T cr, T ci, T dr, T di) noexcept {
+TQuad<T> QuadButterfly(T ar, T ai, T br, T bi, T cr, T ci, T dr, T di) noexcept
+{
     const T s0r = ar + br, s0i = ai + bi, s1r = ar - br, s1i = ai - bi;
     const T s2r = cr + dr, s2i = ci + di, s3r = cr - dr, s3i = ci - di;
     return {{s0r + s2r, s1r + s3i, s0r - s2r, s1r - s3i}, {s0i + s2i, s1i - s3r, s0i - s2i, s1i + s3r}};
 }
 
 // Rows of four vectors become columns: lane t of every row, stored at Dest[t].
-void StoreTransposed(const V4 (&x)[4], float* const (&dest)[4]) noexcept {
+void StoreTransposed(const V4 (&x)[4], float* const (&dest)[4]) noexcept
+{
     const V4 t0 = __builtin_shufflevector(x[0], x[1], 0, 4, 1, 5);
     const V4 t1 = __builtin_shufflevector(x[0], x[1], 2, 6, 3, 7);
     const V4 t2 = __builtin_shufflevector(x[2], x[3], 0, 4, 1, 5);
@@ -69,22 +81,27 @@ void StoreTransposed(const V4 (&x)[4], float* const (&dest)[4]) noexcept {
     Store(dest[3], __builtin_shufflevector(t1, t3, 2, 3, 6, 7));
 }
 
-int Log2(int n) noexcept {
+int Log2(int n) noexcept
+{
     int l = 0;
-    while ((1 << l) < n) ++l;
+    while ((1 << l) < n)
+        ++l;
     return l;
 }
 
-int Reverse(int x, int bits) noexcept {
+int Reverse(int x, int bits) noexcept
+{
     int r = 0;
-    for (int b = 0; b < bits; ++b, x >>= 1) r = (r << 1) | (x & 1);
+    for (int b = 0; b < bits; ++b, x >>= 1)
+        r = (r << 1) | (x & 1);
     return r;
 }
 
 // Combines four blocks of H points into one of 4H: A, B, C, D are the transforms of the samples
 // 4n, 4n+2, 4n+1 and 4n+3 of the block. tw: w^j, w^2j, w^3j (re rows, then im rows), w = e^(-2 pi i / 4H).
 template <class T>
-ARV_KERNEL void Radix4Pass(float* re, float* im, int m, int h, const float* tw) noexcept {
+ARV_KERNEL void Radix4Pass(float* re, float* im, int m, int h, const float* tw) noexcept
+{
     const int row = h + Pad;
     const float* w1r = tw;
     const float* w1i = tw + row;
@@ -129,7 +146,9 @@ ARV_KERNEL void Radix4Pass(float* re, float* im, int m, int h, const float* tw) 
 }
 
 // The last pass of an odd power of two: two blocks of H points into one of 2H = the whole size.
-template <class T> ARV_KERNEL void Radix2Pass(float* re, float* im, int h, const float* tw) noexcept {
+template <class T>
+ARV_KERNEL void Radix2Pass(float* re, float* im, int h, const float* tw) noexcept
+{
     const float* wr = tw;
     const float* wi = tw + h + Pad;
     for (int j = 0; j < h; j += Width<T>) {
@@ -147,7 +166,8 @@ template <class T> ARV_KERNEL void Radix2Pass(float* re, float* im, int h, const
 // The passes after the first: radix-4 from blocks of 4 on, then radix-2 for an odd power of two.
 // Wide vectors serve where a block is at least that wide.
 template <class TWide>
-ARV_KERNEL void AllPasses(float* re, float* im, int m, const float* tw4, const float* tw2) noexcept {
+ARV_KERNEL void AllPasses(float* re, float* im, int m, const float* tw4, const float* tw2) noexcept
+{
     int h = m >= 4 ? 4 : 1;
     for (; 4 * h <= m; h *= 4) {
         if (h >= Width<TWide>)
@@ -166,26 +186,30 @@ ARV_KERNEL void AllPasses(float* re, float* im, int m, const float* tw4, const f
     }
 }
 
-void PassesPortable(float* re, float* im, int m, const float* tw4, const float* tw2) noexcept {
+void PassesPortable(float* re, float* im, int m, const float* tw4, const float* tw2) noexcept
+{
     AllPasses<V4>(re, im, m, tw4, tw2);
 }
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 // Eight floats a step where the processor has AVX2, chosen once per plan.
-[[gnu::target("avx2")]] void PassesAvx2(float* re, float* im, int m, const float* tw4, const float* tw2) noexcept {
+[[gnu::target("avx2")]] void PassesAvx2(float* re, float* im, int m, const float* tw4, const float* tw2) noexcept
+{
     AllPasses<V8>(re, im, m, tw4, tw2);
 }
 bool HaveAvx2() noexcept { return __builtin_cpu_supports("avx2"); }
 #else
-void PassesAvx2(float* re, float* im, int m, const float* tw4, const float* tw2) noexcept {
+void PassesAvx2(float* re, float* im, int m, const float* tw4, const float* tw2) noexcept
+{
     AllPasses<V4>(re, im, m, tw4, tw2);
 }
 bool HaveAvx2() noexcept { return false; }
 #endif
 
-} // namespace
+}   // namespace
 
-TFftPlan::TFftPlan(int Points) : points(Points < 1 ? 1 : Points) {
+TFftPlan::TFftPlan(int Points) : points(Points < 1 ? 1 : Points)
+{
     const int m = points;
     work.assign(size_t(2 * m + Pad), 0.0f);
     re = work.data();
@@ -196,7 +220,8 @@ TFftPlan::TFftPlan(int Points) : points(Points < 1 ? 1 : Points) {
     if (m >= 4) {
         quadTarget.resize(size_t(m / 4));
         const int bits = Log2(m) - 2;
-        for (int q = 0; q < m / 4; ++q) quadTarget[size_t(q)] = Reverse(q, bits);
+        for (int q = 0; q < m / 4; ++q)
+            quadTarget[size_t(q)] = Reverse(q, bits);
     }
 
     int h = m >= 4 ? 4 : 1;
@@ -237,7 +262,8 @@ TFftPlan::TFftPlan(int Points) : points(Points < 1 ? 1 : Points) {
     wide = HaveAvx2();
 }
 
-void TFftPlan::Run(const float* Source, int Sign) noexcept {
+void TFftPlan::Run(const float* Source, int Sign) noexcept
+{
     const int m = points;
     // Sign +1 runs the e^(-i...) core on the swapped parts: real parts are read from the odd
     // places and imaginary parts from the even ones.
@@ -251,9 +277,9 @@ void TFftPlan::Run(const float* Source, int Sign) noexcept {
     } else if (m < 16) {
         for (int q = 0; q < m / 4; ++q) {
             const float* a = Source + 2 * q;
-            const float* b = a + m;          // q + m/2
-            const float* c = a + m / 2;      // q + m/4
-            const float* d = a + 3 * m / 2;  // q + 3m/4
+            const float* b = a + m;           // q + m/2
+            const float* c = a + m / 2;       // q + m/4
+            const float* d = a + 3 * m / 2;   // q + 3m/4
             const TQuad<float> x = QuadButterfly(a[ro], a[io], b[ro], b[io], c[ro], c[io], d[ro], d[io]);
             const int g = 4 * quadTarget[size_t(q)];
             for (int t = 0; t < 4; ++t) {
@@ -269,8 +295,8 @@ void TFftPlan::Run(const float* Source, int Sign) noexcept {
             Deinterleave(Source + 2 * q + m, br, bi);
             Deinterleave(Source + 2 * q + m / 2, cr, ci);
             Deinterleave(Source + 2 * q + 3 * m / 2, dr, di);
-            const TQuad<V4> x = swapped ? QuadButterfly(ai, ar, bi, br, ci, cr, di, dr)
-                                        : QuadButterfly(ar, ai, br, bi, cr, ci, dr, di);
+            const TQuad<V4> x =
+                swapped ? QuadButterfly(ai, ar, bi, br, ci, cr, di, dr) : QuadButterfly(ar, ai, br, bi, cr, ci, dr, di);
             const int32_t* g = quadTarget.data() + q;
             float* const rd[4] = {re + 4 * g[0], re + 4 * g[1], re + 4 * g[2], re + 4 * g[3]};
             float* const id[4] = {im + 4 * g[0], im + 4 * g[1], im + 4 * g[2], im + 4 * g[3]};
@@ -281,16 +307,19 @@ void TFftPlan::Run(const float* Source, int Sign) noexcept {
     Passes();
 }
 
-void TFftPlan::Passes() noexcept {
+void TFftPlan::Passes() noexcept
+{
     (wide ? PassesAvx2 : PassesPortable)(re, im, points, twiddles4.data(), twiddles2.data());
 }
 
-void TFftPlan::Complex(float* Data, int Sign) noexcept {
+void TFftPlan::Complex(float* Data, int Sign) noexcept
+{
     Run(Data, Sign);
     const float* r = ResultRe().data();
     const float* i = ResultIm().data();
     int k = 0;
-    for (; k + 4 <= points; k += 4) Interleave(Data + 2 * k, Load<V4>(r + k), Load<V4>(i + k));
+    for (; k + 4 <= points; k += 4)
+        Interleave(Data + 2 * k, Load<V4>(r + k), Load<V4>(i + k));
     for (; k < points; ++k) {
         Data[2 * k] = r[k];
         Data[2 * k + 1] = i[k];
@@ -302,10 +331,13 @@ namespace {
 // The real transform's split of z (the n reals as n/2 complex points) into the spectra E of the
 // even and O of the odd samples, X[k] = E[k] + e^(2 pi i k / n) O[k], for the pairs k, m - k.
 // One body for four pairs in vectors (m - k descending in the lanes) and for single pairs.
-template <class T> struct TPair {
+template <class T>
+struct TPair {
     T kr, ki, jr, ji;
 };
-template <class T> TPair<T> SplitPair(T zkr, T zki, T zjr, T zji, T c, T s) noexcept {
+template <class T>
+TPair<T> SplitPair(T zkr, T zki, T zjr, T zji, T c, T s) noexcept
+{
     const T half = T{} + 0.5f;
     const T er = half * (zkr + zjr), ei = half * (zki - zji);
     const T orr = half * (zki + zji), oi = half * (zjr - zkr);
@@ -313,7 +345,9 @@ template <class T> TPair<T> SplitPair(T zkr, T zki, T zjr, T zji, T c, T s) noex
     return {er + tr, ei + ti, er - tr, ti - ei};
 }
 // The inverse: z[k] and z[m - k] from X[k] and X[m - k].
-template <class T> TPair<T> JoinPair(T p, T q, T r, T t, T c, T s) noexcept {
+template <class T>
+TPair<T> JoinPair(T p, T q, T r, T t, T c, T s) noexcept
+{
     const T half = T{} + 0.5f;
     const T er = half * (p + r), ei = half * (q - t);
     const T dr = half * (p - r), di = half * (q + t);
@@ -321,9 +355,10 @@ template <class T> TPair<T> JoinPair(T p, T q, T r, T t, T c, T s) noexcept {
     return {er - oi, ei + orr, er + oi, orr - ei};
 }
 
-} // namespace
+}   // namespace
 
-void TFftPlan::Real(float* Data, int Sign) noexcept {
+void TFftPlan::Real(float* Data, int Sign) noexcept
+{
     const int m = points;
     const int halfCount = m / 2 + 1;
     const float* cs = realTwiddles.data();
@@ -377,7 +412,8 @@ void TFftPlan::Real(float* Data, int Sign) noexcept {
     }
 }
 
-void TFftPlan::Cosine(float* Data, int Sign) noexcept {
+void TFftPlan::Cosine(float* Data, int Sign) noexcept
+{
     // Through a real transform of the reordered input (even samples forward, odd ones backward).
     const int n = 2 * points;
     const int half = points;

@@ -30,15 +30,15 @@ private:
     void Passes() noexcept;
 
     int points = 0;
-    bool swapped = false;                  // the last Run kept re and im in each other's arrays
-    bool wide = false;                     // the passes may use eight-float vectors
-    std::vector<float> work;               // split real and imaginary parts, one block
+    bool swapped = false;      // the last Run kept re and im in each other's arrays
+    bool wide = false;         // the passes may use eight-float vectors
+    std::vector<float> work;   // split real and imaginary parts, one block
     float* re = nullptr;
     float* im = nullptr;
-    std::vector<int32_t> quadTarget;       // first pass: where each group of four goes
-    std::vector<float> twiddles4;          // per radix-4 pass: w1, w2, w3 (re then im) per index
-    std::vector<float> twiddles2;          // the final radix-2 pass: re then im
-    std::vector<float> realTwiddles;       // e^(-i pi k / Points): cos then sin, k < Points / 2 + 1
-    std::vector<float> cosineTwiddles;     // e^(-i pi k / (4 Points)): cos then sin, k <= Points
-    std::vector<float> scratch;            // 2 * Points values for the cosine transform
+    std::vector<int32_t> quadTarget;     // first pass: where each group of four goes
+    std::vector<float> twiddles4;        // per radix-4 pass: w1, w2, w3 (re then im) per index
+    std::vector<float> twiddles2;        // the final radix-2 pass: re then im
+    std::vector<float> realTwiddles;     // e^(-i pi k / Points): cos then sin, k < Points / 2 + 1
+    std::vector<float> cosineTwiddles;   // e^(-i pi k / (4 Points)): cos then sin, k <= Points
+    std::vector<float> scratch;          // 2 * Points values for the cosine transform
 };

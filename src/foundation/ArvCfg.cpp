@@ -25,7 +25,8 @@ const char* const ProductFolder = "aurivestra/";
 
 std::string LowerAscii(std::string s)
 {
-    std::transform(s.begin(), s.end(), s.begin(), [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
     return s;
 }
 
@@ -51,8 +52,8 @@ std::optional<std::string> UserDatabaseHome()
     std::vector<char> buffer(16384);
     passwd entry{};
     passwd* found = nullptr;
-    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found
-        || !found->pw_dir || found->pw_dir[0] != '/')
+    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found || !found->pw_dir ||
+        found->pw_dir[0] != '/')
         return std::nullopt;
     return std::string(found->pw_dir);
 }
@@ -71,10 +72,7 @@ std::optional<std::string> BelowHome(const char* sub)
     return std::nullopt;
 }
 
-std::optional<std::string> UserHome()
-{
-    return OrElse(AbsoluteEnv("HOME"), UserDatabaseHome);
-}
+std::optional<std::string> UserHome() { return OrElse(AbsoluteEnv("HOME"), UserDatabaseHome); }
 
 // The XDG documents folder (user-dirs.dirs, else ~/Documents), which Qt finds below HOME;
 // without HOME the user's own folder stands in.
@@ -145,7 +143,7 @@ TCfgState& State()
     return state;
 }
 
-} // namespace
+}   // namespace
 
 TArvCfgPaths::TArvCfgPaths(const std::string& programFile)
 {
@@ -158,15 +156,9 @@ TArvCfgPaths::TArvCfgPaths(const std::string& programFile)
     CreateFolder(localDataFolder);
 }
 
-std::string TArvCfgPaths::ConfigFileName() const
-{
-    return configFolder + ChangeFileExt(programName, ".ini");
-}
+std::string TArvCfgPaths::ConfigFileName() const { return configFolder + ChangeFileExt(programName, ".ini"); }
 
-std::string TArvCfgPaths::SongListFileName() const
-{
-    return configFolder + ChangeFileExt(programName, ".lst");
-}
+std::string TArvCfgPaths::SongListFileName() const { return configFolder + ChangeFileExt(programName, ".lst"); }
 
 std::string TArvCfgPaths::PluginConfigFileName(const std::string& pluginFile, const std::string& extension) const
 {
@@ -251,10 +243,7 @@ void SetEditorZoomDivisor(int divisor) { State().editorZoomDivisor = divisor; }
 
 int DefaultTempFileLimit() { return State().defaultTempFileLimit; }
 
-int TempFileLimitForMemory(uint64_t totalPhysBytes)
-{
-    return totalPhysBytes / 1048576 > 3950 ? 1536 : 1024;
-}
+int TempFileLimitForMemory(uint64_t totalPhysBytes) { return totalPhysBytes / 1048576 > 3950 ? 1536 : 1024; }
 
 const std::string& ProductName()
 {

@@ -42,9 +42,9 @@ std::string SongListFileName();
 std::string PluginConfigFileName(const std::string& pluginFile, const std::string& extension);
 
 enum class TSpecialFolder {
-    Config,     // $XDG_CONFIG_HOME, else ~/.config
-    LocalData,  // $XDG_DATA_HOME, else ~/.local/share
-    Documents,  // the XDG documents folder below $HOME; without $HOME the user's own folder
+    Config,      // $XDG_CONFIG_HOME, else ~/.config
+    LocalData,   // $XDG_DATA_HOME, else ~/.local/share
+    Documents,   // the XDG documents folder below $HOME; without $HOME the user's own folder
 };
 // The folder with "aurivestra/" appended. A folder the environment cannot give is replaced
 // by the documents folder, and without that the result is the relative "aurivestra/".

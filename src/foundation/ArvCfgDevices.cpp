@@ -16,10 +16,7 @@
 
 namespace {
 
-TSoundDirection DirectionOf(bool recording)
-{
-    return recording ? TSoundDirection::Capture : TSoundDirection::Playback;
-}
+TSoundDirection DirectionOf(bool recording) { return recording ? TSoundDirection::Capture : TSoundDirection::Playback; }
 
 bool SameNameIgnoringCase(const std::string& a, const std::string& b)
 {
@@ -136,17 +133,11 @@ TServerList& Servers()
     return list;
 }
 
-} // namespace
+}   // namespace
 
-std::string GetPlaybackDeviceName(int index, int mode)
-{
-    return DeviceName(index, mode, false);
-}
+std::string GetPlaybackDeviceName(int index, int mode) { return DeviceName(index, mode, false); }
 
-std::string GetRecordDeviceName(int index, int mode)
-{
-    return DeviceName(index, mode, true);
-}
+std::string GetRecordDeviceName(int index, int mode) { return DeviceName(index, mode, true); }
 
 void ListAudioDevices(int mode, std::vector<std::string>* recordingNames, std::vector<std::string>* playbackNames,
                       int* recordingCount, int* playbackCount)
@@ -171,15 +162,9 @@ void ListAudioDevices(int mode, std::vector<std::string>* recordingNames, std::v
     fill(false, playbackNames, playbackCount);
 }
 
-int FindPlaybackDevice(const std::string& name, int mode)
-{
-    return FindDevice(name, mode, false);
-}
+int FindPlaybackDevice(const std::string& name, int mode) { return FindDevice(name, mode, false); }
 
-int FindRecordDevice(const std::string& name, int mode)
-{
-    return FindDevice(name, mode, true);
-}
+int FindRecordDevice(const std::string& name, int mode) { return FindDevice(name, mode, true); }
 
 int FindMixerDevice(const std::string& name)
 {

@@ -43,7 +43,7 @@ TLowLatencyServerLister SetLowLatencyServerLister(TLowLatencyServerLister lister
 // What the full settings reader and writer remember between runs: the driver mode of the
 // last device listing with its counts, and the tool-window mode of the last full read or write.
 struct TDeviceListCache {
-    bool Listed = false;            // no device listing since start-up
+    bool Listed = false;   // no device listing since start-up
     int DriverMode = 0;
     int PlaybackCount = 0;
     int RecordCount = 0;

@@ -27,10 +27,7 @@ bool WriteSettings(TWrite write)
     return WriteIni(ConfigFileName(), write);
 }
 
-TIniFile Settings()
-{
-    return TIniFile(ConfigFileName());
-}
+TIniFile Settings() { return TIniFile(ConfigFileName()); }
 
 bool FileExists(const std::string& name)
 {
@@ -45,10 +42,7 @@ std::string FolderOf(const std::string& fileName)
     return slash == std::string::npos ? std::string() : fileName.substr(0, slash + 1);
 }
 
-std::string FileNameOf(const std::string& fileName)
-{
-    return fileName.substr(FolderOf(fileName).size());
-}
+std::string FileNameOf(const std::string& fileName) { return fileName.substr(FolderOf(fileName).size()); }
 
 const char* const FileHistory = "FileHistory";
 const char* const PathHistory = "PathHistory";
@@ -112,7 +106,7 @@ bool SetDevice(TCfg& cfg, int TCfg::*field, const char* section, int index, std:
 
 std::string PlacementKey(size_t index) { return ZeroPad(int64_t(index), 2); }
 
-} // namespace
+}   // namespace
 
 int ReadAudioDriverMode() { return Settings().ReadInteger("Audio", "DriverMode", 0); }
 int ReadCDBurnType() { return Settings().ReadInteger("CDBurn", "Typ", 0); }
@@ -229,7 +223,8 @@ bool WriteIntToFile(const std::string& fileName, const std::string& section, con
     return WriteIni(fileName, [&](TCustomIniFile& ini) { ini.WriteInteger(section, key, value); });
 }
 
-bool ReadBoolFromFile(const std::string& fileName, const std::string& section, const std::string& key, bool defaultValue)
+bool ReadBoolFromFile(const std::string& fileName, const std::string& section, const std::string& key,
+                      bool defaultValue)
 {
     return TIniFile(fileName).ReadBool(section, key, defaultValue);
 }

@@ -13,7 +13,7 @@
 // Writers marked "guarded" write nothing and change nothing in help-only mode; the others
 // write in any mode.
 
-int ReadAudioDriverMode();          // as stored, not checked
+int ReadAudioDriverMode();   // as stored, not checked
 int ReadCDBurnType();
 // The tool-window mode of the last full read or write; the first call before any full read
 // reads the settings.
@@ -23,7 +23,7 @@ int ReadDefaultBits();
 bool ReadExtensibleFormat();
 // The playback device as the full read finds it (by name first).
 int ReadPlaybackDevice();
-std::string ReadRecorderFileName();  // "Recorder" when empty or missing
+std::string ReadRecorderFileName();   // "Recorder" when empty or missing
 bool WriteRecorderFileName(const std::string& name);
 bool ReadMDIChildMaximized();
 bool WriteMDIChildMaximized(bool value);
@@ -37,22 +37,23 @@ std::string ReadLastRadioURL();
 bool WriteLastRadioURL(const std::string& url);
 
 // Setters that change the caller's record and write the same keys at once.
-bool SetStartupWarning(TCfg& cfg, bool value);                    // guarded
+bool SetStartupWarning(TCfg& cfg, bool value);   // guarded
 bool SetTransposerSettings(TCfg& cfg, int mode, int quality);
 bool SetFilterWindowsVisible(TCfg& cfg, bool value);
-bool SetPlaybackDevice(TCfg& cfg, int index);                     // guarded; with the device's name
-bool SetRecorderDevice(TCfg& cfg, int index);                     // guarded; with the device's name
-bool SetMainControlPanelAlignTop(TCfg& cfg, bool value);          // guarded
-bool SetOpenDialogAutoPlay(TCfg& cfg, bool value);                // guarded
+bool SetPlaybackDevice(TCfg& cfg, int index);              // guarded; with the device's name
+bool SetRecorderDevice(TCfg& cfg, int index);              // guarded; with the device's name
+bool SetMainControlPanelAlignTop(TCfg& cfg, bool value);   // guarded
+bool SetOpenDialogAutoPlay(TCfg& cfg, bool value);         // guarded
 
 // Keys of any ini file.
 int ReadIntFromFile(const std::string& fileName, const std::string& section, const std::string& key, int defaultValue);
 bool WriteIntToFile(const std::string& fileName, const std::string& section, const std::string& key, int value);
-bool ReadBoolFromFile(const std::string& fileName, const std::string& section, const std::string& key, bool defaultValue);
+bool ReadBoolFromFile(const std::string& fileName, const std::string& section, const std::string& key,
+                      bool defaultValue);
 bool WriteBoolToFile(const std::string& fileName, const std::string& section, const std::string& key, bool value);
 TCfgRect ReadRectFromFile(const std::string& fileName, const std::string& section, const std::string& key);
 bool WriteRectToFile(const std::string& fileName, const std::string& section, const std::string& key,
-                     const TCfgRect& rect);                        // guarded
+                     const TCfgRect& rect);   // guarded
 
 // The editor windows open at the last close. Left 99999 marks a maximised editor and -99999
 // a minimised one; such an item keeps no other measure.

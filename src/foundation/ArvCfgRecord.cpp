@@ -195,12 +195,8 @@ struct TRectField {
     TCfgRect TCfg::*Member;
 };
 const std::initializer_list<TRectField> Rectangles = {
-    {"Position", &TCfg::Position},
-    {"MainPanel", &TCfg::MainPanel},
-    {"ControlPanel", &TCfg::ControlPanel},
-    {"OptionsPanel", &TCfg::OptionsPanel},
-    {"ExtraPanel", &TCfg::ExtraPanel},
-    {"LEDPanel", &TCfg::LEDPanel},
+    {"Position", &TCfg::Position},         {"MainPanel", &TCfg::MainPanel},   {"ControlPanel", &TCfg::ControlPanel},
+    {"OptionsPanel", &TCfg::OptionsPanel}, {"ExtraPanel", &TCfg::ExtraPanel}, {"LEDPanel", &TCfg::LEDPanel},
     {"PlayPosPanel", &TCfg::PlayPosPanel},
 };
 
@@ -322,12 +318,9 @@ std::string AbsoluteEnv(const char* name)
     return value && value[0] == '/' ? AddTrailingBackslash(value) : std::string();
 }
 
-} // namespace
+}   // namespace
 
-void LoadConfig(TCfg& cfg)
-{
-    ReadConfig(TIniFile(ConfigFileName()), cfg);
-}
+void LoadConfig(TCfg& cfg) { ReadConfig(TIniFile(ConfigFileName()), cfg); }
 
 bool SaveConfig(const TCfg& cfg)
 {
@@ -364,8 +357,8 @@ void ReadConfig(const TCustomIniReader& ini, TCfg& cfg)
     cfg.PathLoad = ReadFolder(ini, "Load", "");
     cfg.PathSave = ReadFolder(ini, "Save", "");
     cfg.PathRecorder = ReadFolder(ini, "Recorder", cfg.PathSave);
-    const std::string temp = ini.ValueExists("Path", "Temp") && ini.ValueExists("Path", "Peak") ? std::string()
-                                                                                                : DefaultTempFolder();
+    const std::string temp =
+        ini.ValueExists("Path", "Temp") && ini.ValueExists("Path", "Peak") ? std::string() : DefaultTempFolder();
     cfg.PathTemp = ReadFolder(ini, "Temp", temp);
     cfg.PathPeak = ReadFolder(ini, "Peak", temp);
 
@@ -469,8 +462,8 @@ TCfgRect ReadRect(const TCustomIniReader& ini, const std::string& section, const
         rect = TCfgRect{(*v)[0], (*v)[1], (*v)[2], (*v)[3]};
     if (int64_t(rect.Right) < int64_t(rect.Left) + 20 || int64_t(rect.Bottom) < int64_t(rect.Top) + 20)
         rect = TCfgRect{};
-    const TWorkAreaSize area = ScreenWorkArea().value_or(
-        TWorkAreaSize{std::numeric_limits<int>::max(), std::numeric_limits<int>::max()});
+    const TWorkAreaSize area =
+        ScreenWorkArea().value_or(TWorkAreaSize{std::numeric_limits<int>::max(), std::numeric_limits<int>::max()});
     return ClampRectToArea(rect, area.Width, area.Height);
 }
 
@@ -531,15 +524,9 @@ TCfgMP3Extern ReadMP3ExternCfg(const TCustomIniReader& ini)
     return cfg;
 }
 
-void WriteMP3ExternCfg(TCustomIniFile& ini, const TCfgMP3Extern& cfg)
-{
-    WriteFields(ini, cfg, MP3ExternValues);
-}
+void WriteMP3ExternCfg(TCustomIniFile& ini, const TCfgMP3Extern& cfg) { WriteFields(ini, cfg, MP3ExternValues); }
 
-void SetMP3ExternDefaults(TCfgMP3Extern& cfg)
-{
-    cfg = TCfgMP3Extern();
-}
+void SetMP3ExternDefaults(TCfgMP3Extern& cfg) { cfg = TCfgMP3Extern(); }
 
 std::string DefaultNewFileName(int number)
 {

@@ -25,12 +25,12 @@ struct TCfgMP3Encoder {
     int kbps = 192;
     bool CRC = false;
     bool VBR = false;
-    int VBRQuality = 4;         // 1 .. 9
+    int VBRQuality = 4;   // 1 .. 9
     int VBRMaxkbps = 320;
     bool JointStereo = false;
     bool AutoFrequency = true;
     int ResampleFrequency = 44100;
-    uint8_t Quality = 2;        // 0 .. 3
+    uint8_t Quality = 2;   // 0 .. 3
     bool operator==(const TCfgMP3Encoder&) const = default;
 };
 
@@ -65,7 +65,7 @@ struct TCfg {
     bool WarnHighCpuConsumption = true, WarnMultipleInstance = true;
     bool AutoOpenEditor = true, NewOpenEditor = true;
     bool WindowsWriteCache = false;
-    int TempFiles = 2;          // 0 memory, 1 temporary files, 2 by TempFileLimit
+    int TempFiles = 2;                            // 0 memory, 1 temporary files, 2 by TempFileLimit
     int TempFileLimit = DefaultTempFileLimit();   // MB
     bool AutoCloseCommandLine = false;
     int PeakFiles = 25;
@@ -102,7 +102,7 @@ struct TCfg {
     int TimeGrid = 75;
     bool TimeGridQuery = true;
     int VolumeLevelRange = 40, VolumeLevelLEDSize = 2;
-    uint8_t DriverMode = 0;     // TWavIOFactoryType
+    uint8_t DriverMode = 0;   // TWavIOFactoryType
     // [Mixer]
     int MixerDevice = 0, MixerLine = -1, MixerRecorderDevice = 0, MixerRecorderLine = -1;
     // [CDBurn]

@@ -7,10 +7,7 @@ namespace {
 std::atomic<const TCfgWindowSystem*> installed{nullptr};
 }
 
-void SetCfgWindowSystem(const TCfgWindowSystem* system)
-{
-    installed = system;
-}
+void SetCfgWindowSystem(const TCfgWindowSystem* system) { installed = system; }
 
 bool AskWarningYesNo(const std::string& caption, const std::string& message)
 {

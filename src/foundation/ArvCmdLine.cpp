@@ -6,27 +6,20 @@
 
 namespace {
 
-char UpperAscii(char c)
-{
-    return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
-}
+char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
 
-bool IsBlankOrControl(char c)
-{
-    return static_cast<unsigned char>(c) <= 32;
-}
+bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= 32; }
 
 // "/" introduces a switch as well, but on this system it also begins every absolute path:
 // only a "/" followed by a plain word of letters and digits, as all switches are, is one.
 bool IsSlashSwitch(const std::string& arg)
 {
-    return arg.size() > 1 && arg[0] == '/'
-           && std::all_of(arg.begin() + 1, arg.end(), [](char c) {
-                  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-              });
+    return arg.size() > 1 && arg[0] == '/' && std::all_of(arg.begin() + 1, arg.end(), [](char c) {
+               return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+           });
 }
 
-} // namespace
+}   // namespace
 
 std::vector<std::string>& CmdLineSwitches()
 {
@@ -43,9 +36,8 @@ std::vector<std::string>& CmdLineFiles()
 bool HasCmdLineSwitch(std::string_view sw)
 {
     const auto sameText = [sw](const std::string& entry) {
-        return entry.size() == sw.size()
-               && std::equal(entry.begin(), entry.end(), sw.begin(),
-                             [](char a, char b) { return UpperAscii(a) == UpperAscii(b); });
+        return entry.size() == sw.size() && std::equal(entry.begin(), entry.end(), sw.begin(),
+                                                       [](char a, char b) { return UpperAscii(a) == UpperAscii(b); });
     };
     const auto& switches = CmdLineSwitches();
     return std::any_of(switches.begin(), switches.end(), sameText);
@@ -79,18 +71,12 @@ void ParseCommandLine(int argc, const char* const* argv)
     ParseCommandLine(arguments);
 }
 
-int32_t ParseRemoteNumber(std::string_view text)
-{
-    return TextToInt(text).value_or(RemoteNoValue);
-}
+int32_t ParseRemoteNumber(std::string_view text) { return TextToInt(text).value_or(RemoteNoValue); }
 
-int32_t ParseRemoteTime(std::string_view text)
-{
-    return ParseTimeText(text, true).value_or(RemoteNoValue);
-}
+int32_t ParseRemoteTime(std::string_view text) { return ParseTimeText(text, true).value_or(RemoteNoValue); }
 
-void ParseRemoteCommand(std::string_view command, TArvRemoteStruct& remote,
-                        const TRemoteTimeConverter& toFrames, const TRemoteDebugBox& debugBox)
+void ParseRemoteCommand(std::string_view command, TArvRemoteStruct& remote, const TRemoteTimeConverter& toFrames,
+                        const TRemoteDebugBox& debugBox)
 {
     remote = {};
     const std::string_view text = command.substr(0, command.find('\0'));

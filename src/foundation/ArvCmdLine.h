@@ -20,20 +20,20 @@ void ParseCommandLine(int argc, const char* const* argv);
 // A remote command: entry 0 is the command word, entries 1..9 its arguments.
 struct TArvRemoteEntry {
     std::string Text;
-    int32_t Value = 0;      // RemoteNoValue when the text is neither a number nor a time
+    int32_t Value = 0;   // RemoteNoValue when the text is neither a number nor a time
 };
 struct TArvRemoteStruct {
     std::array<TArvRemoteEntry, 10> Entry;
-    int32_t Count = 0;      // arguments after the command word, 0..10 (10: more than ten tokens)
+    int32_t Count = 0;   // arguments after the command word, 0..10 (10: more than ten tokens)
 };
 constexpr int32_t RemoteNoValue = 2147483647;
 
-using TRemoteTimeConverter = std::function<int(int)>;      // milliseconds to a frame index
+using TRemoteTimeConverter = std::function<int(int)>;   // milliseconds to a frame index
 using TRemoteDebugBox = std::function<void(const std::string& caption, const std::string& text)>;
 
 // Splits one remote-control line. Times are passed through toFrames. A command word
 // beginning with "@" loses it and the entries are shown through debugBox.
-void ParseRemoteCommand(std::string_view command, TArvRemoteStruct& remote,
-                        const TRemoteTimeConverter& toFrames, const TRemoteDebugBox& debugBox = {});
+void ParseRemoteCommand(std::string_view command, TArvRemoteStruct& remote, const TRemoteTimeConverter& toFrames,
+                        const TRemoteDebugBox& debugBox = {});
 int32_t ParseRemoteNumber(std::string_view text);   // RemoteNoValue when no integer
 int32_t ParseRemoteTime(std::string_view text);     // "m:ss" or "m:ss.mmm" in ms, else RemoteNoValue

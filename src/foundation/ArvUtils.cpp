@@ -7,15 +7,9 @@
 #include <mutex>
 #include <thread>
 
-int VersionNumber(int major, int minor)
-{
-    return major * 100 + minor;
-}
+int VersionNumber(int major, int minor) { return major * 100 + minor; }
 
-std::string VersionText(int major, int minor)
-{
-    return std::to_string(major) + "." + ZeroPad(minor, 2);
-}
+std::string VersionText(int major, int minor) { return std::to_string(major) + "." + ZeroPad(minor, 2); }
 
 std::string VersionSuffix(int release, int build)
 {
@@ -33,20 +27,11 @@ std::string VersionSuffix(int release, int build)
     return s + "  ( build " + std::to_string(build) + " )";
 }
 
-int GetVersionNumber()
-{
-    return VersionNumber(ARV_VERSION_MAJOR, ARV_VERSION_MINOR);
-}
+int GetVersionNumber() { return VersionNumber(ARV_VERSION_MAJOR, ARV_VERSION_MINOR); }
 
-std::string GetVersionText()
-{
-    return VersionText(ARV_VERSION_MAJOR, ARV_VERSION_MINOR);
-}
+std::string GetVersionText() { return VersionText(ARV_VERSION_MAJOR, ARV_VERSION_MINOR); }
 
-std::string GetVersionSuffix()
-{
-    return VersionSuffix(ARV_VERSION_RELEASE, ARV_VERSION_BUILD);
-}
+std::string GetVersionSuffix() { return VersionSuffix(ARV_VERSION_RELEASE, ARV_VERSION_BUILD); }
 
 void ProcessMessagesSleep(uint16_t ms)
 {
@@ -153,20 +138,11 @@ std::string ZeroPad(int64_t value, int width)
     return s;
 }
 
-std::string FormatMinSec(int64_t ms)
-{
-    return ZeroPad(ms / 60000, 2) + ":" + ZeroPad(ms % 60000 / 1000, 2);
-}
+std::string FormatMinSec(int64_t ms) { return ZeroPad(ms / 60000, 2) + ":" + ZeroPad(ms % 60000 / 1000, 2); }
 
-std::string FormatMinSecMs(int64_t ms)
-{
-    return FormatMinSec(ms) + "." + ZeroPad(ms % 1000, 3);
-}
+std::string FormatMinSecMs(int64_t ms) { return FormatMinSec(ms) + "." + ZeroPad(ms % 1000, 3); }
 
-std::string FormatHourMinSec(int64_t ms)
-{
-    return ZeroPad(ms / 3600000, 2) + ":" + FormatMinSec(ms % 3600000);
-}
+std::string FormatHourMinSec(int64_t ms) { return ZeroPad(ms / 3600000, 2) + ":" + FormatMinSec(ms % 3600000); }
 
 std::string FormatTimeOfDay(const QTime& time)
 {
@@ -205,12 +181,6 @@ std::optional<int32_t> ParseTimeText(std::string_view text, bool allowMs)
     return int32_t(ms);
 }
 
-int32_t ParseMinSec(std::string_view text)
-{
-    return ParseTimeText(text, false).value_or(-1);
-}
+int32_t ParseMinSec(std::string_view text) { return ParseTimeText(text, false).value_or(-1); }
 
-int32_t ParseMinSecMs(std::string_view text)
-{
-    return ParseTimeText(text, true).value_or(-1);
-}
+int32_t ParseMinSecMs(std::string_view text) { return ParseTimeText(text, true).value_or(-1); }

@@ -11,9 +11,9 @@
 #include <string_view>
 
 // Version of this build: major.minor, service-pack release and build number.
-int GetVersionNumber();             // major * 100 + minor
-std::string GetVersionText();       // "6.70", "6.05"
-std::string GetVersionSuffix();     // "SP2  Beta  ( build 703 )"
+int GetVersionNumber();           // major * 100 + minor
+std::string GetVersionText();     // "6.70", "6.05"
+std::string GetVersionSuffix();   // "SP2  Beta  ( build 703 )"
 int VersionNumber(int major, int minor);
 std::string VersionText(int major, int minor);
 std::string VersionSuffix(int release, int build);
@@ -25,8 +25,8 @@ void ProcessMessagesSleep(uint16_t ms);
 // measured in periods of periodMs and sleeping at most maxSleepMs at once.
 class TCpuThrottle {
 public:
-    using TClock = std::function<int64_t()>;        // milliseconds, monotonic
-    using TSleep = std::function<void(int64_t)>;    // sleeps the milliseconds given
+    using TClock = std::function<int64_t()>;       // milliseconds, monotonic
+    using TSleep = std::function<void(int64_t)>;   // sleeps the milliseconds given
     TCpuThrottle(TClock clock, TSleep sleep);
     void Throttle(int periodMs, int maxSleepMs, int percent);
 
@@ -47,11 +47,11 @@ int HashText(std::string_view text);
 std::string ZeroPad(int64_t value, int width);
 
 // Time texts; ms >= 0.
-std::string FormatMinSecMs(int64_t ms);     // "75:00.250"
-std::string FormatMinSec(int64_t ms);       // "02:03"
-std::string FormatHourMinSec(int64_t ms);   // "01:02:03"
-std::string FormatTimeOfDay(const QTime& time);  // "13:05:09"; empty for an invalid time
-QTime MsToDateTime(int64_t ms);             // invalid from 24 hours on
+std::string FormatMinSecMs(int64_t ms);           // "75:00.250"
+std::string FormatMinSec(int64_t ms);             // "02:03"
+std::string FormatHourMinSec(int64_t ms);         // "01:02:03"
+std::string FormatTimeOfDay(const QTime& time);   // "13:05:09"; empty for an invalid time
+QTime MsToDateTime(int64_t ms);                   // invalid from 24 hours on
 // "M:SS" or, with ms allowed, "M:SS.mmm" where mmm counts milliseconds ("1:02.5" is 62005).
 std::optional<int32_t> ParseTimeText(std::string_view text, bool allowMs);
 int32_t ParseMinSec(std::string_view text);     // -1 when invalid

@@ -44,7 +44,7 @@ bool ReplaceFile(const std::string& fileName, const std::string& text)
     return file.commit();
 }
 
-} // namespace
+}   // namespace
 
 TCacheIniFile::TCacheIniFile(const std::string& fileName, int autoFlushInterval)
     : TCustomIniFile(fileName), reader(fileName), autoFlushInterval(autoFlushInterval)
@@ -145,10 +145,7 @@ void TCacheIniFile::EraseSection(const std::string& section)
         pending.push_back({TKind::ErasedSection, s, {}, {}, sectionKey, {}});
 }
 
-bool TCacheIniFile::UpdateFile()
-{
-    return Flush();
-}
+bool TCacheIniFile::UpdateFile() { return Flush(); }
 
 bool TCacheIniFile::Flush() const
 {
@@ -158,9 +155,15 @@ bool TCacheIniFile::Flush() const
     TIniContents contents = reader.Contents();
     for (const TPending& p : pending) {
         switch (p.Kind) {
-        case TKind::Value: contents.SetValue(p.Section, p.Ident, p.Value); break;
-        case TKind::DeletedKey: contents.DeleteKey(p.Section, p.Ident); break;
-        case TKind::ErasedSection: contents.EraseSection(p.Section); break;
+        case TKind::Value:
+            contents.SetValue(p.Section, p.Ident, p.Value);
+            break;
+        case TKind::DeletedKey:
+            contents.DeleteKey(p.Section, p.Ident);
+            break;
+        case TKind::ErasedSection:
+            contents.EraseSection(p.Section);
+            break;
         }
     }
     if (!ReplaceFile(FileName(), IniText(contents)))

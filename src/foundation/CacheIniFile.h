@@ -30,8 +30,7 @@ public:
     std::vector<std::string> ReadSections() const override;
     std::vector<std::string> ReadSectionValues(const std::string& section) const override;
 
-    void WriteString(const std::string& section, const std::string& ident,
-                     const std::string& value) override;
+    void WriteString(const std::string& section, const std::string& ident, const std::string& value) override;
     void DeleteKey(const std::string& section, const std::string& ident) override;
     void EraseSection(const std::string& section) override;
     // Writes the pending changes into the file, replacing it in one step. On failure the
@@ -44,9 +43,9 @@ private:
     enum class TKind : std::uint8_t { Value = 0, DeletedKey = 1, ErasedSection = 2 };
     struct TPending {
         TKind Kind;
-        std::string Section, Ident; // trimmed; Ident empty for an erased section
-        std::string Value;          // the written value
-        std::string SectionKey, IdentKey; // their IniNameKey forms
+        std::string Section, Ident;         // trimmed; Ident empty for an erased section
+        std::string Value;                  // the written value
+        std::string SectionKey, IdentKey;   // their IniNameKey forms
     };
 
     bool Flush() const;
@@ -55,7 +54,7 @@ private:
     void RemovePending(const std::string& sectionKey, const std::string& identKey);
 
     // A flush from a listing changes nothing the object answers, so listings stay const.
-    mutable std::vector<TPending> pending; // oldest first, at most one entry per key
+    mutable std::vector<TPending> pending;   // oldest first, at most one entry per key
     TIniFile reader;
     int autoFlushInterval;
     std::unique_ptr<QTimer> flushTimer;

@@ -9,14 +9,12 @@
 namespace {
 // Windows-1252 0x80 .. 0x9F; the five unassigned codes keep their C1 control value.
 constexpr char32_t Cp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
-char32_t Cp1252ToUnicode(unsigned char c)
-{
-    return c >= 0x80 && c < 0xA0 ? Cp1252High[c - 0x80] : char32_t(c);
-}
+char32_t Cp1252ToUnicode(unsigned char c) { return c >= 0x80 && c < 0xA0 ? Cp1252High[c - 0x80] : char32_t(c); }
 
 std::u32string DecodeCp1252(std::string_view bytes)
 {
@@ -46,10 +44,7 @@ std::string EncodeUtf8(std::u32string_view s)
     return out;
 }
 
-bool IsDigit(char32_t c)
-{
-    return c >= U'0' && c <= U'9';
-}
+bool IsDigit(char32_t c) { return c >= U'0' && c <= U'9'; }
 
 // \n, \t and \NNN over the text as it was before any replacement; other backslashes stay.
 std::u32string ReplaceEscapes(const std::u32string& s)
@@ -92,10 +87,7 @@ std::string_view TrimBlanksAndTabs(std::string_view s)
     return s;
 }
 
-char AsciiLower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
-}
+char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
 
 std::string FoldCase(std::string_view s)
 {
@@ -133,11 +125,8 @@ private:
     size_t pos = 0;
 };
 
-std::string MissingText(const std::string& what)
-{
-    return "?(" + what + ")";
-}
-}
+std::string MissingText(const std::string& what) { return "?(" + what + ")"; }
+}   // namespace
 
 TTxtRsc::TTxtRsc(int language, const std::string& fileName)
 {
@@ -206,7 +195,8 @@ void TTxtRsc::Load()
             current.clear();
             continue;
         }
-        if (StartsWithNoCase(current, "#REM") && (current.size() == 4 || static_cast<unsigned char>(current[4]) <= ' ')) {
+        if (StartsWithNoCase(current, "#REM") &&
+            (current.size() == 4 || static_cast<unsigned char>(current[4]) <= ' ')) {
             readBlock([](const std::string&) {});
             continue;
         }

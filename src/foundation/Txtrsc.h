@@ -51,8 +51,8 @@ private:
         bool Untranslated = false;
     };
 
-    std::vector<std::string> keys;              // in file order, repeated keys included
-    std::vector<TTextObject> texts;             // one per key
+    std::vector<std::string> keys;                        // in file order, repeated keys included
+    std::vector<TTextObject> texts;                       // one per key
     std::unordered_map<std::string, size_t> firstIndex;   // folded key -> first position
     std::string version;
     int languageCount = 0;

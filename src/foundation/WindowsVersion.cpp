@@ -3,10 +3,7 @@
 #include <QString>
 #include <QSysInfo>
 
-int GetWindowsVersionIndex()
-{
-    return 13;
-}
+int GetWindowsVersionIndex() { return 13; }
 
 namespace {
 void DescribeWindowsVersion(TWindowsVersionInfo& info)
@@ -14,10 +11,10 @@ void DescribeWindowsVersion(TWindowsVersionInfo& info)
     info.ShortDescription = info.Name;
     if (!info.ServicePack.empty())
         info.ShortDescription += " " + info.ServicePack;
-    info.LongDescription = info.Name + " " + info.Edition + " " + info.ServicePack + " [ " + info.Version +
-                           " build " + info.Build + " ]";
+    info.LongDescription =
+        info.Name + " " + info.Edition + " " + info.ServicePack + " [ " + info.Version + " build " + info.Build + " ]";
 }
-}
+}   // namespace
 
 TWindowsVersionInfo GetWindowsVersionInfo()
 {

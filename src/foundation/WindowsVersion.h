@@ -8,12 +8,12 @@
 int GetWindowsVersionIndex();
 
 struct TWindowsVersionInfo {
-    std::string Name;              // the system's product name
+    std::string Name;   // the system's product name
     std::string Edition;
     std::string ServicePack;
-    std::string LongDescription;   // name edition service pack [ version build build ]
-    std::string ShortDescription;  // name, and the service pack when there is one
-    std::string Build;             // the kernel release
-    std::string Version;           // the product version
+    std::string LongDescription;    // name edition service pack [ version build build ]
+    std::string ShortDescription;   // name, and the service pack when there is one
+    std::string Build;              // the kernel release
+    std::string Version;            // the product version
 };
 TWindowsVersionInfo GetWindowsVersionInfo();

@@ -17,9 +17,20 @@ extern "C" {
 namespace {
 
 uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-uint32_t Le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
-void PutLe16(std::vector<uint8_t>& v, uint16_t x) { v.push_back(uint8_t(x)); v.push_back(uint8_t(x >> 8)); }
-void PutLe32(std::vector<uint8_t>& v, uint32_t x) { PutLe16(v, uint16_t(x)); PutLe16(v, uint16_t(x >> 16)); }
+uint32_t Le32(const uint8_t* p)
+{
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+void PutLe16(std::vector<uint8_t>& v, uint16_t x)
+{
+    v.push_back(uint8_t(x));
+    v.push_back(uint8_t(x >> 8));
+}
+void PutLe32(std::vector<uint8_t>& v, uint32_t x)
+{
+    PutLe16(v, uint16_t(x));
+    PutLe16(v, uint16_t(x >> 16));
+}
 
 // The codecs of compressed WAVE data this program reads and writes.
 struct TCodecEntry {
@@ -76,9 +87,15 @@ std::string AvErrorText(int err)
     return lastLibraryError.empty() ? std::string(text) : std::string(text) + " (" + lastLibraryError + ")";
 }
 
-struct TContextFree { void operator()(AVCodecContext* c) const noexcept { avcodec_free_context(&c); } };
-struct TFrameFree { void operator()(AVFrame* f) const noexcept { av_frame_free(&f); } };
-struct TPacketFree { void operator()(AVPacket* p) const noexcept { av_packet_free(&p); } };
+struct TContextFree {
+    void operator()(AVCodecContext* c) const noexcept { avcodec_free_context(&c); }
+};
+struct TFrameFree {
+    void operator()(AVFrame* f) const noexcept { av_frame_free(&f); }
+};
+struct TPacketFree {
+    void operator()(AVPacket* p) const noexcept { av_packet_free(&p); }
+};
 using TContext = std::unique_ptr<AVCodecContext, TContextFree>;
 using TFrame = std::unique_ptr<AVFrame, TFrameFree>;
 using TPacket = std::unique_ptr<AVPacket, TPacketFree>;
@@ -97,19 +114,27 @@ void AppendInterleaved(const AVFrame& f, int channels, std::vector<int16_t>& pcm
             const int index = planar ? i : i * channels + c;
             int16_t v = 0;
             switch (av_get_packed_sample_fmt(fmt)) {
-            case AV_SAMPLE_FMT_S16: v = reinterpret_cast<const int16_t*>(plane)[index]; break;
-            case AV_SAMPLE_FMT_S32: v = int16_t(reinterpret_cast<const int32_t*>(plane)[index] >> 16); break;
-            case AV_SAMPLE_FMT_FLT:
-                v = int16_t(std::clamp(std::lrint(reinterpret_cast<const float*>(plane)[index] * 32768.0f), -32768L, 32767L));
+            case AV_SAMPLE_FMT_S16:
+                v = reinterpret_cast<const int16_t*>(plane)[index];
                 break;
-            case AV_SAMPLE_FMT_U8: v = int16_t((plane[index] - 128) << 8); break;
-            default: break;
+            case AV_SAMPLE_FMT_S32:
+                v = int16_t(reinterpret_cast<const int32_t*>(plane)[index] >> 16);
+                break;
+            case AV_SAMPLE_FMT_FLT:
+                v = int16_t(
+                    std::clamp(std::lrint(reinterpret_cast<const float*>(plane)[index] * 32768.0f), -32768L, 32767L));
+                break;
+            case AV_SAMPLE_FMT_U8:
+                v = int16_t((plane[index] - 128) << 8);
+                break;
+            default:
+                break;
             }
             *out++ = v;
         }
 }
 
-} // namespace
+}   // namespace
 
 std::string AudioFormatName(const TWaveFormat& f)
 {
@@ -120,14 +145,14 @@ std::string AudioFormatName(const TWaveFormat& f)
         return s;
     };
     return grouped(f.SamplesPerSec) + " Hz, " + std::to_string(f.BitsPerSample) + " Bit, " +
-           (f.Channels == 1 ? "Mono" : "Stereo") + ", " +
-           std::to_string((f.AvgBytesPerSec + 512) / 1024) + " kB/s";
+           (f.Channels == 1 ? "Mono" : "Stereo") + ", " + std::to_string((f.AvgBytesPerSec + 512) / 1024) + " kB/s";
 }
 
 uint16_t ExtensibleSubFormat(const TWaveFormat& Format)
 {
     // Every sub-format GUID shares this tail behind its tag.
-    static constexpr uint8_t Tail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+    static constexpr uint8_t Tail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
+                                         0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
     if (Format.FormatTag != WaveFormatExtensible || Format.Extra.size() < 22 ||
         std::memcmp(Format.Extra.data() + 8, Tail, sizeof Tail) != 0)
         return 0;
@@ -205,8 +230,8 @@ std::vector<TAudioCodecInfo> ListAudioCodecs()
         const AVCodecDescriptor* d = avcodec_descriptor_get(e.Id);
         info.Name = d && d->long_name ? d->long_name : (d ? d->name : "");
         info.Details = std::string("Format tag ") + std::to_string(e.Tag) + "; " +
-                       (encoder ? "reads and writes" : "reads only") + " through the " +
-                       LIBAVCODEC_IDENT + " codec library";
+                       (encoder ? "reads and writes" : "reads only") + " through the " + LIBAVCODEC_IDENT +
+                       " codec library";
         if (encoder)
             for (uint32_t rate : Rates)
                 for (uint16_t channels = 1; channels <= 2; ++channels) {
@@ -312,8 +337,8 @@ std::unique_ptr<TAudioDecoder> TAudioDecoder::Open(const TWaveFormat& Source, st
         Why = "no codec for format tag " + std::to_string(Source.FormatTag);
         return nullptr;
     }
-    if (Source.Channels < 1 || Source.Channels > 8 || Source.SamplesPerSec < 1 ||
-        Source.SamplesPerSec > 768000 || Source.BlockAlign < 1) {
+    if (Source.Channels < 1 || Source.Channels > 8 || Source.SamplesPerSec < 1 || Source.SamplesPerSec > 768000 ||
+        Source.BlockAlign < 1) {
         Why = "impossible format fields (channels, rate or block size)";
         return nullptr;
     }
@@ -428,9 +453,11 @@ std::unique_ptr<TAudioEncoder> TAudioEncoder::Open(const TWaveFormat& Target, st
     } else {
         f.BlockAlign = uint16_t(c.block_align > 0 ? c.block_align : entry->FixedBlockBytes);
         f.BitsPerSample = uint16_t(c.bits_per_coded_sample);
-        f.AvgBytesPerSec = uint32_t((uint64_t(f.SamplesPerSec) * f.BlockAlign + h->FramesPerBlock / 2) / uint64_t(h->FramesPerBlock));
+        f.AvgBytesPerSec =
+            uint32_t((uint64_t(f.SamplesPerSec) * f.BlockAlign + h->FramesPerBlock / 2) / uint64_t(h->FramesPerBlock));
         if (c.extradata_size > 0 && Target.FormatTag != WaveFormatImaAdpcm && Target.FormatTag != WaveFormatGsm610) {
-            f.Extra.assign(c.extradata, c.extradata + std::min<size_t>(size_t(c.extradata_size), TWaveFormat::MaxExtraBytes));
+            f.Extra.assign(c.extradata,
+                           c.extradata + std::min<size_t>(size_t(c.extradata_size), TWaveFormat::MaxExtraBytes));
         } else {
             f.Extra.clear();
             PutLe16(f.Extra, uint16_t(h->FramesPerBlock));   // frames per block

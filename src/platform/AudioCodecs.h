@@ -50,14 +50,14 @@ inline constexpr uint16_t WaveFormatExtensible = 0xFFFE;
 // One format a codec writes, with the name the save dialog lists it under.
 struct TAudioCodecFormat {
     TWaveFormat Format;
-    std::string Name;             // for example "8,000 Hz, 4 Bit, Mono, 4 kB/s"
+    std::string Name;   // for example "8,000 Hz, 4 Bit, Mono, 4 kB/s"
 };
 
 // One codec: its tag, names and the formats its encoder writes (in rate, then channel order).
 struct TAudioCodecInfo {
     uint16_t FormatTag = 0;
-    std::string Name;             // the codec's long name
-    std::string Details;          // a line about the implementation
+    std::string Name;      // the codec's long name
+    std::string Details;   // a line about the implementation
     bool CanDecode = false;
     bool CanEncode = false;
     std::vector<TAudioCodecFormat> Formats;

@@ -26,10 +26,7 @@ std::string_view Trim(std::string_view text)
     return text.substr(first, text.find_last_not_of(Blanks) - first + 1);
 }
 
-bool IsBlank(char c)
-{
-    return Blanks.find(c) != std::string_view::npos;
-}
+bool IsBlank(char c) { return Blanks.find(c) != std::string_view::npos; }
 
 // Closes a file descriptor on every path out.
 struct TFd {
@@ -41,7 +38,7 @@ struct TFd {
     }
 };
 
-} // namespace
+}   // namespace
 
 std::string IniNameKey(std::string_view name)
 {
@@ -62,19 +59,30 @@ std::string IniNameKey(std::string_view name)
 std::string EncodeIniValue(std::string_view value)
 {
     const bool quoted = value.size() >= 2 && value.front() == '"' && value.back() == '"';
-    const bool needsQuotes = quoted || value.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos
-                             || (!value.empty() && (IsBlank(value.front()) || IsBlank(value.back())));
+    const bool needsQuotes = quoted || value.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos ||
+                             (!value.empty() && (IsBlank(value.front()) || IsBlank(value.back())));
     if (!needsQuotes)
         return std::string(value);
     std::string text = "\"";
     for (const char c : value) {
         switch (c) {
-        case '\\': text += "\\\\"; break;
-        case '\r': text += "\\r"; break;
-        case '\n': text += "\\n"; break;
-        case '\0': text += "\\0"; break;
-        case '"': text += "\\\""; break;
-        default: text += c;
+        case '\\':
+            text += "\\\\";
+            break;
+        case '\r':
+            text += "\\r";
+            break;
+        case '\n':
+            text += "\\n";
+            break;
+        case '\0':
+            text += "\\0";
+            break;
+        case '"':
+            text += "\\\"";
+            break;
+        default:
+            text += c;
         }
     }
     return text + '"';
@@ -110,8 +118,8 @@ bool IniSectionNameFits(std::string_view section)
 
 bool IniIdentFits(std::string_view ident)
 {
-    return !ident.starts_with('[') && !ident.starts_with(';')
-           && ident.find_first_of(std::string_view("\r\n\0=", 4)) == std::string_view::npos;
+    return !ident.starts_with('[') && !ident.starts_with(';') &&
+           ident.find_first_of(std::string_view("\r\n\0=", 4)) == std::string_view::npos;
 }
 
 const TIniValue* TIniSection::Find(std::string_view ident) const
@@ -246,10 +254,7 @@ bool TCustomIniReader::ValueExists(const std::string& section, const std::string
     return ReadString(section, ident, "?") != "?" || ReadString(section, ident, "_") != "_";
 }
 
-bool TCustomIniReader::SectionExists(const std::string& section) const
-{
-    return !ReadSection(section).empty();
-}
+bool TCustomIniReader::SectionExists(const std::string& section) const { return !ReadSection(section).empty(); }
 
 void TCustomIniFile::WriteInteger(const std::string& section, const std::string& ident, int value)
 {
@@ -263,14 +268,14 @@ void TCustomIniFile::WriteBool(const std::string& section, const std::string& id
 
 bool TIniFile::TFileStamp::operator==(const TFileStamp& other) const
 {
-    const auto same = [](const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; };
-    return Exists == other.Exists && Device == other.Device && Inode == other.Inode && Size == other.Size
-           && same(Modified, other.Modified) && same(Changed, other.Changed);
+    const auto same = [](const timespec& a, const timespec& b) {
+        return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+    };
+    return Exists == other.Exists && Device == other.Device && Inode == other.Inode && Size == other.Size &&
+           same(Modified, other.Modified) && same(Changed, other.Changed);
 }
 
-TIniFile::TIniFile(const std::string& fileName) : TCustomIniReader(fileName)
-{
-}
+TIniFile::TIniFile(const std::string& fileName) : TCustomIniReader(fileName) {}
 
 const TIniContents& TIniFile::Contents() const
 {

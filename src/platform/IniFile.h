@@ -36,13 +36,13 @@ struct TIniValue {
 class TIniSection {
 public:
     std::string Name;
-    std::vector<TIniValue> Values; // in file order
+    std::vector<TIniValue> Values;   // in file order
 
     const TIniValue* Find(std::string_view ident) const;
 
 private:
     friend class TIniContents;
-    std::unordered_map<std::string, std::size_t> index; // IniNameKey(ident) -> position
+    std::unordered_map<std::string, std::size_t> index;   // IniNameKey(ident) -> position
 };
 
 // The sections and values of one ini file, in file order, with case-insensitive lookup.
@@ -69,7 +69,7 @@ private:
     void RemoveSection(std::size_t position);
 
     std::vector<TIniSection> sections;
-    std::unordered_map<std::string, std::size_t> index; // IniNameKey(section) -> position
+    std::unordered_map<std::string, std::size_t> index;   // IniNameKey(section) -> position
 };
 
 // Reads settings from one ini file.
@@ -108,8 +108,7 @@ class TCustomIniFile : public TCustomIniReader {
 public:
     using TCustomIniReader::TCustomIniReader;
 
-    virtual void WriteString(const std::string& section, const std::string& ident,
-                             const std::string& value) = 0;
+    virtual void WriteString(const std::string& section, const std::string& ident, const std::string& value) = 0;
     virtual void DeleteKey(const std::string& section, const std::string& ident) = 0;
     virtual void EraseSection(const std::string& section) = 0;
     // Brings the file up to date; false when it could not be written.

@@ -104,15 +104,15 @@ std::vector<std::string> ServersWithSocket()
     std::error_code error;
     for (const fs::directory_entry& entry : fs::directory_iterator(ServerSocketFolder, error)) {
         const std::string file = entry.path().filename().string();
-        if (file.size() > prefix.size() + suffix.size() && file.starts_with(prefix) && file.ends_with(suffix)
-            && entry.is_socket(error))
+        if (file.size() > prefix.size() + suffix.size() && file.starts_with(prefix) && file.ends_with(suffix) &&
+            entry.is_socket(error))
             names.push_back(file.substr(prefix.size(), file.size() - prefix.size() - suffix.size()));
     }
     std::sort(names.begin(), names.end());
     return names;
 }
 
-} // namespace
+}   // namespace
 
 std::vector<std::string> ListLowLatencyServers(std::chrono::milliseconds timeout)
 {
@@ -132,8 +132,8 @@ std::vector<TSoundDevice> ListLowLatencyServerPorts(const std::string& server, T
                                                     std::chrono::milliseconds timeout)
 {
     // A playback port is one the program writes into: the server's physical inputs.
-    const unsigned long flags
-        = JackPortIsPhysical | (direction == TSoundDirection::Playback ? JackPortIsInput : JackPortIsOutput);
+    const unsigned long flags =
+        JackPortIsPhysical | (direction == TSoundDirection::Playback ? JackPortIsInput : JackPortIsOutput);
     std::vector<TSoundDevice> ports;
     if (const std::optional<TPortNames> names = AskServer(server, flags, timeout))
         for (const std::string& name : *names)

@@ -48,20 +48,20 @@ uint64_t AddressSpaceInUse()
     return pages * uint64_t(sysconf(_SC_PAGESIZE));
 }
 
-} // namespace
+}   // namespace
 
 bool GetMemoryStatusEx(TMemoryStatusEx& status)
 {
     status = {};
-    struct sysinfo info{};
+    struct sysinfo info {};
     if (sysinfo(&info) != 0)
         return false;
     const uint64_t unit = info.mem_unit ? info.mem_unit : 1;
     status.TotalPhys = uint64_t(info.totalram) * unit;
     // MemAvailable counts the page cache the kernel can give back; free RAM alone would make
     // a machine with a warm cache look full. Kernels without it get free + buffer memory.
-    status.AvailPhys = ProcKilobytes("/proc/meminfo", "MemAvailable")
-                           .value_or((uint64_t(info.freeram) + info.bufferram) * unit);
+    status.AvailPhys =
+        ProcKilobytes("/proc/meminfo", "MemAvailable").value_or((uint64_t(info.freeram) + info.bufferram) * unit);
     if (status.AvailPhys > status.TotalPhys)
         status.AvailPhys = status.TotalPhys;
     if (status.TotalPhys > 0)

@@ -49,7 +49,7 @@ int PickDestination(const std::vector<snd_mixer_elem_t*>& elements, std::initial
     return found == elements.end() ? -1 : int(found - elements.begin());
 }
 
-} // namespace
+}   // namespace
 
 struct TMixerDevice::THandle {
     struct TDeleter {
@@ -79,10 +79,7 @@ void TMixerDevice::SetDevNr(int number)
         devNr = number;
 }
 
-bool TMixerDevice::IsOpen() const
-{
-    return handle != nullptr;
-}
+bool TMixerDevice::IsOpen() const { return handle != nullptr; }
 
 bool TMixerDevice::OpenMixer()
 {

@@ -35,7 +35,7 @@ std::string OneLine(std::string text)
     return text;
 }
 
-} // namespace
+}   // namespace
 
 TPcmDeviceList ListPcmDevices(TSoundDirection direction)
 {

@@ -15,11 +15,20 @@ using TPcmPtr = std::unique_ptr<snd_pcm_t, TPcmClose>;
 bool SampleFormatOf(int bits, snd_pcm_format_t& format)
 {
     switch (bits) {
-    case 8: format = SND_PCM_FORMAT_U8; return true;
-    case 16: format = SND_PCM_FORMAT_S16_LE; return true;
-    case 24: format = SND_PCM_FORMAT_S24_3LE; return true;
-    case 32: format = SND_PCM_FORMAT_S32_LE; return true;
-    default: return false;
+    case 8:
+        format = SND_PCM_FORMAT_U8;
+        return true;
+    case 16:
+        format = SND_PCM_FORMAT_S16_LE;
+        return true;
+    case 24:
+        format = SND_PCM_FORMAT_S24_3LE;
+        return true;
+    case 32:
+        format = SND_PCM_FORMAT_S32_LE;
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -45,7 +54,7 @@ int SetSoftwareParams(snd_pcm_t* pcm)
     return snd_pcm_sw_params(pcm, sw);
 }
 
-} // namespace
+}   // namespace
 
 struct TPcmOutput::THandle {
     TPcmPtr pcm;
@@ -70,8 +79,7 @@ struct TPcmOutput::THandle {
     {
         snd_pcm_sframes_t delay = 0;
         const int err = snd_pcm_delay(pcm.get(), &delay);
-        return err == -EPIPE || snd_pcm_state(pcm.get()) == SND_PCM_STATE_XRUN
-               || (err == 0 && delay <= 0);
+        return err == -EPIPE || snd_pcm_state(pcm.get()) == SND_PCM_STATE_XRUN || (err == 0 && delay <= 0);
     }
 
     void UpdatePlayed()
@@ -114,8 +122,8 @@ TPcmOutput::~TPcmOutput() = default;
 TPcmOutput::TPcmOutput(TPcmOutput&&) noexcept = default;
 TPcmOutput& TPcmOutput::operator=(TPcmOutput&&) noexcept = default;
 
-std::unique_ptr<TPcmOutput> TPcmOutput::Open(const std::string& device, const TFormat& format,
-                                             int64_t ringFrames, TError& err, std::string& why)
+std::unique_ptr<TPcmOutput> TPcmOutput::Open(const std::string& device, const TFormat& format, int64_t ringFrames,
+                                             TError& err, std::string& why)
 {
     err = TError::None;
     why.clear();
@@ -126,8 +134,7 @@ std::unique_ptr<TPcmOutput> TPcmOutput::Open(const std::string& device, const TF
     };
 
     snd_pcm_format_t sampleFormat{};
-    if (!SampleFormatOf(format.Bits, sampleFormat) || format.Channels < 1 || format.Rate < 1
-        || ringFrames < 1)
+    if (!SampleFormatOf(format.Bits, sampleFormat) || format.Channels < 1 || format.Rate < 1 || ringFrames < 1)
         return fail(TError::FormatRefused, -EINVAL);
 
     snd_pcm_t* raw = nullptr;
@@ -141,10 +148,10 @@ std::unique_ptr<TPcmOutput> TPcmOutput::Open(const std::string& device, const TF
     if ((code = snd_pcm_hw_params_any(pcm.get(), hw)) < 0)
         return fail(TError::Io, code);
     snd_pcm_hw_params_set_rate_resample(pcm.get(), hw, 1);
-    if ((code = snd_pcm_hw_params_set_access(pcm.get(), hw, SND_PCM_ACCESS_RW_INTERLEAVED)) < 0
-        || (code = snd_pcm_hw_params_set_format(pcm.get(), hw, sampleFormat)) < 0
-        || (code = snd_pcm_hw_params_set_channels(pcm.get(), hw, unsigned(format.Channels))) < 0
-        || (code = snd_pcm_hw_params_set_rate(pcm.get(), hw, unsigned(format.Rate), 0)) < 0)
+    if ((code = snd_pcm_hw_params_set_access(pcm.get(), hw, SND_PCM_ACCESS_RW_INTERLEAVED)) < 0 ||
+        (code = snd_pcm_hw_params_set_format(pcm.get(), hw, sampleFormat)) < 0 ||
+        (code = snd_pcm_hw_params_set_channels(pcm.get(), hw, unsigned(format.Channels))) < 0 ||
+        (code = snd_pcm_hw_params_set_rate(pcm.get(), hw, unsigned(format.Rate), 0)) < 0)
         return fail(TError::FormatRefused, code);
     snd_pcm_uframes_t bufferFrames = snd_pcm_uframes_t(ringFrames);
     if ((code = snd_pcm_hw_params_set_buffer_size_near(pcm.get(), hw, &bufferFrames)) < 0)
@@ -170,7 +177,7 @@ int64_t TPcmOutput::RingFrames() const { return h->ringFrames; }
 int64_t TPcmOutput::FreeFrames()
 {
     if (h->begun && h->RanDry())
-        return h->ringFrames;             // Write starts afresh with an empty ring
+        return h->ringFrames;   // Write starts afresh with an empty ring
     const snd_pcm_sframes_t avail = snd_pcm_avail(h->pcm.get());
     return avail < 0 ? 0 : std::min<int64_t>(avail, h->ringFrames);
 }

@@ -21,27 +21,27 @@ public:
     // Opens the named device (a PCM name such as "default") for the format, asking for a ring of
     // ringFrames frames; null with err and why (the library's own text) set when it fails.
     // Playback does not begin before Begin, and when the data runs out the device plays silence.
-    static std::unique_ptr<TPcmOutput> Open(const std::string& device, const TFormat& format,
-                                            int64_t ringFrames, TError& err, std::string& why);
-    ~TPcmOutput();                        // stops at once and closes the device
+    static std::unique_ptr<TPcmOutput> Open(const std::string& device, const TFormat& format, int64_t ringFrames,
+                                            TError& err, std::string& why);
+    ~TPcmOutput();   // stops at once and closes the device
     TPcmOutput(TPcmOutput&&) noexcept;
     TPcmOutput& operator=(TPcmOutput&&) noexcept;
     TPcmOutput(const TPcmOutput&) = delete;
     TPcmOutput& operator=(const TPcmOutput&) = delete;
 
-    int64_t RingFrames() const;           // the ring the device granted
-    int64_t FreeFrames();                 // frames that Write takes now
+    int64_t RingFrames() const;   // the ring the device granted
+    int64_t FreeFrames();         // frames that Write takes now
     // Queues up to count frames without blocking; returns the frames taken (0 when the ring is
     // full or the device failed; then LastError tells why).
     int64_t Write(const void* frames, int64_t count);
-    bool Begin();                         // begins playing what is queued
-    void Discard();                       // stops at once, drops the queue, counters back to 0
+    bool Begin();     // begins playing what is queued
+    void Discard();   // stops at once, drops the queue, counters back to 0
 
     // Counters since the last Discard, in frames, 64-bit so that they neither wrap nor stop.
     // Data written after the device ran dry plays at once; the silence it played in between
     // counts as written, so the counters stay one timeline.
     int64_t WrittenFrames() const;
-    int64_t PlayedFrames();               // from the device's own position; 0 before Begin
+    int64_t PlayedFrames();   // from the device's own position; 0 before Begin
     bool Begun() const;
 
     TError LastError() const;

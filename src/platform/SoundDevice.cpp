@@ -14,12 +14,11 @@ namespace {
 std::string FoldCase(const std::string& s)
 {
     std::string folded = s;
-    std::transform(folded.begin(), folded.end(), folded.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
+    std::transform(folded.begin(), folded.end(), folded.begin(), [](unsigned char c) { return char(std::tolower(c)); });
     return folded;
 }
 
-} // namespace
+}   // namespace
 
 void MakeDeviceNamesUnique(std::vector<TSoundDevice>& devices)
 {

@@ -42,9 +42,10 @@ public:
         if (!context || pa_context_connect(context.get(), nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
             return;
         ready = RunUntil([this] {
-            const pa_context_state_t s = pa_context_get_state(context.get());
-            return s == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(s);
-        }) && pa_context_get_state(context.get()) == PA_CONTEXT_READY;
+                    const pa_context_state_t s = pa_context_get_state(context.get());
+                    return s == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(s);
+                }) &&
+                pa_context_get_state(context.get()) == PA_CONTEXT_READY;
     }
 
     bool Ready() const { return ready; }
@@ -56,8 +57,8 @@ public:
         const std::unique_ptr<pa_operation, TOperationDeleter> op(raw);
         if (!op)
             return false;
-        return RunUntil([&] { return pa_operation_get_state(op.get()) != PA_OPERATION_RUNNING; })
-            && pa_operation_get_state(op.get()) == PA_OPERATION_DONE;
+        return RunUntil([&] { return pa_operation_get_state(op.get()) != PA_OPERATION_RUNNING; }) &&
+               pa_operation_get_state(op.get()) == PA_OPERATION_DONE;
     }
 
 private:
@@ -66,8 +67,8 @@ private:
     {
         while (!done()) {
             const auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - TClock::now());
-            if (left.count() <= 0 || pa_mainloop_prepare(loop.get(), int(left.count())) < 0
-                || pa_mainloop_poll(loop.get()) < 0 || pa_mainloop_dispatch(loop.get()) < 0)
+            if (left.count() <= 0 || pa_mainloop_prepare(loop.get(), int(left.count())) < 0 ||
+                pa_mainloop_poll(loop.get()) < 0 || pa_mainloop_dispatch(loop.get()) < 0)
                 return false;
         }
         return true;
@@ -108,12 +109,9 @@ void CollectDefault(pa_context*, const pa_server_info* info, void* user)
 
 std::atomic<bool> bound{false};
 
-} // namespace
+}   // namespace
 
-bool SoundServerAnswers(std::chrono::milliseconds timeout)
-{
-    return TServerConnection(timeout).Ready();
-}
+bool SoundServerAnswers(std::chrono::milliseconds timeout) { return TServerConnection(timeout).Ready(); }
 
 bool BindSoundServer()
 {
@@ -135,9 +133,9 @@ std::vector<TSoundDevice> ListSoundServerDevices(TSoundDirection direction, std:
         return {};
     const bool playback = direction == TSoundDirection::Playback;
     TListing listing;
-    pa_operation* request = playback
-        ? pa_context_get_sink_info_list(server.Context(), CollectDevice<pa_sink_info>, &listing)
-        : pa_context_get_source_info_list(server.Context(), CollectDevice<pa_source_info>, &listing);
+    pa_operation* request =
+        playback ? pa_context_get_sink_info_list(server.Context(), CollectDevice<pa_sink_info>, &listing)
+                 : pa_context_get_source_info_list(server.Context(), CollectDevice<pa_source_info>, &listing);
     if (!server.Await(request) || listing.failed)
         return {};
 

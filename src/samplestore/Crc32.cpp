@@ -18,7 +18,7 @@ constexpr std::array<uint32_t, 256> MakeTable()
 
 constexpr std::array<uint32_t, 256> Table = MakeTable();
 
-} // namespace
+}   // namespace
 
 void TCrc32::Update(const void* Data, size_t Count) noexcept
 {

@@ -19,11 +19,11 @@ public:
     TWavBase(const TWavBase&) = delete;
     TWavBase& operator=(const TWavBase&) = delete;
 
-    virtual int64_t GetFileSize() = 0;             // bytes
-    virtual int64_t GetPosition() = 0;             // frames
+    virtual int64_t GetFileSize() = 0;   // bytes
+    virtual int64_t GetPosition() = 0;   // frames
     virtual void SetPosition(int64_t Frame) = 0;
     virtual bool Open(const std::string& FileName) = 0;
-    virtual void Close();                          // frees the stream, empties FileName
+    virtual void Close();   // frees the stream, empties FileName
 
     bool IsOpen() const { return FStream != nullptr; }
     bool IsSaver() const { return FIsSaver; }
@@ -57,7 +57,7 @@ protected:
     std::string FFileName;
     bool FExtensible = false;
     bool FFloat = false;
-    int32_t FFormatType = 1; // 1 PCM, 3 IEEE float, 0xFFFE extensible, other WAVE or own codes
+    int32_t FFormatType = 1;   // 1 PCM, 3 IEEE float, 0xFFFE extensible, other WAVE or own codes
     int32_t FFrequency = 44100;
     bool FStereo = false;
     int32_t FBitsPerSample = 8;

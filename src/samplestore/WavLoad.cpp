@@ -5,7 +5,7 @@
 int64_t TWavLoad::GetFileSize()
 {
     if (FFileSizeCache == 0 && FStream) {
-        struct stat info{};
+        struct stat info {};
         if (::fstat(fileno(FStream.get()), &info) == 0)
             FFileSizeCache = info.st_size;
     }

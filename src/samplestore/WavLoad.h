@@ -15,7 +15,7 @@ public:
     virtual int64_t ReadSamples(TStereoSample* Buffer, int64_t Count) = 0;
     virtual void ReadSample(TStereoSample& Frame) = 0;
 
-    int64_t GetFileSize() override; // the stream size, read once
+    int64_t GetFileSize() override;   // the stream size, read once
     void Close() override;
 
     // Helpers for the loader families; offsets are relative to the audio data.

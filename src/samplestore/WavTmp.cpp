@@ -11,7 +11,7 @@ namespace {
 
 bool ValidBlock(int64_t Block) { return Block >= 0 && Block < WavTmpMaxBlocks; }
 
-} // namespace
+}   // namespace
 
 TWavTmp::TCallGuard::TCallGuard(TWavTmp& Store) : store(Store) { ++store.callDepth; }
 
@@ -65,7 +65,7 @@ void TWavTmp::Close()
     // up further error boxes for data that is being thrown away.
     if (aborted)
         cache->Reset(false);
-    cache->Close(); // writes modified buffers back, then gives all storage up
+    cache->Close();   // writes modified buffers back, then gives all storage up
     cache.reset();
     closing = false;
     loader = nullptr;

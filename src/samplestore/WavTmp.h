@@ -54,8 +54,8 @@ public:
 
     void SetOnWriteBlock(TWriteBlockEvent Event);
     TWavLoad* Loader() const { return loader; }
-    void SetLoader(TWavLoad* Loader);                 // borrowed; no loader detaches the source
-    void SetLoader(std::unique_ptr<TWavLoad> Loader); // owned
+    void SetLoader(TWavLoad* Loader);                   // borrowed; no loader detaches the source
+    void SetLoader(std::unique_ptr<TWavLoad> Loader);   // owned
     int Peaks() const { return peaks; }
     void SetPeaks(int Mode);
 
@@ -95,17 +95,20 @@ private:
 
     static constexpr uint64_t NoBlock = uint64_t(1) << 63;
 
-    bool OpenWith(const std::string& TempFileName, TWavLoad* Loader, std::unique_ptr<TWavLoad> Owned,
-                  bool WriteCache);
+    bool OpenWith(const std::string& TempFileName, TWavLoad* Loader, std::unique_ptr<TWavLoad> Owned, bool WriteCache);
     void AttachLoader(TWavLoad* Loader, std::unique_ptr<TWavLoad> Owned);
     TStereoSample GetFrameSlow(int64_t Index);
     void PutFrameSlow(int64_t Index, TStereoSample Frame);
     void RememberBlock(TWavTmpCacheBuffer& Buffer);
-    void ForgetBlock() { fastBlock = fastWriteBlock = NoBlock; fastFrames = nullptr; }
+    void ForgetBlock()
+    {
+        fastBlock = fastWriteBlock = NoBlock;
+        fastFrames = nullptr;
+    }
 
     // The block that the last frame access used, so sequential frames skip the cache lookup.
     uint64_t fastBlock = NoBlock;
-    uint64_t fastWriteBlock = NoBlock; // the same block when its buffer is already marked modified
+    uint64_t fastWriteBlock = NoBlock;   // the same block when its buffer is already marked modified
     TStereoSample* fastFrames = nullptr;
 
     bool opened = false;

@@ -259,10 +259,10 @@ bool TWavTmpCache::PeakMaxLevel(int64_t Start, int64_t Stop, std::array<float, 2
         // A block the peaks cannot answer for (no record yet, or changed in a buffer since its
         // record was made) is summarised now rather than left out.
         const TWavTmpCacheBuffer* cached = FindBlock(block);
-        const bool haveRecord = size_t(block) < peakList->size() && (*peakList)[block]
-                                && (*peakList)[block]->State != 0;
+        const bool haveRecord =
+            size_t(block) < peakList->size() && (*peakList)[block] && (*peakList)[block]->State != 0;
         if (!haveRecord && !cached && !fat.HoldsData(block))
-            continue; // silence: nothing to read
+            continue;   // silence: nothing to read
         if (!haveRecord || (cached && cached->Modified)) {
             bool ok = true;
             const TStereoSample* frames = BlockFrames(block, scratch, ok);
@@ -275,8 +275,8 @@ bool TWavTmpCache::PeakMaxLevel(int64_t Start, int64_t Stop, std::array<float, 2
         for (int channel = 0; channel < (peaksBothChannels ? 2 : 1); ++channel) {
             const TWavTmpPeakPair* pairs = channel == 0 ? record.Left : record.Right;
             auto take = [&](int index) {
-                largest[channel] = std::max({largest[channel], std::abs(int(pairs[index].Min)),
-                                             std::abs(int(pairs[index].Max))});
+                largest[channel] =
+                    std::max({largest[channel], std::abs(int(pairs[index].Min)), std::abs(int(pairs[index].Max))});
             };
             if (firstBlock == lastBlock) {
                 for (int k = firstPair; k <= lastPair; ++k)

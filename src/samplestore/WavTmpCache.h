@@ -43,13 +43,13 @@ public:
     void WriteBlockThrough(int32_t Block, const TStereoSample* Frames);
 
     int32_t NumBuffers() const { return numBuffers; }
-    void SetNumBuffers(int32_t Value); // only while closed; at least 1
+    void SetNumBuffers(int32_t Value);   // only while closed; at least 1
     TWavLoad* WavLoad() const { return fat.WavLoad(); }
     void SetWavLoad(TWavLoad* Loader);
     void SetOnWriteBlock(std::function<void(uint16_t, const TStereoSample*)> Event);
     void SetOnFatalErrorAbort(std::function<void()> Event);
 
-    int Peaks() const;        // 0 none, 1 first channel, 2 both
+    int Peaks() const;   // 0 none, 1 first channel, 2 both
     void SetPeaks(int Mode);
     const TWavTmpPeakList* PeakList() const { return peakList ? &*peakList : nullptr; }
     bool PeaksVerified() const { return peaksVerified; }
@@ -62,7 +62,7 @@ public:
     bool DeletePeakFile(const std::string& Folder, const std::string& Magic, int Slots, const std::string& SourceName);
 
     bool Opened() const { return opened; }
-    std::vector<int32_t> BufferBlocks() const; // least to most recently placed
+    std::vector<int32_t> BufferBlocks() const;   // least to most recently placed
     TWavTmpFAT& FAT() { return fat; }
     const TWavTmpFAT& FAT() const { return fat; }
 

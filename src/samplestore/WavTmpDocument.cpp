@@ -1,7 +1,7 @@
 #include "samplestore/WavTmpDocument.h"
 
-void InitWav(TWavTagKeeper* Owner, TWav& Wav, const std::string& FileName, int32_t Frequency,
-             int32_t BitsPerSample, bool Stereo, int32_t FileType, int32_t FileFormat, bool Clear)
+void InitWav(TWavTagKeeper* Owner, TWav& Wav, const std::string& FileName, int32_t Frequency, int32_t BitsPerSample,
+             bool Stereo, int32_t FileType, int32_t FileFormat, bool Clear)
 {
     if (Clear)
         Wav = TWav{};

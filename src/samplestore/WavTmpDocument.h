@@ -25,32 +25,32 @@ protected:
 struct TWav {
     bool Playing = false;
     bool Recording = false;
-    bool Modified = false;       // the samples changed since the last load or save
+    bool Modified = false;   // the samples changed since the last load or save
     std::unique_ptr<TWavTmp> Store;
     int32_t FileType = 0;
     int32_t FileFormat = 0;
     bool Float = false;
-    std::string FileName;        // empty for a new document
+    std::string FileName;   // empty for a new document
     int64_t FileSize = 0;
     bool Stereo = false;
     int32_t BitsPerSample = 0;
     int32_t Frequency = 0;
-    int64_t Position = 0;        // saved cursor or play position in frames
-    int64_t NumSamples = 0;      // length in frames
+    int64_t Position = 0;     // saved cursor or play position in frames
+    int64_t NumSamples = 0;   // length in frames
     std::shared_ptr<TMP3ID3v1> ID3v1;
     std::shared_ptr<TMP3ID3v2> ID3v2;
     bool HasTags = false;
     bool TagsModified = false;
-    int32_t Bitrate = 0;         // kbit/s of a compressed source
-    int32_t VbrMode = 0;         // 4 for a variable bit rate
-    TWavTagKeeper* Tags = nullptr; // set by InitWav; none: the record has no tag objects
+    int32_t Bitrate = 0;             // kbit/s of a compressed source
+    int32_t VbrMode = 0;             // 4 for a variable bit rate
+    TWavTagKeeper* Tags = nullptr;   // set by InitWav; none: the record has no tag objects
 
     bool NeedsSaving() const { return Modified || TagsModified; }
 };
 
 // With Clear the record starts from scratch with a new store and new tag objects; without it,
 // only what is missing is created.
-void InitWav(TWavTagKeeper* Owner, TWav& Wav, const std::string& FileName, int32_t Frequency,
-             int32_t BitsPerSample, bool Stereo, int32_t FileType, int32_t FileFormat, bool Clear);
+void InitWav(TWavTagKeeper* Owner, TWav& Wav, const std::string& FileName, int32_t Frequency, int32_t BitsPerSample,
+             bool Stereo, int32_t FileType, int32_t FileFormat, bool Clear);
 void ResetWav(TWav& Wav);
 void FreeWav(TWav& Wav);

@@ -84,7 +84,7 @@ bool TWavTmpFAT::LoadFromSource(int32_t Block, TStereoSample* Buffer)
     const int64_t first = int64_t(Block) * WavTmpBlockFrames;
     const auto readSource = [&] {
         const int64_t wanted = std::min<int64_t>(WavTmpBlockFrames, wavLoad->NumSamples() - first);
-        if (wanted <= 0) { // past the end of the file: silence, no error
+        if (wanted <= 0) {   // past the end of the file: silence, no error
             std::memset(Buffer, 0, WavTmpBlockBytes);
             return true;
         }
@@ -104,8 +104,8 @@ bool TWavTmpFAT::LoadFromSource(int32_t Block, TStereoSample* Buffer)
         std::fill(Buffer + std::max<int64_t>(got, 0), Buffer + WavTmpBlockFrames, TStereoSample{0, 0});
         return got > 0;
     };
-    const auto failure = RetryUntilDone(readSource, [&] { return ShowSourceReadError(wavLoad->FileName()); },
-                                        onFatalErrorAbort);
+    const auto failure = RetryUntilDone(
+        readSource, [&] { return ShowSourceReadError(wavLoad->FileName()); }, onFatalErrorAbort);
     return !failure || *failure == TFatalErrorAnswer::Ignore;
 }
 

@@ -93,11 +93,11 @@ void RemoveFile(const std::string& Name) { std::remove(Name.c_str()); }
 
 int SlotCount(int Slots) { return std::clamp(Slots, 0, PeakFileMaxSlots); }
 
-} // namespace
+}   // namespace
 
 bool GetPeakSourceStamp(const std::string& FileName, TPeakSourceStamp& Stamp)
 {
-    struct stat info{};
+    struct stat info {};
     if (FileName.empty() || ::stat(FileName.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
         return false;
     Stamp = {int64_t(info.st_mtim.tv_sec), int32_t(info.st_mtim.tv_nsec), int64_t(info.st_size)};
@@ -137,8 +137,8 @@ bool ReadPeakHeader(std::istream& Stream, const std::string& Magic, TPeakFileHea
         return false;
     if (CheckSource) {
         TPeakSourceStamp current;
-        if (!GetPeakSourceStamp(Header.SourceName, current) || Header.Source.Seconds == 0
-            || Header.Source.Size == 0 || !(Header.Source == current))
+        if (!GetPeakSourceStamp(Header.SourceName, current) || Header.Source.Seconds == 0 || Header.Source.Size == 0 ||
+            !(Header.Source == current))
             return false;
     }
     SourceName = Header.SourceName;
@@ -163,8 +163,8 @@ bool LoadPeakData(TWavTmpPeakList& List, std::istream& Stream, const std::string
         return false;
     const int64_t entry = EntryBytes(BothChannels);
     // The data must be whole records for at most every block a store can have, filling the file.
-    if (header.DataBytes < 0 || header.DataBytes % entry != 0 || header.DataBytes / entry > WavTmpPeakListReserve
-        || RemainingBytes(Stream) != header.DataBytes)
+    if (header.DataBytes < 0 || header.DataBytes % entry != 0 || header.DataBytes / entry > WavTmpPeakListReserve ||
+        RemainingBytes(Stream) != header.DataBytes)
         return false;
     TCrc32 crc;
     for (int64_t k = 0; k < header.DataBytes / entry; ++k) {
@@ -275,9 +275,9 @@ bool SavePeakFile(const TWavTmpPeakList& List, const std::string& Folder, const 
         std::string owner;
         if (!stream || !ReadPeakHeader(stream, magic, header, false, owner)) {
             chosen = slot;
-        } else if (oldest < 0 || header.Source.Seconds < oldestStamp.Seconds
-                   || (header.Source.Seconds == oldestStamp.Seconds
-                       && header.Source.Nanoseconds < oldestStamp.Nanoseconds)) {
+        } else if (oldest < 0 || header.Source.Seconds < oldestStamp.Seconds ||
+                   (header.Source.Seconds == oldestStamp.Seconds &&
+                    header.Source.Nanoseconds < oldestStamp.Nanoseconds)) {
             oldest = slot;
             oldestStamp = header.Source;
         }

@@ -39,7 +39,7 @@ void BuildFinestLevels(const TStereoSample* Frames, TWavTmpPeakPair* Left, TWavT
                 max = std::max(max, hi[l]);
                 anyNan |= nan[l] != 0;
             }
-            if (anyNan) { // a NaN sample quantises to 0
+            if (anyNan) {   // a NaN sample quantises to 0
                 min = std::min(min, 0.0f);
                 max = std::max(max, 0.0f);
             }
@@ -56,7 +56,7 @@ void BuildLevels(TWavTmpPeakPair* Pairs) noexcept
     }
 }
 
-} // namespace
+}   // namespace
 
 int16_t QuantizePeak(float x) noexcept
 {
@@ -69,7 +69,7 @@ int16_t QuantizePeak(float x) noexcept
 void BuildPeakBlock(const TStereoSample* Frames, TWavTmpPeaksBlock& Record, bool BothChannels) noexcept
 {
     BuildFinestLevels(Frames, Record.Left, Record.Right);
-    BuildPeakPyramid(Record, BothChannels); // clears Right in first-channel mode
+    BuildPeakPyramid(Record, BothChannels);   // clears Right in first-channel mode
 }
 
 void BuildPeakPyramid(TWavTmpPeaksBlock& Record, bool BothChannels) noexcept

@@ -13,13 +13,13 @@ struct TWavTmpPeakPair {
 };
 
 constexpr int WavTmpPeakPairs = 511;
-constexpr int WavTmpPeakFinest = 255;     // first pair of the finest level
+constexpr int WavTmpPeakFinest = 255;   // first pair of the finest level
 constexpr int WavTmpPeakFinestPairs = 256;
-constexpr int WavTmpPeakRunFrames = 256;  // frames per finest pair
+constexpr int WavTmpPeakRunFrames = 256;   // frames per finest pair
 constexpr int32_t WavTmpPeakListReserve = 32768;
 
 struct TWavTmpPeaksBlock {
-    int32_t State = 0; // 0 not computed, 1 from frames passing the cache, 2 complete
+    int32_t State = 0;   // 0 not computed, 1 from frames passing the cache, 2 complete
     TWavTmpPeakPair Left[WavTmpPeakPairs]{};
     TWavTmpPeakPair Right[WavTmpPeakPairs]{};
 };

@@ -27,18 +27,15 @@ bool TransferAll(int fd, void* data, bool write, int64_t offset)
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
-            return false; // an error, or the end of a file that should hold the block
+            return false;   // an error, or the end of a file that should hold the block
         done += n;
     }
     return true;
 }
 
-int64_t OffsetInFile(int32_t Block)
-{
-    return int64_t(Block % TWavTmpStream::BlocksPerFile) * WavTmpBlockBytes;
-}
+int64_t OffsetInFile(int32_t Block) { return int64_t(Block % TWavTmpStream::BlocksPerFile) * WavTmpBlockBytes; }
 
-} // namespace
+}   // namespace
 
 TWavTmpStream::TFileHandle& TWavTmpStream::TFileHandle::operator=(TFileHandle&& other) noexcept
 {
@@ -93,7 +90,7 @@ void TWavTmpStream::CloseFiles(int First)
 {
     for (int n = First; n < FileCount; ++n) {
         files[n].Behind = TWriteBehind();
-        files[n].Handle.Reset(); // the files have no name: closing deletes them
+        files[n].Handle.Reset();   // the files have no name: closing deletes them
         files[n].Dirty = false;
     }
 }
@@ -159,7 +156,7 @@ bool TWavTmpStream::EnsureFile(int File)
 
 int64_t TWavTmpStream::FileSize(int File) const
 {
-    struct stat info{};
+    struct stat info {};
     if (!files[File].Handle.Valid() || ::fstat(files[File].Handle.Get(), &info) != 0)
         return -1;
     return info.st_size;
@@ -183,7 +180,7 @@ bool TWavTmpStream::ReadBlock(int32_t Block, TStereoSample* Buffer)
     const auto failure = RetryUntilDone(
         [&] { return EnsureFile(file) && TransferAll(files[file].Handle.Get(), Buffer, false, OffsetInFile(Block)); },
         [&] {
-            std::memset(Buffer, 0, WavTmpBlockBytes); // a failed read always leaves silence
+            std::memset(Buffer, 0, WavTmpBlockBytes);   // a failed read always leaves silence
             return ShowTempReadError(StorageFileName(file));
         },
         OnFatalErrorAbort);

@@ -13,7 +13,7 @@
 
 constexpr int32_t WavTmpBlockFrames = 65536;
 constexpr int32_t WavTmpBlockBytes = WavTmpBlockFrames * int32_t(sizeof(TStereoSample));
-constexpr int32_t WavTmpMaxBlocks = 32768; // logical and physical block numbers 0 .. 32,767
+constexpr int32_t WavTmpMaxBlocks = 32768;   // logical and physical block numbers 0 .. 32,767
 
 class TWavTmpStream {
 public:
@@ -50,7 +50,7 @@ public:
     std::string StorageFileName(int File) const;
     bool FileOpen(int File) const { return files[File].Handle.Valid(); }
     bool FileDirty(int File) const { return files[File].Dirty; }
-    int64_t FileSize(int File) const; // -1 when the file is not open
+    int64_t FileSize(int File) const;   // -1 when the file is not open
 
 private:
     class TFileHandle {
@@ -85,7 +85,7 @@ private:
     std::string baseName;
     bool memoryMode = false;
     bool writeCache = false;
-    int32_t highestBlock = -1; // -1: nothing written
+    int32_t highestBlock = -1;   // -1: nothing written
     std::vector<std::unique_ptr<TStereoSample[]>> memoryBlocks;
     bool flushPending = false;
     int lastFlushed = 0;

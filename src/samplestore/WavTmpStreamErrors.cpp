@@ -23,7 +23,7 @@ std::string ExpandFileName(const std::string& FileName)
     return error ? FileName : absolute.lexically_normal().string();
 }
 
-} // namespace
+}   // namespace
 
 void SetFatalErrorHandler(TFatalErrorHandler* Handler) { InstalledHandler.store(Handler); }
 
@@ -46,10 +46,10 @@ TFatalErrorAnswer ShowTempFileError(const std::string& FileName, const std::stri
     const std::string expanded = ExpandFileName(FileName);
     // A drive letter means nothing here; the folder of the file tells where space ran out.
     const std::string drive = std::filesystem::path(expanded).parent_path().string();
-    return Ask(expanded + "\n\n" + "Fehler beim " + GermanVerb + " der Temorärdatei. "
-               + "Möglicherweise ist nicht genug freier temporärer " + "Speicherplatz auf laufwerk " + drive
-               + ".\n\n" + "Error while " + EnglishVerb + " temporary file stream. "
-               + "Possibly there is not enough temporary space " + "on drive " + drive + ".");
+    return Ask(expanded + "\n\n" + "Fehler beim " + GermanVerb + " der Temorärdatei. " +
+               "Möglicherweise ist nicht genug freier temporärer " + "Speicherplatz auf laufwerk " + drive + ".\n\n" +
+               "Error while " + EnglishVerb + " temporary file stream. " +
+               "Possibly there is not enough temporary space " + "on drive " + drive + ".");
 }
 
 TFatalErrorAnswer ShowTempWriteError(const std::string& FileName)
@@ -64,6 +64,6 @@ TFatalErrorAnswer ShowTempReadError(const std::string& FileName)
 
 TFatalErrorAnswer ShowTempMemoryError()
 {
-    return Ask(std::string("Nicht genug Arbeitsspeicher für den temporären Datenpuffer.\n\n")
-               + "Not enough memory for the temporary data buffer.");
+    return Ask(std::string("Nicht genug Arbeitsspeicher für den temporären Datenpuffer.\n\n") +
+               "Not enough memory for the temporary data buffer.");
 }

@@ -31,7 +31,7 @@ bool OwnPrivateFolder(const std::string& Path)
     const int fd = ::open(Path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return false;
-    struct stat info{};
+    struct stat info {};
     bool ok = ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid();
     if (ok && (info.st_mode & 077) != 0)
         ok = ::fchmod(fd, 0700) == 0;
@@ -39,7 +39,7 @@ bool OwnPrivateFolder(const std::string& Path)
     return ok;
 }
 
-} // namespace
+}   // namespace
 
 std::string MakeTempFileName(const std::string& Folder, const std::string& Extension)
 {

@@ -10,10 +10,10 @@ class TWavTmp;
 
 // The settings that decide how a store is opened (read afresh by the caller for every open).
 struct TSampleBufferSettings {
-    int TempFiles = 0;             // 0 memory, 1 temporary files, 2 automatic
-    int64_t TempFileLimit = 0;     // MB of free physical memory below which mode 2 uses files
+    int TempFiles = 0;           // 0 memory, 1 temporary files, 2 automatic
+    int64_t TempFileLimit = 0;   // MB of free physical memory below which mode 2 uses files
     bool WindowsWriteCache = false;
-    std::string TempFolder;        // the configured temporary folder; empty: the system's
+    std::string TempFolder;   // the configured temporary folder; empty: the system's
 };
 
 // Folder, "~arv", process id and millisecond time as 8 hex digits each, "~", extension.
@@ -24,7 +24,7 @@ std::string MakeTempFileName(const std::string& Folder, const std::string& Exten
 std::string PrivateTempFolder(const std::string& Folder);
 
 bool UseTempFiles(int Mode, int64_t LimitMB, uint64_t AvailablePhysicalBytes);
-bool UseTempFiles(int Mode, int64_t LimitMB); // with the machine's free physical memory
+bool UseTempFiles(int Mode, int64_t LimitMB);   // with the machine's free physical memory
 
 // Closes the store and opens it on Loader (which it then owns): on unnamed files in the private
 // temporary folder when the settings say so, otherwise in memory.

@@ -23,11 +23,11 @@ struct TColorKey {
     QColor TWavEditorColors::*Field;
 };
 const TColorKey ColorKeys[] = {
-    {"LeftFrameColorRGB", &TWavEditorColors::LeftFrame},   {"LeftFillColorRGB", &TWavEditorColors::LeftFill},
-    {"LeftBkColorRGB", &TWavEditorColors::LeftBk},         {"RightFrameColorRGB", &TWavEditorColors::RightFrame},
-    {"RightFillColorRGB", &TWavEditorColors::RightFill},   {"RightBkColorRGB", &TWavEditorColors::RightBk},
-    {"SelectionColorRGB", &TWavEditorColors::Selection},   {"TrackEvenColorRGB", &TWavEditorColors::TrackEven},
-    {"TrackOddColorRGB", &TWavEditorColors::TrackOdd},     {"TrackLabelColorRGB", &TWavEditorColors::TrackLabel}};
+    {"LeftFrameColorRGB", &TWavEditorColors::LeftFrame}, {"LeftFillColorRGB", &TWavEditorColors::LeftFill},
+    {"LeftBkColorRGB", &TWavEditorColors::LeftBk},       {"RightFrameColorRGB", &TWavEditorColors::RightFrame},
+    {"RightFillColorRGB", &TWavEditorColors::RightFill}, {"RightBkColorRGB", &TWavEditorColors::RightBk},
+    {"SelectionColorRGB", &TWavEditorColors::Selection}, {"TrackEvenColorRGB", &TWavEditorColors::TrackEven},
+    {"TrackOddColorRGB", &TWavEditorColors::TrackOdd},   {"TrackLabelColorRGB", &TWavEditorColors::TrackLabel}};
 
 // An ini file without any key, so that reading gives a preset's defaults.
 class TEmptyIniReader : public TCustomIniReader {
@@ -64,7 +64,7 @@ QColor GridColorFor(const QColor& background)
 
 TPaintRect BoxRect(const TPaintBox& box) { return {0, 0, box.width() - 1, box.height() - 1}; }
 
-} // namespace
+}   // namespace
 
 std::string EditorColorText(const QColor& Color)
 {
@@ -88,7 +88,7 @@ TWavEditorColors PresetDefaults(int Preset)
     return colors;
 }
 
-} // namespace
+}   // namespace
 
 TWavEditorColors EditorColorPreset(int Preset)
 {
@@ -127,8 +127,7 @@ bool SaveEditorColors(const TWavEditorColors& Colors)
 }
 
 void ApplyEditorColors(const TWavEditorColors& Colors, TWavTmpPeaksMan& Manager, TPaintBox* LeftWaveBox,
-                       TPaintBox* RightWaveBox, TPaintBox* LeftScaleBox, TPaintBox* RightScaleBox,
-                       TPaintBox* TimeBox)
+                       TPaintBox* RightWaveBox, TPaintBox* LeftScaleBox, TPaintBox* RightScaleBox, TPaintBox* TimeBox)
 {
     TWavTmpPeaksPaintData& d = Manager.PaintData();
     TPaintBox* const waveBoxes[2] = {LeftWaveBox, RightWaveBox};

@@ -19,11 +19,11 @@ struct TWavEditorColors {
     QColor LeftBk = QColor(255, 255, 255);
     QColor RightBk = QColor(255, 255, 255);
     QColor Selection = QColor(0, 0, 255);
-    QColor TrackEven = QColor(216, 216, 255); // second, fourth, ... track
-    QColor TrackOdd = QColor(160, 160, 255);  // first, third, ... track
+    QColor TrackEven = QColor(216, 216, 255);   // second, fourth, ... track
+    QColor TrackOdd = QColor(160, 160, 255);    // first, third, ... track
     QColor TrackLabel = QColor(255, 255, 192);
-    int32_t CursorContrast = 15; // per cent, 0 .. 100
-    int32_t CursorWidth = 10;    // half width in pixels, 0 .. 50
+    int32_t CursorContrast = 15;   // per cent, 0 .. 100
+    int32_t CursorWidth = 10;      // half width in pixels, 0 .. 50
     bool CursorSolid = false;
 
     bool operator==(const TWavEditorColors&) const = default;
@@ -42,8 +42,7 @@ bool SaveEditorColors(const TWavEditorColors& Colors);
 // Points the manager's paint record at the given boxes (any may be absent) and sets its
 // colours and cursor look.
 void ApplyEditorColors(const TWavEditorColors& Colors, TWavTmpPeaksMan& Manager, TPaintBox* LeftWaveBox,
-                       TPaintBox* RightWaveBox, TPaintBox* LeftScaleBox, TPaintBox* RightScaleBox,
-                       TPaintBox* TimeBox);
+                       TPaintBox* RightWaveBox, TPaintBox* LeftScaleBox, TPaintBox* RightScaleBox, TPaintBox* TimeBox);
 
 // Black on light colours (red above 200 or green above 150), else white.
 QColor ContrastTextColor(const QColor& Color);

@@ -32,7 +32,7 @@ void PaintPanel(QLabel& panel, const QColor& color)
     panel.setPalette(p);
 }
 
-} // namespace
+}   // namespace
 
 TWavEditorColorSetup::TWavEditorColorSetup(QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), previewStore(std::make_unique<TWavTmp>())
@@ -55,11 +55,11 @@ TWavEditorColorSetup::TWavEditorColorSetup(QWidget* owner)
     TrackOddPanel = AddPanel("TrackOddPanel", "#TrackOddColor", 424, 82);
     TrackEvenPanel = AddPanel("TrackEvenPanel", "#TrackEvenColor", 424, 112);
     TrackLabelPanel = AddPanel("TrackLabelPanel", "#TrackLabelColor", 424, 142);
-    panels = {{LPanel, &TWavEditorColors::LeftFill},         {LLoPanel, &TWavEditorColors::LeftFrame},
-              {LBkPanel, &TWavEditorColors::LeftBk},         {RPanel, &TWavEditorColors::RightFill},
-              {RLoPanel, &TWavEditorColors::RightFrame},     {RBkPanel, &TWavEditorColors::RightBk},
-              {SelPanel, &TWavEditorColors::Selection},      {TrackEvenPanel, &TWavEditorColors::TrackEven},
-              {TrackOddPanel, &TWavEditorColors::TrackOdd},  {TrackLabelPanel, &TWavEditorColors::TrackLabel}};
+    panels = {{LPanel, &TWavEditorColors::LeftFill},        {LLoPanel, &TWavEditorColors::LeftFrame},
+              {LBkPanel, &TWavEditorColors::LeftBk},        {RPanel, &TWavEditorColors::RightFill},
+              {RLoPanel, &TWavEditorColors::RightFrame},    {RBkPanel, &TWavEditorColors::RightBk},
+              {SelPanel, &TWavEditorColors::Selection},     {TrackEvenPanel, &TWavEditorColors::TrackEven},
+              {TrackOddPanel, &TWavEditorColors::TrackOdd}, {TrackLabelPanel, &TWavEditorColors::TrackLabel}};
 
     AddLabel("lblCursorContrast", "#CursorContrast", 8, 124, PanelWidth);
     CursorContrastTrackBar = AddTrackBar("CursorContrastTrackBar", 100, 8, 144);
@@ -123,9 +123,8 @@ TWavEditorColorSetup::TWavEditorColorSetup(QWidget* owner)
 
     // The colour dialog offers the "White" colours and six dark greys as its custom colours.
     const TWavEditorColors white = EditorColorPreset(ecpWhite);
-    const QColor custom[] = {white.LeftBk,     white.RightBk,  white.LeftFill,  white.LeftFrame,
-                             white.RightFill,  white.RightFrame, white.TrackEven, white.TrackOdd,
-                             white.TrackLabel, white.Selection};
+    const QColor custom[] = {white.LeftBk,     white.RightBk,   white.LeftFill, white.LeftFrame,  white.RightFill,
+                             white.RightFrame, white.TrackEven, white.TrackOdd, white.TrackLabel, white.Selection};
     for (int i = 0; i < QColorDialog::customCount(); ++i)
         QColorDialog::setCustomColor(i, i < int(std::size(custom)) ? custom[i] : QColor(0x44, 0x44, 0x44));
 }
@@ -211,8 +210,8 @@ void TWavEditorColorSetup::BuildPreview()
     for (int i = 0; i < PreviewFrames; ++i) {
         const double t = double(i) / PreviewFrames;
         const double r1 = uniform(), r2 = uniform();
-        const float x = float(0.2 * std::sin(2 * std::numbers::pi * t) + std::sin(6 * std::numbers::pi * t) * (0.5 - r1)
-                              + 0.1 * r2);
+        const float x = float(0.2 * std::sin(2 * std::numbers::pi * t) +
+                              std::sin(6 * std::numbers::pi * t) * (0.5 - r1) + 0.1 * r2);
         store.PutFrame(i, {x, x});
     }
     while (!store.PeaksReady(0, PreviewFrames - 1)) {
@@ -292,10 +291,7 @@ void TWavEditorColorSetup::SolidCursorClick(bool Checked)
     ApplyPreview();
 }
 
-void TWavEditorColorSetup::SchemaChange(int Index)
-{
-    LoadPreset(Index);
-}
+void TWavEditorColorSetup::SchemaChange(int Index) { LoadPreset(Index); }
 
 void TWavEditorColorSetup::LoadPreset(int Preset)
 {

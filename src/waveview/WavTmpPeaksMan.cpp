@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr uint32_t PeakCheckInterval = 500; // ms between peak checks and between flushes
+constexpr uint32_t PeakCheckInterval = 500;   // ms between peak checks and between flushes
 constexpr int TimerInterval = 100;
 constexpr uint32_t TickBudget = TimerInterval * 9 / 10;
 
@@ -27,10 +27,14 @@ std::array<double, TWavTmpPeaksMan::MaxZoom + 1> BuildZoomTable()
 {
     std::array<int, 60> mantissas{};
     size_t k = 0;
-    for (int m = 100; m <= 195; m += 5) mantissas[k++] = m;
-    for (int m = 200; m <= 390; m += 10) mantissas[k++] = m;
-    for (int m = 400; m <= 775; m += 25) mantissas[k++] = m;
-    for (int m = 800; m <= 950; m += 50) mantissas[k++] = m;
+    for (int m = 100; m <= 195; m += 5)
+        mantissas[k++] = m;
+    for (int m = 200; m <= 390; m += 10)
+        mantissas[k++] = m;
+    for (int m = 400; m <= 775; m += 25)
+        mantissas[k++] = m;
+    for (int m = 800; m <= 950; m += 50)
+        mantissas[k++] = m;
     std::array<double, TWavTmpPeaksMan::MaxZoom + 1> table{};
     double decade = 1;
     for (size_t d = 0; d < 6; ++d, decade *= 10)
@@ -50,9 +54,12 @@ int64_t Round64(double x) { return int64_t(std::nearbyint(x)); }
 
 int Extent(int32_t From, int32_t To) { return std::max(To - From + 1, 1); }
 
-uint8_t Scaled(int Component, double Factor) { return uint8_t(std::clamp<int64_t>(Round64(Component * Factor), 0, 255)); }
+uint8_t Scaled(int Component, double Factor)
+{
+    return uint8_t(std::clamp<int64_t>(Round64(Component * Factor), 0, 255));
+}
 
-} // namespace
+}   // namespace
 
 TWavTmpPeaksMan::TWavTmpPeaksMan(QObject* owner) : QObject(owner) { ApplyZoom(0); }
 
@@ -63,7 +70,7 @@ double TWavTmpPeaksMan::ZoomFactor(int Level) { return ZoomTable()[size_t(std::c
 void TWavTmpPeaksMan::SetWav(TWavTmp* value)
 {
     wav = value;
-    maxLevelsStale = true; // the levels kept were another store's
+    maxLevelsStale = true;   // the levels kept were another store's
 }
 
 void TWavTmpPeaksMan::SetNumSamples(int64_t value)
@@ -92,9 +99,9 @@ void TWavTmpPeaksMan::SetPosition(int64_t value)
         if (p < viewStart || p > viewStop)
             s = p - L / 2;
         else if (p > old && p > viewStop - margin)
-            s = p + jump - L + 1; // the cursor lands near the left edge
+            s = p + jump - L + 1;   // the cursor lands near the left edge
         else if (p < old && p < viewStart + margin)
-            s = p - jump;         // near the right edge
+            s = p - jump;   // near the right edge
         break;
     case TWavTmpPeaksManPositionMode::pomCenter:
         s = p - L / 2;
@@ -235,7 +242,8 @@ void TWavTmpPeaksMan::Post(bool& Queued, void (TWavTmpPeaksMan::*Redraw)())
         return;
     Queued = true;
     QMetaObject::invokeMethod(
-        this, [this, &Queued, Redraw] {
+        this,
+        [this, &Queued, Redraw] {
             Queued = false;
             (this->*Redraw)();
         },
@@ -299,7 +307,7 @@ void TWavTmpPeaksMan::FullRedraw()
 
     for (int c = 0; c < 2; ++c) {
         TCursorState& cursor = cursors[size_t(c)];
-        cursor.HasStrip = false; // the picture under it was repainted
+        cursor.HasStrip = false;   // the picture under it was repainted
         cursor.X = -1;
         if (!d.Views[size_t(c)].Canvas)
             continue;
@@ -496,7 +504,9 @@ void TWavTmpPeaksMan::UpdateMaxLevels()
 int64_t TWavTmpPeaksMan::HitTest(int View, int X, int Y, THitTestKind Kind) const
 {
     const TWavTmpPeaksPaintData& d = paintData;
-    auto area = [&](int v) -> const TPaintRect& { return v == 0 ? d.Views[0].Rect : v == 1 ? d.Views[1].Rect : d.TimeRect; };
+    auto area = [&](int v) -> const TPaintRect& {
+        return v == 0 ? d.Views[0].Rect : v == 1 ? d.Views[1].Rect : d.TimeRect;
+    };
     auto frameAt = [&](int v, int x) -> int64_t {
         if (v < 0 || v > 2)
             return NoHit;

@@ -95,7 +95,7 @@ private:
         QImage Strip;   // the undrawn columns under the band
         int StripX = 0;
         bool HasStrip = false;
-        int X = -1;     // in the channel picture; -1 off the page
+        int X = -1;   // in the channel picture; -1 off the page
     };
 
     void ApplyZoom(int Level);
@@ -137,7 +137,7 @@ private:
     int64_t maxDocumentLength = -1;
     int64_t maxPageStart = -1, maxPageStop = -1;
     int64_t maxSelStart = -1, maxSelStop = -1;
-    bool checkDue = true;       // the next UpdatePeaks asks the store at once
+    bool checkDue = true;   // the next UpdatePeaks asks the store at once
     uint32_t lastCheck = 0;
     uint32_t lastFlush = 0;
     bool repaintPending = false;

@@ -117,8 +117,8 @@ void PaintChannel(QPainter& p, const TWavTmpPeaksPaintData& Data, const TWavTmpP
         if (TrackSpan(Data.Tracks[i], Data, r, span))
             FillArea(p, span.X1, r.Top, span.X2, r.Bottom, i % 2 == 0 ? Data.TrackOddColor : Data.TrackEvenColor);
     }
-    if (Data.SelStart >= 0 && Data.SelStart < Data.SelStop && Data.SelStop > Data.ViewStart
-        && Data.SelStart < Data.ViewStop) {
+    if (Data.SelStart >= 0 && Data.SelStart < Data.SelStop && Data.SelStop > Data.ViewStart &&
+        Data.SelStart < Data.ViewStop) {
         const int x1 = FrameToX(std::max(Data.SelStart, Data.ViewStart), Data.ViewStart, Data.ViewStop, r);
         const int x2 = FrameToX(std::min(Data.SelStop, Data.ViewStop), Data.ViewStart, Data.ViewStop, r);
         FillArea(p, x1, r.Top, x2, r.Bottom, Data.SelectionColor);
@@ -176,7 +176,7 @@ void PaintTrackMarks(QPainter& p, const TWavTmpPeaksPaintData& Data, const TPain
     }
 }
 
-} // namespace
+}   // namespace
 
 int AvailableOutlinePoints(const TWavTmpPeaksPaintData& PaintData)
 {
@@ -272,8 +272,8 @@ int BuildSampleOutline(TWavTmp& Store, int64_t ViewStart, int64_t ViewStop, int 
     return 2 * n + 1;
 }
 
-void BuildPeakOutline(int Channel, const TWavTmpPeakList& List, TOutline& Points, int Columns, int Grouping,
-                      int Level, int64_t ViewStart, const TPaintRect& Rect)
+void BuildPeakOutline(int Channel, const TWavTmpPeakList& List, TOutline& Points, int Columns, int Grouping, int Level,
+                      int64_t ViewStart, const TPaintRect& Rect)
 {
     const int64_t block = ViewStart >= 0 ? ViewStart >> BlockShift : -((-ViewStart + BlockFrames - 1) >> BlockShift);
     const int64_t offset = ViewStart - block * BlockFrames;
@@ -329,8 +329,8 @@ void SmoothOutline(TOutline& Points, int Columns)
     }
 }
 
-TWaveOutlines BuildWaveOutlines(TWavTmp& Store, const TWavTmpPeakList* PeakList, int Available,
-                                int64_t ViewStart, int64_t ViewStop, const std::array<TOutlineTarget, 2>& Targets)
+TWaveOutlines BuildWaveOutlines(TWavTmp& Store, const TWavTmpPeakList* PeakList, int Available, int64_t ViewStart,
+                                int64_t ViewStop, const std::array<TOutlineTarget, 2>& Targets)
 {
     TWaveOutlines result;
     const int64_t frames = ViewStop - ViewStart + 1;

@@ -23,13 +23,13 @@ struct TPaintRect {
 };
 
 struct TWavTmpPeaksTrack {
-    int64_t Start = -1; // -1: not set
+    int64_t Start = -1;   // -1: not set
     int64_t Stop = -1;
 };
 using TWavTmpPeaksTrackList = std::vector<TWavTmpPeaksTrack>;
 
 struct TWavTmpPeaksChannelView {
-    TCanvas* Canvas = nullptr; // none: the channel is not drawn
+    TCanvas* Canvas = nullptr;   // none: the channel is not drawn
     TPaintRect Rect;
     bool DrawWave = true;
     QColor FrameColor;
@@ -53,7 +53,7 @@ struct TWavTmpPeaksPaintData {
     TCanvas* TimeCanvas = nullptr;
     TPaintRect TimeRect;
     double SampleRate = 44100.0;
-    double StartTime = 0; // date-time whose time of day the ruler adds; 0 or less: none
+    double StartTime = 0;   // date-time whose time of day the ruler adds; 0 or less: none
     QColor TimeLineColor = QColor(0, 0, 0);
     QColor TimeBkColor = QColor(255, 255, 255);
     QColor TimeTextColor = QColor(0, 0, 0);
@@ -62,19 +62,19 @@ struct TWavTmpPeaksPaintData {
     bool ShowGrid = true;
     std::array<QColor, 2> GridColor = {QColor(128, 128, 128), QColor(128, 128, 128)};
     std::string FontName = "Tahoma";
-    int32_t FontSize = 8; // points
+    int32_t FontSize = 8;   // points
     QColor SelectionColor = QColor(0, 0, 255);
     QColor TrackEvenColor = QColor(216, 216, 255);
     QColor TrackOddColor = QColor(160, 160, 255);
     QColor TrackLineColor = QColor(0, 0, 0);
     QColor TrackTextColor = QColor(0, 0, 0);
     QColor TrackLabelColor = QColor(255, 255, 192);
-    int64_t ViewStart = 0, ViewStop = 0; // first and last visible frame
-    int64_t SelStart = 0, SelStop = 0;   // inclusive; a start below 0 or a stop below it: none
+    int64_t ViewStart = 0, ViewStop = 0;   // first and last visible frame
+    int64_t SelStart = 0, SelStop = 0;     // inclusive; a start below 0 or a stop below it: none
     TWavTmpPeaksTrackList Tracks;
-    std::string TrackLabel; // put before each track number
+    std::string TrackLabel;   // put before each track number
     int32_t FirstTrackNumber = 1;
-    int32_t OutlinePoints = 0; // per channel; 0 or less: one column per pixel
+    int32_t OutlinePoints = 0;   // per channel; 0 or less: one column per pixel
 };
 
 // Views of fewer frames than this are drawn from the samples.
@@ -83,8 +83,8 @@ inline constexpr int64_t WavePaintSampleLimit = 131072;
 // Level and grouping of an outline drawn from peak records.
 struct TPeakOutlineChoice {
     bool Fits = false;
-    int Level = 8;    // of the peak pyramid
-    int Grouping = 0; // exponent: each column merges 2^Grouping pairs of the level
+    int Level = 8;      // of the peak pyramid
+    int Grouping = 0;   // exponent: each column merges 2^Grouping pairs of the level
     int Columns = 0;
     int Points = 0;   // 2 Columns + 1: needed, or built when it fits
 };
@@ -95,7 +95,7 @@ TPeakOutlineChoice ChoosePeakOutline(int64_t Frames, int Available);
 using TOutline = std::vector<QPoint>;
 
 struct TOutlineTarget {
-    TOutline* Points = nullptr; // none: the channel is not built
+    TOutline* Points = nullptr;   // none: the channel is not built
     TPaintRect Rect;
 };
 
@@ -103,22 +103,22 @@ struct TOutlineTarget {
 // when nothing was built.
 int BuildSampleOutline(TWavTmp& Store, int64_t ViewStart, int64_t ViewStop, int Points,
                        const std::array<TOutlineTarget, 2>& Targets);
-void BuildPeakOutline(int Channel, const TWavTmpPeakList& List, TOutline& Points, int Columns, int Grouping,
-                      int Level, int64_t ViewStart, const TPaintRect& Rect);
+void BuildPeakOutline(int Channel, const TWavTmpPeakList& List, TOutline& Points, int Columns, int Grouping, int Level,
+                      int64_t ViewStart, const TPaintRect& Rect);
 // Fills one-pixel notches cut into the body of the wave form.
 void SmoothOutline(TOutline& Points, int Columns);
 
 struct TWaveOutlines {
-    int Points = 0;      // built, or needed when nothing was built
+    int Points = 0;   // built, or needed when nothing was built
     int Columns = 0;
     bool Built = false;
     bool FromSamples = false;
-    TPeakOutlineChoice Peaks; // for a view drawn from peak records
+    TPeakOutlineChoice Peaks;   // for a view drawn from peak records
 };
 // Chooses samples or peaks for the view, builds and smooths the outline of every target with
 // points. Without any target it only says how many points the view needs.
-TWaveOutlines BuildWaveOutlines(TWavTmp& Store, const TWavTmpPeakList* PeakList, int Available,
-                                int64_t ViewStart, int64_t ViewStop, const std::array<TOutlineTarget, 2>& Targets);
+TWaveOutlines BuildWaveOutlines(TWavTmp& Store, const TWavTmpPeakList* PeakList, int Available, int64_t ViewStart,
+                                int64_t ViewStop, const std::array<TOutlineTarget, 2>& Targets);
 
 // Paints everything of the record. PeakList none: the store keeps no peaks; only backgrounds.
 void PaintWavePeaks(TWavTmp& Store, const TWavTmpPeakList* PeakList, TWavTmpPeaksPaintData& PaintData);

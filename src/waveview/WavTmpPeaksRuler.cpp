@@ -35,14 +35,15 @@ void VerticalLine(QPainter& p, int x, int y1, int y2)
 }
 
 // The place of a level: below the centre, and above it unless it is the centre itself.
-template <typename F> void ForBothSides(int Mid, int Offset, F&& draw)
+template <typename F>
+void ForBothSides(int Mid, int Offset, F&& draw)
 {
     draw(Mid + Offset);
     if (Offset > 0)
         draw(Mid - Offset);
 }
 
-} // namespace
+}   // namespace
 
 int RulerMinorIntervals(int32_t Step)
 {
@@ -50,10 +51,14 @@ int RulerMinorIntervals(int32_t Step)
     while (first >= 10)
         first /= 10;
     switch (first) {
-    case 2: return 4;
-    case 3: return 3;
-    case 5: return 5;
-    default: return Step == 60000 ? 6 : 5;
+    case 2:
+        return 4;
+    case 3:
+        return 3;
+    case 5:
+        return 5;
+    default:
+        return Step == 60000 ? 6 : 5;
     }
 }
 
@@ -156,7 +161,7 @@ TTimeRulerMarks LayoutTimeRuler(const TPaintRect& Area, int64_t ViewStart, int64
             return marks;
         marks.Count = 0;
         if (index + 1 >= RulerSteps.size()) {
-            marks.Marks[0] = {}; // not even the coarsest step fits: no marks at all
+            marks.Marks[0] = {};   // not even the coarsest step fits: no marks at all
             return marks;
         }
         ++index;
@@ -259,9 +264,8 @@ void PaintAmplitudeScale(QPainter& ScaleCanvas, const TWavTmpPeaksScaleView& Sca
         grid.setPen(dotted);
         const int width = ChannelRect.Right - ChannelRect.Left + 1;
         for (const TScaleLevel& level : levels)
-            ForBothSides(ChannelRect.Top + mid, level.Offset, [&](int y) {
-                grid.drawLine(ChannelRect.Left, y, ChannelRect.Left + width - 1, y);
-            });
+            ForBothSides(ChannelRect.Top + mid, level.Offset,
+                         [&](int y) { grid.drawLine(ChannelRect.Left, y, ChannelRect.Left + width - 1, y); });
     } else {
         grid.setPen(QPen(GridColor, 0));
         for (const TScaleLevel& level : levels)

@@ -17,22 +17,22 @@ struct TWavTmpPeaksPaintData;
 struct TWavTmpPeaksScaleView;
 
 struct TTimeRulerMark {
-    std::string Text; // empty for a minor mark
-    int LabelX = 0;   // left edge of the text
-    int TickX = 0;    // x of the mark
+    std::string Text;   // empty for a minor mark
+    int LabelX = 0;     // left edge of the text
+    int TickX = 0;      // x of the mark
 };
 
 struct TTimeRulerMarks {
     static constexpr int MaxMarks = 256;
     int32_t Count = 0;
     std::array<TTimeRulerMark, MaxMarks> Marks;
-    int LabelY = 0; // top edge of all texts
+    int LabelY = 0;   // top edge of all texts
 };
 
 // Milliseconds between major marks, finest first; the first eleven are labelled with milliseconds.
 inline constexpr std::array<int32_t, 26> RulerSteps = {
-    1, 2, 3, 5, 10, 20, 50, 100, 200, 300, 500, 1000, 2000, 3000, 5000, 10000, 20000, 30000,
-    60000, 120000, 180000, 300000, 600000, 1200000, 1800000, 3000000};
+    1,    2,    3,     5,     10,    20,    50,     100,    200,    300,    500,     1000,    2000,
+    3000, 5000, 10000, 20000, 30000, 60000, 120000, 180000, 300000, 600000, 1200000, 1800000, 3000000};
 inline constexpr int RulerFirstShortStep = 11;
 
 // Minor intervals between two major marks of a step.
@@ -45,7 +45,7 @@ std::string FormatRulerTime(int64_t Ms, bool Long, double StartTime);
 // How the ruler font measures texts.
 struct TRulerTextMetrics {
     std::function<int(const std::string&)> Width;
-    int Height = 0; // of the height sample
+    int Height = 0;   // of the height sample
 };
 TRulerTextMetrics RulerTextMetrics(const QFont& Font, QPainter& Painter);
 // The texts that set the slot of a label and the height of the label line.

@@ -24,8 +24,8 @@
 
 namespace {
 
-static const bool keys = RegisterTxrKeys("arvgeneral.txr", {"saving", "ErrorWhileSaving", "AbortSavingFile",
-                                                            "DoYouWantToAbortSavingFile"});
+static const bool keys =
+    RegisterTxrKeys("arvgeneral.txr", {"saving", "ErrorWhileSaving", "AbortSavingFile", "DoYouWantToAbortSavingFile"});
 
 TStereoSample FrameAt(int64_t i) { return {float(i % 2000) / 4000.0f, -float(i % 3000) / 6000.0f}; }
 
@@ -90,7 +90,12 @@ TEST_F(ArvLoadSaveTest, OpenReportsWhatItFound)
     WriteFileBytes(dir.File("song.xyz"), "x");
     EXPECT_EQ(OpenAudioFile(dir.File("song.xyz"), wav, loader), OpenNoLoader);
 
-    struct Row { const char* Name; std::string Format; int32_t FileFormat; bool Float; };
+    struct Row {
+        const char* Name;
+        std::string Format;
+        int32_t FileFormat;
+        bool Float;
+    };
     const Row rows[] = {
         {"pcm.wav", PlainFormat(1, 2, 48000, 4, 16), 1, false},
         {"extensible-pcm.WAV", ExtensibleFormat(1, 2, 48000, 24, 24), 1, false},
@@ -144,7 +149,8 @@ TEST_F(ArvLoadSaveTest, CreateAudioSaverChoosesBySettingsAndOptions)
     wav.BitsPerSample = 8;
     EXPECT_EQ(CreateAudioSaver(FileTypeRiff, 1, true, cfg, &wav, nullptr, nullptr)->BitsPerSample(), 16);
     EXPECT_EQ(CreateAudioSaver(FileTypeRiff, 1, false, cfg, &wav, nullptr, nullptr)->BitsPerSample(), 8);
-    EXPECT_TRUE(dynamic_cast<TWavSaveRiffFloat*>(CreateAudioSaver(FileTypeRiff, 3, false, cfg, &wav, nullptr, nullptr).get()));
+    EXPECT_TRUE(
+        dynamic_cast<TWavSaveRiffFloat*>(CreateAudioSaver(FileTypeRiff, 3, false, cfg, &wav, nullptr, nullptr).get()));
     wav.Float = true;
     auto extensibleFloat = CreateAudioSaver(FileTypeRiff, 0xFFFE, false, cfg, &wav, nullptr, nullptr);
     EXPECT_TRUE(dynamic_cast<TWavSaveRiffFloat*>(extensibleFloat.get()));
@@ -178,7 +184,9 @@ TEST_F(ArvLoadSaveTest, CreateAudioSaverChoosesBySettingsAndOptions)
 
 TEST_F(ArvLoadSaveTest, SavesARangeOfTheStore)
 {
-    struct Row { int64_t Start, Stop; };
+    struct Row {
+        int64_t Start, Stop;
+    };
     for (const Row& r : {Row{100, 199}, Row{5, 5}, Row{65530, 131080}, Row{0, 199999}}) {
         SCOPED_TRACE(std::to_string(r.Start) + ".." + std::to_string(r.Stop));
         const std::string file = dir.File("range.wav");
@@ -242,9 +250,10 @@ TEST_F(ArvLoadSaveTest, ANonFiniteSampleDoesNotSilenceAResampledSave)
     auto saveAt48k = [&](const std::string& name, bool damaged) {
         std::string data;
         for (size_t i = 0; i < tone.size(); ++i) {
-            const uint32_t bits = !damaged ? std::bit_cast<uint32_t>(tone[i]) : i == 1000 ? 0x7FC00000u
-                                  : i == 20000                                        ? 0x7F800000u
-                                                                                      : std::bit_cast<uint32_t>(tone[i]);
+            const uint32_t bits = !damaged     ? std::bit_cast<uint32_t>(tone[i])
+                                  : i == 1000  ? 0x7FC00000u
+                                  : i == 20000 ? 0x7F800000u
+                                               : std::bit_cast<uint32_t>(tone[i]);
             data += Le32(bits) + Le32(bits);
         }
         const std::string source = dir.File(name + "-source.wav");
@@ -257,7 +266,9 @@ TEST_F(ArvLoadSaveTest, ANonFiniteSampleDoesNotSilenceAResampledSave)
         options.PCMFormat = {WaveFormatPcm, 2, 48000, 192000, 4, 16, {}};
         TTestSink sink;
         std::string why;
-        EXPECT_EQ(Save(dir.File(name + ".wav"), 0, wav.NumSamples - 1, sink, why, nullptr, &options), TTaskOutcome::Done) << why;
+        EXPECT_EQ(Save(dir.File(name + ".wav"), 0, wav.NumSamples - 1, sink, why, nullptr, &options),
+                  TTaskOutcome::Done)
+            << why;
         return Saved(dir.File(name + ".wav"));
     };
     const std::vector<TStereoSample> clean = saveAt48k("clean", false);
@@ -270,7 +281,8 @@ TEST_F(ArvLoadSaveTest, ANonFiniteSampleDoesNotSilenceAResampledSave)
     for (size_t i = 0; i < clean.size(); ++i) {
         const bool nearBadSample = (i >= 1000 && i < 3000) || (i >= 21700 && i < 23700);   // 1,000 and 20,000 at 48 kHz
         if (!nearBadSample)
-            worst = std::max({worst, double(std::abs(clean[i].Left - damaged[i].Left)), double(std::abs(clean[i].Right - damaged[i].Right))});
+            worst = std::max({worst, double(std::abs(clean[i].Left - damaged[i].Left)),
+                              double(std::abs(clean[i].Right - damaged[i].Right))});
     }
     EXPECT_LE(worst, 1.0 / 32768);
     const std::vector<float> right = Side(damaged, true);
@@ -298,8 +310,9 @@ TEST_F(ArvLoadSaveTest, SavingOverTheFileTheDocumentReadsFrom)
     // And once more straight from the loader, from a frame inside the file.
     ASSERT_EQ(Save(file, 1000, 150000, sink, why, source), TTaskOutcome::Done) << why;
     EXPECT_EQ(Saved(file)[0].Left, before[1000].Left);
-    EXPECT_EQ(std::filesystem::status(file).permissions(),
-              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write | std::filesystem::perms::group_read);
+    EXPECT_EQ(std::filesystem::status(file).permissions(), std::filesystem::perms::owner_read |
+                                                               std::filesystem::perms::owner_write |
+                                                               std::filesystem::perms::group_read);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
 }
 
@@ -324,8 +337,8 @@ TEST_F(ArvLoadSaveTest, AFailedOrCancelledSaveLeavesTheOldFile)
 struct TBrokenSourceCase {
     const char* Name;
     bool Resample;
-    bool FromLoader;     // the save reads the loader itself instead of the store
-    const char* Reason;  // the start of the reason
+    bool FromLoader;      // the save reads the loader itself instead of the store
+    const char* Reason;   // the start of the reason
 };
 
 class ArvLoadSaveBrokenSource : public ArvLoadSaveTest, public testing::WithParamInterface<TBrokenSourceCase> {};
@@ -370,8 +383,8 @@ TEST_F(ArvLoadSaveTest, SaveAudioFileUnderTheProgressWindow)
 {
     const std::string file = dir.File("window.wav");
     std::vector<int> seen;
-    ASSERT_TRUE(SaveAudioFile(nullptr, file, nullptr, wav, 0, 199999, FileTypeRiff, 1, false, cfg, "Window",
-                              true, [&](QWidget*, int percent) { seen.push_back(percent); }));
+    ASSERT_TRUE(SaveAudioFile(nullptr, file, nullptr, wav, 0, 199999, FileTypeRiff, 1, false, cfg, "Window", true,
+                              [&](QWidget*, int percent) { seen.push_back(percent); }));
     EXPECT_EQ(Saved(file).size(), 200000u);
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(seen.back(), 100);
@@ -379,4 +392,4 @@ TEST_F(ArvLoadSaveTest, SaveAudioFileUnderTheProgressWindow)
     EXPECT_FALSE(SaveAudioFile(nullptr, file, nullptr, wav, 0, 10, FileTypeArv, 4, false, cfg));
 }
 
-} // namespace
+}   // namespace

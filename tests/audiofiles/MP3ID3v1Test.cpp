@@ -123,9 +123,13 @@ TEST(MP3ID3v1, ReadsAndIsReadByOutsideTools)
     ARV_SKIP_UNLESS_TOOLS("id3v2", "ffmpeg");
     TTempDir dir;
     const std::string file = dir.File("t.mp3");
-    ASSERT_EQ(RunTool("ffmpeg", {"-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i", "sine=d=0.2",
-                                 "-c:a", "libmp3lame", "-write_id3v1", "0", "-id3v2_version", "0", file}).ExitCode, 0);
-    ASSERT_EQ(RunTool("id3v2", {"--id3v1-only", "-t", "Tool title", "-a", "Tool artist", "-T", "9", "-g", "17", file}).ExitCode, 0);
+    ASSERT_EQ(RunTool("ffmpeg", {"-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i", "sine=d=0.2", "-c:a",
+                                 "libmp3lame", "-write_id3v1", "0", "-id3v2_version", "0", file})
+                  .ExitCode,
+              0);
+    ASSERT_EQ(RunTool("id3v2", {"--id3v1-only", "-t", "Tool title", "-a", "Tool artist", "-T", "9", "-g", "17", file})
+                  .ExitCode,
+              0);
     TMP3ID3v1 tag;
     ASSERT_TRUE(tag.LoadFromFile(file));
     EXPECT_EQ(tag.Title(), "Tool title");
@@ -141,4 +145,4 @@ TEST(MP3ID3v1, ReadsAndIsReadByOutsideTools)
     EXPECT_NE(listed.Out.find("Track: 11"), std::string::npos) << listed.Out;
 }
 
-} // namespace
+}   // namespace

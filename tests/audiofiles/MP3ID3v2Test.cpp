@@ -12,7 +12,10 @@
 namespace {
 
 std::string Be32(uint32_t v) { return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; }
-std::string Syncsafe(uint32_t v) { return {char((v >> 21) & 0x7F), char((v >> 14) & 0x7F), char((v >> 7) & 0x7F), char(v & 0x7F)}; }
+std::string Syncsafe(uint32_t v)
+{
+    return {char((v >> 21) & 0x7F), char((v >> 14) & 0x7F), char((v >> 7) & 0x7F), char(v & 0x7F)};
+}
 
 std::string Frame(int version, const std::string& id, const std::string& data, uint16_t flags = 0)
 {
@@ -60,20 +63,42 @@ TEST_P(MP3ID3v2Versions, ReadFollowingTheTagsOwnVersion)
 
 const std::string Long200(200, 'x');
 
-INSTANTIATE_TEST_SUITE_P(Table, MP3ID3v2Versions, testing::Values(
-    VersionCase{"V23PlainFrameSizes", Tag(3, 0, Frame(3, "TIT2", '\0' + Long200) + Frame(3, "TPE1", std::string("\0A", 2))), Long200, 2},
-    VersionCase{"V24SyncsafeFrameSizes", Tag(4, 0, Frame(4, "TIT2", '\0' + Long200) + Frame(4, "TPE1", std::string("\0A", 2))), Long200, 2},
-    VersionCase{"V24PlainSizesOfCarelessWriters", Tag(4, 0, Frame(3, "TIT2", '\0' + Long200)), Long200, 1},
-    VersionCase{"V23ExtendedHeaderSkipped", Tag(3, 0x40, Be32(6) + std::string(6, '\0') + Frame(3, "TIT2", std::string("\0T", 2))), "T", 1},
-    VersionCase{"V24ExtendedHeaderSkipped", Tag(4, 0x40, Syncsafe(6) + std::string("\x01\x00", 2) + Frame(4, "TIT2", std::string("\0T", 2))), "T", 1},
-    VersionCase{"V24Utf8", Tag(4, 0, Frame(4, "TIT2", "\x03" "T\xC3\xAFtle \xE2\x9C\x93")), "T\xC3\xAFtle \xE2\x9C\x93", 1},
-    VersionCase{"V24SeveralValuesJoined", Tag(4, 0, Frame(4, "TIT2", std::string("\x03One\0Two\0", 9))), "One/Two", 1},
-    VersionCase{"V23Utf16", Tag(3, 0, Frame(3, "TIT2", std::string("\x01\xFF\xFEH\0i\0", 7))), "Hi", 1},
-    VersionCase{"V22ThreeLetterFrames", Tag(2, 0, Frame(2, "TT2", std::string("\0Old", 4)) + Frame(2, "XYZ", "q") + Frame(2, "COM", std::string("\0eng\0c", 6))), "Old", 2},
-    VersionCase{"PaddingEndsTheList", Tag(3, 0, Frame(3, "TIT2", std::string("\0T", 2)) + std::string(100, '\0')), "T", 1},
-    VersionCase{"LastFrameFillsTheArea", Tag(3, 0, Frame(3, "TPE1", std::string("\0A", 2)) + Frame(3, "TIT2", std::string("\0End", 4))), "End", 2},
-    VersionCase{"FramePastTheAreaDropped", Tag(3, 0, Frame(3, "TIT2", std::string("\0T", 2)) + "TPE1" + Be32(500) + "\0\0\0A"), "T", 1},
-    VersionCase{"GarbageIsNoFrame", Tag(3, 0, Frame(3, "TIT2", std::string("\0T", 2)) + "\xFF\xFB\x90\x00 junk junk"), "T", 1}),
+INSTANTIATE_TEST_SUITE_P(
+    Table, MP3ID3v2Versions,
+    testing::Values(
+        VersionCase{"V23PlainFrameSizes",
+                    Tag(3, 0, Frame(3, "TIT2", '\0' + Long200) + Frame(3, "TPE1", std::string("\0A", 2))), Long200, 2},
+        VersionCase{"V24SyncsafeFrameSizes",
+                    Tag(4, 0, Frame(4, "TIT2", '\0' + Long200) + Frame(4, "TPE1", std::string("\0A", 2))), Long200, 2},
+        VersionCase{"V24PlainSizesOfCarelessWriters", Tag(4, 0, Frame(3, "TIT2", '\0' + Long200)), Long200, 1},
+        VersionCase{"V23ExtendedHeaderSkipped",
+                    Tag(3, 0x40, Be32(6) + std::string(6, '\0') + Frame(3, "TIT2", std::string("\0T", 2))), "T", 1},
+        VersionCase{"V24ExtendedHeaderSkipped",
+                    Tag(4, 0x40, Syncsafe(6) + std::string("\x01\x00", 2) + Frame(4, "TIT2", std::string("\0T", 2))),
+                    "T", 1},
+        VersionCase{"V24Utf8",
+                    Tag(4, 0,
+                        Frame(4, "TIT2",
+                              "\x03"
+                              "T\xC3\xAFtle \xE2\x9C\x93")),
+                    "T\xC3\xAFtle \xE2\x9C\x93", 1},
+        VersionCase{"V24SeveralValuesJoined", Tag(4, 0, Frame(4, "TIT2", std::string("\x03One\0Two\0", 9))), "One/Two",
+                    1},
+        VersionCase{"V23Utf16", Tag(3, 0, Frame(3, "TIT2", std::string("\x01\xFF\xFEH\0i\0", 7))), "Hi", 1},
+        VersionCase{"V22ThreeLetterFrames",
+                    Tag(2, 0,
+                        Frame(2, "TT2", std::string("\0Old", 4)) + Frame(2, "XYZ", "q") +
+                            Frame(2, "COM", std::string("\0eng\0c", 6))),
+                    "Old", 2},
+        VersionCase{"PaddingEndsTheList", Tag(3, 0, Frame(3, "TIT2", std::string("\0T", 2)) + std::string(100, '\0')),
+                    "T", 1},
+        VersionCase{"LastFrameFillsTheArea",
+                    Tag(3, 0, Frame(3, "TPE1", std::string("\0A", 2)) + Frame(3, "TIT2", std::string("\0End", 4))),
+                    "End", 2},
+        VersionCase{"FramePastTheAreaDropped",
+                    Tag(3, 0, Frame(3, "TIT2", std::string("\0T", 2)) + "TPE1" + Be32(500) + "\0\0\0A"), "T", 1},
+        VersionCase{"GarbageIsNoFrame",
+                    Tag(3, 0, Frame(3, "TIT2", std::string("\0T", 2)) + "\xFF\xFB\x90\x00 junk junk"), "T", 1}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(MP3ID3v2, UnsynchronisationIsUndone)
@@ -95,14 +120,17 @@ TEST(MP3ID3v2, UnsynchronisationIsUndone)
 TEST(MP3ID3v2, RecordingTimeBecomesTheYear)
 {
     TMP3ID3v2 tag;
-    ASSERT_TRUE(LoadBytes(tag, Tag(4, 0, Frame(4, "TDRC", "\x03" "2021-03-04"))));
+    ASSERT_TRUE(LoadBytes(tag, Tag(4, 0,
+                                   Frame(4, "TDRC",
+                                         "\x03"
+                                         "2021-03-04"))));
     EXPECT_EQ(tag.Year(), "2021");
 }
 
 TEST(MP3ID3v2, RefusesBrokenHeaders)
 {
     TMP3ID3v2 tag;
-    EXPECT_FALSE(LoadBytes(tag, "ID3\xFF\0\0\0\0\0\0"));                               // version 255
+    EXPECT_FALSE(LoadBytes(tag, "ID3\xFF\0\0\0\0\0\0"));                                // version 255
     EXPECT_FALSE(LoadBytes(tag, std::string("ID3\3\0\0\0\0\x80\0", 10)));               // not syncsafe
     EXPECT_FALSE(LoadBytes(tag, std::string("ID3\3\0\0\0\0\x7F\x7F", 10) + "short"));   // past the end
     EXPECT_FALSE(LoadBytes(tag, "TAG not an ID3v2 tag"));
@@ -116,7 +144,12 @@ TEST(MP3ID3v2, FramesShorterThanTheirFixedFieldsAreDropped)
     for (const char* id : {"COMM", "USLT"}) {
         TTempDir dir;
         const std::string file = dir.File("t.mp3");
-        WriteFileBytes(file, Tag(4, 0, Frame(4, id, "\x03" "en") + Frame(4, "TIT2", std::string("\0Kept", 5))) + "AUDIO");
+        WriteFileBytes(file, Tag(4, 0,
+                                 Frame(4, id,
+                                       "\x03"
+                                       "en") +
+                                     Frame(4, "TIT2", std::string("\0Kept", 5))) +
+                                 "AUDIO");
         TMP3ID3v2 tag;
         ASSERT_TRUE(tag.LoadFromFile(file)) << id;
         EXPECT_EQ(tag.FindFrame(id), nullptr) << id;
@@ -132,9 +165,12 @@ TEST(MP3ID3v2, FramesShorterThanTheirFixedFieldsAreDropped)
 
 TEST(MP3ID3v2, GenreNumbersInBrackets)
 {
-    struct Row { const char* Stored; const char* Read; };
-    for (const Row& r : {Row{"(200)", ""}, Row{"(17)", "Rock"}, Row{"(17)Rock", "Rock"}, Row{"Rock (live)", "Rock (live)"},
-                         Row{"(RX)Rock", "(RX)Rock"}, Row{"Synth", "Synth"}}) {
+    struct Row {
+        const char* Stored;
+        const char* Read;
+    };
+    for (const Row& r : {Row{"(200)", ""}, Row{"(17)", "Rock"}, Row{"(17)Rock", "Rock"},
+                         Row{"Rock (live)", "Rock (live)"}, Row{"(RX)Rock", "(RX)Rock"}, Row{"Synth", "Synth"}}) {
         TMP3ID3v2 tag;
         tag.SetFrameText("TCON", r.Stored);
         EXPECT_EQ(tag.Genre(), r.Read) << r.Stored;
@@ -274,7 +310,6 @@ TEST(MP3ID3v2, AssignCopiesFramesAndState)
 // The system's Python, for which the Debian package installs the tag library.
 const std::string Python = std::filesystem::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
 
-
 const char* MutagenReader = R"(
 import sys, hashlib
 from mutagen.id3 import ID3
@@ -326,7 +361,9 @@ protected:
         if (!HaveTool("ffmpeg") || !HaveMutagen())
             GTEST_SKIP() << "ffmpeg or python3-mutagen is not installed";
         ASSERT_EQ(RunTool("ffmpeg", {"-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i", "sine=d=0.3", "-c:a",
-                                     "libmp3lame", "-write_id3v1", "0", "-id3v2_version", "0", file}).ExitCode, 0);
+                                     "libmp3lame", "-write_id3v1", "0", "-id3v2_version", "0", file})
+                      .ExitCode,
+                  0);
         audio = ReadFileBytes(file);
         std::string picture("\xFF\xD8\xFF\xE0", 4);
         std::mt19937 gen(11);
@@ -338,8 +375,10 @@ protected:
     std::string ReadWithMutagenMd5(const std::string& bytes)
     {
         WriteFileBytes(dir.File("md5.bin"), bytes);
-        return RunTool(Python, {"-c", "import hashlib,sys;print(hashlib.md5(open(sys.argv[1],'rb').read()).hexdigest())",
-                                   dir.File("md5.bin")}).Out.substr(0, 32);
+        return RunTool(Python,
+                       {"-c", "import hashlib,sys;print(hashlib.md5(open(sys.argv[1],'rb').read()).hexdigest())",
+                        dir.File("md5.bin")})
+            .Out.substr(0, 32);
     }
     std::string AudioOf(const std::string& path)
     {
@@ -357,23 +396,38 @@ protected:
 
 TEST_F(MP3ID3v2Tools, TagsOfOtherWritersReadAndSurviveOurSave)
 {
-    struct Writer { const char* Name; std::vector<std::string> Program; bool Picture; std::string Title; };
+    struct Writer {
+        const char* Name;
+        std::vector<std::string> Program;
+        bool Picture;
+        std::string Title;
+    };
     const std::string title = "Tool title \xC3\xA9\xE2\x9C\x93";
     std::vector<Writer> writers = {
         {"mutagen 2.4 UTF-8", {Python, "-c", MutagenWriter, "4", "3", file, cover, comment}, true, title},
         {"mutagen 2.3 UTF-16", {Python, "-c", MutagenWriter, "3", "1", file, cover, comment}, true, title},
     };
     if (HaveTool("eyeD3")) {
-        writers.push_back({"eyeD3 2.4", {"eyeD3", "-Q", "-t", "Tool title", "-c", comment, "--add-image", cover + ":FRONT_COVER:Cover", file}, true, "Tool title"});
-        writers.push_back({"eyeD3 2.3", {"eyeD3", "-Q", "--to-v2.3", "-t", "Tool title", "-c", comment, "--add-image", cover + ":FRONT_COVER:Cover", file}, true, "Tool title"});
+        writers.push_back(
+            {"eyeD3 2.4",
+             {"eyeD3", "-Q", "-t", "Tool title", "-c", comment, "--add-image", cover + ":FRONT_COVER:Cover", file},
+             true,
+             "Tool title"});
+        writers.push_back({"eyeD3 2.3",
+                           {"eyeD3", "-Q", "--to-v2.3", "-t", "Tool title", "-c", comment, "--add-image",
+                            cover + ":FRONT_COVER:Cover", file},
+                           true,
+                           "Tool title"});
     }
     if (HaveTool("id3v2"))
-        writers.push_back({"id3v2 2.3", {"id3v2", "--id3v2-only", "-t", "Tool title", "-c", comment, file}, false, "Tool title"});
+        writers.push_back(
+            {"id3v2 2.3", {"id3v2", "--id3v2-only", "-t", "Tool title", "-c", comment, file}, false, "Tool title"});
 
     for (const Writer& w : writers) {
         SCOPED_TRACE(w.Name);
         WriteFileBytes(file, audio);
-        const TToolResult wrote = RunTool(w.Program[0], std::vector<std::string>(w.Program.begin() + 1, w.Program.end()));
+        const TToolResult wrote =
+            RunTool(w.Program[0], std::vector<std::string>(w.Program.begin() + 1, w.Program.end()));
         ASSERT_EQ(wrote.ExitCode, 0) << wrote.Err;
 
         TMP3ID3v2 tag;
@@ -410,7 +464,7 @@ TEST_F(MP3ID3v2Tools, OurTagsReadInOtherTools)
 {
     TMP3ID3v2 tag;
     tag.SetTitle("Our title \xE2\x9C\x93");   // needs UTF-16
-    tag.SetArtist("Caf\xC3\xA9");               // fits 8-bit text
+    tag.SetArtist("Caf\xC3\xA9");             // fits 8-bit text
     tag.SetComment(comment);
     tag.SetGenre("Rock");
     tag.SetTrack("3/12");
@@ -435,4 +489,4 @@ TEST_F(MP3ID3v2Tools, OurTagsReadInOtherTools)
     }
 }
 
-} // namespace
+}   // namespace

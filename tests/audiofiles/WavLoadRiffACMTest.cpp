@@ -72,20 +72,35 @@ TEST_P(WavLoadRiffACMTools, DecodesAndSeeksLikeTheTools)
     EXPECT_EQ(ReadAll(*clone).size(), ours.size());
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, WavLoadRiffACMTools, testing::Values(
-    CodecFile{"FfmpegImaAdpcm", "ffmpeg", {"-c:a", "adpcm_ima_wav"}, 0x11, 44100, true, 40},
-    CodecFile{"FfmpegBlockAdpcm", "ffmpeg", {"-c:a", "adpcm_ms"}, 0x02, 44100, true, 40},
-    CodecFile{"FfmpegALaw", "ffmpeg", {"-c:a", "pcm_alaw", "-ar", "8000", "-ac", "1"}, 0x06, 8000, false, 60},
-    CodecFile{"FfmpegMuLaw", "ffmpeg", {"-c:a", "pcm_mulaw", "-ar", "8000"}, 0x07, 8000, true, 60},
-    CodecFile{"FfmpegGsm610", "ffmpeg", {"-c:a", "libgsm_ms", "-ar", "8000", "-ac", "1"}, 0x31, 8000, false, 30},
-    // Above 48 kHz the codec's tag goes into the sub-format of an extensible record.
-    CodecFile{"FfmpegALawExtensible", "ffmpeg", {"-c:a", "pcm_alaw", "-ar", "96000", "-ac", "1"}, 0xFFFE, 96000, false, 60},
-    CodecFile{"FfmpegImaAdpcmExtensible", "ffmpeg", {"-c:a", "adpcm_ima_wav", "-ar", "96000"}, 0xFFFE, 96000, true, 40, false},
-    CodecFile{"SoxImaAdpcm", "sox", {"-e", "ima-adpcm"}, 0x11, 44100, true, 40},
-    CodecFile{"SoxBlockAdpcm", "sox", {"-e", "ms-adpcm"}, 0x02, 44100, true, 40},
-    CodecFile{"SoxALaw", "sox", {"-e", "a-law", "-r", "8000", "-c", "1"}, 0x06, 8000, false, 60},
-    CodecFile{"SoxMuLaw", "sox", {"-e", "u-law", "-r", "8000", "-c", "1"}, 0x07, 8000, false, 60},
-    CodecFile{"SoxGsm610", "sox", {"-e", "gsm-full-rate", "-r", "8000", "-c", "1"}, 0x31, 8000, false, 30}),
+INSTANTIATE_TEST_SUITE_P(
+    Files, WavLoadRiffACMTools,
+    testing::Values(
+        CodecFile{"FfmpegImaAdpcm", "ffmpeg", {"-c:a", "adpcm_ima_wav"}, 0x11, 44100, true, 40},
+        CodecFile{"FfmpegBlockAdpcm", "ffmpeg", {"-c:a", "adpcm_ms"}, 0x02, 44100, true, 40},
+        CodecFile{"FfmpegALaw", "ffmpeg", {"-c:a", "pcm_alaw", "-ar", "8000", "-ac", "1"}, 0x06, 8000, false, 60},
+        CodecFile{"FfmpegMuLaw", "ffmpeg", {"-c:a", "pcm_mulaw", "-ar", "8000"}, 0x07, 8000, true, 60},
+        CodecFile{"FfmpegGsm610", "ffmpeg", {"-c:a", "libgsm_ms", "-ar", "8000", "-ac", "1"}, 0x31, 8000, false, 30},
+        // Above 48 kHz the codec's tag goes into the sub-format of an extensible record.
+        CodecFile{"FfmpegALawExtensible",
+                  "ffmpeg",
+                  {"-c:a", "pcm_alaw", "-ar", "96000", "-ac", "1"},
+                  0xFFFE,
+                  96000,
+                  false,
+                  60},
+        CodecFile{"FfmpegImaAdpcmExtensible",
+                  "ffmpeg",
+                  {"-c:a", "adpcm_ima_wav", "-ar", "96000"},
+                  0xFFFE,
+                  96000,
+                  true,
+                  40,
+                  false},
+        CodecFile{"SoxImaAdpcm", "sox", {"-e", "ima-adpcm"}, 0x11, 44100, true, 40},
+        CodecFile{"SoxBlockAdpcm", "sox", {"-e", "ms-adpcm"}, 0x02, 44100, true, 40},
+        CodecFile{"SoxALaw", "sox", {"-e", "a-law", "-r", "8000", "-c", "1"}, 0x06, 8000, false, 60},
+        CodecFile{"SoxMuLaw", "sox", {"-e", "u-law", "-r", "8000", "-c", "1"}, 0x07, 8000, false, 60},
+        CodecFile{"SoxGsm610", "sox", {"-e", "gsm-full-rate", "-r", "8000", "-c", "1"}, 0x31, 8000, false, 30}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(WavLoadRiffACM, TheFactCountDecidesTheLengthOfCompressedData)
@@ -95,7 +110,11 @@ TEST(WavLoadRiffACM, TheFactCountDecidesTheLengthOfCompressedData)
     const std::string file = dir.File("ima.wav");
     const std::string format = PlainFormat(0x11, 1, 8000, 256, 4) + Le16(2) + Le16(505);
     const std::string data(1024, '\0');
-    struct Row { const char* Name; std::string Fact; int64_t Frames; };
+    struct Row {
+        const char* Name;
+        std::string Fact;
+        int64_t Frames;
+    };
     const Row rows[] = {
         {"shorter than the data", Chunk("fact", Le32(1000)), 1000},
         {"longer than the data", Chunk("fact", Le32(5000)), 2020},
@@ -119,11 +138,15 @@ TEST(WavLoadRiffACM, RefusesFormatsNoCodecReads)
 {
     TTempDir dir;
     const std::string file = dir.File("unknown.wav");
-    struct Row { const char* Name; std::string Format; };
+    struct Row {
+        const char* Name;
+        std::string Format;
+    };
     const Row rows[] = {
         {"unknown tag", PlainFormat(0x55, 1, 8000, 1, 0) + Le16(0)},
         {"extensible of an unknown codec", ExtensibleFormat(0x55, 1, 8000, 8, 8)},
-        {"extensible without a known sub-format", PlainFormat(0xFFFE, 1, 8000, 1, 8) + Le16(22) + std::string(22, '\x11')},
+        {"extensible without a known sub-format",
+         PlainFormat(0xFFFE, 1, 8000, 1, 8) + Le16(22) + std::string(22, '\x11')},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.Name);
@@ -148,4 +171,4 @@ TEST(WavLoadRiffACM, RefusesMoreChannelsThanTheCodecDecodes)
         << loader.ErrorText();
 }
 
-} // namespace
+}   // namespace

@@ -12,7 +12,11 @@ namespace {
 
 TEST(WavLoadRiffFloat, NonFiniteSamplesReadAsSilence)
 {
-    struct Row { const char* Name; uint32_t Bits; float Expected; };
+    struct Row {
+        const char* Name;
+        uint32_t Bits;
+        float Expected;
+    };
     const Row rows[] = {
         {"quiet NaN", 0x7FC00000, 0.0f},
         {"signalling NaN", 0x7F800001, 0.0f},
@@ -49,10 +53,12 @@ TEST_P(WavLoadRiffFloatTools, ReadsWhatSoxReads)
     EXPECT_TRUE(loader.Float());
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, WavLoadRiffFloatTools, testing::Values(
-    TToolFile{"SoxPlain", "sox", {"-t", "wavpcm", "-e", "floating-point", "-b", "32"}, false, 32, true},
-    TToolFile{"SoxMono", "sox", {"-t", "wavpcm", "-e", "floating-point", "-b", "32", "-c", "1"}, false, 32, false},
-    TToolFile{"FfmpegExtensible", "ffmpeg", {"-c:a", "pcm_f32le"}, true, 32, true}),
+INSTANTIATE_TEST_SUITE_P(
+    Files, WavLoadRiffFloatTools,
+    testing::Values(
+        TToolFile{"SoxPlain", "sox", {"-t", "wavpcm", "-e", "floating-point", "-b", "32"}, false, 32, true},
+        TToolFile{"SoxMono", "sox", {"-t", "wavpcm", "-e", "floating-point", "-b", "32", "-c", "1"}, false, 32, false},
+        TToolFile{"FfmpegExtensible", "ffmpeg", {"-c:a", "pcm_f32le"}, true, 32, true}),
     [](const auto& info) { return std::string(info.param.Name); });
 
-} // namespace
+}   // namespace

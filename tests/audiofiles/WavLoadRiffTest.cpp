@@ -48,30 +48,33 @@ TEST_P(WavLoadRiffRefuses, WithAReasonAndWithoutCrashing)
 
 const std::string Data400(400, '\x01');
 
-INSTANTIATE_TEST_SUITE_P(Malformed, WavLoadRiffRefuses, testing::Values(
-    BadCase{"Empty", ""},
-    BadCase{"NotRiff", "RIFX" + Le32(100) + "WAVE" + std::string(100, '\0')},
-    BadCase{"NotWave", "RIFF" + Le32(4) + "AVI "},
-    BadCase{"HeaderOnly", "RIFF" + Le32(4) + "WAVE"},
-    BadCase{"CutInsideChunkHeader", "RIFF" + Le32(10) + "WAVEfmt "},
-    BadCase{"NoFormat", "RIFF" + Le32(412) + "WAVE" + Chunk("data", Data400)},
-    BadCase{"NoData", "RIFF" + Le32(28) + "WAVE" + Chunk("fmt ", Stereo16)},
-    BadCase{"ShortFormat", RiffFile({PlainFormat(1, 2, 44100, 4, 16).substr(0, 10), "", Data400, ""})},
-    BadCase{"FormatCutByFileEnd", "RIFF" + Le32(40) + "WAVEfmt " + Le32(16) + Stereo16.substr(0, 8)},
-    BadCase{"NoChannels", RiffFile({PlainFormat(1, 0, 44100, 4, 16), "", Data400, ""})},
-    BadCase{"ZeroBlockAlign", RiffFile({PlainFormat(1, 2, 44100, 0, 16), "", Data400, ""})},
-    BadCase{"ZeroRate", RiffFile({PlainFormat(1, 2, 0, 4, 16), "", Data400, ""})},
-    BadCase{"BlockAlignTooSmall", RiffFile({PlainFormat(1, 2, 44100, 2, 16), "", Data400, ""})},
-    BadCase{"ZeroBits", RiffFile({PlainFormat(1, 2, 44100, 4, 0), "", Data400, ""})},
-    BadCase{"FortyBits", RiffFile({PlainFormat(1, 2, 44100, 10, 40), "", Data400, ""})},
-    BadCase{"HugeExtraSize", RiffFile({PlainFormat(2, 2, 44100, 512, 4) + Le16(600) + std::string(600, '\0'), Chunk("fact", Le32(100)), Data400, ""})},
-    BadCase{"ExtraPastTheRecord", RiffFile({PlainFormat(2, 2, 44100, 512, 4) + Le16(32), Chunk("fact", Le32(100)), Data400, ""})},
-    BadCase{"EmptyData", RiffFile({Stereo16, "", "", ""})},
-    BadCase{"LessThanOneFrame", RiffFile({Stereo16, "", "abc", ""})},
-    BadCase{"HugeChunkBeforeData", "RIFF" + Le32(100) + "WAVE" + Chunk("fmt ", Stereo16) + "LIST" + Le32(0xFFFFFFF0) + Chunk("data", Data400)},
-    BadCase{"DataBeforeFormatRunsPastEnd", "RIFF" + Le32(100) + "WAVEdata" + Le32(0xFFFFFF00) + Data400},
-    BadCase{"ExtensibleOfUnknownSubFormat", RiffFile({ExtensibleFormat(0x55, 2, 44100, 16, 16), "", Data400, ""})},
-    BadCase{"Float64", RiffFile({PlainFormat(3, 2, 44100, 16, 64), "", Data400, ""})}),
+INSTANTIATE_TEST_SUITE_P(
+    Malformed, WavLoadRiffRefuses,
+    testing::Values(
+        BadCase{"Empty", ""}, BadCase{"NotRiff", "RIFX" + Le32(100) + "WAVE" + std::string(100, '\0')},
+        BadCase{"NotWave", "RIFF" + Le32(4) + "AVI "}, BadCase{"HeaderOnly", "RIFF" + Le32(4) + "WAVE"},
+        BadCase{"CutInsideChunkHeader", "RIFF" + Le32(10) + "WAVEfmt "},
+        BadCase{"NoFormat", "RIFF" + Le32(412) + "WAVE" + Chunk("data", Data400)},
+        BadCase{"NoData", "RIFF" + Le32(28) + "WAVE" + Chunk("fmt ", Stereo16)},
+        BadCase{"ShortFormat", RiffFile({PlainFormat(1, 2, 44100, 4, 16).substr(0, 10), "", Data400, ""})},
+        BadCase{"FormatCutByFileEnd", "RIFF" + Le32(40) + "WAVEfmt " + Le32(16) + Stereo16.substr(0, 8)},
+        BadCase{"NoChannels", RiffFile({PlainFormat(1, 0, 44100, 4, 16), "", Data400, ""})},
+        BadCase{"ZeroBlockAlign", RiffFile({PlainFormat(1, 2, 44100, 0, 16), "", Data400, ""})},
+        BadCase{"ZeroRate", RiffFile({PlainFormat(1, 2, 0, 4, 16), "", Data400, ""})},
+        BadCase{"BlockAlignTooSmall", RiffFile({PlainFormat(1, 2, 44100, 2, 16), "", Data400, ""})},
+        BadCase{"ZeroBits", RiffFile({PlainFormat(1, 2, 44100, 4, 0), "", Data400, ""})},
+        BadCase{"FortyBits", RiffFile({PlainFormat(1, 2, 44100, 10, 40), "", Data400, ""})},
+        BadCase{"HugeExtraSize", RiffFile({PlainFormat(2, 2, 44100, 512, 4) + Le16(600) + std::string(600, '\0'),
+                                           Chunk("fact", Le32(100)), Data400, ""})},
+        BadCase{"ExtraPastTheRecord",
+                RiffFile({PlainFormat(2, 2, 44100, 512, 4) + Le16(32), Chunk("fact", Le32(100)), Data400, ""})},
+        BadCase{"EmptyData", RiffFile({Stereo16, "", "", ""})},
+        BadCase{"LessThanOneFrame", RiffFile({Stereo16, "", "abc", ""})},
+        BadCase{"HugeChunkBeforeData", "RIFF" + Le32(100) + "WAVE" + Chunk("fmt ", Stereo16) + "LIST" +
+                                           Le32(0xFFFFFFF0) + Chunk("data", Data400)},
+        BadCase{"DataBeforeFormatRunsPastEnd", "RIFF" + Le32(100) + "WAVEdata" + Le32(0xFFFFFF00) + Data400},
+        BadCase{"ExtensibleOfUnknownSubFormat", RiffFile({ExtensibleFormat(0x55, 2, 44100, 16, 16), "", Data400, ""})},
+        BadCase{"Float64", RiffFile({PlainFormat(3, 2, 44100, 16, 64), "", Data400, ""})}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 class WavLoadRiffReads : public testing::Test {
@@ -105,7 +108,8 @@ TEST_F(WavLoadRiffReads, ChunksAroundTheData)
     // is never read as audio.
     const std::string data = Samples16({100, -100, 200, -200});
     TWavLoadRiffPCM loader;
-    ASSERT_TRUE(loader.Open(Write(RiffFile({Stereo16, Chunk("LIST", "odd"), data, Chunk("LIST", std::string(64, '\x7F'))}))));
+    ASSERT_TRUE(
+        loader.Open(Write(RiffFile({Stereo16, Chunk("LIST", "odd"), data, Chunk("LIST", std::string(64, '\x7F'))}))));
     EXPECT_EQ(loader.NumSamples(), 2);
     EXPECT_FLOAT_EQ(ReadAll(loader)[1].Right, -200 / 32768.0f);
 }
@@ -115,15 +119,19 @@ TEST_F(WavLoadRiffReads, TheDataChunkDecidesTheLengthOfUncompressedSamples)
     // A "fact" count, larger, smaller or 0, neither lengthens, shortens nor refuses integer or
     // float samples.
     const std::string pcm = Samples16({100, -100, 200, -200, 300, -300});
-    const std::string floats = Le32(0x3F000000) + Le32(0xBF000000) + Le32(0x3E800000) + Le32(0xBE800000) + Le32(0) + Le32(0);
+    const std::string floats =
+        Le32(0x3F000000) + Le32(0xBF000000) + Le32(0x3E800000) + Le32(0xBE800000) + Le32(0) + Le32(0);
     for (uint32_t fact : {50u, 1u, 0u}) {
         SCOPED_TRACE(fact);
         TWavLoadRiffPCM integer;
-        ASSERT_TRUE(integer.Open(Write(RiffFile({Stereo16, Chunk("fact", Le32(fact)), pcm, ""})))) << integer.ErrorText();
+        ASSERT_TRUE(integer.Open(Write(RiffFile({Stereo16, Chunk("fact", Le32(fact)), pcm, ""}))))
+            << integer.ErrorText();
         EXPECT_EQ(integer.NumSamples(), 3);
         EXPECT_EQ(ReadAll(integer).size(), 3u);
         TWavLoadRiffFloat real;
-        ASSERT_TRUE(real.Open(Write(RiffFile({ExtensibleFormat(3, 2, 44100, 32, 32), Chunk("fact", Le32(fact)), floats, ""})))) << real.ErrorText();
+        ASSERT_TRUE(
+            real.Open(Write(RiffFile({ExtensibleFormat(3, 2, 44100, 32, 32), Chunk("fact", Le32(fact)), floats, ""}))))
+            << real.ErrorText();
         EXPECT_EQ(real.NumSamples(), 3);
         EXPECT_EQ(ReadAll(real)[1].Right, -0.25f);
     }
@@ -184,7 +192,13 @@ TEST_F(WavLoadRiffReads, ReadsWhatTheStoreConversionsGive)
 
 TEST_F(WavLoadRiffReads, ValidBitsClearTheBitsBelowThemInEveryContainer)
 {
-    struct Row { const char* Name; uint16_t Container, Valid; std::string Sample; float Expected; int Bits; };
+    struct Row {
+        const char* Name;
+        uint16_t Container, Valid;
+        std::string Sample;
+        float Expected;
+        int Bits;
+    };
     const Row rows[] = {
         {"20 in 32", 32, 20, Le32(0x12345FFF), IntToSample(0x12345000), 20},
         {"20 in 24", 24, 20, std::string("\xFF\x45\x23", 3), IntToSample(0x2345F000), 20},
@@ -197,7 +211,8 @@ TEST_F(WavLoadRiffReads, ValidBitsClearTheBitsBelowThemInEveryContainer)
     for (const Row& r : rows) {
         SCOPED_TRACE(r.Name);
         TWavLoadRiffPCM loader;
-        ASSERT_TRUE(loader.Open(Write(RiffFile({ExtensibleFormat(1, 1, 48000, r.Container, r.Valid), "", r.Sample, ""}))));
+        ASSERT_TRUE(
+            loader.Open(Write(RiffFile({ExtensibleFormat(1, 1, 48000, r.Container, r.Valid), "", r.Sample, ""}))));
         EXPECT_EQ(ReadAll(loader)[0].Left, r.Expected);
         EXPECT_EQ(loader.BitsPerSample(), r.Bits);   // the sample's own width
         EXPECT_EQ(loader.BlockAlign(), r.Container / 8);
@@ -206,7 +221,8 @@ TEST_F(WavLoadRiffReads, ValidBitsClearTheBitsBelowThemInEveryContainer)
 
 TEST_F(WavLoadRiffReads, SaysThatRf64IsNotSupported)
 {
-    const std::string body = "WAVE" + Chunk("ds64", std::string(28, '\0')) + Chunk("fmt ", Stereo16) + Chunk("data", Data400);
+    const std::string body =
+        "WAVE" + Chunk("ds64", std::string(28, '\0')) + Chunk("fmt ", Stereo16) + Chunk("data", Data400);
     const std::string file = Write("RF64" + Le32(0xFFFFFFFF) + body);
     TWavLoadRiffPCM loader;
     EXPECT_FALSE(loader.Open(file));
@@ -215,7 +231,11 @@ TEST_F(WavLoadRiffReads, SaysThatRf64IsNotSupported)
 
 TEST_F(WavLoadRiffReads, FramesFollowTheBlockAlign)
 {
-    struct Row { const char* Name; std::string Format; int Stride; };
+    struct Row {
+        const char* Name;
+        std::string Format;
+        int Stride;
+    };
     const Row rows[] = {
         {"12-bit in 16", PlainFormat(1, 2, 44100, 4, 12), 4},
         {"20-bit in 24", PlainFormat(1, 2, 44100, 6, 20), 6},
@@ -235,7 +255,8 @@ TEST_F(WavLoadRiffReads, FramesFollowTheBlockAlign)
         loader.SetPosition(777);
         TStereoSample f{};
         loader.ReadSample(f);
-        const float scale = r.Stride == 6 ? IntToSample(((777 * 8) << 4) << 8) : SmallIntToSample(int16_t((777 * 8) << 4));
+        const float scale =
+            r.Stride == 6 ? IntToSample(((777 * 8) << 4) << 8) : SmallIntToSample(int16_t((777 * 8) << 4));
         EXPECT_EQ(f.Left, scale);
         auto clone = loader.Clone();
         ASSERT_TRUE(clone);
@@ -243,4 +264,4 @@ TEST_F(WavLoadRiffReads, FramesFollowTheBlockAlign)
     }
 }
 
-} // namespace
+}   // namespace

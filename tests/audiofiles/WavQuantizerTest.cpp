@@ -100,4 +100,4 @@ TEST(WavQuantizer, SettingNoiseShapingForgetsTheError)
     EXPECT_EQ(q.Error(), 0.0f);
 }
 
-} // namespace
+}   // namespace

@@ -32,7 +32,12 @@ TWaveFormat FormatOf(const AcmCase& c)
     return {};
 }
 
-uint32_t U32(const std::string& b, size_t at) { uint32_t v; std::memcpy(&v, b.data() + at, 4); return v; }
+uint32_t U32(const std::string& b, size_t at)
+{
+    uint32_t v;
+    std::memcpy(&v, b.data() + at, 4);
+    return v;
+}
 
 class WavSaveRiffACMTools : public testing::TestWithParam<AcmCase> {};
 
@@ -89,18 +94,22 @@ TEST_P(WavSaveRiffACMTools, ToolsDecodeWhatWeEncode)
     EXPECT_EQ(loader.NumSamples(), saver.NumSamples());
 }
 
-INSTANTIATE_TEST_SUITE_P(Codecs, WavSaveRiffACMTools, testing::Values(
-    AcmCase{"ImaAdpcmStereo44k", 0x11, 44100, 2, "adpcm_ima_wav", 25},
-    AcmCase{"BlockAdpcmMono22k", 0x02, 22050, 1, "adpcm_ms", 25},
-    AcmCase{"ALawMono8k", 0x06, 8000, 1, "pcm_alaw", 30},
-    AcmCase{"MuLawStereo8k", 0x07, 8000, 2, "pcm_mulaw", 30},
-    AcmCase{"Gsm610Mono8k", 0x31, 8000, 1, "gsm_ms", 10}),
-    [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Codecs, WavSaveRiffACMTools,
+                         testing::Values(AcmCase{"ImaAdpcmStereo44k", 0x11, 44100, 2, "adpcm_ima_wav", 25},
+                                         AcmCase{"BlockAdpcmMono22k", 0x02, 22050, 1, "adpcm_ms", 25},
+                                         AcmCase{"ALawMono8k", 0x06, 8000, 1, "pcm_alaw", 30},
+                                         AcmCase{"MuLawStereo8k", 0x07, 8000, 2, "pcm_mulaw", 30},
+                                         AcmCase{"Gsm610Mono8k", 0x31, 8000, 1, "gsm_ms", 10}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(WavSaveRiffACM, SampleWiseCodecsWriteExactlyTheFramesGiven)
 {
     ARV_SKIP_UNLESS_TOOLS("soxi", "ffprobe");
-    struct Row { const char* Name; TWaveFormat Format; int64_t Frames; };
+    struct Row {
+        const char* Name;
+        TWaveFormat Format;
+        int64_t Frames;
+    };
     const Row rows[] = {
         {"A-law, one frame", {WaveFormatALaw, 1, 8000, 8000, 1, 8, {}}, 1},
         {"A-law, 1,000 frames", {WaveFormatALaw, 1, 8000, 8000, 1, 8, {}}, 1000},
@@ -122,9 +131,10 @@ TEST(WavSaveRiffACM, SampleWiseCodecsWriteExactlyTheFramesGiven)
         ASSERT_FALSE(saver.Failed()) << saver.ErrorText();
 
         const std::string bytes = ReadFileBytes(file);
-        EXPECT_EQ(U32(bytes, 28 + 18), uint32_t(r.Frames));                     // "fact"
+        EXPECT_EQ(U32(bytes, 28 + 18), uint32_t(r.Frames));                         // "fact"
         EXPECT_EQ(U32(bytes, 36 + 18), uint32_t(r.Frames * r.Format.BlockAlign));   // "data"
-        EXPECT_EQ(bytes.size(), 40 + 18 + size_t(r.Frames * r.Format.BlockAlign) + size_t(r.Frames * r.Format.BlockAlign % 2));
+        EXPECT_EQ(bytes.size(),
+                  40 + 18 + size_t(r.Frames * r.Format.BlockAlign) + size_t(r.Frames * r.Format.BlockAlign % 2));
         EXPECT_EQ(Soxi("-s", file), std::to_string(r.Frames));
         EXPECT_EQ(Ffprobe(file).Frames, r.Frames);
         TWavLoadRiffACM loader;
@@ -163,4 +173,4 @@ TEST(WavSaveRiffACM, RefusesWithoutAFormat)
     EXPECT_FALSE(saver.Open(dir.File("x.wav")));
 }
 
-} // namespace
+}   // namespace

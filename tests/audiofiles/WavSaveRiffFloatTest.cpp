@@ -62,4 +62,4 @@ TEST(WavSaveRiffFloat, ToolsReadPlainAndExtensibleFiles)
         }
 }
 
-} // namespace
+}   // namespace

@@ -15,8 +15,18 @@
 
 namespace {
 
-uint32_t U32(const std::string& b, size_t at) { uint32_t v; std::memcpy(&v, b.data() + at, 4); return v; }
-uint16_t U16(const std::string& b, size_t at) { uint16_t v; std::memcpy(&v, b.data() + at, 2); return v; }
+uint32_t U32(const std::string& b, size_t at)
+{
+    uint32_t v;
+    std::memcpy(&v, b.data() + at, 4);
+    return v;
+}
+uint16_t U16(const std::string& b, size_t at)
+{
+    uint16_t v;
+    std::memcpy(&v, b.data() + at, 2);
+    return v;
+}
 
 std::vector<TStereoSample> Noise(int64_t frames, float amplitude = 0.9f) { return NoiseFrames(frames, amplitude, 99); }
 
@@ -62,7 +72,8 @@ TEST(WavSaveRiffPcm, ExtensibleAboveSixteenBits)
     EXPECT_EQ(U16(bytes, 34), 24);
     EXPECT_EQ(U16(bytes, 38), 24);   // valid bits
     EXPECT_EQ(U32(bytes, 40), 3u);   // front left and right
-    EXPECT_EQ(bytes.substr(44, 16), std::string("\x01\x00\x00\x00\x00\x00\x10\x00\x80\x00\x00\xAA\x00\x38\x9B\x71", 16));
+    EXPECT_EQ(bytes.substr(44, 16),
+              std::string("\x01\x00\x00\x00\x00\x00\x10\x00\x80\x00\x00\xAA\x00\x38\x9B\x71", 16));
     EXPECT_EQ(bytes.substr(68), std::string("\xFF\xFF\x7F\x00\x00\x80", 6));
 }
 
@@ -70,10 +81,16 @@ TEST(WavSaveRiffPcm, WidthsBetweenBytesKeepTheirValidBits)
 {
     // Rounded at their own width (halves to even), clipped there, and moved to the top of the
     // container; the record says how many bits are valid, whatever Extensible says.
-    struct Row { const char* Name; int Bits; uint16_t Container; std::string Samples; };
+    struct Row {
+        const char* Name;
+        int Bits;
+        uint16_t Container;
+        std::string Samples;
+    };
     const Row rows[] = {
         {"12 in 16", 12, 16, Le16(0x7FF0) + Le16(0x8000) + Le16(0x0020) + Le16(0x0000) + Le16(0x7FF0) + Le16(0x8000)},
-        {"20 in 24", 20, 24, std::string("\xF0\xFF\x7F\x00\x00\x80\x20\x00\x00\x00\x00\x00\xF0\xFF\x7F\x00\x00\x80", 18)},
+        {"20 in 24", 20, 24,
+         std::string("\xF0\xFF\x7F\x00\x00\x80\x20\x00\x00\x00\x00\x00\xF0\xFF\x7F\x00\x00\x80", 18)},
     };
     TTempDir dir;
     for (const Row& r : rows) {
@@ -91,7 +108,8 @@ TEST(WavSaveRiffPcm, WidthsBetweenBytesKeepTheirValidBits)
         EXPECT_EQ(U16(bytes, 32), r.Container / 8 * 2);
         EXPECT_EQ(U16(bytes, 34), r.Container);
         EXPECT_EQ(U16(bytes, 38), r.Bits);   // valid bits
-        EXPECT_EQ(bytes.substr(44, 16), std::string("\x01\x00\x00\x00\x00\x00\x10\x00\x80\x00\x00\xAA\x00\x38\x9B\x71", 16));
+        EXPECT_EQ(bytes.substr(44, 16),
+                  std::string("\x01\x00\x00\x00\x00\x00\x10\x00\x80\x00\x00\xAA\x00\x38\x9B\x71", 16));
         EXPECT_EQ(bytes.substr(68), r.Samples);
     }
 }
@@ -132,8 +150,20 @@ TEST(WavSaveRiffPcm, DitherIsReproducibleWithASeed)
 TEST(WavSaveRiffPcm, WritesWhatTheStoreConversionsGive)
 {
     std::vector<TStereoSample> frames;
-    const float tricky[] = {1.0f, -1.0f, 0.0f, 2.0f, -3.0f, 0.5f / 32768, 1.5f / 32768, -2.5f / 32768, 0.5f / 128,
-                            1.5f / 8388608, 0.999999f, -0.9999999f, std::numeric_limits<float>::quiet_NaN(), 1e-40f};
+    const float tricky[] = {1.0f,
+                            -1.0f,
+                            0.0f,
+                            2.0f,
+                            -3.0f,
+                            0.5f / 32768,
+                            1.5f / 32768,
+                            -2.5f / 32768,
+                            0.5f / 128,
+                            1.5f / 8388608,
+                            0.999999f,
+                            -0.9999999f,
+                            std::numeric_limits<float>::quiet_NaN(),
+                            1e-40f};
     for (float x : tricky)
         frames.push_back({x, -x});
     for (const TStereoSample& f : NoiseFrames(5000, 1.2f, 8))
@@ -148,7 +178,10 @@ TEST(WavSaveRiffPcm, WritesWhatTheStoreConversionsGive)
         std::string expected;
         for (const TStereoSample& f : frames)
             for (float x : {f.Left, f.Right}) {
-                const int32_t v = bits == 8 ? SampleToByte(x) : bits == 16 ? SampleToSmallInt(x) : bits == 24 ? SampleToInt24(x) : SampleToInt(x);
+                const int32_t v = bits == 8    ? SampleToByte(x)
+                                  : bits == 16 ? SampleToSmallInt(x)
+                                  : bits == 24 ? SampleToInt24(x)
+                                               : SampleToInt(x);
                 for (int b = 0; b < bits / 8; ++b)
                     expected += char(v >> (8 * b));
             }
@@ -238,10 +271,14 @@ TEST_P(WavSaveRiffPcmTools, ToolsReadTheFormatAndTheSamples)
             return std::clamp(std::nearbyint(double(x) * full), -full, full - 1) / full;
         }
         switch (c.Container) {
-        case 8: return (SampleToByte(x) - 128) / 128.0;
-        case 16: return SampleToSmallInt(x) / 32768.0;
-        case 24: return SampleToInt24(x) / 8388608.0;
-        default: return SampleToInt(x) / 2147483648.0;
+        case 8:
+            return (SampleToByte(x) - 128) / 128.0;
+        case 16:
+            return SampleToSmallInt(x) / 32768.0;
+        case 24:
+            return SampleToInt24(x) / 8388608.0;
+        default:
+            return SampleToInt(x) / 2147483648.0;
         }
     };
     double worst = 0;
@@ -261,15 +298,15 @@ TEST_P(WavSaveRiffPcmTools, ToolsReadTheFormatAndTheSamples)
     EXPECT_NEAR(ours[777].Left, theirs[777 * channels], 1e-6);
 }
 
-INSTANTIATE_TEST_SUITE_P(Widths, WavSaveRiffPcmTools, testing::Values(
-    WidthCase{"Unsigned8", 8, false, true, 8, "Unsigned Integer PCM"},
-    WidthCase{"Bits12", 12, false, true, 16, nullptr},
-    WidthCase{"Bits16Mono", 16, false, false, 16, "Signed Integer PCM"},
-    WidthCase{"Bits20Extensible", 20, true, true, 24, nullptr},
-    WidthCase{"Bits24", 24, false, true, 24, "Signed Integer PCM"},
-    WidthCase{"Bits24Extensible", 24, true, true, 24, "Signed Integer PCM"},
-    WidthCase{"Bits32", 32, false, true, 32, "Signed Integer PCM"},
-    WidthCase{"Bits32Extensible", 32, true, false, 32, "Signed Integer PCM"}),
-    [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Widths, WavSaveRiffPcmTools,
+                         testing::Values(WidthCase{"Unsigned8", 8, false, true, 8, "Unsigned Integer PCM"},
+                                         WidthCase{"Bits12", 12, false, true, 16, nullptr},
+                                         WidthCase{"Bits16Mono", 16, false, false, 16, "Signed Integer PCM"},
+                                         WidthCase{"Bits20Extensible", 20, true, true, 24, nullptr},
+                                         WidthCase{"Bits24", 24, false, true, 24, "Signed Integer PCM"},
+                                         WidthCase{"Bits24Extensible", 24, true, true, 24, "Signed Integer PCM"},
+                                         WidthCase{"Bits32", 32, false, true, 32, "Signed Integer PCM"},
+                                         WidthCase{"Bits32Extensible", 32, true, false, 32, "Signed Integer PCM"}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
-} // namespace
+}   // namespace

@@ -14,7 +14,11 @@ class TRawSaver : public TWavSave {
 public:
     ~TRawSaver() override { Close(); }
     bool Open(const std::string& FileName) override { return CreateOutputFile(FileName); }
-    void Close() override { if (IsOpen()) CloseOutputFile(); }
+    void Close() override
+    {
+        if (IsOpen())
+            CloseOutputFile();
+    }
     bool WriteSamples(const TStereoSample*, int64_t) override { return false; }
     bool WriteSample(const TStereoSample&) override { return false; }
     using TWavSave::FlushAndSeek;
@@ -45,7 +49,8 @@ TEST(WavSave, BufferedWritesLandInOrder)
     const std::string file = dir.File("a.raw");
     TRawSaver saver;
     ASSERT_TRUE(saver.Open(file));
-    const std::string a = Bytes(100, 'a'), b = Bytes(262100, 'b'), c = Bytes(10, 'c'), d = Bytes(300000, 'd'), e = Bytes(5, 'e');
+    const std::string a = Bytes(100, 'a'), b = Bytes(262100, 'b'), c = Bytes(10, 'c'), d = Bytes(300000, 'd'),
+                      e = Bytes(5, 'e');
     EXPECT_EQ(saver.WriteBytes(a.data(), 100), 100);
     EXPECT_EQ(saver.WriteBytes(b.data(), 262100), 262100);   // flushes the first piece first
     EXPECT_EQ(ReadFileBytes(file).size(), 100u);
@@ -96,4 +101,4 @@ TEST(WavSave, WritesWithoutAFileFail)
     EXPECT_NE(saver.ErrorText().find("/nonexistent-folder/a.raw"), std::string::npos);
 }
 
-} // namespace
+}   // namespace

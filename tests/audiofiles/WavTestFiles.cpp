@@ -17,7 +17,8 @@ std::string Chunk(const std::string& Id, const std::string& Body)
 
 std::string RiffFile(const TWaveFileParts& p)
 {
-    const std::string body = "WAVE" + Chunk("fmt ", p.Format) + p.ChunksBeforeData + Chunk("data", p.Data) + p.ChunksAfterData;
+    const std::string body =
+        "WAVE" + Chunk("fmt ", p.Format) + p.ChunksBeforeData + Chunk("data", p.Data) + p.ChunksAfterData;
     return "RIFF" + Le32(uint32_t(body.size())) + body;
 }
 
@@ -29,8 +30,9 @@ std::string PlainFormat(uint16_t Tag, uint16_t Channels, uint32_t Rate, uint16_t
 std::string ExtensibleFormat(uint16_t SubFormat, uint16_t Channels, uint32_t Rate, uint16_t Container, uint16_t Valid)
 {
     const uint16_t align = uint16_t(Container / 8 * Channels);
-    return PlainFormat(0xFFFE, Channels, Rate, align, Container) + Le16(22) + Le16(Valid) + Le32(Channels == 2 ? 3 : 4) +
-           Le16(SubFormat) + std::string("\x00\x00\x00\x00\x10\x00\x80\x00\x00\xAA\x00\x38\x9B\x71", 14);
+    return PlainFormat(0xFFFE, Channels, Rate, align, Container) + Le16(22) + Le16(Valid) +
+           Le32(Channels == 2 ? 3 : 4) + Le16(SubFormat) +
+           std::string("\x00\x00\x00\x00\x10\x00\x80\x00\x00\xAA\x00\x38\x9B\x71", 14);
 }
 
 std::vector<TStereoSample> ReadAll(TWavLoad& Loader)
@@ -97,7 +99,7 @@ bool Run(const std::string& program, const std::vector<std::string>& args, std::
         *err = r.Err;
     return r.ExitCode == 0;
 }
-} // namespace
+}   // namespace
 
 bool Sox(const std::vector<std::string>& Args, std::string* Err) { return Run("sox", Args, Err); }
 
@@ -131,9 +133,10 @@ std::vector<float> FfmpegReadsFloat(const std::string& File, const std::string& 
 
 TProbe Ffprobe(const std::string& File)
 {
-    const TToolResult r = RunTool("ffprobe", {"-v", "error", "-select_streams", "a:0", "-count_packets", "-show_entries",
-                                              "stream=codec_name,sample_rate,channels,bits_per_sample,duration_ts",
-                                              "-of", "default=noprint_wrappers=1", File});
+    const TToolResult r =
+        RunTool("ffprobe", {"-v", "error", "-select_streams", "a:0", "-count_packets", "-show_entries",
+                            "stream=codec_name,sample_rate,channels,bits_per_sample,duration_ts", "-of",
+                            "default=noprint_wrappers=1", File});
     TProbe p;
     size_t at = 0;
     while (at < r.Out.size()) {
@@ -143,11 +146,16 @@ TProbe Ffprobe(const std::string& File)
         if (eq != std::string::npos) {
             const std::string key = line.substr(0, eq), value = line.substr(eq + 1);
             auto number = [&] { return value.empty() || value == "N/A" ? 0 : std::stoll(value); };
-            if (key == "codec_name") p.Codec = value;
-            else if (key == "sample_rate") p.Rate = int(number());
-            else if (key == "channels") p.Channels = int(number());
-            else if (key == "bits_per_sample") p.Bits = int(number());
-            else if (key == "duration_ts") p.Frames = number();
+            if (key == "codec_name")
+                p.Codec = value;
+            else if (key == "sample_rate")
+                p.Rate = int(number());
+            else if (key == "channels")
+                p.Channels = int(number());
+            else if (key == "bits_per_sample")
+                p.Bits = int(number());
+            else if (key == "duration_ts")
+                p.Frames = number();
         }
         at = end == std::string::npos ? r.Out.size() : end + 1;
     }

@@ -19,9 +19,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const bool keys = RegisterTxrKeys("arvcfgconverter.txr",
-    {"Done", "text0", "text1", "text2", "text3", "text4", "convert", "backup", "copy", "ok", "error",
-     "ErrDeleteFile", "UseExplorerToDeleteFiles", "InfoThisDialogWillAppearAgainUntilFilesDeleted"});
+const bool keys =
+    RegisterTxrKeys("arvcfgconverter.txr",
+                    {"Done", "text0", "text1", "text2", "text3", "text4", "convert", "backup", "copy", "ok", "error",
+                     "ErrDeleteFile", "UseExplorerToDeleteFiles", "InfoThisDialogWillAppearAgainUntilFilesDeleted"});
 const bool window = RegisterTxrWindow("TArvCfgConverterForm", [] {
     return std::make_unique<TArvCfgConverterForm>(nullptr, TArvCfgConverterForm::TFolders{"/nonexistent/", "", ""});
 });
@@ -172,4 +173,4 @@ TEST_F(TConverterTest, CancelBeforeConvertingEndsWithoutOk)
     EXPECT_FALSE(fs::exists(Folder("config") + "aurivestra.ini"));
 }
 
-} // namespace
+}   // namespace

@@ -13,7 +13,7 @@ TEST(ProgressTitle, ShowsThePercentageOnlyBetweenTheEnds)
 }
 
 const QRect Work(0, 0, 1920, 1040);
-const QRect Main(100, 100, 600, 400);            // frame of the main window
+const QRect Main(100, 100, 600, 400);   // frame of the main window
 const QRect Status(104, 470, 592, 22);
 const QRect ToolBar(104, 130, 592, 60);
 
@@ -57,4 +57,4 @@ TEST(ProgressWindowPos, CentredOnTheAreaAndKeptOnTheScreen)
     EXPECT_EQ(ProgressWindowPos(QRect(10, 1030, 500, 20), 34, Work), QPoint(10, 1040 - 34));
     EXPECT_EQ(ProgressWindowPos(QRect(10, -40, 500, 20), 34, Work), QPoint(10, 0));
 }
-}
+}   // namespace

@@ -21,10 +21,7 @@ namespace {
 const bool keys = RegisterTxrKeys("arvgeneral.txr", {"Cancel"});
 const bool window = RegisterTxrWindow("TProgressBarForm", [] { return std::make_unique<TProgressBarForm>(nullptr); });
 
-QString Product()
-{
-    return QString::fromStdString(ProductName());
-}
+QString Product() { return QString::fromStdString(ProductName()); }
 
 struct ProgressFixture : testing::Test {
     ProgressFixture()
@@ -66,7 +63,7 @@ TEST_F(ProgressFixture, TheSameProgressTwiceLeavesTheTitleAlone)
     QGuiApplication::setApplicationDisplayName(QStringLiteral("untouched"));
     form->SetProgress(42);
     EXPECT_EQ(QGuiApplication::applicationDisplayName(), QStringLiteral("untouched"));
-    form.reset();                                    // freeing restores the product name
+    form.reset();   // freeing restores the product name
     EXPECT_EQ(QGuiApplication::applicationDisplayName(), Product());
 }
 
@@ -173,8 +170,8 @@ TEST(HandManPanel, AnimatesOnlyWhenAFrameIsDueAndRestsWhenStopped)
     panel.setGeometry(holder.rect());
     int64_t now = 1000;
     panel.SetClock([&] { return now; });
-    panel.SetPictures(MakeHandManPicture(), {MakeTapePicture(0), MakeTapePicture(1), MakeTapePicture(2),
-                                             MakeTapePicture(3)});
+    panel.SetPictures(MakeHandManPicture(),
+                      {MakeTapePicture(0), MakeTapePicture(1), MakeTapePicture(2), MakeTapePicture(3)});
     holder.show();
     panel.SetActive(true);
     auto* timer = panel.findChild<QTimer*>(QStringLiteral("AnimationTimer"));
@@ -182,7 +179,7 @@ TEST(HandManPanel, AnimatesOnlyWhenAFrameIsDueAndRestsWhenStopped)
     EXPECT_EQ(timer->interval(), 55);
     now = 1030;
     FireTimer(timer);
-    EXPECT_EQ(panel.Crank().Position(), 12);         // not more than 30 ms yet
+    EXPECT_EQ(panel.Crank().Position(), 12);   // not more than 30 ms yet
     now = 1031;
     FireTimer(timer);
     EXPECT_EQ(panel.Crank().Position(), 13);
@@ -203,4 +200,4 @@ TEST(HandManPanel, Pictures)
         EXPECT_EQ(MakeTapePicture(i).size(), QSize(32, 20));
     EXPECT_NE(MakeTapePicture(0), MakeTapePicture(1));
 }
-}
+}   // namespace

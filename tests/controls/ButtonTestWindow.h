@@ -7,10 +7,7 @@
 #include <string>
 
 // Colours compare as "#rrggbb", which a failing check prints readably.
-inline std::string Hex(const QColor& c)
-{
-    return c.name().toStdString();
-}
+inline std::string Hex(const QColor& c) { return c.name().toStdString(); }
 
 // A window of a known colour for the buttons of a test; pixels are read as the window shows them.
 class TButtonTestWindow : public QWidget {

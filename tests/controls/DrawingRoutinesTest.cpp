@@ -78,13 +78,14 @@ TEST_P(StretchCentered, CoversTheRectangleWithOneScale)
     EXPECT_EQ(StretchCenteredRect(QRect(0, 0, 300, 300), c.Bitmap, c.Shrink, c.Enlarge), c.Expect);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, StretchCentered, testing::Values(
-    StretchCase{"EnlargedToCover", true, true, QSize(100, 50), QRect(-150, 0, 600, 300)},
-    StretchCase{"OwnSizeWithoutEnlarging", true, false, QSize(100, 50), QRect(100, 125, 100, 50)},
-    StretchCase{"BothOffKeepsItsSize", false, false, QSize(100, 50), QRect(100, 125, 100, 50)},
-    StretchCase{"ShrunkToCover", true, true, QSize(600, 1200), QRect(0, -150, 300, 600)},
-    StretchCase{"LargeWithoutShrinking", false, true, QSize(600, 1200), QRect(-150, -450, 600, 1200)},
-    StretchCase{"EmptyBitmap", true, true, QSize(0, 0), QRect()}),
+INSTANTIATE_TEST_SUITE_P(
+    Table, StretchCentered,
+    testing::Values(StretchCase{"EnlargedToCover", true, true, QSize(100, 50), QRect(-150, 0, 600, 300)},
+                    StretchCase{"OwnSizeWithoutEnlarging", true, false, QSize(100, 50), QRect(100, 125, 100, 50)},
+                    StretchCase{"BothOffKeepsItsSize", false, false, QSize(100, 50), QRect(100, 125, 100, 50)},
+                    StretchCase{"ShrunkToCover", true, true, QSize(600, 1200), QRect(0, -150, 300, 600)},
+                    StretchCase{"LargeWithoutShrinking", false, true, QSize(600, 1200), QRect(-150, -450, 600, 1200)},
+                    StretchCase{"EmptyBitmap", true, true, QSize(0, 0), QRect()}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(StretchDrawCentered, DrawsWhereItSays)
@@ -101,4 +102,4 @@ TEST(StretchDrawCentered, DrawsWhereItSays)
     EXPECT_EQ(target.pixelColor(100, 125), QColor(Qt::red));
     EXPECT_EQ(target.pixelColor(99, 125), QColor(1, 2, 3));
 }
-}
+}   // namespace

@@ -46,4 +46,4 @@ TEST(FolderPicker, AMissingRootOpensNoDialog)
 {
     EXPECT_TRUE(BrowseForFolder(QString(), QStringLiteral("/no/such/folder")).isEmpty());
 }
-}
+}   // namespace

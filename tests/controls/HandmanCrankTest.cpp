@@ -38,13 +38,13 @@ TEST(HandManCrank, TheTapeTurnsOnOddPositionsOnly)
 TEST(HandManCrank, DropsFlyOnlyWhileWindingUpBelowTwelve)
 {
     THandManCrank crank;
-    EXPECT_TRUE(crank.Drops().empty());              // 12 at rest
+    EXPECT_TRUE(crank.Drops().empty());   // 12 at rest
     while (crank.Position() != 1)
         crank.Advance();
     EXPECT_EQ(crank.Direction(), -1);
-    EXPECT_TRUE(crank.Drops().empty());              // still going down
-    crank.Advance();                                 // 0: turns round
-    crank.Advance();                                 // 1, going up
+    EXPECT_TRUE(crank.Drops().empty());   // still going down
+    crank.Advance();                      // 0: turns round
+    crank.Advance();                      // 1, going up
     const auto drops = crank.Drops();
     ASSERT_EQ(drops.size(), 6u);
     EXPECT_EQ(drops[0], THandManCrank::TPoint(50, 1 / 6 - 1 + 3));
@@ -60,4 +60,4 @@ TEST(HandManCrank, FramesComeMoreThan30MsApart)
     EXPECT_FALSE(crank.FrameDue(1030));
     EXPECT_TRUE(crank.FrameDue(1031));
 }
-}
+}   // namespace

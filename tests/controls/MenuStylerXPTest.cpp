@@ -39,7 +39,7 @@ TEST(MenuStylerXPBar, LinesRunFromFirstToLastTruncated)
     TMenuStylerXPBar bar(true);
     const QImage& img = bar.GetBitmap(2, 3, QColor(0, 255, 10), QColor(255, 0, 0));
     EXPECT_EQ(img.pixelColor(0, 0), QColor(0, 255, 10));
-    EXPECT_EQ(img.pixelColor(1, 1), QColor(127, 128, 5));      // 255 / 2 and 255 - 255 / 2
+    EXPECT_EQ(img.pixelColor(1, 1), QColor(127, 128, 5));   // 255 / 2 and 255 - 255 / 2
     EXPECT_EQ(img.pixelColor(0, 2), QColor(255, 0, 0));
     TMenuStylerXPBar columns(false);
     const QImage& single = columns.GetBitmap(1, 4, Qt::blue, Qt::red);
@@ -91,12 +91,12 @@ TEST_F(MenuFixture, AHotDisabledMenuBarItemIsFramedNotHighlighted)
     const QSize size(60, 20);
     const QImage hotDisabled = Draw(QStyle::CE_MenuBarItem, Item("&Edit", QStyle::State_Selected, size), size);
     EXPECT_EQ(hotDisabled.pixelColor(5, 10), c.BkColorMain);
-    EXPECT_EQ(hotDisabled.pixelColor(0, 10), c.TextColorDisabled);        // frame of A
-    EXPECT_EQ(hotDisabled.pixelColor(55, 10), c.TextColorDisabled);       // A ends 4 pixels short
+    EXPECT_EQ(hotDisabled.pixelColor(0, 10), c.TextColorDisabled);    // frame of A
+    EXPECT_EQ(hotDisabled.pixelColor(55, 10), c.TextColorDisabled);   // A ends 4 pixels short
     EXPECT_EQ(hotDisabled.pixelColor(57, 10), c.BkColorMain);
 
-    const QImage hot = Draw(QStyle::CE_MenuBarItem,
-                            Item("&Edit", QStyle::State_Selected | QStyle::State_Enabled, size), size);
+    const QImage hot =
+        Draw(QStyle::CE_MenuBarItem, Item("&Edit", QStyle::State_Selected | QStyle::State_Enabled, size), size);
     // Highlight from (255, 238, 194) to (255, 192, 111) over 20 rows, each step truncated.
     EXPECT_EQ(hot.pixelColor(5, 1), QColor(255, 236, 190));
     EXPECT_EQ(hot.pixelColor(5, 18), QColor(255, 195, 116));
@@ -106,11 +106,11 @@ TEST_F(MenuFixture, AHotDisabledMenuBarItemIsFramedNotHighlighted)
 TEST_F(MenuFixture, AnOpenedMenuBarItemCastsAShadow)
 {
     const QSize size(60, 20);
-    const QImage img = Draw(QStyle::CE_MenuBarItem,
-                            Item("&File", QStyle::State_Selected | QStyle::State_Sunken | QStyle::State_Enabled, size),
-                            size);
-    EXPECT_EQ(img.pixelColor(1, 10), c.TextColor);                    // left side at A.left + 1
-    EXPECT_EQ(img.pixelColor(55, 10), c.TextColor);                   // right side of A
+    const QImage img =
+        Draw(QStyle::CE_MenuBarItem,
+             Item("&File", QStyle::State_Selected | QStyle::State_Sunken | QStyle::State_Enabled, size), size);
+    EXPECT_EQ(img.pixelColor(1, 10), c.TextColor);    // left side at A.left + 1
+    EXPECT_EQ(img.pixelColor(55, 10), c.TextColor);   // right side of A
     const double shade[] = {0.4, 0.6, 0.8, 0.9};
     for (int k = 0; k < 4; ++k) {
         EXPECT_EQ(img.pixelColor(56 + k, 19), MixColors(c.TextColor, c.BkColorMain, shade[k])) << k;
@@ -127,7 +127,7 @@ TEST_F(MenuFixture, CheckMarksComeOnlyFromACheckImageList)
     const int midY = size.height() / 2;
     const QImage bare = Draw(QStyle::CE_MenuItem, item, size);
     EXPECT_NE(bare.pixelColor(6, midY), QColor(Qt::red));
-    EXPECT_NE(bare.pixelColor(6, midY), QColor(Qt::magenta));             // the side bar is drawn
+    EXPECT_NE(bare.pixelColor(6, midY), QColor(Qt::magenta));   // the side bar is drawn
 
     QPixmap check(12, 12), radio(12, 12);
     check.fill(Qt::red);
@@ -141,7 +141,8 @@ TEST_F(MenuFixture, CheckMarksComeOnlyFromACheckImageList)
 TEST_F(MenuFixture, ASelectedItemIsHighlightedAndFramed)
 {
     const QSize size(120, styler.Layout().MenuItemHeight);
-    const QImage img = Draw(QStyle::CE_MenuItem, Item("Save", QStyle::State_Enabled | QStyle::State_Selected, size), size);
+    const QImage img =
+        Draw(QStyle::CE_MenuItem, Item("Save", QStyle::State_Enabled | QStyle::State_Selected, size), size);
     EXPECT_EQ(img.pixelColor(60, 0), c.TextColor);
     EXPECT_EQ(img.pixelColor(119, 5), c.TextColor);
     EXPECT_NE(img.pixelColor(100, 1), c.BkColor);
@@ -162,4 +163,4 @@ TEST(MenuStyler, AnOutsideLayoutStaysTheCallers)
     EXPECT_EQ(styler.Layout().SideBarWidth, 20);
     EXPECT_GE(styler.Layout().MenuItemHeight, 20);
 }
-}
+}   // namespace

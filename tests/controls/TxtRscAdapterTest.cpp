@@ -23,25 +23,25 @@
 #include <gtest/gtest.h>
 
 namespace {
-const char* const Texts =
-    "#Title\nTitel\nTitle\n"
-    "#Label\nBeschriftung\\nZweite Zeile\nLabel\n"
-    "#Open\n\xD6&ffnen\n&Open\n"
-    "#Hint\nHinweis\nHint\n"
-    "#Group\nGruppe\nGroup\n"
-    "#Radio\nRadio\nRadio\n"
-    "#Check\nPr\xFC" "fen\nCheck\n"
-    "#Item\nEintrag\nItem\n"
-    "#Edit\nEingabe\nInput\n"
-    "#Tab\nReiter\nTab\n"
-    "#File\n&Datei\n&File\n"
-    "#Status\nStatus\nStatus\n"
-    "#Column\nSpalte\nColumn\n"
-    "#Node\nKnoten\nNode\n"
-    "#Line\nZeile\nLine\n"
-    "#Ok\nOK\nOK\n"
-    "#Tool\nWerkzeug\nTool\n"
-    "#Hello\nHallo\nHello\n";
+const char* const Texts = "#Title\nTitel\nTitle\n"
+                          "#Label\nBeschriftung\\nZweite Zeile\nLabel\n"
+                          "#Open\n\xD6&ffnen\n&Open\n"
+                          "#Hint\nHinweis\nHint\n"
+                          "#Group\nGruppe\nGroup\n"
+                          "#Radio\nRadio\nRadio\n"
+                          "#Check\nPr\xFC"
+                          "fen\nCheck\n"
+                          "#Item\nEintrag\nItem\n"
+                          "#Edit\nEingabe\nInput\n"
+                          "#Tab\nReiter\nTab\n"
+                          "#File\n&Datei\n&File\n"
+                          "#Status\nStatus\nStatus\n"
+                          "#Column\nSpalte\nColumn\n"
+                          "#Node\nKnoten\nNode\n"
+                          "#Line\nZeile\nLine\n"
+                          "#Ok\nOK\nOK\n"
+                          "#Tool\nWerkzeug\nTool\n"
+                          "#Hello\nHallo\nHello\n";
 
 // A window with one of every kind of text; "#Nokey" has no text in the file.
 class SmallForm : public testing::Test {
@@ -114,7 +114,8 @@ TEST_F(SmallForm, TranslatesEveryKindOfText)
     EXPECT_EQ(open->toolTip(), "Hinweis");
     EXPECT_EQ(group->title(), "Gruppe");
     EXPECT_EQ(radio->text(), "Radio");
-    EXPECT_EQ(check->text(), QString::fromUtf8("Pr\xC3\xBC" "fen"));
+    EXPECT_EQ(check->text(), QString::fromUtf8("Pr\xC3\xBC"
+                                               "fen"));
     EXPECT_EQ(combo->itemText(0), "Eintrag");
     EXPECT_EQ(combo->itemText(1), "plain");
     EXPECT_EQ(editableCombo->currentText(), "Eingabe");
@@ -162,7 +163,7 @@ TEST_F(SmallForm, AdapterTranslatesItsOwnerOnce)
     label->setText("#Hello");
     adapter->SetLanguage(1);
     EXPECT_EQ(adapter->Text("Hello"), "Hello");
-    EXPECT_EQ(label->text(), "#Hello");        // a reload does not translate again
+    EXPECT_EQ(label->text(), "#Hello");   // a reload does not translate again
 }
 
 TEST_F(SmallForm, AdapterWaitsForTextsBeforeTranslating)
@@ -189,4 +190,4 @@ TEST(TxtRscAdapter, WindowTranslatesItselfFromTheProgramFolder)
     }
     StoreAppLanguage(saved);
 }
-}
+}   // namespace

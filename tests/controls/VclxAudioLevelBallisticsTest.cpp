@@ -23,15 +23,16 @@ TEST_P(AudioLevelDBToPos, MapsDBOntoTheBar)
     EXPECT_EQ(::AudioLevelDBToPos(c.Quantise, c.DB, 40, c.Length, c.LedSize), c.Expect);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, AudioLevelDBToPos, testing::Values(
-    PosCase{"FullScaleFillsTheBar", false, 0, 200, 2, 200},
-    PosCase{"BottomOfTheRangeIsEmpty", false, -40, 200, 2, 0},
-    PosCase{"HalfTheRange", false, -20, 200, 2, 100},
-    PosCase{"QuantisedToWholeLeds", true, -20, 200, 2, 101},       // 200 - round(100 / 3) * 3
-    PosCase{"QuantisedBottomLightsNothing", true, -40, 200, 2, -1}, // 200 - 67 * 3
-    PosCase{"NoLedsMeansNoQuantising", true, -10, 200, 0, 150},
-    PosCase{"HalfRoundsToEvenDown", false, -2, 10, 2, 10},         // b = 0.5
-    PosCase{"HalfRoundsToEvenUp", false, -6, 10, 2, 8}),           // b = 1.5
+INSTANTIATE_TEST_SUITE_P(
+    Table, AudioLevelDBToPos,
+    testing::Values(PosCase{"FullScaleFillsTheBar", false, 0, 200, 2, 200},
+                    PosCase{"BottomOfTheRangeIsEmpty", false, -40, 200, 2, 0},
+                    PosCase{"HalfTheRange", false, -20, 200, 2, 100},
+                    PosCase{"QuantisedToWholeLeds", true, -20, 200, 2, 101},          // 200 - round(100 / 3) * 3
+                    PosCase{"QuantisedBottomLightsNothing", true, -40, 200, 2, -1},   // 200 - 67 * 3
+                    PosCase{"NoLedsMeansNoQuantising", true, -10, 200, 0, 150},
+                    PosCase{"HalfRoundsToEvenDown", false, -2, 10, 2, 10},   // b = 0.5
+                    PosCase{"HalfRoundsToEvenUp", false, -6, 10, 2, 8}),     // b = 1.5
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(AudioLevelBallistics, LevelsAreClampedIntoTheRange)
@@ -40,14 +41,14 @@ TEST(AudioLevelBallistics, LevelsAreClampedIntoTheRange)
     EXPECT_FLOAT_EQ(b.MinLinear(), 0.01f);
     b.SetLevel(0.01f, 1);
     EXPECT_FLOAT_EQ(b.CurrentDB(), -40.0f);
-    b.SetLevel(-1.0f, 2);                             // the sign is ignored
+    b.SetLevel(-1.0f, 2);   // the sign is ignored
     EXPECT_FLOAT_EQ(b.CurrentDB(), 0.0f);
     b.Reset();
-    b.SetLevel(2.0f, 1);                              // counts as 1.0
+    b.SetLevel(2.0f, 1);   // counts as 1.0
     EXPECT_FLOAT_EQ(b.CurrentDB(), 0.0f);
     b.Reset();
     b.SetLevel(std::numeric_limits<float>::quiet_NaN(), 1);
-    EXPECT_FLOAT_EQ(b.CurrentDB(), -40.0f);           // silence, not a stuck NaN
+    EXPECT_FLOAT_EQ(b.CurrentDB(), -40.0f);   // silence, not a stuck NaN
     b.SetLevel(1.0f, 2);
     EXPECT_FLOAT_EQ(b.CurrentDB(), 0.0f);
 }
@@ -75,13 +76,13 @@ TEST(AudioLevelBallistics, WithoutAttackARiseShowsAtOnceAndDecayFallsTheRangeInI
         b.SetLevel(0.0f, 2 + 10 * k);
     EXPECT_NEAR(b.CurrentDB(), -40.0f, 1e-3);
     b.SetLevel(0.0f, 2000);
-    EXPECT_FLOAT_EQ(b.CurrentDB(), -40.0f);           // never below the range
+    EXPECT_FLOAT_EQ(b.CurrentDB(), -40.0f);   // never below the range
 }
 
 TEST(AudioLevelBallistics, AttackRisesByItsStep)
 {
     TVclxAudioLevelBallistics b;
-    b.Attack = 100;                                   // 40 dB in 100 ms
+    b.Attack = 100;   // 40 dB in 100 ms
     b.SetLevel(0.0f, 1);
     b.SetLevel(1.0f, 51);
     EXPECT_FLOAT_EQ(b.CurrentDB(), -20.0f);
@@ -129,11 +130,11 @@ TEST(AudioLevelBallistics, UpdatesCloserThan20MsRepaintOnlyOnARise)
     TVclxAudioLevelBallistics b;
     EXPECT_TRUE(b.SetLevel(0.5f, 100));
     b.MarkPainted(100);
-    EXPECT_FALSE(b.SetLevel(0.4f, 110));              // falling, 10 ms later
-    EXPECT_TRUE(b.SetLevel(0.9f, 115));               // rising
+    EXPECT_FALSE(b.SetLevel(0.4f, 110));   // falling, 10 ms later
+    EXPECT_TRUE(b.SetLevel(0.9f, 115));    // rising
     b.MarkPainted(115);
-    EXPECT_FALSE(b.SetLevel(0.9f, 125));              // level held, 10 ms later
-    EXPECT_TRUE(b.SetLevel(0.9f, 135));               // 20 ms after the last paint
-    EXPECT_FALSE(b.SetLevel(0.1f, 90));               // a clock going back never repaints
+    EXPECT_FALSE(b.SetLevel(0.9f, 125));   // level held, 10 ms later
+    EXPECT_TRUE(b.SetLevel(0.9f, 135));    // 20 ms after the last paint
+    EXPECT_FALSE(b.SetLevel(0.1f, 90));    // a clock going back never repaints
 }
-}
+}   // namespace

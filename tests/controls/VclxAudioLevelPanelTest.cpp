@@ -33,10 +33,10 @@ TEST_F(MeterFixture, FullScaleLightsEveryLedInItsZone)
     KeepPicture(img, "levelmeter");
     EXPECT_EQ(At(img, 0), green);
     EXPECT_EQ(At(img, 1), green);
-    EXPECT_EQ(At(img, 2), black);                    // the gap after a 2-pixel LED
-    EXPECT_EQ(At(img, 150), yellow);                 // from -10 dB
-    EXPECT_EQ(At(img, 195), red);                    // from -1 dB
-    EXPECT_EQ(At(img, 198), red);                    // the top LED is always red
+    EXPECT_EQ(At(img, 2), black);      // the gap after a 2-pixel LED
+    EXPECT_EQ(At(img, 150), yellow);   // from -10 dB
+    EXPECT_EQ(At(img, 195), red);      // from -1 dB
+    EXPECT_EQ(At(img, 198), red);      // the top LED is always red
     EXPECT_EQ(At(img, 199), red);
 }
 
@@ -54,9 +54,9 @@ TEST_F(MeterFixture, AHeldPeakStaysLitWhileTheLevelFalls)
     meter.SetLevel(1.0f);
     Render();
     now = 1001;
-    meter.SetLevel(0.0f);                            // the bar falls 40 dB in one second
+    meter.SetLevel(0.0f);   // the bar falls 40 dB in one second
     EXPECT_EQ(meter.PeakPos(), 200);
-    for (int pass = 0; pass < 2; ++pass) {           // a second paint, as after being uncovered
+    for (int pass = 0; pass < 2; ++pass) {   // a second paint, as after being uncovered
         const QImage img = Render();
         EXPECT_EQ(At(img, 198), red) << pass;
         EXPECT_EQ(At(img, 0), dimGreen) << pass;
@@ -66,15 +66,15 @@ TEST_F(MeterFixture, AHeldPeakStaysLitWhileTheLevelFalls)
 TEST_F(MeterFixture, ContinuousBarWithAPeakLine)
 {
     meter.SetLEDSize(0);
-    meter.SetLevel(0.1f);                            // -20 dB: half the bar
+    meter.SetLevel(0.1f);   // -20 dB: half the bar
     EXPECT_EQ(meter.LevelPos(), 100);
     now = 1001;
-    meter.SetLevel(0.01f);                           // falls to -40 dB, the peak stays at -20
+    meter.SetLevel(0.01f);   // falls to -40 dB, the peak stays at -20
     const QImage img = Render();
     EXPECT_EQ(At(img, 0), dimGreen);
-    EXPECT_EQ(At(img, 100), green);                  // the peak line
+    EXPECT_EQ(At(img, 100), green);   // the peak line
     EXPECT_EQ(At(img, 101), dimGreen);
-    EXPECT_EQ(At(img, 160), QColor(51, 51, 0));      // dimmed middle zone
+    EXPECT_EQ(At(img, 160), QColor(51, 51, 0));   // dimmed middle zone
 }
 
 TEST_F(MeterFixture, HorizontalGrowsToTheRight)
@@ -95,4 +95,4 @@ TEST_F(MeterFixture, ResetEmptiesTheBar)
     const QImage img = Render();
     EXPECT_EQ(At(img, 0), dimGreen);
 }
-}
+}   // namespace

@@ -14,10 +14,9 @@ struct StepCase {
 TEST(AudioLevelScale, LabelStepAndMinorMarksFollowTheRoomPerDB)
 {
     const StepCase cases[] = {
-        {200, 40, 5, true},      // 5 pixels per dB
-        {100, 40, 5, false},
-        {60, 40, 10, false},     // 60 * 5 / 40 = 7 < 10
-        {30, 40, 20, false},     // 30 * 10 / 40 = 7 < 10
+        {200, 40, 5, true},                            // 5 pixels per dB
+        {100, 40, 5, false},    {60, 40, 10, false},   // 60 * 5 / 40 = 7 < 10
+        {30, 40, 20, false},                           // 30 * 10 / 40 = 7 < 10
         {200, 1000, 20, false},
     };
     for (const StepCase& c : cases) {
@@ -28,7 +27,7 @@ TEST(AudioLevelScale, LabelStepAndMinorMarksFollowTheRoomPerDB)
 
 TEST(AudioLevelVolumePanel, StereoSplitsTheInnerWidthAroundTheScale)
 {
-    TVclxAudioLevelVolumePanel panel;                // 40 wide: 36 inside frame and border
+    TVclxAudioLevelVolumePanel panel;   // 40 wide: 36 inside frame and border
     panel.SetStereo(true);
     ASSERT_NE(panel.Meter(1), nullptr);
     EXPECT_EQ(panel.Meter(0)->width(), 10);
@@ -54,7 +53,7 @@ TEST(AudioLevelVolumePanel, ForwardsLevelsAndSettingsToItsMeters)
     EXPECT_EQ(panel.Meter(1)->DBRange(), 5);
     panel.SetDecay(300);
     panel.SetStereo(false);
-    panel.SetStereo(true);                           // a new meter takes the panel's settings
+    panel.SetStereo(true);   // a new meter takes the panel's settings
     EXPECT_EQ(panel.Meter(1)->Decay(), 300);
     EXPECT_EQ(panel.Meter(1)->DBRange(), 5);
 }
@@ -62,7 +61,7 @@ TEST(AudioLevelVolumePanel, ForwardsLevelsAndSettingsToItsMeters)
 TEST(AudioLevelVolumePanel, ScaleDrawsMinorMarksEveryDBAndLabelsEveryFive)
 {
     TVclxAudioLevelVolumePanel panel;
-    panel.resize(40, 204);                           // strip 200 high, meter bars 198
+    panel.resize(40, 204);   // strip 200 high, meter bars 198
     panel.SetStereo(true);
     panel.SetLevels(1.0f, 0.3f);
     const QImage img = panel.grab().toImage();
@@ -85,4 +84,4 @@ TEST(AudioLevelVolumePanel, ScaleDrawsMinorMarksEveryDBAndLabelsEveryFive)
     EXPECT_GT(inkAcross(markRow(-5)), 0);
     EXPECT_EQ(inkAcross(markRow(-3)), 0);
 }
-}
+}   // namespace

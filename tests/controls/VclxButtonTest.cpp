@@ -16,10 +16,7 @@ const QColor Hover(251, 202, 106);
 const QColor Focus(188, 212, 246);
 const QColor Red(255, 0, 0);
 
-QColor Inverted(const QColor& c)
-{
-    return QColor(255 - c.red(), 255 - c.green(), 255 - c.blue());
-}
+QColor Inverted(const QColor& c) { return QColor(255 - c.red(), 255 - c.green(), 255 - c.blue()); }
 
 // A 16 x 16 red glyph whose bottom-left pixel, in the transparent colour, is its only hole.
 QImage RedGlyph(int frames = 1)
@@ -37,8 +34,7 @@ QImage RedGlyph(int frames = 1)
 // One 75 x 25 button; images are the button as it draws itself.
 class ButtonLook : public testing::Test {
 protected:
-    ButtonLook()
-        : window(200, 80)
+    ButtonLook() : window(200, 80)
     {
         button = new TVclxButton(&window);
         button->move(10, 10);
@@ -60,13 +56,13 @@ TEST_F(ButtonLook, Normal)
 {
     Show();
     const QImage image = Shot();
-    EXPECT_EQ(At(image, 0, 0), Hex(Behind));                                   // corner
+    EXPECT_EQ(At(image, 0, 0), Hex(Behind));   // corner
     EXPECT_EQ(At(image, 10, 1), Hex(Border));
-    EXPECT_EQ(At(image, 3, 1), Hex(BlendColors(Border, Behind, 0.8f)));        // rounded corner
-    EXPECT_EQ(At(image, 10, 2), Hex(White));                                   // gradient top
-    EXPECT_EQ(At(image, 10, 22), Hex(Silver));                                 // gradient bottom
-    EXPECT_EQ(At(image, 10, 0), Hex(BlendColors(Behind, Border, 0.9f)));       // outer edge, top
-    EXPECT_EQ(At(image, 10, 24), Hex(ScaleColorBrightness(Behind, 1.3f)));     // outer edge, bottom
+    EXPECT_EQ(At(image, 3, 1), Hex(BlendColors(Border, Behind, 0.8f)));      // rounded corner
+    EXPECT_EQ(At(image, 10, 2), Hex(White));                                 // gradient top
+    EXPECT_EQ(At(image, 10, 22), Hex(Silver));                               // gradient bottom
+    EXPECT_EQ(At(image, 10, 0), Hex(BlendColors(Behind, Border, 0.9f)));     // outer edge, top
+    EXPECT_EQ(At(image, 10, 24), Hex(ScaleColorBrightness(Behind, 1.3f)));   // outer edge, bottom
 }
 
 TEST_F(ButtonLook, Square)
@@ -105,7 +101,10 @@ TEST_F(ButtonLook, HoverFrame)
 
 TEST_F(ButtonLook, FocusStyles)
 {
-    struct TCase { TVclxButtonFocusStyle Style; QColor Row2, Corner3; };
+    struct TCase {
+        TVclxButtonFocusStyle Style;
+        QColor Row2, Corner3;
+    };
     // Row 3 of the gradient from white to silver over 21 rows: 255 + round(-3.15) = 252.
     const QColor gradientRow3(252, 252, 252);
     const TCase cases[] = {
@@ -136,7 +135,7 @@ TEST_F(ButtonLook, DisabledIsFlatWithCaptionInTheBorderColour)
     const QImage image = Shot();
     const QColor face = ScaleColorBrightness(Behind, 1.2f);
     const QColor border = ScaleColorBrightness(Behind, 0.8f);
-    EXPECT_EQ(At(image, 10, 2), Hex(face));     // no hover frame either
+    EXPECT_EQ(At(image, 10, 2), Hex(face));   // no hover frame either
     EXPECT_EQ(At(image, 10, 22), Hex(face));
     EXPECT_EQ(At(image, 10, 1), Hex(border));
     EXPECT_EQ(At(image, 10, 0), Hex(Behind));
@@ -162,15 +161,9 @@ QRect Box(const QImage& image, const std::function<bool(const QColor&)>& pick)
     return box;
 }
 
-bool IsRed(const QColor& c)
-{
-    return c == Red;
-}
+bool IsRed(const QColor& c) { return c == Red; }
 
-bool IsText(const QColor& c)
-{
-    return c.red() < 90 && c.green() < 90 && c.blue() < 90;
-}
+bool IsText(const QColor& c) { return c.red() < 90 && c.green() < 90 && c.blue() < 90; }
 
 TEST_F(ButtonLook, GlyphAloneIsCentred)
 {
@@ -185,9 +178,14 @@ TEST_F(ButtonLook, GlyphAloneIsCentred)
 
 TEST_F(ButtonLook, GlyphLayouts)
 {
-    struct TCase { TButtonLayout Layout; const char* Name; };
-    const TCase cases[] = {{TButtonLayout::blGlyphLeft, "left"}, {TButtonLayout::blGlyphRight, "right"},
-                           {TButtonLayout::blGlyphTop, "top"}, {TButtonLayout::blGlyphBottom, "bottom"}};
+    struct TCase {
+        TButtonLayout Layout;
+        const char* Name;
+    };
+    const TCase cases[] = {{TButtonLayout::blGlyphLeft, "left"},
+                           {TButtonLayout::blGlyphRight, "right"},
+                           {TButtonLayout::blGlyphTop, "top"},
+                           {TButtonLayout::blGlyphBottom, "bottom"}};
     button->resize(100, 50);
     button->setText("Go");
     button->SetGlyph(RedGlyph());
@@ -200,10 +198,18 @@ TEST_F(ButtonLook, GlyphLayouts)
         ASSERT_EQ(glyph.size(), QSize(16, 16));
         ASSERT_FALSE(text.isEmpty());
         switch (c.Layout) {
-        case TButtonLayout::blGlyphLeft: EXPECT_LT(glyph.right(), text.left()); break;
-        case TButtonLayout::blGlyphRight: EXPECT_GT(glyph.left(), text.right()); break;
-        case TButtonLayout::blGlyphTop: EXPECT_LT(glyph.bottom(), text.top()); break;
-        case TButtonLayout::blGlyphBottom: EXPECT_GT(glyph.top(), text.bottom()); break;
+        case TButtonLayout::blGlyphLeft:
+            EXPECT_LT(glyph.right(), text.left());
+            break;
+        case TButtonLayout::blGlyphRight:
+            EXPECT_GT(glyph.left(), text.right());
+            break;
+        case TButtonLayout::blGlyphTop:
+            EXPECT_LT(glyph.bottom(), text.top());
+            break;
+        case TButtonLayout::blGlyphBottom:
+            EXPECT_GT(glyph.top(), text.bottom());
+            break;
         }
         const bool beside = c.Layout == TButtonLayout::blGlyphLeft || c.Layout == TButtonLayout::blGlyphRight;
         // Side by side both are centred vertically, one above the other horizontally.
@@ -257,4 +263,4 @@ TEST_F(ButtonLook, DisabledGlyphIsGreyed)
     EXPECT_NE(c, Red);
     EXPECT_LT(std::abs(c.red() - c.green()) + std::abs(c.green() - c.blue()), 30) << c.name().toStdString();
 }
-}
+}   // namespace

@@ -23,14 +23,14 @@ TEST_P(RGBToHSVTable, GivesValueSaturationHue)
     EXPECT_FLOAT_EQ(h, c.H);
 }
 
-INSTANTIATE_TEST_SUITE_P(Colours, RGBToHSVTable, testing::Values(
-    THsvCase{"Red", 255, 0, 0, 1, 1, 0},
-    THsvCase{"Green", 0, 255, 0, 1, 1, 1.0f / 3},
-    THsvCase{"Blue", 0, 0, 255, 1, 1, 2.0f / 3},
-    THsvCase{"MagentaWrapsAroundToFiveSixths", 255, 0, 255, 1, 1, 5.0f / 6},
-    THsvCase{"Grey", 128, 128, 128, 128.0f / 255, 0, 0},
-    THsvCase{"Black", 0, 0, 0, 0, 0, 0}),
-    [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Colours, RGBToHSVTable,
+                         testing::Values(THsvCase{"Red", 255, 0, 0, 1, 1, 0},
+                                         THsvCase{"Green", 0, 255, 0, 1, 1, 1.0f / 3},
+                                         THsvCase{"Blue", 0, 0, 255, 1, 1, 2.0f / 3},
+                                         THsvCase{"MagentaWrapsAroundToFiveSixths", 255, 0, 255, 1, 1, 5.0f / 6},
+                                         THsvCase{"Grey", 128, 128, 128, 128.0f / 255, 0, 0},
+                                         THsvCase{"Black", 0, 0, 0, 0, 0, 0}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 struct TRgbCase {
     const char* Name;
@@ -50,15 +50,16 @@ TEST_P(HSVToRGBTable, GivesComponents)
     EXPECT_EQ(b, c.B);
 }
 
-INSTANTIATE_TEST_SUITE_P(Colours, HSVToRGBTable, testing::Values(
-    TRgbCase{"Red", 1, 1, 0, 255, 0, 0},
-    // 0.5 * 255 + 0.5 = 128.0; the zero components are 0.5, which goes to the even 0.
-    TRgbCase{"HalfRedRoundsHalvesToEven", 0.5f, 1, 0, 128, 0, 0},
-    TRgbCase{"HalfCyanInSectorThree", 0.5f, 1, 0.5f, 0, 128, 128},
-    // Grey takes V * 255 without the added half: 127.5 goes to the even 128.
-    TRgbCase{"GreyHalfGoesToEven", 0.5f, 0, 0, 128, 128, 128},
-    TRgbCase{"GreyAboveOneSaturates", 1.5f, 0, 0, 255, 255, 255},
-    TRgbCase{"RedAboveOneSaturates", 2, 1, 0, 255, 0, 0}),
+INSTANTIATE_TEST_SUITE_P(
+    Colours, HSVToRGBTable,
+    testing::Values(TRgbCase{"Red", 1, 1, 0, 255, 0, 0},
+                    // 0.5 * 255 + 0.5 = 128.0; the zero components are 0.5, which goes to the even 0.
+                    TRgbCase{"HalfRedRoundsHalvesToEven", 0.5f, 1, 0, 128, 0, 0},
+                    TRgbCase{"HalfCyanInSectorThree", 0.5f, 1, 0.5f, 0, 128, 128},
+                    // Grey takes V * 255 without the added half: 127.5 goes to the even 128.
+                    TRgbCase{"GreyHalfGoesToEven", 0.5f, 0, 0, 128, 128, 128},
+                    TRgbCase{"GreyAboveOneSaturates", 1.5f, 0, 0, 255, 255, 255},
+                    TRgbCase{"RedAboveOneSaturates", 2, 1, 0, 255, 0, 0}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 struct TScaleCase {
@@ -76,20 +77,25 @@ TEST_P(ScaleColorBrightnessTable, ScalesTheValue)
     EXPECT_EQ(ScaleColorBrightness(c.In, c.Factor), c.Out);
 }
 
-INSTANTIATE_TEST_SUITE_P(Colours, ScaleColorBrightnessTable, testing::Values(
-    TScaleCase{"SilverDarkerRoundsUp", QColor(192, 192, 192), 0.8f, QColor(154, 154, 154)},
-    TScaleCase{"WhiteBrighterStaysWhite", QColor(255, 255, 255), 1.5f, QColor(255, 255, 255)},
-    TScaleCase{"BlackStaysBlack", QColor(0, 0, 0), 1.5f, QColor(0, 0, 0)},
-    TScaleCase{"RedHalved", QColor(255, 0, 0), 0.5f, QColor(128, 0, 0)}),
+INSTANTIATE_TEST_SUITE_P(
+    Colours, ScaleColorBrightnessTable,
+    testing::Values(TScaleCase{"SilverDarkerRoundsUp", QColor(192, 192, 192), 0.8f, QColor(154, 154, 154)},
+                    TScaleCase{"WhiteBrighterStaysWhite", QColor(255, 255, 255), 1.5f, QColor(255, 255, 255)},
+                    TScaleCase{"BlackStaysBlack", QColor(0, 0, 0), 1.5f, QColor(0, 0, 0)},
+                    TScaleCase{"RedHalved", QColor(255, 0, 0), 0.5f, QColor(128, 0, 0)}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(BlendColors, MixesWithHalvesToEven)
 {
-    struct TCase { QColor C1, C2; float Weight; QColor Out; };
+    struct TCase {
+        QColor C1, C2;
+        float Weight;
+        QColor Out;
+    };
     const TCase cases[] = {
         {QColor(0, 0, 0), QColor(255, 255, 255), 0.5f, QColor(128, 128, 128)},   // 127.5 -> 128
         {QColor(255, 255, 255), QColor(0, 0, 0), 0.5f, QColor(128, 128, 128)},
-        {QColor(1, 3, 5), QColor(0, 0, 0), 0.5f, QColor(0, 2, 2)},               // 0.5, 1.5, 2.5
+        {QColor(1, 3, 5), QColor(0, 0, 0), 0.5f, QColor(0, 2, 2)},                // 0.5, 1.5, 2.5
         {QColor(0, 60, 116), QColor(192, 192, 192), 0.8f, QColor(38, 86, 131)},   // 38.4, 86.4, 131.2
         {QColor(10, 20, 30), QColor(200, 100, 0), 1, QColor(10, 20, 30)},
         {QColor(10, 20, 30), QColor(200, 100, 0), 0, QColor(200, 100, 0)},
@@ -145,4 +151,4 @@ TEST_F(DrawGradientLinesTest, SingleLineTakesFirstColourAndNoLineDrawsNothing)
         for (int x = 0; x < 8; ++x)
             ASSERT_EQ(none.pixelColor(x, y), QColor(Qt::magenta));
 }
-}
+}   // namespace

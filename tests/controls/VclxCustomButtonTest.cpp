@@ -159,7 +159,10 @@ protected:
             }
             action();
             // Closes a dialog the action left open, so a failing test cannot hang.
-            QTimer::singleShot(2000, &dialog, [this] { if (dialog.isVisible()) dialog.done(-2); });
+            QTimer::singleShot(2000, &dialog, [this] {
+                if (dialog.isVisible())
+                    dialog.done(-2);
+            });
         });
         return dialog.exec();
     }
@@ -205,7 +208,13 @@ TEST_F(ButtonDialog, ClickHandlerMayKeepTheDialogOpen)
 
 TEST_F(ButtonDialog, KeysClickTheirButtons)
 {
-    struct TCase { const char* Name; QWidget* Focus; Qt::Key Key; Qt::KeyboardModifiers Modifiers; TModalResult Result; };
+    struct TCase {
+        const char* Name;
+        QWidget* Focus;
+        Qt::Key Key;
+        Qt::KeyboardModifiers Modifiers;
+        TModalResult Result;
+    };
     const TCase cases[] = {
         {"Enter in an edit: the default button", edit, Qt::Key_Return, {}, mrOk},
         {"Enter on another button: that one", other, Qt::Key_Return, {}, mrRetry},
@@ -214,9 +223,11 @@ TEST_F(ButtonDialog, KeysClickTheirButtons)
     };
     for (const auto& c : cases)
         EXPECT_EQ(Exec([&c] {
-            c.Focus->setFocus();
-            QTest::keyClick(c.Focus, c.Key, c.Modifiers);
-        }), c.Result) << c.Name;
+                      c.Focus->setFocus();
+                      QTest::keyClick(c.Focus, c.Key, c.Modifiers);
+                  }),
+                  c.Result)
+            << c.Name;
 }
 
 TEST_F(ButtonDialog, DisabledDefaultIgnoresEnter)
@@ -227,4 +238,4 @@ TEST_F(ButtonDialog, DisabledDefaultIgnoresEnter)
         QTest::keyClick(edit, Qt::Key_Return);
     }));
 }
-}
+}   // namespace

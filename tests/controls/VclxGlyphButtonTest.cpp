@@ -18,8 +18,7 @@ QImage Filled(const QColor& colour)
 
 class GlyphButton : public testing::Test {
 protected:
-    GlyphButton()
-        : window(200, 60)
+    GlyphButton() : window(200, 60)
     {
         button = new TVclxGlyphButton(&window);
         button->setGeometry(10, 10, 60, 30);
@@ -102,4 +101,4 @@ TEST_F(GlyphButton, NoFocusStyleNeverFocuses)
     button->SetImageIndex(3);
     EXPECT_EQ(button->ImageIndex(), -1);   // no image list pictures on this button
 }
-}
+}   // namespace

@@ -47,26 +47,27 @@ TEST_P(TrackBarKeys, StepInThePressedDirection)
     EXPECT_EQ(bar.Pos(), c.Expect);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, TrackBarKeys, testing::Values(
-    KeyCase{"PageUpSnapsToNextStep", 0, 100, 10, 37, Qt::Key_PageUp, 40},
-    KeyCase{"PageUpFromAStep", 0, 100, 10, 40, Qt::Key_PageUp, 50},
-    KeyCase{"PageUpStopsAtMax", 0, 100, 10, 95, Qt::Key_PageUp, 100},
-    KeyCase{"PageDownFromAStep", 0, 100, 10, 40, Qt::Key_PageDown, 30},
-    KeyCase{"PageDownFromBetweenSteps", 0, 100, 10, 37, Qt::Key_PageDown, 30},
-    KeyCase{"PageDownStopsAtMin", 0, 100, 10, 5, Qt::Key_PageDown, 0},
-    KeyCase{"NegativePageDownBetweenSteps", -100, 100, 10, -15, Qt::Key_PageDown, -20},
-    KeyCase{"NegativePageDownFromAStep", -100, 100, 10, -20, Qt::Key_PageDown, -30},
-    KeyCase{"NegativePageUpBetweenSteps", -100, 100, 10, -15, Qt::Key_PageUp, -10},
-    KeyCase{"NegativePageUpFromAStep", -100, 100, 10, -20, Qt::Key_PageUp, -10},
-    KeyCase{"PageUpAcrossZero", -100, 100, 10, -5, Qt::Key_PageUp, 0},
-    KeyCase{"PageUpNearIntMax", 0, 2147483647, 10, 2147483645, Qt::Key_PageUp, 2147483647},
-    KeyCase{"RightAddsOne", 0, 100, 10, 37, Qt::Key_Right, 38},
-    KeyCase{"UpAddsOne", 0, 100, 10, 37, Qt::Key_Up, 38},
-    KeyCase{"LeftTakesOne", 0, 100, 10, 37, Qt::Key_Left, 36},
-    KeyCase{"DownTakesOne", -100, 100, 10, -37, Qt::Key_Down, -38},
-    KeyCase{"LeftStopsAtMin", 0, 100, 10, 0, Qt::Key_Left, 0},
-    KeyCase{"RightStopsAtMax", 0, 100, 10, 100, Qt::Key_Right, 100},
-    KeyCase{"ZeroStepPagesByOne", 0, 100, 0, 37, Qt::Key_PageUp, 38}),
+INSTANTIATE_TEST_SUITE_P(
+    Table, TrackBarKeys,
+    testing::Values(KeyCase{"PageUpSnapsToNextStep", 0, 100, 10, 37, Qt::Key_PageUp, 40},
+                    KeyCase{"PageUpFromAStep", 0, 100, 10, 40, Qt::Key_PageUp, 50},
+                    KeyCase{"PageUpStopsAtMax", 0, 100, 10, 95, Qt::Key_PageUp, 100},
+                    KeyCase{"PageDownFromAStep", 0, 100, 10, 40, Qt::Key_PageDown, 30},
+                    KeyCase{"PageDownFromBetweenSteps", 0, 100, 10, 37, Qt::Key_PageDown, 30},
+                    KeyCase{"PageDownStopsAtMin", 0, 100, 10, 5, Qt::Key_PageDown, 0},
+                    KeyCase{"NegativePageDownBetweenSteps", -100, 100, 10, -15, Qt::Key_PageDown, -20},
+                    KeyCase{"NegativePageDownFromAStep", -100, 100, 10, -20, Qt::Key_PageDown, -30},
+                    KeyCase{"NegativePageUpBetweenSteps", -100, 100, 10, -15, Qt::Key_PageUp, -10},
+                    KeyCase{"NegativePageUpFromAStep", -100, 100, 10, -20, Qt::Key_PageUp, -10},
+                    KeyCase{"PageUpAcrossZero", -100, 100, 10, -5, Qt::Key_PageUp, 0},
+                    KeyCase{"PageUpNearIntMax", 0, 2147483647, 10, 2147483645, Qt::Key_PageUp, 2147483647},
+                    KeyCase{"RightAddsOne", 0, 100, 10, 37, Qt::Key_Right, 38},
+                    KeyCase{"UpAddsOne", 0, 100, 10, 37, Qt::Key_Up, 38},
+                    KeyCase{"LeftTakesOne", 0, 100, 10, 37, Qt::Key_Left, 36},
+                    KeyCase{"DownTakesOne", -100, 100, 10, -37, Qt::Key_Down, -38},
+                    KeyCase{"LeftStopsAtMin", 0, 100, 10, 0, Qt::Key_Left, 0},
+                    KeyCase{"RightStopsAtMax", 0, 100, 10, 100, Qt::Key_Right, 100},
+                    KeyCase{"ZeroStepPagesByOne", 0, 100, 0, 37, Qt::Key_PageUp, 38}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 struct RepeatCase {
@@ -107,13 +108,13 @@ TEST_P(TrackBarAutoRepeat, StartsAfterTenTicksAndSnapsDown)
     EXPECT_FALSE(bar.findChild<QTimer*>(QStringLiteral("DelayedPosTimer"))->isActive());
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, TrackBarAutoRepeat, testing::Values(
-    RepeatCase{"RightOfThumbUp", 0, 100, 10, 37, false, 40},
-    RepeatCase{"LeftOfThumbDown", 0, 100, 10, 57, true, 40},
-    RepeatCase{"NegativeDown", -100, 100, 10, -15, true, -30},
-    RepeatCase{"NegativeUp", -100, 100, 10, -15, false, -10},
-    RepeatCase{"StopsAtMin", -100, 100, 10, -95, true, -100}),
-    [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Table, TrackBarAutoRepeat,
+                         testing::Values(RepeatCase{"RightOfThumbUp", 0, 100, 10, 37, false, 40},
+                                         RepeatCase{"LeftOfThumbDown", 0, 100, 10, 57, true, 40},
+                                         RepeatCase{"NegativeDown", -100, 100, 10, -15, true, -30},
+                                         RepeatCase{"NegativeUp", -100, 100, 10, -15, false, -10},
+                                         RepeatCase{"StopsAtMin", -100, 100, 10, -95, true, -100}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(TrackBarFixture, ClickOnTheTrackStepsOnlyAfterTheDoubleClickTime)
 {
@@ -179,7 +180,7 @@ TEST_F(TrackBarFixture, DraggingTheThumbFollowsTheMouse)
     QTest::mousePress(bar.get(), Qt::LeftButton, {}, QPoint(8, 8));
     QTest::mouseMove(bar.get(), QPoint(8 + 92, 8));
     EXPECT_EQ(bar->ThumbOffset(), 92);
-    EXPECT_EQ(bar->Pos(), 50);                 // round(92 / 183 * 100)
+    EXPECT_EQ(bar->Pos(), 50);   // round(92 / 183 * 100)
     QTest::mouseMove(bar.get(), QPoint(199, 8));
     EXPECT_EQ(bar->ThumbOffset(), 183);
     EXPECT_EQ(bar->Pos(), 100);
@@ -255,7 +256,7 @@ TEST_F(TrackBarFixture, FocusBlinksTheThumbAndLeavingStopsIt)
 
 TEST_F(TrackBarFixture, ValuePopupShowsThePosAndGoesAfterItsInterval)
 {
-    bar->grab();                                     // pop-ups wait for the first paint
+    bar->grab();   // pop-ups wait for the first paint
     bar->SetShowPosHint(true);
     bar->SetPos(42);
     QWidget* hint = bar->PosHintWindow();
@@ -281,4 +282,4 @@ TEST_F(TrackBarFixture, FocusPopupShowsTheHint)
     bar->LeaveFocus();
     EXPECT_EQ(bar->FocusHintWindow(), nullptr);
 }
-}
+}   // namespace

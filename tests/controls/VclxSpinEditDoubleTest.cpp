@@ -91,4 +91,4 @@ TEST_F(SpinEditDoubleFixture, LeavingWritesTheNearestValidValue)
     EXPECT_EQ(edit.text(), QStringLiteral("10.0"));
     EXPECT_EQ(edit.palette().color(QPalette::Base), edit.Color());
 }
-}
+}   // namespace

@@ -45,14 +45,13 @@ TEST_P(SpinEditTyping, KeepsOnlyCharactersOfANumber)
     EXPECT_EQ(edit.text(), QString::fromLatin1(GetParam().Expect));
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, SpinEditTyping, testing::Values(
-    TypingCase{"Digits", "1234", "1234"},
-    TypingCase{"Signs", "-+7", "-+7"},
-    TypingCase{"LettersRefused", "1a2b3", "123"},
-    TypingCase{"DecimalPointRefused", "1.5", "15"},
-    TypingCase{"ExponentRefused", "1e5", "15"},
-    TypingCase{"BlankRefused", "1 2", "12"}),
-    [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Table, SpinEditTyping,
+                         testing::Values(TypingCase{"Digits", "1234", "1234"}, TypingCase{"Signs", "-+7", "-+7"},
+                                         TypingCase{"LettersRefused", "1a2b3", "123"},
+                                         TypingCase{"DecimalPointRefused", "1.5", "15"},
+                                         TypingCase{"ExponentRefused", "1e5", "15"},
+                                         TypingCase{"BlankRefused", "1 2", "12"}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(SpinEditFixture, EnterIsRefusedAndBackspaceEdits)
 {
@@ -125,7 +124,7 @@ TEST_F(SpinEditFixture, ArrowKeysAndButtonsStepByIncrementWithinTheLimits)
     EXPECT_EQ(edit.Value(), 0);
     QTest::mouseClick(edit.UpButton(), Qt::LeftButton);
     EXPECT_EQ(edit.Value(), 7);
-    EXPECT_EQ(changes.count(), 6);      // 17, 20, 13, 6, 0, 7
+    EXPECT_EQ(changes.count(), 6);   // 17, 20, 13, 6, 0, 7
 }
 
 TEST_F(SpinEditFixture, SteppingSaturatesAtTheIntegerLimits)
@@ -191,4 +190,4 @@ TEST_F(SpinEditFixture, RendersWithItsButtons)
     EXPECT_TRUE(edit.rect().contains(buttons));
     EXPECT_GT(buttons.left(), edit.width() / 2);
 }
-}
+}   // namespace

@@ -15,8 +15,7 @@ const QColor Face(200, 180, 160);
 // Tool-bar buttons of a known colour on a window of another; images are what the window shows.
 class ToolBar : public testing::Test {
 protected:
-    ToolBar()
-        : window(300, 80)
+    ToolBar() : window(300, 80)
     {
         edit = new QLineEdit(&window);
         edit->move(0, 50);
@@ -105,4 +104,4 @@ TEST_F(ToolBar, NeverTakesTheFocusNorDefault)
     QTest::keyClick(edit, Qt::Key_Tab);
     EXPECT_TRUE(after->hasFocus());
 }
-}
+}   // namespace

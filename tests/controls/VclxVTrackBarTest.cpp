@@ -57,7 +57,7 @@ TEST_F(VTrackBarFixture, HoldingBelowTheThumbRepeatsDownwards)
 
 TEST_F(VTrackBarFixture, DraggingUpRaisesThePos)
 {
-    const int t = bar.ThumbOffset();                 // at the bottom
+    const int t = bar.ThumbOffset();   // at the bottom
     QTest::mousePress(&bar, Qt::LeftButton, {}, QPoint(8, t + 8));
     QTest::mouseMove(&bar, QPoint(8, t + 8 - 183));
     QTest::mouseRelease(&bar, Qt::LeftButton, {}, QPoint(8, t + 8 - 183));
@@ -65,4 +65,4 @@ TEST_F(VTrackBarFixture, DraggingUpRaisesThePos)
     bar.SetAxis(2);
     KeepPicture(bar.grab(), "vtrackbar");
 }
-}
+}   // namespace

@@ -13,9 +13,9 @@ namespace {
 // A device whose byte level answers from a script, to show what the shared float layer does.
 class TScriptedDevice final : public TWavOut {
 public:
-    std::deque<bool> Answers;                     // next WriteBytes results; empty: accept
-    std::vector<std::vector<std::byte>> Offered;  // every block WriteBytes was given
-    std::vector<std::byte> Taken;                 // the bytes it accepted, in order
+    std::deque<bool> Answers;                      // next WriteBytes results; empty: accept
+    std::vector<std::vector<std::byte>> Offered;   // every block WriteBytes was given
+    std::vector<std::byte> Taken;                  // the bytes it accepted, in order
     int64_t ByteCount = 0;
     int64_t Largest = INT64_MAX;
 
@@ -81,7 +81,7 @@ protected:
     TScriptedDevice device;
 };
 
-} // namespace
+}   // namespace
 
 // One table through the steps of the contract: each row is one WriteFloat call.
 TEST_F(HoldBack, RefusedBlockIsKeptAndRetriedBeforeNewFrames)
@@ -89,9 +89,9 @@ TEST_F(HoldBack, RefusedBlockIsKeptAndRetriedBeforeNewFrames)
     struct Step {
         const char* What;
         bool DeviceTakes;
-        int First;             // frames offered: first sample value and count
-        bool Expect;           // WriteFloat's answer
-        int OfferedFirst;      // which frames the device was offered in this call
+        int First;          // frames offered: first sample value and count
+        bool Expect;        // WriteFloat's answer
+        int OfferedFirst;   // which frames the device was offered in this call
     };
     const Step steps[] = {
         {"taken at once", true, 1, true, 1},
@@ -132,11 +132,11 @@ TEST_F(HoldBack, StoppingDropsTheHeldBlock)
 // pieces the device can take, as the device makes room.
 TEST_F(HoldBack, BlockLargerThanTheDeviceTakesDrainsInPieces)
 {
-    device.Largest = 4 * 7 + 3;                   // seven whole frames fit in one piece
+    device.Largest = 4 * 7 + 3;   // seven whole frames fit in one piece
     device.Answers = {true, true, false, false, true};
-    EXPECT_TRUE(device.WriteFloat(Frames(1, 30)));      // pieces 1, 2 taken; 3 refused
-    EXPECT_FALSE(device.WriteFloat(Frames(500, 1)));    // piece 3 refused again
-    EXPECT_FALSE(device.WriteFloat(Frames(500, 1)));    // pieces 3, 4, 5 taken
+    EXPECT_TRUE(device.WriteFloat(Frames(1, 30)));     // pieces 1, 2 taken; 3 refused
+    EXPECT_FALSE(device.WriteFloat(Frames(500, 1)));   // piece 3 refused again
+    EXPECT_FALSE(device.WriteFloat(Frames(500, 1)));   // pieces 3, 4, 5 taken
     for (const auto& block : device.Offered)
         EXPECT_LE(block.size(), 28u);
     EXPECT_EQ(device.Taken, Pcm16(1, 30));
@@ -227,7 +227,7 @@ T At(const void* record, size_t offset)
     return value;
 }
 
-} // namespace
+}   // namespace
 
 TEST(WavIOFormat, PlainUpToTwoChannelsAnd16BitsExtensibleBeyond)
 {
@@ -238,10 +238,8 @@ TEST(WavIOFormat, PlainUpToTwoChannelsAnd16BitsExtensibleBeyond)
         bool Extensible;
     };
     const Row rows[] = {
-        {"16-bit stereo", 44100, 16, 2, 3, false},
-        {"8-bit mono", 8000, 8, 1, 3, false},
-        {"24-bit stereo", 96000, 24, 2, 3, true},
-        {"32-bit mono", 48000, 32, 1, 4, true},
+        {"16-bit stereo", 44100, 16, 2, 3, false},          {"8-bit mono", 8000, 8, 1, 3, false},
+        {"24-bit stereo", 96000, 24, 2, 3, true},           {"32-bit mono", 48000, 32, 1, 4, true},
         {"16-bit four channels", 44100, 16, 4, 0x33, true},
     };
     static const uint8_t pcmGuid[16] = {0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00,

@@ -30,8 +30,7 @@ std::vector<TStereoSample> TestFrames(int64_t count)
 
 // Feeds blocks the way the play loop does; a refused block is offered again on the next round,
 // unless the device has stopped. Returns the frames the device took.
-int64_t Feed(TWavOutFile& device, const std::vector<TStereoSample>& frames, size_t block,
-             int maxRefusals = 10)
+int64_t Feed(TWavOutFile& device, const std::vector<TStereoSample>& frames, size_t block, int maxRefusals = 10)
 {
     size_t at = 0;
     for (int refusals = 0; at < frames.size() && refusals < maxRefusals;) {
@@ -42,7 +41,7 @@ int64_t Feed(TWavOutFile& device, const std::vector<TStereoSample>& frames, size
             ++refusals;
             device.Poll();
             if (!device.Start())
-                break;                            // the run is over
+                break;   // the run is over
         }
     }
     device.Poll();
@@ -99,8 +98,8 @@ struct TFileCase {
     int DeviceBits;
     int SaverRate;
     bool Stereo;
-    const char* Encoding;                         // as sox names it
-    double Tolerance;                             // per sample, against the frames written
+    const char* Encoding;   // as sox names it
+    double Tolerance;       // per sample, against the frames written
 };
 
 class WavOutFileFormats : public testing::TestWithParam<TFileCase> {};
@@ -227,4 +226,4 @@ TEST(WavOutFile, WriteErrorEndsTheRunWithoutWritingTwice)
     EXPECT_EQ(saver.NumSamples(), samples);
 }
 
-} // namespace
+}   // namespace

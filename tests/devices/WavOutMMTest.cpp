@@ -62,14 +62,14 @@ struct TOpenedDevice {
     TWavOutMM device;
 };
 
-} // namespace
+}   // namespace
 
 TEST(WavOutMMSizes, BufferAndPreBufferLimitsWhileClosed)
 {
     struct Row {
         const char* Name;
         int Bits, Channels;
-        int64_t Buffer, Limit;           // 0: not set
+        int64_t Buffer, Limit;   // 0: not set
         int64_t ExpectBuffer, ExpectLimit;
     };
     const Row rows[] = {
@@ -94,7 +94,7 @@ TEST(WavOutMMSizes, BufferAndPreBufferLimitsWhileClosed)
         EXPECT_EQ(d.BufferSize(), r.ExpectBuffer);
         EXPECT_EQ(d.GetPreProcessLimit(), r.ExpectLimit);
     }
-    TWavOutMM d;                                      // a smaller ring keeps a larger limit
+    TWavOutMM d;   // a smaller ring keeps a larger limit
     d.SetBufferSize(700000);
     d.SetBufferSize(176400);
     EXPECT_EQ(d.GetPreProcessLimit(), 700000);
@@ -103,17 +103,17 @@ TEST(WavOutMMSizes, BufferAndPreBufferLimitsWhileClosed)
 TEST(WavOutMMSizes, ChangingTheFrameSizeKeepsTheBufferInWholeFrames)
 {
     TWavOutMM d;
-    d.SetBufferSize(100002);                          // whole 16-bit stereo frames: 100000
-    d.SetBitsPerSample(24);                           // 6-byte frames
+    d.SetBufferSize(100002);   // whole 16-bit stereo frames: 100000
+    d.SetBitsPerSample(24);    // 6-byte frames
     EXPECT_EQ(d.BufferSize(), 99996);
-    d.SetChannels(1);                                 // 3-byte frames
+    d.SetChannels(1);   // 3-byte frames
     EXPECT_EQ(d.BufferSize(), 99996);
 }
 
 TEST(WavOutMMFactory, MakesTheSystemOutputForEveryKind)
 {
-    for (const auto kind : {TWavIOFactoryType::Pcm, TWavIOFactoryType::SoundServer,
-                            TWavIOFactoryType::LowLatency, TWavIOFactoryType(7)}) {
+    for (const auto kind : {TWavIOFactoryType::Pcm, TWavIOFactoryType::SoundServer, TWavIOFactoryType::LowLatency,
+                            TWavIOFactoryType(7)}) {
         const auto device = TWavIOFactory::CreateOutput(kind);
         ASSERT_NE(dynamic_cast<TWavOutMM*>(device.get()), nullptr);
         EXPECT_FALSE(device->Open());
@@ -175,20 +175,24 @@ TEST_F(WavOutMMDiscarding, PlaybackBeginsOnTheFirstTrigger)
     struct Row {
         const char* Name;
         int64_t Ring, Limit;
-        std::vector<int64_t> Writes;     // WriteBytes sizes; all but a refused last one are taken
+        std::vector<int64_t> Writes;   // WriteBytes sizes; all but a refused last one are taken
         bool LastRefused;
         bool Poll;
-        int64_t ExpectFirstCount;        // ByteCount at the first reading (the trigger fires there)
+        int64_t ExpectFirstCount;   // ByteCount at the first reading (the trigger fires there)
         int64_t ExpectSecondCount;
     };
     const Row rows[] = {
-        {"queue reaches the limit: begins at the next position reading", 176400, 100000,
-         {60000, 60000}, false, false, 0, 120000},
+        {"queue reaches the limit: begins at the next position reading",
+         176400,
+         100000,
+         {60000, 60000},
+         false,
+         false,
+         0,
+         120000},
         {"below the limit: does not begin", 176400, 100000, {60000}, false, false, 0, 0},
-        {"ring full while waiting: begins at once", 176400, 176400, {60000, 60000, 60000}, true,
-         false, 120000, 120000},
-        {"poll begins without waiting for the limit", 176400, 176400, {6000}, false, true, 6000,
-         6000},
+        {"ring full while waiting: begins at once", 176400, 176400, {60000, 60000, 60000}, true, false, 120000, 120000},
+        {"poll begins without waiting for the limit", 176400, 176400, {6000}, false, true, 6000, 6000},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.Name);
@@ -197,8 +201,7 @@ TEST_F(WavOutMMDiscarding, PlaybackBeginsOnTheFirstTrigger)
         ASSERT_TRUE(d.Start()) << d.LastError();
         EXPECT_FALSE(d.GetEmpty());
         for (size_t i = 0; i < r.Writes.size(); ++i)
-            EXPECT_EQ(d.WriteBytes(Bytes(Pattern(size_t(r.Writes[i])))),
-                      !(r.LastRefused && i + 1 == r.Writes.size()));
+            EXPECT_EQ(d.WriteBytes(Bytes(Pattern(size_t(r.Writes[i])))), !(r.LastRefused && i + 1 == r.Writes.size()));
         if (r.Poll)
             d.Poll();
         EXPECT_EQ(d.GetByteCount(), r.ExpectFirstCount);
@@ -221,17 +224,17 @@ TEST_F(WavOutMMDiscarding, WritesAndPeeksWithinTheRing)
     ASSERT_TRUE(d.WriteBytes(Bytes(data)));
     EXPECT_EQ(d.GetPreProcess(), 20000);
     std::vector<std::byte> peek(16000);
-    EXPECT_TRUE(d.PeekBytes(peek));                      // the bytes about to play
+    EXPECT_TRUE(d.PeekBytes(peek));   // the bytes about to play
     EXPECT_TRUE(std::equal(peek.begin(), peek.end(), data.begin()));
     std::vector<std::byte> tooMany(20004);
     EXPECT_FALSE(d.PeekBytes(tooMany));
     EXPECT_EQ(d.GetBufferByteCount(), 20000);
     EXPECT_EQ(d.GetBufferPosition(), 5000);
 
-    EXPECT_FALSE(d.WriteBytes(Bytes(Pattern(4000))));    // would fill the ring: playback begins
+    EXPECT_FALSE(d.WriteBytes(Bytes(Pattern(4000))));   // would fill the ring: playback begins
     EXPECT_EQ(d.GetByteCount(), 20000);
 
-    d.SetStart(false);                                   // stopping forgets the queue
+    d.SetStart(false);   // stopping forgets the queue
     EXPECT_EQ(d.GetPreProcess(), 0);
     EXPECT_EQ(d.GetByteCount(), 0);
     d.SetStart(true);
@@ -249,7 +252,7 @@ TEST_F(WavOutMMDiscarding, HeldBackLastBlockPlaysWithoutAnotherWrite)
     ASSERT_TRUE(d.Start()) << d.LastError();
     const std::vector<TStereoSample> block(1000, TStereoSample{0.25f, -0.25f});
     for (int i = 0; i < 6; ++i)
-        ASSERT_TRUE(d.WriteFloat(block));             // the sixth does not fit: held back
+        ASSERT_TRUE(d.WriteFloat(block));   // the sixth does not fit: held back
     EXPECT_EQ(d.GetBufferByteCount(), 20000);
     EXPECT_TRUE(d.GetEmpty());
     EXPECT_EQ(d.GetBufferByteCount(), 24000);
@@ -281,7 +284,7 @@ TEST_F(WavOutMMDiscarding, CountersPassFourGigabytesWithoutWrapping)
 struct CaptureCase {
     const char* Name;
     int Bits, Channels;
-    size_t Block;                        // frames per WriteFloat; some rows exceed the ring
+    size_t Block;   // frames per WriteFloat; some rows exceed the ring
 };
 
 void PrintTo(const CaptureCase& c, std::ostream* os) { *os << c.Name; }   // names the row
@@ -329,15 +332,13 @@ TEST_P(WavOutMMCapture, FileHoldsExactlyTheFramesGiven)
     EXPECT_TRUE(captured == expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, WavOutMMCapture, testing::Values(
-    CaptureCase{"U8Mono", 8, 1, 1000},
-    CaptureCase{"S16Stereo", 16, 2, 1000},
-    CaptureCase{"S16Mono", 16, 1, 441},
-    CaptureCase{"S24Stereo", 24, 2, 1000},
-    CaptureCase{"S32Stereo", 32, 2, 1000},
-    CaptureCase{"S16StereoBlocksLargerThanTheRing", 16, 2, 10000},
-    CaptureCase{"S32StereoBlocksLargerThanTheRing", 32, 2, 7001}),
-    [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Formats, WavOutMMCapture,
+                         testing::Values(CaptureCase{"U8Mono", 8, 1, 1000}, CaptureCase{"S16Stereo", 16, 2, 1000},
+                                         CaptureCase{"S16Mono", 16, 1, 441}, CaptureCase{"S24Stereo", 24, 2, 1000},
+                                         CaptureCase{"S32Stereo", 32, 2, 1000},
+                                         CaptureCase{"S16StereoBlocksLargerThanTheRing", 16, 2, 10000},
+                                         CaptureCase{"S32StereoBlocksLargerThanTheRing", 32, 2, 7001}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 // Played through the test's PulseAudio server: the position moves at the real rate, and the
 // device reports empty only once the data has run out.

@@ -13,7 +13,8 @@ namespace {
 
 // The bilinear transform of the second-order Butterworth prototype 1 / (s^2 + sqrt(2) s + 1); the
 // high-pass is its complement, 1 minus the low-pass.
-double PrototypeDb(bool highPass, double rate, double cutoff, double f) {
+double PrototypeDb(bool highPass, double rate, double cutoff, double f)
+{
     const std::complex<double> s(0, std::tan(std::numbers::pi * f / rate) / std::tan(std::numbers::pi * cutoff / rate));
     const std::complex<double> low = 1.0 / (s * s + std::numbers::sqrt2 * s + 1.0);
     return 20 * std::log10(std::abs(highPass ? 1.0 - low : low));
@@ -26,7 +27,8 @@ struct GainCase {
 };
 class ButterworthGain : public testing::TestWithParam<GainCase> {};
 
-TEST_P(ButterworthGain, FollowsTheAnaloguePrototype) {
+TEST_P(ButterworthGain, FollowsTheAnaloguePrototype)
+{
     const GainCase& c = GetParam();
     TButterworthFilter f(c.HighPass, c.Rate, c.Cutoff);
     const double dB = ToneGainDb([&](double x) { return f.Process(float(x * 0.5)) * 2.0; }, c.Probe, c.Rate,
@@ -44,13 +46,16 @@ INSTANTIATE_TEST_SUITE_P(Table, ButterworthGain,
                                          GainCase{"HighPassOctaveBelow", true, 22050, 3000, 1500}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
-TEST(TButterworthFilter, CutoffAboveHalfTheRateIsCapped) {
+TEST(TButterworthFilter, CutoffAboveHalfTheRateIsCapped)
+{
     TButterworthFilter over(false, 44100, 40000), capped(false, 44100, 44100 * 0.499999);
     const auto x = SeededNoise(1000, 1, 0.5f);
-    for (float v : x) ASSERT_EQ(over.Process(v), capped.Process(v));
+    for (float v : x)
+        ASSERT_EQ(over.Process(v), capped.Process(v));
 }
 
-TEST(TButterworthFilter, LowPassOutputIsClampedAndHighPassSettlesAtZero) {
+TEST(TButterworthFilter, LowPassOutputIsClampedAndHighPassSettlesAtZero)
+{
     TButterworthFilter low(false, 44100, 1000), high(true, 44100, 1000);
     float l = 0, h = 0;
     for (int i = 0; i < 10000; ++i) {
@@ -64,4 +69,4 @@ TEST(TButterworthFilter, LowPassOutputIsClampedAndHighPassSettlesAtZero) {
     EXPECT_EQ(TButterworthFilter(false, 44100, 1000).Process(std::nanf("")), -1.0f);
 }
 
-} // namespace
+}   // namespace

@@ -5,7 +5,8 @@
 namespace {
 
 template <typename T>
-class FifoTest : public testing::Test {};
+class FifoTest : public testing::Test {
+};
 using FifoTypes = testing::Types<TSingleFifo, TIntegerFifo>;
 TYPED_TEST_SUITE(FifoTest, FifoTypes);
 
@@ -43,7 +44,7 @@ TYPED_TEST(FifoTest, EmptyRingIsHarmless)
     EXPECT_EQ(fifo.GetItem(0), 0);
     fifo.SetSize(2);
     fifo.Push(4);
-    EXPECT_EQ(fifo.GetItem(-5), 0); // a negative age reads the oldest
+    EXPECT_EQ(fifo.GetItem(-5), 0);   // a negative age reads the oldest
     fifo.SetSize(-1);
     EXPECT_EQ(fifo.Size(), 0);
     EXPECT_EQ(fifo.GetItem(0), 0);
@@ -65,4 +66,4 @@ TEST(Fifo, SetItemIsPushedOut)
         EXPECT_EQ(fifo.GetItem(i), 5.f + float(i));
 }
 
-} // namespace
+}   // namespace

@@ -22,7 +22,8 @@ struct FilterCase {
     double Rate, Low, High;
 };
 
-TIIRFilter Make(const FilterCase& c) {
+TIIRFilter Make(const FilterCase& c)
+{
     TIIRFilter f;
     f.SetPrototype(c.Prototype);
     f.SetBandType(c.Band);
@@ -36,22 +37,28 @@ TIIRFilter Make(const FilterCase& c) {
 
 // The analogue prototype of order n at the normalised frequency x (1 = its corner), with the
 // standard mappings of the bilinear transform onto the digital frequency f.
-double PrototypeDb(const FilterCase& c, double f) {
+double PrototypeDb(const FilterCase& c, double f)
+{
     const double nyquist = c.Rate / 2;
     const bool band = c.Band == TIIRBandType::BandPass;
     const int n = band ? c.Order / 2 : c.Order;
-    const double width = c.Band == TIIRBandType::LowPass ? c.High : c.Band == TIIRBandType::HighPass ? nyquist - c.Low : c.High - c.Low;
+    const double width = c.Band == TIIRBandType::LowPass    ? c.High
+                         : c.Band == TIIRBandType::HighPass ? nyquist - c.Low
+                                                            : c.High - c.Low;
     const double w = std::tan(Pi / 2 * width / nyquist);
     double theta = Pi * f / nyquist;   // the low-pass prototype's digital frequency
-    if (c.Band == TIIRBandType::HighPass) theta = Pi - theta;
+    if (c.Band == TIIRBandType::HighPass)
+        theta = Pi - theta;
     if (band) {
         // z^-1 -> -z^-1 (z^-1 - alpha) / (1 - alpha z^-1) takes the low-pass onto the band-pass.
-        const double alpha = std::cos(Pi / 2 * (c.Low + c.High) / nyquist) / std::cos(Pi / 2 * (c.High - c.Low) / nyquist);
+        const double alpha =
+            std::cos(Pi / 2 * (c.Low + c.High) / nyquist) / std::cos(Pi / 2 * (c.High - c.Low) / nyquist);
         const std::complex<double> zi = std::polar(1.0, -theta);
         theta = -std::arg(-zi * (zi - alpha) / (1.0 - alpha * zi));
     }
     const double x = std::fabs(std::tan(theta / 2)) / w;
-    if (c.Prototype == TIIRPrototype::Butterworth) return -10 * std::log10(1 + std::pow(x, 2 * n));
+    if (c.Prototype == TIIRPrototype::Butterworth)
+        return -10 * std::log10(1 + std::pow(x, 2 * n));
     const double eps2 = std::pow(10.0, 0.1) - 1;   // 1 dB ripple
     const double t = x <= 1 ? std::cos(n * std::acos(x)) : std::cosh(n * std::acosh(x));
     return -10 * std::log10(1 + eps2 * t * t);
@@ -59,19 +66,24 @@ double PrototypeDb(const FilterCase& c, double f) {
 
 class IIRResponse : public testing::TestWithParam<FilterCase> {};
 
-TEST_P(IIRResponse, SinesFollowTheAnaloguePrototype) {
+TEST_P(IIRResponse, SinesFollowTheAnaloguePrototype)
+{
     const FilterCase& c = GetParam();
     TIIRFilter f = Make(c);
     ASSERT_TRUE(f.CheckStable());
     for (double probe : {0.2, 0.5, 0.9, 1.0, 1.1, 1.5, 2.5}) {
         // Probes around the corners: below, at and above the band.
         const double fc = c.Band == TIIRBandType::HighPass ? c.Low : c.High;
-        const double freq = c.Band == TIIRBandType::BandPass ? c.Low + (c.High - c.Low) * (probe - 0.2) / 0.8 : fc * probe;
-        if (freq <= 0 || freq >= c.Rate / 2) continue;
+        const double freq =
+            c.Band == TIIRBandType::BandPass ? c.Low + (c.High - c.Low) * (probe - 0.2) / 0.8 : fc * probe;
+        if (freq <= 0 || freq >= c.Rate / 2)
+            continue;
         const double expected = PrototypeDb(c, freq);
-        if (expected < -90) continue;   // below what a float sine fit resolves
+        if (expected < -90)
+            continue;   // below what a float sine fit resolves
         f.Reset();
-        const double dB = ToneGainDb([&](double x) { return f.Process(x); }, freq, c.Rate, int64_t(c.Rate), int64_t(c.Rate / 2));
+        const double dB =
+            ToneGainDb([&](double x) { return f.Process(x); }, freq, c.Rate, int64_t(c.Rate), int64_t(c.Rate / 2));
         EXPECT_NEAR(dB, expected, 0.02 + std::fabs(expected) * 0.002) << freq << " Hz";
     }
 }
@@ -89,11 +101,13 @@ INSTANTIATE_TEST_SUITE_P(
         FilterCase{"ChebyshevBandPass4", TIIRPrototype::Chebyshev, TIIRBandType::BandPass, 4, 44100, 2000, 6000},
         FilterCase{"ChebyshevBandPass6", TIIRPrototype::Chebyshev, TIIRBandType::BandPass, 6, 44100, 3000, 5000},
         // Wide bands: the real prototype pole turns into two real band-pass poles.
-        FilterCase{"ButterworthWideBandPass2", TIIRPrototype::Butterworth, TIIRBandType::BandPass, 2, 44100, 1000, 16000},
+        FilterCase{"ButterworthWideBandPass2", TIIRPrototype::Butterworth, TIIRBandType::BandPass, 2, 44100, 1000,
+                   16000},
         FilterCase{"ChebyshevWideBandPass6", TIIRPrototype::Chebyshev, TIIRBandType::BandPass, 6, 44100, 500, 15000}),
     [](const auto& info) { return std::string(info.param.Name); });
 
-TEST(TIIRFilter, OrderIsKeptWithinOneToSixteenAndEvenForBandPass) {
+TEST(TIIRFilter, OrderIsKeptWithinOneToSixteenAndEvenForBandPass)
+{
     TIIRFilter f;
     EXPECT_EQ(f.Order(), 2);
     f.SetOrder(0);
@@ -109,18 +123,21 @@ TEST(TIIRFilter, OrderIsKeptWithinOneToSixteenAndEvenForBandPass) {
     EXPECT_EQ(f.Order(), 16);
 }
 
-TEST(TIIRFilter, NormalisedPeakIsZeroDecibelsWithTheRippleBelowIt) {
+TEST(TIIRFilter, NormalisedPeakIsZeroDecibelsWithTheRippleBelowIt)
+{
     for (TIIRPrototype p : {TIIRPrototype::Butterworth, TIIRPrototype::Chebyshev}) {
         TIIRFilter f = Make({"", p, TIIRBandType::LowPass, 2, 44100, 0, 11025});
         std::vector<double> response(1000);
         EXPECT_NEAR(f.ResponseDB(response, 1000), 0.0, 1e-5);   // the design samples 10000 points
         // 11025 Hz is point 500 of 1000: -3 dB for Butterworth, -1 dB (the ripple) for Chebyshev.
         EXPECT_NEAR(response[500], p == TIIRPrototype::Butterworth ? -3.0103 : -1.0, 1e-3);
-        for (int i = 0; i < 500; ++i) ASSERT_GE(response[size_t(i)], p == TIIRPrototype::Butterworth ? -3.02 : -1.001);
+        for (int i = 0; i < 500; ++i)
+            ASSERT_GE(response[size_t(i)], p == TIIRPrototype::Butterworth ? -3.02 : -1.001);
     }
 }
 
-TEST(TIIRFilter, StabilityIsTestedOncePerDesign) {
+TEST(TIIRFilter, StabilityIsTestedOncePerDesign)
+{
     // A second CheckStable that ran the test again would clear the histories in between.
     const FilterCase c{"", TIIRPrototype::Chebyshev, TIIRBandType::LowPass, 8, 44100, 0, 5000};
     TIIRFilter once = Make(c), twice = Make(c);
@@ -138,7 +155,8 @@ TEST(TIIRFilter, StabilityIsTestedOncePerDesign) {
     EXPECT_EQ(twice.Process(0.0), 0.0);
 }
 
-TEST(TIIRFilter, UnstableHighOrderIsReported) {
+TEST(TIIRFilter, UnstableHighOrderIsReported)
+{
     // Twelve poles crowded near z = 1 overflow the direct form's precision.
     TIIRFilter f = Make({"", TIIRPrototype::Chebyshev, TIIRBandType::LowPass, 12, 192000, 0, 40});
     EXPECT_FALSE(f.CheckStable());
@@ -154,7 +172,8 @@ struct CornerCase {
 class CornerAtNyquist : public testing::TestWithParam<CornerCase> {};
 
 // Corners at or above half the rate are used just below it instead of giving infinite tangents.
-TEST_P(CornerAtNyquist, DesignStaysFinite) {
+TEST_P(CornerAtNyquist, DesignStaysFinite)
+{
     const CornerCase& c = GetParam();
     for (TIIRPrototype p : {TIIRPrototype::Butterworth, TIIRPrototype::Chebyshev}) {
         TIIRFilter f = Make({"", p, c.Band, 4, 44100, c.Low, c.High});
@@ -173,4 +192,4 @@ INSTANTIATE_TEST_SUITE_P(Table, CornerAtNyquist,
                                          CornerCase{"BandPassAboveNyquist", TIIRBandType::BandPass, 5000, 40000}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
-} // namespace
+}   // namespace

@@ -115,7 +115,7 @@ TEST(StereoSample, PcmToFramesRefusesWhatItCannotRead)
     EXPECT_EQ(PcmToStereoSamples(bytes, 16, 40, 2, frames), 0);
     EXPECT_EQ(PcmToStereoSamples(bytes, 16, 16, 0, frames), 0);
     EXPECT_EQ(PcmToStereoSamples(bytes, 16, 16, -2, frames), 0);
-    EXPECT_EQ(PcmToStereoSamples(bytes, 3, 16, 2, frames), 0); // less than one frame
+    EXPECT_EQ(PcmToStereoSamples(bytes, 3, 16, 2, frames), 0);   // less than one frame
 }
 
 TEST(StereoSample, FramesToPcmStopsAtMaxBytes)
@@ -126,7 +126,7 @@ TEST(StereoSample, FramesToPcmStopsAtMaxBytes)
     EXPECT_EQ(out[0], 16384);
     EXPECT_EQ(out[1], -16384);
     EXPECT_EQ(out[2], 32767);
-    EXPECT_EQ(out[3], 7); // untouched
+    EXPECT_EQ(out[3], 7);   // untouched
 
     // A sample that does not fit whole gets only its low bytes; nothing lands past MaxBytes.
     uint8_t bytes[8];
@@ -141,10 +141,10 @@ TEST(StereoSample, FramesToPcmChannelsAndWidths)
 {
     const TStereoSample frames[2] = {{1.0f, -1.0f}, {0.0f, 0.5f}};
     uint8_t bytes[32] = {};
-    EXPECT_EQ(StereoSamplesToPcm(frames, 2, 8, 1, bytes, 32), 2); // mono: only Left
+    EXPECT_EQ(StereoSamplesToPcm(frames, 2, 8, 1, bytes, 32), 2);   // mono: only Left
     EXPECT_EQ(bytes[0], 255);
     EXPECT_EQ(bytes[1], 128);
-    EXPECT_EQ(StereoSamplesToPcm(frames, 2, 32, 6, bytes, 32), 16); // above two: two
+    EXPECT_EQ(StereoSamplesToPcm(frames, 2, 32, 6, bytes, 32), 16);   // above two: two
     int32_t ints[4];
     std::memcpy(ints, bytes, 16);
     EXPECT_EQ(ints[0], 2147483647);
@@ -172,4 +172,4 @@ TEST(StereoSample, MonoAndStereoInPlace)
     EXPECT_EQ(frames[3].Right, 0.0f);
 }
 
-} // namespace
+}   // namespace

@@ -12,7 +12,8 @@
 
 namespace {
 
-TWavResample Make(int from, int to, bool stereo = true, bool antiAlias = true, double cutoff = 1.0) {
+TWavResample Make(int from, int to, bool stereo = true, bool antiAlias = true, double cutoff = 1.0)
+{
     TWavResample r;
     r.SetFromFrequency(from);
     r.SetToFrequency(to);
@@ -23,25 +24,31 @@ TWavResample Make(int from, int to, bool stereo = true, bool antiAlias = true, d
     return r;
 }
 
-std::vector<TStereoSample> Frames(const std::vector<float>& left, const std::vector<float>& right) {
+std::vector<TStereoSample> Frames(const std::vector<float>& left, const std::vector<float>& right)
+{
     std::vector<TStereoSample> f(left.size());
-    for (size_t i = 0; i < f.size(); ++i) f[i] = {left[i], right[i]};
+    for (size_t i = 0; i < f.size(); ++i)
+        f[i] = {left[i], right[i]};
     return f;
 }
 
-std::vector<TStereoSample> Convert(TWavResample& r, const std::vector<TStereoSample>& in) {
+std::vector<TStereoSample> Convert(TWavResample& r, const std::vector<TStereoSample>& in)
+{
     std::vector<TStereoSample> out(in.size() * 32 + 1);
     out.resize(size_t(r.Process(in, out)));
     return out;
 }
 
-std::vector<float> Channel(const std::vector<TStereoSample>& f, bool right) {
+std::vector<float> Channel(const std::vector<TStereoSample>& f, bool right)
+{
     std::vector<float> x;
-    for (const TStereoSample& s : f) x.push_back(right ? s.Right : s.Left);
+    for (const TStereoSample& s : f)
+        x.push_back(right ? s.Right : s.Left);
     return x;
 }
 
-TEST(TWavResample, EqualRatesCopyExactly) {
+TEST(TWavResample, EqualRatesCopyExactly)
+{
     TWavResample stereo = Make(44100, 44100);
     const auto in = Frames(SeededNoise(1000, 1), SeededNoise(1000, 2));
     const auto out = Convert(stereo, in);
@@ -51,25 +58,30 @@ TEST(TWavResample, EqualRatesCopyExactly) {
         ASSERT_EQ(out[i].Right, in[i].Right);
     }
     TWavResample mono = Make(44100, 44100, false);
-    for (const TStereoSample& s : Convert(mono, in)) ASSERT_EQ(s.Right, s.Left);
+    for (const TStereoSample& s : Convert(mono, in))
+        ASSERT_EQ(s.Right, s.Left);
 }
 
 // Feeds noise one frame per call and returns how many frames each call gave.
-std::vector<int64_t> CountsPerFrame(int from, int to, size_t frames) {
+std::vector<int64_t> CountsPerFrame(int from, int to, size_t frames)
+{
     TWavResample r = Make(from, to);
     const auto in = Frames(SeededNoise(int64_t(frames), 3), SeededNoise(int64_t(frames), 4));
     std::vector<TStereoSample> out(32);
     std::vector<int64_t> counts;
-    for (size_t i = 0; i < in.size(); ++i) counts.push_back(r.Process(std::span(in).subspan(i, 1), out));
+    for (size_t i = 0; i < in.size(); ++i)
+        counts.push_back(r.Process(std::span(in).subspan(i, 1), out));
     return counts;
 }
 
-TEST(TWavResample, DoublingGivesTwoFramesPerFrame) {
+TEST(TWavResample, DoublingGivesTwoFramesPerFrame)
+{
     // The history starts as silence, so even the first frame brings its two.
     EXPECT_EQ(CountsPerFrame(22050, 44100, 200), std::vector<int64_t>(200, 2));
 }
 
-TEST(TWavResample, FortyEightToFortyFourGivesAtMostOneFrameAnd147Per160) {
+TEST(TWavResample, FortyEightToFortyFourGivesAtMostOneFrameAnd147Per160)
+{
     const std::vector<int64_t> counts = CountsPerFrame(48000, 44100, 1600);
     EXPECT_TRUE(std::ranges::all_of(counts, [](int64_t n) { return n == 0 || n == 1; }));
     EXPECT_NEAR(double(std::accumulate(counts.begin(), counts.end(), int64_t(0))), 1470.0, 1.0);
@@ -81,17 +93,20 @@ struct RateCase {
 };
 class ResampleRates : public testing::TestWithParam<RateCase> {};
 
-TEST_P(ResampleRates, MonoConversionWritesLeftIntoBoth) {
+TEST_P(ResampleRates, MonoConversionWritesLeftIntoBoth)
+{
     const RateCase& c = GetParam();
     TWavResample r = Make(c.From, c.To, false);
     EXPECT_EQ(r.Filter(1), nullptr);
     const auto out = Convert(r, Frames(SeededNoise(500, 7), SeededNoise(500, 8)));
     ASSERT_FALSE(out.empty());
-    for (const TStereoSample& s : out) ASSERT_EQ(s.Right, s.Left);
+    for (const TStereoSample& s : out)
+        ASSERT_EQ(s.Right, s.Left);
 }
 
 // A 1 kHz sine comes out as a 1 kHz sine at the new rate.
-TEST_P(ResampleRates, SineStaysCleanAtTheNewRate) {
+TEST_P(ResampleRates, SineStaysCleanAtTheNewRate)
+{
     const RateCase& c = GetParam();
     TWavResample r = Make(c.From, c.To);
     const std::vector<float> sine = Sine(c.From, 1000, c.From, 0.5);
@@ -101,40 +116,48 @@ TEST_P(ResampleRates, SineStaysCleanAtTheNewRate) {
     EXPECT_GT(SineSnrDb(steady, 1000, c.To), 85.0);   // the six-point natural spline gives about 88 dB here
     const TSineFit fit = FitSine(steady, 1000, c.To);
     EXPECT_NEAR(20 * std::log10(fit.Amplitude / 0.5), 0.0, 1.0);   // within the filter's 1 dB ripple
-    EXPECT_LT(MaxAbsDiff(Channel(out, true), left), 4e-7);   // the channels differ by their dither only
+    EXPECT_LT(MaxAbsDiff(Channel(out, true), left), 4e-7);         // the channels differ by their dither only
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ResampleRates,
-                         testing::Values(RateCase{"Up44100To48000", 44100, 48000}, RateCase{"Down48000To44100", 48000, 44100},
-                                         RateCase{"Up22050To44100", 22050, 44100}, RateCase{"Down44100To8000", 44100, 8000},
-                                         RateCase{"Same44100", 44100, 44100}),
+                         testing::Values(RateCase{"Up44100To48000", 44100, 48000},
+                                         RateCase{"Down48000To44100", 48000, 44100},
+                                         RateCase{"Up22050To44100", 22050, 44100},
+                                         RateCase{"Down44100To8000", 44100, 8000}, RateCase{"Same44100", 44100, 44100}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
-TEST(TWavResample, DownsamplingFiltersWhatWouldFoldBack) {
+TEST(TWavResample, DownsamplingFiltersWhatWouldFoldBack)
+{
     TWavResample r = Make(48000, 22050);
     const std::vector<float> tone = Sine(48000, 18000, 48000, 0.5);   // above the new half rate
     const auto out = Convert(r, Frames(tone, tone));
     const std::vector<float> left = Channel(out, false), steady(left.begin() + 2000, left.end());
     double power = 0;
-    for (float v : steady) power += double(v) * v;
+    for (float v : steady)
+        power += double(v) * v;
     EXPECT_LT(10 * std::log10(power / double(steady.size()) / 0.125), -70.0);
 }
 
 // Without the filter a straight line stays straight: the spline reproduces it exactly.
-TEST(TWavResample, WithoutAntiAliasTheSplineAloneInterpolates) {
+TEST(TWavResample, WithoutAntiAliasTheSplineAloneInterpolates)
+{
     for (const RateCase c : {RateCase{"up", 44100, 48000}, RateCase{"down", 48000, 44100}}) {
         TWavResample r = Make(c.From, c.To, true, false);
         EXPECT_EQ(r.Filter(0), nullptr);
         std::vector<float> ramp(400);
-        for (size_t i = 0; i < ramp.size(); ++i) ramp[i] = 0.001f * float(i);
+        for (size_t i = 0; i < ramp.size(); ++i)
+            ramp[i] = 0.001f * float(i);
         const auto out = Convert(r, Frames(ramp, ramp));
         const double slope = 0.001 * double(c.From) / c.To;
-        for (size_t i = 12; i < out.size(); ++i) ASSERT_NEAR(out[i].Left - out[i - 1].Left, slope, 1e-6) << c.Name << i;
+        for (size_t i = 12; i < out.size(); ++i)
+            ASSERT_NEAR(out[i].Left - out[i - 1].Left, slope, 1e-6) << c.Name << i;
     }
 }
 
-TEST(TWavResample, NeverWritesPastTheOutputAndLosesNothing) {
-    for (const RateCase c : {RateCase{"up", 8000, 48000}, RateCase{"down", 48000, 44100}, RateCase{"same", 44100, 44100}}) {
+TEST(TWavResample, NeverWritesPastTheOutputAndLosesNothing)
+{
+    for (const RateCase c :
+         {RateCase{"up", 8000, 48000}, RateCase{"down", 48000, 44100}, RateCase{"same", 44100, 44100}}) {
         const auto in = Frames(SeededNoise(3000, 9), SeededNoise(3000, 10));
         TWavResample whole = Make(c.From, c.To), pieces = Make(c.From, c.To);
         const auto expected = Convert(whole, in);
@@ -147,16 +170,19 @@ TEST(TWavResample, NeverWritesPastTheOutputAndLosesNothing) {
             const int64_t n = pieces.Process(rest, std::span(room).first(7), &used);
             ASSERT_LE(n, 7);
             ASSERT_GT(n + used, 0) << c.Name;   // progress every call
-            for (size_t g = 7; g < room.size(); ++g) ASSERT_EQ(room[g].Left, 9.0f);
+            for (size_t g = 7; g < room.size(); ++g)
+                ASSERT_EQ(room[g].Left, 9.0f);
             got.insert(got.end(), room.begin(), room.begin() + n);
             rest = rest.subspan(size_t(used));
         }
         ASSERT_EQ(got.size(), expected.size()) << c.Name;
-        for (size_t i = 0; i < got.size(); ++i) ASSERT_EQ(got[i].Left, expected[i].Left) << c.Name << i;
+        for (size_t i = 0; i < got.size(); ++i)
+            ASSERT_EQ(got[i].Left, expected[i].Left) << c.Name << i;
     }
 }
 
-TEST(TWavResample, UnstableOrderTwelveStepsDownToAStableEvenOrder) {
+TEST(TWavResample, UnstableOrderTwelveStepsDownToAStableEvenOrder)
+{
     TWavResample r = Make(192000, 8000);
     ASSERT_NE(r.Filter(0), nullptr);
     const int order = r.Filter(0)->Order();
@@ -167,17 +193,20 @@ TEST(TWavResample, UnstableOrderTwelveStepsDownToAStableEvenOrder) {
 }
 
 // A speed factor can push the corner past half the rate; it is held just below it.
-TEST(TWavResample, CutoffFactorBeyondHalfTheRateStaysFinite) {
+TEST(TWavResample, CutoffFactorBeyondHalfTheRateStaysFinite)
+{
     for (const RateCase c : {RateCase{"up", 44100, 48000}, RateCase{"down", 48000, 44100}}) {
         TWavResample r = Make(c.From, c.To, true, true, 3.0);
         ASSERT_NE(r.Filter(0), nullptr);
         const auto out = Convert(r, Frames(SeededNoise(4000, 11, 0.5f), SeededNoise(4000, 12, 0.5f)));
         ASSERT_FALSE(out.empty());
-        for (const TStereoSample& s : out) ASSERT_TRUE(std::isfinite(s.Left) && std::isfinite(s.Right)) << c.Name;
+        for (const TStereoSample& s : out)
+            ASSERT_TRUE(std::isfinite(s.Left) && std::isfinite(s.Right)) << c.Name;
     }
 }
 
-TEST(TWavResample, RatesBelowOneHertzDoNotHang) {
+TEST(TWavResample, RatesBelowOneHertzDoNotHang)
+{
     TWavResample r = Make(0, 44100);
     const auto in = Frames(SeededNoise(10, 13), SeededNoise(10, 14));
     std::vector<TStereoSample> out(1000);
@@ -186,14 +215,16 @@ TEST(TWavResample, RatesBelowOneHertzDoNotHang) {
     EXPECT_LE(down.Process(in, out), 10);
 }
 
-TEST(TWavResample, ProcessMonoFollowsChannelZero) {
+TEST(TWavResample, ProcessMonoFollowsChannelZero)
+{
     TWavResample frames = Make(44100, 48000), mono = Make(44100, 48000);
     const std::vector<float> x = SeededNoise(1000, 15);
     const auto framesOut = Convert(frames, Frames(x, x));
     std::vector<float> monoOut(x.size() * 2);
     monoOut.resize(size_t(mono.ProcessMono(x, monoOut)));
     ASSERT_EQ(monoOut.size(), framesOut.size());
-    for (size_t i = 0; i < monoOut.size(); ++i) ASSERT_NEAR(monoOut[i], framesOut[i].Left, 1e-6);
+    for (size_t i = 0; i < monoOut.size(); ++i)
+        ASSERT_NEAR(monoOut[i], framesOut[i].Left, 1e-6);
 }
 
-} // namespace
+}   // namespace

@@ -17,7 +17,8 @@ using cd = std::complex<double>;
 constexpr double Pi = std::numbers::pi;
 
 // The transforms written out as sums, in double.
-std::vector<cd> DirectDft(const std::vector<cd>& x, double sign) {
+std::vector<cd> DirectDft(const std::vector<cd>& x, double sign)
+{
     const size_t n = x.size();
     std::vector<cd> X(n);
     for (size_t k = 0; k < n; ++k)
@@ -26,17 +27,21 @@ std::vector<cd> DirectDft(const std::vector<cd>& x, double sign) {
     return X;
 }
 
-std::vector<double> DirectCosine(const std::vector<float>& x) {
+std::vector<double> DirectCosine(const std::vector<float>& x)
+{
     const size_t n = x.size();
     std::vector<double> y(n);
     for (size_t k = 0; k < n; ++k)
-        for (size_t j = 0; j < n; ++j) y[k] += x[j] * std::cos(Pi * double(k) * (double(j) + 0.5) / double(n));
+        for (size_t j = 0; j < n; ++j)
+            y[k] += x[j] * std::cos(Pi * double(k) * (double(j) + 0.5) / double(n));
     return y;
 }
 
-std::vector<cd> ToComplex(const std::vector<float>& interleaved) {
+std::vector<cd> ToComplex(const std::vector<float>& interleaved)
+{
     std::vector<cd> x(interleaved.size() / 2);
-    for (size_t i = 0; i < x.size(); ++i) x[i] = {interleaved[2 * i], interleaved[2 * i + 1]};
+    for (size_t i = 0; i < x.size(); ++i)
+        x[i] = {interleaved[2 * i], interleaved[2 * i + 1]};
     return x;
 }
 
@@ -44,7 +49,8 @@ std::vector<cd> ToComplex(const std::vector<float>& interleaved) {
 double Tolerance(int n) { return 2e-6 * std::sqrt(double(n)) * std::log2(double(n) + 1); }
 
 // Our packing of a real spectrum, built from a full complex spectrum.
-std::vector<double> Pack(const std::vector<cd>& X) {
+std::vector<double> Pack(const std::vector<cd>& X)
+{
     const size_t n = X.size();
     std::vector<double> p(n);
     p[0] = X[0].real();
@@ -56,15 +62,19 @@ std::vector<double> Pack(const std::vector<cd>& X) {
     return p;
 }
 
-template <class A, class B> double MaxDiff(const A& a, const B& b) {
+template <class A, class B>
+double MaxDiff(const A& a, const B& b)
+{
     double m = 0;
-    for (size_t i = 0; i < a.size(); ++i) m = std::max(m, std::fabs(double(a[i]) - double(b[i])));
+    for (size_t i = 0; i < a.size(); ++i)
+        m = std::max(m, std::fabs(double(a[i]) - double(b[i])));
     return m;
 }
 
 class TransformSize : public testing::TestWithParam<int> {};
 
-TEST_P(TransformSize, RealFftMatchesTheDirectSumAndTurnsBack) {
+TEST_P(TransformSize, RealFftMatchesTheDirectSumAndTurnsBack)
+{
     const int n = GetParam();
     const std::vector<float> x = SeededNoise(n, 1000 + n);
     std::vector<cd> xc(x.begin(), x.end());
@@ -75,10 +85,12 @@ TEST_P(TransformSize, RealFftMatchesTheDirectSumAndTurnsBack) {
     EXPECT_LT(MaxDiff(data, expected), Tolerance(n));
 
     ASSERT_TRUE(RealFft(data, n, -1));
-    for (int i = 0; i < n; ++i) ASSERT_NEAR(data[size_t(i)], x[size_t(i)] * n / 2, Tolerance(n)) << i;
+    for (int i = 0; i < n; ++i)
+        ASSERT_NEAR(data[size_t(i)], x[size_t(i)] * n / 2, Tolerance(n)) << i;
 }
 
-TEST_P(TransformSize, InterleavedComplexFftMatchesTheDirectSumInBothDirections) {
+TEST_P(TransformSize, InterleavedComplexFftMatchesTheDirectSumInBothDirections)
+{
     const int n = GetParam();
     const std::vector<float> x = SeededNoise(2 * n, 2000 + n);
     for (int sign : {+1, -1}) {
@@ -86,20 +98,24 @@ TEST_P(TransformSize, InterleavedComplexFftMatchesTheDirectSumInBothDirections) 
         std::vector<float> data = x;
         ASSERT_TRUE(ComplexFftRadix2(data, n, sign));
         const std::vector<cd> got = ToComplex(data);
-        for (int k = 0; k < n; ++k) ASSERT_LT(std::abs(got[size_t(k)] - expected[size_t(k)]), Tolerance(n)) << sign << " " << k;
+        for (int k = 0; k < n; ++k)
+            ASSERT_LT(std::abs(got[size_t(k)] - expected[size_t(k)]), Tolerance(n)) << sign << " " << k;
     }
 }
 
-TEST_P(TransformSize, SplitComplexFftFollowsItsAngleAndScale) {
+TEST_P(TransformSize, SplitComplexFftFollowsItsAngleAndScale)
+{
     const int n = GetParam();
     const std::vector<float> re = SeededNoise(n, 3000 + n), im = SeededNoise(n, 4000 + n);
     std::vector<cd> x(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) x[size_t(i)] = {re[size_t(i)], im[size_t(i)]};
+    for (int i = 0; i < n; ++i)
+        x[size_t(i)] = {re[size_t(i)], im[size_t(i)]};
     std::vector<float> outRe(static_cast<size_t>(n)), outIm(static_cast<size_t>(n));
 
     const std::vector<cd> forward = DirectDft(x, -1);
     ASSERT_TRUE(ComplexFftForward(n, re, im, outRe, outIm, false));
-    for (int k = 0; k < n; ++k) ASSERT_LT(std::abs(cd(outRe[size_t(k)], outIm[size_t(k)]) - forward[size_t(k)]), Tolerance(n));
+    for (int k = 0; k < n; ++k)
+        ASSERT_LT(std::abs(cd(outRe[size_t(k)], outIm[size_t(k)]) - forward[size_t(k)]), Tolerance(n));
 
     const std::vector<cd> backward = DirectDft(x, +1);
     ASSERT_TRUE(ComplexFft(n, re, float(2 * Pi), im, outRe, outIm, true));
@@ -107,7 +123,8 @@ TEST_P(TransformSize, SplitComplexFftFollowsItsAngleAndScale) {
         ASSERT_LT(std::abs(cd(outRe[size_t(k)], outIm[size_t(k)]) * double(n) - backward[size_t(k)]), Tolerance(n));
 }
 
-TEST_P(TransformSize, CosineTransformMatchesTheDirectSumAndTurnsBack) {
+TEST_P(TransformSize, CosineTransformMatchesTheDirectSumAndTurnsBack)
+{
     const int n = GetParam();
     const std::vector<float> x = SeededNoise(n, 5000 + n);
     const std::vector<double> expected = DirectCosine(x);
@@ -115,17 +132,18 @@ TEST_P(TransformSize, CosineTransformMatchesTheDirectSumAndTurnsBack) {
     ASSERT_TRUE(CosineTransform(data, n, +1));
     EXPECT_LT(MaxDiff(data, expected), Tolerance(n));
     ASSERT_TRUE(CosineTransform(data, n, -1));
-    for (int i = 0; i < n; ++i) ASSERT_NEAR(data[size_t(i)], x[size_t(i)] * n / 2.0, Tolerance(n)) << i;
+    for (int i = 0; i < n; ++i)
+        ASSERT_NEAR(data[size_t(i)], x[size_t(i)] * n / 2.0, Tolerance(n)) << i;
 }
 
-INSTANTIATE_TEST_SUITE_P(PowersOfTwo, TransformSize,
-                         testing::Values(2, 4, 8, 16, 32, 64, 128, 256, 512, 1024, 2048),
+INSTANTIATE_TEST_SUITE_P(PowersOfTwo, TransformSize, testing::Values(2, 4, 8, 16, 32, 64, 128, 256, 512, 1024, 2048),
                          [](const auto& info) { return std::to_string(info.param); });
 
 // Large sizes against FFTW, which shares none of our code.
 class FftwSize : public testing::TestWithParam<int> {};
 
-TEST_P(FftwSize, RealFftAgreesWithFftw) {
+TEST_P(FftwSize, RealFftAgreesWithFftw)
+{
     const int n = GetParam();
     std::vector<float> in = SeededNoise(n, 6000 + n);
     std::vector<fftwf_complex> out(size_t(n / 2 + 1));
@@ -143,7 +161,8 @@ TEST_P(FftwSize, RealFftAgreesWithFftw) {
     EXPECT_LT(worst, Tolerance(n));
 }
 
-TEST_P(FftwSize, CosineTransformAgreesWithFftw) {
+TEST_P(FftwSize, CosineTransformAgreesWithFftw)
+{
     const int n = GetParam();
     std::vector<float> in = SeededNoise(n, 7000 + n), out(static_cast<size_t>(n));
     fftwf_plan p = fftwf_plan_r2r_1d(n, in.data(), out.data(), FFTW_REDFT10, FFTW_ESTIMATE);
@@ -151,14 +170,16 @@ TEST_P(FftwSize, CosineTransformAgreesWithFftw) {
     fftwf_destroy_plan(p);
     std::vector<float> data = in;
     ASSERT_TRUE(CosineTransform(data, n, +1));
-    for (float& v : out) v *= 0.5f;   // FFTW's type-II cosine transform is twice ours
+    for (float& v : out)
+        v *= 0.5f;   // FFTW's type-II cosine transform is twice ours
     EXPECT_LT(MaxAbsDiff(data, out), Tolerance(n));
 }
 
 INSTANTIATE_TEST_SUITE_P(Large, FftwSize, testing::Values(4096, 16384, 65536, 1 << 20),
                          [](const auto& info) { return std::to_string(info.param); });
 
-TEST(FftRoutines, RefuseSizesThatAreNotPowersOfTwoOrArraysTooShort) {
+TEST(FftRoutines, RefuseSizesThatAreNotPowersOfTwoOrArraysTooShort)
+{
     std::vector<float> data(24, 1.0f);
     EXPECT_FALSE(RealFft(data, 12, +1));
     EXPECT_FALSE(RealFft(data, 32, +1));
@@ -171,7 +192,8 @@ TEST(FftRoutines, RefuseSizesThatAreNotPowersOfTwoOrArraysTooShort) {
 
 // TFFT --------------------------------------------------------------------------------------
 
-TEST(TFFTComponent, SizeRoundsDownAndZeroReleases) {
+TEST(TFFTComponent, SizeRoundsDownAndZeroReleases)
+{
     TFFT fft;
     fft.SetFifo(true);
     fft.SetFilter(true);
@@ -193,13 +215,15 @@ TEST(TFFTComponent, SizeRoundsDownAndZeroReleases) {
     EXPECT_EQ(fft.GetMagnitude(0), 0.0f);
 }
 
-TEST(TFFTComponent, TheRingIsReadOldestFirst) {
+TEST(TFFTComponent, TheRingIsReadOldestFirst)
+{
     TFFT fromRing, direct;
     fromRing.SetSize(512);
     fromRing.SetFifo(true);
     direct.SetSize(512);
     const std::vector<float> x = SeededNoise(600, 8);
-    for (float v : x) fromRing.PushSample(v);
+    for (float v : x)
+        fromRing.PushSample(v);
     std::copy(x.begin() + 88, x.end(), direct.TimeBuffer().begin());   // samples 89 .. 600
     fromRing.Forward(true);
     direct.Forward(false);
@@ -209,7 +233,8 @@ TEST(TFFTComponent, TheRingIsReadOldestFirst) {
     }
 }
 
-TEST(TFFTComponent, WindowRangeShapesAHannWindowInsideIt) {
+TEST(TFFTComponent, WindowRangeShapesAHannWindowInsideIt)
+{
     TFFT fft;
     fft.SetSize(512);
     fft.SetWindowRange(100, 199);
@@ -220,22 +245,24 @@ TEST(TFFTComponent, WindowRangeShapesAHannWindowInsideIt) {
     EXPECT_FLOAT_EQ(w[200], 0.0001f);
     EXPECT_NEAR(w[150], 1.0, 5e-4);   // the centre of 100 .. 199 falls between two samples
     EXPECT_NEAR(w[149], w[150], 1e-3);
-    fft.SetWindowRange(600, 700);        // past the end: clipped to nothing, so no window
+    fft.SetWindowRange(600, 700);   // past the end: clipped to nothing, so no window
     EXPECT_FALSE(fft.WindowOn());
-    fft.SetWindowRange(511, 900);        // one sample left after clipping
+    fft.SetWindowRange(511, 900);   // one sample left after clipping
     EXPECT_FALSE(fft.WindowOn());
     fft.SetWindowRange(0, 512);
     EXPECT_TRUE(fft.WindowOn());
     EXPECT_NEAR(fft.Window()[256], 1.0f, 1e-4);
 }
 
-TEST(TFFTComponent, ScalesToAmplitudes) {
+TEST(TFFTComponent, ScalesToAmplitudes)
+{
     TFFT fft;
     fft.SetSize(1024);
     std::ranges::fill(fft.TimeBuffer(), 0.5f);
     fft.Forward(false);
     EXPECT_FLOAT_EQ(fft.Re()[0], 1.0f);
-    for (int k = 1; k < 512; ++k) ASSERT_NEAR(fft.GetMagnitude(k), 0.0f, 1e-6);
+    for (int k = 1; k < 512; ++k)
+        ASSERT_NEAR(fft.GetMagnitude(k), 0.0f, 1e-6);
 
     const std::vector<float> s = Sine(1024, 37, 1024, 1.0, 0.3);   // exactly on bin 37
     std::ranges::copy(s, fft.TimeBuffer().begin());
@@ -246,7 +273,8 @@ TEST(TFFTComponent, ScalesToAmplitudes) {
     EXPECT_NEAR(fft.GetPhase(37), Pi / 2 - 0.3, 1e-5);
 }
 
-TEST(TFFTComponent, ForwardThenInverseGivesTheBlockBackWithAndWithoutWindow) {
+TEST(TFFTComponent, ForwardThenInverseGivesTheBlockBackWithAndWithoutWindow)
+{
     for (bool window : {false, true}) {
         TFFT fft;
         fft.SetSize(2048);
@@ -261,7 +289,8 @@ TEST(TFFTComponent, ForwardThenInverseGivesTheBlockBackWithAndWithoutWindow) {
     }
 }
 
-TEST(TFFTComponent, MagnitudesAndPhases) {
+TEST(TFFTComponent, MagnitudesAndPhases)
+{
     TFFT fft;
     fft.SetSize(16);
     fft.Re()[3] = 3.0f;
@@ -288,4 +317,4 @@ TEST(TFFTComponent, MagnitudesAndPhases) {
     }
 }
 
-} // namespace
+}   // namespace

@@ -11,13 +11,15 @@
 namespace {
 
 // Runs x through the engine block by block, leaving magnitudes alone or clearing them.
-std::vector<float> RunThrough(TMDCTpro2& e, const std::vector<float>& x, bool clear = false) {
+std::vector<float> RunThrough(TMDCTpro2& e, const std::vector<float>& x, bool clear = false)
+{
     const size_t n = size_t(e.Size());
     std::vector<float> y;
     for (size_t at = 0; at + n <= x.size(); at += n) {
         std::copy_n(x.begin() + std::ptrdiff_t(at), n, e.Input().begin());
         e.Analyze();
-        if (clear) std::ranges::fill(e.Magnitudes(), 0.0f);
+        if (clear)
+            std::ranges::fill(e.Magnitudes(), 0.0f);
         e.Synthesize();
         y.insert(y.end(), e.Output().begin(), e.Output().end());
     }
@@ -26,7 +28,8 @@ std::vector<float> RunThrough(TMDCTpro2& e, const std::vector<float>& x, bool cl
 
 class Reconstruction : public testing::TestWithParam<int> {};
 
-TEST_P(Reconstruction, OutputIsTheInputOneBlockLaterWithinTheWindowRipple) {
+TEST_P(Reconstruction, OutputIsTheInputOneBlockLaterWithinTheWindowRipple)
+{
     const int n = GetParam();
     TMDCTpro2 e;
     e.SetSize(n);
@@ -35,7 +38,8 @@ TEST_P(Reconstruction, OutputIsTheInputOneBlockLaterWithinTheWindowRipple) {
     const std::vector<float> x = SeededNoise(8 * n, 11);
     const std::vector<float> y = RunThrough(e, x);
     // The first block stands for the one before the first input: silence.
-    for (int i = 0; i < n; ++i) ASSERT_NEAR(y[size_t(i)], 0.0f, 1e-6);
+    for (int i = 0; i < n; ++i)
+        ASSERT_NEAR(y[size_t(i)], 0.0f, 1e-6);
     double worst = 0;
     for (size_t i = size_t(n); i < y.size(); ++i)
         worst = std::max(worst, double(std::fabs(y[i] - x[i - size_t(n)])));
@@ -46,7 +50,8 @@ TEST_P(Reconstruction, OutputIsTheInputOneBlockLaterWithinTheWindowRipple) {
 INSTANTIATE_TEST_SUITE_P(Sizes, Reconstruction, testing::Values(2, 16, 256, 512, 4096),
                          [](const auto& info) { return std::to_string(info.param); });
 
-TEST(TMDCTpro2, SilenceInSilenceOutAndClearedMagnitudesGiveSilence) {
+TEST(TMDCTpro2, SilenceInSilenceOutAndClearedMagnitudesGiveSilence)
+{
     TMDCTpro2 e;
     e.SetSize(64);
     const std::vector<float> zeros(64 * 4, 0.0f);
@@ -56,7 +61,8 @@ TEST(TMDCTpro2, SilenceInSilenceOutAndClearedMagnitudesGiveSilence) {
     EXPECT_EQ(RunThrough(e, SeededNoise(64 * 4, 5), true), zeros);
 }
 
-TEST(TMDCTpro2, SplitsCoefficientsIntoMagnitudesAndSigns) {
+TEST(TMDCTpro2, SplitsCoefficientsIntoMagnitudesAndSigns)
+{
     TMDCTpro2 e;
     e.SetSize(32);
     RunThrough(e, SeededNoise(64, 6));
@@ -66,7 +72,8 @@ TEST(TMDCTpro2, SplitsCoefficientsIntoMagnitudesAndSigns) {
     }
 }
 
-TEST(TMDCTpro2, ASineAtACoefficientsCentreFrequencyPeaksThere) {
+TEST(TMDCTpro2, ASineAtACoefficientsCentreFrequencyPeaksThere)
+{
     constexpr int N = 512;
     constexpr double Rate = 44100;
     for (int k : {3, 100, 400}) {
@@ -78,7 +85,8 @@ TEST(TMDCTpro2, ASineAtACoefficientsCentreFrequencyPeaksThere) {
     }
 }
 
-TEST(TMDCTpro2Stereo, MonoCopiesLeftIntoBothAndStereoKeepsTheChannelsApart) {
+TEST(TMDCTpro2Stereo, MonoCopiesLeftIntoBothAndStereoKeepsTheChannelsApart)
+{
     constexpr int N = 128;
     TMDCTpro2Stereo e;
     e.SetSize(N);
@@ -88,7 +96,8 @@ TEST(TMDCTpro2Stereo, MonoCopiesLeftIntoBothAndStereoKeepsTheChannelsApart) {
     auto run = [&] {
         std::vector<TStereoSample> out;
         for (int b = 0; b < 3; ++b) {
-            for (int i = 0; i < N; ++i) e.InputBlock()[size_t(i)] = {l[size_t(b * N + i)], r[size_t(b * N + i)]};
+            for (int i = 0; i < N; ++i)
+                e.InputBlock()[size_t(i)] = {l[size_t(b * N + i)], r[size_t(b * N + i)]};
             e.Analyze();
             e.Synthesize();
             out.insert(out.end(), e.OutputBlock().begin(), e.OutputBlock().end());
@@ -115,4 +124,4 @@ TEST(TMDCTpro2Stereo, MonoCopiesLeftIntoBothAndStereoKeepsTheChannelsApart) {
     EXPECT_EQ(e.Right(), nullptr);
 }
 
-} // namespace
+}   // namespace

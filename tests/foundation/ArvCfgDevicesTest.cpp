@@ -164,12 +164,10 @@ TEST_F(TPcmNames, MixerLookups)
     }
 }
 
-
 // A null sink of the test's own on the sound server, unloaded again with the object.
 class TTestSink {
 public:
-    explicit TTestSink(const std::string& name)
-        : description(name + "_" + std::to_string(getpid()))
+    explicit TTestSink(const std::string& name) : description(name + "_" + std::to_string(getpid()))
     {
         const TToolResult r = RunTool("pactl", {"load-module", "module-null-sink", "sink_name=" + description,
                                                 "sink_properties=device.description=" + description});
@@ -258,4 +256,4 @@ TEST_F(TLowLatencyNames, FallsBackToPcmDevicesWhenNoServerAnswers)
     EXPECT_TRUE(LowLatencyServerList().empty());
 }
 
-} // namespace
+}   // namespace

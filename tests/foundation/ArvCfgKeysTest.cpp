@@ -38,7 +38,7 @@ TEST_F(TKeysTest, SingleKeysReadWhatIsStored)
     EXPECT_FALSE(ReadExtensibleFormat());
     EXPECT_FALSE(ReadWarnMultipleInstance());
     EXPECT_TRUE(TempFileLimitExists());
-    EXPECT_EQ(ReadPlaybackDevice(), 1);    // by name, as the full read finds it
+    EXPECT_EQ(ReadPlaybackDevice(), 1);   // by name, as the full read finds it
 }
 
 // A writer and the reader that must give back what it wrote, exactly.
@@ -61,49 +61,56 @@ TEST_P(KeyWriteRead, ReadsBackWhatWasWritten)
 
 const char* const OddUrl = " http://radio.example/a b?c=\"d\"&e=\\n ";
 
-INSTANTIATE_TEST_SUITE_P(Table, KeyWriteRead, testing::Values(
-    WriteReadCase{"RecorderFileName", [] { return WriteRecorderFileName("Take"); },
-                  [] { EXPECT_EQ(ReadRecorderFileName(), "Take"); }},
-    WriteReadCase{"MDIChildMaximized", [] { return WriteMDIChildMaximized(true); },
-                  [] { EXPECT_TRUE(ReadMDIChildMaximized()); }},
-    WriteReadCase{"ToolDockHeight", [] { return WriteToolDockHeight(222); },
-                  [] { EXPECT_EQ(ReadToolDockHeight(), 222); }},
-    WriteReadCase{"LastURL", [] { return WriteLastURL(OddUrl); }, [] { EXPECT_EQ(ReadLastURL(), OddUrl); }},
-    WriteReadCase{"LastRadioURL", [] { return WriteLastRadioURL("http://r/\r\nx"); },
-                  [] { EXPECT_EQ(ReadLastRadioURL(), "http://r/\r\nx"); }},
-    WriteReadCase{"IntToFile", [] { return WriteIntToFile(ConfigFileName(), "Any", "Int", -12); },
-                  [] { EXPECT_EQ(ReadIntFromFile(ConfigFileName(), "Any", "Int", 0), -12); }},
-    WriteReadCase{"BoolToFile", [] { return WriteBoolToFile(ConfigFileName(), "Any", "Bool", true); },
-                  [] { EXPECT_TRUE(ReadBoolFromFile(ConfigFileName(), "Any", "Bool", false)); }},
-    WriteReadCase{"RectToFile", [] { return WriteRectToFile(ConfigFileName(), "Any", "Rect", {5, 6, 125, 136}); },
-                  [] { EXPECT_EQ(ReadRectFromFile(ConfigFileName(), "Any", "Rect"), (TCfgRect{5, 6, 125, 136})); }},
-    WriteReadCase{"Setters",
-                  [] {
-                      TCfg cfg;
-                      return SetTransposerSettings(cfg, 0, 4) && SetFilterWindowsVisible(cfg, false)
-                             && SetMainControlPanelAlignTop(cfg, false) && SetOpenDialogAutoPlay(cfg, true)
-                             && SetStartupWarning(cfg, false) && cfg.TransposerQuality == 4 && !cfg.StartupWarning;
-                  },
-                  [] {
-                      TCfg cfg;
-                      LoadConfig(cfg);
-                      EXPECT_EQ(cfg.TransposerMode, 0);
-                      EXPECT_EQ(cfg.TransposerQuality, 4);
-                      EXPECT_FALSE(cfg.FilterWindowsVisible);
-                      EXPECT_FALSE(cfg.MainControlPanelAlignTop);
-                      EXPECT_TRUE(cfg.OpenDialogAutoPlay);
-                      EXPECT_FALSE(cfg.StartupWarning);
-                  }},
-    WriteReadCase{"DeviceSettersStoreTheName",
-                  [] {
-                      TCfg cfg;
-                      return SetPlaybackDevice(cfg, 1) && SetRecorderDevice(cfg, -1) && cfg.PlaybackDevice == 1;
-                  },
-                  [] {
-                      EXPECT_EQ(Stored("Playback", "DeviceStr"), "Arv Second");
-                      EXPECT_EQ(Stored("Recorder", "Device"), "-1");
-                      EXPECT_EQ(Stored("Recorder", "DeviceStr"), "default");
-                  }}),
+INSTANTIATE_TEST_SUITE_P(
+    Table, KeyWriteRead,
+    testing::Values(
+        WriteReadCase{"RecorderFileName", [] { return WriteRecorderFileName("Take"); },
+                      [] { EXPECT_EQ(ReadRecorderFileName(), "Take"); }},
+        WriteReadCase{"MDIChildMaximized", [] { return WriteMDIChildMaximized(true); },
+                      [] { EXPECT_TRUE(ReadMDIChildMaximized()); }},
+        WriteReadCase{"ToolDockHeight", [] { return WriteToolDockHeight(222); },
+                      [] { EXPECT_EQ(ReadToolDockHeight(), 222); }},
+        WriteReadCase{"LastURL", [] { return WriteLastURL(OddUrl); }, [] { EXPECT_EQ(ReadLastURL(), OddUrl); }},
+        WriteReadCase{"LastRadioURL", [] { return WriteLastRadioURL("http://r/\r\nx"); },
+                      [] { EXPECT_EQ(ReadLastRadioURL(), "http://r/\r\nx"); }},
+        WriteReadCase{"IntToFile", [] { return WriteIntToFile(ConfigFileName(), "Any", "Int", -12); },
+                      [] { EXPECT_EQ(ReadIntFromFile(ConfigFileName(), "Any", "Int", 0), -12); }},
+        WriteReadCase{"BoolToFile", [] { return WriteBoolToFile(ConfigFileName(), "Any", "Bool", true); },
+                      [] { EXPECT_TRUE(ReadBoolFromFile(ConfigFileName(), "Any", "Bool", false)); }},
+        WriteReadCase{"RectToFile",
+                      [] {
+                          return WriteRectToFile(ConfigFileName(), "Any", "Rect", {5, 6, 125, 136});
+                      },
+                      [] {
+                          EXPECT_EQ(ReadRectFromFile(ConfigFileName(), "Any", "Rect"), (TCfgRect{5, 6, 125, 136}));
+                      }},
+        WriteReadCase{"Setters",
+                      [] {
+                          TCfg cfg;
+                          return SetTransposerSettings(cfg, 0, 4) && SetFilterWindowsVisible(cfg, false) &&
+                                 SetMainControlPanelAlignTop(cfg, false) && SetOpenDialogAutoPlay(cfg, true) &&
+                                 SetStartupWarning(cfg, false) && cfg.TransposerQuality == 4 && !cfg.StartupWarning;
+                      },
+                      [] {
+                          TCfg cfg;
+                          LoadConfig(cfg);
+                          EXPECT_EQ(cfg.TransposerMode, 0);
+                          EXPECT_EQ(cfg.TransposerQuality, 4);
+                          EXPECT_FALSE(cfg.FilterWindowsVisible);
+                          EXPECT_FALSE(cfg.MainControlPanelAlignTop);
+                          EXPECT_TRUE(cfg.OpenDialogAutoPlay);
+                          EXPECT_FALSE(cfg.StartupWarning);
+                      }},
+        WriteReadCase{"DeviceSettersStoreTheName",
+                      [] {
+                          TCfg cfg;
+                          return SetPlaybackDevice(cfg, 1) && SetRecorderDevice(cfg, -1) && cfg.PlaybackDevice == 1;
+                      },
+                      [] {
+                          EXPECT_EQ(Stored("Playback", "DeviceStr"), "Arv Second");
+                          EXPECT_EQ(Stored("Recorder", "Device"), "-1");
+                          EXPECT_EQ(Stored("Recorder", "DeviceStr"), "default");
+                      }}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(TKeysTest, ToolWindowsModeIsReadOnceThenRemembered)
@@ -194,14 +201,14 @@ TEST_F(THistoryTest, NamesWithOddCharactersSurvive)
 TEST_F(TKeysTest, EditorHistoryOfMaximisedEditorKeepsOnlyItsMark)
 {
     WriteSettings("[EditorHistory]\nFile05=/old.wav\n");
-    const TCfgEditorHistory written = {{"/a.wav", 10, 20, 300, 200}, {"/b.wav", 99999, 1, 2, 3},
-                                       {"/c.wav", -99999, 1, 2, 3}};
+    const TCfgEditorHistory written = {
+        {"/a.wav", 10, 20, 300, 200}, {"/b.wav", 99999, 1, 2, 3}, {"/c.wav", -99999, 1, 2, 3}};
     ASSERT_TRUE(WriteEditorHistory(written));
     EXPECT_EQ(Stored("EditorHistory", "File05"), "<none>");
     EXPECT_EQ(Stored("EditorHistory", "Top01"), "<none>");
     const TCfgEditorHistory read = ReadEditorHistory();
-    const TCfgEditorHistory expected = {{"/a.wav", 10, 20, 300, 200}, {"/b.wav", 99999, -1, -1, -1},
-                                        {"/c.wav", -99999, -1, -1, -1}};
+    const TCfgEditorHistory expected = {
+        {"/a.wav", 10, 20, 300, 200}, {"/b.wav", 99999, -1, -1, -1}, {"/c.wav", -99999, -1, -1, -1}};
     EXPECT_EQ(read, expected);
 }
 
@@ -255,13 +262,13 @@ TEST_P(PlacementRead, NeedsFourIntegersAndSomeSize)
     EXPECT_EQ(p, GetParam().Placement);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, PlacementRead, testing::Values(
-    PlacementCase{"Valid", "-10,20,10,300", true, {-10, 20, 10, 300}},
-    PlacementCase{"TooNarrow", "10,20,5,300", false, {}},
-    PlacementCase{"TooLow", "10,20,50,9", false, {}},
-    PlacementCase{"ThreeParts", "10,20,50", false, {}},
-    PlacementCase{"NotANumber", "10,20,fifty,60", false, {}}),
-    [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Table, PlacementRead,
+                         testing::Values(PlacementCase{"Valid", "-10,20,10,300", true, {-10, 20, 10, 300}},
+                                         PlacementCase{"TooNarrow", "10,20,5,300", false, {}},
+                                         PlacementCase{"TooLow", "10,20,50,9", false, {}},
+                                         PlacementCase{"ThreeParts", "10,20,50", false, {}},
+                                         PlacementCase{"NotANumber", "10,20,fifty,60", false, {}}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(TKeysTest, PlacementsWrittenReadAndDeleted)
 {
@@ -317,26 +324,40 @@ TEST_P(HelpOnlyMode, WritesNothingAndChangesNothing)
     EXPECT_EQ(SettingsBytes(), bytes);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, HelpOnlyMode, testing::Values(
-    GuardedCase{"SaveConfig", [](TCfg& c) { TCfg other = c; other.Undo = 1; SaveConfig(other); }},
-    GuardedCase{"WriteConfig", [](TCfg& c) { TCacheIniFile ini(ConfigFileName()); WriteConfig(ini, c); }},
-    GuardedCase{"WriteRect", [](TCfg&) { TCacheIniFile ini(ConfigFileName()); WriteRect(ini, "W", "R", {}); }},
-    GuardedCase{"WriteRectToFile", [](TCfg&) { WriteRectToFile(ConfigFileName(), "W", "R", {}); }},
-    GuardedCase{"WriteInstallVersion", [](TCfg&) { WriteInstallVersion(); }},
-    GuardedCase{"VersionUpdate",
-                [](TCfg&) {
-                    CheckVersionUpdate([](const std::string&, const std::string&) {
-                        ADD_FAILURE() << "asked in help-only mode";
-                        return true;
-                    });
-                }},
-    GuardedCase{"SetStartupWarning", [](TCfg& c) { SetStartupWarning(c, false); }},
-    GuardedCase{"SetPlaybackDevice", [](TCfg& c) { SetPlaybackDevice(c, 1); }},
-    GuardedCase{"SetRecorderDevice", [](TCfg& c) { SetRecorderDevice(c, 1); }},
-    GuardedCase{"SetMainControlPanelAlignTop", [](TCfg& c) { SetMainControlPanelAlignTop(c, false); }},
-    GuardedCase{"SetOpenDialogAutoPlay", [](TCfg& c) { SetOpenDialogAutoPlay(c, true); }},
-    GuardedCase{"AddFileHistory", [](TCfg&) { AddFileHistory("/new.wav"); }},
-    GuardedCase{"ReadFileHistory", [](TCfg&) { EXPECT_TRUE(ReadFileHistory().front().empty()); }}),
+INSTANTIATE_TEST_SUITE_P(
+    Table, HelpOnlyMode,
+    testing::Values(GuardedCase{"SaveConfig",
+                                [](TCfg& c) {
+                                    TCfg other = c;
+                                    other.Undo = 1;
+                                    SaveConfig(other);
+                                }},
+                    GuardedCase{"WriteConfig",
+                                [](TCfg& c) {
+                                    TCacheIniFile ini(ConfigFileName());
+                                    WriteConfig(ini, c);
+                                }},
+                    GuardedCase{"WriteRect",
+                                [](TCfg&) {
+                                    TCacheIniFile ini(ConfigFileName());
+                                    WriteRect(ini, "W", "R", {});
+                                }},
+                    GuardedCase{"WriteRectToFile", [](TCfg&) { WriteRectToFile(ConfigFileName(), "W", "R", {}); }},
+                    GuardedCase{"WriteInstallVersion", [](TCfg&) { WriteInstallVersion(); }},
+                    GuardedCase{"VersionUpdate",
+                                [](TCfg&) {
+                                    CheckVersionUpdate([](const std::string&, const std::string&) {
+                                        ADD_FAILURE() << "asked in help-only mode";
+                                        return true;
+                                    });
+                                }},
+                    GuardedCase{"SetStartupWarning", [](TCfg& c) { SetStartupWarning(c, false); }},
+                    GuardedCase{"SetPlaybackDevice", [](TCfg& c) { SetPlaybackDevice(c, 1); }},
+                    GuardedCase{"SetRecorderDevice", [](TCfg& c) { SetRecorderDevice(c, 1); }},
+                    GuardedCase{"SetMainControlPanelAlignTop", [](TCfg& c) { SetMainControlPanelAlignTop(c, false); }},
+                    GuardedCase{"SetOpenDialogAutoPlay", [](TCfg& c) { SetOpenDialogAutoPlay(c, true); }},
+                    GuardedCase{"AddFileHistory", [](TCfg&) { AddFileHistory("/new.wav"); }},
+                    GuardedCase{"ReadFileHistory", [](TCfg&) { EXPECT_TRUE(ReadFileHistory().front().empty()); }}),
     [](const auto& info) { return std::string(info.param.Name); });
 
-} // namespace
+}   // namespace

@@ -14,9 +14,9 @@
 
 namespace {
 
-const bool versionKeys = RegisterTxrKeys("arvgeneral.txr",
-    {"WaveMapper", "WarnVersionUpdate01", "WarnVersionUpdate02", "WarnVersion01", "WarnVersion02",
-     "WarnVersion03", "WarnVersion04", "WarnVersion05"});
+const bool versionKeys =
+    RegisterTxrKeys("arvgeneral.txr", {"WaveMapper", "WarnVersionUpdate01", "WarnVersionUpdate02", "WarnVersion01",
+                                       "WarnVersion02", "WarnVersion03", "WarnVersion04", "WarnVersion05"});
 
 TCfg Loaded()
 {
@@ -89,77 +89,83 @@ TEST_P(RecordReadRules, ReadsAsExpected)
     GetParam().Check(Loaded());
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, RecordReadRules, testing::Values(
-    ReadCase{"RateOutOfListFallsBack", "[Default]\nFrequency=44000\n",
-             [](const TCfg& c) { EXPECT_EQ(c.Frequency, 44100); }},
-    ReadCase{"RateInListKept", "[Default]\nFrequency=8000\n", [](const TCfg& c) { EXPECT_EQ(c.Frequency, 8000); }},
-    ReadCase{"PlaybackRateZeroStays", "[Playback]\nFrequency=0\nFrequencyMax=0\n",
-             [](const TCfg& c) {
-                 EXPECT_EQ(c.PlaybackFrequency, 0);
-                 EXPECT_EQ(c.PlaybackFrequencyMax, 0);
-             }},
-    ReadCase{"PlaybackRatesOutOfTheirLists", "[Playback]\nFrequency=8000\nFrequencyMax=22050\n",
-             [](const TCfg& c) {
-                 EXPECT_EQ(c.PlaybackFrequency, 44100);
-                 EXPECT_EQ(c.PlaybackFrequencyMax, 44100);
-             }},
-    ReadCase{"SplitFilesForcesEnumFiles", "[Default]\nSplitFiles=1\nEnumFiles=0\n",
-             [](const TCfg& c) { EXPECT_TRUE(c.EnumFiles); }},
-    ReadCase{"DriverModeWithoutKindFallsBack", "[Audio]\nDriverMode=7\n[PlaybackLoop]\nDriverMode=-1\n",
-             [](const TCfg& c) {
-                 EXPECT_EQ(c.DriverMode, 0);
-                 EXPECT_EQ(c.PlaybackLoopDriverMode, 0);
-             }},
-    ReadCase{"EncoderChoicesClamped", "[MP3Encoder]\nVBRQuality=0\nQuality=5\n",
-             [](const TCfg& c) {
-                 EXPECT_EQ(c.MP3Encoder.VBRQuality, 1);
-                 EXPECT_EQ(c.MP3Encoder.Quality, 3);
-             }},
-    ReadCase{"EncoderChoicesClampedAbove", "[MP3Encoder]\nVBRQuality=12\nQuality=-1\n",
-             [](const TCfg& c) {
-                 EXPECT_EQ(c.MP3Encoder.VBRQuality, 9);
-                 EXPECT_EQ(c.MP3Encoder.Quality, 0);
-             }},
-    ReadCase{"PluginExtensionCutToSevenCharacters",
-             "[Default]\nAudioPluginExtension=\xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F" "abcdef\n",
-             [](const TCfg& c) { EXPECT_EQ(c.AudioPluginExtension, "\xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F" "abc"); }},
-    ReadCase{"FoldersGetSlashAndRecorderFollowsSave", "[Path]\nSave=/music\nTemp=/scratch/\nPeak=\n",
-             [](const TCfg& c) {
-                 EXPECT_EQ(c.PathSave, "/music/");
-                 EXPECT_EQ(c.PathRecorder, "/music/");
-                 EXPECT_EQ(c.PathTemp, "/scratch/");
-                 EXPECT_EQ(c.PathPeak, "");
-             }},
-    ReadCase{"NumbersAsTheIniReaderTakesThem", "[Window]\nMaximized=5\n[Flags]\nUndo=ten\nBkColor=0x10\n",
-             [](const TCfg& c) {
-                 EXPECT_TRUE(c.Maximized);
-                 EXPECT_EQ(c.Undo, 10);
-                 EXPECT_EQ(c.BkColor, 16);
-             }},
-    ReadCase{"LanguageIsTheProgramsLanguage", "[Default]\nLanguage=0\n",
-             [](const TCfg& c) {
-                 EXPECT_EQ(c.Language, 0);
-                 EXPECT_EQ(GetAppLanguage(), 0);
-             }},
-    ReadCase{"PcmDeviceBelowDefaultMeansDefault", "[Playback]\nDevice=-5\n[Recorder]\nDevice=-1\n",
-             [](const TCfg& c) {
-                 EXPECT_EQ(c.PlaybackDevice, -1);
-                 EXPECT_EQ(c.RecorderDevice, -1);
-             }},
-    ReadCase{"DeviceBeyondTheListIsTheFirst", "[Playback]\nDevice=2\n[Recorder]\nDevice=1\n",
-             [](const TCfg& c) {
-                 EXPECT_EQ(c.PlaybackDevice, 0);
-                 EXPECT_EQ(c.RecorderDevice, 1);
-             }},
-    ReadCase{"UnknownDeviceNameFallsBackToIndex", "[Playback]\nDevice=1\nDeviceStr=Gone\n",
-             [](const TCfg& c) { EXPECT_EQ(c.PlaybackDevice, 1); }},
-    ReadCase{"NegativeMixerDeviceIsTheFirst", "[Mixer]\nDevice=-3\nLine=2\nRecorderDevice=4\nRecorderLine=0\n",
-             [](const TCfg& c) {
-                 EXPECT_EQ(c.MixerDevice, 0);
-                 EXPECT_EQ(c.MixerLine, 2);
-                 EXPECT_EQ(c.MixerRecorderDevice, 4);
-                 EXPECT_EQ(c.MixerRecorderLine, 0);
-             }}),
+INSTANTIATE_TEST_SUITE_P(
+    Table, RecordReadRules,
+    testing::Values(
+        ReadCase{"RateOutOfListFallsBack", "[Default]\nFrequency=44000\n",
+                 [](const TCfg& c) { EXPECT_EQ(c.Frequency, 44100); }},
+        ReadCase{"RateInListKept", "[Default]\nFrequency=8000\n", [](const TCfg& c) { EXPECT_EQ(c.Frequency, 8000); }},
+        ReadCase{"PlaybackRateZeroStays", "[Playback]\nFrequency=0\nFrequencyMax=0\n",
+                 [](const TCfg& c) {
+                     EXPECT_EQ(c.PlaybackFrequency, 0);
+                     EXPECT_EQ(c.PlaybackFrequencyMax, 0);
+                 }},
+        ReadCase{"PlaybackRatesOutOfTheirLists", "[Playback]\nFrequency=8000\nFrequencyMax=22050\n",
+                 [](const TCfg& c) {
+                     EXPECT_EQ(c.PlaybackFrequency, 44100);
+                     EXPECT_EQ(c.PlaybackFrequencyMax, 44100);
+                 }},
+        ReadCase{"SplitFilesForcesEnumFiles", "[Default]\nSplitFiles=1\nEnumFiles=0\n",
+                 [](const TCfg& c) { EXPECT_TRUE(c.EnumFiles); }},
+        ReadCase{"DriverModeWithoutKindFallsBack", "[Audio]\nDriverMode=7\n[PlaybackLoop]\nDriverMode=-1\n",
+                 [](const TCfg& c) {
+                     EXPECT_EQ(c.DriverMode, 0);
+                     EXPECT_EQ(c.PlaybackLoopDriverMode, 0);
+                 }},
+        ReadCase{"EncoderChoicesClamped", "[MP3Encoder]\nVBRQuality=0\nQuality=5\n",
+                 [](const TCfg& c) {
+                     EXPECT_EQ(c.MP3Encoder.VBRQuality, 1);
+                     EXPECT_EQ(c.MP3Encoder.Quality, 3);
+                 }},
+        ReadCase{"EncoderChoicesClampedAbove", "[MP3Encoder]\nVBRQuality=12\nQuality=-1\n",
+                 [](const TCfg& c) {
+                     EXPECT_EQ(c.MP3Encoder.VBRQuality, 9);
+                     EXPECT_EQ(c.MP3Encoder.Quality, 0);
+                 }},
+        ReadCase{"PluginExtensionCutToSevenCharacters",
+                 "[Default]\nAudioPluginExtension=\xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F"
+                 "abcdef\n",
+                 [](const TCfg& c) {
+                     EXPECT_EQ(c.AudioPluginExtension, "\xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F"
+                                                       "abc");
+                 }},
+        ReadCase{"FoldersGetSlashAndRecorderFollowsSave", "[Path]\nSave=/music\nTemp=/scratch/\nPeak=\n",
+                 [](const TCfg& c) {
+                     EXPECT_EQ(c.PathSave, "/music/");
+                     EXPECT_EQ(c.PathRecorder, "/music/");
+                     EXPECT_EQ(c.PathTemp, "/scratch/");
+                     EXPECT_EQ(c.PathPeak, "");
+                 }},
+        ReadCase{"NumbersAsTheIniReaderTakesThem", "[Window]\nMaximized=5\n[Flags]\nUndo=ten\nBkColor=0x10\n",
+                 [](const TCfg& c) {
+                     EXPECT_TRUE(c.Maximized);
+                     EXPECT_EQ(c.Undo, 10);
+                     EXPECT_EQ(c.BkColor, 16);
+                 }},
+        ReadCase{"LanguageIsTheProgramsLanguage", "[Default]\nLanguage=0\n",
+                 [](const TCfg& c) {
+                     EXPECT_EQ(c.Language, 0);
+                     EXPECT_EQ(GetAppLanguage(), 0);
+                 }},
+        ReadCase{"PcmDeviceBelowDefaultMeansDefault", "[Playback]\nDevice=-5\n[Recorder]\nDevice=-1\n",
+                 [](const TCfg& c) {
+                     EXPECT_EQ(c.PlaybackDevice, -1);
+                     EXPECT_EQ(c.RecorderDevice, -1);
+                 }},
+        ReadCase{"DeviceBeyondTheListIsTheFirst", "[Playback]\nDevice=2\n[Recorder]\nDevice=1\n",
+                 [](const TCfg& c) {
+                     EXPECT_EQ(c.PlaybackDevice, 0);
+                     EXPECT_EQ(c.RecorderDevice, 1);
+                 }},
+        ReadCase{"UnknownDeviceNameFallsBackToIndex", "[Playback]\nDevice=1\nDeviceStr=Gone\n",
+                 [](const TCfg& c) { EXPECT_EQ(c.PlaybackDevice, 1); }},
+        ReadCase{"NegativeMixerDeviceIsTheFirst", "[Mixer]\nDevice=-3\nLine=2\nRecorderDevice=4\nRecorderLine=0\n",
+                 [](const TCfg& c) {
+                     EXPECT_EQ(c.MixerDevice, 0);
+                     EXPECT_EQ(c.MixerLine, 2);
+                     EXPECT_EQ(c.MixerRecorderDevice, 4);
+                     EXPECT_EQ(c.MixerRecorderLine, 0);
+                 }}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 // One field changed away from its default.
@@ -173,14 +179,35 @@ struct FieldChange {
 const std::vector<FieldChange>& EveryWrittenField()
 {
     static const std::vector<FieldChange> changes = {
-        {"Position", [](TCfg& c) { c.Position = {10, 20, 310, 220}; }},
+        {"Position",
+         [](TCfg& c) {
+             c.Position = {10, 20, 310, 220};
+         }},
         {"Maximized", [](TCfg& c) { c.Maximized = true; }},
-        {"MainPanel", [](TCfg& c) { c.MainPanel = {1, 2, 101, 202}; }},
-        {"ControlPanel", [](TCfg& c) { c.ControlPanel = {3, 4, 103, 204}; }},
-        {"OptionsPanel", [](TCfg& c) { c.OptionsPanel = {5, 6, 105, 206}; }},
-        {"ExtraPanel", [](TCfg& c) { c.ExtraPanel = {7, 8, 107, 208}; }},
-        {"LEDPanel", [](TCfg& c) { c.LEDPanel = {9, 10, 109, 210}; }},
-        {"PlayPosPanel", [](TCfg& c) { c.PlayPosPanel = {11, 12, 111, 212}; }},
+        {"MainPanel",
+         [](TCfg& c) {
+             c.MainPanel = {1, 2, 101, 202};
+         }},
+        {"ControlPanel",
+         [](TCfg& c) {
+             c.ControlPanel = {3, 4, 103, 204};
+         }},
+        {"OptionsPanel",
+         [](TCfg& c) {
+             c.OptionsPanel = {5, 6, 105, 206};
+         }},
+        {"ExtraPanel",
+         [](TCfg& c) {
+             c.ExtraPanel = {7, 8, 107, 208};
+         }},
+        {"LEDPanel",
+         [](TCfg& c) {
+             c.LEDPanel = {9, 10, 109, 210};
+         }},
+        {"PlayPosPanel",
+         [](TCfg& c) {
+             c.PlayPosPanel = {11, 12, 111, 212};
+         }},
         {"FFTDisplay", [](TCfg& c) { c.FFTDisplay = true; }},
         {"FFTDisplay3D", [](TCfg& c) { c.FFTDisplay3D = true; }},
         {"Oscilloscope", [](TCfg& c) { c.Oscilloscope = true; }},
@@ -355,9 +382,13 @@ TEST_F(TRecordTest, FileStartsInTheWritersOrder)
 {
     ASSERT_TRUE(SaveConfig(Defaults()));
     const std::vector<std::string> sections = TIniFile(ConfigFileName()).ReadSections();
-    const std::vector<std::string> expected = {"Window", "Flags", "Default", "Files", "Path", "Audio", "Mixer",
-                                               "CDBurn", "PlaybackLoop", "Playback", "Recorder", "ExternMP3Encoder",
-                                               "MP3Encoder", "MorlaneAudioCoDec"};
+    const std::vector<std::string> expected = {"Window",       "Flags",
+                                               "Default",      "Files",
+                                               "Path",         "Audio",
+                                               "Mixer",        "CDBurn",
+                                               "PlaybackLoop", "Playback",
+                                               "Recorder",     "ExternMP3Encoder",
+                                               "MP3Encoder",   "MorlaneAudioCoDec"};
     EXPECT_EQ(sections, expected);
 }
 
@@ -370,18 +401,16 @@ void PrintTo(const RectCase& c, std::ostream* os) { *os << c.Name; }
 
 class RectClamp : public testing::TestWithParam<RectCase> {};
 
-TEST_P(RectClamp, KeepsSizeInsideTheWorkArea)
-{
-    EXPECT_EQ(ClampRectToArea(GetParam().In, 1000, 700), GetParam().Out);
-}
+TEST_P(RectClamp, KeepsSizeInsideTheWorkArea) { EXPECT_EQ(ClampRectToArea(GetParam().In, 1000, 700), GetParam().Out); }
 
-INSTANTIATE_TEST_SUITE_P(Table, RectClamp, testing::Values(
-    RectCase{"Inside", {10, 20, 310, 220}, {10, 20, 310, 220}},
-    RectCase{"Empty", {0, 0, 0, 0}, {0, 0, 10, 10}},
-    RectCase{"LeftOfTheScreen", {-50, -20, 100, 200}, {0, 0, 150, 220}},
-    RectCase{"RightOfTheScreen", {900, 600, 1100, 800}, {799, 499, 999, 699}},
-    RectCase{"WiderThanTheScreen", {100, 100, 1300, 300}, {0, 100, 1200, 300}},
-    RectCase{"ExtremeValues", {-2147483647 - 1, 0, 2147483647, 30}, {0, 0, 2147483647, 30}}),
+INSTANTIATE_TEST_SUITE_P(
+    Table, RectClamp,
+    testing::Values(RectCase{"Inside", {10, 20, 310, 220}, {10, 20, 310, 220}},
+                    RectCase{"Empty", {0, 0, 0, 0}, {0, 0, 10, 10}},
+                    RectCase{"LeftOfTheScreen", {-50, -20, 100, 200}, {0, 0, 150, 220}},
+                    RectCase{"RightOfTheScreen", {900, 600, 1100, 800}, {799, 499, 999, 699}},
+                    RectCase{"WiderThanTheScreen", {100, 100, 1300, 300}, {0, 100, 1200, 300}},
+                    RectCase{"ExtremeValues", {-2147483647 - 1, 0, 2147483647, 30}, {0, 0, 2147483647, 30}}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 struct RectTextCase {
@@ -400,14 +429,12 @@ TEST_P(RectRead, ParsesAndChecksTheSize)
     EXPECT_EQ(ReadRect(TIniFile(ConfigFileName()), "Window", "Position"), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, RectRead, testing::Values(
-    RectTextCase{"Valid", "10,10,110,130", true},
-    RectTextCase{"TooNarrow", "10,10,25,400", false},
-    RectTextCase{"TooLow", "10,10,110,29", false},
-    RectTextCase{"ThreeParts", "10,10,110", false},
-    RectTextCase{"NotANumber", "10,x,110,130", false},
-    RectTextCase{"FiveParts", "10,10,110,130,5", false},
-    RectTextCase{"Empty", "", false}),
+INSTANTIATE_TEST_SUITE_P(
+    Table, RectRead,
+    testing::Values(RectTextCase{"Valid", "10,10,110,130", true}, RectTextCase{"TooNarrow", "10,10,25,400", false},
+                    RectTextCase{"TooLow", "10,10,110,29", false}, RectTextCase{"ThreeParts", "10,10,110", false},
+                    RectTextCase{"NotANumber", "10,x,110,130", false},
+                    RectTextCase{"FiveParts", "10,10,110,130,5", false}, RectTextCase{"Empty", "", false}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(TRecordTest, RectangleWiderThanTheScreenStartsAtZero)
@@ -420,7 +447,10 @@ TEST_F(TRecordTest, RectangleWiderThanTheScreenStartsAtZero)
 
 TEST(ArvCfgRecord, DefaultNewFileName)
 {
-    struct Case { int Language, Number; const char* Name; };
+    struct Case {
+        int Language, Number;
+        const char* Name;
+    };
     for (const Case& c : {Case{0, -1, "Neue_Datei"}, Case{1, -1, "New_File"}, Case{1, 3, "New_File(03)"},
                           Case{0, 0, "Neue_Datei(00)"}, Case{1, 123, "New_File(123)"}}) {
         StoreAppLanguage(c.Language);
@@ -458,7 +488,7 @@ struct TAsked {
 struct VersionCase {
     const char* Name;
     const char* Version;
-    int Stored;       // what the check answers
+    int Stored;   // what the check answers
     bool Asks;
 };
 void PrintTo(const VersionCase& c, std::ostream* os) { *os << c.Name; }
@@ -473,17 +503,14 @@ TEST_P(VersionCheck, AsksOnlyForAnotherValidVersion)
     EXPECT_EQ(asked.Count, GetParam().Asks ? 1 : 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, VersionCheck, testing::Values(
-    VersionCase{"SameVersion", "3.5", 305, false},
-    VersionCase{"SameVersionTwoDigits", "3.05", 305, false},
-    VersionCase{"OtherVersion", "3.07", 307, true},
-    VersionCase{"OlderMajor", "2.99", 299, true},
-    VersionCase{"Empty", "", 0, false},
-    VersionCase{"NoDot", "305", 0, false},
-    VersionCase{"MajorNoNumber", "x.5", 0, false},
-    VersionCase{"MajorNegative", "-1.5", 0, false},
-    VersionCase{"MinorTooLarge", "3.100", 0, false},
-    VersionCase{"MinorNegative", "3.-1", 0, false}),
+INSTANTIATE_TEST_SUITE_P(
+    Table, VersionCheck,
+    testing::Values(VersionCase{"SameVersion", "3.5", 305, false},
+                    VersionCase{"SameVersionTwoDigits", "3.05", 305, false},
+                    VersionCase{"OtherVersion", "3.07", 307, true}, VersionCase{"OlderMajor", "2.99", 299, true},
+                    VersionCase{"Empty", "", 0, false}, VersionCase{"NoDot", "305", 0, false},
+                    VersionCase{"MajorNoNumber", "x.5", 0, false}, VersionCase{"MajorNegative", "-1.5", 0, false},
+                    VersionCase{"MinorTooLarge", "3.100", 0, false}, VersionCase{"MinorNegative", "3.-1", 0, false}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 const char* const OldSettings = "[Window]\nPosition=1,2,300,400\n[Flags]\nUndo=7\nBkColor=5\nBkImage=0\n"
@@ -498,14 +525,17 @@ TEST_F(TRecordTest, VersionUpdateAnsweredNoKeepsTheFile)
     CheckVersionUpdate(asked.Asker(), 305);
     const TTxtRsc texts(1, GetProgramFolder() + "arvgeneral.txr");
     EXPECT_EQ(asked.Caption, texts.GetText("WarnVersionUpdate02"));
-    EXPECT_EQ(asked.Message.rfind(texts.GetText("WarnVersionUpdate01") + "\n\n" + texts.GetText("WarnVersion01"), 0), 0u);
+    EXPECT_EQ(asked.Message.rfind(texts.GetText("WarnVersionUpdate01") + "\n\n" + texts.GetText("WarnVersion01"), 0),
+              0u);
     EXPECT_EQ(Stored("FileHistory", "File1"), "/a.wav");
     EXPECT_EQ(Stored("Flags", "Undo"), "7");
     EXPECT_EQ(Stored("Install", "Version"), GetVersionText());
     EXPECT_EQ(Stored("Install", "Updated"), "0");
-    for (const auto& [section, key] : std::vector<std::pair<std::string, std::string>>{
-             {"Window", "Position"}, {"EditorHistory", "File00"}, {"Flags", "BkColor"}, {"Flags", "BkImage"},
-             {"Files", "BkImage"}})
+    for (const auto& [section, key] : std::vector<std::pair<std::string, std::string>>{{"Window", "Position"},
+                                                                                       {"EditorHistory", "File00"},
+                                                                                       {"Flags", "BkColor"},
+                                                                                       {"Flags", "BkImage"},
+                                                                                       {"Files", "BkImage"}})
         EXPECT_EQ(Stored(section, key), "<none>") << section << " " << key;
 }
 
@@ -535,4 +565,4 @@ TEST_F(TRecordTest, VersionUpdateWithoutSettingsFileAsksNothing)
     EXPECT_EQ(Stored("Install", "Version"), GetVersionText());
 }
 
-} // namespace
+}   // namespace

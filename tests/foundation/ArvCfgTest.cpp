@@ -14,13 +14,9 @@
 
 namespace {
 
+std::string ProgramFileName() { return std::filesystem::path(RunningProgramFile()).filename().string(); }
 
-std::string ProgramFileName()
-{
-    return std::filesystem::path(RunningProgramFile()).filename().string();
-}
-
-} // namespace
+}   // namespace
 
 TEST(ArvCfgFolders, XdgFoldersWithAndWithoutVariables)
 {
@@ -112,7 +108,9 @@ TEST(ArvCfgFolders, PluginConfigFileName)
 {
     const std::string program = GetProgramFolder();
     const std::string config = GetConfigFolder();
-    struct TCase { std::string plugin, ext, result; };
+    struct TCase {
+        std::string plugin, ext, result;
+    };
     const TCase cases[] = {
         {program + "plugins/eq/x.so", ".ini", config + "plugins/eq/x.ini"},
         {program + "x.so", ".cfg", config + "x.cfg"},
@@ -149,7 +147,7 @@ TEST(ArvCfgFolders, IsExistingFolderAndTrailingSlash)
 
 TEST(ArvCfgLanguage, SetAppLanguageWritesAtOnceEvenReadOnly)
 {
-    ASSERT_EQ(GetAppLanguage(), 0);     // nothing has read the settings yet
+    ASSERT_EQ(GetAppLanguage(), 0);   // nothing has read the settings yet
     SetReadOnlyConfig(true);
     EXPECT_TRUE(SetAppLanguage(1));
     SetReadOnlyConfig(false);

@@ -58,11 +58,21 @@ TEST(ArvRemote, Numbers)
 
 TEST(ArvRemote, Times)
 {
-    struct TCase { const char* text; int32_t ms; };
+    struct TCase {
+        const char* text;
+        int32_t ms;
+    };
     const TCase cases[] = {
-        {"1:00", 60000}, {"0:05", 5000}, {"1:02.5", 62005}, {"0:05.999", 5999},
-        {"1:60", RemoteNoValue}, {"1:05.1000", RemoteNoValue}, {"-1:00", RemoteNoValue},
-        {"5", RemoteNoValue}, {"", RemoteNoValue}, {"a:05", RemoteNoValue},
+        {"1:00", 60000},
+        {"0:05", 5000},
+        {"1:02.5", 62005},
+        {"0:05.999", 5999},
+        {"1:60", RemoteNoValue},
+        {"1:05.1000", RemoteNoValue},
+        {"-1:00", RemoteNoValue},
+        {"5", RemoteNoValue},
+        {"", RemoteNoValue},
+        {"a:05", RemoteNoValue},
         // Leading zeros do not hide digits.
         {"0000000001:00", 60000},
     };
@@ -74,7 +84,10 @@ class ArvRemoteCommand : public testing::Test {
 protected:
     TArvRemoteStruct remote;
     std::vector<int> converted;
-    TRemoteTimeConverter toFrames = [this](int ms) { converted.push_back(ms); return ms * 2 + 1; };
+    TRemoteTimeConverter toFrames = [this](int ms) {
+        converted.push_back(ms);
+        return ms * 2 + 1;
+    };
 };
 
 TEST_F(ArvRemoteCommand, CommandWordAndTime)
@@ -106,7 +119,11 @@ TEST_F(ArvRemoteCommand, NumberBeforeTimeAndBadValues)
 
 TEST_F(ArvRemoteCommand, Quotes)
 {
-    struct TCase { const char* line; std::vector<std::string> texts; int count; };
+    struct TCase {
+        const char* line;
+        std::vector<std::string> texts;
+        int count;
+    };
     const TCase cases[] = {
         {"load \"/home/User/My Take.wav\"", {"LOAD", "/home/User/My Take.wav"}, 1},
         {"load \"/home/User/My Take.wav\" 5", {"LOAD", "/home/User/My Take.wav", "5"}, 2},
@@ -151,7 +168,11 @@ TEST_F(ArvRemoteCommand, DebugBox)
 {
     std::string caption, text;
     int shown = 0;
-    const TRemoteDebugBox box = [&](const std::string& c, const std::string& t) { ++shown; caption = c; text = t; };
+    const TRemoteDebugBox box = [&](const std::string& c, const std::string& t) {
+        ++shown;
+        caption = c;
+        text = t;
+    };
     ParseRemoteCommand("@play 1", remote, toFrames, box);
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(remote.Entry[0].Text, "PLAY");
@@ -161,6 +182,6 @@ TEST_F(ArvRemoteCommand, DebugBox)
 
     ParseRemoteCommand("play @1", remote, toFrames, box);
     EXPECT_EQ(shown, 1);
-    ParseRemoteCommand("@stop", remote, toFrames);     // without a box the word still loses the "@"
+    ParseRemoteCommand("@stop", remote, toFrames);   // without a box the word still loses the "@"
     EXPECT_EQ(remote.Entry[0].Text, "STOP");
 }

@@ -7,14 +7,13 @@
 
 TEST(ArvUtilsVersion, SuffixSteps)
 {
-    struct TCase { int release, build; const char* suffix; };
+    struct TCase {
+        int release, build;
+        const char* suffix;
+    };
     const TCase cases[] = {
-        {0, 703, "Beta  ( build 703 )"},
-        {2, 1200, "  ( build 1200 )"},
-        {2, 703, "SP2  Beta  ( build 703 )"},
-        {0, 499, "Alpha  ( build 499 )"},
-        {1, 500, "SP1  Beta  ( build 500 )"},
-        {0, 1000, "  ( build 1000 )"},
+        {0, 703, "Beta  ( build 703 )"},  {2, 1200, "  ( build 1200 )"},        {2, 703, "SP2  Beta  ( build 703 )"},
+        {0, 499, "Alpha  ( build 499 )"}, {1, 500, "SP1  Beta  ( build 500 )"}, {0, 1000, "  ( build 1000 )"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(VersionSuffix(c.release, c.build), c.suffix) << c.release << " " << c.build;
@@ -42,7 +41,9 @@ TEST(ArvUtilsText, ZeroPad)
 
 TEST(ArvUtilsText, CollapseControlChars)
 {
-    struct TCase { std::string in, out; };
+    struct TCase {
+        std::string in, out;
+    };
     const TCase cases[] = {
         {"a\t\tb", "a b"},
         {"a\r\nb", "a b"},
@@ -93,23 +94,16 @@ TEST(ArvUtilsTime, TimeOfDay)
 
 TEST(ArvUtilsTime, Parse)
 {
-    struct TCase { const char* text; int32_t minSec, minSecMs; };
+    struct TCase {
+        const char* text;
+        int32_t minSec, minSecMs;
+    };
     const TCase cases[] = {
-        {"1:05", 65000, 65000},
-        {"0:59", 59000, 59000},
-        {"120:00", 7200000, 7200000},
-        {"1:60", -1, -1},
-        {"-1:05", -1, -1},
-        {"0:05.999", -1, 5999},
-        {"1:02.5", -1, 62005},
-        {"1:05.1000", -1, -1},
-        {"1:05.", -1, -1},
-        {"1:05:03", -1, -1},
-        {":05", -1, -1},
-        {"1:", -1, -1},
-        {"105", -1, -1},
-        {"", -1, -1},
-        {"35791:00", 2147460000, 2147460000},
+        {"1:05", 65000, 65000}, {"0:59", 59000, 59000}, {"120:00", 7200000, 7200000},
+        {"1:60", -1, -1},       {"-1:05", -1, -1},      {"0:05.999", -1, 5999},
+        {"1:02.5", -1, 62005},  {"1:05.1000", -1, -1},  {"1:05.", -1, -1},
+        {"1:05:03", -1, -1},    {":05", -1, -1},        {"1:", -1, -1},
+        {"105", -1, -1},        {"", -1, -1},           {"35791:00", 2147460000, 2147460000},
         {"35792:00", -1, -1},
     };
     for (const auto& c : cases) {
@@ -123,7 +117,11 @@ class ThrottleTest : public testing::Test {
 protected:
     int64_t now = 100000;
     std::vector<int64_t> sleeps;
-    TCpuThrottle throttle{[this] { return now; }, [this](int64_t ms) { sleeps.push_back(ms); now += ms; }};
+    TCpuThrottle throttle{[this] { return now; },
+                          [this](int64_t ms) {
+                              sleeps.push_back(ms);
+                              now += ms;
+                          }};
 };
 
 TEST_F(ThrottleTest, FullShareOnlySleepsOneMs)
@@ -136,21 +134,21 @@ TEST_F(ThrottleTest, FullShareOnlySleepsOneMs)
 
 TEST_F(ThrottleTest, SleepsTheRestOfTheShare)
 {
-    throttle.Throttle(12, 200, 50);     // new period, within the budget of 6 ms
+    throttle.Throttle(12, 200, 50);   // new period, within the budget of 6 ms
     EXPECT_EQ(sleeps, (std::vector<int64_t>{1}));
-    now += 10;                          // 11 ms into the period, over the budget
+    now += 10;   // 11 ms into the period, over the budget
     sleeps.clear();
-    throttle.Throttle(12, 200, 50);     // 11 / 0.5 - 11
+    throttle.Throttle(12, 200, 50);   // 11 / 0.5 - 11
     EXPECT_EQ(sleeps, (std::vector<int64_t>{11}));
     sleeps.clear();
-    throttle.Throttle(12, 200, 50);     // a new period began after the sleep
+    throttle.Throttle(12, 200, 50);   // a new period began after the sleep
     EXPECT_EQ(sleeps, (std::vector<int64_t>{1}));
 }
 
 TEST_F(ThrottleTest, LongestSleepAndPeriodEnd)
 {
-    throttle.Throttle(12, 5, 10);       // budget 1 ms > 0 elapsed
-    now += 3;                           // 4 ms: wants 36 ms, gets at most 5, then waits to 12
+    throttle.Throttle(12, 5, 10);   // budget 1 ms > 0 elapsed
+    now += 3;                       // 4 ms: wants 36 ms, gets at most 5, then waits to 12
     sleeps.clear();
     throttle.Throttle(12, 5, 10);
     EXPECT_EQ(sleeps, (std::vector<int64_t>{5, 3}));
@@ -159,7 +157,7 @@ TEST_F(ThrottleTest, LongestSleepAndPeriodEnd)
 TEST_F(ThrottleTest, StalePeriodStartsAgain)
 {
     throttle.Throttle(12, 200, 50);
-    now += 20000;                       // long pause: the old period does not count
+    now += 20000;   // long pause: the old period does not count
     sleeps.clear();
     throttle.Throttle(12, 200, 50);
     EXPECT_EQ(sleeps, (std::vector<int64_t>{1}));
@@ -174,7 +172,8 @@ TEST_F(ThrottleTest, NoShareWaitsTheLongestSleep)
 TEST(ArvUtilsWait, ProcessMessagesSleepRunsPostedWork)
 {
     bool ran = false;
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [&ran] { ran = true; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [&ran] { ran = true; }, Qt::QueuedConnection);
     ProcessMessagesSleep(0);
     EXPECT_TRUE(ran);
 }

@@ -37,7 +37,7 @@ protected:
     const fs::file_time_type oldTime = fs::last_write_time(dir.Path()) - std::chrono::hours(24 * 400);
 };
 
-} // namespace
+}   // namespace
 
 TEST_F(CacheIniFileTest, NoChangeLeavesTheFileUntouched)
 {
@@ -50,7 +50,7 @@ TEST_F(CacheIniFileTest, NoChangeLeavesTheFileUntouched)
         ini.WriteString(" S ", "b", "x");
         ini.WriteString("T", "C", "q");
         ini.WriteString("S", "New", "1");
-        ini.DeleteKey("S", "New"); // pending only: the write goes, nothing else happens
+        ini.DeleteKey("S", "New");   // pending only: the write goes, nothing else happens
         ini.DeleteKey("S", "Missing");
         ini.EraseSection("Nowhere");
         EXPECT_EQ(ini.ReadString("S", "New", "d"), "d");
@@ -78,7 +78,7 @@ TEST_F(CacheIniFileTest, EraseSectionThenWrite)
     TCacheIniFile ini(fileName);
     ini.EraseSection("s");
     EXPECT_EQ(ini.ReadString("S", "A", "d"), "d");
-    ini.WriteString("S", "A", "1"); // the value the file holds, but the section is going
+    ini.WriteString("S", "A", "1");   // the value the file holds, but the section is going
     EXPECT_EQ(ini.ReadString("S", "A", "d"), "1");
     EXPECT_EQ(ini.ReadString("S", "B", "d"), "d");
     EXPECT_EQ(ini.ReadString("T", "C", "d"), "3");
@@ -91,11 +91,11 @@ TEST_F(CacheIniFileTest, DeleteKeysAndSections)
     Prepare("[S]\nA=1\n[T]\nB=2\nC=3\n[Empty]\n[U]\nD=4\n");
     {
         TCacheIniFile ini(fileName);
-        ini.DeleteKey("S", "a"); // the last key: the section goes too
+        ini.DeleteKey("S", "a");   // the last key: the section goes too
         ini.DeleteKey("T", "B");
         ini.EraseSection("EMPTY");
         ini.WriteString("U", "E", "5");
-        ini.EraseSection("U"); // drops the pending write as well
+        ini.EraseSection("U");   // drops the pending write as well
         EXPECT_EQ(ini.ReadString("S", "A", "d"), "d");
         EXPECT_EQ(ini.ReadString("U", "E", "d"), "d");
     }
@@ -112,9 +112,16 @@ TEST_F(CacheIniFileTest, InvalidNamesAreIgnored)
         ini.EraseSection("  ");
         EXPECT_EQ(ini.ReadString("S", "", "d"), "");
         // Names the file could not give back as written.
-        const struct { std::string section, ident; } refused[] = {
-            {"a]b", "x"}, {"a\nb", "x"}, {"S", "a=b"}, {"S", "[T]x"}, {"S", ";x"},
-            {"S", "a\r\nb"}, {"S", std::string("a\0b", 3)},
+        const struct {
+            std::string section, ident;
+        } refused[] = {
+            {"a]b", "x"},
+            {"a\nb", "x"},
+            {"S", "a=b"},
+            {"S", "[T]x"},
+            {"S", ";x"},
+            {"S", "a\r\nb"},
+            {"S", std::string("a\0b", 3)},
         };
         for (const auto& r : refused) {
             ini.WriteString(r.section, r.ident, "v");
@@ -159,7 +166,7 @@ TEST_F(CacheIniFileTest, TwoObjectsOnOneFile)
         first.WriteString("S", "A", "10");
         second.WriteString("S", "B", "20");
         second.WriteString("T", "C", "30");
-        EXPECT_EQ(first.ReadString("S", "B", ""), "2"); // not flushed yet
+        EXPECT_EQ(first.ReadString("S", "B", ""), "2");   // not flushed yet
     }
     const TIniFile ini(fileName);
     EXPECT_EQ(ini.ReadString("S", "A", ""), "10");
@@ -177,7 +184,7 @@ TEST_F(CacheIniFileTest, FailedWriteKeepsChangesPending)
     ini.WriteString("S", "A", "1");
     EXPECT_FALSE(ini.UpdateFile());
     EXPECT_EQ(ini.ReadString("S", "A", "d"), "1");
-    EXPECT_EQ(ini.ReadSections(), TStrings{}); // the listing's flush fails as well
+    EXPECT_EQ(ini.ReadSections(), TStrings{});   // the listing's flush fails as well
 
     fs::remove(folder);
     fs::create_directory(folder);
@@ -188,8 +195,14 @@ TEST_F(CacheIniFileTest, FailedWriteKeepsChangesPending)
 TEST_F(CacheIniFileTest, ValuesRoundTripThroughTheFile)
 {
     const std::string values[] = {
-        "/music/first line\nsecond line.wav", "\"quoted\"", " blanks ", std::string("nul\0byte", 8),
-        "a\r\nb", "C:\\dir\\new", "x=y;z [w]", "",
+        "/music/first line\nsecond line.wav",
+        "\"quoted\"",
+        " blanks ",
+        std::string("nul\0byte", 8),
+        "a\r\nb",
+        "C:\\dir\\new",
+        "x=y;z [w]",
+        "",
     };
     {
         TCacheIniFile ini(fileName);
@@ -245,7 +258,7 @@ TEST_F(CacheIniFileTest, AutoFlushWhileTheEventLoopRuns)
     TCacheIniFile ini(fileName, 5);
     EXPECT_EQ(ini.AutoFlushInterval(), 5);
     ini.WriteString("S", "A", "1");
-    EXPECT_FALSE(fs::exists(fileName)); // nothing happens before the event loop runs
+    EXPECT_FALSE(fs::exists(fileName));   // nothing happens before the event loop runs
     EXPECT_TRUE(QTest::qWaitFor([&] { return fs::exists(fileName); }, 10000));
     EXPECT_EQ(TIniFile(fileName).ReadString("S", "A", ""), "1");
 

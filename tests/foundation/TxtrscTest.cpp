@@ -34,14 +34,17 @@ TEST_F(TxrFile, OneTextPerLanguage)
 
 TEST_F(TxrFile, Escapes)
 {
-    struct TCase { const char* Line; const char* Text; };
+    struct TCase {
+        const char* Line;
+        const char* Text;
+    };
     const TCase cases[] = {
         {"A\\nB\\tC\\065", "A\r\nB\tCA"},
-        {"\\299", "+"},                 // 299 modulo 256 = 43
-        {"x\\300", "x\\300"},           // the first digit must be 0, 1 or 2
-        {"x\\06", "x\\06"},             // three digits needed within the text
+        {"\\299", "+"},         // 299 modulo 256 = 43
+        {"x\\300", "x\\300"},   // the first digit must be 0, 1 or 2
+        {"x\\06", "x\\06"},     // three digits needed within the text
         {"x\\0a9", "x\\0a9"},
-        {"a\\\\n", "a\\\r\n"},          // a backslash before a backslash stays
+        {"a\\\\n", "a\\\r\n"},   // a backslash before a backslash stays
         {"end\\", "end\\"},
         {"\\q", "\\q"},
         {"\\128 \\228", "\xE2\x82\xAC \xC3\xA4"},   // code page characters: euro sign, a umlaut
@@ -52,9 +55,15 @@ TEST_F(TxrFile, Escapes)
 
 TEST_F(TxrFile, TextsAreCodePageBytesHandedOutInUtf8)
 {
-    const TTxtRsc table = Load("#\xD6" "ffnen\nSchlie\xDF" "en \x80\n");
-    EXPECT_EQ(table.GetName(1), "\xC3\x96" "ffnen");
-    EXPECT_EQ(table.GetText("\xC3\x96" "ffnen"), "Schlie\xC3\x9F" "en \xE2\x82\xAC");
+    const TTxtRsc table = Load("#\xD6"
+                               "ffnen\nSchlie\xDF"
+                               "en \x80\n");
+    EXPECT_EQ(table.GetName(1), "\xC3\x96"
+                                "ffnen");
+    EXPECT_EQ(table.GetText("\xC3\x96"
+                            "ffnen"),
+              "Schlie\xC3\x9F"
+              "en \xE2\x82\xAC");
 }
 
 TEST_F(TxrFile, UntranslatedTextGivesTheMissingMark)
@@ -69,21 +78,20 @@ TEST_F(TxrFile, UntranslatedTextGivesTheMissingMark)
 
 TEST_F(TxrFile, RemarksVersionAndFreeText)
 {
-    const TTxtRsc table = Load(
-        "text before any key is ignored\n"
-        "##version\n"
-        "  2.5  \n"
-        "#rem\n"
-        "remark line\n"
-        "#AfterRemark\n"
-        "Text\n"
-        "#REM\tremark after a tab\n"
-        "ignored\n"
-        "#REMARK\n"
-        "a key, not a remark\n"
-        "\t #Trimmed \t\n"
-        "\n"
-        "   Trimmed text  \n");
+    const TTxtRsc table = Load("text before any key is ignored\n"
+                               "##version\n"
+                               "  2.5  \n"
+                               "#rem\n"
+                               "remark line\n"
+                               "#AfterRemark\n"
+                               "Text\n"
+                               "#REM\tremark after a tab\n"
+                               "ignored\n"
+                               "#REMARK\n"
+                               "a key, not a remark\n"
+                               "\t #Trimmed \t\n"
+                               "\n"
+                               "   Trimmed text  \n");
     EXPECT_EQ(table.GetVersion(), "2.5");
     EXPECT_EQ(table.GetText("AfterRemark"), "Text");
     EXPECT_EQ(table.GetText("REMARK"), "a key, not a remark");
@@ -164,28 +172,31 @@ TEST_F(TxrFile, ReloadsOnlyOnChange)
     table.SetFileName(file);
     EXPECT_EQ(table.GetText("K"), "alt");
     Write("#K\nneu\nnew\n");
-    table.SetFileName(file);      // the same name: no reload
-    table.SetLanguage(0);         // the same language: no reload
+    table.SetFileName(file);   // the same name: no reload
+    table.SetLanguage(0);      // the same language: no reload
     EXPECT_EQ(table.GetText("K"), "alt");
     table.SetLanguage(1);
     EXPECT_EQ(table.GetText("K"), "new");
     table.Clear();
     EXPECT_EQ(table.GetCount(), 0);
     EXPECT_EQ(table.GetLanguageCount(), 0);
-    table.SetLanguage(1);         // nothing loaded: the same language loads again
+    table.SetLanguage(1);   // nothing loaded: the same language loads again
     EXPECT_EQ(table.GetText("K"), "new");
 }
 
 TEST(TranslateText, KeysBeginWithAHash)
 {
     TTempDir dir;
-    WriteFileBytes(dir.File("t.txr"), "#Open\n&\xD6" "ffnen\n#Quest\n?Frage\n");
+    WriteFileBytes(dir.File("t.txr"), "#Open\n&\xD6"
+                                      "ffnen\n#Quest\n?Frage\n");
     const TTxtRsc table(0, dir.File("t.txr"));
-    EXPECT_EQ(TranslateText(table, "#&Open"), "&\xC3\x96" "ffnen");
-    EXPECT_EQ(TranslateText(table, "#Op&en"), "&\xC3\x96" "ffnen");
+    EXPECT_EQ(TranslateText(table, "#&Open"), "&\xC3\x96"
+                                              "ffnen");
+    EXPECT_EQ(TranslateText(table, "#Op&en"), "&\xC3\x96"
+                                              "ffnen");
     EXPECT_EQ(TranslateText(table, "Open"), "Open");
     EXPECT_EQ(TranslateText(table, "#Nokey"), "#Nokey");
     EXPECT_EQ(TranslateText(table, "#Quest"), "#Quest");   // a text beginning with "?" is no answer
     EXPECT_EQ(TranslateText(table, ""), "");
 }
-}
+}   // namespace

@@ -14,4 +14,4 @@ TEST(WindowsVersion, NamesTheRunningSystem)
     EXPECT_EQ(info.ShortDescription, info.Name);
     EXPECT_EQ(info.LongDescription, info.Name + "   [ " + info.Version + " build " + info.Build + " ]");
 }
-}
+}   // namespace

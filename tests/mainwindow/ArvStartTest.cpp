@@ -32,11 +32,14 @@ TFlags FlagsAfter(const std::vector<std::string>& arguments)
     return flags;
 }
 
-} // namespace
+}   // namespace
 
 TEST(ArvStart, SwitchesSetTheProcessFlags)
 {
-    struct TCase { std::vector<std::string> args; TFlags flags; };
+    struct TCase {
+        std::vector<std::string> args;
+        TFlags flags;
+    };
     const TCase cases[] = {
         {{}, {false, false, false, 1}},
         {{"a.wav", "-E"}, {false, false, false, 1}},

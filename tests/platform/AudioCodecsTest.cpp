@@ -30,7 +30,8 @@ TEST_P(AudioCodecRoundTrip, EncodesAndDecodesATone)
     ASSERT_TRUE(encoder) << why;
     const TWaveFormat& format = encoder->Format();
     EXPECT_EQ(format.FormatTag, c.Tag);
-    EXPECT_EQ(format.FramesPerBlock(), c.Tag == WaveFormatALaw || c.Tag == WaveFormatMuLaw ? 1 : encoder->FramesPerBlock());
+    EXPECT_EQ(format.FramesPerBlock(),
+              c.Tag == WaveFormatALaw || c.Tag == WaveFormatMuLaw ? 1 : encoder->FramesPerBlock());
 
     const int blocks = 20;
     const int64_t frames = int64_t(encoder->FramesPerBlock()) * blocks;
@@ -65,14 +66,14 @@ TEST_P(AudioCodecRoundTrip, EncodesAndDecodesATone)
     EXPECT_GT(SineSnrDb(std::span(left).subspan(skip), 440, c.Rate), c.MinSnrDb);
 }
 
-INSTANTIATE_TEST_SUITE_P(Codecs, AudioCodecRoundTrip, testing::Values(
-    CodecCase{"ImaAdpcmMono8k", WaveFormatImaAdpcm, 8000, 1, 20},
-    CodecCase{"ImaAdpcmStereo44k", WaveFormatImaAdpcm, 44100, 2, 25},
-    CodecCase{"BlockAdpcmStereo44k", WaveFormatAdpcm, 44100, 2, 25},
-    CodecCase{"ALawMono8k", WaveFormatALaw, 8000, 1, 30},
-    CodecCase{"MuLawStereo22k", WaveFormatMuLaw, 22050, 2, 30},
-    CodecCase{"Gsm610Mono8k", WaveFormatGsm610, 8000, 1, 10}),
-    [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Codecs, AudioCodecRoundTrip,
+                         testing::Values(CodecCase{"ImaAdpcmMono8k", WaveFormatImaAdpcm, 8000, 1, 20},
+                                         CodecCase{"ImaAdpcmStereo44k", WaveFormatImaAdpcm, 44100, 2, 25},
+                                         CodecCase{"BlockAdpcmStereo44k", WaveFormatAdpcm, 44100, 2, 25},
+                                         CodecCase{"ALawMono8k", WaveFormatALaw, 8000, 1, 30},
+                                         CodecCase{"MuLawStereo22k", WaveFormatMuLaw, 22050, 2, 30},
+                                         CodecCase{"Gsm610Mono8k", WaveFormatGsm610, 8000, 1, 10}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(AudioCodecs, ListsEveryCodecWithItsFormats)
 {
@@ -117,7 +118,10 @@ TEST(AudioCodecs, TheCodecLibraryPrintsNothingAndItsReasonReachesTheCaller)
 
 TEST(AudioCodecs, RefusesImpossibleFormats)
 {
-    struct Bad { const char* Name; TWaveFormat Format; };
+    struct Bad {
+        const char* Name;
+        TWaveFormat Format;
+    };
     const Bad cases[] = {
         {"unknown tag", {0x1234, 1, 8000, 4000, 1, 8, {}}},
         {"no channels", {WaveFormatImaAdpcm, 0, 8000, 4000, 256, 4, {}}},
@@ -139,4 +143,4 @@ TEST(AudioCodecs, RefusesImpossibleFormats)
     EXPECT_FALSE(TWaveFormat::FromBytes(bytes, f));
 }
 
-} // namespace
+}   // namespace

@@ -27,12 +27,18 @@ protected:
     std::string fileName = dir.File("test.ini");
 };
 
-} // namespace
+}   // namespace
 
 TEST_F(IniFileTest, ReaderRules)
 {
     const char* missing = "<default>";
-    struct TCase { const char* name; std::string text; const char* section; const char* ident; std::string expected; };
+    struct TCase {
+        const char* name;
+        std::string text;
+        const char* section;
+        const char* ident;
+        std::string expected;
+    };
     const TCase cases[] = {
         {"plain", "[S]\nA=1\n", "S", "A", "1"},
         {"names ignore letter case", "[Sec]\nKey=v\n", "sEC", "kEY", "v"},
@@ -77,7 +83,11 @@ TEST_F(IniFileTest, MissingFileGivesDefaults)
 
 TEST_F(IniFileTest, Numbers)
 {
-    struct TCase { std::string text; int expected; };
+    struct TCase {
+        std::string text;
+        int expected;
+    };
+    // clang-format off
     const TCase cases[] = {
         {"12", 12}, {"-5", -5}, {"+3", 3}, {"0x1F", 31}, {"0X1f", 31}, {"$FF", 255},
         {"0xFFFFFFFF", -1}, {"-$10", -16}, {"2147483647", 2147483647}, {"-2147483648", -2147483647 - 1},
@@ -86,6 +96,7 @@ TEST_F(IniFileTest, Numbers)
         {"2147483648", 7}, {"-2147483649", 7}, {"0x100000000", 7}, {"12a", 7}, {"", 7}, {"0x", 7},
         {"$", 7}, {"abc", 7}, {"1.5", 7}, {"0x-5", 7}, {"--5", 7}, {"\"5\"x", 7},
     };
+    // clang-format on
     for (const auto& c : cases) {
         const TIniFile ini = FileWith("[S]\nA=" + c.text + "\n");
         EXPECT_EQ(ini.ReadInteger("S", "A", 7), c.expected) << c.text;
@@ -139,9 +150,23 @@ TEST_F(IniFileTest, SeesEveryChangeOfTheFile)
 TEST(IniValueCoding, RoundTripsEveryValue)
 {
     const std::string values[] = {
-        "", "plain", "C:\\dir\\n.wav", "a\"b", "\"", "\"open", "close\"", "ends\\",
-        " lead", "trail ", "\ttab", "/music/a\nb.wav", "a\r\nb", std::string("a\0b", 3),
-        "\"quoted\"", "\"\"", "\"\\n\"",
+        "",
+        "plain",
+        "C:\\dir\\n.wav",
+        "a\"b",
+        "\"",
+        "\"open",
+        "close\"",
+        "ends\\",
+        " lead",
+        "trail ",
+        "\ttab",
+        "/music/a\nb.wav",
+        "a\r\nb",
+        std::string("a\0b", 3),
+        "\"quoted\"",
+        "\"\"",
+        "\"\\n\"",
     };
     for (const std::string& value : values) {
         const std::string text = EncodeIniValue(value);

@@ -106,7 +106,7 @@ TEST(LowLatencyServers, NamedServerIsListedWhileItRunsAndNotAfter)
 // time-out, even when a socket by that name accepts and then stays silent.
 struct AbsentCase {
     const char* Name;
-    bool Socket;      // a socket where a running server would have its own
+    bool Socket;   // a socket where a running server would have its own
     bool Listening;
 };
 
@@ -131,10 +131,10 @@ TEST_P(AbsentLowLatencyServer, IsNotListed)
     EXPECT_FALSE(Listed(ListLowLatencyServers(Patient), name));
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, AbsentLowLatencyServer, testing::Values(
-    AbsentCase{"NoServerByThatName", false, false},
-    AbsentCase{"SocketLeftByADeadServer", true, false},
-    AbsentCase{"ServerThatNeverAnswers", true, true}),
-    [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Table, AbsentLowLatencyServer,
+                         testing::Values(AbsentCase{"NoServerByThatName", false, false},
+                                         AbsentCase{"SocketLeftByADeadServer", true, false},
+                                         AbsentCase{"ServerThatNeverAnswers", true, true}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
-} // namespace
+}   // namespace

@@ -77,4 +77,4 @@ TEST(MixerDevice, SoundServerControlGivesItsPlaybackAndRecordingDestinations)
     ExpectClosed(moved);
 }
 
-} // namespace
+}   // namespace

@@ -63,9 +63,9 @@ TEST_P(PcmDeviceList, ListsWhatTheSoundSystemsOwnToolLists)
     EXPECT_EQ(ids, expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, PcmDeviceList, testing::Values(
-    PcmCase{"Playback", TSoundDirection::Playback, "aplay"},
-    PcmCase{"Capture", TSoundDirection::Capture, "arecord"}),
-    [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Table, PcmDeviceList,
+                         testing::Values(PcmCase{"Playback", TSoundDirection::Playback, "aplay"},
+                                         PcmCase{"Capture", TSoundDirection::Capture, "arecord"}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
-} // namespace
+}   // namespace

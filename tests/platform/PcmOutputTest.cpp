@@ -37,7 +37,7 @@ bool WaitUntilPlayedOut(TPcmOutput& pcm, std::chrono::milliseconds limit, int64_
     return false;
 }
 
-} // namespace
+}   // namespace
 
 TEST(PcmOutputOpen, RefusalsComeWithTheirKindAndTheLibrarysReason)
 {
@@ -105,20 +105,20 @@ TEST_F(PcmOutputServer, WritingAfterRunningDryPlaysOnAndTheClockGoesOn)
 {
     const auto pcm = OpenDefault({44100, 2, 16}, 22050);
     ASSERT_TRUE(pcm);
-    const std::vector<int16_t> data(4410 * 2, 1000);        // 0.1 s
+    const std::vector<int16_t> data(4410 * 2, 1000);   // 0.1 s
 
     ASSERT_EQ(pcm->Write(data.data(), 4410), 4410);
     ASSERT_TRUE(pcm->Begin());
     int64_t played = 0;
     ASSERT_TRUE(WaitUntilPlayedOut(*pcm, 3000ms, played));
-    std::this_thread::sleep_for(1500ms);                     // long after the data ran out
+    std::this_thread::sleep_for(1500ms);   // long after the data ran out
     EXPECT_EQ(pcm->PlayedFrames(), 4410);
 
     ASSERT_EQ(pcm->Write(data.data(), 4410), 4410);
     EXPECT_EQ(pcm->WrittenFrames(), 8820);
     const auto resumed = TClock::now();
     ASSERT_TRUE(WaitUntilPlayedOut(*pcm, 3000ms, played));
-    EXPECT_GT(TClock::now() - resumed, 50ms);                // it played, not just dropped
+    EXPECT_GT(TClock::now() - resumed, 50ms);   // it played, not just dropped
     EXPECT_EQ(pcm->PlayedFrames(), 8820);
     EXPECT_EQ(pcm->LastError(), TPcmOutput::TError::None) << pcm->LastErrorText();
 }

@@ -32,16 +32,17 @@ TEST_P(UniqueDeviceNames, ReadableWhereUniqueAndTellApartWhereNot)
     EXPECT_EQ(names, GetParam().Expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, UniqueDeviceNames, testing::Values(
-    UniqueNamesCase{"UniqueNamesStay", {{"a", "Speakers"}, {"b", "Headset"}}, {"Speakers", "Headset"}},
-    UniqueNamesCase{"SharedNamesGetTheirIds",
-                    {{"a", "Null Output"}, {"b", "Headset"}, {"c", "Null Output"}},
-                    {"Null Output (a)", "Headset", "Null Output (c)"}},
-    UniqueNamesCase{"LetterCaseDoesNotTellApart", {{"a", "USB Audio"}, {"b", "usb audio"}},
-                    {"USB Audio (a)", "usb audio (b)"}},
-    UniqueNamesCase{"NoDescriptionGivesTheId", {{"hw:CARD=X", ""}, {"null", "Discard"}},
-                    {"hw:CARD=X", "Discard"}},
-    UniqueNamesCase{"EmptyList", {}, {}}),
+INSTANTIATE_TEST_SUITE_P(
+    Table, UniqueDeviceNames,
+    testing::Values(
+        UniqueNamesCase{"UniqueNamesStay", {{"a", "Speakers"}, {"b", "Headset"}}, {"Speakers", "Headset"}},
+        UniqueNamesCase{"SharedNamesGetTheirIds",
+                        {{"a", "Null Output"}, {"b", "Headset"}, {"c", "Null Output"}},
+                        {"Null Output (a)", "Headset", "Null Output (c)"}},
+        UniqueNamesCase{
+            "LetterCaseDoesNotTellApart", {{"a", "USB Audio"}, {"b", "usb audio"}}, {"USB Audio (a)", "usb audio (b)"}},
+        UniqueNamesCase{"NoDescriptionGivesTheId", {{"hw:CARD=X", ""}, {"null", "Discard"}}, {"hw:CARD=X", "Discard"}},
+        UniqueNamesCase{"EmptyList", {}, {}}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(WavIOFactoryType, OnlyTheThreeStoredKindsAreKinds)
@@ -53,4 +54,4 @@ TEST(WavIOFactoryType, OnlyTheThreeStoredKindsAreKinds)
         EXPECT_FALSE(WavIOFactoryTypeFromInt(stored)) << stored;
 }
 
-} // namespace
+}   // namespace

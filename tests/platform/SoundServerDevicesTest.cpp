@@ -103,10 +103,10 @@ TEST_F(SoundServerDevices, NamedSinkIsFoundAgainByNameAfterItsIndexChanged)
     const auto firstAfter = IndexOf(after, first.Name()), secondAfter = IndexOf(after, second.Name());
     ASSERT_TRUE(firstAfter && secondAfter);
     // Other tests add and remove sinks meanwhile, so the order of the two tells the change.
-    ASSERT_TRUE(*firstBefore < *secondBefore && *firstAfter > *secondAfter) << "nothing was renumbered";
+    ASSERT_TRUE(*firstBefore<*secondBefore&& * firstAfter> * secondAfter) << "nothing was renumbered";
     for (const auto& [sink, was] : {std::pair{&first, *firstBefore}, std::pair{&second, *secondBefore}}) {
-        const auto found = std::find_if(after.begin(), after.end(),
-                                        [&](const TSoundDevice& d) { return d.Name == before[was].Name; });
+        const auto found =
+            std::find_if(after.begin(), after.end(), [&](const TSoundDevice& d) { return d.Name == before[was].Name; });
         ASSERT_NE(found, after.end()) << before[was].Name << " is gone";
         EXPECT_EQ(found->Id, sink->Name());
     }
@@ -165,12 +165,14 @@ TEST_P(UnreachableSoundServer, IsUnusableAndListsNothing)
     EXPECT_TRUE(UnbindSoundServer());
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, UnreachableSoundServer, testing::Values(
-    UnreachableCase{"NoSocket", [](const std::string&) { return std::unique_ptr<TSilentSocket>(); }},
-    UnreachableCase{"DeadServerSocket",
-                    [](const std::string& path) { return std::make_unique<TSilentSocket>(path, false); }},
-    UnreachableCase{"ServerThatNeverAnswers",
-                    [](const std::string& path) { return std::make_unique<TSilentSocket>(path, true); }}),
+INSTANTIATE_TEST_SUITE_P(
+    Table, UnreachableSoundServer,
+    testing::Values(
+        UnreachableCase{"NoSocket", [](const std::string&) { return std::unique_ptr<TSilentSocket>(); }},
+        UnreachableCase{"DeadServerSocket",
+                        [](const std::string& path) { return std::make_unique<TSilentSocket>(path, false); }},
+        UnreachableCase{"ServerThatNeverAnswers",
+                        [](const std::string& path) { return std::make_unique<TSilentSocket>(path, true); }}),
     [](const auto& info) { return std::string(info.param.Name); });
 
-} // namespace
+}   // namespace

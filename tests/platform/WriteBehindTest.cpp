@@ -53,4 +53,4 @@ TEST(WriteBehind, WhatCannotWriteBehindWritesAsUsual)
     EXPECT_TRUE(none.Drain());
 }
 
-} // namespace
+}   // namespace

@@ -23,10 +23,10 @@ public:
         FFileName = "/music/source.wav";
     }
 
-    int Reads = 0;             // calls of ReadSamples
-    int FailReads = 0;         // the next calls that fail with 0 frames
-    bool ThrowOnRead = false;  // the next call throws instead
-    int64_t MaxPerRead = 0;    // above 0: hand out at most this many frames per call
+    int Reads = 0;              // calls of ReadSamples
+    int FailReads = 0;          // the next calls that fail with 0 frames
+    bool ThrowOnRead = false;   // the next call throws instead
+    int64_t MaxPerRead = 0;     // above 0: hand out at most this many frames per call
 
     int64_t GetFileSize() override { return FNumSamples * 4; }
     int64_t GetPosition() override { return position; }

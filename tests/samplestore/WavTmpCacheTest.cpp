@@ -35,10 +35,8 @@ TEST_F(WavTmpCacheTest, ReplacementOrder)
         std::vector<int32_t> Reads;
         std::vector<int32_t> Order;
     } cases[] = {
-        {{0, 1, 2, 3}, {1, 2, 3}},
-        {{0, 1, 2, 3, 1}, {2, 3, 1}},     // a hit at index 0 moves to the end
-        {{0, 1, 2, 3, 1, 4}, {3, 1, 4}},
-        {{0, 1, 2, 1}, {0, 1, 2}},        // a hit elsewhere does not reorder
+        {{0, 1, 2, 3}, {1, 2, 3}},       {{0, 1, 2, 3, 1}, {2, 3, 1}},   // a hit at index 0 moves to the end
+        {{0, 1, 2, 3, 1, 4}, {3, 1, 4}}, {{0, 1, 2, 1}, {0, 1, 2}},      // a hit elsewhere does not reorder
         {{0, 1, 2, 1, 3}, {1, 2, 3}},
     };
     for (const auto& c : cases) {
@@ -130,8 +128,8 @@ protected:
             cache.GetBlock(block);
         Put(4998, 0.75f, 0.5f);
         Put(6000, -1.0f, 0.0f);
-        Put(65536 + 10, 0.125f, 0.0f);   // block 1, first finest pair
-        Put(65536 + 300, 0.0f, -0.875f); // block 1, second finest pair
+        Put(65536 + 10, 0.125f, 0.0f);     // block 1, first finest pair
+        Put(65536 + 300, 0.0f, -0.875f);   // block 1, second finest pair
         Put(3 * 65536 + 70000 - 65536, 0.6f, 0.6f);
         cache.FlushAll();
         while (!cache.PeaksReady(0, 5 * 65536 - 1)) {
@@ -161,17 +159,17 @@ const float Q6 = 19660.0f / 32767.0f;
 const float Q75 = 24575.0f / 32767.0f;
 const float Q875 = 28671.0f / 32767.0f;
 
-INSTANTIATE_TEST_SUITE_P(
-    WavTmpCache, WavTmpCacheMaxLevel,
-    testing::Values(TMaxLevelCase{"ExactUpTo4999Frames", 2, 0, 4998, 0.75f, 0.5f},
-                    TMaxLevelCase{"PeaksFrom5000Frames", 2, 0, 4999, Q75, Q5},
-                    TMaxLevelCase{"FullScaleExact", 2, 5999, 6001, 1.0f, 0.0f},
-                    TMaxLevelCase{"FullScaleFromPeaks", 2, 0, 10000, float(32767 * (1.0 / 32767)), Q5},
-                    TMaxLevelCase{"FirstChannelOnly", 1, 0, 100000, 1.0f, 0.0f},
-                    TMaxLevelCase{"EndingOnFirstFrameOfBlock", 2, 10000, 65536, Q125, 0.0f},
-                    TMaxLevelCase{"AcrossWholeBlocks", 2, 65536 + 512, 4 * 65536 + 10, Q6, Q6},
-                    TMaxLevelCase{"WithinOneBlock", 2, 65536 + 256, 2 * 65536 - 1, 0.0f, Q875}),
-    [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(WavTmpCache, WavTmpCacheMaxLevel,
+                         testing::Values(TMaxLevelCase{"ExactUpTo4999Frames", 2, 0, 4998, 0.75f, 0.5f},
+                                         TMaxLevelCase{"PeaksFrom5000Frames", 2, 0, 4999, Q75, Q5},
+                                         TMaxLevelCase{"FullScaleExact", 2, 5999, 6001, 1.0f, 0.0f},
+                                         TMaxLevelCase{"FullScaleFromPeaks", 2, 0, 10000, float(32767 * (1.0 / 32767)),
+                                                       Q5},
+                                         TMaxLevelCase{"FirstChannelOnly", 1, 0, 100000, 1.0f, 0.0f},
+                                         TMaxLevelCase{"EndingOnFirstFrameOfBlock", 2, 10000, 65536, Q125, 0.0f},
+                                         TMaxLevelCase{"AcrossWholeBlocks", 2, 65536 + 512, 4 * 65536 + 10, Q6, Q6},
+                                         TMaxLevelCase{"WithinOneBlock", 2, 65536 + 256, 2 * 65536 - 1, 0.0f, Q875}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(WavTmpCacheTest, MaxLevelArgumentsAndNoPeaks)
 {
@@ -242,4 +240,4 @@ TEST_F(WavTmpCacheTest, PeakModeChangesDropRecords)
     EXPECT_EQ(cache.PeakList(), nullptr);
 }
 
-} // namespace
+}   // namespace

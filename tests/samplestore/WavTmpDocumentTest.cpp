@@ -13,8 +13,16 @@ namespace {
 
 class TTestTags : public TWavTagKeeper {
 public:
-    std::shared_ptr<TMP3ID3v1> NewID3v1() override { ++made; return std::make_shared<TMP3ID3v1>(); }
-    std::shared_ptr<TMP3ID3v2> NewID3v2() override { ++made; return std::make_shared<TMP3ID3v2>(); }
+    std::shared_ptr<TMP3ID3v1> NewID3v1() override
+    {
+        ++made;
+        return std::make_shared<TMP3ID3v1>();
+    }
+    std::shared_ptr<TMP3ID3v2> NewID3v2() override
+    {
+        ++made;
+        return std::make_shared<TMP3ID3v2>();
+    }
     void ResetTags(TMP3ID3v1* ID3v1, TMP3ID3v2* ID3v2) override
     {
         for (TMP3ID3v1* tag : {ID3v1, static_cast<TMP3ID3v1*>(ID3v2)}) {
@@ -81,4 +89,4 @@ TEST(WavTmpDocument, WithoutTagKeeper)
     ResetWav(wav);
 }
 
-} // namespace
+}   // namespace

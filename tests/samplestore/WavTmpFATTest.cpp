@@ -43,7 +43,7 @@ TEST_F(WavTmpFATTest, NeverWrittenBlocksComeFromTheLoaderLazily)
     EXPECT_EQ(loader.Reads, 2);
     bool fromSource = false;
     EXPECT_TRUE(fat.ReadBlock(2, buffer.data(), fromSource));
-    EXPECT_EQ(loader.Reads, 2); // past the end: silence without asking the loader
+    EXPECT_EQ(loader.Reads, 2);   // past the end: silence without asking the loader
     EXPECT_EQ(buffer[0].Left, 0.0f);
 }
 
@@ -107,7 +107,7 @@ TEST_F(WavTmpFATTest, CompressedSourceBlocksAreMarkedForStorage)
         EXPECT_EQ(mark, compressed) << format;
         ASSERT_TRUE(fat.WriteBlock(1, ones.data()));
         ASSERT_TRUE(fat.ReadBlockEx(1, buffer.data(), mark));
-        EXPECT_FALSE(mark) << format; // a stored block is not decoded
+        EXPECT_FALSE(mark) << format;   // a stored block is not decoded
         fat.SetWavLoad(nullptr);
     }
 }
@@ -117,7 +117,7 @@ struct TSourceErrorCase {
     std::deque<TFatalErrorAnswer> Answers;
     bool Throw;
     bool Result;
-    bool Data; // the block holds the source frames afterwards
+    bool Data;   // the block holds the source frames afterwards
     int Aborts;
 };
 
@@ -141,12 +141,12 @@ TEST_P(WavTmpFATSourceErrors, LoaderFailureInsideItsLength)
     EXPECT_EQ(errors.Asked[0].rfind("/music/source.wav\n\nFehler beim Lesen der Datei.", 0), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    WavTmpFAT, WavTmpFATSourceErrors,
-    testing::Values(TSourceErrorCase{"Retry", {TFatalErrorAnswer::Retry}, false, true, true, 0},
-                    TSourceErrorCase{"Ignore", {TFatalErrorAnswer::Ignore}, false, true, false, 0},
-                    TSourceErrorCase{"Abort", {TFatalErrorAnswer::Abort}, false, false, false, 1},
-                    TSourceErrorCase{"ThrowThenRetry", {TFatalErrorAnswer::Retry}, true, true, true, 0}),
-    [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(WavTmpFAT, WavTmpFATSourceErrors,
+                         testing::Values(TSourceErrorCase{"Retry", {TFatalErrorAnswer::Retry}, false, true, true, 0},
+                                         TSourceErrorCase{"Ignore", {TFatalErrorAnswer::Ignore}, false, true, false, 0},
+                                         TSourceErrorCase{"Abort", {TFatalErrorAnswer::Abort}, false, false, false, 1},
+                                         TSourceErrorCase{
+                                             "ThrowThenRetry", {TFatalErrorAnswer::Retry}, true, true, true, 0}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
-} // namespace
+}   // namespace

@@ -63,8 +63,8 @@ protected:
         if (a.size() != b.size())
             return false;
         for (size_t k = 0; k < a.size(); ++k)
-            if (std::memcmp(a[k]->Left, b[k]->Left, sizeof a[k]->Left) != 0
-                || (BothChannels && std::memcmp(a[k]->Right, b[k]->Right, sizeof a[k]->Right) != 0))
+            if (std::memcmp(a[k]->Left, b[k]->Left, sizeof a[k]->Left) != 0 ||
+                (BothChannels && std::memcmp(a[k]->Right, b[k]->Right, sizeof a[k]->Right) != 0))
                 return false;
         return true;
     }
@@ -111,7 +111,7 @@ TEST_F(PeakFiles, SourceIsKnownByExactNameSizeAndTime)
     EXPECT_FALSE(fs::exists(PeakFileName(Folder(), 0)));
 
     ASSERT_TRUE(SavePeakFile(saved, Folder(), Source(1), Magic, 25, true));
-    WriteFileBytes(Source(1), "RIFF audio longer now"); // a new size
+    WriteFileBytes(Source(1), "RIFF audio longer now");   // a new size
     EXPECT_FALSE(LoadPeakFile(loaded, Folder(), Source(1), Magic, 25, true));
 }
 
@@ -121,7 +121,7 @@ TEST_F(PeakFiles, CorruptFilesAreIgnoredAndRebuilt)
     const std::string file = PeakFileName(Folder(), 0);
     const struct {
         const char* Name;
-        size_t Offset; // a byte that is flipped, or the size the file is cut to
+        size_t Offset;   // a byte that is flipped, or the size the file is cut to
         bool Cut;
     } cases[] = {
         {"DataByte", PeakFileHeaderSize + 1500, false},
@@ -152,7 +152,7 @@ TEST_F(PeakFiles, HeaderClaimingMoreDataThanTheFileHolds)
     std::stringstream stream;
     ASSERT_TRUE(SavePeakData(saved, stream, Magic, true, Source(1), {1, 0, 1}));
     std::string bytes = stream.str();
-    bytes.resize(bytes.size() - 4); // consistent header, short data
+    bytes.resize(bytes.size() - 4);   // consistent header, short data
     std::stringstream cut(bytes);
     TWavTmpPeakList loaded;
     EXPECT_FALSE(LoadPeakData(loaded, cut, Magic, true));
@@ -199,7 +199,7 @@ TEST_F(PeakFiles, ListWithGapsIsNotSaved)
     EXPECT_FALSE(SavePeakFile(list, Folder(), Source(1), Magic, 25, true));
     EXPECT_FALSE(fs::exists(PeakFileName(Folder(), 0)));
     list.resize(1);
-    list.resize(5); // empty entries after the last record are fine
+    list.resize(5);   // empty entries after the last record are fine
     EXPECT_TRUE(SavePeakFile(list, Folder(), Source(1), Magic, 25, true));
     EXPECT_FALSE(SavePeakFile(list, Folder(), Source(1), Magic, 0, true));
 }
@@ -222,10 +222,10 @@ TEST_F(PeakFiles, StoreRoundTripUsesTheLoaderName)
     ASSERT_TRUE(reopened.LoadPeakFile(Folder(), Magic, 25, ""));
     EXPECT_TRUE(SameRecords(*store.Cache()->PeakList(), *reopened.Cache()->PeakList(), true));
     const int reads = loader.Reads;
-    EXPECT_TRUE(reopened.PeaksReady(0, 3 * 65536 - 1)); // loaded records are complete
+    EXPECT_TRUE(reopened.PeaksReady(0, 3 * 65536 - 1));   // loaded records are complete
     EXPECT_EQ(loader.Reads, reads);
     reopened.SetPeaks(0);
     EXPECT_FALSE(reopened.LoadPeakFile(Folder(), Magic, 25, ""));
 }
 
-} // namespace
+}   // namespace

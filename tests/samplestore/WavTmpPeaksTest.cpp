@@ -15,9 +15,16 @@ TEST(WavTmpPeaks, Quantisation)
         float X;
         int Q;
     } cases[] = {
-        {0.0f, 0}, {1.0f, 32767}, {-1.0f, -32767}, {1.5f, 32767}, {-3.0f, -32767},
-        {0.5f / 32767, 0}, {1.5f / 32767, 2}, {-1.5f / 32767, -2},
-        {std::numeric_limits<float>::quiet_NaN(), 0}, {std::numeric_limits<float>::infinity(), 32767},
+        {0.0f, 0},
+        {1.0f, 32767},
+        {-1.0f, -32767},
+        {1.5f, 32767},
+        {-3.0f, -32767},
+        {0.5f / 32767, 0},
+        {1.5f / 32767, 2},
+        {-1.5f / 32767, -2},
+        {std::numeric_limits<float>::quiet_NaN(), 0},
+        {std::numeric_limits<float>::infinity(), 32767},
     };
     for (const auto& c : cases)
         EXPECT_EQ(QuantizePeak(c.X), c.Q) << c.X;
@@ -37,7 +44,7 @@ TEST_F(PeakBlock, SilenceGivesZeroEverywhere)
         ASSERT_TRUE(PairIs(record.Left[i], 0, 0));
         ASSERT_TRUE(PairIs(record.Right[i], 0, 0));
     }
-    EXPECT_EQ(record.State, 7); // builders leave the state alone
+    EXPECT_EQ(record.State, 7);   // builders leave the state alone
 }
 
 TEST_F(PeakBlock, FullScalePairClimbsToTheTop)
@@ -90,7 +97,7 @@ TEST(WavTmpPeaks, MergeAndPyramidFromFinestLevel)
 {
     const TWavTmpPeakPair source[5] = {{-1, 2}, {-5, 1}, {3, 4}, {0, 9}, {-100, 100}};
     TWavTmpPeakPair target[3] = {};
-    MergePeakPairs(source, 5, target); // integer halving: the odd pair is left out
+    MergePeakPairs(source, 5, target);   // integer halving: the odd pair is left out
     EXPECT_TRUE(PairIs(target[0], -5, 2));
     EXPECT_TRUE(PairIs(target[1], 0, 9));
     EXPECT_TRUE(PairIs(target[2], 0, 0));
@@ -105,7 +112,7 @@ TEST(WavTmpPeaks, MergeAndPyramidFromFinestLevel)
     EXPECT_TRUE(PairIs(record.Left[1], -127, 127));
     EXPECT_TRUE(PairIs(record.Left[127], -1, 1));
     EXPECT_TRUE(PairIs(record.Left[254], -255, 255));
-    EXPECT_TRUE(PairIs(record.Right[300], 0, 0)); // first-channel mode clears all of Right
+    EXPECT_TRUE(PairIs(record.Right[300], 0, 0));   // first-channel mode clears all of Right
 }
 
 TEST(WavTmpPeaks, PeakListReserveClearAndTruncate)
@@ -129,4 +136,4 @@ TEST(WavTmpPeaks, PeakListReserveClearAndTruncate)
     EXPECT_EQ(list.capacity(), 0u);
 }
 
-} // namespace
+}   // namespace

@@ -13,7 +13,10 @@
 
 namespace {
 
-std::vector<TStereoSample> Block(float Value) { return std::vector<TStereoSample>(65536, TStereoSample{Value, -Value}); }
+std::vector<TStereoSample> Block(float Value)
+{
+    return std::vector<TStereoSample>(65536, TStereoSample{Value, -Value});
+}
 
 bool IsBlock(const std::vector<TStereoSample>& Frames, float Value)
 {
@@ -36,7 +39,7 @@ TEST_F(WavTmpStreamFiles, StorageFileNames)
 {
     EXPECT_EQ(stream.StorageFileName(0), dir.File("~arv0004021C00A1B2C3~00~.tmp"));
     EXPECT_EQ(stream.StorageFileName(10), dir.File("~arv0004021C00A1B2C3~0A~.tmp"));
-    stream.Open(" /a.b/name ", true); // a dot in a folder is no extension
+    stream.Open(" /a.b/name ", true);   // a dot in a folder is no extension
     EXPECT_EQ(stream.StorageFileName(255), "/a.b/name~FF~");
 }
 
@@ -67,7 +70,7 @@ TEST_F(WavTmpStreamFiles, TruncateShrinksAndDeletesFiles)
         ASSERT_TRUE(stream.WriteBlock(block, Block(float(block)).data()));
     EXPECT_EQ(stream.HighestBlock(), 600);
     stream.Truncate(300);
-    EXPECT_EQ(stream.FileSize(1), 23068672); // 44 blocks
+    EXPECT_EQ(stream.FileSize(1), 23068672);   // 44 blocks
     EXPECT_FALSE(stream.FileOpen(2));
     EXPECT_TRUE(stream.FileOpen(0));
     EXPECT_EQ(stream.HighestBlock(), 299);
@@ -91,13 +94,13 @@ TEST_F(WavTmpStreamFiles, BackgroundFlushVisitsDirtyFilesThenStops)
     ASSERT_TRUE(stream.WriteBlock(0, buffer.data()));
     ASSERT_TRUE(stream.WriteBlock(300, buffer.data()));
     EXPECT_TRUE(stream.FlushPending());
-    stream.FlushTick(); // file 1 is looked at first
+    stream.FlushTick();   // file 1 is looked at first
     EXPECT_FALSE(stream.FileDirty(1));
     EXPECT_TRUE(stream.FileDirty(0));
     stream.FlushTick();
     EXPECT_FALSE(stream.FileDirty(0));
     EXPECT_TRUE(stream.FlushPending());
-    stream.FlushTick(); // nothing dirty: the flush stops
+    stream.FlushTick();   // nothing dirty: the flush stops
     EXPECT_FALSE(stream.FlushPending());
 }
 
@@ -106,7 +109,7 @@ std::vector<int> UnnamedFiles()
 {
     std::vector<int> fds;
     for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-        struct stat info{};
+        struct stat info {};
         const int fd = std::stoi(entry.path().filename().string());
         if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink == 0)
             fds.push_back(fd);
@@ -179,7 +182,7 @@ TEST_P(WavTmpStreamErrors, WriteError)
     EXPECT_EQ(stream.WriteBlock(2, buffer.data()), c.Result);
     EXPECT_EQ(int(errors.Asked.size()), c.Asked);
     EXPECT_EQ(aborts, c.Aborts);
-    EXPECT_EQ(stream.HighestBlock(), -1); // an ignored write does not count as stored
+    EXPECT_EQ(stream.HighestBlock(), -1);   // an ignored write does not count as stored
     EXPECT_NE(errors.Asked.front().find("Error while writing temporary file stream."), std::string::npos);
 }
 
@@ -189,7 +192,9 @@ INSTANTIATE_TEST_SUITE_P(WavTmpStream, WavTmpStreamErrors,
                                          TErrorCase{"RetryTwiceThenAbort",
                                                     {TFatalErrorAnswer::Retry, TFatalErrorAnswer::Retry,
                                                      TFatalErrorAnswer::Abort},
-                                                    false, 3, 1}),
+                                                    false,
+                                                    3,
+                                                    1}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(WavTmpStream, MemoryMode)
@@ -211,7 +216,7 @@ TEST(WavTmpStream, MemoryMode)
     EXPECT_TRUE(IsBlock(buffer, 0.5f));
     stream.FreeAll();
     EXPECT_EQ(stream.HighestBlock(), -1);
-    ASSERT_TRUE(stream.WriteBlock(0, Block(2).data())); // the table is still there after FreeAll
+    ASSERT_TRUE(stream.WriteBlock(0, Block(2).data()));   // the table is still there after FreeAll
     EXPECT_TRUE(stream.ReadBlock(7, buffer.data()));
     EXPECT_TRUE(IsBlock(buffer, 0));
 }
@@ -222,9 +227,10 @@ TEST(WavTmpStream, ErrorTextsWithoutHandler)
     EXPECT_EQ(ShowTempReadError("/x/y.tmp"), TFatalErrorAnswer::Abort);
     TScriptedErrors errors({TFatalErrorAnswer::Retry});
     EXPECT_EQ(ShowSourceReadError("/music/a.wav"), TFatalErrorAnswer::Retry);
-    EXPECT_EQ(errors.Asked.front(), "/music/a.wav\n\nFehler beim Lesen der Datei.\n\nError while reading file stream.\n\n");
+    EXPECT_EQ(errors.Asked.front(),
+              "/music/a.wav\n\nFehler beim Lesen der Datei.\n\nError while reading file stream.\n\n");
     ShowFatalError("text");
     EXPECT_EQ(errors.Shown, std::vector<std::string>{"text"});
 }
 
-} // namespace
+}   // namespace

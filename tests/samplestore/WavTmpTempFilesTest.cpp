@@ -17,7 +17,7 @@ namespace {
 
 mode_t ModeOf(const std::string& Path)
 {
-    struct stat info{};
+    struct stat info {};
     return ::lstat(Path.c_str(), &info) == 0 ? info.st_mode : 0;
 }
 
@@ -27,7 +27,7 @@ TEST(WavTmpTempFiles, NamesAreUniqueAndShaped)
     const std::string b = MakeTempFileName("/var/tmp/", "wav");
     EXPECT_NE(a, b);
     EXPECT_TRUE(std::regex_match(a, std::regex("/var/tmp/~arv[0-9A-F]{16}~\\.wav"))) << a;
-    EXPECT_EQ(a.substr(0, 21), b.substr(0, 21)); // same process part
+    EXPECT_EQ(a.substr(0, 21), b.substr(0, 21));   // same process part
     EXPECT_TRUE(std::regex_match(MakeTempFileName("", ""), std::regex("~arv[0-9A-F]{16}~\\.tmp")));
     EXPECT_TRUE(std::regex_match(MakeTempFileName("", ".x"), std::regex("~arv[0-9A-F]{16}~\\.x")));
 }
@@ -41,7 +41,7 @@ TEST(WavTmpTempFiles, UseTempFiles)
     EXPECT_FALSE(UseTempFiles(2, 1024, 2000 * MB));
     EXPECT_FALSE(UseTempFiles(2, 1024, 1024 * MB));
     EXPECT_TRUE(UseTempFiles(3, 1024, 1024 * MB - 1));
-    EXPECT_TRUE(UseTempFiles(2, int64_t(1) << 40)); // the machine's own figures
+    EXPECT_TRUE(UseTempFiles(2, int64_t(1) << 40));   // the machine's own figures
 }
 
 TEST(WavTmpTempFiles, PrivateFolderIsOursAlone)
@@ -100,4 +100,4 @@ TEST(WavTmpTempFiles, OpenSampleBufferChoosesTheStorage)
     EXPECT_FALSE(store.Opened());
 }
 
-} // namespace
+}   // namespace

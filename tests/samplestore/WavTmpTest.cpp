@@ -37,14 +37,14 @@ TEST_P(WavTmpTest, ClosedStoreIsSilentAndIgnoresWrites)
     EXPECT_TRUE(store.PeaksReady(0, 100));
     std::array<float, 2> levels{};
     EXPECT_FALSE(store.GetMaxLevel(0, 100, levels));
-    store.Close(); // closing a closed store does nothing
+    store.Close();   // closing a closed store does nothing
     EXPECT_FALSE(store.Opened());
 }
 
 TEST_P(WavTmpTest, FramesRoundTripThroughStorage)
 {
     ASSERT_TRUE(Open(store));
-    const int64_t frames = 10 * 65536 + 123; // more blocks than the cache holds
+    const int64_t frames = 10 * 65536 + 123;   // more blocks than the cache holds
     for (int64_t i = 0; i < frames; i += 3)
         store.PutFrame(i, Pattern(i));
     EXPECT_EQ(store.HighestBlock(), 10);
@@ -54,13 +54,13 @@ TEST_P(WavTmpTest, FramesRoundTripThroughStorage)
     store.ReadBlock(4, block.data());
     EXPECT_TRUE(SameFrame(block[2], Pattern(4 * 65536 + 2)));
     EXPECT_TRUE(SameFrame(block[3], {0, 0}));
-    store.PutFrame(-1, {1, 1});                     // ignored
-    store.PutFrame(int64_t(1) << 31, {1, 1});       // past the last block: ignored
+    store.PutFrame(-1, {1, 1});                 // ignored
+    store.PutFrame(int64_t(1) << 31, {1, 1});   // past the last block: ignored
     EXPECT_TRUE(SameFrame(store.GetFrame(int64_t(1) << 31), {0, 0}));
     EXPECT_TRUE(SameFrame(store.GetFrame(-5), {0, 0}));
     EXPECT_EQ(store.HighestBlock(), 10);
     if (GetParam() == TMode::TempFiles) {
-        EXPECT_TRUE(std::filesystem::is_empty(dir.Path())); // storage files have no names
+        EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));   // storage files have no names
     }
 }
 
@@ -74,7 +74,7 @@ TEST_P(WavTmpTest, WritesAfterReadsAndFlushesStick)
     store.Flush();
     store.PutFrame(2, {0.25f, 0.25f});
     for (int32_t b = 1; b <= 4; ++b)
-        store.GetFrame(int64_t(b) << 16); // evicts block 0
+        store.GetFrame(int64_t(b) << 16);   // evicts block 0
     EXPECT_TRUE(SameFrame(store.GetFrame(1), {0.5f, 0.5f}));
     EXPECT_TRUE(SameFrame(store.GetFrame(2), {0.25f, 0.25f}));
     std::vector<TStereoSample> block(65536, TStereoSample{0.125f, 0});
@@ -96,7 +96,7 @@ TEST_P(WavTmpTest, ReadsTheLoaderOnlyWhenNeeded)
         store.GetFrame(i);
     EXPECT_EQ(loader.Reads, 1);
     EXPECT_TRUE(SameFrame(store.GetFrame(3 * 65536 + 99), SourceFrame(3 * 65536 + 99)));
-    EXPECT_TRUE(SameFrame(store.GetFrame(3 * 65536 + 100), {0, 0})); // past the file
+    EXPECT_TRUE(SameFrame(store.GetFrame(3 * 65536 + 100), {0, 0}));   // past the file
     EXPECT_TRUE(SameFrame(store.GetFrame(5 * 65536), {0, 0}));
     EXPECT_EQ(loader.Reads, 2);
     // An unchanged block of a PCM source is read from the file again, never stored.
@@ -122,12 +122,12 @@ TEST_P(WavTmpTest, LoaderChanges)
     TFakeLoader first(4 * 65536), second(4 * 65536);
     ASSERT_TRUE(Open(store, &first));
     store.PutFrame(10, {1, 1});
-    store.SetLoader(&second); // every block reads from the new loader
+    store.SetLoader(&second);   // every block reads from the new loader
     EXPECT_TRUE(SameFrame(store.GetFrame(10), SourceFrame(10)));
     EXPECT_EQ(second.Reads, 1);
     store.PutFrame(65536, {0.5f, 0.5f});
     store.Flush();
-    store.SetLoader(nullptr); // detached: stored blocks stay, others are silent
+    store.SetLoader(nullptr);   // detached: stored blocks stay, others are silent
     for (int32_t b = 2; b <= 5; ++b)
         store.GetFrame(int64_t(b) << 16);
     EXPECT_TRUE(SameFrame(store.GetFrame(65536), {0.5f, 0.5f}));
@@ -156,7 +156,7 @@ TEST_P(WavTmpTest, TruncateKeepsTheBlocksOfTheFrames)
         store.SetPeaks(2);
         for (int32_t b = 0; b < 6; ++b)
             store.PutFrame(int64_t(b) << 16, {0.5f, 0.5f});
-        store.Flush(); // blocks 3, 4, 5 stay in the cache; truncating leaves buffers alone
+        store.Flush();   // blocks 3, 4, 5 stay in the cache; truncating leaves buffers alone
         store.Truncate(c.Frames);
         for (int32_t b = 0; b < 3; ++b)
             EXPECT_EQ(store.GetFrame(int64_t(b) << 16).Left, b < c.Kept ? 0.5f : 0.0f) << c.Frames << " " << b;
@@ -245,7 +245,7 @@ TEST_P(WavTmpCopy, WholeBlocks)
     EXPECT_EQ(CopyRange(store, dest, 65536, 65536).Outcome(), TTaskOutcome::Done);
     for (int64_t i : {0, 1, 65535})
         EXPECT_TRUE(SameFrame(dest.GetFrame(i), SourceFrame(65536 + i))) << i;
-    EXPECT_TRUE(SameFrame(dest.GetFrame(5 * 65536), {0, 0})); // Dest was cleared
+    EXPECT_TRUE(SameFrame(dest.GetFrame(5 * 65536), {0, 0}));   // Dest was cleared
 }
 
 TEST_P(WavTmpCopy, ShiftedByTheStartOffset)
@@ -287,7 +287,7 @@ TEST_P(WavTmpCopy, RefusesWrongArgumentsWithAReason)
 // with the reason at that block and reports nothing further.
 TEST_P(WavTmpCopy, AbortedSourceFailsTheCopy)
 {
-    ASSERT_EQ(CopyRange(store, dest, 0, 65535).Outcome(), TTaskOutcome::Done); // block 0 is cached now
+    ASSERT_EQ(CopyRange(store, dest, 0, 65535).Outcome(), TTaskOutcome::Done);   // block 0 is cached now
     TRecordingSink sink;
     loader.FailReads = 1;
     TScriptedErrors errors({TFatalErrorAnswer::Abort});
@@ -330,16 +330,16 @@ TEST_P(WavTmpAnswers, SourceReadError)
     EXPECT_TRUE(SameFrame(store.GetFrame(4), SourceFrame(4)));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    WavTmp, WavTmpAnswers,
-    testing::Combine(testing::Values(TMode::Memory, TMode::TempFiles),
-                     testing::Values(TAnswerCase{"Retry", TFatalErrorAnswer::Retry, true, true},
-                                     TAnswerCase{"Ignore", TFatalErrorAnswer::Ignore, false, true},
-                                     TAnswerCase{"Abort", TFatalErrorAnswer::Abort, false, false})),
-    [](const auto& info) {
-        return std::string(std::get<0>(info.param) == TMode::Memory ? "Memory" : "TempFiles")
-               + std::get<1>(info.param).Name;
-    });
+INSTANTIATE_TEST_SUITE_P(WavTmp, WavTmpAnswers,
+                         testing::Combine(testing::Values(TMode::Memory, TMode::TempFiles),
+                                          testing::Values(TAnswerCase{"Retry", TFatalErrorAnswer::Retry, true, true},
+                                                          TAnswerCase{"Ignore", TFatalErrorAnswer::Ignore, false, true},
+                                                          TAnswerCase{"Abort", TFatalErrorAnswer::Abort, false,
+                                                                      false})),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param) == TMode::Memory ? "Memory" : "TempFiles") +
+                                    std::get<1>(info.param).Name;
+                         });
 
 // A write-back that fails inside a cache call: the store closes only after that call is over.
 TEST(WavTmp, AbortOnWriteBackClosesAfterTheCall)
@@ -351,7 +351,7 @@ TEST(WavTmp, AbortOnWriteBackClosesAfterTheCall)
     for (int32_t b = 0; b < 3; ++b)
         store.PutFrame(int64_t(b) << 16, {1, 1});
     EXPECT_TRUE(store.Opened());
-    store.PutFrame(3 << 16, {1, 1}); // evicts block 0: the write fails
+    store.PutFrame(3 << 16, {1, 1});   // evicts block 0: the write fails
     EXPECT_FALSE(store.Opened());
     EXPECT_TRUE(store.Aborted());
     EXPECT_EQ(errors.Asked.size(), 1u);
@@ -376,8 +376,8 @@ void FillMemoryUntilItRunsOut()
         std::exit(2);
     for (int64_t b = 0; b < 1000 && store.Opened(); ++b)
         store.PutFrame(b << 16, {1, 1});
-    const bool ok = !store.Opened() && store.Aborted() && errors.Asked.size() == 2
-                    && errors.Asked[0].find("Not enough memory") != std::string::npos;
+    const bool ok = !store.Opened() && store.Aborted() && errors.Asked.size() == 2 &&
+                    errors.Asked[0].find("Not enough memory") != std::string::npos;
     std::exit(ok ? 0 : 1);
 }
 
@@ -394,4 +394,4 @@ INSTANTIATE_TEST_SUITE_P(WavTmp, WavTmpTest, testing::Values(TMode::Memory, TMod
 INSTANTIATE_TEST_SUITE_P(WavTmp, WavTmpCopy, testing::Values(TMode::Memory, TMode::TempFiles),
                          [](const auto& info) { return info.param == TMode::Memory ? "Memory" : "TempFiles"; });
 
-} // namespace
+}   // namespace

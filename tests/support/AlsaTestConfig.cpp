@@ -3,8 +3,7 @@
 #include <cstdlib>
 
 TAlsaTestConfig::TAlsaTestConfig()
-    : configPath("ALSA_CONFIG_PATH", nullptr),
-      clientConfig("PULSE_CLIENTCONFIG", File("pulse-client.conf").c_str())
+    : configPath("ALSA_CONFIG_PATH", nullptr), clientConfig("PULSE_CLIENTCONFIG", File("pulse-client.conf").c_str())
 {
     // The server's client library must never start a server of its own for a test.
     WriteFileBytes(File("pulse-client.conf"), "autospawn = no\n");
@@ -22,17 +21,13 @@ std::string TAlsaTestConfig::DefaultIntoFile(const std::string& file)
     return "pcm.!default {\n"
            "  type file\n"
            "  slave.pcm { type null }\n"
-           "  file \"" + file + "\"\n"
+           "  file \"" +
+           file +
+           "\"\n"
            "  format \"raw\"\n"
            "}\n";
 }
 
-std::string TAlsaTestConfig::DefaultDiscards()
-{
-    return "pcm.!default { type null }\n";
-}
+std::string TAlsaTestConfig::DefaultDiscards() { return "pcm.!default { type null }\n"; }
 
-std::string TAlsaTestConfig::DefaultThroughPulse()
-{
-    return "pcm.!default { type pulse }\n";
-}
+std::string TAlsaTestConfig::DefaultThroughPulse() { return "pcm.!default { type pulse }\n"; }

@@ -29,7 +29,7 @@ public:
 
 private:
     TTempDir dir;
-    TScopedEnv configPath;      // restores ALSA_CONFIG_PATH afterwards
+    TScopedEnv configPath;   // restores ALSA_CONFIG_PATH afterwards
     TScopedEnv clientConfig;
     int uses = 0;
 };

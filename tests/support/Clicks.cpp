@@ -21,7 +21,7 @@ double Energy(std::span<const float> a, std::span<const float> b, int64_t first,
     return e;
 }
 
-} // namespace
+}   // namespace
 
 void InjectClick(std::span<float> X, const TDisturbance& Click, uint32_t Seed)
 {
@@ -104,9 +104,8 @@ std::vector<float> MusicLikeSignal(int64_t Count, double Rate, uint32_t Seed)
     return x;
 }
 
-TClickScore ScoreRepair(std::span<const float> Clean, std::span<const float> Damaged,
-                        std::span<const float> Repaired, const std::vector<TDisturbance>& Injected, double Rate,
-                        float ChangeThreshold)
+TClickScore ScoreRepair(std::span<const float> Clean, std::span<const float> Damaged, std::span<const float> Repaired,
+                        const std::vector<TDisturbance>& Injected, double Rate, float ChangeThreshold)
 {
     TClickScore score;
     const int64_t margin = int64_t(Rate * 0.002);

@@ -30,7 +30,7 @@ std::vector<TDisturbance> SpreadDisturbances(int64_t Length, int Clicks, int Pop
 std::vector<float> MusicLikeSignal(int64_t Count, double Rate, uint32_t Seed);
 
 struct TClickScore {
-    int Found = 0;          // disturbances whose error dropped by at least 6 dB
+    int Found = 0;   // disturbances whose error dropped by at least 6 dB
     int Missed = 0;
     int FalseRepairs = 0;   // stretches changed far from any disturbance
     double SnrDb = 0;       // of the repaired signal against the clean one
@@ -38,8 +38,7 @@ struct TClickScore {
 // Scores one channel. Samples whose change from Damaged exceeds ChangeThreshold form stretches
 // (joined across gaps of up to 2 ms); a stretch farther than 5 ms from every disturbance is a
 // false repair.
-TClickScore ScoreRepair(std::span<const float> Clean, std::span<const float> Damaged,
-                        std::span<const float> Repaired, const std::vector<TDisturbance>& Injected, double Rate,
-                        float ChangeThreshold = 1e-3f);
+TClickScore ScoreRepair(std::span<const float> Clean, std::span<const float> Damaged, std::span<const float> Repaired,
+                        const std::vector<TDisturbance>& Injected, double Rate, float ChangeThreshold = 1e-3f);
 // Adds the counts; SnrDb stays as it is (measure it over all channels at once).
 void AddCounts(TClickScore& Total, const TClickScore& Part);

@@ -22,7 +22,7 @@ void WaitForModal(std::function<bool(QWidget*)> Accept)
     timer->start();
 }
 
-} // namespace
+}   // namespace
 
 void AnswerNextModal(std::function<void(QWidget*)> Answer)
 {

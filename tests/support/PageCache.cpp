@@ -8,7 +8,7 @@
 
 double CachedFraction(int Fd)
 {
-    struct stat info{};
+    struct stat info {};
     if (::fstat(Fd, &info) != 0 || info.st_size <= 0)
         return -1;
     const auto size = size_t(info.st_size);

@@ -20,7 +20,7 @@ public:
     {
         Asked.push_back(Text);
         if (answers.empty())
-            return TFatalErrorAnswer::Abort; // a script that ran out never loops
+            return TFatalErrorAnswer::Abort;   // a script that ran out never loops
         const TFatalErrorAnswer answer = answers.front();
         answers.pop_front();
         return answer;

@@ -27,7 +27,10 @@ public:
     int64_t GetPosition() override { return position; }
     void SetPosition(int64_t Frame) override { position = Frame; }
     bool Open(const std::string&) override { return true; }
-    std::unique_ptr<TWavLoad> Clone() override { return std::make_unique<TSignalLoader>(FNumSamples, FFrequency, frame); }
+    std::unique_ptr<TWavLoad> Clone() override
+    {
+        return std::make_unique<TSignalLoader>(FNumSamples, FFrequency, frame);
+    }
     void ReadSample(TStereoSample& Frame) override { ReadSamples(&Frame, 1); }
     // Reads that would reach this frame fail (return 0), as on a damaged disk; -1: none fail.
     int64_t FailFrom = -1;
@@ -65,9 +68,11 @@ inline TSignalLoader::TFrameFunction MusicLike(double Rate)
         const double t = double(i) / Rate;
         const double pi2 = 2 * std::numbers::pi;
         const double swell = 0.25 + 0.2 * std::sin(pi2 * 0.05 * t);
-        const double chord = std::sin(pi2 * 220 * t) + 0.7 * std::sin(pi2 * 277.2 * t) + 0.5 * std::sin(pi2 * 329.6 * t);
+        const double chord =
+            std::sin(pi2 * 220 * t) + 0.7 * std::sin(pi2 * 277.2 * t) + 0.5 * std::sin(pi2 * 329.6 * t);
         const double beatTime = std::fmod(t, 0.5);
-        const double beat = std::exp(-beatTime * 9) * std::sin(pi2 * 60 * beatTime) * (std::fmod(t, 2.0) < 0.5 ? 0.9 : 0.55);
+        const double beat =
+            std::exp(-beatTime * 9) * std::sin(pi2 * 60 * beatTime) * (std::fmod(t, 2.0) < 0.5 ? 0.9 : 0.55);
         uint32_t h = uint32_t(i) * 2654435761u;
         h ^= h >> 15;
         const double noise = (double(h & 0xFFFF) / 65536.0 - 0.5) * 0.06;

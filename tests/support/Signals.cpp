@@ -6,23 +6,28 @@
 #include <numbers>
 #include <random>
 
-std::vector<float> SeededNoise(int64_t Count, uint32_t Seed, float Amplitude) {
+std::vector<float> SeededNoise(int64_t Count, uint32_t Seed, float Amplitude)
+{
     // mt19937 is specified bit for bit; the scaling is done by hand because the standard
     // distributions may differ between library versions.
     std::mt19937 rng(Seed);
     std::vector<float> x(size_t(std::max<int64_t>(Count, 0)));
-    for (float& v : x) v = float((double(rng()) / 4294967296.0 * 2.0 - 1.0) * Amplitude);
+    for (float& v : x)
+        v = float((double(rng()) / 4294967296.0 * 2.0 - 1.0) * Amplitude);
     return x;
 }
 
-std::vector<float> Sine(int64_t Count, double Frequency, double Rate, double Amplitude, double Phase) {
+std::vector<float> Sine(int64_t Count, double Frequency, double Rate, double Amplitude, double Phase)
+{
     std::vector<float> x(size_t(std::max<int64_t>(Count, 0)));
     const double w = 2.0 * std::numbers::pi * Frequency / Rate;
-    for (size_t n = 0; n < x.size(); ++n) x[n] = float(Amplitude * std::sin(w * double(n) + Phase));
+    for (size_t n = 0; n < x.size(); ++n)
+        x[n] = float(Amplitude * std::sin(w * double(n) + Phase));
     return x;
 }
 
-double SnrDb(std::span<const float> Reference, std::span<const float> Actual) {
+double SnrDb(std::span<const float> Reference, std::span<const float> Actual)
+{
     const size_t n = std::min(Reference.size(), Actual.size());
     double signal = 0, noise = 0;
     for (size_t i = 0; i < n; ++i) {
@@ -30,11 +35,13 @@ double SnrDb(std::span<const float> Reference, std::span<const float> Actual) {
         signal += double(Reference[i]) * double(Reference[i]);
         noise += d * d;
     }
-    if (noise == 0) return std::numeric_limits<double>::infinity();
+    if (noise == 0)
+        return std::numeric_limits<double>::infinity();
     return 10.0 * std::log10(signal / noise);
 }
 
-TSineFit FitSine(std::span<const float> X, double Frequency, double Rate) {
+TSineFit FitSine(std::span<const float> X, double Frequency, double Rate)
+{
     // Normal equations of x ~ a sin + b cos + c, solved by Cramer's rule.
     const double w = 2.0 * std::numbers::pi * Frequency / Rate;
     double ss = 0, sc = 0, s1 = 0, cc = 0, c1 = 0, xs = 0, xc = 0, x1 = 0;
@@ -50,11 +57,13 @@ TSineFit FitSine(std::span<const float> X, double Frequency, double Rate) {
         xc += x * c;
         x1 += x;
     }
-    auto det = [](double a, double b, double c, double d, double e, double f, double g, double h,
-                  double i) { return a * (e * i - f * h) - b * (d * i - f * g) + c * (d * h - e * g); };
+    auto det = [](double a, double b, double c, double d, double e, double f, double g, double h, double i) {
+        return a * (e * i - f * h) - b * (d * i - f * g) + c * (d * h - e * g);
+    };
     const double D = det(ss, sc, s1, sc, cc, c1, s1, c1, count);
     TSineFit fit;
-    if (D == 0) return fit;
+    if (D == 0)
+        return fit;
     const double a = det(xs, sc, s1, xc, cc, c1, x1, c1, count) / D;
     const double b = det(ss, xs, s1, sc, xc, c1, s1, x1, count) / D;
     const double c = det(ss, sc, xs, sc, cc, xc, s1, c1, x1) / D;
@@ -70,24 +79,29 @@ TSineFit FitSine(std::span<const float> X, double Frequency, double Rate) {
     return fit;
 }
 
-double SineSnrDb(std::span<const float> X, double Frequency, double Rate) {
+double SineSnrDb(std::span<const float> X, double Frequency, double Rate)
+{
     const TSineFit fit = FitSine(X, Frequency, Rate);
-    if (fit.ResidualRms == 0) return std::numeric_limits<double>::infinity();
+    if (fit.ResidualRms == 0)
+        return std::numeric_limits<double>::infinity();
     return 20.0 * std::log10(fit.Amplitude / std::sqrt(2.0) / fit.ResidualRms);
 }
 
-double ToneGainDb(const std::function<double(double)>& Process, double Frequency, double Rate,
-                  int64_t Settle, int64_t Measure) {
+double ToneGainDb(const std::function<double(double)>& Process, double Frequency, double Rate, int64_t Settle,
+                  int64_t Measure)
+{
     const double w = 2.0 * std::numbers::pi * Frequency / Rate;
     std::vector<float> out;
     for (int64_t n = 0; n < Settle + Measure; ++n) {
         const double y = Process(std::sin(w * double(n)));
-        if (n >= Settle) out.push_back(float(y));
+        if (n >= Settle)
+            out.push_back(float(y));
     }
     return 20.0 * std::log10(FitSine(out, Frequency, Rate).Amplitude);
 }
 
-double MaxAbsDiff(std::span<const float> A, std::span<const float> B) {
+double MaxAbsDiff(std::span<const float> A, std::span<const float> B)
+{
     double m = 0;
     for (size_t i = 0; i < std::min(A.size(), B.size()); ++i)
         m = std::max(m, std::fabs(double(A[i]) - double(B[i])));

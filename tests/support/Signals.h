@@ -9,8 +9,7 @@
 std::vector<float> SeededNoise(int64_t Count, uint32_t Seed, float Amplitude = 1.0f);
 
 // Amplitude * sin(2 pi Frequency n / Rate + Phase), n = 0 .. Count - 1 (computed in double).
-std::vector<float> Sine(int64_t Count, double Frequency, double Rate, double Amplitude = 1.0,
-                        double Phase = 0.0);
+std::vector<float> Sine(int64_t Count, double Frequency, double Rate, double Amplitude = 1.0, double Phase = 0.0);
 
 // 10 log10 of the reference's power over the power of the difference (infinite when equal).
 double SnrDb(std::span<const float> Reference, std::span<const float> Actual);
@@ -29,7 +28,7 @@ double SineSnrDb(std::span<const float> X, double Frequency, double Rate);
 
 // Gain in dB of a sample-by-sample filter at one frequency: a unit sine goes through Process, and
 // after Settle samples the next Measure outputs are fitted with a sine.
-double ToneGainDb(const std::function<double(double)>& Process, double Frequency, double Rate,
-                  int64_t Settle, int64_t Measure);
+double ToneGainDb(const std::function<double(double)>& Process, double Frequency, double Rate, int64_t Settle,
+                  int64_t Measure);
 
 double MaxAbsDiff(std::span<const float> A, std::span<const float> B);

@@ -29,7 +29,7 @@ std::string ServerMissing(const char* variable, const char* kind, const char* to
     return {};
 }
 
-} // namespace
+}   // namespace
 
 std::string PulseServerMissing()
 {
@@ -49,15 +49,9 @@ TToolResult RunJackLsp(const std::vector<std::string>& args)
     return result;
 }
 
-bool JackServerAnswers(const std::string& name)
-{
-    return RunJackLsp({"-s", name}).ExitCode == 0;
-}
+bool JackServerAnswers(const std::string& name) { return RunJackLsp({"-s", name}).ExitCode == 0; }
 
-std::string JackServerMissing()
-{
-    return ServerMissing("JACK_DEFAULT_SERVER", "JACK", "jack_lsp", JackServerAnswers);
-}
+std::string JackServerMissing() { return ServerMissing("JACK_DEFAULT_SERVER", "JACK", "jack_lsp", JackServerAnswers); }
 
 std::string UniqueName(const std::string& prefix)
 {
@@ -85,10 +79,7 @@ TSilentSocket::TSilentSocket(std::string socketPath, bool listening) : path(std:
     }
 }
 
-TSilentSocket::~TSilentSocket()
-{
-    Release();
-}
+TSilentSocket::~TSilentSocket() { Release(); }
 
 void TSilentSocket::Release()
 {

@@ -7,9 +7,15 @@
 inline void PrintTo(TTaskOutcome Outcome, std::ostream* Out)
 {
     switch (Outcome) {
-    case TTaskOutcome::Done: *Out << "Done"; break;
-    case TTaskOutcome::Cancelled: *Out << "Cancelled"; break;
-    case TTaskOutcome::Failed: *Out << "Failed"; break;
+    case TTaskOutcome::Done:
+        *Out << "Done";
+        break;
+    case TTaskOutcome::Cancelled:
+        *Out << "Cancelled";
+        break;
+    case TTaskOutcome::Failed:
+        *Out << "Failed";
+        break;
     }
 }
 

@@ -9,15 +9,14 @@ bool HaveTool(const std::string& program);
 std::string MissingTools(std::initializer_list<std::string> programs);
 // Skips the running test, with the reason, unless every program named is installed. The empty
 // branch keeps a following else from binding to the macro's if.
-#define ARV_SKIP_UNLESS_TOOLS(...)                                                           \
-    if (const std::string arvMissingTools = MissingTools({__VA_ARGS__}); arvMissingTools.empty()) { \
-    } else                                                                                   \
+#define ARV_SKIP_UNLESS_TOOLS(...)                                                                                     \
+    if (const std::string arvMissingTools = MissingTools({__VA_ARGS__}); arvMissingTools.empty()) {                    \
+    } else                                                                                                             \
         GTEST_SKIP() << arvMissingTools << " not installed"
 
 struct TToolResult {
-    int ExitCode = -1;          // -1: could not start or did not finish
-    std::string Out;            // standard output
-    std::string Err;            // standard error
+    int ExitCode = -1;   // -1: could not start or did not finish
+    std::string Out;     // standard output
+    std::string Err;     // standard error
 };
-TToolResult RunTool(const std::string& program, const std::vector<std::string>& args,
-                    int timeoutMs = 60000);
+TToolResult RunTool(const std::string& program, const std::vector<std::string>& args, int timeoutMs = 60000);

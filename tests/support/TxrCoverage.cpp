@@ -58,7 +58,7 @@ bool LooksLikeUtf8(const std::string& bytes)
     }
     return false;
 }
-}
+}   // namespace
 
 bool RegisterTxrKeys(const std::string& txrFile, std::vector<std::string> keys)
 {
@@ -77,7 +77,8 @@ std::vector<std::string> UntranslatedTexts(QObject* root)
     std::vector<std::string> found;
     ForEachComponentText(root, true, [&found](const QString& text) {
         // "# Name #" is how a profile list shows a built-in preset, not a key.
-        const bool preset = text.size() > 4 && text.startsWith(QStringLiteral("# ")) && text.endsWith(QStringLiteral(" #"));
+        const bool preset =
+            text.size() > 4 && text.startsWith(QStringLiteral("# ")) && text.endsWith(QStringLiteral(" #"));
         if ((text.startsWith(u'#') && !preset) || text.contains(QStringLiteral("?(")))
             found.push_back(text.toStdString());
         return text;

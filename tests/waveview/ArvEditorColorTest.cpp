@@ -21,12 +21,34 @@
 
 namespace {
 
-const bool keys = RegisterTxrKeys("arveditorcolor.txr",
-    {"Caption", "LeftChannel", "RightChannel", "Selection", "Track", "WaveFillColor", "WaveBorderColor",
-     "WaveBkColor", "SelectionColor", "TrackOddColor", "TrackEvenColor", "TrackLabelColor", "CursorContrast",
-     "CursorWidth", "SolidCursorLine", "Preset", "White", "Black", "Hint", "Hint1", "Hint2", "Preview", "Ok",
-     "Cancel", "Default", "Apply"});
-const bool window = RegisterTxrWindow("TWavEditorColorSetup", [] { return std::make_unique<TWavEditorColorSetup>(nullptr); });
+const bool keys = RegisterTxrKeys("arveditorcolor.txr", {"Caption",
+                                                         "LeftChannel",
+                                                         "RightChannel",
+                                                         "Selection",
+                                                         "Track",
+                                                         "WaveFillColor",
+                                                         "WaveBorderColor",
+                                                         "WaveBkColor",
+                                                         "SelectionColor",
+                                                         "TrackOddColor",
+                                                         "TrackEvenColor",
+                                                         "TrackLabelColor",
+                                                         "CursorContrast",
+                                                         "CursorWidth",
+                                                         "SolidCursorLine",
+                                                         "Preset",
+                                                         "White",
+                                                         "Black",
+                                                         "Hint",
+                                                         "Hint1",
+                                                         "Hint2",
+                                                         "Preview",
+                                                         "Ok",
+                                                         "Cancel",
+                                                         "Default",
+                                                         "Apply"});
+const bool window =
+    RegisterTxrWindow("TWavEditorColorSetup", [] { return std::make_unique<TWavEditorColorSetup>(nullptr); });
 
 const QColor Black(0, 0, 0), White(255, 255, 255);
 
@@ -55,7 +77,7 @@ TEST_F(EditorColors, KeysAreReadAndLimited)
     TWavEditorColors c = ReadFrom("LeftFillColorRGB=0000FF00\nRightFillColorRGB=xyz\nSelectionColorRGB=00123456\n"
                                   "CursorWidth=80\nCursorContrast=-4\nCursorSolid=1\n");
     EXPECT_EQ(c.LeftFill, QColor(0, 255, 0));
-    EXPECT_EQ(c.RightFill, QColor(0, 191, 0)); // not hexadecimal: the default
+    EXPECT_EQ(c.RightFill, QColor(0, 191, 0));   // not hexadecimal: the default
     EXPECT_EQ(c.Selection, QColor(0x56, 0x34, 0x12));
     EXPECT_EQ(c.CursorWidth, 50);
     EXPECT_EQ(c.CursorContrast, 0);
@@ -90,10 +112,19 @@ TEST_F(EditorColors, SaveWritesEveryKeyInOrderAndLoadReadsItBack)
     colors.CursorSolid = true;
     ASSERT_TRUE(SaveEditorColors(colors));
     const std::string text = ReadFileBytes(ConfigFileName());
-    const char* const order[] = {"LeftFrameColorRGB=000000FF", "LeftFillColorRGB=", "LeftBkColorRGB=00FFFFFF",
-                                 "RightFrameColorRGB=", "RightFillColorRGB=", "RightBkColorRGB=", "SelectionColorRGB=00FF0000",
-                                 "TrackEvenColorRGB=", "TrackOddColorRGB=", "TrackLabelColorRGB=00030201",
-                                 "CursorContrast=15", "CursorWidth=4", "CursorSolid=1"};
+    const char* const order[] = {"LeftFrameColorRGB=000000FF",
+                                 "LeftFillColorRGB=",
+                                 "LeftBkColorRGB=00FFFFFF",
+                                 "RightFrameColorRGB=",
+                                 "RightFillColorRGB=",
+                                 "RightBkColorRGB=",
+                                 "SelectionColorRGB=00FF0000",
+                                 "TrackEvenColorRGB=",
+                                 "TrackOddColorRGB=",
+                                 "TrackLabelColorRGB=00030201",
+                                 "CursorContrast=15",
+                                 "CursorWidth=4",
+                                 "CursorSolid=1"};
     size_t at = 0;
     for (const char* line : order) {
         const size_t found = text.find(line, at);
@@ -134,12 +165,12 @@ TEST(EditorColorRules, ApplyPointsTheManagerAtTheBoxes)
     time.SetColor(QColor(7, 8, 9));
     time.SetFontColor(QColor(10, 11, 12));
     TWavEditorColors colors = EditorColorPreset(ecpBlack);
-    colors.RightBk = QColor(77, 0, 0); // value 0.3
+    colors.RightBk = QColor(77, 0, 0);   // value 0.3
     colors.TrackLabel = QColor(0, 0, 128);
     colors.CursorWidth = 3;
     colors.CursorContrast = 40;
     colors.CursorSolid = true;
-    man.PaintData().Scales[1].Canvas = &right.Canvas(); // cleared: no box given
+    man.PaintData().Scales[1].Canvas = &right.Canvas();   // cleared: no box given
     ApplyEditorColors(colors, man, &left, &right, &leftScale, nullptr, &time);
 
     const TWavTmpPeaksPaintData& d = man.PaintData();
@@ -168,7 +199,7 @@ TEST(EditorColorRules, ApplyPointsTheManagerAtTheBoxes)
 
     colors.LeftBk = White;
     ApplyEditorColors(colors, man, nullptr, nullptr, nullptr, nullptr, nullptr);
-    EXPECT_EQ(d.GridColor[0], QColor(128, 128, 128)); // value halved
+    EXPECT_EQ(d.GridColor[0], QColor(128, 128, 128));   // value halved
     EXPECT_EQ(d.Views[0].Canvas, nullptr);
     EXPECT_EQ(d.TimeCanvas, nullptr);
 }
@@ -183,7 +214,10 @@ protected:
         dialog->show();
         QCoreApplication::processEvents();
     }
-    QColor Preview(const TPaintBox* box, int x, int y) const { return Pixel(const_cast<TPaintBox*>(box)->Canvas(), x, y); }
+    QColor Preview(const TPaintBox* box, int x, int y) const
+    {
+        return Pixel(const_cast<TPaintBox*>(box)->Canvas(), x, y);
+    }
     // x of a preview frame: the preview shows frames 0 .. 7,999 on 612 pixels.
     static int X(int frame) { return int(std::lrint(frame / 7999.0 * 612)); }
     std::unique_ptr<TWavEditorColorSetup> dialog;
@@ -232,7 +266,7 @@ TEST_F(EditorColorDialog, PanelClickRecoloursThePreviewAndOkKeepsIt)
     QCoreApplication::processEvents();
     EXPECT_EQ(offered, White);
     EXPECT_EQ(Preview(dialog->LPaintBox, X(7600), 4), QColor(0, 200, 0));
-    EXPECT_EQ(dialog->Colors().LeftBk, White); // not before OK
+    EXPECT_EQ(dialog->Colors().LeftBk, White);   // not before OK
     dialog->PickColor = [](QColor&) { return false; };
     QTest::mouseClick(dialog->SelPanel, Qt::LeftButton);
     EXPECT_EQ(dialog->SelPanel->palette().color(QPalette::Window), TWavEditorColors{}.Selection);
@@ -254,7 +288,7 @@ TEST_F(EditorColorDialog, CursorControlsDriveThePreview)
     EXPECT_EQ(dialog->PreviewMan->CursorDrawMode(), TWavTmpPeaksCursorDrawMode::cdmSolid);
     EXPECT_TRUE(dialog->Colors().CursorSolid);
     QCoreApplication::processEvents();
-    EXPECT_EQ(Preview(dialog->LPaintBox, X(7000), 4), Black); // complement of white
+    EXPECT_EQ(Preview(dialog->LPaintBox, X(7000), 4), Black);   // complement of white
 }
 
 TEST_F(EditorColorDialog, PresetsAndDefault)
@@ -299,4 +333,4 @@ TEST_F(EditorColorDialog, EscapeCancels)
     EXPECT_EQ(dialog->result(), mrCancel);
 }
 
-} // namespace
+}   // namespace

@@ -17,9 +17,9 @@ std::pair<int64_t, int64_t> P(int64_t Start, int64_t Stop) { return {Start, Stop
 
 TEST(PeaksManZoom, FactorTable)
 {
-    const std::pair<int, double> cases[] = {{0, 1.0},       {1, 1.05},      {19, 1.95},    {20, 2.0},
-                                            {40, 4.0},      {56, 8.0},      {59, 9.5},     {60, 10.0},
-                                            {180, 1000.0},  {359, 950000.0}, {360, 1000000.0}};
+    const std::pair<int, double> cases[] = {{0, 1.0},      {1, 1.05},       {19, 1.95},      {20, 2.0},
+                                            {40, 4.0},     {56, 8.0},       {59, 9.5},       {60, 10.0},
+                                            {180, 1000.0}, {359, 950000.0}, {360, 1000000.0}};
     for (const auto& [level, factor] : cases)
         EXPECT_DOUBLE_EQ(TWavTmpPeaksMan::ZoomFactor(level), factor) << level;
 }
@@ -28,7 +28,8 @@ TEST(PeaksManZoom, PageLengthOfALevel)
 {
     TWavTmpPeaksMan man;
     man.SetNumSamples(1000000);
-    const std::pair<int, int64_t> cases[] = {{0, 1000000}, {60, 100000}, {180, 1000}, {360, 1}, {400, 1}, {-3, 1000000}};
+    const std::pair<int, int64_t> cases[] = {{0, 1000000}, {60, 100000}, {180, 1000},
+                                             {360, 1},     {400, 1},     {-3, 1000000}};
     for (const auto& [level, page] : cases) {
         man.SetZoom(level);
         EXPECT_EQ(man.PageLength(), page) << level;
@@ -37,7 +38,7 @@ TEST(PeaksManZoom, PageLengthOfALevel)
     EXPECT_EQ(man.Zoom(), 0);
     man.SetNumSamples(400000);
     man.SetZoom(360);
-    EXPECT_EQ(man.PageLength(), 1); // at least one frame
+    EXPECT_EQ(man.PageLength(), 1);   // at least one frame
 }
 
 TEST(PeaksManZoom, ZoomToRangePicksTheClosestLevelThatHoldsIt)
@@ -50,7 +51,7 @@ TEST(PeaksManZoom, ZoomToRangePicksTheClosestLevelThatHoldsIt)
     EXPECT_EQ(man.PaintData().ViewStart, 999);
     EXPECT_EQ(man.PaintData().ViewStop, 1998);
     EXPECT_EQ(man.Position(), 0);
-    man.ZoomToRange(5, 5); // one frame becomes two, which a page of factor 650,000 holds
+    man.ZoomToRange(5, 5);   // one frame becomes two, which a page of factor 650,000 holds
     EXPECT_EQ(man.Zoom(), 350);
     EXPECT_EQ(man.PageLength(), 2);
     man.ZoomToRange(-50, 5000000);
@@ -62,14 +63,14 @@ TEST(PeaksManZoom, ZoomKeepsTheCursorWhereItWasInThePage)
     TWavTmpPeaksMan man;
     man.SetNumSamples(100000);
     man.SetPositionMode(TWavTmpPeaksManPositionMode::pomNone);
-    man.SetZoom(120); // 1,000 frames: 0 .. 999
+    man.SetZoom(120);   // 1,000 frames: 0 .. 999
     man.SetPosition(250);
-    man.SetZoom(140); // 500 frames; the cursor stays a quarter into the page
+    man.SetZoom(140);   // 500 frames; the cursor stays a quarter into the page
     EXPECT_EQ(man.PaintData().ViewStart, 125);
     EXPECT_EQ(man.PaintData().ViewStop, 624);
-    man.SetPosition(90000); // off the page: a zoom keeps the page's centre instead
+    man.SetPosition(90000);   // off the page: a zoom keeps the page's centre instead
     man.SetZoom(120);
-    EXPECT_EQ(man.PaintData().ViewStart, 0); // (125 + 624) / 2 - 500, kept in the document
+    EXPECT_EQ(man.PaintData().ViewStart, 0);   // (125 + 624) / 2 - 500, kept in the document
     EXPECT_EQ(man.PaintData().ViewStop, 999);
 }
 
@@ -90,13 +91,13 @@ TEST_F(PeaksManPosition, StepJumpsNearTheEdges)
     ASSERT_EQ(Page(), P(0, 999));
     man.SetPosition(900);
     EXPECT_EQ(Page(), P(0, 999));
-    man.SetPosition(940); // not yet in the last 50 frames
+    man.SetPosition(940);   // not yet in the last 50 frames
     EXPECT_EQ(Page(), P(0, 999));
     man.SetPosition(960);
-    EXPECT_EQ(Page(), P(860, 1859)); // cursor 100 frames from the left
-    man.SetPosition(900); // backward into the first margin: near the right edge
+    EXPECT_EQ(Page(), P(860, 1859));   // cursor 100 frames from the left
+    man.SetPosition(900);              // backward into the first margin: near the right edge
     EXPECT_EQ(Page(), P(1, 1000));
-    man.SetPosition(50000); // outside: centred
+    man.SetPosition(50000);   // outside: centred
     EXPECT_EQ(Page(), P(49500, 50499));
 }
 
@@ -105,7 +106,7 @@ TEST_F(PeaksManPosition, CenterAndNone)
     man.SetPositionMode(TWavTmpPeaksManPositionMode::pomCenter);
     man.SetPosition(30000);
     EXPECT_EQ(Page(), P(29500, 30499));
-    man.SetPosition(99990); // the page stops at the end
+    man.SetPosition(99990);   // the page stops at the end
     EXPECT_EQ(Page(), P(99000, 99999));
     man.SetPositionMode(TWavTmpPeaksManPositionMode::pomNone);
     man.SetPosition(10);
@@ -172,7 +173,7 @@ TEST_F(PeaksManView, RequestsBetweenTwoPassesMakeOneRedraw)
     man.Invalidate();
     man.Invalidate();
     man.ScrollTo(5);
-    EXPECT_TRUE(changed.empty()); // nothing is drawn inside the call that asked
+    EXPECT_TRUE(changed.empty());   // nothing is drawn inside the call that asked
     RunQueued();
     EXPECT_EQ(ChangesOf(canvases.Left), 1);
     EXPECT_EQ(ChangesOf(canvases.Time), 1);
@@ -181,20 +182,20 @@ TEST_F(PeaksManView, RequestsBetweenTwoPassesMakeOneRedraw)
 
 TEST_F(PeaksManView, CursorBandInvertsItsCentreAndDarkensItsEdges)
 {
-    man.SetPosition(100000); // x = round(100000 / 199999 * 400) = 200
+    man.SetPosition(100000);   // x = round(100000 / 199999 * 400) = 200
     RunQueued();
     const int x = 200, y = 10;
-    EXPECT_EQ(Pixel(canvases.Left, x, y), QColor(0, 0, 0));        // white inverted
-    EXPECT_EQ(Pixel(canvases.Left, x + 3, y), QColor(255, 255, 255)); // inner half unchanged
-    EXPECT_EQ(Pixel(canvases.Left, x - 6, y), QColor(191, 191, 191)); // 1 - contrast at the edge
-    EXPECT_EQ(Pixel(canvases.Left, x + 5, y), QColor(212, 212, 212)); // (6 - 5) / 3 * 0.25 + 0.75
+    EXPECT_EQ(Pixel(canvases.Left, x, y), QColor(0, 0, 0));             // white inverted
+    EXPECT_EQ(Pixel(canvases.Left, x + 3, y), QColor(255, 255, 255));   // inner half unchanged
+    EXPECT_EQ(Pixel(canvases.Left, x - 6, y), QColor(191, 191, 191));   // 1 - contrast at the edge
+    EXPECT_EQ(Pixel(canvases.Left, x + 5, y), QColor(212, 212, 212));   // (6 - 5) / 3 * 0.25 + 0.75
     EXPECT_EQ(Pixel(canvases.Left, x + 7, y), QColor(255, 255, 255));
     EXPECT_EQ(Pixel(canvases.Right, x, y), QColor(0, 0, 0));
 
     man.PaintData().Views[0].BkColor = QColor(200, 100, 50);
     man.SetCursorDrawMode(TWavTmpPeaksCursorDrawMode::cdmSolid);
     RunQueued();
-    EXPECT_EQ(Pixel(canvases.Left, x, y), QColor(55, 155, 205)); // the background's complement
+    EXPECT_EQ(Pixel(canvases.Left, x, y), QColor(55, 155, 205));   // the background's complement
 }
 
 TEST_F(PeaksManView, CursorMoveShowsOnlyTheTwoStripsAgain)
@@ -202,7 +203,7 @@ TEST_F(PeaksManView, CursorMoveShowsOnlyTheTwoStripsAgain)
     man.SetPosition(100000);
     RunQueued();
     changed.clear();
-    man.SetPosition(150000); // x = 300, same page
+    man.SetPosition(150000);   // x = 300, same page
     RunQueued();
     EXPECT_EQ(Pixel(canvases.Left, 200, 10), QColor(255, 255, 255));
     EXPECT_EQ(Pixel(canvases.Left, 300, 10), QColor(0, 0, 0));
@@ -212,7 +213,7 @@ TEST_F(PeaksManView, CursorMoveShowsOnlyTheTwoStripsAgain)
     EXPECT_EQ(ChangesOf(canvases.Time), 0);
 
     changed.clear();
-    man.SetPosition(151000); // x = 302: the strips overlap, one copy of both
+    man.SetPosition(151000);   // x = 302: the strips overlap, one copy of both
     RunQueued();
     ASSERT_EQ(ChangesOf(canvases.Left), 1);
     EXPECT_EQ(changed.front().second, QRect(294, 0, 15, 60));
@@ -256,7 +257,7 @@ TEST(PeaksManCompletion, PeaksAreCompletedOneBlockPerCall)
     EXPECT_NEAR(man.MaxLevels().Page[1], 1.0, 1e-6);
     EXPECT_EQ(man.MaxLevels().Selection[0], 0);
     man.PaintData().SelStart = 100;
-    man.PaintData().SelStop = 104; // 0, sin(pi/10), ... up to the frame 5 before the peak
+    man.PaintData().SelStop = 104;   // 0, sin(pi/10), ... up to the frame 5 before the peak
     QTest::qWait(int(550));
     man.UpdatePeaks();
     EXPECT_NEAR(man.MaxLevels().Selection[0], std::sin(2 * std::numbers::pi * 4 / 20), 1e-4);
@@ -275,11 +276,12 @@ TEST(PeaksManCompletion, TimerFillsTheViewWhileItIsShown)
     // Before any record exists the view shows silence: a line through the middle.
     EXPECT_FALSE(WaveColumnsInRow(canvases.Left, man.PaintData().Views[0], 5) > 250);
     man.SetToggleTimer(true);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return WaveColumnsInRow(canvases.Left, man.PaintData().Views[0], 5) > 250; }, 5000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return WaveColumnsInRow(canvases.Left, man.PaintData().Views[0], 5) > 250; }, 5000));
     for (const auto& record : *doc.PeakList())
         EXPECT_EQ(record ? record->State : -1, 2);
     man.SetToggleTimer(false);
     EXPECT_FALSE(man.ToggleTimer());
 }
 
-} // namespace
+}   // namespace

@@ -90,8 +90,7 @@ TEST(SampleOutline, ColumnsOfFramesBecomeMaximaAndMinima)
     TOutline points;
     // Nine points give four columns of two frames each; the last frame of the view is not read.
     ASSERT_EQ(BuildSampleOutline(store, 0, 8, 9, {TOutlineTarget{&points, {0, 0, 39, 99}}, {}}), 9);
-    const TOutline expected = {{0, 0},   {10, 25}, {20, 50}, {30, 75}, {30, 100},
-                               {20, 50}, {10, 38}, {0, 100}, {0, 0}};
+    const TOutline expected = {{0, 0}, {10, 25}, {20, 50}, {30, 75}, {30, 100}, {20, 50}, {10, 38}, {0, 100}, {0, 0}};
     EXPECT_EQ(points, expected);
 }
 
@@ -120,9 +119,9 @@ TEST(PeakOutline, WalksPairsAcrossBlocksAndTreatsMissingRecordsAsSilence)
     // Level 1 (two pairs per block), two pairs per column, starting in the second half of block 0.
     BuildPeakOutline(0, list, points, 2, 1, 1, 32768, rect);
     ASSERT_EQ(points.size(), 5u);
-    auto y = [](int v) { return 32767 - v; }; // H = 32767 makes y = Top + H - v
-    EXPECT_EQ(points[0], QPoint(0, y(5)));      // (-20, 5) with block 1's missing (0, 0)
-    EXPECT_EQ(points[1], QPoint(10, y(30000))); // (0, 0) with (-5, 30000)
+    auto y = [](int v) { return 32767 - v; };     // H = 32767 makes y = Top + H - v
+    EXPECT_EQ(points[0], QPoint(0, y(5)));        // (-20, 5) with block 1's missing (0, 0)
+    EXPECT_EQ(points[1], QPoint(10, y(30000)));   // (0, 0) with (-5, 30000)
     EXPECT_EQ(points[2], QPoint(10, y(-5)));
     EXPECT_EQ(points[3], QPoint(0, y(-20)));
 
@@ -137,7 +136,7 @@ TEST(PeakOutline, WalksPairsAcrossBlocksAndTreatsMissingRecordsAsSilence)
 struct SmoothCase {
     const char* Name;
     int Spacing;
-    std::vector<int> Upper, Lower; // lower edge left to right
+    std::vector<int> Upper, Lower;   // lower edge left to right
     std::vector<int> SmoothUpper, SmoothLower;
 };
 
@@ -160,16 +159,26 @@ TEST_P(OutlineSmoothing, FillsNotches)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, OutlineSmoothing,
-    testing::Values(SmoothCase{"OnePixelNotches", 1, {10, 10, 30, 10, 10}, {90, 90, 70, 90, 90},
-                               {10, 10, 10, 10, 10}, {90, 90, 90, 90, 90}},
-                    SmoothCase{"WideColumnsStay", 3, {10, 10, 30, 10, 10}, {90, 90, 70, 90, 90},
-                               {10, 10, 30, 10, 10}, {90, 90, 70, 90, 90}},
-                    SmoothCase{"TwoPixelColumnsAveraged", 2, {10, 10, 10, 30, 20, 10, 10},
-                               {90, 90, 90, 70, 80, 90, 90}, {10, 10, 10, 20, 16, 10, 10},
-                               {90, 90, 90, 80, 80, 90, 90}}),
-    [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Table, OutlineSmoothing,
+                         testing::Values(SmoothCase{"OnePixelNotches",
+                                                    1,
+                                                    {10, 10, 30, 10, 10},
+                                                    {90, 90, 70, 90, 90},
+                                                    {10, 10, 10, 10, 10},
+                                                    {90, 90, 90, 90, 90}},
+                                         SmoothCase{"WideColumnsStay",
+                                                    3,
+                                                    {10, 10, 30, 10, 10},
+                                                    {90, 90, 70, 90, 90},
+                                                    {10, 10, 30, 10, 10},
+                                                    {90, 90, 70, 90, 90}},
+                                         SmoothCase{"TwoPixelColumnsAveraged",
+                                                    2,
+                                                    {10, 10, 10, 30, 20, 10, 10},
+                                                    {90, 90, 90, 70, 80, 90, 90},
+                                                    {10, 10, 10, 20, 16, 10, 10},
+                                                    {90, 90, 90, 80, 80, 90, 90}}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 // --- labels -------------------------------------------------------------------------------
 
@@ -234,13 +243,13 @@ TEST_F(WavePainting, BandsSelectionAndTrackMarksLieWhereTheirFramesAre)
     data.TrackLabel = "Track ";
     Paint(doc, 0, 99999);
     // x = round(frame / 99999 * 400)
-    const int row = 35; // between the label box and the wave
-    EXPECT_EQ(Pixel(canvases.Left, 80, row), data.TrackOddColor);   // the first track
-    EXPECT_EQ(Pixel(canvases.Left, 200, row), data.TrackEvenColor); // the second
+    const int row = 35;                                               // between the label box and the wave
+    EXPECT_EQ(Pixel(canvases.Left, 80, row), data.TrackOddColor);     // the first track
+    EXPECT_EQ(Pixel(canvases.Left, 200, row), data.TrackEvenColor);   // the second
     EXPECT_EQ(Pixel(canvases.Left, 300, row), data.SelectionColor);
     EXPECT_EQ(Pixel(canvases.Right, 300, row), data.SelectionColor);
     EXPECT_EQ(Pixel(canvases.Left, 360, row), White);
-    EXPECT_EQ(Pixel(canvases.Left, 1, row), White); // unset starts and empty tracks are not banded
+    EXPECT_EQ(Pixel(canvases.Left, 1, row), White);   // unset starts and empty tracks are not banded
     EXPECT_EQ(Pixel(canvases.Left, 40, row), data.TrackLineColor);
     EXPECT_EQ(Pixel(canvases.Left, 120, row), data.TrackLineColor);
     EXPECT_EQ(Pixel(canvases.Right, 160, row), data.TrackLineColor);
@@ -310,7 +319,8 @@ TEST_F(WavePainting, RulerMarksLieWhereTheirLabelsSay)
     wide.Attach(data);
     Paint(doc, 0, 441000);
     QPainter p(&wide.Time.Image());
-    const TTimeRulerMarks marks = LayoutTimeRuler(data.TimeRect, 0, 441000, 44100, 0, RulerTextMetrics(WaveViewFont(data), p));
+    const TTimeRulerMarks marks =
+        LayoutTimeRuler(data.TimeRect, 0, 441000, 44100, 0, RulerTextMetrics(WaveViewFont(data), p));
     p.end();
     // Seconds or two seconds per label on 600 pixels for 10 s: "00:02" lies at 2/10 of the width.
     int found = -1;
@@ -330,7 +340,7 @@ TEST_F(WavePainting, RulerMarksLieWhereTheirLabelsSay)
             ink += Pixel(wide.Time, x, y) != data.TimeBkColor;
     EXPECT_GT(ink, 10);
     // The percent grid puts a cross at each major mark on every level, over the silent wave.
-    const int mid = 50; // round(100 * 0.5)
+    const int mid = 50;   // round(100 * 0.5)
     EXPECT_EQ(Pixel(wide.Left, 120, mid - 25), data.GridColor[0]);
     EXPECT_EQ(Pixel(wide.Left, 121, mid + 25), data.GridColor[0]);
 }
@@ -357,4 +367,4 @@ TEST_F(WavePainting, DecibelGridIsDottedAcrossTheChannel)
     EXPECT_GT(ink, 5);
 }
 
-} // namespace
+}   // namespace

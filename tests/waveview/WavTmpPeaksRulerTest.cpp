@@ -44,7 +44,8 @@ TEST(RulerTime, TimeOfDayOfADateTime)
 
 TEST(RulerTime, MinorIntervalsFollowTheFirstDigitOfTheStep)
 {
-    const std::pair<int32_t, int> cases[] = {{60000, 6}, {120000, 5}, {300, 3}, {1000, 5}, {2, 4}, {50, 5}, {3000000, 3}};
+    const std::pair<int32_t, int> cases[] = {{60000, 6}, {120000, 5}, {300, 3},    {1000, 5},
+                                             {2, 4},     {50, 5},     {3000000, 3}};
     for (const auto& [step, intervals] : cases)
         EXPECT_EQ(RulerMinorIntervals(step), intervals) << step;
 }
@@ -67,7 +68,7 @@ TEST(RulerLayout, TenSecondsOnSixHundredPixels)
 {
     const TTimeRulerMarks marks = LayoutTimeRuler({0, 0, 599, 19}, 0, 441000, 44100, 0, FixedMetrics());
     EXPECT_EQ(marks.LabelY, 10);
-    ASSERT_EQ(marks.Count, 50); // ten seconds, four minor marks before each major one
+    ASSERT_EQ(marks.Count, 50);   // ten seconds, four minor marks before each major one
     // Minor marks every 200 ms, no text; the major ones labelled in seconds.
     EXPECT_TRUE(marks.Marks[0].Text.empty());
     EXPECT_EQ(marks.Marks[0].TickX, 12);
@@ -76,7 +77,7 @@ TEST(RulerLayout, TenSecondsOnSixHundredPixels)
     EXPECT_EQ(marks.Marks[4].TickX, 60);
     EXPECT_EQ(marks.Marks[4].LabelX, 60 - 35 / 2);
     EXPECT_EQ(marks.Marks[49].Text, "00:10");
-    EXPECT_EQ(marks.Marks[49].TickX, 600); // beyond the right edge: kept, not drawn
+    EXPECT_EQ(marks.Marks[49].TickX, 600);   // beyond the right edge: kept, not drawn
 }
 
 TEST(RulerLayout, ClockTimeWithAStartTime)
@@ -149,12 +150,16 @@ INSTANTIATE_TEST_SUITE_P(
     Table, AmplitudeScale,
     testing::Values(ScaleCase{"DbFiftyPixels", true, 25, {{18, "-3dB"}, {6, "-12dB"}}},
                     ScaleCase{"DbHundredPixels", true, 50, {{35, "-3dB"}, {18, "-9dB"}, {5, "-20dB"}}},
-                    ScaleCase{"DbFourHundredPixels", true, 200,
+                    ScaleCase{"DbFourHundredPixels",
+                              true,
+                              200,
                               {{142, "-3dB"}, {100, "-6dB"}, {71, "-9dB"}, {50, "-12dB"}, {20, "-20dB"}}},
-                    ScaleCase{"PercentFourHundredPixels", false, 200,
+                    ScaleCase{"PercentFourHundredPixels",
+                              false,
+                              200,
                               {{0, "0%"}, {40, "20%"}, {80, "40%"}, {120, "60%"}, {160, "80%"}}},
                     ScaleCase{"PercentHundredPixels", false, 50, {{0, "0%"}, {25, "50%"}}},
                     ScaleCase{"PercentTinyFallsBackToFifty", false, 10, {{0, "0%"}, {5, "50%"}}}),
     [](const auto& info) { return std::string(info.param.Name); });
 
-} // namespace
+}   // namespace

@@ -30,10 +30,9 @@ QString Q(const std::string& s) { return TxtRscToQString(s); }
 
 TTxtRsc LanguageFile(const char* name) { return TTxtRsc(GetAppLanguage(), GetProgramFolder() + name); }
 
-} // namespace
+}   // namespace
 
-TFilterCfgManager::TFilterCfgManager(QWidget* Owner)
-    : QObject(Owner), owner(Owner)
+TFilterCfgManager::TFilterCfgManager(QWidget* Owner) : QObject(Owner), owner(Owner)
 {
     const TTxtRsc general = LanguageFile("arvgeneral.txr");
     queryOverwrite = general.GetText("QueryOverwriteUserProfile");
@@ -75,11 +74,14 @@ void TFilterCfgManager::FindControls()
             break;
         }
     if (btnCfgDefault)
-        connections.push_back(connect(btnCfgDefault, &QPushButton::clicked, this, &TFilterCfgManager::BtnCfgDefaultClick));
+        connections.push_back(
+            connect(btnCfgDefault, &QPushButton::clicked, this, &TFilterCfgManager::BtnCfgDefaultClick));
     if (btnUserCfgSave)
-        connections.push_back(connect(btnUserCfgSave, &QPushButton::clicked, this, &TFilterCfgManager::BtnUserCfgSaveClick));
+        connections.push_back(
+            connect(btnUserCfgSave, &QPushButton::clicked, this, &TFilterCfgManager::BtnUserCfgSaveClick));
     if (btnUserCfgDelete)
-        connections.push_back(connect(btnUserCfgDelete, &QPushButton::clicked, this, &TFilterCfgManager::BtnUserCfgDeleteClick));
+        connections.push_back(
+            connect(btnUserCfgDelete, &QPushButton::clicked, this, &TFilterCfgManager::BtnUserCfgDeleteClick));
     if (combo) {
         combo->setEditable(true);
         combo->setInsertPolicy(QComboBox::NoInsert);
@@ -105,8 +107,7 @@ void TFilterCfgManager::FindControls()
 
 bool TFilterCfgManager::eventFilter(QObject* Watched, QEvent* Event)
 {
-    if (Event->type() == QEvent::KeyPress && combo &&
-        (Watched == combo || Watched == combo->lineEdit())) {
+    if (Event->type() == QEvent::KeyPress && combo && (Watched == combo || Watched == combo->lineEdit())) {
         const int key = static_cast<QKeyEvent*>(Event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             // Enter picks the typed profile; it must not close the window through its default button.
@@ -232,8 +233,8 @@ void TFilterCfgManager::SelectProfile(const std::string& Name, bool FillCombo)
         // Filling selects the first item; the text names a profile only once one is loaded.
         combo->setCurrentIndex(-1);
         combo->setEditText(QString());
-        if (preset < 0 && std::none_of(names.begin(), names.end(),
-                                       [&](const std::string& n) { return SameProfileName(n, name); }))
+        if (preset < 0 &&
+            std::none_of(names.begin(), names.end(), [&](const std::string& n) { return SameProfileName(n, name); }))
             name.clear();
     }
     // A preset stored as in use counts only when no profile was asked for by name: a caller's
@@ -250,7 +251,7 @@ void TFilterCfgManager::SelectProfile(const std::string& Name, bool FillCombo)
     profiles.LoadProfile(name);
     if (FillCombo && !profiles.UserProfile().empty())
         ShowInCombo(profiles.IsPreset(profiles.UserProfile()) ? PresetCaption(profiles.UserProfile())
-                                                                : profiles.UserProfile());
+                                                              : profiles.UserProfile());
     UpdateButtons();
 }
 

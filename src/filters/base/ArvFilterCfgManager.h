@@ -74,11 +74,11 @@ private:
     QPointer<QComboBox> combo;
     QPointer<TVclxCustomButton> btnCfgDefault, btnUserCfgSave, btnUserCfgDelete, defaultButton;
     std::vector<QMetaObject::Connection> connections;
-    bool typing = false;                  // the user edits the combo text
-    bool defaultButtonEnabled = true;     // the default button's state before typing began
+    bool typing = false;                // the user edits the combo text
+    bool defaultButtonEnabled = true;   // the default button's state before typing began
     bool saveComboProfile = false;
     std::string queryOverwrite, queryDelete, queryName, invalidName;
-    QTimer* selectTimer = nullptr;        // made on first use; owned by this object
+    QTimer* selectTimer = nullptr;   // made on first use; owned by this object
 };
 
 // The name dialog: true and the edited name on OK.

@@ -27,7 +27,7 @@ std::string ProfileSection(const std::string& section, const std::string& name)
     return name.empty() ? section : section + "." + name;
 }
 
-} // namespace
+}   // namespace
 
 std::string TrimProfileName(std::string_view Name)
 {
@@ -131,10 +131,7 @@ int TFilterCfgProfiles::PresetIndex(const std::string& Name) const
     return -1;
 }
 
-std::vector<std::string> TFilterCfgProfiles::ProfileNames() const
-{
-    return ListProfiles(TIniFile(FileName), Section);
-}
+std::vector<std::string> TFilterCfgProfiles::ProfileNames() const { return ListProfiles(TIniFile(FileName), Section); }
 
 bool TFilterCfgProfiles::ProfileExists(const std::string& Name) const
 {
@@ -195,8 +192,8 @@ void TFilterCfgProfiles::LoadDefaults()
     userProfile.clear();
 }
 
-bool TFilterCfgProfiles::WriteProfile(const std::string& Name, const TAskOverwrite& AskOverwrite,
-                                      bool KeepOnlyUserKey, bool HandlePreset)
+bool TFilterCfgProfiles::WriteProfile(const std::string& Name, const TAskOverwrite& AskOverwrite, bool KeepOnlyUserKey,
+                                      bool HandlePreset)
 {
     if (loading)
         return false;

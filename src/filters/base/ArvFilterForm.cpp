@@ -54,7 +54,7 @@ QRect ScreenWorkArea(const QWidget* w)
     return screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
 }
 
-} // namespace
+}   // namespace
 
 bool TFilterForm::eventFilter(QObject* Watched, QEvent* Event)
 {
@@ -273,8 +273,8 @@ bool TFilterForm::ReportProgress(std::string_view Text, int64_t Position)
             Job.OnProgress(*this, percent);
     }
     if (Position >= 0 && sampleRate > 0)
-        PositionPanel->setText(QString::fromStdString(
-            FormatMinSecMs(std::llrint(double(Position) / sampleRate * 1000.0))));
+        PositionPanel->setText(
+            QString::fromStdString(FormatMinSecMs(std::llrint(double(Position) / sampleRate * 1000.0))));
     StatusPanel->setText(QString::fromStdString(statusText));
     if (step.TimeLeftMs)
         ETAPanel->setText(etaCaption + u' ' + QString::fromStdString(FormatMinSec(*step.TimeLeftMs)));

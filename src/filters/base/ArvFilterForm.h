@@ -42,11 +42,11 @@ public:
         int64_t RangeStart = 0;
         int64_t RangeEnd = -1;
         int64_t DocumentLength = 0;
-        bool Unattended = false;        // no user: filters ask no questions
-        bool CancelOnClose = true;      // closing the form cancels the run
-        TProgressEvent OnProgress;      // the shown percentage changed
-        TNotifyEvent OnSelectAll;       // the filter asks for the whole document as its range
-        TNotifyEvent OnPause;           // Pause was toggled, or the form was closed while running
+        bool Unattended = false;           // no user: filters ask no questions
+        bool CancelOnClose = true;         // closing the form cancels the run
+        TProgressEvent OnProgress;         // the shown percentage changed
+        TNotifyEvent OnSelectAll;          // the filter asks for the whole document as its range
+        TNotifyEvent OnPause;              // Pause was toggled, or the form was closed while running
         TCancelQueryEvent OnCancelQuery;   // asked before a cancel by button or by closing
     };
 

@@ -21,9 +21,9 @@ TVclxButton* MakeFilterButton(QWidget* Parent, const char* Name, const char* Cap
 // The profile box of a settings panel: an editable list of profiles with Save and Delete.
 struct TUserProfileControls {
     QGroupBox* Panel;
-    QComboBox* Combo;       // coBoxUserCfg
-    TVclxButton* Save;      // BtnUserCfgSave
-    TVclxButton* Delete;    // BtnUserCfgDelete
+    QComboBox* Combo;      // coBoxUserCfg
+    TVclxButton* Save;     // BtnUserCfgSave
+    TVclxButton* Delete;   // BtnUserCfgDelete
 };
 TUserProfileControls MakeUserProfilePanel(QWidget* Parent, const char* PanelName);
 
@@ -32,7 +32,7 @@ TUserProfileControls MakeUserProfilePanel(QWidget* Parent, const char* PanelName
 struct TCfgButtonRow {
     QHBoxLayout* Row;
     TVclxButton* Default;
-    TVclxButton* Ok;        // CfgBtnOk
-    TVclxButton* Cancel;    // CfgBtnCancel
+    TVclxButton* Ok;       // CfgBtnOk
+    TVclxButton* Cancel;   // CfgBtnCancel
 };
 TCfgButtonRow MakeCfgButtonRow(QWidget* Parent, const char* DefaultName);

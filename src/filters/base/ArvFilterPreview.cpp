@@ -21,7 +21,7 @@ namespace {
 constexpr int PreviewSeconds = 10;
 constexpr int PreviewBlock = 256;
 
-} // namespace
+}   // namespace
 
 TFilterPreview::TFilterPreview(TFilterForm& Form) : form(Form), text(Form.GeneralText("Preview")) {}
 
@@ -29,7 +29,8 @@ void TFilterPreview::StartPreview(int64_t Start, int Device)
 {
     if (playing || running)
         return;
-    QMetaObject::invokeMethod(&form, [this, Start, Device] { Run(Start, Device); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &form, [this, Start, Device] { Run(Start, Device); }, Qt::QueuedConnection);
     form.exec();
 }
 

@@ -36,7 +36,7 @@ TVclxSpinEditDouble* MakeLevelEdit(QWidget* parent, const char* name)
     return e;
 }
 
-} // namespace
+}   // namespace
 
 TClickFilter::TClickFilter(QWidget* Owner) : TFilterForm(Owner)
 {

@@ -19,7 +19,7 @@ std::string RealText(double value)
 
 float& Sample(TStereoSample& frame, int channel) { return channel == 0 ? frame.Left : frame.Right; }
 
-} // namespace
+}   // namespace
 
 const std::array<TClickFilterPreset, 4> ClickFilterPresets{{
     {"PresetClicksSmall", "1", "10", "0", "30"},

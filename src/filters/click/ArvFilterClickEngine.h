@@ -24,7 +24,7 @@ struct TClickFilterSettings {
     bool ClickDetect = true;
     bool PopDetect = true;
     bool MultiPass = true;
-    bool Query = false;       // ask before each repair
+    bool Query = false;           // ask before each repair
     bool ExtractClicks = false;   // leave only the removed clicks
     bool operator==(const TClickFilterSettings&) const = default;
 };
@@ -53,11 +53,11 @@ struct TClickFilterShowSignalData {
 };
 
 struct TClickFilterStatistics {
-    int32_t ClickCount = 0;   // clicks repaired in this run
-    int32_t PopCount = 0;     // pops repaired in this run
-    int64_t LastPosition = 0; // peak frame of the latest detection
+    int32_t ClickCount = 0;     // clicks repaired in this run
+    int32_t PopCount = 0;       // pops repaired in this run
+    int64_t LastPosition = 0;   // peak frame of the latest detection
     int LastChannel = 0;
-    bool Dirty = false;       // changed since the window last showed them
+    bool Dirty = false;   // changed since the window last showed them
 };
 
 // What a run asks of its window. A batch job or test may leave it out.

@@ -15,13 +15,13 @@ void CopyRing(const TSingleFifo& ring, TFFT& fft)
         block[size_t(i)] = ring.GetItem(i);
 }
 
-} // namespace
+}   // namespace
 
 namespace {
 
 int32_t OuterCount(int32_t n) { return (4 * n / 10 + 1) + (n - 6 * n / 10); }
 
-} // namespace
+}   // namespace
 
 double ClickOuterSum(const TSingleFifo& History)
 {

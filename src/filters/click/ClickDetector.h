@@ -84,8 +84,8 @@ public:
     bool ProcessSample(float X) override;
 
     static constexpr int FftSize = 32;
-    static constexpr int FirstBand = FftSize / 2 / 5;        // 3
-    static constexpr int LastBand = FftSize / 2 * 3 / 4;     // 12
+    static constexpr int FirstBand = FftSize / 2 / 5;      // 3
+    static constexpr int LastBand = FftSize / 2 * 3 / 4;   // 12
     static constexpr int BandCount = LastBand - FirstBand + 1;
     int32_t HistoryLength() const { return historyLength; }
     int32_t Step() const { return step; }

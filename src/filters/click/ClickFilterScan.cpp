@@ -14,7 +14,7 @@ void Settle(std::optional<TButterworthFilter>& filter)
         filter->Process(0.0f);
 }
 
-} // namespace
+}   // namespace
 
 void TClickFilterScan::SetDetectorKind(TDetectorKind Kind)
 {
@@ -47,10 +47,7 @@ void TClickFilterScan::SetSampleRate(int32_t Rate)
             d->SetFrequency(Rate / step);
 }
 
-bool TClickFilterScan::Examined(int Channel) const
-{
-    return channels.Enabled[size_t(Channel)];
-}
+bool TClickFilterScan::Examined(int Channel) const { return channels.Enabled[size_t(Channel)]; }
 
 void TClickFilterScan::ResetChannel(int Channel)
 {

@@ -42,10 +42,10 @@ public:
 
 private:
     struct TChannelState {
-        int64_t LastEnd = -1;       // spans whose peak lies at or before this frame are ignored
-        int64_t LastStart = -1;     // the latest repaired span
+        int64_t LastEnd = -1;     // spans whose peak lies at or before this frame are ignored
+        int64_t LastStart = -1;   // the latest repaired span
         int64_t LastSpanEnd = -1;
-        int RepeatCount = 0;        // detections in a row inside the latest repaired span
+        int RepeatCount = 0;   // detections in a row inside the latest repaired span
     };
 
     void ResetChannel(int Channel);

@@ -24,7 +24,7 @@ double FadeIn(int32_t j, int32_t length)
     return (1.0 - std::cos(Pi * j / length)) / 2.0;
 }
 
-} // namespace
+}   // namespace
 
 TClickRepair::TClickRepair() { SetFrequency(44100); }
 

@@ -25,7 +25,7 @@ public:
     // The analysis size of the current mode.
     int32_t AnalysisSize() const { return Pop ? popFFTSize : clickFFTSize; }
 
-    float GetSample(int32_t Index) const;   // 0 outside the buffer
+    float GetSample(int32_t Index) const;         // 0 outside the buffer
     void SetSample(int32_t Index, float Value);   // ignored outside the buffer
 
     // Repairs First..Last of the buffer in place; true when the repair was kept. Only the

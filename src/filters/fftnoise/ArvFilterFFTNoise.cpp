@@ -59,7 +59,7 @@ QLabel* MakeLabel(QWidget* parent, const char* caption) { return new QLabel(QStr
 
 int Hz(double kHz) { return int(std::lrint(kHz * 1000)); }
 
-} // namespace
+}   // namespace
 
 TFFTNoiseFilterForm::TFFTNoiseFilterForm(QWidget* Owner) : TFilterForm(Owner)
 {
@@ -195,14 +195,17 @@ void TFFTNoiseFilterForm::BuildCfgPanel()
     AddToInfoPanel(CfgPanel);
 
     const auto changed = [this] { SettingsChanged(); };
-    connect(ReductionFactorTrackBar, &TVclxHTrackBar::OnChange, this, &TFFTNoiseFilterForm::ReductionFactorTrackBarChange);
+    connect(ReductionFactorTrackBar, &TVclxHTrackBar::OnChange, this,
+            &TFFTNoiseFilterForm::ReductionFactorTrackBarChange);
     connect(sedReductionFactor, &TVclxCustomSpinEdit::OnChange, this, &TFFTNoiseFilterForm::sedReductionFactorChange);
     connect(coBoxFFTSize, &QComboBox::currentIndexChanged, this, &TFFTNoiseFilterForm::coBoxFFTSizeChange);
     connect(cbNoChangeLoFrequency, &QCheckBox::clicked, this, &TFFTNoiseFilterForm::cbNoChangeLoFrequencyClick);
     connect(cbInterpolateLoFrequency, &QCheckBox::clicked, this, &TFFTNoiseFilterForm::cbInterpolateLoFrequencyClick);
     connect(cbExtractNoise, &QCheckBox::clicked, this, &TFFTNoiseFilterForm::cbExtractNoiseClick);
-    connect(sedProfileLoFrequency, &TVclxCustomSpinEdit::OnChange, this, &TFFTNoiseFilterForm::sedProfileLoFrequencyChange);
-    connect(sedProfileHiFrequency, &TVclxCustomSpinEdit::OnChange, this, &TFFTNoiseFilterForm::sedProfileHiFrequencyChange);
+    connect(sedProfileLoFrequency, &TVclxCustomSpinEdit::OnChange, this,
+            &TFFTNoiseFilterForm::sedProfileLoFrequencyChange);
+    connect(sedProfileHiFrequency, &TVclxCustomSpinEdit::OnChange, this,
+            &TFFTNoiseFilterForm::sedProfileHiFrequencyChange);
     // A ticked box enables its value, or shows its panel.
     const std::pair<QCheckBox*, QWidget*> enables[] = {
         {cbNoiseLimit, sedNoiseLimit}, {cbLowPass, sedLowpass}, {cbDynamicFloor, sedDynamicFloor}};
@@ -217,9 +220,16 @@ void TFFTNoiseFilterForm::BuildCfgPanel()
             panel->setVisible(box->isChecked());
         });
     connect(cbQuery, &QCheckBox::clicked, this, changed);
-    const std::initializer_list<TVclxCustomSpinEdit*> settingEdits = {
-        sedAvgNoiseProfile, sedInterpolationFrequency, sedNoChangeLoFrequency, sedMinNoise, sedNoiseLimit,
-        sedDynamicFloor, sedLowpass, sedNotchLoFrequency, sedNotchHiFrequency, sedRumpelLoFrequency};
+    const std::initializer_list<TVclxCustomSpinEdit*> settingEdits = {sedAvgNoiseProfile,
+                                                                      sedInterpolationFrequency,
+                                                                      sedNoChangeLoFrequency,
+                                                                      sedMinNoise,
+                                                                      sedNoiseLimit,
+                                                                      sedDynamicFloor,
+                                                                      sedLowpass,
+                                                                      sedNotchLoFrequency,
+                                                                      sedNotchHiFrequency,
+                                                                      sedRumpelLoFrequency};
     for (TVclxCustomSpinEdit* e : settingEdits)
         connect(e, &TVclxCustomSpinEdit::OnChange, this, changed);
     const auto notchButton = [this](int lo, int hi) {

@@ -7,13 +7,13 @@
 
 namespace {
 
-int ReadClamped(const TCustomIniReader& ini, const std::string& section, const char* key, int defaultValue,
-                int low, int high)
+int ReadClamped(const TCustomIniReader& ini, const std::string& section, const char* key, int defaultValue, int low,
+                int high)
 {
     return std::clamp(ini.ReadInteger(section, key, defaultValue), low, high);
 }
 
-} // namespace
+}   // namespace
 
 const std::array<TFFTNoisePreset, 3> FFTNoisePresets{{
     {"PresetGrammophone",
@@ -86,8 +86,7 @@ TFFTNoiseSettings ReadFFTNoiseSettings(const TCustomIniReader& Ini, const std::s
     s.NoChangeLoFrequencyEnabled = Ini.ReadBool(Section, "NoChangeLoFrequencyEnabled", d.NoChangeLoFrequencyEnabled);
     s.NoChangeLoFrequency = ReadClamped(Ini, Section, "NoChangeLoFrequency", d.NoChangeLoFrequency, 100, 5000);
     s.InterpolateLoFrequency = Ini.ReadBool(Section, "InterpolateLoFrequency", d.InterpolateLoFrequency);
-    s.InterpolationFrequency =
-        ReadClamped(Ini, Section, "InterpolationFrequency", d.InterpolationFrequency, 500, 8000);
+    s.InterpolationFrequency = ReadClamped(Ini, Section, "InterpolationFrequency", d.InterpolationFrequency, 500, 8000);
     s.ProfileLoFrequency = ReadClamped(Ini, Section, "ProfileLoFrequency", d.ProfileLoFrequency, 0, 21900);
     s.ProfileHiFrequency = ReadClamped(Ini, Section, "ProfileHiFrequency", d.ProfileHiFrequency, 100, 22000);
     if (s.ProfileHiFrequency < s.ProfileLoFrequency + 100)
@@ -211,13 +210,21 @@ TTaskResult TFFTNoiseFilterEngine::ExtractProfile(TFilterRun& Run)
         if (OnProgressRange)
             OnProgressRange(low, high);
         switch (kind) {
-        case TFFTNoiseProgressKind::Levels: text = texts.ProgressVolume; break;
+        case TFFTNoiseProgressKind::Levels:
+            text = texts.ProgressVolume;
+            break;
         case TFFTNoiseProgressKind::RandomSampling:
             text = texts.ProgressRandom + "   " + std::to_string(thresholdPercent) + "%";
             break;
-        case TFFTNoiseProgressKind::Optimising: text = texts.ProgressOptimize; break;
-        case TFFTNoiseProgressKind::Refining: text = texts.ProgressNoise; break;
-        case TFFTNoiseProgressKind::Profiling: text = texts.ProgressProfile; break;
+        case TFFTNoiseProgressKind::Optimising:
+            text = texts.ProgressOptimize;
+            break;
+        case TFFTNoiseProgressKind::Refining:
+            text = texts.ProgressNoise;
+            break;
+        case TFFTNoiseProgressKind::Profiling:
+            text = texts.ProgressProfile;
+            break;
         }
         if (channel < 2)
             text = texts.Channel + " " + std::to_string(channel + 1) + " : " + text;

@@ -19,29 +19,29 @@ class TCustomIniFile;
 class TCustomIniReader;
 
 struct TFFTNoiseSettings {
-    int ReductionFactor = 100;         // percent, 50..150
-    int Size = 0;                      // MDCT size; 0 Auto, else 512, 1024, 2048, 4096 or 8192
-    int AvgNoiseProfile = 3;           // smoothing weight across frequency
-    int Lowpass = 20;                  // kHz
+    int ReductionFactor = 100;   // percent, 50..150
+    int Size = 0;                // MDCT size; 0 Auto, else 512, 1024, 2048, 4096 or 8192
+    int AvgNoiseProfile = 3;     // smoothing weight across frequency
+    int Lowpass = 20;            // kHz
     bool LowpassEnabled = true;
     bool NoiseLimitEnabled = true;
-    int NoiseLimit = -30;              // dB
-    int NoiseMinimum = -100;           // dB
+    int NoiseLimit = -30;      // dB
+    int NoiseMinimum = -100;   // dB
     bool DynamicFloorEnabled = true;
-    int DynamicFloor = 1;              // dB
+    int DynamicFloor = 1;   // dB
     bool Notch = false;
-    int NotchLoFrequency = 47;         // Hz
-    int NotchHiFrequency = 53;         // Hz
+    int NotchLoFrequency = 47;   // Hz
+    int NotchHiFrequency = 53;   // Hz
     bool Rumbling = false;
-    int RumblingFrequency = 30;        // Hz
+    int RumblingFrequency = 30;   // Hz
     bool NoChangeLoFrequencyEnabled = true;
-    int NoChangeLoFrequency = 1000;    // Hz
+    int NoChangeLoFrequency = 1000;   // Hz
     bool InterpolateLoFrequency = true;
-    int InterpolationFrequency = 5000; // Hz
-    int ProfileLoFrequency = 5000;     // Hz
-    int ProfileHiFrequency = 12000;    // Hz
+    int InterpolationFrequency = 5000;   // Hz
+    int ProfileLoFrequency = 5000;       // Hz
+    int ProfileHiFrequency = 12000;      // Hz
     bool ExtractNoise = false;
-    bool Query = false;                // wait for the user once the profile is found
+    bool Query = false;   // wait for the user once the profile is found
     bool operator==(const TFFTNoiseSettings&) const = default;
 };
 

@@ -10,7 +10,7 @@ namespace {
 constexpr int RandomCandidates = 100;   // per channel from random sampling
 constexpr int PrunedCandidates = 50;
 constexpr int MaxRejects = 100;
-constexpr double QuietPeak = 1e-4;      // -80 dB: a block below it holds no noise to learn from
+constexpr double QuietPeak = 1e-4;   // -80 dB: a block below it holds no noise to learn from
 // The noise threshold after each relaxation of the random sampling; after the tenth every block
 // is taken.
 constexpr std::array<double, 10> RelaxedThresholds{0.08, 0.10, 0.12, 0.15, 0.15, 0.20, 0.25, 0.30, 0.50, 0.0};
@@ -29,10 +29,9 @@ double VarianceOfMean(double Sum, double SumSq, int N)
 
 int Round(double x) { return int(std::lrint(x)); }
 
-} // namespace
+}   // namespace
 
-TFFTNoiseProfiler::TFFTNoiseProfiler()
-    : random(uint32_t(std::chrono::steady_clock::now().time_since_epoch().count()))
+TFFTNoiseProfiler::TFFTNoiseProfiler() : random(uint32_t(std::chrono::steady_clock::now().time_since_epoch().count()))
 {
     for (int c = 0; c < 2; ++c) {
         profile[size_t(c)].assign(MaxBins, 0.0);
@@ -245,7 +244,8 @@ void TFFTNoiseProfiler::MeasureLevels()
     };
     for (int64_t p = RangeStart; p < RangeEnd - blockFrames; p += blockFrames) {
         measure(p);
-        if (ReportProgress(TFFTNoiseProgressKind::Levels, 255, double(p + blockFrames - RangeStart) / double(RangeEnd - RangeStart), 0))
+        if (ReportProgress(TFFTNoiseProgressKind::Levels, 255,
+                           double(p + blockFrames - RangeStart) / double(RangeEnd - RangeStart), 0))
             return;
     }
     // A range shorter than one full block is measured by the block at its start, so that the
@@ -386,7 +386,8 @@ void TFFTNoiseProfiler::Refine(int Channel)
                 e = 16;
             p += n / e;
         }
-        if (ReportProgress(TFFTNoiseProgressKind::Refining, Channel, double(p - RangeStart) / double(RangeEnd - RangeStart), 2))
+        if (ReportProgress(TFFTNoiseProgressKind::Refining, Channel,
+                           double(p - RangeStart) / double(RangeEnd - RangeStart), 2))
             return;
         d = e;
     }

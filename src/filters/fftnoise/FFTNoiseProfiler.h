@@ -19,7 +19,7 @@ enum class TFFTNoiseProgressKind { Levels, RandomSampling, Optimising, Refining,
 
 class TFFTNoiseProfiler {
 public:
-    static constexpr int MaxBins = 8192;        // per-bin arrays hold this many whatever N is
+    static constexpr int MaxBins = 8192;   // per-bin arrays hold this many whatever N is
     static constexpr int MaxCandidates = 200;
 
     // Fill Buffer with Buffer.size() stereo frames from frame Position.
@@ -68,8 +68,8 @@ public:
     int64_t RangeStart = 0, RangeEnd = -1;
     int NoChangeFrequency = 0;   // Hz below which the profile is cleared; 0 off
     bool Interpolate = true;
-    double Smoothing = 0;        // weight of the smoothing across frequency; 0 off
-    double Reduction = 100;      // percent
+    double Smoothing = 0;     // weight of the smoothing across frequency; 0 off
+    double Reduction = 100;   // percent
     TReadEvent OnRead;
     TProgressEvent OnProgress;
     TIdleEvent OnIdle;
@@ -106,7 +106,7 @@ private:
     void Idle();
     TBlockLevels ReadBlock(int64_t Position);
     void AnalyseBlock(int Channel);   // the block read last; its spectrum in mdct's magnitudes
-    double BandLevel();   // of the block analysed last
+    double BandLevel();               // of the block analysed last
     bool NoiseLike(int Channel, double Mean) const;
     bool Profiled(int Channel) const { return Channel >= FirstChannel && Channel <= LastChannel; }
 

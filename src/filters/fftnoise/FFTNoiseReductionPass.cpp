@@ -20,7 +20,7 @@ void ClearBins(std::vector<double>& mask, int From, int To, int N)
         mask[size_t(i)] = 0.0;
 }
 
-} // namespace
+}   // namespace
 
 TFFTNoiseReductionPass::TFFTNoiseReductionPass() : mask(MaxBins, 1.0) {}
 

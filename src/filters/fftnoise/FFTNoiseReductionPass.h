@@ -23,10 +23,10 @@ struct TFFTNoiseMaskOptions {
 };
 
 struct TFFTNoisePassOptions {
-    bool Extract = false;        // write the removed part instead of the result
+    bool Extract = false;   // write the removed part instead of the result
     bool DynamicFloor = false;
     double DynamicFloorDB = 0;
-    std::string Text;            // progress text
+    std::string Text;   // progress text
 };
 
 class TFFTNoiseReductionPass {
@@ -42,7 +42,7 @@ public:
     // Runs the run's range through Mdct (sized by the caller) with the profiler's results.
     // Frames already written stay written when the run stops.
     TTaskResult Run(TFilterRun& Run, TMDCTpro2Stereo& Mdct, const TFFTNoiseProfiler& Profiler,
-                   const TFFTNoisePassOptions& Options);
+                    const TFFTNoisePassOptions& Options);
 
 private:
     std::vector<double> mask;

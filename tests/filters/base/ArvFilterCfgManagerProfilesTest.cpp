@@ -136,7 +136,10 @@ TEST_F(ProfileFixture, AskedBeforeOverwritingAnExistingProfile)
 {
     current = {1, "a"};
     int asked = 0;
-    const auto refuse = [&](const std::string&) { ++asked; return false; };
+    const auto refuse = [&](const std::string&) {
+        ++asked;
+        return false;
+    };
     ASSERT_TRUE(profiles.WriteProfile("P", refuse, true, true));   // new: no question
     EXPECT_EQ(asked, 0);
     const std::string before = FileText();
@@ -144,7 +147,8 @@ TEST_F(ProfileFixture, AskedBeforeOverwritingAnExistingProfile)
     EXPECT_FALSE(profiles.WriteProfile("P", refuse, true, true));
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(FileText(), before);
-    EXPECT_TRUE(profiles.WriteProfile("P", [](const std::string&) { return true; }, true, true));
+    EXPECT_TRUE(profiles.WriteProfile(
+        "P", [](const std::string&) { return true; }, true, true));
     EXPECT_EQ(Stored("TestFilter.P", "Level"), "2");
 }
 
@@ -188,4 +192,4 @@ TEST_F(ProfileFixture, DeletingAProfileErasesItsSection)
     EXPECT_TRUE(profiles.ProfileNames().empty());
 }
 
-} // namespace
+}   // namespace

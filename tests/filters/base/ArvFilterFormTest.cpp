@@ -29,10 +29,10 @@
 
 namespace {
 
-const bool keys = RegisterTxrKeys("arvgeneral.txr", {"Cancel", "ETA", "Preview", "ErrMsgChannelSelection",
-                                                      "ErrMsgFilterFailed", "ErrMsgPreviewFailed",
-                                                      "QueryOverwriteUserProfile", "QueryDeleteUserProfile",
-                                                      "QueryUserProfileName"});
+const bool keys =
+    RegisterTxrKeys("arvgeneral.txr",
+                    {"Cancel", "ETA", "Preview", "ErrMsgChannelSelection", "ErrMsgFilterFailed", "ErrMsgPreviewFailed",
+                     "QueryOverwriteUserProfile", "QueryDeleteUserProfile", "QueryUserProfileName"});
 
 QString GeneralText(const char* key)
 {
@@ -187,10 +187,9 @@ TEST(FilterProgressMeter, EventsEvery20AndDisplayEvery500Milliseconds)
         uint32_t Now;
         int64_t Position;
         bool Pump, Display;
-    } steps[] = {{5, 10, false, false},    {25, 20, true, false},    {30, 30, false, false},
-                 {499, 40, true, false},   {510, 50, false, false},  {520, 60, true, true},
-                 {1009, 70, true, false},  {1011, 80, false, false}, {1030, 90, true, true},
-                 {1031, 9999, true, true}};
+    } steps[] = {{5, 10, false, false},   {25, 20, true, false},   {30, 30, false, false},  {499, 40, true, false},
+                 {510, 50, false, false}, {520, 60, true, true},   {1009, 70, true, false}, {1011, 80, false, false},
+                 {1030, 90, true, true},  {1031, 9999, true, true}};
     for (const auto& s : steps) {
         const TFilterProgressMeter::TStep step = m.Step(s.Now, s.Position);
         EXPECT_EQ(step.Pump, s.Pump) << s.Now;
@@ -458,4 +457,4 @@ TEST_F(FormFixture, PreviewFiltersAnExcerptAndLeavesTheDocument)
     EXPECT_FALSE(form->isVisible());
 }
 
-} // namespace
+}   // namespace

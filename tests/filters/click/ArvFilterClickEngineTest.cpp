@@ -39,7 +39,7 @@ struct Asker : TClickFilterObserver {
 };
 
 TTaskResult RunEngine(TClickFilterEngine& engine, ClickDocument& doc, TFrameRange range, TChannelChoice channels,
-                     TestSink& sink, bool* wrote = nullptr)
+                      TestSink& sink, bool* wrote = nullptr)
 {
     TFilterRun run(doc.Store, range, channels, sink);
     const TTaskResult r = engine.Run(run);
@@ -299,4 +299,4 @@ TEST(ClickFilterEngine, SettingsGoToBothDetectorsOfEachScan)
     }
 }
 
-} // namespace
+}   // namespace

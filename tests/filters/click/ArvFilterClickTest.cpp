@@ -26,10 +26,10 @@
 
 namespace {
 
-const bool keys = RegisterTxrKeys("arvfilterclick.txr",
-                                  {"channel", "clicks", "pops", "position", "RemovingClicks", "ExtractingClicks",
-                                   "ShowDetails", "HideDetails", "PresetClicksSmall", "PresetClicksBig",
-                                   "PresetClicksPopsSmall", "PresetClicksPopsBig"});
+const bool keys =
+    RegisterTxrKeys("arvfilterclick.txr", {"channel", "clicks", "pops", "position", "RemovingClicks",
+                                           "ExtractingClicks", "ShowDetails", "HideDetails", "PresetClicksSmall",
+                                           "PresetClicksBig", "PresetClicksPopsSmall", "PresetClicksPopsBig"});
 const bool cfgKeys = RegisterTxrKeys("arvfiltercfgmanager.txr", {"ok", "cancel", "ErrInvalidProfileName"});
 const bool window = RegisterTxrWindow("TClickFilter", [] { return std::make_unique<TClickFilter>(nullptr); });
 
@@ -357,4 +357,4 @@ TEST_F(ClickFilterFixture, DetailsButtonShowsThePictureOfTheLatestRepair)
     EXPECT_FALSE(form->InfoPaintBox->grab().isNull());
 }
 
-} // namespace
+}   // namespace

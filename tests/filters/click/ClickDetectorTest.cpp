@@ -182,4 +182,4 @@ TEST(ClickDetector, SpanNearTheStartBeginsAtZeroAtTheEarliest)
         EXPECT_GE(s.Start, 0);
 }
 
-} // namespace
+}   // namespace

@@ -48,6 +48,9 @@ struct ClickDocument {
         }
         return x;
     }
-    TClickScore Score(int c) { return ScoreRepair(Clean[size_t(c)], Damaged[size_t(c)], Channel(c), Injected[size_t(c)], DocumentRate); }
+    TClickScore Score(int c)
+    {
+        return ScoreRepair(Clean[size_t(c)], Damaged[size_t(c)], Channel(c), Injected[size_t(c)], DocumentRate);
+    }
     TFrameRange Whole() const { return {0, Length - 1}; }
 };

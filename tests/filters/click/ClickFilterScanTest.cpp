@@ -174,4 +174,4 @@ TEST(ClickFilterScan, RefusedRepairsCauseNoJump)
     EXPECT_TRUE(std::is_sorted(d.positions.begin(), d.positions.end()));
 }
 
-} // namespace
+}   // namespace

@@ -29,7 +29,8 @@ TEST(ClickRepair, AnalysisSizesFollowTheRate)
 {
     const struct {
         int32_t Rate, Click, Pop;
-    } rows[] = {{22050, 1024, 4096}, {44100, 2048, 8192}, {48000, 2048, 8192}, {96000, 4096, 16384}, {192000, 8192, 32768}};
+    } rows[] = {
+        {22050, 1024, 4096}, {44100, 2048, 8192}, {48000, 2048, 8192}, {96000, 4096, 16384}, {192000, 8192, 32768}};
     TClickRepair r;
     for (const auto& row : rows) {
         r.SetFrequency(row.Rate);
@@ -190,4 +191,4 @@ TEST(ClickRepair, DetectAndRepairKeepsTheModeOfTheCaller)
     EXPECT_GE(r.ChangedLast(), 4899);
 }
 
-} // namespace
+}   // namespace

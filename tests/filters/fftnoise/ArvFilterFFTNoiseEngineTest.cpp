@@ -26,8 +26,8 @@ constexpr int64_t Frames = 8 * Rate;
 std::vector<float> ToneOverNoise(bool Pink, double SnrDb, uint32_t Seed)
 {
     const double noiseRms = ToneAmplitude / std::sqrt(2.0) / std::pow(10.0, SnrDb / 20);
-    std::vector<float> x = Pink ? PinkNoise(Frames, Seed, noiseRms)
-                                : SeededNoise(Frames, Seed, float(noiseRms * std::sqrt(3.0)));
+    std::vector<float> x =
+        Pink ? PinkNoise(Frames, Seed, noiseRms) : SeededNoise(Frames, Seed, float(noiseRms * std::sqrt(3.0)));
     const std::vector<float> tone = Sine(Frames, ToneHz, Rate, ToneAmplitude);
     for (int64_t i = QuietFrames; i < Frames; ++i)
         x[size_t(i)] += tone[size_t(i)];
@@ -83,7 +83,7 @@ struct TQualityCase {
 };
 class FFTNoiseQuality : public testing::TestWithParam<TQualityCase> {};
 
-} // namespace
+}   // namespace
 
 TEST_P(FFTNoiseQuality, LowersTheNoiseAndKeepsTheTone)
 {
@@ -100,18 +100,20 @@ TEST_P(FFTNoiseQuality, LowersTheNoiseAndKeepsTheTone)
     for (int ch = 0; ch < 2; ++ch) {
         const std::vector<float> output = doc.Channel(ch);
         const std::vector<float> before = ToneStretch(input[size_t(ch)]), after = ToneStretch(output);
-        const double gain = 20 * std::log10(FitSine(after, ToneHz, Rate).Amplitude / FitSine(before, ToneHz, Rate).Amplitude);
+        const double gain =
+            20 * std::log10(FitSine(after, ToneHz, Rate).Amplitude / FitSine(before, ToneHz, Rate).Amplitude);
         EXPECT_NEAR(gain, 0.0, 0.3) << "channel " << ch;
-        EXPECT_GT(SineSnrDb(after, ToneHz, Rate) - SineSnrDb(before, ToneHz, Rate), c.MinToneSnrGainDb) << "channel " << ch;
-        EXPECT_GT(DropDb(QuietAbove200Hz(input[size_t(ch)]), QuietAbove200Hz(output)), c.MinQuietDropDb) << "channel " << ch;
+        EXPECT_GT(SineSnrDb(after, ToneHz, Rate) - SineSnrDb(before, ToneHz, Rate), c.MinToneSnrGainDb)
+            << "channel " << ch;
+        EXPECT_GT(DropDb(QuietAbove200Hz(input[size_t(ch)]), QuietAbove200Hz(output)), c.MinQuietDropDb)
+            << "channel " << ch;
     }
 }
 INSTANTIATE_TEST_SUITE_P(Table, FFTNoiseQuality,
-    testing::Values(
-        TQualityCase{"WhiteNoiseFullReduction", false, 100, 12, 30},
-        TQualityCase{"WhiteNoiseGentleReduction", false, 50, 4, 5},
-        TQualityCase{"PinkNoiseFullReduction", true, 100, 6, 20}),
-    [](const auto& info) { return std::string(info.param.Name); });
+                         testing::Values(TQualityCase{"WhiteNoiseFullReduction", false, 100, 12, 30},
+                                         TQualityCase{"WhiteNoiseGentleReduction", false, 50, 4, 5},
+                                         TQualityCase{"PinkNoiseFullReduction", true, 100, 6, 20}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(FFTNoiseFilterEngine, ExtractionLeavesTheRemovedNoise)
 {
@@ -238,7 +240,7 @@ double RemovedRms(const TFFTNoiseSettings& Settings, const std::vector<float>& N
     return Rms(removed);
 }
 
-} // namespace
+}   // namespace
 
 // The dynamic floor follows the level of the noise only up to the limit, so louder noise never
 // gets a smaller subtraction than noise at the limit.
@@ -257,7 +259,7 @@ TEST(FFTNoiseFilterEngine, NoiseAboveTheLimitIsRemovedAtLeastAsMuchAsAtTheLimit)
 
 TEST(FFTNoiseFilterEngine, AutoSizeFollowsTheRate)
 {
-    const std::pair<int, int> table[] = {{8000, 1024}, {25000, 1024}, {32000, 2048}, {48000, 2048},
+    const std::pair<int, int> table[] = {{8000, 1024},  {25000, 1024}, {32000, 2048}, {48000, 2048},
                                          {50001, 4096}, {96000, 4096}, {100001, 8192}};
     TFFTNoiseFilterEngine engine;
     for (const auto& [rate, size] : table) {
@@ -289,7 +291,7 @@ protected:
     TTempDir dir;
 };
 
-} // namespace
+}   // namespace
 
 TEST_F(FFTNoiseSettingsFile, RoundTripKeepsEveryValue)
 {

@@ -25,10 +25,11 @@
 namespace {
 
 const bool keys = RegisterTxrKeys("arvfilterfftnoise.txr",
-    {"Caption", "Auto", "channel", "ProgressVolume", "ProgressRandom", "ProgressOptimize", "ProgressNoise",
-     "ProgressProfile", "ProgressExtract", "ProgressReduce", "ErrRangeTooShort", "PresetGrammophone",
-     "PresetVinyl", "PresetTape"});
-const bool window = RegisterTxrWindow("TFFTNoiseFilterForm", [] { return std::make_unique<TFFTNoiseFilterForm>(nullptr); });
+                                  {"Caption", "Auto", "channel", "ProgressVolume", "ProgressRandom", "ProgressOptimize",
+                                   "ProgressNoise", "ProgressProfile", "ProgressExtract", "ProgressReduce",
+                                   "ErrRangeTooShort", "PresetGrammophone", "PresetVinyl", "PresetTape"});
+const bool window =
+    RegisterTxrWindow("TFFTNoiseFilterForm", [] { return std::make_unique<TFFTNoiseFilterForm>(nullptr); });
 
 constexpr int Rate = 44100;
 constexpr int64_t Length = 6 * Rate;
@@ -93,7 +94,7 @@ struct FFTNoiseForm : testing::Test {
     std::unique_ptr<TFFTNoiseFilterForm> form;
 };
 
-} // namespace
+}   // namespace
 
 TEST_F(FFTNoiseForm, RunsOverItsRangeOnly)
 {

@@ -17,7 +17,8 @@ constexpr int Rate = 44100;
 
 // A profiler reading a stereo signal held in memory; frames past its end read as silence.
 struct TProfilerOnSignal {
-    TProfilerOnSignal(std::vector<float> Left, std::vector<float> Right) : left(std::move(Left)), right(std::move(Right))
+    TProfilerOnSignal(std::vector<float> Left, std::vector<float> Right)
+        : left(std::move(Left)), right(std::move(Right))
     {
         p.SetFrequency(Rate);
         p.SetSeed(7);
@@ -35,13 +36,6 @@ struct TProfilerOnSignal {
     std::vector<float> left, right;
 };
 
-std::vector<float> Sum(std::vector<float> a, const std::vector<float>& b)
-{
-    for (size_t i = 0; i < a.size(); ++i)
-        a[i] += b[i];
-    return a;
-}
-
 // Noise alone for the first Quiet frames, then a loud tone over the same noise.
 std::vector<float> NoiseThenTone(int64_t Quiet, int64_t Total, double ToneHz, uint32_t Seed)
 {
@@ -57,7 +51,7 @@ bool AllFinite(std::span<const double> x)
     return std::all_of(x.begin(), x.end(), [](double v) { return std::isfinite(v); });
 }
 
-} // namespace
+}   // namespace
 
 TEST(FFTNoiseProfiler, LearnsTheNoiseFromTheQuietStretchOnly)
 {
@@ -187,13 +181,13 @@ TEST_P(FFTNoiseProfilerBins, FollowTheFrequencies)
     EXPECT_EQ(p.ProfileHiBin(), c.ProfileHi);
 }
 INSTANTIATE_TEST_SUITE_P(Table, FFTNoiseProfilerBins,
-    testing::Values(
-        // 5000 * 0.8 / 22050 * 2048 = 371.5; * 1.2 = 557.3; 12000 -> 1114.6
-        TBinCase{"Defaults", 2048, 5000, 5000, 12000, 372, 557, 464, 1115},
-        TBinCase{"InterpolationNearZeroStaysOneBinApart", 2048, 1, 5000, 12000, -1, 0, 464, 1115},
-        TBinCase{"LowerProfileEdgeAboveTheUpper", 2048, 5000, 12000, 6000, 372, 557, 529, 557},
-        TBinCase{"UpperEdgesCappedAtTheTopBin", 512, 20000, 5000, 30000, 372, 511, 116, 511}),
-    [](const auto& info) { return std::string(info.param.Name); });
+                         testing::Values(
+                             // 5000 * 0.8 / 22050 * 2048 = 371.5; * 1.2 = 557.3; 12000 -> 1114.6
+                             TBinCase{"Defaults", 2048, 5000, 5000, 12000, 372, 557, 464, 1115},
+                             TBinCase{"InterpolationNearZeroStaysOneBinApart", 2048, 1, 5000, 12000, -1, 0, 464, 1115},
+                             TBinCase{"LowerProfileEdgeAboveTheUpper", 2048, 5000, 12000, 6000, 372, 557, 529, 557},
+                             TBinCase{"UpperEdgesCappedAtTheTopBin", 512, 20000, 5000, 30000, 372, 511, 116, 511}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 struct TSubtractCase {
     const char* Name;
@@ -218,12 +212,12 @@ TEST_P(FFTNoiseProfilerSubtraction, ScalesTheProfile)
     }
 }
 INSTANTIATE_TEST_SUITE_P(Table, FFTNoiseProfilerSubtraction,
-    testing::Values(
-        // At 50 % (and below, taken as 50 %) the subtraction is the noise profile itself.
-        TSubtractCase{"FiftyPercentSubtractsTheProfile", 50, -120, 1.0},
-        TSubtractCase{"FortyPercentWorksLikeFifty", 40, -120, 1.0},
-        // The noise (-40 dB or so) below a minimum of -10 dB: F = 0, so P * (1 - 10 V / H).
-        TSubtractCase{"FarBelowTheMinimumAtHundredPercent", 100, -10, 0.5},
-        // 1 - 10 / 5 = -1 would add the noise back: nothing is subtracted instead.
-        TSubtractCase{"NeverBelowZeroAtStrongReduction", 150, -10, 0.0}),
-    [](const auto& info) { return std::string(info.param.Name); });
+                         testing::Values(
+                             // At 50 % (and below, taken as 50 %) the subtraction is the noise profile itself.
+                             TSubtractCase{"FiftyPercentSubtractsTheProfile", 50, -120, 1.0},
+                             TSubtractCase{"FortyPercentWorksLikeFifty", 40, -120, 1.0},
+                             // The noise (-40 dB or so) below a minimum of -10 dB: F = 0, so P * (1 - 10 V / H).
+                             TSubtractCase{"FarBelowTheMinimumAtHundredPercent", 100, -10, 0.5},
+                             // 1 - 10 / 5 = -1 would add the noise back: nothing is subtracted instead.
+                             TSubtractCase{"NeverBelowZeroAtStrongReduction", 150, -10, 0.0}),
+                         [](const auto& info) { return std::string(info.param.Name); });

@@ -51,7 +51,7 @@ TFFTNoiseMaskOptions Extracting(TFFTNoiseMaskOptions o)
 
 class FFTNoiseMask : public testing::TestWithParam<TMaskCase> {};
 
-} // namespace
+}   // namespace
 
 TEST_P(FFTNoiseMask, ClearsExactlyItsBins)
 {
@@ -66,7 +66,8 @@ TEST_P(FFTNoiseMask, ClearsExactlyItsBins)
         EXPECT_EQ(mask[size_t(i)], cleared ? 0.0 : 1.0) << "bin " << i;
     }
 }
-INSTANTIATE_TEST_SUITE_P(Table, FFTNoiseMask,
+INSTANTIATE_TEST_SUITE_P(
+    Table, FFTNoiseMask,
     testing::Values(
         // 47 Hz -> 4.37, 53 Hz -> 4.92: bins 4 and 5, centre 5; the upper bin moves above it.
         TMaskCase{"Notch47To53", Notch(47, 53), Rate, 2048, 4, 6},
@@ -125,7 +126,7 @@ protected:
     TFFTNoisePassOptions options;
 };
 
-} // namespace
+}   // namespace
 
 TEST_F(FFTNoisePassRun, WritesOnlyTheRangeAndKeepsItsSignal)
 {

@@ -16,7 +16,7 @@ bool SameFrames(const TMP3ID3v2& a, const TMP3ID3v2& b)
     return true;
 }
 
-} // namespace
+}   // namespace
 
 // Reads the input as a file starting with an ID3v2 tag and reads every frame's text, then saves
 // the tag into a new file and reads that: the frames must come back byte for byte.

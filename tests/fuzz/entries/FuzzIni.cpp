@@ -18,7 +18,7 @@ std::vector<TLookup> Lookups(const TIniFile& ini)
     return all;
 }
 
-} // namespace
+}   // namespace
 
 // Reads the input as an ini file, the way settings are read (every section, ident and value,
 // also as numbers), then lets the writer change one value and rewrite the file: every other

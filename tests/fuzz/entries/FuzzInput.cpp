@@ -35,7 +35,7 @@ struct TFileClose {
     void operator()(std::FILE* f) const noexcept { std::fclose(f); }
 };
 
-} // namespace
+}   // namespace
 
 std::string FuzzScratchFile(const std::string& Name)
 {

@@ -23,7 +23,7 @@ bool SameFinestPairs(const TWavTmpPeakList& a, const TWavTmpPeakList& b)
     return true;
 }
 
-} // namespace
+}   // namespace
 
 // Reads the input as a peak file of the peak folder: its header, as the search for a source's
 // file does, then its records in both channel modes. Records that load must save and load again

@@ -20,7 +20,7 @@ bool ReadFrames(TWavLoad& loader, int64_t count)
     return true;
 }
 
-} // namespace
+}   // namespace
 
 // Opens the input as a ".wav" file through the loaders the program tries in turn, then reads
 // from the start, from a sought position and through a second reader. A refusal must say why;

@@ -20,7 +20,10 @@ struct ReplayCase {
     fs::path File;
 };
 
-void PrintTo(const ReplayCase& c, std::ostream* os) { *os << c.Kind << "/" << c.Target << "/" << c.File.filename().string(); }
+void PrintTo(const ReplayCase& c, std::ostream* os)
+{
+    *os << c.Kind << "/" << c.Target << "/" << c.File.filename().string();
+}
 
 std::vector<ReplayCase> Inputs()
 {
@@ -92,7 +95,8 @@ TEST_P(FuzzReplay, KeepsItsPromises)
 
 INSTANTIATE_TEST_SUITE_P(Inputs, FuzzReplay, testing::ValuesIn(Inputs()), [](const auto& info) {
     std::string name = info.param.Target + "_" + info.param.Kind + "_" + info.param.File.filename().string();
-    std::replace_if(name.begin(), name.end(), [](char ch) { return !std::isalnum(static_cast<unsigned char>(ch)); }, '_');
+    std::replace_if(
+        name.begin(), name.end(), [](char ch) { return !std::isalnum(static_cast<unsigned char>(ch)); }, '_');
     return name;
 });
 
@@ -104,4 +108,4 @@ TEST(FuzzReplay, EveryTargetHasSeeds)
     }
 }
 
-} // namespace
+}   // namespace
