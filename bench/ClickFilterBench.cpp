@@ -56,33 +56,33 @@ const TInput& Input()
 }
 
 // Both channels scored by the same functions; the SNR over both channels at once.
-void Score(benchmark::State& state, const std::array<std::vector<float>, 2>& repaired)
+void Score(benchmark::State& aState, const std::array<std::vector<float>, 2>& aRepaired)
 {
     const TInput& in = Input();
     TClickScore total;
     std::vector<float> clean, out;
     for (int c = 0; c < 2; ++c) {
-        AddCounts(total, ScoreRepair(in.Clean[size_t(c)], in.Damaged[size_t(c)], repaired[size_t(c)],
+        AddCounts(total, ScoreRepair(in.Clean[size_t(c)], in.Damaged[size_t(c)], aRepaired[size_t(c)],
                                      in.Injected[size_t(c)], Rate));
         clean.insert(clean.end(), in.Clean[size_t(c)].begin(), in.Clean[size_t(c)].end());
-        out.insert(out.end(), repaired[size_t(c)].begin(), repaired[size_t(c)].end());
+        out.insert(out.end(), aRepaired[size_t(c)].begin(), aRepaired[size_t(c)].end());
     }
     std::vector<float> damaged = in.Damaged[0];
     damaged.insert(damaged.end(), in.Damaged[1].begin(), in.Damaged[1].end());
-    state.counters["found"] = total.Found;
-    state.counters["missed"] = total.Missed;
-    state.counters["false_repairs"] = total.FalseRepairs;
-    state.counters["snr_db"] = SnrDb(clean, out);
-    state.counters["snr_damaged_db"] = SnrDb(clean, damaged);
-    state.counters["input_crc"] = in.Checksum;
-    state.counters["x_realtime"] =
-        benchmark::Counter(Seconds * double(state.iterations()), benchmark::Counter::kIsRate);
+    aState.counters["found"] = total.Found;
+    aState.counters["missed"] = total.Missed;
+    aState.counters["false_repairs"] = total.FalseRepairs;
+    aState.counters["snr_db"] = SnrDb(clean, out);
+    aState.counters["snr_damaged_db"] = SnrDb(clean, damaged);
+    aState.counters["input_crc"] = in.Checksum;
+    aState.counters["x_realtime"] =
+        benchmark::Counter(Seconds * double(aState.iterations()), benchmark::Counter::kIsRate);
 }
 
-bool AllFinite(const std::array<std::vector<float>, 2>& x, int64_t length)
+bool AllFinite(const std::array<std::vector<float>, 2>& x, int64_t aLength)
 {
     for (const std::vector<float>& channel : x) {
-        if (int64_t(channel.size()) != length)
+        if (int64_t(channel.size()) != aLength)
             return false;
         for (const float v : channel)
             if (!std::isfinite(v))
@@ -95,11 +95,11 @@ struct TNoSink : TProgressSink {
     bool Report(const TTaskProgress&) override { return true; }
 };
 
-void ClickFilter(benchmark::State& state)
+void ClickFilter(benchmark::State& aState)
 {
     const TInput& in = Input();
     std::array<std::vector<float>, 2> repaired;
-    for (auto _ : state) {
+    for (auto _ : aState) {
         TWavTmp store;
         store.Open("", nullptr, false);
         for (int64_t i = 0; i < in.Length; ++i)
@@ -118,17 +118,17 @@ void ClickFilter(benchmark::State& state)
         benchmark::DoNotOptimize(repaired[0].data());
     }
     if (!AllFinite(repaired, in.Length)) {
-        state.SkipWithError("the click filter gave a wrong-sized or non-finite result");
+        aState.SkipWithError("the click filter gave a wrong-sized or non-finite result");
         return;
     }
-    Score(state, repaired);
+    Score(aState, repaired);
 }
 
 // The smallest float WAV: format 3 (IEEE float), two channels, 32 bits.
-void WriteFloatWav(const std::string& file, const std::array<std::vector<float>, 2>& x)
+void WriteFloatWav(const std::string& aFile, const std::array<std::vector<float>, 2>& x)
 {
     const uint32_t frames = uint32_t(x[0].size()), dataBytes = frames * 8;
-    std::ofstream out(file, std::ios::binary);
+    std::ofstream out(aFile, std::ios::binary);
     const auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
     const auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
     out.write("RIFF", 4);
@@ -150,9 +150,9 @@ void WriteFloatWav(const std::string& file, const std::array<std::vector<float>,
 }
 
 // The data of a stereo 32-bit float WAV, whatever chunks surround it; empty when it is none.
-std::array<std::vector<float>, 2> ReadFloatWav(const std::string& file)
+std::array<std::vector<float>, 2> ReadFloatWav(const std::string& aFile)
 {
-    const std::string bytes = ReadFileBytes(file);
+    const std::string bytes = ReadFileBytes(aFile);
     std::array<std::vector<float>, 2> x;
     if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0)
         return x;
@@ -183,10 +183,10 @@ std::array<std::vector<float>, 2> ReadFloatWav(const std::string& file)
     return x;
 }
 
-void FFmpegAdeclick(benchmark::State& state)
+void FFmpegAdeclick(benchmark::State& aState)
 {
     if (!HaveTool("ffmpeg")) {
-        state.SkipWithError("ffmpeg is not installed");
+        aState.SkipWithError("ffmpeg is not installed");
         return;
     }
     const TInput& in = Input();
@@ -194,23 +194,23 @@ void FFmpegAdeclick(benchmark::State& state)
     const std::string input = dir.File("damaged.wav"), output = dir.File("repaired.wav");
     WriteFloatWav(input, in.Damaged);
     std::array<std::vector<float>, 2> repaired;
-    for (auto _ : state) {
+    for (auto _ : aState) {
         const TToolResult r = RunTool("ffmpeg",
                                       {"-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-i", input, "-af",
                                        "adeclick", "-c:a", "pcm_f32le", output},
                                       600000);
         if (r.ExitCode != 0) {
-            state.SkipWithError(("ffmpeg failed: " + r.Err).c_str());
+            aState.SkipWithError(("ffmpeg failed: " + r.Err).c_str());
             return;
         }
         repaired = ReadFloatWav(output);
         benchmark::DoNotOptimize(repaired[0].data());
     }
     if (!AllFinite(repaired, in.Length)) {
-        state.SkipWithError("adeclick gave a wrong-sized or non-finite result");
+        aState.SkipWithError("adeclick gave a wrong-sized or non-finite result");
         return;
     }
-    Score(state, repaired);
+    Score(aState, repaired);
 }
 
 BENCHMARK(ClickFilter)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);

@@ -85,25 +85,25 @@ double Power(const TSignal& x)
 }
 
 // White noise at SnrDb below the clean signal, the same on every run.
-TSignal Noisy(const TSignal& clean, double SnrDb)
+TSignal Noisy(const TSignal& aClean, double aSnrDb)
 {
-    const double signalRms = std::sqrt(Power(clean) / double(clean.size()));
-    const double noiseRms = signalRms / std::pow(10.0, SnrDb / 20);
-    const std::vector<float> noise = SeededNoise(int64_t(clean.size()), 20240601u, float(noiseRms * std::sqrt(3.0)));
-    TSignal x(clean.size());
+    const double signalRms = std::sqrt(Power(aClean) / double(aClean.size()));
+    const double noiseRms = signalRms / std::pow(10.0, aSnrDb / 20);
+    const std::vector<float> noise = SeededNoise(int64_t(aClean.size()), 20240601u, float(noiseRms * std::sqrt(3.0)));
+    TSignal x(aClean.size());
     for (size_t i = 0; i < x.size(); ++i)
-        x[i] = clean[i] + noise[i];
+        x[i] = aClean[i] + noise[i];
     return x;
 }
 
-double SnrDb(const TSignal& clean, const TSignal& x)
+double SnrDb(const TSignal& aClean, const TSignal& x)
 {
     double error = 0;
-    for (size_t i = 0; i < clean.size(); ++i) {
-        const double d = double(i < x.size() ? x[i] : 0.0f) - clean[i];
+    for (size_t i = 0; i < aClean.size(); ++i) {
+        const double d = double(i < x.size() ? x[i] : 0.0f) - aClean[i];
         error += d * d;
     }
-    return 10 * std::log10(Power(clean) / error);
+    return 10 * std::log10(Power(aClean) / error);
 }
 
 uint32_t Checksum(const TSignal& x)
@@ -133,24 +133,24 @@ const std::filesystem::path& WorkFolder()
     return folder;
 }
 
-const TInput& Input(int SnrDb)
+const TInput& Input(int aSnrDb)
 {
     static std::map<int, TInput> inputs;
-    TInput& in = inputs[SnrDb];
+    TInput& in = inputs[aSnrDb];
     if (in.Clean.empty()) {
         in.Clean = CleanSignal();
-        in.Noisy = Noisy(in.Clean, SnrDb);
+        in.Noisy = Noisy(in.Clean, aSnrDb);
         in.SnrBefore = ::SnrDb(in.Clean, in.Noisy);
-        in.RawFile = (WorkFolder() / ("noisy" + std::to_string(SnrDb) + ".f32")).string();
+        in.RawFile = (WorkFolder() / ("noisy" + std::to_string(aSnrDb) + ".f32")).string();
         std::ofstream(in.RawFile, std::ios::binary)
             .write(reinterpret_cast<const char*>(in.Noisy.data()), std::streamsize(in.Noisy.size() * sizeof(float)));
     }
     return in;
 }
 
-TSignal ReadRaw(const std::string& file)
+TSignal ReadRaw(const std::string& aFile)
 {
-    std::ifstream in(file, std::ios::binary | std::ios::ate);
+    std::ifstream in(aFile, std::ios::binary | std::ios::ate);
     TSignal x(in ? size_t(in.tellg()) / sizeof(float) : 0);
     in.seekg(0);
     in.read(reinterpret_cast<char*>(x.data()), std::streamsize(x.size() * sizeof(float)));
@@ -159,7 +159,7 @@ TSignal ReadRaw(const std::string& file)
 
 // A peer may delay its output: the frame lag (within +-8192) at which the output comes closest
 // to the clean signal, over one second of both channels.
-int64_t Lag(const TSignal& clean, const TSignal& output)
+int64_t Lag(const TSignal& aClean, const TSignal& aOutput)
 {
     const int64_t from = 10 * Rate, count = Rate, reach = 8192;
     int64_t best = 0;
@@ -168,7 +168,7 @@ int64_t Lag(const TSignal& clean, const TSignal& output)
         double error = 0;
         for (int64_t i = 2 * from; i < 2 * (from + count); ++i) {
             const size_t at = size_t(i + 2 * lag);
-            const double d = (at < output.size() ? output[at] : 0.0f) - clean[size_t(i)];
+            const double d = (at < aOutput.size() ? aOutput[at] : 0.0f) - aClean[size_t(i)];
             error += d * d;
         }
         if (error < bestError) {
@@ -179,27 +179,27 @@ int64_t Lag(const TSignal& clean, const TSignal& output)
     return best;
 }
 
-void Score(benchmark::State& state, const TInput& in, const TSignal& output)
+void Score(benchmark::State& aState, const TInput& in, const TSignal& aOutput)
 {
-    const int64_t lag = Lag(in.Clean, output);
+    const int64_t lag = Lag(in.Clean, aOutput);
     TSignal aligned(in.Noisy.size(), 0.0f);
     for (int64_t i = 0; i < Frames; ++i)
         for (int64_t c = 0; c < 2; ++c)
-            if (i + lag >= 0 && size_t(2 * (i + lag) + c) < output.size())
-                aligned[size_t(2 * i + c)] = output[size_t(2 * (i + lag) + c)];
-    state.counters["lag"] = double(lag);
-    state.counters["snr_before_db"] = in.SnrBefore;
-    state.counters["snr_gain_db"] = SnrDb(in.Clean, aligned) - in.SnrBefore;
-    state.counters["x_realtime"] = benchmark::Counter(Seconds, benchmark::Counter::kIsIterationInvariantRate);
-    state.counters["input_crc"] = double(Checksum(in.Noisy));
+            if (i + lag >= 0 && size_t(2 * (i + lag) + c) < aOutput.size())
+                aligned[size_t(2 * i + c)] = aOutput[size_t(2 * (i + lag) + c)];
+    aState.counters["lag"] = double(lag);
+    aState.counters["snr_before_db"] = in.SnrBefore;
+    aState.counters["snr_gain_db"] = SnrDb(in.Clean, aligned) - in.SnrBefore;
+    aState.counters["x_realtime"] = benchmark::Counter(Seconds, benchmark::Counter::kIsIterationInvariantRate);
+    aState.counters["input_crc"] = double(Checksum(in.Noisy));
 }
 
 // Ours: the filter engine on a store holding the recording; the store is refilled between runs.
-void Ours(benchmark::State& state)
+void Ours(benchmark::State& aState)
 {
-    const TInput& in = Input(int(state.range(0)));
+    const TInput& in = Input(int(aState.range(0)));
     TFFTNoiseSettings s;   // broadband hiss above the default noise limit: the whole band as measured
-    s.ReductionFactor = int(state.range(1));
+    s.ReductionFactor = int(aState.range(1));
     s.LowpassEnabled = false;
     s.NoiseLimitEnabled = false;
     s.NoChangeLoFrequencyEnabled = false;
@@ -207,78 +207,78 @@ void Ours(benchmark::State& state)
     TFFTNoiseFilterEngine engine;
     engine.SetSampleRate(Rate);
     engine.SetSettings(s);
-    engine.Profiler().SetSeed(uint32_t(state.range(2)));
+    engine.Profiler().SetSeed(uint32_t(aState.range(2)));
     struct TSilentSink final : TProgressSink {
         bool Report(const TTaskProgress&) override { return true; }
     } sink;
     TWavTmp store;
     store.Open("", nullptr, false);
     TSignal output(in.Noisy.size());
-    for (auto _ : state) {
-        state.PauseTiming();
+    for (auto _ : aState) {
+        aState.PauseTiming();
         for (int64_t i = 0; i < Frames; ++i)
             store.PutFrame(i, {in.Noisy[size_t(2 * i)], in.Noisy[size_t(2 * i + 1)]});
-        state.ResumeTiming();
+        aState.ResumeTiming();
         TFilterRun run(store, {0, Frames - 1}, {}, sink);
         if (engine.Run(run) != TTaskOutcome::Done)
-            state.SkipWithError("the filter did not finish");
+            aState.SkipWithError("the filter did not finish");
     }
-    state.counters["threshold_pct"] = engine.Profiler().Threshold() * 100;
+    aState.counters["threshold_pct"] = engine.Profiler().Threshold() * 100;
     for (int64_t i = 0; i < Frames; ++i) {
         const TStereoSample f = store.GetFrame(i);
         output[size_t(2 * i)] = f.Left;
         output[size_t(2 * i + 1)] = f.Right;
     }
-    Score(state, in, output);
+    Score(aState, in, output);
 }
 
 const std::vector<std::string> RawIn = {"-t", "f32", "-r", "44100", "-c", "2"};
 
 // sox: noiseprof over the two seconds of noise, then noisered with the given amount.
-void Sox(benchmark::State& state)
+void Sox(benchmark::State& aState)
 {
     if (!HaveTool("sox")) {
-        state.SkipWithError("sox is not installed");
+        aState.SkipWithError("sox is not installed");
         return;
     }
-    const TInput& in = Input(int(state.range(0)));
-    const std::string amount = std::to_string(state.range(1) / 100.0);
+    const TInput& in = Input(int(aState.range(0)));
+    const std::string amount = std::to_string(aState.range(1) / 100.0);
     const std::string profile = (WorkFolder() / "sox.prof").string(), out = (WorkFolder() / "sox.f32").string();
     std::vector<std::string> prof = RawIn, red = RawIn;
     prof.insert(prof.end(), {in.RawFile, "-n", "trim", "0", "2", "noiseprof", profile});
     red.insert(red.end(), {in.RawFile, "-t", "f32", out, "noisered", profile, amount});
-    for (auto _ : state) {
+    for (auto _ : aState) {
         if (RunTool("sox", prof).ExitCode != 0 || RunTool("sox", red).ExitCode != 0)
-            state.SkipWithError("sox failed");
+            aState.SkipWithError("sox failed");
     }
-    Score(state, in, ReadRaw(out));
+    Score(aState, in, ReadRaw(out));
 }
 
 // FFmpeg's afftdn: its defaults, and with a stronger reduction that tracks the noise.
-void Afftdn(benchmark::State& state)
+void Afftdn(benchmark::State& aState)
 {
     if (!HaveTool("ffmpeg")) {
-        state.SkipWithError("ffmpeg is not installed");
+        aState.SkipWithError("ffmpeg is not installed");
         return;
     }
-    const TInput& in = Input(int(state.range(0)));
+    const TInput& in = Input(int(aState.range(0)));
     const std::string filter =
-        state.range(1) == 0 ? "afftdn" : "afftdn=nr=" + std::to_string(state.range(1)) + ":nf=-80:tn=1";
+        aState.range(1) == 0 ? "afftdn" : "afftdn=nr=" + std::to_string(aState.range(1)) + ":nf=-80:tn=1";
     const std::string out = (WorkFolder() / "afftdn.f32").string();
-    for (auto _ : state) {
+    for (auto _ : aState) {
         const TToolResult r =
             RunTool("ffmpeg", {"-nostdin", "-hide_banner", "-loglevel", "error", "-y", "-f", "f32le", "-ar", "44100",
                                "-ac", "2", "-i", in.RawFile, "-af", filter, "-f", "f32le", out});
         if (r.ExitCode != 0)
-            state.SkipWithError(("ffmpeg failed: " + r.Err).c_str());
+            aState.SkipWithError(("ffmpeg failed: " + r.Err).c_str());
     }
-    Score(state, in, ReadRaw(out));
+    Score(aState, in, ReadRaw(out));
 }
 
-void Arguments(benchmark::internal::Benchmark* b, std::initializer_list<int64_t> settings)
+void Arguments(benchmark::internal::Benchmark* b, std::initializer_list<int64_t> aSettings)
 {
     for (const int64_t snr : {20, 10})
-        for (const int64_t s : settings)
+        for (const int64_t s : aSettings)
             b->Args({snr, s});
     b->ArgNames({"snr", "setting"})->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 }

@@ -113,9 +113,9 @@ constexpr double ToneHz = 1000;
 constexpr double ToneAmplitude = 0.5;
 
 // One second of a 1 kHz stereo tone at the source rate, interleaved.
-std::vector<float> Tone(int rate)
+std::vector<float> Tone(int aRate)
 {
-    const std::vector<float> s = Sine(rate, ToneHz, rate, ToneAmplitude);
+    const std::vector<float> s = Sine(aRate, ToneHz, aRate, ToneAmplitude);
     std::vector<float> x(2 * s.size());
     for (size_t i = 0; i < s.size(); ++i)
         x[2 * i] = x[2 * i + 1] = s[i];
@@ -124,38 +124,38 @@ std::vector<float> Tone(int rate)
 
 // Our converter as a stream: every call converts the same second on.
 struct TOurs {
-    TOurs(int from, int to)
+    TOurs(int aFrom, int to)
     {
-        r.SetFromFrequency(from);
+        r.SetFromFrequency(aFrom);
         r.SetToFrequency(to);
         r.SetStereo(true);
         r.Init();
     }
-    int64_t Convert(const std::vector<float>& in, std::vector<float>& out)
+    int64_t Convert(const std::vector<float>& in, std::vector<float>& aOut)
     {
         const std::span<const TStereoSample> frames(reinterpret_cast<const TStereoSample*>(in.data()), in.size() / 2);
-        const std::span<TStereoSample> room(reinterpret_cast<TStereoSample*>(out.data()), out.size() / 2);
+        const std::span<TStereoSample> room(reinterpret_cast<TStereoSample*>(aOut.data()), aOut.size() / 2);
         return r.Process(frames, room);
     }
     TWavResample r;
 };
 
 struct TLibSampleRate {
-    TLibSampleRate(int from, int to, int type) : ratio(double(to) / from)
+    TLibSampleRate(int aFrom, int to, int aType) : ratio(double(to) / aFrom)
     {
         int error = 0;
-        state = src_new(type, 2, &error);
+        state = src_new(aType, 2, &error);
     }
     ~TLibSampleRate() { src_delete(state); }
     TLibSampleRate(const TLibSampleRate&) = delete;
     TLibSampleRate& operator=(const TLibSampleRate&) = delete;
-    int64_t Convert(const std::vector<float>& in, std::vector<float>& out)
+    int64_t Convert(const std::vector<float>& in, std::vector<float>& aOut)
     {
         SRC_DATA d{};
         d.data_in = in.data();
         d.input_frames = long(in.size() / 2);
-        d.data_out = out.data();
-        d.output_frames = long(out.size() / 2);
+        d.data_out = aOut.data();
+        d.output_frames = long(aOut.size() / 2);
         d.src_ratio = ratio;
         int64_t produced = 0;
         while (d.input_frames > 0 && src_process(state, &d) == 0 &&
@@ -174,10 +174,10 @@ struct TLibSampleRate {
 
 // Converts two seconds of tone on a fresh converter and fits the 1 kHz sine to the second one.
 template <class TConverter, class... TArgs>
-TSineFit ToneFit(int from, int to, TArgs... args)
+TSineFit ToneFit(int aFrom, int to, TArgs... aArgs)
 {
-    TConverter c(from, to, args...);
-    const std::vector<float> in = Tone(from);
+    TConverter c(aFrom, to, aArgs...);
+    const std::vector<float> in = Tone(aFrom);
     std::vector<float> out(2 * size_t(to) + 4096), left;
     for (int second = 0; second < 2; ++second) {
         const int64_t n = c.Convert(in, out);
@@ -192,11 +192,11 @@ TSineFit ToneFit(int from, int to, TArgs... args)
 }
 
 template <class TConverter, class... TArgs>
-void Resample(benchmark::State& st, TArgs... args)
+void Resample(benchmark::State& st, TArgs... aArgs)
 {
     const int from = int(st.range(0)), to = int(st.range(1));
-    const TSineFit fit = ToneFit<TConverter>(from, to, args...);
-    TConverter c(from, to, args...);
+    const TSineFit fit = ToneFit<TConverter>(from, to, aArgs...);
+    TConverter c(from, to, aArgs...);
     const std::vector<float> in = Tone(from);
     std::vector<float> out(2 * size_t(to) + 4096);
     for (auto _ : st) {
@@ -213,7 +213,7 @@ void Rates(benchmark::internal::Benchmark* b)
 }
 
 void OursResample(benchmark::State& st) { Resample<TOurs>(st); }
-void SrcResample(benchmark::State& st, int type) { Resample<TLibSampleRate>(st, type); }
+void SrcResample(benchmark::State& st, int aType) { Resample<TLibSampleRate>(st, aType); }
 
 BENCHMARK(OursResample)->Apply(Rates);
 BENCHMARK_CAPTURE(SrcResample, SincFastest, int(SRC_SINC_FASTEST))->Apply(Rates);

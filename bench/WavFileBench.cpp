@@ -43,10 +43,10 @@ void Put32(std::string& s, uint32_t v)
 
 // A 16-bit stereo 44,100 Hz file of Seconds seconds of seeded noise (made once per length);
 // its checksum goes into the figures so that runs stay comparable.
-std::string Source(int seconds, uint32_t& checksum)
+std::string Source(int aSeconds, uint32_t& aChecksum)
 {
-    const fs::path file = Folder() / ("source-" + std::to_string(seconds) + ".wav");
-    const uint64_t frames = uint64_t(seconds) * 44100, bytes = frames * 4;
+    const fs::path file = Folder() / ("source-" + std::to_string(aSeconds) + ".wav");
+    const uint64_t frames = uint64_t(aSeconds) * 44100, bytes = frames * 4;
     std::vector<char> block(1 << 20);
     uint32_t seed = 12345, sum = 0;
     const bool exists = fs::exists(file) && fs::file_size(file) == bytes + 44;
@@ -77,14 +77,14 @@ std::string Source(int seconds, uint32_t& checksum)
         if (!exists)
             out.write(block.data(), std::streamsize(n));
     }
-    checksum = sum;
+    aChecksum = sum;
     return file.string();
 }
 
-int RunProcess(const std::vector<std::string>& args)
+int RunProcess(const std::vector<std::string>& aArgs)
 {
     std::vector<char*> argv;
-    for (const std::string& a : args)
+    for (const std::string& a : aArgs)
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     pid_t pid;
@@ -101,30 +101,30 @@ public:
 };
 
 // Ours: open into the store (lazily, in memory mode), then save the whole document.
-bool SaveOurs(const std::string& source, const std::string& target, bool writeCache)
+bool SaveOurs(const std::string& aSource, const std::string& aTarget, bool aWriteCache)
 {
     TMP3ID3TagKeeper tags;
     TWav wav;
     InitWav(&tags, wav, "", 44100, 16, true, FileTypeRiff, 1, true);
     std::unique_ptr<TWavLoad> loader;
-    if (OpenAudioFile(source, wav, loader) != OpenOk)
+    if (OpenAudioFile(aSource, wav, loader) != OpenOk)
         return false;
     wav.Store->Open("", std::move(loader), false);
     TCfg cfg;
-    cfg.WindowsWriteCache = writeCache;
+    cfg.WindowsWriteCache = aWriteCache;
     TNoProgress sink;
-    TSaveRequest request{target, nullptr, &wav, 0, wav.NumSamples - 1, FileTypeRiff, 1, false, &cfg, nullptr, nullptr};
+    TSaveRequest request{aTarget, nullptr, &wav, 0, wav.NumSamples - 1, FileTypeRiff, 1, false, &cfg, nullptr, nullptr};
     return SaveAudioFileRun(request, sink) == TTaskOutcome::Done;
 }
 
-bool SaveSox(const std::string& source, const std::string& target, bool)
+bool SaveSox(const std::string& aSource, const std::string& aTarget, bool)
 {
-    return RunProcess({"sox", source, "-b", "16", "-e", "signed-integer", target}) == 0;
+    return RunProcess({"sox", aSource, "-b", "16", "-e", "signed-integer", aTarget}) == 0;
 }
 
-std::string DataOf(const std::string& file)
+std::string DataOf(const std::string& aFile)
 {
-    std::ifstream in(file, std::ios::binary);
+    std::ifstream in(aFile, std::ios::binary);
     in.seekg(0, std::ios::end);
     const auto size = int64_t(in.tellg());
     std::string tail(size_t(std::min<int64_t>(size, 1 << 20)), '\0');
@@ -134,32 +134,32 @@ std::string DataOf(const std::string& file)
 }
 
 template <bool (*Save)(const std::string&, const std::string&, bool)>
-void Convert(benchmark::State& state)
+void Convert(benchmark::State& aState)
 {
-    const int seconds = int(state.range(0));
-    const bool writeCache = state.range(1) != 0;
+    const int seconds = int(aState.range(0));
+    const bool writeCache = aState.range(1) != 0;
     uint32_t checksum = 0;
     const std::string source = Source(seconds, checksum);
     const std::string ours = (Folder() / "ours.wav").string(), sox = (Folder() / "sox.wav").string();
     // Both must give the same file before either is timed.
     if (!SaveOurs(source, ours, writeCache) || !SaveSox(source, sox, true) || DataOf(ours) != DataOf(sox)) {
-        state.SkipWithError("the outputs differ, or sox is missing");
+        aState.SkipWithError("the outputs differ, or sox is missing");
         return;
     }
     const std::string target = (Folder() / "out.wav").string();
-    for (auto _ : state)
+    for (auto _ : aState)
         if (!Save(source, target, writeCache)) {
-            state.SkipWithError("save failed");
+            aState.SkipWithError("save failed");
             return;
         }
-    state.counters["xRealTime"] = benchmark::Counter(double(seconds), benchmark::Counter::kIsIterationInvariantRate);
-    state.counters["MB/s"] =
+    aState.counters["xRealTime"] = benchmark::Counter(double(seconds), benchmark::Counter::kIsIterationInvariantRate);
+    aState.counters["MB/s"] =
         benchmark::Counter(double(seconds) * 44100 * 4 / 1e6, benchmark::Counter::kIsIterationInvariantRate);
-    state.counters["checksum"] = double(checksum);
+    aState.counters["checksum"] = double(checksum);
 }
 
-void Ours(benchmark::State& state) { Convert<SaveOurs>(state); }
-void Sox(benchmark::State& state) { Convert<SaveSox>(state); }
+void Ours(benchmark::State& aState) { Convert<SaveOurs>(aState); }
+void Sox(benchmark::State& aState) { Convert<SaveSox>(aState); }
 
 }   // namespace
 

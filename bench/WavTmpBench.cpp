@@ -27,9 +27,9 @@ constexpr int32_t Blocks = int32_t((Frames + 65535) >> 16);
 
 enum TMode { Memory = 0, TempFiles = 1 };
 
-std::string StorageName(int Mode)
+std::string StorageName(int aMode)
 {
-    return Mode == TempFiles ? MakeTempFileName(PrivateTempFolder(""), ".tmp") : std::string();
+    return aMode == TempFiles ? MakeTempFileName(PrivateTempFolder(""), ".tmp") : std::string();
 }
 
 // The reference: a plain memcpy of the same bytes between two buffers already in memory, timed
@@ -37,15 +37,15 @@ std::string StorageName(int Mode)
 class TMemcpyReference {
 public:
     TMemcpyReference() : from(size_t(Bytes), 1), to(size_t(Bytes), 0) {}
-    void Run(benchmark::State& State)
+    void Run(benchmark::State& aState)
     {
-        State.PauseTiming();
+        aState.PauseTiming();
         const auto start = std::chrono::steady_clock::now();
         std::memcpy(to.data(), from.data(), size_t(Bytes));
         benchmark::DoNotOptimize(to.data());
         benchmark::ClobberMemory();
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        State.ResumeTiming();
+        aState.ResumeTiming();
     }
     double Seconds() const { return seconds; }
 
@@ -61,51 +61,51 @@ TMemcpyReference& Reference()
 }
 
 // One filled document per mode, made once.
-TWavTmp& Document(int Mode)
+TWavTmp& Document(int aMode)
 {
     static std::unique_ptr<TWavTmp> stores[2];
-    if (!stores[Mode]) {
-        stores[Mode] = std::make_unique<TWavTmp>();
-        stores[Mode]->Open(StorageName(Mode), nullptr, true);
+    if (!stores[aMode]) {
+        stores[aMode] = std::make_unique<TWavTmp>();
+        stores[aMode]->Open(StorageName(aMode), nullptr, true);
         std::vector<TStereoSample> block(65536);
         for (int32_t b = 0; b < Blocks; ++b) {
             for (int i = 0; i < 65536; ++i)
                 block[i] = {float((b + i) % 2001) / 2000.0f - 0.5f, float(i % 333) / 333.0f};
-            stores[Mode]->WriteBlock(b, block.data());
+            stores[aMode]->WriteBlock(b, block.data());
         }
-        stores[Mode]->Flush();
+        stores[aMode]->Flush();
     }
-    return *stores[Mode];
+    return *stores[aMode];
 }
 
 // Bytes per second, the memcpy reference's bytes per second and the ratio of the two.
-void Report(benchmark::State& State, double ReferenceSeconds)
+void Report(benchmark::State& aState, double aReferenceSeconds)
 {
-    State.SetBytesProcessed(int64_t(State.iterations()) * Bytes);
-    const double memcpySpeed = double(State.iterations()) * double(Bytes) / ReferenceSeconds;
-    State.counters["memcpy_Bps"] =
+    aState.SetBytesProcessed(int64_t(aState.iterations()) * Bytes);
+    const double memcpySpeed = double(aState.iterations()) * double(Bytes) / aReferenceSeconds;
+    aState.counters["memcpy_Bps"] =
         benchmark::Counter(memcpySpeed, benchmark::Counter::kDefaults, benchmark::Counter::kIs1024);
-    State.counters["vs_memcpy"] =
-        benchmark::Counter(double(State.iterations()) * double(Bytes) / memcpySpeed, benchmark::Counter::kIsRate);
+    aState.counters["vs_memcpy"] =
+        benchmark::Counter(double(aState.iterations()) * double(Bytes) / memcpySpeed, benchmark::Counter::kIsRate);
 }
 
 // Runs Body once per iteration, each followed by the untimed memcpy reference.
 template <typename TBody>
-void Measure(benchmark::State& State, TBody Body)
+void Measure(benchmark::State& aState, TBody aBody)
 {
     TMemcpyReference& reference = Reference();
     const double before = reference.Seconds();
-    for (auto _ : State) {
-        Body();
-        reference.Run(State);
+    for (auto _ : aState) {
+        aBody();
+        reference.Run(aState);
     }
-    Report(State, reference.Seconds() - before);
+    Report(aState, reference.Seconds() - before);
 }
 
-void BM_GetFrame(benchmark::State& State)
+void BM_GetFrame(benchmark::State& aState)
 {
-    TWavTmp& store = Document(int(State.range(0)));
-    Measure(State, [&] {
+    TWavTmp& store = Document(int(aState.range(0)));
+    Measure(aState, [&] {
         uint32_t mix = 0;
         for (int64_t i = 0; i < Frames; ++i) {
             const TStereoSample f = store.GetFrame(i);
@@ -115,22 +115,22 @@ void BM_GetFrame(benchmark::State& State)
     });
 }
 
-void BM_CopyRange(benchmark::State& State)
+void BM_CopyRange(benchmark::State& aState)
 {
-    TWavTmp& source = Document(int(State.range(0)));
+    TWavTmp& source = Document(int(aState.range(0)));
     TWavTmp dest;
-    dest.Open(StorageName(int(State.range(0))), nullptr, true);
-    Measure(State, [&] {
+    dest.Open(StorageName(int(aState.range(0))), nullptr, true);
+    Measure(aState, [&] {
         if (const TTaskResult r = CopyRange(source, dest, 0, Frames - 1); r != TTaskOutcome::Done)
-            State.SkipWithError(("copy failed: " + r.Reason()).c_str());
+            aState.SkipWithError(("copy failed: " + r.Reason()).c_str());
         dest.Flush();   // the copy is done when every block is in storage
     });
 }
 
-void BM_PeakPass(benchmark::State& State)
+void BM_PeakPass(benchmark::State& aState)
 {
-    TWavTmp& store = Document(int(State.range(0)));
-    Measure(State, [&] {
+    TWavTmp& store = Document(int(aState.range(0)));
+    Measure(aState, [&] {
         store.SetPeaks(0);
         store.SetPeaks(2);
         while (!store.PeaksReady(0, Frames - 1)) {
@@ -139,13 +139,13 @@ void BM_PeakPass(benchmark::State& State)
     store.SetPeaks(0);
 }
 
-const char* ModeName(int Mode) { return Mode == Memory ? "memory" : "tempfiles"; }
+const char* ModeName(int aMode) { return aMode == Memory ? "memory" : "tempfiles"; }
 
 }   // namespace
 
-void Modes(benchmark::internal::Benchmark* Bench)
+void Modes(benchmark::internal::Benchmark* aBench)
 {
-    Bench->ArgName("mode")
+    aBench->ArgName("mode")
         ->Arg(Memory)
         ->Arg(TempFiles)
         ->Unit(benchmark::kMillisecond)

@@ -72,9 +72,9 @@ public:
         man.SetCursorFrameSize(10);
     }
     // Shows the page of a zoom level around the selection.
-    void Show(int Zoom)
+    void Show(int aZoom)
     {
-        man.SetZoom(Zoom);
+        man.SetZoom(aZoom);
         man.SetPosition(Frames / 3 + 50);
         QCoreApplication::processEvents();
     }
@@ -113,38 +113,38 @@ TBenchView& View()
     return view;
 }
 
-void RunRepaint(benchmark::State& State, const std::function<void(TBenchView&)>& Show)
+void RunRepaint(benchmark::State& aState, const std::function<void(TBenchView&)>& aShow)
 {
     TBenchView& view = View();
-    Show(view);
-    for (auto _ : State)
+    aShow(view);
+    for (auto _ : aState)
         view.Repaint();
-    State.counters["page_frames"] = double(view.PageFrames());
-    State.counters["repaints_per_s"] = benchmark::Counter(double(State.iterations()), benchmark::Counter::kIsRate);
+    aState.counters["page_frames"] = double(view.PageFrames());
+    aState.counters["repaints_per_s"] = benchmark::Counter(double(aState.iterations()), benchmark::Counter::kIsRate);
 }
 
-void PeaksWidestZoom(benchmark::State& State)
+void PeaksWidestZoom(benchmark::State& aState)
 {
-    RunRepaint(State, [](TBenchView& v) { v.Show(0); });
+    RunRepaint(aState, [](TBenchView& v) { v.Show(0); });
 }
-void PeaksMiddleZoom(benchmark::State& State)
+void PeaksMiddleZoom(benchmark::State& aState)
 {
-    RunRepaint(State, [](TBenchView& v) { v.Show(150); });
+    RunRepaint(aState, [](TBenchView& v) { v.Show(150); });
 }
-void SamplesLongestPage(benchmark::State& State)
+void SamplesLongestPage(benchmark::State& aState)
 {
-    RunRepaint(State, [](TBenchView& v) { v.ShowLongestSamplePage(); });
+    RunRepaint(aState, [](TBenchView& v) { v.ShowLongestSamplePage(); });
 }
-void SamplesClosestZoom(benchmark::State& State)
+void SamplesClosestZoom(benchmark::State& aState)
 {
-    RunRepaint(State, [](TBenchView& v) { v.Show(TWavTmpPeaksMan::MaxZoom); });
+    RunRepaint(aState, [](TBenchView& v) { v.Show(TWavTmpPeaksMan::MaxZoom); });
 }
 
 // The floor: the same pictures only filled.
-void FillOnly(benchmark::State& State)
+void FillOnly(benchmark::State& aState)
 {
     TBenchView& view = View();
-    for (auto _ : State)
+    for (auto _ : aState)
         view.Fill();
 }
 

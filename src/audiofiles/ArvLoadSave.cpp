@@ -24,78 +24,79 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string UpperExtension(const std::string& fileName)
+std::string UpperExtension(const std::string& aFileName)
 {
-    std::string ext = fs::path(fileName).extension().string();
+    std::string ext = fs::path(aFileName).extension().string();
     std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::toupper(c)); });
     return ext.substr(0, 7);
 }
 
 // The loaders of RIFF WAVE files, tried in turn: integer PCM, float, then the codecs.
-std::unique_ptr<TWavLoad> OpenWave(const std::string& fileName, TWav& wav, int8_t& result, std::string& why)
+std::unique_ptr<TWavLoad> OpenWave(const std::string& aFileName, TWav& aWav, int8_t& aResult, std::string& aWhy)
 {
     auto pcm = std::make_unique<TWavLoadRiffPCM>();
-    if (pcm->Open(fileName)) {
+    if (pcm->Open(aFileName)) {
         if (pcm->Extensible() && pcm->SubFormat() != WaveFormatPcm) {
-            result = OpenUnsupportedExtensible;
-            why = fileName + ": holds an extensible format that is not PCM";
+            aResult = OpenUnsupportedExtensible;
+            aWhy = aFileName + ": holds an extensible format that is not PCM";
             return nullptr;
         }
         return pcm;
     }
     auto flt = std::make_unique<TWavLoadRiffFloat>();
-    if (flt->Open(fileName)) {
-        wav.FileFormat = flt->FormatType();
-        wav.Float = true;
+    if (flt->Open(aFileName)) {
+        aWav.FileFormat = flt->FormatType();
+        aWav.Float = true;
         return flt;
     }
     auto acm = std::make_unique<TWavLoadRiffACM>();
-    if (acm->Open(fileName)) {
-        wav.FileFormat = acm->FormatType();
+    if (acm->Open(aFileName)) {
+        aWav.FileFormat = acm->FormatType();
         return acm;
     }
     // The reason of the loader whose kind the file is; a file no loader takes is the codecs' case.
-    why = !pcm->WrongKind() ? pcm->ErrorText() : !flt->WrongKind() ? flt->ErrorText() : acm->ErrorText();
-    result = OpenNoLoader;
+    aWhy = !pcm->WrongKind() ? pcm->ErrorText() : !flt->WrongKind() ? flt->ErrorText() : acm->ErrorText();
+    aResult = OpenNoLoader;
     return nullptr;
 }
 
-int PercentOf(int64_t done, int64_t total)
+int PercentOf(int64_t aDone, int64_t aTotal)
 {
-    return int(std::clamp<double>(std::nearbyint(100.0 * double(done) / double(std::max<int64_t>(total, 1))), 0, 100));
+    return int(
+        std::clamp<double>(std::nearbyint(100.0 * double(aDone) / double(std::max<int64_t>(aTotal, 1))), 0, 100));
 }
 
 // Writes Count frames in pieces of at most 8,192.
-bool WriteFrames(TWavSave& saver, const TStereoSample* frames, int64_t count, std::string& why)
+bool WriteFrames(TWavSave& aSaver, const TStereoSample* aFrames, int64_t aCount, std::string& aWhy)
 {
     constexpr int64_t Piece = 8192;
-    for (int64_t at = 0; at < count; at += Piece)
-        if (!saver.WriteSamples(frames + at, std::min(Piece, count - at))) {
-            why = saver.ErrorText().empty() ? "the file cannot be written" : saver.ErrorText();
+    for (int64_t at = 0; at < aCount; at += Piece)
+        if (!aSaver.WriteSamples(aFrames + at, std::min(Piece, aCount - at))) {
+            aWhy = aSaver.ErrorText().empty() ? "the file cannot be written" : aSaver.ErrorText();
             return false;
         }
     return true;
 }
 
 // Frames Start .. Start + Count - 1 of the store, one by one; a mono document keeps its left side.
-void StoreFrames(TWav& wav, int64_t start, int64_t count, TStereoSample* frames)
+void StoreFrames(TWav& aWav, int64_t aStart, int64_t aCount, TStereoSample* aFrames)
 {
-    for (int64_t i = 0; i < count; ++i) {
-        frames[i] = wav.Store->GetFrame(start + i);
-        if (!wav.Stereo)
-            frames[i].Right = frames[i].Left;
+    for (int64_t i = 0; i < aCount; ++i) {
+        aFrames[i] = aWav.Store->GetFrame(aStart + i);
+        if (!aWav.Stereo)
+            aFrames[i].Right = aFrames[i].Left;
     }
 }
 
-std::string SourceReadReason(int64_t frame) { return "the source cannot be read at frame " + std::to_string(frame); }
+std::string SourceReadReason(int64_t aFrame) { return "the source cannot be read at frame " + std::to_string(aFrame); }
 
 // A name for the new file beside Target, reserved by creating it.
-bool ReserveBeside(const fs::path& target, std::string& temp, std::string& why)
+bool ReserveBeside(const fs::path& aTarget, std::string& aTemp, std::string& aWhy)
 {
-    temp = (target.parent_path() / ("." + target.filename().string() + ".~saveXXXXXX")).string();
-    const int fd = ::mkstemp(temp.data());
+    aTemp = (aTarget.parent_path() / ("." + aTarget.filename().string() + ".~saveXXXXXX")).string();
+    const int fd = ::mkstemp(aTemp.data());
     if (fd < 0) {
-        why = "cannot create a file in " + target.parent_path().string() + ": " + std::strerror(errno);
+        aWhy = "cannot create a file in " + aTarget.parent_path().string() + ": " + std::strerror(errno);
         return false;
     }
     ::close(fd);
@@ -103,19 +104,19 @@ bool ReserveBeside(const fs::path& target, std::string& temp, std::string& why)
 }
 
 // The new file takes the place of Target, with Target's permissions when it existed.
-bool ReplaceTarget(const std::string& temp, const fs::path& target, std::string& why)
+bool ReplaceTarget(const std::string& aTemp, const fs::path& aTarget, std::string& aWhy)
 {
     struct stat info {};
     mode_t mode;
-    if (::stat(target.c_str(), &info) == 0) {
+    if (::stat(aTarget.c_str(), &info) == 0) {
         mode = info.st_mode & 07777;
     } else {
         const mode_t mask = ::umask(0);
         ::umask(mask);
         mode = 0666 & ~mask;
     }
-    if (::chmod(temp.c_str(), mode) != 0 || ::rename(temp.c_str(), target.c_str()) != 0) {
-        why = "cannot replace " + target.string() + ": " + std::strerror(errno);
+    if (::chmod(aTemp.c_str(), mode) != 0 || ::rename(aTemp.c_str(), aTarget.c_str()) != 0) {
+        aWhy = "cannot replace " + aTarget.string() + ": " + std::strerror(errno);
         return false;
     }
     return true;
@@ -123,80 +124,80 @@ bool ReplaceTarget(const std::string& temp, const fs::path& target, std::string&
 
 }   // namespace
 
-int8_t OpenAudioFile(const std::string& FileName, TWav& Wav, std::unique_ptr<TWavLoad>& Loader, std::string* Why)
+int8_t OpenAudioFile(const std::string& aFileName, TWav& aWav, std::unique_ptr<TWavLoad>& aLoader, std::string* aWhy)
 {
     std::error_code ec;
-    if (!fs::is_regular_file(FileName, ec)) {
-        if (Why)
-            *Why = FileName + ": not found";
+    if (!fs::is_regular_file(aFileName, ec)) {
+        if (aWhy)
+            *aWhy = aFileName + ": not found";
         return OpenFileNotFound;
     }
-    Loader.reset();
-    Wav.Bitrate = 0;
-    Wav.VbrMode = 0;
-    if (Wav.ID3v1)
-        Wav.ID3v1->Clear();
-    if (Wav.ID3v2)
-        Wav.ID3v2->Clear();
-    Wav.HasTags = Wav.TagsModified = Wav.Modified = false;
-    Wav.FileName.clear();
-    Wav.Position = Wav.NumSamples = 0;
-    Wav.FileType = FileTypeRiff;
-    Wav.FileFormat = 1;
-    Wav.Float = false;
+    aLoader.reset();
+    aWav.Bitrate = 0;
+    aWav.VbrMode = 0;
+    if (aWav.ID3v1)
+        aWav.ID3v1->Clear();
+    if (aWav.ID3v2)
+        aWav.ID3v2->Clear();
+    aWav.HasTags = aWav.TagsModified = aWav.Modified = false;
+    aWav.FileName.clear();
+    aWav.Position = aWav.NumSamples = 0;
+    aWav.FileType = FileTypeRiff;
+    aWav.FileFormat = 1;
+    aWav.Float = false;
 
     int8_t result = OpenNoLoader;
     std::string why;
-    const std::string ext = UpperExtension(FileName);
+    const std::string ext = UpperExtension(aFileName);
     if (ext == ".WAV")
-        Loader = OpenWave(FileName, Wav, result, why);
+        aLoader = OpenWave(aFileName, aWav, result, why);
     else
-        why = FileName + ": no loader reads files of this kind";
-    if (!Loader) {
-        if (Why)
-            *Why = why;
+        why = aFileName + ": no loader reads files of this kind";
+    if (!aLoader) {
+        if (aWhy)
+            *aWhy = why;
         return result;
     }
-    Wav.FileName = FileName;
-    Wav.Frequency = Loader->Frequency();
-    Wav.BitsPerSample = Loader->BitsPerSample();
-    Wav.Stereo = Loader->Stereo();
-    Wav.NumSamples = Loader->NumSamples();
-    Wav.Position = 0;
-    Wav.FileSize = int64_t(fs::file_size(FileName, ec));
+    aWav.FileName = aFileName;
+    aWav.Frequency = aLoader->Frequency();
+    aWav.BitsPerSample = aLoader->BitsPerSample();
+    aWav.Stereo = aLoader->Stereo();
+    aWav.NumSamples = aLoader->NumSamples();
+    aWav.Position = 0;
+    aWav.FileSize = int64_t(fs::file_size(aFileName, ec));
     return OpenOk;
 }
 
-std::unique_ptr<TWavSave> CreateAudioSaver(int32_t FileType, int32_t FileFormat, bool Force16, const TCfg& Cfg,
-                                           const TWav* Wav, TWavSaveOptions* Options,
-                                           const TWavSaveDialogDitherOptions* Dither)
+std::unique_ptr<TWavSave> CreateAudioSaver(int32_t aFileType, int32_t aFileFormat, bool aForce16, const TCfg& aCfg,
+                                           const TWav* aWav, TWavSaveOptions* aOptions,
+                                           const TWavSaveDialogDitherOptions* aDither)
 {
-    const bool stereo = Wav ? Wav->Stereo : Cfg.Stereo;
-    if (Options)
-        Options->Resample = false;
-    if (FileType != FileTypeRiff)
+    const bool stereo = aWav ? aWav->Stereo : aCfg.Stereo;
+    if (aOptions)
+        aOptions->Resample = false;
+    if (aFileType != FileTypeRiff)
         return nullptr;
 
-    const bool pcmSet = Options && Options->PCMSet;
-    const bool isFloat = FileFormat == WaveFormatIeeeFloat ||
-                         (pcmSet && (Options->PCMFormat.FormatTag == WaveFormatIeeeFloat ||
-                                     ExtensibleSubFormat(Options->PCMFormat) == WaveFormatIeeeFloat)) ||
-                         (!pcmSet && FileFormat == WaveFormatExtensible && Wav && Wav->Float);
+    const bool pcmSet = aOptions && aOptions->PCMSet;
+    const bool isFloat = aFileFormat == WaveFormatIeeeFloat ||
+                         (pcmSet && (aOptions->PCMFormat.FormatTag == WaveFormatIeeeFloat ||
+                                     ExtensibleSubFormat(aOptions->PCMFormat) == WaveFormatIeeeFloat)) ||
+                         (!pcmSet && aFileFormat == WaveFormatExtensible && aWav && aWav->Float);
     std::unique_ptr<TWavSave> saver;
     if (isFloat) {
         saver = std::make_unique<TWavSaveRiffFloat>();
-    } else if (Options && Options->UseACM) {
+    } else if (aOptions && aOptions->UseACM) {
         saver = std::make_unique<TWavSaveRiffACM>();   // its format is set last, below
     } else {
         saver = std::make_unique<TWavSaveRiffPcm>();
     }
 
-    const int32_t rate = Wav ? Wav->Frequency : Cfg.Frequency;
-    if (Options)
-        Options->SourceRate = Options->TargetRate = rate;
-    const bool uncompressed = !(Options && Options->UseACM) || isFloat;
+    const int32_t rate = aWav ? aWav->Frequency : aCfg.Frequency;
+    if (aOptions)
+        aOptions->SourceRate = aOptions->TargetRate = rate;
+    const bool uncompressed = !(aOptions && aOptions->UseACM) || isFloat;
     if (uncompressed && pcmSet) {
-        const TWaveFormat& pcm = Options->PCMFormat;
+        const TWaveFormat& pcm = aOptions->PCMFormat;
         const bool extensible = pcm.FormatTag == WaveFormatExtensible;
         // An extensible record's valid bits are the sample width; its bits are the container.
         const int valid = extensible && pcm.Extra.size() >= 2 ? pcm.Extra[0] | pcm.Extra[1] << 8 : 0;
@@ -205,139 +206,140 @@ std::unique_ptr<TWavSave> CreateAudioSaver(int32_t FileType, int32_t FileFormat,
         saver->SetStereo(pcm.Channels > 1);
         saver->SetBitsPerSample(bits < 8 ? 16 : bits);
         saver->SetExtensible(extensible);
-        Options->Resample = rate != int32_t(pcm.SamplesPerSec);
-        Options->TargetRate = int32_t(pcm.SamplesPerSec);
+        aOptions->Resample = rate != int32_t(pcm.SamplesPerSec);
+        aOptions->TargetRate = int32_t(pcm.SamplesPerSec);
     } else {
-        saver->SetExtensible(Cfg.ExtensibleFormat || FileFormat == WaveFormatExtensible);
+        saver->SetExtensible(aCfg.ExtensibleFormat || aFileFormat == WaveFormatExtensible);
         saver->SetFrequency(rate);
         saver->SetStereo(stereo);
-        int bits = Wav ? Wav->BitsPerSample : Cfg.Bits;
-        if (bits < 8 || (Force16 && bits < 16))
+        int bits = aWav ? aWav->BitsPerSample : aCfg.Bits;
+        if (bits < 8 || (aForce16 && bits < 16))
             bits = 16;
         saver->SetBitsPerSample(bits);
     }
-    if (Options && Options->UseACM && !isFloat) {
+    if (aOptions && aOptions->UseACM && !isFloat) {
         // The codec format decides the file's rate and channels, whatever was set above.
-        static_cast<TWavSaveRiffACM&>(*saver).SetFormat(int32_t(Options->ACMSourceFormat.SamplesPerSec),
-                                                        &Options->ACMFormat);
+        static_cast<TWavSaveRiffACM&>(*saver).SetFormat(int32_t(aOptions->ACMSourceFormat.SamplesPerSec),
+                                                        &aOptions->ACMFormat);
     }
-    saver->SetWindowsWriteCache(Cfg.WindowsWriteCache);
-    if (Dither) {
-        saver->SetDither(Dither->Enabled);
-        saver->SetDitherNoiseShaping(Dither->NoiseShaping);
-        saver->SetDitherNoiseType(Dither->NoiseType);
+    saver->SetWindowsWriteCache(aCfg.WindowsWriteCache);
+    if (aDither) {
+        saver->SetDither(aDither->Enabled);
+        saver->SetDitherNoiseShaping(aDither->NoiseShaping);
+        saver->SetDitherNoiseType(aDither->NoiseType);
     }
     return saver;
 }
 
-TTaskResult WriteRangeToSaver(TWavSave& Saver, TWavLoad* Loader, TWav& Wav, int64_t Start, int64_t Stop,
-                              TProgressSink& Sink)
+TTaskResult WriteRangeToSaver(TWavSave& aSaver, TWavLoad* aLoader, TWav& aWav, int64_t aStart, int64_t aStop,
+                              TProgressSink& aSink)
 {
-    if (!Loader && !Wav.Store)
+    if (!aLoader && !aWav.Store)
         return TTaskResult::Failed("the document has no samples");
     constexpr int64_t Block = 65536;
-    const int64_t blockStart = Start & ~(Block - 1);
+    const int64_t blockStart = aStart & ~(Block - 1);
     std::vector<TStereoSample> frames(static_cast<size_t>(Block));
     std::string why;
-    int64_t pos = Start;
-    if (!Loader && pos != blockStart) {
+    int64_t pos = aStart;
+    if (!aLoader && pos != blockStart) {
         // The frames up to the end of the first block, one by one.
-        const int64_t end = std::min(Stop, blockStart + Block - 1);
-        StoreFrames(Wav, pos, end - pos + 1, frames.data());
-        if (Wav.Store->Aborted())
+        const int64_t end = std::min(aStop, blockStart + Block - 1);
+        StoreFrames(aWav, pos, end - pos + 1, frames.data());
+        if (aWav.Store->Aborted())
             return TTaskResult::Failed(WavTmpAbortedReason);
-        if (!WriteFrames(Saver, frames.data(), end - pos + 1, why))
+        if (!WriteFrames(aSaver, frames.data(), end - pos + 1, why))
             return TTaskResult::Failed(why);
         pos = end + 1;
     }
-    while (pos <= Stop) {
-        int64_t count = std::min(Block, Stop - pos + 1);
-        if (Loader) {
-            count = Loader->ReadSamples(frames.data(), count);
+    while (pos <= aStop) {
+        int64_t count = std::min(Block, aStop - pos + 1);
+        if (aLoader) {
+            count = aLoader->ReadSamples(frames.data(), count);
             if (count <= 0)
                 return TTaskResult::Failed(SourceReadReason(pos));
         } else {
-            Wav.Store->ReadBlock(int32_t(pos >> 16), frames.data());
+            aWav.Store->ReadBlock(int32_t(pos >> 16), frames.data());
             // The block read as silence: nothing of it may reach the file.
-            if (Wav.Store->Aborted())
+            if (aWav.Store->Aborted())
                 return TTaskResult::Failed(WavTmpAbortedReason);
-            if (!Wav.Stereo)
+            if (!aWav.Stereo)
                 for (int64_t i = 0; i < count; ++i)
                     frames[size_t(i)].Right = frames[size_t(i)].Left;
         }
-        if (!WriteFrames(Saver, frames.data(), count, why))
+        if (!WriteFrames(aSaver, frames.data(), count, why))
             return TTaskResult::Failed(why);
         pos += count;
-        if (!Sink.Report({{}, pos - 1, PercentOf(pos - blockStart, Stop - blockStart)}))
+        if (!aSink.Report({{}, pos - 1, PercentOf(pos - blockStart, aStop - blockStart)}))
             return TTaskResult::Cancelled();
     }
     return TTaskResult::Done();
 }
 
-TTaskResult WriteResampledRangeToSaver(TWavSave& Saver, TWavLoad* Loader, TWav& Wav, int64_t Start, int64_t Stop,
-                                       int32_t TargetRate, int32_t SourceRate, TProgressSink& Sink)
+TTaskResult WriteResampledRangeToSaver(TWavSave& aSaver, TWavLoad* aLoader, TWav& aWav, int64_t aStart, int64_t aStop,
+                                       int32_t aTargetRate, int32_t aSourceRate, TProgressSink& aSink)
 {
-    if ((!Loader && !Wav.Store) || TargetRate < 1 || SourceRate < 1)
+    if ((!aLoader && !aWav.Store) || aTargetRate < 1 || aSourceRate < 1)
         return TTaskResult::Failed("nothing to resample");
-    const int64_t total = Stop - Start + 1;
-    const auto expected = int64_t(std::nearbyint(double(TargetRate) / double(SourceRate) * double(total)));
+    const int64_t total = aStop - aStart + 1;
+    const auto expected = int64_t(std::nearbyint(double(aTargetRate) / double(aSourceRate) * double(total)));
     TWavResample resample;
-    resample.SetStereo(Saver.Stereo());
-    resample.SetFromFrequency(SourceRate);
-    resample.SetToFrequency(TargetRate);
+    resample.SetStereo(aSaver.Stereo());
+    resample.SetFromFrequency(aSourceRate);
+    resample.SetToFrequency(aTargetRate);
     resample.Init();
     std::vector<TStereoSample> in(1024), out(32768);
     int64_t written = 0;
     std::string why;
-    auto convert = [&](std::span<const TStereoSample> frames) {
-        while (!frames.empty()) {
+    auto convert = [&](std::span<const TStereoSample> aFrames) {
+        while (!aFrames.empty()) {
             int64_t used = 0;
-            const int64_t n = resample.Process(frames, out, &used);
-            if (!WriteFrames(Saver, out.data(), n, why))
+            const int64_t n = resample.Process(aFrames, out, &used);
+            if (!WriteFrames(aSaver, out.data(), n, why))
                 return false;
             written += n;
-            frames = frames.subspan(size_t(used));
+            aFrames = aFrames.subspan(size_t(used));
         }
         return true;
     };
-    for (int64_t pos = Start; pos <= Stop;) {
-        const int64_t n = std::min<int64_t>(1024, Stop - pos + 1);
-        if (Loader) {
-            if (Loader->ReadSamples(in.data(), n) != n)
+    for (int64_t pos = aStart; pos <= aStop;) {
+        const int64_t n = std::min<int64_t>(1024, aStop - pos + 1);
+        if (aLoader) {
+            if (aLoader->ReadSamples(in.data(), n) != n)
                 return TTaskResult::Failed(SourceReadReason(pos));
         } else {
-            StoreFrames(Wav, pos, n, in.data());
-            if (Wav.Store->Aborted())
+            StoreFrames(aWav, pos, n, in.data());
+            if (aWav.Store->Aborted())
                 return TTaskResult::Failed(WavTmpAbortedReason);
         }
         if (!convert(std::span(in).first(size_t(n))))
             return TTaskResult::Failed(why);
         pos += n;
-        if (!Sink.Report({{}, pos - 1, PercentOf(pos - Start, total)}))
+        if (!aSink.Report({{}, pos - 1, PercentOf(pos - aStart, total)}))
             return TTaskResult::Cancelled();
     }
     // Silence flushes what the converter still holds, up to the length the rates call for.
     const TStereoSample silence{0, 0};
-    for (int64_t fed = 0; written < expected && fed < (expected - written + 16) * (SourceRate / TargetRate + 2); ++fed)
+    for (int64_t fed = 0; written < expected && fed < (expected - written + 16) * (aSourceRate / aTargetRate + 2);
+         ++fed)
         if (!convert(std::span(&silence, 1)))
             return TTaskResult::Failed(why);
     return TTaskResult::Done();
 }
 
-TTaskResult SaveAudioFileRun(const TSaveRequest& Request, TProgressSink& Sink)
+TTaskResult SaveAudioFileRun(const TSaveRequest& aRequest, TProgressSink& aSink)
 {
-    if (!Request.Wav || !Request.Cfg || Request.Stop < Request.Start || Request.Start < 0)
+    if (!aRequest.Wav || !aRequest.Cfg || aRequest.Stop < aRequest.Start || aRequest.Start < 0)
         return TTaskResult::Failed({});   // nothing to save: no message
-    TWav& wav = *Request.Wav;
-    if (Request.Loader)
-        Request.Loader->SetPosition(Request.Start);
-    std::unique_ptr<TWavSave> saver = CreateAudioSaver(Request.FileType, Request.FileFormat, Request.Force16,
-                                                       *Request.Cfg, &wav, Request.Options, Request.Dither);
+    TWav& wav = *aRequest.Wav;
+    if (aRequest.Loader)
+        aRequest.Loader->SetPosition(aRequest.Start);
+    std::unique_ptr<TWavSave> saver = CreateAudioSaver(aRequest.FileType, aRequest.FileFormat, aRequest.Force16,
+                                                       *aRequest.Cfg, &wav, aRequest.Options, aRequest.Dither);
     if (!saver)
         return TTaskResult::Failed({});   // no saver for this container and format: no message
 
     std::error_code ec;
-    fs::path target = Request.FileName;
+    fs::path target = aRequest.FileName;
     if (fs::is_symlink(target, ec))
         target = fs::canonical(target, ec);   // the link stays, the file it names is replaced
     std::string temp, why;
@@ -347,11 +349,11 @@ TTaskResult SaveAudioFileRun(const TSaveRequest& Request, TProgressSink& Sink)
         ::unlink(temp.c_str());
         return TTaskResult::Failed(saver->ErrorText());
     }
-    const TWavSaveOptions* options = Request.Options;
+    const TWavSaveOptions* options = aRequest.Options;
     TTaskResult result = options && options->Resample
-                             ? WriteResampledRangeToSaver(*saver, Request.Loader, wav, Request.Start, Request.Stop,
-                                                          options->TargetRate, options->SourceRate, Sink)
-                             : WriteRangeToSaver(*saver, Request.Loader, wav, Request.Start, Request.Stop, Sink);
+                             ? WriteResampledRangeToSaver(*saver, aRequest.Loader, wav, aRequest.Start, aRequest.Stop,
+                                                          options->TargetRate, options->SourceRate, aSink)
+                             : WriteRangeToSaver(*saver, aRequest.Loader, wav, aRequest.Start, aRequest.Stop, aSink);
     saver->Close();
     if (result == TTaskOutcome::Done && saver->Failed())
         result = TTaskResult::Failed(saver->ErrorText());

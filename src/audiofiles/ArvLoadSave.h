@@ -63,22 +63,22 @@ struct TWavSaveOptions {
 // Opens FileName with the loader its extension selects and fills Wav. Returns OpenOk with
 // Loader open, OpenFileNotFound (Wav and Loader untouched), OpenNoLoader or
 // OpenUnsupportedExtensible (Loader none). Why, when given, receives the reason of a failure.
-int8_t OpenAudioFile(const std::string& FileName, TWav& Wav, std::unique_ptr<TWavLoad>& Loader,
-                     std::string* Why = nullptr);
+int8_t OpenAudioFile(const std::string& aFileName, TWav& aWav, std::unique_ptr<TWavLoad>& aLoader,
+                     std::string* aWhy = nullptr);
 
 // A configured saver that is not open yet, or none when the container and format have no saver.
 // Wav, Options and Dither may be absent; the settings give the defaults then.
-std::unique_ptr<TWavSave> CreateAudioSaver(int32_t FileType, int32_t FileFormat, bool Force16, const TCfg& Cfg,
-                                           const TWav* Wav, TWavSaveOptions* Options,
-                                           const TWavSaveDialogDitherOptions* Dither);
+std::unique_ptr<TWavSave> CreateAudioSaver(int32_t aFileType, int32_t aFileFormat, bool aForce16, const TCfg& aCfg,
+                                           const TWav* aWav, TWavSaveOptions* aOptions,
+                                           const TWavSaveDialogDitherOptions* aDither);
 
 // The block loops of a save: frames Start..Stop of Loader (when given, positioned at Start
 // already) or of Wav's store go to an open saver, reporting to Sink after each block. A store
 // that closes after a storage error fails the save, as a saver's or a loader's error does.
-TTaskResult WriteRangeToSaver(TWavSave& Saver, TWavLoad* Loader, TWav& Wav, int64_t Start, int64_t Stop,
-                              TProgressSink& Sink);
-TTaskResult WriteResampledRangeToSaver(TWavSave& Saver, TWavLoad* Loader, TWav& Wav, int64_t Start, int64_t Stop,
-                                       int32_t TargetRate, int32_t SourceRate, TProgressSink& Sink);
+TTaskResult WriteRangeToSaver(TWavSave& aSaver, TWavLoad* aLoader, TWav& aWav, int64_t aStart, int64_t aStop,
+                              TProgressSink& aSink);
+TTaskResult WriteResampledRangeToSaver(TWavSave& aSaver, TWavLoad* aLoader, TWav& aWav, int64_t aStart, int64_t aStop,
+                                       int32_t aTargetRate, int32_t aSourceRate, TProgressSink& aSink);
 
 // Everything a save needs besides its sink.
 struct TSaveRequest {
@@ -98,4 +98,4 @@ struct TSaveRequest {
 // it is complete, so neither a failure nor a document that still reads from the target can lose
 // what the target held. On Done, Wav's Modified and TagsModified are cleared. Failed without a
 // reason: there was nothing to save (an empty range, or no saver for the container and format).
-TTaskResult SaveAudioFileRun(const TSaveRequest& Request, TProgressSink& Sink);
+TTaskResult SaveAudioFileRun(const TSaveRequest& aRequest, TProgressSink& aSink);

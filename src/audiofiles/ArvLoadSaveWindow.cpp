@@ -13,18 +13,18 @@ namespace {
 
 class TWindowSink final : public TProgressSink {
 public:
-    TWindowSink(QWidget* owner, TProgressBarForm* window, const TSaveProgressEvent& onProgress, const TTxtRsc& texts,
-                const std::string& fileName)
-        : owner(owner), window(window), onProgress(onProgress), texts(texts), fileName(fileName)
+    TWindowSink(QWidget* aOwner, TProgressBarForm* aWindow, const TSaveProgressEvent& aOnProgress,
+                const TTxtRsc& aTexts, const std::string& aFileName)
+        : owner(aOwner), window(aWindow), onProgress(aOnProgress), texts(aTexts), fileName(aFileName)
     {
     }
 
-    bool Report(const TTaskProgress& Progress) override
+    bool Report(const TTaskProgress& aProgress) override
     {
         if (window)
-            window->SetProgress(Progress.Percent);
+            window->SetProgress(aProgress.Percent);
         if (onProgress)
-            onProgress(owner, Progress.Percent);
+            onProgress(owner, aProgress.Percent);
         ProcessMessagesSleep(0);
         return !StopConfirmed();
     }
@@ -56,21 +56,22 @@ private:
 
 }   // namespace
 
-bool SaveAudioFile(QWidget* Owner, const std::string& FileName, TWavLoad* Loader, TWav& Wav, int64_t Start,
-                   int64_t Stop, int32_t FileType, int32_t FileFormat, bool Force16, const TCfg& Cfg,
-                   const std::string& DisplayName, bool ShowProgress, const TSaveProgressEvent& OnProgress,
-                   TWavSaveOptions* Options, const TWavSaveDialogDitherOptions* Dither)
+bool SaveAudioFile(QWidget* aOwner, const std::string& aFileName, TWavLoad* aLoader, TWav& aWav, int64_t aStart,
+                   int64_t aStop, int32_t aFileType, int32_t aFileFormat, bool aForce16, const TCfg& aCfg,
+                   const std::string& aDisplayName, bool aShowProgress, const TSaveProgressEvent& aOnProgress,
+                   TWavSaveOptions* aOptions, const TWavSaveDialogDitherOptions* aDither)
 {
-    const std::string name = DisplayName.empty() ? FileName : DisplayName;
+    const std::string name = aDisplayName.empty() ? aFileName : aDisplayName;
     const TTxtRsc texts(GetAppLanguage(), GetProgramFolder() + "arvgeneral.txr");
     std::unique_ptr<TProgressBarForm> window;
-    if (ShowProgress) {
-        window = std::make_unique<TProgressBarForm>(Owner);
+    if (aShowProgress) {
+        window = std::make_unique<TProgressBarForm>(aOwner);
         window->SetCaption(TxtRscToQString(texts.GetText("saving")) + " " + QString::fromStdString(name) + " ...");
         window->ShowProgress();
     }
-    TWindowSink sink(Owner, window.get(), OnProgress, texts, FileName);
-    TSaveRequest request{FileName, Loader, &Wav, Start, Stop, FileType, FileFormat, Force16, &Cfg, Options, Dither};
+    TWindowSink sink(aOwner, window.get(), aOnProgress, texts, aFileName);
+    TSaveRequest request{aFileName,   aLoader,  &aWav, aStart,   aStop,  aFileType,
+                         aFileFormat, aForce16, &aCfg, aOptions, aDither};
     const TTaskResult result = SaveAudioFileRun(request, sink);
     window.reset();
     if (result == TTaskOutcome::Done)
@@ -81,7 +82,7 @@ bool SaveAudioFile(QWidget* Owner, const std::string& FileName, TWavLoad* Loader
         QString text = TxtRscToQString(texts.GetText("ErrorWhileSaving")) + " " + QString::fromStdString(name);
         if (!why.empty())
             text += "\n\n" + QString::fromStdString(why);
-        QMessageBox::critical(Owner, "Error", text);
+        QMessageBox::critical(aOwner, "Error", text);
     }
     return false;
 }

@@ -6,10 +6,10 @@
 
 class TArvRandom {
 public:
-    explicit TArvRandom(uint32_t Seed = 0) noexcept : seed(Seed) {}
+    explicit TArvRandom(uint32_t aSeed = 0) noexcept : seed(aSeed) {}
 
     uint32_t Seed() const noexcept { return seed; }
-    void SetSeed(uint32_t Value) noexcept { seed = Value; }
+    void SetSeed(uint32_t aValue) noexcept { seed = aValue; }
     void Randomize() noexcept;   // seeds from the clock
 
     // Uniform on [0, 1): the next seed divided by 2^32.
@@ -19,10 +19,10 @@ public:
         return seed * (1.0 / 4294967296.0);
     }
     // Uniform integer 0 .. Range - 1 (0 when Range is below 1).
-    int32_t Next(int32_t Range) noexcept
+    int32_t Next(int32_t aRange) noexcept
     {
         seed = seed * 134775813u + 1u;
-        return Range < 1 ? 0 : int32_t((uint64_t(seed) * uint64_t(Range)) >> 32);
+        return aRange < 1 ? 0 : int32_t((uint64_t(seed) * uint64_t(aRange)) >> 32);
     }
 
 private:

@@ -39,14 +39,14 @@ std::string Lower(std::string s)
 
 }   // namespace
 
-std::string TMP3ID3Genre::GetGenreName(int Index) const
+std::string TMP3ID3Genre::GetGenreName(int aIndex) const
 {
-    return Index >= 0 && Index < Count ? Names[size_t(Index)] : "";
+    return aIndex >= 0 && aIndex < Count ? Names[size_t(aIndex)] : "";
 }
 
-int TMP3ID3Genre::IndexOfGenre(const std::string& Name) const
+int TMP3ID3Genre::IndexOfGenre(const std::string& aName) const
 {
-    const std::string wanted = Lower(id3text::Trim(Name));
+    const std::string wanted = Lower(id3text::Trim(aName));
     for (int i = 0; i < Count; ++i)
         if (Lower(Names[size_t(i)]) == wanted)
             return i;

@@ -7,7 +7,7 @@ public:
     static constexpr int Count = 148;
 
     // The name of index 0 .. 147; empty outside.
-    std::string GetGenreName(int Index) const;
+    std::string GetGenreName(int aIndex) const;
     // The index of a name, trimmed and compared regardless of letter case; -1 when absent.
-    int IndexOfGenre(const std::string& Name) const;
+    int IndexOfGenre(const std::string& aName) const;
 };

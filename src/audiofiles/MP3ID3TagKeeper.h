@@ -6,5 +6,5 @@ class TMP3ID3TagKeeper final : public TWavTagKeeper {
 public:
     std::shared_ptr<TMP3ID3v1> NewID3v1() override;
     std::shared_ptr<TMP3ID3v2> NewID3v2() override;
-    void ResetTags(TMP3ID3v1* ID3v1, TMP3ID3v2* ID3v2) override;
+    void ResetTags(TMP3ID3v1* aID3v1, TMP3ID3v2* aID3v2) override;
 };

@@ -3,36 +3,36 @@
 namespace id3text {
 namespace {
 
-void PutUtf8(std::string& out, uint32_t c)
+void PutUtf8(std::string& aOut, uint32_t c)
 {
     if (c < 0x80) {
-        out += char(c);
+        aOut += char(c);
     } else if (c < 0x800) {
-        out += char(0xC0 | (c >> 6));
-        out += char(0x80 | (c & 0x3F));
+        aOut += char(0xC0 | (c >> 6));
+        aOut += char(0x80 | (c & 0x3F));
     } else if (c < 0x10000) {
-        out += char(0xE0 | (c >> 12));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
+        aOut += char(0xE0 | (c >> 12));
+        aOut += char(0x80 | ((c >> 6) & 0x3F));
+        aOut += char(0x80 | (c & 0x3F));
     } else {
-        out += char(0xF0 | (c >> 18));
-        out += char(0x80 | ((c >> 12) & 0x3F));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
+        aOut += char(0xF0 | (c >> 18));
+        aOut += char(0x80 | ((c >> 12) & 0x3F));
+        aOut += char(0x80 | ((c >> 6) & 0x3F));
+        aOut += char(0x80 | (c & 0x3F));
     }
 }
 
 // The code points of UTF-8 text; a broken sequence gives U+FFFD for its first byte.
 template <class F>
-void ForEachCodePoint(std::string_view text, F f)
+void ForEachCodePoint(std::string_view aText, F f)
 {
-    for (size_t i = 0; i < text.size();) {
-        const auto b = uint8_t(text[i]);
+    for (size_t i = 0; i < aText.size();) {
+        const auto b = uint8_t(aText[i]);
         int len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
         uint32_t c = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
-        bool ok = len > 0 && i + size_t(len) <= text.size();
+        bool ok = len > 0 && i + size_t(len) <= aText.size();
         for (int k = 1; ok && k < len; ++k) {
-            const auto n = uint8_t(text[i + size_t(k)]);
+            const auto n = uint8_t(aText[i + size_t(k)]);
             ok = (n & 0xC0) == 0x80;
             c = (c << 6) | (n & 0x3F);
         }
@@ -48,46 +48,46 @@ void ForEachCodePoint(std::string_view text, F f)
 
 }   // namespace
 
-std::string Latin1ToUtf8(std::span<const uint8_t> Bytes)
+std::string Latin1ToUtf8(std::span<const uint8_t> aBytes)
 {
     std::string out;
-    out.reserve(Bytes.size());
-    for (uint8_t b : Bytes)
+    out.reserve(aBytes.size());
+    for (uint8_t b : aBytes)
         PutUtf8(out, b);
     return out;
 }
 
-std::vector<uint8_t> Utf8ToLatin1(std::string_view Text)
+std::vector<uint8_t> Utf8ToLatin1(std::string_view aText)
 {
     std::vector<uint8_t> out;
-    ForEachCodePoint(Text, [&](uint32_t c) { out.push_back(c <= 0xFF ? uint8_t(c) : uint8_t('?')); });
+    ForEachCodePoint(aText, [&](uint32_t c) { out.push_back(c <= 0xFF ? uint8_t(c) : uint8_t('?')); });
     return out;
 }
 
-bool FitsLatin1(std::string_view Text)
+bool FitsLatin1(std::string_view aText)
 {
     bool fits = true;
-    ForEachCodePoint(Text, [&](uint32_t c) { fits = fits && c <= 0xFF; });
+    ForEachCodePoint(aText, [&](uint32_t c) { fits = fits && c <= 0xFF; });
     return fits;
 }
 
-std::string Utf16ToUtf8(std::span<const uint8_t> Bytes, bool BigEndian)
+std::string Utf16ToUtf8(std::span<const uint8_t> aBytes, bool BigEndian)
 {
     size_t i = 0;
-    if (Bytes.size() >= 2 && Bytes[0] == 0xFF && Bytes[1] == 0xFE) {
+    if (aBytes.size() >= 2 && aBytes[0] == 0xFF && aBytes[1] == 0xFE) {
         BigEndian = false;
         i = 2;
-    } else if (Bytes.size() >= 2 && Bytes[0] == 0xFE && Bytes[1] == 0xFF) {
+    } else if (aBytes.size() >= 2 && aBytes[0] == 0xFE && aBytes[1] == 0xFF) {
         BigEndian = true;
         i = 2;
     }
     auto unit = [&](size_t at) {
-        return BigEndian ? uint32_t(Bytes[at] << 8 | Bytes[at + 1]) : uint32_t(Bytes[at] | Bytes[at + 1] << 8);
+        return BigEndian ? uint32_t(aBytes[at] << 8 | aBytes[at + 1]) : uint32_t(aBytes[at] | aBytes[at + 1] << 8);
     };
     std::string out;
-    for (; i + 1 < Bytes.size(); i += 2) {
+    for (; i + 1 < aBytes.size(); i += 2) {
         uint32_t c = unit(i);
-        if (c >= 0xD800 && c < 0xDC00 && i + 3 < Bytes.size()) {
+        if (c >= 0xD800 && c < 0xDC00 && i + 3 < aBytes.size()) {
             const uint32_t low = unit(i + 2);
             if (low >= 0xDC00 && low < 0xE000) {
                 c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
@@ -99,14 +99,14 @@ std::string Utf16ToUtf8(std::span<const uint8_t> Bytes, bool BigEndian)
     return out;
 }
 
-std::vector<uint8_t> Utf8ToUtf16WithBom(std::string_view Text)
+std::vector<uint8_t> Utf8ToUtf16WithBom(std::string_view aText)
 {
     std::vector<uint8_t> out{0xFF, 0xFE};
     auto put = [&](uint32_t u) {
         out.push_back(uint8_t(u));
         out.push_back(uint8_t(u >> 8));
     };
-    ForEachCodePoint(Text, [&](uint32_t c) {
+    ForEachCodePoint(aText, [&](uint32_t c) {
         if (c >= 0x10000) {
             put(0xD800 + ((c - 0x10000) >> 10));
             put(0xDC00 + ((c - 0x10000) & 0x3FF));
@@ -117,59 +117,59 @@ std::vector<uint8_t> Utf8ToUtf16WithBom(std::string_view Text)
     return out;
 }
 
-std::string Decode(uint8_t Encoding, std::span<const uint8_t> Bytes)
+std::string Decode(uint8_t aEncoding, std::span<const uint8_t> aBytes)
 {
-    switch (Encoding) {
+    switch (aEncoding) {
     case 1:
-        return Utf16ToUtf8(Bytes, false);
+        return Utf16ToUtf8(aBytes, false);
     case 2:
-        return Utf16ToUtf8(Bytes, true);
+        return Utf16ToUtf8(aBytes, true);
     case 3:
-        return std::string(Bytes.begin(), Bytes.end());
+        return std::string(aBytes.begin(), aBytes.end());
     default:
-        return Latin1ToUtf8(Bytes);
+        return Latin1ToUtf8(aBytes);
     }
 }
 
-size_t TerminatorEnd(std::span<const uint8_t> Bytes, size_t From, uint8_t Encoding)
+size_t TerminatorEnd(std::span<const uint8_t> aBytes, size_t aFrom, uint8_t aEncoding)
 {
-    if (Encoding == 1 || Encoding == 2) {
-        for (size_t i = From; i + 1 < Bytes.size(); i += 2)
-            if (Bytes[i] == 0 && Bytes[i + 1] == 0)
+    if (aEncoding == 1 || aEncoding == 2) {
+        for (size_t i = aFrom; i + 1 < aBytes.size(); i += 2)
+            if (aBytes[i] == 0 && aBytes[i + 1] == 0)
                 return i + 2;
-        return Bytes.size();
+        return aBytes.size();
     }
-    for (size_t i = From; i < Bytes.size(); ++i)
-        if (Bytes[i] == 0)
+    for (size_t i = aFrom; i < aBytes.size(); ++i)
+        if (aBytes[i] == 0)
             return i + 1;
-    return Bytes.size();
+    return aBytes.size();
 }
 
-std::vector<uint8_t> EncodeTerminated(std::string_view Text, uint8_t Encoding)
+std::vector<uint8_t> EncodeTerminated(std::string_view aText, uint8_t aEncoding)
 {
-    std::vector<uint8_t> out = Encoding == 1 ? Utf8ToUtf16WithBom(Text) : Utf8ToLatin1(Text);
+    std::vector<uint8_t> out = aEncoding == 1 ? Utf8ToUtf16WithBom(aText) : Utf8ToLatin1(aText);
     out.push_back(0);
-    if (Encoding == 1)
+    if (aEncoding == 1)
         out.push_back(0);
     return out;
 }
 
-std::string Trim(std::string_view Text)
+std::string Trim(std::string_view aText)
 {
-    size_t b = 0, e = Text.size();
-    while (b < e && uint8_t(Text[b]) <= 32)
+    size_t b = 0, e = aText.size();
+    while (b < e && uint8_t(aText[b]) <= 32)
         ++b;
-    while (e > b && uint8_t(Text[e - 1]) <= 32)
+    while (e > b && uint8_t(aText[e - 1]) <= 32)
         --e;
-    return std::string(Text.substr(b, e - b));
+    return std::string(aText.substr(b, e - b));
 }
 
-std::string BlankControls(std::string Text)
+std::string BlankControls(std::string aText)
 {
-    for (char& c : Text)
+    for (char& c : aText)
         if (uint8_t(c) < 32 && c != '\t' && c != '\n' && c != '\r')
             c = ' ';
-    return Text;
+    return aText;
 }
 
 }   // namespace id3text

@@ -17,9 +17,9 @@ public:
     }
 
     bool Enabled() const { return enabled; }   // whether the owner writes the tag at all
-    void SetEnabled(bool Value) { enabled = Value; }
+    void SetEnabled(bool aValue) { enabled = aValue; }
     bool Modified() const { return modified; }
-    void SetModified(bool Value) { modified = Value; }
+    void SetModified(bool aValue) { modified = aValue; }
 
     // 128 blanks with "TAG", no track and genre 255 (none).
     void Clear();
@@ -33,28 +33,28 @@ public:
     std::string Comment() const;
     uint8_t Track() const;
     uint8_t Genre() const { return record[127]; }
-    void SetTitle(const std::string& Value) { SetField(3, 30, Value); }
-    void SetArtist(const std::string& Value) { SetField(33, 30, Value); }
-    void SetAlbum(const std::string& Value) { SetField(63, 30, Value); }
-    void SetYear(const std::string& Value) { SetField(93, 4, Value); }
-    void SetComment(const std::string& Value);
-    void SetTrack(uint8_t Value);
-    void SetGenre(uint8_t Value);
+    void SetTitle(const std::string& aValue) { SetField(3, 30, aValue); }
+    void SetArtist(const std::string& aValue) { SetField(33, 30, aValue); }
+    void SetAlbum(const std::string& aValue) { SetField(63, 30, aValue); }
+    void SetYear(const std::string& aValue) { SetField(93, 4, aValue); }
+    void SetComment(const std::string& aValue);
+    void SetTrack(uint8_t aValue);
+    void SetGenre(uint8_t aValue);
 
     // Reads the last 128 bytes when they begin with "TAG"; the stream position is kept.
-    bool ReadFromStream(std::FILE* Stream);
-    bool LoadFromFile(const std::string& FileName);
+    bool ReadFromStream(std::FILE* aStream);
+    bool LoadFromFile(const std::string& aFileName);
     // Overwrites a trailer the stream already ends with, otherwise appends one.
-    bool WriteToStream(std::FILE* Stream);
+    bool WriteToStream(std::FILE* aStream);
     // Writes into an existing file; false for a missing one.
-    bool SaveToFile(const std::string& FileName);
+    bool SaveToFile(const std::string& aFileName);
 
-    void Assign(const TMP3ID3v1& Source);
+    void Assign(const TMP3ID3v1& aSource);
     const std::array<uint8_t, Size>& Record() const { return record; }
 
 private:
-    std::string GetField(size_t Offset, size_t Length) const;
-    void SetField(size_t Offset, size_t Length, const std::string& Value);
+    std::string GetField(size_t aOffset, size_t aLength) const;
+    void SetField(size_t aOffset, size_t aLength, const std::string& aValue);
     bool CommentHasTrack() const { return record[125] == 0; }
 
     bool enabled = false;

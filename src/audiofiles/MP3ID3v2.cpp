@@ -35,38 +35,38 @@ struct THeader {
     uint8_t Flags = 0;
 };
 
-bool ParseHeader(const uint8_t* h, THeader& header)
+bool ParseHeader(const uint8_t* h, THeader& aHeader)
 {
     if (std::memcmp(h, "ID3", 3) != 0 || h[3] == 255 || h[4] == 255 || !id3v2::IsSyncsafe(h + 6))
         return false;
-    header.Version = h[3];
-    header.Flags = h[5];
-    header.Size = id3v2::Syncsafe(h + 6);
-    header.Footer = header.Version == 4 && (header.Flags & 0x10) ? 10 : 0;
+    aHeader.Version = h[3];
+    aHeader.Flags = h[5];
+    aHeader.Size = id3v2::Syncsafe(h + 6);
+    aHeader.Footer = aHeader.Version == 4 && (aHeader.Flags & 0x10) ? 10 : 0;
     return true;
 }
 
-bool PeekHeader(std::FILE* s, THeader& header)
+bool PeekHeader(std::FILE* s, THeader& aHeader)
 {
     const int64_t here = ::ftello(s);
     uint8_t h[TMP3ID3v2::HeaderSize];
     const bool read = std::fread(h, 1, sizeof h, s) == sizeof h;
     ::fseeko(s, here, SEEK_SET);
-    return read && ParseHeader(h, header);
+    return read && ParseHeader(h, aHeader);
 }
 
-bool WriteAll(std::FILE* s, const void* data, size_t n) { return std::fwrite(data, 1, n, s) == n; }
+bool WriteAll(std::FILE* s, const void* aData, size_t n) { return std::fwrite(aData, 1, n, s) == n; }
 
 // Copies From's bytes from its position to its end onto To's position.
-bool CopyRest(std::FILE* from, std::FILE* to)
+bool CopyRest(std::FILE* aFrom, std::FILE* to)
 {
     std::vector<char> buffer(1 << 16);
     for (;;) {
-        const size_t n = std::fread(buffer.data(), 1, buffer.size(), from);
+        const size_t n = std::fread(buffer.data(), 1, buffer.size(), aFrom);
         if (n > 0 && !WriteAll(to, buffer.data(), n))
             return false;
         if (n < buffer.size())
-            return !std::ferror(from);
+            return !std::ferror(aFrom);
     }
 }
 
@@ -74,7 +74,7 @@ bool CopyRest(std::FILE* from, std::FILE* to)
 
 // ---- TMP3ID3v2Frame
 
-TMP3ID3v2Frame::TMP3ID3v2Frame(bool* OwnerModified) : bytes(HeaderSize, 0), ownerModified(OwnerModified)
+TMP3ID3v2Frame::TMP3ID3v2Frame(bool* aOwnerModified) : bytes(HeaderSize, 0), ownerModified(aOwnerModified)
 {
     std::memset(bytes.data(), ' ', 4);
 }
@@ -84,12 +84,12 @@ std::string TMP3ID3v2Frame::GetID() const
     return bytes.size() < 4 ? std::string() : std::string(bytes.begin(), bytes.begin() + 4);
 }
 
-void TMP3ID3v2Frame::SetID(const std::string& Value)
+void TMP3ID3v2Frame::SetID(const std::string& aValue)
 {
     if (bytes.size() < HeaderSize)
         bytes.resize(HeaderSize, 0);
     for (size_t i = 0; i < 4; ++i)
-        bytes[i] = i < Value.size() ? uint8_t(Value[i]) : uint8_t(' ');
+        bytes[i] = i < aValue.size() ? uint8_t(aValue[i]) : uint8_t(' ');
     Touch();
 }
 
@@ -100,11 +100,11 @@ uint32_t TMP3ID3v2Frame::GetDataSize() const
     return uint32_t(bytes[4]) << 24 | uint32_t(bytes[5]) << 16 | uint32_t(bytes[6]) << 8 | bytes[7];
 }
 
-void TMP3ID3v2Frame::SetDataSize(uint32_t Value)
+void TMP3ID3v2Frame::SetDataSize(uint32_t aValue)
 {
-    bytes.resize(HeaderSize + Value, 0);
+    bytes.resize(HeaderSize + aValue, 0);
     for (int i = 0; i < 4; ++i)
-        bytes[size_t(4 + i)] = uint8_t(Value >> (24 - 8 * i));
+        bytes[size_t(4 + i)] = uint8_t(aValue >> (24 - 8 * i));
     Touch();
 }
 
@@ -120,12 +120,12 @@ std::span<uint8_t> TMP3ID3v2Frame::GetData()
 
 uint16_t TMP3ID3v2Frame::GetFlags() const { return bytes.size() < HeaderSize ? 0 : uint16_t(bytes[8] << 8 | bytes[9]); }
 
-void TMP3ID3v2Frame::SetFlags(uint16_t Value)
+void TMP3ID3v2Frame::SetFlags(uint16_t aValue)
 {
     if (bytes.size() < HeaderSize)
         bytes.resize(HeaderSize, 0);
-    bytes[8] = uint8_t(Value >> 8);
-    bytes[9] = uint8_t(Value);
+    bytes[8] = uint8_t(aValue >> 8);
+    bytes[9] = uint8_t(aValue);
     Touch();
 }
 
@@ -151,9 +151,9 @@ std::string TMP3ID3v2Frame::GetText() const
     return id3text::Trim(id3text::BlankControls(id3text::Decode(enc, data.subspan(offset))));
 }
 
-void TMP3ID3v2Frame::SetText(const std::string& Value)
+void TMP3ID3v2Frame::SetText(const std::string& aValue)
 {
-    const std::string text = id3text::Trim(Value);
+    const std::string text = id3text::Trim(aValue);
     if (text == GetText())
         return;
     const std::string id = GetID();
@@ -182,68 +182,68 @@ void TMP3ID3v2::Clear()
     frames.clear();
 }
 
-TMP3ID3v2Frame* TMP3ID3v2::GetFrame(int Index) const
+TMP3ID3v2Frame* TMP3ID3v2::GetFrame(int aIndex) const
 {
-    return Index >= 0 && Index < FrameCount() ? frames[size_t(Index)].get() : nullptr;
+    return aIndex >= 0 && aIndex < FrameCount() ? frames[size_t(aIndex)].get() : nullptr;
 }
 
-TMP3ID3v2Frame* TMP3ID3v2::FindFrame(const std::string& ID) const
+TMP3ID3v2Frame* TMP3ID3v2::FindFrame(const std::string& aID) const
 {
     for (const auto& f : frames)
-        if (f->GetID() == ID)
+        if (f->GetID() == aID)
             return f.get();
     return nullptr;
 }
 
-int TMP3ID3v2::AddFrame(const std::string& ID, uint16_t Flags, bool AllowDuplicate, uint32_t DataSize,
-                        const uint8_t* Data)
+int TMP3ID3v2::AddFrame(const std::string& aID, uint16_t aFlags, bool aAllowDuplicate, uint32_t aDataSize,
+                        const uint8_t* aData)
 {
-    if (!AllowDuplicate && FindFrame(ID))
+    if (!aAllowDuplicate && FindFrame(aID))
         return -1;
     auto frame = std::make_unique<TMP3ID3v2Frame>(&modified);
-    frame->SetID(ID);
-    frame->SetFlags(Flags);
-    if (Data && DataSize > 0) {
-        frame->SetDataSize(DataSize);
-        std::memcpy(frame->GetData().data(), Data, DataSize);
+    frame->SetID(aID);
+    frame->SetFlags(aFlags);
+    if (aData && aDataSize > 0) {
+        frame->SetDataSize(aDataSize);
+        std::memcpy(frame->GetData().data(), aData, aDataSize);
     }
     frames.push_back(std::move(frame));
     modified = true;
     return FrameCount() - 1;
 }
 
-void TMP3ID3v2::AppendFrame(const std::string& ID, uint16_t Flags, std::span<const uint8_t> Data)
+void TMP3ID3v2::AppendFrame(const std::string& aID, uint16_t aFlags, std::span<const uint8_t> aData)
 {
-    AddFrame(ID, Flags, true, uint32_t(Data.size()), Data.data());
+    AddFrame(aID, aFlags, true, uint32_t(aData.size()), aData.data());
 }
 
-void TMP3ID3v2::DeleteFrame(int Index)
+void TMP3ID3v2::DeleteFrame(int aIndex)
 {
-    if (Index < 0 || Index >= FrameCount())
+    if (aIndex < 0 || aIndex >= FrameCount())
         return;
-    frames.erase(frames.begin() + Index);
+    frames.erase(frames.begin() + aIndex);
     modified = true;
 }
 
-void TMP3ID3v2::ExchangeFrames(int Index1, int Index2)
+void TMP3ID3v2::ExchangeFrames(int aIndex1, int aIndex2)
 {
-    if (Index1 == Index2 || Index1 < 0 || Index2 < 0 || Index1 >= FrameCount() || Index2 >= FrameCount())
+    if (aIndex1 == aIndex2 || aIndex1 < 0 || aIndex2 < 0 || aIndex1 >= FrameCount() || aIndex2 >= FrameCount())
         return;
-    std::swap(frames[size_t(Index1)], frames[size_t(Index2)]);
+    std::swap(frames[size_t(aIndex1)], frames[size_t(aIndex2)]);
     modified = true;
 }
 
-std::string TMP3ID3v2::GetFrameText(const std::string& ID) const
+std::string TMP3ID3v2::GetFrameText(const std::string& aID) const
 {
-    const TMP3ID3v2Frame* f = FindFrame(ID);
+    const TMP3ID3v2Frame* f = FindFrame(aID);
     return f ? f->GetText() : std::string();
 }
 
-void TMP3ID3v2::SetFrameText(const std::string& ID, const std::string& Text)
+void TMP3ID3v2::SetFrameText(const std::string& aID, const std::string& aText)
 {
-    const std::string text = id3text::Trim(Text);
+    const std::string text = id3text::Trim(aText);
     for (int i = 0; i < FrameCount(); ++i) {
-        if (frames[size_t(i)]->GetID() != ID)
+        if (frames[size_t(i)]->GetID() != aID)
             continue;
         if (text.empty()) {
             modified = true;
@@ -256,14 +256,14 @@ void TMP3ID3v2::SetFrameText(const std::string& ID, const std::string& Text)
     if (text.empty())
         return;
     modified = true;
-    GetFrame(AddFrame(ID, 0, true, 0, nullptr))->SetText(text);
+    GetFrame(AddFrame(aID, 0, true, 0, nullptr))->SetText(text);
 }
 
-void TMP3ID3v2::SetProperty(const std::string& ID, const std::string& Value)
+void TMP3ID3v2::SetProperty(const std::string& aID, const std::string& aValue)
 {
-    const std::string text = id3text::Trim(Value);
-    if (text != GetFrameText(ID))
-        SetFrameText(ID, text);
+    const std::string text = id3text::Trim(aValue);
+    if (text != GetFrameText(aID))
+        SetFrameText(aID, text);
 }
 
 std::string TMP3ID3v2::Genre() const
@@ -282,48 +282,48 @@ std::string TMP3ID3v2::Genre() const
     return number >= 0 && number <= 255 ? genres.GetGenreName(int(number)) : text;
 }
 
-void TMP3ID3v2::SetGenre(const std::string& Value)
+void TMP3ID3v2::SetGenre(const std::string& aValue)
 {
-    const std::string text = id3text::Trim(Value);
+    const std::string text = id3text::Trim(aValue);
     if (text == Genre())
         return;
     const int index = genres.IndexOfGenre(text);
     SetFrameText("TCON", index >= 0 ? "(" + std::to_string(index) + ")" + text : text);
 }
 
-bool TMP3ID3v2::ParseArea(int Version, uint8_t Flags, std::vector<uint8_t> Area)
+bool TMP3ID3v2::ParseArea(int aVersion, uint8_t aFlags, std::vector<uint8_t> aArea)
 {
-    for (const id3v2::TRawFrame& f : id3v2::ParseFrames(Version, Flags, std::move(Area)))
+    for (const id3v2::TRawFrame& f : id3v2::ParseFrames(aVersion, aFlags, std::move(aArea)))
         AppendFrame(f.ID, f.Flags, f.Data);
     return true;
 }
 
-bool TMP3ID3v2::ReadFromStream(std::FILE* Stream)
+bool TMP3ID3v2::ReadFromStream(std::FILE* aStream)
 {
     Clear();
-    if (!Stream)
+    if (!aStream)
         return false;
-    const int64_t start = ::ftello(Stream);
+    const int64_t start = ::ftello(aStream);
     uint8_t h[HeaderSize];
     THeader header;
-    if (start < 0 || std::fread(h, 1, sizeof h, Stream) != sizeof h || !ParseHeader(h, header))
+    if (start < 0 || std::fread(h, 1, sizeof h, aStream) != sizeof h || !ParseHeader(h, header))
         return false;
-    const int64_t size = StreamSize(Stream);
+    const int64_t size = StreamSize(aStream);
     const int64_t end = start + int64_t(HeaderSize) + header.Size;
     if (size < 0 || end > size)
         return false;
     std::vector<uint8_t> area(header.Size);
-    if (std::fread(area.data(), 1, area.size(), Stream) != area.size())
+    if (std::fread(area.data(), 1, area.size(), aStream) != area.size())
         return false;
     ParseArea(header.Version, header.Flags, std::move(area));
-    ::fseeko(Stream, std::min<int64_t>(end + header.Footer, size), SEEK_SET);
+    ::fseeko(aStream, std::min<int64_t>(end + header.Footer, size), SEEK_SET);
     modified = false;
     return true;
 }
 
-bool TMP3ID3v2::LoadFromFile(const std::string& FileName)
+bool TMP3ID3v2::LoadFromFile(const std::string& aFileName)
 {
-    TFile f(std::fopen(FileName.c_str(), "rb"));
+    TFile f(std::fopen(aFileName.c_str(), "rb"));
     if (!f) {
         Clear();
         return false;
@@ -340,37 +340,37 @@ uint32_t TMP3ID3v2::FramesSize() const
     return sum;
 }
 
-std::vector<uint8_t> TMP3ID3v2::TagBytes(uint32_t Size) const
+std::vector<uint8_t> TMP3ID3v2::TagBytes(uint32_t aSize) const
 {
     std::vector<uint8_t> out{'I', 'D', '3', 3, 0, 0, 0, 0, 0, 0};
-    id3v2::PutSyncsafe(out.data() + 6, Size);
+    id3v2::PutSyncsafe(out.data() + 6, aSize);
     // A frame without data would end the list for every reader, hiding the frames behind it.
     for (const auto& f : frames)
         if (f->GetDataSize() > 0)
             out.insert(out.end(), f->Raw().begin(), f->Raw().end());
-    out.resize(HeaderSize + Size, 0);
+    out.resize(HeaderSize + aSize, 0);
     return out;
 }
 
-uint32_t TMP3ID3v2::RoundedSize(uint32_t Size) const
+uint32_t TMP3ID3v2::RoundedSize(uint32_t aSize) const
 {
     if (padding <= 10)
-        return Size;
+        return aSize;
     const uint32_t block = uint32_t(padding);
-    const uint32_t whole = (std::max<uint32_t>(Size, 1) + uint32_t(HeaderSize) + block - 1) / block * block;
+    const uint32_t whole = (std::max<uint32_t>(aSize, 1) + uint32_t(HeaderSize) + block - 1) / block * block;
     return whole - uint32_t(HeaderSize);
 }
 
-bool TMP3ID3v2::WriteToStream(std::FILE* Stream)
+bool TMP3ID3v2::WriteToStream(std::FILE* aStream)
 {
-    if (!Stream)
+    if (!aStream)
         return false;
-    const int64_t start = ::ftello(Stream);
-    const int64_t streamSize = StreamSize(Stream);
+    const int64_t start = ::ftello(aStream);
+    const int64_t streamSize = StreamSize(aStream);
     if (start < 0 || streamSize < 0)
         return false;
     THeader old;
-    const bool hasTag = PeekHeader(Stream, old) && start + int64_t(HeaderSize + old.Size + old.Footer) <= streamSize;
+    const bool hasTag = PeekHeader(aStream, old) && start + int64_t(HeaderSize + old.Size + old.Footer) <= streamSize;
     const uint32_t oldSize = hasTag ? old.Size + old.Footer : 0;
     const uint32_t needed = FramesSize();
     if (needed > 0x0FFFFFFF - HeaderSize - 1024)
@@ -383,33 +383,33 @@ bool TMP3ID3v2::WriteToStream(std::FILE* Stream)
         const int64_t behind = hasTag ? start + int64_t(HeaderSize) + oldSize : start;
         if (behind < streamSize) {
             tail.reset(std::tmpfile());
-            if (!tail || ::fseeko(Stream, behind, SEEK_SET) != 0 || !CopyRest(Stream, tail.get()) ||
+            if (!tail || ::fseeko(aStream, behind, SEEK_SET) != 0 || !CopyRest(aStream, tail.get()) ||
                 std::fflush(tail.get()) != 0)
                 return false;
         }
         size = !hasTag || tail ? RoundedSize(needed) : needed;
     }
     const std::vector<uint8_t> bytes = TagBytes(size);
-    if (::fseeko(Stream, start, SEEK_SET) != 0 || !WriteAll(Stream, bytes.data(), bytes.size()))
+    if (::fseeko(aStream, start, SEEK_SET) != 0 || !WriteAll(aStream, bytes.data(), bytes.size()))
         return false;
-    if (tail && (::fseeko(tail.get(), 0, SEEK_SET) != 0 || !CopyRest(tail.get(), Stream)))
+    if (tail && (::fseeko(tail.get(), 0, SEEK_SET) != 0 || !CopyRest(tail.get(), aStream)))
         return false;
-    if (std::fflush(Stream) != 0)
+    if (std::fflush(aStream) != 0)
         return false;
     modified = false;
     return true;
 }
 
-bool TMP3ID3v2::SaveToFile(const std::string& FileName)
+bool TMP3ID3v2::SaveToFile(const std::string& aFileName)
 {
     namespace fs = std::filesystem;
     std::error_code ec;
-    if (!fs::exists(FileName, ec)) {
-        TFile f(std::fopen(FileName.c_str(), "w+b"));
+    if (!fs::exists(aFileName, ec)) {
+        TFile f(std::fopen(aFileName.c_str(), "w+b"));
         return f && WriteToStream(f.get());
     }
     // Write through a link to the file it names, so that the link stays a link.
-    const fs::path target = fs::canonical(FileName, ec);
+    const fs::path target = fs::canonical(aFileName, ec);
     if (ec)
         return false;
     TFile f(std::fopen(target.c_str(), "r+b"));
@@ -450,15 +450,15 @@ bool TMP3ID3v2::SaveToFile(const std::string& FileName)
     return true;
 }
 
-void TMP3ID3v2::Assign(const TMP3ID3v2& Source)
+void TMP3ID3v2::Assign(const TMP3ID3v2& aSource)
 {
-    if (&Source == this)
+    if (&aSource == this)
         return;
-    const bool sourceModified = Source.modified;
+    const bool sourceModified = aSource.modified;
     Clear();
-    enabled = Source.enabled;
-    padding = Source.padding;
-    const std::vector<uint8_t> bytes = Source.TagBytes(Source.FramesSize());
+    enabled = aSource.enabled;
+    padding = aSource.padding;
+    const std::vector<uint8_t> bytes = aSource.TagBytes(aSource.FramesSize());
     ParseArea(3, 0, std::vector<uint8_t>(bytes.begin() + HeaderSize, bytes.end()));
     modified = sourceModified;
 }

@@ -19,22 +19,22 @@ public:
     static constexpr size_t HeaderSize = 10;
 
     // Every change through the frame's own operations sets *OwnerModified.
-    explicit TMP3ID3v2Frame(bool* OwnerModified = nullptr);
+    explicit TMP3ID3v2Frame(bool* aOwnerModified = nullptr);
 
     std::string GetID() const;
-    void SetID(const std::string& Value);   // cut or blank-padded to 4 characters
+    void SetID(const std::string& aValue);   // cut or blank-padded to 4 characters
     uint32_t GetDataSize() const;
-    void SetDataSize(uint32_t Value);   // keeps the data up to the new size
+    void SetDataSize(uint32_t aValue);   // keeps the data up to the new size
     std::span<const uint8_t> GetData() const;
     std::span<uint8_t> GetData();
     uint16_t GetFlags() const;   // the two bytes as stored, first one high
-    void SetFlags(uint16_t Value);
+    void SetFlags(uint16_t aValue);
 
     // Where the text begins: behind the encoding byte, and for comments and user links behind
     // the language and the description as well.
     size_t TextOffset() const;
     std::string GetText() const;
-    void SetText(const std::string& Value);
+    void SetText(const std::string& aValue);
 
     const std::vector<uint8_t>& Raw() const { return bytes; }
 
@@ -59,28 +59,29 @@ public:
     TMP3ID3v2& operator=(const TMP3ID3v2&) = delete;
 
     bool Enabled() const { return enabled; }
-    void SetEnabled(bool Value) { enabled = Value; }
+    void SetEnabled(bool aValue) { enabled = aValue; }
     bool Modified() const { return modified; }
-    void SetModified(bool Value) { modified = Value; }
+    void SetModified(bool aValue) { modified = aValue; }
     // A new tag is rounded so that it and its header fill whole blocks of this many bytes;
     // 10 or less switches rounding off.
     int32_t Padding() const { return padding; }
-    void SetPadding(int32_t Value) { padding = Value; }
+    void SetPadding(int32_t aValue) { padding = aValue; }
 
     void Clear();
     bool IsEmpty() const { return frames.empty(); }
 
     int FrameCount() const { return int(frames.size()); }
-    TMP3ID3v2Frame* GetFrame(int Index) const;
-    TMP3ID3v2Frame* FindFrame(const std::string& ID) const;
+    TMP3ID3v2Frame* GetFrame(int aIndex) const;
+    TMP3ID3v2Frame* FindFrame(const std::string& aID) const;
     // -1 when the ID exists and AllowDuplicate is false; otherwise the new frame's index.
-    int AddFrame(const std::string& ID, uint16_t Flags, bool AllowDuplicate, uint32_t DataSize, const uint8_t* Data);
-    void DeleteFrame(int Index);
-    void ExchangeFrames(int Index1, int Index2);
+    int AddFrame(const std::string& aID, uint16_t aFlags, bool aAllowDuplicate, uint32_t aDataSize,
+                 const uint8_t* aData);
+    void DeleteFrame(int aIndex);
+    void ExchangeFrames(int aIndex1, int aIndex2);
 
-    std::string GetFrameText(const std::string& ID) const;
+    std::string GetFrameText(const std::string& aID) const;
     // Replaces, adds or (for an empty text) removes the frame's text.
-    void SetFrameText(const std::string& ID, const std::string& Text);
+    void SetFrameText(const std::string& aID, const std::string& aText);
 
     std::string Title() const { return GetFrameText("TIT2"); }
     std::string Artist() const { return GetFrameText("TPE1"); }
@@ -94,42 +95,42 @@ public:
     std::string Copyright() const { return GetFrameText("TCOP"); }
     std::string EncodedBy() const { return GetFrameText("TENC"); }
     std::string URL() const { return GetFrameText("WXXX"); }
-    void SetTitle(const std::string& Value) { SetProperty("TIT2", Value); }
-    void SetArtist(const std::string& Value) { SetProperty("TPE1", Value); }
-    void SetAlbum(const std::string& Value) { SetProperty("TALB", Value); }
-    void SetYear(const std::string& Value) { SetProperty("TYER", Value); }
-    void SetComment(const std::string& Value) { SetProperty("COMM", Value); }
-    void SetGenre(const std::string& Value);
-    void SetTrack(const std::string& Value) { SetProperty("TRCK", Value); }
-    void SetComposer(const std::string& Value) { SetProperty("TCOM", Value); }
-    void SetOriginalArtist(const std::string& Value) { SetProperty("TOPE", Value); }
-    void SetCopyright(const std::string& Value) { SetProperty("TCOP", Value); }
-    void SetEncodedBy(const std::string& Value) { SetProperty("TENC", Value); }
-    void SetURL(const std::string& Value) { SetProperty("WXXX", Value); }
+    void SetTitle(const std::string& aValue) { SetProperty("TIT2", aValue); }
+    void SetArtist(const std::string& aValue) { SetProperty("TPE1", aValue); }
+    void SetAlbum(const std::string& aValue) { SetProperty("TALB", aValue); }
+    void SetYear(const std::string& aValue) { SetProperty("TYER", aValue); }
+    void SetComment(const std::string& aValue) { SetProperty("COMM", aValue); }
+    void SetGenre(const std::string& aValue);
+    void SetTrack(const std::string& aValue) { SetProperty("TRCK", aValue); }
+    void SetComposer(const std::string& aValue) { SetProperty("TCOM", aValue); }
+    void SetOriginalArtist(const std::string& aValue) { SetProperty("TOPE", aValue); }
+    void SetCopyright(const std::string& aValue) { SetProperty("TCOP", aValue); }
+    void SetEncodedBy(const std::string& aValue) { SetProperty("TENC", aValue); }
+    void SetURL(const std::string& aValue) { SetProperty("WXXX", aValue); }
 
     // Reads a tag at the stream position and leaves the stream just behind it.
-    bool ReadFromStream(std::FILE* Stream);
-    bool LoadFromFile(const std::string& FileName);
+    bool ReadFromStream(std::FILE* aStream);
+    bool LoadFromFile(const std::string& aFileName);
     // Writes the tag at the stream position: in place when an existing tag there is large
     // enough, otherwise in front of whatever follows.
-    bool WriteToStream(std::FILE* Stream);
+    bool WriteToStream(std::FILE* aStream);
     // Writes the tag at the start of a file (creating a missing one). A tag that no longer fits
     // goes into a new file beside the old one, with the audio behind it, which then replaces
     // the old file: the audio is never at risk.
-    bool SaveToFile(const std::string& FileName);
+    bool SaveToFile(const std::string& aFileName);
 
-    void Assign(const TMP3ID3v2& Source);
+    void Assign(const TMP3ID3v2& aSource);
 
     // The tag as a file stores it, with Size bytes behind its header (frames, then zeros).
-    std::vector<uint8_t> TagBytes(uint32_t Size) const;
+    std::vector<uint8_t> TagBytes(uint32_t aSize) const;
     // The bytes of all frames that are written.
     uint32_t FramesSize() const;
 
 private:
-    void SetProperty(const std::string& ID, const std::string& Value);
-    bool ParseArea(int Version, uint8_t Flags, std::vector<uint8_t> Area);
-    uint32_t RoundedSize(uint32_t Size) const;
-    void AppendFrame(const std::string& ID, uint16_t Flags, std::span<const uint8_t> Data);
+    void SetProperty(const std::string& aID, const std::string& aValue);
+    bool ParseArea(int aVersion, uint8_t aFlags, std::vector<uint8_t> aArea);
+    uint32_t RoundedSize(uint32_t aSize) const;
+    void AppendFrame(const std::string& aID, uint16_t aFlags, std::span<const uint8_t> aData);
 
     bool enabled = false;
     bool modified = false;

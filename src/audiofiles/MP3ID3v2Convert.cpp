@@ -21,7 +21,10 @@ bool ValidId(const uint8_t* p, size_t n)
     return std::all_of(p, p + n, [](uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); });
 }
 
-void Append(std::vector<uint8_t>& v, std::span<const uint8_t> bytes) { v.insert(v.end(), bytes.begin(), bytes.end()); }
+void Append(std::vector<uint8_t>& v, std::span<const uint8_t> aBytes)
+{
+    v.insert(v.end(), aBytes.begin(), aBytes.end());
+}
 
 // Re-encodes frames whose strings are UTF-8 (which version 2.3 lacks) as UTF-16, and joins the
 // several values that a version 2.4 text frame may hold with "/", as version 2.3 does. False for
@@ -177,53 +180,53 @@ void PutSyncsafe(uint8_t* b, uint32_t v)
 
 bool IsSyncsafe(const uint8_t* b) { return ((b[0] | b[1] | b[2] | b[3]) & 0x80) == 0; }
 
-std::vector<uint8_t> Resync(std::span<const uint8_t> bytes)
+std::vector<uint8_t> Resync(std::span<const uint8_t> aBytes)
 {
     std::vector<uint8_t> out;
-    out.reserve(bytes.size());
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        out.push_back(bytes[i]);
-        if (bytes[i] == 0xFF && i + 1 < bytes.size() && bytes[i + 1] == 0)
+    out.reserve(aBytes.size());
+    for (size_t i = 0; i < aBytes.size(); ++i) {
+        out.push_back(aBytes[i]);
+        if (aBytes[i] == 0xFF && i + 1 < aBytes.size() && aBytes[i + 1] == 0)
             ++i;
     }
     return out;
 }
 
-std::vector<TRawFrame> ParseFrames(int Version, uint8_t TagFlags, std::vector<uint8_t> Area)
+std::vector<TRawFrame> ParseFrames(int aVersion, uint8_t aTagFlags, std::vector<uint8_t> aArea)
 {
     std::vector<TRawFrame> frames;
-    if (Version < 2 || Version > 4 || (Version == 2 && (TagFlags & 0x40)))
+    if (aVersion < 2 || aVersion > 4 || (aVersion == 2 && (aTagFlags & 0x40)))
         return frames;   // unknown layout, or a compressed 2.2 tag nobody defined
-    if (Version < 4 && (TagFlags & 0x80))
-        Area = Resync(Area);
+    if (aVersion < 4 && (aTagFlags & 0x80))
+        aArea = Resync(aArea);
     size_t pos = 0;
-    if (Version >= 3 && (TagFlags & 0x40) && Area.size() >= 4) {
+    if (aVersion >= 3 && (aTagFlags & 0x40) && aArea.size() >= 4) {
         // The extended header: its size excludes its own 4 bytes in 2.3 and includes them in 2.4.
-        pos = Version == 3 ? size_t(Be32(Area.data())) + 4 : size_t(Syncsafe(Area.data()));
+        pos = aVersion == 3 ? size_t(Be32(aArea.data())) + 4 : size_t(Syncsafe(aArea.data()));
     }
-    const size_t idLength = Version == 2 ? 3 : 4;
-    const size_t headerLength = Version == 2 ? 6 : 10;
-    while (pos + headerLength <= Area.size()) {
-        const uint8_t* h = Area.data() + pos;
+    const size_t idLength = aVersion == 2 ? 3 : 4;
+    const size_t headerLength = aVersion == 2 ? 6 : 10;
+    while (pos + headerLength <= aArea.size()) {
+        const uint8_t* h = aArea.data() + pos;
         if (!ValidId(h, idLength))
             break;   // padding, or something that is not a frame
         uint32_t size;
         uint16_t flags = 0;
-        if (Version == 2) {
+        if (aVersion == 2) {
             size = uint32_t(h[3]) << 16 | uint32_t(h[4]) << 8 | h[5];
         } else {
             // Some writers put plain sizes into 2.4 tags; those show by a top bit.
-            size = Version == 4 && IsSyncsafe(h + 4) ? Syncsafe(h + 4) : Be32(h + 4);
+            size = aVersion == 4 && IsSyncsafe(h + 4) ? Syncsafe(h + 4) : Be32(h + 4);
             flags = uint16_t(h[8] << 8 | h[9]);
         }
-        if (size == 0 || size > Area.size() - pos - headerLength)
+        if (size == 0 || size > aArea.size() - pos - headerLength)
             break;
         TRawFrame f{std::string(reinterpret_cast<const char*>(h), idLength), flags,
                     std::vector<uint8_t>(h + headerLength, h + headerLength + size)};
         pos += headerLength + size;
-        if (Version == 4 && (TagFlags & 0x80))
+        if (aVersion == 4 && (aTagFlags & 0x80))
             f.Flags |= 0x02;   // the whole tag is unsynchronised: so is every frame
-        const bool keep = Version == 2 ? FromV22(f) : Version == 4 ? FromV24(f) : true;
+        const bool keep = aVersion == 2 ? FromV22(f) : aVersion == 4 ? FromV24(f) : true;
         // A frame holds at least one byte; one left empty by its conversion would be lost on save.
         if (keep && !f.Data.empty())
             frames.push_back(std::move(f));

@@ -14,15 +14,15 @@ struct TRawFrame {
     std::vector<uint8_t> Data;
 };
 
-uint32_t Syncsafe(const uint8_t* Bytes);   // four bytes of seven bits, most significant first
-void PutSyncsafe(uint8_t* Bytes, uint32_t Value);
-bool IsSyncsafe(const uint8_t* Bytes);   // no byte has its top bit set
+uint32_t Syncsafe(const uint8_t* aBytes);   // four bytes of seven bits, most significant first
+void PutSyncsafe(uint8_t* aBytes, uint32_t aValue);
+bool IsSyncsafe(const uint8_t* aBytes);   // no byte has its top bit set
 // Undoes unsynchronisation: every 0xFF 0x00 becomes 0xFF.
-std::vector<uint8_t> Resync(std::span<const uint8_t> Bytes);
+std::vector<uint8_t> Resync(std::span<const uint8_t> aBytes);
 
 // The frames of a tag area (the bytes behind the 10-byte header) of the given major version
 // and header flags, in file order, as version 2.3 frames. Reading stops at padding, at a frame
 // that would run past the area and at anything that is not a frame header.
-std::vector<TRawFrame> ParseFrames(int Version, uint8_t TagFlags, std::vector<uint8_t> Area);
+std::vector<TRawFrame> ParseFrames(int aVersion, uint8_t aTagFlags, std::vector<uint8_t> aArea);
 
 }   // namespace id3v2

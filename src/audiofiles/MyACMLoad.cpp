@@ -2,27 +2,27 @@
 
 #include <algorithm>
 
-bool TMyACMLoad::Start(std::FILE* Stream, int64_t DataStart, int64_t DataSize, const TWaveFormat& Format,
-                       std::string& Why)
+bool TMyACMLoad::Start(std::FILE* aStream, int64_t aDataStart, int64_t aDataSize, const TWaveFormat& aFormat,
+                       std::string& aWhy)
 {
     *this = TMyACMLoad{};
-    decoder = TAudioDecoder::Open(Format, Why);
+    decoder = TAudioDecoder::Open(aFormat, aWhy);
     if (!decoder)
         return false;
-    stream = Stream;
-    dataStart = DataStart;
-    dataSize = DataSize;
-    format = Format;
+    stream = aStream;
+    dataStart = aDataStart;
+    dataSize = aDataSize;
+    format = aFormat;
     // Enough compressed input for at least 64 KB of PCM per step, but whole blocks of at most
     // 1 MB (or one block): a header claiming few frames in large blocks must not size it.
     constexpr int64_t MaxSourceBytes = 1 << 20;
-    const int64_t block = Format.BlockAlign;
+    const int64_t block = aFormat.BlockAlign;
     sourceBufferSize = std::min(decoder->InputBytesFor(65536), std::max<int64_t>(MaxSourceBytes / block, 1) * block);
     source.resize(size_t(sourceBufferSize));
     return true;
 }
 
-bool TMyACMLoad::DecodeStep(bool Convert, bool Index)
+bool TMyACMLoad::DecodeStep(bool aConvert, bool aIndex)
 {
     const int64_t startOffset = readOffset;
     pcm.clear();
@@ -50,7 +50,7 @@ bool TMyACMLoad::DecodeStep(bool Convert, bool Index)
         readIndex = 0;
         return false;
     }
-    if (Index) {
+    if (aIndex) {
         if (seekIndex.size() <= indexCursor)
             seekIndex.resize(indexCursor + 256);
         seekIndex[indexCursor++] = {startOffset, nextFrame};
@@ -60,7 +60,7 @@ bool TMyACMLoad::DecodeStep(bool Convert, bool Index)
     bufferFirstFrame = nextFrame;
     nextFrame += count;
     readIndex = 0;
-    if (Convert) {
+    if (aConvert) {
         frames.resize(size_t(count));
         PcmToStereoSamples(pcm.data(), int64_t(pcm.size()) * 2, 16, format.Channels, frames.data());
         bufferFrames = count;
@@ -70,31 +70,31 @@ bool TMyACMLoad::DecodeStep(bool Convert, bool Index)
     return true;
 }
 
-void TMyACMLoad::Restart(size_t Entry)
+void TMyACMLoad::Restart(size_t aEntry)
 {
-    readOffset = Entry < indexCount ? seekIndex[Entry].Offset : 0;
-    nextFrame = Entry < indexCount ? seekIndex[Entry].FirstFrame : 0;
-    indexCursor = std::min(Entry, indexCount);
+    readOffset = aEntry < indexCount ? seekIndex[aEntry].Offset : 0;
+    nextFrame = aEntry < indexCount ? seekIndex[aEntry].FirstFrame : 0;
+    indexCursor = std::min(aEntry, indexCount);
     bufferFrames = 0;
     readIndex = 0;
     startFlag = true;
 }
 
-void TMyACMLoad::Seek(int64_t Frame)
+void TMyACMLoad::Seek(int64_t aFrame)
 {
-    Frame = std::max<int64_t>(Frame, 0);
-    if (Frame == 0) {
+    aFrame = std::max<int64_t>(aFrame, 0);
+    if (aFrame == 0) {
         Restart(0);
         return;
     }
     // Extend the index until a step starts at or after the frame, or the data ends.
-    if (indexCount == 0 || seekIndex[indexCount - 1].FirstFrame < Frame) {
+    if (indexCount == 0 || seekIndex[indexCount - 1].FirstFrame < aFrame) {
         Restart(indexCount == 0 ? 0 : indexCount - 1);
-        while (DecodeStep(false, true) && seekIndex[indexCursor - 1].FirstFrame < Frame) {
+        while (DecodeStep(false, true) && seekIndex[indexCursor - 1].FirstFrame < aFrame) {
         }
     }
     size_t i = 0;
-    while (i + 1 < indexCount && seekIndex[i + 1].FirstFrame <= Frame)
+    while (i + 1 < indexCount && seekIndex[i + 1].FirstFrame <= aFrame)
         ++i;
     if (indexCount == 0) {
         Restart(0);
@@ -104,23 +104,23 @@ void TMyACMLoad::Seek(int64_t Frame)
     while (indexCursor < i && DecodeStep(false, true)) {
     }
     DecodeStep(true, true);
-    readIndex = std::max<int64_t>(Frame - bufferFirstFrame, 0);
+    readIndex = std::max<int64_t>(aFrame - bufferFirstFrame, 0);
 }
 
-void TMyACMLoad::SeekRequest(int64_t Frame)
+void TMyACMLoad::SeekRequest(int64_t aFrame)
 {
-    if (bufferFrames > 0 && Frame >= bufferFirstFrame && Frame < bufferFirstFrame + bufferFrames) {
-        readIndex = Frame - bufferFirstFrame;
+    if (bufferFrames > 0 && aFrame >= bufferFirstFrame && aFrame < bufferFirstFrame + bufferFrames) {
+        readIndex = aFrame - bufferFirstFrame;
         pendingSeek = -1;
         return;
     }
-    pendingSeek = Frame;
+    pendingSeek = aFrame;
 }
 
-void TMyACMLoad::NextFrames(TStereoSample* Frames, int64_t Count)
+void TMyACMLoad::NextFrames(TStereoSample* aFrames, int64_t aCount)
 {
     if (!decoder) {
-        std::fill_n(Frames, Count, TStereoSample{0, 0});
+        std::fill_n(aFrames, aCount, TStereoSample{0, 0});
         return;
     }
     if (pendingSeek >= 0) {
@@ -128,13 +128,13 @@ void TMyACMLoad::NextFrames(TStereoSample* Frames, int64_t Count)
         pendingSeek = -1;
         Seek(target);
     }
-    while (Count > 0) {
+    while (aCount > 0) {
         if (readIndex >= bufferFrames)
             DecodeStep(true, true);
-        const int64_t n = std::min(Count, bufferFrames - readIndex);
-        std::copy_n(frames.data() + readIndex, n, Frames);
+        const int64_t n = std::min(aCount, bufferFrames - readIndex);
+        std::copy_n(frames.data() + readIndex, n, aFrames);
         readIndex += n;
-        Frames += n;
-        Count -= n;
+        aFrames += n;
+        aCount -= n;
     }
 }

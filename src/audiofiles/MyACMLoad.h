@@ -14,13 +14,14 @@ class TMyACMLoad {
 public:
     // Starts decoding the DataSize bytes at DataStart of Stream (borrowed; it must outlive the
     // decoder). False with Why set when the codec cannot decode the format.
-    bool Start(std::FILE* Stream, int64_t DataStart, int64_t DataSize, const TWaveFormat& Format, std::string& Why);
+    bool Start(std::FILE* aStream, int64_t aDataStart, int64_t aDataSize, const TWaveFormat& aFormat,
+               std::string& aWhy);
     const TWaveFormat& Format() const { return format; }
 
     // The next Count frames; frames past the data, or that the codec cannot decode, are silence.
-    void NextFrames(TStereoSample* Frames, int64_t Count);
+    void NextFrames(TStereoSample* aFrames, int64_t aCount);
     // Makes Frame the next frame; a frame outside the decoded buffer is sought on the next read.
-    void SeekRequest(int64_t Frame);
+    void SeekRequest(int64_t aFrame);
 
     size_t IndexCount() const { return indexCount; }
 
@@ -29,9 +30,9 @@ private:
         int64_t Offset;   // in the data
         int64_t FirstFrame;
     };
-    bool DecodeStep(bool Convert, bool Index);
-    void Seek(int64_t Frame);
-    void Restart(size_t Entry);
+    bool DecodeStep(bool aConvert, bool aIndex);
+    void Seek(int64_t aFrame);
+    void Restart(size_t aEntry);
 
     std::FILE* stream = nullptr;
     int64_t dataStart = 0, dataSize = 0;

@@ -14,17 +14,17 @@ uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 
 }   // namespace
 
-bool TWavLoadRiff::Fail(const std::string& Why)
+bool TWavLoadRiff::Fail(const std::string& aWhy)
 {
     const std::string name = FFileName;
     Close();
-    errorText = (name.empty() ? std::string() : name + ": ") + Why;
+    errorText = (name.empty() ? std::string() : name + ": ") + aWhy;
     return false;
 }
 
-bool TWavLoadRiff::RefuseKind(const std::string& Why)
+bool TWavLoadRiff::RefuseKind(const std::string& aWhy)
 {
-    Fail(Why);
+    Fail(aWhy);
     wrongKind = true;
     return false;
 }
@@ -37,18 +37,18 @@ void TWavLoadRiff::Close()
 
 uint16_t TWavLoadRiff::SubFormat() const { return ExtensibleSubFormat(waveFormat); }
 
-bool TWavLoadRiff::Open(const std::string& FileName)
+bool TWavLoadRiff::Open(const std::string& aFileName)
 {
     Close();
     errorText.clear();
     wrongKind = false;
-    return Parse(FileName);
+    return Parse(aFileName);
 }
 
-bool TWavLoadRiff::Parse(const std::string& FileName)
+bool TWavLoadRiff::Parse(const std::string& aFileName)
 {
-    FFileName = FileName;
-    FStream.reset(std::fopen(FileName.c_str(), "rb"));
+    FFileName = aFileName;
+    FStream.reset(std::fopen(aFileName.c_str(), "rb"));
     if (!FStream)
         return Fail("cannot be opened");
     struct stat info {};
@@ -56,8 +56,8 @@ bool TWavLoadRiff::Parse(const std::string& FileName)
         return Fail("cannot be read");
     const int64_t fileSize = info.st_size;
     std::FILE* f = FStream.get();
-    auto readAt = [f](int64_t offset, void* buffer, size_t n) {
-        return ::fseeko(f, offset, SEEK_SET) == 0 && std::fread(buffer, 1, n, f) == n;
+    auto readAt = [f](int64_t aOffset, void* aBuffer, size_t n) {
+        return ::fseeko(f, aOffset, SEEK_SET) == 0 && std::fread(aBuffer, 1, n, f) == n;
     };
 
     uint8_t riff[12];

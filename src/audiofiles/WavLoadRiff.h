@@ -14,7 +14,7 @@ public:
 
     // True when "fmt " and "data" were found and the file holds at least one frame; otherwise
     // the loader closes itself and ErrorText says why.
-    bool Open(const std::string& FileName) override;
+    bool Open(const std::string& aFileName) override;
     void Close() override;
 
     // The file's format record, zero-filled behind its extra bytes.
@@ -41,14 +41,14 @@ protected:
         auto copy = std::make_unique<T>();
         return FileName().empty() || copy->Open(FileName()) ? std::move(copy) : nullptr;
     }
-    bool Fail(const std::string& Why);
-    bool RefuseKind(const std::string& Why);
+    bool Fail(const std::string& aWhy);
+    bool RefuseKind(const std::string& aWhy);
 
 private:
     // Valid bits, channel mask and sub-format GUID of an extensible record.
     static constexpr size_t ExtensibleBytes = 22;
 
-    bool Parse(const std::string& FileName);
+    bool Parse(const std::string& aFileName);
 
     std::array<uint8_t, FormatRecordSize> formatRecord{};
     TWaveFormat waveFormat;

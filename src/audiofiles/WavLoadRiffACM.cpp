@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-bool TWavLoadRiffACM::Open(const std::string& FileName)
+bool TWavLoadRiffACM::Open(const std::string& aFileName)
 {
-    if (!TWavLoadRiff::Open(FileName))
+    if (!TWavLoadRiff::Open(aFileName))
         return false;
     if (CodecFormat().FormatTag == 0)
         return Fail("has an extensible format record whose sub-format no codec reads");
@@ -38,41 +38,41 @@ void TWavLoadRiffACM::Close()
 
 std::unique_ptr<TWavLoad> TWavLoadRiffACM::Clone() { return CloneAs<TWavLoadRiffACM>(); }
 
-void TWavLoadRiffACM::SetPosition(int64_t Frame)
+void TWavLoadRiffACM::SetPosition(int64_t aFrame)
 {
-    if (!decoder || Frame == framePos)
+    if (!decoder || aFrame == framePos)
         return;
-    framePos = std::max<int64_t>(Frame, 0);
+    framePos = std::max<int64_t>(aFrame, 0);
     decoder->SeekRequest(framePos);
 }
 
-int64_t TWavLoadRiffACM::ReadSamples(TStereoSample* Buffer, int64_t Count)
+int64_t TWavLoadRiffACM::ReadSamples(TStereoSample* aBuffer, int64_t aCount)
 {
     if (!decoder)
         return 0;
-    const int64_t n = std::min(Count, FNumSamples - framePos);
+    const int64_t n = std::min(aCount, FNumSamples - framePos);
     if (n <= 0)
         return n;
-    decoder->NextFrames(Buffer, n);
+    decoder->NextFrames(aBuffer, n);
     framePos += n;
     return n;
 }
 
-void TWavLoadRiffACM::ReadSample(TStereoSample& Frame)
+void TWavLoadRiffACM::ReadSample(TStereoSample& aFrame)
 {
-    if (ReadSamples(&Frame, 1) != 1)
-        Frame = {0, 0};
+    if (ReadSamples(&aFrame, 1) != 1)
+        aFrame = {0, 0};
 }
 
-bool TWavLoadRiffACM::GetDriverDetails(TAudioCodecInfo& Details) const
+bool TWavLoadRiffACM::GetDriverDetails(TAudioCodecInfo& aDetails) const
 {
-    return decoder && FindAudioCodec(CodecFormat().FormatTag, Details);
+    return decoder && FindAudioCodec(CodecFormat().FormatTag, aDetails);
 }
 
-bool TWavLoadRiffACM::GetFormatDetails(TAudioCodecFormat& Details) const
+bool TWavLoadRiffACM::GetFormatDetails(TAudioCodecFormat& aDetails) const
 {
     if (!decoder)
         return false;
-    Details = {WaveFormat(), AudioFormatName(WaveFormat())};
+    aDetails = {WaveFormat(), AudioFormatName(WaveFormat())};
     return true;
 }

@@ -9,18 +9,18 @@ class TWavLoadRiffACM : public TWavLoadRiff {
 public:
     ~TWavLoadRiffACM() override { Close(); }
 
-    bool Open(const std::string& FileName) override;
+    bool Open(const std::string& aFileName) override;
     void Close() override;
     std::unique_ptr<TWavLoad> Clone() override;
 
     int64_t GetPosition() override { return framePos; }
-    void SetPosition(int64_t Frame) override;
-    int64_t ReadSamples(TStereoSample* Buffer, int64_t Count) override;
-    void ReadSample(TStereoSample& Frame) override;
+    void SetPosition(int64_t aFrame) override;
+    int64_t ReadSamples(TStereoSample* aBuffer, int64_t aCount) override;
+    void ReadSample(TStereoSample& aFrame) override;
 
     // The decoding codec and the file's format; false without a decoder.
-    bool GetDriverDetails(TAudioCodecInfo& Details) const;
-    bool GetFormatDetails(TAudioCodecFormat& Details) const;
+    bool GetDriverDetails(TAudioCodecInfo& aDetails) const;
+    bool GetFormatDetails(TAudioCodecFormat& aDetails) const;
 
 private:
     std::unique_ptr<TMyACMLoad> decoder;

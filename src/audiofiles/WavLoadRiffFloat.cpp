@@ -15,11 +15,11 @@ float Sample(const uint8_t* p)
 }
 
 template <bool Stereo>
-void Convert(const uint8_t* data, int64_t count, int stride, uint32_t, TStereoSample* frames)
+void Convert(const uint8_t* aData, int64_t aCount, int aStride, uint32_t, TStereoSample* aFrames)
 {
-    for (int64_t i = 0; i < count; ++i, data += stride) {
-        const float left = Sample(data);
-        frames[i] = {left, Stereo ? Sample(data + 4) : left};
+    for (int64_t i = 0; i < aCount; ++i, aData += aStride) {
+        const float left = Sample(aData);
+        aFrames[i] = {left, Stereo ? Sample(aData + 4) : left};
     }
 }
 

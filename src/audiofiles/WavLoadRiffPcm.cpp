@@ -7,34 +7,34 @@ namespace {
 // holds the valid bits at the top of a 32-bit value, so the bits below them are cleared in every
 // container.
 template <int Bytes>
-float Sample(const uint8_t* p, uint32_t mask)
+float Sample(const uint8_t* p, uint32_t aMask)
 {
     if constexpr (Bytes == 1)
-        return float(int(p[0] & (mask >> 24)) - 128) * 0.0078125f;
+        return float(int(p[0] & (aMask >> 24)) - 128) * 0.0078125f;
     else if constexpr (Bytes == 2)
-        return float(int16_t(uint16_t(p[0] | p[1] << 8) & (mask >> 16))) * (1.0f / 32768.0f);
+        return float(int16_t(uint16_t(p[0] | p[1] << 8) & (aMask >> 16))) * (1.0f / 32768.0f);
     else if constexpr (Bytes == 3)
-        return float(int32_t((uint32_t(p[0]) << 8 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 24) & mask) *
+        return float(int32_t((uint32_t(p[0]) << 8 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 24) & aMask) *
                      (1.0 / 2147483647.0));
     else
         return float(
-            int32_t((uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24) & mask) *
+            int32_t((uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24) & aMask) *
             (1.0 / 2147483647.0));
 }
 
 template <int Bytes, bool Stereo>
-void Convert(const uint8_t* data, int64_t count, int stride, uint32_t mask, TStereoSample* frames)
+void Convert(const uint8_t* aData, int64_t aCount, int aStride, uint32_t aMask, TStereoSample* aFrames)
 {
-    for (int64_t i = 0; i < count; ++i, data += stride) {
-        const float left = Sample<Bytes>(data, mask);
-        frames[i] = {left, Stereo ? Sample<Bytes>(data + Bytes, mask) : left};
+    for (int64_t i = 0; i < aCount; ++i, aData += aStride) {
+        const float left = Sample<Bytes>(aData, aMask);
+        aFrames[i] = {left, Stereo ? Sample<Bytes>(aData + Bytes, aMask) : left};
     }
 }
 
 template <int Bytes>
-TWavLoadRiffReadBlocks::TConverter For(bool stereo)
+TWavLoadRiffReadBlocks::TConverter For(bool aStereo)
 {
-    return stereo ? &Convert<Bytes, true> : &Convert<Bytes, false>;
+    return aStereo ? &Convert<Bytes, true> : &Convert<Bytes, false>;
 }
 
 }   // namespace

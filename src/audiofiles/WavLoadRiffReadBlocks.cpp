@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
-void TWavLoadRiffReadBlocks::Reset(int Stride)
+void TWavLoadRiffReadBlocks::Reset(int aStride)
 {
-    stride = std::max(Stride, 1);
+    stride = std::max(aStride, 1);
     // A block holds whole frames, at least one however wide the frames are.
     const int64_t size = std::max<int64_t>(BlockBytes / stride, 1) * stride;
     for (TBlock& b : blocks) {
@@ -23,9 +23,9 @@ void TWavLoadRiffReadBlocks::Release()
         b = TBlock{};
 }
 
-TWavLoadRiffReadBlocks::TBlock* TWavLoadRiffReadBlocks::Find(TWavLoad& Loader, int64_t Pos)
+TWavLoadRiffReadBlocks::TBlock* TWavLoadRiffReadBlocks::Find(TWavLoad& aLoader, int64_t aPos)
 {
-    auto holds = [Pos](const TBlock& b) { return b.FirstByte >= 0 && Pos >= b.FirstByte && Pos <= b.LastByte; };
+    auto holds = [aPos](const TBlock& b) { return b.FirstByte >= 0 && aPos >= b.FirstByte && aPos <= b.LastByte; };
     if (!holds(blocks[size_t(current)])) {
         const auto hit = std::find_if(blocks.begin(), blocks.end(), holds);
         if (hit != blocks.end()) {
@@ -35,10 +35,10 @@ TWavLoadRiffReadBlocks::TBlock* TWavLoadRiffReadBlocks::Find(TWavLoad& Loader, i
                 blocks.begin(), blocks.end(), [](const TBlock& a, const TBlock& b) { return a.LastUse < b.LastUse; });
             current = int(oldest - blocks.begin());
             TBlock& b = *oldest;
-            Loader.SeekData(Pos);
-            const int64_t got = b.Data.empty() ? 0 : Loader.ReadRaw(b.Data.data(), int64_t(b.Data.size()));
-            b.FirstByte = got > 0 ? Pos : -1;
-            b.LastByte = got > 0 ? Pos + got - 1 : -1;
+            aLoader.SeekData(aPos);
+            const int64_t got = b.Data.empty() ? 0 : aLoader.ReadRaw(b.Data.data(), int64_t(b.Data.size()));
+            b.FirstByte = got > 0 ? aPos : -1;
+            b.LastByte = got > 0 ? aPos + got - 1 : -1;
         }
     }
     TBlock& b = blocks[size_t(current)];
@@ -46,22 +46,22 @@ TWavLoadRiffReadBlocks::TBlock* TWavLoadRiffReadBlocks::Find(TWavLoad& Loader, i
     return b.FirstByte >= 0 ? &b : nullptr;
 }
 
-void TWavLoadRiffReadBlocks::Read(TWavLoad& Loader, int64_t& Pos, int64_t Count, TConverter Convert, uint32_t Mask,
-                                  TStereoSample* Frames)
+void TWavLoadRiffReadBlocks::Read(TWavLoad& aLoader, int64_t& aPos, int64_t aCount, TConverter aConvert, uint32_t aMask,
+                                  TStereoSample* aFrames)
 {
-    while (Count > 0) {
-        const TBlock* b = Find(Loader, Pos);
-        const int64_t available = b ? (b->LastByte + 1 - Pos) / stride : 0;
+    while (aCount > 0) {
+        const TBlock* b = Find(aLoader, aPos);
+        const int64_t available = b ? (b->LastByte + 1 - aPos) / stride : 0;
         if (available <= 0) {
             // A read error or a file cut short: the rest is silence.
-            std::fill_n(Frames, Count, TStereoSample{0, 0});
-            Pos += Count * stride;
+            std::fill_n(aFrames, aCount, TStereoSample{0, 0});
+            aPos += aCount * stride;
             return;
         }
-        const int64_t n = std::min(Count, available);
-        Convert(b->Data.data() + (Pos - b->FirstByte), n, stride, Mask, Frames);
-        Frames += n;
-        Count -= n;
-        Pos += n * stride;
+        const int64_t n = std::min(aCount, available);
+        aConvert(b->Data.data() + (aPos - b->FirstByte), n, stride, aMask, aFrames);
+        aFrames += n;
+        aCount -= n;
+        aPos += n * stride;
     }
 }

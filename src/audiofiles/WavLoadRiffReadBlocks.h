@@ -14,15 +14,17 @@ public:
     static constexpr int64_t BlockBytes = 16384;
 
     // Converts Count frames of Stride bytes each into stereo frames.
-    using TConverter = void (*)(const uint8_t* Data, int64_t Count, int Stride, uint32_t Mask, TStereoSample* Frames);
+    using TConverter = void (*)(const uint8_t* aData, int64_t aCount, int aStride, uint32_t aMask,
+                                TStereoSample* aFrames);
 
     // Empties the blocks; each then holds a whole number of frames of Stride bytes.
-    void Reset(int Stride);
+    void Reset(int aStride);
     void Release();
 
     // Reads Count frames from byte Pos of the audio data through Convert and advances Pos.
     // Frames the file cannot deliver read as silence.
-    void Read(TWavLoad& Loader, int64_t& Pos, int64_t Count, TConverter Convert, uint32_t Mask, TStereoSample* Frames);
+    void Read(TWavLoad& aLoader, int64_t& aPos, int64_t aCount, TConverter aConvert, uint32_t aMask,
+              TStereoSample* aFrames);
 
 private:
     struct TBlock {
@@ -31,7 +33,7 @@ private:
         int64_t LastByte = -1;
         std::vector<uint8_t> Data;
     };
-    TBlock* Find(TWavLoad& Loader, int64_t Pos);
+    TBlock* Find(TWavLoad& aLoader, int64_t aPos);
 
     std::array<TBlock, 4> blocks;
     int current = 0;

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-bool TWavLoadRiffUncompressed::Open(const std::string& FileName)
+bool TWavLoadRiffUncompressed::Open(const std::string& aFileName)
 {
-    if (!TWavLoadRiff::Open(FileName))
+    if (!TWavLoadRiff::Open(aFileName))
         return false;
     convert = Accept();
     if (!convert)
@@ -22,28 +22,28 @@ void TWavLoadRiffUncompressed::Close()
     TWavLoadRiff::Close();
 }
 
-void TWavLoadRiffUncompressed::SetPosition(int64_t Frame)
+void TWavLoadRiffUncompressed::SetPosition(int64_t aFrame)
 {
     if (!IsOpen())
         return;
-    framePos = std::max<int64_t>(Frame, 0);
+    framePos = std::max<int64_t>(aFrame, 0);
     bytePos = framePos * FBlockAlign;
 }
 
-int64_t TWavLoadRiffUncompressed::ReadSamples(TStereoSample* Buffer, int64_t Count)
+int64_t TWavLoadRiffUncompressed::ReadSamples(TStereoSample* aBuffer, int64_t aCount)
 {
     if (!IsOpen())
         return 0;
-    const int64_t n = std::min(Count, FNumSamples - framePos);
+    const int64_t n = std::min(aCount, FNumSamples - framePos);
     if (n <= 0)
         return n;
-    blocks.Read(*this, bytePos, n, convert, ValidBitsMask(), Buffer);
+    blocks.Read(*this, bytePos, n, convert, ValidBitsMask(), aBuffer);
     framePos += n;
     return n;
 }
 
-void TWavLoadRiffUncompressed::ReadSample(TStereoSample& Frame)
+void TWavLoadRiffUncompressed::ReadSample(TStereoSample& aFrame)
 {
-    if (ReadSamples(&Frame, 1) != 1)
-        Frame = {0, 0};
+    if (ReadSamples(&aFrame, 1) != 1)
+        aFrame = {0, 0};
 }

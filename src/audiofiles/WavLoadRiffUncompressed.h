@@ -6,13 +6,13 @@
 
 class TWavLoadRiffUncompressed : public TWavLoadRiff {
 public:
-    bool Open(const std::string& FileName) override;
+    bool Open(const std::string& aFileName) override;
     void Close() override;
 
     int64_t GetPosition() override { return framePos; }
-    void SetPosition(int64_t Frame) override;
-    int64_t ReadSamples(TStereoSample* Buffer, int64_t Count) override;
-    void ReadSample(TStereoSample& Frame) override;
+    void SetPosition(int64_t aFrame) override;
+    int64_t ReadSamples(TStereoSample* aBuffer, int64_t aCount) override;
+    void ReadSample(TStereoSample& aFrame) override;
 
 protected:
     // Checks the parsed format and returns the conversion of its frames; null (with the reason

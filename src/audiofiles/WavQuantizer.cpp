@@ -6,10 +6,10 @@
 #include <cmath>
 #include <limits>
 
-void TWavQuantizer::SetBits(int Value) noexcept
+void TWavQuantizer::SetBits(int aValue) noexcept
 {
-    bits = Value;
-    const int exponent = std::clamp(Value, 2, 32) - 1;
+    bits = aValue;
+    const int exponent = std::clamp(aValue, 2, 32) - 1;
     amplitude = 1.1f / float(std::ldexp(1.0, exponent) - 1.0);
     switch (bits) {
     case 16:
@@ -31,24 +31,24 @@ void TWavQuantizer::SetBits(int Value) noexcept
     }
 }
 
-float TWavQuantizer::Back(int32_t Q) const noexcept
+float TWavQuantizer::Back(int32_t aQ) const noexcept
 {
     switch (bits) {
     case 16:
-        return SmallIntToSample(int16_t(Q));
+        return SmallIntToSample(int16_t(aQ));
     case 24:
-        return Int24ToSample(Q);
+        return Int24ToSample(aQ);
     case 32:
-        return IntToSample(Q);
+        return IntToSample(aQ);
     default:
-        return ByteToSample(uint8_t(Q));
+        return ByteToSample(uint8_t(aQ));
     }
 }
 
-int32_t TWavQuantizer::Quantize(float X) noexcept
+int32_t TWavQuantizer::Quantize(float aX) noexcept
 {
     const bool shaping = dither && noiseShaping;
-    const float v = shaping ? X + error : X;
+    const float v = shaping ? aX + error : aX;
     float w = v;
     if (dither) {
         const double d = noiseType == TWavQuantizerNoiseType::ntTriangleNoise ? random->Next() + random->Next() - 1.0
@@ -81,4 +81,4 @@ int32_t TWavQuantizer::Quantize(float X) noexcept
     return q;
 }
 
-float TWavQuantizer::QuantizeToFloat(float X) noexcept { return Back(Quantize(X)); }
+float TWavQuantizer::QuantizeToFloat(float aX) noexcept { return Back(Quantize(aX)); }

@@ -19,26 +19,26 @@ public:
     float Amplitude() const noexcept { return amplitude; }
     float Error() const noexcept { return error; }
 
-    void SetBits(int Value) noexcept;
-    void SetNoiseShaping(bool Value) noexcept
+    void SetBits(int aValue) noexcept;
+    void SetNoiseShaping(bool aValue) noexcept
     {
-        noiseShaping = Value;
+        noiseShaping = aValue;
         error = 0;
     }
-    void SetDither(bool Value) noexcept { dither = Value; }
-    void SetNoiseType(TWavQuantizerNoiseType Value) noexcept { noiseType = Value; }
+    void SetDither(bool aValue) noexcept { dither = aValue; }
+    void SetNoiseType(TWavQuantizerNoiseType aValue) noexcept { noiseType = aValue; }
     // The generator of the dither noise (the program's by default); it must outlive the object.
-    void SetRandom(TArvRandom& Random) noexcept { random = &Random; }
+    void SetRandom(TArvRandom& aRandom) noexcept { random = &aRandom; }
     void Reset() noexcept { error = 0; }
 
     // The integer sample for Bits: 16, 24 (in the low three bytes) or 32 bits signed; any other
     // width gives 8-bit unsigned.
-    int32_t Quantize(float X) noexcept;
+    int32_t Quantize(float aX) noexcept;
     // Quantize, turned back into a float by the inverse conversion of the same width.
-    float QuantizeToFloat(float X) noexcept;
+    float QuantizeToFloat(float aX) noexcept;
 
 private:
-    float Back(int32_t Q) const noexcept;
+    float Back(int32_t aQ) const noexcept;
 
     bool noiseShaping = false;
     bool dither = false;

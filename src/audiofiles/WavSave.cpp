@@ -12,38 +12,38 @@ TWavSave::TWavSave() : buffer(size_t(BufferSize))
     FFormatType = 1;
 }
 
-void TWavSave::SetWindowsWriteCache(bool Value)
+void TWavSave::SetWindowsWriteCache(bool aValue)
 {
     if (!IsOpen())
-        windowsWriteCache = Value;
+        windowsWriteCache = aValue;
 }
 
-void TWavSave::SetDither(bool Value)
+void TWavSave::SetDither(bool aValue)
 {
-    dither = Value;
+    dither = aValue;
     for (TWavQuantizer& q : quantizers)
-        q.SetDither(Value);
+        q.SetDither(aValue);
 }
 
-void TWavSave::SetDitherNoiseType(TWavQuantizerNoiseType Value)
+void TWavSave::SetDitherNoiseType(TWavQuantizerNoiseType aValue)
 {
-    ditherNoiseType = Value;
+    ditherNoiseType = aValue;
     for (TWavQuantizer& q : quantizers)
-        q.SetNoiseType(Value);
+        q.SetNoiseType(aValue);
 }
 
-void TWavSave::SetDitherNoiseShaping(bool Value)
+void TWavSave::SetDitherNoiseShaping(bool aValue)
 {
-    ditherNoiseShaping = Value;
+    ditherNoiseShaping = aValue;
     for (TWavQuantizer& q : quantizers)
-        q.SetNoiseShaping(Value);
+        q.SetNoiseShaping(aValue);
 }
 
-void TWavSave::SetRandom(TArvRandom& Random)
+void TWavSave::SetRandom(TArvRandom& aRandom)
 {
-    random = &Random;
+    random = &aRandom;
     for (TWavQuantizer& q : quantizers)
-        q.SetRandom(Random);
+        q.SetRandom(aRandom);
 }
 
 int TWavSave::QuantizerBits() const
@@ -53,36 +53,36 @@ int TWavSave::QuantizerBits() const
     return std::min(32, (FBitsPerSample + 7) / 8 * 8);
 }
 
-bool TWavSave::Fail(const std::string& Why)
+bool TWavSave::Fail(const std::string& aWhy)
 {
     if (!failed)
-        errorText = Why;
+        errorText = aWhy;
     failed = true;
     return false;
 }
 
-bool TWavSave::CreateOutputFile(const std::string& FileName)
+bool TWavSave::CreateOutputFile(const std::string& aFileName)
 {
     failed = false;
     errorText.clear();
-    const int fd = ::open(FileName.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const int fd = ::open(aFileName.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0)
-        return Fail("cannot create " + FileName + ": " + std::strerror(errno));
+        return Fail("cannot create " + aFileName + ": " + std::strerror(errno));
     FStream.reset(::fdopen(fd, "w+b"));
     if (!FStream) {
         ::close(fd);
-        return Fail("cannot create " + FileName + ": " + std::strerror(errno));
+        return Fail("cannot create " + aFileName + ": " + std::strerror(errno));
     }
     std::setvbuf(FStream.get(), nullptr, _IONBF, 0);   // the saver buffers on its own
     writeBehind = windowsWriteCache ? TWriteBehind() : TWriteBehind(fd);
-    FFileName = FileName;
+    FFileName = aFileName;
     filePos = 0;
     buffered = 0;
     if (!WriteHeadData()) {
         writeBehind = TWriteBehind();
         FStream.reset();
         FFileName.clear();
-        return Fail("cannot write the head of " + FileName);
+        return Fail("cannot write the head of " + aFileName);
     }
     for (TWavQuantizer& q : quantizers) {
         q.SetBits(QuantizerBits());
@@ -108,33 +108,33 @@ bool TWavSave::CloseOutputFile()
     return ok || Fail("cannot finish the file");   // the first reason stays
 }
 
-bool TWavSave::WriteAt(int64_t Offset, const void* Data, int64_t Count)
+bool TWavSave::WriteAt(int64_t aOffset, const void* aData, int64_t aCount)
 {
-    if (Count == 0)
+    if (aCount == 0)
         return true;
-    if (::fseeko(FStream.get(), Offset, SEEK_SET) != 0)
+    if (::fseeko(FStream.get(), aOffset, SEEK_SET) != 0)
         return Fail(std::string("cannot write the file: ") + std::strerror(errno));
-    if (std::fwrite(Data, 1, size_t(Count), FStream.get()) != size_t(Count) || !writeBehind.Written(Offset, Count))
+    if (std::fwrite(aData, 1, size_t(aCount), FStream.get()) != size_t(aCount) || !writeBehind.Written(aOffset, aCount))
         return Fail(std::string("cannot write the file: ") + std::strerror(errno));
     return true;
 }
 
-int64_t TWavSave::WriteBytes(const void* Data, int64_t Count)
+int64_t TWavSave::WriteBytes(const void* aData, int64_t aCount)
 {
-    if (!FStream || Count < 0)
+    if (!FStream || aCount < 0)
         return 0;
-    if (Count <= BufferSize) {
-        if (buffered + Count > BufferSize && !FlushBuffer())
+    if (aCount <= BufferSize) {
+        if (buffered + aCount > BufferSize && !FlushBuffer())
             return 0;
-        std::memcpy(buffer.data() + buffered, Data, size_t(Count));
-        buffered += Count;
-        return Count;
+        std::memcpy(buffer.data() + buffered, aData, size_t(aCount));
+        buffered += aCount;
+        return aCount;
     }
     if (!FlushBuffer())
         return 0;
-    const bool ok = WriteAt(filePos, Data, Count);
-    filePos += Count;
-    return ok ? Count : 0;
+    const bool ok = WriteAt(filePos, aData, aCount);
+    filePos += aCount;
+    return ok ? aCount : 0;
 }
 
 bool TWavSave::FlushBuffer()
@@ -147,9 +147,9 @@ bool TWavSave::FlushBuffer()
     return ok;
 }
 
-bool TWavSave::FlushAndSeek(int64_t Offset)
+bool TWavSave::FlushAndSeek(int64_t aOffset)
 {
     const bool ok = FlushBuffer();
-    filePos = Offset;
+    filePos = aOffset;
     return ok;
 }

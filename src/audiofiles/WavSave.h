@@ -25,20 +25,20 @@ public:
     virtual bool WriteHeadData() { return true; }
     virtual bool WriteTailData() { return true; }
     virtual bool FlushBlock() { return true; }
-    virtual bool WriteSamples(const TStereoSample* Buffer, int64_t Count) = 0;
-    virtual bool WriteSample(const TStereoSample& Frame) = 0;
+    virtual bool WriteSamples(const TStereoSample* aBuffer, int64_t aCount) = 0;
+    virtual bool WriteSample(const TStereoSample& aFrame) = 0;
 
     bool WindowsWriteCache() const { return windowsWriteCache; }
-    void SetWindowsWriteCache(bool Value);   // ignored while a file is open
+    void SetWindowsWriteCache(bool aValue);   // ignored while a file is open
     bool Dither() const { return dither; }
-    void SetDither(bool Value);
+    void SetDither(bool aValue);
     TWavQuantizerNoiseType DitherNoiseType() const { return ditherNoiseType; }
-    void SetDitherNoiseType(TWavQuantizerNoiseType Value);
+    void SetDitherNoiseType(TWavQuantizerNoiseType aValue);
     bool DitherNoiseShaping() const { return ditherNoiseShaping; }
-    void SetDitherNoiseShaping(bool Value);
+    void SetDitherNoiseShaping(bool aValue);
     // The generator of dither and codec noise (the program's by default).
-    void SetRandom(TArvRandom& Random);
-    TWavQuantizer& Quantizer(int Channel) { return quantizers[size_t(Channel != 0)]; }
+    void SetRandom(TArvRandom& aRandom);
+    TWavQuantizer& Quantizer(int aChannel) { return quantizers[size_t(aChannel != 0)]; }
 
     // Set once a write, a flush or the finishing of the file failed; Close keeps it, so that the
     // caller can tell a finished file from a broken one. ErrorText says why.
@@ -48,21 +48,21 @@ public:
 protected:
     // Creates the file anew and writes the head. Unless WindowsWriteCache, what is written goes
     // to the disk at once and leaves the system's cache behind the writer.
-    bool CreateOutputFile(const std::string& FileName);
+    bool CreateOutputFile(const std::string& aFileName);
     // Writes the tail, flushes, puts the file on the disk and closes; false when any of it failed.
     bool CloseOutputFile();
     // Buffered writing at the file position; Count on success, 0 on failure.
-    int64_t WriteBytes(const void* Data, int64_t Count);
+    int64_t WriteBytes(const void* aData, int64_t aCount);
     bool FlushBuffer();
     // Later bytes overwrite the file from Offset (for patching headers).
-    bool FlushAndSeek(int64_t Offset);
-    bool Fail(const std::string& Why);
+    bool FlushAndSeek(int64_t aOffset);
+    bool Fail(const std::string& aWhy);
     // The integer sample width of the quantisers: the container of BitsPerSample.
     int QuantizerBits() const;
     TArvRandom& Random() const { return *random; }
 
 private:
-    bool WriteAt(int64_t Offset, const void* Data, int64_t Count);
+    bool WriteAt(int64_t aOffset, const void* aData, int64_t aCount);
 
     bool windowsWriteCache = false;
     int64_t filePos = 0;

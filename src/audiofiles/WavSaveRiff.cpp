@@ -23,22 +23,22 @@ void PutId(std::vector<uint8_t>& v, const char* id)
 }
 
 // The sub-format of an extensible record: the plain format tag in front of a fixed tail.
-void PutSubFormat(std::vector<uint8_t>& v, uint16_t tag)
+void PutSubFormat(std::vector<uint8_t>& v, uint16_t aTag)
 {
     static constexpr std::array<uint8_t, 14> Tail{0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
                                                   0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
-    Put16(v, tag);
+    Put16(v, aTag);
     v.insert(v.end(), Tail.begin(), Tail.end());
 }
 
 }   // namespace
 
-bool TWavSaveRiff::Open(const std::string& FileName)
+bool TWavSaveRiff::Open(const std::string& aFileName)
 {
     Close();
     FNumSamples = 0;
     dataBytes = 0;
-    if (!CreateOutputFile(FileName))
+    if (!CreateOutputFile(aFileName))
         return false;
     const std::vector<uint8_t> header = Header(false);
     if (WriteBytes(header.data(), int64_t(header.size())) > 0)
@@ -68,7 +68,7 @@ std::vector<uint8_t> TWavSaveRiff::FormatRecord() const
     return f;
 }
 
-std::vector<uint8_t> TWavSaveRiff::Header(bool Finished) const
+std::vector<uint8_t> TWavSaveRiff::Header(bool aFinished) const
 {
     const std::vector<uint8_t> format = FormatRecord();
     const uint32_t pad = uint32_t(dataBytes & 1);
@@ -77,7 +77,7 @@ std::vector<uint8_t> TWavSaveRiff::Header(bool Finished) const
     std::vector<uint8_t> h;
     h.reserve(64 + format.size());
     PutId(h, "RIFF");
-    Put32(h, Finished ? riffSize : 0);
+    Put32(h, aFinished ? riffSize : 0);
     PutId(h, "WAVE");
     PutId(h, "fmt ");
     Put32(h, uint32_t(format.size()));
@@ -85,26 +85,26 @@ std::vector<uint8_t> TWavSaveRiff::Header(bool Finished) const
     if (fact) {
         PutId(h, "fact");
         Put32(h, 4);
-        Put32(h, Finished ? uint32_t(FNumSamples) : 0);
+        Put32(h, aFinished ? uint32_t(FNumSamples) : 0);
     }
     PutId(h, "data");
-    Put32(h, Finished ? uint32_t(dataBytes) : 0);
+    Put32(h, aFinished ? uint32_t(dataBytes) : 0);
     return h;
 }
 
-bool TWavSaveRiff::RoomFor(int64_t Count)
+bool TWavSaveRiff::RoomFor(int64_t aCount)
 {
     const int64_t header = int64_t(Header(false).size()) - 8;
-    if (header + dataBytes + Count + 1 > MaxRiffSize)
+    if (header + dataBytes + aCount + 1 > MaxRiffSize)
         return Fail("the file would pass 4 GB, more than a WAVE file can describe");
     return true;
 }
 
-bool TWavSaveRiff::WriteData(const void* Data, int64_t Count)
+bool TWavSaveRiff::WriteData(const void* aData, int64_t aCount)
 {
-    if (!RoomFor(Count) || WriteBytes(Data, Count) != Count)
+    if (!RoomFor(aCount) || WriteBytes(aData, aCount) != aCount)
         return false;
-    dataBytes += Count;
+    dataBytes += aCount;
     return true;
 }
 

@@ -13,7 +13,7 @@ public:
 
     TWavSaveRiff() = default;
 
-    bool Open(const std::string& FileName) override;
+    bool Open(const std::string& aFileName) override;
     // Flushes the samples, writes the header with the real sizes and closes the file.
     void Close() override;
 
@@ -29,12 +29,12 @@ protected:
     virtual bool HasFact() const { return false; }
     // The header: "RIFF", "WAVE", the format chunk, the "fact" chunk, the "data" header; the
     // sizes are 0 until the file is finished.
-    std::vector<uint8_t> Header(bool Finished) const;
+    std::vector<uint8_t> Header(bool aFinished) const;
     // False, with the reason, when Count more data bytes would push the file past what its
     // 32-bit sizes can describe.
-    bool RoomFor(int64_t Count);
+    bool RoomFor(int64_t aCount);
     // Writes data bytes and counts them.
-    bool WriteData(const void* Data, int64_t Count);
+    bool WriteData(const void* aData, int64_t aCount);
     // Rewrites the header with the final sizes, adds the pad byte of an odd data chunk, closes.
     bool FinishFile();
 

@@ -9,16 +9,16 @@ TWavSaveRiffACM::TWavSaveRiffACM()
     SetFormat(44100, nullptr);
 }
 
-void TWavSaveRiffACM::SetFormat(int32_t SourceRate, const TWaveFormat* Format)
+void TWavSaveRiffACM::SetFormat(int32_t aSourceRate, const TWaveFormat* aFormat)
 {
     if (IsOpen())
         return;
-    sourceRate = SourceRate;
-    if (Format) {
-        target = *Format;
-        FFormatType = Format->FormatTag;
-        FFrequency = int32_t(Format->SamplesPerSec);
-        FStereo = Format->Channels > 1;
+    sourceRate = aSourceRate;
+    if (aFormat) {
+        target = *aFormat;
+        FFormatType = aFormat->FormatTag;
+        FFrequency = int32_t(aFormat->SamplesPerSec);
+        FStereo = aFormat->Channels > 1;
     }
     FBitsPerSample = 16;
 }
@@ -28,7 +28,7 @@ std::vector<uint8_t> TWavSaveRiffACM::FormatRecord() const
     return encoder ? encoder->Format().Bytes() : std::vector<uint8_t>(TWaveFormat::HeaderBytes, 0);
 }
 
-bool TWavSaveRiffACM::Open(const std::string& FileName)
+bool TWavSaveRiffACM::Open(const std::string& aFileName)
 {
     Close();
     if (!target)
@@ -36,7 +36,7 @@ bool TWavSaveRiffACM::Open(const std::string& FileName)
     std::string why;
     encoder = TAudioEncoder::Open(*target, why);
     if (!encoder)
-        return Fail("the codec cannot write " + FileName + ": " + why);
+        return Fail("the codec cannot write " + aFileName + ": " + why);
     const TWaveFormat& format = encoder->Format();
     FFormatType = format.FormatTag;
     FFrequency = int32_t(format.SamplesPerSec);
@@ -54,7 +54,7 @@ bool TWavSaveRiffACM::Open(const std::string& FileName)
     }
     input.assign(size_t(encoder->FramesPerBlock()) * format.Channels, 0);
     inputFill = 0;
-    if (!TWavSaveRiff::Open(FileName)) {
+    if (!TWavSaveRiff::Open(aFileName)) {
         encoder.reset();
         return false;
     }
@@ -70,13 +70,13 @@ void TWavSaveRiffACM::Close()
     resampler.reset();
 }
 
-void TWavSaveRiffACM::PutSample(float X, int Channel)
+void TWavSaveRiffACM::PutSample(float aX, int aChannel)
 {
     int32_t v;
     if (Dither()) {
-        v = Quantizer(Channel).Quantize(X);
+        v = Quantizer(aChannel).Quantize(aX);
     } else {
-        v = SampleToSmallInt(X);
+        v = SampleToSmallInt(aX);
         // A small random step keeps codecs from settling into patterns on digital silence
         // and steady tones.
         if (FFormatType != 1 && v >= -32766 && v <= 32766)
@@ -85,15 +85,15 @@ void TWavSaveRiffACM::PutSample(float X, int Channel)
     input[inputFill++] = int16_t(v);
 }
 
-bool TWavSaveRiffACM::PutFrame(const TStereoSample& Frame)
+bool TWavSaveRiffACM::PutFrame(const TStereoSample& aFrame)
 {
-    PutSample(Frame.Left, 0);
+    PutSample(aFrame.Left, 0);
     if (FStereo)
-        PutSample(Frame.Right, 1);
+        PutSample(aFrame.Right, 1);
     return inputFill < input.size() || FlushBlock();
 }
 
-bool TWavSaveRiffACM::WriteSamples(const TStereoSample* Buffer, int64_t Count)
+bool TWavSaveRiffACM::WriteSamples(const TStereoSample* aBuffer, int64_t aCount)
 {
     if (!IsOpen() || !encoder)
         return false;
@@ -104,8 +104,8 @@ bool TWavSaveRiffACM::WriteSamples(const TStereoSample* Buffer, int64_t Count)
         return f;
     };
     if (!resampler) {
-        for (int64_t i = 0; i < Count; ++i) {
-            if (!PutFrame(mixed(Buffer[i])))
+        for (int64_t i = 0; i < aCount; ++i) {
+            if (!PutFrame(mixed(aBuffer[i])))
                 return false;
             ++FNumSamples;
         }
@@ -113,9 +113,9 @@ bool TWavSaveRiffACM::WriteSamples(const TStereoSample* Buffer, int64_t Count)
     }
     constexpr int64_t Piece = 1024;
     std::vector<TStereoSample> in;
-    for (int64_t at = 0; at < Count; at += Piece) {
-        const int64_t n = std::min(Piece, Count - at);
-        in.assign(Buffer + at, Buffer + at + n);
+    for (int64_t at = 0; at < aCount; at += Piece) {
+        const int64_t n = std::min(Piece, aCount - at);
+        in.assign(aBuffer + at, aBuffer + at + n);
         std::transform(in.begin(), in.end(), in.begin(), mixed);
         resampled.resize(size_t(n * resampler->ToFrequency() / std::max(1, resampler->FromFrequency()) + 16));
         for (std::span<const TStereoSample> rest(in); !rest.empty();) {

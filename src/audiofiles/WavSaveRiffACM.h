@@ -16,13 +16,13 @@ public:
 
     // The source's rate and the codec format to write (none: no format chosen yet). The format
     // also sets the rate and the channels of the file. Ignored while a file is open.
-    void SetFormat(int32_t SourceRate, const TWaveFormat* Format);
+    void SetFormat(int32_t aSourceRate, const TWaveFormat* aFormat);
     const std::optional<TWaveFormat>& TargetFormat() const { return target; }
 
-    bool Open(const std::string& FileName) override;
+    bool Open(const std::string& aFileName) override;
     void Close() override;
-    bool WriteSamples(const TStereoSample* Buffer, int64_t Count) override;
-    bool WriteSample(const TStereoSample& Frame) override { return WriteSamples(&Frame, 1); }
+    bool WriteSamples(const TStereoSample* aBuffer, int64_t aCount) override;
+    bool WriteSample(const TStereoSample& aFrame) override { return WriteSamples(&aFrame, 1); }
     // Encodes what the input buffer holds, completing a partial block of a block codec with
     // silence.
     bool FlushBlock() override;
@@ -33,8 +33,8 @@ protected:
     bool HasFact() const override { return true; }
 
 private:
-    bool PutFrame(const TStereoSample& Frame);
-    void PutSample(float X, int Channel);
+    bool PutFrame(const TStereoSample& aFrame);
+    void PutSample(float aX, int aChannel);
 
     int32_t sourceRate = 44100;
     std::optional<TWaveFormat> target;

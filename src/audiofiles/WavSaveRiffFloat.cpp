@@ -13,7 +13,7 @@ TWavSaveRiffFloat::TWavSaveRiffFloat() : floatBuffer(size_t(FloatBufferSize))
     FFloat = true;
 }
 
-bool TWavSaveRiffFloat::Open(const std::string& FileName)
+bool TWavSaveRiffFloat::Open(const std::string& aFileName)
 {
     // Whatever width was asked for, the samples are 32-bit floats.
     FFormatType = 3;
@@ -22,29 +22,29 @@ bool TWavSaveRiffFloat::Open(const std::string& FileName)
     FBlockAlign = FStereo ? 8 : 4;
     FSamplesPerBlock = 1;
     floatCount = 0;
-    return TWavSaveRiff::Open(FileName);
+    return TWavSaveRiff::Open(aFileName);
 }
 
-bool TWavSaveRiffFloat::WriteSamples(const TStereoSample* Buffer, int64_t Count)
+bool TWavSaveRiffFloat::WriteSamples(const TStereoSample* aBuffer, int64_t aCount)
 {
     if (!IsOpen())
         return false;
     const int channels = FStereo ? 2 : 1;
-    while (Count > 0) {
+    while (aCount > 0) {
         if (floatCount + channels > FloatBufferSize && !FlushBlock())
             return false;
-        const int64_t n = std::min(Count, (FloatBufferSize - floatCount) / channels);
+        const int64_t n = std::min(aCount, (FloatBufferSize - floatCount) / channels);
         float* out = floatBuffer.data() + floatCount;
         if (channels == 2) {
-            std::copy_n(reinterpret_cast<const float*>(Buffer), n * 2, out);
+            std::copy_n(reinterpret_cast<const float*>(aBuffer), n * 2, out);
         } else {
             for (int64_t i = 0; i < n; ++i)
-                out[i] = Buffer[i].Left;
+                out[i] = aBuffer[i].Left;
         }
         floatCount += n * channels;
         FNumSamples += n;
-        Buffer += n;
-        Count -= n;
+        aBuffer += n;
+        aCount -= n;
     }
     return true;
 }

@@ -10,9 +10,9 @@ public:
     TWavSaveRiffFloat();
     ~TWavSaveRiffFloat() override { Close(); }
 
-    bool Open(const std::string& FileName) override;
-    bool WriteSamples(const TStereoSample* Buffer, int64_t Count) override;
-    bool WriteSample(const TStereoSample& Frame) override { return WriteSamples(&Frame, 1); }
+    bool Open(const std::string& aFileName) override;
+    bool WriteSamples(const TStereoSample* aBuffer, int64_t aCount) override;
+    bool WriteSample(const TStereoSample& aFrame) override { return WriteSamples(&aFrame, 1); }
     bool FlushBlock() override;
 
 private:

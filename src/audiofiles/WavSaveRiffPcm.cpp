@@ -6,15 +6,15 @@
 namespace {
 
 template <int Bytes>
-void Put(uint8_t* out, int32_t v)
+void Put(uint8_t* aOut, int32_t v)
 {
-    out[0] = uint8_t(v);
+    aOut[0] = uint8_t(v);
     if constexpr (Bytes > 1)
-        out[1] = uint8_t(v >> 8);
+        aOut[1] = uint8_t(v >> 8);
     if constexpr (Bytes > 2)
-        out[2] = uint8_t(v >> 16);
+        aOut[2] = uint8_t(v >> 16);
     if constexpr (Bytes > 3)
-        out[3] = uint8_t(v >> 24);
+        aOut[3] = uint8_t(v >> 24);
 }
 
 // The clipping conversions of the sample store, inlined for the per-sample loop: the product
@@ -38,7 +38,7 @@ int32_t Plain(float x)
 
 TWavSaveRiffPcm::TWavSaveRiffPcm() : outBuffer(size_t(OutBufferSize)) { FFormatType = 1; }
 
-bool TWavSaveRiffPcm::Open(const std::string& FileName)
+bool TWavSaveRiffPcm::Open(const std::string& aFileName)
 {
     FFormatType = 1;
     FFloat = false;
@@ -49,11 +49,11 @@ bool TWavSaveRiffPcm::Open(const std::string& FileName)
     FBlockAlign = containerBytes * (FStereo ? 2 : 1);
     FSamplesPerBlock = 1;
     outLength = 0;
-    return TWavSaveRiff::Open(FileName);
+    return TWavSaveRiff::Open(aFileName);
 }
 
 template <int Bytes>
-void TWavSaveRiffPcm::Encode(const TStereoSample* frames, int64_t count, uint8_t* out)
+void TWavSaveRiffPcm::Encode(const TStereoSample* aFrames, int64_t aCount, uint8_t* aOut)
 {
     // A sample narrower than its container is rounded (or dithered) at its own width, by scaling
     // it down by the bits it lacks, and moved to the top: the bits below it stay 0, so that every
@@ -70,43 +70,43 @@ void TWavSaveRiffPcm::Encode(const TStereoSample* frames, int64_t count, uint8_t
     const bool stereo = FStereo;
     TWavQuantizer& left = Quantizer(0);
     TWavQuantizer& right = Quantizer(1);
-    for (int64_t i = 0; i < count; ++i) {
-        Put<Bytes>(out, encode(frames[i].Left, left));
-        out += Bytes;
+    for (int64_t i = 0; i < aCount; ++i) {
+        Put<Bytes>(aOut, encode(aFrames[i].Left, left));
+        aOut += Bytes;
         if (stereo) {
-            Put<Bytes>(out, encode(frames[i].Right, right));
-            out += Bytes;
+            Put<Bytes>(aOut, encode(aFrames[i].Right, right));
+            aOut += Bytes;
         }
     }
 }
 
-bool TWavSaveRiffPcm::WriteSamples(const TStereoSample* Buffer, int64_t Count)
+bool TWavSaveRiffPcm::WriteSamples(const TStereoSample* aBuffer, int64_t aCount)
 {
     if (!IsOpen())
         return false;
-    while (Count > 0) {
+    while (aCount > 0) {
         if (outLength + FBlockAlign > OutBufferSize && !FlushBlock())
             return false;
-        const int64_t n = std::min(Count, (OutBufferSize - outLength) / FBlockAlign);
+        const int64_t n = std::min(aCount, (OutBufferSize - outLength) / FBlockAlign);
         uint8_t* out = outBuffer.data() + outLength;
         switch (containerBytes) {
         case 1:
-            Encode<1>(Buffer, n, out);
+            Encode<1>(aBuffer, n, out);
             break;
         case 2:
-            Encode<2>(Buffer, n, out);
+            Encode<2>(aBuffer, n, out);
             break;
         case 3:
-            Encode<3>(Buffer, n, out);
+            Encode<3>(aBuffer, n, out);
             break;
         default:
-            Encode<4>(Buffer, n, out);
+            Encode<4>(aBuffer, n, out);
             break;
         }
         outLength += n * FBlockAlign;
         FNumSamples += n;
-        Buffer += n;
-        Count -= n;
+        aBuffer += n;
+        aCount -= n;
     }
     return true;
 }

@@ -11,14 +11,14 @@ public:
     TWavSaveRiffPcm();
     ~TWavSaveRiffPcm() override { Close(); }
 
-    bool Open(const std::string& FileName) override;
-    bool WriteSamples(const TStereoSample* Buffer, int64_t Count) override;
-    bool WriteSample(const TStereoSample& Frame) override { return WriteSamples(&Frame, 1); }
+    bool Open(const std::string& aFileName) override;
+    bool WriteSamples(const TStereoSample* aBuffer, int64_t aCount) override;
+    bool WriteSample(const TStereoSample& aFrame) override { return WriteSamples(&aFrame, 1); }
     bool FlushBlock() override;
 
 private:
     template <int Bytes>
-    void Encode(const TStereoSample* frames, int64_t count, uint8_t* out);
+    void Encode(const TStereoSample* aFrames, int64_t aCount, uint8_t* aOut);
 
     int containerBytes = 2;
     std::vector<uint8_t> outBuffer;

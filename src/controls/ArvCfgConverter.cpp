@@ -27,33 +27,33 @@ std::string LowerAscii(std::string s)
 }
 
 // "aurivestra.ini" keeps its name, "timer.lst" becomes "aurivestra.timer.lst"; both get ".bak".
-std::string BackupName(const std::string& name)
+std::string BackupName(const std::string& aName)
 {
-    const std::string lower = LowerAscii(name) + ".bak";
+    const std::string lower = LowerAscii(aName) + ".bak";
     return lower.compare(0, 10, "aurivestra") == 0 ? lower : "aurivestra." + lower;
 }
 
 // A file that is in the way must be writable before it can be replaced or deleted.
-void MakeWritable(const std::string& file)
+void MakeWritable(const std::string& aFile)
 {
     std::error_code ignored;
-    if (fs::exists(file, ignored))
-        fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add, ignored);
+    if (fs::exists(aFile, ignored))
+        fs::permissions(aFile, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add, ignored);
 }
 
-bool CopyOver(const std::string& from, const std::string& to)
+bool CopyOver(const std::string& aFrom, const std::string& to)
 {
     MakeWritable(to);
     std::error_code error;
-    const bool copied = fs::copy_file(from, to, fs::copy_options::overwrite_existing, error);
+    const bool copied = fs::copy_file(aFrom, to, fs::copy_options::overwrite_existing, error);
     MakeWritable(to);
     return copied && !error;
 }
 
-bool Exists(const std::string& file)
+bool Exists(const std::string& aFile)
 {
     std::error_code error;
-    return fs::exists(file, error);
+    return fs::exists(aFile, error);
 }
 
 }   // namespace
@@ -63,8 +63,8 @@ TArvCfgConverterForm::TFolders TArvCfgConverterForm::TFolders::OfThisProgram()
     return {GetProgramFolder(), GetConfigFolder(), GetDocumentsFolder()};
 }
 
-TArvCfgConverterForm::TArvCfgConverterForm(QWidget* owner, TFolders folders)
-    : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), folders(std::move(folders))
+TArvCfgConverterForm::TArvCfgConverterForm(QWidget* aOwner, TFolders aFolders)
+    : QDialog(aOwner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), folders(std::move(aFolders))
 {
     setObjectName(QStringLiteral("ArvCfgConverterForm"));
     setWindowTitle(QStringLiteral("#Caption"));
@@ -95,8 +95,8 @@ TArvCfgConverterForm::TArvCfgConverterForm(QWidget* owner, TFolders folders)
     BtnOk->setGeometry(502, 340, 92, 30);
     connect(BtnOk, &QPushButton::clicked, this, &TArvCfgConverterForm::BtnOkClick);
 
-    ShowError = [this](const QString& caption, const QString& message) {
-        QMessageBox::critical(this, caption, message);
+    ShowError = [this](const QString& aCaption, const QString& aMessage) {
+        QMessageBox::critical(this, aCaption, aMessage);
     };
     // Loading the texts translates the window, once.
     texts = new TTxtRscAdapter(this, "arvcfgconverter.txr");
@@ -113,11 +113,11 @@ std::vector<std::string> TArvCfgConverterForm::ExistingOldFiles() const
     return names;
 }
 
-QString TArvCfgConverterForm::Text(const char* key) const { return texts->Text(key); }
+QString TArvCfgConverterForm::Text(const char* aKey) const { return texts->Text(aKey); }
 
-void TArvCfgConverterForm::showEvent(QShowEvent* event)
+void TArvCfgConverterForm::showEvent(QShowEvent* aEvent)
 {
-    QDialog::showEvent(event);
+    QDialog::showEvent(aEvent);
     FormShow();
 }
 

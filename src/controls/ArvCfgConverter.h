@@ -26,7 +26,7 @@ public:
         static TFolders OfThisProgram();
     };
 
-    explicit TArvCfgConverterForm(QWidget* owner, TFolders folders = TFolders::OfThisProgram());
+    explicit TArvCfgConverterForm(QWidget* aOwner, TFolders aFolders = TFolders::OfThisProgram());
 
     // Whether any old settings file lies in the program folder.
     bool OldFilesExist() const;
@@ -37,17 +37,17 @@ public:
     TVclxButton* BtnOk;
 
     // Shows an error box; a test puts its own in place.
-    std::function<void(const QString& caption, const QString& message)> ShowError;
+    std::function<void(const QString& aCaption, const QString& aMessage)> ShowError;
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void showEvent(QShowEvent* aEvent) override;
 
 private:
     void FormShow();
     void BtnOkClick();
     void Convert();
     std::vector<std::string> ExistingOldFiles() const;
-    QString Text(const char* key) const;
+    QString Text(const char* aKey) const;
 
     TFolders folders;
     TTxtRscAdapter* texts;

@@ -5,9 +5,9 @@
 #include <QScreen>
 #include <QWidget>
 
-bool TQtCfgWindowSystem::AskWarningYesNo(const std::string& caption, const std::string& message) const
+bool TQtCfgWindowSystem::AskWarningYesNo(const std::string& aCaption, const std::string& aMessage) const
 {
-    return QMessageBox::warning(nullptr, QString::fromStdString(caption), QString::fromStdString(message),
+    return QMessageBox::warning(nullptr, QString::fromStdString(aCaption), QString::fromStdString(aMessage),
                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
 }
 
@@ -26,13 +26,13 @@ void InstallQtCfgWindowSystem()
     SetCfgWindowSystem(&system);
 }
 
-TMDIPlacement FormPlacement(const QWidget& form)
+TMDIPlacement FormPlacement(const QWidget& aForm)
 {
-    const QRect frame = form.frameGeometry();
+    const QRect frame = aForm.frameGeometry();
     return {frame.left(), frame.top(), frame.width(), frame.height()};
 }
 
-bool SaveFormMDIPlacement(const std::string& name, const QWidget& form)
+bool SaveFormMDIPlacement(const std::string& aName, const QWidget& aForm)
 {
-    return SaveMDIPlacement(name, FormPlacement(form));
+    return SaveMDIPlacement(aName, FormPlacement(aForm));
 }

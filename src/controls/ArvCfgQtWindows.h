@@ -9,7 +9,7 @@ class QWidget;
 // The settings code's window system on Qt: warning boxes and the primary screen's work area.
 class TQtCfgWindowSystem final : public TCfgWindowSystem {
 public:
-    bool AskWarningYesNo(const std::string& caption, const std::string& message) const override;
+    bool AskWarningYesNo(const std::string& aCaption, const std::string& aMessage) const override;
     std::optional<TWorkAreaSize> ScreenWorkArea() const override;
 };
 
@@ -17,5 +17,5 @@ public:
 void InstallQtCfgWindowSystem();
 
 // The form's placement: Left, Top, Width and Height of its frame.
-TMDIPlacement FormPlacement(const QWidget& form);
-bool SaveFormMDIPlacement(const std::string& name, const QWidget& form);
+TMDIPlacement FormPlacement(const QWidget& aForm);
+bool SaveFormMDIPlacement(const std::string& aName, const QWidget& aForm);

@@ -23,9 +23,9 @@ const QColor PanelYellow(255, 255, 0);
 
 // The title the task bar shows; window titles are one line, so the percentage follows the
 // product name after a blank there.
-void SetApplicationTitle(const std::string& title)
+void SetApplicationTitle(const std::string& aTitle)
 {
-    QString t = QString::fromStdString(title);
+    QString t = QString::fromStdString(aTitle);
     t.replace(u'\n', u' ');
     QGuiApplication::setApplicationDisplayName(t);
 }
@@ -38,13 +38,13 @@ QRect WorkArea(const QWidget* w)
     return s ? s->availableGeometry() : QRect(0, 0, 1024, 768);
 }
 
-QWidget* MakePanel(QWidget* parent, const QString& name, const QColor& colour)
+QWidget* MakePanel(QWidget* aParent, const QString& aName, const QColor& aColour)
 {
-    auto* p = new QWidget(parent);
-    p->setObjectName(name);
+    auto* p = new QWidget(aParent);
+    p->setObjectName(aName);
     p->setAutoFillBackground(true);
     QPalette pal = p->palette();
-    pal.setColor(QPalette::Window, colour);
+    pal.setColor(QPalette::Window, aColour);
     p->setPalette(pal);
     return p;
 }
@@ -53,11 +53,11 @@ QWidget* MakePanel(QWidget* parent, const QString& name, const QColor& colour)
 // The percentage bar: blue over black, the percentage written across it.
 class TProgressGauge : public QWidget {
 public:
-    explicit TProgressGauge(QWidget* owner) : QWidget(owner) { setObjectName(QStringLiteral("Gauge")); }
+    explicit TProgressGauge(QWidget* aOwner) : QWidget(aOwner) { setObjectName(QStringLiteral("Gauge")); }
     int Progress() const { return progress; }
-    void SetProgress(int value)
+    void SetProgress(int aValue)
     {
-        progress = value;
+        progress = aValue;
         update();
     }
 
@@ -76,20 +76,20 @@ private:
     int progress = 0;
 };
 
-QRect GetProgressArea(const QWidget* mainForm, int progressBarPosition)
+QRect GetProgressArea(const QWidget* aMainForm, int aProgressBarPosition)
 {
-    const QRect mainRect = mainForm->frameGeometry();
-    const auto partRect = [&](const char* name) {
-        const auto* part = mainForm->findChild<QWidget*>(QString::fromLatin1(name));
+    const QRect mainRect = aMainForm->frameGeometry();
+    const auto partRect = [&](const char* aName) {
+        const auto* part = aMainForm->findChild<QWidget*>(QString::fromLatin1(aName));
         return part && part->isVisible() ? ScreenRect(part) : mainRect;
     };
-    return ProgressAreaFromParts(progressBarPosition, mainRect, partRect("StatusBar"), partRect("ToolBarPanel"),
-                                 WorkArea(mainForm));
+    return ProgressAreaFromParts(aProgressBarPosition, mainRect, partRect("StatusBar"), partRect("ToolBarPanel"),
+                                 WorkArea(aMainForm));
 }
 
-TProgressBarForm::TProgressBarForm(QWidget* owner, QWidget* mainForm, int progressBarPosition)
-    : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus), mainForm(mainForm),
-      progressBarPosition(progressBarPosition)
+TProgressBarForm::TProgressBarForm(QWidget* aOwner, QWidget* aMainForm, int aProgressBarPosition)
+    : QWidget(aOwner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus), mainForm(aMainForm),
+      progressBarPosition(aProgressBarPosition)
 {
     setObjectName(QStringLiteral("ProgressBarForm"));
     setAttribute(Qt::WA_ShowWithoutActivating);
@@ -112,10 +112,10 @@ TProgressBarForm::TProgressBarForm(QWidget* owner, QWidget* mainForm, int progre
     for (int i = 0; i < 4; ++i)
         imgtape[i] = MakeTapePicture(i);
 
-    const auto initTimer = [this](QTimer& t, const char* name, int interval) {
+    const auto initTimer = [this](QTimer& t, const char* aName, int aInterval) {
         t.setParent(this);
-        t.setObjectName(QString::fromLatin1(name));
-        t.setInterval(interval);
+        t.setObjectName(QString::fromLatin1(aName));
+        t.setInterval(aInterval);
     };
     initTimer(StartupTimer, "StartupTimer", 110);
     initTimer(WindowPosTimer, "WindowPosTimer", 500);
@@ -135,9 +135,9 @@ TProgressBarForm::~TProgressBarForm()
     SetApplicationTitle(ProductName());
 }
 
-void TProgressBarForm::resizeEvent(QResizeEvent* event)
+void TProgressBarForm::resizeEvent(QResizeEvent* aEvent)
 {
-    QWidget::resizeEvent(event);
+    QWidget::resizeEvent(aEvent);
     LayoutPanels();
 }
 
@@ -168,24 +168,24 @@ void TProgressBarForm::ShowProgress()
 
 int TProgressBarForm::Progress() const { return gauge->Progress(); }
 
-void TProgressBarForm::SetProgress(int percent)
+void TProgressBarForm::SetProgress(int aPercent)
 {
-    if (percent == gauge->Progress())
+    if (aPercent == gauge->Progress())
         return;
-    gauge->SetProgress(percent);
-    SetApplicationTitle(ProgressTitle(ProductName(), percent));
+    gauge->SetProgress(aPercent);
+    SetApplicationTitle(ProgressTitle(ProductName(), aPercent));
 }
 
 QString TProgressBarForm::Caption() const { return captionLabel->text(); }
 
-void TProgressBarForm::SetCaption(const QString& text) { captionLabel->setText(text); }
+void TProgressBarForm::SetCaption(const QString& aText) { captionLabel->setText(aText); }
 
 // The user cannot close the window; the operation that made it frees it.
-void TProgressBarForm::closeEvent(QCloseEvent* event) { event->ignore(); }
+void TProgressBarForm::closeEvent(QCloseEvent* aEvent) { aEvent->ignore(); }
 
-void TProgressBarForm::showEvent(QShowEvent* event)
+void TProgressBarForm::showEvent(QShowEvent* aEvent)
 {
-    QWidget::showEvent(event);
+    QWidget::showEvent(aEvent);
     if (startupTicks == 0 && !StartupTimer.isActive()) {
         PlaceOverProgressArea();
         StartupTimer.start();
@@ -257,7 +257,7 @@ QImage MakeHandManPicture()
     return img;
 }
 
-QImage MakeTapePicture(int frame)
+QImage MakeTapePicture(int aFrame)
 {
     QImage img(32, 20, QImage::Format_ARGB32);
     img.fill(Qt::transparent);
@@ -274,7 +274,7 @@ QImage MakeTapePicture(int frame)
         p.setBrush(QColor(220, 220, 220));   // hub
         p.drawEllipse(c, 3.5, 3.5);
         for (int s = 0; s < 3; ++s) {
-            const double a = s * spokeStep + frame * spokeStep / 4;
+            const double a = s * spokeStep + aFrame * spokeStep / 4;
             p.drawLine(c, c + QPointF(6.5 * std::cos(a), 6.5 * std::sin(a)));
         }
     }

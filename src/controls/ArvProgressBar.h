@@ -13,7 +13,7 @@ class TVclxButton;
 // The screen rectangle (right and bottom inclusive) over which progress and filter windows lie,
 // from the main window's "StatusBar" and "ToolBarPanel" and its ProgressBarPosition setting; a
 // part the main window lacks is replaced by the whole main window.
-QRect GetProgressArea(const QWidget* mainForm, int progressBarPosition);
+QRect GetProgressArea(const QWidget* aMainForm, int aProgressBarPosition);
 
 // The progress window of every long operation: a strip over the main window with a caption,
 // a percentage bar, a Cancel button and a busy animation. It never takes the focus, cannot be
@@ -23,23 +23,23 @@ class TProgressBarForm : public QWidget {
     Q_OBJECT
 public:
     // Without a main window the strip keeps its own size, centred on the screen.
-    explicit TProgressBarForm(QWidget* owner, QWidget* mainForm = nullptr, int progressBarPosition = 0);
+    explicit TProgressBarForm(QWidget* aOwner, QWidget* aMainForm = nullptr, int aProgressBarPosition = 0);
     ~TProgressBarForm() override;   // restores the application title
 
     void ShowProgress();
     int Progress() const;
-    void SetProgress(int percent);
+    void SetProgress(int aPercent);
     QString Caption() const;
-    void SetCaption(const QString& text);
+    void SetCaption(const QString& aText);
     bool Canceled() const { return canceled; }
     void ResetCanceled() { canceled = false; }
 
     THandleManPanel* AnimationPanel() const { return handMan; }
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* aEvent) override;
+    void showEvent(QShowEvent* aEvent) override;
+    void resizeEvent(QResizeEvent* aEvent) override;
 
 private:
     void StartupTick();
@@ -67,4 +67,4 @@ private:
 // The two pictures of the busy animation: the man (11 x 28) and a tape reel frame (32 x 20)
 // turned by a quarter of a spoke per frame.
 QImage MakeHandManPicture();
-QImage MakeTapePicture(int frame);
+QImage MakeTapePicture(int aFrame);

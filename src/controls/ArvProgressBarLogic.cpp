@@ -2,49 +2,49 @@
 
 #include <algorithm>
 
-std::string ProgressTitle(const std::string& productName, int percent)
+std::string ProgressTitle(const std::string& aProductName, int aPercent)
 {
-    if (percent > 0 && percent < 100)
-        return productName + "\n" + std::to_string(percent) + "%";
-    return productName;
+    if (aPercent > 0 && aPercent < 100)
+        return aProductName + "\n" + std::to_string(aPercent) + "%";
+    return aProductName;
 }
 
-QRect ProgressAreaFromParts(int progressBarPosition, const QRect& mainWindow, const QRect& statusBar,
-                            const QRect& toolBarPanel, const QRect& workArea)
+QRect ProgressAreaFromParts(int aProgressBarPosition, const QRect& aMainWindow, const QRect& aStatusBar,
+                            const QRect& aToolBarPanel, const QRect& aWorkArea)
 {
     int left, top, right, bottom;
-    if (progressBarPosition == 1) {
-        left = statusBar.left(), top = statusBar.top(), right = statusBar.right(), bottom = statusBar.bottom();
-    } else if (progressBarPosition == 2) {
-        const int w = std::min(mainWindow.width() - 50, 1000);
-        left = mainWindow.left() + mainWindow.width() / 2 - w / 2;
-        top = mainWindow.top() + mainWindow.height() / 2 - 25;
+    if (aProgressBarPosition == 1) {
+        left = aStatusBar.left(), top = aStatusBar.top(), right = aStatusBar.right(), bottom = aStatusBar.bottom();
+    } else if (aProgressBarPosition == 2) {
+        const int w = std::min(aMainWindow.width() - 50, 1000);
+        left = aMainWindow.left() + aMainWindow.width() / 2 - w / 2;
+        top = aMainWindow.top() + aMainWindow.height() / 2 - 25;
         right = left + w - 1;
-        bottom = mainWindow.top() + mainWindow.height() / 2 + 9;
+        bottom = aMainWindow.top() + aMainWindow.height() / 2 + 9;
     } else {
-        left = toolBarPanel.left(), top = toolBarPanel.top(), right = toolBarPanel.right();
-        bottom = toolBarPanel.bottom();
+        left = aToolBarPanel.left(), top = aToolBarPanel.top(), right = aToolBarPanel.right();
+        bottom = aToolBarPanel.bottom();
     }
     if (bottom - top < 35)
         bottom = top + 35;
-    if (top < workArea.top()) {
-        bottom += workArea.top() - top;
-        top = workArea.top();
+    if (top < aWorkArea.top()) {
+        bottom += aWorkArea.top() - top;
+        top = aWorkArea.top();
     }
-    if (bottom > workArea.bottom()) {
-        top -= bottom - workArea.bottom();
-        bottom = workArea.bottom();
+    if (bottom > aWorkArea.bottom()) {
+        top -= bottom - aWorkArea.bottom();
+        bottom = aWorkArea.bottom();
     }
     return QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
-QPoint ProgressWindowPos(const QRect& area, int height, const QRect& workArea)
+QPoint ProgressWindowPos(const QRect& aArea, int aHeight, const QRect& aWorkArea)
 {
-    int top = area.top() + (area.bottom() - area.top() + 1) / 2 - height / 2;
-    const int workBottom = workArea.top() + workArea.height();   // first row below the work area
-    if (top + height > workBottom)
-        top = workBottom - height;
-    if (top < workArea.top())
-        top = workArea.top();
-    return {area.left(), top};
+    int top = aArea.top() + (aArea.bottom() - aArea.top() + 1) / 2 - aHeight / 2;
+    const int workBottom = aWorkArea.top() + aWorkArea.height();   // first row below the work area
+    if (top + aHeight > workBottom)
+        top = workBottom - aHeight;
+    if (top < aWorkArea.top())
+        top = aWorkArea.top();
+    return {aArea.left(), top};
 }

@@ -7,52 +7,52 @@
 #include <algorithm>
 #include <cmath>
 
-void PaintGreyGradient(QPainter& canvas, int width, int height, int topGrey, int bottomGrey)
+void PaintGreyGradient(QPainter& aCanvas, int aWidth, int aHeight, int aTopGrey, int aBottomGrey)
 {
-    if (height > 1)
-        PaintGradient(canvas, width, height, QColor(topGrey, topGrey, topGrey),
-                      QColor(bottomGrey, bottomGrey, bottomGrey), true);
+    if (aHeight > 1)
+        PaintGradient(aCanvas, aWidth, aHeight, QColor(aTopGrey, aTopGrey, aTopGrey),
+                      QColor(aBottomGrey, aBottomGrey, aBottomGrey), true);
 }
 
-void PaintGradient(QPainter& canvas, int width, int height, const QColor& firstColor, const QColor& lastColor,
-                   bool vertical)
+void PaintGradient(QPainter& aCanvas, int aWidth, int aHeight, const QColor& aFirstColor, const QColor& aLastColor,
+                   bool aVertical)
 {
-    if (width < 1 || height < 1)
+    if (aWidth < 1 || aHeight < 1)
         return;
-    const int lines = vertical ? height : width;
+    const int lines = aVertical ? aHeight : aWidth;
     // One line has no second end to run to: it takes the first colour.
     if (lines == 1) {
-        canvas.fillRect(0, 0, width, height, firstColor);
+        aCanvas.fillRect(0, 0, aWidth, aHeight, aFirstColor);
         return;
     }
     // Anchored on the centres of the first and the last line, so those two take the two
     // colours exactly and line i the share i / (lines - 1).
     const double last = lines - 0.5;
-    QLinearGradient g = vertical ? QLinearGradient(0, 0.5, 0, last) : QLinearGradient(0.5, 0, last, 0);
-    g.setColorAt(0, firstColor);
-    g.setColorAt(1, lastColor);
-    canvas.fillRect(0, 0, width, height, g);
+    QLinearGradient g = aVertical ? QLinearGradient(0, 0.5, 0, last) : QLinearGradient(0.5, 0, last, 0);
+    g.setColorAt(0, aFirstColor);
+    g.setColorAt(1, aLastColor);
+    aCanvas.fillRect(0, 0, aWidth, aHeight, g);
 }
 
-QRect StretchCenteredRect(const QRect& rect, const QSize& bitmapSize, bool allowShrink, bool allowEnlarge)
+QRect StretchCenteredRect(const QRect& aRect, const QSize& aBitmapSize, bool aAllowShrink, bool aAllowEnlarge)
 {
-    if (bitmapSize.isEmpty())
+    if (aBitmapSize.isEmpty())
         return {};
-    double scale = std::max(double(rect.width()) / bitmapSize.width(), double(rect.height()) / bitmapSize.height());
-    if (!allowShrink)
+    double scale = std::max(double(aRect.width()) / aBitmapSize.width(), double(aRect.height()) / aBitmapSize.height());
+    if (!aAllowShrink)
         scale = std::max(scale, 1.0);
-    if (!allowEnlarge)
+    if (!aAllowEnlarge)
         scale = std::min(scale, 1.0);
-    const int w = int(std::lrint(bitmapSize.width() * scale));
-    const int h = int(std::lrint(bitmapSize.height() * scale));
-    return {rect.left() + rect.width() / 2 - w / 2, rect.top() + rect.height() / 2 - h / 2, w, h};
+    const int w = int(std::lrint(aBitmapSize.width() * scale));
+    const int h = int(std::lrint(aBitmapSize.height() * scale));
+    return {aRect.left() + aRect.width() / 2 - w / 2, aRect.top() + aRect.height() / 2 - h / 2, w, h};
 }
 
-QRect StretchDrawCentered(QPainter& canvas, const QRect& rect, const QImage& bitmap, bool allowShrink,
-                          bool allowEnlarge)
+QRect StretchDrawCentered(QPainter& aCanvas, const QRect& aRect, const QImage& aBitmap, bool aAllowShrink,
+                          bool aAllowEnlarge)
 {
-    const QRect drawn = StretchCenteredRect(rect, bitmap.size(), allowShrink, allowEnlarge);
+    const QRect drawn = StretchCenteredRect(aRect, aBitmap.size(), aAllowShrink, aAllowEnlarge);
     if (!drawn.isEmpty())
-        canvas.drawImage(drawn, bitmap);
+        aCanvas.drawImage(drawn, aBitmap);
     return drawn;
 }

@@ -10,16 +10,16 @@ class QPainter;
 
 // A vertical gradient from grey level `topGrey` on the first line to `bottomGrey` on the
 // last, over width x height from the top-left corner; nothing when height is 1 or less.
-void PaintGreyGradient(QPainter& canvas, int width, int height, int topGrey, int bottomGrey);
+void PaintGreyGradient(QPainter& aCanvas, int aWidth, int aHeight, int aTopGrey, int aBottomGrey);
 // The same with any two colours; vertical: colours change from top to bottom, else from
 // left to right. A single line or column takes the first colour.
-void PaintGradient(QPainter& canvas, int width, int height, const QColor& firstColor, const QColor& lastColor,
-                   bool vertical);
+void PaintGradient(QPainter& aCanvas, int aWidth, int aHeight, const QColor& aFirstColor, const QColor& aLastColor,
+                   bool aVertical);
 
 // Where a bitmap of `bitmapSize` lands centred on `rect` with one scale for both axes that
 // covers the rectangle: at least 1 without shrinking, at most 1 without enlarging. Empty
 // for an empty bitmap.
-QRect StretchCenteredRect(const QRect& rect, const QSize& bitmapSize, bool allowShrink, bool allowEnlarge);
+QRect StretchCenteredRect(const QRect& aRect, const QSize& aBitmapSize, bool aAllowShrink, bool aAllowEnlarge);
 // Draws the bitmap there and returns the rectangle drawn.
-QRect StretchDrawCentered(QPainter& canvas, const QRect& rect, const QImage& bitmap, bool allowShrink,
-                          bool allowEnlarge);
+QRect StretchDrawCentered(QPainter& aCanvas, const QRect& aRect, const QImage& aBitmap, bool aAllowShrink,
+                          bool aAllowEnlarge);

@@ -4,14 +4,14 @@
 #include <QDir>
 #include <QFileDialog>
 
-QString BrowseForFolder(const QString& title, const QString& rootFolder)
+QString BrowseForFolder(const QString& aTitle, const QString& aRootFolder)
 {
-    const QString root = rootFolder.isEmpty() ? QStringLiteral("/") : rootFolder;
+    const QString root = aRootFolder.isEmpty() ? QStringLiteral("/") : aRootFolder;
     if (!QDir(root).exists())
         return {};
     const QString current = QDir::currentPath();
     QString folder =
-        QFileDialog::getExistingDirectory(QApplication::activeWindow(), title, root, QFileDialog::ShowDirsOnly);
+        QFileDialog::getExistingDirectory(QApplication::activeWindow(), aTitle, root, QFileDialog::ShowDirsOnly);
     QDir::setCurrent(current);
     if (!folder.isEmpty() && !folder.endsWith(u'/'))
         folder += u'/';

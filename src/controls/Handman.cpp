@@ -15,7 +15,7 @@ int64_t MonotonicMs()
 }
 }   // namespace
 
-THandleManPanel::THandleManPanel(QWidget* owner) : QWidget(owner), clock(MonotonicMs)
+THandleManPanel::THandleManPanel(QWidget* aOwner) : QWidget(aOwner), clock(MonotonicMs)
 {
     resize(89, 41);
     animationTimer.setParent(this);
@@ -26,12 +26,12 @@ THandleManPanel::THandleManPanel(QWidget* owner) : QWidget(owner), clock(Monoton
 
 THandleManPanel::~THandleManPanel() { animationTimer.stop(); }
 
-void THandleManPanel::SetClock(TClock value) { clock = value ? std::move(value) : TClock(MonotonicMs); }
+void THandleManPanel::SetClock(TClock aValue) { clock = aValue ? std::move(aValue) : TClock(MonotonicMs); }
 
-void THandleManPanel::SetPictures(const QImage& manPicture, const std::array<QImage, 4>& tapeFrames)
+void THandleManPanel::SetPictures(const QImage& aManPicture, const std::array<QImage, 4>& aTapeFrames)
 {
-    man = manPicture;
-    tape = tapeFrames;
+    man = aManPicture;
+    tape = aTapeFrames;
     update();
 }
 
@@ -63,7 +63,7 @@ void THandleManPanel::AnimationTick()
     drawing = false;
 }
 
-void THandleManPanel::RenderFrame(bool advance)
+void THandleManPanel::RenderFrame(bool aAdvance)
 {
     if (bitmap.size() != size())
         bitmap = QImage(size(), QImage::Format_RGB32);
@@ -76,7 +76,7 @@ void THandleManPanel::RenderFrame(bool advance)
     const QImage& reel = tape[crank.TapeFrame()];
     if (!reel.isNull())
         p.drawImage(3, 8, reel);
-    if (advance)
+    if (aAdvance)
         crank.Advance();
     p.setPen(Qt::black);
     for (const auto& [x, y] : crank.Drops())

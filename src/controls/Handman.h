@@ -13,15 +13,15 @@
 class THandleManPanel : public QWidget {
     Q_OBJECT
 public:
-    explicit THandleManPanel(QWidget* owner = nullptr);
+    explicit THandleManPanel(QWidget* aOwner = nullptr);
     ~THandleManPanel() override;
 
     // Milliseconds of a steady clock; the default reads the process's monotonic clock.
     using TClock = std::function<int64_t()>;
-    void SetClock(TClock value);
+    void SetClock(TClock aValue);
 
     // The man and the four frames of the tape reel; any may be empty.
-    void SetPictures(const QImage& man, const std::array<QImage, 4>& tape);
+    void SetPictures(const QImage& aMan, const std::array<QImage, 4>& aTape);
     bool Active() const { return active; }
     void SetActive(bool on);
     const THandManCrank& Crank() const { return crank; }
@@ -29,11 +29,11 @@ public:
     const QImage& Bitmap() const { return bitmap; }
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
+    void paintEvent(QPaintEvent* aEvent) override;
 
 private:
     void AnimationTick();
-    void RenderFrame(bool advance);
+    void RenderFrame(bool aAdvance);
 
     QTimer animationTimer;
     bool drawing = false;

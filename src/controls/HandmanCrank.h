@@ -21,8 +21,8 @@ public:
     void Advance();
 
     // Whether more than 30 ms have passed since the last frame noted.
-    bool FrameDue(int64_t now) const { return now - lastFrame > 30; }
-    void NoteFrame(int64_t now) { lastFrame = now; }
+    bool FrameDue(int64_t aNow) const { return aNow - lastFrame > 30; }
+    void NoteFrame(int64_t aNow) { lastFrame = aNow; }
 
     // Drops flung off the crank while it winds up (empty otherwise).
     std::vector<TPoint> Drops() const;

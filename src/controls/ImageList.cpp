@@ -1,18 +1,18 @@
 #include "controls/ImageList.h"
 
-TImageList::TImageList(QObject* owner) : QObject(owner) {}
+TImageList::TImageList(QObject* aOwner) : QObject(aOwner) {}
 
-QImage TImageList::Image(int index) const { return index >= 0 && index < images.size() ? images[index] : QImage(); }
+QImage TImageList::Image(int aIndex) const { return aIndex >= 0 && aIndex < images.size() ? images[aIndex] : QImage(); }
 
-void TImageList::Add(const QImage& image) { images.append(image); }
+void TImageList::Add(const QImage& aImage) { images.append(aImage); }
 
 void TImageList::Clear() { images.clear(); }
 
-QImage MaskTransparentColor(const QImage& image)
+QImage MaskTransparentColor(const QImage& aImage)
 {
-    if (image.isNull())
-        return image;
-    QImage masked = image.convertToFormat(QImage::Format_ARGB32);
+    if (aImage.isNull())
+        return aImage;
+    QImage masked = aImage.convertToFormat(QImage::Format_ARGB32);
     const QRgb key = masked.pixel(0, masked.height() - 1);
     for (int y = 0; y < masked.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(masked.scanLine(y));

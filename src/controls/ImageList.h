@@ -7,12 +7,12 @@
 class TImageList : public QObject {
     Q_OBJECT
 public:
-    explicit TImageList(QObject* owner = nullptr);
+    explicit TImageList(QObject* aOwner = nullptr);
 
     int Count() const { return int(images.size()); }
     // A null image for an index out of range.
-    QImage Image(int index) const;
-    void Add(const QImage& image);
+    QImage Image(int aIndex) const;
+    void Add(const QImage& aImage);
     void Clear();
 
 private:
@@ -21,4 +21,4 @@ private:
 
 // The picture with every pixel of its transparent colour (the colour of its bottom-left pixel)
 // made transparent, the way bitmaps of the program's controls are drawn.
-QImage MaskTransparentColor(const QImage& image);
+QImage MaskTransparentColor(const QImage& aImage);

@@ -21,74 +21,74 @@ TMenuStylerLayout::TMenuStylerLayout() : Font(QApplication::font("QMenu"))
     MenuItemHeight = std::max(QFontMetrics(Font).height() + 4, 20);
 }
 
-TMenuStyler::TMenuStyler(QObject* owner) : ownLayout(std::make_unique<TMenuStylerLayout>()), layout(ownLayout.get())
+TMenuStyler::TMenuStyler(QObject* aOwner) : ownLayout(std::make_unique<TMenuStylerLayout>()), layout(ownLayout.get())
 {
-    setParent(owner);
+    setParent(aOwner);
 }
 
 TMenuStyler::~TMenuStyler() = default;
 
-void TMenuStyler::SetLayout(TMenuStylerLayout* value)
+void TMenuStyler::SetLayout(TMenuStylerLayout* aValue)
 {
-    if (value) {
+    if (aValue) {
         ownLayout.reset();
-        layout = value;
+        layout = aValue;
     } else {
         ownLayout = std::make_unique<TMenuStylerLayout>();
         layout = ownLayout.get();
     }
 }
 
-void TMenuStyler::StyleMainMenu(QMenuBar* menu)
+void TMenuStyler::StyleMainMenu(QMenuBar* aMenu)
 {
-    if (!menu)
+    if (!aMenu)
         return;
-    menu->setStyle(this);
-    for (QAction* a : menu->actions())
+    aMenu->setStyle(this);
+    for (QAction* a : aMenu->actions())
         StyleMenuItem(a);
-    menu->updateGeometry();
-    MainMenuStyled(menu);
+    aMenu->updateGeometry();
+    MainMenuStyled(aMenu);
 }
 
-void TMenuStyler::StyleMenu(QMenu* menu)
+void TMenuStyler::StyleMenu(QMenu* aMenu)
 {
-    if (!menu)
+    if (!aMenu)
         return;
-    menu->setStyle(this);
-    for (QAction* a : menu->actions())
+    aMenu->setStyle(this);
+    for (QAction* a : aMenu->actions())
         StyleMenuItem(a);
 }
 
-void TMenuStyler::StyleMenuItem(QAction* item)
+void TMenuStyler::StyleMenuItem(QAction* aItem)
 {
-    if (item)
-        StyleMenu(item->menu());
+    if (aItem)
+        StyleMenu(aItem->menu());
 }
 
-QSize TMenuStyler::sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
-                                    const QWidget* widget) const
+QSize TMenuStyler::sizeFromContents(ContentsType aType, const QStyleOption* aOption, const QSize& aSize,
+                                    const QWidget* aWidget) const
 {
-    if (const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option)) {
+    if (const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(aOption)) {
         QSize measured;
-        if ((type == CT_MenuItem && MeasureItem(*item, measured)) ||
-            (type == CT_MenuBarItem && MeasureMainItem(*item, measured)))
+        if ((aType == CT_MenuItem && MeasureItem(*item, measured)) ||
+            (aType == CT_MenuBarItem && MeasureMainItem(*item, measured)))
             return measured;
     }
-    return QProxyStyle::sizeFromContents(type, option, size, widget);
+    return QProxyStyle::sizeFromContents(aType, aOption, aSize, aWidget);
 }
 
-void TMenuStyler::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
-                              const QWidget* widget) const
+void TMenuStyler::drawControl(ControlElement aElement, const QStyleOption* aOption, QPainter* aPainter,
+                              const QWidget* aWidget) const
 {
-    if (const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option)) {
-        if ((element == CE_MenuItem && DrawItem(*painter, *item)) ||
-            (element == CE_MenuBarItem && DrawMainItem(*painter, *item)))
+    if (const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(aOption)) {
+        if ((aElement == CE_MenuItem && DrawItem(*aPainter, *item)) ||
+            (aElement == CE_MenuBarItem && DrawMainItem(*aPainter, *item)))
             return;
     }
-    QProxyStyle::drawControl(element, option, painter, widget);
+    QProxyStyle::drawControl(aElement, aOption, aPainter, aWidget);
 }
 
-bool IsSeparatorItem(const QStyleOptionMenuItem& item)
+bool IsSeparatorItem(const QStyleOptionMenuItem& aItem)
 {
-    return item.menuItemType == QStyleOptionMenuItem::Separator || item.text == u"-";
+    return aItem.menuItemType == QStyleOptionMenuItem::Separator || aItem.text == u"-";
 }

@@ -40,23 +40,23 @@ struct TMenuStylerLayout {
 class TMenuStyler : public QProxyStyle {
     Q_OBJECT
 public:
-    explicit TMenuStyler(QObject* owner = nullptr);
+    explicit TMenuStyler(QObject* aOwner = nullptr);
     ~TMenuStyler() override;
 
     TMenuStylerLayout& Layout() const { return *layout; }
     // Takes an outside layout, which stays the caller's; null returns to an own default one.
-    void SetLayout(TMenuStylerLayout* value);
+    void SetLayout(TMenuStylerLayout* aValue);
     // Picture 0 marks a checked item, picture 1 a checked radio item.
     QList<QPixmap> CheckImages;
 
-    void StyleMainMenu(QMenuBar* menu);
-    void StyleMenu(QMenu* menu);
-    void StyleMenuItem(QAction* item);
+    void StyleMainMenu(QMenuBar* aMenu);
+    void StyleMenu(QMenu* aMenu);
+    void StyleMenuItem(QAction* aItem);
 
-    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
-                           const QWidget* widget) const override;
-    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
-                     const QWidget* widget) const override;
+    QSize sizeFromContents(ContentsType aType, const QStyleOption* aOption, const QSize& aSize,
+                           const QWidget* aWidget) const override;
+    void drawControl(ControlElement aElement, const QStyleOption* aOption, QPainter* aPainter,
+                     const QWidget* aWidget) const override;
 
 protected:
     // Called after a main menu has been styled.
@@ -74,4 +74,4 @@ private:
 };
 
 // A separator, or an item whose caption is exactly "-".
-bool IsSeparatorItem(const QStyleOptionMenuItem& item);
+bool IsSeparatorItem(const QStyleOptionMenuItem& aItem);

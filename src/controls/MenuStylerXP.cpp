@@ -7,14 +7,14 @@
 #include <cmath>
 
 namespace {
-QString Caption(const QStyleOptionMenuItem& item) { return item.text.section(u'\t', 0, 0); }
+QString Caption(const QStyleOptionMenuItem& aItem) { return aItem.text.section(u'\t', 0, 0); }
 
-QString ShortcutText(const QStyleOptionMenuItem& item) { return item.text.section(u'\t', 1); }
+QString ShortcutText(const QStyleOptionMenuItem& aItem) { return aItem.text.section(u'\t', 1); }
 
 // The caption as measured: accelerator marks do not take room.
-QString PlainCaption(const QStyleOptionMenuItem& item)
+QString PlainCaption(const QStyleOptionMenuItem& aItem)
 {
-    QString s = Caption(item);
+    QString s = Caption(aItem);
     s.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
     s.remove(u'&');
     s.replace(u'\x01', u'&');
@@ -25,17 +25,17 @@ QString PlainCaption(const QStyleOptionMenuItem& item)
 constexpr int MainItemPadding = 12;
 }   // namespace
 
-const QImage& TMenuStylerXPBar::GetBitmap(int width, int height, const QColor& firstColor, const QColor& lastColor)
+const QImage& TMenuStylerXPBar::GetBitmap(int aWidth, int aHeight, const QColor& aFirstColor, const QColor& aLastColor)
 {
-    width = std::max(width, 1);
-    height = std::max(height, 1);
-    if (bitmap.size() == QSize(width, height) && firstColor == first && lastColor == last)
+    aWidth = std::max(aWidth, 1);
+    aHeight = std::max(aHeight, 1);
+    if (bitmap.size() == QSize(aWidth, aHeight) && aFirstColor == first && aLastColor == last)
         return bitmap;
-    first = firstColor;
-    last = lastColor;
-    bitmap = QImage(width, height, QImage::Format_RGB32);
+    first = aFirstColor;
+    last = aLastColor;
+    bitmap = QImage(aWidth, aHeight, QImage::Format_RGB32);
     bitmap.fill(first);
-    const int n = vertical ? height : width;
+    const int n = vertical ? aHeight : aWidth;
     if (n > 1) {
         QPainter p(&bitmap);
         for (int i = 0; i < n; ++i) {
@@ -43,9 +43,9 @@ const QImage& TMenuStylerXPBar::GetBitmap(int width, int height, const QColor& f
             p.setPen(QColor(channel(first.red(), last.red()), channel(first.green(), last.green()),
                             channel(first.blue(), last.blue())));
             if (vertical)
-                p.drawLine(0, i, width - 1, i);
+                p.drawLine(0, i, aWidth - 1, i);
             else
-                p.drawLine(i, 0, i, height - 1);
+                p.drawLine(i, 0, i, aHeight - 1);
         }
     }
     return bitmap;
@@ -57,11 +57,11 @@ QColor MixColors(const QColor& a, const QColor& b, double x)
     return QColor(mix(a.red(), b.red()), mix(a.green(), b.green()), mix(a.blue(), b.blue()));
 }
 
-TMenuStylerXP::TMenuStylerXP(QObject* owner) : TMenuStyler(owner) {}
+TMenuStylerXP::TMenuStylerXP(QObject* aOwner) : TMenuStyler(aOwner) {}
 
-int TMenuStylerXP::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const
+int TMenuStylerXP::pixelMetric(PixelMetric aMetric, const QStyleOption* aOption, const QWidget* aWidget) const
 {
-    switch (metric) {
+    switch (aMetric) {
     case PM_MenuHMargin:
     case PM_MenuVMargin:
     case PM_MenuBarItemSpacing:
@@ -73,177 +73,177 @@ int TMenuStylerXP::pixelMetric(PixelMetric metric, const QStyleOption* option, c
     case PM_MenuPanelWidth:
         return 1;
     default:
-        return TMenuStyler::pixelMetric(metric, option, widget);
+        return TMenuStyler::pixelMetric(aMetric, aOption, aWidget);
     }
 }
 
-int TMenuStylerXP::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
-                             QStyleHintReturn* returnData) const
+int TMenuStylerXP::styleHint(StyleHint aHint, const QStyleOption* aOption, const QWidget* aWidget,
+                             QStyleHintReturn* aReturnData) const
 {
     // Disabled items are highlighted under the mouse too (drawn framed, not filled).
-    if (hint == SH_Menu_AllowActiveAndDisabled)
+    if (aHint == SH_Menu_AllowActiveAndDisabled)
         return 1;
-    return TMenuStyler::styleHint(hint, option, widget, returnData);
+    return TMenuStyler::styleHint(aHint, aOption, aWidget, aReturnData);
 }
 
-void TMenuStylerXP::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
-                                  const QWidget* widget) const
+void TMenuStylerXP::drawPrimitive(PrimitiveElement aElement, const QStyleOption* aOption, QPainter* aPainter,
+                                  const QWidget* aWidget) const
 {
     const TMenuStylerColors& c = Layout().Colors;
-    switch (element) {
+    switch (aElement) {
     case PE_PanelMenu:
-        painter->fillRect(option->rect, c.BkColor);
+        aPainter->fillRect(aOption->rect, c.BkColor);
         [[fallthrough]];
     case PE_FrameMenu:
-        painter->setPen(c.Separator);
-        painter->drawRect(option->rect.adjusted(0, 0, -1, -1));
+        aPainter->setPen(c.Separator);
+        aPainter->drawRect(aOption->rect.adjusted(0, 0, -1, -1));
         return;
     case PE_PanelMenuBar:
-        painter->fillRect(option->rect, c.BkColorMain);
+        aPainter->fillRect(aOption->rect, c.BkColorMain);
         return;
     default:
-        TMenuStyler::drawPrimitive(element, option, painter, widget);
+        TMenuStyler::drawPrimitive(aElement, aOption, aPainter, aWidget);
     }
 }
 
-void TMenuStylerXP::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
-                                const QWidget* widget) const
+void TMenuStylerXP::drawControl(ControlElement aElement, const QStyleOption* aOption, QPainter* aPainter,
+                                const QWidget* aWidget) const
 {
-    if (element == CE_MenuBarEmptyArea) {
-        painter->fillRect(option->rect, Layout().Colors.BkColorMain);
+    if (aElement == CE_MenuBarEmptyArea) {
+        aPainter->fillRect(aOption->rect, Layout().Colors.BkColorMain);
         return;
     }
-    TMenuStyler::drawControl(element, option, painter, widget);
+    TMenuStyler::drawControl(aElement, aOption, aPainter, aWidget);
 }
 
-void TMenuStylerXP::MainMenuStyled(QMenuBar* menu)
+void TMenuStylerXP::MainMenuStyled(QMenuBar* aMenu)
 {
-    QPalette pal = menu->palette();
+    QPalette pal = aMenu->palette();
     pal.setColor(QPalette::Window, Layout().Colors.BkColorMain);
-    menu->setPalette(pal);
-    menu->setAutoFillBackground(true);
+    aMenu->setPalette(pal);
+    aMenu->setAutoFillBackground(true);
 }
 
-bool TMenuStylerXP::MeasureMainItem(const QStyleOptionMenuItem& item, QSize& size) const
+bool TMenuStylerXP::MeasureMainItem(const QStyleOptionMenuItem& aItem, QSize& aSize) const
 {
     const TMenuStylerLayout& l = Layout();
-    size = QSize(QFontMetrics(l.Font).horizontalAdvance(PlainCaption(item)) + MainItemPadding, l.MenuItemHeight);
+    aSize = QSize(QFontMetrics(l.Font).horizontalAdvance(PlainCaption(aItem)) + MainItemPadding, l.MenuItemHeight);
     return true;
 }
 
-bool TMenuStylerXP::MeasureItem(const QStyleOptionMenuItem& item, QSize& size) const
+bool TMenuStylerXP::MeasureItem(const QStyleOptionMenuItem& aItem, QSize& aSize) const
 {
     const TMenuStylerLayout& l = Layout();
-    if (IsSeparatorItem(item)) {
-        size = QSize(l.SideBarWidth + 25, l.SeparatorHeight);
+    if (IsSeparatorItem(aItem)) {
+        aSize = QSize(l.SideBarWidth + 25, l.SeparatorHeight);
         return true;
     }
-    int width = QFontMetrics(l.Font).horizontalAdvance(PlainCaption(item)) + l.SideBarWidth + 25;
-    const QString shortcut = ShortcutText(item);
+    int width = QFontMetrics(l.Font).horizontalAdvance(PlainCaption(aItem)) + l.SideBarWidth + 25;
+    const QString shortcut = ShortcutText(aItem);
     if (!shortcut.isEmpty())
-        width += QFontMetrics(item.font).horizontalAdvance(shortcut) + 25;
-    size = QSize(width, l.MenuItemHeight);
+        width += QFontMetrics(aItem.font).horizontalAdvance(shortcut) + 25;
+    aSize = QSize(width, l.MenuItemHeight);
     return true;
 }
 
 // Accelerators are underlined when the platform shows them.
-int TMenuStylerXP::MnemonicFlag(const QStyleOptionMenuItem& item) const
+int TMenuStylerXP::MnemonicFlag(const QStyleOptionMenuItem& aItem) const
 {
-    return styleHint(SH_UnderlineShortcut, &item, nullptr, nullptr) ? Qt::TextShowMnemonic : Qt::TextHideMnemonic;
+    return styleHint(SH_UnderlineShortcut, &aItem, nullptr, nullptr) ? Qt::TextShowMnemonic : Qt::TextHideMnemonic;
 }
 
-bool TMenuStylerXP::DrawMainItem(QPainter& canvas, const QStyleOptionMenuItem& item) const
+bool TMenuStylerXP::DrawMainItem(QPainter& aCanvas, const QStyleOptionMenuItem& aItem) const
 {
     const TMenuStylerLayout& l = Layout();
     const TMenuStylerColors& c = l.Colors;
-    const QRect r = item.rect;
+    const QRect r = aItem.rect;
     const QRect a(r.left(), r.top(), r.width() - 4, r.height());
-    const bool enabled = item.state & State_Enabled;
-    const bool opened = item.state & State_Sunken;
-    const bool hot = (item.state & State_Selected) && !opened;
+    const bool enabled = aItem.state & State_Enabled;
+    const bool opened = aItem.state & State_Sunken;
+    const bool hot = (aItem.state & State_Selected) && !opened;
     const QColor t = enabled ? c.TextColor : c.TextColorDisabled;
 
-    canvas.save();
-    canvas.fillRect(r, c.BkColorMain);
+    aCanvas.save();
+    aCanvas.fillRect(r, c.BkColorMain);
     if (hot && enabled)
-        canvas.drawImage(a.topLeft(), highlight.GetBitmap(a.width(), a.height(), c.Select1, c.Select2));
+        aCanvas.drawImage(a.topLeft(), highlight.GetBitmap(a.width(), a.height(), c.Select1, c.Select2));
     if (hot || (opened && !enabled)) {
-        canvas.setPen(t);
-        canvas.drawRect(a.adjusted(0, 0, -1, -1));
+        aCanvas.setPen(t);
+        aCanvas.drawRect(a.adjusted(0, 0, -1, -1));
     } else if (opened) {
-        canvas.setPen(t);
+        aCanvas.setPen(t);
         const QPoint outline[] = {
             {a.left() + 1, a.bottom()}, {a.left() + 1, a.top()}, {a.right(), a.top()}, {a.right(), a.bottom()}};
-        canvas.drawPolyline(outline, 4);
+        aCanvas.drawPolyline(outline, 4);
         const double shade[] = {0.4, 0.6, 0.8, 0.9};
         for (int k = 0; k < 4; ++k) {
-            canvas.setPen(MixColors(c.TextColor, c.BkColorMain, shade[k]));
-            canvas.drawLine(a.right() + 1 + k, a.top() + 3 + k, a.right() + 1 + k, a.bottom());
+            aCanvas.setPen(MixColors(c.TextColor, c.BkColorMain, shade[k]));
+            aCanvas.drawLine(a.right() + 1 + k, a.top() + 3 + k, a.right() + 1 + k, a.bottom());
         }
     }
-    canvas.setFont(l.Font);
-    canvas.setPen(t);
-    canvas.drawText(a, Qt::AlignCenter | MnemonicFlag(item), Caption(item));
-    canvas.restore();
+    aCanvas.setFont(l.Font);
+    aCanvas.setPen(t);
+    aCanvas.drawText(a, Qt::AlignCenter | MnemonicFlag(aItem), Caption(aItem));
+    aCanvas.restore();
     return true;
 }
 
-bool TMenuStylerXP::DrawItem(QPainter& canvas, const QStyleOptionMenuItem& item) const
+bool TMenuStylerXP::DrawItem(QPainter& aCanvas, const QStyleOptionMenuItem& aItem) const
 {
     const TMenuStylerLayout& l = Layout();
     const TMenuStylerColors& c = l.Colors;
-    const QRect r = item.rect;
+    const QRect r = aItem.rect;
     const int bar = l.SideBarWidth;
     const QRect rest(r.left() + bar, r.top(), r.width() - bar, r.height());
 
-    canvas.save();
-    if (IsSeparatorItem(item)) {
-        canvas.drawImage(r.topLeft(), separatorSideBar.GetBitmap(bar, l.SeparatorHeight, c.SideBar1, c.SideBar2));
-        canvas.fillRect(r.left() + bar, r.top(), 5, r.height(), c.BkColor);
-        canvas.fillRect(r.left() + bar + 5, r.top(), r.width() - bar - 5, r.height(), c.Separator);
-        canvas.restore();
+    aCanvas.save();
+    if (IsSeparatorItem(aItem)) {
+        aCanvas.drawImage(r.topLeft(), separatorSideBar.GetBitmap(bar, l.SeparatorHeight, c.SideBar1, c.SideBar2));
+        aCanvas.fillRect(r.left() + bar, r.top(), 5, r.height(), c.BkColor);
+        aCanvas.fillRect(r.left() + bar + 5, r.top(), r.width() - bar - 5, r.height(), c.Separator);
+        aCanvas.restore();
         return true;
     }
 
-    const bool enabled = item.state & State_Enabled;
-    const bool selected = item.state & State_Selected;
+    const bool enabled = aItem.state & State_Enabled;
+    const bool selected = aItem.state & State_Selected;
     const QColor t = enabled ? c.TextColor : c.TextColorDisabled;
     if (bar > 0)
-        canvas.drawImage(r.topLeft(), sideBar.GetBitmap(bar, l.MenuItemHeight, c.SideBar1, c.SideBar2));
+        aCanvas.drawImage(r.topLeft(), sideBar.GetBitmap(bar, l.MenuItemHeight, c.SideBar1, c.SideBar2));
     if (selected && enabled)
-        canvas.drawImage(r.topLeft(), highlight.GetBitmap(r.width(), r.height(), c.Select1, c.Select2));
+        aCanvas.drawImage(r.topLeft(), highlight.GetBitmap(r.width(), r.height(), c.Select1, c.Select2));
     else
-        canvas.fillRect(rest, c.BkColor);
+        aCanvas.fillRect(rest, c.BkColor);
     if (selected) {
-        canvas.setPen(t);
-        canvas.drawRect(r.adjusted(0, 0, -1, -1));
+        aCanvas.setPen(t);
+        aCanvas.drawRect(r.adjusted(0, 0, -1, -1));
     }
 
     const QRect text(r.left() + bar + 5, r.top(), r.width() - bar - 5 - 20, r.height());
-    canvas.setFont(l.Font);
-    canvas.setPen(t);
-    canvas.drawText(text, Qt::AlignLeft | Qt::AlignVCenter | MnemonicFlag(item), Caption(item));
-    canvas.drawText(text, Qt::AlignRight | Qt::AlignVCenter, ShortcutText(item));
+    aCanvas.setFont(l.Font);
+    aCanvas.setPen(t);
+    aCanvas.drawText(text, Qt::AlignLeft | Qt::AlignVCenter | MnemonicFlag(aItem), Caption(aItem));
+    aCanvas.drawText(text, Qt::AlignRight | Qt::AlignVCenter, ShortcutText(aItem));
 
     QPixmap picture;
-    if (item.checked && item.checkType != QStyleOptionMenuItem::NotCheckable) {
+    if (aItem.checked && aItem.checkType != QStyleOptionMenuItem::NotCheckable) {
         if (CheckImages.size() > 1)
-            picture = CheckImages[item.checkType == QStyleOptionMenuItem::Exclusive ? 1 : 0];
-    } else if (!item.icon.isNull()) {
+            picture = CheckImages[aItem.checkType == QStyleOptionMenuItem::Exclusive ? 1 : 0];
+    } else if (!aItem.icon.isNull()) {
         const int side = std::min(bar, l.MenuItemHeight);
-        picture = item.icon.pixmap(QSize(side, side), enabled ? QIcon::Normal : QIcon::Disabled);
+        picture = aItem.icon.pixmap(QSize(side, side), enabled ? QIcon::Normal : QIcon::Disabled);
     }
     if (!picture.isNull())
-        canvas.drawPixmap(r.left() + 2, r.top() + (r.height() - picture.height()) / 2, picture);
+        aCanvas.drawPixmap(r.left() + 2, r.top() + (r.height() - picture.height()) / 2, picture);
 
     // The platform marks an item with a sub-menu by an arrow at its right end.
-    if (item.menuItemType == QStyleOptionMenuItem::SubMenu) {
-        QStyleOption arrow = item;
+    if (aItem.menuItemType == QStyleOptionMenuItem::SubMenu) {
+        QStyleOption arrow = aItem;
         arrow.rect = QRect(r.right() - 14, r.top(), 10, r.height());
         arrow.palette.setColor(QPalette::ButtonText, t);
         arrow.palette.setColor(QPalette::WindowText, t);
-        TMenuStyler::drawPrimitive(PE_IndicatorArrowRight, &arrow, &canvas, nullptr);
+        TMenuStyler::drawPrimitive(PE_IndicatorArrowRight, &arrow, &aCanvas, nullptr);
     }
-    canvas.restore();
+    aCanvas.restore();
     return true;
 }

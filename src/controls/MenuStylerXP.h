@@ -6,10 +6,10 @@
 // A gradient bitmap kept until its size or colours change.
 class TMenuStylerXPBar {
 public:
-    explicit TMenuStylerXPBar(bool vertical) : vertical(vertical) {}
+    explicit TMenuStylerXPBar(bool aVertical) : vertical(aVertical) {}
     // Line i of n (rows when vertical, else columns) has per channel
     // first + i * (last - first) / (n - 1), truncated; a single line takes the first colour.
-    const QImage& GetBitmap(int width, int height, const QColor& first, const QColor& last);
+    const QImage& GetBitmap(int aWidth, int aHeight, const QColor& aFirst, const QColor& aLast);
 
 private:
     bool vertical;
@@ -25,25 +25,25 @@ QColor MixColors(const QColor& a, const QColor& b, double x);
 class TMenuStylerXP : public TMenuStyler {
     Q_OBJECT
 public:
-    explicit TMenuStylerXP(QObject* owner = nullptr);
+    explicit TMenuStylerXP(QObject* aOwner = nullptr);
 
-    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override;
-    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
-                  QStyleHintReturn* returnData) const override;
-    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
-                       const QWidget* widget) const override;
-    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
-                     const QWidget* widget) const override;
+    int pixelMetric(PixelMetric aMetric, const QStyleOption* aOption, const QWidget* aWidget) const override;
+    int styleHint(StyleHint aHint, const QStyleOption* aOption, const QWidget* aWidget,
+                  QStyleHintReturn* aReturnData) const override;
+    void drawPrimitive(PrimitiveElement aElement, const QStyleOption* aOption, QPainter* aPainter,
+                       const QWidget* aWidget) const override;
+    void drawControl(ControlElement aElement, const QStyleOption* aOption, QPainter* aPainter,
+                     const QWidget* aWidget) const override;
 
 protected:
-    void MainMenuStyled(QMenuBar* menu) override;
-    bool MeasureItem(const QStyleOptionMenuItem& item, QSize& size) const override;
-    bool MeasureMainItem(const QStyleOptionMenuItem& item, QSize& size) const override;
-    bool DrawItem(QPainter& canvas, const QStyleOptionMenuItem& item) const override;
-    bool DrawMainItem(QPainter& canvas, const QStyleOptionMenuItem& item) const override;
+    void MainMenuStyled(QMenuBar* aMenu) override;
+    bool MeasureItem(const QStyleOptionMenuItem& aItem, QSize& aSize) const override;
+    bool MeasureMainItem(const QStyleOptionMenuItem& aItem, QSize& aSize) const override;
+    bool DrawItem(QPainter& aCanvas, const QStyleOptionMenuItem& aItem) const override;
+    bool DrawMainItem(QPainter& aCanvas, const QStyleOptionMenuItem& aItem) const override;
 
 private:
-    int MnemonicFlag(const QStyleOptionMenuItem& item) const;
+    int MnemonicFlag(const QStyleOptionMenuItem& aItem) const;
 
     mutable TMenuStylerXPBar sideBar{false}, separatorSideBar{false}, highlight{true};
 };

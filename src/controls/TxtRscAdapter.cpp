@@ -24,85 +24,85 @@ using TTextMap = std::function<QString(const QString&)>;
 
 // Puts map(get()) in place of a non-empty text when it differs, so untouched texts are never set.
 template <typename TGet, typename TSet>
-void Apply(const TTextMap& map, TGet get, TSet set)
+void Apply(const TTextMap& aMap, TGet aGet, TSet aSet)
 {
-    const QString text = get();
+    const QString text = aGet();
     if (text.isEmpty())
         return;
-    const QString mapped = map(text);
+    const QString mapped = aMap(text);
     if (mapped != text)
-        set(mapped);
+        aSet(mapped);
 }
 
 // Every line on its own; the whole text is set again only when a line changed.
 template <typename TEdit>
-void ApplyLines(const TTextMap& map, TEdit* edit)
+void ApplyLines(const TTextMap& aMap, TEdit* aEdit)
 {
     Apply(
-        map, [edit] { return edit->toPlainText(); }, [edit](const QString& text) { edit->setPlainText(text); });
+        aMap, [aEdit] { return aEdit->toPlainText(); }, [aEdit](const QString& aText) { aEdit->setPlainText(aText); });
 }
 
-QString MapLines(const TTextMap& map, const QString& text)
+QString MapLines(const TTextMap& aMap, const QString& aText)
 {
-    QStringList lines = text.split(u'\n');
+    QStringList lines = aText.split(u'\n');
     for (QString& line : lines)
         if (!line.isEmpty())
-            line = map(line);
+            line = aMap(line);
     return lines.join(u'\n');
 }
 
-void VisitTreeItem(const TTextMap& map, QTreeWidgetItem* item, bool children)
+void VisitTreeItem(const TTextMap& aMap, QTreeWidgetItem* aItem, bool aChildren)
 {
-    for (int c = 0; c < item->columnCount(); ++c)
+    for (int c = 0; c < aItem->columnCount(); ++c)
         Apply(
-            map, [item, c] { return item->text(c); }, [item, c](const QString& t) { item->setText(c, t); });
-    if (children)
-        for (int i = 0; i < item->childCount(); ++i)
-            VisitTreeItem(map, item->child(i), true);
+            aMap, [aItem, c] { return aItem->text(c); }, [aItem, c](const QString& t) { aItem->setText(c, t); });
+    if (aChildren)
+        for (int i = 0; i < aItem->childCount(); ++i)
+            VisitTreeItem(aMap, aItem->child(i), true);
 }
 
-void VisitListItem(const TTextMap& map, QListWidgetItem* item)
+void VisitListItem(const TTextMap& aMap, QListWidgetItem* aItem)
 {
     Apply(
-        map, [item] { return item->text(); }, [item](const QString& t) { item->setText(t); });
+        aMap, [aItem] { return aItem->text(); }, [aItem](const QString& t) { aItem->setText(t); });
 }
 
 class TTextVisitor {
 public:
-    explicit TTextVisitor(const TTextMap& map) : map(map) {}
+    explicit TTextVisitor(const TTextMap& aMap) : map(aMap) {}
 
-    void Visit(QObject* object, bool recursive)
+    void Visit(QObject* aObject, bool aRecursive)
     {
-        if (!object || !seen.insert(object).second)
+        if (!aObject || !seen.insert(aObject).second)
             return;
-        if (qobject_cast<QGuiApplication*>(object))
+        if (qobject_cast<QGuiApplication*>(aObject))
             Apply(
                 map, [] { return QGuiApplication::applicationDisplayName(); },
                 [](const QString& t) { QGuiApplication::setApplicationDisplayName(t); });
-        else if (auto* action = qobject_cast<QAction*>(object))
-            VisitAction(action, recursive);
-        else if (auto* widget = qobject_cast<QWidget*>(object))
-            VisitWidget(widget, recursive);
-        if (recursive)
-            for (QObject* child : object->children())
+        else if (auto* action = qobject_cast<QAction*>(aObject))
+            VisitAction(action, aRecursive);
+        else if (auto* widget = qobject_cast<QWidget*>(aObject))
+            VisitWidget(widget, aRecursive);
+        if (aRecursive)
+            for (QObject* child : aObject->children())
                 Visit(child, true);
     }
 
 private:
-    void VisitAction(QAction* action, bool recursive)
+    void VisitAction(QAction* aAction, bool aRecursive)
     {
         // The text first: an unset tool tip follows it.
         Apply(
-            map, [action] { return action->text(); }, [action](const QString& t) { action->setText(t); });
+            map, [aAction] { return aAction->text(); }, [aAction](const QString& t) { aAction->setText(t); });
         Apply(
-            map, [action] { return action->toolTip(); }, [action](const QString& t) { action->setToolTip(t); });
+            map, [aAction] { return aAction->toolTip(); }, [aAction](const QString& t) { aAction->setToolTip(t); });
         Apply(
-            map, [action] { return action->statusTip(); }, [action](const QString& t) { action->setStatusTip(t); });
-        if (recursive && action->menu())
-            Visit(action->menu(), true);
+            map, [aAction] { return aAction->statusTip(); }, [aAction](const QString& t) { aAction->setStatusTip(t); });
+        if (aRecursive && aAction->menu())
+            Visit(aAction->menu(), true);
     }
 
-    void VisitWidget(QWidget* w, bool recursive)
+    void VisitWidget(QWidget* w, bool aRecursive)
     {
         Apply(
             map, [w] { return w->toolTip(); }, [w](const QString& t) { w->setToolTip(t); });
@@ -152,31 +152,32 @@ private:
         }
         // Menu bars, menus and tool bars hold their items as actions.
         for (QAction* action : w->actions())
-            Visit(action, recursive);
+            Visit(action, aRecursive);
     }
 
-    void VisitTabs(QTabBar* bar)
+    void VisitTabs(QTabBar* aBar)
     {
-        for (int i = 0; i < bar->count(); ++i) {
+        for (int i = 0; i < aBar->count(); ++i) {
             Apply(
-                map, [bar, i] { return bar->tabText(i); }, [bar, i](const QString& t) { bar->setTabText(i, t); });
+                map, [aBar, i] { return aBar->tabText(i); }, [aBar, i](const QString& t) { aBar->setTabText(i, t); });
             Apply(
-                map, [bar, i] { return bar->tabToolTip(i); }, [bar, i](const QString& t) { bar->setTabToolTip(i, t); });
+                map, [aBar, i] { return aBar->tabToolTip(i); },
+                [aBar, i](const QString& t) { aBar->setTabToolTip(i, t); });
         }
     }
 
     const TTextMap& map;
-    const TTextMap lineMap = [this](const QString& text) { return MapLines(map, text); };
+    const TTextMap lineMap = [this](const QString& aText) { return MapLines(map, aText); };
     std::unordered_set<QObject*> seen;
 };
 }   // namespace
 
-TTxtRscAdapter::TTxtRscAdapter(QObject* owner) : QObject(owner) {}
+TTxtRscAdapter::TTxtRscAdapter(QObject* aOwner) : QObject(aOwner) {}
 
-TTxtRscAdapter::TTxtRscAdapter(QObject* owner, const std::string& unitFileName) : QObject(owner)
+TTxtRscAdapter::TTxtRscAdapter(QObject* aOwner, const std::string& aUnitFileName) : QObject(aOwner)
 {
     SetLanguage(GetAppLanguage());
-    SetFileName(GetProgramFolder() + unitFileName);
+    SetFileName(GetProgramFolder() + aUnitFileName);
 }
 
 void TTxtRscAdapter::Load()
@@ -190,42 +191,43 @@ void TTxtRscAdapter::Load()
     }
 }
 
-QString TTxtRscAdapter::Text(const std::string& key) const { return TxtRscToQString(GetText(key)); }
+QString TTxtRscAdapter::Text(const std::string& aKey) const { return TxtRscToQString(GetText(aKey)); }
 
-QString TxtRscToQString(const std::string& text)
+QString TxtRscToQString(const std::string& aText)
 {
-    QString s = QString::fromStdString(text);
+    QString s = QString::fromStdString(aText);
     s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     return s;
 }
 
-QString TranslateText(const TTxtRscAbstract& table, const QString& text)
+QString TranslateText(const TTxtRscAbstract& aTable, const QString& aText)
 {
-    if (!text.startsWith(u'#'))
-        return text;
-    const std::string source = text.toStdString();
-    const std::string translated = TranslateText(table, source);
-    return translated == source ? text : TxtRscToQString(translated);
+    if (!aText.startsWith(u'#'))
+        return aText;
+    const std::string source = aText.toStdString();
+    const std::string translated = TranslateText(aTable, source);
+    return translated == source ? aText : TxtRscToQString(translated);
 }
 
-void TranslateComponent(const TTxtRscAbstract& table, QObject* component, bool recursive)
+void TranslateComponent(const TTxtRscAbstract& aTable, QObject* aComponent, bool aRecursive)
 {
-    ForEachComponentText(component, recursive, [&table](const QString& text) { return TranslateText(table, text); });
+    ForEachComponentText(aComponent, aRecursive,
+                         [&aTable](const QString& aText) { return TranslateText(aTable, aText); });
 }
 
-void TranslateItems(const TTxtRscAbstract& table, QTreeWidgetItem* item)
+void TranslateItems(const TTxtRscAbstract& aTable, QTreeWidgetItem* aItem)
 {
-    if (item)
-        VisitTreeItem([&table](const QString& text) { return TranslateText(table, text); }, item, false);
+    if (aItem)
+        VisitTreeItem([&aTable](const QString& aText) { return TranslateText(aTable, aText); }, aItem, false);
 }
 
-void TranslateItems(const TTxtRscAbstract& table, QListWidgetItem* item)
+void TranslateItems(const TTxtRscAbstract& aTable, QListWidgetItem* aItem)
 {
-    if (item)
-        VisitListItem([&table](const QString& text) { return TranslateText(table, text); }, item);
+    if (aItem)
+        VisitListItem([&aTable](const QString& aText) { return TranslateText(aTable, aText); }, aItem);
 }
 
-void ForEachComponentText(QObject* component, bool recursive, const std::function<QString(const QString&)>& map)
+void ForEachComponentText(QObject* aComponent, bool aRecursive, const std::function<QString(const QString&)>& aMap)
 {
-    TTextVisitor(map).Visit(component, recursive);
+    TTextVisitor(aMap).Visit(aComponent, aRecursive);
 }

@@ -16,32 +16,32 @@ class QTreeWidgetItem;
 class TTxtRscAdapter : public QObject, public TTxtRsc {
     Q_OBJECT
 public:
-    explicit TTxtRscAdapter(QObject* owner);
+    explicit TTxtRscAdapter(QObject* aOwner);
     // The way every window translates itself: unitFileName (such as "arvgeneral.txr") from the
     // program folder, in the current language of the program.
-    TTxtRscAdapter(QObject* owner, const std::string& unitFileName);
+    TTxtRscAdapter(QObject* aOwner, const std::string& aUnitFileName);
 
     // Loads and, the first time any text arrives, translates the owner with all it holds.
     void Load() override;
     // GetText for the window: the text of a key as Qt shows it.
-    QString Text(const std::string& key) const;
+    QString Text(const std::string& aKey) const;
 
 private:
     bool ownerTranslated = false;
 };
 
 // A text of the language files as Qt shows it: line breaks as a single "\n".
-QString TxtRscToQString(const std::string& text);
+QString TxtRscToQString(const std::string& aText);
 
-QString TranslateText(const TTxtRscAbstract& table, const QString& text);
+QString TranslateText(const TTxtRscAbstract& aTable, const QString& aText);
 // The texts of one component and, when recursive, of every object it holds, depth first:
 // hints (tool tips), window titles, labels, buttons, group boxes, the lines of text edits,
 // list, combo box, tree and tab items, menus and their actions, and line edits.
-void TranslateComponent(const TTxtRscAbstract& table, QObject* component, bool recursive);
+void TranslateComponent(const TTxtRscAbstract& aTable, QObject* aComponent, bool aRecursive);
 // Every column of one tree node, or one list item.
-void TranslateItems(const TTxtRscAbstract& table, QTreeWidgetItem* item);
-void TranslateItems(const TTxtRscAbstract& table, QListWidgetItem* item);
+void TranslateItems(const TTxtRscAbstract& aTable, QTreeWidgetItem* aItem);
+void TranslateItems(const TTxtRscAbstract& aTable, QListWidgetItem* aItem);
 
 // Hands every text that TranslateComponent translates to map and puts in its place what map
 // returns, where that differs.
-void ForEachComponentText(QObject* component, bool recursive, const std::function<QString(const QString&)>& map);
+void ForEachComponentText(QObject* aComponent, bool aRecursive, const std::function<QString(const QString&)>& aMap);

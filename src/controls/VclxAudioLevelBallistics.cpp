@@ -3,20 +3,20 @@
 #include <algorithm>
 #include <cmath>
 
-int AudioLevelDBToPos(bool quantise, double dB, int dbRange, int length, int ledSize)
+int AudioLevelDBToPos(bool aQuantise, double aDB, int aDbRange, int aLength, int aLedSize)
 {
-    const double b = -dB / dbRange * length;
-    if (!quantise || ledSize <= 0)
-        return length - int(std::lrint(b));
-    const int pitch = ledSize + 1;
-    return length - int(std::lrint(std::nearbyint(b) / pitch)) * pitch;
+    const double b = -aDB / aDbRange * aLength;
+    if (!aQuantise || aLedSize <= 0)
+        return aLength - int(std::lrint(b));
+    const int pitch = aLedSize + 1;
+    return aLength - int(std::lrint(std::nearbyint(b) / pitch)) * pitch;
 }
 
 TVclxAudioLevelBallistics::TVclxAudioLevelBallistics() { SetDBRange(40); }
 
-void TVclxAudioLevelBallistics::SetDBRange(int value)
+void TVclxAudioLevelBallistics::SetDBRange(int aValue)
 {
-    dbRange = std::clamp(value, 5, 1000);
+    dbRange = std::clamp(aValue, 5, 1000);
     minLinear = float(std::pow(10.0, -dbRange / 20.0));
     Reset();
 }
@@ -30,12 +30,12 @@ void TVclxAudioLevelBallistics::Reset()
     peakTime = 0;
 }
 
-bool TVclxAudioLevelBallistics::SetLevel(float level, int64_t now)
+bool TVclxAudioLevelBallistics::SetLevel(float aLevel, int64_t aNow)
 {
     if (lastTime == 0)
-        lastTime = now;
-    const float elapsed = now > lastTime ? float(now - lastTime) : 0.0f;
-    lastTime = now;
+        lastTime = aNow;
+    const float elapsed = aNow > lastTime ? float(aNow - lastTime) : 0.0f;
+    lastTime = aNow;
 
     const float range = float(dbRange);
     // A zero or negative time constant would divide by zero: the fastest legal one is 1 ms.
@@ -43,13 +43,13 @@ bool TVclxAudioLevelBallistics::SetLevel(float level, int64_t now)
     const float riseStep = Attack > 0 ? 1000.0f / float(Attack) * elapsed * 0.001f * range : 0.0f;
 
     // NaN counts as silence: it would otherwise stick in the meter for good.
-    float x = std::fabs(level);
+    float x = std::fabs(aLevel);
     if (!(x >= minLinear))
         x = minLinear;
     x = std::min(x, 1.0f);
     const float m = 20.0f * std::log10(x);
 
-    bool repaint = now > lastPaintTime && now - lastPaintTime >= 20;
+    bool repaint = aNow > lastPaintTime && aNow - lastPaintTime >= 20;
     if (m >= currentDB) {
         const float old = currentDB;
         if (Attack > 0 && m - currentDB >= riseStep)
@@ -60,13 +60,13 @@ bool TVclxAudioLevelBallistics::SetLevel(float level, int64_t now)
             repaint = true;
         if (currentDB > peakDB) {
             peakDB = currentDB;
-            peakTime = now;
+            peakTime = aNow;
         }
     } else {
         currentDB = std::max(currentDB - fallStep, -range);
     }
 
-    if (PeakHold <= 0 || now < peakTime || now - peakTime > PeakHold) {
+    if (PeakHold <= 0 || aNow < peakTime || aNow - peakTime > PeakHold) {
         const float peakStep = 1000.0f / float(std::max(PeakDecay, 1)) * elapsed * 0.001f * range;
         peakDB = std::max(peakDB - peakStep, -range);
     }

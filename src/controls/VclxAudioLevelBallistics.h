@@ -6,14 +6,14 @@
 
 // Bar length in pixels of a dB value over a bar of `length` pixels. Quantised to whole LEDs
 // (LED plus one-pixel gap) when asked and `ledSize` > 0.
-int AudioLevelDBToPos(bool quantise, double dB, int dbRange, int length, int ledSize);
+int AudioLevelDBToPos(bool aQuantise, double aDB, int aDbRange, int aLength, int aLedSize);
 
 class TVclxAudioLevelBallistics {
 public:
     TVclxAudioLevelBallistics();
 
     // Limited to 5 .. 1000 dB; resets the meter.
-    void SetDBRange(int value);
+    void SetDBRange(int aValue);
     int DBRange() const { return dbRange; }
 
     int Attack = 0;         // ms for a rise over the whole range; 0 or less rises at once
@@ -24,9 +24,9 @@ public:
     void Reset();
     // Feeds one linear level (sign ignored) at `now` ms. True when a repaint is due: 20 ms
     // after the last one, or at once when the level really rose.
-    bool SetLevel(float level, int64_t now);
+    bool SetLevel(float aLevel, int64_t aNow);
     // The caller painted new positions at `now`.
-    void MarkPainted(int64_t now) { lastPaintTime = now; }
+    void MarkPainted(int64_t aNow) { lastPaintTime = aNow; }
 
     float MinLinear() const { return minLinear; }
     float CurrentDB() const { return currentDB; }

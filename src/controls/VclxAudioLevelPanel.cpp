@@ -18,14 +18,14 @@ int64_t MonotonicMs()
 }
 }   // namespace
 
-TVclxAudioLevelPanel::TVclxAudioLevelPanel(QWidget* owner) : QFrame(owner), clock(MonotonicMs)
+TVclxAudioLevelPanel::TVclxAudioLevelPanel(QWidget* aOwner) : QFrame(aOwner), clock(MonotonicMs)
 {
     setFrameStyle(QFrame::Panel | QFrame::Sunken);
     setLineWidth(1);
     resize(8, 200);
 }
 
-void TVclxAudioLevelPanel::SetClock(TClock value) { clock = value ? std::move(value) : TClock(MonotonicMs); }
+void TVclxAudioLevelPanel::SetClock(TClock aValue) { clock = aValue ? std::move(aValue) : TClock(MonotonicMs); }
 
 int TVclxAudioLevelPanel::BarLength() const
 {
@@ -33,15 +33,15 @@ int TVclxAudioLevelPanel::BarLength() const
     return orientation == TVclxAudioLevelOrientation::aloVertical ? r.height() : r.width();
 }
 
-int TVclxAudioLevelPanel::DBToPos(bool quantise, double dB) const
+int TVclxAudioLevelPanel::DBToPos(bool aQuantise, double aDB) const
 {
-    return AudioLevelDBToPos(quantise, dB, ballistics.DBRange(), BarLength(), ledSize);
+    return AudioLevelDBToPos(aQuantise, aDB, ballistics.DBRange(), BarLength(), ledSize);
 }
 
-void TVclxAudioLevelPanel::SetLevel(float level)
+void TVclxAudioLevelPanel::SetLevel(float aLevel)
 {
     const int64_t now = clock();
-    const bool due = ballistics.SetLevel(level, now);
+    const bool due = ballistics.SetLevel(aLevel, now);
     const int newPeak = ballistics.HasPeak() ? DBToPos(true, ballistics.PeakDB()) : -1;
     const int newLevel = DBToPos(true, ballistics.CurrentDB());
     if (due && (newPeak != peakPos || newLevel != levelPos)) {
@@ -64,9 +64,9 @@ void TVclxAudioLevelPanel::RepaintIfPainted()
         update();
 }
 
-void TVclxAudioLevelPanel::SetDBRange(int value)
+void TVclxAudioLevelPanel::SetDBRange(int aValue)
 {
-    ballistics.SetDBRange(value);
+    ballistics.SetDBRange(aValue);
     RepaintIfPainted();
 }
 
@@ -82,21 +82,21 @@ QColor TVclxAudioLevelPanel::Dimmed(const QColor& c) const
     return QColor(dim(c.red()), dim(c.green()), dim(c.blue()));
 }
 
-QColor TVclxAudioLevelPanel::ZoneColor(int pos, int lo, int hi) const
+QColor TVclxAudioLevelPanel::ZoneColor(int aPos, int lo, int hi) const
 {
-    return pos >= hi ? ledColorHi : pos >= lo ? ledColor : ledColorLo;
+    return aPos >= hi ? ledColorHi : aPos >= lo ? ledColor : ledColorLo;
 }
 
 // Positions count from the start of the bar (bottom or left); `to` is excluded.
-void TVclxAudioLevelPanel::FillSegment(int from, int to, const QColor& c)
+void TVclxAudioLevelPanel::FillSegment(int aFrom, int to, const QColor& c)
 {
-    if (to <= from)
+    if (to <= aFrom)
         return;
     QPainter p(&bitmap);
     if (orientation == TVclxAudioLevelOrientation::aloVertical)
-        p.fillRect(0, bitmap.height() - to, bitmap.width(), to - from, c);
+        p.fillRect(0, bitmap.height() - to, bitmap.width(), to - aFrom, c);
     else
-        p.fillRect(from, 0, to - from, bitmap.height(), c);
+        p.fillRect(aFrom, 0, to - aFrom, bitmap.height(), c);
 }
 
 void TVclxAudioLevelPanel::PaintBar()
@@ -143,9 +143,9 @@ void TVclxAudioLevelPanel::PaintBar()
         FillSegment(peakPos, peakPos + 1, ZoneColor(peakPos, lo, hi));
 }
 
-void TVclxAudioLevelPanel::paintEvent(QPaintEvent* event)
+void TVclxAudioLevelPanel::paintEvent(QPaintEvent* aEvent)
 {
-    QFrame::paintEvent(event);
+    QFrame::paintEvent(aEvent);
     painted = true;
     UpdatePositions();
     PaintBar();

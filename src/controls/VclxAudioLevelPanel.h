@@ -14,69 +14,69 @@ enum class TVclxAudioLevelOrientation { aloVertical, aloHorizontal };
 class TVclxAudioLevelPanel : public QFrame {
     Q_OBJECT
 public:
-    explicit TVclxAudioLevelPanel(QWidget* owner = nullptr);
+    explicit TVclxAudioLevelPanel(QWidget* aOwner = nullptr);
 
     // Milliseconds of a steady clock; the default reads the process's monotonic clock.
     using TClock = std::function<int64_t()>;
-    void SetClock(TClock clock);
+    void SetClock(TClock aClock);
 
-    void SetLevel(float level);
+    void SetLevel(float aLevel);
     void Reset();
     // Bar length in pixels for a dB value over the current bar.
-    int DBToPos(bool quantise, double dB) const;
+    int DBToPos(bool aQuantise, double aDB) const;
     // Pixels of the bar along its direction of growth.
     int BarLength() const;
 
     TVclxAudioLevelOrientation Orientation() const { return orientation; }
-    void SetOrientation(TVclxAudioLevelOrientation value) { StoreAndRepaint(orientation, value); }
+    void SetOrientation(TVclxAudioLevelOrientation aValue) { StoreAndRepaint(orientation, aValue); }
     int LEDSize() const { return ledSize; }
-    void SetLEDSize(int value) { StoreAndRepaint(ledSize, value); }
+    void SetLEDSize(int aValue) { StoreAndRepaint(ledSize, aValue); }
     QColor LEDColor() const { return ledColor; }
-    void SetLEDColor(const QColor& value) { StoreAndRepaint(ledColor, value); }
+    void SetLEDColor(const QColor& aValue) { StoreAndRepaint(ledColor, aValue); }
     QColor LEDColorLo() const { return ledColorLo; }
-    void SetLEDColorLo(const QColor& value) { StoreAndRepaint(ledColorLo, value); }
+    void SetLEDColorLo(const QColor& aValue) { StoreAndRepaint(ledColorLo, aValue); }
     QColor LEDColorHi() const { return ledColorHi; }
-    void SetLEDColorHi(const QColor& value) { StoreAndRepaint(ledColorHi, value); }
+    void SetLEDColorHi(const QColor& aValue) { StoreAndRepaint(ledColorHi, aValue); }
     int LEDColorDarkPercent() const { return darkPercent; }
-    void SetLEDColorDarkPercent(int value) { StoreAndRepaint(darkPercent, value); }
+    void SetLEDColorDarkPercent(int aValue) { StoreAndRepaint(darkPercent, aValue); }
     QColor Color() const { return color; }
-    void SetColor(const QColor& value) { StoreAndRepaint(color, value); }
+    void SetColor(const QColor& aValue) { StoreAndRepaint(color, aValue); }
     int Attack() const { return ballistics.Attack; }
-    void SetAttack(int value) { ballistics.Attack = value; }
+    void SetAttack(int aValue) { ballistics.Attack = aValue; }
     int Decay() const { return ballistics.Decay; }
-    void SetDecay(int value) { ballistics.Decay = value; }
+    void SetDecay(int aValue) { ballistics.Decay = aValue; }
     int DBRange() const { return ballistics.DBRange(); }
-    void SetDBRange(int value);
+    void SetDBRange(int aValue);
     int DBLimitLo() const { return dbLimitLo; }
-    void SetDBLimitLo(int value) { StoreAndRepaint(dbLimitLo, value); }
+    void SetDBLimitLo(int aValue) { StoreAndRepaint(dbLimitLo, aValue); }
     int DBLimitHi() const { return dbLimitHi; }
-    void SetDBLimitHi(int value) { StoreAndRepaint(dbLimitHi, value); }
+    void SetDBLimitHi(int aValue) { StoreAndRepaint(dbLimitHi, aValue); }
     int PeakHold() const { return ballistics.PeakHold; }
-    void SetPeakHold(int value) { ballistics.PeakHold = value; }
+    void SetPeakHold(int aValue) { ballistics.PeakHold = aValue; }
     int PeakDecay() const { return ballistics.PeakDecay; }
-    void SetPeakDecay(int value) { ballistics.PeakDecay = value; }
+    void SetPeakDecay(int aValue) { ballistics.PeakDecay = aValue; }
 
     const TVclxAudioLevelBallistics& Ballistics() const { return ballistics; }
     int LevelPos() const { return levelPos; }
     int PeakPos() const { return peakPos; }
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
+    void paintEvent(QPaintEvent* aEvent) override;
 
 private:
     // Setters of what the bar shows repaint it once it has been painted.
     template <typename T, typename V>
-    void StoreAndRepaint(T& field, const V& value)
+    void StoreAndRepaint(T& aField, const V& aValue)
     {
-        field = value;
+        aField = aValue;
         RepaintIfPainted();
     }
     void RepaintIfPainted();
     void UpdatePositions();
     void PaintBar();
     QColor Dimmed(const QColor& c) const;
-    QColor ZoneColor(int pos, int lo, int hi) const;
-    void FillSegment(int from, int to, const QColor& c);
+    QColor ZoneColor(int aPos, int lo, int hi) const;
+    void FillSegment(int aFrom, int to, const QColor& c);
 
     TVclxAudioLevelBallistics ballistics;
     TClock clock;

@@ -5,19 +5,19 @@
 
 #include <cstdlib>
 
-int AudioLevelScaleStep(int stripLength, int dbRange)
+int AudioLevelScaleStep(int aStripLength, int aDbRange)
 {
     int step = 5;
-    if (stripLength * 5 / dbRange < 10)
+    if (aStripLength * 5 / aDbRange < 10)
         step = 10;
-    if (stripLength * step / dbRange < 10)
+    if (aStripLength * step / aDbRange < 10)
         step = 20;
     return step;
 }
 
-bool AudioLevelScaleMinorMarks(int stripLength, int dbRange) { return stripLength / dbRange > 3; }
+bool AudioLevelScaleMinorMarks(int aStripLength, int aDbRange) { return aStripLength / aDbRange > 3; }
 
-TVclxAudioLevelVolumePanel::TVclxAudioLevelVolumePanel(QWidget* owner) : QFrame(owner)
+TVclxAudioLevelVolumePanel::TVclxAudioLevelVolumePanel(QWidget* aOwner) : QFrame(aOwner)
 {
     setFrameStyle(QFrame::Panel | QFrame::Raised);
     setLineWidth(1);
@@ -35,11 +35,11 @@ TVclxAudioLevelVolumePanel::TVclxAudioLevelVolumePanel(QWidget* owner) : QFrame(
     SetStereo(false);
 }
 
-void TVclxAudioLevelVolumePanel::SetLevels(float left, float right)
+void TVclxAudioLevelVolumePanel::SetLevels(float aLeft, float aRight)
 {
-    meters[0]->SetLevel(left);
+    meters[0]->SetLevel(aLeft);
     if (meters[1])
-        meters[1]->SetLevel(right);
+        meters[1]->SetLevel(aRight);
 }
 
 void TVclxAudioLevelVolumePanel::Reset()
@@ -49,27 +49,27 @@ void TVclxAudioLevelVolumePanel::Reset()
             m->Reset();
 }
 
-void TVclxAudioLevelVolumePanel::ApplySettings(TVclxAudioLevelPanel* meter) const
+void TVclxAudioLevelVolumePanel::ApplySettings(TVclxAudioLevelPanel* aMeter) const
 {
-    meter->SetOrientation(settings.orientation);
-    meter->SetLEDSize(settings.ledSize);
-    meter->SetLEDColor(settings.ledColor);
-    meter->SetLEDColorLo(settings.ledColorLo);
-    meter->SetLEDColorHi(settings.ledColorHi);
-    meter->SetLEDColorDarkPercent(settings.darkPercent);
-    meter->SetColor(settings.color);
-    meter->SetAttack(settings.attack);
-    meter->SetDecay(settings.decay);
-    meter->SetDBRange(settings.dbRange);
-    meter->SetDBLimitLo(settings.dbLimitLo);
-    meter->SetDBLimitHi(settings.dbLimitHi);
-    meter->SetPeakHold(settings.peakHold);
-    meter->SetPeakDecay(settings.peakDecay);
+    aMeter->SetOrientation(settings.orientation);
+    aMeter->SetLEDSize(settings.ledSize);
+    aMeter->SetLEDColor(settings.ledColor);
+    aMeter->SetLEDColorLo(settings.ledColorLo);
+    aMeter->SetLEDColorHi(settings.ledColorHi);
+    aMeter->SetLEDColorDarkPercent(settings.darkPercent);
+    aMeter->SetColor(settings.color);
+    aMeter->SetAttack(settings.attack);
+    aMeter->SetDecay(settings.decay);
+    aMeter->SetDBRange(settings.dbRange);
+    aMeter->SetDBLimitLo(settings.dbLimitLo);
+    aMeter->SetDBLimitHi(settings.dbLimitHi);
+    aMeter->SetPeakHold(settings.peakHold);
+    aMeter->SetPeakDecay(settings.peakDecay);
 }
 
-void TVclxAudioLevelVolumePanel::SetStereo(bool value)
+void TVclxAudioLevelVolumePanel::SetStereo(bool aValue)
 {
-    stereo = value;
+    stereo = aValue;
     if (!stereo && meters[1]) {
         delete meters[1];
         meters[1] = nullptr;
@@ -91,105 +91,105 @@ void TVclxAudioLevelVolumePanel::SetStereo(bool value)
 }
 
 template <typename TValue>
-void TVclxAudioLevelVolumePanel::Forward(void (TVclxAudioLevelPanel::*setter)(TValue), TValue value)
+void TVclxAudioLevelVolumePanel::Forward(void (TVclxAudioLevelPanel::*aSetter)(TValue), TValue aValue)
 {
     for (auto* m : meters)
         if (m)
-            (m->*setter)(value);
+            (m->*aSetter)(aValue);
 }
 
-void TVclxAudioLevelVolumePanel::SetOrientation(TVclxAudioLevelOrientation value)
+void TVclxAudioLevelVolumePanel::SetOrientation(TVclxAudioLevelOrientation aValue)
 {
-    settings.orientation = value;
-    Forward(&TVclxAudioLevelPanel::SetOrientation, value);
+    settings.orientation = aValue;
+    Forward(&TVclxAudioLevelPanel::SetOrientation, aValue);
     DoLayout();
 }
 
-void TVclxAudioLevelVolumePanel::SetLEDSize(int value)
+void TVclxAudioLevelVolumePanel::SetLEDSize(int aValue)
 {
-    settings.ledSize = value;
-    Forward(&TVclxAudioLevelPanel::SetLEDSize, value);
+    settings.ledSize = aValue;
+    Forward(&TVclxAudioLevelPanel::SetLEDSize, aValue);
 }
 
-void TVclxAudioLevelVolumePanel::SetLEDColor(const QColor& value)
+void TVclxAudioLevelVolumePanel::SetLEDColor(const QColor& aValue)
 {
-    settings.ledColor = value;
-    Forward<const QColor&>(&TVclxAudioLevelPanel::SetLEDColor, value);
+    settings.ledColor = aValue;
+    Forward<const QColor&>(&TVclxAudioLevelPanel::SetLEDColor, aValue);
 }
 
-void TVclxAudioLevelVolumePanel::SetLEDColorLo(const QColor& value)
+void TVclxAudioLevelVolumePanel::SetLEDColorLo(const QColor& aValue)
 {
-    settings.ledColorLo = value;
-    Forward<const QColor&>(&TVclxAudioLevelPanel::SetLEDColorLo, value);
+    settings.ledColorLo = aValue;
+    Forward<const QColor&>(&TVclxAudioLevelPanel::SetLEDColorLo, aValue);
 }
 
-void TVclxAudioLevelVolumePanel::SetLEDColorHi(const QColor& value)
+void TVclxAudioLevelVolumePanel::SetLEDColorHi(const QColor& aValue)
 {
-    settings.ledColorHi = value;
-    Forward<const QColor&>(&TVclxAudioLevelPanel::SetLEDColorHi, value);
+    settings.ledColorHi = aValue;
+    Forward<const QColor&>(&TVclxAudioLevelPanel::SetLEDColorHi, aValue);
 }
 
-void TVclxAudioLevelVolumePanel::SetLEDColorDarkPercent(int value)
+void TVclxAudioLevelVolumePanel::SetLEDColorDarkPercent(int aValue)
 {
-    settings.darkPercent = value;
-    Forward(&TVclxAudioLevelPanel::SetLEDColorDarkPercent, value);
+    settings.darkPercent = aValue;
+    Forward(&TVclxAudioLevelPanel::SetLEDColorDarkPercent, aValue);
 }
 
-void TVclxAudioLevelVolumePanel::SetColor(const QColor& value)
+void TVclxAudioLevelVolumePanel::SetColor(const QColor& aValue)
 {
-    settings.color = value;
+    settings.color = aValue;
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, value);
+    pal.setColor(QPalette::Window, aValue);
     setPalette(pal);
     for (auto* m : meters)
         if (m) {
             m->setPalette(pal);
-            m->SetColor(value);
+            m->SetColor(aValue);
         }
 }
 
-void TVclxAudioLevelVolumePanel::SetAttack(int value)
+void TVclxAudioLevelVolumePanel::SetAttack(int aValue)
 {
-    settings.attack = value;
-    Forward(&TVclxAudioLevelPanel::SetAttack, value);
+    settings.attack = aValue;
+    Forward(&TVclxAudioLevelPanel::SetAttack, aValue);
 }
 
-void TVclxAudioLevelVolumePanel::SetDecay(int value)
+void TVclxAudioLevelVolumePanel::SetDecay(int aValue)
 {
-    settings.decay = value;
-    Forward(&TVclxAudioLevelPanel::SetDecay, value);
+    settings.decay = aValue;
+    Forward(&TVclxAudioLevelPanel::SetDecay, aValue);
 }
 
-void TVclxAudioLevelVolumePanel::SetDBRange(int value)
+void TVclxAudioLevelVolumePanel::SetDBRange(int aValue)
 {
-    settings.dbRange = value;
-    Forward(&TVclxAudioLevelPanel::SetDBRange, value);   // the meters limit and reset
+    settings.dbRange = aValue;
+    Forward(&TVclxAudioLevelPanel::SetDBRange, aValue);   // the meters limit and reset
     if (painted)
         update();
 }
 
-void TVclxAudioLevelVolumePanel::SetDBLimitLo(int value)
+void TVclxAudioLevelVolumePanel::SetDBLimitLo(int aValue)
 {
-    settings.dbLimitLo = value;
-    Forward(&TVclxAudioLevelPanel::SetDBLimitLo, value);
+    settings.dbLimitLo = aValue;
+    Forward(&TVclxAudioLevelPanel::SetDBLimitLo, aValue);
 }
 
-void TVclxAudioLevelVolumePanel::SetDBLimitHi(int value)
+void TVclxAudioLevelVolumePanel::SetDBLimitHi(int aValue)
 {
-    settings.dbLimitHi = value;
-    Forward(&TVclxAudioLevelPanel::SetDBLimitHi, value);
+    settings.dbLimitHi = aValue;
+    Forward(&TVclxAudioLevelPanel::SetDBLimitHi, aValue);
 }
 
-void TVclxAudioLevelVolumePanel::SetPeakHold(int value)
+void TVclxAudioLevelVolumePanel::SetPeakHold(int aValue)
 {
-    settings.peakHold = value;
-    Forward(&TVclxAudioLevelPanel::SetPeakHold, value);
+    settings.peakHold = aValue;
+    Forward(&TVclxAudioLevelPanel::SetPeakHold, aValue);
 }
 
-void TVclxAudioLevelVolumePanel::SetPeakDecay(int value)
+void TVclxAudioLevelVolumePanel::SetPeakDecay(int aValue)
 {
-    settings.peakDecay = value;
-    Forward(&TVclxAudioLevelPanel::SetPeakDecay, value);
+    settings.peakDecay = aValue;
+    Forward(&TVclxAudioLevelPanel::SetPeakDecay, aValue);
 }
 
 void TVclxAudioLevelVolumePanel::DoLayout()
@@ -217,16 +217,16 @@ void TVclxAudioLevelVolumePanel::DoLayout()
     update();
 }
 
-void TVclxAudioLevelVolumePanel::resizeEvent(QResizeEvent* event)
+void TVclxAudioLevelVolumePanel::resizeEvent(QResizeEvent* aEvent)
 {
-    QFrame::resizeEvent(event);
+    QFrame::resizeEvent(aEvent);
     DoLayout();
     emit OnResize();
 }
 
-void TVclxAudioLevelVolumePanel::paintEvent(QPaintEvent* event)
+void TVclxAudioLevelVolumePanel::paintEvent(QPaintEvent* aEvent)
 {
-    QFrame::paintEvent(event);
+    QFrame::paintEvent(aEvent);
     painted = true;
     QPainter p(this);
     PaintScale(p);
@@ -244,8 +244,8 @@ void TVclxAudioLevelVolumePanel::PaintScale(QPainter& p)
     const int strip = vertical ? scaleRect.height() : scaleRect.width();
 
     // Where the mark of d dB lies along the strip, in panel coordinates.
-    const auto markAt = [&](int dB) {
-        const int pos = meter->DBToPos(false, dB);
+    const auto markAt = [&](int aDB) {
+        const int pos = meter->DBToPos(false, aDB);
         return vertical ? origin.y() + length - pos - 1 : origin.x() + pos;
     };
     const QColor ink = palette().color(QPalette::WindowText);

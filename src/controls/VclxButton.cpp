@@ -21,55 +21,55 @@ void VLine(QPainter& p, int x, int y1, int y2, const QColor& c)
         p.fillRect(x, y1, 1, y2 - y1 + 1, c);
 }
 // Start of a run of size pixels centred over span pixels from origin.
-int Centred(int span, int size, int origin) { return (span - size + 1) / 2 + origin; }
+int Centred(int aSpan, int aSize, int aOrigin) { return (aSpan - aSize + 1) / 2 + aOrigin; }
 }   // namespace
 
-void DrawVclxButtonFrame(QPainter& p, int w, int h, const QColor& behind, const QColor& border, const QColor& top,
-                         const QColor& bottom, bool round, bool enabled, bool outerPixels)
+void DrawVclxButtonFrame(QPainter& p, int w, int h, const QColor& aBehind, const QColor& aBorder, const QColor& aTop,
+                         const QColor& aBottom, bool aRound, bool aEnabled, bool aOuterPixels)
 {
-    if (outerPixels) {
+    if (aOuterPixels) {
         const int corners[][2] = {{0, 0},     {1, 0},     {0, 1},         {w - 1, 0},     {w - 2, 0},
                                   {w - 1, 1}, {w - 1, 2}, {w - 1, h - 1}, {w - 1, h - 2}, {w - 2, h - 1},
                                   {0, h - 1}, {0, h - 2}, {1, h - 1},     {2, h - 1}};
         for (const auto& c : corners)
-            Pixel(p, c[0], c[1], behind);
+            Pixel(p, c[0], c[1], aBehind);
     }
-    if (round) {
-        HLine(p, 4, w - 5, 1, border);
-        HLine(p, 4, w - 5, h - 2, border);
-        VLine(p, 1, 4, h - 5, border);
-        VLine(p, w - 2, 4, h - 5, border);
+    if (aRound) {
+        HLine(p, 4, w - 5, 1, aBorder);
+        HLine(p, 4, w - 5, h - 2, aBorder);
+        VLine(p, 1, 4, h - 5, aBorder);
+        VLine(p, w - 2, 4, h - 5, aBorder);
         struct TBlend {
             QColor Color;
             int Points[8][2];
             int Count;
         };
         const TBlend blends[] = {
-            {BlendColors(border, behind, 0.8f),
+            {BlendColors(aBorder, aBehind, 0.8f),
              {{3, 1}, {1, 3}, {w - 4, 1}, {w - 2, 3}, {3, h - 2}, {1, h - 4}, {w - 4, h - 2}, {w - 2, h - 4}},
              8},
-            {BlendColors(border, behind, 0.5f),
+            {BlendColors(aBorder, aBehind, 0.5f),
              {{1, 2}, {2, 1}, {w - 2, 2}, {w - 3, 1}, {1, h - 3}, {2, h - 2}, {w - 2, h - 3}, {w - 3, h - 2}},
              8},
-            {BlendColors(top, border, 0.5f), {{2, 2}, {w - 3, 2}}, 2},
-            {BlendColors(bottom, border, 0.5f), {{2, h - 3}, {w - 3, h - 3}}, 2},
-            {BlendColors(top, border, 0.8f), {{2, 3}, {3, 2}, {w - 3, 3}, {w - 4, 2}}, 4},
-            {BlendColors(bottom, border, 0.8f), {{2, h - 4}, {3, h - 3}, {w - 3, h - 4}, {w - 4, h - 3}}, 4},
+            {BlendColors(aTop, aBorder, 0.5f), {{2, 2}, {w - 3, 2}}, 2},
+            {BlendColors(aBottom, aBorder, 0.5f), {{2, h - 3}, {w - 3, h - 3}}, 2},
+            {BlendColors(aTop, aBorder, 0.8f), {{2, 3}, {3, 2}, {w - 3, 3}, {w - 4, 2}}, 4},
+            {BlendColors(aBottom, aBorder, 0.8f), {{2, h - 4}, {3, h - 3}, {w - 3, h - 4}, {w - 4, h - 3}}, 4},
         };
         for (const auto& b : blends)
             for (int i = 0; i < b.Count; ++i)
                 Pixel(p, b.Points[i][0], b.Points[i][1], b.Color);
     } else {
-        HLine(p, 1, w - 2, 1, border);
-        HLine(p, 1, w - 2, h - 2, border);
-        VLine(p, 1, 1, h - 2, border);
-        VLine(p, w - 2, 1, h - 2, border);
+        HLine(p, 1, w - 2, 1, aBorder);
+        HLine(p, 1, w - 2, h - 2, aBorder);
+        VLine(p, 1, 1, h - 2, aBorder);
+        VLine(p, w - 2, 1, h - 2, aBorder);
     }
-    if (!outerPixels)
+    if (!aOuterPixels)
         return;
-    const QColor light = enabled ? BlendColors(behind, border, 0.9f) : behind;
-    const QColor dark = enabled ? ScaleColorBrightness(behind, 1.3f) : behind;
-    if (round) {
+    const QColor light = aEnabled ? BlendColors(aBehind, aBorder, 0.9f) : aBehind;
+    const QColor dark = aEnabled ? ScaleColorBrightness(aBehind, 1.3f) : aBehind;
+    if (aRound) {
         HLine(p, 2, w - 3, 0, light);
         VLine(p, 0, 2, h - 3, light);
         Pixel(p, 1, 1, light);
@@ -89,9 +89,9 @@ void DrawVclxButtonFrame(QPainter& p, int w, int h, const QColor& behind, const 
     }
 }
 
-void DrawDottedFocusRect(QPainter& p, int left, int top, int right, int bottom)
+void DrawDottedFocusRect(QPainter& p, int aLeft, int aTop, int aRight, int aBottom)
 {
-    if (right <= left || bottom <= top)
+    if (aRight <= aLeft || aBottom <= aTop)
         return;
     p.save();
     p.setCompositionMode(QPainter::RasterOp_NotDestination);
@@ -99,20 +99,20 @@ void DrawDottedFocusRect(QPainter& p, int left, int top, int right, int bottom)
         if ((x + y) % 2 == 0)
             p.fillRect(x, y, 1, 1, Qt::black);
     };
-    for (int x = left; x < right; ++x) {
-        dot(x, top);
-        if (bottom - 1 > top)
-            dot(x, bottom - 1);
+    for (int x = aLeft; x < aRight; ++x) {
+        dot(x, aTop);
+        if (aBottom - 1 > aTop)
+            dot(x, aBottom - 1);
     }
-    for (int y = top + 1; y < bottom - 1; ++y) {
-        dot(left, y);
-        if (right - 1 > left)
-            dot(right - 1, y);
+    for (int y = aTop + 1; y < aBottom - 1; ++y) {
+        dot(aLeft, y);
+        if (aRight - 1 > aLeft)
+            dot(aRight - 1, y);
     }
     p.restore();
 }
 
-TVclxGlyphLayoutButton::TVclxGlyphLayoutButton(QWidget* owner) : TVclxCustomButton(owner) {}
+TVclxGlyphLayoutButton::TVclxGlyphLayoutButton(QWidget* aOwner) : TVclxCustomButton(aOwner) {}
 
 const QImage& TVclxGlyphLayoutButton::Glyph()
 {
@@ -121,34 +121,34 @@ const QImage& TVclxGlyphLayoutButton::Glyph()
     return *glyph;
 }
 
-void TVclxGlyphLayoutButton::SetGlyph(const QImage& value)
+void TVclxGlyphLayoutButton::SetGlyph(const QImage& aValue)
 {
-    glyph = value;
-    if (!value.isNull() && value.width() % value.height() == 0)
-        numGlyphs = std::clamp(value.width() / value.height(), 1, 4);
+    glyph = aValue;
+    if (!aValue.isNull() && aValue.width() % aValue.height() == 0)
+        numGlyphs = std::clamp(aValue.width() / aValue.height(), 1, 4);
     GlyphChanged();
 }
 
-void TVclxGlyphLayoutButton::SetNumGlyphs(int value)
+void TVclxGlyphLayoutButton::SetNumGlyphs(int aValue)
 {
-    value = std::clamp(value, 1, 4);
-    if (value == numGlyphs)
+    aValue = std::clamp(aValue, 1, 4);
+    if (aValue == numGlyphs)
         return;
-    numGlyphs = value;
+    numGlyphs = aValue;
     GlyphChanged();
 }
 
-void TVclxGlyphLayoutButton::SetLayout(TButtonLayout value) { Change(layout, value); }
+void TVclxGlyphLayoutButton::SetLayout(TButtonLayout aValue) { Change(layout, aValue); }
 
-void TVclxGlyphLayoutButton::SetImages(TImageList* value)
+void TVclxGlyphLayoutButton::SetImages(TImageList* aValue)
 {
-    TVclxCustomButton::SetImages(value);
+    TVclxCustomButton::SetImages(aValue);
     GlyphChanged();
 }
 
-void TVclxGlyphLayoutButton::SetImageIndex(int value)
+void TVclxGlyphLayoutButton::SetImageIndex(int aValue)
 {
-    TVclxCustomButton::SetImageIndex(value);
+    TVclxCustomButton::SetImageIndex(aValue);
     GlyphChanged();
 }
 
@@ -159,11 +159,11 @@ void TVclxGlyphLayoutButton::GlyphChanged()
     update();
 }
 
-QImage TVclxGlyphLayoutButton::GlyphSource(int& count) const
+QImage TVclxGlyphLayoutButton::GlyphSource(int& aCount) const
 {
-    count = 1;
+    aCount = 1;
     if (glyph) {
-        count = numGlyphs;
+        aCount = numGlyphs;
         return *glyph;
     }
     if (Images() && ImageIndex() >= 0 && ImageIndex() < Images()->Count())
@@ -199,7 +199,7 @@ QSize TVclxGlyphLayoutButton::sizeHint() const
     return QSize(std::max(75, content.width() + 12), std::max(25, content.height() + 10));
 }
 
-void TVclxGlyphLayoutButton::DrawContent(QPainter& p, const QColor& disabledText)
+void TVclxGlyphLayoutButton::DrawContent(QPainter& p, const QColor& aDisabledText)
 {
     const int areaLeft = 4, areaTop = 4, areaRight = width() - 4, areaBottom = height() - 4;
     const int aw = areaRight - areaLeft, ah = areaBottom - areaTop;
@@ -255,17 +255,17 @@ void TVclxGlyphLayoutButton::DrawContent(QPainter& p, const QColor& disabledText
         }
     }
     if (!caption.isEmpty()) {
-        p.setPen(isEnabled() ? palette().color(QPalette::ButtonText) : disabledText);
+        p.setPen(isEnabled() ? palette().color(QPalette::ButtonText) : aDisabledText);
         p.drawText(QRect(tx, ty, textRight - tx, areaBottom - ty), Qt::AlignLeft | Qt::AlignTop | Qt::TextShowMnemonic,
                    caption);
     }
 }
 
-TVclxButton::TVclxButton(QWidget* owner) : TVclxGlyphLayoutButton(owner) { UpdateFocusPolicy(); }
+TVclxButton::TVclxButton(QWidget* aOwner) : TVclxGlyphLayoutButton(aOwner) { UpdateFocusPolicy(); }
 
-void TVclxButton::SetFocusStyle(TVclxButtonFocusStyle value)
+void TVclxButton::SetFocusStyle(TVclxButtonFocusStyle aValue)
 {
-    Change(focusStyle, value);
+    Change(focusStyle, aValue);
     UpdateFocusPolicy();
 }
 

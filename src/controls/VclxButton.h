@@ -18,29 +18,29 @@ enum class TVclxButtonFocusStyle {
 class TVclxGlyphLayoutButton : public TVclxCustomButton {
     Q_OBJECT
 public:
-    explicit TVclxGlyphLayoutButton(QWidget* owner = nullptr);
+    explicit TVclxGlyphLayoutButton(QWidget* aOwner = nullptr);
 
     const QImage& Glyph() override;
     // Copies the picture; a width that is a whole multiple of the height gives the number of glyphs.
-    void SetGlyph(const QImage& value) override;
+    void SetGlyph(const QImage& aValue) override;
     // 1 .. 4 pictures side by side in the glyph; the first one is shown.
     int NumGlyphs() const { return numGlyphs; }
-    void SetNumGlyphs(int value);
+    void SetNumGlyphs(int aValue);
     TButtonLayout Layout() const { return layout; }
-    void SetLayout(TButtonLayout value);
-    void SetImages(TImageList* value) override;
-    void SetImageIndex(int value) override;
+    void SetLayout(TButtonLayout aValue);
+    void SetImages(TImageList* aValue) override;
+    void SetImageIndex(int aValue) override;
 
     QSize sizeHint() const override;
 
 protected:
     // Glyph and caption inside the content area (4, 4, W - 4, H - 4); a disabled caption is
     // drawn in disabledText.
-    void DrawContent(QPainter& p, const QColor& disabledText);
+    void DrawContent(QPainter& p, const QColor& aDisabledText);
 
 private:
     // The glyph, or else the picture of Images, with the number of glyphs side by side in it.
-    QImage GlyphSource(int& count) const;
+    QImage GlyphSource(int& aCount) const;
     const QPixmap& ShownGlyph();
     void GlyphChanged();
 
@@ -54,30 +54,30 @@ private:
 // The rounded or square frame of a button face of size w x h: behind is the colour around the
 // button, border the border colour, top and bottom the gradient's end colours. Without
 // outerPixels only the border is drawn and the corners and outer edges show what lies behind.
-void DrawVclxButtonFrame(QPainter& p, int w, int h, const QColor& behind, const QColor& border, const QColor& top,
-                         const QColor& bottom, bool round, bool enabled, bool outerPixels);
+void DrawVclxButtonFrame(QPainter& p, int w, int h, const QColor& aBehind, const QColor& aBorder, const QColor& aTop,
+                         const QColor& aBottom, bool aRound, bool aEnabled, bool aOuterPixels);
 // The dotted focus rectangle over (left, top, right, bottom), right and bottom excluded:
 // every other pixel of its edge inverted.
-void DrawDottedFocusRect(QPainter& p, int left, int top, int right, int bottom);
+void DrawDottedFocusRect(QPainter& p, int aLeft, int aTop, int aRight, int aBottom);
 
 // Every push button of the program's windows: a vertical gradient, a rounded border, hover and
 // focus frames and an optional glyph beside the caption.
 class TVclxButton : public TVclxGlyphLayoutButton {
     Q_OBJECT
 public:
-    explicit TVclxButton(QWidget* owner = nullptr);
+    explicit TVclxButton(QWidget* aOwner = nullptr);
 
     // Top colour of the gradient; Color is the bottom one.
     QColor ColorHi() const { return colorHi; }
-    void SetColorHi(const QColor& value) { Change(colorHi, value); }
+    void SetColorHi(const QColor& aValue) { Change(colorHi, aValue); }
     TVclxButtonFocusStyle FocusStyle() const { return focusStyle; }
-    void SetFocusStyle(TVclxButtonFocusStyle value);
+    void SetFocusStyle(TVclxButtonFocusStyle aValue);
     QColor FocusColor() const { return focusColor; }
-    void SetFocusColor(const QColor& value) { Change(focusColor, value); }
+    void SetFocusColor(const QColor& aValue) { Change(focusColor, aValue); }
     QColor HoverColor() const { return hoverColor; }
-    void SetHoverColor(const QColor& value) { Change(hoverColor, value); }
+    void SetHoverColor(const QColor& aValue) { Change(hoverColor, aValue); }
     QColor BorderColor() const { return borderColor; }
-    void SetBorderColor(const QColor& value) { Change(borderColor, value); }
+    void SetBorderColor(const QColor& aValue) { Change(borderColor, aValue); }
 
 protected:
     bool TakesFocus() const override { return focusStyle != TVclxButtonFocusStyle::bfNone; }

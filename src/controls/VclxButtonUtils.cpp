@@ -10,45 +10,45 @@ namespace {
 int ToComponent(double x) { return int(std::nearbyint(std::min(x, 255.0))); }
 }   // namespace
 
-void RGBToHSV(int R, int G, int B, float& V, float& S, float& H)
+void RGBToHSV(int aR, int aG, int aB, float& aV, float& aS, float& aH)
 {
-    const int max = std::max({R, G, B});
-    const int min = std::min({R, G, B});
-    V = float(max) / 255.0f;
-    S = max > 0 ? float(max - min) / float(max) : 0.0f;
-    if (S <= 0) {
-        H = 0;
+    const int max = std::max({aR, aG, aB});
+    const int min = std::min({aR, aG, aB});
+    aV = float(max) / 255.0f;
+    aS = max > 0 ? float(max - min) / float(max) : 0.0f;
+    if (aS <= 0) {
+        aH = 0;
         return;
     }
     const double d = max - min;
-    const double rc = (max - R) / d, gc = (max - G) / d, bc = (max - B) / d;
+    const double rc = (max - aR) / d, gc = (max - aG) / d, bc = (max - aB) / d;
     double h;
-    if (R == max)
+    if (aR == max)
         h = bc - gc;
-    else if (G == max)
+    else if (aG == max)
         h = 2 + rc - bc;
     else
         h = 4 + gc - rc;
     h /= 6;
     if (h < 0)
         h += 1;
-    H = float(h);
+    aH = float(h);
 }
 
-void HSVToRGB(int& R, int& G, int& B, float V, float S, float H)
+void HSVToRGB(int& aR, int& aG, int& aB, float aV, float aS, float aH)
 {
-    if (S == 0) {
-        R = G = B = ToComponent(double(V) * 255);
+    if (aS == 0) {
+        aR = aG = aB = ToComponent(double(aV) * 255);
         return;
     }
-    const double s6 = (double(H) - std::trunc(double(H))) * 6;
+    const double s6 = (double(aH) - std::trunc(double(aH))) * 6;
     const int i = int(std::trunc(s6));
     const double f = s6 - i;
     // The added 0.5 before the rounding keeps the shades this program has always drawn.
-    const double p = double(V) * (1 - double(S)) * 255 + 0.5;
-    const double q = double(V) * (1 - double(S) * f) * 255 + 0.5;
-    const double t = double(V) * (1 - double(S) * (1 - f)) * 255 + 0.5;
-    const double v = double(V) * 255 + 0.5;
+    const double p = double(aV) * (1 - double(aS)) * 255 + 0.5;
+    const double q = double(aV) * (1 - double(aS) * f) * 255 + 0.5;
+    const double t = double(aV) * (1 - double(aS) * (1 - f)) * 255 + 0.5;
+    const double v = double(aV) * 255 + 0.5;
     double r = 0, g = 0, b = 0;
     switch (i) {
     case 0:
@@ -84,46 +84,46 @@ void HSVToRGB(int& R, int& G, int& B, float V, float S, float H)
     default:
         break;
     }
-    R = ToComponent(r);
-    G = ToComponent(g);
-    B = ToComponent(b);
+    aR = ToComponent(r);
+    aG = ToComponent(g);
+    aB = ToComponent(b);
 }
 
-QColor ScaleColorBrightness(const QColor& color, float factor)
+QColor ScaleColorBrightness(const QColor& aColor, float aFactor)
 {
     float v, s, h;
-    RGBToHSV(color.red(), color.green(), color.blue(), v, s, h);
+    RGBToHSV(aColor.red(), aColor.green(), aColor.blue(), v, s, h);
     int r, g, b;
-    HSVToRGB(r, g, b, v * factor, s, h);
+    HSVToRGB(r, g, b, v * aFactor, s, h);
     return QColor(r, g, b);
 }
 
-QColor BlendColors(const QColor& color1, const QColor& color2, float weight)
+QColor BlendColors(const QColor& aColor1, const QColor& aColor2, float aWeight)
 {
-    const auto mix = [weight](int c1, int c2) {
-        const float x = weight * float(c1) + (1.0f - weight) * float(c2);
+    const auto mix = [aWeight](int c1, int c2) {
+        const float x = aWeight * float(c1) + (1.0f - aWeight) * float(c2);
         return int(std::nearbyint(x));
     };
-    return QColor(mix(color1.red(), color2.red()), mix(color1.green(), color2.green()),
-                  mix(color1.blue(), color2.blue()));
+    return QColor(mix(aColor1.red(), aColor2.red()), mix(aColor1.green(), aColor2.green()),
+                  mix(aColor1.blue(), aColor2.blue()));
 }
 
-void DrawGradientLines(QPainter& canvas, int x, int y, int width, int height, const QColor& firstColor,
-                       const QColor& lastColor, bool horizontal)
+void DrawGradientLines(QPainter& aCanvas, int x, int y, int aWidth, int aHeight, const QColor& aFirstColor,
+                       const QColor& aLastColor, bool aHorizontal)
 {
-    const int n = horizontal ? height : width;
+    const int n = aHorizontal ? aHeight : aWidth;
     if (n < 1)
         return;
-    const auto step = [n](int k, int first, int last) {
+    const auto step = [n](int k, int aFirst, int aLast) {
         const double f = n > 1 ? double(k) / (n - 1) : 0.0;
-        return int(std::nearbyint(f * (last - first))) + first;
+        return int(std::nearbyint(f * (aLast - aFirst))) + aFirst;
     };
     for (int k = 0; k < n; ++k) {
-        const QColor c(step(k, firstColor.red(), lastColor.red()), step(k, firstColor.green(), lastColor.green()),
-                       step(k, firstColor.blue(), lastColor.blue()));
-        if (horizontal)
-            canvas.fillRect(x, y + k, width, 1, c);
+        const QColor c(step(k, aFirstColor.red(), aLastColor.red()), step(k, aFirstColor.green(), aLastColor.green()),
+                       step(k, aFirstColor.blue(), aLastColor.blue()));
+        if (aHorizontal)
+            aCanvas.fillRect(x, y + k, aWidth, 1, c);
         else
-            canvas.fillRect(x + k, y, 1, height, c);
+            aCanvas.fillRect(x + k, y, 1, aHeight, c);
     }
 }

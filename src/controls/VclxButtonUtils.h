@@ -8,14 +8,14 @@ class QPainter;
 // to the even neighbour, so shades stay the same from one build to the next.
 
 // H in 0 <= H < 1 (a full turn), S and V in 0 .. 1.
-void RGBToHSV(int R, int G, int B, float& V, float& S, float& H);
+void RGBToHSV(int aR, int aG, int aB, float& aV, float& aS, float& aH);
 // Components above 255 saturate at 255.
-void HSVToRGB(int& R, int& G, int& B, float V, float S, float H);
+void HSVToRGB(int& aR, int& aG, int& aB, float aV, float aS, float aH);
 
 // The colour with its HSV value multiplied by factor.
-QColor ScaleColorBrightness(const QColor& color, float factor);
+QColor ScaleColorBrightness(const QColor& aColor, float aFactor);
 // Per component round(weight * color1 + (1 - weight) * color2).
-QColor BlendColors(const QColor& color1, const QColor& color2, float weight);
+QColor BlendColors(const QColor& aColor1, const QColor& aColor2, float aWeight);
 // One-pixel lines from firstColor to lastColor: rows when horizontal, else columns.
-void DrawGradientLines(QPainter& canvas, int x, int y, int width, int height, const QColor& firstColor,
-                       const QColor& lastColor, bool horizontal);
+void DrawGradientLines(QPainter& aCanvas, int x, int y, int aWidth, int aHeight, const QColor& aFirstColor,
+                       const QColor& aLastColor, bool aHorizontal);

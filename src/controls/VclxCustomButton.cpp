@@ -6,10 +6,10 @@
 #include <QMouseEvent>
 
 namespace {
-bool IsClickKey(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space; }
+bool IsClickKey(int aKey) { return aKey == Qt::Key_Return || aKey == Qt::Key_Enter || aKey == Qt::Key_Space; }
 }   // namespace
 
-TVclxCustomButton::TVclxCustomButton(QWidget* owner) : QPushButton(owner)
+TVclxCustomButton::TVclxCustomButton(QWidget* aOwner) : QPushButton(aOwner)
 {
     // Enter and Escape are answered by this class (see eventFilter), never by Qt's default button.
     setAutoDefault(false);
@@ -17,68 +17,68 @@ TVclxCustomButton::TVclxCustomButton(QWidget* owner) : QPushButton(owner)
     setMouseTracking(true);
     resize(75, 25);
     UpdateFocusPolicy();
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-        if (now && now->window() == window())
-            UpdateDefaultActive(now);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* aNow) {
+        if (aNow && aNow->window() == window())
+            UpdateDefaultActive(aNow);
     });
     HookWindow();
 }
 
-void TVclxCustomButton::SetStyle(TVclxButtonStyleFlags value) { Change(styleFlags, value); }
+void TVclxCustomButton::SetStyle(TVclxButtonStyleFlags aValue) { Change(styleFlags, aValue); }
 
-void TVclxCustomButton::SetColor(const QColor& value) { Change(color, value); }
+void TVclxCustomButton::SetColor(const QColor& aValue) { Change(color, aValue); }
 
-void TVclxCustomButton::SetGroupIndex(int value)
+void TVclxCustomButton::SetGroupIndex(int aValue)
 {
-    if (value == groupIndex)
+    if (aValue == groupIndex)
         return;
-    groupIndex = value;
+    groupIndex = aValue;
     TellGroup();
 }
 
-void TVclxCustomButton::SetDown(bool value)
+void TVclxCustomButton::SetDown(bool aValue)
 {
     if (groupIndex == 0)
-        value = false;
-    if (value == down)
+        aValue = false;
+    if (aValue == down)
         return;
     // Without AllowAllUp only another button of the group going down releases this one.
     if (down && !allowAllUp)
         return;
-    down = value;
+    down = aValue;
     if (down)
         TellGroup();
     update();
 }
 
-void TVclxCustomButton::SetAllowAllUp(bool value)
+void TVclxCustomButton::SetAllowAllUp(bool aValue)
 {
-    if (value == allowAllUp)
+    if (aValue == allowAllUp)
         return;
-    allowAllUp = value;
+    allowAllUp = aValue;
     TellGroup();
     update();
 }
 
-void TVclxCustomButton::SetImages(TImageList* value)
+void TVclxCustomButton::SetImages(TImageList* aValue)
 {
-    if (images == value)
+    if (images == aValue)
         return;
-    images = value;
+    images = aValue;
     update();
 }
 
-void TVclxCustomButton::SetImageIndex(int value) { Change(imageIndex, value); }
+void TVclxCustomButton::SetImageIndex(int aValue) { Change(imageIndex, aValue); }
 
-void TVclxCustomButton::SetDefault(bool value)
+void TVclxCustomButton::SetDefault(bool aValue)
 {
-    defaultButton = value;
+    defaultButton = aValue;
     UpdateDefaultActive(window()->focusWidget());
 }
 
-void TVclxCustomButton::SetTabStop(bool value)
+void TVclxCustomButton::SetTabStop(bool aValue)
 {
-    tabStop = value;
+    tabStop = aValue;
     UpdateFocusPolicy();
 }
 
@@ -99,19 +99,19 @@ void TVclxCustomButton::TellGroup()
             other->GroupChanged(groupIndex, *this);
 }
 
-void TVclxCustomButton::GroupChanged(int index, const TVclxCustomButton& sender)
+void TVclxCustomButton::GroupChanged(int aIndex, const TVclxCustomButton& aSender)
 {
-    if (index != groupIndex)
+    if (aIndex != groupIndex)
         return;
-    allowAllUp = sender.allowAllUp;
-    if (down && sender.down)
+    allowAllUp = aSender.allowAllUp;
+    if (down && aSender.down)
         down = false;
     update();
 }
 
-void TVclxCustomButton::UpdateDefaultActive(QWidget* focused)
+void TVclxCustomButton::UpdateDefaultActive(QWidget* aFocused)
 {
-    const bool active = qobject_cast<QPushButton*>(focused) ? focused == this : Default();
+    const bool active = qobject_cast<QPushButton*>(aFocused) ? aFocused == this : Default();
     Change(defaultActive, active);
 }
 
@@ -176,10 +176,10 @@ bool TVclxCustomButton::event(QEvent* e)
     return QPushButton::event(e);
 }
 
-bool TVclxCustomButton::eventFilter(QObject* watched, QEvent* e)
+bool TVclxCustomButton::eventFilter(QObject* aWatched, QEvent* e)
 {
     // Enter and Escape that no control of the window took.
-    if (watched == hookedWindow && e->type() == QEvent::KeyPress) {
+    if (aWatched == hookedWindow && e->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(e);
         const bool plain = !(key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier));
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
@@ -188,7 +188,7 @@ bool TVclxCustomButton::eventFilter(QObject* watched, QEvent* e)
             return true;
         }
     }
-    return QPushButton::eventFilter(watched, e);
+    return QPushButton::eventFilter(aWatched, e);
 }
 
 void TVclxCustomButton::LeftButtonDown()
@@ -266,11 +266,11 @@ void TVclxCustomButton::leaveEvent(QEvent* e)
     QPushButton::leaveEvent(e);
 }
 
-void TVclxCustomButton::MouseEnter(bool leftHeld)
+void TVclxCustomButton::MouseEnter(bool aLeftHeld)
 {
     mouseInside = true;
     hovering = true;
-    if (mousePressed && leftHeld)
+    if (mousePressed && aLeftHeld)
         SetDown(true);
     if (isEnabled())
         update();

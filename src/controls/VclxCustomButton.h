@@ -34,37 +34,37 @@ inline constexpr TModalResult mrYesToAll = 10;
 class TVclxCustomButton : public QPushButton {
     Q_OBJECT
 public:
-    explicit TVclxCustomButton(QWidget* owner = nullptr);
+    explicit TVclxCustomButton(QWidget* aOwner = nullptr);
 
     TVclxButtonStyleFlags Style() const { return styleFlags; }
-    void SetStyle(TVclxButtonStyleFlags value);
+    void SetStyle(TVclxButtonStyleFlags aValue);
     QColor Color() const { return color; }
-    void SetColor(const QColor& value);
+    void SetColor(const QColor& aValue);
     // Reading a descendant's glyph creates an empty picture on first use.
     virtual const QImage& Glyph() = 0;
-    virtual void SetGlyph(const QImage& value) = 0;
+    virtual void SetGlyph(const QImage& aValue) = 0;
     // 0: a plain push button; buttons of one parent with the same index toggle together.
     int GroupIndex() const { return groupIndex; }
-    void SetGroupIndex(int value);
+    void SetGroupIndex(int aValue);
     bool Down() const { return down; }
-    void SetDown(bool value);
+    void SetDown(bool aValue);
     bool AllowAllUp() const { return allowAllUp; }
-    void SetAllowAllUp(bool value);
+    void SetAllowAllUp(bool aValue);
     TImageList* Images() const { return images; }
-    virtual void SetImages(TImageList* value);
+    virtual void SetImages(TImageList* aValue);
     int ImageIndex() const { return imageIndex; }
-    virtual void SetImageIndex(int value);
+    virtual void SetImageIndex(int aValue);
     TModalResult ModalResult() const { return modalResult; }
-    void SetModalResult(TModalResult value) { modalResult = value; }
+    void SetModalResult(TModalResult aValue) { modalResult = aValue; }
     // Answers Enter while no other push button of its window has the focus.
     virtual bool Default() const { return defaultButton; }
-    virtual void SetDefault(bool value);
+    virtual void SetDefault(bool aValue);
     // Answers Escape.
     bool Cancel() const { return cancel; }
-    void SetCancel(bool value) { cancel = value; }
+    void SetCancel(bool aValue) { cancel = aValue; }
     // Reached by the Tab key and focused by a click.
     bool TabStop() const { return tabStop; }
-    void SetTabStop(bool value);
+    void SetTabStop(bool aValue);
     // Whether the button may take the focus now.
     bool CanFocus() const;
 
@@ -80,14 +80,14 @@ protected:
     bool MouseInside() const { return mouseInside; }
     bool Hovering() const { return hovering; }
     // Pressed look: down, held by the mouse while over the button, or held by a key.
-    bool PressedLook(bool downShows) const { return (down && downShows) || (mousePressed && hovering) || keyPressed; }
+    bool PressedLook(bool aDownShows) const { return (down && aDownShows) || (mousePressed && hovering) || keyPressed; }
     // Repaints when the value changed.
     template <typename T>
-    void Change(T& field, const T& value)
+    void Change(T& aField, const T& aValue)
     {
-        if (field == value)
+        if (aField == aValue)
             return;
-        field = value;
+        aField = aValue;
         update();
     }
 
@@ -95,7 +95,7 @@ protected:
     void nextCheckState() override;
 
     bool event(QEvent* e) override;
-    bool eventFilter(QObject* watched, QEvent* e) override;
+    bool eventFilter(QObject* aWatched, QEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
@@ -109,12 +109,12 @@ protected:
 
 private:
     void LeftButtonDown();
-    void MouseEnter(bool leftHeld);
+    void MouseEnter(bool aLeftHeld);
     void MouseLeave();
     void ClickWithToggle();
     void TellGroup();
-    void GroupChanged(int index, const TVclxCustomButton& sender);
-    void UpdateDefaultActive(QWidget* focused);
+    void GroupChanged(int aIndex, const TVclxCustomButton& aSender);
+    void UpdateDefaultActive(QWidget* aFocused);
     void HookWindow();
     void CloseDialogWithResult();
 

@@ -15,10 +15,10 @@ namespace {
 constexpr int SpinButtonWidth = 15;
 constexpr int SpinButtonHeight = 17;
 
-QToolButton* MakeHalf(QWidget* parent, Qt::ArrowType arrow)
+QToolButton* MakeHalf(QWidget* aParent, Qt::ArrowType aArrow)
 {
-    auto* b = new QToolButton(parent);
-    b->setArrowType(arrow);
+    auto* b = new QToolButton(aParent);
+    b->setArrowType(aArrow);
     b->setAutoRepeat(true);
     b->setFocusPolicy(Qt::NoFocus);
     b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -26,7 +26,7 @@ QToolButton* MakeHalf(QWidget* parent, Qt::ArrowType arrow)
 }
 }   // namespace
 
-TVclxCustomSpinEdit::TVclxCustomSpinEdit(QWidget* owner) : QLineEdit(owner)
+TVclxCustomSpinEdit::TVclxCustomSpinEdit(QWidget* aOwner) : QLineEdit(aOwner)
 {
     spinButton = new QWidget(this);
     spinButton->setObjectName(QStringLiteral("SpinButton"));
@@ -53,21 +53,21 @@ TVclxCustomSpinEdit::TVclxCustomSpinEdit(QWidget* owner) : QLineEdit(owner)
     PlaceButtons();
 }
 
-void TVclxCustomSpinEdit::SetEditorEnabled(bool value)
+void TVclxCustomSpinEdit::SetEditorEnabled(bool aValue)
 {
-    editorEnabled = value;
-    setAcceptDrops(value);
+    editorEnabled = aValue;
+    setAcceptDrops(aValue);
 }
 
-void TVclxCustomSpinEdit::SetColor(const QColor& value)
+void TVclxCustomSpinEdit::SetColor(const QColor& aValue)
 {
-    normalColor = value;
+    normalColor = aValue;
     UpdateColor();
 }
 
-void TVclxCustomSpinEdit::SetErrorColor(const QColor& value)
+void TVclxCustomSpinEdit::SetErrorColor(const QColor& aValue)
 {
-    errorColor = value;
+    errorColor = aValue;
     UpdateColor();
 }
 
@@ -85,52 +85,52 @@ bool TVclxCustomSpinEdit::RefuseStep() const
     return isReadOnly();
 }
 
-void TVclxCustomSpinEdit::keyPressEvent(QKeyEvent* event)
+void TVclxCustomSpinEdit::keyPressEvent(QKeyEvent* aEvent)
 {
-    if (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) {
-        if (event->key() == Qt::Key_Up)
+    if (aEvent->key() == Qt::Key_Up || aEvent->key() == Qt::Key_Down) {
+        if (aEvent->key() == Qt::Key_Up)
             UpClick();
         else
             DownClick();
-        event->accept();
+        aEvent->accept();
         return;
     }
     const bool editing =
-        event->matches(QKeySequence::Paste) || event->matches(QKeySequence::Cut) || event->key() == Qt::Key_Delete;
+        aEvent->matches(QKeySequence::Paste) || aEvent->matches(QKeySequence::Cut) || aEvent->key() == Qt::Key_Delete;
     if (editing) {
         if (!editorEnabled || isReadOnly()) {
-            event->accept();
+            aEvent->accept();
             return;
         }
-        QLineEdit::keyPressEvent(event);
+        QLineEdit::keyPressEvent(aEvent);
         return;
     }
-    const QString typed = event->text();
+    const QString typed = aEvent->text();
     if (typed.size() == 1) {
         QChar key = typed.front();
         if (!IsValidChar(key)) {
             QApplication::beep();
-            event->accept();
+            aEvent->accept();
             return;
         }
         if (key != typed.front()) {
-            QKeyEvent rewritten(event->type(), event->key(), event->modifiers(), QString(key), event->isAutoRepeat(),
-                                event->count());
+            QKeyEvent rewritten(aEvent->type(), aEvent->key(), aEvent->modifiers(), QString(key),
+                                aEvent->isAutoRepeat(), aEvent->count());
             QLineEdit::keyPressEvent(&rewritten);
-            event->setAccepted(rewritten.isAccepted());
+            aEvent->setAccepted(rewritten.isAccepted());
             return;
         }
     }
-    QLineEdit::keyPressEvent(event);
+    QLineEdit::keyPressEvent(aEvent);
 }
 
-void TVclxCustomSpinEdit::focusOutEvent(QFocusEvent* event)
+void TVclxCustomSpinEdit::focusOutEvent(QFocusEvent* aEvent)
 {
     WriteBackValue();
-    QLineEdit::focusOutEvent(event);
+    QLineEdit::focusOutEvent(aEvent);
 }
 
-void TVclxCustomSpinEdit::contextMenuEvent(QContextMenuEvent* event)
+void TVclxCustomSpinEdit::contextMenuEvent(QContextMenuEvent* aEvent)
 {
     QMenu* menu = createStandardContextMenu();
     if (!editorEnabled)
@@ -139,7 +139,7 @@ void TVclxCustomSpinEdit::contextMenuEvent(QContextMenuEvent* event)
                 a->objectName() == u"edit-delete" || a->objectName() == u"edit-undo" || a->objectName() == u"edit-redo")
                 a->setEnabled(false);
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(event->globalPos());
+    menu->popup(aEvent->globalPos());
 }
 
 void TVclxCustomSpinEdit::ApplyMinimumHeight()
@@ -157,15 +157,15 @@ void TVclxCustomSpinEdit::PlaceButtons()
                             std::max(height() - 2 * frame, 0));
 }
 
-void TVclxCustomSpinEdit::resizeEvent(QResizeEvent* event)
+void TVclxCustomSpinEdit::resizeEvent(QResizeEvent* aEvent)
 {
-    QLineEdit::resizeEvent(event);
+    QLineEdit::resizeEvent(aEvent);
     PlaceButtons();
 }
 
-void TVclxCustomSpinEdit::changeEvent(QEvent* event)
+void TVclxCustomSpinEdit::changeEvent(QEvent* aEvent)
 {
-    QLineEdit::changeEvent(event);
-    if (event->type() == QEvent::FontChange)
+    QLineEdit::changeEvent(aEvent);
+    if (aEvent->type() == QEvent::FontChange)
         ApplyMinimumHeight();
 }

@@ -10,16 +10,16 @@ class QToolButton;
 class TVclxCustomSpinEdit : public QLineEdit {
     Q_OBJECT
 public:
-    explicit TVclxCustomSpinEdit(QWidget* owner = nullptr);
+    explicit TVclxCustomSpinEdit(QWidget* aOwner = nullptr);
 
     bool EditorEnabled() const { return editorEnabled; }
-    void SetEditorEnabled(bool value);
+    void SetEditorEnabled(bool aValue);
     QColor Color() const { return normalColor; }
-    void SetColor(const QColor& value);
+    void SetColor(const QColor& aValue);
     QColor ErrorColor() const { return errorColor; }
-    void SetErrorColor(const QColor& value);
+    void SetErrorColor(const QColor& aValue);
     Qt::Alignment Alignment() const { return alignment(); }
-    void SetAlignment(Qt::Alignment value) { setAlignment(value); }
+    void SetAlignment(Qt::Alignment aValue) { setAlignment(aValue); }
 
     // Whether the text is a number within the limits (equal limits mean no limit).
     virtual bool IsValueValid() const = 0;
@@ -34,24 +34,24 @@ signals:
 
 protected:
     // Key may be rewritten (the floating-point edit reads "e" as "E").
-    virtual bool IsValidChar(QChar& key) const = 0;
+    virtual bool IsValidChar(QChar& aKey) const = 0;
     // Leaving the control turns the text into the nearest valid value.
     virtual void WriteBackValue() = 0;
     // The shown colour follows the validity of the text.
     void UpdateColor();
     // Rules both value kinds share: every control character but Enter edits, and with the
     // editor disabled Backspace and every printable character are refused.
-    static bool IsEditingControl(QChar key) { return key.unicode() < 32 && key.unicode() != 13; }
-    bool IsTypingLocked(QChar key) const { return !editorEnabled && (key.unicode() == 8 || key.unicode() >= 32); }
-    static bool IsAsciiDigit(QChar key) { return key >= u'0' && key <= u'9'; }
+    static bool IsEditingControl(QChar aKey) { return aKey.unicode() < 32 && aKey.unicode() != 13; }
+    bool IsTypingLocked(QChar aKey) const { return !editorEnabled && (aKey.unicode() == 8 || aKey.unicode() >= 32); }
+    static bool IsAsciiDigit(QChar aKey) { return aKey >= u'0' && aKey <= u'9'; }
     // A read-only control only beeps at a step.
     bool RefuseStep() const;
 
-    void keyPressEvent(QKeyEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void contextMenuEvent(QContextMenuEvent* event) override;
-    void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* aEvent) override;
+    void focusOutEvent(QFocusEvent* aEvent) override;
+    void resizeEvent(QResizeEvent* aEvent) override;
+    void contextMenuEvent(QContextMenuEvent* aEvent) override;
+    void changeEvent(QEvent* aEvent) override;
 
 private:
     void PlaceButtons();

@@ -5,29 +5,29 @@
 
 #include <QPainter>
 
-TVclxGlyphButton::TVclxGlyphButton(QWidget* owner) : TVclxCustomButton(owner)
+TVclxGlyphButton::TVclxGlyphButton(QWidget* aOwner) : TVclxCustomButton(aOwner)
 {
     SetStyle(bsHover);
     UpdateFocusPolicy();
 }
 
-const QImage& TVclxGlyphButton::StateGlyph(TGlyphState state)
+const QImage& TVclxGlyphButton::StateGlyph(TGlyphState aState)
 {
-    if (!glyphs[state])
-        glyphs[state].emplace();
-    return *glyphs[state];
+    if (!glyphs[aState])
+        glyphs[aState].emplace();
+    return *glyphs[aState];
 }
 
-void TVclxGlyphButton::SetStateGlyph(TGlyphState state, const QImage& value)
+void TVclxGlyphButton::SetStateGlyph(TGlyphState aState, const QImage& aValue)
 {
-    glyphs[state] = value;
+    glyphs[aState] = aValue;
     maskedState = -1;
     update();
 }
 
-void TVclxGlyphButton::SetFocusStyle(TVclxGlyphButtonFocusStyle value)
+void TVclxGlyphButton::SetFocusStyle(TVclxGlyphButtonFocusStyle aValue)
 {
-    Change(focusStyle, value);
+    Change(focusStyle, aValue);
     UpdateFocusPolicy();
 }
 

@@ -20,32 +20,32 @@ class TVclxGlyphButton : public TVclxCustomButton {
 public:
     enum TGlyphState { gsNormal, gsDisabled, gsDown, gsFocus, gsFocusDown, gsHover, gsHoverDown, gsCount };
 
-    explicit TVclxGlyphButton(QWidget* owner = nullptr);
+    explicit TVclxGlyphButton(QWidget* aOwner = nullptr);
 
     const QImage& Glyph() override { return StateGlyph(gsNormal); }
-    void SetGlyph(const QImage& value) override { SetStateGlyph(gsNormal, value); }
+    void SetGlyph(const QImage& aValue) override { SetStateGlyph(gsNormal, aValue); }
     const QImage& GlyphDisabled() { return StateGlyph(gsDisabled); }
-    void SetGlyphDisabled(const QImage& value) { SetStateGlyph(gsDisabled, value); }
+    void SetGlyphDisabled(const QImage& aValue) { SetStateGlyph(gsDisabled, aValue); }
     const QImage& GlyphDown() { return StateGlyph(gsDown); }
-    void SetGlyphDown(const QImage& value) { SetStateGlyph(gsDown, value); }
+    void SetGlyphDown(const QImage& aValue) { SetStateGlyph(gsDown, aValue); }
     const QImage& GlyphFocus() { return StateGlyph(gsFocus); }
-    void SetGlyphFocus(const QImage& value) { SetStateGlyph(gsFocus, value); }
+    void SetGlyphFocus(const QImage& aValue) { SetStateGlyph(gsFocus, aValue); }
     const QImage& GlyphFocusDown() { return StateGlyph(gsFocusDown); }
-    void SetGlyphFocusDown(const QImage& value) { SetStateGlyph(gsFocusDown, value); }
+    void SetGlyphFocusDown(const QImage& aValue) { SetStateGlyph(gsFocusDown, aValue); }
     const QImage& GlyphHover() { return StateGlyph(gsHover); }
-    void SetGlyphHover(const QImage& value) { SetStateGlyph(gsHover, value); }
+    void SetGlyphHover(const QImage& aValue) { SetStateGlyph(gsHover, aValue); }
     const QImage& GlyphHoverDown() { return StateGlyph(gsHoverDown); }
-    void SetGlyphHoverDown(const QImage& value) { SetStateGlyph(gsHoverDown, value); }
+    void SetGlyphHoverDown(const QImage& aValue) { SetStateGlyph(gsHoverDown, aValue); }
 
     // This button draws no picture of an image list.
     void SetImages(TImageList*) override {}
     void SetImageIndex(int) override {}
 
     TVclxGlyphButtonFocusStyle FocusStyle() const { return focusStyle; }
-    void SetFocusStyle(TVclxGlyphButtonFocusStyle value);
+    void SetFocusStyle(TVclxGlyphButtonFocusStyle aValue);
     // Draw the state picture masked by its transparent colour instead of opaque.
     bool Transparent() const { return transparent; }
-    void SetTransparent(bool value) { Change(transparent, value); }
+    void SetTransparent(bool aValue) { Change(transparent, aValue); }
 
     // The state whose picture the next paint shows.
     TGlyphState CurrentState() const;
@@ -55,9 +55,9 @@ protected:
     void paintEvent(QPaintEvent* e) override;
 
 private:
-    const QImage& StateGlyph(TGlyphState state);
-    void SetStateGlyph(TGlyphState state, const QImage& value);
-    bool Present(TGlyphState state) const { return glyphs[state].has_value(); }
+    const QImage& StateGlyph(TGlyphState aState);
+    void SetStateGlyph(TGlyphState aState, const QImage& aValue);
+    bool Present(TGlyphState aState) const { return glyphs[aState].has_value(); }
 
     std::array<std::optional<QImage>, gsCount> glyphs;
     TVclxGlyphButtonFocusStyle focusStyle = TVclxGlyphButtonFocusStyle::bfDotGlyph;

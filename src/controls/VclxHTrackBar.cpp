@@ -15,15 +15,15 @@
 // A small pop-up in the info-tip colours that never takes the focus.
 class TVclxTrackBarHint : public QWidget {
 public:
-    TVclxTrackBarHint(QWidget* owner, const QString& text, bool framed, int extra)
-        : QWidget(owner,
+    TVclxTrackBarHint(QWidget* aOwner, const QString& aText, bool aFramed, int aExtra)
+        : QWidget(aOwner,
                   Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
-          text(text), framed(framed)
+          text(aText), framed(aFramed)
     {
         setAttribute(Qt::WA_ShowWithoutActivating);
         setAttribute(Qt::WA_TransparentForMouseEvents);
-        const QRect r = fontMetrics().boundingRect(QRect(0, 0, 500, 10000), Qt::TextWordWrap, text);
-        resize(r.width() + 5, r.height() + extra);
+        const QRect r = fontMetrics().boundingRect(QRect(0, 0, 500, 10000), Qt::TextWordWrap, aText);
+        resize(r.width() + 5, r.height() + aExtra);
     }
     const QString& Text() const { return text; }
 
@@ -71,18 +71,18 @@ void LineTo(QPainter& p, int x1, int y1, int x2, int y2)
 }
 }   // namespace
 
-TVclxHTrackBar::TVclxHTrackBar(QWidget* owner) : TVclxHTrackBar(owner, false) {}
+TVclxHTrackBar::TVclxHTrackBar(QWidget* aOwner) : TVclxHTrackBar(aOwner, false) {}
 
-TVclxHTrackBar::TVclxHTrackBar(QWidget* owner, bool vertical) : QWidget(owner), vertical(vertical)
+TVclxHTrackBar::TVclxHTrackBar(QWidget* aOwner, bool aVertical) : QWidget(aOwner), vertical(aVertical)
 {
-    resize(vertical ? 17 : 65, vertical ? 65 : 17);
+    resize(aVertical ? 17 : 65, aVertical ? 65 : 17);
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
-    const auto init = [this](QTimer& t, const char* name, int interval, bool once) {
+    const auto init = [this](QTimer& t, const char* aName, int aInterval, bool aOnce) {
         t.setParent(this);
-        t.setObjectName(QString::fromLatin1(name));
-        t.setInterval(interval);
-        t.setSingleShot(once);
+        t.setObjectName(QString::fromLatin1(aName));
+        t.setInterval(aInterval);
+        t.setSingleShot(aOnce);
     };
     init(repeatTimer, "RepeatTimer", 50, false);
     init(delayTimer, "DelayedPosTimer", 0, true);
@@ -105,21 +105,21 @@ int TVclxHTrackBar::TrackRange() const { return std::max(TrackLength() - thumbSi
 
 int TVclxHTrackBar::Along(const QPoint& p) const { return vertical ? p.y() : p.x(); }
 
-int TVclxHTrackBar::PosToPixel(double value) const
+int TVclxHTrackBar::PosToPixel(double aValue) const
 {
     const int r = TrackRange();
     double lo = min, hi = max;
     if (min >= max) {
-        lo = std::nearbyint(value);
-        hi = std::nearbyint(value + 1);
+        lo = std::nearbyint(aValue);
+        hi = std::nearbyint(aValue + 1);
     }
     int d;
-    if (value < lo)
+    if (aValue < lo)
         d = 0;
-    else if (value > hi)
+    else if (aValue > hi)
         d = r;
     else
-        d = int(std::lrint((value - lo) / (hi - lo) * r));
+        d = int(std::lrint((aValue - lo) / (hi - lo) * r));
     // Upright, the lowest value stands at the bottom.
     return vertical ? r - d : d;
 }
@@ -138,11 +138,11 @@ void TVclxHTrackBar::RepaintWhenVisible()
         update();
 }
 
-void TVclxHTrackBar::SetPos(int value)
+void TVclxHTrackBar::SetPos(int aValue)
 {
-    if (value == pos)
+    if (aValue == pos)
         return;
-    pos = value;
+    pos = aValue;
     const int old = thumb;
     RecomputeThumb();
     if (thumb != old)
@@ -151,28 +151,28 @@ void TVclxHTrackBar::SetPos(int value)
     emit OnChange();
 }
 
-void TVclxHTrackBar::ChangePosByUser(int value)
+void TVclxHTrackBar::ChangePosByUser(int aValue)
 {
-    if (value == pos)
+    if (aValue == pos)
         return;
-    pos = value;
+    pos = aValue;
     ShowPosHintNow();
     emit OnChange();
 }
 
-void TVclxHTrackBar::SetShowPosHint(bool value)
+void TVclxHTrackBar::SetShowPosHint(bool aValue)
 {
-    showPosHint = value;
-    if (value)
+    showPosHint = aValue;
+    if (aValue)
         ShowPosHintNow();
     else
         RemovePosHint();
 }
 
-void TVclxHTrackBar::SetShowFocusHint(bool value)
+void TVclxHTrackBar::SetShowFocusHint(bool aValue)
 {
-    showFocusHint = value;
-    if (value)
+    showFocusHint = aValue;
+    if (aValue)
         ShowFocusHintNow();
     else
         RemoveFocusHint();
@@ -225,29 +225,29 @@ void TVclxHTrackBar::RemoveFocusHint()
     focusHint.reset();
 }
 
-void TVclxHTrackBar::resizeEvent(QResizeEvent* event)
+void TVclxHTrackBar::resizeEvent(QResizeEvent* aEvent)
 {
-    QWidget::resizeEvent(event);
+    QWidget::resizeEvent(aEvent);
     RemovePosHint();
     RemoveFocusHint();
     RecomputeThumb();
     update();
 }
 
-void TVclxHTrackBar::changeEvent(QEvent* event)
+void TVclxHTrackBar::changeEvent(QEvent* aEvent)
 {
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::EnabledChange)
+    QWidget::changeEvent(aEvent);
+    if (aEvent->type() == QEvent::EnabledChange)
         update();
 }
 
 // Mouse -----------------------------------------------------------------------------------
 
-void TVclxHTrackBar::mousePressEvent(QMouseEvent* event)
+void TVclxHTrackBar::mousePressEvent(QMouseEvent* aEvent)
 {
-    if (event->button() != Qt::LeftButton)
-        return QWidget::mousePressEvent(event);
-    const int c = Along(event->position().toPoint());
+    if (aEvent->button() != Qt::LeftButton)
+        return QWidget::mousePressEvent(aEvent);
+    const int c = Along(aEvent->position().toPoint());
     const int t = ThumbOffset();
     const int sign = vertical ? -1 : 1;
     if (c >= t && c <= t + thumbSize) {
@@ -260,19 +260,19 @@ void TVclxHTrackBar::mousePressEvent(QMouseEvent* event)
     repeatTimer.start();
 }
 
-void TVclxHTrackBar::mouseDoubleClickEvent(QMouseEvent* event)
+void TVclxHTrackBar::mouseDoubleClickEvent(QMouseEvent* aEvent)
 {
     // The second press of a double click cancels the step the first click asked for. With
     // no step pending (a double click on the thumb) there is nothing to cancel, and the flag
     // would outlive it: only the delayed step's timer clears it.
     if (delayTimer.isActive())
         doubleClicked = true;
-    mousePressEvent(event);
+    mousePressEvent(aEvent);
 }
 
-void TVclxHTrackBar::mouseMoveEvent(QMouseEvent* event)
+void TVclxHTrackBar::mouseMoveEvent(QMouseEvent* aEvent)
 {
-    const int c = Along(event->position().toPoint());
+    const int c = Along(aEvent->position().toPoint());
     const int t = ThumbOffset();
     if (c >= t && c <= t + thumbSize)
         setCursor(Qt::PointingHandCursor);
@@ -293,10 +293,10 @@ void TVclxHTrackBar::mouseMoveEvent(QMouseEvent* event)
     }
 }
 
-void TVclxHTrackBar::mouseReleaseEvent(QMouseEvent* event)
+void TVclxHTrackBar::mouseReleaseEvent(QMouseEvent* aEvent)
 {
     repeatTimer.stop();
-    if (anchor < 0 && event->button() == Qt::LeftButton && !autoRepeatBegun && repeatDirection != 0)
+    if (anchor < 0 && aEvent->button() == Qt::LeftButton && !autoRepeatBegun && repeatDirection != 0)
         AskDelayedPos(Clamp32(int64_t(pos) + int64_t(repeatDirection) * step));
     anchor = -1;
     autoRepeatBegun = false;
@@ -319,11 +319,11 @@ void TVclxHTrackBar::RepeatTick()
 }
 
 // A click steps only once the double-click time has passed without a second click.
-void TVclxHTrackBar::AskDelayedPos(int value)
+void TVclxHTrackBar::AskDelayedPos(int aValue)
 {
     if (doubleClicked)
         return;
-    askedPos = std::clamp(value, std::min(min, max), std::max(min, max));
+    askedPos = std::clamp(aValue, std::min(min, max), std::max(min, max));
     delayTimer.start(QApplication::doubleClickInterval() + 20);
 }
 
@@ -337,10 +337,10 @@ void TVclxHTrackBar::DelayedPosFired()
 
 // Keyboard and focus -----------------------------------------------------------------------
 
-void TVclxHTrackBar::keyPressEvent(QKeyEvent* event)
+void TVclxHTrackBar::keyPressEvent(QKeyEvent* aEvent)
 {
     const int64_t s = step > 0 ? step : 1;
-    switch (event->key()) {
+    switch (aEvent->key()) {
     case Qt::Key_PageUp:
         SetPos(int(std::min<int64_t>(s * FloorDiv(int64_t(pos) + s, s), max)));
         break;
@@ -362,23 +362,23 @@ void TVclxHTrackBar::keyPressEvent(QKeyEvent* event)
             SetPos(pos + 1);
         break;
     default:
-        return QWidget::keyPressEvent(event);
+        return QWidget::keyPressEvent(aEvent);
     }
-    event->accept();
+    aEvent->accept();
 }
 
-void TVclxHTrackBar::focusInEvent(QFocusEvent* event)
+void TVclxHTrackBar::focusInEvent(QFocusEvent* aEvent)
 {
-    QWidget::focusInEvent(event);
+    QWidget::focusInEvent(aEvent);
     blinkTimer.start();
     highlight = true;
     update();
     ShowFocusHintNow();
 }
 
-void TVclxHTrackBar::focusOutEvent(QFocusEvent* event)
+void TVclxHTrackBar::focusOutEvent(QFocusEvent* aEvent)
 {
-    QWidget::focusOutEvent(event);
+    QWidget::focusOutEvent(aEvent);
     RemoveFocusHint();
     blinkTimer.stop();
     highlight = false;

@@ -13,38 +13,38 @@ class TVclxTrackBarHint;
 class TVclxHTrackBar : public QWidget {
     Q_OBJECT
 public:
-    explicit TVclxHTrackBar(QWidget* owner = nullptr);
+    explicit TVclxHTrackBar(QWidget* aOwner = nullptr);
     ~TVclxHTrackBar() override;
 
     int Pos() const { return pos; }
     // Not limited to Min .. Max: a value outside puts the thumb at the nearer end.
-    void SetPos(int value);
+    void SetPos(int aValue);
     int Min() const { return min; }
-    void SetMin(int value) { StoreAndRepaint(min, value, true); }
+    void SetMin(int aValue) { StoreAndRepaint(min, aValue, true); }
     int Max() const { return max; }
-    void SetMax(int value) { StoreAndRepaint(max, value, true); }
+    void SetMax(int aValue) { StoreAndRepaint(max, aValue, true); }
     int Step() const { return step; }
-    void SetStep(int value) { step = value; }
+    void SetStep(int aValue) { step = aValue; }
     int Axis() const { return axis; }
-    void SetAxis(int value) { StoreAndRepaint(axis, value, false); }
+    void SetAxis(int aValue) { StoreAndRepaint(axis, aValue, false); }
     int ThumbSize() const { return thumbSize; }
-    void SetThumbSize(int value) { StoreAndRepaint(thumbSize, value, true); }
+    void SetThumbSize(int aValue) { StoreAndRepaint(thumbSize, aValue, true); }
     QColor ThumbColor() const { return thumbColor; }
-    void SetThumbColor(const QColor& value) { StoreAndRepaint(thumbColor, value, false); }
+    void SetThumbColor(const QColor& aValue) { StoreAndRepaint(thumbColor, aValue, false); }
     QColor Color() const { return color; }
-    void SetColor(const QColor& value) { StoreAndRepaint(color, value, false); }
+    void SetColor(const QColor& aValue) { StoreAndRepaint(color, aValue, false); }
 
     bool ShowPosHint() const { return showPosHint; }
-    void SetShowPosHint(bool value);
+    void SetShowPosHint(bool aValue);
     int ShowPosHintInterval() const { return posHintInterval; }
-    void SetShowPosHintInterval(int value) { posHintInterval = value; }
+    void SetShowPosHintInterval(int aValue) { posHintInterval = aValue; }
     bool ShowFocusHint() const { return showFocusHint; }
-    void SetShowFocusHint(bool value);
+    void SetShowFocusHint(bool aValue);
     int ShowFocusHintInterval() const { return focusHintInterval; }
-    void SetShowFocusHintInterval(int value) { focusHintInterval = value; }
+    void SetShowFocusHintInterval(int aValue) { focusHintInterval = aValue; }
 
     // Thumb offset along the track for a value (the lowest value at the left or the bottom).
-    int PosToPixel(double value) const;
+    int PosToPixel(double aValue) const;
     int ThumbOffset() const;
     bool Highlighted() const { return highlight; }
     void LeaveFocus();
@@ -57,26 +57,26 @@ signals:
     void OnChange();
 
 protected:
-    TVclxHTrackBar(QWidget* owner, bool vertical);
+    TVclxHTrackBar(QWidget* aOwner, bool aVertical);
 
-    void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
-    void changeEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* aEvent) override;
+    void resizeEvent(QResizeEvent* aEvent) override;
+    void mousePressEvent(QMouseEvent* aEvent) override;
+    void mouseDoubleClickEvent(QMouseEvent* aEvent) override;
+    void mouseMoveEvent(QMouseEvent* aEvent) override;
+    void mouseReleaseEvent(QMouseEvent* aEvent) override;
+    void keyPressEvent(QKeyEvent* aEvent) override;
+    void focusInEvent(QFocusEvent* aEvent) override;
+    void focusOutEvent(QFocusEvent* aEvent) override;
+    void changeEvent(QEvent* aEvent) override;
 
 private:
     // Stores a setting and repaints a visible bar; settings that move the thumb recompute it.
     template <typename T, typename V>
-    void StoreAndRepaint(T& field, const V& value, bool movesThumb)
+    void StoreAndRepaint(T& aField, const V& aValue, bool aMovesThumb)
     {
-        field = value;
-        thumbStale = thumbStale || movesThumb;
+        aField = aValue;
+        thumbStale = thumbStale || aMovesThumb;
         RepaintWhenVisible();
     }
     int TrackLength() const;   // L
@@ -84,9 +84,9 @@ private:
     int Along(const QPoint& p) const;
     void RecomputeThumb();
     void RepaintWhenVisible();
-    void ChangePosByUser(int value);   // stores, shows the value pop-up and notifies
+    void ChangePosByUser(int aValue);   // stores, shows the value pop-up and notifies
     void RepeatTick();
-    void AskDelayedPos(int value);
+    void AskDelayedPos(int aValue);
     void DelayedPosFired();
     void BlinkTick();
     void ShowPosHintNow();

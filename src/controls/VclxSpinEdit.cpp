@@ -1,19 +1,19 @@
 #include "controls/VclxSpinEdit.h"
 
-TVclxSpinEdit::TVclxSpinEdit(QWidget* owner) : TVclxSpinEditValue<int>(owner) {}
+TVclxSpinEdit::TVclxSpinEdit(QWidget* aOwner) : TVclxSpinEditValue<int>(aOwner) {}
 
-std::optional<int> TVclxSpinEdit::ParseText(const QString& text) const
+std::optional<int> TVclxSpinEdit::ParseText(const QString& aText) const
 {
     bool ok = false;
-    const int v = text.toInt(&ok, 10);
+    const int v = aText.toInt(&ok, 10);
     return ok ? std::optional<int>(v) : std::nullopt;
 }
 
-QString TVclxSpinEdit::FormatValue(int value) const { return QString::number(value); }
+QString TVclxSpinEdit::FormatValue(int aValue) const { return QString::number(aValue); }
 
-bool TVclxSpinEdit::IsValidChar(QChar& key) const
+bool TVclxSpinEdit::IsValidChar(QChar& aKey) const
 {
-    if (IsTypingLocked(key))
+    if (IsTypingLocked(aKey))
         return false;
-    return IsEditingControl(key) || key == u'+' || key == u'-' || IsAsciiDigit(key);
+    return IsEditingControl(aKey) || aKey == u'+' || aKey == u'-' || IsAsciiDigit(aKey);
 }

@@ -5,10 +5,10 @@
 class TVclxSpinEdit : public TVclxSpinEditValue<int> {
     Q_OBJECT
 public:
-    explicit TVclxSpinEdit(QWidget* owner = nullptr);
+    explicit TVclxSpinEdit(QWidget* aOwner = nullptr);
 
 protected:
-    bool IsValidChar(QChar& key) const override;
-    std::optional<int> ParseText(const QString& text) const override;
-    QString FormatValue(int value) const override;
+    bool IsValidChar(QChar& aKey) const override;
+    std::optional<int> ParseText(const QString& aText) const override;
+    QString FormatValue(int aValue) const override;
 };

@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <cmath>
 
-TVclxSpinEditDouble::TVclxSpinEditDouble(QWidget* owner) : TVclxSpinEditValue<double>(owner) {}
+TVclxSpinEditDouble::TVclxSpinEditDouble(QWidget* aOwner) : TVclxSpinEditValue<double>(aOwner) {}
 
-std::optional<double> TVclxSpinEditDouble::ParseText(const QString& text) const
+std::optional<double> TVclxSpinEditDouble::ParseText(const QString& aText) const
 {
-    QString t = text;
+    QString t = aText;
     const qsizetype comma = t.indexOf(u',');
     if (comma >= 0)
         t[comma] = u'.';
@@ -20,9 +20,9 @@ std::optional<double> TVclxSpinEditDouble::ParseText(const QString& text) const
     return v;
 }
 
-QString TVclxSpinEditDouble::FormatValue(double value) const
+QString TVclxSpinEditDouble::FormatValue(double aValue) const
 {
-    QString t = QString::number(value, 'f', commaDigits);
+    QString t = QString::number(aValue, 'f', commaDigits);
     const QString separator = QLocale().decimalPoint();
     if (separator != u".") {
         const qsizetype point = t.indexOf(u'.');
@@ -32,22 +32,22 @@ QString TVclxSpinEditDouble::FormatValue(double value) const
     return t;
 }
 
-void TVclxSpinEditDouble::SetCommaDigits(int value)
+void TVclxSpinEditDouble::SetCommaDigits(int aValue)
 {
-    value = std::clamp(value, 0, 20);
-    if (value == commaDigits)
+    aValue = std::clamp(aValue, 0, 20);
+    if (aValue == commaDigits)
         return;
-    commaDigits = value;
+    commaDigits = aValue;
     if (IsValueValid())
         SetValue(Value());
 }
 
-bool TVclxSpinEditDouble::IsValidChar(QChar& key) const
+bool TVclxSpinEditDouble::IsValidChar(QChar& aKey) const
 {
-    if (key == u'e')
-        key = u'E';
-    if (IsTypingLocked(key))
+    if (aKey == u'e')
+        aKey = u'E';
+    if (IsTypingLocked(aKey))
         return false;
-    return IsEditingControl(key) || key == u'+' || key == u',' || key == u'-' || key == u'.' || IsAsciiDigit(key) ||
-           key == u'E';
+    return IsEditingControl(aKey) || aKey == u'+' || aKey == u',' || aKey == u'-' || aKey == u'.' ||
+           IsAsciiDigit(aKey) || aKey == u'E';
 }

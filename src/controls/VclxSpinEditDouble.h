@@ -6,15 +6,15 @@
 class TVclxSpinEditDouble : public TVclxSpinEditValue<double> {
     Q_OBJECT
 public:
-    explicit TVclxSpinEditDouble(QWidget* owner = nullptr);
+    explicit TVclxSpinEditDouble(QWidget* aOwner = nullptr);
 
     int CommaDigits() const { return commaDigits; }
-    void SetCommaDigits(int value);
+    void SetCommaDigits(int aValue);
 
 protected:
-    bool IsValidChar(QChar& key) const override;
-    std::optional<double> ParseText(const QString& text) const override;
-    QString FormatValue(double value) const override;
+    bool IsValidChar(QChar& aKey) const override;
+    std::optional<double> ParseText(const QString& aText) const override;
+    QString FormatValue(double aValue) const override;
 
 private:
     int commaDigits = 1;

@@ -15,30 +15,30 @@ public:
     using TVclxCustomSpinEdit::TVclxCustomSpinEdit;
 
     T Value() const { return ReadValue().value; }
-    void SetValue(T value)
+    void SetValue(T aValue)
     {
         if (minValue != maxValue)
-            value = std::clamp(value, std::min(minValue, maxValue), std::max(minValue, maxValue));
-        setText(FormatValue(value));
+            aValue = std::clamp(aValue, std::min(minValue, maxValue), std::max(minValue, maxValue));
+        setText(FormatValue(aValue));
     }
     T MinValue() const { return minValue; }
-    void SetMinValue(T value)
+    void SetMinValue(T aValue)
     {
-        if (!(Value() >= value))
-            SetValue(value);
-        minValue = value;
+        if (!(Value() >= aValue))
+            SetValue(aValue);
+        minValue = aValue;
         UpdateColor();
     }
     T MaxValue() const { return maxValue; }
-    void SetMaxValue(T value)
+    void SetMaxValue(T aValue)
     {
-        if (Value() > value)
-            SetValue(value);
-        maxValue = value;
+        if (Value() > aValue)
+            SetValue(aValue);
+        maxValue = aValue;
         UpdateColor();
     }
     T Increment() const { return increment; }
-    void SetIncrement(T value) { increment = value; }
+    void SetIncrement(T aValue) { increment = aValue; }
 
     bool IsValueValid() const override { return ReadValue().valid; }
     void UpClick() override
@@ -54,8 +54,8 @@ public:
 
 protected:
     // The number the text holds, or nothing when it holds none.
-    virtual std::optional<T> ParseText(const QString& text) const = 0;
-    virtual QString FormatValue(T value) const = 0;
+    virtual std::optional<T> ParseText(const QString& aText) const = 0;
+    virtual QString FormatValue(T aValue) const = 0;
     void WriteBackValue() override { SetValue(Value()); }
 
 private:
@@ -76,14 +76,14 @@ private:
         }
         return {*v, true};
     }
-    void StepBy(T step, int direction)
+    void StepBy(T aStep, int aDirection)
     {
         if constexpr (std::is_integral_v<T>) {
             // Integer steps saturate at the ends of the range instead of wrapping round.
-            const int64_t v = int64_t(Value()) + direction * int64_t(step);
+            const int64_t v = int64_t(Value()) + aDirection * int64_t(aStep);
             SetValue(T(std::clamp<int64_t>(v, std::numeric_limits<T>::min(), std::numeric_limits<T>::max())));
         } else {
-            SetValue(Value() + direction * step);
+            SetValue(Value() + aDirection * aStep);
         }
     }
 

@@ -4,7 +4,7 @@
 
 #include <QPainter>
 
-TVclxToolBarButton::TVclxToolBarButton(QWidget* owner) : TVclxGlyphLayoutButton(owner)
+TVclxToolBarButton::TVclxToolBarButton(QWidget* aOwner) : TVclxGlyphLayoutButton(aOwner)
 {
     SetColor(palette().color(QPalette::Button));
     UpdateFocusPolicy();
@@ -18,7 +18,7 @@ void TVclxToolBarButton::paintEvent(QPaintEvent*)
     const QColor face = Color();
     const bool pressed = PressedLook(downShowing);
     const bool hot = MouseInside();
-    const auto shade = [&face](float factor) { return ScaleColorBrightness(face, factor); };
+    const auto shade = [&face](float aFactor) { return ScaleColorBrightness(face, aFactor); };
     const QColor border = shade(enabled ? 0.6f : 0.8f);
     QColor top, bottom;
     if (!enabled) {

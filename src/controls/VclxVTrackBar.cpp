@@ -1,3 +1,3 @@
 #include "controls/VclxVTrackBar.h"
 
-TVclxVTrackBar::TVclxVTrackBar(QWidget* owner) : TVclxHTrackBar(owner, true) {}
+TVclxVTrackBar::TVclxVTrackBar(QWidget* aOwner) : TVclxHTrackBar(aOwner, true) {}

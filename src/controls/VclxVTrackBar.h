@@ -5,5 +5,5 @@
 class TVclxVTrackBar : public TVclxHTrackBar {
     Q_OBJECT
 public:
-    explicit TVclxVTrackBar(QWidget* owner = nullptr);
+    explicit TVclxVTrackBar(QWidget* aOwner = nullptr);
 };

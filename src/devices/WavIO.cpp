@@ -9,66 +9,66 @@ namespace {
 
 // Scratch buffers grow to the largest block asked for and stay until the device stops, so the
 // steady play and record loops do not allocate.
-void Grow(std::vector<std::byte>& scratch, int64_t bytes)
+void Grow(std::vector<std::byte>& aScratch, int64_t aBytes)
 {
-    if (int64_t(scratch.size()) < bytes)
-        scratch.resize(size_t(bytes));
+    if (int64_t(aScratch.size()) < aBytes)
+        aScratch.resize(size_t(aBytes));
 }
 
-void Release(std::vector<std::byte>& scratch)
+void Release(std::vector<std::byte>& aScratch)
 {
-    scratch.clear();
-    scratch.shrink_to_fit();
+    aScratch.clear();
+    aScratch.shrink_to_fit();
 }
 
 }   // namespace
 
 TWavIO::~TWavIO() = default;
 
-void TWavIO::SetWindow(QObject* Value)
+void TWavIO::SetWindow(QObject* aValue)
 {
     if (!open)
-        window = Value;
+        window = aValue;
 }
 
-void TWavIO::SetDevNr(int Value)
+void TWavIO::SetDevNr(int aValue)
 {
     if (!open)
-        devNr = Value;
+        devNr = aValue;
 }
 
-void TWavIO::SetFrequency(int Value)
+void TWavIO::SetFrequency(int aValue)
 {
     if (!open)
-        frequency = std::max(Value, 4000);
+        frequency = std::max(aValue, 4000);
 }
 
-void TWavIO::SetBitsPerSample(int Value)
+void TWavIO::SetBitsPerSample(int aValue)
 {
     if (open)
         return;
-    bitsPerSample = std::clamp(Value, 8, 32);
+    bitsPerSample = std::clamp(aValue, 8, 32);
     SetBufferSize(bufferSize);   // the buffer is kept to whole frames
 }
 
-void TWavIO::SetChannels(int Value)
+void TWavIO::SetChannels(int aValue)
 {
     if (open)
         return;
-    channels = std::max(Value, 1);
+    channels = std::max(aValue, 1);
     SetBufferSize(bufferSize);
 }
 
-void TWavIO::SetChannelMask(uint32_t Value)
+void TWavIO::SetChannelMask(uint32_t aValue)
 {
     if (!open)
-        channelMask = Value;
+        channelMask = aValue;
 }
 
-void TWavIO::SetStart(bool Value)
+void TWavIO::SetStart(bool aValue)
 {
-    DoStart(Value);
-    if (!Value) {
+    DoStart(aValue);
+    if (!aValue) {
         Release(readScratch);
         Release(writeScratch);
         pendingWrite = 0;
@@ -85,29 +85,29 @@ int64_t TWavIO::GetTime()
 int64_t TWavIO::GetPosition() { return GetByteCount() / BytesPerFrame(); }
 int64_t TWavIO::GetBufferPosition() { return GetBufferByteCount() / BytesPerFrame(); }
 
-bool TWavIO::ReadFloat(std::span<TStereoSample> Frames) { return FetchFloat(Frames, &TWavIO::ReadBytes); }
+bool TWavIO::ReadFloat(std::span<TStereoSample> aFrames) { return FetchFloat(aFrames, &TWavIO::ReadBytes); }
 
-bool TWavIO::PeekFloat(std::span<TStereoSample> Frames) { return FetchFloat(Frames, &TWavIO::PeekBytes); }
+bool TWavIO::PeekFloat(std::span<TStereoSample> aFrames) { return FetchFloat(aFrames, &TWavIO::PeekBytes); }
 
-bool TWavIO::FetchFloat(std::span<TStereoSample> Frames, TFetchBytes Fetch)
+bool TWavIO::FetchFloat(std::span<TStereoSample> aFrames, TFetchBytes aFetch)
 {
-    const int64_t bytes = int64_t(Frames.size()) * BytesPerFrame();
+    const int64_t bytes = int64_t(aFrames.size()) * BytesPerFrame();
     Grow(readScratch, bytes);
-    if (!(this->*Fetch)(std::span(readScratch.data(), size_t(bytes))))
+    if (!(this->*aFetch)(std::span(readScratch.data(), size_t(bytes))))
         return false;
-    PcmToStereoSamples(readScratch.data(), bytes, bitsPerSample, channels, Frames.data());
+    PcmToStereoSamples(readScratch.data(), bytes, bitsPerSample, channels, aFrames.data());
     return true;
 }
 
-bool TWavIO::WriteFloat(std::span<const TStereoSample> Frames)
+bool TWavIO::WriteFloat(std::span<const TStereoSample> aFrames)
 {
     if (pendingWrite > 0) {
         WritePending();
         return false;   // this call's frames were not taken
     }
-    const int64_t bytes = int64_t(Frames.size()) * BytesPerFrame();
+    const int64_t bytes = int64_t(aFrames.size()) * BytesPerFrame();
     Grow(writeScratch, bytes);
-    StereoSamplesToPcm(Frames.data(), int64_t(Frames.size()), bitsPerSample, channels, writeScratch.data(), bytes);
+    StereoSamplesToPcm(aFrames.data(), int64_t(aFrames.size()), bitsPerSample, channels, writeScratch.data(), bytes);
     pendingOffset = 0;
     pendingWrite = bytes;
     WritePending();
@@ -143,32 +143,32 @@ void TWavIO::Poll() {}
 
 int64_t TWavIO::LargestWrite() const { return std::numeric_limits<int64_t>::max(); }
 
-void TWavIO::GetWaveFormat(TWaveFormatEx& Format) const
+void TWavIO::GetWaveFormat(TWaveFormatEx& aFormat) const
 {
-    Format = TWaveFormatEx{};
-    Format.FormatTag = WaveFormatPcm;
-    Format.Channels = uint16_t(channels);
-    Format.SamplesPerSec = uint32_t(frequency);
-    Format.BitsPerSample = uint16_t(bitsPerSample);
-    Format.BlockAlign = uint16_t(bitsPerSample / 8 * channels);
-    Format.AvgBytesPerSec = uint32_t(Format.BlockAlign) * uint32_t(frequency);
-    Format.ExtraSize = 0;
+    aFormat = TWaveFormatEx{};
+    aFormat.FormatTag = WaveFormatPcm;
+    aFormat.Channels = uint16_t(channels);
+    aFormat.SamplesPerSec = uint32_t(frequency);
+    aFormat.BitsPerSample = uint16_t(bitsPerSample);
+    aFormat.BlockAlign = uint16_t(bitsPerSample / 8 * channels);
+    aFormat.AvgBytesPerSec = uint32_t(aFormat.BlockAlign) * uint32_t(frequency);
+    aFormat.ExtraSize = 0;
 }
 
-void TWavIO::GetWaveFormatExtensible(TWaveFormatExtensible& Format) const
+void TWavIO::GetWaveFormatExtensible(TWaveFormatExtensible& aFormat) const
 {
-    Format = TWaveFormatExtensible{};
-    GetWaveFormat(Format.Format);
+    aFormat = TWaveFormatExtensible{};
+    GetWaveFormat(aFormat.Format);
     if (channels <= 2 && bitsPerSample <= 16)
         return;
     // The PCM sub-format identifier 00000001-0000-0010-8000-00AA00389B71 as stored.
     static constexpr uint8_t PcmSubFormat[16] = {0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00,
                                                  0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
-    Format.Format.FormatTag = WaveFormatExtensible;
-    Format.Format.ExtraSize = 22;
-    Format.ValidBitsPerSample = uint16_t(bitsPerSample);
-    Format.ChannelMask = channelMask;
-    std::memcpy(Format.SubFormat, PcmSubFormat, sizeof PcmSubFormat);
+    aFormat.Format.FormatTag = WaveFormatExtensible;
+    aFormat.Format.ExtraSize = 22;
+    aFormat.ValidBitsPerSample = uint16_t(bitsPerSample);
+    aFormat.ChannelMask = channelMask;
+    std::memcpy(aFormat.SubFormat, PcmSubFormat, sizeof PcmSubFormat);
 }
 
 void TWavIO::StopAndClose()

@@ -48,19 +48,19 @@ public:
 
     // The object that receives the driver layer's queued notifications; kept while closed.
     QObject* Window() const { return window; }
-    void SetWindow(QObject* Value);
+    void SetWindow(QObject* aValue);
     int DevNr() const { return devNr; }   // -1: the system's default device
-    void SetDevNr(int Value);             // kept while closed
+    void SetDevNr(int aValue);            // kept while closed
     int Frequency() const { return frequency; }
-    void SetFrequency(int Value);   // kept while closed; at least 4000
+    void SetFrequency(int aValue);   // kept while closed; at least 4000
     int BitsPerSample() const { return bitsPerSample; }
-    void SetBitsPerSample(int Value);   // 8..32; kept while closed
+    void SetBitsPerSample(int aValue);   // 8..32; kept while closed
     int Channels() const { return channels; }
-    void SetChannels(int Value);   // at least 1; kept while closed
+    void SetChannels(int aValue);   // at least 1; kept while closed
     uint32_t ChannelMask() const { return channelMask; }
-    void SetChannelMask(uint32_t Value);   // kept while closed
+    void SetChannelMask(uint32_t aValue);   // kept while closed
     int64_t BufferSize() const { return bufferSize; }
-    virtual void SetBufferSize(int64_t Value) = 0;
+    virtual void SetBufferSize(int64_t aValue) = 0;
 
     int BytesPerFrame() const { return bitsPerSample / 8 * channels; }
     int64_t GetTime();                          // milliseconds played since the start
@@ -70,40 +70,40 @@ public:
     virtual int64_t GetBufferByteCount() = 0;   // bytes handed to or taken from the device
 
     bool Open() const { return open; }
-    virtual void SetOpen(bool Value) = 0;   // on failure Open stays false, LastError says why
+    virtual void SetOpen(bool aValue) = 0;   // on failure Open stays false, LastError says why
     bool Start() const { return start; }
-    void SetStart(bool Value);   // stopping also drops a held-back block
+    void SetStart(bool aValue);   // stopping also drops a held-back block
     // Why the last open or transfer failed, in the system's words; empty when nothing failed.
     const std::string& LastError() const { return lastError; }
 
     int64_t Tag = 0;   // free for the owner; the device never uses it
 
     // Next Frames.size() frames of the recording; false (nothing taken) when fewer are there.
-    bool ReadFloat(std::span<TStereoSample> Frames);
+    bool ReadFloat(std::span<TStereoSample> aFrames);
     // Hands frames to playback. True: they now belong to the device, queued or held back for the
     // next call. False: nothing of this call was taken (a held-back block was retried instead),
     // and the caller offers the same frames again later.
-    virtual bool WriteFloat(std::span<const TStereoSample> Frames);
+    virtual bool WriteFloat(std::span<const TStereoSample> aFrames);
     // The frames now at the device, without consuming them (level meters, displays).
-    bool PeekFloat(std::span<TStereoSample> Frames);
-    virtual bool ReadBytes(std::span<std::byte> Buffer);
+    bool PeekFloat(std::span<TStereoSample> aFrames);
+    virtual bool ReadBytes(std::span<std::byte> aBuffer);
     // True when all bytes were queued, false (nothing queued) when there is no room.
-    virtual bool WriteBytes(std::span<const std::byte> Buffer);
-    virtual bool PeekBytes(std::span<std::byte> Buffer);
+    virtual bool WriteBytes(std::span<const std::byte> aBuffer);
+    virtual bool PeekBytes(std::span<std::byte> aBuffer);
     virtual void Poll();   // keep-alive from play loops
 
-    void GetWaveFormat(TWaveFormatEx& Format) const;
-    void GetWaveFormatExtensible(TWaveFormatExtensible& Format) const;
+    void GetWaveFormat(TWaveFormatEx& aFormat) const;
+    void GetWaveFormatExtensible(TWaveFormatExtensible& aFormat) const;
 
 protected:
     TWavIO() = default;
-    virtual void DoStart(bool Value) = 0;   // sets Start to what really happened
+    virtual void DoStart(bool aValue) = 0;   // sets Start to what really happened
     // The largest block that WriteBytes can ever take; a larger block passes in such pieces.
     virtual int64_t LargestWrite() const;
-    void SetOpenState(bool Value) { open = Value; }
-    void SetStartState(bool Value) { start = Value; }
-    void SetBufferSizeValue(int64_t Value) { bufferSize = Value; }
-    void SetLastError(std::string Text) { lastError = std::move(Text); }
+    void SetOpenState(bool aValue) { open = aValue; }
+    void SetStartState(bool aValue) { start = aValue; }
+    void SetBufferSizeValue(int64_t aValue) { bufferSize = aValue; }
+    void SetLastError(std::string aText) { lastError = std::move(aText); }
     // Offers a held-back block to the device again; true when nothing is held back any more.
     // Output kinds call it where an owner that has stopped writing still looks (Poll, Empty),
     // so that the last block of a stream plays without another write.
@@ -113,7 +113,7 @@ protected:
 
 private:
     using TFetchBytes = bool (TWavIO::*)(std::span<std::byte>);
-    bool FetchFloat(std::span<TStereoSample> Frames, TFetchBytes Fetch);   // read or peek
+    bool FetchFloat(std::span<TStereoSample> aFrames, TFetchBytes aFetch);   // read or peek
     void WritePending();
 
     std::vector<std::byte> readScratch;

@@ -12,9 +12,9 @@ class TWavIOFactory {
 public:
     TWavIOFactoryType Typ = TWavIOFactoryType::Pcm;
 
-    static std::unique_ptr<TWavOut> CreateOutput(TWavIOFactoryType Kind);
+    static std::unique_ptr<TWavOut> CreateOutput(TWavIOFactoryType aKind);
     // Null while no input device kind exists; callers treat that as "no input".
-    static std::unique_ptr<TWavInp> CreateInput(TWavIOFactoryType Kind);
+    static std::unique_ptr<TWavInp> CreateInput(TWavIOFactoryType aKind);
     std::unique_ptr<TWavOut> CreateOutput() const { return CreateOutput(Typ); }
     std::unique_ptr<TWavInp> CreateInput() const { return CreateInput(Typ); }
 };

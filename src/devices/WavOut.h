@@ -7,11 +7,11 @@ public:
     ~TWavOut() override;
 
     // Bytes that must be queued before playback begins.
-    virtual void SetPreProcessLimit(int64_t Value) = 0;
+    virtual void SetPreProcessLimit(int64_t aValue) = 0;
     virtual int64_t GetPreProcessLimit() const = 0;
-    virtual int64_t GetPreProcess() = 0;     // bytes queued and not yet played
-    virtual bool GetEmpty() = 0;             // playback has used up everything written
-    virtual void SetEmpty(bool Value) = 0;   // true: the output buffer becomes silence
+    virtual int64_t GetPreProcess() = 0;      // bytes queued and not yet played
+    virtual bool GetEmpty() = 0;              // playback has used up everything written
+    virtual void SetEmpty(bool aValue) = 0;   // true: the output buffer becomes silence
 
 protected:
     TWavOut() = default;

@@ -9,17 +9,17 @@ TWavOutFile::TWavOutFile() = default;
 
 TWavOutFile::~TWavOutFile() { StopAndClose(); }
 
-void TWavOutFile::SetWaveFile(TWavSave* Value)
+void TWavOutFile::SetWaveFile(TWavSave* aValue)
 {
     if (!Open())
-        waveFile = Value;
+        waveFile = aValue;
 }
 
-void TWavOutFile::SetOpen(bool Value)
+void TWavOutFile::SetOpen(bool aValue)
 {
-    if (Value == Open())
+    if (aValue == Open())
         return;
-    if (!Value) {
+    if (!aValue) {
         SetStartState(false);
         SetOpenState(false);
         return;
@@ -34,11 +34,11 @@ void TWavOutFile::SetOpen(bool Value)
     SetOpenState(true);
 }
 
-void TWavOutFile::DoStart(bool Value)
+void TWavOutFile::DoStart(bool aValue)
 {
     if (!Open())
         return;
-    if (Value) {
+    if (aValue) {
         // A run the saver has already failed cannot go on.
         if (failed)
             return;
@@ -49,42 +49,42 @@ void TWavOutFile::DoStart(bool Value)
     }
 }
 
-void TWavOutFile::SetBufferSize(int64_t Value) { SetBufferSizeValue(Value); }
+void TWavOutFile::SetBufferSize(int64_t aValue) { SetBufferSizeValue(aValue); }
 
-void TWavOutFile::SetPreProcessLimit(int64_t Value)
+void TWavOutFile::SetPreProcessLimit(int64_t aValue)
 {
     if (!Open())
-        preProcessLimit = Value;
+        preProcessLimit = aValue;
 }
 
 int64_t TWavOutFile::GetByteCount() { return int64_t(BitsPerSample() / 8) * framesWritten * Channels(); }
 
-bool TWavOutFile::WriteBytes(std::span<const std::byte> Buffer)
+bool TWavOutFile::WriteBytes(std::span<const std::byte> aBuffer)
 {
     const int64_t bytesPerSample = std::max(BitsPerSample() / 8, 1);
     const int64_t channels = std::max(Channels(), 1);
-    const int64_t frames = int64_t(Buffer.size()) / bytesPerSample / channels;
+    const int64_t frames = int64_t(aBuffer.size()) / bytesPerSample / channels;
     if (int64_t(frameBuffer.size()) < frames + channels)
         frameBuffer.resize(size_t(frames + channels));
-    PcmToStereoSamples(Buffer.data(), frames * bytesPerSample * channels, BitsPerSample(), Channels(),
+    PcmToStereoSamples(aBuffer.data(), frames * bytesPerSample * channels, BitsPerSample(), Channels(),
                        frameBuffer.data());
     return WriteFloat(std::span<const TStereoSample>(frameBuffer.data(), size_t(frames)));
 }
 
-bool TWavOutFile::WriteFloat(std::span<const TStereoSample> Frames)
+bool TWavOutFile::WriteFloat(std::span<const TStereoSample> aFrames)
 {
     if (!waveFile || failed)
         return false;
     const bool taken = waveFile->Frequency() == Frequency()
-                           ? waveFile->WriteSamples(Frames.data(), int64_t(Frames.size()))
-                           : Resampled(Frames);
+                           ? waveFile->WriteSamples(aFrames.data(), int64_t(aFrames.size()))
+                           : Resampled(aFrames);
     if (!taken)
         return Fail();
-    framesWritten += int64_t(Frames.size());
+    framesWritten += int64_t(aFrames.size());
     return true;
 }
 
-bool TWavOutFile::Resampled(std::span<const TStereoSample> Frames)
+bool TWavOutFile::Resampled(std::span<const TStereoSample> aFrames)
 {
     if (!resampler) {
         resampler = std::make_unique<TWavResample>();
@@ -95,12 +95,12 @@ bool TWavOutFile::Resampled(std::span<const TStereoSample> Frames)
     }
     // Room for every frame the block gives even when the rate goes up more than 32 times, so
     // that the converter never stops short and drops the rest of the block.
-    const int64_t count = int64_t(Frames.size());
+    const int64_t count = int64_t(aFrames.size());
     const int64_t due = count * resampler->ToFrequency() / resampler->FromFrequency() + 2;
     const int64_t room = std::max(32 * count, due);
     if (int64_t(resampleBuffer.size()) < room)
         resampleBuffer.resize(size_t(room));
-    const int64_t n = resampler->Process(Frames, resampleBuffer);
+    const int64_t n = resampler->Process(aFrames, resampleBuffer);
     return n <= 0 || waveFile->WriteSamples(resampleBuffer.data(), n);
 }
 

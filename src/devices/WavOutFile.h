@@ -19,13 +19,13 @@ public:
     // The saver that receives the frames; not owned, and it must stay alive while set.
     // Ignored while open.
     TWavSave* WaveFile() const { return waveFile; }
-    void SetWaveFile(TWavSave* Value);
+    void SetWaveFile(TWavSave* aValue);
 
-    void SetOpen(bool Value) override;            // opening needs a saver
-    void SetBufferSize(int64_t Value) override;   // stored as given; it has no effect
-    int64_t GetByteCount() override;              // the frames written, at the device's format
+    void SetOpen(bool aValue) override;            // opening needs a saver
+    void SetBufferSize(int64_t aValue) override;   // stored as given; it has no effect
+    int64_t GetByteCount() override;               // the frames written, at the device's format
     int64_t GetBufferByteCount() override { return GetByteCount(); }
-    void SetPreProcessLimit(int64_t Value) override;   // stored while closed; it has no effect
+    void SetPreProcessLimit(int64_t aValue) override;   // stored while closed; it has no effect
     int64_t GetPreProcessLimit() const override { return preProcessLimit; }
     int64_t GetPreProcess() override { return 0; }
     bool GetEmpty() override { return true; }   // nothing ever waits to be played
@@ -34,16 +34,16 @@ public:
     // rate differs. The saver never runs out of room, so a refusal is always its write error:
     // that ends the run for good (Start becomes false, LastError says why) and every later block
     // is refused without touching the file, so that no audio is written twice.
-    bool WriteBytes(std::span<const std::byte> Buffer) override;
+    bool WriteBytes(std::span<const std::byte> aBuffer) override;
     // Frames go to the saver as they are, at full float precision and without a hold-back.
-    bool WriteFloat(std::span<const TStereoSample> Frames) override;
+    bool WriteFloat(std::span<const TStereoSample> aFrames) override;
     void Poll() override;   // the saver writes its pending block
 
 protected:
-    void DoStart(bool Value) override;
+    void DoStart(bool aValue) override;
 
 private:
-    bool Resampled(std::span<const TStereoSample> Frames);
+    bool Resampled(std::span<const TStereoSample> aFrames);
     bool Fail();
 
     TWavSave* waveFile = nullptr;

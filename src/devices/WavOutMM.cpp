@@ -13,12 +13,12 @@ constexpr int64_t MinRingBytes = 6000;
 constexpr int64_t MaxRingBytes = 6000000;
 
 // Device number -1 is the system's default device; the others count through the device list.
-std::string PlaybackPcmName(int devNr)
+std::string PlaybackPcmName(int aDevNr)
 {
     const TPcmDeviceList pcm = ListPcmDevices(TSoundDirection::Playback);
-    if (devNr < 0)
+    if (aDevNr < 0)
         return pcm.Default.Id;
-    return size_t(devNr) < pcm.Devices.size() ? pcm.Devices[size_t(devNr)].Id : std::string();
+    return size_t(aDevNr) < pcm.Devices.size() ? pcm.Devices[size_t(aDevNr)].Id : std::string();
 }
 
 }   // namespace
@@ -29,30 +29,30 @@ TWavOutMM::~TWavOutMM() { StopAndClose(); }
 
 int64_t TWavOutMM::RingBytes() const { return pcm ? int64_t(ring.size()) : BufferSize(); }
 
-void TWavOutMM::SetBufferSize(int64_t Value)
+void TWavOutMM::SetBufferSize(int64_t aValue)
 {
     if (Open())
         return;
     const int64_t frame = BytesPerFrame();
-    const int64_t size = std::clamp(Value, MinRingBytes, MaxRingBytes) / frame * frame;
+    const int64_t size = std::clamp(aValue, MinRingBytes, MaxRingBytes) / frame * frame;
     SetBufferSizeValue(size);
     if (size > preProcessLimit)
         SetPreProcessLimit(size);
 }
 
-void TWavOutMM::SetPreProcessLimit(int64_t Value)
+void TWavOutMM::SetPreProcessLimit(int64_t aValue)
 {
-    if (Open() || Value < MinRingBytes)
+    if (Open() || aValue < MinRingBytes)
         return;
     const int64_t frame = BytesPerFrame();
-    preProcessLimit = std::min(Value / frame * frame, BufferSize());
+    preProcessLimit = std::min(aValue / frame * frame, BufferSize());
 }
 
-void TWavOutMM::SetOpen(bool Value)
+void TWavOutMM::SetOpen(bool aValue)
 {
-    if (Value == Open())
+    if (aValue == Open())
         return;
-    if (!Value) {
+    if (!aValue) {
         Close();
         return;
     }
@@ -99,11 +99,11 @@ void TWavOutMM::Close()
     SetOpenState(false);
 }
 
-void TWavOutMM::DoStart(bool Value)
+void TWavOutMM::DoStart(bool aValue)
 {
-    if (Value == Start() || !Open())
+    if (aValue == Start() || !Open())
         return;
-    if (Value) {
+    if (aValue) {
         SetEmpty(true);
         pcm->Discard();   // what was queued while stopped is dropped
         written = 0;
@@ -165,9 +165,9 @@ bool TWavOutMM::GetEmpty()
     return UpdatePosition() && nothingHeld;
 }
 
-void TWavOutMM::SetEmpty(bool Value)
+void TWavOutMM::SetEmpty(bool aValue)
 {
-    if (Value)
+    if (aValue)
         std::fill(ring.begin(), ring.end(), std::byte(BitsPerSample() == 8 ? 128 : 0));
 }
 
@@ -177,9 +177,9 @@ int64_t TWavOutMM::LargestWrite() const
     return RingBytes() - BytesPerFrame();
 }
 
-bool TWavOutMM::WriteBytes(std::span<const std::byte> Buffer)
+bool TWavOutMM::WriteBytes(std::span<const std::byte> aBuffer)
 {
-    const int64_t count = int64_t(Buffer.size());
+    const int64_t count = int64_t(aBuffer.size());
     const int64_t frame = BytesPerFrame();
     if (!Open() || count <= 0 || count > RingBytes() || count % frame != 0)
         return false;
@@ -189,14 +189,14 @@ bool TWavOutMM::WriteBytes(std::span<const std::byte> Buffer)
             HandOver();
         return false;   // full; nothing copied
     }
-    const int64_t taken = pcm->Write(Buffer.data(), count / frame) * frame;
+    const int64_t taken = pcm->Write(aBuffer.data(), count / frame) * frame;
     // The device's counter may have moved on over silence played after running dry.
     written = pcm->WrittenFrames() * frame;
     const int64_t size = int64_t(ring.size());
     const int64_t at = (written - taken) % size;
     const int64_t first = std::min(taken, size - at);
-    std::memcpy(ring.data() + at, Buffer.data(), size_t(first));
-    std::memcpy(ring.data(), Buffer.data() + first, size_t(taken - first));
+    std::memcpy(ring.data() + at, aBuffer.data(), size_t(first));
+    std::memcpy(ring.data(), aBuffer.data() + first, size_t(taken - first));
     if (taken != count) {   // only when the device failed
         SetLastError(pcm->LastErrorText());
         return false;
@@ -204,9 +204,9 @@ bool TWavOutMM::WriteBytes(std::span<const std::byte> Buffer)
     return true;
 }
 
-bool TWavOutMM::PeekBytes(std::span<std::byte> Buffer)
+bool TWavOutMM::PeekBytes(std::span<std::byte> aBuffer)
 {
-    const int64_t count = int64_t(Buffer.size());
+    const int64_t count = int64_t(aBuffer.size());
     if (count < 1 || GetPreProcess() < count)
         return false;
     UpdatePosition();
@@ -214,8 +214,8 @@ bool TWavOutMM::PeekBytes(std::span<std::byte> Buffer)
     const int64_t frame = BytesPerFrame();
     const int64_t at = played % size / frame * frame;
     const int64_t first = std::min(count, size - at);
-    std::memcpy(Buffer.data(), ring.data() + at, size_t(first));
-    std::memcpy(Buffer.data() + first, ring.data(), size_t(count - first));
+    std::memcpy(aBuffer.data(), ring.data() + at, size_t(first));
+    std::memcpy(aBuffer.data() + first, ring.data(), size_t(count - first));
     return true;
 }
 

@@ -14,27 +14,27 @@ public:
     TWavOutMM();
     ~TWavOutMM() override;
 
-    void SetOpen(bool Value) override;
+    void SetOpen(bool aValue) override;
     // 6000..6000000 bytes, whole frames; ignored while open. A size above the pre-buffer limit
     // raises the limit to the whole ring.
-    void SetBufferSize(int64_t Value) override;
+    void SetBufferSize(int64_t aValue) override;
     int64_t GetByteCount() override;
     int64_t GetBufferByteCount() override;
     // At least 6000 bytes, whole frames, at most BufferSize; ignored while open.
-    void SetPreProcessLimit(int64_t Value) override;
+    void SetPreProcessLimit(int64_t aValue) override;
     int64_t GetPreProcessLimit() const override { return preProcessLimit; }
     int64_t GetPreProcess() override;
     bool GetEmpty() override;   // false while a block is still held back
-    void SetEmpty(bool Value) override;
+    void SetEmpty(bool aValue) override;
     // Whole frames only; false (nothing queued) when closed, when the ring has no room, or for
     // a block that can never fit.
-    bool WriteBytes(std::span<const std::byte> Buffer) override;
-    bool PeekBytes(std::span<std::byte> Buffer) override;
+    bool WriteBytes(std::span<const std::byte> aBuffer) override;
+    bool PeekBytes(std::span<std::byte> aBuffer) override;
     // Sends a held-back block and begins playback without waiting for the limit.
     void Poll() override;
 
 protected:
-    void DoStart(bool Value) override;
+    void DoStart(bool aValue) override;
     int64_t LargestWrite() const override;
 
 private:

@@ -4,9 +4,10 @@
 #include <cmath>
 #include <numbers>
 
-TButterworthFilter::TButterworthFilter(bool HighPass, double SampleRate, double CutOff) noexcept : highPass(HighPass)
+TButterworthFilter::TButterworthFilter(bool aHighPass, double aSampleRate, double aCutOff) noexcept
+    : highPass(aHighPass)
 {
-    const double r = std::min(CutOff / SampleRate, 0.499999);
+    const double r = std::min(aCutOff / aSampleRate, 0.499999);
     const double t = std::tan(std::numbers::pi * r);
     const double root2 = -2 * std::cos(3 * std::numbers::pi / 4);   // the prototype's pole pair
     const double k = 1 / (1 + root2 * t + t * t);

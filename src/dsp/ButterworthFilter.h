@@ -4,7 +4,7 @@
 class TButterworthFilter {
 public:
     // The ratio CutOff / SampleRate is used at most up to 0.499999.
-    TButterworthFilter(bool HighPass, double SampleRate, double CutOff) noexcept;
+    TButterworthFilter(bool aHighPass, double aSampleRate, double aCutOff) noexcept;
     float Process(float x) noexcept;
     void Reset() noexcept;   // forgets the past, keeps the design
 

@@ -5,10 +5,10 @@
 
 #include "dsp/fft.h"
 
-TFaltung::TFaltung(std::span<const float> Magnitudes, int Count, bool Scale)
+TFaltung::TFaltung(std::span<const float> aMagnitudes, int aCount, bool aScale)
 {
     // Length and arrays.
-    length = int(std::bit_ceil(unsigned(std::max(2 * Count, 1))));
+    length = int(std::bit_ceil(unsigned(std::max(2 * aCount, 1))));
     mask = length - 1;
     const size_t n = size_t(length);
     history.assign(n, 0.0f);
@@ -16,11 +16,11 @@ TFaltung::TFaltung(std::span<const float> Magnitudes, int Count, bool Scale)
 
     // The response mirrored into a real sequence. Points the caller did not give (a Count that
     // is no power of two, or a short array) count as 0 rather than being read past the array.
-    const size_t given = std::min(Magnitudes.size(), size_t(std::max(Count, 0)));
+    const size_t given = std::min(aMagnitudes.size(), size_t(std::max(aCount, 0)));
     std::vector<float> p(n, 0.0f);
     for (size_t i = 0; i < n / 2; ++i) {
-        const float m = i < given ? Magnitudes[i] : 0.0f;
-        p[i] = p[n - 1 - i] = Scale ? m * float(length) : m;
+        const float m = i < given ? aMagnitudes[i] : 0.0f;
+        p[i] = p[n - 1 - i] = aScale ? m * float(length) : m;
     }
 
     // Its transform, scaled by 1/N; only the real part is used.
@@ -41,9 +41,9 @@ void TFaltung::Reset() noexcept
     pos = 0;
 }
 
-float TFaltung::Process(float X) noexcept
+float TFaltung::Process(float aX) noexcept
 {
-    history[size_t(pos)] = X;
+    history[size_t(pos)] = aX;
     pos = (pos + 1) & mask;
     // Coefficients[0] meets the oldest sample, the last one the newest; the ring is read in two
     // straight runs instead of masking every index.

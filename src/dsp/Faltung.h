@@ -10,10 +10,10 @@ public:
     // Magnitudes: Count points evenly spaced from 0 towards half the sample rate (Count a power of
     // two). The filter has N taps, N the smallest power of two not below 2 Count; with Scale the
     // magnitudes are first multiplied by N. Its delay is N/2 - 1 samples.
-    TFaltung(std::span<const float> Magnitudes, int Count, bool Scale);
+    TFaltung(std::span<const float> aMagnitudes, int aCount, bool aScale);
 
     void Reset() noexcept;
-    float Process(float X) noexcept;   // one output sample per input sample
+    float Process(float aX) noexcept;   // one output sample per input sample
 
     int Length() const noexcept { return length; }
     std::span<const float> Coefficients() const noexcept { return coefficients; }

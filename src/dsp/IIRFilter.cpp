@@ -16,9 +16,9 @@ constexpr double CornerLimit = 0.999998;
 
 // p *= (1 + c1 z^-1 + c2 z^-2); p holds degree coefficients 0 .. degree.
 template <class A>
-void MultiplyQuadratic(A& p, int degree, double c1, double c2) noexcept
+void MultiplyQuadratic(A& p, int aDegree, double c1, double c2) noexcept
 {
-    for (int k = degree + 2; k >= 0; --k) {
+    for (int k = aDegree + 2; k >= 0; --k) {
         double v = p[size_t(k)];
         if (k >= 1)
             v += c1 * p[size_t(k - 1)];
@@ -62,22 +62,22 @@ void TIIRFilter::SetBandType(TIIRBandType t) noexcept
     redesignPending = true;
 }
 
-void TIIRFilter::SetLowFrequency(double Hz) noexcept
+void TIIRFilter::SetLowFrequency(double aHz) noexcept
 {
-    lowFrequency = Hz;
+    lowFrequency = aHz;
     redesignPending = true;
 }
 
-void TIIRFilter::SetHighFrequency(double Hz) noexcept
+void TIIRFilter::SetHighFrequency(double aHz) noexcept
 {
-    highFrequency = Hz;
+    highFrequency = aHz;
     redesignPending = true;
 }
 
-void TIIRFilter::SetSampleRate(double Hz) noexcept
+void TIIRFilter::SetSampleRate(double aHz) noexcept
 {
-    sampleRate = Hz;
-    nyquist = Hz / 2;
+    sampleRate = aHz;
+    nyquist = aHz / 2;
     redesignPending = true;
 }
 
@@ -253,7 +253,7 @@ void TIIRFilter::Reset() noexcept
     head = 0;
 }
 
-double TIIRFilter::ResponseDB(std::span<double> Out, int n) const noexcept
+double TIIRFilter::ResponseDB(std::span<double> aOut, int n) const noexcept
 {
     double largest = -100;
     for (int i = 0; i < n; ++i) {
@@ -265,8 +265,8 @@ double TIIRFilter::ResponseDB(std::span<double> Out, int n) const noexcept
             as += a[size_t(k)] * zk;
         }
         const double dB = 10 * std::log10(std::norm(bs) / std::norm(as));
-        if (size_t(i) < Out.size())
-            Out[size_t(i)] = dB;
+        if (size_t(i) < aOut.size())
+            aOut[size_t(i)] = dB;
         largest = std::max(largest, dB);
     }
     return largest;
@@ -282,7 +282,7 @@ bool TIIRFilter::CheckStable() noexcept
     Reset();
 
     std::minstd_rand random(20250101);
-    auto uniform = [&](double top) { return top * double(random() - 1) / 2147483646.0; };   // [0, top)
+    auto uniform = [&](double aTop) { return aTop * double(random() - 1) / 2147483646.0; };   // [0, top)
     bool finite = true;
     double largest = 0;
     auto feed = [&](double v) {

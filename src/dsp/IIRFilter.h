@@ -28,9 +28,9 @@ public:
     void SetOrder(int n) noexcept;   // 1 .. 16; even for band-pass
     void SetPrototype(TIIRPrototype p) noexcept;
     void SetBandType(TIIRBandType t) noexcept;
-    void SetLowFrequency(double Hz) noexcept;
-    void SetHighFrequency(double Hz) noexcept;
-    void SetSampleRate(double Hz) noexcept;
+    void SetLowFrequency(double aHz) noexcept;
+    void SetHighFrequency(double aHz) noexcept;
+    void SetSampleRate(double aHz) noexcept;
 
     void Design() noexcept;
     inline double Process(double x) noexcept;
@@ -40,7 +40,7 @@ public:
     bool CheckStable() noexcept;
     // The magnitude response in dB at n frequencies pi i / n (into Out, as far as it reaches);
     // returns the largest value, at least -100.
-    double ResponseDB(std::span<double> Out, int n) const noexcept;
+    double ResponseDB(std::span<double> aOut, int n) const noexcept;
 
 private:
     using TArray = std::array<double, MaxOrder + 1>;

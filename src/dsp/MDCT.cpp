@@ -9,11 +9,11 @@
 // The transform pair runs as a type-IV cosine transform of N points on the folded 2N-sample block,
 // computed with a complex FFT of N/2 points between two twiddle steps.
 
-void TMDCT::SetSize(int N)
+void TMDCT::SetSize(int aN)
 {
     // Sizes that are not powers of two have no fast transform; they round down like TFFT's, and a
     // single coefficient makes no transform at all.
-    const int n = N < 2 ? 0 : int(std::bit_floor(unsigned(N)));
+    const int n = aN < 2 ? 0 : int(std::bit_floor(unsigned(aN)));
     if (n == size)
         return;
     size = n;
@@ -51,7 +51,7 @@ void TMDCT::Reset() noexcept
 // In place on N values: X[k] = sum of v[n] cos(pi/N (n + 1/2)(k + 1/2)), its own inverse up to N/2.
 // Pairs v[2p] + i v[N-1-2p], turned by e^(-i pi p / N), go through the N/2-point transform; each
 // result turned by e^(-i pi (q + 1/4) / N) gives X[2q] (real part) and -X[N-1-2q] (imaginary part).
-void TMDCT::CosineIV(float* Data) noexcept
+void TMDCT::CosineIV(float* aData) noexcept
 {
     const int n = size;
     const int h = n / 2;
@@ -59,7 +59,7 @@ void TMDCT::CosineIV(float* Data) noexcept
     const float* ps = preTwiddle.data() + h;
     float* w = work.data();
     for (int p = 0; p < h; ++p) {
-        const float a = Data[2 * p], b = Data[n - 1 - 2 * p];
+        const float a = aData[2 * p], b = aData[n - 1 - 2 * p];
         w[2 * p] = a * pc[p] - b * ps[p];
         w[2 * p + 1] = a * ps[p] + b * pc[p];
     }
@@ -69,24 +69,24 @@ void TMDCT::CosineIV(float* Data) noexcept
     const float* qc = postTwiddle.data();
     const float* qs = postTwiddle.data() + h;
     for (int q = 0; q < h; ++q) {
-        Data[2 * q] = r[q] * qc[q] - i[q] * qs[q];
-        Data[n - 1 - 2 * q] = -(r[q] * qs[q] + i[q] * qc[q]);
+        aData[2 * q] = r[q] * qc[q] - i[q] * qs[q];
+        aData[n - 1 - 2 * q] = -(r[q] * qs[q] + i[q] * qc[q]);
     }
 }
 
-void TMDCT::Forward(std::span<const float> Input, std::span<float> Coefficients) noexcept
+void TMDCT::Forward(std::span<const float> aInput, std::span<float> aCoefficients) noexcept
 {
     const size_t n = size_t(size);
-    if (n == 0 || Input.size() < n || Coefficients.size() < n)
+    if (n == 0 || aInput.size() < n || aCoefficients.size() < n)
         return;
     std::memmove(history.data(), history.data() + n, n * sizeof(float));
-    std::copy_n(Input.begin(), n, history.begin() + std::ptrdiff_t(n));
+    std::copy_n(aInput.begin(), n, history.begin() + std::ptrdiff_t(n));
     for (size_t j = 0; j < 2 * n; ++j)
         windowed[j] = history[j] * window[j];
 
     // Fold the four quarters (a, b, c, d) of the windowed block into (-c reversed - d, a - b reversed).
     const float* z = windowed.data();
-    float* v = Coefficients.data();
+    float* v = aCoefficients.data();
     const size_t h = n / 2;
     for (size_t i = 0; i < h; ++i) {
         v[i] = -z[3 * h - 1 - i] - z[3 * h + i];
@@ -98,14 +98,14 @@ void TMDCT::Forward(std::span<const float> Input, std::span<float> Coefficients)
         v[k] *= scale;
 }
 
-void TMDCT::Inverse(std::span<const float> Coefficients, std::span<float> Output) noexcept
+void TMDCT::Inverse(std::span<const float> aCoefficients, std::span<float> aOutput) noexcept
 {
     const size_t n = size_t(size);
-    if (n == 0 || Coefficients.size() < n || Output.size() < n)
+    if (n == 0 || aCoefficients.size() < n || aOutput.size() < n)
         return;
     // The transposed fold: u = CosineIV(X) unfolds to (u2, -u2 reversed, -u1 reversed, -u1).
     float* u = block.data() + n;   // the upper half is free until the unfold below fills it
-    std::copy_n(Coefficients.begin(), n, u);
+    std::copy_n(aCoefficients.begin(), n, u);
     CosineIV(u);
     const size_t h = n / 2;
     float* y = block.data();
@@ -123,6 +123,6 @@ void TMDCT::Inverse(std::span<const float> Coefficients, std::span<float> Output
     for (size_t j = 0; j < 2 * n; ++j)
         block[j] *= window[j];
     for (size_t j = 0; j < n; ++j)
-        Output[j] = block[j] + overlap[j];
+        aOutput[j] = block[j] + overlap[j];
     std::copy_n(block.begin() + std::ptrdiff_t(n), n, overlap.begin());
 }

@@ -12,19 +12,19 @@ public:
     int Size() const noexcept { return size; }
     // N coefficients per block (rounded down to a power of two, below 2 none); a change rebuilds
     // and clears.
-    void SetSize(int N);
+    void SetSize(int aN);
     void Reset() noexcept;
 
     // N new samples in, N coefficients out: X[k] = 2/N sum of z[j] cos(pi/N (j + 1/2 + N/2)(k + 1/2))
     // over the windowed 2N-sample history z. Nothing when Size is 0 or a span is shorter than N.
-    void Forward(std::span<const float> Input, std::span<float> Coefficients) noexcept;
+    void Forward(std::span<const float> aInput, std::span<float> aCoefficients) noexcept;
     // N coefficients in, N samples out: the windowed synthesis plus the overlap of the last block.
-    void Inverse(std::span<const float> Coefficients, std::span<float> Output) noexcept;
+    void Inverse(std::span<const float> aCoefficients, std::span<float> aOutput) noexcept;
 
     std::span<const float> Window() const noexcept { return window; }
 
 private:
-    void CosineIV(float* Data) noexcept;
+    void CosineIV(float* aData) noexcept;
 
     std::unique_ptr<TFftPlan> plan;   // N/2 complex points
     std::vector<float> preTwiddle;    // e^(-i pi p / N): cos then sin, p < N/2

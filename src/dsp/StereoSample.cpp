@@ -7,17 +7,17 @@
 namespace {
 
 // The product is taken as a 32-bit float on purpose: that rounding decides +1.0 -> 2^31 - 1.
-double ScaledClamped(float x, float scale, double lo, double hi) noexcept
+double ScaledClamped(float x, float aScale, double lo, double hi) noexcept
 {
-    const float product = x * scale;
+    const float product = x * aScale;
     if (std::isnan(product))
         return 0.0;
     return std::clamp(static_cast<double>(product), lo, hi);
 }
 
-int32_t ReadSample(const uint8_t* p, int bytes) noexcept
+int32_t ReadSample(const uint8_t* p, int aBytes) noexcept
 {
-    switch (bytes) {
+    switch (aBytes) {
     case 1:
         return p[0];
     case 2:
@@ -30,23 +30,23 @@ int32_t ReadSample(const uint8_t* p, int bytes) noexcept
     }
 }
 
-float ToSample(int32_t raw, int bytes) noexcept
+float ToSample(int32_t aRaw, int aBytes) noexcept
 {
-    switch (bytes) {
+    switch (aBytes) {
     case 1:
-        return ByteToSample(static_cast<uint8_t>(raw));
+        return ByteToSample(static_cast<uint8_t>(aRaw));
     case 2:
-        return SmallIntToSample(static_cast<int16_t>(raw));
+        return SmallIntToSample(static_cast<int16_t>(aRaw));
     case 3:
-        return Int24ToSample(raw);
+        return Int24ToSample(aRaw);
     default:
-        return IntToSample(raw);
+        return IntToSample(aRaw);
     }
 }
 
-uint32_t FromSample(float x, int bytes) noexcept
+uint32_t FromSample(float x, int aBytes) noexcept
 {
-    switch (bytes) {
+    switch (aBytes) {
     case 1:
         return SampleToByte(x);
     case 2:
@@ -59,13 +59,13 @@ uint32_t FromSample(float x, int bytes) noexcept
 }
 
 template <int Bytes>
-void ReadFrames(const uint8_t* src, int64_t frames, int channels, TStereoSample* dst) noexcept
+void ReadFrames(const uint8_t* aSrc, int64_t aFrames, int aChannels, TStereoSample* aDst) noexcept
 {
-    const int64_t stride = int64_t(Bytes) * channels;
-    for (int64_t i = 0; i < frames; ++i, src += stride) {
-        const float left = ToSample(ReadSample(src, Bytes), Bytes);
-        dst[i].Left = left;
-        dst[i].Right = channels >= 2 ? ToSample(ReadSample(src + Bytes, Bytes), Bytes) : left;
+    const int64_t stride = int64_t(Bytes) * aChannels;
+    for (int64_t i = 0; i < aFrames; ++i, aSrc += stride) {
+        const float left = ToSample(ReadSample(aSrc, Bytes), Bytes);
+        aDst[i].Left = left;
+        aDst[i].Right = aChannels >= 2 ? ToSample(ReadSample(aSrc + Bytes, Bytes), Bytes) : left;
     }
 }
 
@@ -104,68 +104,69 @@ int32_t SampleToInt(float x) noexcept
     return static_cast<int32_t>(std::llrint(ScaledClamped(x, 2147483647.0f, -2147483648.0, 2147483647.0)));
 }
 
-int64_t PcmToStereoSamples(const void* Data, int64_t ByteCount, int Bits, int Channels, TStereoSample* Frames) noexcept
+int64_t PcmToStereoSamples(const void* aData, int64_t aByteCount, int aBits, int aChannels,
+                           TStereoSample* aFrames) noexcept
 {
-    const int bytes = Bits / 8;
-    if (bytes < 1 || bytes > 4 || Channels < 1 || ByteCount <= 0)
+    const int bytes = aBits / 8;
+    if (bytes < 1 || bytes > 4 || aChannels < 1 || aByteCount <= 0)
         return 0;
-    const int64_t frames = ByteCount / (int64_t(bytes) * Channels);
-    const auto* src = static_cast<const uint8_t*>(Data);
+    const int64_t frames = aByteCount / (int64_t(bytes) * aChannels);
+    const auto* src = static_cast<const uint8_t*>(aData);
     switch (bytes) {
     case 1:
-        ReadFrames<1>(src, frames, Channels, Frames);
+        ReadFrames<1>(src, frames, aChannels, aFrames);
         break;
     case 2:
-        ReadFrames<2>(src, frames, Channels, Frames);
+        ReadFrames<2>(src, frames, aChannels, aFrames);
         break;
     case 3:
-        ReadFrames<3>(src, frames, Channels, Frames);
+        ReadFrames<3>(src, frames, aChannels, aFrames);
         break;
     default:
-        ReadFrames<4>(src, frames, Channels, Frames);
+        ReadFrames<4>(src, frames, aChannels, aFrames);
         break;
     }
     return frames;
 }
 
-int64_t StereoSamplesToPcm(const TStereoSample* Frames, int64_t FrameCount, int Bits, int Channels, void* Dest,
-                           int64_t MaxBytes) noexcept
+int64_t StereoSamplesToPcm(const TStereoSample* aFrames, int64_t aFrameCount, int aBits, int aChannels, void* aDest,
+                           int64_t aMaxBytes) noexcept
 {
-    const int bytes = Bits / 8;
-    if (FrameCount < 1 || Channels < 1 || bytes < 1 || bytes > 4 || MaxBytes <= 0)
+    const int bytes = aBits / 8;
+    if (aFrameCount < 1 || aChannels < 1 || bytes < 1 || bytes > 4 || aMaxBytes <= 0)
         return 0;
-    const int channels = std::min(Channels, 2);
-    auto* out = static_cast<uint8_t*>(Dest);
+    const int channels = std::min(aChannels, 2);
+    auto* out = static_cast<uint8_t*>(aDest);
     int64_t written = 0;
-    for (int64_t i = 0; i < FrameCount; ++i) {
+    for (int64_t i = 0; i < aFrameCount; ++i) {
         for (int c = 0; c < channels; ++c) {
-            const uint32_t value = FromSample(c == 0 ? Frames[i].Left : Frames[i].Right, bytes);
+            const uint32_t value = FromSample(c == 0 ? aFrames[i].Left : aFrames[i].Right, bytes);
             // A last sample that does not fit whole gets only its low bytes: nothing past MaxBytes.
-            const int64_t take = std::min<int64_t>(bytes, MaxBytes - written);
+            const int64_t take = std::min<int64_t>(bytes, aMaxBytes - written);
             for (int64_t b = 0; b < take; ++b)
                 out[written + b] = static_cast<uint8_t>(value >> (8 * b));
             written += take;
-            if (written >= MaxBytes)
+            if (written >= aMaxBytes)
                 return written;
         }
     }
     return written;
 }
 
-void StereoToMono(TStereoSample* Frames, int64_t Count) noexcept
+void StereoToMono(TStereoSample* aFrames, int64_t aCount) noexcept
 {
-    auto* values = reinterpret_cast<float*>(Frames);
-    for (int64_t i = 0; i < Count; ++i) {
-        const TStereoSample f = Frames[i];
+    auto* values = reinterpret_cast<float*>(aFrames);
+    for (int64_t i = 0; i < aCount; ++i) {
+        const TStereoSample f = aFrames[i];
         values[i] = (f.Left + f.Right) * 0.5f;
     }
 }
 
-void MonoToStereo(TStereoSample* Buffer, int64_t Count) noexcept
+void MonoToStereo(TStereoSample* aBuffer, int64_t aCount) noexcept
 {
-    const auto* values = reinterpret_cast<const float*>(Buffer);
-    for (int64_t i = Count - 1; i >= 0; --i) {
+    const auto* values = reinterpret_cast<const float*>(aBuffer);
+    for (int64_t i = aCount - 1; i >= 0; --i) {
         const float v = values[i];
-        Buffer[i] = {v, v};
+        aBuffer[i] = {v, v};
     }
 }

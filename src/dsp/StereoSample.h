@@ -8,7 +8,7 @@ struct TStereoSample {
 };
 static_assert(sizeof(TStereoSample) == 8, "frames are packed: left, right");
 
-constexpr TStereoSample StereoSample(float Left, float Right) noexcept { return {Left, Right}; }
+constexpr TStereoSample StereoSample(float aLeft, float aRight) noexcept { return {aLeft, aRight}; }
 
 // Integer PCM to float: 8-bit is unsigned around 128; 24-bit sits in the low three bytes.
 float ByteToSample(uint8_t x) noexcept;
@@ -24,14 +24,15 @@ int32_t SampleToInt(float x) noexcept;
 
 // Interleaved little-endian PCM into frames; returns the frames written. Channels beyond two are
 // skipped, a mono source fills both sides; widths outside 8..32 bits or no channels give 0.
-int64_t PcmToStereoSamples(const void* Data, int64_t ByteCount, int Bits, int Channels, TStereoSample* Frames) noexcept;
+int64_t PcmToStereoSamples(const void* aData, int64_t aByteCount, int aBits, int aChannels,
+                           TStereoSample* aFrames) noexcept;
 
 // Frames into interleaved PCM of Channels (1 or 2) channels; writes never pass MaxBytes.
 // Returns the bytes written.
-int64_t StereoSamplesToPcm(const TStereoSample* Frames, int64_t FrameCount, int Bits, int Channels, void* Dest,
-                           int64_t MaxBytes) noexcept;
+int64_t StereoSamplesToPcm(const TStereoSample* aFrames, int64_t aFrameCount, int aBits, int aChannels, void* aDest,
+                           int64_t aMaxBytes) noexcept;
 
 // In place: Count frames become Count floats (the mix) packed at the start of the buffer.
-void StereoToMono(TStereoSample* Frames, int64_t Count) noexcept;
+void StereoToMono(TStereoSample* aFrames, int64_t aCount) noexcept;
 // In place: Count floats at the start of a buffer of Count frames become Count frames.
-void MonoToStereo(TStereoSample* Buffer, int64_t Count) noexcept;
+void MonoToStereo(TStereoSample* aBuffer, int64_t aCount) noexcept;

@@ -27,13 +27,13 @@ void TWavResample::Init()
         return;
     const double rate = upsampling ? to : from;
     const double corner = upsampling ? from * 0.5 * cutoffFactor : to * 0.48 * cutoffFactor;
-    auto make = [&](int order) {
+    auto make = [&](int aOrder) {
         TIIRFilter f;
         f.SetPrototype(TIIRPrototype::Chebyshev);
         f.SetBandType(TIIRBandType::LowPass);
         f.SetSampleRate(rate);
         f.SetHighFrequency(corner);
-        f.SetOrder(order);
+        f.SetOrder(aOrder);
         f.Design();
         return f;
     };
@@ -46,18 +46,18 @@ void TWavResample::Init()
         filters[1].emplace(make(first.Order()));
 }
 
-const TIIRFilter* TWavResample::Filter(int Channel) const noexcept
+const TIIRFilter* TWavResample::Filter(int aChannel) const noexcept
 {
-    if (Channel < 0 || Channel > 1 || !filters[size_t(Channel)])
+    if (aChannel < 0 || aChannel > 1 || !filters[size_t(aChannel)])
         return nullptr;
-    return &*filters[size_t(Channel)];
+    return &*filters[size_t(aChannel)];
 }
 
-double TWavResample::Interpolated(int channel) noexcept
+double TWavResample::Interpolated(int aChannel) noexcept
 {
     // The ring entries from the position on are the 8th- to 3rd-newest samples; the output lies
     // between the 3rd and 4th of them.
-    const std::array<double, 8>& h = history[size_t(channel)];
+    const std::array<double, 8>& h = history[size_t(aChannel)];
     for (int i = 0; i < 6; ++i)
         spline.Y[size_t(i)] = h[size_t((position + i) & 7)];
     spline.Prepare();
@@ -71,27 +71,27 @@ double TWavResample::Dither() noexcept
 }
 
 template <int Channels, class TRead, class TWrite>
-int64_t TWavResample::Convert(int64_t count, int64_t capacity, TRead read, TWrite write, int64_t* used) noexcept
+int64_t TWavResample::Convert(int64_t aCount, int64_t aCapacity, TRead aRead, TWrite aWrite, int64_t* aUsed) noexcept
 {
     int64_t i = 0, produced = 0;
     if (fromFrequency == toFrequency) {
-        i = std::min(count, capacity);
+        i = std::min(aCount, aCapacity);
         for (int64_t n = 0; n < i; ++n)
             for (int c = 0; c < Channels; ++c)
-                write(n, c, read(n, c));
+                aWrite(n, c, aRead(n, c));
         produced = i;
     } else if (upsampling) {
-        for (; i < count; ++i) {
+        for (; i < aCount; ++i) {
             // The outputs this frame brings, counted with the very steps of the loop below, must fit.
             const double start = phase - std::floor(phase);
             int64_t due = 0;
             for (double p = start; p < 1; p += step)
                 ++due;
-            if (due > capacity - produced)
+            if (due > aCapacity - produced)
                 break;
 
             for (int c = 0; c < Channels; ++c)
-                history[size_t(c)][size_t(position)] = read(i, c);
+                history[size_t(c)][size_t(position)] = aRead(i, c);
             position = (position + 1) & 7;
             phase = start;
             while (phase < 1) {
@@ -99,19 +99,19 @@ int64_t TWavResample::Convert(int64_t count, int64_t capacity, TRead read, TWrit
                     double v = Interpolated(c);
                     if (filters[size_t(c)])
                         v = filters[size_t(c)]->Process(v);
-                    write(produced, c, float(v + Dither()));
+                    aWrite(produced, c, float(v + Dither()));
                 }
                 phase += step;
                 ++produced;
             }
         }
     } else {
-        for (; i < count; ++i) {
+        for (; i < aCount; ++i) {
             // At most one output per input frame, and it is due exactly when phase - 1 < 1.
-            if (phase - 1 < 1 && produced >= capacity)
+            if (phase - 1 < 1 && produced >= aCapacity)
                 break;
             for (int c = 0; c < Channels; ++c) {
-                double s = read(i, c);
+                double s = aRead(i, c);
                 if (filters[size_t(c)])
                     s = filters[size_t(c)]->Process(s);
                 history[size_t(c)][size_t(position)] = s;
@@ -120,35 +120,35 @@ int64_t TWavResample::Convert(int64_t count, int64_t capacity, TRead read, TWrit
             phase -= 1;
             if (phase < 1) {
                 for (int c = 0; c < Channels; ++c)
-                    write(produced, c, float(Interpolated(c)));
+                    aWrite(produced, c, float(Interpolated(c)));
                 phase += step;
                 ++produced;
             }
         }
     }
-    if (used)
-        *used = i;
+    if (aUsed)
+        *aUsed = i;
     return produced;
 }
 
-int64_t TWavResample::Process(std::span<const TStereoSample> Input, std::span<TStereoSample> Output,
-                              int64_t* InputUsed) noexcept
+int64_t TWavResample::Process(std::span<const TStereoSample> aInput, std::span<TStereoSample> aOutput,
+                              int64_t* aInputUsed) noexcept
 {
-    const int64_t count = int64_t(Input.size()), capacity = int64_t(Output.size());
-    auto read = [&](int64_t n, int c) { return c == 0 ? Input[size_t(n)].Left : Input[size_t(n)].Right; };
+    const int64_t count = int64_t(aInput.size()), capacity = int64_t(aOutput.size());
+    auto read = [&](int64_t n, int c) { return c == 0 ? aInput[size_t(n)].Left : aInput[size_t(n)].Right; };
     if (stereo) {
         auto write = [&](int64_t n, int c, float v) {
-            (c == 0 ? Output[size_t(n)].Left : Output[size_t(n)].Right) = v;
+            (c == 0 ? aOutput[size_t(n)].Left : aOutput[size_t(n)].Right) = v;
         };
-        return Convert<2>(count, capacity, read, write, InputUsed);
+        return Convert<2>(count, capacity, read, write, aInputUsed);
     }
-    auto write = [&](int64_t n, int, float v) { Output[size_t(n)] = {v, v}; };
-    return Convert<1>(count, capacity, read, write, InputUsed);
+    auto write = [&](int64_t n, int, float v) { aOutput[size_t(n)] = {v, v}; };
+    return Convert<1>(count, capacity, read, write, aInputUsed);
 }
 
-int64_t TWavResample::ProcessMono(std::span<const float> Input, std::span<float> Output, int64_t* InputUsed) noexcept
+int64_t TWavResample::ProcessMono(std::span<const float> aInput, std::span<float> aOutput, int64_t* aInputUsed) noexcept
 {
     return Convert<1>(
-        int64_t(Input.size()), int64_t(Output.size()), [&](int64_t n, int) { return Input[size_t(n)]; },
-        [&](int64_t n, int, float v) { Output[size_t(n)] = v; }, InputUsed);
+        int64_t(aInput.size()), int64_t(aOutput.size()), [&](int64_t n, int) { return aInput[size_t(n)]; },
+        [&](int64_t n, int, float v) { aOutput[size_t(n)] = v; }, aInputUsed);
 }

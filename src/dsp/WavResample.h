@@ -22,12 +22,12 @@ public:
     int Tag() const noexcept { return tag; }   // free for the caller's use
 
     // Set these, then Init before the first Process (and again for a new stream or new rates).
-    void SetStereo(bool Value) noexcept { stereo = Value; }
-    void SetFromFrequency(int Hz) noexcept { fromFrequency = Hz; }
-    void SetToFrequency(int Hz) noexcept { toFrequency = Hz; }
-    void SetAntiAlias(bool Value) noexcept { antiAlias = Value; }
-    void SetCutoffFactor(double Value) noexcept { cutoffFactor = Value; }   // multiplies the corner
-    void SetTag(int Value) noexcept { tag = Value; }
+    void SetStereo(bool aValue) noexcept { stereo = aValue; }
+    void SetFromFrequency(int aHz) noexcept { fromFrequency = aHz; }
+    void SetToFrequency(int aHz) noexcept { toFrequency = aHz; }
+    void SetAntiAlias(bool aValue) noexcept { antiAlias = aValue; }
+    void SetCutoffFactor(double aValue) noexcept { cutoffFactor = aValue; }   // multiplies the corner
+    void SetTag(int aValue) noexcept { tag = aValue; }
 
     void Init();
 
@@ -35,18 +35,19 @@ public:
     // Output.size(). About Input.size() * To / From + 1 frames fall due; when Output cannot take
     // all of a frame's results, conversion stops before that frame, and InputUsed (when given)
     // tells how many input frames were taken. A mono conversion copies left into right.
-    int64_t Process(std::span<const TStereoSample> Input, std::span<TStereoSample> Output,
-                    int64_t* InputUsed = nullptr) noexcept;
+    int64_t Process(std::span<const TStereoSample> aInput, std::span<TStereoSample> aOutput,
+                    int64_t* aInputUsed = nullptr) noexcept;
     // The same on one channel of floats (channel 0's history and filter).
-    int64_t ProcessMono(std::span<const float> Input, std::span<float> Output, int64_t* InputUsed = nullptr) noexcept;
+    int64_t ProcessMono(std::span<const float> aInput, std::span<float> aOutput,
+                        int64_t* aInputUsed = nullptr) noexcept;
 
     // The anti-alias filter of a channel; none without AntiAlias (or for the second of a mono one).
-    const TIIRFilter* Filter(int Channel) const noexcept;
+    const TIIRFilter* Filter(int aChannel) const noexcept;
 
 private:
     template <int Channels, class TRead, class TWrite>
-    int64_t Convert(int64_t count, int64_t capacity, TRead read, TWrite write, int64_t* used) noexcept;
-    double Interpolated(int channel) noexcept;
+    int64_t Convert(int64_t aCount, int64_t aCapacity, TRead aRead, TWrite aWrite, int64_t* aUsed) noexcept;
+    double Interpolated(int aChannel) noexcept;
     double Dither() noexcept;
 
     bool stereo = true;

@@ -12,99 +12,99 @@ bool PowerOfTwo(int n) noexcept { return n > 0 && std::has_single_bit(unsigned(n
 
 // One plan per size and thread, made on first use, so the routines stay free of locks and, once
 // warm, of allocation.
-TFftPlan& CachedPlan(int points)
+TFftPlan& CachedPlan(int aPoints)
 {
     thread_local std::array<std::unique_ptr<TFftPlan>, 31> plans;
-    std::unique_ptr<TFftPlan>& p = plans[size_t(std::countr_zero(unsigned(points)))];
+    std::unique_ptr<TFftPlan>& p = plans[size_t(std::countr_zero(unsigned(aPoints)))];
     if (!p)
-        p = std::make_unique<TFftPlan>(points);
+        p = std::make_unique<TFftPlan>(aPoints);
     return *p;
 }
 
 }   // namespace
 
-bool ComplexFft(int N, std::span<const float> RealIn, float Angle, std::span<const float> ImagIn,
-                std::span<float> RealOut, std::span<float> ImagOut, bool Scale)
+bool ComplexFft(int aN, std::span<const float> aRealIn, float aAngle, std::span<const float> aImagIn,
+                std::span<float> aRealOut, std::span<float> aImagOut, bool aScale)
 {
-    const size_t n = size_t(N);
-    if (!PowerOfTwo(N) || RealIn.size() < n || ImagIn.size() < n || RealOut.size() < n || ImagOut.size() < n)
+    const size_t n = size_t(aN);
+    if (!PowerOfTwo(aN) || aRealIn.size() < n || aImagIn.size() < n || aRealOut.size() < n || aImagOut.size() < n)
         return false;
     // Bit-reversed copy, then radix-2 decimation in time in the outputs. The angle is free here,
     // so the twiddles are computed per stage (in double) rather than taken from a table.
-    int bits = std::countr_zero(unsigned(N));
+    int bits = std::countr_zero(unsigned(aN));
     for (size_t i = 0; i < n; ++i) {
         size_t r = 0;
         for (int b = 0, x = int(i); b < bits; ++b, x >>= 1)
             r = (r << 1) | size_t(x & 1);
-        RealOut[r] = RealIn[i];
-        ImagOut[r] = ImagIn[i];
+        aRealOut[r] = aRealIn[i];
+        aImagOut[r] = aImagIn[i];
     }
     for (size_t span = 2; span <= n; span *= 2) {
         const size_t half = span / 2;
-        const double delta = double(Angle) / double(span);
+        const double delta = double(aAngle) / double(span);
         for (size_t j = 0; j < half; ++j) {
             const float wr = float(std::cos(delta * double(j)));
             const float wi = float(std::sin(delta * double(j)));
             for (size_t g = j; g < n; g += span) {
                 const size_t o = g + half;
-                const float tr = wr * RealOut[o] - wi * ImagOut[o];
-                const float ti = wr * ImagOut[o] + wi * RealOut[o];
-                RealOut[o] = RealOut[g] - tr;
-                ImagOut[o] = ImagOut[g] - ti;
-                RealOut[g] += tr;
-                ImagOut[g] += ti;
+                const float tr = wr * aRealOut[o] - wi * aImagOut[o];
+                const float ti = wr * aImagOut[o] + wi * aRealOut[o];
+                aRealOut[o] = aRealOut[g] - tr;
+                aImagOut[o] = aImagOut[g] - ti;
+                aRealOut[g] += tr;
+                aImagOut[g] += ti;
             }
         }
     }
-    if (Scale) {
-        const float s = 1.0f / float(N);
+    if (aScale) {
+        const float s = 1.0f / float(aN);
         for (size_t i = 0; i < n; ++i) {
-            RealOut[i] *= s;
-            ImagOut[i] *= s;
+            aRealOut[i] *= s;
+            aImagOut[i] *= s;
         }
     }
     return true;
 }
 
-bool ComplexFftForward(int N, std::span<const float> RealIn, std::span<const float> ImagIn, std::span<float> RealOut,
-                       std::span<float> ImagOut, bool Scale)
+bool ComplexFftForward(int aN, std::span<const float> aRealIn, std::span<const float> aImagIn,
+                       std::span<float> aRealOut, std::span<float> aImagOut, bool aScale)
 {
-    return ComplexFft(N, RealIn, float(-2.0 * std::numbers::pi), ImagIn, RealOut, ImagOut, Scale);
+    return ComplexFft(aN, aRealIn, float(-2.0 * std::numbers::pi), aImagIn, aRealOut, aImagOut, aScale);
 }
 
-bool ComplexFftRadix2(std::span<float> Data, int N, int Sign)
+bool ComplexFftRadix2(std::span<float> aData, int aN, int aSign)
 {
-    if (!PowerOfTwo(N) || Data.size() < 2 * size_t(N))
+    if (!PowerOfTwo(aN) || aData.size() < 2 * size_t(aN))
         return false;
-    CachedPlan(N).Complex(Data.data(), Sign > 0 ? 1 : -1);
+    CachedPlan(aN).Complex(aData.data(), aSign > 0 ? 1 : -1);
     return true;
 }
 
-bool RealFft(std::span<float> Data, int n, int Sign)
+bool RealFft(std::span<float> aData, int n, int aSign)
 {
-    if (n < 2 || !PowerOfTwo(n) || Data.size() < size_t(n))
+    if (n < 2 || !PowerOfTwo(n) || aData.size() < size_t(n))
         return false;
-    CachedPlan(n / 2).Real(Data.data(), Sign > 0 ? 1 : -1);
+    CachedPlan(n / 2).Real(aData.data(), aSign > 0 ? 1 : -1);
     return true;
 }
 
-bool CosineTransform(std::span<float> Data, int N, int Sign)
+bool CosineTransform(std::span<float> aData, int aN, int aSign)
 {
-    if (!PowerOfTwo(N) || Data.size() < size_t(N))
+    if (!PowerOfTwo(aN) || aData.size() < size_t(aN))
         return false;
-    if (N == 1) {
-        if (Sign < 0)
-            Data[0] *= 0.5f;   // N/2 times the original
+    if (aN == 1) {
+        if (aSign < 0)
+            aData[0] *= 0.5f;   // N/2 times the original
         return true;
     }
-    CachedPlan(N / 2).Cosine(Data.data(), Sign > 0 ? 1 : -1);
+    CachedPlan(aN / 2).Cosine(aData.data(), aSign > 0 ? 1 : -1);
     return true;
 }
 
-void TFFT::SetSize(int Value)
+void TFFT::SetSize(int aValue)
 {
-    const int newSize = Value <= 0 ? 0 : int(std::bit_floor(unsigned(Value)));
-    if (Value > 0 && newSize == size)
+    const int newSize = aValue <= 0 ? 0 : int(std::bit_floor(unsigned(aValue)));
+    if (aValue > 0 && newSize == size)
         return;
     size = newSize;
     hSize = size / 2;
@@ -127,37 +127,37 @@ void TFFT::SetSize(int Value)
         SetWindowRange(0, size - 1);
 }
 
-void TFFT::SetFifo(bool Value)
+void TFFT::SetFifo(bool aValue)
 {
-    if (Value == fifo)
+    if (aValue == fifo)
         return;
-    fifo = Value;
+    fifo = aValue;
     if (fifo)
         fifoBuffer.assign(size_t(size), 0.0f);
     else
         fifoBuffer = {};
 }
 
-void TFFT::SetFilter(bool Value)
+void TFFT::SetFilter(bool aValue)
 {
-    if (Value == filter)
+    if (aValue == filter)
         return;
-    filter = Value;
+    filter = aValue;
     if (filter)
         SetWindowRange(windowFirst, windowLast);
     else
         SetWindowRange(0, 0);
 }
 
-void TFFT::SetWindowRange(int First, int Last)
+void TFFT::SetWindowRange(int aFirst, int aLast)
 {
     // The test is repeated on the range clipped to the block: a range that shrinks to one sample
     // would otherwise divide zero by zero.
-    if (First < Last) {
-        First = std::max(First, 0);
-        Last = std::min(Last, size - 1);
+    if (aFirst < aLast) {
+        aFirst = std::max(aFirst, 0);
+        aLast = std::min(aLast, size - 1);
     }
-    if (First >= Last) {
+    if (aFirst >= aLast) {
         windowOn = false;
         windowFirst = 0;
         windowLast = size - 1;
@@ -166,14 +166,14 @@ void TFFT::SetWindowRange(int First, int Last)
         return;
     }
     windowOn = true;
-    windowFirst = First;
-    windowLast = Last;
+    windowFirst = aFirst;
+    windowLast = aLast;
     window.assign(size_t(size), 0.0001f);
     inverseWindow.assign(size_t(size), 0.0f);
-    const double width = double(Last - First);
-    for (int k = First; k <= Last; ++k)
+    const double width = double(aLast - aFirst);
+    for (int k = aFirst; k <= aLast; ++k)
         window[size_t(k)] =
-            float((1.0 - std::cos(2.0 * std::numbers::pi * double(k - First) / width)) * 0.49995 + 0.0001);
+            float((1.0 - std::cos(2.0 * std::numbers::pi * double(k - aFirst) / width)) * 0.49995 + 0.0001);
     for (size_t k = 0; k < window.size(); ++k)
         inverseWindow[k] = 1.0f / window[k];
 }
@@ -189,21 +189,21 @@ void TFFT::Clear() noexcept
     std::ranges::fill(fifoBuffer, 0.0f);
 }
 
-void TFFT::PushSample(float X) noexcept
+void TFFT::PushSample(float aX) noexcept
 {
     if (!fifo || fifoBuffer.empty())
         return;
-    fifoBuffer[size_t(fifoPos)] = X;
+    fifoBuffer[size_t(fifoPos)] = aX;
     fifoPos = (fifoPos + 1) % size;
 }
 
-void TFFT::Forward(bool FromFifo) noexcept
+void TFFT::Forward(bool aFromFifo) noexcept
 {
     if (!plan)
         return;
     const float scale = 2.0f / float(size);
     // Without a ring the time buffer is the only source there is.
-    const bool ring = FromFifo && !fifoBuffer.empty();
+    const bool ring = aFromFifo && !fifoBuffer.empty();
     for (int i = 0; i < size; ++i) {
         const float x = ring ? fifoBuffer[size_t((fifoPos + i) % size)] : timeBuffer[size_t(i)];
         workBuffer[size_t(i)] = windowOn ? scale * x * window[size_t(i)] : scale * x;
@@ -259,14 +259,14 @@ float TFFT::GetPhase(int k) const noexcept
     return std::atan2(i, r);
 }
 
-void TFFT::SetMagnitude(int k, float M) noexcept
+void TFFT::SetMagnitude(int k, float aM) noexcept
 {
     if (!InRange(k))
         return;
-    if (M > 0.0f) {
+    if (aM > 0.0f) {
         const float phase = GetPhase(k);
-        re[size_t(k)] = M * std::cos(phase);
-        im[size_t(k)] = M * std::sin(phase);
+        re[size_t(k)] = aM * std::cos(phase);
+        im[size_t(k)] = aM * std::sin(phase);
         magnitudeValid[size_t(k)] = false;
     } else {
         re[size_t(k)] = 0.0f;

@@ -12,20 +12,20 @@
 
 // X[k] = sum over n of x[n] e^(i Angle n k / N) on N complex points in separate arrays; with Scale
 // both outputs are divided by N. The inputs are only read.
-bool ComplexFft(int N, std::span<const float> RealIn, float Angle, std::span<const float> ImagIn,
-                std::span<float> RealOut, std::span<float> ImagOut, bool Scale);
+bool ComplexFft(int aN, std::span<const float> aRealIn, float aAngle, std::span<const float> aImagIn,
+                std::span<float> aRealOut, std::span<float> aImagOut, bool aScale);
 // ComplexFft with Angle = -2 pi.
-bool ComplexFftForward(int N, std::span<const float> RealIn, std::span<const float> ImagIn, std::span<float> RealOut,
-                       std::span<float> ImagOut, bool Scale);
+bool ComplexFftForward(int aN, std::span<const float> aRealIn, std::span<const float> aImagIn,
+                       std::span<float> aRealOut, std::span<float> aImagOut, bool aScale);
 // In place on N complex points interleaved (re, im): X[k] = sum of x[n] e^(2 pi i Sign n k / N).
-bool ComplexFftRadix2(std::span<float> Data, int N, int Sign);
+bool ComplexFftRadix2(std::span<float> aData, int aN, int aSign);
 // n reals (n >= 2). Sign +1: X[k] = sum of x[j] e^(2 pi i j k / n) packed in place as Data[0] = X[0],
 // Data[1] = X[n/2], then re, im of X[1] .. X[n/2 - 1]. Sign -1 undoes that packing and returns
 // n/2 times the original values.
-bool RealFft(std::span<float> Data, int n, int Sign);
+bool RealFft(std::span<float> aData, int n, int aSign);
 // Sign +1: Y[k] = sum of x[j] cos(pi k (j + 1/2) / N); Sign -1 is the inverse, returning N/2 times
 // the original values.
-bool CosineTransform(std::span<float> Data, int N, int Sign);
+bool CosineTransform(std::span<float> aData, int aN, int aSign);
 
 class TFFT {
 public:
@@ -38,23 +38,23 @@ public:
     int WindowLast() const noexcept { return windowLast; }
 
     // Rounded down to a power of two; 0 or less releases everything. A new size clears.
-    void SetSize(int Value);
-    void SetFifo(bool Value);
-    void SetFilter(bool Value);
+    void SetSize(int aValue);
+    void SetFifo(bool aValue);
+    void SetFilter(bool aValue);
     // Hann-shaped window over First..Last (0.0001 outside); First not below Last: no window.
-    void SetWindowRange(int First, int Last);
+    void SetWindowRange(int aFirst, int aLast);
     void Clear() noexcept;
-    void PushSample(float X) noexcept;
+    void PushSample(float aX) noexcept;
 
     // TimeBuffer (or the ring, oldest first) scaled by 2 / Size and windowed into Re and Im.
-    void Forward(bool FromFifo) noexcept;
+    void Forward(bool aFromFifo) noexcept;
     // Re and Im back into TimeBuffer, the window divided out again.
     void Inverse() noexcept;
 
     float GetPower(int k) const noexcept;
     float GetMagnitude(int k) noexcept;   // cached per transform
     float GetPhase(int k) const noexcept;
-    void SetMagnitude(int k, float M) noexcept;
+    void SetMagnitude(int k, float aM) noexcept;
 
     std::span<float> TimeBuffer() noexcept { return timeBuffer; }
     std::span<float> Re() noexcept { return re; }

@@ -69,16 +69,16 @@ TQuad<T> QuadButterfly(T ar, T ai, T br, T bi, T cr, T ci, T dr, T di) noexcept
 }
 
 // Rows of four vectors become columns: lane t of every row, stored at Dest[t].
-void StoreTransposed(const V4 (&x)[4], float* const (&dest)[4]) noexcept
+void StoreTransposed(const V4 (&x)[4], float* const (&aDest)[4]) noexcept
 {
     const V4 t0 = __builtin_shufflevector(x[0], x[1], 0, 4, 1, 5);
     const V4 t1 = __builtin_shufflevector(x[0], x[1], 2, 6, 3, 7);
     const V4 t2 = __builtin_shufflevector(x[2], x[3], 0, 4, 1, 5);
     const V4 t3 = __builtin_shufflevector(x[2], x[3], 2, 6, 3, 7);
-    Store(dest[0], __builtin_shufflevector(t0, t2, 0, 1, 4, 5));
-    Store(dest[1], __builtin_shufflevector(t0, t2, 2, 3, 6, 7));
-    Store(dest[2], __builtin_shufflevector(t1, t3, 0, 1, 4, 5));
-    Store(dest[3], __builtin_shufflevector(t1, t3, 2, 3, 6, 7));
+    Store(aDest[0], __builtin_shufflevector(t0, t2, 0, 1, 4, 5));
+    Store(aDest[1], __builtin_shufflevector(t0, t2, 2, 3, 6, 7));
+    Store(aDest[2], __builtin_shufflevector(t1, t3, 0, 1, 4, 5));
+    Store(aDest[3], __builtin_shufflevector(t1, t3, 2, 3, 6, 7));
 }
 
 int Log2(int n) noexcept
@@ -89,10 +89,10 @@ int Log2(int n) noexcept
     return l;
 }
 
-int Reverse(int x, int bits) noexcept
+int Reverse(int x, int aBits) noexcept
 {
     int r = 0;
-    for (int b = 0; b < bits; ++b, x >>= 1)
+    for (int b = 0; b < aBits; ++b, x >>= 1)
         r = (r << 1) | (x & 1);
     return r;
 }
@@ -166,36 +166,36 @@ ARV_KERNEL void Radix2Pass(float* re, float* im, int h, const float* tw) noexcep
 // The passes after the first: radix-4 from blocks of 4 on, then radix-2 for an odd power of two.
 // Wide vectors serve where a block is at least that wide.
 template <class TWide>
-ARV_KERNEL void AllPasses(float* re, float* im, int m, const float* tw4, const float* tw2) noexcept
+ARV_KERNEL void AllPasses(float* re, float* im, int m, const float* aTw4, const float* aTw2) noexcept
 {
     int h = m >= 4 ? 4 : 1;
     for (; 4 * h <= m; h *= 4) {
         if (h >= Width<TWide>)
-            Radix4Pass<TWide>(re, im, m, h, tw4);
+            Radix4Pass<TWide>(re, im, m, h, aTw4);
         else
-            Radix4Pass<V4>(re, im, m, h, tw4);   // h >= 4 here
-        tw4 += 6 * (h + Pad);
+            Radix4Pass<V4>(re, im, m, h, aTw4);   // h >= 4 here
+        aTw4 += 6 * (h + Pad);
     }
     if (h < m) {
         if (h >= Width<TWide>)
-            Radix2Pass<TWide>(re, im, h, tw2);
+            Radix2Pass<TWide>(re, im, h, aTw2);
         else if (h >= Width<V4>)
-            Radix2Pass<V4>(re, im, h, tw2);
+            Radix2Pass<V4>(re, im, h, aTw2);
         else
-            Radix2Pass<float>(re, im, h, tw2);
+            Radix2Pass<float>(re, im, h, aTw2);
     }
 }
 
-void PassesPortable(float* re, float* im, int m, const float* tw4, const float* tw2) noexcept
+void PassesPortable(float* re, float* im, int m, const float* aTw4, const float* aTw2) noexcept
 {
-    AllPasses<V4>(re, im, m, tw4, tw2);
+    AllPasses<V4>(re, im, m, aTw4, aTw2);
 }
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 // Eight floats a step where the processor has AVX2, chosen once per plan.
-[[gnu::target("avx2")]] void PassesAvx2(float* re, float* im, int m, const float* tw4, const float* tw2) noexcept
+[[gnu::target("avx2")]] void PassesAvx2(float* re, float* im, int m, const float* aTw4, const float* aTw2) noexcept
 {
-    AllPasses<V8>(re, im, m, tw4, tw2);
+    AllPasses<V8>(re, im, m, aTw4, aTw2);
 }
 bool HaveAvx2() noexcept { return __builtin_cpu_supports("avx2"); }
 #else
@@ -208,7 +208,7 @@ bool HaveAvx2() noexcept { return false; }
 
 }   // namespace
 
-TFftPlan::TFftPlan(int Points) : points(Points < 1 ? 1 : Points)
+TFftPlan::TFftPlan(int aPoints) : points(aPoints < 1 ? 1 : aPoints)
 {
     const int m = points;
     work.assign(size_t(2 * m + Pad), 0.0f);
@@ -262,21 +262,21 @@ TFftPlan::TFftPlan(int Points) : points(Points < 1 ? 1 : Points)
     wide = HaveAvx2();
 }
 
-void TFftPlan::Run(const float* Source, int Sign) noexcept
+void TFftPlan::Run(const float* aSource, int aSign) noexcept
 {
     const int m = points;
     // Sign +1 runs the e^(-i...) core on the swapped parts: real parts are read from the odd
     // places and imaginary parts from the even ones.
-    swapped = Sign > 0;
+    swapped = aSign > 0;
     const int ro = swapped ? 1 : 0, io = 1 - ro;
     if (m < 4) {
         for (int k = 0; k < m; ++k) {   // bit reversal of at most one bit is the identity
-            re[k] = Source[2 * k + ro];
-            im[k] = Source[2 * k + io];
+            re[k] = aSource[2 * k + ro];
+            im[k] = aSource[2 * k + io];
         }
     } else if (m < 16) {
         for (int q = 0; q < m / 4; ++q) {
-            const float* a = Source + 2 * q;
+            const float* a = aSource + 2 * q;
             const float* b = a + m;           // q + m/2
             const float* c = a + m / 2;       // q + m/4
             const float* d = a + 3 * m / 2;   // q + 3m/4
@@ -291,10 +291,10 @@ void TFftPlan::Run(const float* Source, int Sign) noexcept
         // Four neighbouring q at a time: contiguous loads, one transpose to the four targets.
         for (int q = 0; q < m / 4; q += 4) {
             V4 ar, ai, br, bi, cr, ci, dr, di;
-            Deinterleave(Source + 2 * q, ar, ai);
-            Deinterleave(Source + 2 * q + m, br, bi);
-            Deinterleave(Source + 2 * q + m / 2, cr, ci);
-            Deinterleave(Source + 2 * q + 3 * m / 2, dr, di);
+            Deinterleave(aSource + 2 * q, ar, ai);
+            Deinterleave(aSource + 2 * q + m, br, bi);
+            Deinterleave(aSource + 2 * q + m / 2, cr, ci);
+            Deinterleave(aSource + 2 * q + 3 * m / 2, dr, di);
             const TQuad<V4> x =
                 swapped ? QuadButterfly(ai, ar, bi, br, ci, cr, di, dr) : QuadButterfly(ar, ai, br, bi, cr, ci, dr, di);
             const int32_t* g = quadTarget.data() + q;
@@ -312,17 +312,17 @@ void TFftPlan::Passes() noexcept
     (wide ? PassesAvx2 : PassesPortable)(re, im, points, twiddles4.data(), twiddles2.data());
 }
 
-void TFftPlan::Complex(float* Data, int Sign) noexcept
+void TFftPlan::Complex(float* aData, int aSign) noexcept
 {
-    Run(Data, Sign);
+    Run(aData, aSign);
     const float* r = ResultRe().data();
     const float* i = ResultIm().data();
     int k = 0;
     for (; k + 4 <= points; k += 4)
-        Interleave(Data + 2 * k, Load<V4>(r + k), Load<V4>(i + k));
+        Interleave(aData + 2 * k, Load<V4>(r + k), Load<V4>(i + k));
     for (; k < points; ++k) {
-        Data[2 * k] = r[k];
-        Data[2 * k + 1] = i[k];
+        aData[2 * k] = r[k];
+        aData[2 * k + 1] = i[k];
     }
 }
 
@@ -336,11 +336,11 @@ struct TPair {
     T kr, ki, jr, ji;
 };
 template <class T>
-TPair<T> SplitPair(T zkr, T zki, T zjr, T zji, T c, T s) noexcept
+TPair<T> SplitPair(T aZkr, T aZki, T aZjr, T aZji, T c, T s) noexcept
 {
     const T half = T{} + 0.5f;
-    const T er = half * (zkr + zjr), ei = half * (zki - zji);
-    const T orr = half * (zki + zji), oi = half * (zjr - zkr);
+    const T er = half * (aZkr + aZjr), ei = half * (aZki - aZji);
+    const T orr = half * (aZki + aZji), oi = half * (aZjr - aZkr);
     const T tr = c * orr - s * oi, ti = c * oi + s * orr;
     return {er + tr, ei + ti, er - tr, ti - ei};
 }
@@ -357,62 +357,63 @@ TPair<T> JoinPair(T p, T q, T r, T t, T c, T s) noexcept
 
 }   // namespace
 
-void TFftPlan::Real(float* Data, int Sign) noexcept
+void TFftPlan::Real(float* aData, int aSign) noexcept
 {
     const int m = points;
     const int halfCount = m / 2 + 1;
     const float* cs = realTwiddles.data();
     const float* sn = realTwiddles.data() + halfCount;
     int k = 1;
-    if (Sign > 0) {
-        Run(Data, +1);
+    if (aSign > 0) {
+        Run(aData, +1);
         const float* zr = ResultRe().data();
         const float* zi = ResultIm().data();
-        Data[0] = zr[0] + zi[0];
-        Data[1] = zr[0] - zi[0];
+        aData[0] = zr[0] + zi[0];
+        aData[1] = zr[0] - zi[0];
         for (; k + 4 <= m / 2; k += 4) {
             const int j = m - k - 3;
             const TPair<V4> x = SplitPair(Load<V4>(zr + k), Load<V4>(zi + k), Reversed(Load<V4>(zr + j)),
                                           Reversed(Load<V4>(zi + j)), Load<V4>(cs + k), Load<V4>(sn + k));
-            Interleave(Data + 2 * k, x.kr, x.ki);
-            Interleave(Data + 2 * j, Reversed(x.jr), Reversed(x.ji));
+            Interleave(aData + 2 * k, x.kr, x.ki);
+            Interleave(aData + 2 * j, Reversed(x.jr), Reversed(x.ji));
         }
         for (; k <= m / 2; ++k) {
             const int j = m - k;
             const TPair<float> x = SplitPair(zr[k], zi[k], zr[j], zi[j], cs[k], sn[k]);
-            Data[2 * k] = x.kr;
-            Data[2 * k + 1] = x.ki;
-            Data[2 * j] = x.jr;
-            Data[2 * j + 1] = x.ji;
+            aData[2 * k] = x.kr;
+            aData[2 * k + 1] = x.ki;
+            aData[2 * j] = x.jr;
+            aData[2 * j + 1] = x.ji;
         }
     } else {
         // The inverse halves X[0] and X[n/2] before combining; the inverse complex transform then
         // gives m z = n/2 times the original values.
-        const float x0 = Data[0], xm = Data[1];
-        Data[0] = 0.5f * (x0 + xm);
-        Data[1] = 0.5f * (x0 - xm);
+        const float x0 = aData[0], xm = aData[1];
+        aData[0] = 0.5f * (x0 + xm);
+        aData[1] = 0.5f * (x0 - xm);
         for (; k + 4 <= m / 2; k += 4) {
             const int j = m - k - 3;
             V4 p, q, r, t;
-            Deinterleave(Data + 2 * k, p, q);
-            Deinterleave(Data + 2 * j, r, t);
+            Deinterleave(aData + 2 * k, p, q);
+            Deinterleave(aData + 2 * j, r, t);
             const TPair<V4> z = JoinPair(p, q, Reversed(r), Reversed(t), Load<V4>(cs + k), Load<V4>(sn + k));
-            Interleave(Data + 2 * k, z.kr, z.ki);
-            Interleave(Data + 2 * j, Reversed(z.jr), Reversed(z.ji));
+            Interleave(aData + 2 * k, z.kr, z.ki);
+            Interleave(aData + 2 * j, Reversed(z.jr), Reversed(z.ji));
         }
         for (; k <= m / 2; ++k) {
             const int j = m - k;
-            const TPair<float> z = JoinPair(Data[2 * k], Data[2 * k + 1], Data[2 * j], Data[2 * j + 1], cs[k], sn[k]);
-            Data[2 * k] = z.kr;
-            Data[2 * k + 1] = z.ki;
-            Data[2 * j] = z.jr;
-            Data[2 * j + 1] = z.ji;
+            const TPair<float> z =
+                JoinPair(aData[2 * k], aData[2 * k + 1], aData[2 * j], aData[2 * j + 1], cs[k], sn[k]);
+            aData[2 * k] = z.kr;
+            aData[2 * k + 1] = z.ki;
+            aData[2 * j] = z.jr;
+            aData[2 * j + 1] = z.ji;
         }
-        Complex(Data, -1);
+        Complex(aData, -1);
     }
 }
 
-void TFftPlan::Cosine(float* Data, int Sign) noexcept
+void TFftPlan::Cosine(float* aData, int aSign) noexcept
 {
     // Through a real transform of the reordered input (even samples forward, odd ones backward).
     const int n = 2 * points;
@@ -420,31 +421,31 @@ void TFftPlan::Cosine(float* Data, int Sign) noexcept
     const float* cs = cosineTwiddles.data();
     const float* sn = cosineTwiddles.data() + points + 1;
     float* v = scratch.data();
-    if (Sign > 0) {
+    if (aSign > 0) {
         for (int i = 0; i < half; ++i) {
-            v[i] = Data[2 * i];
-            v[n - 1 - i] = Data[2 * i + 1];
+            v[i] = aData[2 * i];
+            v[n - 1 - i] = aData[2 * i + 1];
         }
         Real(v, +1);
-        Data[0] = v[0];
-        Data[half] = v[1] * cs[half];
+        aData[0] = v[0];
+        aData[half] = v[1] * cs[half];
         for (int k = 1; k < half; ++k) {
             const float a = v[2 * k], b = v[2 * k + 1];
-            Data[k] = a * cs[k] - b * sn[k];
-            Data[n - k] = a * sn[k] + b * cs[k];
+            aData[k] = a * cs[k] - b * sn[k];
+            aData[n - k] = a * sn[k] + b * cs[k];
         }
     } else {
-        v[0] = Data[0];
-        v[1] = Data[half] * float(std::numbers::sqrt2);
+        v[0] = aData[0];
+        v[1] = aData[half] * float(std::numbers::sqrt2);
         for (int k = 1; k < half; ++k) {
-            const float y = Data[k], z = Data[n - k];
+            const float y = aData[k], z = aData[n - k];
             v[2 * k] = cs[k] * y + sn[k] * z;
             v[2 * k + 1] = cs[k] * z - sn[k] * y;
         }
         Real(v, -1);
         for (int i = 0; i < half; ++i) {
-            Data[2 * i] = v[i];
-            Data[2 * i + 1] = v[n - 1 - i];
+            aData[2 * i] = v[i];
+            aData[2 * i + 1] = v[n - 1 - i];
         }
     }
 }

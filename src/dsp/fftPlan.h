@@ -8,23 +8,23 @@
 class TFftPlan {
 public:
     // Points: complex points, a power of two of at least 1.
-    explicit TFftPlan(int Points);
+    explicit TFftPlan(int aPoints);
 
     int Points() const noexcept { return points; }
 
     // Transforms Points interleaved (re, im) values, natural order, into the work arrays:
     // X[k] = sum of x[n] e^(+2 pi i Sign n k / Points), no scaling. Read the result with
     // ResultRe / ResultIm. Source may be any array; it is only read.
-    void Run(const float* Source, int Sign) noexcept;
+    void Run(const float* aSource, int aSign) noexcept;
     std::span<const float> ResultRe() const noexcept { return {swapped ? im : re, size_t(points)}; }
     std::span<const float> ResultIm() const noexcept { return {swapped ? re : im, size_t(points)}; }
 
     // In place on Data (2 * Points values), the conventions of the unit fft routines.
-    void Complex(float* Data, int Sign) noexcept;
+    void Complex(float* aData, int aSign) noexcept;
     // Real transform of 2 * Points values, packed (Data[0] = X[0], Data[1] = X[n/2]).
-    void Real(float* Data, int Sign) noexcept;
+    void Real(float* aData, int aSign) noexcept;
     // Staggered cosine transform of 2 * Points values (Sign -1 returns Points times the input).
-    void Cosine(float* Data, int Sign) noexcept;
+    void Cosine(float* aData, int aSign) noexcept;
 
 private:
     void Passes() noexcept;

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-void TMDCTpro2::SetSize(int N)
+void TMDCTpro2::SetSize(int aN)
 {
-    TMDCT::SetSize(N);   // rounds to the sizes the transform supports
+    TMDCT::SetSize(aN);   // rounds to the sizes the transform supports
     const int n = TMDCT::Size();
     if (n == size)
         return;
@@ -37,11 +37,11 @@ void TMDCTpro2::Synthesize() noexcept
     Inverse(coefficients, output);
 }
 
-void TMDCTpro2Stereo::SetSize(int N)
+void TMDCTpro2Stereo::SetSize(int aN)
 {
-    left.SetSize(N);
+    left.SetSize(aN);
     if (right)
-        right->SetSize(N);
+        right->SetSize(aN);
     const int n = left.Size();
     if (n == size)
         return;
@@ -50,11 +50,11 @@ void TMDCTpro2Stereo::SetSize(int N)
     outputBlock.assign(size_t(n), TStereoSample{0.0f, 0.0f});
 }
 
-void TMDCTpro2Stereo::SetStereo(bool Value)
+void TMDCTpro2Stereo::SetStereo(bool aValue)
 {
-    if (Value == stereo)
+    if (aValue == stereo)
         return;
-    stereo = Value;
+    stereo = aValue;
     if (stereo) {
         right = std::make_unique<TMDCTpro2>();
         right->SetSize(size);

@@ -15,7 +15,7 @@ public:
     int Size() const noexcept { return size; }
     int DelaySize() const noexcept { return size; }
     int StepSize() const noexcept { return size; }
-    void SetSize(int N);
+    void SetSize(int aN);
     void Reset() noexcept;
 
     void Analyze() noexcept;
@@ -44,8 +44,8 @@ public:
     int DelaySize() const noexcept { return size; }
     int StepSize() const noexcept { return size; }
     bool Stereo() const noexcept { return stereo; }
-    void SetSize(int N);
-    void SetStereo(bool Value);
+    void SetSize(int aN);
+    void SetStereo(bool aValue);
     void Reset() noexcept;
 
     void Analyze() noexcept;

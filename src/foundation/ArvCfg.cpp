@@ -31,17 +31,17 @@ std::string LowerAscii(std::string s)
 }
 
 // The file name with its extension, dot included, replaced (or the extension appended).
-std::string ChangeFileExt(const std::string& name, const std::string& extension)
+std::string ChangeFileExt(const std::string& aName, const std::string& aExtension)
 {
-    const size_t dot = name.rfind('.');
-    return (dot == std::string::npos ? name : name.substr(0, dot)) + extension;
+    const size_t dot = aName.rfind('.');
+    return (dot == std::string::npos ? aName : aName.substr(0, dot)) + aExtension;
 }
 
 // An absolute folder named by the environment; relative values are ignored, as the XDG
 // rules ask, so the settings never depend on the current folder.
-std::optional<std::string> AbsoluteEnv(const char* name)
+std::optional<std::string> AbsoluteEnv(const char* aName)
 {
-    const char* value = std::getenv(name);
+    const char* value = std::getenv(aName);
     if (!value || value[0] != '/')
         return std::nullopt;
     return std::string(value);
@@ -60,15 +60,15 @@ std::optional<std::string> UserDatabaseHome()
 
 // The first folder, else the one the fallback finds (asked only when needed).
 template <class TFallback>
-std::optional<std::string> OrElse(std::optional<std::string> first, TFallback fallback)
+std::optional<std::string> OrElse(std::optional<std::string> aFirst, TFallback aFallback)
 {
-    return first ? first : fallback();
+    return aFirst ? aFirst : aFallback();
 }
 
-std::optional<std::string> BelowHome(const char* sub)
+std::optional<std::string> BelowHome(const char* aSub)
 {
     if (const auto home = AbsoluteEnv("HOME"))
-        return AddTrailingBackslash(*home) + sub;
+        return AddTrailingBackslash(*home) + aSub;
     return std::nullopt;
 }
 
@@ -86,9 +86,9 @@ std::optional<std::string> DocumentsFolder()
     return std::nullopt;
 }
 
-std::optional<std::string> ShellFolder(TSpecialFolder folder)
+std::optional<std::string> ShellFolder(TSpecialFolder aFolder)
 {
-    switch (folder) {
+    switch (aFolder) {
     case TSpecialFolder::Config:
         return OrElse(AbsoluteEnv("XDG_CONFIG_HOME"), [] { return BelowHome(".config"); });
     case TSpecialFolder::LocalData:
@@ -99,21 +99,21 @@ std::optional<std::string> ShellFolder(TSpecialFolder folder)
     return std::nullopt;
 }
 
-std::optional<std::string> ShellFolderOrDocuments(TSpecialFolder folder)
+std::optional<std::string> ShellFolderOrDocuments(TSpecialFolder aFolder)
 {
-    return OrElse(ShellFolder(folder), [] { return ShellFolder(TSpecialFolder::Documents); });
+    return OrElse(ShellFolder(aFolder), [] { return ShellFolder(TSpecialFolder::Documents); });
 }
 
-void CreateFolder(const std::string& folder)
+void CreateFolder(const std::string& aFolder)
 {
     // A folder that cannot be made shows up later, when a file in it cannot be written.
     std::error_code ignored;
-    fs::create_directories(folder, ignored);
+    fs::create_directories(aFolder, ignored);
 }
 
-std::string ProgramFolderOf(const std::string& programFile)
+std::string ProgramFolderOf(const std::string& aProgramFile)
 {
-    const fs::path folder = fs::path(programFile).parent_path();
+    const fs::path folder = fs::path(aProgramFile).parent_path();
     std::error_code error;
     if (fs::equivalent(folder, ARV_BUILD_PROGRAM_DIR, error))
         return AddTrailingBackslash(folder.string());
@@ -145,12 +145,12 @@ TCfgState& State()
 
 }   // namespace
 
-TArvCfgPaths::TArvCfgPaths(const std::string& programFile)
+TArvCfgPaths::TArvCfgPaths(const std::string& aProgramFile)
 {
     configFolder = GetSpecialFolder(TSpecialFolder::Config);
     CreateFolder(configFolder);
-    programFolder = ProgramFolderOf(programFile);
-    programName = LowerAscii(fs::path(programFile).filename().string());
+    programFolder = ProgramFolderOf(aProgramFile);
+    programName = LowerAscii(fs::path(aProgramFile).filename().string());
     programBaseName = programFolder + programName;
     localDataFolder = ResolveLocalDataFolder();
     CreateFolder(localDataFolder);
@@ -160,16 +160,16 @@ std::string TArvCfgPaths::ConfigFileName() const { return configFolder + ChangeF
 
 std::string TArvCfgPaths::SongListFileName() const { return configFolder + ChangeFileExt(programName, ".lst"); }
 
-std::string TArvCfgPaths::PluginConfigFileName(const std::string& pluginFile, const std::string& extension) const
+std::string TArvCfgPaths::PluginConfigFileName(const std::string& aPluginFile, const std::string& aExtension) const
 {
-    const size_t slash = pluginFile.rfind('/');
-    const std::string name = slash == std::string::npos ? pluginFile : pluginFile.substr(slash + 1);
+    const size_t slash = aPluginFile.rfind('/');
+    const std::string name = slash == std::string::npos ? aPluginFile : aPluginFile.substr(slash + 1);
     std::string relative = "Plugins/";
-    if (pluginFile.compare(0, programFolder.size(), programFolder) == 0)
+    if (aPluginFile.compare(0, programFolder.size(), programFolder) == 0)
         relative = slash == std::string::npos || slash < programFolder.size()
                        ? std::string()
-                       : pluginFile.substr(programFolder.size(), slash + 1 - programFolder.size());
-    return configFolder + relative + ChangeFileExt(name, extension);
+                       : aPluginFile.substr(programFolder.size(), slash + 1 - programFolder.size());
+    return configFolder + relative + ChangeFileExt(name, aExtension);
 }
 
 std::string RunningProgramFile()
@@ -186,14 +186,14 @@ std::string GetLocalDataFolder() { return State().paths.LocalDataFolder(); }
 std::string ConfigFileName() { return State().paths.ConfigFileName(); }
 std::string SongListFileName() { return State().paths.SongListFileName(); }
 
-std::string PluginConfigFileName(const std::string& pluginFile, const std::string& extension)
+std::string PluginConfigFileName(const std::string& aPluginFile, const std::string& aExtension)
 {
-    return State().paths.PluginConfigFileName(pluginFile, extension);
+    return State().paths.PluginConfigFileName(aPluginFile, aExtension);
 }
 
-std::string GetSpecialFolder(TSpecialFolder folder)
+std::string GetSpecialFolder(TSpecialFolder aFolder)
 {
-    return AddTrailingBackslash(ShellFolderOrDocuments(folder).value_or(std::string())) + ProductFolder;
+    return AddTrailingBackslash(ShellFolderOrDocuments(aFolder).value_or(std::string())) + ProductFolder;
 }
 
 std::string GetHomeFolder()
@@ -210,25 +210,25 @@ std::string ResolveLocalDataFolder()
     return AddTrailingBackslash(fs::current_path(error).string());
 }
 
-bool IsExistingFolder(const std::string& path)
+bool IsExistingFolder(const std::string& aPath)
 {
     std::error_code error;
-    return fs::is_directory(path, error);
+    return fs::is_directory(aPath, error);
 }
 
-std::string AddTrailingBackslash(const std::string& path)
+std::string AddTrailingBackslash(const std::string& aPath)
 {
-    return path.empty() || path.back() == '/' ? path : path + "/";
+    return aPath.empty() || aPath.back() == '/' ? aPath : aPath + "/";
 }
 
 int GetAppLanguage() { return State().appLanguage; }
-void StoreAppLanguage(int index) { State().appLanguage = index; }
+void StoreAppLanguage(int aIndex) { State().appLanguage = aIndex; }
 
-bool SetAppLanguage(int index)
+bool SetAppLanguage(int aIndex)
 {
-    StoreAppLanguage(index);
+    StoreAppLanguage(aIndex);
     TCacheIniFile ini(ConfigFileName());
-    ini.WriteInteger("Default", "Language", index);
+    ini.WriteInteger("Default", "Language", aIndex);
     return ini.UpdateFile();
 }
 
@@ -239,11 +239,11 @@ void SetDebugMode(bool on) { State().debugMode = on; }
 bool HelpDebugMode() { return State().helpDebugMode; }
 void SetHelpDebugMode(bool on) { State().helpDebugMode = on; }
 int EditorZoomDivisor() { return State().editorZoomDivisor; }
-void SetEditorZoomDivisor(int divisor) { State().editorZoomDivisor = divisor; }
+void SetEditorZoomDivisor(int aDivisor) { State().editorZoomDivisor = aDivisor; }
 
 int DefaultTempFileLimit() { return State().defaultTempFileLimit; }
 
-int TempFileLimitForMemory(uint64_t totalPhysBytes) { return totalPhysBytes / 1048576 > 3950 ? 1536 : 1024; }
+int TempFileLimitForMemory(uint64_t aTotalPhysBytes) { return aTotalPhysBytes / 1048576 > 3950 ? 1536 : 1024; }
 
 const std::string& ProductName()
 {

@@ -8,7 +8,7 @@
 // The folders of one program file: found once, the per-user folders created with their parents.
 class TArvCfgPaths {
 public:
-    explicit TArvCfgPaths(const std::string& programFile);
+    explicit TArvCfgPaths(const std::string& aProgramFile);
 
     // Language files, pictures, sounds and help: beside the program in the build tree,
     // else the installed data folder.
@@ -23,7 +23,7 @@ public:
     std::string SongListFileName() const;   // <config folder><program name>.lst
     // The settings file of a plug-in: below the configuration folder in the plug-in's folder
     // relative to the program folder, or in "Plugins/" for a plug-in from elsewhere.
-    std::string PluginConfigFileName(const std::string& pluginFile, const std::string& extension) const;
+    std::string PluginConfigFileName(const std::string& aPluginFile, const std::string& aExtension) const;
 
 private:
     std::string programFolder, programName, programBaseName, configFolder, localDataFolder;
@@ -39,7 +39,7 @@ std::string GetConfigFolder();
 std::string GetLocalDataFolder();
 std::string ConfigFileName();
 std::string SongListFileName();
-std::string PluginConfigFileName(const std::string& pluginFile, const std::string& extension);
+std::string PluginConfigFileName(const std::string& aPluginFile, const std::string& aExtension);
 
 enum class TSpecialFolder {
     Config,      // $XDG_CONFIG_HOME, else ~/.config
@@ -48,24 +48,24 @@ enum class TSpecialFolder {
 };
 // The folder with "aurivestra/" appended. A folder the environment cannot give is replaced
 // by the documents folder, and without that the result is the relative "aurivestra/".
-std::string GetSpecialFolder(TSpecialFolder folder);
+std::string GetSpecialFolder(TSpecialFolder aFolder);
 // The user's own folder ($HOME, else the one the user database names), ending in "/"; empty
 // when the user has none.
 std::string GetHomeFolder();
 // The per-user data folder: like GetSpecialFolder(LocalData), but without any user folder
 // it is the current folder itself.
 std::string ResolveLocalDataFolder();
-bool IsExistingFolder(const std::string& path);
+bool IsExistingFolder(const std::string& aPath);
 // The path with a "/" appended unless it is empty or ends in one already.
-std::string AddTrailingBackslash(const std::string& path);
+std::string AddTrailingBackslash(const std::string& aPath);
 
 // Interface language: 0 German, 1 English; 0 until the settings are read.
 int GetAppLanguage();
 // Keeps the index and writes it to [Default] Language of the settings file at once, also
 // in help-only mode; false when the file could not be written.
-bool SetAppLanguage(int index);
+bool SetAppLanguage(int aIndex);
 // Keeps the index without writing (the settings reader and writer use it for the key they handle).
-void StoreAppLanguage(int index);
+void StoreAppLanguage(int aIndex);
 
 // Set in help-only mode: the guarded settings writers write nothing.
 bool ReadOnlyConfig();
@@ -76,10 +76,10 @@ bool HelpDebugMode();
 void SetHelpDebugMode(bool on);
 // 1, or the divisor of the editor's initial zoom given on the command line.
 int EditorZoomDivisor();
-void SetEditorZoomDivisor(int divisor);
+void SetEditorZoomDivisor(int aDivisor);
 
 // Default of the temporary-file limit in MB for this machine's physical memory.
 int DefaultTempFileLimit();
-int TempFileLimitForMemory(uint64_t totalPhysBytes);
+int TempFileLimitForMemory(uint64_t aTotalPhysBytes);
 
 const std::string& ProductName();

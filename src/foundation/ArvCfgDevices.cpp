@@ -16,7 +16,10 @@
 
 namespace {
 
-TSoundDirection DirectionOf(bool recording) { return recording ? TSoundDirection::Capture : TSoundDirection::Playback; }
+TSoundDirection DirectionOf(bool aRecording)
+{
+    return aRecording ? TSoundDirection::Capture : TSoundDirection::Playback;
+}
 
 bool SameNameIgnoringCase(const std::string& a, const std::string& b)
 {
@@ -29,11 +32,11 @@ std::string TrimBlanks(const std::string& s)
     return first == std::string::npos ? std::string() : s.substr(first, s.find_last_not_of(' ') + 1 - first);
 }
 
-std::vector<std::string> NamesOf(const std::vector<TSoundDevice>& devices)
+std::vector<std::string> NamesOf(const std::vector<TSoundDevice>& aDevices)
 {
     std::vector<std::string> names;
-    names.reserve(devices.size());
-    for (const TSoundDevice& d : devices)
+    names.reserve(aDevices.size());
+    for (const TSoundDevice& d : aDevices)
         names.push_back(d.Name);
     return names;
 }
@@ -45,15 +48,15 @@ struct TListing {
     std::vector<std::string> Names;
 };
 
-TListing ListDevices(int mode, bool recording)
+TListing ListDevices(int aMode, bool aRecording)
 {
-    switch (mode) {
+    switch (aMode) {
     case 0: {
-        const TPcmDeviceList pcm = ListPcmDevices(DirectionOf(recording));
+        const TPcmDeviceList pcm = ListPcmDevices(DirectionOf(aRecording));
         return {pcm.Default.Name, NamesOf(pcm.Devices)};
     }
     case 1:
-        return {{}, NamesOf(ListSoundServerDevices(DirectionOf(recording)))};
+        return {{}, NamesOf(ListSoundServerDevices(DirectionOf(aRecording)))};
     default:
         return {};
     }
@@ -74,13 +77,13 @@ TDeviceLists& Lists()
 
 // A sound server listing that found nothing (a server that did not answer) is not kept but
 // repeated at the next need.
-const TListing& Listing(int mode, bool recording)
+const TListing& Listing(int aMode, bool aRecording)
 {
     std::map<std::pair<int, bool>, TListing>& sound = Lists().Sound;
-    const std::pair<int, bool> key{mode, recording};
+    const std::pair<int, bool> key{aMode, aRecording};
     auto found = sound.find(key);
-    if (found == sound.end() || (mode == 1 && found->second.Names.empty()))
-        found = sound.insert_or_assign(key, ListDevices(mode, recording)).first;
+    if (found == sound.end() || (aMode == 1 && found->second.Names.empty()))
+        found = sound.insert_or_assign(key, ListDevices(aMode, aRecording)).first;
     return found->second;
 }
 
@@ -93,33 +96,33 @@ const std::vector<std::string>& MixerNames()
 }
 
 // The low-latency servers keep a list of their own.
-const std::vector<std::string>& DeviceNames(int mode, bool recording)
+const std::vector<std::string>& DeviceNames(int aMode, bool aRecording)
 {
-    return mode == 2 ? LowLatencyServerList() : Listing(mode, recording).Names;
+    return aMode == 2 ? LowLatencyServerList() : Listing(aMode, aRecording).Names;
 }
 
-std::string DeviceName(int index, int mode, bool recording)
+std::string DeviceName(int aIndex, int aMode, bool aRecording)
 {
-    if (mode == 0 && index == -1)
-        return Listing(mode, recording).Default;
-    const std::vector<std::string>& names = DeviceNames(mode, recording);
-    return index >= 0 && size_t(index) < names.size() ? names[size_t(index)] : std::string();
+    if (aMode == 0 && aIndex == -1)
+        return Listing(aMode, aRecording).Default;
+    const std::vector<std::string>& names = DeviceNames(aMode, aRecording);
+    return aIndex >= 0 && size_t(aIndex) < names.size() ? names[size_t(aIndex)] : std::string();
 }
 
-int IndexOfName(const std::vector<std::string>& names, const std::string& name)
+int IndexOfName(const std::vector<std::string>& aNames, const std::string& aName)
 {
-    for (size_t i = 0; i < names.size(); ++i)
-        if (SameNameIgnoringCase(names[i], name))
+    for (size_t i = 0; i < aNames.size(); ++i)
+        if (SameNameIgnoringCase(aNames[i], aName))
             return int(i);
     return -1;
 }
 
-int FindDevice(const std::string& name, int mode, bool recording)
+int FindDevice(const std::string& aName, int aMode, bool aRecording)
 {
-    if (mode != 0)
-        return IndexOfName(DeviceNames(mode, recording), name);
-    const std::string trimmed = TrimBlanks(name);
-    return trimmed.empty() ? -1 : IndexOfName(DeviceNames(mode, recording), trimmed);
+    if (aMode != 0)
+        return IndexOfName(DeviceNames(aMode, aRecording), aName);
+    const std::string trimmed = TrimBlanks(aName);
+    return trimmed.empty() ? -1 : IndexOfName(DeviceNames(aMode, aRecording), trimmed);
 }
 
 struct TServerList {
@@ -135,61 +138,61 @@ TServerList& Servers()
 
 }   // namespace
 
-std::string GetPlaybackDeviceName(int index, int mode) { return DeviceName(index, mode, false); }
+std::string GetPlaybackDeviceName(int aIndex, int aMode) { return DeviceName(aIndex, aMode, false); }
 
-std::string GetRecordDeviceName(int index, int mode) { return DeviceName(index, mode, true); }
+std::string GetRecordDeviceName(int aIndex, int aMode) { return DeviceName(aIndex, aMode, true); }
 
-void ListAudioDevices(int mode, std::vector<std::string>* recordingNames, std::vector<std::string>* playbackNames,
-                      int* recordingCount, int* playbackCount)
+void ListAudioDevices(int aMode, std::vector<std::string>* aRecordingNames, std::vector<std::string>* aPlaybackNames,
+                      int* aRecordingCount, int* aPlaybackCount)
 {
     std::string waveMapper;
-    if (mode == 0)
+    if (aMode == 0)
         waveMapper = TTxtRsc(GetAppLanguage(), GetProgramFolder() + "arvgeneral.txr").GetText("WaveMapper");
-    const auto fill = [&](bool recording, std::vector<std::string>* list, int* count) {
-        if (!list && !count)
+    const auto fill = [&](bool aRecording, std::vector<std::string>* aList, int* aCount) {
+        if (!aList && !aCount)
             return;
-        const std::vector<std::string>& names = DeviceNames(mode, recording);
-        if (list) {
-            list->clear();
-            if (mode == 0)
-                list->push_back(waveMapper);
-            list->insert(list->end(), names.begin(), names.end());
+        const std::vector<std::string>& names = DeviceNames(aMode, aRecording);
+        if (aList) {
+            aList->clear();
+            if (aMode == 0)
+                aList->push_back(waveMapper);
+            aList->insert(aList->end(), names.begin(), names.end());
         }
-        if (count)
-            *count = int(names.size());
+        if (aCount)
+            *aCount = int(names.size());
     };
-    fill(true, recordingNames, recordingCount);
-    fill(false, playbackNames, playbackCount);
+    fill(true, aRecordingNames, aRecordingCount);
+    fill(false, aPlaybackNames, aPlaybackCount);
 }
 
-int FindPlaybackDevice(const std::string& name, int mode) { return FindDevice(name, mode, false); }
+int FindPlaybackDevice(const std::string& aName, int aMode) { return FindDevice(aName, aMode, false); }
 
-int FindRecordDevice(const std::string& name, int mode) { return FindDevice(name, mode, true); }
+int FindRecordDevice(const std::string& aName, int aMode) { return FindDevice(aName, aMode, true); }
 
-int FindMixerDevice(const std::string& name)
+int FindMixerDevice(const std::string& aName)
 {
     const std::vector<std::string>& mixers = MixerNames();
     for (size_t i = 0; i < mixers.size(); ++i)
-        if (mixers[i] == name)
+        if (mixers[i] == aName)
             return int(i);
     return -1;
 }
 
-std::string GetMixerDeviceName(int index)
+std::string GetMixerDeviceName(int aIndex)
 {
     const std::vector<std::string>& mixers = MixerNames();
-    return index >= 0 && size_t(index) < mixers.size() ? mixers[size_t(index)] : std::string();
+    return aIndex >= 0 && size_t(aIndex) < mixers.size() ? mixers[size_t(aIndex)] : std::string();
 }
 
-int GetMixerDestinationIndex(int mixerIndex, bool recording)
+int GetMixerDestinationIndex(int aMixerIndex, bool aRecording)
 {
-    if (mixerIndex < 0 || size_t(mixerIndex) >= MixerNames().size())
+    if (aMixerIndex < 0 || size_t(aMixerIndex) >= MixerNames().size())
         return -1;
     TMixerDevice mixer;
-    mixer.SetDevNr(mixerIndex);
+    mixer.SetDevNr(aMixerIndex);
     if (!mixer.OpenMixer())
         return -1;
-    const int destination = recording ? mixer.DestinationRecordIndex() : mixer.DestinationPlayIndex();
+    const int destination = aRecording ? mixer.DestinationRecordIndex() : mixer.DestinationPlayIndex();
     mixer.CloseMixer();
     return destination;
 }
@@ -202,11 +205,11 @@ const std::vector<std::string>& LowLatencyServerList()
     return list.servers;
 }
 
-TLowLatencyServerLister SetLowLatencyServerLister(TLowLatencyServerLister lister)
+TLowLatencyServerLister SetLowLatencyServerLister(TLowLatencyServerLister aLister)
 {
     TServerList& list = Servers();
     list.servers.clear();
-    return std::exchange(list.lister, std::move(lister));
+    return std::exchange(list.lister, std::move(aLister));
 }
 
 TDeviceListCache& DeviceListCache()
@@ -215,11 +218,11 @@ TDeviceListCache& DeviceListCache()
     return cache;
 }
 
-void RefreshDeviceListCache(int mode)
+void RefreshDeviceListCache(int aMode)
 {
     TDeviceListCache& cache = DeviceListCache();
-    ListAudioDevices(mode, nullptr, nullptr, &cache.RecordCount, &cache.PlaybackCount);
-    cache.DriverMode = mode;
+    ListAudioDevices(aMode, nullptr, nullptr, &cache.RecordCount, &cache.PlaybackCount);
+    cache.DriverMode = aMode;
     cache.Listed = true;
 }
 

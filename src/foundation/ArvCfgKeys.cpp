@@ -14,35 +14,35 @@ namespace fs = std::filesystem;
 
 // Opens the file for writing, lets write do its work and rewrites the file when anything changed.
 template <class TWrite>
-bool WriteIni(const std::string& fileName, TWrite write)
+bool WriteIni(const std::string& aFileName, TWrite aWrite)
 {
-    TCacheIniFile ini(fileName);
-    write(ini);
+    TCacheIniFile ini(aFileName);
+    aWrite(ini);
     return ini.UpdateFile();
 }
 
 template <class TWrite>
-bool WriteSettings(TWrite write)
+bool WriteSettings(TWrite aWrite)
 {
-    return WriteIni(ConfigFileName(), write);
+    return WriteIni(ConfigFileName(), aWrite);
 }
 
 TIniFile Settings() { return TIniFile(ConfigFileName()); }
 
-bool FileExists(const std::string& name)
+bool FileExists(const std::string& aName)
 {
     std::error_code error;
-    return fs::exists(name, error) && !fs::is_directory(name, error);
+    return fs::exists(aName, error) && !fs::is_directory(aName, error);
 }
 
 // The folder part of a path, "/" included; empty without any folder.
-std::string FolderOf(const std::string& fileName)
+std::string FolderOf(const std::string& aFileName)
 {
-    const size_t slash = fileName.rfind('/');
-    return slash == std::string::npos ? std::string() : fileName.substr(0, slash + 1);
+    const size_t slash = aFileName.rfind('/');
+    return slash == std::string::npos ? std::string() : aFileName.substr(0, slash + 1);
 }
 
-std::string FileNameOf(const std::string& fileName) { return fileName.substr(FolderOf(fileName).size()); }
+std::string FileNameOf(const std::string& aFileName) { return aFileName.substr(FolderOf(aFileName).size()); }
 
 const char* const FileHistory = "FileHistory";
 const char* const PathHistory = "PathHistory";
@@ -51,60 +51,60 @@ const char* const MDI = "MDI";
 const char* const VSTPlugins = "VSTPlugins";
 constexpr int MaxVSTPlugins = 9999;   // the keys have four digits
 
-std::string FileHistoryKey(size_t slot) { return "File" + std::to_string(slot + 1); }
-std::string DialogKey(int slot) { return "Dialog" + std::to_string(slot); }
+std::string FileHistoryKey(size_t aSlot) { return "File" + std::to_string(aSlot + 1); }
+std::string DialogKey(int aSlot) { return "Dialog" + std::to_string(aSlot); }
 
-void WriteFileHistory(TCustomIniFile& ini, const std::vector<std::string>& names)
+void WriteFileHistory(TCustomIniFile& aIni, const std::vector<std::string>& aNames)
 {
     for (size_t slot = 0; slot < TFileHistory().size(); ++slot)
-        if (slot < names.size())
-            ini.WriteString(FileHistory, FileHistoryKey(slot), names[slot]);
+        if (slot < aNames.size())
+            aIni.WriteString(FileHistory, FileHistoryKey(slot), aNames[slot]);
         else
-            ini.DeleteKey(FileHistory, FileHistoryKey(slot));
+            aIni.DeleteKey(FileHistory, FileHistoryKey(slot));
 }
 
-void WritePathHistory(TCustomIniFile& ini, const std::vector<std::string>& list)
+void WritePathHistory(TCustomIniFile& aIni, const std::vector<std::string>& aList)
 {
     int slot = 0;
-    for (size_t i = 0; i < list.size() && i < size_t(PathHistorySize); ++i)
-        if (IsExistingFolder(list[i]))
-            ini.WriteString(PathHistory, DialogKey(slot++), list[i]);
+    for (size_t i = 0; i < aList.size() && i < size_t(PathHistorySize); ++i)
+        if (IsExistingFolder(aList[i]))
+            aIni.WriteString(PathHistory, DialogKey(slot++), aList[i]);
     // Folders dropped from the list must not come back from keys written earlier.
     for (; slot < PathHistorySize; ++slot)
-        ini.DeleteKey(PathHistory, DialogKey(slot));
+        aIni.DeleteKey(PathHistory, DialogKey(slot));
 }
 
-void WritePlacement(TCustomIniFile& ini, const std::string& name, const TMDIPlacement& p)
+void WritePlacement(TCustomIniFile& aIni, const std::string& aName, const TMDIPlacement& p)
 {
     if (p.Width < 1 || p.Height < 1)
-        ini.DeleteKey(MDI, name);
+        aIni.DeleteKey(MDI, aName);
     else
-        ini.WriteString(MDI, name, JoinFourIntegers(p.Left, p.Top, p.Width, p.Height));
+        aIni.WriteString(MDI, aName, JoinFourIntegers(p.Left, p.Top, p.Width, p.Height));
 }
 
 // A [Flags] value and its field, both left alone in help-only mode.
-bool SetGuardedFlag(TCfg& cfg, bool TCfg::*field, const char* key, bool value)
+bool SetGuardedFlag(TCfg& aCfg, bool TCfg::*aField, const char* key, bool aValue)
 {
     if (ReadOnlyConfig())
         return true;
-    cfg.*field = value;
-    return WriteSettings([&](TCustomIniFile& ini) { ini.WriteBool("Flags", key, value); });
+    aCfg.*aField = aValue;
+    return WriteSettings([&](TCustomIniFile& aIni) { aIni.WriteBool("Flags", key, aValue); });
 }
 
 // A device index with the device's name beside it, both left alone in help-only mode.
-bool SetDevice(TCfg& cfg, int TCfg::*field, const char* section, int index, std::string (*nameOf)(int, int))
+bool SetDevice(TCfg& aCfg, int TCfg::*aField, const char* aSection, int index, std::string (*aNameOf)(int, int))
 {
     if (ReadOnlyConfig())
         return true;
-    cfg.*field = index;
-    const std::string name = nameOf(index, cfg.DriverMode);
-    return WriteSettings([&](TCustomIniFile& ini) {
-        ini.WriteInteger(section, "Device", index);
-        ini.WriteString(section, "DeviceStr", name);
+    aCfg.*aField = index;
+    const std::string name = aNameOf(index, aCfg.DriverMode);
+    return WriteSettings([&](TCustomIniFile& aIni) {
+        aIni.WriteInteger(aSection, "Device", index);
+        aIni.WriteString(aSection, "DeviceStr", name);
     });
 }
 
-std::string PlacementKey(size_t index) { return ZeroPad(int64_t(index), 2); }
+std::string PlacementKey(size_t aIndex) { return ZeroPad(int64_t(aIndex), 2); }
 
 }   // namespace
 
@@ -137,114 +137,115 @@ std::string ReadRecorderFileName()
     return name.empty() ? "Recorder" : name;
 }
 
-bool WriteRecorderFileName(const std::string& name)
+bool WriteRecorderFileName(const std::string& aName)
 {
-    return WriteSettings([&](TCustomIniFile& ini) { ini.WriteString("Recorder", "FileName", name); });
+    return WriteSettings([&](TCustomIniFile& aIni) { aIni.WriteString("Recorder", "FileName", aName); });
 }
 
 bool ReadMDIChildMaximized() { return Settings().ReadBool("Flags", "MDIChildMaximized", false); }
 
-bool WriteMDIChildMaximized(bool value)
+bool WriteMDIChildMaximized(bool aValue)
 {
-    return WriteSettings([&](TCustomIniFile& ini) { ini.WriteBool("Flags", "MDIChildMaximized", value); });
+    return WriteSettings([&](TCustomIniFile& aIni) { aIni.WriteBool("Flags", "MDIChildMaximized", aValue); });
 }
 
 int ReadToolDockHeight() { return Settings().ReadInteger("Window", "ToolDockHeight", 150); }
 
-bool WriteToolDockHeight(int value)
+bool WriteToolDockHeight(int aValue)
 {
-    return WriteSettings([&](TCustomIniFile& ini) { ini.WriteInteger("Window", "ToolDockHeight", value); });
+    return WriteSettings([&](TCustomIniFile& aIni) { aIni.WriteInteger("Window", "ToolDockHeight", aValue); });
 }
 
 bool ReadWarnMultipleInstance() { return Settings().ReadBool("Flags", "WarnMultipleInstance", true); }
 bool TempFileLimitExists() { return Settings().ValueExists("Flags", "TempFileLimit"); }
 std::string ReadLastURL() { return Settings().ReadString("URLHistory", "URL", ""); }
 
-bool WriteLastURL(const std::string& url)
+bool WriteLastURL(const std::string& aUrl)
 {
-    return WriteSettings([&](TCustomIniFile& ini) { ini.WriteString("URLHistory", "URL", url); });
+    return WriteSettings([&](TCustomIniFile& aIni) { aIni.WriteString("URLHistory", "URL", aUrl); });
 }
 
 std::string ReadLastRadioURL() { return Settings().ReadString("URLHistory", "Radio", ""); }
 
-bool WriteLastRadioURL(const std::string& url)
+bool WriteLastRadioURL(const std::string& aUrl)
 {
-    return WriteSettings([&](TCustomIniFile& ini) { ini.WriteString("URLHistory", "Radio", url); });
+    return WriteSettings([&](TCustomIniFile& aIni) { aIni.WriteString("URLHistory", "Radio", aUrl); });
 }
 
-bool SetStartupWarning(TCfg& cfg, bool value)
+bool SetStartupWarning(TCfg& aCfg, bool aValue)
 {
-    return SetGuardedFlag(cfg, &TCfg::StartupWarning, "StartupWarning", value);
+    return SetGuardedFlag(aCfg, &TCfg::StartupWarning, "StartupWarning", aValue);
 }
 
-bool SetTransposerSettings(TCfg& cfg, int mode, int quality)
+bool SetTransposerSettings(TCfg& aCfg, int mode, int aQuality)
 {
-    cfg.TransposerMode = mode;
-    cfg.TransposerQuality = quality;
-    return WriteSettings([&](TCustomIniFile& ini) {
-        ini.WriteInteger("Flags", "TransposerMode", mode);
-        ini.WriteInteger("Flags", "TransposerQuality", quality);
+    aCfg.TransposerMode = mode;
+    aCfg.TransposerQuality = aQuality;
+    return WriteSettings([&](TCustomIniFile& aIni) {
+        aIni.WriteInteger("Flags", "TransposerMode", mode);
+        aIni.WriteInteger("Flags", "TransposerQuality", aQuality);
     });
 }
 
-bool SetFilterWindowsVisible(TCfg& cfg, bool value)
+bool SetFilterWindowsVisible(TCfg& aCfg, bool aValue)
 {
-    cfg.FilterWindowsVisible = value;
-    return WriteSettings([&](TCustomIniFile& ini) { ini.WriteBool("Flags", "FilterWindowsVisible", value); });
+    aCfg.FilterWindowsVisible = aValue;
+    return WriteSettings([&](TCustomIniFile& aIni) { aIni.WriteBool("Flags", "FilterWindowsVisible", aValue); });
 }
 
-bool SetPlaybackDevice(TCfg& cfg, int index)
+bool SetPlaybackDevice(TCfg& aCfg, int aIndex)
 {
-    return SetDevice(cfg, &TCfg::PlaybackDevice, "Playback", index, GetPlaybackDeviceName);
+    return SetDevice(aCfg, &TCfg::PlaybackDevice, "Playback", aIndex, GetPlaybackDeviceName);
 }
 
-bool SetRecorderDevice(TCfg& cfg, int index)
+bool SetRecorderDevice(TCfg& aCfg, int aIndex)
 {
-    return SetDevice(cfg, &TCfg::RecorderDevice, "Recorder", index, GetRecordDeviceName);
+    return SetDevice(aCfg, &TCfg::RecorderDevice, "Recorder", aIndex, GetRecordDeviceName);
 }
 
-bool SetMainControlPanelAlignTop(TCfg& cfg, bool value)
+bool SetMainControlPanelAlignTop(TCfg& aCfg, bool aValue)
 {
-    return SetGuardedFlag(cfg, &TCfg::MainControlPanelAlignTop, "MainControlPanelAlignTop", value);
+    return SetGuardedFlag(aCfg, &TCfg::MainControlPanelAlignTop, "MainControlPanelAlignTop", aValue);
 }
 
-bool SetOpenDialogAutoPlay(TCfg& cfg, bool value)
+bool SetOpenDialogAutoPlay(TCfg& aCfg, bool aValue)
 {
-    return SetGuardedFlag(cfg, &TCfg::OpenDialogAutoPlay, "OpenDialogAutoPlay", value);
+    return SetGuardedFlag(aCfg, &TCfg::OpenDialogAutoPlay, "OpenDialogAutoPlay", aValue);
 }
 
-int ReadIntFromFile(const std::string& fileName, const std::string& section, const std::string& key, int defaultValue)
+int ReadIntFromFile(const std::string& aFileName, const std::string& aSection, const std::string& aKey,
+                    int aDefaultValue)
 {
-    return TIniFile(fileName).ReadInteger(section, key, defaultValue);
+    return TIniFile(aFileName).ReadInteger(aSection, aKey, aDefaultValue);
 }
 
-bool WriteIntToFile(const std::string& fileName, const std::string& section, const std::string& key, int value)
+bool WriteIntToFile(const std::string& aFileName, const std::string& aSection, const std::string& key, int value)
 {
-    return WriteIni(fileName, [&](TCustomIniFile& ini) { ini.WriteInteger(section, key, value); });
+    return WriteIni(aFileName, [&](TCustomIniFile& aIni) { aIni.WriteInteger(aSection, key, value); });
 }
 
-bool ReadBoolFromFile(const std::string& fileName, const std::string& section, const std::string& key,
-                      bool defaultValue)
+bool ReadBoolFromFile(const std::string& aFileName, const std::string& aSection, const std::string& aKey,
+                      bool aDefaultValue)
 {
-    return TIniFile(fileName).ReadBool(section, key, defaultValue);
+    return TIniFile(aFileName).ReadBool(aSection, aKey, aDefaultValue);
 }
 
-bool WriteBoolToFile(const std::string& fileName, const std::string& section, const std::string& key, bool value)
+bool WriteBoolToFile(const std::string& aFileName, const std::string& aSection, const std::string& key, bool value)
 {
-    return WriteIni(fileName, [&](TCustomIniFile& ini) { ini.WriteBool(section, key, value); });
+    return WriteIni(aFileName, [&](TCustomIniFile& aIni) { aIni.WriteBool(aSection, key, value); });
 }
 
-TCfgRect ReadRectFromFile(const std::string& fileName, const std::string& section, const std::string& key)
+TCfgRect ReadRectFromFile(const std::string& aFileName, const std::string& aSection, const std::string& aKey)
 {
-    return ReadRect(TIniFile(fileName), section, key);
+    return ReadRect(TIniFile(aFileName), aSection, aKey);
 }
 
-bool WriteRectToFile(const std::string& fileName, const std::string& section, const std::string& key,
+bool WriteRectToFile(const std::string& aFileName, const std::string& aSection, const std::string& key,
                      const TCfgRect& rect)
 {
     if (ReadOnlyConfig())
         return true;
-    return WriteIni(fileName, [&](TCustomIniFile& ini) { WriteRect(ini, section, key, rect); });
+    return WriteIni(aFileName, [&](TCustomIniFile& aIni) { WriteRect(aIni, aSection, key, rect); });
 }
 
 TCfgEditorHistory ReadEditorHistory()
@@ -266,21 +267,21 @@ TCfgEditorHistory ReadEditorHistory()
     return history;
 }
 
-bool WriteEditorHistory(const TCfgEditorHistory& history)
+bool WriteEditorHistory(const TCfgEditorHistory& aHistory)
 {
-    return WriteSettings([&](TCustomIniFile& ini) {
-        ini.EraseSection("EditorHistory");
+    return WriteSettings([&](TCustomIniFile& aIni) {
+        aIni.EraseSection("EditorHistory");
         // Only numbers 00 .. 99 are read back.
-        for (size_t i = 0; i < history.size() && i < 100; ++i) {
-            const TCfgEditorHistoryItem& item = history[i];
+        for (size_t i = 0; i < aHistory.size() && i < 100; ++i) {
+            const TCfgEditorHistoryItem& item = aHistory[i];
             const std::string number = ZeroPad(int64_t(i), 2);
-            ini.WriteString("EditorHistory", "File" + number, item.FileName);
-            ini.WriteInteger("EditorHistory", "Left" + number, item.Left);
+            aIni.WriteString("EditorHistory", "File" + number, item.FileName);
+            aIni.WriteInteger("EditorHistory", "Left" + number, item.Left);
             if (std::abs(int64_t(item.Left)) >= 99999)
                 continue;
-            ini.WriteInteger("EditorHistory", "Top" + number, item.Top);
-            ini.WriteInteger("EditorHistory", "Width" + number, item.Width);
-            ini.WriteInteger("EditorHistory", "Height" + number, item.Height);
+            aIni.WriteInteger("EditorHistory", "Top" + number, item.Top);
+            aIni.WriteInteger("EditorHistory", "Width" + number, item.Width);
+            aIni.WriteInteger("EditorHistory", "Height" + number, item.Height);
         }
     });
 }
@@ -302,21 +303,21 @@ TFileHistory ReadFileHistory()
         }
     }
     if (dropped && !ReadOnlyConfig())
-        WriteSettings([&](TCustomIniFile& ini) { WriteFileHistory(ini, kept); });
+        WriteSettings([&](TCustomIniFile& aIni) { WriteFileHistory(aIni, kept); });
     TFileHistory history;
     std::copy(kept.begin(), kept.end(), history.begin());
     return history;
 }
 
-bool AddFileHistory(const std::string& fileName)
+bool AddFileHistory(const std::string& aFileName)
 {
-    if (ReadOnlyConfig() || fileName.empty())
+    if (ReadOnlyConfig() || aFileName.empty())
         return true;
-    std::vector<std::string> names{fileName};
+    std::vector<std::string> names{aFileName};
     for (const std::string& name : ReadFileHistory())
-        if (!name.empty() && name != fileName && names.size() < TFileHistory().size())
+        if (!name.empty() && name != aFileName && names.size() < TFileHistory().size())
             names.push_back(name);
-    return WriteSettings([&](TCustomIniFile& ini) { WriteFileHistory(ini, names); });
+    return WriteSettings([&](TCustomIniFile& aIni) { WriteFileHistory(aIni, names); });
 }
 
 std::vector<std::string> LoadPathHistory()
@@ -331,70 +332,70 @@ std::vector<std::string> LoadPathHistory()
     return list;
 }
 
-bool SavePathHistory(const std::vector<std::string>& list)
+bool SavePathHistory(const std::vector<std::string>& aList)
 {
-    return WriteSettings([&](TCustomIniFile& ini) { WritePathHistory(ini, list); });
+    return WriteSettings([&](TCustomIniFile& aIni) { WritePathHistory(aIni, aList); });
 }
 
-std::string ReadDialogPath(const std::string& name, std::vector<std::string>* list)
+std::string ReadDialogPath(const std::string& aName, std::vector<std::string>* aList)
 {
-    std::string folder = Settings().ReadString(PathHistory, name, "");
+    std::string folder = Settings().ReadString(PathHistory, aName, "");
     if (!IsExistingFolder(folder))
         folder.clear();
-    if (list)
-        *list = LoadPathHistory();
+    if (aList)
+        *aList = LoadPathHistory();
     return folder;
 }
 
-bool WriteDialogPath(const std::string& name, const std::string& fileName, const std::vector<std::string>* list)
+bool WriteDialogPath(const std::string& name, const std::string& aFileName, const std::vector<std::string>* list)
 {
-    return WriteSettings([&](TCustomIniFile& ini) {
-        ini.WriteString(PathHistory, name, FolderOf(fileName));
+    return WriteSettings([&](TCustomIniFile& aIni) {
+        aIni.WriteString(PathHistory, name, FolderOf(aFileName));
         if (list)
-            WritePathHistory(ini, *list);
+            WritePathHistory(aIni, *list);
     });
 }
 
-std::string ReadLoadPath(std::vector<std::string>* list) { return ReadDialogPath("Load", list); }
+std::string ReadLoadPath(std::vector<std::string>* aList) { return ReadDialogPath("Load", aList); }
 
-bool WriteLoadPath(const std::string& fileName, const std::vector<std::string>* list)
+bool WriteLoadPath(const std::string& aFileName, const std::vector<std::string>* aList)
 {
-    return WriteDialogPath("Load", fileName, list);
+    return WriteDialogPath("Load", aFileName, aList);
 }
 
-std::string ReadSavePath(std::vector<std::string>* list) { return ReadDialogPath("Save", list); }
+std::string ReadSavePath(std::vector<std::string>* aList) { return ReadDialogPath("Save", aList); }
 
-bool WriteSavePath(const std::string& fileName, const std::vector<std::string>* list)
+bool WriteSavePath(const std::string& aFileName, const std::vector<std::string>* aList)
 {
-    return WriteDialogPath("Save", fileName, list);
+    return WriteDialogPath("Save", aFileName, aList);
 }
 
-bool ReadMDIPlacement(const std::string& name, TMDIPlacement& placement)
+bool ReadMDIPlacement(const std::string& aName, TMDIPlacement& aPlacement)
 {
-    placement = TMDIPlacement();
-    const auto v = SplitFourIntegers(Settings().ReadString(MDI, name, ""));
+    aPlacement = TMDIPlacement();
+    const auto v = SplitFourIntegers(Settings().ReadString(MDI, aName, ""));
     if (!v || (*v)[2] < 10 || (*v)[3] < 10)
         return false;
-    placement = TMDIPlacement{(*v)[0], (*v)[1], (*v)[2], (*v)[3]};
+    aPlacement = TMDIPlacement{(*v)[0], (*v)[1], (*v)[2], (*v)[3]};
     return true;
 }
 
-bool SaveMDIPlacement(const std::string& name, const TMDIPlacement& placement)
+bool SaveMDIPlacement(const std::string& name, const TMDIPlacement& aPlacement)
 {
-    return WriteSettings([&](TCustomIniFile& ini) { WritePlacement(ini, name, placement); });
+    return WriteSettings([&](TCustomIniFile& aIni) { WritePlacement(aIni, name, aPlacement); });
 }
 
-void ReadMDIPlacements(std::span<TMDIPlacement> placements)
+void ReadMDIPlacements(std::span<TMDIPlacement> aPlacements)
 {
-    for (size_t i = 0; i < placements.size(); ++i)
-        ReadMDIPlacement(PlacementKey(i), placements[i]);
+    for (size_t i = 0; i < aPlacements.size(); ++i)
+        ReadMDIPlacement(PlacementKey(i), aPlacements[i]);
 }
 
-bool WriteMDIPlacements(std::span<const TMDIPlacement> placements)
+bool WriteMDIPlacements(std::span<const TMDIPlacement> aPlacements)
 {
-    return WriteSettings([&](TCustomIniFile& ini) {
-        for (size_t i = 0; i < placements.size(); ++i)
-            WritePlacement(ini, PlacementKey(i), placements[i]);
+    return WriteSettings([&](TCustomIniFile& aIni) {
+        for (size_t i = 0; i < aPlacements.size(); ++i)
+            WritePlacement(aIni, PlacementKey(i), aPlacements[i]);
     });
 }
 
@@ -416,16 +417,16 @@ TVSTPluginList ReadVSTPluginList()
     return list;
 }
 
-bool WriteVSTPluginList(const TVSTPluginList& list)
+bool WriteVSTPluginList(const TVSTPluginList& aList)
 {
-    return WriteSettings([&](TCustomIniFile& ini) {
-        ini.EraseSection(VSTPlugins);
-        ini.WriteString(VSTPlugins, "Path", list.Folder);
-        ini.WriteInteger(VSTPlugins, "Count", int(list.Files.size()));
-        for (size_t i = 0; i < list.Files.size(); ++i) {
+    return WriteSettings([&](TCustomIniFile& aIni) {
+        aIni.EraseSection(VSTPlugins);
+        aIni.WriteString(VSTPlugins, "Path", aList.Folder);
+        aIni.WriteInteger(VSTPlugins, "Count", int(aList.Files.size()));
+        for (size_t i = 0; i < aList.Files.size(); ++i) {
             const std::string number = ZeroPad(int64_t(i) + 1, 4);
-            ini.WriteString(VSTPlugins, "File" + number, list.Files[i]);
-            ini.WriteString(VSTPlugins, "Name" + number, i < list.Names.size() ? list.Names[i] : std::string());
+            aIni.WriteString(VSTPlugins, "File" + number, aList.Files[i]);
+            aIni.WriteString(VSTPlugins, "Name" + number, i < aList.Names.size() ? aList.Names[i] : std::string());
         }
     });
 }

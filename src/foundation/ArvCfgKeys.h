@@ -24,36 +24,37 @@ bool ReadExtensibleFormat();
 // The playback device as the full read finds it (by name first).
 int ReadPlaybackDevice();
 std::string ReadRecorderFileName();   // "Recorder" when empty or missing
-bool WriteRecorderFileName(const std::string& name);
+bool WriteRecorderFileName(const std::string& aName);
 bool ReadMDIChildMaximized();
-bool WriteMDIChildMaximized(bool value);
+bool WriteMDIChildMaximized(bool aValue);
 int ReadToolDockHeight();
-bool WriteToolDockHeight(int value);
+bool WriteToolDockHeight(int aValue);
 bool ReadWarnMultipleInstance();
 bool TempFileLimitExists();
 std::string ReadLastURL();
-bool WriteLastURL(const std::string& url);
+bool WriteLastURL(const std::string& aUrl);
 std::string ReadLastRadioURL();
-bool WriteLastRadioURL(const std::string& url);
+bool WriteLastRadioURL(const std::string& aUrl);
 
 // Setters that change the caller's record and write the same keys at once.
-bool SetStartupWarning(TCfg& cfg, bool value);   // guarded
-bool SetTransposerSettings(TCfg& cfg, int mode, int quality);
-bool SetFilterWindowsVisible(TCfg& cfg, bool value);
-bool SetPlaybackDevice(TCfg& cfg, int index);              // guarded; with the device's name
-bool SetRecorderDevice(TCfg& cfg, int index);              // guarded; with the device's name
-bool SetMainControlPanelAlignTop(TCfg& cfg, bool value);   // guarded
-bool SetOpenDialogAutoPlay(TCfg& cfg, bool value);         // guarded
+bool SetStartupWarning(TCfg& aCfg, bool aValue);   // guarded
+bool SetTransposerSettings(TCfg& aCfg, int aMode, int aQuality);
+bool SetFilterWindowsVisible(TCfg& aCfg, bool aValue);
+bool SetPlaybackDevice(TCfg& aCfg, int aIndex);              // guarded; with the device's name
+bool SetRecorderDevice(TCfg& aCfg, int aIndex);              // guarded; with the device's name
+bool SetMainControlPanelAlignTop(TCfg& aCfg, bool aValue);   // guarded
+bool SetOpenDialogAutoPlay(TCfg& aCfg, bool aValue);         // guarded
 
 // Keys of any ini file.
-int ReadIntFromFile(const std::string& fileName, const std::string& section, const std::string& key, int defaultValue);
-bool WriteIntToFile(const std::string& fileName, const std::string& section, const std::string& key, int value);
-bool ReadBoolFromFile(const std::string& fileName, const std::string& section, const std::string& key,
-                      bool defaultValue);
-bool WriteBoolToFile(const std::string& fileName, const std::string& section, const std::string& key, bool value);
-TCfgRect ReadRectFromFile(const std::string& fileName, const std::string& section, const std::string& key);
-bool WriteRectToFile(const std::string& fileName, const std::string& section, const std::string& key,
-                     const TCfgRect& rect);   // guarded
+int ReadIntFromFile(const std::string& aFileName, const std::string& aSection, const std::string& aKey,
+                    int aDefaultValue);
+bool WriteIntToFile(const std::string& aFileName, const std::string& aSection, const std::string& aKey, int aValue);
+bool ReadBoolFromFile(const std::string& aFileName, const std::string& aSection, const std::string& aKey,
+                      bool aDefaultValue);
+bool WriteBoolToFile(const std::string& aFileName, const std::string& aSection, const std::string& aKey, bool aValue);
+TCfgRect ReadRectFromFile(const std::string& aFileName, const std::string& aSection, const std::string& aKey);
+bool WriteRectToFile(const std::string& aFileName, const std::string& aSection, const std::string& aKey,
+                     const TCfgRect& aRect);   // guarded
 
 // The editor windows open at the last close. Left 99999 marks a maximised editor and -99999
 // a minimised one; such an item keeps no other measure.
@@ -64,7 +65,7 @@ struct TCfgEditorHistoryItem {
 };
 using TCfgEditorHistory = std::vector<TCfgEditorHistoryItem>;
 TCfgEditorHistory ReadEditorHistory();
-bool WriteEditorHistory(const TCfgEditorHistory& history);
+bool WriteEditorHistory(const TCfgEditorHistory& aHistory);
 
 // The recent files, the newest first; empty slots at the end.
 using TFileHistory = std::array<std::string, 9>;
@@ -72,20 +73,20 @@ using TFileHistory = std::array<std::string, 9>;
 // (except in help-only mode).
 TFileHistory ReadFileHistory();
 // Puts the file first; an empty name does nothing. Guarded.
-bool AddFileHistory(const std::string& fileName);
+bool AddFileHistory(const std::string& aFileName);
 
 // The folder history of the file dialogs: existing folders only, at most ten.
 std::vector<std::string> LoadPathHistory();
-bool SavePathHistory(const std::vector<std::string>& list);
+bool SavePathHistory(const std::vector<std::string>& aList);
 // The last folder of a dialog, empty when it no longer exists; the folder history into the
 // list when one is given.
-std::string ReadDialogPath(const std::string& name, std::vector<std::string>* list);
+std::string ReadDialogPath(const std::string& aName, std::vector<std::string>* aList);
 // Keeps the folder of fileName as the dialog's last folder, and the list when one is given.
-bool WriteDialogPath(const std::string& name, const std::string& fileName, const std::vector<std::string>* list);
-std::string ReadLoadPath(std::vector<std::string>* list = nullptr);
-bool WriteLoadPath(const std::string& fileName, const std::vector<std::string>* list = nullptr);
-std::string ReadSavePath(std::vector<std::string>* list = nullptr);
-bool WriteSavePath(const std::string& fileName, const std::vector<std::string>* list = nullptr);
+bool WriteDialogPath(const std::string& aName, const std::string& aFileName, const std::vector<std::string>* aList);
+std::string ReadLoadPath(std::vector<std::string>* aList = nullptr);
+bool WriteLoadPath(const std::string& aFileName, const std::vector<std::string>* aList = nullptr);
+std::string ReadSavePath(std::vector<std::string>* aList = nullptr);
+bool WriteSavePath(const std::string& aFileName, const std::vector<std::string>* aList = nullptr);
 
 // Placements of windows: "Left,Top,Width,Height".
 struct TMDIPlacement {
@@ -94,12 +95,12 @@ struct TMDIPlacement {
 };
 // False and a zeroed placement unless the stored text holds four integers and a size of at
 // least 10 x 10.
-bool ReadMDIPlacement(const std::string& name, TMDIPlacement& placement);
+bool ReadMDIPlacement(const std::string& aName, TMDIPlacement& aPlacement);
 // A width or height below 1 deletes the stored placement.
-bool SaveMDIPlacement(const std::string& name, const TMDIPlacement& placement);
+bool SaveMDIPlacement(const std::string& aName, const TMDIPlacement& aPlacement);
 // The placements under the keys "00", "01", ...; one per element.
-void ReadMDIPlacements(std::span<TMDIPlacement> placements);
-bool WriteMDIPlacements(std::span<const TMDIPlacement> placements);
+void ReadMDIPlacements(std::span<TMDIPlacement> aPlacements);
+bool WriteMDIPlacements(std::span<const TMDIPlacement> aPlacements);
 
 // The plug-in list of the effects host: entries whose file exists, each named by its stored
 // name or else by its file name.
@@ -109,4 +110,4 @@ struct TVSTPluginList {
     std::vector<std::string> Files;
 };
 TVSTPluginList ReadVSTPluginList();
-bool WriteVSTPluginList(const TVSTPluginList& list);
+bool WriteVSTPluginList(const TVSTPluginList& aList);

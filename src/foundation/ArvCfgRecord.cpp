@@ -30,37 +30,37 @@ struct TField {
 };
 
 template <class TRecord, class... TValues>
-void ReadFields(const TCustomIniReader& ini, TRecord& r, std::initializer_list<TField<TRecord, TValues...>> fields)
+void ReadFields(const TCustomIniReader& aIni, TRecord& r, std::initializer_list<TField<TRecord, TValues...>> aFields)
 {
-    for (const TField<TRecord, TValues...>& f : fields)
+    for (const TField<TRecord, TValues...>& f : aFields)
         std::visit(
-            [&](auto member) {
-                auto& value = r.*member;
+            [&](auto aMember) {
+                auto& value = r.*aMember;
                 using TValue = std::decay_t<decltype(value)>;
                 if constexpr (std::is_same_v<TValue, bool>)
-                    value = ini.ReadBool(f.Section, f.Key, value);
+                    value = aIni.ReadBool(f.Section, f.Key, value);
                 else if constexpr (std::is_same_v<TValue, int>)
-                    value = ini.ReadInteger(f.Section, f.Key, value);
+                    value = aIni.ReadInteger(f.Section, f.Key, value);
                 else
-                    value = ini.ReadString(f.Section, f.Key, value);
+                    value = aIni.ReadString(f.Section, f.Key, value);
             },
             f.Member);
 }
 
 template <class TRecord, class... TValues>
-void WriteFields(TCustomIniFile& ini, const TRecord& r, std::initializer_list<TField<TRecord, TValues...>> fields)
+void WriteFields(TCustomIniFile& aIni, const TRecord& r, std::initializer_list<TField<TRecord, TValues...>> aFields)
 {
-    for (const TField<TRecord, TValues...>& f : fields)
+    for (const TField<TRecord, TValues...>& f : aFields)
         std::visit(
-            [&](auto member) {
-                const auto& value = r.*member;
+            [&](auto aMember) {
+                const auto& value = r.*aMember;
                 using TValue = std::decay_t<decltype(value)>;
                 if constexpr (std::is_same_v<TValue, bool>)
-                    ini.WriteBool(f.Section, f.Key, value);
+                    aIni.WriteBool(f.Section, f.Key, value);
                 else if constexpr (std::is_same_v<TValue, int>)
-                    ini.WriteInteger(f.Section, f.Key, value);
+                    aIni.WriteInteger(f.Section, f.Key, value);
                 else
-                    ini.WriteString(f.Section, f.Key, value);
+                    aIni.WriteString(f.Section, f.Key, value);
             },
             f.Member);
 }
@@ -200,96 +200,96 @@ const std::initializer_list<TRectField> Rectangles = {
     {"PlayPosPanel", &TCfg::PlayPosPanel},
 };
 
-bool InList(int value, std::initializer_list<int> list)
+bool InList(int aValue, std::initializer_list<int> aList)
 {
-    return std::find(list.begin(), list.end(), value) != list.end();
+    return std::find(aList.begin(), aList.end(), aValue) != aList.end();
 }
 
-int ReadRate(const TCustomIniReader& ini, const char* section, const char* key, int defaultValue,
-             std::initializer_list<int> allowed)
+int ReadRate(const TCustomIniReader& aIni, const char* aSection, const char* aKey, int aDefaultValue,
+             std::initializer_list<int> aAllowed)
 {
-    const int rate = ini.ReadInteger(section, key, defaultValue);
-    return InList(rate, allowed) ? rate : 44100;
+    const int rate = aIni.ReadInteger(aSection, aKey, aDefaultValue);
+    return InList(rate, aAllowed) ? rate : 44100;
 }
 
 // The first count characters of a UTF-8 text.
-std::string FirstCharacters(const std::string& text, size_t count)
+std::string FirstCharacters(const std::string& aText, size_t aCount)
 {
     size_t end = 0;
-    for (size_t n = 0; end < text.size() && n < count; ++n)
+    for (size_t n = 0; end < aText.size() && n < aCount; ++n)
         do
             ++end;
-        while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80);
-    return text.substr(0, end);
+        while (end < aText.size() && (static_cast<unsigned char>(aText[end]) & 0xC0) == 0x80);
+    return aText.substr(0, end);
 }
 
-std::string ReadFolder(const TCustomIniReader& ini, const char* key, const std::string& defaultValue)
+std::string ReadFolder(const TCustomIniReader& aIni, const char* aKey, const std::string& aDefaultValue)
 {
-    return AddTrailingBackslash(ini.ReadString("Path", key, defaultValue));
+    return AddTrailingBackslash(aIni.ReadString("Path", aKey, aDefaultValue));
 }
 
 // A driver mode that names no device kind reads as the system's PCM devices.
-uint8_t ReadDriverMode(const TCustomIniReader& ini, const char* section)
+uint8_t ReadDriverMode(const TCustomIniReader& aIni, const char* aSection)
 {
-    const std::optional<TWavIOFactoryType> kind = WavIOFactoryTypeFromInt(ini.ReadInteger(section, "DriverMode", 0));
+    const std::optional<TWavIOFactoryType> kind = WavIOFactoryTypeFromInt(aIni.ReadInteger(aSection, "DriverMode", 0));
     return kind ? uint8_t(*kind) : uint8_t(0);
 }
 
 // A driver mode whose devices cannot be reached falls back to the system's PCM devices.
-uint8_t UsableDriverMode(uint8_t mode)
+uint8_t UsableDriverMode(uint8_t aMode)
 {
-    if (mode == uint8_t(TWavIOFactoryType::SoundServer) && !BindSoundServer()) {
+    if (aMode == uint8_t(TWavIOFactoryType::SoundServer) && !BindSoundServer()) {
         UnbindSoundServer();
         return 0;
     }
-    if (mode == uint8_t(TWavIOFactoryType::LowLatency) && LowLatencyServerList().empty())
+    if (aMode == uint8_t(TWavIOFactoryType::LowLatency) && LowLatencyServerList().empty())
         return 0;
-    return mode;
+    return aMode;
 }
 
-void ReadMixerDevice(const TCustomIniReader& ini, const char* nameKey, const char* deviceKey, const char* lineKey,
-                     bool recording, int& device, int& line)
+void ReadMixerDevice(const TCustomIniReader& aIni, const char* aNameKey, const char* aDeviceKey, const char* aLineKey,
+                     bool aRecording, int& aDevice, int& aLine)
 {
-    const std::string name = ini.ReadString("Mixer", nameKey, "");
-    device = name.empty() ? -1 : FindMixerDevice(name);
-    if (device < 0)
-        device = std::max(0, ini.ReadInteger("Mixer", deviceKey, 0));
-    line = ini.ReadInteger("Mixer", lineKey, -1);
-    if (line < 0)
-        line = GetMixerDestinationIndex(device, recording);
+    const std::string name = aIni.ReadString("Mixer", aNameKey, "");
+    aDevice = name.empty() ? -1 : FindMixerDevice(name);
+    if (aDevice < 0)
+        aDevice = std::max(0, aIni.ReadInteger("Mixer", aDeviceKey, 0));
+    aLine = aIni.ReadInteger("Mixer", aLineKey, -1);
+    if (aLine < 0)
+        aLine = GetMixerDestinationIndex(aDevice, aRecording);
 }
 
 // A device found by its stored name, else by its stored index, kept within the devices of
 // the mode counted at the last listing.
-int ReadDevice(const TCustomIniReader& ini, const char* section, int mode, int count,
-               int (*find)(const std::string&, int))
+int ReadDevice(const TCustomIniReader& aIni, const char* aSection, int aMode, int aCount,
+               int (*aFind)(const std::string&, int))
 {
-    const std::string name = ini.ReadString(section, "DeviceStr", "");
-    int device = name.empty() ? -1 : find(name, mode);
+    const std::string name = aIni.ReadString(aSection, "DeviceStr", "");
+    int device = name.empty() ? -1 : aFind(name, aMode);
     if (device < 0)
-        device = ini.ReadInteger(section, "Device", 0);
-    if (device >= count)
+        device = aIni.ReadInteger(aSection, "Device", 0);
+    if (device >= aCount)
         return 0;
     if (device < 0)
         // Only the PCM devices have a system default (-1); anything further below means it too.
-        return mode == 0 ? -1 : 0;
+        return aMode == 0 ? -1 : 0;
     return device;
 }
 
-void RememberToolWindowsMode(int mode)
+void RememberToolWindowsMode(int aMode)
 {
-    DeviceListCache().ToolWindowsMode = mode;
+    DeviceListCache().ToolWindowsMode = aMode;
     DeviceListCache().ToolWindowsModeKnown = true;
 }
 
 // One dimension of ClampRectToArea, in 64 bits so that no stored value can overflow.
-void ClampSpan(int& low, int& high, int extent)
+void ClampSpan(int& aLow, int& aHigh, int aExtent)
 {
-    const int64_t size = int64_t(high) - low;
-    int64_t lo = std::max<int64_t>(low, 0);
-    int64_t hi = high;
-    if (hi > int64_t(extent) - 1) {
-        hi = int64_t(extent) - 1;
+    const int64_t size = int64_t(aHigh) - aLow;
+    int64_t lo = std::max<int64_t>(aLow, 0);
+    int64_t hi = aHigh;
+    if (hi > int64_t(aExtent) - 1) {
+        hi = int64_t(aExtent) - 1;
         lo = std::max<int64_t>(hi - size, 0);
     }
     hi = lo + size;
@@ -298,167 +298,167 @@ void ClampSpan(int& low, int& high, int extent)
     const auto fit = [](int64_t v) {
         return int(std::clamp<int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
     };
-    low = fit(lo);
-    high = fit(hi);
+    aLow = fit(lo);
+    aHigh = fit(hi);
 }
 
-bool CreatePrivateFolder(const std::string& folder)
+bool CreatePrivateFolder(const std::string& aFolder)
 {
-    if (mkdir(folder.c_str(), 0700) == 0)
+    if (mkdir(aFolder.c_str(), 0700) == 0)
         return true;
     struct stat st {};
-    if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid())
+    if (lstat(aFolder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid())
         return false;
-    return (st.st_mode & 0077) == 0 || chmod(folder.c_str(), 0700) == 0;
+    return (st.st_mode & 0077) == 0 || chmod(aFolder.c_str(), 0700) == 0;
 }
 
-std::string AbsoluteEnv(const char* name)
+std::string AbsoluteEnv(const char* aName)
 {
-    const char* value = std::getenv(name);
+    const char* value = std::getenv(aName);
     return value && value[0] == '/' ? AddTrailingBackslash(value) : std::string();
 }
 
 }   // namespace
 
-void LoadConfig(TCfg& cfg) { ReadConfig(TIniFile(ConfigFileName()), cfg); }
+void LoadConfig(TCfg& aCfg) { ReadConfig(TIniFile(ConfigFileName()), aCfg); }
 
-bool SaveConfig(const TCfg& cfg)
+bool SaveConfig(const TCfg& aCfg)
 {
     if (ReadOnlyConfig())
         return true;
     TCacheIniFile ini(ConfigFileName());
-    WriteConfig(ini, cfg);
+    WriteConfig(ini, aCfg);
     return ini.UpdateFile();
 }
 
-void ReadConfig(const TCustomIniReader& ini, TCfg& cfg)
+void ReadConfig(const TCustomIniReader& aIni, TCfg& aCfg)
 {
     const TCfg d;
-    cfg = d;
-    ReadFields(ini, cfg, WindowFlags);
+    aCfg = d;
+    ReadFields(aIni, aCfg, WindowFlags);
     for (const TRectField& r : Rectangles)
-        cfg.*r.Member = ReadRect(ini, "Window", r.Key);
+        aCfg.*r.Member = ReadRect(aIni, "Window", r.Key);
 
-    cfg.Frequency = ReadRate(ini, "Default", "Frequency", d.Frequency,
-                             {8000, 11025, 16000, 22050, 24000, 32000, 44100, 48000, 88200, 96000, 176400, 192000});
-    ReadFields(ini, cfg, DefaultValues);
-    if (cfg.SplitFiles)
-        cfg.EnumFiles = true;
-    StoreAppLanguage(cfg.Language);
-    cfg.AudioPluginExtension = FirstCharacters(ini.ReadString("Default", "AudioPluginExtension", ""), 7);
+    aCfg.Frequency = ReadRate(aIni, "Default", "Frequency", d.Frequency,
+                              {8000, 11025, 16000, 22050, 24000, 32000, 44100, 48000, 88200, 96000, 176400, 192000});
+    ReadFields(aIni, aCfg, DefaultValues);
+    if (aCfg.SplitFiles)
+        aCfg.EnumFiles = true;
+    StoreAppLanguage(aCfg.Language);
+    aCfg.AudioPluginExtension = FirstCharacters(aIni.ReadString("Default", "AudioPluginExtension", ""), 7);
 
-    ReadFields(ini, cfg, FlagsBeforeTempFiles);
-    cfg.TempFileLimit = ini.ReadInteger("Flags", "TempFileLimit", DefaultTempFileLimit());
-    ReadFields(ini, cfg, FlagsAfterTempFiles);
-    cfg.StartupWarning = ini.ReadBool("Flags", "StartupWarning", d.StartupWarning);
-    RememberToolWindowsMode(cfg.ToolWindows);
+    ReadFields(aIni, aCfg, FlagsBeforeTempFiles);
+    aCfg.TempFileLimit = aIni.ReadInteger("Flags", "TempFileLimit", DefaultTempFileLimit());
+    ReadFields(aIni, aCfg, FlagsAfterTempFiles);
+    aCfg.StartupWarning = aIni.ReadBool("Flags", "StartupWarning", d.StartupWarning);
+    RememberToolWindowsMode(aCfg.ToolWindows);
 
-    cfg.FilesBkImage = ini.ReadString("Files", "BkImage", d.FilesBkImage);
-    cfg.PathLoad = ReadFolder(ini, "Load", "");
-    cfg.PathSave = ReadFolder(ini, "Save", "");
-    cfg.PathRecorder = ReadFolder(ini, "Recorder", cfg.PathSave);
+    aCfg.FilesBkImage = aIni.ReadString("Files", "BkImage", d.FilesBkImage);
+    aCfg.PathLoad = ReadFolder(aIni, "Load", "");
+    aCfg.PathSave = ReadFolder(aIni, "Save", "");
+    aCfg.PathRecorder = ReadFolder(aIni, "Recorder", aCfg.PathSave);
     const std::string temp =
-        ini.ValueExists("Path", "Temp") && ini.ValueExists("Path", "Peak") ? std::string() : DefaultTempFolder();
-    cfg.PathTemp = ReadFolder(ini, "Temp", temp);
-    cfg.PathPeak = ReadFolder(ini, "Peak", temp);
+        aIni.ValueExists("Path", "Temp") && aIni.ValueExists("Path", "Peak") ? std::string() : DefaultTempFolder();
+    aCfg.PathTemp = ReadFolder(aIni, "Temp", temp);
+    aCfg.PathPeak = ReadFolder(aIni, "Peak", temp);
 
-    ReadFields(ini, cfg, AudioValues);
-    cfg.DriverMode = UsableDriverMode(ReadDriverMode(ini, "Audio"));
+    ReadFields(aIni, aCfg, AudioValues);
+    aCfg.DriverMode = UsableDriverMode(ReadDriverMode(aIni, "Audio"));
     TDeviceListCache& cache = DeviceListCache();
-    if (!cache.Listed || cache.DriverMode != cfg.DriverMode)
-        RefreshDeviceListCache(cfg.DriverMode);
+    if (!cache.Listed || cache.DriverMode != aCfg.DriverMode)
+        RefreshDeviceListCache(aCfg.DriverMode);
 
-    ReadMixerDevice(ini, "DeviceStr", "Device", "Line", false, cfg.MixerDevice, cfg.MixerLine);
-    ReadMixerDevice(ini, "RecorderDeviceStr", "RecorderDevice", "RecorderLine", true, cfg.MixerRecorderDevice,
-                    cfg.MixerRecorderLine);
-    cfg.Typ = ini.ReadInteger("CDBurn", "Typ", d.Typ);
-    cfg.PlaybackLoopDevice = ini.ReadInteger("PlaybackLoop", "Device", d.PlaybackLoopDevice);
-    cfg.PlaybackLoopDriverMode = ReadDriverMode(ini, "PlaybackLoop");
+    ReadMixerDevice(aIni, "DeviceStr", "Device", "Line", false, aCfg.MixerDevice, aCfg.MixerLine);
+    ReadMixerDevice(aIni, "RecorderDeviceStr", "RecorderDevice", "RecorderLine", true, aCfg.MixerRecorderDevice,
+                    aCfg.MixerRecorderLine);
+    aCfg.Typ = aIni.ReadInteger("CDBurn", "Typ", d.Typ);
+    aCfg.PlaybackLoopDevice = aIni.ReadInteger("PlaybackLoop", "Device", d.PlaybackLoopDevice);
+    aCfg.PlaybackLoopDriverMode = ReadDriverMode(aIni, "PlaybackLoop");
 
-    cfg.PlaybackDevice = ReadDevice(ini, "Playback", cfg.DriverMode, cache.PlaybackCount, FindPlaybackDevice);
-    cfg.PlaybackBuffer = ini.ReadInteger("Playback", "Buffer", d.PlaybackBuffer);
-    cfg.PlaybackFrequency = ReadRate(ini, "Playback", "Frequency", d.PlaybackFrequency,
-                                     {0, 22050, 24000, 32000, 44100, 48000, 88200, 96000, 176400, 192000});
-    cfg.PlaybackFrequencyMax = ReadRate(ini, "Playback", "FrequencyMax", d.PlaybackFrequencyMax,
-                                        {0, 44100, 48000, 88200, 96000, 176400, 192000});
+    aCfg.PlaybackDevice = ReadDevice(aIni, "Playback", aCfg.DriverMode, cache.PlaybackCount, FindPlaybackDevice);
+    aCfg.PlaybackBuffer = aIni.ReadInteger("Playback", "Buffer", d.PlaybackBuffer);
+    aCfg.PlaybackFrequency = ReadRate(aIni, "Playback", "Frequency", d.PlaybackFrequency,
+                                      {0, 22050, 24000, 32000, 44100, 48000, 88200, 96000, 176400, 192000});
+    aCfg.PlaybackFrequencyMax = ReadRate(aIni, "Playback", "FrequencyMax", d.PlaybackFrequencyMax,
+                                         {0, 44100, 48000, 88200, 96000, 176400, 192000});
 
-    cfg.RecorderDevice = ReadDevice(ini, "Recorder", cfg.DriverMode, cache.RecordCount, FindRecordDevice);
-    ReadFields(ini, cfg, RecorderValues);
-    for (size_t slot = 0; slot < cfg.Filter.size(); ++slot)
-        cfg.Filter[slot] = ini.ReadString("Recorder", "Filter" + ZeroPad(int64_t(slot) + 1, 2), "");
+    aCfg.RecorderDevice = ReadDevice(aIni, "Recorder", aCfg.DriverMode, cache.RecordCount, FindRecordDevice);
+    ReadFields(aIni, aCfg, RecorderValues);
+    for (size_t slot = 0; slot < aCfg.Filter.size(); ++slot)
+        aCfg.Filter[slot] = aIni.ReadString("Recorder", "Filter" + ZeroPad(int64_t(slot) + 1, 2), "");
 
-    cfg.MP3Extern = ReadMP3ExternCfg(ini);
-    cfg.MP3Encoder = ReadMP3EncoderCfg(ini);
-    ReadFields(ini, cfg, CodecValues);
+    aCfg.MP3Extern = ReadMP3ExternCfg(aIni);
+    aCfg.MP3Encoder = ReadMP3EncoderCfg(aIni);
+    ReadFields(aIni, aCfg, CodecValues);
 }
 
-void WriteConfig(TCustomIniFile& ini, const TCfg& cfg)
+void WriteConfig(TCustomIniFile& aIni, const TCfg& aCfg)
 {
     if (ReadOnlyConfig())
         return;
-    WriteFields(ini, cfg, WindowFlags);
+    WriteFields(aIni, aCfg, WindowFlags);
     for (const TRectField& r : Rectangles)
-        WriteRect(ini, "Window", r.Key, cfg.*r.Member);
+        WriteRect(aIni, "Window", r.Key, aCfg.*r.Member);
 
-    ini.WriteInteger("Default", "Frequency", cfg.Frequency);
-    WriteFields(ini, cfg, DefaultValues);
-    StoreAppLanguage(cfg.Language);
-    ini.WriteString("Default", "AudioPluginExtension", cfg.AudioPluginExtension);
+    aIni.WriteInteger("Default", "Frequency", aCfg.Frequency);
+    WriteFields(aIni, aCfg, DefaultValues);
+    StoreAppLanguage(aCfg.Language);
+    aIni.WriteString("Default", "AudioPluginExtension", aCfg.AudioPluginExtension);
 
-    WriteFields(ini, cfg, FlagsBeforeTempFiles);
-    if (cfg.TempFiles > 1)
-        ini.WriteInteger("Flags", "TempFileLimit", cfg.TempFileLimit);
-    WriteFields(ini, cfg, FlagsAfterTempFiles);
-    RememberToolWindowsMode(cfg.ToolWindows);
+    WriteFields(aIni, aCfg, FlagsBeforeTempFiles);
+    if (aCfg.TempFiles > 1)
+        aIni.WriteInteger("Flags", "TempFileLimit", aCfg.TempFileLimit);
+    WriteFields(aIni, aCfg, FlagsAfterTempFiles);
+    RememberToolWindowsMode(aCfg.ToolWindows);
 
-    ini.WriteString("Files", "BkImage", cfg.FilesBkImage);
-    ini.WriteString("Path", "Load", cfg.PathLoad);
-    ini.WriteString("Path", "Save", cfg.PathSave);
-    ini.WriteString("Path", "Recorder", cfg.PathRecorder);
-    ini.WriteString("Path", "Temp", cfg.PathTemp);
-    ini.WriteString("Path", "Peak", cfg.PathPeak);
+    aIni.WriteString("Files", "BkImage", aCfg.FilesBkImage);
+    aIni.WriteString("Path", "Load", aCfg.PathLoad);
+    aIni.WriteString("Path", "Save", aCfg.PathSave);
+    aIni.WriteString("Path", "Recorder", aCfg.PathRecorder);
+    aIni.WriteString("Path", "Temp", aCfg.PathTemp);
+    aIni.WriteString("Path", "Peak", aCfg.PathPeak);
 
-    WriteFields(ini, cfg, AudioValues);
-    ini.WriteInteger("Audio", "DriverMode", cfg.DriverMode);
-    if (DeviceListCache().DriverMode != cfg.DriverMode)
-        RefreshDeviceListCache(cfg.DriverMode);
+    WriteFields(aIni, aCfg, AudioValues);
+    aIni.WriteInteger("Audio", "DriverMode", aCfg.DriverMode);
+    if (DeviceListCache().DriverMode != aCfg.DriverMode)
+        RefreshDeviceListCache(aCfg.DriverMode);
 
-    ini.WriteInteger("Mixer", "Device", cfg.MixerDevice);
-    ini.WriteString("Mixer", "DeviceStr", GetMixerDeviceName(cfg.MixerDevice));
-    ini.WriteInteger("Mixer", "Line", cfg.MixerLine);
-    ini.WriteInteger("Mixer", "RecorderDevice", cfg.MixerRecorderDevice);
-    ini.WriteString("Mixer", "RecorderDeviceStr", GetMixerDeviceName(cfg.MixerRecorderDevice));
-    ini.WriteInteger("Mixer", "RecorderLine", cfg.MixerRecorderLine);
-    ini.WriteInteger("CDBurn", "Typ", cfg.Typ);
-    ini.WriteInteger("PlaybackLoop", "Device", cfg.PlaybackLoopDevice);
-    ini.WriteInteger("PlaybackLoop", "DriverMode", cfg.PlaybackLoopDriverMode);
+    aIni.WriteInteger("Mixer", "Device", aCfg.MixerDevice);
+    aIni.WriteString("Mixer", "DeviceStr", GetMixerDeviceName(aCfg.MixerDevice));
+    aIni.WriteInteger("Mixer", "Line", aCfg.MixerLine);
+    aIni.WriteInteger("Mixer", "RecorderDevice", aCfg.MixerRecorderDevice);
+    aIni.WriteString("Mixer", "RecorderDeviceStr", GetMixerDeviceName(aCfg.MixerRecorderDevice));
+    aIni.WriteInteger("Mixer", "RecorderLine", aCfg.MixerRecorderLine);
+    aIni.WriteInteger("CDBurn", "Typ", aCfg.Typ);
+    aIni.WriteInteger("PlaybackLoop", "Device", aCfg.PlaybackLoopDevice);
+    aIni.WriteInteger("PlaybackLoop", "DriverMode", aCfg.PlaybackLoopDriverMode);
 
-    ini.WriteInteger("Playback", "Device", cfg.PlaybackDevice);
-    ini.WriteString("Playback", "DeviceStr", GetPlaybackDeviceName(cfg.PlaybackDevice, cfg.DriverMode));
-    ini.WriteInteger("Playback", "Buffer", cfg.PlaybackBuffer);
-    ini.WriteInteger("Playback", "Frequency", cfg.PlaybackFrequency);
-    ini.WriteInteger("Playback", "FrequencyMax", cfg.PlaybackFrequencyMax);
+    aIni.WriteInteger("Playback", "Device", aCfg.PlaybackDevice);
+    aIni.WriteString("Playback", "DeviceStr", GetPlaybackDeviceName(aCfg.PlaybackDevice, aCfg.DriverMode));
+    aIni.WriteInteger("Playback", "Buffer", aCfg.PlaybackBuffer);
+    aIni.WriteInteger("Playback", "Frequency", aCfg.PlaybackFrequency);
+    aIni.WriteInteger("Playback", "FrequencyMax", aCfg.PlaybackFrequencyMax);
 
-    ini.WriteInteger("Recorder", "Device", cfg.RecorderDevice);
-    ini.WriteString("Recorder", "DeviceStr", GetRecordDeviceName(cfg.RecorderDevice, cfg.DriverMode));
-    WriteFields(ini, cfg, RecorderValues);
-    for (size_t slot = 0; slot < cfg.Filter.size(); ++slot) {
+    aIni.WriteInteger("Recorder", "Device", aCfg.RecorderDevice);
+    aIni.WriteString("Recorder", "DeviceStr", GetRecordDeviceName(aCfg.RecorderDevice, aCfg.DriverMode));
+    WriteFields(aIni, aCfg, RecorderValues);
+    for (size_t slot = 0; slot < aCfg.Filter.size(); ++slot) {
         const std::string key = "Filter" + ZeroPad(int64_t(slot) + 1, 2);
-        if (cfg.Filter[slot].empty())
-            ini.DeleteKey("Recorder", key);
+        if (aCfg.Filter[slot].empty())
+            aIni.DeleteKey("Recorder", key);
         else
-            ini.WriteString("Recorder", key, cfg.Filter[slot]);
+            aIni.WriteString("Recorder", key, aCfg.Filter[slot]);
     }
 
-    WriteMP3ExternCfg(ini, cfg.MP3Extern);
-    WriteMP3EncoderCfg(ini, cfg.MP3Encoder);
-    WriteFields(ini, cfg, CodecValues);
+    WriteMP3ExternCfg(aIni, aCfg.MP3Extern);
+    WriteMP3EncoderCfg(aIni, aCfg.MP3Encoder);
+    WriteFields(aIni, aCfg, CodecValues);
 }
 
-TCfgRect ReadRect(const TCustomIniReader& ini, const std::string& section, const std::string& key)
+TCfgRect ReadRect(const TCustomIniReader& aIni, const std::string& aSection, const std::string& aKey)
 {
     TCfgRect rect;
-    if (const auto v = SplitFourIntegers(ini.ReadString(section, key, "")))
+    if (const auto v = SplitFourIntegers(aIni.ReadString(aSection, aKey, "")))
         rect = TCfgRect{(*v)[0], (*v)[1], (*v)[2], (*v)[3]};
     if (int64_t(rect.Right) < int64_t(rect.Left) + 20 || int64_t(rect.Bottom) < int64_t(rect.Top) + 20)
         rect = TCfgRect{};
@@ -467,10 +467,10 @@ TCfgRect ReadRect(const TCustomIniReader& ini, const std::string& section, const
     return ClampRectToArea(rect, area.Width, area.Height);
 }
 
-void WriteRect(TCustomIniFile& ini, const std::string& section, const std::string& key, const TCfgRect& rect)
+void WriteRect(TCustomIniFile& aIni, const std::string& aSection, const std::string& aKey, const TCfgRect& aRect)
 {
     if (!ReadOnlyConfig())
-        ini.WriteString(section, key, JoinFourIntegers(rect.Left, rect.Top, rect.Right, rect.Bottom));
+        aIni.WriteString(aSection, aKey, JoinFourIntegers(aRect.Left, aRect.Top, aRect.Right, aRect.Bottom));
 }
 
 std::string JoinFourIntegers(int a, int b, int c, int d)
@@ -478,15 +478,15 @@ std::string JoinFourIntegers(int a, int b, int c, int d)
     return std::to_string(a) + "," + std::to_string(b) + "," + std::to_string(c) + "," + std::to_string(d);
 }
 
-std::optional<std::array<int, 4>> SplitFourIntegers(const std::string& text)
+std::optional<std::array<int, 4>> SplitFourIntegers(const std::string& aText)
 {
     std::array<int, 4> values{};
     size_t start = 0;
     for (size_t i = 0; i < values.size(); ++i) {
-        const size_t end = i + 1 < values.size() ? text.find(',', start) : text.size();
+        const size_t end = i + 1 < values.size() ? aText.find(',', start) : aText.size();
         if (end == std::string::npos)
             return std::nullopt;
-        const std::optional<int32_t> v = TextToInt(std::string_view(text).substr(start, end - start));
+        const std::optional<int32_t> v = TextToInt(std::string_view(aText).substr(start, end - start));
         if (!v)
             return std::nullopt;
         values[i] = *v;
@@ -495,44 +495,44 @@ std::optional<std::array<int, 4>> SplitFourIntegers(const std::string& text)
     return values;
 }
 
-TCfgRect ClampRectToArea(TCfgRect rect, int width, int height)
+TCfgRect ClampRectToArea(TCfgRect aRect, int aWidth, int aHeight)
 {
-    ClampSpan(rect.Left, rect.Right, width);
-    ClampSpan(rect.Top, rect.Bottom, height);
-    return rect;
+    ClampSpan(aRect.Left, aRect.Right, aWidth);
+    ClampSpan(aRect.Top, aRect.Bottom, aHeight);
+    return aRect;
 }
 
-TCfgMP3Encoder ReadMP3EncoderCfg(const TCustomIniReader& ini)
+TCfgMP3Encoder ReadMP3EncoderCfg(const TCustomIniReader& aIni)
 {
     TCfgMP3Encoder cfg;
-    ReadFields(ini, cfg, MP3EncoderValues);
+    ReadFields(aIni, cfg, MP3EncoderValues);
     cfg.VBRQuality = std::clamp(cfg.VBRQuality, 1, 9);
-    cfg.Quality = uint8_t(std::clamp(ini.ReadInteger("MP3Encoder", "Quality", cfg.Quality), 0, 3));
+    cfg.Quality = uint8_t(std::clamp(aIni.ReadInteger("MP3Encoder", "Quality", cfg.Quality), 0, 3));
     return cfg;
 }
 
-void WriteMP3EncoderCfg(TCustomIniFile& ini, const TCfgMP3Encoder& cfg)
+void WriteMP3EncoderCfg(TCustomIniFile& aIni, const TCfgMP3Encoder& aCfg)
 {
-    WriteFields(ini, cfg, MP3EncoderValues);
-    ini.WriteInteger("MP3Encoder", "Quality", cfg.Quality);
+    WriteFields(aIni, aCfg, MP3EncoderValues);
+    aIni.WriteInteger("MP3Encoder", "Quality", aCfg.Quality);
 }
 
-TCfgMP3Extern ReadMP3ExternCfg(const TCustomIniReader& ini)
+TCfgMP3Extern ReadMP3ExternCfg(const TCustomIniReader& aIni)
 {
     TCfgMP3Extern cfg;
-    ReadFields(ini, cfg, MP3ExternValues);
+    ReadFields(aIni, cfg, MP3ExternValues);
     return cfg;
 }
 
-void WriteMP3ExternCfg(TCustomIniFile& ini, const TCfgMP3Extern& cfg) { WriteFields(ini, cfg, MP3ExternValues); }
+void WriteMP3ExternCfg(TCustomIniFile& aIni, const TCfgMP3Extern& aCfg) { WriteFields(aIni, aCfg, MP3ExternValues); }
 
-void SetMP3ExternDefaults(TCfgMP3Extern& cfg) { cfg = TCfgMP3Extern(); }
+void SetMP3ExternDefaults(TCfgMP3Extern& aCfg) { aCfg = TCfgMP3Extern(); }
 
-std::string DefaultNewFileName(int number)
+std::string DefaultNewFileName(int aNumber)
 {
     std::string name = GetAppLanguage() == 0 ? "Neue_Datei" : "New_File";
-    if (number >= 0)
-        name += "(" + ZeroPad(number, 2) + ")";
+    if (aNumber >= 0)
+        name += "(" + ZeroPad(aNumber, 2) + ")";
     return name;
 }
 
@@ -563,7 +563,7 @@ std::string DefaultTempFolder()
     return temp;
 }
 
-int CheckVersionUpdate(const TCfgQuestion& ask, int runningVersion)
+int CheckVersionUpdate(const TCfgQuestion& aAsk, int aRunningVersion)
 {
     const TIniFile ini(ConfigFileName());
     const std::string version = FirstCharacters(ini.ReadString("Install", "Version", ""), 10);
@@ -576,12 +576,12 @@ int CheckVersionUpdate(const TCfgQuestion& ask, int runningVersion)
     if (!major || *major < 0 || !minor || *minor < 0 || *minor > 99)
         return 0;
     const int stored = uint16_t(int64_t(*major) * 100 + *minor);
-    if (stored != runningVersion)
-        ResetConfigAfterUpdate(updated != 0, ask);
+    if (stored != aRunningVersion)
+        ResetConfigAfterUpdate(updated != 0, aAsk);
     return stored;
 }
 
-void ResetConfigAfterUpdate(bool updated, const TCfgQuestion& ask)
+void ResetConfigAfterUpdate(bool aUpdated, const TCfgQuestion& aAsk)
 {
     // The steps below delete and erase; in help-only mode the settings must stay as they are.
     if (ReadOnlyConfig())
@@ -593,11 +593,11 @@ void ResetConfigAfterUpdate(bool updated, const TCfgQuestion& ask)
     std::error_code error;
     bool fresh = false;
     if (std::filesystem::exists(fileName, error)) {
-        std::string message = updated ? texts.GetText("WarnVersionUpdate01") + "\n\n" : std::string();
+        std::string message = aUpdated ? texts.GetText("WarnVersionUpdate01") + "\n\n" : std::string();
         for (const char* key : {"WarnVersion01", "WarnVersion02", "WarnVersion03"})
             message += texts.GetText(key) + "\n\n";
         message += texts.GetText("WarnVersion04");
-        fresh = ask(texts.GetText(updated ? "WarnVersionUpdate02" : "WarnVersion05"), message);
+        fresh = aAsk(texts.GetText(aUpdated ? "WarnVersionUpdate02" : "WarnVersion05"), message);
     }
     if (fresh) {
         std::filesystem::remove(fileName, error);

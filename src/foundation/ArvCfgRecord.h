@@ -131,35 +131,35 @@ struct TCfg {
 };
 
 // The settings file into cfg; a missing file gives the defaults.
-void LoadConfig(TCfg& cfg);
+void LoadConfig(TCfg& aCfg);
 // Writes cfg into the settings file unless in help-only mode; false when the file could not
 // be written.
-bool SaveConfig(const TCfg& cfg);
-void ReadConfig(const TCustomIniReader& ini, TCfg& cfg);
+bool SaveConfig(const TCfg& aCfg);
+void ReadConfig(const TCustomIniReader& aIni, TCfg& aCfg);
 // Nothing in help-only mode.
-void WriteConfig(TCustomIniFile& ini, const TCfg& cfg);
+void WriteConfig(TCustomIniFile& aIni, const TCfg& aCfg);
 
 // The rectangle of [section] key: unparsable or smaller than 20 x 20 reads as 0,0,0,0, then it
 // is moved into the screen's work area and made at least 10 x 10.
-TCfgRect ReadRect(const TCustomIniReader& ini, const std::string& section, const std::string& key);
+TCfgRect ReadRect(const TCustomIniReader& aIni, const std::string& aSection, const std::string& aKey);
 // Nothing in help-only mode.
-void WriteRect(TCustomIniFile& ini, const std::string& section, const std::string& key, const TCfgRect& rect);
+void WriteRect(TCustomIniFile& aIni, const std::string& aSection, const std::string& aKey, const TCfgRect& aRect);
 // Four integers joined by "," (a rectangle's or a placement's text), and the reverse: nothing
 // unless the text has three commas and four integers between them.
 std::string JoinFourIntegers(int a, int b, int c, int d);
-std::optional<std::array<int, 4>> SplitFourIntegers(const std::string& text);
+std::optional<std::array<int, 4>> SplitFourIntegers(const std::string& aText);
 // The moving into a work area of width x height: keeps the size, no part left of or above 0,
 // and at least 10 pixels wide and high.
-TCfgRect ClampRectToArea(TCfgRect rect, int width, int height);
+TCfgRect ClampRectToArea(TCfgRect aRect, int aWidth, int aHeight);
 
-TCfgMP3Encoder ReadMP3EncoderCfg(const TCustomIniReader& ini);
-void WriteMP3EncoderCfg(TCustomIniFile& ini, const TCfgMP3Encoder& cfg);
-TCfgMP3Extern ReadMP3ExternCfg(const TCustomIniReader& ini);
-void WriteMP3ExternCfg(TCustomIniFile& ini, const TCfgMP3Extern& cfg);
-void SetMP3ExternDefaults(TCfgMP3Extern& cfg);
+TCfgMP3Encoder ReadMP3EncoderCfg(const TCustomIniReader& aIni);
+void WriteMP3EncoderCfg(TCustomIniFile& aIni, const TCfgMP3Encoder& aCfg);
+TCfgMP3Extern ReadMP3ExternCfg(const TCustomIniReader& aIni);
+void WriteMP3ExternCfg(TCustomIniFile& aIni, const TCfgMP3Extern& aCfg);
+void SetMP3ExternDefaults(TCfgMP3Extern& aCfg);
 
 // "Neue_Datei" in German, "New_File" otherwise; a number of 0 or more is appended as "(03)".
-std::string DefaultNewFileName(int number);
+std::string DefaultNewFileName(int aNumber);
 
 // The user's documents folder, ending in "/"; empty when the user has none.
 std::string GetDocumentsFolder();
@@ -169,9 +169,9 @@ std::string DefaultTempFolder();
 
 // Compares the version stored at installation with the running one and, when they differ,
 // runs ResetConfigAfterUpdate. Returns the stored version (major * 100 + minor), 0 when none.
-int CheckVersionUpdate(const TCfgQuestion& ask = AskWarningYesNo, int runningVersion = GetVersionNumber());
+int CheckVersionUpdate(const TCfgQuestion& aAsk = AskWarningYesNo, int aRunningVersion = GetVersionNumber());
 // Offers to start afresh with the settings record only; window placements and the background
 // picture are forgotten in any case. Nothing at all in help-only mode.
-void ResetConfigAfterUpdate(bool updated, const TCfgQuestion& ask = AskWarningYesNo);
+void ResetConfigAfterUpdate(bool aUpdated, const TCfgQuestion& aAsk = AskWarningYesNo);
 // [Install] Version and Updated = 0, unless in help-only mode.
 bool WriteInstallVersion();

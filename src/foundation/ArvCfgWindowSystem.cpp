@@ -7,13 +7,13 @@ namespace {
 std::atomic<const TCfgWindowSystem*> installed{nullptr};
 }
 
-void SetCfgWindowSystem(const TCfgWindowSystem* system) { installed = system; }
+void SetCfgWindowSystem(const TCfgWindowSystem* aSystem) { installed = aSystem; }
 
-bool AskWarningYesNo(const std::string& caption, const std::string& message)
+bool AskWarningYesNo(const std::string& aCaption, const std::string& aMessage)
 {
     if (const TCfgWindowSystem* system = installed)
-        return system->AskWarningYesNo(caption, message);
-    std::fprintf(stderr, "%s: %s (no window to ask; answered No)\n", caption.c_str(), message.c_str());
+        return system->AskWarningYesNo(aCaption, aMessage);
+    std::fprintf(stderr, "%s: %s (no window to ask; answered No)\n", aCaption.c_str(), aMessage.c_str());
     return false;
 }
 

@@ -14,7 +14,7 @@ struct TWorkAreaSize {
 class TCfgWindowSystem {
 public:
     // A warning box with Yes and No, No the default: true for Yes.
-    virtual bool AskWarningYesNo(const std::string& caption, const std::string& message) const = 0;
+    virtual bool AskWarningYesNo(const std::string& aCaption, const std::string& aMessage) const = 0;
     // Nothing without a screen.
     virtual std::optional<TWorkAreaSize> ScreenWorkArea() const = 0;
 
@@ -24,12 +24,12 @@ protected:
 
 // Installs the window system the settings code asks from now on; nullptr removes it. The
 // caller keeps it alive while it is installed.
-void SetCfgWindowSystem(const TCfgWindowSystem* system);
+void SetCfgWindowSystem(const TCfgWindowSystem* aSystem);
 
 // A Yes/No question: true for Yes. Windows ask with a message box; tests answer themselves.
-using TCfgQuestion = std::function<bool(const std::string& caption, const std::string& message)>;
+using TCfgQuestion = std::function<bool(const std::string& aCaption, const std::string& aMessage)>;
 // Asks the installed window system. Without one the question goes to standard error and is
 // answered with the box's default, No.
-bool AskWarningYesNo(const std::string& caption, const std::string& message);
+bool AskWarningYesNo(const std::string& aCaption, const std::string& aMessage);
 // The installed window system's work area; nothing without one.
 std::optional<TWorkAreaSize> ScreenWorkArea();

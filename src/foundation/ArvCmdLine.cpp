@@ -12,9 +12,9 @@ bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= 32; }
 
 // "/" introduces a switch as well, but on this system it also begins every absolute path:
 // only a "/" followed by a plain word of letters and digits, as all switches are, is one.
-bool IsSlashSwitch(const std::string& arg)
+bool IsSlashSwitch(const std::string& aArg)
 {
-    return arg.size() > 1 && arg[0] == '/' && std::all_of(arg.begin() + 1, arg.end(), [](char c) {
+    return aArg.size() > 1 && aArg[0] == '/' && std::all_of(aArg.begin() + 1, aArg.end(), [](char c) {
                return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
            });
 }
@@ -35,23 +35,23 @@ std::vector<std::string>& CmdLineFiles()
 
 bool HasCmdLineSwitch(std::string_view sw)
 {
-    const auto sameText = [sw](const std::string& entry) {
-        return entry.size() == sw.size() && std::equal(entry.begin(), entry.end(), sw.begin(),
-                                                       [](char a, char b) { return UpperAscii(a) == UpperAscii(b); });
+    const auto sameText = [sw](const std::string& aEntry) {
+        return aEntry.size() == sw.size() && std::equal(aEntry.begin(), aEntry.end(), sw.begin(),
+                                                        [](char a, char b) { return UpperAscii(a) == UpperAscii(b); });
     };
     const auto& switches = CmdLineSwitches();
     return std::any_of(switches.begin(), switches.end(), sameText);
 }
 
-void ParseCommandLine(const std::vector<std::string>& arguments)
+void ParseCommandLine(const std::vector<std::string>& aArguments)
 {
     auto& switches = CmdLineSwitches();
     auto& files = CmdLineFiles();
     switches.clear();
     files.clear();
     constexpr size_t maxArguments = 999;
-    for (size_t i = 0; i < arguments.size() && i < maxArguments && !arguments[i].empty(); ++i) {
-        std::string arg = arguments[i];
+    for (size_t i = 0; i < aArguments.size() && i < maxArguments && !aArguments[i].empty(); ++i) {
+        std::string arg = aArguments[i];
         if (IsSlashSwitch(arg))
             arg[0] = '-';
         if (arg[0] == '-') {
@@ -63,23 +63,23 @@ void ParseCommandLine(const std::vector<std::string>& arguments)
     }
 }
 
-void ParseCommandLine(int argc, const char* const* argv)
+void ParseCommandLine(int aArgc, const char* const* aArgv)
 {
     std::vector<std::string> arguments;
-    for (int i = 1; i < argc; ++i)
-        arguments.emplace_back(argv[i]);
+    for (int i = 1; i < aArgc; ++i)
+        arguments.emplace_back(aArgv[i]);
     ParseCommandLine(arguments);
 }
 
-int32_t ParseRemoteNumber(std::string_view text) { return TextToInt(text).value_or(RemoteNoValue); }
+int32_t ParseRemoteNumber(std::string_view aText) { return TextToInt(aText).value_or(RemoteNoValue); }
 
-int32_t ParseRemoteTime(std::string_view text) { return ParseTimeText(text, true).value_or(RemoteNoValue); }
+int32_t ParseRemoteTime(std::string_view aText) { return ParseTimeText(aText, true).value_or(RemoteNoValue); }
 
-void ParseRemoteCommand(std::string_view command, TArvRemoteStruct& remote, const TRemoteTimeConverter& toFrames,
-                        const TRemoteDebugBox& debugBox)
+void ParseRemoteCommand(std::string_view aCommand, TArvRemoteStruct& aRemote, const TRemoteTimeConverter& aToFrames,
+                        const TRemoteDebugBox& aDebugBox)
 {
-    remote = {};
-    const std::string_view text = command.substr(0, command.find('\0'));
+    aRemote = {};
+    const std::string_view text = aCommand.substr(0, aCommand.find('\0'));
     const size_t n = text.size();
     size_t i = 0;
     size_t j = 0;
@@ -91,7 +91,7 @@ void ParseRemoteCommand(std::string_view command, TArvRemoteStruct& remote, cons
         skipBlanks();
         if (i >= n)
             break;
-        std::string& token = remote.Entry[j].Text;
+        std::string& token = aRemote.Entry[j].Text;
         if (text[i] == '"') {
             const size_t close = text.find('"', i + 1);
             const size_t end = close == std::string_view::npos ? n : close;
@@ -105,26 +105,26 @@ void ParseRemoteCommand(std::string_view command, TArvRemoteStruct& remote, cons
         if (i < n && ++j > 9)
             break;
     }
-    remote.Count = int32_t(j);
+    aRemote.Count = int32_t(j);
 
-    for (size_t k = 1; k < remote.Entry.size(); ++k) {
-        TArvRemoteEntry& entry = remote.Entry[k];
+    for (size_t k = 1; k < aRemote.Entry.size(); ++k) {
+        TArvRemoteEntry& entry = aRemote.Entry[k];
         entry.Value = ParseRemoteNumber(entry.Text);
         if (entry.Value == RemoteNoValue) {
             const int32_t ms = ParseRemoteTime(entry.Text);
             if (ms != RemoteNoValue)
-                entry.Value = toFrames ? toFrames(ms) : ms;
+                entry.Value = aToFrames ? aToFrames(ms) : ms;
         }
     }
 
-    std::string& word = remote.Entry[0].Text;
+    std::string& word = aRemote.Entry[0].Text;
     if (!word.empty() && word[0] == '@') {
         word.erase(0, 1);
-        if (debugBox) {
+        if (aDebugBox) {
             std::string lines;
-            for (size_t k = 0; k < remote.Entry.size(); ++k)
-                lines += (k ? "\n" : "") + remote.Entry[k].Text;
-            debugBox("Aurivestra Remote - Debug - Command", lines);
+            for (size_t k = 0; k < aRemote.Entry.size(); ++k)
+                lines += (k ? "\n" : "") + aRemote.Entry[k].Text;
+            aDebugBox("Aurivestra Remote - Debug - Command", lines);
         }
     }
 }

@@ -14,8 +14,8 @@ std::vector<std::string>& CmdLineFiles();
 bool HasCmdLineSwitch(std::string_view sw);
 
 // Splits the arguments after the program name; the first empty argument ends the list.
-void ParseCommandLine(const std::vector<std::string>& arguments);
-void ParseCommandLine(int argc, const char* const* argv);
+void ParseCommandLine(const std::vector<std::string>& aArguments);
+void ParseCommandLine(int aArgc, const char* const* aArgv);
 
 // A remote command: entry 0 is the command word, entries 1..9 its arguments.
 struct TArvRemoteEntry {
@@ -29,11 +29,11 @@ struct TArvRemoteStruct {
 constexpr int32_t RemoteNoValue = 2147483647;
 
 using TRemoteTimeConverter = std::function<int(int)>;   // milliseconds to a frame index
-using TRemoteDebugBox = std::function<void(const std::string& caption, const std::string& text)>;
+using TRemoteDebugBox = std::function<void(const std::string& aCaption, const std::string& aText)>;
 
 // Splits one remote-control line. Times are passed through toFrames. A command word
 // beginning with "@" loses it and the entries are shown through debugBox.
-void ParseRemoteCommand(std::string_view command, TArvRemoteStruct& remote, const TRemoteTimeConverter& toFrames,
-                        const TRemoteDebugBox& debugBox = {});
-int32_t ParseRemoteNumber(std::string_view text);   // RemoteNoValue when no integer
-int32_t ParseRemoteTime(std::string_view text);     // "m:ss" or "m:ss.mmm" in ms, else RemoteNoValue
+void ParseRemoteCommand(std::string_view aCommand, TArvRemoteStruct& aRemote, const TRemoteTimeConverter& aToFrames,
+                        const TRemoteDebugBox& aDebugBox = {});
+int32_t ParseRemoteNumber(std::string_view aText);   // RemoteNoValue when no integer
+int32_t ParseRemoteTime(std::string_view aText);     // "m:ss" or "m:ss.mmm" in ms, else RemoteNoValue

@@ -7,24 +7,24 @@
 #include <mutex>
 #include <thread>
 
-int VersionNumber(int major, int minor) { return major * 100 + minor; }
+int VersionNumber(int aMajor, int aMinor) { return aMajor * 100 + aMinor; }
 
-std::string VersionText(int major, int minor) { return std::to_string(major) + "." + ZeroPad(minor, 2); }
+std::string VersionText(int aMajor, int aMinor) { return std::to_string(aMajor) + "." + ZeroPad(aMinor, 2); }
 
-std::string VersionSuffix(int release, int build)
+std::string VersionSuffix(int aRelease, int aBuild)
 {
     std::string s;
-    if (release > 0)
-        s = "SP" + std::to_string(release) + " ";
-    if (build < 500)
+    if (aRelease > 0)
+        s = "SP" + std::to_string(aRelease) + " ";
+    if (aBuild < 500)
         s += " Alpha";
-    else if (build < 1000)
+    else if (aBuild < 1000)
         s += " Beta";
     else
         s.clear();
     const auto first = s.find_first_not_of(' ');
     s = first == std::string::npos ? std::string() : s.substr(first, s.find_last_not_of(' ') + 1 - first);
-    return s + "  ( build " + std::to_string(build) + " )";
+    return s + "  ( build " + std::to_string(aBuild) + " )";
 }
 
 int GetVersionNumber() { return VersionNumber(ARV_VERSION_MAJOR, ARV_VERSION_MINOR); }
@@ -40,16 +40,16 @@ void ProcessMessagesSleep(uint16_t ms)
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
-TCpuThrottle::TCpuThrottle(TClock clock, TSleep sleep) : clock(std::move(clock)), sleep(std::move(sleep)) {}
+TCpuThrottle::TCpuThrottle(TClock aClock, TSleep aSleep) : clock(std::move(aClock)), sleep(std::move(aSleep)) {}
 
-void TCpuThrottle::Throttle(int periodMs, int maxSleepMs, int percent)
+void TCpuThrottle::Throttle(int aPeriodMs, int aMaxSleepMs, int aPercent)
 {
-    if (percent >= 100) {
+    if (aPercent >= 100) {
         sleep(1);
         return;
     }
-    const float share = float(percent) / 100.0f;
-    const int64_t budget = std::lrint(float(periodMs) * share);
+    const float share = float(aPercent) / 100.0f;
+    const int64_t budget = std::lrint(float(aPeriodMs) * share);
     int64_t now = clock();
     if (now < periodStart || now - periodStart > 9999)
         periodStart = now;
@@ -59,23 +59,23 @@ void TCpuThrottle::Throttle(int periodMs, int maxSleepMs, int percent)
         return;
     }
     // With no share at all the loop may not run, so it waits as long as it is allowed to.
-    int64_t pause = share > 0.0f ? std::lrint(float(elapsed) / share) - elapsed : maxSleepMs;
+    int64_t pause = share > 0.0f ? std::lrint(float(elapsed) / share) - elapsed : aMaxSleepMs;
     if (pause <= 0)
         pause = 1;
-    sleep(std::min<int64_t>(pause, maxSleepMs));
+    sleep(std::min<int64_t>(pause, aMaxSleepMs));
     for (;;) {
         now = clock();
         if (now < periodStart)
             periodStart = now;
         const int64_t passed = now - periodStart;
-        if (passed >= periodMs)
+        if (passed >= aPeriodMs)
             break;
-        sleep(periodMs - passed);
+        sleep(aPeriodMs - passed);
     }
     periodStart = now;
 }
 
-void ThrottleCpu(int periodMs, int maxSleepMs, int percent)
+void ThrottleCpu(int aPeriodMs, int aMaxSleepMs, int aPercent)
 {
     static TCpuThrottle throttle(
         [] {
@@ -86,13 +86,13 @@ void ThrottleCpu(int periodMs, int maxSleepMs, int percent)
         [](int64_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); });
     static std::mutex guard;
     const std::lock_guard lock(guard);
-    throttle.Throttle(periodMs, maxSleepMs, percent);
+    throttle.Throttle(aPeriodMs, aMaxSleepMs, aPercent);
 }
 
-std::string CollapseControlChars(std::string_view text)
+std::string CollapseControlChars(std::string_view aText)
 {
     const auto isControl = [](char c) { return static_cast<unsigned char>(c) < 32; };
-    std::string s(text);
+    std::string s(aText);
     size_t i = 0;
     while (i < s.size()) {
         const char c = s[i];
@@ -117,10 +117,10 @@ std::string CollapseControlChars(std::string_view text)
     return s.substr(first, last - first);
 }
 
-int HashText(std::string_view text)
+int HashText(std::string_view aText)
 {
     uint32_t h = 0;
-    for (const char c : text) {
+    for (const char c : aText) {
         h = (h << 4) + static_cast<unsigned char>(c);
         const uint32_t g = h & 0xF0000000u;
         if (g != 0)
@@ -130,11 +130,11 @@ int HashText(std::string_view text)
     return int(h % 1000003u);
 }
 
-std::string ZeroPad(int64_t value, int width)
+std::string ZeroPad(int64_t aValue, int aWidth)
 {
-    std::string s = std::to_string(value);
-    if (int(s.size()) < width)
-        s.insert(0, size_t(width) - s.size(), '0');
+    std::string s = std::to_string(aValue);
+    if (int(s.size()) < aWidth)
+        s.insert(0, size_t(aWidth) - s.size(), '0');
     return s;
 }
 
@@ -144,11 +144,11 @@ std::string FormatMinSecMs(int64_t ms) { return FormatMinSec(ms) + "." + ZeroPad
 
 std::string FormatHourMinSec(int64_t ms) { return ZeroPad(ms / 3600000, 2) + ":" + FormatMinSec(ms % 3600000); }
 
-std::string FormatTimeOfDay(const QTime& time)
+std::string FormatTimeOfDay(const QTime& aTime)
 {
-    if (!time.isValid())
+    if (!aTime.isValid())
         return {};
-    return ZeroPad(time.hour(), 2) + ":" + ZeroPad(time.minute(), 2) + ":" + ZeroPad(time.second(), 2);
+    return ZeroPad(aTime.hour(), 2) + ":" + ZeroPad(aTime.minute(), 2) + ":" + ZeroPad(aTime.second(), 2);
 }
 
 QTime MsToDateTime(int64_t ms)
@@ -158,19 +158,19 @@ QTime MsToDateTime(int64_t ms)
     return QTime(int(ms / 3600000), int(ms / 60000 % 60), int(ms / 1000 % 60), int(ms % 1000));
 }
 
-std::optional<int32_t> ParseTimeText(std::string_view text, bool allowMs)
+std::optional<int32_t> ParseTimeText(std::string_view aText, bool aAllowMs)
 {
-    const size_t colon = text.find(':');
+    const size_t colon = aText.find(':');
     if (colon == std::string_view::npos)
         return std::nullopt;
-    const size_t dot = allowMs ? text.find('.', colon + 1) : std::string_view::npos;
-    const auto minutes = TextToInt(text.substr(0, colon));
-    const auto seconds = TextToInt(text.substr(colon + 1, dot == std::string_view::npos ? dot : dot - colon - 1));
+    const size_t dot = aAllowMs ? aText.find('.', colon + 1) : std::string_view::npos;
+    const auto minutes = TextToInt(aText.substr(0, colon));
+    const auto seconds = TextToInt(aText.substr(colon + 1, dot == std::string_view::npos ? dot : dot - colon - 1));
     if (!minutes || *minutes < 0 || !seconds || *seconds < 0 || *seconds > 59)
         return std::nullopt;
     int64_t ms = int64_t(*minutes) * 60000 + *seconds * 1000;
     if (dot != std::string_view::npos) {
-        const auto millis = TextToInt(text.substr(dot + 1));
+        const auto millis = TextToInt(aText.substr(dot + 1));
         if (!millis || *millis < 0 || *millis > 999)
             return std::nullopt;
         ms += *millis;
@@ -181,6 +181,6 @@ std::optional<int32_t> ParseTimeText(std::string_view text, bool allowMs)
     return int32_t(ms);
 }
 
-int32_t ParseMinSec(std::string_view text) { return ParseTimeText(text, false).value_or(-1); }
+int32_t ParseMinSec(std::string_view aText) { return ParseTimeText(aText, false).value_or(-1); }
 
-int32_t ParseMinSecMs(std::string_view text) { return ParseTimeText(text, true).value_or(-1); }
+int32_t ParseMinSecMs(std::string_view aText) { return ParseTimeText(aText, true).value_or(-1); }

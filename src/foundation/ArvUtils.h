@@ -14,9 +14,9 @@
 int GetVersionNumber();           // major * 100 + minor
 std::string GetVersionText();     // "6.70", "6.05"
 std::string GetVersionSuffix();   // "SP2  Beta  ( build 703 )"
-int VersionNumber(int major, int minor);
-std::string VersionText(int major, int minor);
-std::string VersionSuffix(int release, int build);
+int VersionNumber(int aMajor, int aMinor);
+std::string VersionText(int aMajor, int aMinor);
+std::string VersionSuffix(int aRelease, int aBuild);
 
 // Runs the pending events of the application, then sleeps ms milliseconds (none for 0).
 void ProcessMessagesSleep(uint16_t ms);
@@ -27,8 +27,8 @@ class TCpuThrottle {
 public:
     using TClock = std::function<int64_t()>;       // milliseconds, monotonic
     using TSleep = std::function<void(int64_t)>;   // sleeps the milliseconds given
-    TCpuThrottle(TClock clock, TSleep sleep);
-    void Throttle(int periodMs, int maxSleepMs, int percent);
+    TCpuThrottle(TClock aClock, TSleep aSleep);
+    void Throttle(int aPeriodMs, int aMaxSleepMs, int aPercent);
 
 private:
     TClock clock;
@@ -36,23 +36,23 @@ private:
     int64_t periodStart = 0;
 };
 // The shared throttle of the whole process.
-void ThrottleCpu(int periodMs, int maxSleepMs, int percent);
+void ThrottleCpu(int aPeriodMs, int aMaxSleepMs, int aPercent);
 
 // Removes control characters and the blanks beside them; a control character between two
 // printable ones becomes a blank. The result is trimmed.
-std::string CollapseControlChars(std::string_view text);
+std::string CollapseControlChars(std::string_view aText);
 // ELF hash of the bytes, modulo 1000003.
-int HashText(std::string_view text);
+int HashText(std::string_view aText);
 // value right-aligned in width characters with every blank of the field a "0" (-5, 3: "0-5").
-std::string ZeroPad(int64_t value, int width);
+std::string ZeroPad(int64_t aValue, int aWidth);
 
 // Time texts; ms >= 0.
-std::string FormatMinSecMs(int64_t ms);           // "75:00.250"
-std::string FormatMinSec(int64_t ms);             // "02:03"
-std::string FormatHourMinSec(int64_t ms);         // "01:02:03"
-std::string FormatTimeOfDay(const QTime& time);   // "13:05:09"; empty for an invalid time
-QTime MsToDateTime(int64_t ms);                   // invalid from 24 hours on
+std::string FormatMinSecMs(int64_t ms);            // "75:00.250"
+std::string FormatMinSec(int64_t ms);              // "02:03"
+std::string FormatHourMinSec(int64_t ms);          // "01:02:03"
+std::string FormatTimeOfDay(const QTime& aTime);   // "13:05:09"; empty for an invalid time
+QTime MsToDateTime(int64_t ms);                    // invalid from 24 hours on
 // "M:SS" or, with ms allowed, "M:SS.mmm" where mmm counts milliseconds ("1:02.5" is 62005).
-std::optional<int32_t> ParseTimeText(std::string_view text, bool allowMs);
-int32_t ParseMinSec(std::string_view text);     // -1 when invalid
-int32_t ParseMinSecMs(std::string_view text);   // -1 when invalid
+std::optional<int32_t> ParseTimeText(std::string_view aText, bool aAllowMs);
+int32_t ParseMinSec(std::string_view aText);     // -1 when invalid
+int32_t ParseMinSecMs(std::string_view aText);   // -1 when invalid

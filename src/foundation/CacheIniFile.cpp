@@ -9,18 +9,18 @@
 namespace {
 
 // Section and ident names lose blanks and control characters at both ends.
-std::string TrimName(const std::string& name)
+std::string TrimName(const std::string& aName)
 {
     const auto isSpace = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
-    const auto first = std::find_if_not(name.begin(), name.end(), isSpace);
-    const auto last = std::find_if_not(name.rbegin(), std::make_reverse_iterator(first), isSpace).base();
+    const auto first = std::find_if_not(aName.begin(), aName.end(), isSpace);
+    const auto last = std::find_if_not(aName.rbegin(), std::make_reverse_iterator(first), isSpace).base();
     return std::string(first, last);
 }
 
-std::string IniText(const TIniContents& contents)
+std::string IniText(const TIniContents& aContents)
 {
     std::string text;
-    for (const TIniSection& section : contents.Sections()) {
+    for (const TIniSection& section : aContents.Sections()) {
         text += "[" + section.Name + "]\r\n";
         for (const TIniValue& v : section.Values)
             text += v.Name + "=" + EncodeIniValue(v.Value) + "\r\n";
@@ -32,12 +32,12 @@ std::string IniText(const TIniContents& contents)
 // Replaces the file in one step: the text goes to a new file in the same folder, which is
 // synced and then renamed over the old one (keeping its permissions; a symbolic link keeps
 // pointing at the file it names). Any failure leaves the old file as it was.
-bool ReplaceFile(const std::string& fileName, const std::string& text)
+bool ReplaceFile(const std::string& aFileName, const std::string& aText)
 {
-    QSaveFile file(QFile::decodeName(fileName.c_str()));
+    QSaveFile file(QFile::decodeName(aFileName.c_str()));
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    if (file.write(text.data(), qint64(text.size())) != qint64(text.size())) {
+    if (file.write(aText.data(), qint64(aText.size())) != qint64(aText.size())) {
         file.cancelWriting();
         return false;
     }
@@ -46,14 +46,14 @@ bool ReplaceFile(const std::string& fileName, const std::string& text)
 
 }   // namespace
 
-TCacheIniFile::TCacheIniFile(const std::string& fileName, int autoFlushInterval)
-    : TCustomIniFile(fileName), reader(fileName), autoFlushInterval(autoFlushInterval)
+TCacheIniFile::TCacheIniFile(const std::string& aFileName, int aAutoFlushInterval)
+    : TCustomIniFile(aFileName), reader(aFileName), autoFlushInterval(aAutoFlushInterval)
 {
-    if (autoFlushInterval > 0) {
+    if (aAutoFlushInterval > 0) {
         flushTimer = std::make_unique<QTimer>();
         // A failed flush keeps the changes pending; the next tick tries again.
         QObject::connect(flushTimer.get(), &QTimer::timeout, flushTimer.get(), [this] { UpdateFile(); });
-        flushTimer->start(autoFlushInterval);
+        flushTimer->start(aAutoFlushInterval);
     }
 }
 
@@ -63,38 +63,38 @@ TCacheIniFile::~TCacheIniFile()
     Flush();
 }
 
-const TCacheIniFile::TPending* TCacheIniFile::FindPending(const std::string& sectionKey,
+const TCacheIniFile::TPending* TCacheIniFile::FindPending(const std::string& aSectionKey,
                                                           const std::string& identKey) const
 {
     const auto it = std::find_if(pending.rbegin(), pending.rend(), [&](const TPending& p) {
-        return p.SectionKey == sectionKey && p.IdentKey == identKey;
+        return p.SectionKey == aSectionKey && p.IdentKey == identKey;
     });
     return it == pending.rend() ? nullptr : &*it;
 }
 
-void TCacheIniFile::RemovePending(const std::string& sectionKey, const std::string& identKey)
+void TCacheIniFile::RemovePending(const std::string& aSectionKey, const std::string& identKey)
 {
-    std::erase_if(pending, [&](const TPending& p) { return p.SectionKey == sectionKey && p.IdentKey == identKey; });
+    std::erase_if(pending, [&](const TPending& p) { return p.SectionKey == aSectionKey && p.IdentKey == identKey; });
 }
 
-std::string TCacheIniFile::ReadString(const std::string& section, const std::string& ident,
-                                      const std::string& defaultValue) const
+std::string TCacheIniFile::ReadString(const std::string& aSection, const std::string& aIdent,
+                                      const std::string& aDefaultValue) const
 {
-    const std::string s = TrimName(section), i = TrimName(ident);
+    const std::string s = TrimName(aSection), i = TrimName(aIdent);
     if (i.empty())
         return {};
     const std::string sectionKey = IniNameKey(s);
     if (const TPending* p = FindPending(sectionKey, IniNameKey(i)))
-        return p->Kind == TKind::Value ? p->Value : defaultValue;
+        return p->Kind == TKind::Value ? p->Value : aDefaultValue;
     if (FindPending(sectionKey, {}))
-        return defaultValue;
-    return reader.ReadString(s, i, defaultValue);
+        return aDefaultValue;
+    return reader.ReadString(s, i, aDefaultValue);
 }
 
-std::vector<std::string> TCacheIniFile::ReadSection(const std::string& section) const
+std::vector<std::string> TCacheIniFile::ReadSection(const std::string& aSection) const
 {
     Flush();
-    return reader.ReadSection(section);
+    return reader.ReadSection(aSection);
 }
 
 std::vector<std::string> TCacheIniFile::ReadSections() const
@@ -103,29 +103,29 @@ std::vector<std::string> TCacheIniFile::ReadSections() const
     return reader.ReadSections();
 }
 
-std::vector<std::string> TCacheIniFile::ReadSectionValues(const std::string& section) const
+std::vector<std::string> TCacheIniFile::ReadSectionValues(const std::string& aSection) const
 {
     Flush();
-    return reader.ReadSectionValues(section);
+    return reader.ReadSectionValues(aSection);
 }
 
-void TCacheIniFile::WriteString(const std::string& section, const std::string& ident, const std::string& value)
+void TCacheIniFile::WriteString(const std::string& aSection, const std::string& aIdent, const std::string& aValue)
 {
-    const std::string s = TrimName(section), i = TrimName(ident);
+    const std::string s = TrimName(aSection), i = TrimName(aIdent);
     if (i.empty() || !IniSectionNameFits(s) || !IniIdentFits(i))
         return;
     const std::string sectionKey = IniNameKey(s), identKey = IniNameKey(i);
     RemovePending(sectionKey, identKey);
     // A value the file already holds is no change (unless the section is to be erased);
     // the default differs from any value equal to Value.
-    if (!FindPending(sectionKey, {}) && reader.ReadString(s, i, value + "~") == value)
+    if (!FindPending(sectionKey, {}) && reader.ReadString(s, i, aValue + "~") == aValue)
         return;
-    pending.push_back({TKind::Value, s, i, value, sectionKey, identKey});
+    pending.push_back({TKind::Value, s, i, aValue, sectionKey, identKey});
 }
 
-void TCacheIniFile::DeleteKey(const std::string& section, const std::string& ident)
+void TCacheIniFile::DeleteKey(const std::string& aSection, const std::string& aIdent)
 {
-    const std::string s = TrimName(section), i = TrimName(ident);
+    const std::string s = TrimName(aSection), i = TrimName(aIdent);
     if (i.empty() || !IniSectionNameFits(s) || !IniIdentFits(i))
         return;
     const std::string sectionKey = IniNameKey(s), identKey = IniNameKey(i);
@@ -134,9 +134,9 @@ void TCacheIniFile::DeleteKey(const std::string& section, const std::string& ide
         pending.push_back({TKind::DeletedKey, s, i, {}, sectionKey, identKey});
 }
 
-void TCacheIniFile::EraseSection(const std::string& section)
+void TCacheIniFile::EraseSection(const std::string& aSection)
 {
-    const std::string s = TrimName(section);
+    const std::string s = TrimName(aSection);
     if (s.empty() || !IniSectionNameFits(s))
         return;
     const std::string sectionKey = IniNameKey(s);

@@ -18,21 +18,21 @@ class TCacheIniFile : public TCustomIniFile {
 public:
     // autoFlushInterval > 0 flushes every that many milliseconds while the thread's event
     // loop runs.
-    TCacheIniFile(const std::string& fileName, int autoFlushInterval = 0);
+    TCacheIniFile(const std::string& aFileName, int aAutoFlushInterval = 0);
     ~TCacheIniFile() override;
     TCacheIniFile(const TCacheIniFile&) = delete;
     TCacheIniFile& operator=(const TCacheIniFile&) = delete;
 
-    std::string ReadString(const std::string& section, const std::string& ident,
-                           const std::string& defaultValue) const override;
+    std::string ReadString(const std::string& aSection, const std::string& aIdent,
+                           const std::string& aDefaultValue) const override;
     // The listings flush pending changes first, so they list them too.
-    std::vector<std::string> ReadSection(const std::string& section) const override;
+    std::vector<std::string> ReadSection(const std::string& aSection) const override;
     std::vector<std::string> ReadSections() const override;
-    std::vector<std::string> ReadSectionValues(const std::string& section) const override;
+    std::vector<std::string> ReadSectionValues(const std::string& aSection) const override;
 
-    void WriteString(const std::string& section, const std::string& ident, const std::string& value) override;
-    void DeleteKey(const std::string& section, const std::string& ident) override;
-    void EraseSection(const std::string& section) override;
+    void WriteString(const std::string& aSection, const std::string& aIdent, const std::string& aValue) override;
+    void DeleteKey(const std::string& aSection, const std::string& aIdent) override;
+    void EraseSection(const std::string& aSection) override;
     // Writes the pending changes into the file, replacing it in one step. On failure the
     // file stays as it was, the changes stay pending and the result is false.
     bool UpdateFile() override;
@@ -50,8 +50,8 @@ private:
 
     bool Flush() const;
     // The entry of that key; an empty identKey finds the erase of the section.
-    const TPending* FindPending(const std::string& sectionKey, const std::string& identKey) const;
-    void RemovePending(const std::string& sectionKey, const std::string& identKey);
+    const TPending* FindPending(const std::string& aSectionKey, const std::string& aIdentKey) const;
+    void RemovePending(const std::string& aSectionKey, const std::string& aIdentKey);
 
     // A flush from a listing changes nothing the object answers, so listings stay const.
     mutable std::vector<TPending> pending;   // oldest first, at most one entry per key

@@ -16,11 +16,11 @@ constexpr char32_t Cp1252High[32] = {
 
 char32_t Cp1252ToUnicode(unsigned char c) { return c >= 0x80 && c < 0xA0 ? Cp1252High[c - 0x80] : char32_t(c); }
 
-std::u32string DecodeCp1252(std::string_view bytes)
+std::u32string DecodeCp1252(std::string_view aBytes)
 {
     std::u32string s;
-    s.reserve(bytes.size());
-    for (const char c : bytes)
+    s.reserve(aBytes.size());
+    for (const char c : aBytes)
         s.push_back(Cp1252ToUnicode(static_cast<unsigned char>(c)));
     return s;
 }
@@ -96,24 +96,24 @@ std::string FoldCase(std::string_view s)
     return folded;
 }
 
-bool StartsWithNoCase(std::string_view s, std::string_view prefix)
+bool StartsWithNoCase(std::string_view s, std::string_view aPrefix)
 {
-    return s.size() >= prefix.size() && FoldCase(s.substr(0, prefix.size())) == FoldCase(prefix);
+    return s.size() >= aPrefix.size() && FoldCase(s.substr(0, aPrefix.size())) == FoldCase(aPrefix);
 }
 
 // The trimmed lines of a file; lines end in CR LF, LF or CR.
 class TLineReader {
 public:
-    explicit TLineReader(std::string content) : data(std::move(content)) {}
+    explicit TLineReader(std::string aContent) : data(std::move(aContent)) {}
 
-    bool Next(std::string& line)
+    bool Next(std::string& aLine)
     {
         if (pos >= data.size())
             return false;
         size_t end = data.find_first_of("\r\n", pos);
         if (end == std::string::npos)
             end = data.size();
-        line = TrimBlanksAndTabs(std::string_view(data).substr(pos, end - pos));
+        aLine = TrimBlanksAndTabs(std::string_view(data).substr(pos, end - pos));
         pos = end;
         if (pos < data.size())
             pos += data.compare(pos, 2, "\r\n") == 0 ? 2 : 1;
@@ -125,28 +125,28 @@ private:
     size_t pos = 0;
 };
 
-std::string MissingText(const std::string& what) { return "?(" + what + ")"; }
+std::string MissingText(const std::string& aWhat) { return "?(" + aWhat + ")"; }
 }   // namespace
 
-TTxtRsc::TTxtRsc(int language, const std::string& fileName)
+TTxtRsc::TTxtRsc(int aLanguage, const std::string& aFileName)
 {
-    this->language = language;
-    this->fileName = fileName;
+    this->language = aLanguage;
+    this->fileName = aFileName;
     Load();
 }
 
-void TTxtRsc::SetFileName(const std::string& value)
+void TTxtRsc::SetFileName(const std::string& aValue)
 {
-    const bool reload = value != fileName || languageCount == 0;
-    fileName = value;
+    const bool reload = aValue != fileName || languageCount == 0;
+    fileName = aValue;
     if (reload)
         Load();
 }
 
-void TTxtRsc::SetLanguage(int value)
+void TTxtRsc::SetLanguage(int aValue)
 {
-    const bool reload = value != language || languageCount == 0;
-    language = value;
+    const bool reload = aValue != language || languageCount == 0;
+    language = aValue;
     if (reload)
         Load();
 }
@@ -174,14 +174,14 @@ void TTxtRsc::Load()
     std::string current, line;
     const auto isHash = [](const std::string& s) { return !s.empty() && s[0] == '#'; };
     // Reads up to the next line beginning with "#", which becomes the current line.
-    const auto readBlock = [&](auto&& onLine) {
+    const auto readBlock = [&](auto&& aOnLine) {
         current.clear();
         while (reader.Next(line)) {
             if (isHash(line)) {
                 current = line;
                 return;
             }
-            onLine(line);
+            aOnLine(line);
         }
     };
     for (;;) {
@@ -204,11 +204,11 @@ void TTxtRsc::Load()
         int count = 0;
         std::u32string kept;
         bool haveKept = false;
-        readBlock([&](const std::string& text) {
-            if (text.empty())
+        readBlock([&](const std::string& aText) {
+            if (aText.empty())
                 return;
             if (count == language) {
-                kept = ReplaceEscapes(DecodeCp1252(text));
+                kept = ReplaceEscapes(DecodeCp1252(aText));
                 haveKept = true;
             }
             ++count;
@@ -228,34 +228,34 @@ void TTxtRsc::Load()
     languageCount = fewestTexts == INT_MAX ? 0 : fewestTexts;
 }
 
-std::string TTxtRsc::GetName(int index) const
+std::string TTxtRsc::GetName(int aIndex) const
 {
-    if (index < 1 || index > GetCount())
-        return MissingText(std::to_string(index));
-    return keys[index - 1];
+    if (aIndex < 1 || aIndex > GetCount())
+        return MissingText(std::to_string(aIndex));
+    return keys[aIndex - 1];
 }
 
-std::string TTxtRsc::GetTextByIndex(int index) const
+std::string TTxtRsc::GetTextByIndex(int aIndex) const
 {
-    if (index < 1 || index > GetCount() || texts[index - 1].Untranslated)
-        return MissingText(std::to_string(index));
-    return texts[index - 1].Text;
+    if (aIndex < 1 || aIndex > GetCount() || texts[aIndex - 1].Untranslated)
+        return MissingText(std::to_string(aIndex));
+    return texts[aIndex - 1].Text;
 }
 
-std::string TTxtRsc::GetText(const std::string& key) const
+std::string TTxtRsc::GetText(const std::string& aKey) const
 {
-    const auto found = firstIndex.find(FoldCase(key));
+    const auto found = firstIndex.find(FoldCase(aKey));
     if (found == firstIndex.end() || texts[found->second].Untranslated)
-        return MissingText(key);
+        return MissingText(aKey);
     return texts[found->second].Text;
 }
 
-std::string TranslateText(const TTxtRscAbstract& table, const std::string& text)
+std::string TranslateText(const TTxtRscAbstract& aTable, const std::string& aText)
 {
-    if (text.empty() || text[0] != '#')
-        return text;
-    std::string key = text.substr(1);
+    if (aText.empty() || aText[0] != '#')
+        return aText;
+    std::string key = aText.substr(1);
     key.erase(std::remove(key.begin(), key.end(), '&'), key.end());
-    const std::string found = table.GetText(key);
-    return !found.empty() && found[0] != '?' ? found : text;
+    const std::string found = aTable.GetText(key);
+    return !found.empty() && found[0] != '?' ? found : aText;
 }

@@ -24,11 +24,11 @@ class TTxtRsc : public TTxtRscAbstract {
 public:
     TTxtRsc() = default;
     // Loads fileName in the given language.
-    TTxtRsc(int language, const std::string& fileName);
+    TTxtRsc(int aLanguage, const std::string& aFileName);
 
     // Both reload when the value changes or nothing has been loaded yet.
-    void SetFileName(const std::string& value) override;
-    void SetLanguage(int value) override;
+    void SetFileName(const std::string& aValue) override;
+    void SetLanguage(int aValue) override;
     // A missing or unreadable file leaves the table empty.
     void Load() override;
 
@@ -36,13 +36,13 @@ public:
     int GetLanguageCount() const override { return languageCount; }
     int GetCount() const override { return int(keys.size()); }
     // "?(" + index + ")" for an index out of range.
-    std::string GetName(int index) const override;
+    std::string GetName(int aIndex) const override;
     // "?(" + index + ")" for an index out of range or a text not translated yet.
-    std::string GetTextByIndex(int index) const override;
+    std::string GetTextByIndex(int aIndex) const override;
     void Clear() override;
     // The text of the first key equal to key regardless of letter case; "?(" + key + ")" for
     // a missing key or a text not translated yet.
-    std::string GetText(const std::string& key) const override;
+    std::string GetText(const std::string& aKey) const override;
 
 private:
     // The text of one key in the loaded language.
@@ -60,4 +60,4 @@ private:
 
 // The text behind a "#Key" caption: "&" removed, the rest after "#" looked up. A text without
 // "#", or one whose key gives nothing or an answer beginning with "?", comes back unchanged.
-std::string TranslateText(const TTxtRscAbstract& table, const std::string& text);
+std::string TranslateText(const TTxtRscAbstract& aTable, const std::string& aText);

@@ -6,13 +6,13 @@
 int GetWindowsVersionIndex() { return 13; }
 
 namespace {
-void DescribeWindowsVersion(TWindowsVersionInfo& info)
+void DescribeWindowsVersion(TWindowsVersionInfo& aInfo)
 {
-    info.ShortDescription = info.Name;
-    if (!info.ServicePack.empty())
-        info.ShortDescription += " " + info.ServicePack;
-    info.LongDescription =
-        info.Name + " " + info.Edition + " " + info.ServicePack + " [ " + info.Version + " build " + info.Build + " ]";
+    aInfo.ShortDescription = aInfo.Name;
+    if (!aInfo.ServicePack.empty())
+        aInfo.ShortDescription += " " + aInfo.ServicePack;
+    aInfo.LongDescription = aInfo.Name + " " + aInfo.Edition + " " + aInfo.ServicePack + " [ " + aInfo.Version +
+                            " build " + aInfo.Build + " ]";
 }
 }   // namespace
 

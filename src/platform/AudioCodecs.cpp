@@ -47,10 +47,10 @@ constexpr std::array<TCodecEntry, 5> Codecs{{
     {WaveFormatGsm610, AV_CODEC_ID_GSM_MS, 320, 65},
 }};
 
-const TCodecEntry* FindEntry(uint16_t tag)
+const TCodecEntry* FindEntry(uint16_t aTag)
 {
     for (const TCodecEntry& e : Codecs)
-        if (e.Tag == tag)
+        if (e.Tag == aTag)
             return &e;
     return nullptr;
 }
@@ -59,12 +59,12 @@ const TCodecEntry* FindEntry(uint16_t tag)
 // it was told, as the reason a codec refused, for the texts the callers give.
 thread_local std::string lastLibraryError;
 
-void LibraryLog(void*, int level, const char* format, va_list args)
+void LibraryLog(void*, int aLevel, const char* aFormat, va_list aArgs)
 {
-    if (level > AV_LOG_ERROR)
+    if (aLevel > AV_LOG_ERROR)
         return;
     char text[512];
-    std::vsnprintf(text, sizeof text, format, args);
+    std::vsnprintf(text, sizeof text, aFormat, aArgs);
     lastLibraryError = text;
     while (!lastLibraryError.empty() && (lastLibraryError.back() == '\n' || lastLibraryError.back() == ' '))
         lastLibraryError.pop_back();
@@ -80,10 +80,10 @@ void RouteLibraryLog()
 }
 
 // The library's error code, with what it said about it.
-std::string AvErrorText(int err)
+std::string AvErrorText(int aErr)
 {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(err, text, sizeof text);
+    av_strerror(aErr, text, sizeof text);
     return lastLibraryError.empty() ? std::string(text) : std::string(text) + " (" + lastLibraryError + ")";
 }
 
@@ -101,17 +101,17 @@ using TFrame = std::unique_ptr<AVFrame, TFrameFree>;
 using TPacket = std::unique_ptr<AVPacket, TPacketFree>;
 
 // Appends the samples of a decoded frame as interleaved 16-bit values.
-void AppendInterleaved(const AVFrame& f, int channels, std::vector<int16_t>& pcm)
+void AppendInterleaved(const AVFrame& f, int aChannels, std::vector<int16_t>& aPcm)
 {
     const auto fmt = AVSampleFormat(f.format);
     const bool planar = av_sample_fmt_is_planar(fmt);
-    const size_t start = pcm.size();
-    pcm.resize(start + size_t(f.nb_samples) * size_t(channels));
-    int16_t* out = pcm.data() + start;
+    const size_t start = aPcm.size();
+    aPcm.resize(start + size_t(f.nb_samples) * size_t(aChannels));
+    int16_t* out = aPcm.data() + start;
     for (int i = 0; i < f.nb_samples; ++i)
-        for (int c = 0; c < channels; ++c) {
+        for (int c = 0; c < aChannels; ++c) {
             const uint8_t* plane = f.extended_data[planar ? c : 0];
-            const int index = planar ? i : i * channels + c;
+            const int index = planar ? i : i * aChannels + c;
             int16_t v = 0;
             switch (av_get_packed_sample_fmt(fmt)) {
             case AV_SAMPLE_FMT_S16:
@@ -148,15 +148,15 @@ std::string AudioFormatName(const TWaveFormat& f)
            (f.Channels == 1 ? "Mono" : "Stereo") + ", " + std::to_string((f.AvgBytesPerSec + 512) / 1024) + " kB/s";
 }
 
-uint16_t ExtensibleSubFormat(const TWaveFormat& Format)
+uint16_t ExtensibleSubFormat(const TWaveFormat& aFormat)
 {
     // Every sub-format GUID shares this tail behind its tag.
     static constexpr uint8_t Tail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
                                          0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
-    if (Format.FormatTag != WaveFormatExtensible || Format.Extra.size() < 22 ||
-        std::memcmp(Format.Extra.data() + 8, Tail, sizeof Tail) != 0)
+    if (aFormat.FormatTag != WaveFormatExtensible || aFormat.Extra.size() < 22 ||
+        std::memcmp(aFormat.Extra.data() + 8, Tail, sizeof Tail) != 0)
         return 0;
-    return Le16(Format.Extra.data() + 6);
+    return Le16(aFormat.Extra.data() + 6);
 }
 
 std::vector<uint8_t> TWaveFormat::Bytes() const
@@ -174,21 +174,21 @@ std::vector<uint8_t> TWaveFormat::Bytes() const
     return v;
 }
 
-bool TWaveFormat::FromBytes(std::span<const uint8_t> Data, TWaveFormat& Format)
+bool TWaveFormat::FromBytes(std::span<const uint8_t> aData, TWaveFormat& aFormat)
 {
-    if (Data.size() < HeaderBytes)
+    if (aData.size() < HeaderBytes)
         return false;
-    const uint8_t* p = Data.data();
+    const uint8_t* p = aData.data();
     const size_t extra = Le16(p + 16);
-    if (extra > MaxExtraBytes || Data.size() < HeaderBytes + extra)
+    if (extra > MaxExtraBytes || aData.size() < HeaderBytes + extra)
         return false;
-    Format.FormatTag = Le16(p);
-    Format.Channels = Le16(p + 2);
-    Format.SamplesPerSec = Le32(p + 4);
-    Format.AvgBytesPerSec = Le32(p + 8);
-    Format.BlockAlign = Le16(p + 12);
-    Format.BitsPerSample = Le16(p + 14);
-    Format.Extra.assign(p + HeaderBytes, p + HeaderBytes + extra);
+    aFormat.FormatTag = Le16(p);
+    aFormat.Channels = Le16(p + 2);
+    aFormat.SamplesPerSec = Le32(p + 4);
+    aFormat.AvgBytesPerSec = Le32(p + 8);
+    aFormat.BlockAlign = Le16(p + 12);
+    aFormat.BitsPerSample = Le16(p + 14);
+    aFormat.Extra.assign(p + HeaderBytes, p + HeaderBytes + extra);
     return true;
 }
 
@@ -248,11 +248,11 @@ std::vector<TAudioCodecInfo> ListAudioCodecs()
     return list;
 }
 
-bool FindAudioCodec(uint16_t FormatTag, TAudioCodecInfo& Info)
+bool FindAudioCodec(uint16_t aFormatTag, TAudioCodecInfo& aInfo)
 {
     for (TAudioCodecInfo& info : ListAudioCodecs())
-        if (info.FormatTag == FormatTag) {
-            Info = std::move(info);
+        if (info.FormatTag == aFormatTag) {
+            aInfo = std::move(info);
             return true;
         }
     return false;
@@ -269,11 +269,11 @@ struct TAudioDecoder::THandle {
     std::vector<uint8_t> Padded;   // the codec reads a little past the end of its input
     int FramesPerBlock = 0;
 
-    bool OpenContext(std::string& why)
+    bool OpenContext(std::string& aWhy)
     {
         Context.reset(avcodec_alloc_context3(Codec));
         if (!Context) {
-            why = "out of memory";
+            aWhy = "out of memory";
             return false;
         }
         Context->sample_rate = int(Format.SamplesPerSec);
@@ -283,7 +283,7 @@ struct TAudioDecoder::THandle {
         if (!Format.Extra.empty()) {
             Context->extradata = static_cast<uint8_t*>(av_mallocz(Format.Extra.size() + AV_INPUT_BUFFER_PADDING_SIZE));
             if (!Context->extradata) {
-                why = "out of memory";
+                aWhy = "out of memory";
                 return false;
             }
             std::memcpy(Context->extradata, Format.Extra.data(), Format.Extra.size());
@@ -291,32 +291,32 @@ struct TAudioDecoder::THandle {
         }
         const int err = avcodec_open2(Context.get(), Codec, nullptr);
         if (err < 0) {
-            why = "the codec refuses the format: " + AvErrorText(err);
+            aWhy = "the codec refuses the format: " + AvErrorText(err);
             return false;
         }
         // Some codecs decode a fixed channel count whatever the header declares (GSM 6.10 is
         // mono); the samples of channels the codec does not deliver do not exist.
         if (Context->ch_layout.nb_channels != Format.Channels) {
-            why = "the header declares " + std::to_string(Format.Channels) + " channels, but the codec decodes " +
-                  std::to_string(Context->ch_layout.nb_channels);
+            aWhy = "the header declares " + std::to_string(Format.Channels) + " channels, but the codec decodes " +
+                   std::to_string(Context->ch_layout.nb_channels);
             return false;
         }
         return true;
     }
 
-    bool DecodePacket(const uint8_t* data, size_t bytes, std::vector<int16_t>& pcm)
+    bool DecodePacket(const uint8_t* aData, size_t aBytes, std::vector<int16_t>& aPcm)
     {
-        Padded.assign(data, data + bytes);
-        Padded.resize(bytes + AV_INPUT_BUFFER_PADDING_SIZE, 0);
+        Padded.assign(aData, aData + aBytes);
+        Padded.resize(aBytes + AV_INPUT_BUFFER_PADDING_SIZE, 0);
         Packet->data = Padded.data();
-        Packet->size = int(bytes);
+        Packet->size = int(aBytes);
         if (avcodec_send_packet(Context.get(), Packet.get()) < 0)
             return false;
         bool any = false;
         while (avcodec_receive_frame(Context.get(), Frame.get()) == 0) {
             const bool fits = Frame->ch_layout.nb_channels == Format.Channels;
             if (fits)
-                AppendInterleaved(*Frame, Format.Channels, pcm);
+                AppendInterleaved(*Frame, Format.Channels, aPcm);
             av_frame_unref(Frame.get());
             if (!fits)
                 return false;   // a frame of another channel count than the stream's
@@ -326,67 +326,67 @@ struct TAudioDecoder::THandle {
     }
 };
 
-TAudioDecoder::TAudioDecoder(std::unique_ptr<THandle> Handle) : h(std::move(Handle)) {}
+TAudioDecoder::TAudioDecoder(std::unique_ptr<THandle> aHandle) : h(std::move(aHandle)) {}
 TAudioDecoder::~TAudioDecoder() = default;
 
-std::unique_ptr<TAudioDecoder> TAudioDecoder::Open(const TWaveFormat& Source, std::string& Why)
+std::unique_ptr<TAudioDecoder> TAudioDecoder::Open(const TWaveFormat& aSource, std::string& aWhy)
 {
     RouteLibraryLog();
-    const TCodecEntry* entry = FindEntry(Source.FormatTag);
+    const TCodecEntry* entry = FindEntry(aSource.FormatTag);
     if (!entry) {
-        Why = "no codec for format tag " + std::to_string(Source.FormatTag);
+        aWhy = "no codec for format tag " + std::to_string(aSource.FormatTag);
         return nullptr;
     }
-    if (Source.Channels < 1 || Source.Channels > 8 || Source.SamplesPerSec < 1 || Source.SamplesPerSec > 768000 ||
-        Source.BlockAlign < 1) {
-        Why = "impossible format fields (channels, rate or block size)";
+    if (aSource.Channels < 1 || aSource.Channels > 8 || aSource.SamplesPerSec < 1 || aSource.SamplesPerSec > 768000 ||
+        aSource.BlockAlign < 1) {
+        aWhy = "impossible format fields (channels, rate or block size)";
         return nullptr;
     }
     auto h = std::make_unique<THandle>();
-    h->Format = Source;
-    h->FramesPerBlock = Source.FramesPerBlock();
+    h->Format = aSource;
+    h->FramesPerBlock = aSource.FramesPerBlock();
     // A sample-wise codec's block is one frame: its bytes per sample for every channel.
     if (h->FramesPerBlock < 1 ||
-        (entry->FixedFramesPerBlock == 1 && Source.BlockAlign != entry->FixedBlockBytes * Source.Channels)) {
-        Why = "the block size does not fit the codec";
+        (entry->FixedFramesPerBlock == 1 && aSource.BlockAlign != entry->FixedBlockBytes * aSource.Channels)) {
+        aWhy = "the block size does not fit the codec";
         return nullptr;
     }
     h->Codec = avcodec_find_decoder(entry->Id);
     if (!h->Codec) {
-        Why = "the codec library has no decoder for format tag " + std::to_string(Source.FormatTag);
+        aWhy = "the codec library has no decoder for format tag " + std::to_string(aSource.FormatTag);
         return nullptr;
     }
     h->Frame.reset(av_frame_alloc());
     h->Packet.reset(av_packet_alloc());
     if (!h->Frame || !h->Packet) {
-        Why = "out of memory";
+        aWhy = "out of memory";
         return nullptr;
     }
-    if (!h->OpenContext(Why))
+    if (!h->OpenContext(aWhy))
         return nullptr;
     return std::unique_ptr<TAudioDecoder>(new TAudioDecoder(std::move(h)));
 }
 
 const TWaveFormat& TAudioDecoder::Format() const { return h->Format; }
 
-int64_t TAudioDecoder::InputBytesFor(int64_t OutputBytes) const
+int64_t TAudioDecoder::InputBytesFor(int64_t aOutputBytes) const
 {
     const int64_t perBlock = int64_t(h->FramesPerBlock) * h->Format.Channels * 2;
-    const int64_t blocks = std::max<int64_t>(1, (OutputBytes + perBlock - 1) / perBlock);
+    const int64_t blocks = std::max<int64_t>(1, (aOutputBytes + perBlock - 1) / perBlock);
     return blocks * h->Format.BlockAlign;
 }
 
-bool TAudioDecoder::Decode(std::span<const uint8_t> Data, std::vector<int16_t>& Pcm)
+bool TAudioDecoder::Decode(std::span<const uint8_t> aData, std::vector<int16_t>& aPcm)
 {
     const size_t block = h->Format.BlockAlign;
     if (h->FramesPerBlock == 1) {
         // Sample-wise codecs take any number of whole frames in one packet.
-        const size_t whole = Data.size() / block * block;
-        return whole > 0 && h->DecodePacket(Data.data(), whole, Pcm);
+        const size_t whole = aData.size() / block * block;
+        return whole > 0 && h->DecodePacket(aData.data(), whole, aPcm);
     }
-    bool ok = !Data.empty();
-    for (size_t at = 0; at < Data.size() && ok; at += block)
-        ok = h->DecodePacket(Data.data() + at, std::min(block, Data.size() - at), Pcm);
+    bool ok = !aData.empty();
+    for (size_t at = 0; at < aData.size() && ok; at += block)
+        ok = h->DecodePacket(aData.data() + at, std::min(block, aData.size() - at), aPcm);
     return ok;
 }
 
@@ -402,20 +402,20 @@ struct TAudioEncoder::THandle {
     int FramesPerBlock = 0;
 };
 
-TAudioEncoder::TAudioEncoder(std::unique_ptr<THandle> Handle) : h(std::move(Handle)) {}
+TAudioEncoder::TAudioEncoder(std::unique_ptr<THandle> aHandle) : h(std::move(aHandle)) {}
 TAudioEncoder::~TAudioEncoder() = default;
 
-std::unique_ptr<TAudioEncoder> TAudioEncoder::Open(const TWaveFormat& Target, std::string& Why)
+std::unique_ptr<TAudioEncoder> TAudioEncoder::Open(const TWaveFormat& aTarget, std::string& aWhy)
 {
     RouteLibraryLog();
-    const TCodecEntry* entry = FindEntry(Target.FormatTag);
+    const TCodecEntry* entry = FindEntry(aTarget.FormatTag);
     const AVCodec* codec = entry ? avcodec_find_encoder(entry->Id) : nullptr;
     if (!codec) {
-        Why = "no encoder for format tag " + std::to_string(Target.FormatTag);
+        aWhy = "no encoder for format tag " + std::to_string(aTarget.FormatTag);
         return nullptr;
     }
-    if (Target.Channels < 1 || Target.Channels > 2 || Target.SamplesPerSec < 1 || Target.SamplesPerSec > 768000) {
-        Why = "impossible format fields (channels or rate)";
+    if (aTarget.Channels < 1 || aTarget.Channels > 2 || aTarget.SamplesPerSec < 1 || aTarget.SamplesPerSec > 768000) {
+        aWhy = "impossible format fields (channels or rate)";
         return nullptr;
     }
     auto h = std::make_unique<THandle>();
@@ -423,31 +423,31 @@ std::unique_ptr<TAudioEncoder> TAudioEncoder::Open(const TWaveFormat& Target, st
     h->Frame.reset(av_frame_alloc());
     h->Packet.reset(av_packet_alloc());
     if (!h->Context || !h->Frame || !h->Packet) {
-        Why = "out of memory";
+        aWhy = "out of memory";
         return nullptr;
     }
     AVCodecContext& c = *h->Context;
-    c.sample_rate = int(Target.SamplesPerSec);
-    av_channel_layout_default(&c.ch_layout, Target.Channels);
+    c.sample_rate = int(aTarget.SamplesPerSec);
+    av_channel_layout_default(&c.ch_layout, aTarget.Channels);
     c.sample_fmt = codec->sample_fmts ? codec->sample_fmts[0] : AV_SAMPLE_FMT_S16;
     if (av_get_packed_sample_fmt(c.sample_fmt) != AV_SAMPLE_FMT_S16) {
-        Why = "the encoder does not take 16-bit samples";
+        aWhy = "the encoder does not take 16-bit samples";
         return nullptr;
     }
     const int err = avcodec_open2(&c, codec, nullptr);
     if (err < 0) {
-        Why = "the codec cannot write this format: " + AvErrorText(err);
+        aWhy = "the codec cannot write this format: " + AvErrorText(err);
         return nullptr;
     }
     // Sample-wise codecs take any count; a block of 1,024 frames keeps the calls few.
     h->FramesPerBlock = c.frame_size > 0 ? c.frame_size : 1024;
 
     TWaveFormat& f = h->Format;
-    f.FormatTag = Target.FormatTag;
-    f.Channels = Target.Channels;
-    f.SamplesPerSec = Target.SamplesPerSec;
+    f.FormatTag = aTarget.FormatTag;
+    f.Channels = aTarget.Channels;
+    f.SamplesPerSec = aTarget.SamplesPerSec;
     if (entry->FixedFramesPerBlock == 1) {
-        f.BlockAlign = uint16_t(entry->FixedBlockBytes * Target.Channels);
+        f.BlockAlign = uint16_t(entry->FixedBlockBytes * aTarget.Channels);
         f.BitsPerSample = 8;
         f.AvgBytesPerSec = f.SamplesPerSec * f.BlockAlign;
     } else {
@@ -455,7 +455,7 @@ std::unique_ptr<TAudioEncoder> TAudioEncoder::Open(const TWaveFormat& Target, st
         f.BitsPerSample = uint16_t(c.bits_per_coded_sample);
         f.AvgBytesPerSec =
             uint32_t((uint64_t(f.SamplesPerSec) * f.BlockAlign + h->FramesPerBlock / 2) / uint64_t(h->FramesPerBlock));
-        if (c.extradata_size > 0 && Target.FormatTag != WaveFormatImaAdpcm && Target.FormatTag != WaveFormatGsm610) {
+        if (c.extradata_size > 0 && aTarget.FormatTag != WaveFormatImaAdpcm && aTarget.FormatTag != WaveFormatGsm610) {
             f.Extra.assign(c.extradata,
                            c.extradata + std::min<size_t>(size_t(c.extradata_size), TWaveFormat::MaxExtraBytes));
         } else {
@@ -467,7 +467,7 @@ std::unique_ptr<TAudioEncoder> TAudioEncoder::Open(const TWaveFormat& Target, st
     h->Frame->format = c.sample_fmt;
     h->Frame->sample_rate = c.sample_rate;
     if (av_channel_layout_copy(&h->Frame->ch_layout, &c.ch_layout) < 0 || av_frame_get_buffer(h->Frame.get(), 0) < 0) {
-        Why = "out of memory";
+        aWhy = "out of memory";
         return nullptr;
     }
     return std::unique_ptr<TAudioEncoder>(new TAudioEncoder(std::move(h)));
@@ -476,10 +476,10 @@ std::unique_ptr<TAudioEncoder> TAudioEncoder::Open(const TWaveFormat& Target, st
 const TWaveFormat& TAudioEncoder::Format() const { return h->Format; }
 int TAudioEncoder::FramesPerBlock() const { return h->FramesPerBlock; }
 
-bool TAudioEncoder::EncodeBlock(std::span<const int16_t> Pcm, std::vector<uint8_t>& Out)
+bool TAudioEncoder::EncodeBlock(std::span<const int16_t> aPcm, std::vector<uint8_t>& aOut)
 {
     const int channels = h->Format.Channels;
-    if (Pcm.size() != size_t(h->FramesPerBlock) * size_t(channels))
+    if (aPcm.size() != size_t(h->FramesPerBlock) * size_t(channels))
         return false;
     AVFrame& frame = *h->Frame;
     if (av_frame_make_writable(&frame) < 0)
@@ -488,15 +488,15 @@ bool TAudioEncoder::EncodeBlock(std::span<const int16_t> Pcm, std::vector<uint8_
         for (int c = 0; c < channels; ++c) {
             auto* plane = reinterpret_cast<int16_t*>(frame.extended_data[c]);
             for (int i = 0; i < h->FramesPerBlock; ++i)
-                plane[i] = Pcm[size_t(i * channels + c)];
+                plane[i] = aPcm[size_t(i * channels + c)];
         }
     } else {
-        std::memcpy(frame.data[0], Pcm.data(), Pcm.size_bytes());
+        std::memcpy(frame.data[0], aPcm.data(), aPcm.size_bytes());
     }
     if (avcodec_send_frame(h->Context.get(), &frame) < 0)
         return false;
     while (avcodec_receive_packet(h->Context.get(), h->Packet.get()) == 0) {
-        Out.insert(Out.end(), h->Packet->data, h->Packet->data + h->Packet->size);
+        aOut.insert(aOut.end(), h->Packet->data, h->Packet->data + h->Packet->size);
         av_packet_unref(h->Packet.get());
     }
     return true;

@@ -12,7 +12,7 @@
 struct TWaveFormat;
 // The sub-format tag of a WAVE_FORMAT_EXTENSIBLE record (1 PCM, 3 IEEE float, ...); 0 for any
 // other record.
-uint16_t ExtensibleSubFormat(const TWaveFormat& Format);
+uint16_t ExtensibleSubFormat(const TWaveFormat& aFormat);
 
 // A WAVE format record: the fields of its 18-byte header and the codec's extra bytes.
 struct TWaveFormat {
@@ -30,7 +30,7 @@ struct TWaveFormat {
     // The record as a file stores it: the 18-byte header (extra size included), then Extra.
     std::vector<uint8_t> Bytes() const;
     // Reads a stored record; false when it is shorter than its header says or too large.
-    static bool FromBytes(std::span<const uint8_t> Data, TWaveFormat& Format);
+    static bool FromBytes(std::span<const uint8_t> aData, TWaveFormat& aFormat);
     // The codec's frames per block: 1 for sample-wise codecs, else from the extra bytes or the
     // codec's fixed layout; 0 when unknown.
     int FramesPerBlock() const;
@@ -67,32 +67,32 @@ struct TAudioCodecInfo {
 // only for codecs that can encode.
 std::vector<TAudioCodecInfo> ListAudioCodecs();
 // The codec of a tag; false when none is known.
-bool FindAudioCodec(uint16_t FormatTag, TAudioCodecInfo& Info);
+bool FindAudioCodec(uint16_t aFormatTag, TAudioCodecInfo& aInfo);
 // The name a format is listed under, for example "8,000 Hz, 4 Bit, Mono, 4 kB/s".
-std::string AudioFormatName(const TWaveFormat& Format);
+std::string AudioFormatName(const TWaveFormat& aFormat);
 
 // Decodes the blocks of a compressed WAVE file into interleaved 16-bit PCM of the file's
 // channel count and rate.
 class TAudioDecoder {
 public:
     // Null with Why set when the format is not decodable or its fields do not fit the codec.
-    static std::unique_ptr<TAudioDecoder> Open(const TWaveFormat& Source, std::string& Why);
+    static std::unique_ptr<TAudioDecoder> Open(const TWaveFormat& aSource, std::string& aWhy);
     ~TAudioDecoder();
     TAudioDecoder(const TAudioDecoder&) = delete;
     TAudioDecoder& operator=(const TAudioDecoder&) = delete;
 
     const TWaveFormat& Format() const;
     // Bytes of compressed input that decode to at least OutputBytes of PCM, in whole blocks.
-    int64_t InputBytesFor(int64_t OutputBytes) const;
+    int64_t InputBytesFor(int64_t aOutputBytes) const;
     // Decodes whole blocks (a short last block where the codec allows one) and appends the
     // samples to Pcm. False when the codec refused the data; what was decoded stays appended.
-    bool Decode(std::span<const uint8_t> Data, std::vector<int16_t>& Pcm);
+    bool Decode(std::span<const uint8_t> aData, std::vector<int16_t>& aPcm);
     // Forgets the codec's state, as for a new stream.
     void Reset();
 
 private:
     struct THandle;
-    explicit TAudioDecoder(std::unique_ptr<THandle> Handle);
+    explicit TAudioDecoder(std::unique_ptr<THandle> aHandle);
     std::unique_ptr<THandle> h;
 };
 
@@ -101,7 +101,7 @@ class TAudioEncoder {
 public:
     // Opens the codec of Target's tag at Target's rate and channel count; null with Why set when
     // the codec cannot write that.
-    static std::unique_ptr<TAudioEncoder> Open(const TWaveFormat& Target, std::string& Why);
+    static std::unique_ptr<TAudioEncoder> Open(const TWaveFormat& aTarget, std::string& aWhy);
     ~TAudioEncoder();
     TAudioEncoder(const TAudioEncoder&) = delete;
     TAudioEncoder& operator=(const TAudioEncoder&) = delete;
@@ -111,10 +111,10 @@ public:
     // Input frames of one EncodeBlock call.
     int FramesPerBlock() const;
     // Encodes exactly FramesPerBlock frames and appends the block's bytes to Out.
-    bool EncodeBlock(std::span<const int16_t> Pcm, std::vector<uint8_t>& Out);
+    bool EncodeBlock(std::span<const int16_t> aPcm, std::vector<uint8_t>& aOut);
 
 private:
     struct THandle;
-    explicit TAudioEncoder(std::unique_ptr<THandle> Handle);
+    explicit TAudioEncoder(std::unique_ptr<THandle> aHandle);
     std::unique_ptr<THandle> h;
 };

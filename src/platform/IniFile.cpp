@@ -18,12 +18,12 @@ namespace {
 
 constexpr std::string_view Blanks = " \t\r\n\v\f";
 
-std::string_view Trim(std::string_view text)
+std::string_view Trim(std::string_view aText)
 {
-    const auto first = text.find_first_not_of(Blanks);
+    const auto first = aText.find_first_not_of(Blanks);
     if (first == std::string_view::npos)
         return {};
-    return text.substr(first, text.find_last_not_of(Blanks) - first + 1);
+    return aText.substr(first, aText.find_last_not_of(Blanks) - first + 1);
 }
 
 bool IsBlank(char c) { return Blanks.find(c) != std::string_view::npos; }
@@ -40,31 +40,31 @@ struct TFd {
 
 }   // namespace
 
-std::string IniNameKey(std::string_view name)
+std::string IniNameKey(std::string_view aName)
 {
-    const bool ascii = std::all_of(name.begin(), name.end(), [](char c) { return (c & 0x80) == 0; });
+    const bool ascii = std::all_of(aName.begin(), aName.end(), [](char c) { return (c & 0x80) == 0; });
     if (!ascii) {
         QStringDecoder decoder(QStringDecoder::Utf8);
-        const QString text = decoder(QByteArrayView(name.data(), qsizetype(name.size())));
+        const QString text = decoder(QByteArrayView(aName.data(), qsizetype(aName.size())));
         if (!decoder.hasError())
             return text.toCaseFolded().toStdString();
     }
     // ASCII, or bytes that are no UTF-8: only the ASCII letters fold.
-    std::string key(name);
+    std::string key(aName);
     std::transform(key.begin(), key.end(), key.begin(),
                    [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
     return key;
 }
 
-std::string EncodeIniValue(std::string_view value)
+std::string EncodeIniValue(std::string_view aValue)
 {
-    const bool quoted = value.size() >= 2 && value.front() == '"' && value.back() == '"';
-    const bool needsQuotes = quoted || value.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos ||
-                             (!value.empty() && (IsBlank(value.front()) || IsBlank(value.back())));
+    const bool quoted = aValue.size() >= 2 && aValue.front() == '"' && aValue.back() == '"';
+    const bool needsQuotes = quoted || aValue.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos ||
+                             (!aValue.empty() && (IsBlank(aValue.front()) || IsBlank(aValue.back())));
     if (!needsQuotes)
-        return std::string(value);
+        return std::string(aValue);
     std::string text = "\"";
-    for (const char c : value) {
+    for (const char c : aValue) {
         switch (c) {
         case '\\':
             text += "\\\\";
@@ -88,16 +88,16 @@ std::string EncodeIniValue(std::string_view value)
     return text + '"';
 }
 
-std::string DecodeIniValue(std::string_view text)
+std::string DecodeIniValue(std::string_view aText)
 {
-    if (text.size() < 2 || text.front() != '"' || text.back() != '"')
-        return std::string(text);
-    text = text.substr(1, text.size() - 2);
+    if (aText.size() < 2 || aText.front() != '"' || aText.back() != '"')
+        return std::string(aText);
+    aText = aText.substr(1, aText.size() - 2);
     std::string value;
-    value.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\\' && i + 1 < text.size()) {
-            const char next = text[i + 1];
+    value.reserve(aText.size());
+    for (std::size_t i = 0; i < aText.size(); ++i) {
+        if (aText[i] == '\\' && i + 1 < aText.size()) {
+            const char next = aText[i + 1];
             const char* known = "\\rn0\"";
             const char* decoded = "\\\r\n\0\"";
             if (const char* hit = std::char_traits<char>::find(known, 5, next)) {
@@ -106,40 +106,40 @@ std::string DecodeIniValue(std::string_view text)
                 continue;
             }
         }
-        value += text[i];
+        value += aText[i];
     }
     return value;
 }
 
-bool IniSectionNameFits(std::string_view section)
+bool IniSectionNameFits(std::string_view aSection)
 {
-    return section.find_first_of(std::string_view("\r\n\0]", 4)) == std::string_view::npos;
+    return aSection.find_first_of(std::string_view("\r\n\0]", 4)) == std::string_view::npos;
 }
 
-bool IniIdentFits(std::string_view ident)
+bool IniIdentFits(std::string_view aIdent)
 {
-    return !ident.starts_with('[') && !ident.starts_with(';') &&
-           ident.find_first_of(std::string_view("\r\n\0=", 4)) == std::string_view::npos;
+    return !aIdent.starts_with('[') && !aIdent.starts_with(';') &&
+           aIdent.find_first_of(std::string_view("\r\n\0=", 4)) == std::string_view::npos;
 }
 
-const TIniValue* TIniSection::Find(std::string_view ident) const
+const TIniValue* TIniSection::Find(std::string_view aIdent) const
 {
-    const auto it = index.find(IniNameKey(Trim(ident)));
+    const auto it = index.find(IniNameKey(Trim(aIdent)));
     return it == index.end() ? nullptr : &Values[it->second];
 }
 
-TIniContents TIniContents::Parse(std::string_view text)
+TIniContents TIniContents::Parse(std::string_view aText)
 {
-    if (text.starts_with("\xEF\xBB\xBF"))
-        text.remove_prefix(3);
+    if (aText.starts_with("\xEF\xBB\xBF"))
+        aText.remove_prefix(3);
     TIniContents contents;
     // Null outside sections and in repeated ones; otherwise the newest section, which stays
     // in place until the next AddSection.
     TIniSection* current = nullptr;
-    while (!text.empty()) {
-        const auto end = text.find('\n');
-        const std::string_view line = Trim(text.substr(0, end));
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    while (!aText.empty()) {
+        const auto end = aText.find('\n');
+        const std::string_view line = Trim(aText.substr(0, end));
+        aText.remove_prefix(end == std::string_view::npos ? aText.size() : end + 1);
         if (line.empty() || line.front() == ';')
             continue;
         if (line.front() == '[') {
@@ -160,48 +160,48 @@ TIniContents TIniContents::Parse(std::string_view text)
     return contents;
 }
 
-const TIniSection* TIniContents::FindSection(std::string_view section) const
+const TIniSection* TIniContents::FindSection(std::string_view aSection) const
 {
-    const auto it = index.find(IniNameKey(Trim(section)));
+    const auto it = index.find(IniNameKey(Trim(aSection)));
     return it == index.end() ? nullptr : &sections[it->second];
 }
 
-const std::string* TIniContents::FindValue(std::string_view section, std::string_view ident) const
+const std::string* TIniContents::FindValue(std::string_view aSection, std::string_view aIdent) const
 {
-    const TIniSection* s = FindSection(section);
-    const TIniValue* v = s ? s->Find(ident) : nullptr;
+    const TIniSection* s = FindSection(aSection);
+    const TIniValue* v = s ? s->Find(aIdent) : nullptr;
     return v ? &v->Value : nullptr;
 }
 
-TIniSection& TIniContents::AddSection(const std::string& section)
+TIniSection& TIniContents::AddSection(const std::string& aSection)
 {
-    const auto [it, added] = index.try_emplace(IniNameKey(section), sections.size());
+    const auto [it, added] = index.try_emplace(IniNameKey(aSection), sections.size());
     if (added)
-        sections.emplace_back().Name = section;
+        sections.emplace_back().Name = aSection;
     return sections[it->second];
 }
 
-void TIniContents::AddValue(TIniSection& section, const std::string& ident, const std::string& value)
+void TIniContents::AddValue(TIniSection& aSection, const std::string& aIdent, const std::string& aValue)
 {
-    const auto [it, added] = section.index.try_emplace(IniNameKey(ident), section.Values.size());
+    const auto [it, added] = aSection.index.try_emplace(IniNameKey(aIdent), aSection.Values.size());
     if (added)
-        section.Values.push_back({ident, value});
+        aSection.Values.push_back({aIdent, aValue});
     else
-        section.Values[it->second].Value = value;
+        aSection.Values[it->second].Value = aValue;
 }
 
-void TIniContents::SetValue(const std::string& section, const std::string& ident, const std::string& value)
+void TIniContents::SetValue(const std::string& aSection, const std::string& aIdent, const std::string& aValue)
 {
-    AddValue(AddSection(section), ident, value);
+    AddValue(AddSection(aSection), aIdent, aValue);
 }
 
-void TIniContents::DeleteKey(std::string_view section, std::string_view ident)
+void TIniContents::DeleteKey(std::string_view aSection, std::string_view aIdent)
 {
-    const auto s = index.find(IniNameKey(section));
+    const auto s = index.find(IniNameKey(aSection));
     if (s == index.end())
         return;
     TIniSection& target = sections[s->second];
-    const auto v = target.index.find(IniNameKey(ident));
+    const auto v = target.index.find(IniNameKey(aIdent));
     if (v == target.index.end())
         return;
     target.Values.erase(target.Values.begin() + std::ptrdiff_t(v->second));
@@ -214,68 +214,68 @@ void TIniContents::DeleteKey(std::string_view section, std::string_view ident)
         target.index.emplace(IniNameKey(target.Values[i].Name), i);
 }
 
-void TIniContents::EraseSection(std::string_view section)
+void TIniContents::EraseSection(std::string_view aSection)
 {
-    const auto s = index.find(IniNameKey(section));
+    const auto s = index.find(IniNameKey(aSection));
     if (s != index.end())
         RemoveSection(s->second);
 }
 
-void TIniContents::RemoveSection(std::size_t position)
+void TIniContents::RemoveSection(std::size_t aPosition)
 {
-    sections.erase(sections.begin() + std::ptrdiff_t(position));
+    sections.erase(sections.begin() + std::ptrdiff_t(aPosition));
     index.clear();
     for (std::size_t i = 0; i < sections.size(); ++i)
         index.emplace(IniNameKey(sections[i].Name), i);
 }
 
-int TCustomIniReader::ReadInteger(const std::string& section, const std::string& ident, int defaultValue) const
+int TCustomIniReader::ReadInteger(const std::string& aSection, const std::string& aIdent, int aDefaultValue) const
 {
-    return TextToInt(ReadString(section, ident, {})).value_or(defaultValue);
+    return TextToInt(ReadString(aSection, aIdent, {})).value_or(aDefaultValue);
 }
 
-bool TCustomIniReader::ReadBool(const std::string& section, const std::string& ident, bool defaultValue) const
+bool TCustomIniReader::ReadBool(const std::string& aSection, const std::string& aIdent, bool aDefaultValue) const
 {
-    return ReadInteger(section, ident, defaultValue ? 1 : 0) != 0;
+    return ReadInteger(aSection, aIdent, aDefaultValue ? 1 : 0) != 0;
 }
 
-double TCustomIniReader::ReadFloat(const std::string& section, const std::string& ident, double defaultValue) const
+double TCustomIniReader::ReadFloat(const std::string& aSection, const std::string& aIdent, double aDefaultValue) const
 {
-    const std::string text = ReadString(section, ident, {});
+    const std::string text = ReadString(aSection, aIdent, {});
     double value = 0;
     const char* end = text.data() + text.size();
     const auto [stop, error] = std::from_chars(text.data(), end, value);
-    return text.empty() || error != std::errc() || stop != end ? defaultValue : value;
+    return text.empty() || error != std::errc() || stop != end ? aDefaultValue : value;
 }
 
-bool TCustomIniReader::ValueExists(const std::string& section, const std::string& ident) const
+bool TCustomIniReader::ValueExists(const std::string& aSection, const std::string& aIdent) const
 {
     // No stored value can equal both defaults.
-    return ReadString(section, ident, "?") != "?" || ReadString(section, ident, "_") != "_";
+    return ReadString(aSection, aIdent, "?") != "?" || ReadString(aSection, aIdent, "_") != "_";
 }
 
-bool TCustomIniReader::SectionExists(const std::string& section) const { return !ReadSection(section).empty(); }
+bool TCustomIniReader::SectionExists(const std::string& aSection) const { return !ReadSection(aSection).empty(); }
 
-void TCustomIniFile::WriteInteger(const std::string& section, const std::string& ident, int value)
+void TCustomIniFile::WriteInteger(const std::string& aSection, const std::string& aIdent, int aValue)
 {
-    WriteString(section, ident, std::to_string(value));
+    WriteString(aSection, aIdent, std::to_string(aValue));
 }
 
-void TCustomIniFile::WriteBool(const std::string& section, const std::string& ident, bool value)
+void TCustomIniFile::WriteBool(const std::string& aSection, const std::string& aIdent, bool aValue)
 {
-    WriteString(section, ident, value ? "1" : "0");
+    WriteString(aSection, aIdent, aValue ? "1" : "0");
 }
 
-bool TIniFile::TFileStamp::operator==(const TFileStamp& other) const
+bool TIniFile::TFileStamp::operator==(const TFileStamp& aOther) const
 {
     const auto same = [](const timespec& a, const timespec& b) {
         return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
     };
-    return Exists == other.Exists && Device == other.Device && Inode == other.Inode && Size == other.Size &&
-           same(Modified, other.Modified) && same(Changed, other.Changed);
+    return Exists == aOther.Exists && Device == aOther.Device && Inode == aOther.Inode && Size == aOther.Size &&
+           same(Modified, aOther.Modified) && same(Changed, aOther.Changed);
 }
 
-TIniFile::TIniFile(const std::string& fileName) : TCustomIniReader(fileName) {}
+TIniFile::TIniFile(const std::string& aFileName) : TCustomIniReader(aFileName) {}
 
 const TIniContents& TIniFile::Contents() const
 {
@@ -315,17 +315,17 @@ const TIniContents& TIniFile::Contents() const
     return contents;
 }
 
-std::string TIniFile::ReadString(const std::string& section, const std::string& ident,
-                                 const std::string& defaultValue) const
+std::string TIniFile::ReadString(const std::string& aSection, const std::string& aIdent,
+                                 const std::string& aDefaultValue) const
 {
-    const std::string* value = Contents().FindValue(section, ident);
-    return value ? *value : defaultValue;
+    const std::string* value = Contents().FindValue(aSection, aIdent);
+    return value ? *value : aDefaultValue;
 }
 
-std::vector<std::string> TIniFile::ReadSection(const std::string& section) const
+std::vector<std::string> TIniFile::ReadSection(const std::string& aSection) const
 {
     std::vector<std::string> idents;
-    if (const TIniSection* s = Contents().FindSection(section))
+    if (const TIniSection* s = Contents().FindSection(aSection))
         for (const TIniValue& v : s->Values)
             idents.push_back(v.Name);
     return idents;
@@ -339,10 +339,10 @@ std::vector<std::string> TIniFile::ReadSections() const
     return names;
 }
 
-std::vector<std::string> TIniFile::ReadSectionValues(const std::string& section) const
+std::vector<std::string> TIniFile::ReadSectionValues(const std::string& aSection) const
 {
     std::vector<std::string> lines;
-    if (const TIniSection* s = Contents().FindSection(section))
+    if (const TIniSection* s = Contents().FindSection(aSection))
         for (const TIniValue& v : s->Values)
             lines.push_back(v.Name + "=" + v.Value);
     return lines;

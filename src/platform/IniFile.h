@@ -12,21 +12,21 @@
 // idents in a section wins.
 
 // The form of a section or ident name under which it is compared (Unicode case folding).
-std::string IniNameKey(std::string_view name);
+std::string IniNameKey(std::string_view aName);
 
 // Values travel through the file as one line each. A value holding CR, LF or NUL, one with
 // blanks at either end (the reader trims them), or one that itself looks quoted is written
 // as "..." with the escapes \\ \r \n \0 \" ; everything else is written as it stands.
-std::string EncodeIniValue(std::string_view value);
+std::string EncodeIniValue(std::string_view aValue);
 // The reverse, applied to a trimmed value read from a file: a value in double quotes loses
 // them and its escapes are undone; other backslashes stay as they are.
-std::string DecodeIniValue(std::string_view text);
+std::string DecodeIniValue(std::string_view aText);
 
 // Whether a name (trimmed of blanks) reads back from the file as it was written: no line
 // break or NUL in it, no "]" in a section name, no "=" in an ident and no ident that starts
 // like a section line or a comment.
-bool IniSectionNameFits(std::string_view section);
-bool IniIdentFits(std::string_view ident);
+bool IniSectionNameFits(std::string_view aSection);
+bool IniIdentFits(std::string_view aIdent);
 
 struct TIniValue {
     std::string Name;
@@ -38,7 +38,7 @@ public:
     std::string Name;
     std::vector<TIniValue> Values;   // in file order
 
-    const TIniValue* Find(std::string_view ident) const;
+    const TIniValue* Find(std::string_view aIdent) const;
 
 private:
     friend class TIniContents;
@@ -51,22 +51,22 @@ public:
     // Parses the text of an ini file: CR LF or LF line ends, a UTF-8 byte order mark skipped,
     // lines starting with ";" and lines outside sections ignored, names and values trimmed
     // of blanks, values decoded with DecodeIniValue.
-    static TIniContents Parse(std::string_view text);
+    static TIniContents Parse(std::string_view aText);
 
     const std::vector<TIniSection>& Sections() const { return sections; }
-    const TIniSection* FindSection(std::string_view section) const;
-    const std::string* FindValue(std::string_view section, std::string_view ident) const;
+    const TIniSection* FindSection(std::string_view aSection) const;
+    const std::string* FindValue(std::string_view aSection, std::string_view aIdent) const;
 
     // Sets the ident's value, appending the section and the ident when missing.
-    void SetValue(const std::string& section, const std::string& ident, const std::string& value);
+    void SetValue(const std::string& aSection, const std::string& aIdent, const std::string& aValue);
     // Removes the ident; a section left without idents goes with it.
-    void DeleteKey(std::string_view section, std::string_view ident);
-    void EraseSection(std::string_view section);
+    void DeleteKey(std::string_view aSection, std::string_view aIdent);
+    void EraseSection(std::string_view aSection);
 
 private:
-    TIniSection& AddSection(const std::string& section);
-    static void AddValue(TIniSection& section, const std::string& ident, const std::string& value);
-    void RemoveSection(std::size_t position);
+    TIniSection& AddSection(const std::string& aSection);
+    static void AddValue(TIniSection& aSection, const std::string& aIdent, const std::string& aValue);
+    void RemoveSection(std::size_t aPosition);
 
     std::vector<TIniSection> sections;
     std::unordered_map<std::string, std::size_t> index;   // IniNameKey(section) -> position
@@ -75,29 +75,29 @@ private:
 // Reads settings from one ini file.
 class TCustomIniReader {
 public:
-    explicit TCustomIniReader(std::string fileName) : fileName(std::move(fileName)) {}
+    explicit TCustomIniReader(std::string aFileName) : fileName(std::move(aFileName)) {}
     virtual ~TCustomIniReader() = default;
 
     const std::string& FileName() const { return fileName; }
 
-    virtual std::string ReadString(const std::string& section, const std::string& ident,
-                                   const std::string& defaultValue) const = 0;
+    virtual std::string ReadString(const std::string& aSection, const std::string& aIdent,
+                                   const std::string& aDefaultValue) const = 0;
     // The idents of the section in file order.
-    virtual std::vector<std::string> ReadSection(const std::string& section) const = 0;
+    virtual std::vector<std::string> ReadSection(const std::string& aSection) const = 0;
     // The section names in file order.
     virtual std::vector<std::string> ReadSections() const = 0;
     // One "ident=value" line per ident of the section, in file order.
-    virtual std::vector<std::string> ReadSectionValues(const std::string& section) const = 0;
+    virtual std::vector<std::string> ReadSectionValues(const std::string& aSection) const = 0;
 
     // Decimal, or hexadecimal after "0x", "0X" or "$" (up to 32 bits, taken as signed);
     // anything else, including a number outside 32 bits, gives the default.
-    int ReadInteger(const std::string& section, const std::string& ident, int defaultValue) const;
+    int ReadInteger(const std::string& aSection, const std::string& aIdent, int aDefaultValue) const;
     // True when the integer read is not 0.
-    bool ReadBool(const std::string& section, const std::string& ident, bool defaultValue) const;
-    double ReadFloat(const std::string& section, const std::string& ident, double defaultValue) const;
-    bool ValueExists(const std::string& section, const std::string& ident) const;
+    bool ReadBool(const std::string& aSection, const std::string& aIdent, bool aDefaultValue) const;
+    double ReadFloat(const std::string& aSection, const std::string& aIdent, double aDefaultValue) const;
+    bool ValueExists(const std::string& aSection, const std::string& aIdent) const;
     // True when the section holds at least one ident.
-    bool SectionExists(const std::string& section) const;
+    bool SectionExists(const std::string& aSection) const;
 
 private:
     std::string fileName;
@@ -108,14 +108,14 @@ class TCustomIniFile : public TCustomIniReader {
 public:
     using TCustomIniReader::TCustomIniReader;
 
-    virtual void WriteString(const std::string& section, const std::string& ident, const std::string& value) = 0;
-    virtual void DeleteKey(const std::string& section, const std::string& ident) = 0;
-    virtual void EraseSection(const std::string& section) = 0;
+    virtual void WriteString(const std::string& aSection, const std::string& aIdent, const std::string& aValue) = 0;
+    virtual void DeleteKey(const std::string& aSection, const std::string& aIdent) = 0;
+    virtual void EraseSection(const std::string& aSection) = 0;
     // Brings the file up to date; false when it could not be written.
     virtual bool UpdateFile() = 0;
 
-    void WriteInteger(const std::string& section, const std::string& ident, int value);
-    void WriteBool(const std::string& section, const std::string& ident, bool value);
+    void WriteInteger(const std::string& aSection, const std::string& aIdent, int aValue);
+    void WriteBool(const std::string& aSection, const std::string& aIdent, bool aValue);
 };
 
 // Reads an ini file as it currently is on disk. The file is parsed on the first read and
@@ -123,13 +123,13 @@ public:
 // or unreadable file reads as empty.
 class TIniFile : public TCustomIniReader {
 public:
-    explicit TIniFile(const std::string& fileName);
+    explicit TIniFile(const std::string& aFileName);
 
-    std::string ReadString(const std::string& section, const std::string& ident,
-                           const std::string& defaultValue) const override;
-    std::vector<std::string> ReadSection(const std::string& section) const override;
+    std::string ReadString(const std::string& aSection, const std::string& aIdent,
+                           const std::string& aDefaultValue) const override;
+    std::vector<std::string> ReadSection(const std::string& aSection) const override;
     std::vector<std::string> ReadSections() const override;
-    std::vector<std::string> ReadSectionValues(const std::string& section) const override;
+    std::vector<std::string> ReadSectionValues(const std::string& aSection) const override;
 
     // The whole file as currently on disk.
     const TIniContents& Contents() const;
@@ -141,7 +141,7 @@ private:
         unsigned long long Device = 0, Inode = 0;
         long long Size = 0;
         timespec Modified{}, Changed{};
-        bool operator==(const TFileStamp& other) const;
+        bool operator==(const TFileStamp& aOther) const;
     };
 
     mutable bool parsed = false;

@@ -28,7 +28,7 @@ struct TClientDeleter {
     void operator()(jack_client_t* c) const { jack_client_close(c); }
 };
 struct TPortListDeleter {
-    void operator()(const char** names) const { jack_free(names); }
+    void operator()(const char** aNames) const { jack_free(aNames); }
 };
 
 // The library prints every failed connection to stderr; a probe that fails is no error.
@@ -45,8 +45,8 @@ void QuietLibrary()
 // 0), or nothing when it does not answer in time. The library can wait for ever on a server
 // that accepts but never answers, so the connection runs on a worker of its own that is
 // left behind on time-out; it ends when that server goes.
-std::optional<TPortNames> AskServer(const std::string& server, unsigned long portFlags,
-                                    std::chrono::milliseconds timeout)
+std::optional<TPortNames> AskServer(const std::string& aServer, unsigned long aPortFlags,
+                                    std::chrono::milliseconds aTimeout)
 {
     struct TAnswer {
         std::mutex lock;
@@ -61,17 +61,17 @@ std::optional<TPortNames> AskServer(const std::string& server, unsigned long por
     static std::atomic<unsigned> questions{0};
     const std::string client = "aurivestra-" + std::to_string(getpid()) + "-" + std::to_string(++questions);
     const auto answer = std::make_shared<TAnswer>();
-    std::thread([answer, server, portFlags, client] {
+    std::thread([answer, aServer, aPortFlags, client] {
         std::optional<TPortNames> ports;
         {   // closed before the answer is given, so that the caller finds the server as it was
             jack_status_t status{};
             const std::unique_ptr<jack_client_t, TClientDeleter> connection(jack_client_open(
-                client.c_str(), JackOptions(JackNoStartServer | JackServerName), &status, server.c_str()));
+                client.c_str(), JackOptions(JackNoStartServer | JackServerName), &status, aServer.c_str()));
             if (connection) {
                 ports.emplace();
-                if (portFlags) {
+                if (aPortFlags) {
                     const std::unique_ptr<const char*, TPortListDeleter> names(
-                        jack_get_ports(connection.get(), nullptr, JACK_DEFAULT_AUDIO_TYPE, portFlags));
+                        jack_get_ports(connection.get(), nullptr, JACK_DEFAULT_AUDIO_TYPE, aPortFlags));
                     for (const char** name = names.get(); name && *name; ++name)
                         ports->emplace_back(*name);
                 }
@@ -84,7 +84,7 @@ std::optional<TPortNames> AskServer(const std::string& server, unsigned long por
     }).detach();
 
     std::unique_lock wait(answer->lock);
-    if (!answer->finished.wait_for(wait, timeout, [&] { return answer->done; }))
+    if (!answer->finished.wait_for(wait, aTimeout, [&] { return answer->done; }))
         return std::nullopt;
     return std::move(answer->ports);
 }
@@ -114,7 +114,7 @@ std::vector<std::string> ServersWithSocket()
 
 }   // namespace
 
-std::vector<std::string> ListLowLatencyServers(std::chrono::milliseconds timeout)
+std::vector<std::string> ListLowLatencyServers(std::chrono::milliseconds aTimeout)
 {
     std::vector<std::string> candidates{DefaultServerName()};
     for (std::string& name : ServersWithSocket())
@@ -123,19 +123,19 @@ std::vector<std::string> ListLowLatencyServers(std::chrono::milliseconds timeout
 
     std::vector<std::string> servers;
     for (std::string& name : candidates)
-        if (AskServer(name, 0, timeout))
+        if (AskServer(name, 0, aTimeout))
             servers.push_back(std::move(name));
     return servers;
 }
 
-std::vector<TSoundDevice> ListLowLatencyServerPorts(const std::string& server, TSoundDirection direction,
-                                                    std::chrono::milliseconds timeout)
+std::vector<TSoundDevice> ListLowLatencyServerPorts(const std::string& aServer, TSoundDirection aDirection,
+                                                    std::chrono::milliseconds aTimeout)
 {
     // A playback port is one the program writes into: the server's physical inputs.
     const unsigned long flags =
-        JackPortIsPhysical | (direction == TSoundDirection::Playback ? JackPortIsInput : JackPortIsOutput);
+        JackPortIsPhysical | (aDirection == TSoundDirection::Playback ? JackPortIsInput : JackPortIsOutput);
     std::vector<TSoundDevice> ports;
-    if (const std::optional<TPortNames> names = AskServer(server, flags, timeout))
+    if (const std::optional<TPortNames> names = AskServer(aServer, flags, aTimeout))
         for (const std::string& name : *names)
             ports.push_back({name, name});
     return ports;

@@ -13,9 +13,9 @@ inline constexpr std::chrono::milliseconds LowLatencyServerTimeout{1500};
 
 // The servers that answer: the default one first (JACK_DEFAULT_SERVER, else "default"),
 // then the others this user runs, by name.
-std::vector<std::string> ListLowLatencyServers(std::chrono::milliseconds timeout = LowLatencyServerTimeout);
+std::vector<std::string> ListLowLatencyServers(std::chrono::milliseconds aTimeout = LowLatencyServerTimeout);
 
 // The physical ports of a server: for playback the ports that take sound to the outside,
 // for capture those that bring it in. Empty when the server does not answer.
-std::vector<TSoundDevice> ListLowLatencyServerPorts(const std::string& server, TSoundDirection direction,
-                                                    std::chrono::milliseconds timeout = LowLatencyServerTimeout);
+std::vector<TSoundDevice> ListLowLatencyServerPorts(const std::string& aServer, TSoundDirection aDirection,
+                                                    std::chrono::milliseconds aTimeout = LowLatencyServerTimeout);

@@ -12,14 +12,14 @@
 namespace {
 
 // One "Name:   1234 kB" line of a /proc file, in bytes.
-std::optional<uint64_t> ProcKilobytes(const char* fileName, const std::string& key)
+std::optional<uint64_t> ProcKilobytes(const char* aFileName, const std::string& aKey)
 {
-    std::ifstream in(fileName);
+    std::ifstream in(aFileName);
     std::string line;
     while (std::getline(in, line)) {
-        if (line.compare(0, key.size(), key) != 0 || line.size() <= key.size() || line[key.size()] != ':')
+        if (line.compare(0, aKey.size(), aKey) != 0 || line.size() <= aKey.size() || line[aKey.size()] != ':')
             continue;
-        std::istringstream fields(line.substr(key.size() + 1));
+        std::istringstream fields(line.substr(aKey.size() + 1));
         uint64_t kb = 0;
         if (fields >> kb)
             return kb * 1024;
@@ -50,32 +50,32 @@ uint64_t AddressSpaceInUse()
 
 }   // namespace
 
-bool GetMemoryStatusEx(TMemoryStatusEx& status)
+bool GetMemoryStatusEx(TMemoryStatusEx& aStatus)
 {
-    status = {};
+    aStatus = {};
     struct sysinfo info {};
     if (sysinfo(&info) != 0)
         return false;
     const uint64_t unit = info.mem_unit ? info.mem_unit : 1;
-    status.TotalPhys = uint64_t(info.totalram) * unit;
+    aStatus.TotalPhys = uint64_t(info.totalram) * unit;
     // MemAvailable counts the page cache the kernel can give back; free RAM alone would make
     // a machine with a warm cache look full. Kernels without it get free + buffer memory.
-    status.AvailPhys =
+    aStatus.AvailPhys =
         ProcKilobytes("/proc/meminfo", "MemAvailable").value_or((uint64_t(info.freeram) + info.bufferram) * unit);
-    if (status.AvailPhys > status.TotalPhys)
-        status.AvailPhys = status.TotalPhys;
-    if (status.TotalPhys > 0)
-        status.MemoryLoad = uint32_t((status.TotalPhys - status.AvailPhys) * 100 / status.TotalPhys);
+    if (aStatus.AvailPhys > aStatus.TotalPhys)
+        aStatus.AvailPhys = aStatus.TotalPhys;
+    if (aStatus.TotalPhys > 0)
+        aStatus.MemoryLoad = uint32_t((aStatus.TotalPhys - aStatus.AvailPhys) * 100 / aStatus.TotalPhys);
 
     // The page-file figures stand for the commit limit: what all processes together can hold,
     // which is RAM plus swap. The kernel's own CommitLimit applies only in strict overcommit
     // mode and would understate it everywhere else.
-    status.TotalPageFile = status.TotalPhys + uint64_t(info.totalswap) * unit;
-    status.AvailPageFile = status.AvailPhys + uint64_t(info.freeswap) * unit;
+    aStatus.TotalPageFile = aStatus.TotalPhys + uint64_t(info.totalswap) * unit;
+    aStatus.AvailPageFile = aStatus.AvailPhys + uint64_t(info.freeswap) * unit;
 
-    status.TotalVirtual = AddressSpaceLimit();
+    aStatus.TotalVirtual = AddressSpaceLimit();
     const uint64_t used = AddressSpaceInUse();
-    status.AvailVirtual = used < status.TotalVirtual ? status.TotalVirtual - used : 0;
-    status.AvailExtendedVirtual = 0;
+    aStatus.AvailVirtual = used < aStatus.TotalVirtual ? aStatus.TotalVirtual - used : 0;
+    aStatus.AvailExtendedVirtual = 0;
     return true;
 }

@@ -10,4 +10,4 @@ struct TMemoryStatusEx {
 
 // Fills the record from the kernel (/proc/meminfo, sysinfo, the address-space limit of this
 // process); false when the figures cannot be read.
-bool GetMemoryStatusEx(TMemoryStatusEx& status);
+bool GetMemoryStatusEx(TMemoryStatusEx& aStatus);

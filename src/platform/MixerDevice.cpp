@@ -18,10 +18,10 @@ struct TCardInfoDeleter {
 };
 
 // The card's id and name, read through its control device; nothing when it cannot be read.
-std::optional<TSoundDevice> CardMixer(int card)
+std::optional<TSoundDevice> CardMixer(int aCard)
 {
     snd_ctl_t* rawControl = nullptr;
-    if (snd_ctl_open(&rawControl, ("hw:" + std::to_string(card)).c_str(), 0) < 0)
+    if (snd_ctl_open(&rawControl, ("hw:" + std::to_string(aCard)).c_str(), 0) < 0)
         return std::nullopt;
     const std::unique_ptr<snd_ctl_t, TControlDeleter> control(rawControl);
     snd_ctl_card_info_t* rawInfo = nullptr;
@@ -38,15 +38,15 @@ using TElementTest = std::function<bool(snd_mixer_elem_t*)>;
 
 // The first control named after one of Preferred that passes Test, else the first that
 // passes it; -1 when none does.
-int PickDestination(const std::vector<snd_mixer_elem_t*>& elements, std::initializer_list<const char*> preferred,
-                    const TElementTest& test)
+int PickDestination(const std::vector<snd_mixer_elem_t*>& aElements, std::initializer_list<const char*> aPreferred,
+                    const TElementTest& aTest)
 {
-    for (const char* name : preferred)
-        for (std::size_t i = 0; i < elements.size(); ++i)
-            if (snd_mixer_selem_get_name(elements[i]) == std::string_view(name) && test(elements[i]))
+    for (const char* name : aPreferred)
+        for (std::size_t i = 0; i < aElements.size(); ++i)
+            if (snd_mixer_selem_get_name(aElements[i]) == std::string_view(name) && aTest(aElements[i]))
                 return int(i);
-    const auto found = std::find_if(elements.begin(), elements.end(), test);
-    return found == elements.end() ? -1 : int(found - elements.begin());
+    const auto found = std::find_if(aElements.begin(), aElements.end(), aTest);
+    return found == aElements.end() ? -1 : int(found - aElements.begin());
 }
 
 }   // namespace
@@ -73,10 +73,10 @@ TMixerDevice::~TMixerDevice() = default;
 TMixerDevice::TMixerDevice(TMixerDevice&&) noexcept = default;
 TMixerDevice& TMixerDevice::operator=(TMixerDevice&&) noexcept = default;
 
-void TMixerDevice::SetDevNr(int number)
+void TMixerDevice::SetDevNr(int aNumber)
 {
     if (!IsOpen())
-        devNr = number;
+        devNr = aNumber;
 }
 
 bool TMixerDevice::IsOpen() const { return handle != nullptr; }
@@ -92,7 +92,7 @@ bool TMixerDevice::OpenMixer()
     return OpenControl(mixers[std::size_t(devNr)].Id);
 }
 
-bool TMixerDevice::OpenControl(const std::string& name)
+bool TMixerDevice::OpenControl(const std::string& aName)
 {
     CloseMixer();
     auto opened = std::make_unique<THandle>();
@@ -100,13 +100,13 @@ bool TMixerDevice::OpenControl(const std::string& name)
     int error = snd_mixer_open(&raw, 0);
     opened->mixer.reset(raw);
     if (error >= 0)
-        error = snd_mixer_attach(raw, name.c_str());
+        error = snd_mixer_attach(raw, aName.c_str());
     if (error >= 0)
         error = snd_mixer_selem_register(raw, nullptr, nullptr);
     if (error >= 0)
         error = snd_mixer_load(raw);
     if (error < 0) {
-        why = name + ": " + snd_strerror(error);
+        why = aName + ": " + snd_strerror(error);
         return false;
     }
 

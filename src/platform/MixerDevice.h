@@ -22,10 +22,10 @@ public:
     TMixerDevice& operator=(TMixerDevice&&) noexcept;
 
     int DevNr() const { return devNr; }
-    void SetDevNr(int number);   // index into ListMixerDevices; ignored while open
+    void SetDevNr(int aNumber);   // index into ListMixerDevices; ignored while open
 
-    bool OpenMixer();                            // the card at DevNr; False when there is none
-    bool OpenControl(const std::string& name);   // any control device of the sound system by name
+    bool OpenMixer();                             // the card at DevNr; False when there is none
+    bool OpenControl(const std::string& aName);   // any control device of the sound system by name
     void CloseMixer();
     bool IsOpen() const;
 

@@ -13,7 +13,7 @@ constexpr std::string_view DefaultPcm = "default";
 constexpr std::string_view DiscardingPcm = "null";
 
 struct THintsDeleter {
-    void operator()(void** hints) const { snd_device_name_free_hint(hints); }
+    void operator()(void** aHints) const { snd_device_name_free_hint(aHints); }
 };
 
 struct TFreeDeleter {
@@ -21,25 +21,25 @@ struct TFreeDeleter {
 };
 
 // One field of a hint; the library hands out copies the caller frees.
-std::string HintField(const void* hint, const char* field)
+std::string HintField(const void* aHint, const char* aField)
 {
-    const std::unique_ptr<char, TFreeDeleter> value(snd_device_name_get_hint(hint, field));
+    const std::unique_ptr<char, TFreeDeleter> value(snd_device_name_get_hint(aHint, aField));
     return value ? std::string(value.get()) : std::string();
 }
 
 // A description has a line for the device and one for its use; the name keeps both.
-std::string OneLine(std::string text)
+std::string OneLine(std::string aText)
 {
-    for (std::string::size_type at; (at = text.find('\n')) != std::string::npos;)
-        text.replace(at, 1, ", ");
-    return text;
+    for (std::string::size_type at; (at = aText.find('\n')) != std::string::npos;)
+        aText.replace(at, 1, ", ");
+    return aText;
 }
 
 }   // namespace
 
-TPcmDeviceList ListPcmDevices(TSoundDirection direction)
+TPcmDeviceList ListPcmDevices(TSoundDirection aDirection)
 {
-    const std::string_view wanted = direction == TSoundDirection::Playback ? "Output" : "Input";
+    const std::string_view wanted = aDirection == TSoundDirection::Playback ? "Output" : "Input";
     TSoundDevice defaultDevice{std::string(DefaultPcm), std::string(DefaultPcm)};
     std::vector<TSoundDevice> devices;
     std::vector<TSoundDevice> discarding;

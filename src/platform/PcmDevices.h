@@ -11,4 +11,4 @@ struct TPcmDeviceList {
     TSoundDevice Default;
     std::vector<TSoundDevice> Devices;
 };
-TPcmDeviceList ListPcmDevices(TSoundDirection direction);
+TPcmDeviceList ListPcmDevices(TSoundDirection aDirection);

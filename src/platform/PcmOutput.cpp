@@ -8,24 +8,24 @@
 namespace {
 
 struct TPcmClose {
-    void operator()(snd_pcm_t* pcm) const { snd_pcm_close(pcm); }
+    void operator()(snd_pcm_t* aPcm) const { snd_pcm_close(aPcm); }
 };
 using TPcmPtr = std::unique_ptr<snd_pcm_t, TPcmClose>;
 
-bool SampleFormatOf(int bits, snd_pcm_format_t& format)
+bool SampleFormatOf(int aBits, snd_pcm_format_t& aFormat)
 {
-    switch (bits) {
+    switch (aBits) {
     case 8:
-        format = SND_PCM_FORMAT_U8;
+        aFormat = SND_PCM_FORMAT_U8;
         return true;
     case 16:
-        format = SND_PCM_FORMAT_S16_LE;
+        aFormat = SND_PCM_FORMAT_S16_LE;
         return true;
     case 24:
-        format = SND_PCM_FORMAT_S24_3LE;
+        aFormat = SND_PCM_FORMAT_S24_3LE;
         return true;
     case 32:
-        format = SND_PCM_FORMAT_S32_LE;
+        aFormat = SND_PCM_FORMAT_S32_LE;
         return true;
     default:
         return false;
@@ -35,23 +35,23 @@ bool SampleFormatOf(int bits, snd_pcm_format_t& format)
 // The device must neither start on its own (the owner decides when the pre-buffer is full) nor
 // stop when the data runs out; what it plays after the last frame must be silence, never the
 // old contents of its ring. Devices that cannot fill silence themselves still get the first two.
-int SetSoftwareParams(snd_pcm_t* pcm)
+int SetSoftwareParams(snd_pcm_t* aPcm)
 {
     snd_pcm_sw_params_t* sw = nullptr;
     snd_pcm_sw_params_alloca(&sw);
-    int err = snd_pcm_sw_params_current(pcm, sw);
+    int err = snd_pcm_sw_params_current(aPcm, sw);
     if (err < 0)
         return err;
     snd_pcm_uframes_t boundary = 0;
     snd_pcm_sw_params_get_boundary(sw, &boundary);
-    snd_pcm_sw_params_set_start_threshold(pcm, sw, boundary);
-    snd_pcm_sw_params_set_stop_threshold(pcm, sw, boundary);
-    snd_pcm_sw_params_set_silence_threshold(pcm, sw, 0);
-    snd_pcm_sw_params_set_silence_size(pcm, sw, boundary);
-    if (snd_pcm_sw_params(pcm, sw) >= 0)
+    snd_pcm_sw_params_set_start_threshold(aPcm, sw, boundary);
+    snd_pcm_sw_params_set_stop_threshold(aPcm, sw, boundary);
+    snd_pcm_sw_params_set_silence_threshold(aPcm, sw, 0);
+    snd_pcm_sw_params_set_silence_size(aPcm, sw, boundary);
+    if (snd_pcm_sw_params(aPcm, sw) >= 0)
         return 0;
-    snd_pcm_sw_params_set_silence_size(pcm, sw, 0);
-    return snd_pcm_sw_params(pcm, sw);
+    snd_pcm_sw_params_set_silence_size(aPcm, sw, 0);
+    return snd_pcm_sw_params(aPcm, sw);
 }
 
 }   // namespace
@@ -65,10 +65,10 @@ struct TPcmOutput::THandle {
     TError error = TError::None;
     std::string errorText;
 
-    void Fail(TError kind, int err)
+    void Fail(TError aKind, int aErr)
     {
-        error = kind;
-        errorText = snd_strerror(err);
+        error = aKind;
+        errorText = snd_strerror(aErr);
     }
 
     // The device has played everything written: it reports an underrun, or its position has
@@ -117,28 +117,28 @@ struct TPcmOutput::THandle {
     }
 };
 
-TPcmOutput::TPcmOutput(std::unique_ptr<THandle> handle) : h(std::move(handle)) {}
+TPcmOutput::TPcmOutput(std::unique_ptr<THandle> aHandle) : h(std::move(aHandle)) {}
 TPcmOutput::~TPcmOutput() = default;
 TPcmOutput::TPcmOutput(TPcmOutput&&) noexcept = default;
 TPcmOutput& TPcmOutput::operator=(TPcmOutput&&) noexcept = default;
 
-std::unique_ptr<TPcmOutput> TPcmOutput::Open(const std::string& device, const TFormat& format, int64_t ringFrames,
+std::unique_ptr<TPcmOutput> TPcmOutput::Open(const std::string& aDevice, const TFormat& aFormat, int64_t aRingFrames,
                                              TError& err, std::string& why)
 {
     err = TError::None;
     why.clear();
-    const auto fail = [&](TError kind, int code) {
-        err = kind;
-        why = snd_strerror(code);
+    const auto fail = [&](TError aKind, int aCode) {
+        err = aKind;
+        why = snd_strerror(aCode);
         return nullptr;
     };
 
     snd_pcm_format_t sampleFormat{};
-    if (!SampleFormatOf(format.Bits, sampleFormat) || format.Channels < 1 || format.Rate < 1 || ringFrames < 1)
+    if (!SampleFormatOf(aFormat.Bits, sampleFormat) || aFormat.Channels < 1 || aFormat.Rate < 1 || aRingFrames < 1)
         return fail(TError::FormatRefused, -EINVAL);
 
     snd_pcm_t* raw = nullptr;
-    int code = snd_pcm_open(&raw, device.c_str(), SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK);
+    int code = snd_pcm_open(&raw, aDevice.c_str(), SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK);
     if (code < 0)
         return fail(code == -EBUSY || code == -EAGAIN ? TError::Busy : TError::NoDevice, code);
     TPcmPtr pcm(raw);
@@ -150,10 +150,10 @@ std::unique_ptr<TPcmOutput> TPcmOutput::Open(const std::string& device, const TF
     snd_pcm_hw_params_set_rate_resample(pcm.get(), hw, 1);
     if ((code = snd_pcm_hw_params_set_access(pcm.get(), hw, SND_PCM_ACCESS_RW_INTERLEAVED)) < 0 ||
         (code = snd_pcm_hw_params_set_format(pcm.get(), hw, sampleFormat)) < 0 ||
-        (code = snd_pcm_hw_params_set_channels(pcm.get(), hw, unsigned(format.Channels))) < 0 ||
-        (code = snd_pcm_hw_params_set_rate(pcm.get(), hw, unsigned(format.Rate), 0)) < 0)
+        (code = snd_pcm_hw_params_set_channels(pcm.get(), hw, unsigned(aFormat.Channels))) < 0 ||
+        (code = snd_pcm_hw_params_set_rate(pcm.get(), hw, unsigned(aFormat.Rate), 0)) < 0)
         return fail(TError::FormatRefused, code);
-    snd_pcm_uframes_t bufferFrames = snd_pcm_uframes_t(ringFrames);
+    snd_pcm_uframes_t bufferFrames = snd_pcm_uframes_t(aRingFrames);
     if ((code = snd_pcm_hw_params_set_buffer_size_near(pcm.get(), hw, &bufferFrames)) < 0)
         return fail(TError::FormatRefused, code);
     snd_pcm_uframes_t periodFrames = std::max<snd_pcm_uframes_t>(bufferFrames / 4, 1);
@@ -182,9 +182,9 @@ int64_t TPcmOutput::FreeFrames()
     return avail < 0 ? 0 : std::min<int64_t>(avail, h->ringFrames);
 }
 
-int64_t TPcmOutput::Write(const void* frames, int64_t count)
+int64_t TPcmOutput::Write(const void* aFrames, int64_t aCount)
 {
-    if (count <= 0)
+    if (aCount <= 0)
         return 0;
     const bool restart = h->begun && h->RanDry();
     if (restart && !h->Restart())
@@ -193,8 +193,8 @@ int64_t TPcmOutput::Write(const void* frames, int64_t count)
     const snd_pcm_sframes_t avail = snd_pcm_avail(h->pcm.get());
     if (avail <= 0)
         return 0;
-    count = std::min<int64_t>({count, avail, h->ringFrames});
-    const snd_pcm_sframes_t n = snd_pcm_writei(h->pcm.get(), frames, snd_pcm_uframes_t(count));
+    aCount = std::min<int64_t>({aCount, avail, h->ringFrames});
+    const snd_pcm_sframes_t n = snd_pcm_writei(h->pcm.get(), aFrames, snd_pcm_uframes_t(aCount));
     if (n == -EAGAIN)
         return 0;
     if (n < 0) {

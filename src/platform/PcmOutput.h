@@ -21,8 +21,8 @@ public:
     // Opens the named device (a PCM name such as "default") for the format, asking for a ring of
     // ringFrames frames; null with err and why (the library's own text) set when it fails.
     // Playback does not begin before Begin, and when the data runs out the device plays silence.
-    static std::unique_ptr<TPcmOutput> Open(const std::string& device, const TFormat& format, int64_t ringFrames,
-                                            TError& err, std::string& why);
+    static std::unique_ptr<TPcmOutput> Open(const std::string& aDevice, const TFormat& aFormat, int64_t aRingFrames,
+                                            TError& aErr, std::string& aWhy);
     ~TPcmOutput();   // stops at once and closes the device
     TPcmOutput(TPcmOutput&&) noexcept;
     TPcmOutput& operator=(TPcmOutput&&) noexcept;
@@ -33,7 +33,7 @@ public:
     int64_t FreeFrames();         // frames that Write takes now
     // Queues up to count frames without blocking; returns the frames taken (0 when the ring is
     // full or the device failed; then LastError tells why).
-    int64_t Write(const void* frames, int64_t count);
+    int64_t Write(const void* aFrames, int64_t aCount);
     bool Begin();     // begins playing what is queued
     void Discard();   // stops at once, drops the queue, counters back to 0
 
@@ -49,6 +49,6 @@ public:
 
 private:
     struct THandle;
-    explicit TPcmOutput(std::unique_ptr<THandle> handle);
+    explicit TPcmOutput(std::unique_ptr<THandle> aHandle);
     std::unique_ptr<THandle> h;
 };

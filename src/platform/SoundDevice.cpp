@@ -20,12 +20,12 @@ std::string FoldCase(const std::string& s)
 
 }   // namespace
 
-void MakeDeviceNamesUnique(std::vector<TSoundDevice>& devices)
+void MakeDeviceNamesUnique(std::vector<TSoundDevice>& aDevices)
 {
     std::map<std::string, int> uses;
-    for (const TSoundDevice& d : devices)
+    for (const TSoundDevice& d : aDevices)
         ++uses[FoldCase(d.Name)];
-    for (TSoundDevice& d : devices) {
+    for (TSoundDevice& d : aDevices) {
         if (d.Name.empty())
             d.Name = d.Id;
         else if (uses[FoldCase(d.Name)] > 1)
@@ -33,11 +33,11 @@ void MakeDeviceNamesUnique(std::vector<TSoundDevice>& devices)
     }
 }
 
-std::vector<TSoundDevice> ListSoundDevices(TWavIOFactoryType kind, TSoundDirection direction)
+std::vector<TSoundDevice> ListSoundDevices(TWavIOFactoryType aKind, TSoundDirection aDirection)
 {
-    switch (kind) {
+    switch (aKind) {
     case TWavIOFactoryType::SoundServer:
-        return ListSoundServerDevices(direction);
+        return ListSoundServerDevices(aDirection);
     case TWavIOFactoryType::LowLatency: {
         std::vector<TSoundDevice> servers;
         for (const std::string& name : ListLowLatencyServers())
@@ -47,7 +47,7 @@ std::vector<TSoundDevice> ListSoundDevices(TWavIOFactoryType kind, TSoundDirecti
     case TWavIOFactoryType::Pcm:
         break;
     }
-    TPcmDeviceList pcm = ListPcmDevices(direction);
+    TPcmDeviceList pcm = ListPcmDevices(aDirection);
     pcm.Devices.insert(pcm.Devices.begin(), std::move(pcm.Default));
     return std::move(pcm.Devices);
 }

@@ -18,9 +18,9 @@ struct TSoundDevice {
 // Gives every device a name that no other device of the list shares, letter case ignored:
 // a device without a description is named by its Id, and devices sharing a name get their
 // Id appended as "Name (Id)". Names that are already unique stay as they are.
-void MakeDeviceNamesUnique(std::vector<TSoundDevice>& devices);
+void MakeDeviceNamesUnique(std::vector<TSoundDevice>& aDevices);
 
 // The devices of one kind, the system's default device first:
 // ALSA PCMs, PulseAudio sinks or sources, or the reachable JACK servers (the same list for
 // both directions, since a JACK server is the device and its ports are its channels).
-std::vector<TSoundDevice> ListSoundDevices(TWavIOFactoryType kind, TSoundDirection direction);
+std::vector<TSoundDevice> ListSoundDevices(TWavIOFactoryType aKind, TSoundDirection aDirection);

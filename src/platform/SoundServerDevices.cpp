@@ -33,7 +33,7 @@ struct TOperationDeleter {
 // another and none waits past its deadline.
 class TServerConnection {
 public:
-    explicit TServerConnection(std::chrono::milliseconds timeout) : deadline(TClock::now() + timeout)
+    explicit TServerConnection(std::chrono::milliseconds aTimeout) : deadline(TClock::now() + aTimeout)
     {
         loop.reset(pa_mainloop_new());
         if (!loop)
@@ -52,9 +52,9 @@ public:
     pa_context* Context() const { return context.get(); }
 
     // Waits for a request to finish; False when it fails, the server goes or time runs out.
-    bool Await(pa_operation* raw)
+    bool Await(pa_operation* aRaw)
     {
-        const std::unique_ptr<pa_operation, TOperationDeleter> op(raw);
+        const std::unique_ptr<pa_operation, TOperationDeleter> op(aRaw);
         if (!op)
             return false;
         return RunUntil([&] { return pa_operation_get_state(op.get()) != PA_OPERATION_RUNNING; }) &&
@@ -63,9 +63,9 @@ public:
 
 private:
     template <class TDone>
-    bool RunUntil(TDone done)
+    bool RunUntil(TDone aDone)
     {
-        while (!done()) {
+        while (!aDone()) {
             const auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - TClock::now());
             if (left.count() <= 0 || pa_mainloop_prepare(loop.get(), int(left.count())) < 0 ||
                 pa_mainloop_poll(loop.get()) < 0 || pa_mainloop_dispatch(loop.get()) < 0)
@@ -86,13 +86,13 @@ struct TListing {
 };
 
 template <class TInfo>
-void CollectDevice(pa_context*, const TInfo* info, int eol, void* user)
+void CollectDevice(pa_context*, const TInfo* aInfo, int aEol, void* aUser)
 {
-    auto* listing = static_cast<TListing*>(user);
-    if (eol < 0)
+    auto* listing = static_cast<TListing*>(aUser);
+    if (aEol < 0)
         listing->failed = true;
-    else if (!eol && info && info->name)
-        listing->devices.push_back({info->name, info->description ? info->description : ""});
+    else if (!aEol && aInfo && aInfo->name)
+        listing->devices.push_back({aInfo->name, aInfo->description ? aInfo->description : ""});
 }
 
 struct TDefaultName {
@@ -100,10 +100,10 @@ struct TDefaultName {
     std::string name;
 };
 
-void CollectDefault(pa_context*, const pa_server_info* info, void* user)
+void CollectDefault(pa_context*, const pa_server_info* aInfo, void* aUser)
 {
-    auto* wanted = static_cast<TDefaultName*>(user);
-    const char* name = !info ? nullptr : wanted->playback ? info->default_sink_name : info->default_source_name;
+    auto* wanted = static_cast<TDefaultName*>(aUser);
+    const char* name = !aInfo ? nullptr : wanted->playback ? aInfo->default_sink_name : aInfo->default_source_name;
     wanted->name = name ? name : "";
 }
 
@@ -111,7 +111,7 @@ std::atomic<bool> bound{false};
 
 }   // namespace
 
-bool SoundServerAnswers(std::chrono::milliseconds timeout) { return TServerConnection(timeout).Ready(); }
+bool SoundServerAnswers(std::chrono::milliseconds aTimeout) { return TServerConnection(aTimeout).Ready(); }
 
 bool BindSoundServer()
 {
@@ -126,12 +126,12 @@ bool UnbindSoundServer()
     return true;
 }
 
-std::vector<TSoundDevice> ListSoundServerDevices(TSoundDirection direction, std::chrono::milliseconds timeout)
+std::vector<TSoundDevice> ListSoundServerDevices(TSoundDirection aDirection, std::chrono::milliseconds aTimeout)
 {
-    TServerConnection server(timeout);
+    TServerConnection server(aTimeout);
     if (!server.Ready())
         return {};
-    const bool playback = direction == TSoundDirection::Playback;
+    const bool playback = aDirection == TSoundDirection::Playback;
     TListing listing;
     pa_operation* request =
         playback ? pa_context_get_sink_info_list(server.Context(), CollectDevice<pa_sink_info>, &listing)

@@ -8,7 +8,7 @@
 inline constexpr std::chrono::milliseconds SoundServerTimeout{1500};
 
 // True when a sound server answers within Timeout.
-bool SoundServerAnswers(std::chrono::milliseconds timeout = SoundServerTimeout);
+bool SoundServerAnswers(std::chrono::milliseconds aTimeout = SoundServerTimeout);
 
 // Makes the sound server the program's device kind: True when a server answers, and at once
 // True while it is bound already. UnbindSoundServer forgets the binding; always True.
@@ -19,5 +19,5 @@ bool UnbindSoundServer();
 // server's order. The monitors of sinks stay in the capture list, since recording what
 // the computer plays is a use of its own. Named by their descriptions, opened by their
 // names. Empty when no server answers.
-std::vector<TSoundDevice> ListSoundServerDevices(TSoundDirection direction,
-                                                 std::chrono::milliseconds timeout = SoundServerTimeout);
+std::vector<TSoundDevice> ListSoundServerDevices(TSoundDirection aDirection,
+                                                 std::chrono::milliseconds aTimeout = SoundServerTimeout);

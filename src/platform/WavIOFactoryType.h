@@ -8,9 +8,9 @@
 enum class TWavIOFactoryType : std::uint8_t { Pcm = 0, SoundServer = 1, LowLatency = 2 };
 
 // The kind stored as Value, or nothing when no kind has that number.
-constexpr std::optional<TWavIOFactoryType> WavIOFactoryTypeFromInt(int value)
+constexpr std::optional<TWavIOFactoryType> WavIOFactoryTypeFromInt(int aValue)
 {
-    if (value < 0 || value > int(TWavIOFactoryType::LowLatency))
+    if (aValue < 0 || aValue > int(TWavIOFactoryType::LowLatency))
         return std::nullopt;
-    return TWavIOFactoryType(value);
+    return TWavIOFactoryType(aValue);
 }

@@ -3,10 +3,10 @@
 #include <cerrno>
 #include <fcntl.h>
 
-bool TWriteBehind::Unsupported(int Error)
+bool TWriteBehind::Unsupported(int aError)
 {
-    if (Error != EINVAL && Error != ESPIPE && Error != ENOSYS && Error != EOPNOTSUPP) {
-        errno = Error;
+    if (aError != EINVAL && aError != ESPIPE && aError != ENOSYS && aError != EOPNOTSUPP) {
+        errno = aError;
         return false;
     }
     fd = -1;
@@ -15,24 +15,24 @@ bool TWriteBehind::Unsupported(int Error)
     return true;
 }
 
-bool TWriteBehind::Retire(const TRange& Range)
+bool TWriteBehind::Retire(const TRange& aRange)
 {
     constexpr unsigned Wait = SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER;
-    if (::sync_file_range(fd, Range.Offset, Range.Bytes, Wait) != 0)
+    if (::sync_file_range(fd, aRange.Offset, aRange.Bytes, Wait) != 0)
         return Unsupported(errno);
     // Advice only: pages the kernel keeps after all cost memory, not data.
-    ::posix_fadvise(fd, Range.Offset, Range.Bytes, POSIX_FADV_DONTNEED);
+    ::posix_fadvise(fd, aRange.Offset, aRange.Bytes, POSIX_FADV_DONTNEED);
     return true;
 }
 
-bool TWriteBehind::Written(int64_t Offset, int64_t Bytes)
+bool TWriteBehind::Written(int64_t aOffset, int64_t aBytes)
 {
-    if (fd < 0 || Bytes <= 0)
+    if (fd < 0 || aBytes <= 0)
         return true;
-    if (::sync_file_range(fd, Offset, Bytes, SYNC_FILE_RANGE_WRITE) != 0)
+    if (::sync_file_range(fd, aOffset, aBytes, SYNC_FILE_RANGE_WRITE) != 0)
         return Unsupported(errno);
-    inFlight.push_back({Offset, Bytes});
-    inFlightBytes += Bytes;
+    inFlight.push_back({aOffset, aBytes});
+    inFlightBytes += aBytes;
     // The range just written stays on its way; the older ones are waited for once enough follow.
     while (inFlightBytes > InFlightBytes && inFlight.size() > 1)
         if (!RetireOldest())

@@ -12,11 +12,11 @@ public:
     static constexpr int64_t InFlightBytes = int64_t(8) << 20;
 
     TWriteBehind() = default;   // serves no file: every call succeeds and does nothing
-    explicit TWriteBehind(int Fd) : fd(Fd) {}
+    explicit TWriteBehind(int aFd) : fd(aFd) {}
 
     // After a successful write of Bytes bytes at Offset. False, with errno set, when the disk
     // reported an error for one of the older ranges it waited for.
-    bool Written(int64_t Offset, int64_t Bytes);
+    bool Written(int64_t aOffset, int64_t aBytes);
     // Waits for every range still on its way and drops it from the cache; false, with errno set,
     // on a disk error.
     bool Drain();
@@ -26,11 +26,11 @@ private:
         int64_t Offset;
         int64_t Bytes;
     };
-    bool Retire(const TRange& Range);
+    bool Retire(const TRange& aRange);
     bool RetireOldest();
     // Where the file system cannot start or wait for writes of a range, the cache keeps the
     // pages as it would anyway; that is no error of the write.
-    bool Unsupported(int Error);
+    bool Unsupported(int aError);
 
     int fd = -1;
     std::vector<TRange> inFlight;

@@ -20,9 +20,9 @@ constexpr std::array<uint32_t, 256> Table = MakeTable();
 
 }   // namespace
 
-void TCrc32::Update(const void* Data, size_t Count) noexcept
+void TCrc32::Update(const void* aData, size_t aCount) noexcept
 {
-    const auto* bytes = static_cast<const uint8_t*>(Data);
-    for (size_t i = 0; i < Count; ++i)
+    const auto* bytes = static_cast<const uint8_t*>(aData);
+    for (size_t i = 0; i < aCount; ++i)
         state = Table[(state ^ bytes[i]) & 0xFF] ^ (state >> 8);
 }

@@ -5,7 +5,7 @@
 
 class TCrc32 {
 public:
-    void Update(const void* Data, size_t Count) noexcept;
+    void Update(const void* aData, size_t aCount) noexcept;
     uint32_t Value() const noexcept { return ~state; }
 
 private:

@@ -13,15 +13,15 @@ class TTaskResult {
 public:
     static TTaskResult Done() { return TTaskResult(TTaskOutcome::Done, {}); }
     static TTaskResult Cancelled() { return TTaskResult(TTaskOutcome::Cancelled, {}); }
-    static TTaskResult Failed(std::string Reason) { return TTaskResult(TTaskOutcome::Failed, std::move(Reason)); }
+    static TTaskResult Failed(std::string aReason) { return TTaskResult(TTaskOutcome::Failed, std::move(aReason)); }
 
     TTaskOutcome Outcome() const { return outcome; }
     // Why it failed; empty for the other outcomes.
     const std::string& Reason() const { return reason; }
-    bool operator==(TTaskOutcome Value) const { return outcome == Value; }
+    bool operator==(TTaskOutcome aValue) const { return outcome == aValue; }
 
 private:
-    TTaskResult(TTaskOutcome Outcome, std::string Reason) : outcome(Outcome), reason(std::move(Reason)) {}
+    TTaskResult(TTaskOutcome aOutcome, std::string aReason) : outcome(aOutcome), reason(std::move(aReason)) {}
 
     TTaskOutcome outcome;
     std::string reason;
@@ -36,7 +36,7 @@ struct TTaskProgress {
 class TProgressSink {
 public:
     // Called after each block of work; false: stop, the operation then ends as cancelled.
-    virtual bool Report(const TTaskProgress& Progress) = 0;
+    virtual bool Report(const TTaskProgress& aProgress) = 0;
 
 protected:
     ~TProgressSink() = default;

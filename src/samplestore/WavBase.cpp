@@ -8,43 +8,43 @@ void TWavBase::Close()
     FFileName.clear();
 }
 
-void TWavBase::SetExtensible(bool Value)
+void TWavBase::SetExtensible(bool aValue)
 {
     if (FormatWritable())
-        FExtensible = Value;
+        FExtensible = aValue;
 }
-void TWavBase::SetFloat(bool Value)
+void TWavBase::SetFloat(bool aValue)
 {
     if (FormatWritable())
-        FFloat = Value;
+        FFloat = aValue;
 }
-void TWavBase::SetFormatType(int32_t Value)
+void TWavBase::SetFormatType(int32_t aValue)
 {
     if (FormatWritable())
-        FFormatType = Value;
+        FFormatType = aValue;
 }
-void TWavBase::SetFrequency(int32_t Value)
+void TWavBase::SetFrequency(int32_t aValue)
 {
     if (FormatWritable())
-        FFrequency = Value;
+        FFrequency = aValue;
 }
-void TWavBase::SetStereo(bool Value)
+void TWavBase::SetStereo(bool aValue)
 {
     if (FormatWritable())
-        FStereo = Value;
+        FStereo = aValue;
 }
-void TWavBase::SetBitsPerSample(int32_t Value)
+void TWavBase::SetBitsPerSample(int32_t aValue)
 {
     if (FormatWritable())
-        FBitsPerSample = Value;
+        FBitsPerSample = aValue;
 }
-void TWavBase::SetBlockAlign(int32_t Value)
+void TWavBase::SetBlockAlign(int32_t aValue)
 {
     if (FormatWritable())
-        FBlockAlign = Value;
+        FBlockAlign = aValue;
 }
-void TWavBase::SetSamplesPerBlock(int32_t Value)
+void TWavBase::SetSamplesPerBlock(int32_t aValue)
 {
     if (FormatWritable())
-        FSamplesPerBlock = Value;
+        FSamplesPerBlock = aValue;
 }

@@ -6,7 +6,7 @@
 #include <string>
 
 struct TFileCloser {
-    void operator()(std::FILE* File) const noexcept { std::fclose(File); }
+    void operator()(std::FILE* aFile) const noexcept { std::fclose(aFile); }
 };
 using TFileStream = std::unique_ptr<std::FILE, TFileCloser>;
 
@@ -21,8 +21,8 @@ public:
 
     virtual int64_t GetFileSize() = 0;   // bytes
     virtual int64_t GetPosition() = 0;   // frames
-    virtual void SetPosition(int64_t Frame) = 0;
-    virtual bool Open(const std::string& FileName) = 0;
+    virtual void SetPosition(int64_t aFrame) = 0;
+    virtual bool Open(const std::string& aFileName) = 0;
     virtual void Close();   // frees the stream, empties FileName
 
     bool IsOpen() const { return FStream != nullptr; }
@@ -40,14 +40,14 @@ public:
     int64_t DataOffset() const { return FDataOffset; }
 
     // Only a saver with no open file takes a new format; loaders set the fields while opening.
-    void SetExtensible(bool Value);
-    void SetFloat(bool Value);
-    void SetFormatType(int32_t Value);
-    void SetFrequency(int32_t Value);
-    void SetStereo(bool Value);
-    void SetBitsPerSample(int32_t Value);
-    void SetBlockAlign(int32_t Value);
-    void SetSamplesPerBlock(int32_t Value);
+    void SetExtensible(bool aValue);
+    void SetFloat(bool aValue);
+    void SetFormatType(int32_t aValue);
+    void SetFrequency(int32_t aValue);
+    void SetStereo(bool aValue);
+    void SetBitsPerSample(int32_t aValue);
+    void SetBlockAlign(int32_t aValue);
+    void SetSamplesPerBlock(int32_t aValue);
 
 protected:
     bool FormatWritable() const { return FIsSaver && !IsOpen(); }

@@ -19,10 +19,10 @@ void TWavLoad::Close()
     TWavBase::Close();
 }
 
-void TWavLoad::SeekData(int64_t ByteOffset)
+void TWavLoad::SeekData(int64_t aByteOffset)
 {
     if (FStream)
-        ::fseeko(FStream.get(), FDataOffset + ByteOffset, SEEK_SET);
+        ::fseeko(FStream.get(), FDataOffset + aByteOffset, SEEK_SET);
 }
 
 int64_t TWavLoad::GetDataPosition()
@@ -33,10 +33,10 @@ int64_t TWavLoad::GetDataPosition()
     return position < 0 ? 0 : position - FDataOffset;
 }
 
-int64_t TWavLoad::ReadRaw(void* Buffer, int64_t Bytes)
+int64_t TWavLoad::ReadRaw(void* aBuffer, int64_t aBytes)
 {
-    if (!FStream || FBlockAlign <= 0 || Bytes <= 0)
+    if (!FStream || FBlockAlign <= 0 || aBytes <= 0)
         return 0;
-    const int64_t wanted = FBlockAlign * (Bytes / FBlockAlign);
-    return int64_t(std::fread(Buffer, 1, size_t(wanted), FStream.get()));
+    const int64_t wanted = FBlockAlign * (aBytes / FBlockAlign);
+    return int64_t(std::fread(aBuffer, 1, size_t(wanted), FStream.get()));
 }

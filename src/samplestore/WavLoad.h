@@ -12,17 +12,17 @@ public:
     virtual std::unique_ptr<TWavLoad> Clone() = 0;
     // Reads up to Count frames from Position (a mono file gives each value twice); returns the
     // frames read, 0 or less at the end or on an error. Never throws.
-    virtual int64_t ReadSamples(TStereoSample* Buffer, int64_t Count) = 0;
-    virtual void ReadSample(TStereoSample& Frame) = 0;
+    virtual int64_t ReadSamples(TStereoSample* aBuffer, int64_t aCount) = 0;
+    virtual void ReadSample(TStereoSample& aFrame) = 0;
 
     int64_t GetFileSize() override;   // the stream size, read once
     void Close() override;
 
     // Helpers for the loader families; offsets are relative to the audio data.
-    void SeekData(int64_t ByteOffset);
+    void SeekData(int64_t aByteOffset);
     int64_t GetDataPosition();
     // Reads whole blocks of BlockAlign bytes, at most Bytes; returns the bytes read.
-    int64_t ReadRaw(void* Buffer, int64_t Bytes);
+    int64_t ReadRaw(void* aBuffer, int64_t aBytes);
 
 protected:
     int64_t FFileSizeCache = 0;

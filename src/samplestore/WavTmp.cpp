@@ -9,11 +9,11 @@
 
 namespace {
 
-bool ValidBlock(int64_t Block) { return Block >= 0 && Block < WavTmpMaxBlocks; }
+bool ValidBlock(int64_t aBlock) { return aBlock >= 0 && aBlock < WavTmpMaxBlocks; }
 
 }   // namespace
 
-TWavTmp::TCallGuard::TCallGuard(TWavTmp& Store) : store(Store) { ++store.callDepth; }
+TWavTmp::TCallGuard::TCallGuard(TWavTmp& aStore) : store(aStore) { ++store.callDepth; }
 
 TWavTmp::TCallGuard::~TCallGuard()
 {
@@ -25,30 +25,30 @@ TWavTmp::TWavTmp() = default;
 
 TWavTmp::~TWavTmp() { Close(); }
 
-bool TWavTmp::Open(const std::string& TempFileName, TWavLoad* Loader, bool WriteCache)
+bool TWavTmp::Open(const std::string& aTempFileName, TWavLoad* aLoader, bool aWriteCache)
 {
-    return OpenWith(TempFileName, Loader, nullptr, WriteCache);
+    return OpenWith(aTempFileName, aLoader, nullptr, aWriteCache);
 }
 
-bool TWavTmp::Open(const std::string& TempFileName, std::unique_ptr<TWavLoad> Loader, bool WriteCache)
+bool TWavTmp::Open(const std::string& aTempFileName, std::unique_ptr<TWavLoad> aLoader, bool aWriteCache)
 {
-    TWavLoad* borrowed = Loader.get();
-    return OpenWith(TempFileName, borrowed, std::move(Loader), WriteCache);
+    TWavLoad* borrowed = aLoader.get();
+    return OpenWith(aTempFileName, borrowed, std::move(aLoader), aWriteCache);
 }
 
-bool TWavTmp::OpenWith(const std::string& TempFileName, TWavLoad* Loader, std::unique_ptr<TWavLoad> Owned,
-                       bool WriteCache)
+bool TWavTmp::OpenWith(const std::string& aTempFileName, TWavLoad* aLoader, std::unique_ptr<TWavLoad> aOwned,
+                       bool aWriteCache)
 {
     Close();
     aborted = false;
     highestBlock = -1;
-    loader = Loader;
-    ownedLoader = std::move(Owned);
+    loader = aLoader;
+    ownedLoader = std::move(aOwned);
     cache = std::make_unique<TWavTmpCache>();
     cache->SetPeaks(peaks);
     SetOnWriteBlock(onWriteBlock);
     cache->SetOnFatalErrorAbort([this] { FatalErrorAbort(); });
-    opened = cache->Open(TempFileName, loader, WriteCache);
+    opened = cache->Open(aTempFileName, loader, aWriteCache);
     return opened;
 }
 
@@ -83,11 +83,11 @@ void TWavTmp::FatalErrorAbort()
         Close();
 }
 
-void TWavTmp::Clear(bool WithPeaks)
+void TWavTmp::Clear(bool aWithPeaks)
 {
     ForgetBlock();
     if (opened)
-        cache->Reset(WithPeaks);
+        cache->Reset(aWithPeaks);
     highestBlock = -1;
 }
 
@@ -100,196 +100,196 @@ void TWavTmp::Flush()
     cache->FlushAll();
 }
 
-void TWavTmp::RememberBlock(TWavTmpCacheBuffer& Buffer)
+void TWavTmp::RememberBlock(TWavTmpCacheBuffer& aBuffer)
 {
     if (closeRequested)
         return;
-    fastBlock = Buffer.Block;
-    fastWriteBlock = Buffer.Modified ? Buffer.Block : NoBlock;
-    fastFrames = Buffer.Frames;
+    fastBlock = aBuffer.Block;
+    fastWriteBlock = aBuffer.Modified ? aBuffer.Block : NoBlock;
+    fastFrames = aBuffer.Frames;
 }
 
-TStereoSample TWavTmp::GetFrameSlow(int64_t Index)
+TStereoSample TWavTmp::GetFrameSlow(int64_t aIndex)
 {
     ForgetBlock();
-    if (!opened || Index < 0 || !ValidBlock(Index >> 16))
+    if (!opened || aIndex < 0 || !ValidBlock(aIndex >> 16))
         return {0, 0};
     TCallGuard guard(*this);
-    TWavTmpCacheBuffer& buffer = cache->GetBlock(int32_t(Index >> 16));
+    TWavTmpCacheBuffer& buffer = cache->GetBlock(int32_t(aIndex >> 16));
     RememberBlock(buffer);
-    return buffer.Frames[Index & 0xFFFF];
+    return buffer.Frames[aIndex & 0xFFFF];
 }
 
-void TWavTmp::PutFrameSlow(int64_t Index, TStereoSample Frame)
+void TWavTmp::PutFrameSlow(int64_t aIndex, TStereoSample aFrame)
 {
     ForgetBlock();
-    if (!opened || Index < 0 || !ValidBlock(Index >> 16))
+    if (!opened || aIndex < 0 || !ValidBlock(aIndex >> 16))
         return;
     TCallGuard guard(*this);
-    const int32_t block = int32_t(Index >> 16);
+    const int32_t block = int32_t(aIndex >> 16);
     highestBlock = std::max(highestBlock, block);
     TWavTmpCacheBuffer& buffer = cache->GetBlock(block);
-    buffer.Frames[Index & 0xFFFF] = Frame;
+    buffer.Frames[aIndex & 0xFFFF] = aFrame;
     buffer.Modified = true;
     RememberBlock(buffer);
 }
 
-void TWavTmp::ReadBlock(int32_t Block, TStereoSample* Buffer)
+void TWavTmp::ReadBlock(int32_t aBlock, TStereoSample* aBuffer)
 {
     ForgetBlock();
-    if (!opened || !ValidBlock(Block)) {
-        std::memset(Buffer, 0, WavTmpBlockBytes);
+    if (!opened || !ValidBlock(aBlock)) {
+        std::memset(aBuffer, 0, WavTmpBlockBytes);
         return;
     }
     TCallGuard guard(*this);
-    std::memcpy(Buffer, cache->GetBlock(Block).Frames, WavTmpBlockBytes);
+    std::memcpy(aBuffer, cache->GetBlock(aBlock).Frames, WavTmpBlockBytes);
 }
 
-void TWavTmp::WriteBlock(int32_t Block, const TStereoSample* Buffer)
+void TWavTmp::WriteBlock(int32_t aBlock, const TStereoSample* aBuffer)
 {
     ForgetBlock();
-    if (!opened || !ValidBlock(Block))
+    if (!opened || !ValidBlock(aBlock))
         return;
     TCallGuard guard(*this);
-    highestBlock = std::max(highestBlock, Block);
+    highestBlock = std::max(highestBlock, aBlock);
     // Every frame is replaced: a cached block takes the frames, any other goes straight to
     // storage with one copy, never read from storage or the source first.
-    if (TWavTmpCacheBuffer* cached = cache->FindBlock(Block)) {
-        std::memcpy(cached->Frames, Buffer, WavTmpBlockBytes);
+    if (TWavTmpCacheBuffer* cached = cache->FindBlock(aBlock)) {
+        std::memcpy(cached->Frames, aBuffer, WavTmpBlockBytes);
         cached->Modified = true;
     } else {
-        cache->WriteBlockThrough(Block, Buffer);
+        cache->WriteBlockThrough(aBlock, aBuffer);
     }
 }
 
-void TWavTmp::Truncate(int64_t FrameCount)
+void TWavTmp::Truncate(int64_t aFrameCount)
 {
     ForgetBlock();
     if (!opened)
         return;
     TCallGuard guard(*this);
-    const int64_t frames = std::max<int64_t>(FrameCount, 0);
+    const int64_t frames = std::max<int64_t>(aFrameCount, 0);
     const int64_t blocks = (frames >> 16) + ((frames & 0xFFFF) != 0 ? 1 : 0);
     cache->TruncateBlocks(int32_t(std::min<int64_t>(blocks, WavTmpMaxBlocks)));
 }
 
-void TWavTmp::SetOnWriteBlock(TWriteBlockEvent Event)
+void TWavTmp::SetOnWriteBlock(TWriteBlockEvent aEvent)
 {
-    onWriteBlock = std::move(Event);
+    onWriteBlock = std::move(aEvent);
     if (!cache)
         return;
     if (onWriteBlock)
-        cache->SetOnWriteBlock([this](uint16_t Block, const TStereoSample* Data) { onWriteBlock(Block, Data); });
+        cache->SetOnWriteBlock([this](uint16_t aBlock, const TStereoSample* aData) { onWriteBlock(aBlock, aData); });
     else
         cache->SetOnWriteBlock({});
 }
 
-void TWavTmp::AttachLoader(TWavLoad* Loader, std::unique_ptr<TWavLoad> Owned)
+void TWavTmp::AttachLoader(TWavLoad* aLoader, std::unique_ptr<TWavLoad> aOwned)
 {
     ForgetBlock();
     // The cache lets go of the old loader before it may be freed.
     if (cache)
-        cache->SetWavLoad(Loader);
-    loader = Loader;
-    if (Owned || Loader != ownedLoader.get())
-        ownedLoader = std::move(Owned);
+        cache->SetWavLoad(aLoader);
+    loader = aLoader;
+    if (aOwned || aLoader != ownedLoader.get())
+        ownedLoader = std::move(aOwned);
 }
 
-void TWavTmp::SetLoader(TWavLoad* Loader) { AttachLoader(Loader, nullptr); }
+void TWavTmp::SetLoader(TWavLoad* aLoader) { AttachLoader(aLoader, nullptr); }
 
-void TWavTmp::SetLoader(std::unique_ptr<TWavLoad> Loader)
+void TWavTmp::SetLoader(std::unique_ptr<TWavLoad> aLoader)
 {
-    TWavLoad* borrowed = Loader.get();
-    AttachLoader(borrowed, std::move(Loader));
+    TWavLoad* borrowed = aLoader.get();
+    AttachLoader(borrowed, std::move(aLoader));
 }
 
-void TWavTmp::SetPeaks(int Mode)
+void TWavTmp::SetPeaks(int aMode)
 {
     ForgetBlock();
-    peaks = Mode;
+    peaks = aMode;
     if (cache)
-        cache->SetPeaks(Mode);
+        cache->SetPeaks(aMode);
 }
 
-bool TWavTmp::PeaksReady(int64_t Start, int64_t Stop)
+bool TWavTmp::PeaksReady(int64_t aStart, int64_t aStop)
 {
     ForgetBlock();
     if (!opened)
         return true;
     TCallGuard guard(*this);
-    return cache->PeaksReady(Start, Stop);
+    return cache->PeaksReady(aStart, aStop);
 }
 
-bool TWavTmp::GetMaxLevel(int64_t Start, int64_t Stop, std::array<float, 2>& Levels)
+bool TWavTmp::GetMaxLevel(int64_t aStart, int64_t aStop, std::array<float, 2>& aLevels)
 {
     ForgetBlock();
     if (!opened)
         return false;
     TCallGuard guard(*this);
-    return cache->GetMaxLevel(Start, Stop, Levels);
+    return cache->GetMaxLevel(aStart, aStop, aLevels);
 }
 
-bool TWavTmp::LoadPeakFile(const std::string& Folder, const std::string& Magic, int Slots,
-                           const std::string& SourceName)
+bool TWavTmp::LoadPeakFile(const std::string& aFolder, const std::string& aMagic, int aSlots,
+                           const std::string& aSourceName)
 {
-    return opened && cache->LoadPeakFile(Folder, Magic, Slots, SourceName);
+    return opened && cache->LoadPeakFile(aFolder, aMagic, aSlots, aSourceName);
 }
 
-bool TWavTmp::SavePeakFile(const std::string& Folder, const std::string& Magic, int Slots,
-                           const std::string& SourceName)
+bool TWavTmp::SavePeakFile(const std::string& aFolder, const std::string& aMagic, int aSlots,
+                           const std::string& aSourceName)
 {
-    return opened && cache->SavePeakFile(Folder, Magic, Slots, SourceName);
+    return opened && cache->SavePeakFile(aFolder, aMagic, aSlots, aSourceName);
 }
 
-bool TWavTmp::DeletePeakFile(const std::string& Folder, const std::string& Magic, int Slots,
-                             const std::string& SourceName)
+bool TWavTmp::DeletePeakFile(const std::string& aFolder, const std::string& aMagic, int aSlots,
+                             const std::string& aSourceName)
 {
-    return opened && cache->DeletePeakFile(Folder, Magic, Slots, SourceName);
+    return opened && cache->DeletePeakFile(aFolder, aMagic, aSlots, aSourceName);
 }
 
-TTaskResult CopyRange(TWavTmp& Source, TWavTmp& Dest, int64_t Start, int64_t Stop, TProgressSink* Sink)
+TTaskResult CopyRange(TWavTmp& aSource, TWavTmp& aDest, int64_t aStart, int64_t aStop, TProgressSink* aSink)
 {
     // Clearing the destination first would wipe the source when both are the same store, and
     // a destination that is not open would take nothing while the copy reports success.
-    if (Start < 0 || Stop < Start)
+    if (aStart < 0 || aStop < aStart)
         return TTaskResult::Failed("the range to copy is empty");
-    if (&Source == &Dest)
+    if (&aSource == &aDest)
         return TTaskResult::Failed("a store cannot be copied into itself");
-    if (!Dest.opened)
+    if (!aDest.opened)
         return TTaskResult::Failed("the store to copy into is not open");
-    Source.ForgetBlock();
-    Dest.ForgetBlock();
-    const int64_t first = Start >> 16;
-    const int64_t offset = Start & 0xFFFF;
-    const int64_t last = std::min<int64_t>(Stop >> 16, WavTmpMaxBlocks - 1);
+    aSource.ForgetBlock();
+    aDest.ForgetBlock();
+    const int64_t first = aStart >> 16;
+    const int64_t offset = aStart & 0xFFFF;
+    const int64_t last = std::min<int64_t>(aStop >> 16, WavTmpMaxBlocks - 1);
     if (first > last)
         return TTaskResult::Failed("the range to copy lies past the last block");
-    Dest.Clear(true);
+    aDest.Clear(true);
     std::vector<TStereoSample> scratch(offset != 0 ? WavTmpBlockFrames : 0);
     // A block of the source as it reads: through its cache, silence when closed or out of range.
-    auto sourceBlock = [&](int64_t Block) -> const TStereoSample* {
+    auto sourceBlock = [&](int64_t aBlock) -> const TStereoSample* {
         static const std::vector<TStereoSample> silence(WavTmpBlockFrames, TStereoSample{0, 0});
-        return Source.opened && ValidBlock(Block) ? Source.cache->GetBlock(int32_t(Block)).Frames : silence.data();
+        return aSource.opened && ValidBlock(aBlock) ? aSource.cache->GetBlock(int32_t(aBlock)).Frames : silence.data();
     };
     for (int64_t b = first; b <= last; ++b) {
         {
-            TWavTmp::TCallGuard sourceGuard(Source);
-            TWavTmp::TCallGuard destGuard(Dest);
+            TWavTmp::TCallGuard sourceGuard(aSource);
+            TWavTmp::TCallGuard destGuard(aDest);
             if (offset == 0) {
-                Dest.WriteBlock(int32_t(b - first), sourceBlock(b));
+                aDest.WriteBlock(int32_t(b - first), sourceBlock(b));
             } else {
                 const TStereoSample* head = sourceBlock(b);
                 std::copy(head + offset, head + WavTmpBlockFrames, scratch.begin());
                 const TStereoSample* tail = sourceBlock(b + 1);
                 std::copy(tail, tail + offset, scratch.begin() + (WavTmpBlockFrames - offset));
-                Dest.WriteBlock(int32_t(b - first), scratch.data());
+                aDest.WriteBlock(int32_t(b - first), scratch.data());
             }
         }
-        if (Source.aborted || Dest.aborted)
+        if (aSource.aborted || aDest.aborted)
             return TTaskResult::Failed(WavTmpAbortedReason);
         const int percent = int(std::nearbyint(100.0 * double(b - first + 1) / double(last - first + 1)));
-        const int64_t reached = std::min(Stop, Start + (b - first + 1) * WavTmpBlockFrames - 1);
-        if (Sink && !Sink->Report({{}, reached, percent}))
+        const int64_t reached = std::min(aStop, aStart + (b - first + 1) * WavTmpBlockFrames - 1);
+        if (aSink && !aSink->Report({{}, reached, percent}))
             return TTaskResult::Cancelled();
     }
     return TTaskResult::Done();

@@ -19,7 +19,7 @@ inline constexpr const char* WavTmpAbortedReason = "the sample store was closed 
 
 class TWavTmp {
 public:
-    using TWriteBlockEvent = std::function<void(int32_t Block, const TStereoSample* Data)>;
+    using TWriteBlockEvent = std::function<void(int32_t aBlock, const TStereoSample* aData)>;
 
     TWavTmp();
     ~TWavTmp();
@@ -28,42 +28,45 @@ public:
 
     // An empty TempFileName keeps the blocks in memory, otherwise in unnamed files in the folder
     // of that name. The store reads from Loader (borrowed here, owned by the second form).
-    bool Open(const std::string& TempFileName, TWavLoad* Loader, bool WriteCache);
-    bool Open(const std::string& TempFileName, std::unique_ptr<TWavLoad> Loader, bool WriteCache);
+    bool Open(const std::string& aTempFileName, TWavLoad* aLoader, bool aWriteCache);
+    bool Open(const std::string& aTempFileName, std::unique_ptr<TWavLoad> aLoader, bool aWriteCache);
     void Close();
-    void Clear(bool WithPeaks);
+    void Clear(bool aWithPeaks);
     void Flush();
 
-    TStereoSample GetFrame(int64_t Index)
+    TStereoSample GetFrame(int64_t aIndex)
     {
-        if (uint64_t(Index >> 16) == fastBlock)
-            return fastFrames[Index & 0xFFFF];
-        return GetFrameSlow(Index);
+        if (uint64_t(aIndex >> 16) == fastBlock)
+            return fastFrames[aIndex & 0xFFFF];
+        return GetFrameSlow(aIndex);
     }
-    void PutFrame(int64_t Index, TStereoSample Frame)
+    void PutFrame(int64_t aIndex, TStereoSample aFrame)
     {
-        if (uint64_t(Index >> 16) == fastWriteBlock) {
-            fastFrames[Index & 0xFFFF] = Frame;
+        if (uint64_t(aIndex >> 16) == fastWriteBlock) {
+            fastFrames[aIndex & 0xFFFF] = aFrame;
             return;
         }
-        PutFrameSlow(Index, Frame);
+        PutFrameSlow(aIndex, aFrame);
     }
-    void ReadBlock(int32_t Block, TStereoSample* Buffer);
-    void WriteBlock(int32_t Block, const TStereoSample* Buffer);
-    void Truncate(int64_t FrameCount);
+    void ReadBlock(int32_t aBlock, TStereoSample* aBuffer);
+    void WriteBlock(int32_t aBlock, const TStereoSample* aBuffer);
+    void Truncate(int64_t aFrameCount);
 
-    void SetOnWriteBlock(TWriteBlockEvent Event);
+    void SetOnWriteBlock(TWriteBlockEvent aEvent);
     TWavLoad* Loader() const { return loader; }
-    void SetLoader(TWavLoad* Loader);                   // borrowed; no loader detaches the source
-    void SetLoader(std::unique_ptr<TWavLoad> Loader);   // owned
+    void SetLoader(TWavLoad* aLoader);                   // borrowed; no loader detaches the source
+    void SetLoader(std::unique_ptr<TWavLoad> aLoader);   // owned
     int Peaks() const { return peaks; }
-    void SetPeaks(int Mode);
+    void SetPeaks(int aMode);
 
-    bool PeaksReady(int64_t Start, int64_t Stop);
-    bool GetMaxLevel(int64_t Start, int64_t Stop, std::array<float, 2>& Levels);
-    bool LoadPeakFile(const std::string& Folder, const std::string& Magic, int Slots, const std::string& SourceName);
-    bool SavePeakFile(const std::string& Folder, const std::string& Magic, int Slots, const std::string& SourceName);
-    bool DeletePeakFile(const std::string& Folder, const std::string& Magic, int Slots, const std::string& SourceName);
+    bool PeaksReady(int64_t aStart, int64_t aStop);
+    bool GetMaxLevel(int64_t aStart, int64_t aStop, std::array<float, 2>& aLevels);
+    bool LoadPeakFile(const std::string& aFolder, const std::string& aMagic, int aSlots,
+                      const std::string& aSourceName);
+    bool SavePeakFile(const std::string& aFolder, const std::string& aMagic, int aSlots,
+                      const std::string& aSourceName);
+    bool DeletePeakFile(const std::string& aFolder, const std::string& aMagic, int aSlots,
+                        const std::string& aSourceName);
 
     // Called by the lower layers when the user answers a fatal storage error with Abort. The
     // store closes as soon as its outermost running call returns.
@@ -77,14 +80,14 @@ public:
     // Copies frames Start..Stop of Source into Dest from its frame 0, in whole blocks, reporting
     // to Sink (when given) after each block. Failed when the arguments are wrong or a store was
     // aborted; Cancelled when the sink asked to stop.
-    friend TTaskResult CopyRange(TWavTmp& Source, TWavTmp& Dest, int64_t Start, int64_t Stop, TProgressSink* Sink);
+    friend TTaskResult CopyRange(TWavTmp& aSource, TWavTmp& aDest, int64_t aStart, int64_t aStop, TProgressSink* aSink);
 
 private:
     // Counts nested calls, so that an Abort inside a cache operation closes the store only
     // after that operation has finished with its buffers.
     class TCallGuard {
     public:
-        explicit TCallGuard(TWavTmp& Store);
+        explicit TCallGuard(TWavTmp& aStore);
         ~TCallGuard();
         TCallGuard(const TCallGuard&) = delete;
         TCallGuard& operator=(const TCallGuard&) = delete;
@@ -95,11 +98,12 @@ private:
 
     static constexpr uint64_t NoBlock = uint64_t(1) << 63;
 
-    bool OpenWith(const std::string& TempFileName, TWavLoad* Loader, std::unique_ptr<TWavLoad> Owned, bool WriteCache);
-    void AttachLoader(TWavLoad* Loader, std::unique_ptr<TWavLoad> Owned);
-    TStereoSample GetFrameSlow(int64_t Index);
-    void PutFrameSlow(int64_t Index, TStereoSample Frame);
-    void RememberBlock(TWavTmpCacheBuffer& Buffer);
+    bool OpenWith(const std::string& aTempFileName, TWavLoad* aLoader, std::unique_ptr<TWavLoad> aOwned,
+                  bool aWriteCache);
+    void AttachLoader(TWavLoad* aLoader, std::unique_ptr<TWavLoad> aOwned);
+    TStereoSample GetFrameSlow(int64_t aIndex);
+    void PutFrameSlow(int64_t aIndex, TStereoSample aFrame);
+    void RememberBlock(TWavTmpCacheBuffer& aBuffer);
     void ForgetBlock()
     {
         fastBlock = fastWriteBlock = NoBlock;
@@ -124,4 +128,4 @@ private:
     bool closing = false;
 };
 
-TTaskResult CopyRange(TWavTmp& Source, TWavTmp& Dest, int64_t Start, int64_t Stop, TProgressSink* Sink = nullptr);
+TTaskResult CopyRange(TWavTmp& aSource, TWavTmp& aDest, int64_t aStart, int64_t aStop, TProgressSink* aSink = nullptr);

@@ -11,9 +11,9 @@ TWavTmpCache::TWavTmpCache() : scratchBlock(std::make_unique_for_overwrite<TSter
 
 TWavTmpCache::~TWavTmpCache() { Close(); }
 
-bool TWavTmpCache::Open(const std::string& Name, TWavLoad* Loader, bool WriteCache)
+bool TWavTmpCache::Open(const std::string& aName, TWavLoad* aLoader, bool aWriteCache)
 {
-    opened = fat.Open(Name, Loader, WriteCache);
+    opened = fat.Open(aName, aLoader, aWriteCache);
     buffers.clear();
     return opened;
 }
@@ -28,10 +28,10 @@ void TWavTmpCache::Close()
     buffers.clear();
 }
 
-void TWavTmpCache::Reset(bool WithPeaks)
+void TWavTmpCache::Reset(bool aWithPeaks)
 {
     fat.Reset();
-    if (WithPeaks && peakList) {
+    if (aWithPeaks && peakList) {
         ClearPeakList(*peakList, true);
         peaksVerified = false;
     }
@@ -48,45 +48,45 @@ void TWavTmpCache::FlushAll()
     }
 }
 
-void TWavTmpCache::TruncateBlocks(int32_t Count)
+void TWavTmpCache::TruncateBlocks(int32_t aCount)
 {
-    fat.Truncate(Count);
+    fat.Truncate(aCount);
     // The record of block Count belongs to a block that is gone now, so it goes too.
     if (peakList)
-        TruncatePeakList(*peakList, int64_t(Count) - 1);
+        TruncatePeakList(*peakList, int64_t(aCount) - 1);
 }
 
-void TWavTmpCache::SetNumBuffers(int32_t Value)
+void TWavTmpCache::SetNumBuffers(int32_t aValue)
 {
     if (!opened)
-        numBuffers = std::max(Value, 1);
+        numBuffers = std::max(aValue, 1);
 }
 
-void TWavTmpCache::SetWavLoad(TWavLoad* Loader)
+void TWavTmpCache::SetWavLoad(TWavLoad* aLoader)
 {
-    fat.SetWavLoad(Loader);
-    if (Loader)
+    fat.SetWavLoad(aLoader);
+    if (aLoader)
         Reset(false);
 }
 
-void TWavTmpCache::SetOnWriteBlock(std::function<void(uint16_t, const TStereoSample*)> Event)
+void TWavTmpCache::SetOnWriteBlock(std::function<void(uint16_t, const TStereoSample*)> aEvent)
 {
-    fat.OnWrite = std::move(Event);
+    fat.OnWrite = std::move(aEvent);
 }
 
-void TWavTmpCache::SetOnFatalErrorAbort(std::function<void()> Event) { fat.SetOnFatalErrorAbort(std::move(Event)); }
+void TWavTmpCache::SetOnFatalErrorAbort(std::function<void()> aEvent) { fat.SetOnFatalErrorAbort(std::move(aEvent)); }
 
 int TWavTmpCache::Peaks() const { return !peakList ? 0 : peaksBothChannels ? 2 : 1; }
 
-void TWavTmpCache::SetPeaks(int Mode)
+void TWavTmpCache::SetPeaks(int aMode)
 {
-    Mode = std::clamp(Mode, 0, 2);
-    if (Mode == Peaks())
+    aMode = std::clamp(aMode, 0, 2);
+    if (aMode == Peaks())
         return;
     peaksVerified = false;
     peakList.reset();
-    peaksBothChannels = Mode > 1;
-    if (Mode > 0)
+    peaksBothChannels = aMode > 1;
+    if (aMode > 0)
         peakList = NewPeakList();
 }
 
@@ -98,10 +98,10 @@ std::vector<int32_t> TWavTmpCache::BufferBlocks() const
     return blocks;
 }
 
-TWavTmpCacheBuffer& TWavTmpCache::GetBlock(int32_t Block)
+TWavTmpCacheBuffer& TWavTmpCache::GetBlock(int32_t aBlock)
 {
     for (size_t i = buffers.size(); i-- > 0;) {
-        if (buffers[i]->Block == Block) {
+        if (buffers[i]->Block == aBlock) {
             TWavTmpCacheBuffer& hit = *buffers[i];
             if (i == 0)
                 std::rotate(buffers.begin(), buffers.begin() + 1, buffers.end());
@@ -119,56 +119,56 @@ TWavTmpCacheBuffer& TWavTmpCache::GetBlock(int32_t Block)
         std::rotate(buffers.begin(), buffers.begin() + 1, buffers.end());
     }
     TWavTmpCacheBuffer& buffer = *buffers.back();
-    buffer.Block = uint16_t(Block);
+    buffer.Block = uint16_t(aBlock);
     buffer.Modified = false;
     LoadBuffer(buffer);
     return buffer;
 }
 
-void TWavTmpCache::LoadBuffer(TWavTmpCacheBuffer& Buffer)
+void TWavTmpCache::LoadBuffer(TWavTmpCacheBuffer& aBuffer)
 {
     bool markModified = false;
-    fat.ReadBlockEx(Buffer.Block, Buffer.Frames, markModified);
-    Buffer.Modified = markModified;
+    fat.ReadBlockEx(aBuffer.Block, aBuffer.Frames, markModified);
+    aBuffer.Modified = markModified;
     if (!peakList)
         return;
-    const size_t block = Buffer.Block;
+    const size_t block = aBuffer.Block;
     if (block >= peakList->size() || !(*peakList)[block] || (*peakList)[block]->State == 0) {
-        ComputePeaks(Buffer.Block, Buffer.Frames, 1);
+        ComputePeaks(aBuffer.Block, aBuffer.Frames, 1);
         peaksVerified = false;
     }
 }
 
-void TWavTmpCache::WriteBack(TWavTmpCacheBuffer& Buffer) { WriteBlockThrough(Buffer.Block, Buffer.Frames); }
+void TWavTmpCache::WriteBack(TWavTmpCacheBuffer& aBuffer) { WriteBlockThrough(aBuffer.Block, aBuffer.Frames); }
 
-void TWavTmpCache::WriteBlockThrough(int32_t Block, const TStereoSample* Frames)
+void TWavTmpCache::WriteBlockThrough(int32_t aBlock, const TStereoSample* aFrames)
 {
-    fat.WriteBlockNotify(Block, Frames);
+    fat.WriteBlockNotify(aBlock, aFrames);
     if (peakList) {
-        ComputePeaks(Block, Frames, 1);
+        ComputePeaks(aBlock, aFrames, 1);
         peaksVerified = false;
     }
 }
 
-TWavTmpPeaksBlock& TWavTmpCache::ComputePeaks(int32_t Block, const TStereoSample* Frames, int32_t State)
+TWavTmpPeaksBlock& TWavTmpCache::ComputePeaks(int32_t aBlock, const TStereoSample* aFrames, int32_t aState)
 {
     TWavTmpPeakList& list = *peakList;
-    if (list.size() <= size_t(Block))
-        list.resize(size_t(Block) + 1);
-    auto& record = list[Block];
+    if (list.size() <= size_t(aBlock))
+        list.resize(size_t(aBlock) + 1);
+    auto& record = list[aBlock];
     if (!record)
         record = std::make_unique<TWavTmpPeaksBlock>();
-    BuildPeakBlock(Frames, *record, peaksBothChannels);
-    record->State = State;
+    BuildPeakBlock(aFrames, *record, peaksBothChannels);
+    record->State = aState;
     return *record;
 }
 
-bool TWavTmpCache::PeaksReady(int64_t Start, int64_t Stop)
+bool TWavTmpCache::PeaksReady(int64_t aStart, int64_t aStop)
 {
-    if (!peakList || Start < 0 || Stop < Start)
+    if (!peakList || aStart < 0 || aStop < aStart)
         return true;
-    const int32_t first = int32_t(std::min<int64_t>(Start >> 16, WavTmpMaxBlocks - 1));
-    const int32_t last = int32_t(std::min<int64_t>(Stop >> 16, WavTmpMaxBlocks - 1));
+    const int32_t first = int32_t(std::min<int64_t>(aStart >> 16, WavTmpMaxBlocks - 1));
+    const int32_t last = int32_t(std::min<int64_t>(aStop >> 16, WavTmpMaxBlocks - 1));
     if (!(peaksVerified && first == passFirstBlock && last == passLastBlock)) {
         passFirstBlock = first;
         passLastBlock = last;
@@ -192,67 +192,67 @@ bool TWavTmpCache::PeaksReady(int64_t Start, int64_t Stop)
     return true;
 }
 
-TWavTmpCacheBuffer* TWavTmpCache::FindBlock(int32_t Block)
+TWavTmpCacheBuffer* TWavTmpCache::FindBlock(int32_t aBlock)
 {
     for (const auto& buffer : buffers)
-        if (buffer->Block == Block)
+        if (buffer->Block == aBlock)
             return buffer.get();
     return nullptr;
 }
 
-const TStereoSample* TWavTmpCache::BlockFrames(int32_t Block, std::unique_ptr<TStereoSample[]>& Scratch, bool& Ok)
+const TStereoSample* TWavTmpCache::BlockFrames(int32_t aBlock, std::unique_ptr<TStereoSample[]>& aScratch, bool& aOk)
 {
-    Ok = true;
-    if (const TWavTmpCacheBuffer* cached = FindBlock(Block))
+    aOk = true;
+    if (const TWavTmpCacheBuffer* cached = FindBlock(aBlock))
         return cached->Frames;
-    if (!Scratch)
-        Scratch = std::make_unique_for_overwrite<TStereoSample[]>(WavTmpBlockFrames);
+    if (!aScratch)
+        aScratch = std::make_unique_for_overwrite<TStereoSample[]>(WavTmpBlockFrames);
     bool markModified = false;
-    Ok = fat.ReadBlockEx(Block, Scratch.get(), markModified);
-    return Scratch.get();
+    aOk = fat.ReadBlockEx(aBlock, aScratch.get(), markModified);
+    return aScratch.get();
 }
 
-bool TWavTmpCache::GetMaxLevel(int64_t Start, int64_t Stop, std::array<float, 2>& Levels)
+bool TWavTmpCache::GetMaxLevel(int64_t aStart, int64_t aStop, std::array<float, 2>& aLevels)
 {
     if (!peakList) {
-        Levels = {0, 0};
+        aLevels = {0, 0};
         return false;
     }
-    if (Start < 0 || Stop < Start)
+    if (aStart < 0 || aStop < aStart)
         return false;
-    Stop = std::min<int64_t>(Stop, int64_t(WavTmpMaxBlocks) * WavTmpBlockFrames - 1);
-    Start = std::min(Start, Stop);
-    return Stop - Start < 4999 ? ExactMaxLevel(Start, Stop, Levels) : PeakMaxLevel(Start, Stop, Levels);
+    aStop = std::min<int64_t>(aStop, int64_t(WavTmpMaxBlocks) * WavTmpBlockFrames - 1);
+    aStart = std::min(aStart, aStop);
+    return aStop - aStart < 4999 ? ExactMaxLevel(aStart, aStop, aLevels) : PeakMaxLevel(aStart, aStop, aLevels);
 }
 
-bool TWavTmpCache::ExactMaxLevel(int64_t Start, int64_t Stop, std::array<float, 2>& Levels)
+bool TWavTmpCache::ExactMaxLevel(int64_t aStart, int64_t aStop, std::array<float, 2>& aLevels)
 {
-    Levels = {0, 0};
+    aLevels = {0, 0};
     std::unique_ptr<TStereoSample[]> scratch;
     bool ok = true;
-    for (int64_t block = Start >> 16; block <= (Stop >> 16) && ok; ++block) {
+    for (int64_t block = aStart >> 16; block <= (aStop >> 16) && ok; ++block) {
         const TStereoSample* frames = BlockFrames(int32_t(block), scratch, ok);
         if (!ok)
             break;
-        const int64_t from = std::max(Start, block << 16) & 0xFFFF;
-        const int64_t to = std::min(Stop, (block << 16) + 0xFFFF) & 0xFFFF;
+        const int64_t from = std::max(aStart, block << 16) & 0xFFFF;
+        const int64_t to = std::min(aStop, (block << 16) + 0xFFFF) & 0xFFFF;
         for (int64_t i = from; i <= to; ++i) {
-            Levels[0] = std::max(Levels[0], std::fabs(frames[i].Left));
+            aLevels[0] = std::max(aLevels[0], std::fabs(frames[i].Left));
             if (peaksBothChannels)
-                Levels[1] = std::max(Levels[1], std::fabs(frames[i].Right));
+                aLevels[1] = std::max(aLevels[1], std::fabs(frames[i].Right));
         }
     }
-    Levels = {std::min(Levels[0], 1.0f), std::min(Levels[1], 1.0f)};
+    aLevels = {std::min(aLevels[0], 1.0f), std::min(aLevels[1], 1.0f)};
     return ok;
 }
 
-bool TWavTmpCache::PeakMaxLevel(int64_t Start, int64_t Stop, std::array<float, 2>& Levels)
+bool TWavTmpCache::PeakMaxLevel(int64_t aStart, int64_t aStop, std::array<float, 2>& aLevels)
 {
-    Levels = {0, 0};
-    const int32_t firstBlock = int32_t(Start >> 16);
-    const int32_t lastBlock = int32_t(Stop >> 16);
-    const int firstPair = int((Start & 0xFFFF) >> 8);
-    const int lastPair = int((Stop & 0xFFFF) >> 8);
+    aLevels = {0, 0};
+    const int32_t firstBlock = int32_t(aStart >> 16);
+    const int32_t lastBlock = int32_t(aStop >> 16);
+    const int firstPair = int((aStart & 0xFFFF) >> 8);
+    const int lastPair = int((aStop & 0xFFFF) >> 8);
     int largest[2] = {0, 0};
     std::unique_ptr<TStereoSample[]> scratch;
     for (int32_t block = firstBlock; block <= lastBlock; ++block) {
@@ -274,9 +274,9 @@ bool TWavTmpCache::PeakMaxLevel(int64_t Start, int64_t Stop, std::array<float, 2
         const TWavTmpPeaksBlock& record = *(*peakList)[block];
         for (int channel = 0; channel < (peaksBothChannels ? 2 : 1); ++channel) {
             const TWavTmpPeakPair* pairs = channel == 0 ? record.Left : record.Right;
-            auto take = [&](int index) {
+            auto take = [&](int aIndex) {
                 largest[channel] =
-                    std::max({largest[channel], std::abs(int(pairs[index].Min)), std::abs(int(pairs[index].Max))});
+                    std::max({largest[channel], std::abs(int(pairs[aIndex].Min)), std::abs(int(pairs[aIndex].Max))});
             };
             if (firstBlock == lastBlock) {
                 for (int k = firstPair; k <= lastPair; ++k)
@@ -292,37 +292,37 @@ bool TWavTmpCache::PeakMaxLevel(int64_t Start, int64_t Stop, std::array<float, 2
             }
         }
     }
-    Levels = {float(largest[0] * (1.0 / 32767)), float(largest[1] * (1.0 / 32767))};
+    aLevels = {float(largest[0] * (1.0 / 32767)), float(largest[1] * (1.0 / 32767))};
     return true;
 }
 
-bool TWavTmpCache::ResolveSourceName(std::string& SourceName) const
+bool TWavTmpCache::ResolveSourceName(std::string& aSourceName) const
 {
-    if (SourceName.empty() && fat.WavLoad())
-        SourceName = fat.WavLoad()->FileName();
-    return peakList && !SourceName.empty();
+    if (aSourceName.empty() && fat.WavLoad())
+        aSourceName = fat.WavLoad()->FileName();
+    return peakList && !aSourceName.empty();
 }
 
-bool TWavTmpCache::LoadPeakFile(const std::string& Folder, const std::string& Magic, int Slots,
-                                const std::string& SourceName)
+bool TWavTmpCache::LoadPeakFile(const std::string& aFolder, const std::string& aMagic, int aSlots,
+                                const std::string& aSourceName)
 {
-    std::string source = SourceName;
+    std::string source = aSourceName;
     if (!ResolveSourceName(source))
         return false;
     peaksVerified = false;
-    return ::LoadPeakFile(*peakList, Folder, source, Magic, Slots, peaksBothChannels);
+    return ::LoadPeakFile(*peakList, aFolder, source, aMagic, aSlots, peaksBothChannels);
 }
 
-bool TWavTmpCache::SavePeakFile(const std::string& Folder, const std::string& Magic, int Slots,
-                                const std::string& SourceName)
+bool TWavTmpCache::SavePeakFile(const std::string& aFolder, const std::string& aMagic, int aSlots,
+                                const std::string& aSourceName)
 {
-    std::string source = SourceName;
-    return ResolveSourceName(source) && ::SavePeakFile(*peakList, Folder, source, Magic, Slots, peaksBothChannels);
+    std::string source = aSourceName;
+    return ResolveSourceName(source) && ::SavePeakFile(*peakList, aFolder, source, aMagic, aSlots, peaksBothChannels);
 }
 
-bool TWavTmpCache::DeletePeakFile(const std::string& Folder, const std::string& Magic, int Slots,
-                                  const std::string& SourceName)
+bool TWavTmpCache::DeletePeakFile(const std::string& aFolder, const std::string& aMagic, int aSlots,
+                                  const std::string& aSourceName)
 {
-    std::string source = SourceName;
-    return ResolveSourceName(source) && ::DeletePeakFile(Folder, source, Magic, Slots);
+    std::string source = aSourceName;
+    return ResolveSourceName(source) && ::DeletePeakFile(aFolder, source, aMagic, aSlots);
 }

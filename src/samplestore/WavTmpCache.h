@@ -29,37 +29,40 @@ public:
     TWavTmpCache(const TWavTmpCache&) = delete;
     TWavTmpCache& operator=(const TWavTmpCache&) = delete;
 
-    bool Open(const std::string& Name, TWavLoad* Loader, bool WriteCache);
+    bool Open(const std::string& aName, TWavLoad* aLoader, bool aWriteCache);
     void Close();
-    void Reset(bool WithPeaks);
+    void Reset(bool aWithPeaks);
     void FlushAll();
-    void TruncateBlocks(int32_t Count);
+    void TruncateBlocks(int32_t aCount);
 
     // The buffer holding the block (0 .. 32,767); a failed load leaves zeros in it.
-    TWavTmpCacheBuffer& GetBlock(int32_t Block);
+    TWavTmpCacheBuffer& GetBlock(int32_t aBlock);
     // The buffer holding the block when it is cached, without loading or reordering.
-    TWavTmpCacheBuffer* FindBlock(int32_t Block);
+    TWavTmpCacheBuffer* FindBlock(int32_t aBlock);
     // Stores a whole block that is not cached straight into storage, as a write-back would.
-    void WriteBlockThrough(int32_t Block, const TStereoSample* Frames);
+    void WriteBlockThrough(int32_t aBlock, const TStereoSample* aFrames);
 
     int32_t NumBuffers() const { return numBuffers; }
-    void SetNumBuffers(int32_t Value);   // only while closed; at least 1
+    void SetNumBuffers(int32_t aValue);   // only while closed; at least 1
     TWavLoad* WavLoad() const { return fat.WavLoad(); }
-    void SetWavLoad(TWavLoad* Loader);
-    void SetOnWriteBlock(std::function<void(uint16_t, const TStereoSample*)> Event);
-    void SetOnFatalErrorAbort(std::function<void()> Event);
+    void SetWavLoad(TWavLoad* aLoader);
+    void SetOnWriteBlock(std::function<void(uint16_t, const TStereoSample*)> aEvent);
+    void SetOnFatalErrorAbort(std::function<void()> aEvent);
 
     int Peaks() const;   // 0 none, 1 first channel, 2 both
-    void SetPeaks(int Mode);
+    void SetPeaks(int aMode);
     const TWavTmpPeakList* PeakList() const { return peakList ? &*peakList : nullptr; }
     bool PeaksVerified() const { return peaksVerified; }
 
-    bool PeaksReady(int64_t Start, int64_t Stop);
-    bool GetMaxLevel(int64_t Start, int64_t Stop, std::array<float, 2>& Levels);
+    bool PeaksReady(int64_t aStart, int64_t aStop);
+    bool GetMaxLevel(int64_t aStart, int64_t aStop, std::array<float, 2>& aLevels);
 
-    bool LoadPeakFile(const std::string& Folder, const std::string& Magic, int Slots, const std::string& SourceName);
-    bool SavePeakFile(const std::string& Folder, const std::string& Magic, int Slots, const std::string& SourceName);
-    bool DeletePeakFile(const std::string& Folder, const std::string& Magic, int Slots, const std::string& SourceName);
+    bool LoadPeakFile(const std::string& aFolder, const std::string& aMagic, int aSlots,
+                      const std::string& aSourceName);
+    bool SavePeakFile(const std::string& aFolder, const std::string& aMagic, int aSlots,
+                      const std::string& aSourceName);
+    bool DeletePeakFile(const std::string& aFolder, const std::string& aMagic, int aSlots,
+                        const std::string& aSourceName);
 
     bool Opened() const { return opened; }
     std::vector<int32_t> BufferBlocks() const;   // least to most recently placed
@@ -67,13 +70,13 @@ public:
     const TWavTmpFAT& FAT() const { return fat; }
 
 private:
-    void LoadBuffer(TWavTmpCacheBuffer& Buffer);
-    void WriteBack(TWavTmpCacheBuffer& Buffer);
-    TWavTmpPeaksBlock& ComputePeaks(int32_t Block, const TStereoSample* Frames, int32_t State);
-    const TStereoSample* BlockFrames(int32_t Block, std::unique_ptr<TStereoSample[]>& Scratch, bool& Ok);
-    bool ExactMaxLevel(int64_t Start, int64_t Stop, std::array<float, 2>& Levels);
-    bool PeakMaxLevel(int64_t Start, int64_t Stop, std::array<float, 2>& Levels);
-    bool ResolveSourceName(std::string& SourceName) const;
+    void LoadBuffer(TWavTmpCacheBuffer& aBuffer);
+    void WriteBack(TWavTmpCacheBuffer& aBuffer);
+    TWavTmpPeaksBlock& ComputePeaks(int32_t aBlock, const TStereoSample* aFrames, int32_t aState);
+    const TStereoSample* BlockFrames(int32_t aBlock, std::unique_ptr<TStereoSample[]>& aScratch, bool& aOk);
+    bool ExactMaxLevel(int64_t aStart, int64_t aStop, std::array<float, 2>& aLevels);
+    bool PeakMaxLevel(int64_t aStart, int64_t aStop, std::array<float, 2>& aLevels);
+    bool ResolveSourceName(std::string& aSourceName) const;
 
     bool opened = false;
     std::optional<TWavTmpPeakList> peakList;

@@ -1,40 +1,40 @@
 #include "samplestore/WavTmpDocument.h"
 
-void InitWav(TWavTagKeeper* Owner, TWav& Wav, const std::string& FileName, int32_t Frequency, int32_t BitsPerSample,
-             bool Stereo, int32_t FileType, int32_t FileFormat, bool Clear)
+void InitWav(TWavTagKeeper* aOwner, TWav& aWav, const std::string& aFileName, int32_t aFrequency,
+             int32_t aBitsPerSample, bool aStereo, int32_t aFileType, int32_t aFileFormat, bool aClear)
 {
-    if (Clear)
-        Wav = TWav{};
-    if (Owner)
-        Wav.Tags = Owner;
-    if (!Wav.Store)
-        Wav.Store = std::make_unique<TWavTmp>();
-    if (Wav.Tags && !Wav.ID3v1)
-        Wav.ID3v1 = Wav.Tags->NewID3v1();
-    if (Wav.Tags && !Wav.ID3v2)
-        Wav.ID3v2 = Wav.Tags->NewID3v2();
-    Wav.Frequency = Frequency;
-    Wav.BitsPerSample = BitsPerSample;
-    Wav.Stereo = Stereo;
-    Wav.FileName = FileName;
-    Wav.FileType = FileType;
-    Wav.FileFormat = FileFormat;
-    Wav.HasTags = FileFormat == 2 || FileFormat == 3;
-    Wav.Float = FileFormat == 3;
-    ResetWav(Wav);
+    if (aClear)
+        aWav = TWav{};
+    if (aOwner)
+        aWav.Tags = aOwner;
+    if (!aWav.Store)
+        aWav.Store = std::make_unique<TWavTmp>();
+    if (aWav.Tags && !aWav.ID3v1)
+        aWav.ID3v1 = aWav.Tags->NewID3v1();
+    if (aWav.Tags && !aWav.ID3v2)
+        aWav.ID3v2 = aWav.Tags->NewID3v2();
+    aWav.Frequency = aFrequency;
+    aWav.BitsPerSample = aBitsPerSample;
+    aWav.Stereo = aStereo;
+    aWav.FileName = aFileName;
+    aWav.FileType = aFileType;
+    aWav.FileFormat = aFileFormat;
+    aWav.HasTags = aFileFormat == 2 || aFileFormat == 3;
+    aWav.Float = aFileFormat == 3;
+    ResetWav(aWav);
 }
 
-void ResetWav(TWav& Wav)
+void ResetWav(TWav& aWav)
 {
-    Wav.Position = 0;
-    Wav.NumSamples = 0;
-    Wav.FileSize = 0;
-    Wav.Modified = false;
-    Wav.TagsModified = false;
-    if (Wav.Store)
-        Wav.Store->Clear(true);
-    if (Wav.Tags)
-        Wav.Tags->ResetTags(Wav.ID3v1.get(), Wav.ID3v2.get());
+    aWav.Position = 0;
+    aWav.NumSamples = 0;
+    aWav.FileSize = 0;
+    aWav.Modified = false;
+    aWav.TagsModified = false;
+    if (aWav.Store)
+        aWav.Store->Clear(true);
+    if (aWav.Tags)
+        aWav.Tags->ResetTags(aWav.ID3v1.get(), aWav.ID3v2.get());
 }
 
-void FreeWav(TWav& Wav) { Wav = TWav{}; }
+void FreeWav(TWav& aWav) { aWav = TWav{}; }

@@ -16,7 +16,7 @@ public:
     virtual std::shared_ptr<TMP3ID3v1> NewID3v1() = 0;
     virtual std::shared_ptr<TMP3ID3v2> NewID3v2() = 0;
     // Empties both tags and switches them off.
-    virtual void ResetTags(TMP3ID3v1* ID3v1, TMP3ID3v2* ID3v2) = 0;
+    virtual void ResetTags(TMP3ID3v1* aID3v1, TMP3ID3v2* aID3v2) = 0;
 
 protected:
     ~TWavTagKeeper() = default;
@@ -50,7 +50,7 @@ struct TWav {
 
 // With Clear the record starts from scratch with a new store and new tag objects; without it,
 // only what is missing is created.
-void InitWav(TWavTagKeeper* Owner, TWav& Wav, const std::string& FileName, int32_t Frequency, int32_t BitsPerSample,
-             bool Stereo, int32_t FileType, int32_t FileFormat, bool Clear);
-void ResetWav(TWav& Wav);
-void FreeWav(TWav& Wav);
+void InitWav(TWavTagKeeper* aOwner, TWav& aWav, const std::string& aFileName, int32_t aFrequency,
+             int32_t aBitsPerSample, bool aStereo, int32_t aFileType, int32_t aFileFormat, bool aClear);
+void ResetWav(TWav& aWav);
+void FreeWav(TWav& aWav);

@@ -14,17 +14,17 @@ TWavTmpFAT::TWavTmpFAT()
 
 TWavTmpFAT::~TWavTmpFAT() { Close(); }
 
-void TWavTmpFAT::SetOnFatalErrorAbort(std::function<void()> Event)
+void TWavTmpFAT::SetOnFatalErrorAbort(std::function<void()> aEvent)
 {
-    onFatalErrorAbort = Event;
-    stream.OnFatalErrorAbort = std::move(Event);
+    onFatalErrorAbort = aEvent;
+    stream.OnFatalErrorAbort = std::move(aEvent);
 }
 
-bool TWavTmpFAT::Open(const std::string& Name, TWavLoad* Loader, bool WriteCache)
+bool TWavTmpFAT::Open(const std::string& aName, TWavLoad* aLoader, bool aWriteCache)
 {
     Close();
-    SetWavLoad(Loader);
-    return stream.Open(Name, WriteCache);
+    SetWavLoad(aLoader);
+    return stream.Open(aName, aWriteCache);
 }
 
 void TWavTmpFAT::Close()
@@ -40,52 +40,52 @@ void TWavTmpFAT::Reset()
     stream.FreeAll();
 }
 
-void TWavTmpFAT::SetWavLoad(TWavLoad* Loader)
+void TWavTmpFAT::SetWavLoad(TWavLoad* aLoader)
 {
-    wavLoad = Loader;
-    sourceCompressed = Loader && Loader->FormatType() != 1 && Loader->FormatType() != 0xFFFE;
-    if (Loader)
+    wavLoad = aLoader;
+    sourceCompressed = aLoader && aLoader->FormatType() != 1 && aLoader->FormatType() != 0xFFFE;
+    if (aLoader)
         Reset();
 }
 
-bool TWavTmpFAT::ReadBlock(int32_t Block, TStereoSample* Buffer, bool& LoadedFromSource)
+bool TWavTmpFAT::ReadBlock(int32_t aBlock, TStereoSample* aBuffer, bool& aLoadedFromSource)
 {
-    LoadedFromSource = false;
-    if (Block < 0 || Block >= WavTmpMaxBlocks) {
-        std::memset(Buffer, 0, WavTmpBlockBytes);
+    aLoadedFromSource = false;
+    if (aBlock < 0 || aBlock >= WavTmpMaxBlocks) {
+        std::memset(aBuffer, 0, WavTmpBlockBytes);
         return true;
     }
-    const uint16_t physical = map[Block];
+    const uint16_t physical = map[aBlock];
     if (physical < 0x8000)
-        return stream.ReadBlock(physical, Buffer);
+        return stream.ReadBlock(physical, aBuffer);
     if (wavLoad) {
-        LoadedFromSource = true;
-        return LoadFromSource(Block, Buffer);
+        aLoadedFromSource = true;
+        return LoadFromSource(aBlock, aBuffer);
     }
-    std::memset(Buffer, 0, WavTmpBlockBytes);
+    std::memset(aBuffer, 0, WavTmpBlockBytes);
     return true;
 }
 
-bool TWavTmpFAT::HoldsData(int32_t Block) const
+bool TWavTmpFAT::HoldsData(int32_t aBlock) const
 {
-    return map[Block] != NotStored || (wavLoad && int64_t(Block) * WavTmpBlockFrames < wavLoad->NumSamples());
+    return map[aBlock] != NotStored || (wavLoad && int64_t(aBlock) * WavTmpBlockFrames < wavLoad->NumSamples());
 }
 
-bool TWavTmpFAT::ReadBlockEx(int32_t Block, TStereoSample* Buffer, bool& MarkModified)
+bool TWavTmpFAT::ReadBlockEx(int32_t aBlock, TStereoSample* aBuffer, bool& aMarkModified)
 {
     bool loadedFromSource = false;
-    const bool ok = ReadBlock(Block, Buffer, loadedFromSource);
-    MarkModified = ok && sourceCompressed && loadedFromSource;
+    const bool ok = ReadBlock(aBlock, aBuffer, loadedFromSource);
+    aMarkModified = ok && sourceCompressed && loadedFromSource;
     return ok;
 }
 
-bool TWavTmpFAT::LoadFromSource(int32_t Block, TStereoSample* Buffer)
+bool TWavTmpFAT::LoadFromSource(int32_t aBlock, TStereoSample* aBuffer)
 {
-    const int64_t first = int64_t(Block) * WavTmpBlockFrames;
+    const int64_t first = int64_t(aBlock) * WavTmpBlockFrames;
     const auto readSource = [&] {
         const int64_t wanted = std::min<int64_t>(WavTmpBlockFrames, wavLoad->NumSamples() - first);
         if (wanted <= 0) {   // past the end of the file: silence, no error
-            std::memset(Buffer, 0, WavTmpBlockBytes);
+            std::memset(aBuffer, 0, WavTmpBlockBytes);
             return true;
         }
         int64_t got = 0;
@@ -93,7 +93,7 @@ bool TWavTmpFAT::LoadFromSource(int32_t Block, TStereoSample* Buffer)
             // A loader may hand out less than asked; keep reading until the block or the file ends.
             wavLoad->SetPosition(first);
             while (got < wanted) {
-                const int64_t n = wavLoad->ReadSamples(Buffer + got, wanted - got);
+                const int64_t n = wavLoad->ReadSamples(aBuffer + got, wanted - got);
                 if (n <= 0)
                     break;
                 got += std::min(n, wanted - got);
@@ -101,7 +101,7 @@ bool TWavTmpFAT::LoadFromSource(int32_t Block, TStereoSample* Buffer)
         } catch (...) {
             got = 0;
         }
-        std::fill(Buffer + std::max<int64_t>(got, 0), Buffer + WavTmpBlockFrames, TStereoSample{0, 0});
+        std::fill(aBuffer + std::max<int64_t>(got, 0), aBuffer + WavTmpBlockFrames, TStereoSample{0, 0});
         return got > 0;
     };
     const auto failure = RetryUntilDone(
@@ -109,11 +109,11 @@ bool TWavTmpFAT::LoadFromSource(int32_t Block, TStereoSample* Buffer)
     return !failure || *failure == TFatalErrorAnswer::Ignore;
 }
 
-bool TWavTmpFAT::WriteBlock(int32_t Block, const TStereoSample* Buffer)
+bool TWavTmpFAT::WriteBlock(int32_t aBlock, const TStereoSample* aBuffer)
 {
-    if (Block < 0 || Block >= WavTmpMaxBlocks)
+    if (aBlock < 0 || aBlock >= WavTmpMaxBlocks)
         return false;
-    uint16_t physical = map[Block];
+    uint16_t physical = map[aBlock];
     if (physical == NotStored) {
         const auto free = std::find(reverseMap.begin(), reverseMap.end(), NotStored);
         if (free == reverseMap.end()) {
@@ -123,24 +123,24 @@ bool TWavTmpFAT::WriteBlock(int32_t Block, const TStereoSample* Buffer)
             return false;
         }
         physical = uint16_t(free - reverseMap.begin());
-        *free = uint16_t(Block);
-        map[Block] = physical;
+        *free = uint16_t(aBlock);
+        map[aBlock] = physical;
     }
-    return stream.WriteBlock(physical, Buffer);
+    return stream.WriteBlock(physical, aBuffer);
 }
 
-bool TWavTmpFAT::WriteBlockNotify(int32_t Block, const TStereoSample* Buffer)
+bool TWavTmpFAT::WriteBlockNotify(int32_t aBlock, const TStereoSample* aBuffer)
 {
-    const bool ok = WriteBlock(Block, Buffer);
+    const bool ok = WriteBlock(aBlock, aBuffer);
     if (ok && OnWrite)
-        OnWrite(uint16_t(Block), Buffer);
+        OnWrite(uint16_t(aBlock), aBuffer);
     return ok;
 }
 
-void TWavTmpFAT::Truncate(int32_t First)
+void TWavTmpFAT::Truncate(int32_t aFirst)
 {
-    First = std::max(First, 0);
-    for (int32_t b = First; b < WavTmpMaxBlocks; ++b) {
+    aFirst = std::max(aFirst, 0);
+    for (int32_t b = aFirst; b < WavTmpMaxBlocks; ++b) {
         if (map[b] != NotStored) {
             reverseMap[map[b]] = NotStored;
             map[b] = NotStored;

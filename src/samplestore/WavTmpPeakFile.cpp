@@ -31,233 +31,233 @@ constexpr int64_t ChannelBytes = WavTmpPeakFinestPairs * int64_t(sizeof(TWavTmpP
 using THeaderBytes = std::array<uint8_t, PeakFileHeaderSize>;
 
 template <typename T>
-void Put(THeaderBytes& Bytes, int Offset, T Value)
+void Put(THeaderBytes& aBytes, int aOffset, T aValue)
 {
     for (size_t i = 0; i < sizeof(T); ++i)
-        Bytes[Offset + i] = uint8_t(uint64_t(Value) >> (8 * i));
+        aBytes[aOffset + i] = uint8_t(uint64_t(aValue) >> (8 * i));
 }
 
 template <typename T>
-T Get(const THeaderBytes& Bytes, int Offset)
+T Get(const THeaderBytes& aBytes, int aOffset)
 {
     uint64_t value = 0;
     for (size_t i = 0; i < sizeof(T); ++i)
-        value |= uint64_t(Bytes[Offset + i]) << (8 * i);
+        value |= uint64_t(aBytes[aOffset + i]) << (8 * i);
     return static_cast<T>(value);
 }
 
-std::string GetText(const THeaderBytes& Bytes, int Offset, int Size)
+std::string GetText(const THeaderBytes& aBytes, int aOffset, int aSize)
 {
-    const auto* first = reinterpret_cast<const char*>(Bytes.data() + Offset);
-    return std::string(first, strnlen(first, size_t(Size)));
+    const auto* first = reinterpret_cast<const char*>(aBytes.data() + aOffset);
+    return std::string(first, strnlen(first, size_t(aSize)));
 }
 
-std::string CleanMagic(const std::string& Magic) { return TrimBlanks(Magic).substr(0, PeakFileMagicSize - 1); }
+std::string CleanMagic(const std::string& aMagic) { return TrimBlanks(aMagic).substr(0, PeakFileMagicSize - 1); }
 
-uint32_t HeaderCrc(const THeaderBytes& Bytes)
+uint32_t HeaderCrc(const THeaderBytes& aBytes)
 {
     TCrc32 crc;
-    crc.Update(Bytes.data(), OffsetHeaderCrc);
+    crc.Update(aBytes.data(), OffsetHeaderCrc);
     return crc.Value();
 }
 
-THeaderBytes EncodeHeader(const TPeakFileHeader& Header)
+THeaderBytes EncodeHeader(const TPeakFileHeader& aHeader)
 {
     THeaderBytes bytes{};
-    std::memcpy(bytes.data(), Header.Magic.data(), Header.Magic.size());
-    std::memcpy(bytes.data() + OffsetName, Header.SourceName.data(), Header.SourceName.size());
-    Put<int64_t>(bytes, OffsetSeconds, Header.Source.Seconds);
-    Put<int32_t>(bytes, OffsetNanoseconds, Header.Source.Nanoseconds);
-    Put<int32_t>(bytes, OffsetBothChannels, Header.BothChannels ? -1 : 0);
-    Put<int64_t>(bytes, OffsetSize, Header.Source.Size);
-    Put<int32_t>(bytes, OffsetVersion, Header.Version);
-    Put<int64_t>(bytes, OffsetDataBytes, Header.DataBytes);
-    Put<uint32_t>(bytes, OffsetDataCrc, Header.DataCrc);
+    std::memcpy(bytes.data(), aHeader.Magic.data(), aHeader.Magic.size());
+    std::memcpy(bytes.data() + OffsetName, aHeader.SourceName.data(), aHeader.SourceName.size());
+    Put<int64_t>(bytes, OffsetSeconds, aHeader.Source.Seconds);
+    Put<int32_t>(bytes, OffsetNanoseconds, aHeader.Source.Nanoseconds);
+    Put<int32_t>(bytes, OffsetBothChannels, aHeader.BothChannels ? -1 : 0);
+    Put<int64_t>(bytes, OffsetSize, aHeader.Source.Size);
+    Put<int32_t>(bytes, OffsetVersion, aHeader.Version);
+    Put<int64_t>(bytes, OffsetDataBytes, aHeader.DataBytes);
+    Put<uint32_t>(bytes, OffsetDataCrc, aHeader.DataCrc);
     Put<uint32_t>(bytes, OffsetHeaderCrc, HeaderCrc(bytes));
     return bytes;
 }
 
-int64_t EntryBytes(bool BothChannels) { return BothChannels ? 2 * ChannelBytes : ChannelBytes; }
+int64_t EntryBytes(bool aBothChannels) { return aBothChannels ? 2 * ChannelBytes : ChannelBytes; }
 
 // How many bytes the stream holds from its current position on; the position is kept.
-int64_t RemainingBytes(std::istream& Stream)
+int64_t RemainingBytes(std::istream& aStream)
 {
-    const auto here = Stream.tellg();
-    Stream.seekg(0, std::ios::end);
-    const auto end = Stream.tellg();
-    Stream.seekg(here);
+    const auto here = aStream.tellg();
+    aStream.seekg(0, std::ios::end);
+    const auto end = aStream.tellg();
+    aStream.seekg(here);
     return here < 0 || end < 0 ? -1 : int64_t(end - here);
 }
 
-void RemoveFile(const std::string& Name) { std::remove(Name.c_str()); }
+void RemoveFile(const std::string& aName) { std::remove(aName.c_str()); }
 
-int SlotCount(int Slots) { return std::clamp(Slots, 0, PeakFileMaxSlots); }
+int SlotCount(int aSlots) { return std::clamp(aSlots, 0, PeakFileMaxSlots); }
 
 }   // namespace
 
-bool GetPeakSourceStamp(const std::string& FileName, TPeakSourceStamp& Stamp)
+bool GetPeakSourceStamp(const std::string& aFileName, TPeakSourceStamp& aStamp)
 {
     struct stat info {};
-    if (FileName.empty() || ::stat(FileName.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+    if (aFileName.empty() || ::stat(aFileName.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
         return false;
-    Stamp = {int64_t(info.st_mtim.tv_sec), int32_t(info.st_mtim.tv_nsec), int64_t(info.st_size)};
+    aStamp = {int64_t(info.st_mtim.tv_sec), int32_t(info.st_mtim.tv_nsec), int64_t(info.st_size)};
     return true;
 }
 
-std::string PeakFileName(const std::string& Folder, int Slot)
+std::string PeakFileName(const std::string& aFolder, int aSlot)
 {
-    std::string folder = TrimBlanks(Folder);
+    std::string folder = TrimBlanks(aFolder);
     if (!folder.empty() && folder.back() != '/')
         folder += '/';
     char name[16];
-    std::snprintf(name, sizeof name, "~%02d~.pk", Slot);
+    std::snprintf(name, sizeof name, "~%02d~.pk", aSlot);
     return folder + name;
 }
 
-bool ReadPeakHeader(std::istream& Stream, const std::string& Magic, TPeakFileHeader& Header, bool CheckSource,
-                    std::string& SourceName)
+bool ReadPeakHeader(std::istream& aStream, const std::string& aMagic, TPeakFileHeader& aHeader, bool aCheckSource,
+                    std::string& aSourceName)
 {
-    SourceName.clear();
+    aSourceName.clear();
     THeaderBytes bytes{};
-    if (!Stream.read(reinterpret_cast<char*>(bytes.data()), bytes.size()))
+    if (!aStream.read(reinterpret_cast<char*>(bytes.data()), bytes.size()))
         return false;
-    Header.Magic = GetText(bytes, 0, PeakFileMagicSize);
-    Header.SourceName = GetText(bytes, OffsetName, PeakFileNameSize);
-    Header.Source = {Get<int64_t>(bytes, OffsetSeconds), Get<int32_t>(bytes, OffsetNanoseconds),
-                     Get<int64_t>(bytes, OffsetSize)};
-    Header.BothChannels = Get<int32_t>(bytes, OffsetBothChannels) != 0;
-    Header.Version = Get<int32_t>(bytes, OffsetVersion);
-    Header.DataBytes = Get<int64_t>(bytes, OffsetDataBytes);
-    Header.DataCrc = Get<uint32_t>(bytes, OffsetDataCrc);
-    Header.HeaderCrc = Get<uint32_t>(bytes, OffsetHeaderCrc);
-    if (Header.Version != PeakFileVersion || Header.HeaderCrc != HeaderCrc(bytes))
+    aHeader.Magic = GetText(bytes, 0, PeakFileMagicSize);
+    aHeader.SourceName = GetText(bytes, OffsetName, PeakFileNameSize);
+    aHeader.Source = {Get<int64_t>(bytes, OffsetSeconds), Get<int32_t>(bytes, OffsetNanoseconds),
+                      Get<int64_t>(bytes, OffsetSize)};
+    aHeader.BothChannels = Get<int32_t>(bytes, OffsetBothChannels) != 0;
+    aHeader.Version = Get<int32_t>(bytes, OffsetVersion);
+    aHeader.DataBytes = Get<int64_t>(bytes, OffsetDataBytes);
+    aHeader.DataCrc = Get<uint32_t>(bytes, OffsetDataCrc);
+    aHeader.HeaderCrc = Get<uint32_t>(bytes, OffsetHeaderCrc);
+    if (aHeader.Version != PeakFileVersion || aHeader.HeaderCrc != HeaderCrc(bytes))
         return false;
-    const std::string magic = CleanMagic(Magic);
-    if (!magic.empty() && Header.Magic != magic)
+    const std::string magic = CleanMagic(aMagic);
+    if (!magic.empty() && aHeader.Magic != magic)
         return false;
-    if (CheckSource) {
+    if (aCheckSource) {
         TPeakSourceStamp current;
-        if (!GetPeakSourceStamp(Header.SourceName, current) || Header.Source.Seconds == 0 || Header.Source.Size == 0 ||
-            !(Header.Source == current))
+        if (!GetPeakSourceStamp(aHeader.SourceName, current) || aHeader.Source.Seconds == 0 ||
+            aHeader.Source.Size == 0 || !(aHeader.Source == current))
             return false;
     }
-    SourceName = Header.SourceName;
+    aSourceName = aHeader.SourceName;
     return true;
 }
 
-bool PeakFileBelongsTo(const std::string& PeakFile, const std::string& Magic, const std::string& SourceFile,
-                       bool CheckSource)
+bool PeakFileBelongsTo(const std::string& aPeakFile, const std::string& aMagic, const std::string& aSourceFile,
+                       bool aCheckSource)
 {
-    std::ifstream stream(PeakFile, std::ios::binary);
+    std::ifstream stream(aPeakFile, std::ios::binary);
     TPeakFileHeader header;
     std::string source;
-    return stream && ReadPeakHeader(stream, Magic, header, CheckSource, source) && source == SourceFile;
+    return stream && ReadPeakHeader(stream, aMagic, header, aCheckSource, source) && source == aSourceFile;
 }
 
-bool LoadPeakData(TWavTmpPeakList& List, std::istream& Stream, const std::string& Magic, bool BothChannels)
+bool LoadPeakData(TWavTmpPeakList& aList, std::istream& aStream, const std::string& aMagic, bool aBothChannels)
 {
     TPeakFileHeader header;
     std::string source;
-    ClearPeakList(List, true);
-    if (!ReadPeakHeader(Stream, Magic, header, false, source) || header.BothChannels != BothChannels)
+    ClearPeakList(aList, true);
+    if (!ReadPeakHeader(aStream, aMagic, header, false, source) || header.BothChannels != aBothChannels)
         return false;
-    const int64_t entry = EntryBytes(BothChannels);
+    const int64_t entry = EntryBytes(aBothChannels);
     // The data must be whole records for at most every block a store can have, filling the file.
     if (header.DataBytes < 0 || header.DataBytes % entry != 0 || header.DataBytes / entry > WavTmpPeakListReserve ||
-        RemainingBytes(Stream) != header.DataBytes)
+        RemainingBytes(aStream) != header.DataBytes)
         return false;
     TCrc32 crc;
     for (int64_t k = 0; k < header.DataBytes / entry; ++k) {
         auto record = std::make_unique<TWavTmpPeaksBlock>();
-        if (!Stream.read(reinterpret_cast<char*>(record->Left + WavTmpPeakFinest), ChannelBytes)) {
-            ClearPeakList(List, true);
+        if (!aStream.read(reinterpret_cast<char*>(record->Left + WavTmpPeakFinest), ChannelBytes)) {
+            ClearPeakList(aList, true);
             return false;
         }
         crc.Update(record->Left + WavTmpPeakFinest, ChannelBytes);
-        if (BothChannels) {
-            if (!Stream.read(reinterpret_cast<char*>(record->Right + WavTmpPeakFinest), ChannelBytes)) {
-                ClearPeakList(List, true);
+        if (aBothChannels) {
+            if (!aStream.read(reinterpret_cast<char*>(record->Right + WavTmpPeakFinest), ChannelBytes)) {
+                ClearPeakList(aList, true);
                 return false;
             }
             crc.Update(record->Right + WavTmpPeakFinest, ChannelBytes);
         }
-        BuildPeakPyramid(*record, BothChannels);
+        BuildPeakPyramid(*record, aBothChannels);
         record->State = 2;
-        List.push_back(std::move(record));
+        aList.push_back(std::move(record));
     }
     if (crc.Value() != header.DataCrc) {
-        ClearPeakList(List, true);
+        ClearPeakList(aList, true);
         return false;
     }
     return true;
 }
 
-bool SavePeakData(const TWavTmpPeakList& List, std::ostream& Stream, const std::string& Magic, bool BothChannels,
-                  const std::string& SourceName, const TPeakSourceStamp& Source)
+bool SavePeakData(const TWavTmpPeakList& aList, std::ostream& aStream, const std::string& aMagic, bool aBothChannels,
+                  const std::string& aSourceName, const TPeakSourceStamp& aSource)
 {
-    if (SourceName.size() >= size_t(PeakFileNameSize))
+    if (aSourceName.size() >= size_t(PeakFileNameSize))
         return false;
     // Records are read back into consecutive blocks from 0, so a gap would shift every later one.
-    const auto last = std::find_if(List.rbegin(), List.rend(), [](const auto& r) { return r != nullptr; });
-    const auto used = List.begin() + (List.rend() - last);
-    if (std::find(List.begin(), used, nullptr) != used)
+    const auto last = std::find_if(aList.rbegin(), aList.rend(), [](const auto& r) { return r != nullptr; });
+    const auto used = aList.begin() + (aList.rend() - last);
+    if (std::find(aList.begin(), used, nullptr) != used)
         return false;
 
     TPeakFileHeader header;
-    header.Magic = CleanMagic(Magic);
-    header.SourceName = SourceName;
-    header.Source = Source;
-    header.BothChannels = BothChannels;
+    header.Magic = CleanMagic(aMagic);
+    header.SourceName = aSourceName;
+    header.Source = aSource;
+    header.BothChannels = aBothChannels;
     header.Version = PeakFileVersion;
-    const auto start = Stream.tellp();
+    const auto start = aStream.tellp();
     THeaderBytes bytes = EncodeHeader(header);
-    if (!Stream.write(reinterpret_cast<const char*>(bytes.data()), bytes.size()))
+    if (!aStream.write(reinterpret_cast<const char*>(bytes.data()), bytes.size()))
         return false;
     TCrc32 crc;
-    for (auto it = List.begin(); it != used; ++it) {
+    for (auto it = aList.begin(); it != used; ++it) {
         const TWavTmpPeaksBlock& record = **it;
-        if (!Stream.write(reinterpret_cast<const char*>(record.Left + WavTmpPeakFinest), ChannelBytes))
+        if (!aStream.write(reinterpret_cast<const char*>(record.Left + WavTmpPeakFinest), ChannelBytes))
             return false;
         crc.Update(record.Left + WavTmpPeakFinest, ChannelBytes);
-        if (BothChannels) {
-            if (!Stream.write(reinterpret_cast<const char*>(record.Right + WavTmpPeakFinest), ChannelBytes))
+        if (aBothChannels) {
+            if (!aStream.write(reinterpret_cast<const char*>(record.Right + WavTmpPeakFinest), ChannelBytes))
                 return false;
             crc.Update(record.Right + WavTmpPeakFinest, ChannelBytes);
         }
-        header.DataBytes += EntryBytes(BothChannels);
+        header.DataBytes += EntryBytes(aBothChannels);
     }
     header.DataCrc = crc.Value();
     bytes = EncodeHeader(header);
-    const auto end = Stream.tellp();
-    Stream.seekp(start);
-    Stream.write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    Stream.seekp(end);
-    return bool(Stream.flush());
+    const auto end = aStream.tellp();
+    aStream.seekp(start);
+    aStream.write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    aStream.seekp(end);
+    return bool(aStream.flush());
 }
 
-bool LoadPeakFile(TWavTmpPeakList& List, const std::string& Folder, const std::string& SourceName,
-                  const std::string& Magic, int Slots, bool BothChannels)
+bool LoadPeakFile(TWavTmpPeakList& aList, const std::string& aFolder, const std::string& aSourceName,
+                  const std::string& aMagic, int aSlots, bool aBothChannels)
 {
-    const std::string magic = TrimBlanks(Magic);
-    const std::string source = TrimBlanks(SourceName);
-    ClearPeakList(List, true);
-    for (int slot = 0; slot < SlotCount(Slots); ++slot) {
-        const std::string name = PeakFileName(Folder, slot);
+    const std::string magic = TrimBlanks(aMagic);
+    const std::string source = TrimBlanks(aSourceName);
+    ClearPeakList(aList, true);
+    for (int slot = 0; slot < SlotCount(aSlots); ++slot) {
+        const std::string name = PeakFileName(aFolder, slot);
         if (PeakFileBelongsTo(name, magic, source, true)) {
             std::ifstream stream(name, std::ios::binary);
-            return stream && LoadPeakData(List, stream, magic, BothChannels);
+            return stream && LoadPeakData(aList, stream, magic, aBothChannels);
         }
     }
     return false;
 }
 
-bool SavePeakFile(const TWavTmpPeakList& List, const std::string& Folder, const std::string& SourceName,
-                  const std::string& Magic, int Slots, bool BothChannels)
+bool SavePeakFile(const TWavTmpPeakList& aList, const std::string& aFolder, const std::string& aSourceName,
+                  const std::string& aMagic, int aSlots, bool aBothChannels)
 {
-    CleanPeakFiles(Folder, Magic);
-    const int slots = SlotCount(Slots);
-    const std::string magic = CleanMagic(Magic);
-    const std::string source = TrimBlanks(SourceName);
+    CleanPeakFiles(aFolder, aMagic);
+    const int slots = SlotCount(aSlots);
+    const std::string magic = CleanMagic(aMagic);
+    const std::string source = TrimBlanks(aSourceName);
     if (slots == 0)
         return false;
     TPeakSourceStamp stamp;
@@ -265,12 +265,12 @@ bool SavePeakFile(const TWavTmpPeakList& List, const std::string& Folder, const 
 
     int chosen = -1;
     for (int slot = 0; slot < slots && chosen < 0; ++slot)
-        if (PeakFileBelongsTo(PeakFileName(Folder, slot), magic, source, false))
+        if (PeakFileBelongsTo(PeakFileName(aFolder, slot), magic, source, false))
             chosen = slot;
     int oldest = -1;
     TPeakSourceStamp oldestStamp;
     for (int slot = 0; slot < slots && chosen < 0; ++slot) {
-        std::ifstream stream(PeakFileName(Folder, slot), std::ios::binary);
+        std::ifstream stream(PeakFileName(aFolder, slot), std::ios::binary);
         TPeakFileHeader header;
         std::string owner;
         if (!stream || !ReadPeakHeader(stream, magic, header, false, owner)) {
@@ -285,11 +285,11 @@ bool SavePeakFile(const TWavTmpPeakList& List, const std::string& Folder, const 
     if (chosen < 0)
         chosen = std::max(oldest, 0);
 
-    const std::string name = PeakFileName(Folder, chosen);
+    const std::string name = PeakFileName(aFolder, chosen);
     bool saved = false;
     {
         std::ofstream stream(name, std::ios::binary | std::ios::trunc);
-        saved = stream && SavePeakData(List, stream, magic, BothChannels, source, stamp);
+        saved = stream && SavePeakData(aList, stream, magic, aBothChannels, source, stamp);
         stream.close();
         saved = saved && !stream.fail();
     }
@@ -298,27 +298,27 @@ bool SavePeakFile(const TWavTmpPeakList& List, const std::string& Folder, const 
     return saved;
 }
 
-bool DeletePeakFile(const std::string& Folder, const std::string& SourceName, const std::string& Magic, int Slots)
+bool DeletePeakFile(const std::string& aFolder, const std::string& aSourceName, const std::string& aMagic, int aSlots)
 {
-    const std::string source = TrimBlanks(SourceName);
+    const std::string source = TrimBlanks(aSourceName);
     for (int slot = 0; slot < PeakFileMaxSlots; ++slot) {
-        const std::string name = PeakFileName(Folder, slot);
-        if (PeakFileBelongsTo(name, Magic, source, false))
+        const std::string name = PeakFileName(aFolder, slot);
+        if (PeakFileBelongsTo(name, aMagic, source, false))
             RemoveFile(name);
     }
     return false;
 }
 
-void CleanPeakFiles(const std::string& Folder, const std::string& Magic)
+void CleanPeakFiles(const std::string& aFolder, const std::string& aMagic)
 {
     for (int slot = 0; slot < PeakFileMaxSlots; ++slot) {
-        const std::string name = PeakFileName(Folder, slot);
+        const std::string name = PeakFileName(aFolder, slot);
         if (::access(name.c_str(), F_OK) != 0)
             continue;
         std::ifstream stream(name, std::ios::binary);
         TPeakFileHeader header;
         std::string source;
-        const bool keep = stream && ReadPeakHeader(stream, Magic, header, true, source);
+        const bool keep = stream && ReadPeakHeader(stream, aMagic, header, true, source);
         stream.close();
         if (!keep)
             RemoveFile(name);

@@ -34,23 +34,23 @@ struct TPeakFileHeader {
 };
 
 // False when the file does not exist or cannot be examined.
-bool GetPeakSourceStamp(const std::string& FileName, TPeakSourceStamp& Stamp);
+bool GetPeakSourceStamp(const std::string& aFileName, TPeakSourceStamp& aStamp);
 
-std::string PeakFileName(const std::string& Folder, int Slot);
+std::string PeakFileName(const std::string& aFolder, int aSlot);
 // Reads and checks the header; SourceName is the header's source when it is valid, else empty.
-bool ReadPeakHeader(std::istream& Stream, const std::string& Magic, TPeakFileHeader& Header, bool CheckSource,
-                    std::string& SourceName);
-bool PeakFileBelongsTo(const std::string& PeakFile, const std::string& Magic, const std::string& SourceFile,
-                       bool CheckSource);
+bool ReadPeakHeader(std::istream& aStream, const std::string& aMagic, TPeakFileHeader& aHeader, bool aCheckSource,
+                    std::string& aSourceName);
+bool PeakFileBelongsTo(const std::string& aPeakFile, const std::string& aMagic, const std::string& aSourceFile,
+                       bool aCheckSource);
 // Loads into List as complete records; a file for the other channel mode, or one that fails its
 // bounds or checksums, leaves the list empty and gives false.
-bool LoadPeakData(TWavTmpPeakList& List, std::istream& Stream, const std::string& Magic, bool BothChannels);
-bool SavePeakData(const TWavTmpPeakList& List, std::ostream& Stream, const std::string& Magic, bool BothChannels,
-                  const std::string& SourceName, const TPeakSourceStamp& Source);
+bool LoadPeakData(TWavTmpPeakList& aList, std::istream& aStream, const std::string& aMagic, bool aBothChannels);
+bool SavePeakData(const TWavTmpPeakList& aList, std::ostream& aStream, const std::string& aMagic, bool aBothChannels,
+                  const std::string& aSourceName, const TPeakSourceStamp& aSource);
 
-bool LoadPeakFile(TWavTmpPeakList& List, const std::string& Folder, const std::string& SourceName,
-                  const std::string& Magic, int Slots, bool BothChannels);
-bool SavePeakFile(const TWavTmpPeakList& List, const std::string& Folder, const std::string& SourceName,
-                  const std::string& Magic, int Slots, bool BothChannels);
-bool DeletePeakFile(const std::string& Folder, const std::string& SourceName, const std::string& Magic, int Slots);
-void CleanPeakFiles(const std::string& Folder, const std::string& Magic);
+bool LoadPeakFile(TWavTmpPeakList& aList, const std::string& aFolder, const std::string& aSourceName,
+                  const std::string& aMagic, int aSlots, bool aBothChannels);
+bool SavePeakFile(const TWavTmpPeakList& aList, const std::string& aFolder, const std::string& aSourceName,
+                  const std::string& aMagic, int aSlots, bool aBothChannels);
+bool DeletePeakFile(const std::string& aFolder, const std::string& aSourceName, const std::string& aMagic, int aSlots);
+void CleanPeakFiles(const std::string& aFolder, const std::string& aMagic);

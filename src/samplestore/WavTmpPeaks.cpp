@@ -10,12 +10,12 @@ namespace {
 // The quantiser is monotonic, so the extremes of a run quantise to the extremes of its pair:
 // two conversions per run instead of one per sample. A run is read as interleaved floats in
 // lanes of eight (even lanes left, odd lanes right), which compiles to vector min/max.
-void BuildFinestLevels(const TStereoSample* Frames, TWavTmpPeakPair* Left, TWavTmpPeakPair* Right) noexcept
+void BuildFinestLevels(const TStereoSample* aFrames, TWavTmpPeakPair* aLeft, TWavTmpPeakPair* aRight) noexcept
 {
     constexpr int Lanes = 8;
     constexpr float Inf = std::numeric_limits<float>::infinity();
     for (int k = 0; k < WavTmpPeakFinestPairs; ++k) {
-        const float* run = &Frames[k * WavTmpPeakRunFrames].Left;
+        const float* run = &aFrames[k * WavTmpPeakRunFrames].Left;
         float lo[Lanes], hi[Lanes];
         int nan[Lanes];
         for (int l = 0; l < Lanes; ++l) {
@@ -43,16 +43,16 @@ void BuildFinestLevels(const TStereoSample* Frames, TWavTmpPeakPair* Left, TWavT
                 min = std::min(min, 0.0f);
                 max = std::max(max, 0.0f);
             }
-            (channel == 0 ? Left : Right)[WavTmpPeakFinest + k] = {QuantizePeak(min), QuantizePeak(max)};
+            (channel == 0 ? aLeft : aRight)[WavTmpPeakFinest + k] = {QuantizePeak(min), QuantizePeak(max)};
         }
     }
 }
 
-void BuildLevels(TWavTmpPeakPair* Pairs) noexcept
+void BuildLevels(TWavTmpPeakPair* aPairs) noexcept
 {
     for (int level = 7; level >= 0; --level) {
         const int count = 1 << level;
-        MergePeakPairs(Pairs + (2 * count - 1), 2 * count, Pairs + (count - 1));
+        MergePeakPairs(aPairs + (2 * count - 1), 2 * count, aPairs + (count - 1));
     }
 }
 
@@ -66,27 +66,27 @@ int16_t QuantizePeak(float x) noexcept
     return static_cast<int16_t>(std::lrint(std::clamp(product, -32767.0f, 32767.0f)));
 }
 
-void BuildPeakBlock(const TStereoSample* Frames, TWavTmpPeaksBlock& Record, bool BothChannels) noexcept
+void BuildPeakBlock(const TStereoSample* aFrames, TWavTmpPeaksBlock& aRecord, bool aBothChannels) noexcept
 {
-    BuildFinestLevels(Frames, Record.Left, Record.Right);
-    BuildPeakPyramid(Record, BothChannels);   // clears Right in first-channel mode
+    BuildFinestLevels(aFrames, aRecord.Left, aRecord.Right);
+    BuildPeakPyramid(aRecord, aBothChannels);   // clears Right in first-channel mode
 }
 
-void BuildPeakPyramid(TWavTmpPeaksBlock& Record, bool BothChannels) noexcept
+void BuildPeakPyramid(TWavTmpPeaksBlock& aRecord, bool aBothChannels) noexcept
 {
-    BuildLevels(Record.Left);
-    if (BothChannels)
-        BuildLevels(Record.Right);
+    BuildLevels(aRecord.Left);
+    if (aBothChannels)
+        BuildLevels(aRecord.Right);
     else
-        std::memset(Record.Right, 0, sizeof Record.Right);
+        std::memset(aRecord.Right, 0, sizeof aRecord.Right);
 }
 
-void MergePeakPairs(const TWavTmpPeakPair* Source, int Count, TWavTmpPeakPair* Target) noexcept
+void MergePeakPairs(const TWavTmpPeakPair* aSource, int aCount, TWavTmpPeakPair* aTarget) noexcept
 {
-    for (int i = 0; i < Count / 2; ++i) {
-        const TWavTmpPeakPair a = Source[2 * i];
-        const TWavTmpPeakPair b = Source[2 * i + 1];
-        Target[i] = {std::min(a.Min, b.Min), std::max(a.Max, b.Max)};
+    for (int i = 0; i < aCount / 2; ++i) {
+        const TWavTmpPeakPair a = aSource[2 * i];
+        const TWavTmpPeakPair b = aSource[2 * i + 1];
+        aTarget[i] = {std::min(a.Min, b.Min), std::max(a.Max, b.Max)};
     }
 }
 
@@ -97,18 +97,18 @@ TWavTmpPeakList NewPeakList()
     return list;
 }
 
-void ClearPeakList(TWavTmpPeakList& List, bool Reserve)
+void ClearPeakList(TWavTmpPeakList& aList, bool aReserve)
 {
-    List.clear();
-    if (Reserve && List.capacity() == size_t(WavTmpPeakListReserve))
+    aList.clear();
+    if (aReserve && aList.capacity() == size_t(WavTmpPeakListReserve))
         return;
-    TWavTmpPeakList().swap(List);
-    if (Reserve)
-        List.reserve(WavTmpPeakListReserve);
+    TWavTmpPeakList().swap(aList);
+    if (aReserve)
+        aList.reserve(WavTmpPeakListReserve);
 }
 
-void TruncatePeakList(TWavTmpPeakList& List, int64_t LastIndex)
+void TruncatePeakList(TWavTmpPeakList& aList, int64_t aLastIndex)
 {
-    while (!List.empty() && int64_t(List.size()) - 1 > LastIndex)
-        List.pop_back();
+    while (!aList.empty() && int64_t(aList.size()) - 1 > aLastIndex)
+        aList.pop_back();
 }

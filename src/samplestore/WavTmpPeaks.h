@@ -30,10 +30,10 @@ using TWavTmpPeakList = std::vector<std::unique_ptr<TWavTmpPeaksBlock>>;
 // x * 32767, halves to even, limited to -32767 .. 32767; NaN counts as silence.
 int16_t QuantizePeak(float x) noexcept;
 
-void BuildPeakBlock(const TStereoSample* Frames, TWavTmpPeaksBlock& Record, bool BothChannels) noexcept;
-void BuildPeakPyramid(TWavTmpPeaksBlock& Record, bool BothChannels) noexcept;
-void MergePeakPairs(const TWavTmpPeakPair* Source, int Count, TWavTmpPeakPair* Target) noexcept;
+void BuildPeakBlock(const TStereoSample* aFrames, TWavTmpPeaksBlock& aRecord, bool aBothChannels) noexcept;
+void BuildPeakPyramid(TWavTmpPeaksBlock& aRecord, bool aBothChannels) noexcept;
+void MergePeakPairs(const TWavTmpPeakPair* aSource, int aCount, TWavTmpPeakPair* aTarget) noexcept;
 
 TWavTmpPeakList NewPeakList();
-void ClearPeakList(TWavTmpPeakList& List, bool Reserve);
-void TruncatePeakList(TWavTmpPeakList& List, int64_t LastIndex);
+void ClearPeakList(TWavTmpPeakList& aList, bool aReserve);
+void TruncatePeakList(TWavTmpPeakList& aList, int64_t aLastIndex);

@@ -17,13 +17,13 @@ static_assert(std::endian::native == std::endian::little, "storage files hold li
 
 namespace {
 
-bool TransferAll(int fd, void* data, bool write, int64_t offset)
+bool TransferAll(int fd, void* aData, bool aWrite, int64_t aOffset)
 {
-    auto* bytes = static_cast<char*>(data);
+    auto* bytes = static_cast<char*>(aData);
     int64_t done = 0;
     while (done < WavTmpBlockBytes) {
-        const ssize_t n = write ? ::pwrite(fd, bytes + done, size_t(WavTmpBlockBytes - done), offset + done)
-                                : ::pread(fd, bytes + done, size_t(WavTmpBlockBytes - done), offset + done);
+        const ssize_t n = aWrite ? ::pwrite(fd, bytes + done, size_t(WavTmpBlockBytes - done), aOffset + done)
+                                 : ::pread(fd, bytes + done, size_t(WavTmpBlockBytes - done), aOffset + done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -33,16 +33,16 @@ bool TransferAll(int fd, void* data, bool write, int64_t offset)
     return true;
 }
 
-int64_t OffsetInFile(int32_t Block) { return int64_t(Block % TWavTmpStream::BlocksPerFile) * WavTmpBlockBytes; }
+int64_t OffsetInFile(int32_t aBlock) { return int64_t(aBlock % TWavTmpStream::BlocksPerFile) * WavTmpBlockBytes; }
 
 }   // namespace
 
-TWavTmpStream::TFileHandle& TWavTmpStream::TFileHandle::operator=(TFileHandle&& other) noexcept
+TWavTmpStream::TFileHandle& TWavTmpStream::TFileHandle::operator=(TFileHandle&& aOther) noexcept
 {
-    if (this != &other) {
+    if (this != &aOther) {
         Reset();
-        fd = other.fd;
-        other.fd = -1;
+        fd = aOther.fd;
+        aOther.fd = -1;
     }
     return *this;
 }
@@ -58,11 +58,11 @@ TWavTmpStream::TWavTmpStream() = default;
 
 TWavTmpStream::~TWavTmpStream() { Close(); }
 
-bool TWavTmpStream::Open(const std::string& Name, bool WriteCache)
+bool TWavTmpStream::Open(const std::string& aName, bool aWriteCache)
 {
     Close();
-    writeCache = WriteCache;
-    baseName = TrimBlanks(Name);
+    writeCache = aWriteCache;
+    baseName = TrimBlanks(aName);
     memoryMode = baseName.empty();
     if (memoryMode)
         memoryBlocks.resize(WavTmpMaxBlocks);
@@ -86,36 +86,36 @@ void TWavTmpStream::FreeAll()
     highestBlock = -1;
 }
 
-void TWavTmpStream::CloseFiles(int First)
+void TWavTmpStream::CloseFiles(int aFirst)
 {
-    for (int n = First; n < FileCount; ++n) {
+    for (int n = aFirst; n < FileCount; ++n) {
         files[n].Behind = TWriteBehind();
         files[n].Handle.Reset();   // the files have no name: closing deletes them
         files[n].Dirty = false;
     }
 }
 
-void TWavTmpStream::Truncate(int32_t First)
+void TWavTmpStream::Truncate(int32_t aFirst)
 {
-    First = std::max(First, 0);
+    aFirst = std::max(aFirst, 0);
     if (memoryMode) {
-        for (int32_t b = First; b < int32_t(memoryBlocks.size()); ++b)
+        for (int32_t b = aFirst; b < int32_t(memoryBlocks.size()); ++b)
             memoryBlocks[b].reset();
-    } else if (First < FileCount * BlocksPerFile) {
-        const int file = First / BlocksPerFile;
+    } else if (aFirst < FileCount * BlocksPerFile) {
+        const int file = aFirst / BlocksPerFile;
         if (files[file].Handle.Valid()) {
             // Should shrinking fail, the space stays taken until the file closes; the blocks
             // above First are unused either way.
-            [[maybe_unused]] const int result = ::ftruncate(files[file].Handle.Get(), OffsetInFile(First));
+            [[maybe_unused]] const int result = ::ftruncate(files[file].Handle.Get(), OffsetInFile(aFirst));
         }
         CloseFiles(file + 1);
     }
     // Nothing written stays nothing written: no read may reach a file that was never filled.
-    if (highestBlock >= First)
-        highestBlock = First - 1;
+    if (highestBlock >= aFirst)
+        highestBlock = aFirst - 1;
 }
 
-std::string TWavTmpStream::StorageFileName(int File) const
+std::string TWavTmpStream::StorageFileName(int aFile) const
 {
     const size_t slash = baseName.rfind('/');
     const size_t dot = baseName.rfind('.');
@@ -128,17 +128,17 @@ std::string TWavTmpStream::StorageFileName(int File) const
     if (!stem.empty() && stem.back() == '~')
         stem.pop_back();
     char number[8];
-    std::snprintf(number, sizeof number, "~%02X~", File & 0xFF);
+    std::snprintf(number, sizeof number, "~%02X~", aFile & 0xFF);
     return TrimBlanks(stem) + number + extension;
 }
 
-bool TWavTmpStream::EnsureFile(int File)
+bool TWavTmpStream::EnsureFile(int aFile)
 {
-    TStorageFile& file = files[File];
+    TStorageFile& file = files[aFile];
     if (file.Handle.Valid())
         return true;
     const int flags = O_RDWR | O_CLOEXEC;
-    const std::string name = StorageFileName(File);
+    const std::string name = StorageFileName(aFile);
     const size_t slash = name.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : name.substr(0, std::max<size_t>(slash, 1));
     // An unnamed file nobody else can open; where the file system cannot do that, an exclusive
@@ -154,53 +154,53 @@ bool TWavTmpStream::EnsureFile(int File)
     return file.Handle.Valid();
 }
 
-int64_t TWavTmpStream::FileSize(int File) const
+int64_t TWavTmpStream::FileSize(int aFile) const
 {
     struct stat info {};
-    if (!files[File].Handle.Valid() || ::fstat(files[File].Handle.Get(), &info) != 0)
+    if (!files[aFile].Handle.Valid() || ::fstat(files[aFile].Handle.Get(), &info) != 0)
         return -1;
     return info.st_size;
 }
 
-bool TWavTmpStream::ReadBlock(int32_t Block, TStereoSample* Buffer)
+bool TWavTmpStream::ReadBlock(int32_t Block, TStereoSample* aBuffer)
 {
     if (Block < 0 || Block >= WavTmpMaxBlocks || highestBlock < Block) {
-        std::memset(Buffer, 0, WavTmpBlockBytes);
+        std::memset(aBuffer, 0, WavTmpBlockBytes);
         return true;
     }
     if (memoryMode) {
         if (const auto& stored = memoryBlocks[Block])
-            std::memcpy(Buffer, stored.get(), WavTmpBlockBytes);
+            std::memcpy(aBuffer, stored.get(), WavTmpBlockBytes);
         else
-            std::memset(Buffer, 0, WavTmpBlockBytes);
+            std::memset(aBuffer, 0, WavTmpBlockBytes);
         return true;
     }
     MaybeFlush();
     const int file = Block / BlocksPerFile;
     const auto failure = RetryUntilDone(
-        [&] { return EnsureFile(file) && TransferAll(files[file].Handle.Get(), Buffer, false, OffsetInFile(Block)); },
+        [&] { return EnsureFile(file) && TransferAll(files[file].Handle.Get(), aBuffer, false, OffsetInFile(Block)); },
         [&] {
-            std::memset(Buffer, 0, WavTmpBlockBytes);   // a failed read always leaves silence
+            std::memset(aBuffer, 0, WavTmpBlockBytes);   // a failed read always leaves silence
             return ShowTempReadError(StorageFileName(file));
         },
         OnFatalErrorAbort);
     return !failure || *failure == TFatalErrorAnswer::Ignore;
 }
 
-bool TWavTmpStream::WriteBlock(int32_t Block, const TStereoSample* Buffer)
+bool TWavTmpStream::WriteBlock(int32_t aBlock, const TStereoSample* aBuffer)
 {
-    if (Block < 0 || Block >= WavTmpMaxBlocks)
+    if (aBlock < 0 || aBlock >= WavTmpMaxBlocks)
         return false;
-    const TWriteResult result = memoryMode ? StoreInMemory(Block, Buffer) : WriteToFile(Block, Buffer);
+    const TWriteResult result = memoryMode ? StoreInMemory(aBlock, aBuffer) : WriteToFile(aBlock, aBuffer);
     // An ignored failure goes on as if written, but reads must not expect the block in storage.
-    if (result == TWriteResult::Written && highestBlock < Block)
-        highestBlock = Block;
+    if (result == TWriteResult::Written && highestBlock < aBlock)
+        highestBlock = aBlock;
     return result != TWriteResult::Failed;
 }
 
-TWavTmpStream::TWriteResult TWavTmpStream::StoreInMemory(int32_t Block, const TStereoSample* Buffer)
+TWavTmpStream::TWriteResult TWavTmpStream::StoreInMemory(int32_t aBlock, const TStereoSample* aBuffer)
 {
-    auto& stored = memoryBlocks[Block];
+    auto& stored = memoryBlocks[aBlock];
     // Running out of memory is a write failure like any other: the user chooses what happens.
     const auto failure = RetryUntilDone(
         [&] {
@@ -215,20 +215,20 @@ TWavTmpStream::TWriteResult TWavTmpStream::StoreInMemory(int32_t Block, const TS
         ShowTempMemoryError, OnFatalErrorAbort);
     if (failure)
         return *failure == TFatalErrorAnswer::Ignore ? TWriteResult::Ignored : TWriteResult::Failed;
-    std::memcpy(stored.get(), Buffer, WavTmpBlockBytes);
+    std::memcpy(stored.get(), aBuffer, WavTmpBlockBytes);
     return TWriteResult::Written;
 }
 
-TWavTmpStream::TWriteResult TWavTmpStream::WriteToFile(int32_t Block, const TStereoSample* Buffer)
+TWavTmpStream::TWriteResult TWavTmpStream::WriteToFile(int32_t aBlock, const TStereoSample* aBuffer)
 {
     MaybeFlush();
-    const int file = Block / BlocksPerFile;
+    const int file = aBlock / BlocksPerFile;
     // pwrite does not change the data; the cast only serves the shared transfer loop.
-    auto* data = const_cast<TStereoSample*>(Buffer);
+    auto* data = const_cast<TStereoSample*>(aBuffer);
     const auto failure = RetryUntilDone(
         [&] {
-            return EnsureFile(file) && TransferAll(files[file].Handle.Get(), data, true, OffsetInFile(Block)) &&
-                   files[file].Behind.Written(OffsetInFile(Block), WavTmpBlockBytes);
+            return EnsureFile(file) && TransferAll(files[file].Handle.Get(), data, true, OffsetInFile(aBlock)) &&
+                   files[file].Behind.Written(OffsetInFile(aBlock), WavTmpBlockBytes);
         },
         [&] { return ShowTempWriteError(StorageFileName(file)); }, OnFatalErrorAbort);
     if (failure)

@@ -32,12 +32,12 @@ public:
     // An empty Name keeps the blocks in memory; otherwise storage files are derived from it.
     // Without WriteCache the blocks written go to the disk at once and leave the system's cache
     // behind the writer, so that huge storage files do not crowd it.
-    bool Open(const std::string& Name, bool WriteCache);
+    bool Open(const std::string& aName, bool aWriteCache);
     void Close();
     void FreeAll();
-    void Truncate(int32_t First);
-    bool ReadBlock(int32_t Block, TStereoSample* Buffer);
-    bool WriteBlock(int32_t Block, const TStereoSample* Buffer);
+    void Truncate(int32_t aFirst);
+    bool ReadBlock(int32_t aBlock, TStereoSample* aBuffer);
+    bool WriteBlock(int32_t aBlock, const TStereoSample* aBuffer);
 
     // One step of the background flush: the next dirty file in ring order goes to disk. Runs by
     // itself from the block transfers at most every FlushInterval while files are dirty.
@@ -47,18 +47,18 @@ public:
     bool MemoryMode() const { return memoryMode; }
     const std::string& BaseName() const { return baseName; }
     int32_t HighestBlock() const { return highestBlock; }
-    std::string StorageFileName(int File) const;
-    bool FileOpen(int File) const { return files[File].Handle.Valid(); }
-    bool FileDirty(int File) const { return files[File].Dirty; }
-    int64_t FileSize(int File) const;   // -1 when the file is not open
+    std::string StorageFileName(int aFile) const;
+    bool FileOpen(int aFile) const { return files[aFile].Handle.Valid(); }
+    bool FileDirty(int aFile) const { return files[aFile].Dirty; }
+    int64_t FileSize(int aFile) const;   // -1 when the file is not open
 
 private:
     class TFileHandle {
     public:
         TFileHandle() = default;
         explicit TFileHandle(int fd) : fd(fd) {}
-        TFileHandle(TFileHandle&& other) noexcept : fd(other.fd) { other.fd = -1; }
-        TFileHandle& operator=(TFileHandle&& other) noexcept;
+        TFileHandle(TFileHandle&& aOther) noexcept : fd(aOther.fd) { aOther.fd = -1; }
+        TFileHandle& operator=(TFileHandle&& aOther) noexcept;
         ~TFileHandle() { Reset(); }
         void Reset() noexcept;
         bool Valid() const { return fd >= 0; }
@@ -75,10 +75,10 @@ private:
 
     enum class TWriteResult { Written, Ignored, Failed };
 
-    bool EnsureFile(int File);
-    TWriteResult StoreInMemory(int32_t Block, const TStereoSample* Buffer);
-    TWriteResult WriteToFile(int32_t Block, const TStereoSample* Buffer);
-    void CloseFiles(int First);
+    bool EnsureFile(int aFile);
+    TWriteResult StoreInMemory(int32_t aBlock, const TStereoSample* aBuffer);
+    TWriteResult WriteToFile(int32_t aBlock, const TStereoSample* aBuffer);
+    void CloseFiles(int aFirst);
     void MaybeFlush();
 
     std::array<TStorageFile, FileCount> files;

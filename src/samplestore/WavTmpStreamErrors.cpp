@@ -8,58 +8,58 @@ namespace {
 
 std::atomic<TFatalErrorHandler*> InstalledHandler{nullptr};
 
-TFatalErrorAnswer Ask(const std::string& Text)
+TFatalErrorAnswer Ask(const std::string& aText)
 {
     if (TFatalErrorHandler* handler = InstalledHandler.load())
-        return handler->AskAbortRetryIgnore(Text);
-    std::fprintf(stderr, "FATAL ERROR\n%s\n", Text.c_str());
+        return handler->AskAbortRetryIgnore(aText);
+    std::fprintf(stderr, "FATAL ERROR\n%s\n", aText.c_str());
     return TFatalErrorAnswer::Abort;
 }
 
-std::string ExpandFileName(const std::string& FileName)
+std::string ExpandFileName(const std::string& aFileName)
 {
     std::error_code error;
-    const auto absolute = std::filesystem::absolute(FileName, error);
-    return error ? FileName : absolute.lexically_normal().string();
+    const auto absolute = std::filesystem::absolute(aFileName, error);
+    return error ? aFileName : absolute.lexically_normal().string();
 }
 
 }   // namespace
 
-void SetFatalErrorHandler(TFatalErrorHandler* Handler) { InstalledHandler.store(Handler); }
+void SetFatalErrorHandler(TFatalErrorHandler* aHandler) { InstalledHandler.store(aHandler); }
 
-void ShowFatalError(const std::string& Text)
+void ShowFatalError(const std::string& aText)
 {
     if (TFatalErrorHandler* handler = InstalledHandler.load())
-        handler->ShowError(Text);
+        handler->ShowError(aText);
     else
-        std::fprintf(stderr, "FATAL ERROR\n%s\n", Text.c_str());
+        std::fprintf(stderr, "FATAL ERROR\n%s\n", aText.c_str());
 }
 
-TFatalErrorAnswer ShowSourceReadError(const std::string& FileName)
+TFatalErrorAnswer ShowSourceReadError(const std::string& aFileName)
 {
-    return Ask(FileName + "\n\n" + "Fehler beim Lesen der Datei.\n\n" + "Error while reading file stream.\n\n");
+    return Ask(aFileName + "\n\n" + "Fehler beim Lesen der Datei.\n\n" + "Error while reading file stream.\n\n");
 }
 
-TFatalErrorAnswer ShowTempFileError(const std::string& FileName, const std::string& GermanVerb,
-                                    const std::string& EnglishVerb)
+TFatalErrorAnswer ShowTempFileError(const std::string& aFileName, const std::string& aGermanVerb,
+                                    const std::string& aEnglishVerb)
 {
-    const std::string expanded = ExpandFileName(FileName);
+    const std::string expanded = ExpandFileName(aFileName);
     // A drive letter means nothing here; the folder of the file tells where space ran out.
     const std::string drive = std::filesystem::path(expanded).parent_path().string();
-    return Ask(expanded + "\n\n" + "Fehler beim " + GermanVerb + " der Temorärdatei. " +
+    return Ask(expanded + "\n\n" + "Fehler beim " + aGermanVerb + " der Temorärdatei. " +
                "Möglicherweise ist nicht genug freier temporärer " + "Speicherplatz auf laufwerk " + drive + ".\n\n" +
-               "Error while " + EnglishVerb + " temporary file stream. " +
+               "Error while " + aEnglishVerb + " temporary file stream. " +
                "Possibly there is not enough temporary space " + "on drive " + drive + ".");
 }
 
-TFatalErrorAnswer ShowTempWriteError(const std::string& FileName)
+TFatalErrorAnswer ShowTempWriteError(const std::string& aFileName)
 {
-    return ShowTempFileError(FileName, "Schreiben", "writing");
+    return ShowTempFileError(aFileName, "Schreiben", "writing");
 }
 
-TFatalErrorAnswer ShowTempReadError(const std::string& FileName)
+TFatalErrorAnswer ShowTempReadError(const std::string& aFileName)
 {
-    return ShowTempFileError(FileName, "Lesen", "reading");
+    return ShowTempFileError(aFileName, "Lesen", "reading");
 }
 
 TFatalErrorAnswer ShowTempMemoryError()

@@ -11,9 +11,9 @@ enum class TFatalErrorAnswer { Abort, Retry, Ignore };
 class TFatalErrorHandler {
 public:
     // A box with caption "FATAL ERROR", the error icon and the buttons Abort, Retry and Ignore.
-    virtual TFatalErrorAnswer AskAbortRetryIgnore(const std::string& Text) = 0;
+    virtual TFatalErrorAnswer AskAbortRetryIgnore(const std::string& aText) = 0;
     // A box with caption "FATAL ERROR", the error icon and an OK button.
-    virtual void ShowError(const std::string& Text) = 0;
+    virtual void ShowError(const std::string& aText) = 0;
 
 protected:
     ~TFatalErrorHandler() = default;
@@ -22,14 +22,14 @@ protected:
 // Installs the handler for the whole process (nullptr: none). Stores may run on other threads than
 // the window thread; the handler must cope with that. Without a handler the text goes to standard
 // error and the answer is Abort, so a missing handler never hides a failure or loops.
-void SetFatalErrorHandler(TFatalErrorHandler* Handler);
+void SetFatalErrorHandler(TFatalErrorHandler* aHandler);
 
-void ShowFatalError(const std::string& Text);
-TFatalErrorAnswer ShowSourceReadError(const std::string& FileName);
-TFatalErrorAnswer ShowTempFileError(const std::string& FileName, const std::string& GermanVerb,
-                                    const std::string& EnglishVerb);
-TFatalErrorAnswer ShowTempWriteError(const std::string& FileName);
-TFatalErrorAnswer ShowTempReadError(const std::string& FileName);
+void ShowFatalError(const std::string& aText);
+TFatalErrorAnswer ShowSourceReadError(const std::string& aFileName);
+TFatalErrorAnswer ShowTempFileError(const std::string& aFileName, const std::string& aGermanVerb,
+                                    const std::string& aEnglishVerb);
+TFatalErrorAnswer ShowTempWriteError(const std::string& aFileName);
+TFatalErrorAnswer ShowTempReadError(const std::string& aFileName);
 // Memory-mode storage could not get a block from the heap.
 TFatalErrorAnswer ShowTempMemoryError();
 
@@ -37,14 +37,14 @@ TFatalErrorAnswer ShowTempMemoryError();
 // an Abort answer raises OnAbort (when set). Returns nothing on success, else the final answer
 // (Ignore or Abort).
 template <typename TStep, typename TAsk>
-std::optional<TFatalErrorAnswer> RetryUntilDone(TStep Step, TAsk Ask, const std::function<void()>& OnAbort)
+std::optional<TFatalErrorAnswer> RetryUntilDone(TStep aStep, TAsk aAsk, const std::function<void()>& aOnAbort)
 {
-    while (!Step()) {
-        const TFatalErrorAnswer answer = Ask();
+    while (!aStep()) {
+        const TFatalErrorAnswer answer = aAsk();
         if (answer == TFatalErrorAnswer::Retry)
             continue;
-        if (answer == TFatalErrorAnswer::Abort && OnAbort)
-            OnAbort();
+        if (answer == TFatalErrorAnswer::Abort && aOnAbort)
+            aOnAbort();
         return answer;
     }
     return std::nullopt;

@@ -26,9 +26,9 @@ uint32_t MillisecondTime()
 }
 
 // True when Path is a real folder (no link) of this user that nobody else may enter.
-bool OwnPrivateFolder(const std::string& Path)
+bool OwnPrivateFolder(const std::string& aPath)
 {
-    const int fd = ::open(Path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = ::open(aPath.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return false;
     struct stat info {};
@@ -41,7 +41,7 @@ bool OwnPrivateFolder(const std::string& Path)
 
 }   // namespace
 
-std::string MakeTempFileName(const std::string& Folder, const std::string& Extension)
+std::string MakeTempFileName(const std::string& aFolder, const std::string& aExtension)
 {
     static std::mutex lock;
     static uint32_t lastTime = 0;
@@ -52,12 +52,12 @@ std::string MakeTempFileName(const std::string& Folder, const std::string& Exten
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         lastTime = time;
     }
-    std::string extension = TrimBlanks(Extension);
+    std::string extension = TrimBlanks(aExtension);
     if (extension.empty())
         extension = ".tmp";
     else if (extension.front() != '.')
         extension.insert(extension.begin(), '.');
-    std::string name = Folder;
+    std::string name = aFolder;
     if (!name.empty() && name.back() != '/')
         name += '/';
     char unique[32];
@@ -65,9 +65,9 @@ std::string MakeTempFileName(const std::string& Folder, const std::string& Exten
     return name + unique + extension;
 }
 
-std::string PrivateTempFolder(const std::string& Folder)
+std::string PrivateTempFolder(const std::string& aFolder)
 {
-    std::string base = TrimBlanks(Folder);
+    std::string base = TrimBlanks(aFolder);
     if (base.empty()) {
         std::error_code error;
         base = std::filesystem::temp_directory_path(error).string();
@@ -89,33 +89,33 @@ std::string PrivateTempFolder(const std::string& Folder)
     return {};
 }
 
-bool UseTempFiles(int Mode, int64_t LimitMB, uint64_t AvailablePhysicalBytes)
+bool UseTempFiles(int aMode, int64_t aLimitMB, uint64_t aAvailablePhysicalBytes)
 {
-    if (Mode <= 0)
+    if (aMode <= 0)
         return false;
-    if (Mode == 1)
+    if (aMode == 1)
         return true;
-    return int64_t(AvailablePhysicalBytes / 1048576) < LimitMB;
+    return int64_t(aAvailablePhysicalBytes / 1048576) < aLimitMB;
 }
 
-bool UseTempFiles(int Mode, int64_t LimitMB)
+bool UseTempFiles(int aMode, int64_t aLimitMB)
 {
     TMemoryStatusEx status;
     // Without the figures, files are the choice that cannot run the machine out of memory.
-    if (Mode >= 2 && !GetMemoryStatusEx(status))
+    if (aMode >= 2 && !GetMemoryStatusEx(status))
         return true;
-    return UseTempFiles(Mode, LimitMB, status.AvailPhys);
+    return UseTempFiles(aMode, aLimitMB, status.AvailPhys);
 }
 
-bool OpenSampleBuffer(TWavTmp& Store, std::unique_ptr<TWavLoad> Loader, const TSampleBufferSettings& Settings)
+bool OpenSampleBuffer(TWavTmp& aStore, std::unique_ptr<TWavLoad> aLoader, const TSampleBufferSettings& aSettings)
 {
-    Store.Close();
+    aStore.Close();
     std::string name;
-    if (UseTempFiles(Settings.TempFiles, Settings.TempFileLimit)) {
-        const std::string folder = PrivateTempFolder(Settings.TempFolder);
+    if (UseTempFiles(aSettings.TempFiles, aSettings.TempFileLimit)) {
+        const std::string folder = PrivateTempFolder(aSettings.TempFolder);
         if (folder.empty())
             return false;
         name = MakeTempFileName(folder, ".tmp");
     }
-    return Store.Open(name, std::move(Loader), Settings.WindowsWriteCache);
+    return aStore.Open(name, std::move(aLoader), aSettings.WindowsWriteCache);
 }

@@ -18,14 +18,14 @@ struct TSampleBufferSettings {
 
 // Folder, "~arv", process id and millisecond time as 8 hex digits each, "~", extension.
 // Two names of one process never share their time part.
-std::string MakeTempFileName(const std::string& Folder, const std::string& Extension = ".tmp");
+std::string MakeTempFileName(const std::string& aFolder, const std::string& aExtension = ".tmp");
 
 // A folder of this user only (mode 0700) inside Folder; empty when none can be made safely.
-std::string PrivateTempFolder(const std::string& Folder);
+std::string PrivateTempFolder(const std::string& aFolder);
 
-bool UseTempFiles(int Mode, int64_t LimitMB, uint64_t AvailablePhysicalBytes);
-bool UseTempFiles(int Mode, int64_t LimitMB);   // with the machine's free physical memory
+bool UseTempFiles(int aMode, int64_t aLimitMB, uint64_t aAvailablePhysicalBytes);
+bool UseTempFiles(int aMode, int64_t aLimitMB);   // with the machine's free physical memory
 
 // Closes the store and opens it on Loader (which it then owns): on unnamed files in the private
 // temporary folder when the settings say so, otherwise in memory.
-bool OpenSampleBuffer(TWavTmp& Store, std::unique_ptr<TWavLoad> Loader, const TSampleBufferSettings& Settings);
+bool OpenSampleBuffer(TWavTmp& aStore, std::unique_ptr<TWavLoad> aLoader, const TSampleBufferSettings& aSettings);

@@ -4,12 +4,12 @@
 #include <string_view>
 
 // Removes characters of code 32 and below from both ends.
-inline std::string TrimBlanks(std::string_view Text)
+inline std::string TrimBlanks(std::string_view aText)
 {
     auto blank = [](char c) { return static_cast<unsigned char>(c) <= 32; };
-    while (!Text.empty() && blank(Text.front()))
-        Text.remove_prefix(1);
-    while (!Text.empty() && blank(Text.back()))
-        Text.remove_suffix(1);
-    return std::string(Text);
+    while (!aText.empty() && blank(aText.front()))
+        aText.remove_prefix(1);
+    while (!aText.empty() && blank(aText.back()))
+        aText.remove_suffix(1);
+    return std::string(aText);
 }

@@ -33,52 +33,52 @@ const TColorKey ColorKeys[] = {
 class TEmptyIniReader : public TCustomIniReader {
 public:
     TEmptyIniReader() : TCustomIniReader("~~~dummyfile~~~.~~~") {}
-    std::string ReadString(const std::string&, const std::string&, const std::string& defaultValue) const override
+    std::string ReadString(const std::string&, const std::string&, const std::string& aDefaultValue) const override
     {
-        return defaultValue;
+        return aDefaultValue;
     }
     std::vector<std::string> ReadSection(const std::string&) const override { return {}; }
     std::vector<std::string> ReadSections() const override { return {}; }
     std::vector<std::string> ReadSectionValues(const std::string&) const override { return {}; }
 };
 
-QColor ReadColor(const TCustomIniReader& ini, const char* key, const QColor& defaultColor)
+QColor ReadColor(const TCustomIniReader& aIni, const char* aKey, const QColor& aDefaultColor)
 {
-    const std::string text = ini.ReadString(Section, key, EditorColorText(defaultColor)).substr(0, 31);
+    const std::string text = aIni.ReadString(Section, aKey, EditorColorText(aDefaultColor)).substr(0, 31);
     const std::optional<int32_t> value = TextToInt("$" + text);
     if (!value)
-        return defaultColor;
+        return aDefaultColor;
     const uint32_t rgb = uint32_t(*value);
     return QColor(int(rgb & 0xFF), int((rgb >> 8) & 0xFF), int((rgb >> 16) & 0xFF));
 }
 
-QColor GridColorFor(const QColor& background)
+QColor GridColorFor(const QColor& aBackground)
 {
-    const float V = ColorToHSV(background).V;
+    const float V = ColorToHSV(aBackground).V;
     if (V >= 0.5f)
-        return ScaleColorBrightness(background, 0.5f);
+        return ScaleColorBrightness(aBackground, 0.5f);
     if (V >= 0.25f)
-        return ScaleColorBrightness(background, 1.5f);
+        return ScaleColorBrightness(aBackground, 1.5f);
     return QColor(75, 75, 75);
 }
 
-TPaintRect BoxRect(const TPaintBox& box) { return {0, 0, box.width() - 1, box.height() - 1}; }
+TPaintRect BoxRect(const TPaintBox& aBox) { return {0, 0, aBox.width() - 1, aBox.height() - 1}; }
 
 }   // namespace
 
-std::string EditorColorText(const QColor& Color)
+std::string EditorColorText(const QColor& aColor)
 {
     char text[16];
-    std::snprintf(text, sizeof text, "%02X%02X%02X%02X", 0, Color.blue(), Color.green(), Color.red());
+    std::snprintf(text, sizeof text, "%02X%02X%02X%02X", 0, aColor.blue(), aColor.green(), aColor.red());
     return text;
 }
 
 namespace {
 
-TWavEditorColors PresetDefaults(int Preset)
+TWavEditorColors PresetDefaults(int aPreset)
 {
     TWavEditorColors colors;
-    if (Preset == ecpBlack) {
+    if (aPreset == ecpBlack) {
         colors.LeftBk = colors.RightBk = QColor(0, 0, 0);
         colors.LeftFill = QColor(128, 0, 0);
         colors.LeftFrame = QColor(255, 0, 0);
@@ -90,48 +90,50 @@ TWavEditorColors PresetDefaults(int Preset)
 
 }   // namespace
 
-TWavEditorColors EditorColorPreset(int Preset)
+TWavEditorColors EditorColorPreset(int aPreset)
 {
     TWavEditorColors colors;
-    ReadEditorColors(TEmptyIniReader(), colors, Preset);
+    ReadEditorColors(TEmptyIniReader(), colors, aPreset);
     return colors;
 }
 
-void ReadEditorColors(const TCustomIniReader& IniFile, TWavEditorColors& Colors, int Preset)
+void ReadEditorColors(const TCustomIniReader& aIniFile, TWavEditorColors& aColors, int aPreset)
 {
-    const TWavEditorColors defaults = PresetDefaults(Preset);
+    const TWavEditorColors defaults = PresetDefaults(aPreset);
     for (const TColorKey& k : ColorKeys)
-        Colors.*k.Field = ReadColor(IniFile, k.Key, defaults.*k.Field);
-    Colors.CursorContrast = std::clamp(IniFile.ReadInteger(Section, "CursorContrast", defaults.CursorContrast), 0, 100);
-    Colors.CursorWidth = std::clamp(IniFile.ReadInteger(Section, "CursorWidth", defaults.CursorWidth), 0, 50);
-    Colors.CursorSolid = IniFile.ReadBool(Section, "CursorSolid", defaults.CursorSolid);
+        aColors.*k.Field = ReadColor(aIniFile, k.Key, defaults.*k.Field);
+    aColors.CursorContrast =
+        std::clamp(aIniFile.ReadInteger(Section, "CursorContrast", defaults.CursorContrast), 0, 100);
+    aColors.CursorWidth = std::clamp(aIniFile.ReadInteger(Section, "CursorWidth", defaults.CursorWidth), 0, 50);
+    aColors.CursorSolid = aIniFile.ReadBool(Section, "CursorSolid", defaults.CursorSolid);
 }
 
-void LoadEditorColors(TWavEditorColors& Colors)
+void LoadEditorColors(TWavEditorColors& aColors)
 {
     const TIniFile ini(ConfigFileName());
-    ReadEditorColors(ini, Colors, ecpWhite);
+    ReadEditorColors(ini, aColors, ecpWhite);
 }
 
-bool SaveEditorColors(const TWavEditorColors& Colors)
+bool SaveEditorColors(const TWavEditorColors& aColors)
 {
     if (ReadOnlyConfig())
         return false;
     TCacheIniFile ini(ConfigFileName());
     for (const TColorKey& k : ColorKeys)
-        ini.WriteString(Section, k.Key, EditorColorText(Colors.*k.Field));
-    ini.WriteInteger(Section, "CursorContrast", Colors.CursorContrast);
-    ini.WriteInteger(Section, "CursorWidth", Colors.CursorWidth);
-    ini.WriteBool(Section, "CursorSolid", Colors.CursorSolid);
+        ini.WriteString(Section, k.Key, EditorColorText(aColors.*k.Field));
+    ini.WriteInteger(Section, "CursorContrast", aColors.CursorContrast);
+    ini.WriteInteger(Section, "CursorWidth", aColors.CursorWidth);
+    ini.WriteBool(Section, "CursorSolid", aColors.CursorSolid);
     return ini.UpdateFile();
 }
 
-void ApplyEditorColors(const TWavEditorColors& Colors, TWavTmpPeaksMan& Manager, TPaintBox* LeftWaveBox,
-                       TPaintBox* RightWaveBox, TPaintBox* LeftScaleBox, TPaintBox* RightScaleBox, TPaintBox* TimeBox)
+void ApplyEditorColors(const TWavEditorColors& aColors, TWavTmpPeaksMan& aManager, TPaintBox* aLeftWaveBox,
+                       TPaintBox* aRightWaveBox, TPaintBox* aLeftScaleBox, TPaintBox* aRightScaleBox,
+                       TPaintBox* aTimeBox)
 {
-    TWavTmpPeaksPaintData& d = Manager.PaintData();
-    TPaintBox* const waveBoxes[2] = {LeftWaveBox, RightWaveBox};
-    TPaintBox* const scaleBoxes[2] = {LeftScaleBox, RightScaleBox};
+    TWavTmpPeaksPaintData& d = aManager.PaintData();
+    TPaintBox* const waveBoxes[2] = {aLeftWaveBox, aRightWaveBox};
+    TPaintBox* const scaleBoxes[2] = {aLeftScaleBox, aRightScaleBox};
     for (size_t c = 0; c < 2; ++c) {
         TWavTmpPeaksChannelView& view = d.Views[c];
         view.Canvas = waveBoxes[c] ? &waveBoxes[c]->Canvas() : nullptr;
@@ -145,42 +147,42 @@ void ApplyEditorColors(const TWavEditorColors& Colors, TWavTmpPeaksMan& Manager,
             scale.TextColor = scaleBoxes[c]->FontColor();
         }
     }
-    d.Views[0].FillColor = Colors.LeftFill;
-    d.Views[0].FrameColor = Colors.LeftFrame;
-    d.Views[0].BkColor = Colors.LeftBk;
-    d.Views[1].FillColor = Colors.RightFill;
-    d.Views[1].FrameColor = Colors.RightFrame;
-    d.Views[1].BkColor = Colors.RightBk;
+    d.Views[0].FillColor = aColors.LeftFill;
+    d.Views[0].FrameColor = aColors.LeftFrame;
+    d.Views[0].BkColor = aColors.LeftBk;
+    d.Views[1].FillColor = aColors.RightFill;
+    d.Views[1].FrameColor = aColors.RightFrame;
+    d.Views[1].BkColor = aColors.RightBk;
 
-    d.TimeCanvas = TimeBox ? &TimeBox->Canvas() : nullptr;
-    if (TimeBox) {
-        d.TimeRect = BoxRect(*TimeBox);
-        d.TimeBkColor = TimeBox->Color();
-        d.TimeLineColor = d.TimeTextColor = TimeBox->FontColor();
+    d.TimeCanvas = aTimeBox ? &aTimeBox->Canvas() : nullptr;
+    if (aTimeBox) {
+        d.TimeRect = BoxRect(*aTimeBox);
+        d.TimeBkColor = aTimeBox->Color();
+        d.TimeLineColor = d.TimeTextColor = aTimeBox->FontColor();
     }
 
-    d.SelectionColor = Colors.Selection;
-    d.TrackEvenColor = Colors.TrackEven;
-    d.TrackOddColor = Colors.TrackOdd;
-    d.TrackLabelColor = Colors.TrackLabel;
-    d.TrackLineColor = d.TrackTextColor = ContrastTextColor(Colors.TrackLabel);
+    d.SelectionColor = aColors.Selection;
+    d.TrackEvenColor = aColors.TrackEven;
+    d.TrackOddColor = aColors.TrackOdd;
+    d.TrackLabelColor = aColors.TrackLabel;
+    d.TrackLineColor = d.TrackTextColor = ContrastTextColor(aColors.TrackLabel);
 
-    Manager.SetCursorFrameSize(Colors.CursorWidth);
-    Manager.SetCursorContrast(float(Colors.CursorContrast) / 100.0f);
-    Manager.SetCursorDrawMode(Colors.CursorSolid ? TWavTmpPeaksCursorDrawMode::cdmSolid
-                                                 : TWavTmpPeaksCursorDrawMode::cdmXor);
+    aManager.SetCursorFrameSize(aColors.CursorWidth);
+    aManager.SetCursorContrast(float(aColors.CursorContrast) / 100.0f);
+    aManager.SetCursorDrawMode(aColors.CursorSolid ? TWavTmpPeaksCursorDrawMode::cdmSolid
+                                                   : TWavTmpPeaksCursorDrawMode::cdmXor);
 
-    d.GridColor = {GridColorFor(Colors.LeftBk), GridColorFor(Colors.RightBk)};
+    d.GridColor = {GridColorFor(aColors.LeftBk), GridColorFor(aColors.RightBk)};
 }
 
-QColor ContrastTextColor(const QColor& Color)
+QColor ContrastTextColor(const QColor& aColor)
 {
-    return Color.red() > 200 || Color.green() > 150 ? QColor(0, 0, 0) : QColor(255, 255, 255);
+    return aColor.red() > 200 || aColor.green() > 150 ? QColor(0, 0, 0) : QColor(255, 255, 255);
 }
 
-TColorHSV ColorToHSV(const QColor& Color)
+TColorHSV ColorToHSV(const QColor& aColor)
 {
     TColorHSV hsv;
-    RGBToHSV(Color.red(), Color.green(), Color.blue(), hsv.V, hsv.S, hsv.H);
+    RGBToHSV(aColor.red(), aColor.green(), aColor.blue(), hsv.V, hsv.S, hsv.H);
     return hsv;
 }

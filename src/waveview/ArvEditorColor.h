@@ -32,23 +32,24 @@ struct TWavEditorColors {
 enum TEditorColorPreset { ecpWhite = 0, ecpBlack = 1 };
 
 // The record of a preset, as an empty settings file reads.
-TWavEditorColors EditorColorPreset(int Preset);
+TWavEditorColors EditorColorPreset(int aPreset);
 // Reads the record from the settings file, with the "White" defaults.
-void LoadEditorColors(TWavEditorColors& Colors);
+void LoadEditorColors(TWavEditorColors& aColors);
 // Reads the record from any ini file; keys that are missing or unreadable take the preset's values.
-void ReadEditorColors(const TCustomIniReader& IniFile, TWavEditorColors& Colors, int Preset);
+void ReadEditorColors(const TCustomIniReader& aIniFile, TWavEditorColors& aColors, int aPreset);
 // Writes all keys to the settings file; false when it could not be written.
-bool SaveEditorColors(const TWavEditorColors& Colors);
+bool SaveEditorColors(const TWavEditorColors& aColors);
 // Points the manager's paint record at the given boxes (any may be absent) and sets its
 // colours and cursor look.
-void ApplyEditorColors(const TWavEditorColors& Colors, TWavTmpPeaksMan& Manager, TPaintBox* LeftWaveBox,
-                       TPaintBox* RightWaveBox, TPaintBox* LeftScaleBox, TPaintBox* RightScaleBox, TPaintBox* TimeBox);
+void ApplyEditorColors(const TWavEditorColors& aColors, TWavTmpPeaksMan& aManager, TPaintBox* aLeftWaveBox,
+                       TPaintBox* aRightWaveBox, TPaintBox* aLeftScaleBox, TPaintBox* aRightScaleBox,
+                       TPaintBox* aTimeBox);
 
 // Black on light colours (red above 200 or green above 150), else white.
-QColor ContrastTextColor(const QColor& Color);
+QColor ContrastTextColor(const QColor& aColor);
 struct TColorHSV {
     float H = 0, S = 0, V = 0;
 };
-TColorHSV ColorToHSV(const QColor& Color);
+TColorHSV ColorToHSV(const QColor& aColor);
 // A colour as stored in the settings: eight hexadecimal digits of blue, green and red ("000000FF" is red).
-std::string EditorColorText(const QColor& Color);
+std::string EditorColorText(const QColor& aColor);

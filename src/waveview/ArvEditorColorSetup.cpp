@@ -24,18 +24,18 @@ constexpr int PreviewRate = 8000;
 constexpr int PreviewFrames = 8000;
 constexpr int PanelWidth = 196, PanelHeight = 26;
 
-void PaintPanel(QLabel& panel, const QColor& color)
+void PaintPanel(QLabel& aPanel, const QColor& aColor)
 {
-    QPalette p = panel.palette();
-    p.setColor(QPalette::Window, color);
-    p.setColor(QPalette::WindowText, ContrastTextColor(color));
-    panel.setPalette(p);
+    QPalette p = aPanel.palette();
+    p.setColor(QPalette::Window, aColor);
+    p.setColor(QPalette::WindowText, ContrastTextColor(aColor));
+    aPanel.setPalette(p);
 }
 
 }   // namespace
 
-TWavEditorColorSetup::TWavEditorColorSetup(QWidget* owner)
-    : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), previewStore(std::make_unique<TWavTmp>())
+TWavEditorColorSetup::TWavEditorColorSetup(QWidget* aOwner)
+    : QDialog(aOwner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), previewStore(std::make_unique<TWavTmp>())
 {
     setObjectName(QStringLiteral("WavEditorColorSetup"));
     setWindowTitle(QStringLiteral("#Caption"));
@@ -94,12 +94,12 @@ TWavEditorColorSetup::TWavEditorColorSetup(QWidget* owner)
     RPaintBox->setObjectName(QStringLiteral("RPaintBox"));
     RPaintBox->setGeometry(8, 380, 612, 86);
 
-    PickColor = [this](QColor& color) {
-        QColorDialog dialog(color, this);
+    PickColor = [this](QColor& aColor) {
+        QColorDialog dialog(aColor, this);
         dialog.setObjectName(QStringLiteral("ColorDialog"));
         if (dialog.exec() != QDialog::Accepted)
             return false;
-        color = dialog.selectedColor();
+        aColor = dialog.selectedColor();
         return true;
     };
 
@@ -131,17 +131,17 @@ TWavEditorColorSetup::TWavEditorColorSetup(QWidget* owner)
 
 TWavEditorColorSetup::~TWavEditorColorSetup() = default;
 
-QLabel* TWavEditorColorSetup::AddLabel(const char* name, const char* caption, int x, int y, int width)
+QLabel* TWavEditorColorSetup::AddLabel(const char* aName, const char* aCaption, int x, int y, int aWidth)
 {
-    auto* label = new QLabel(QString::fromUtf8(caption), this);
-    label->setObjectName(QString::fromUtf8(name));
-    label->setGeometry(x, y, width, 18);
+    auto* label = new QLabel(QString::fromUtf8(aCaption), this);
+    label->setObjectName(QString::fromUtf8(aName));
+    label->setGeometry(x, y, aWidth, 18);
     return label;
 }
 
-QLabel* TWavEditorColorSetup::AddPanel(const char* name, const char* caption, int x, int y)
+QLabel* TWavEditorColorSetup::AddPanel(const char* aName, const char* aCaption, int x, int y)
 {
-    QLabel* panel = AddLabel(name, caption, x, y, PanelWidth);
+    QLabel* panel = AddLabel(aName, aCaption, x, y, PanelWidth);
     panel->setGeometry(x, y, PanelWidth, PanelHeight);
     panel->setAlignment(Qt::AlignCenter);
     panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
@@ -151,38 +151,38 @@ QLabel* TWavEditorColorSetup::AddPanel(const char* name, const char* caption, in
     return panel;
 }
 
-QSlider* TWavEditorColorSetup::AddTrackBar(const char* name, int maximum, int x, int y)
+QSlider* TWavEditorColorSetup::AddTrackBar(const char* aName, int aMaximum, int x, int y)
 {
     auto* trackBar = new QSlider(Qt::Horizontal, this);
-    trackBar->setObjectName(QString::fromUtf8(name));
-    trackBar->setRange(0, maximum);
+    trackBar->setObjectName(QString::fromUtf8(aName));
+    trackBar->setRange(0, aMaximum);
     trackBar->setGeometry(x, y, 150, 24);
     return trackBar;
 }
 
-TVclxButton* TWavEditorColorSetup::AddButton(const char* name, const char* caption, int x, int y)
+TVclxButton* TWavEditorColorSetup::AddButton(const char* aName, const char* aCaption, int x, int y)
 {
     auto* button = new TVclxButton(this);
-    button->setObjectName(QString::fromUtf8(name));
-    button->setText(QString::fromUtf8(caption));
+    button->setObjectName(QString::fromUtf8(aName));
+    button->setText(QString::fromUtf8(aCaption));
     button->setGeometry(x, y, 92, 30);
     return button;
 }
 
-bool TWavEditorColorSetup::eventFilter(QObject* watched, QEvent* event)
+bool TWavEditorColorSetup::eventFilter(QObject* aWatched, QEvent* aEvent)
 {
-    if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+    if (aEvent->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(aEvent)->button() == Qt::LeftButton)
         for (const TPanelField& p : panels)
-            if (p.Panel == watched) {
+            if (p.Panel == aWatched) {
                 PanelClick(p.Panel);
                 return true;
             }
-    return QDialog::eventFilter(watched, event);
+    return QDialog::eventFilter(aWatched, aEvent);
 }
 
-void TWavEditorColorSetup::showEvent(QShowEvent* event)
+void TWavEditorColorSetup::showEvent(QShowEvent* aEvent)
 {
-    QDialog::showEvent(event);
+    QDialog::showEvent(aEvent);
     FormShow();
 }
 
@@ -237,65 +237,65 @@ void TWavEditorColorSetup::ApplyPreview()
     PreviewMan->Invalidate();
 }
 
-void TWavEditorColorSetup::ShowRecord(const TWavEditorColors& Colors)
+void TWavEditorColorSetup::ShowRecord(const TWavEditorColors& aColors)
 {
     showingRecord = true;
     for (const TPanelField& p : panels)
-        PaintPanel(*p.Panel, Colors.*p.Field);
-    CursorWidthTrackBar->setValue(Colors.CursorWidth);
-    CursorContrastTrackBar->setValue(Colors.CursorContrast);
+        PaintPanel(*p.Panel, aColors.*p.Field);
+    CursorWidthTrackBar->setValue(aColors.CursorWidth);
+    CursorContrastTrackBar->setValue(aColors.CursorContrast);
     CursorContrastChange(CursorContrastTrackBar->value());
     CursorWidthChange(CursorWidthTrackBar->value());
-    cbSolidCursor->setChecked(Colors.CursorSolid);
+    cbSolidCursor->setChecked(aColors.CursorSolid);
     showingRecord = false;
 }
 
-void TWavEditorColorSetup::ReadControls(TWavEditorColors& Colors) const
+void TWavEditorColorSetup::ReadControls(TWavEditorColors& aColors) const
 {
     for (const TPanelField& p : panels)
-        Colors.*p.Field = p.Panel->palette().color(QPalette::Window);
-    Colors.CursorContrast = CursorContrastTrackBar->value();
-    Colors.CursorWidth = CursorWidthTrackBar->value();
-    Colors.CursorSolid = cbSolidCursor->isChecked();
+        aColors.*p.Field = p.Panel->palette().color(QPalette::Window);
+    aColors.CursorContrast = CursorContrastTrackBar->value();
+    aColors.CursorWidth = CursorWidthTrackBar->value();
+    aColors.CursorSolid = cbSolidCursor->isChecked();
 }
 
-void TWavEditorColorSetup::PanelClick(QLabel* Panel)
+void TWavEditorColorSetup::PanelClick(QLabel* aPanel)
 {
-    QColor color = Panel->palette().color(QPalette::Window);
+    QColor color = aPanel->palette().color(QPalette::Window);
     if (!PickColor || !PickColor(color))
         return;
-    PaintPanel(*Panel, color);
+    PaintPanel(*aPanel, color);
     ReadControls(working);
     ApplyPreview();
 }
 
-void TWavEditorColorSetup::CursorContrastChange(int Position)
+void TWavEditorColorSetup::CursorContrastChange(int aPosition)
 {
-    CursorContrastLabel->setText(QString::number(Position) + QLatin1Char('%'));
-    working.CursorContrast = Position;
+    CursorContrastLabel->setText(QString::number(aPosition) + QLatin1Char('%'));
+    working.CursorContrast = aPosition;
     if (!showingRecord)
         ApplyPreview();
 }
 
-void TWavEditorColorSetup::CursorWidthChange(int Position)
+void TWavEditorColorSetup::CursorWidthChange(int aPosition)
 {
-    CursorWidthLabel->setText(QString::number(2 * Position + 1));
-    working.CursorWidth = Position;
+    CursorWidthLabel->setText(QString::number(2 * aPosition + 1));
+    working.CursorWidth = aPosition;
     if (!showingRecord)
         ApplyPreview();
 }
 
-void TWavEditorColorSetup::SolidCursorClick(bool Checked)
+void TWavEditorColorSetup::SolidCursorClick(bool aChecked)
 {
-    resultColors.CursorSolid = working.CursorSolid = Checked;
+    resultColors.CursorSolid = working.CursorSolid = aChecked;
     ApplyPreview();
 }
 
-void TWavEditorColorSetup::SchemaChange(int Index) { LoadPreset(Index); }
+void TWavEditorColorSetup::SchemaChange(int aIndex) { LoadPreset(aIndex); }
 
-void TWavEditorColorSetup::LoadPreset(int Preset)
+void TWavEditorColorSetup::LoadPreset(int aPreset)
 {
-    resultColors = EditorColorPreset(Preset);
+    resultColors = EditorColorPreset(aPreset);
     ShowRecord(resultColors);
     working = resultColors;
     ApplyPreview();

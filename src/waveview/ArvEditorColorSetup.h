@@ -24,7 +24,7 @@ class TWavTmpPeaksMan;
 class TWavEditorColorSetup : public QDialog {
     Q_OBJECT
 public:
-    explicit TWavEditorColorSetup(QWidget* owner = nullptr);
+    explicit TWavEditorColorSetup(QWidget* aOwner = nullptr);
     ~TWavEditorColorSetup() override;
 
     // The settings when the dialog was made; after OK or Apply, what the controls show.
@@ -33,7 +33,7 @@ public:
     std::function<void(TWavEditorColorSetup&)> OnApply;
     // Asks for a colour, starting from the one given; false when the user cancels. A test puts
     // its own in place of the colour dialog.
-    std::function<bool(QColor& Color)> PickColor;
+    std::function<bool(QColor& aColor)> PickColor;
 
     QLabel* LPanel;
     QLabel* RPanel;
@@ -60,8 +60,8 @@ public:
     TWavTmpPeaksMan* PreviewMan;
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* aEvent) override;
+    bool eventFilter(QObject* aWatched, QEvent* aEvent) override;
 
 private:
     struct TPanelField {
@@ -69,21 +69,21 @@ private:
         QColor TWavEditorColors::*Field;
     };
 
-    QLabel* AddLabel(const char* name, const char* caption, int x, int y, int width);
-    QLabel* AddPanel(const char* name, const char* caption, int x, int y);
-    QSlider* AddTrackBar(const char* name, int maximum, int x, int y);
-    TVclxButton* AddButton(const char* name, const char* caption, int x, int y);
+    QLabel* AddLabel(const char* aName, const char* aCaption, int x, int y, int aWidth);
+    QLabel* AddPanel(const char* aName, const char* aCaption, int x, int y);
+    QSlider* AddTrackBar(const char* aName, int aMaximum, int x, int y);
+    TVclxButton* AddButton(const char* aName, const char* aCaption, int x, int y);
     void FormShow();
     void BuildPreview();
     void ApplyPreview();
-    void ShowRecord(const TWavEditorColors& Colors);
-    void ReadControls(TWavEditorColors& Colors) const;
-    void PanelClick(QLabel* Panel);
-    void CursorContrastChange(int Position);
-    void CursorWidthChange(int Position);
-    void SolidCursorClick(bool Checked);
-    void SchemaChange(int Index);
-    void LoadPreset(int Preset);
+    void ShowRecord(const TWavEditorColors& aColors);
+    void ReadControls(TWavEditorColors& aColors) const;
+    void PanelClick(QLabel* aPanel);
+    void CursorContrastChange(int aPosition);
+    void CursorWidthChange(int aPosition);
+    void SolidCursorClick(bool aChecked);
+    void SchemaChange(int aIndex);
+    void LoadPreset(int aPreset);
     void BtnOkClick();
     void BtnApplyClick();
     void BtnDefaultClick();

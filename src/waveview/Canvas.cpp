@@ -2,14 +2,14 @@
 
 #include <QPainter>
 
-TCanvas::TCanvas(QSize size) : image(size, QImage::Format_RGB32) { image.fill(Qt::white); }
+TCanvas::TCanvas(QSize aSize) : image(aSize, QImage::Format_RGB32) { image.fill(Qt::white); }
 
-void TCanvas::Resize(QSize size, const QColor& fill)
+void TCanvas::Resize(QSize aSize, const QColor& aFill)
 {
-    if (size == image.size())
+    if (aSize == image.size())
         return;
-    QImage resized(size, QImage::Format_RGB32);
-    resized.fill(fill);
+    QImage resized(aSize, QImage::Format_RGB32);
+    resized.fill(aFill);
     if (!image.isNull() && !resized.isNull()) {
         QPainter p(&resized);
         p.drawImage(0, 0, image);
@@ -17,24 +17,24 @@ void TCanvas::Resize(QSize size, const QColor& fill)
     image = std::move(resized);
 }
 
-void TCanvas::Changed(const QRect& area) const
+void TCanvas::Changed(const QRect& aArea) const
 {
-    if (onChanged && !area.isEmpty())
-        onChanged(area);
+    if (onChanged && !aArea.isEmpty())
+        onChanged(aArea);
 }
 
 TCanvasPainters::TCanvasPainters() = default;
 
 TCanvasPainters::~TCanvasPainters() = default;
 
-QPainter* TCanvasPainters::For(TCanvas* canvas)
+QPainter* TCanvasPainters::For(TCanvas* aCanvas)
 {
-    if (!canvas || canvas->Image().isNull())
+    if (!aCanvas || aCanvas->Image().isNull())
         return nullptr;
     for (const TEntry& e : entries)
-        if (e.Canvas == canvas)
+        if (e.Canvas == aCanvas)
             return e.Painter.get();
-    auto painter = std::make_unique<QPainter>(&canvas->Image());
-    entries.push_back({canvas, std::move(painter)});
+    auto painter = std::make_unique<QPainter>(&aCanvas->Image());
+    entries.push_back({aCanvas, std::move(painter)});
     return entries.back().Painter.get();
 }

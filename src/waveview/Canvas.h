@@ -13,16 +13,16 @@ class QPainter;
 class TCanvas {
 public:
     TCanvas() = default;
-    explicit TCanvas(QSize size);
+    explicit TCanvas(QSize aSize);
     TCanvas(const TCanvas&) = delete;
     TCanvas& operator=(const TCanvas&) = delete;
 
     QImage& Image() { return image; }
     const QImage& Image() const { return image; }
     // A new size keeps what fits of the old picture; grown parts are filled with fill.
-    void Resize(QSize size, const QColor& fill);
-    void Changed(const QRect& area) const;
-    void SetOnChanged(std::function<void(const QRect&)> event) { onChanged = std::move(event); }
+    void Resize(QSize aSize, const QColor& aFill);
+    void Changed(const QRect& aArea) const;
+    void SetOnChanged(std::function<void(const QRect&)> aEvent) { onChanged = std::move(aEvent); }
 
 private:
     QImage image;
@@ -39,7 +39,7 @@ public:
     TCanvasPainters& operator=(const TCanvasPainters&) = delete;
 
     // None for no canvas or an empty image.
-    QPainter* For(TCanvas* canvas);
+    QPainter* For(TCanvas* aCanvas);
 
 private:
     struct TEntry {

@@ -3,10 +3,10 @@
 #include <QPaintEvent>
 #include <QPainter>
 
-TPaintBox::TPaintBox(QWidget* owner) : QWidget(owner)
+TPaintBox::TPaintBox(QWidget* aOwner) : QWidget(aOwner)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
-    canvas.SetOnChanged([this](const QRect& area) { update(area); });
+    canvas.SetOnChanged([this](const QRect& aArea) { update(aArea); });
 }
 
 TCanvas& TPaintBox::Canvas()
@@ -17,19 +17,19 @@ TCanvas& TPaintBox::Canvas()
 
 QColor TPaintBox::Color() const { return palette().color(QPalette::Window); }
 
-void TPaintBox::SetColor(const QColor& value)
+void TPaintBox::SetColor(const QColor& aValue)
 {
     QPalette p = palette();
-    p.setColor(QPalette::Window, value);
+    p.setColor(QPalette::Window, aValue);
     setPalette(p);
 }
 
 QColor TPaintBox::FontColor() const { return palette().color(QPalette::WindowText); }
 
-void TPaintBox::SetFontColor(const QColor& value)
+void TPaintBox::SetFontColor(const QColor& aValue)
 {
     QPalette p = palette();
-    p.setColor(QPalette::WindowText, value);
+    p.setColor(QPalette::WindowText, aValue);
     setPalette(p);
 }
 

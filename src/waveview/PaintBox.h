@@ -9,15 +9,15 @@
 class TPaintBox : public QWidget {
     Q_OBJECT
 public:
-    explicit TPaintBox(QWidget* owner = nullptr);
+    explicit TPaintBox(QWidget* aOwner = nullptr);
 
     // Sized like the box, also before the box is first shown.
     TCanvas& Canvas();
     // The box's own colour and the colour of its font, which wave views use for rulers and scales.
     QColor Color() const;
-    void SetColor(const QColor& value);
+    void SetColor(const QColor& aValue);
     QColor FontColor() const;
-    void SetFontColor(const QColor& value);
+    void SetFontColor(const QColor& aValue);
 
 signals:
     void OnResize();

@@ -52,38 +52,38 @@ const std::array<double, TWavTmpPeaksMan::MaxZoom + 1>& ZoomTable()
 
 int64_t Round64(double x) { return int64_t(std::nearbyint(x)); }
 
-int Extent(int32_t From, int32_t To) { return std::max(To - From + 1, 1); }
+int Extent(int32_t aFrom, int32_t aTo) { return std::max(aTo - aFrom + 1, 1); }
 
-uint8_t Scaled(int Component, double Factor)
+uint8_t Scaled(int aComponent, double aFactor)
 {
-    return uint8_t(std::clamp<int64_t>(Round64(Component * Factor), 0, 255));
+    return uint8_t(std::clamp<int64_t>(Round64(aComponent * aFactor), 0, 255));
 }
 
 }   // namespace
 
-TWavTmpPeaksMan::TWavTmpPeaksMan(QObject* owner) : QObject(owner) { ApplyZoom(0); }
+TWavTmpPeaksMan::TWavTmpPeaksMan(QObject* aOwner) : QObject(aOwner) { ApplyZoom(0); }
 
 TWavTmpPeaksMan::~TWavTmpPeaksMan() = default;
 
-double TWavTmpPeaksMan::ZoomFactor(int Level) { return ZoomTable()[size_t(std::clamp(Level, 0, MaxZoom))]; }
+double TWavTmpPeaksMan::ZoomFactor(int aLevel) { return ZoomTable()[size_t(std::clamp(aLevel, 0, MaxZoom))]; }
 
-void TWavTmpPeaksMan::SetWav(TWavTmp* value)
+void TWavTmpPeaksMan::SetWav(TWavTmp* aValue)
 {
-    wav = value;
+    wav = aValue;
     maxLevelsStale = true;   // the levels kept were another store's
 }
 
-void TWavTmpPeaksMan::SetNumSamples(int64_t value)
+void TWavTmpPeaksMan::SetNumSamples(int64_t aValue)
 {
-    if (value == numSamples)
+    if (aValue == numSamples)
         return;
-    numSamples = value;
+    numSamples = aValue;
     ApplyZoom(zoom);
 }
 
-void TWavTmpPeaksMan::SetPosition(int64_t value)
+void TWavTmpPeaksMan::SetPosition(int64_t aValue)
 {
-    const int64_t p = std::max<int64_t>(std::min(value, numSamples - 1), 0);
+    const int64_t p = std::max<int64_t>(std::min(aValue, numSamples - 1), 0);
     if (p == position)
         return;
     const int64_t old = position;
@@ -121,26 +121,26 @@ void TWavTmpPeaksMan::SetPosition(int64_t value)
         RequestCursorRedraw();
 }
 
-void TWavTmpPeaksMan::SetPositionMode(TWavTmpPeaksManPositionMode value)
+void TWavTmpPeaksMan::SetPositionMode(TWavTmpPeaksManPositionMode aValue)
 {
-    positionMode = value;
+    positionMode = aValue;
     // Re-applying the same position must take effect, as a forward move (backward at frame 0).
     const int64_t p = position;
     position = p <= 0 ? p + 1 : p - 1;
     SetPosition(p);
 }
 
-void TWavTmpPeaksMan::SetZoom(int value)
+void TWavTmpPeaksMan::SetZoom(int aValue)
 {
-    value = std::clamp(value, 0, MaxZoom);
-    if (value != zoom)
-        ApplyZoom(value);
+    aValue = std::clamp(aValue, 0, MaxZoom);
+    if (aValue != zoom)
+        ApplyZoom(aValue);
 }
 
-void TWavTmpPeaksMan::ApplyZoom(int Level)
+void TWavTmpPeaksMan::ApplyZoom(int aLevel)
 {
-    zoom = Level;
-    pageLength = std::max<int64_t>(Round64(double(numSamples) * (1 / ZoomFactor(Level))), 1);
+    zoom = aLevel;
+    pageLength = std::max<int64_t>(Round64(double(numSamples) * (1 / ZoomFactor(aLevel))), 1);
     const int64_t viewStart = paintData.ViewStart, viewStop = paintData.ViewStop;
     const int64_t p = position;
     int64_t start;
@@ -152,37 +152,37 @@ void TWavTmpPeaksMan::ApplyZoom(int Level)
     ScrollTo(start);
 }
 
-void TWavTmpPeaksMan::SetCursorFrameSize(int value)
+void TWavTmpPeaksMan::SetCursorFrameSize(int aValue)
 {
-    value = std::max(value, 0);
-    if (value == cursorFrameSize)
+    aValue = std::max(aValue, 0);
+    if (aValue == cursorFrameSize)
         return;
-    cursorFrameSize = value;
+    cursorFrameSize = aValue;
     RequestFullRedraw();
 }
 
-void TWavTmpPeaksMan::SetCursorContrast(float value)
+void TWavTmpPeaksMan::SetCursorContrast(float aValue)
 {
-    value = std::clamp(value, 0.01f, 1.0f);
-    if (value == cursorContrast)
+    aValue = std::clamp(aValue, 0.01f, 1.0f);
+    if (aValue == cursorContrast)
         return;
-    cursorContrast = value;
+    cursorContrast = aValue;
     RequestFullRedraw();
 }
 
-void TWavTmpPeaksMan::SetCursorDrawMode(TWavTmpPeaksCursorDrawMode value)
+void TWavTmpPeaksMan::SetCursorDrawMode(TWavTmpPeaksCursorDrawMode aValue)
 {
-    if (value == cursorDrawMode)
+    if (aValue == cursorDrawMode)
         return;
-    cursorDrawMode = value;
+    cursorDrawMode = aValue;
     RequestFullRedraw();
 }
 
-void TWavTmpPeaksMan::SetToggleTimer(bool value)
+void TWavTmpPeaksMan::SetToggleTimer(bool aValue)
 {
-    if (value == ToggleTimer())
+    if (aValue == ToggleTimer())
         return;
-    if (!value) {
+    if (!aValue) {
         timer.reset();
         return;
     }
@@ -192,9 +192,9 @@ void TWavTmpPeaksMan::SetToggleTimer(bool value)
     timer->start();
 }
 
-void TWavTmpPeaksMan::ScrollTo(int64_t Start)
+void TWavTmpPeaksMan::ScrollTo(int64_t aStart)
 {
-    int64_t s = std::max<int64_t>(std::min(Start, numSamples - 1), 0);
+    int64_t s = std::max<int64_t>(std::min(aStart, numSamples - 1), 0);
     int64_t stop = s + pageLength - 1;
     if (stop >= numSamples) {
         s = std::max<int64_t>(numSamples - pageLength, 0);
@@ -204,25 +204,25 @@ void TWavTmpPeaksMan::ScrollTo(int64_t Start)
         SetPage(s, stop);
 }
 
-void TWavTmpPeaksMan::SetPage(int64_t Start, int64_t Stop)
+void TWavTmpPeaksMan::SetPage(int64_t aStart, int64_t aStop)
 {
-    paintData.ViewStart = Start;
-    paintData.ViewStop = Stop;
+    paintData.ViewStart = aStart;
+    paintData.ViewStop = aStop;
     RequestFullRedraw();
 }
 
-void TWavTmpPeaksMan::ZoomToRange(int64_t A, int64_t B)
+void TWavTmpPeaksMan::ZoomToRange(int64_t aA, int64_t aB)
 {
-    A = std::max<int64_t>(std::min(A, numSamples - 2), 0);
-    B = std::min(B, numSamples - 1);
-    if (A >= B)
-        B = A + 1;
+    aA = std::max<int64_t>(std::min(aA, numSamples - 2), 0);
+    aB = std::min(aB, numSamples - 1);
+    if (aA >= aB)
+        aB = aA + 1;
     int level = MaxZoom;
-    while (level > 0 && Round64(double(numSamples) * (1 / ZoomFactor(level))) < B - A + 1)
+    while (level > 0 && Round64(double(numSamples) * (1 / ZoomFactor(level))) < aB - aA + 1)
         --level;
     zoom = level;
     pageLength = std::max<int64_t>(Round64(double(numSamples) * (1 / ZoomFactor(level))), 1);
-    ScrollTo((A + B) / 2 - pageLength / 2);
+    ScrollTo((aA + aB) / 2 - pageLength / 2);
 }
 
 void TWavTmpPeaksMan::Invalidate()
@@ -235,27 +235,27 @@ void TWavTmpPeaksMan::RequestFullRedraw() { Post(fullRedrawQueued, &TWavTmpPeaks
 
 void TWavTmpPeaksMan::RequestCursorRedraw() { Post(cursorRedrawQueued, &TWavTmpPeaksMan::CursorRedraw); }
 
-void TWavTmpPeaksMan::Post(bool& Queued, void (TWavTmpPeaksMan::*Redraw)())
+void TWavTmpPeaksMan::Post(bool& aQueued, void (TWavTmpPeaksMan::*aRedraw)())
 {
     // One request of a kind waits at a time; later ones merge into it.
-    if (Queued)
+    if (aQueued)
         return;
-    Queued = true;
+    aQueued = true;
     QMetaObject::invokeMethod(
         this,
-        [this, &Queued, Redraw] {
-            Queued = false;
-            (this->*Redraw)();
+        [this, &aQueued, aRedraw] {
+            aQueued = false;
+            (this->*aRedraw)();
         },
         Qt::QueuedConnection);
 }
 
-int TWavTmpPeaksMan::CursorX(int Channel) const
+int TWavTmpPeaksMan::CursorX(int aChannel) const
 {
     const int64_t viewStart = paintData.ViewStart, viewStop = paintData.ViewStop;
     if (position < viewStart || position > viewStop || viewStart >= viewStop)
         return -1;
-    const int width = bitmaps[size_t(Channel == 0 ? bmLeft : bmRight)].Image().width();
+    const int width = bitmaps[size_t(aChannel == 0 ? bmLeft : bmRight)].Image().width();
     return int(Round64(double(position - viewStart) / double(viewStop - viewStart) * width));
 }
 
@@ -374,37 +374,37 @@ void TWavTmpPeaksMan::CursorRedraw()
     }
 }
 
-void TWavTmpPeaksMan::SaveStrip(int Channel, int X)
+void TWavTmpPeaksMan::SaveStrip(int aChannel, int aX)
 {
-    TCursorState& cursor = cursors[size_t(Channel)];
-    const QImage& bitmap = bitmaps[size_t(Channel == 0 ? bmLeft : bmRight)].Image();
+    TCursorState& cursor = cursors[size_t(aChannel)];
+    const QImage& bitmap = bitmaps[size_t(aChannel == 0 ? bmLeft : bmRight)].Image();
     const int right = bitmap.width() - 1;
-    const int n = std::min(cursorFrameSize, X);
-    const int m = std::min(cursorFrameSize, right - X);
-    cursor.StripX = X - n;
-    cursor.Strip = bitmap.copy(X - n, 0, std::max(n + m + 1, 0), bitmap.height());
+    const int n = std::min(cursorFrameSize, aX);
+    const int m = std::min(cursorFrameSize, right - aX);
+    cursor.StripX = aX - n;
+    cursor.Strip = bitmap.copy(aX - n, 0, std::max(n + m + 1, 0), bitmap.height());
     cursor.HasStrip = !cursor.Strip.isNull();
 }
 
-void TWavTmpPeaksMan::RestoreStrip(int Channel)
+void TWavTmpPeaksMan::RestoreStrip(int aChannel)
 {
-    TCursorState& cursor = cursors[size_t(Channel)];
+    TCursorState& cursor = cursors[size_t(aChannel)];
     if (!cursor.HasStrip)
         return;
-    QPainter p(&bitmaps[size_t(Channel == 0 ? bmLeft : bmRight)].Image());
+    QPainter p(&bitmaps[size_t(aChannel == 0 ? bmLeft : bmRight)].Image());
     p.drawImage(cursor.StripX, 0, cursor.Strip);
     cursor.HasStrip = false;
 }
 
-void TWavTmpPeaksMan::DrawCursor(int Channel)
+void TWavTmpPeaksMan::DrawCursor(int aChannel)
 {
-    const TCursorState& cursor = cursors[size_t(Channel)];
+    const TCursorState& cursor = cursors[size_t(aChannel)];
     if (!cursor.HasStrip)
         return;
-    QImage& bitmap = bitmaps[size_t(Channel == 0 ? bmLeft : bmRight)].Image();
+    QImage& bitmap = bitmaps[size_t(aChannel == 0 ? bmLeft : bmRight)].Image();
     const int size = cursorFrameSize;
     const double contrast = cursorContrast;
-    const QColor bk = paintData.Views[size_t(Channel)].BkColor;
+    const QColor bk = paintData.Views[size_t(aChannel)].BkColor;
     const QRgb solid = qRgb(255 - bk.red(), 255 - bk.green(), 255 - bk.blue());
     const int first = cursor.StripX, last = cursor.StripX + cursor.Strip.width() - 1;
     for (int i = -size; i <= size; ++i) {
@@ -425,17 +425,17 @@ void TWavTmpPeaksMan::DrawCursor(int Channel)
     }
 }
 
-void TWavTmpPeaksMan::CopyToCanvas(TBitmap Which, TCanvas* Target, const TPaintRect& Area, int X, int Width)
+void TWavTmpPeaksMan::CopyToCanvas(TBitmap aWhich, TCanvas* aTarget, const TPaintRect& aArea, int aX, int aWidth)
 {
-    const QImage& bitmap = bitmaps[size_t(Which)].Image();
-    if (!Target || Target->Image().isNull() || Width <= 0 || bitmap.isNull())
+    const QImage& bitmap = bitmaps[size_t(aWhich)].Image();
+    if (!aTarget || aTarget->Image().isNull() || aWidth <= 0 || bitmap.isNull())
         return;
-    const QRect rect(Area.Left + X, Area.Top, Width, bitmap.height());
+    const QRect rect(aArea.Left + aX, aArea.Top, aWidth, bitmap.height());
     {
-        QPainter p(&Target->Image());
-        p.drawImage(rect.topLeft(), bitmap, QRect(X, 0, Width, bitmap.height()));
+        QPainter p(&aTarget->Image());
+        p.drawImage(rect.topLeft(), bitmap, QRect(aX, 0, aWidth, bitmap.height()));
     }
-    Target->Changed(rect);
+    aTarget->Changed(rect);
 }
 
 bool TWavTmpPeaksMan::UpdatePeaks()
@@ -476,9 +476,9 @@ void TWavTmpPeaksMan::TimerTick()
 void TWavTmpPeaksMan::UpdateMaxLevels()
 {
     const TWavTmpPeaksPaintData& d = paintData;
-    auto levels = [this](int64_t from, int64_t to) {
+    auto levels = [this](int64_t aFrom, int64_t to) {
         TStereoLevels result{};
-        if (wav && !wav->GetMaxLevel(from, to, result))
+        if (wav && !wav->GetMaxLevel(aFrom, to, result))
             result = {};
         return result;
     };
@@ -501,7 +501,7 @@ void TWavTmpPeaksMan::UpdateMaxLevels()
     maxLevelsStale = false;
 }
 
-int64_t TWavTmpPeaksMan::HitTest(int View, int X, int Y, THitTestKind Kind) const
+int64_t TWavTmpPeaksMan::HitTest(int aView, int aX, int aY, THitTestKind aKind) const
 {
     const TWavTmpPeaksPaintData& d = paintData;
     auto area = [&](int v) -> const TPaintRect& {
@@ -515,23 +515,23 @@ int64_t TWavTmpPeaksMan::HitTest(int View, int X, int Y, THitTestKind Kind) cons
             return NoHit;
         return d.ViewStart + Round64(double(d.ViewStop - d.ViewStart) * double(x - r.Left) / double(r.Right - r.Left));
     };
-    switch (Kind) {
+    switch (aKind) {
     case THitTestKind::InArea: {
-        if (View < 0)
+        if (aView < 0)
             return NoHit;
-        const TPaintRect& r = area(View);
-        return X >= r.Left && X <= r.Right && Y >= r.Top && Y <= r.Bottom ? 0 : NoHit;
+        const TPaintRect& r = area(aView);
+        return aX >= r.Left && aX <= r.Right && aY >= r.Top && aY <= r.Bottom ? 0 : NoHit;
     }
     case THitTestKind::FrameAt:
-        return frameAt(View, X);
+        return frameAt(aView, aX);
     case THitTestKind::CursorFrame: {
-        if (View != 0 && View != 1)
+        if (aView != 0 && aView != 1)
             return NoHit;
-        const TCursorState& cursor = cursors[size_t(View)];
+        const TCursorState& cursor = cursors[size_t(aView)];
         const int left = d.Views[0].Rect.Left;
-        if (!cursor.HasStrip || X < left + cursor.StripX || X > left + cursor.StripX + cursor.Strip.width() - 2)
+        if (!cursor.HasStrip || aX < left + cursor.StripX || aX > left + cursor.StripX + cursor.Strip.width() - 2)
             return NoHit;
-        return frameAt(View, left + cursor.X);
+        return frameAt(aView, left + cursor.X);
     }
     }
     return NoHit;

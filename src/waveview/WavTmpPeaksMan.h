@@ -41,50 +41,50 @@ public:
     // HitTest's answer where there is none.
     static constexpr int64_t NoHit = INT32_MIN;
 
-    explicit TWavTmpPeaksMan(QObject* owner = nullptr);
+    explicit TWavTmpPeaksMan(QObject* aOwner = nullptr);
     ~TWavTmpPeaksMan() override;
 
     // The store shown; not owned.
     TWavTmp* Wav() const { return wav; }
-    void SetWav(TWavTmp* value);
+    void SetWav(TWavTmp* aValue);
     int64_t NumSamples() const { return numSamples; }
-    void SetNumSamples(int64_t value);
+    void SetNumSamples(int64_t aValue);
     // Kept in 0 .. NumSamples - 1; the page follows it by PositionMode.
     int64_t Position() const { return position; }
-    void SetPosition(int64_t value);
+    void SetPosition(int64_t aValue);
     TWavTmpPeaksManPositionMode PositionMode() const { return positionMode; }
-    void SetPositionMode(TWavTmpPeaksManPositionMode value);
+    void SetPositionMode(TWavTmpPeaksManPositionMode aValue);
     int Zoom() const { return zoom; }
-    void SetZoom(int value);
+    void SetZoom(int aValue);
     // Half width in pixels of the cursor band.
     int CursorFrameSize() const { return cursorFrameSize; }
-    void SetCursorFrameSize(int value);
+    void SetCursorFrameSize(int aValue);
     // How dark the band's outer edge gets, 0.01 .. 1.
     float CursorContrast() const { return cursorContrast; }
-    void SetCursorContrast(float value);
+    void SetCursorContrast(float aValue);
     TWavTmpPeaksCursorDrawMode CursorDrawMode() const { return cursorDrawMode; }
-    void SetCursorDrawMode(TWavTmpPeaksCursorDrawMode value);
+    void SetCursorDrawMode(TWavTmpPeaksCursorDrawMode aValue);
     // A 100 ms timer that completes peak records.
     bool ToggleTimer() const { return timer != nullptr; }
-    void SetToggleTimer(bool value);
+    void SetToggleTimer(bool aValue);
 
     // Canvases, rectangles, colours, selection and tracks are set here directly; ViewStart and
     // ViewStop are the page, which the manager keeps.
     TWavTmpPeaksPaintData& PaintData() { return paintData; }
     const TWavTmpPeaksPaintData& PaintData() const { return paintData; }
     int64_t PageLength() const { return pageLength; }
-    static double ZoomFactor(int Level);
+    static double ZoomFactor(int aLevel);
     double GetZoomFactor() const { return ZoomFactor(zoom); }
 
-    void ScrollTo(int64_t Start);
+    void ScrollTo(int64_t aStart);
     // The closest zoom whose page holds A .. B, the page centred on the range.
-    void ZoomToRange(int64_t A, int64_t B);
+    void ZoomToRange(int64_t aA, int64_t aB);
     // A full redraw, when there is a canvas to show it.
     void Invalidate();
     // One step of peak completion; whether the page's peak records are complete.
     bool UpdatePeaks();
     // The answer to Kind at (X, Y) in View; NoHit when there is none.
-    int64_t HitTest(int View, int X, int Y, THitTestKind Kind) const;
+    int64_t HitTest(int aView, int aX, int aY, THitTestKind aKind) const;
     const TWavTmpPeaksMaxLevels& MaxLevels() const { return maxLevels; }
 
 private:
@@ -98,19 +98,19 @@ private:
         int X = -1;   // in the channel picture; -1 off the page
     };
 
-    void ApplyZoom(int Level);
-    void SetPage(int64_t Start, int64_t Stop);
-    int CursorX(int Channel) const;
+    void ApplyZoom(int aLevel);
+    void SetPage(int64_t aStart, int64_t aStop);
+    int CursorX(int aChannel) const;
     bool CursorMoved() const;
     void RequestFullRedraw();
     void RequestCursorRedraw();
-    void Post(bool& Queued, void (TWavTmpPeaksMan::*Redraw)());
+    void Post(bool& aQueued, void (TWavTmpPeaksMan::*aRedraw)());
     void FullRedraw();
     void CursorRedraw();
-    void SaveStrip(int Channel, int X);
-    void RestoreStrip(int Channel);
-    void DrawCursor(int Channel);
-    void CopyToCanvas(TBitmap Which, TCanvas* Target, const TPaintRect& Area, int X, int Width);
+    void SaveStrip(int aChannel, int aX);
+    void RestoreStrip(int aChannel);
+    void DrawCursor(int aChannel);
+    void CopyToCanvas(TBitmap aWhich, TCanvas* aTarget, const TPaintRect& aArea, int aX, int aWidth);
     void TimerTick();
     void UpdateMaxLevels();
 

@@ -22,19 +22,19 @@ bool HasArea(const TPaintRect& r) { return r.Right >= r.Left && r.Bottom >= r.To
 QRect ToQRect(const TPaintRect& r) { return QRect(QPoint(r.Left, r.Top), QPoint(r.Right, r.Bottom)); }
 
 // The outline of columns whose quantised (Min, Max) are given, spread over the area's width.
-void PlaceOutline(TOutline& Points, const std::vector<TWavTmpPeakPair>& Columns, const TPaintRect& Rect)
+void PlaceOutline(TOutline& aPoints, const std::vector<TWavTmpPeakPair>& aColumns, const TPaintRect& aRect)
 {
-    const int n = int(Columns.size());
-    const int W = std::max(Rect.Right - Rect.Left + 1, 1);
-    const int64_t H = std::max((Rect.Bottom - Rect.Top + 1) / 2, 1);
-    auto y = [&](int16_t v) { return int(Rect.Top + H - int64_t(v) * H / 32767); };
-    Points.resize(size_t(2 * n + 1));
+    const int n = int(aColumns.size());
+    const int W = std::max(aRect.Right - aRect.Left + 1, 1);
+    const int64_t H = std::max((aRect.Bottom - aRect.Top + 1) / 2, 1);
+    auto y = [&](int16_t v) { return int(aRect.Top + H - int64_t(v) * H / 32767); };
+    aPoints.resize(size_t(2 * n + 1));
     for (int j = 0; j < n; ++j) {
-        const int x = Round(double(j) / n * W) + Rect.Left;
-        Points[size_t(j)] = QPoint(x, y(Columns[size_t(j)].Max));
-        Points[size_t(2 * n - 1 - j)] = QPoint(x, y(Columns[size_t(j)].Min));
+        const int x = Round(double(j) / n * W) + aRect.Left;
+        aPoints[size_t(j)] = QPoint(x, y(aColumns[size_t(j)].Max));
+        aPoints[size_t(2 * n - 1 - j)] = QPoint(x, y(aColumns[size_t(j)].Min));
     }
-    Points[size_t(2 * n)] = Points[0];
+    aPoints[size_t(2 * n)] = aPoints[0];
 }
 
 struct TTrackSpan {
@@ -43,17 +43,17 @@ struct TTrackSpan {
 };
 
 // The part of a track inside the view, mapped to the area; false when the track is not shown.
-bool TrackSpan(const TWavTmpPeaksTrack& Track, const TWavTmpPeaksPaintData& Data, const TPaintRect& Rect,
-               TTrackSpan& Span)
+bool TrackSpan(const TWavTmpPeaksTrack& aTrack, const TWavTmpPeaksPaintData& aData, const TPaintRect& aRect,
+               TTrackSpan& aSpan)
 {
-    if (!(0 <= Track.Start && Track.Start < Track.Stop))
+    if (!(0 <= aTrack.Start && aTrack.Start < aTrack.Stop))
         return false;
-    if (!(Track.Start < Data.ViewStop && Data.ViewStart < Track.Stop))
+    if (!(aTrack.Start < aData.ViewStop && aData.ViewStart < aTrack.Stop))
         return false;
-    Span.ClippedLeft = Track.Start < Data.ViewStart;
-    Span.ClippedRight = Track.Stop > Data.ViewStop;
-    Span.X1 = FrameToX(std::max(Track.Start, Data.ViewStart), Data.ViewStart, Data.ViewStop, Rect);
-    Span.X2 = FrameToX(std::min(Track.Stop, Data.ViewStop), Data.ViewStart, Data.ViewStop, Rect);
+    aSpan.ClippedLeft = aTrack.Start < aData.ViewStart;
+    aSpan.ClippedRight = aTrack.Stop > aData.ViewStop;
+    aSpan.X1 = FrameToX(std::max(aTrack.Start, aData.ViewStart), aData.ViewStart, aData.ViewStop, aRect);
+    aSpan.X2 = FrameToX(std::min(aTrack.Stop, aData.ViewStop), aData.ViewStart, aData.ViewStop, aRect);
     return true;
 }
 
@@ -61,196 +61,198 @@ bool TrackSpan(const TWavTmpPeaksTrack& Track, const TWavTmpPeaksPaintData& Data
 // with the frame pen. The outline runs left to right along the top and back along the bottom,
 // so each pixel column holds one span; this is many times faster than a general polygon fill
 // of a jagged wave, and the pen covers the border pixels where the two could differ.
-void DrawOutline(QPainter& p, const TOutline& Points, const QColor& Fill, const QColor& Frame)
+void DrawOutline(QPainter& p, const TOutline& aPoints, const QColor& aFill, const QColor& aFrame)
 {
-    const int n = int(Points.size() / 2);
+    const int n = int(aPoints.size() / 2);
     if (n < 1)
         return;
-    const int first = Points[0].x();
-    const int columns = Points[size_t(n - 1)].x() - first + 1;
+    const int first = aPoints[0].x();
+    const int columns = aPoints[size_t(n - 1)].x() - first + 1;
     if (columns < 1)
         return;
     std::vector<int> top(size_t(columns), INT_MAX), bottom(size_t(columns), INT_MIN);
-    auto edge = [&](QPoint a, QPoint b, std::vector<int>& limit, bool upper) {
+    auto edge = [&](QPoint a, QPoint b, std::vector<int>& aLimit, bool aUpper) {
         if (a.x() > b.x())
             std::swap(a, b);
         const int dx = b.x() - a.x();
         for (int x = a.x(); x <= b.x(); ++x) {
             const size_t c = size_t(x - first);
-            if (c >= limit.size())
+            if (c >= aLimit.size())
                 continue;
             int y0 = a.y(), y1 = b.y();
             if (dx > 0) {
                 // Halves are taken towards the inside, as the pen draws them.
                 const double y = a.y() + double(b.y() - a.y()) * (x - a.x()) / dx;
-                y0 = y1 = int(upper ? std::floor(y + 0.5) : std::ceil(y - 0.5));
+                y0 = y1 = int(aUpper ? std::floor(y + 0.5) : std::ceil(y - 0.5));
             }
-            limit[c] = upper ? std::min({limit[c], y0, y1}) : std::max({limit[c], y0, y1});
+            aLimit[c] = aUpper ? std::min({aLimit[c], y0, y1}) : std::max({aLimit[c], y0, y1});
         }
     };
     for (int j = 0; j + 1 < n; ++j)
-        edge(Points[size_t(j)], Points[size_t(j + 1)], top, true);
+        edge(aPoints[size_t(j)], aPoints[size_t(j + 1)], top, true);
     for (int k = n; k + 1 < 2 * n; ++k)
-        edge(Points[size_t(k)], Points[size_t(k + 1)], bottom, false);
+        edge(aPoints[size_t(k)], aPoints[size_t(k + 1)], bottom, false);
     if (n == 1) {
-        top[0] = Points[0].y();
-        bottom[0] = Points[1].y();
+        top[0] = aPoints[0].y();
+        bottom[0] = aPoints[1].y();
     }
     std::vector<QLine> spans;
     spans.reserve(size_t(columns));
     for (int c = 0; c < columns; ++c)
         if (top[size_t(c)] <= bottom[size_t(c)])
             spans.emplace_back(first + c, top[size_t(c)], first + c, bottom[size_t(c)]);
-    p.setPen(QPen(Fill, 0));
+    p.setPen(QPen(aFill, 0));
     p.drawLines(spans.data(), int(spans.size()));
-    p.setPen(QPen(Frame, 0));
-    p.drawPolyline(Points.data(), int(Points.size()));
+    p.setPen(QPen(aFrame, 0));
+    p.drawPolyline(aPoints.data(), int(aPoints.size()));
 }
 
-void PaintChannel(QPainter& p, const TWavTmpPeaksPaintData& Data, const TWavTmpPeaksChannelView& View,
-                  const TOutline* Outline)
+void PaintChannel(QPainter& p, const TWavTmpPeaksPaintData& aData, const TWavTmpPeaksChannelView& aView,
+                  const TOutline* aOutline)
 {
-    const TPaintRect& r = View.Rect;
-    FillArea(p, r.Left, r.Top, r.Right, r.Bottom, View.BkColor);
-    for (size_t i = 0; i < Data.Tracks.size(); ++i) {
+    const TPaintRect& r = aView.Rect;
+    FillArea(p, r.Left, r.Top, r.Right, r.Bottom, aView.BkColor);
+    for (size_t i = 0; i < aData.Tracks.size(); ++i) {
         TTrackSpan span;
-        if (TrackSpan(Data.Tracks[i], Data, r, span))
-            FillArea(p, span.X1, r.Top, span.X2, r.Bottom, i % 2 == 0 ? Data.TrackOddColor : Data.TrackEvenColor);
+        if (TrackSpan(aData.Tracks[i], aData, r, span))
+            FillArea(p, span.X1, r.Top, span.X2, r.Bottom, i % 2 == 0 ? aData.TrackOddColor : aData.TrackEvenColor);
     }
-    if (Data.SelStart >= 0 && Data.SelStart < Data.SelStop && Data.SelStop > Data.ViewStart &&
-        Data.SelStart < Data.ViewStop) {
-        const int x1 = FrameToX(std::max(Data.SelStart, Data.ViewStart), Data.ViewStart, Data.ViewStop, r);
-        const int x2 = FrameToX(std::min(Data.SelStop, Data.ViewStop), Data.ViewStart, Data.ViewStop, r);
-        FillArea(p, x1, r.Top, x2, r.Bottom, Data.SelectionColor);
+    if (aData.SelStart >= 0 && aData.SelStart < aData.SelStop && aData.SelStop > aData.ViewStart &&
+        aData.SelStart < aData.ViewStop) {
+        const int x1 = FrameToX(std::max(aData.SelStart, aData.ViewStart), aData.ViewStart, aData.ViewStop, r);
+        const int x2 = FrameToX(std::min(aData.SelStop, aData.ViewStop), aData.ViewStart, aData.ViewStop, r);
+        FillArea(p, x1, r.Top, x2, r.Bottom, aData.SelectionColor);
     }
-    if (Outline && View.DrawWave)
-        DrawOutline(p, *Outline, View.FillColor, View.FrameColor);
+    if (aOutline && aView.DrawWave)
+        DrawOutline(p, *aOutline, aView.FillColor, aView.FrameColor);
 }
 
 // Writes a label into a box filled with the label colour, the text clipped to the box.
-void PaintLabel(QPainter& p, const TWavTmpPeaksPaintData& Data, const QRect& Box, int X, const QString& Text)
+void PaintLabel(QPainter& p, const TWavTmpPeaksPaintData& aData, const QRect& aBox, int aX, const QString& aText)
 {
-    if (Box.isEmpty())
+    if (aBox.isEmpty())
         return;
-    p.fillRect(Box, Data.TrackLabelColor);
+    p.fillRect(aBox, aData.TrackLabelColor);
     p.save();
-    p.setClipRect(Box, Qt::IntersectClip);
-    p.setPen(Data.TrackTextColor);
-    TextOut(p, X, Box.top(), Text);
+    p.setClipRect(aBox, Qt::IntersectClip);
+    p.setPen(aData.TrackTextColor);
+    TextOut(p, aX, aBox.top(), aText);
     p.restore();
 }
 
-void PaintTrackMarks(QPainter& p, const TWavTmpPeaksPaintData& Data, const TPaintRect& r, bool WithLabels)
+void PaintTrackMarks(QPainter& p, const TWavTmpPeaksPaintData& aData, const TPaintRect& r, bool aWithLabels)
 {
     const QFontMetrics metrics = p.fontMetrics();
     const int h = metrics.height();
-    const TTextWidth width = [&metrics](const std::string& text) {
-        return metrics.horizontalAdvance(QString::fromStdString(text));
+    const TTextWidth width = [&metrics](const std::string& aText) {
+        return metrics.horizontalAdvance(QString::fromStdString(aText));
     };
-    for (size_t i = 0; i < Data.Tracks.size(); ++i) {
+    for (size_t i = 0; i < aData.Tracks.size(); ++i) {
         TTrackSpan span;
-        if (!TrackSpan(Data.Tracks[i], Data, r, span))
+        if (!TrackSpan(aData.Tracks[i], aData, r, span))
             continue;
-        p.setPen(QPen(Data.TrackLineColor, 0));
+        p.setPen(QPen(aData.TrackLineColor, 0));
         if (!span.ClippedLeft)
             p.drawLine(span.X1, r.Top, span.X1, r.Bottom);
         if (!span.ClippedRight)
             p.drawLine(span.X2, r.Top, span.X2, r.Bottom);
-        if (!WithLabels)
+        if (!aWithLabels)
             continue;
         const int room = span.X2 - span.X1 - 3;
-        auto box = [&](int width, int top) {
-            return QRect(QPoint(span.X1 + 1, top), QPoint(std::min(span.X1 + 3 + width, span.X2), top + h - 1));
+        auto box = [&](int aWidth, int aTop) {
+            return QRect(QPoint(span.X1 + 1, aTop), QPoint(std::min(span.X1 + 3 + aWidth, span.X2), aTop + h - 1));
         };
-        const QString label = QString::fromStdString(TrackNumberText(Data, i, room, width));
-        PaintLabel(p, Data, box(metrics.horizontalAdvance(label), r.Top), span.X1 + 2, label);
+        const QString label = QString::fromStdString(TrackNumberText(aData, i, room, width));
+        PaintLabel(p, aData, box(metrics.horizontalAdvance(label), r.Top), span.X1 + 2, label);
 
-        if (Data.SampleRate <= 0)
+        if (aData.SampleRate <= 0)
             continue;
-        const int64_t ms = std::llround(double(Data.Tracks[i].Start) / Data.SampleRate * 1000);
+        const int64_t ms = std::llround(double(aData.Tracks[i].Start) / aData.SampleRate * 1000);
         const QString time = QString::fromStdString(TrackTimeText(ms, room, width));
         if (time.isEmpty())
             continue;
         const int top = r.Bottom + 1 - h;
-        PaintLabel(p, Data, box(metrics.horizontalAdvance(time), top), span.X1 + 2, time);
+        PaintLabel(p, aData, box(metrics.horizontalAdvance(time), top), span.X1 + 2, time);
     }
 }
 
 }   // namespace
 
-int AvailableOutlinePoints(const TWavTmpPeaksPaintData& PaintData)
+int AvailableOutlinePoints(const TWavTmpPeaksPaintData& aPaintData)
 {
-    if (PaintData.OutlinePoints > 0)
-        return PaintData.OutlinePoints;
+    if (aPaintData.OutlinePoints > 0)
+        return aPaintData.OutlinePoints;
     int available = 0;
-    for (const TWavTmpPeaksChannelView& view : PaintData.Views)
+    for (const TWavTmpPeaksChannelView& view : aPaintData.Views)
         if (view.Canvas)
             available = std::max(available, 2 * (view.Rect.Right - view.Rect.Left) + 1);
     return available;
 }
 
-std::string TrackNumberText(const TWavTmpPeaksPaintData& PaintData, size_t Index, int Room, const TTextWidth& Width)
+std::string TrackNumberText(const TWavTmpPeaksPaintData& aPaintData, size_t aIndex, int aRoom, const TTextWidth& aWidth)
 {
-    const std::string number = std::to_string(int64_t(PaintData.FirstTrackNumber) + int64_t(Index));
-    const std::string label = PaintData.TrackLabel + number;
-    return Width(label) > Room ? number : label;
+    const std::string number = std::to_string(int64_t(aPaintData.FirstTrackNumber) + int64_t(aIndex));
+    const std::string label = aPaintData.TrackLabel + number;
+    return aWidth(label) > aRoom ? number : label;
 }
 
-std::string TrackTimeText(int64_t Ms, int Room, const TTextWidth& Width)
+std::string TrackTimeText(int64_t aMs, int aRoom, const TTextWidth& aWidth)
 {
     for (const bool longForm : {true, false}) {
-        std::string text = FormatRulerTime(Ms, longForm, 0);
-        if (Width(text) <= Room)
+        std::string text = FormatRulerTime(aMs, longForm, 0);
+        if (aWidth(text) <= aRoom)
             return text;
     }
     return {};
 }
 
-int FrameToX(int64_t Frame, int64_t ViewStart, int64_t ViewStop, const TPaintRect& Rect)
+int FrameToX(int64_t aFrame, int64_t aViewStart, int64_t aViewStop, const TPaintRect& aRect)
 {
-    return Round(double(Frame - ViewStart) / double(ViewStop - ViewStart) * (Rect.Right - Rect.Left + 1)) + Rect.Left;
+    return Round(double(aFrame - aViewStart) / double(aViewStop - aViewStart) * (aRect.Right - aRect.Left + 1)) +
+           aRect.Left;
 }
 
-TPeakOutlineChoice ChoosePeakOutline(int64_t Frames, int Available)
+TPeakOutlineChoice ChoosePeakOutline(int64_t aFrames, int aAvailable)
 {
     TPeakOutlineChoice choice;
-    int64_t h = 5 * int64_t(Available);
+    int64_t h = 5 * int64_t(aAvailable);
     do {
         const int64_t l = (h - 1) / 2;
         int level = 8;
         int64_t framesPerPair = 256;
-        while (level > 0 && Frames / framesPerPair > l) {
+        while (level > 0 && aFrames / framesPerPair > l) {
             --level;
             framesPerPair *= 2;
         }
         int g = 0;
-        while (g < 8 && Frames / (framesPerPair << g) > l)
+        while (g < 8 && aFrames / (framesPerPair << g) > l)
             g = g == 0 ? 1 : g * 2;
-        const int64_t columns = Frames / (framesPerPair << g);
+        const int64_t columns = aFrames / (framesPerPair << g);
         choice.Level = level;
         choice.Grouping = g;
         choice.Columns = int(std::min<int64_t>(columns, INT32_MAX / 2 - 1));
         choice.Points = 2 * choice.Columns + 1;
-        if (choice.Points <= Available) {
+        if (choice.Points <= aAvailable) {
             // A view too short for even one column of that grouping shows no wave form.
             choice.Fits = choice.Columns > 0;
             return choice;
         }
         h -= h / 4 + 1;
-    } while (h > 0 && Frames >= 10);
+    } while (h > 0 && aFrames >= 10);
     return choice;
 }
 
-int BuildSampleOutline(TWavTmp& Store, int64_t ViewStart, int64_t ViewStop, int Points,
-                       const std::array<TOutlineTarget, 2>& Targets)
+int BuildSampleOutline(TWavTmp& aStore, int64_t aViewStart, int64_t aViewStop, int aPoints,
+                       const std::array<TOutlineTarget, 2>& aTargets)
 {
-    if (!(ViewStart < ViewStop && Points > 3))
+    if (!(aViewStart < aViewStop && aPoints > 3))
         return 0;
-    const bool want[2] = {Targets[0].Points && HasArea(Targets[0].Rect), Targets[1].Points && HasArea(Targets[1].Rect)};
+    const bool want[2] = {aTargets[0].Points && HasArea(aTargets[0].Rect),
+                          aTargets[1].Points && HasArea(aTargets[1].Rect)};
     if (!want[0] && !want[1])
         return 0;
-    const int n = (Points - 1) / 2;
-    const double step = double(ViewStop - ViewStart) / n;
+    const int n = (aPoints - 1) / 2;
+    const double step = double(aViewStop - aViewStart) / n;
     std::vector<TWavTmpPeakPair> columns[2];
     for (auto& c : columns)
         c.assign(size_t(n), TWavTmpPeakPair{32767, -32767});
@@ -259,8 +261,8 @@ int BuildSampleOutline(TWavTmp& Store, int64_t ViewStart, int64_t ViewStop, int 
         const int64_t e = std::max<int64_t>(std::llround(std::nearbyint((j + 1) * step)) - 1, a);
         TWavTmpPeakPair& left = columns[0][size_t(j)];
         TWavTmpPeakPair& right = columns[1][size_t(j)];
-        for (int64_t index = ViewStart + a; index <= ViewStart + e; ++index) {
-            const TStereoSample frame = index < 0 ? TStereoSample{0, 0} : Store.GetFrame(index);
+        for (int64_t index = aViewStart + a; index <= aViewStart + e; ++index) {
+            const TStereoSample frame = index < 0 ? TStereoSample{0, 0} : aStore.GetFrame(index);
             const int16_t l = QuantizePeak(frame.Left), r = QuantizePeak(frame.Right);
             left = {std::min(left.Min, l), std::max(left.Max, l)};
             right = {std::min(right.Min, r), std::max(right.Max, r)};
@@ -268,28 +270,28 @@ int BuildSampleOutline(TWavTmp& Store, int64_t ViewStart, int64_t ViewStop, int 
     }
     for (int c = 0; c < 2; ++c)
         if (want[c])
-            PlaceOutline(*Targets[size_t(c)].Points, columns[c], Targets[size_t(c)].Rect);
+            PlaceOutline(*aTargets[size_t(c)].Points, columns[c], aTargets[size_t(c)].Rect);
     return 2 * n + 1;
 }
 
-void BuildPeakOutline(int Channel, const TWavTmpPeakList& List, TOutline& Points, int Columns, int Grouping, int Level,
-                      int64_t ViewStart, const TPaintRect& Rect)
+void BuildPeakOutline(int Channel, const TWavTmpPeakList& aList, TOutline& aPoints, int aColumns, int aGrouping,
+                      int aLevel, int64_t aViewStart, const TPaintRect& aRect)
 {
-    const int64_t block = ViewStart >= 0 ? ViewStart >> BlockShift : -((-ViewStart + BlockFrames - 1) >> BlockShift);
-    const int64_t offset = ViewStart - block * BlockFrames;
-    const int pairsPerBlock = 1 << Level;
+    const int64_t block = aViewStart >= 0 ? aViewStart >> BlockShift : -((-aViewStart + BlockFrames - 1) >> BlockShift);
+    const int64_t offset = aViewStart - block * BlockFrames;
+    const int pairsPerBlock = 1 << aLevel;
     const int levelBase = pairsPerBlock - 1;
-    const int64_t group = int64_t(1) << Grouping;
+    const int64_t group = int64_t(1) << aGrouping;
     int64_t currentBlock = block;
-    int pair = int(offset >> (BlockShift - Level));
+    int pair = int(offset >> (BlockShift - aLevel));
     const TWavTmpPeakPair* pairs = nullptr;
     auto fetchBlock = [&] {
         pairs = nullptr;
-        if (currentBlock >= 0 && size_t(currentBlock) < List.size() && List[size_t(currentBlock)])
-            pairs = (Channel == 0 ? List[size_t(currentBlock)]->Left : List[size_t(currentBlock)]->Right) + levelBase;
+        if (currentBlock >= 0 && size_t(currentBlock) < aList.size() && aList[size_t(currentBlock)])
+            pairs = (Channel == 0 ? aList[size_t(currentBlock)]->Left : aList[size_t(currentBlock)]->Right) + levelBase;
     };
     fetchBlock();
-    std::vector<TWavTmpPeakPair> columns(size_t(std::max(Columns, 0)));
+    std::vector<TWavTmpPeakPair> columns(size_t(std::max(aColumns, 0)));
     for (TWavTmpPeakPair& column : columns) {
         column = {32767, -32767};
         for (int64_t k = 0; k < group; ++k) {
@@ -302,16 +304,16 @@ void BuildPeakOutline(int Channel, const TWavTmpPeakList& List, TOutline& Points
             }
         }
     }
-    PlaceOutline(Points, columns, Rect);
+    PlaceOutline(aPoints, columns, aRect);
 }
 
-void SmoothOutline(TOutline& Points, int Columns)
+void SmoothOutline(TOutline& aPoints, int aColumns)
 {
-    const int n = Columns;
-    if (n < 3 || Points.size() < size_t(2 * n + 1))
+    const int n = aColumns;
+    if (n < 3 || aPoints.size() < size_t(2 * n + 1))
         return;
-    auto x = [&](int i) { return Points[size_t(i)].x(); };
-    auto y = [&](int i) -> int& { return Points[size_t(i)].ry(); };
+    auto x = [&](int i) { return aPoints[size_t(i)].x(); };
+    auto y = [&](int i) -> int& { return aPoints[size_t(i)].ry(); };
     for (int i = 1; i <= n - 2; ++i) {
         const int d = x(i + 1) - x(i - 1);
         if (d <= 2 && y(i) > y(i - 1) && y(i) > y(i + 1))
@@ -329,44 +331,44 @@ void SmoothOutline(TOutline& Points, int Columns)
     }
 }
 
-TWaveOutlines BuildWaveOutlines(TWavTmp& Store, const TWavTmpPeakList* PeakList, int Available, int64_t ViewStart,
-                                int64_t ViewStop, const std::array<TOutlineTarget, 2>& Targets)
+TWaveOutlines BuildWaveOutlines(TWavTmp& aStore, const TWavTmpPeakList* aPeakList, int aAvailable, int64_t aViewStart,
+                                int64_t aViewStop, const std::array<TOutlineTarget, 2>& aTargets)
 {
     TWaveOutlines result;
-    const int64_t frames = ViewStop - ViewStart + 1;
-    const bool anyTarget = Targets[0].Points || Targets[1].Points;
+    const int64_t frames = aViewStop - aViewStart + 1;
+    const bool anyTarget = aTargets[0].Points || aTargets[1].Points;
     if (frames < WavePaintSampleLimit) {
         result.FromSamples = true;
-        result.Columns = std::max((Available - 1) / 2, 0);
+        result.Columns = std::max((aAvailable - 1) / 2, 0);
         result.Points = 2 * result.Columns + 1;
         if (anyTarget)
-            result.Built = BuildSampleOutline(Store, ViewStart, ViewStop, Available, Targets) > 0;
+            result.Built = BuildSampleOutline(aStore, aViewStart, aViewStop, aAvailable, aTargets) > 0;
     } else {
-        result.Peaks = ChoosePeakOutline(frames, Available);
+        result.Peaks = ChoosePeakOutline(frames, aAvailable);
         result.Columns = result.Peaks.Columns;
         result.Points = result.Peaks.Points;
-        if (!anyTarget || !result.Peaks.Fits || !PeakList)
+        if (!anyTarget || !result.Peaks.Fits || !aPeakList)
             return result;
         for (int c = 0; c < 2; ++c)
-            if (Targets[size_t(c)].Points)
-                BuildPeakOutline(c, *PeakList, *Targets[size_t(c)].Points, result.Columns, result.Peaks.Grouping,
-                                 result.Peaks.Level, ViewStart, Targets[size_t(c)].Rect);
+            if (aTargets[size_t(c)].Points)
+                BuildPeakOutline(c, *aPeakList, *aTargets[size_t(c)].Points, result.Columns, result.Peaks.Grouping,
+                                 result.Peaks.Level, aViewStart, aTargets[size_t(c)].Rect);
         result.Built = true;
     }
     if (result.Built)
-        for (const TOutlineTarget& target : Targets)
+        for (const TOutlineTarget& target : aTargets)
             if (target.Points && !target.Points->empty())
                 SmoothOutline(*target.Points, result.Columns);
     return result;
 }
 
-void PaintWavePeaks(TWavTmp& Store, const TWavTmpPeakList* PeakList, TWavTmpPeaksPaintData& PaintData)
+void PaintWavePeaks(TWavTmp& aStore, const TWavTmpPeakList* aPeakList, TWavTmpPeaksPaintData& aPaintData)
 {
-    TWavTmpPeaksPaintData& d = PaintData;
+    TWavTmpPeaksPaintData& d = aPaintData;
     if (d.ViewStop - d.ViewStart <= 0 || (!d.Views[0].Canvas && !d.Views[1].Canvas))
         return;
     TCanvasPainters painters;
-    if (!PeakList) {
+    if (!aPeakList) {
         for (const TWavTmpPeaksChannelView& view : d.Views)
             if (QPainter* p = painters.For(view.Canvas))
                 FillArea(*p, view.Rect.Left, view.Rect.Top, view.Rect.Right, view.Rect.Bottom, view.BkColor);
@@ -383,7 +385,7 @@ void PaintWavePeaks(TWavTmp& Store, const TWavTmpPeakList* PeakList, TWavTmpPeak
             targets[c] = {&outlines[c], d.Views[c].Rect};
     TWaveOutlines built;
     if (available >= 10)
-        built = BuildWaveOutlines(Store, PeakList, available, d.ViewStart, d.ViewStop, targets);
+        built = BuildWaveOutlines(aStore, aPeakList, available, d.ViewStart, d.ViewStop, targets);
 
     const QFont font = WaveViewFont(d);
     bool painted[2] = {false, false};
@@ -413,9 +415,9 @@ void PaintWavePeaks(TWavTmp& Store, const TWavTmpPeakList* PeakList, TWavTmpPeak
     }
 }
 
-void PaintPeaks(TWavTmp& Store, TWavTmpPeaksPaintData& PaintData)
+void PaintPeaks(TWavTmp& aStore, TWavTmpPeaksPaintData& aPaintData)
 {
-    if (!Store.Opened() || !Store.Cache())
+    if (!aStore.Opened() || !aStore.Cache())
         return;
-    PaintWavePeaks(Store, Store.Cache()->PeakList(), PaintData);
+    PaintWavePeaks(aStore, aStore.Cache()->PeakList(), aPaintData);
 }

@@ -88,7 +88,7 @@ struct TPeakOutlineChoice {
     int Columns = 0;
     int Points = 0;   // 2 Columns + 1: needed, or built when it fits
 };
-TPeakOutlineChoice ChoosePeakOutline(int64_t Frames, int Available);
+TPeakOutlineChoice ChoosePeakOutline(int64_t aFrames, int aAvailable);
 
 // One channel's outline: 2n + 1 points, the maxima left to right, the minima right to left and
 // the first point again.
@@ -101,12 +101,12 @@ struct TOutlineTarget {
 
 // Builds the outlines of a view shorter than two blocks from the samples; the point count, or 0
 // when nothing was built.
-int BuildSampleOutline(TWavTmp& Store, int64_t ViewStart, int64_t ViewStop, int Points,
-                       const std::array<TOutlineTarget, 2>& Targets);
-void BuildPeakOutline(int Channel, const TWavTmpPeakList& List, TOutline& Points, int Columns, int Grouping, int Level,
-                      int64_t ViewStart, const TPaintRect& Rect);
+int BuildSampleOutline(TWavTmp& aStore, int64_t aViewStart, int64_t aViewStop, int aPoints,
+                       const std::array<TOutlineTarget, 2>& aTargets);
+void BuildPeakOutline(int aChannel, const TWavTmpPeakList& aList, TOutline& aPoints, int aColumns, int aGrouping,
+                      int aLevel, int64_t aViewStart, const TPaintRect& aRect);
 // Fills one-pixel notches cut into the body of the wave form.
-void SmoothOutline(TOutline& Points, int Columns);
+void SmoothOutline(TOutline& aPoints, int aColumns);
 
 struct TWaveOutlines {
     int Points = 0;   // built, or needed when nothing was built
@@ -117,26 +117,27 @@ struct TWaveOutlines {
 };
 // Chooses samples or peaks for the view, builds and smooths the outline of every target with
 // points. Without any target it only says how many points the view needs.
-TWaveOutlines BuildWaveOutlines(TWavTmp& Store, const TWavTmpPeakList* PeakList, int Available, int64_t ViewStart,
-                                int64_t ViewStop, const std::array<TOutlineTarget, 2>& Targets);
+TWaveOutlines BuildWaveOutlines(TWavTmp& aStore, const TWavTmpPeakList* aPeakList, int aAvailable, int64_t aViewStart,
+                                int64_t aViewStop, const std::array<TOutlineTarget, 2>& aTargets);
 
 // Paints everything of the record. PeakList none: the store keeps no peaks; only backgrounds.
-void PaintWavePeaks(TWavTmp& Store, const TWavTmpPeakList* PeakList, TWavTmpPeaksPaintData& PaintData);
+void PaintWavePeaks(TWavTmp& aStore, const TWavTmpPeakList* aPeakList, TWavTmpPeaksPaintData& aPaintData);
 // The store's own entry: paints from its peak records; nothing when it is closed.
-void PaintPeaks(TWavTmp& Store, TWavTmpPeaksPaintData& PaintData);
+void PaintPeaks(TWavTmp& aStore, TWavTmpPeaksPaintData& aPaintData);
 
 // The outline points a view has: OutlinePoints, else one column per pixel of the widest channel
 // with a canvas (2 (Right - Left) + 1).
-int AvailableOutlinePoints(const TWavTmpPeaksPaintData& PaintData);
+int AvailableOutlinePoints(const TWavTmpPeaksPaintData& aPaintData);
 
 using TTextWidth = std::function<int(const std::string&)>;
 // The number label of track Index: the label text and the number, or the number alone where
 // that is wider than Room pixels.
-std::string TrackNumberText(const TWavTmpPeaksPaintData& PaintData, size_t Index, int Room, const TTextWidth& Width);
+std::string TrackNumberText(const TWavTmpPeaksPaintData& aPaintData, size_t aIndex, int aRoom,
+                            const TTextWidth& aWidth);
 // The time label of a track starting at Ms: MM:SS.mmm, else MM:SS, else nothing where neither
 // fits into Room pixels.
-std::string TrackTimeText(int64_t Ms, int Room, const TTextWidth& Width);
+std::string TrackTimeText(int64_t aMs, int aRoom, const TTextWidth& aWidth);
 
 // x of a frame of the view in an area Left .. Right: round((Frame - ViewStart) / (ViewStop -
 // ViewStart) * width) + Left.
-int FrameToX(int64_t Frame, int64_t ViewStart, int64_t ViewStop, const TPaintRect& Rect);
+int FrameToX(int64_t aFrame, int64_t aViewStart, int64_t aViewStop, const TPaintRect& aRect);

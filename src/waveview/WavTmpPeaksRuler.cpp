@@ -14,16 +14,16 @@ namespace {
 
 constexpr int64_t MsPerDay = 86400000;
 
-std::string Padded(int64_t Value, int Digits)
+std::string Padded(int64_t aValue, int aDigits)
 {
     char text[32];
-    std::snprintf(text, sizeof text, "%0*lld", Digits, static_cast<long long>(Value));
+    std::snprintf(text, sizeof text, "%0*lld", aDigits, static_cast<long long>(aValue));
     return text;
 }
 
-std::string ShortForm(int64_t Ms) { return Padded(Ms / 60000, 2) + ":" + Padded(Ms % 60000 / 1000, 2); }
+std::string ShortForm(int64_t aMs) { return Padded(aMs / 60000, 2) + ":" + Padded(aMs % 60000 / 1000, 2); }
 
-std::string LongForm(int64_t Ms) { return ShortForm(Ms) + "." + Padded(Ms % 1000, 3); }
+std::string LongForm(int64_t aMs) { return ShortForm(aMs) + "." + Padded(aMs % 1000, 3); }
 
 int Round(double x) { return int(std::nearbyint(x)); }
 
@@ -36,18 +36,18 @@ void VerticalLine(QPainter& p, int x, int y1, int y2)
 
 // The place of a level: below the centre, and above it unless it is the centre itself.
 template <typename F>
-void ForBothSides(int Mid, int Offset, F&& draw)
+void ForBothSides(int aMid, int aOffset, F&& aDraw)
 {
-    draw(Mid + Offset);
-    if (Offset > 0)
-        draw(Mid - Offset);
+    aDraw(aMid + aOffset);
+    if (aOffset > 0)
+        aDraw(aMid - aOffset);
 }
 
 }   // namespace
 
-int RulerMinorIntervals(int32_t Step)
+int RulerMinorIntervals(int32_t aStep)
 {
-    int32_t first = Step;
+    int32_t first = aStep;
     while (first >= 10)
         first /= 10;
     switch (first) {
@@ -58,52 +58,52 @@ int RulerMinorIntervals(int32_t Step)
     case 5:
         return 5;
     default:
-        return Step == 60000 ? 6 : 5;
+        return aStep == 60000 ? 6 : 5;
     }
 }
 
-int64_t TimeOfDayMs(double DateTime)
+int64_t TimeOfDayMs(double aDateTime)
 {
-    if (DateTime <= 0)
+    if (aDateTime <= 0)
         return 0;
-    const double fraction = DateTime - std::floor(DateTime);
+    const double fraction = aDateTime - std::floor(aDateTime);
     return std::clamp<int64_t>(std::llround(fraction * double(MsPerDay)), 0, MsPerDay - 1);
 }
 
-std::string FormatRulerTime(int64_t Ms, bool Long, double StartTime)
+std::string FormatRulerTime(int64_t aMs, bool aLong, double aStartTime)
 {
-    Ms = std::max<int64_t>(Ms, 0);
-    if (StartTime <= 0)
-        return Long ? LongForm(Ms) : ShortForm(Ms);
-    const int64_t rest = Ms % 3600000;
-    return Padded(Ms / 3600000, 2) + ":" + (Long ? LongForm(rest) : ShortForm(rest));
+    aMs = std::max<int64_t>(aMs, 0);
+    if (aStartTime <= 0)
+        return aLong ? LongForm(aMs) : ShortForm(aMs);
+    const int64_t rest = aMs % 3600000;
+    return Padded(aMs / 3600000, 2) + ":" + (aLong ? LongForm(rest) : ShortForm(rest));
 }
 
-std::string RulerLongSample(double StartTime) { return StartTime > 0 ? "00:00:00.000" : "00:00.000"; }
+std::string RulerLongSample(double aStartTime) { return aStartTime > 0 ? "00:00:00.000" : "00:00.000"; }
 
-std::string RulerShortSample(double StartTime) { return StartTime > 0 ? "00:00:00" : "00:00"; }
+std::string RulerShortSample(double aStartTime) { return aStartTime > 0 ? "00:00:00" : "00:00"; }
 
 QString RulerHeightSample() { return QStringLiteral("Yy\u00C4"); }
 
-TRulerTextMetrics RulerTextMetrics(const QFont& Font, QPainter& Painter)
+TRulerTextMetrics RulerTextMetrics(const QFont& aFont, QPainter& aPainter)
 {
-    const QFontMetrics metrics(Font, Painter.device());
-    return {[metrics](const std::string& text) { return metrics.horizontalAdvance(QString::fromStdString(text)); },
+    const QFontMetrics metrics(aFont, aPainter.device());
+    return {[metrics](const std::string& aText) { return metrics.horizontalAdvance(QString::fromStdString(aText)); },
             metrics.height()};
 }
 
-TTimeRulerMarks LayoutTimeRuler(const TPaintRect& Area, int64_t ViewStart, int64_t ViewStop, double SampleRate,
-                                double StartTime, const TRulerTextMetrics& Metrics)
+TTimeRulerMarks LayoutTimeRuler(const TPaintRect& Area, int64_t aViewStart, int64_t aViewStop, double SampleRate,
+                                double aStartTime, const TRulerTextMetrics& Metrics)
 {
     TTimeRulerMarks marks;
-    if (ViewStop <= ViewStart || SampleRate <= 0)
+    if (aViewStop <= aViewStart || SampleRate <= 0)
         return marks;
     marks.LabelY = Area.Top + (Area.Bottom - Area.Top + 1) - Metrics.Height;
-    const int wL = Metrics.Width(RulerLongSample(StartTime)) + 5;
-    const int wS = Metrics.Width(RulerShortSample(StartTime)) + 5;
-    const double clock = double(TimeOfDayMs(StartTime));
-    const double t0 = clock + double(ViewStart) / SampleRate * 1000;
-    const double t1 = clock + double(ViewStop) / SampleRate * 1000;
+    const int wL = Metrics.Width(RulerLongSample(aStartTime)) + 5;
+    const int wS = Metrics.Width(RulerShortSample(aStartTime)) + 5;
+    const double clock = double(TimeOfDayMs(aStartTime));
+    const double t0 = clock + double(aViewStart) / SampleRate * 1000;
+    const double t1 = clock + double(aViewStop) / SampleRate * 1000;
     const int W = Area.Right - Area.Left + 1;
     const int nL = wL > 0 ? W / wL : 0;
     const int nS = wS > 0 ? W / wS : 0;
@@ -120,14 +120,14 @@ TTimeRulerMarks LayoutTimeRuler(const TPaintRect& Area, int64_t ViewStart, int64
         }
     if (index == 0) {
         // Even the finest step is coarser than one label slot: the start time alone.
-        marks.Marks[0].Text = FormatRulerTime(std::llround(t0), true, StartTime);
+        marks.Marks[0].Text = FormatRulerTime(std::llround(t0), true, aStartTime);
         marks.Marks[0].LabelX = Area.Left + 2;
         return marks;
     }
 
     const int64_t a = std::llround(t0);
     const int64_t b = std::llround(t1);
-    const double frames = double(ViewStop - ViewStart);
+    const double frames = double(aViewStop - aViewStart);
     for (;;) {
         const int64_t step = RulerSteps[index];
         const int k = RulerMinorIntervals(int32_t(step));
@@ -135,7 +135,7 @@ TTimeRulerMarks LayoutTimeRuler(const TPaintRect& Area, int64_t ViewStart, int64
         bool overflow = false;
         marks.Count = 0;
         // False when the list is full.
-        auto add = [&](int64_t u, bool major) {
+        auto add = [&](int64_t u, bool aMajor) {
             const double p = (double(u) - t0) / 1000 * SampleRate;
             if (p < 0)
                 return true;
@@ -145,8 +145,8 @@ TTimeRulerMarks LayoutTimeRuler(const TPaintRect& Area, int64_t ViewStart, int64
             mark.TickX = Area.Left + Round(p / frames * W);
             mark.Text.clear();
             mark.LabelX = mark.TickX;
-            if (major) {
-                mark.Text = FormatRulerTime(u, step < 1000, StartTime).substr(0, 12);
+            if (aMajor) {
+                mark.Text = FormatRulerTime(u, step < 1000, aStartTime).substr(0, 12);
                 mark.LabelX = mark.TickX - Metrics.Width(mark.Text) / 2;
             }
             return true;
@@ -168,50 +168,50 @@ TTimeRulerMarks LayoutTimeRuler(const TPaintRect& Area, int64_t ViewStart, int64
     }
 }
 
-void PaintTimeRuler(QPainter& Canvas, const TPaintRect& Area, const QColor& BkColor, const QColor& LineColor,
-                    const QColor& TextColor, const QFont& Font, const TTimeRulerMarks& Marks)
+void PaintTimeRuler(QPainter& aCanvas, const TPaintRect& aArea, const QColor& aBkColor, const QColor& aLineColor,
+                    const QColor& aTextColor, const QFont& aFont, const TTimeRulerMarks& aMarks)
 {
-    FillArea(Canvas, Area.Left, Area.Top, Area.Right, Area.Bottom, BkColor);
-    Canvas.save();
-    Canvas.setClipRect(QRect(QPoint(Area.Left, Area.Top), QPoint(Area.Right, Area.Bottom)));
-    Canvas.setBrush(Qt::NoBrush);
-    Canvas.setFont(Font);
-    const QPen line(LineColor, 0);
-    const QPen text(TextColor);
-    Canvas.setPen(text);
-    TextOut(Canvas, Marks.Marks[0].LabelX, Marks.LabelY, QString::fromStdString(Marks.Marks[0].Text));
-    for (int i = 1; i < Marks.Count; ++i) {
-        const TTimeRulerMark& mark = Marks.Marks[size_t(i)];
-        if (!(Area.Left + 1 < mark.TickX && mark.TickX < Area.Right - 1))
+    FillArea(aCanvas, aArea.Left, aArea.Top, aArea.Right, aArea.Bottom, aBkColor);
+    aCanvas.save();
+    aCanvas.setClipRect(QRect(QPoint(aArea.Left, aArea.Top), QPoint(aArea.Right, aArea.Bottom)));
+    aCanvas.setBrush(Qt::NoBrush);
+    aCanvas.setFont(aFont);
+    const QPen line(aLineColor, 0);
+    const QPen text(aTextColor);
+    aCanvas.setPen(text);
+    TextOut(aCanvas, aMarks.Marks[0].LabelX, aMarks.LabelY, QString::fromStdString(aMarks.Marks[0].Text));
+    for (int i = 1; i < aMarks.Count; ++i) {
+        const TTimeRulerMark& mark = aMarks.Marks[size_t(i)];
+        if (!(aArea.Left + 1 < mark.TickX && mark.TickX < aArea.Right - 1))
             continue;
-        Canvas.setPen(line);
+        aCanvas.setPen(line);
         if (mark.Text.empty()) {
-            VerticalLine(Canvas, mark.TickX, Area.Top + 2, Marks.LabelY - 2);
+            VerticalLine(aCanvas, mark.TickX, aArea.Top + 2, aMarks.LabelY - 2);
             continue;
         }
         for (int dx = -1; dx <= 1; ++dx)
-            VerticalLine(Canvas, mark.TickX + dx, Area.Top, Marks.LabelY);
-        Canvas.setPen(text);
-        TextOut(Canvas, mark.LabelX, Marks.LabelY, QString::fromStdString(mark.Text));
+            VerticalLine(aCanvas, mark.TickX + dx, aArea.Top, aMarks.LabelY);
+        aCanvas.setPen(text);
+        TextOut(aCanvas, mark.LabelX, aMarks.LabelY, QString::fromStdString(mark.Text));
     }
-    Canvas.restore();
+    aCanvas.restore();
 }
 
-std::vector<TScaleLevel> PercentScaleLevels(int Half)
+std::vector<TScaleLevel> PercentScaleLevels(int aHalf)
 {
     int step = 50;
     for (int s : {10, 20, 25, 50})
-        if (Round(s / 100.0 * Half) >= 25) {
+        if (Round(s / 100.0 * aHalf) >= 25) {
             step = s;
             break;
         }
     std::vector<TScaleLevel> levels;
     for (int v = 0; v < 100; v += step)
-        levels.push_back({Round(v / 100.0 * Half), std::to_string(v) + "%"});
+        levels.push_back({Round(v / 100.0 * aHalf), std::to_string(v) + "%"});
     return levels;
 }
 
-std::vector<TScaleLevel> DbScaleLevels(int Half)
+std::vector<TScaleLevel> DbScaleLevels(int aHalf)
 {
     struct TDbLevel {
         int Db;
@@ -220,58 +220,59 @@ std::vector<TScaleLevel> DbScaleLevels(int Half)
     static constexpr TDbLevel dbLevels[] = {{3, 0.7079}, {6, 0.5}, {9, 0.3548}, {12, 0.25}, {20, 0.1}};
     std::vector<TScaleLevel> levels;
     for (const TDbLevel& level : dbLevels) {
-        const int offset = Round(Half * level.Amplitude);
+        const int offset = Round(aHalf * level.Amplitude);
         if (levels.empty() || levels.back().Offset - offset >= 12)
             levels.push_back({offset, "-" + std::to_string(level.Db) + "dB"});
     }
     return levels;
 }
 
-void PaintAmplitudeScale(QPainter& ScaleCanvas, const TWavTmpPeaksScaleView& Scale, QPainter* ChannelCanvas,
-                         const TPaintRect& ChannelRect, const QColor& GridColor, const QFont& Font,
-                         const TTimeRulerMarks& Marks, bool ScaleInDB, bool ShowGrid, bool Fill)
+void PaintAmplitudeScale(QPainter& aScaleCanvas, const TWavTmpPeaksScaleView& aScale, QPainter* aChannelCanvas,
+                         const TPaintRect& aChannelRect, const QColor& aGridColor, const QFont& aFont,
+                         const TTimeRulerMarks& aMarks, bool aScaleInDB, bool aShowGrid, bool aFill)
 {
-    const TPaintRect& area = Scale.Rect;
-    if (Fill)
-        FillArea(ScaleCanvas, area.Left, area.Top, area.Right, area.Bottom, Scale.BkColor);
-    const int H = ChannelRect.Bottom - ChannelRect.Top + 1;
+    const TPaintRect& area = aScale.Rect;
+    if (aFill)
+        FillArea(aScaleCanvas, area.Left, area.Top, area.Right, area.Bottom, aScale.BkColor);
+    const int H = aChannelRect.Bottom - aChannelRect.Top + 1;
     const int half = H / 2;
     const int mid = Round(H * 0.5);
-    const std::vector<TScaleLevel> levels = ScaleInDB ? DbScaleLevels(half) : PercentScaleLevels(half);
+    const std::vector<TScaleLevel> levels = aScaleInDB ? DbScaleLevels(half) : PercentScaleLevels(half);
 
-    ScaleCanvas.save();
-    ScaleCanvas.setClipRect(QRect(QPoint(area.Left, area.Top), QPoint(area.Right, area.Bottom)));
-    ScaleCanvas.setFont(Font);
-    ScaleCanvas.setPen(Scale.TextColor);
-    ScaleCanvas.setBrush(Qt::NoBrush);
-    const QFontMetrics metrics(Font, ScaleCanvas.device());
+    aScaleCanvas.save();
+    aScaleCanvas.setClipRect(QRect(QPoint(area.Left, area.Top), QPoint(area.Right, area.Bottom)));
+    aScaleCanvas.setFont(aFont);
+    aScaleCanvas.setPen(aScale.TextColor);
+    aScaleCanvas.setBrush(Qt::NoBrush);
+    const QFontMetrics metrics(aFont, aScaleCanvas.device());
     for (const TScaleLevel& level : levels) {
         const QString text = QString::fromStdString(level.Label);
         const int x = area.Left + (area.Right - area.Left) - 1 - metrics.horizontalAdvance(text);
         ForBothSides(area.Top + mid, level.Offset,
-                     [&](int y) { TextOut(ScaleCanvas, x, y - metrics.height() / 2, text); });
+                     [&](int y) { TextOut(aScaleCanvas, x, y - metrics.height() / 2, text); });
     }
-    ScaleCanvas.restore();
+    aScaleCanvas.restore();
 
-    if (!ShowGrid || !ChannelCanvas)
+    if (!aShowGrid || !aChannelCanvas)
         return;
-    QPainter& grid = *ChannelCanvas;
+    QPainter& grid = *aChannelCanvas;
     grid.save();
-    grid.setClipRect(QRect(QPoint(ChannelRect.Left, ChannelRect.Top), QPoint(ChannelRect.Right, ChannelRect.Bottom)));
+    grid.setClipRect(
+        QRect(QPoint(aChannelRect.Left, aChannelRect.Top), QPoint(aChannelRect.Right, aChannelRect.Bottom)));
     grid.setBrush(Qt::NoBrush);
-    if (ScaleInDB) {
-        QPen dotted(GridColor, 0, Qt::DotLine);
+    if (aScaleInDB) {
+        QPen dotted(aGridColor, 0, Qt::DotLine);
         grid.setPen(dotted);
-        const int width = ChannelRect.Right - ChannelRect.Left + 1;
+        const int width = aChannelRect.Right - aChannelRect.Left + 1;
         for (const TScaleLevel& level : levels)
-            ForBothSides(ChannelRect.Top + mid, level.Offset,
-                         [&](int y) { grid.drawLine(ChannelRect.Left, y, ChannelRect.Left + width - 1, y); });
+            ForBothSides(aChannelRect.Top + mid, level.Offset,
+                         [&](int y) { grid.drawLine(aChannelRect.Left, y, aChannelRect.Left + width - 1, y); });
     } else {
-        grid.setPen(QPen(GridColor, 0));
+        grid.setPen(QPen(aGridColor, 0));
         for (const TScaleLevel& level : levels)
-            ForBothSides(ChannelRect.Top + mid, level.Offset, [&](int y) {
-                for (int i = 0; i < Marks.Count; ++i) {
-                    const TTimeRulerMark& mark = Marks.Marks[size_t(i)];
+            ForBothSides(aChannelRect.Top + mid, level.Offset, [&](int y) {
+                for (int i = 0; i < aMarks.Count; ++i) {
+                    const TTimeRulerMark& mark = aMarks.Marks[size_t(i)];
                     if (mark.Text.empty()) {
                         grid.drawPoint(mark.TickX, y);
                         continue;
@@ -284,42 +285,42 @@ void PaintAmplitudeScale(QPainter& ScaleCanvas, const TWavTmpPeaksScaleView& Sca
     grid.restore();
 }
 
-void PaintRulers(const TWavTmpPeaksPaintData& PaintData, TCanvasPainters& Painters)
+void PaintRulers(const TWavTmpPeaksPaintData& aPaintData, TCanvasPainters& aPainters)
 {
-    const QFont font = WaveViewFont(PaintData);
+    const QFont font = WaveViewFont(aPaintData);
     TTimeRulerMarks marks;
-    if (QPainter* ruler = Painters.For(PaintData.TimeCanvas)) {
-        marks = LayoutTimeRuler(PaintData.TimeRect, PaintData.ViewStart, PaintData.ViewStop, PaintData.SampleRate,
-                                PaintData.StartTime, RulerTextMetrics(font, *ruler));
-        PaintTimeRuler(*ruler, PaintData.TimeRect, PaintData.TimeBkColor, PaintData.TimeLineColor,
-                       PaintData.TimeTextColor, font, marks);
+    if (QPainter* ruler = aPainters.For(aPaintData.TimeCanvas)) {
+        marks = LayoutTimeRuler(aPaintData.TimeRect, aPaintData.ViewStart, aPaintData.ViewStop, aPaintData.SampleRate,
+                                aPaintData.StartTime, RulerTextMetrics(font, *ruler));
+        PaintTimeRuler(*ruler, aPaintData.TimeRect, aPaintData.TimeBkColor, aPaintData.TimeLineColor,
+                       aPaintData.TimeTextColor, font, marks);
     }
     for (size_t c = 0; c < 2; ++c) {
-        const TWavTmpPeaksScaleView& scale = PaintData.Scales[c];
-        QPainter* scaleCanvas = Painters.For(scale.Canvas);
+        const TWavTmpPeaksScaleView& scale = aPaintData.Scales[c];
+        QPainter* scaleCanvas = aPainters.For(scale.Canvas);
         if (!scaleCanvas)
             continue;
-        const TWavTmpPeaksChannelView& view = PaintData.Views[c];
-        PaintAmplitudeScale(*scaleCanvas, scale, Painters.For(view.Canvas), view.Rect, PaintData.GridColor[c], font,
-                            marks, PaintData.ScaleInDB, PaintData.ShowGrid, true);
+        const TWavTmpPeaksChannelView& view = aPaintData.Views[c];
+        PaintAmplitudeScale(*scaleCanvas, scale, aPainters.For(view.Canvas), view.Rect, aPaintData.GridColor[c], font,
+                            marks, aPaintData.ScaleInDB, aPaintData.ShowGrid, true);
     }
 }
 
-QFont WaveViewFont(const TWavTmpPeaksPaintData& PaintData)
+QFont WaveViewFont(const TWavTmpPeaksPaintData& aPaintData)
 {
-    QFont font(QString::fromStdString(PaintData.FontName.substr(0, 63)));
-    font.setPointSize(std::max(PaintData.FontSize, 1));
+    QFont font(QString::fromStdString(aPaintData.FontName.substr(0, 63)));
+    font.setPointSize(std::max(aPaintData.FontSize, 1));
     return font;
 }
 
-void TextOut(QPainter& Canvas, int X, int Y, const QString& Text)
+void TextOut(QPainter& aCanvas, int aX, int aY, const QString& aText)
 {
-    if (!Text.isEmpty())
-        Canvas.drawText(X, Y + Canvas.fontMetrics().ascent(), Text);
+    if (!aText.isEmpty())
+        aCanvas.drawText(aX, aY + aCanvas.fontMetrics().ascent(), aText);
 }
 
-void FillArea(QPainter& Canvas, int Left, int Top, int Right, int Bottom, const QColor& Color)
+void FillArea(QPainter& aCanvas, int aLeft, int aTop, int aRight, int aBottom, const QColor& aColor)
 {
-    if (Right >= Left && Bottom >= Top)
-        Canvas.fillRect(Left, Top, Right - Left + 1, Bottom - Top + 1, Color);
+    if (aRight >= aLeft && aBottom >= aTop)
+        aCanvas.fillRect(aLeft, aTop, aRight - aLeft + 1, aBottom - aTop + 1, aColor);
 }

@@ -36,27 +36,27 @@ inline constexpr std::array<int32_t, 26> RulerSteps = {
 inline constexpr int RulerFirstShortStep = 11;
 
 // Minor intervals between two major marks of a step.
-int RulerMinorIntervals(int32_t Step);
+int RulerMinorIntervals(int32_t aStep);
 // The time of day of a date-time value (days, the fraction the time) in milliseconds; 0 for 0 or less.
-int64_t TimeOfDayMs(double DateTime);
+int64_t TimeOfDayMs(double aDateTime);
 // MM:SS or MM:SS.mmm, with hours in front (HH:MM:SS...) when StartTime is a date-time above 0.
-std::string FormatRulerTime(int64_t Ms, bool Long, double StartTime);
+std::string FormatRulerTime(int64_t aMs, bool aLong, double aStartTime);
 
 // How the ruler font measures texts.
 struct TRulerTextMetrics {
     std::function<int(const std::string&)> Width;
     int Height = 0;   // of the height sample
 };
-TRulerTextMetrics RulerTextMetrics(const QFont& Font, QPainter& Painter);
+TRulerTextMetrics RulerTextMetrics(const QFont& aFont, QPainter& aPainter);
 // The texts that set the slot of a label and the height of the label line.
-std::string RulerLongSample(double StartTime);
-std::string RulerShortSample(double StartTime);
+std::string RulerLongSample(double aStartTime);
+std::string RulerShortSample(double aStartTime);
 QString RulerHeightSample();
 
-TTimeRulerMarks LayoutTimeRuler(const TPaintRect& Area, int64_t ViewStart, int64_t ViewStop, double SampleRate,
-                                double StartTime, const TRulerTextMetrics& Metrics);
-void PaintTimeRuler(QPainter& Canvas, const TPaintRect& Area, const QColor& BkColor, const QColor& LineColor,
-                    const QColor& TextColor, const QFont& Font, const TTimeRulerMarks& Marks);
+TTimeRulerMarks LayoutTimeRuler(const TPaintRect& aArea, int64_t aViewStart, int64_t aViewStop, double aSampleRate,
+                                double aStartTime, const TRulerTextMetrics& aMetrics);
+void PaintTimeRuler(QPainter& aCanvas, const TPaintRect& aArea, const QColor& aBkColor, const QColor& aLineColor,
+                    const QColor& aTextColor, const QFont& aFont, const TTimeRulerMarks& aMarks);
 
 // One level of an amplitude scale: its distance in pixels from the centre and its label.
 struct TScaleLevel {
@@ -64,22 +64,22 @@ struct TScaleLevel {
     std::string Label;
 };
 // Percent levels 0, step, 2 step ... below 100 for a channel whose half height is Half pixels.
-std::vector<TScaleLevel> PercentScaleLevels(int Half);
+std::vector<TScaleLevel> PercentScaleLevels(int aHalf);
 // dB levels, -3 dB always, the others while they keep 12 pixels from the last one shown.
-std::vector<TScaleLevel> DbScaleLevels(int Half);
+std::vector<TScaleLevel> DbScaleLevels(int aHalf);
 
 // Fills the scale (when Fill) and draws its labels; with ShowGrid and a channel canvas it also
 // draws the grid into the channel area.
-void PaintAmplitudeScale(QPainter& ScaleCanvas, const TWavTmpPeaksScaleView& Scale, QPainter* ChannelCanvas,
-                         const TPaintRect& ChannelRect, const QColor& GridColor, const QFont& Font,
-                         const TTimeRulerMarks& Marks, bool ScaleInDB, bool ShowGrid, bool Fill);
+void PaintAmplitudeScale(QPainter& aScaleCanvas, const TWavTmpPeaksScaleView& aScale, QPainter* aChannelCanvas,
+                         const TPaintRect& aChannelRect, const QColor& aGridColor, const QFont& aFont,
+                         const TTimeRulerMarks& aMarks, bool aScaleInDB, bool aShowGrid, bool aFill);
 
 // The ruler of the paint record (when it has a ruler canvas), then the scale of each channel
 // whose scale view has a canvas.
-void PaintRulers(const TWavTmpPeaksPaintData& PaintData, TCanvasPainters& Painters);
+void PaintRulers(const TWavTmpPeaksPaintData& aPaintData, TCanvasPainters& aPainters);
 
 // Text of the wave views: the record's font, texts written with their top-left corner at (X, Y).
-QFont WaveViewFont(const TWavTmpPeaksPaintData& PaintData);
-void TextOut(QPainter& Canvas, int X, int Y, const QString& Text);
+QFont WaveViewFont(const TWavTmpPeaksPaintData& aPaintData);
+void TextOut(QPainter& aCanvas, int aX, int aY, const QString& aText);
 // Fills Left .. Right and Top .. Bottom, all edges inclusive.
-void FillArea(QPainter& Canvas, int Left, int Top, int Right, int Bottom, const QColor& Color);
+void FillArea(QPainter& aCanvas, int aLeft, int aTop, int aRight, int aBottom, const QColor& aColor);

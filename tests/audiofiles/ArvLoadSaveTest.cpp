@@ -32,11 +32,11 @@ TStereoSample FrameAt(int64_t i) { return {float(i % 2000) / 4000.0f, -float(i %
 // A sink that records the percentages and asks to stop once a percentage is reached.
 class TTestSink final : public TProgressSink {
 public:
-    explicit TTestSink(int stopAt = 101) : stopAt(stopAt) {}
-    bool Report(const TTaskProgress& Progress) override
+    explicit TTestSink(int aStopAt = 101) : stopAt(aStopAt) {}
+    bool Report(const TTaskProgress& aProgress) override
     {
-        percents.push_back(Progress.Percent);
-        return Progress.Percent < stopAt;
+        percents.push_back(aProgress.Percent);
+        return aProgress.Percent < stopAt;
     }
     std::vector<int> percents;
 
@@ -54,19 +54,19 @@ protected:
             wav.Store->PutFrame(i, FrameAt(i));
         wav.NumSamples = 200000;
     }
-    std::vector<TStereoSample> Saved(const std::string& file)
+    std::vector<TStereoSample> Saved(const std::string& aFile)
     {
         TWavLoadRiffPCM loader;
-        EXPECT_TRUE(loader.Open(file)) << loader.ErrorText();
+        EXPECT_TRUE(loader.Open(aFile)) << loader.ErrorText();
         return ReadAll(loader);
     }
     // The outcome; Why receives the reason.
-    TTaskOutcome Save(const std::string& file, int64_t start, int64_t stop, TProgressSink& sink, std::string& why,
-                      TWavLoad* loader = nullptr, TWavSaveOptions* options = nullptr)
+    TTaskOutcome Save(const std::string& aFile, int64_t aStart, int64_t aStop, TProgressSink& aSink, std::string& aWhy,
+                      TWavLoad* aLoader = nullptr, TWavSaveOptions* aOptions = nullptr)
     {
-        TSaveRequest request{file, loader, &wav, start, stop, FileTypeRiff, 1, false, &cfg, options, nullptr};
-        const TTaskResult result = SaveAudioFileRun(request, sink);
-        why = result.Reason();
+        TSaveRequest request{aFile, aLoader, &wav, aStart, aStop, FileTypeRiff, 1, false, &cfg, aOptions, nullptr};
+        const TTaskResult result = SaveAudioFileRun(request, aSink);
+        aWhy = result.Reason();
         return result.Outcome();
     }
     TTempDir dir;
@@ -247,16 +247,16 @@ TEST_F(ArvLoadSaveTest, ANonFiniteSampleDoesNotSilenceAResampledSave)
     // A float tone saved at another rate, once clean and once with a NaN and an infinite sample:
     // away from those two places both saves are the same.
     const std::vector<float> tone = Sine(44100, 1000, 44100, 0.5);
-    auto saveAt48k = [&](const std::string& name, bool damaged) {
+    auto saveAt48k = [&](const std::string& aName, bool aDamaged) {
         std::string data;
         for (size_t i = 0; i < tone.size(); ++i) {
-            const uint32_t bits = !damaged     ? std::bit_cast<uint32_t>(tone[i])
+            const uint32_t bits = !aDamaged    ? std::bit_cast<uint32_t>(tone[i])
                                   : i == 1000  ? 0x7FC00000u
                                   : i == 20000 ? 0x7F800000u
                                                : std::bit_cast<uint32_t>(tone[i]);
             data += Le32(bits) + Le32(bits);
         }
-        const std::string source = dir.File(name + "-source.wav");
+        const std::string source = dir.File(aName + "-source.wav");
         WriteFileBytes(source, RiffFile({PlainFormat(3, 2, 44100, 8, 32), "", data, ""}));
         std::unique_ptr<TWavLoad> loader;
         EXPECT_EQ(OpenAudioFile(source, wav, loader), OpenOk);
@@ -266,10 +266,10 @@ TEST_F(ArvLoadSaveTest, ANonFiniteSampleDoesNotSilenceAResampledSave)
         options.PCMFormat = {WaveFormatPcm, 2, 48000, 192000, 4, 16, {}};
         TTestSink sink;
         std::string why;
-        EXPECT_EQ(Save(dir.File(name + ".wav"), 0, wav.NumSamples - 1, sink, why, nullptr, &options),
+        EXPECT_EQ(Save(dir.File(aName + ".wav"), 0, wav.NumSamples - 1, sink, why, nullptr, &options),
                   TTaskOutcome::Done)
             << why;
-        return Saved(dir.File(name + ".wav"));
+        return Saved(dir.File(aName + ".wav"));
     };
     const std::vector<TStereoSample> clean = saveAt48k("clean", false);
     const std::vector<TStereoSample> damaged = saveAt48k("damaged", true);

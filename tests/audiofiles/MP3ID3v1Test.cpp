@@ -8,13 +8,13 @@
 
 namespace {
 
-std::string Trailer(const std::string& title, uint8_t byte125, uint8_t byte126, uint8_t genre)
+std::string Trailer(const std::string& aTitle, uint8_t aByte125, uint8_t aByte126, uint8_t aGenre)
 {
-    std::string t = "TAG" + title;
+    std::string t = "TAG" + aTitle;
     t.resize(125, ' ');
-    t += char(byte125);
-    t += char(byte126);
-    t += char(genre);
+    t += char(aByte125);
+    t += char(aByte126);
+    t += char(aGenre);
     return t;
 }
 

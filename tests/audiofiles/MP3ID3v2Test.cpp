@@ -17,29 +17,29 @@ std::string Syncsafe(uint32_t v)
     return {char((v >> 21) & 0x7F), char((v >> 14) & 0x7F), char((v >> 7) & 0x7F), char(v & 0x7F)};
 }
 
-std::string Frame(int version, const std::string& id, const std::string& data, uint16_t flags = 0)
+std::string Frame(int aVersion, const std::string& id, const std::string& aData, uint16_t aFlags = 0)
 {
-    if (version == 2) {
-        const auto n = uint32_t(data.size());
-        return id + std::string{char(n >> 16), char(n >> 8), char(n)} + data;
+    if (aVersion == 2) {
+        const auto n = uint32_t(aData.size());
+        return id + std::string{char(n >> 16), char(n >> 8), char(n)} + aData;
     }
-    return id + (version == 4 ? Syncsafe(uint32_t(data.size())) : Be32(uint32_t(data.size()))) +
-           std::string{char(flags >> 8), char(flags)} + data;
+    return id + (aVersion == 4 ? Syncsafe(uint32_t(aData.size())) : Be32(uint32_t(aData.size()))) +
+           std::string{char(aFlags >> 8), char(aFlags)} + aData;
 }
 
-std::string Tag(int version, uint8_t flags, const std::string& area)
+std::string Tag(int aVersion, uint8_t aFlags, const std::string& aArea)
 {
-    return std::string("ID3") + char(version) + '\0' + char(flags) + Syncsafe(uint32_t(area.size())) + area;
+    return std::string("ID3") + char(aVersion) + '\0' + char(aFlags) + Syncsafe(uint32_t(aArea.size())) + aArea;
 }
 
 std::string Bytes(std::span<const uint8_t> s) { return std::string(s.begin(), s.end()); }
 
 // Loads bytes followed by some audio from a file, as a reader of a file would.
-bool LoadBytes(TMP3ID3v2& tag, const std::string& bytes)
+bool LoadBytes(TMP3ID3v2& aTag, const std::string& aBytes)
 {
     TTempDir dir;
-    WriteFileBytes(dir.File("t.mp3"), bytes + "AUDIO");
-    return tag.LoadFromFile(dir.File("t.mp3"));
+    WriteFileBytes(dir.File("t.mp3"), aBytes + "AUDIO");
+    return aTag.LoadFromFile(dir.File("t.mp3"));
 }
 
 struct VersionCase {
@@ -234,10 +234,10 @@ protected:
             c = char(gen());
         WriteFileBytes(file, Bytes(tag.TagBytes(990)) + audio);   // 1000 bytes of tag
     }
-    std::string AudioBehindTag(TMP3ID3v2& tag)
+    std::string AudioBehindTag(TMP3ID3v2& aTag)
     {
         std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(file.c_str(), "rb"), &std::fclose);
-        EXPECT_TRUE(tag.ReadFromStream(f.get()));
+        EXPECT_TRUE(aTag.ReadFromStream(f.get()));
         const int64_t at = ::ftello(f.get());
         return ReadFileBytes(file).substr(size_t(at));
     }
@@ -335,9 +335,9 @@ t.add(APIC(encoding=enc, mime="image/jpeg", type=3, desc="Cover \u2713", data=op
 t.save(path, v2_version=version)
 )";
 
-std::map<std::string, std::string> ReadWithMutagen(const std::string& file)
+std::map<std::string, std::string> ReadWithMutagen(const std::string& aFile)
 {
-    const TToolResult r = RunTool(Python, {"-c", MutagenReader, file});
+    const TToolResult r = RunTool(Python, {"-c", MutagenReader, aFile});
     EXPECT_EQ(r.ExitCode, 0) << r.Err;
     std::map<std::string, std::string> fields;
     size_t at = 0;
@@ -372,20 +372,20 @@ protected:
         WriteFileBytes(cover, picture);
         pictureMd5 = ReadWithMutagenMd5(picture);
     }
-    std::string ReadWithMutagenMd5(const std::string& bytes)
+    std::string ReadWithMutagenMd5(const std::string& aBytes)
     {
-        WriteFileBytes(dir.File("md5.bin"), bytes);
+        WriteFileBytes(dir.File("md5.bin"), aBytes);
         return RunTool(Python,
                        {"-c", "import hashlib,sys;print(hashlib.md5(open(sys.argv[1],'rb').read()).hexdigest())",
                         dir.File("md5.bin")})
             .Out.substr(0, 32);
     }
-    std::string AudioOf(const std::string& path)
+    std::string AudioOf(const std::string& aPath)
     {
         TMP3ID3v2 tag;
-        std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
+        std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(aPath.c_str(), "rb"), &std::fclose);
         EXPECT_TRUE(tag.ReadFromStream(f.get()));
-        return ReadFileBytes(path).substr(size_t(::ftello(f.get())));
+        return ReadFileBytes(aPath).substr(size_t(::ftello(f.get())));
     }
     TTempDir dir;
     std::string file = dir.File("song.mp3");

@@ -10,10 +10,10 @@
 
 namespace {
 
-std::string Samples16(std::initializer_list<int16_t> values)
+std::string Samples16(std::initializer_list<int16_t> aValues)
 {
     std::string s;
-    for (int16_t v : values)
+    for (int16_t v : aValues)
         s += Le16(uint16_t(v));
     return s;
 }
@@ -79,9 +79,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 class WavLoadRiffReads : public testing::Test {
 protected:
-    std::string Write(const std::string& bytes)
+    std::string Write(const std::string& aBytes)
     {
-        WriteFileBytes(file, bytes);
+        WriteFileBytes(file, aBytes);
         return file;
     }
     TTempDir dir;

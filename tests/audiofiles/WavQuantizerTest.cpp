@@ -9,15 +9,15 @@
 
 namespace {
 
-TWavQuantizer Dithered(int bits, bool shaping, TArvRandom& random,
-                       TWavQuantizerNoiseType type = TWavQuantizerNoiseType::ntTriangleNoise)
+TWavQuantizer Dithered(int aBits, bool aShaping, TArvRandom& aRandom,
+                       TWavQuantizerNoiseType aType = TWavQuantizerNoiseType::ntTriangleNoise)
 {
     TWavQuantizer q;
-    q.SetRandom(random);
-    q.SetBits(bits);
+    q.SetRandom(aRandom);
+    q.SetBits(aBits);
     q.SetDither(true);
-    q.SetNoiseType(type);
-    q.SetNoiseShaping(shaping);
+    q.SetNoiseType(aType);
+    q.SetNoiseShaping(aShaping);
     return q;
 }
 

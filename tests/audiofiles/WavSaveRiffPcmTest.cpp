@@ -28,15 +28,18 @@ uint16_t U16(const std::string& b, size_t at)
     return v;
 }
 
-std::vector<TStereoSample> Noise(int64_t frames, float amplitude = 0.9f) { return NoiseFrames(frames, amplitude, 99); }
-
-std::string Save(TWavSaveRiffPcm& saver, const std::string& file, const std::vector<TStereoSample>& frames)
+std::vector<TStereoSample> Noise(int64_t aFrames, float aAmplitude = 0.9f)
 {
-    EXPECT_TRUE(saver.Open(file)) << saver.ErrorText();
-    EXPECT_TRUE(saver.WriteSamples(frames.data(), int64_t(frames.size())));
-    saver.Close();
-    EXPECT_FALSE(saver.Failed()) << saver.ErrorText();
-    return ReadFileBytes(file);
+    return NoiseFrames(aFrames, aAmplitude, 99);
+}
+
+std::string Save(TWavSaveRiffPcm& aSaver, const std::string& aFile, const std::vector<TStereoSample>& aFrames)
+{
+    EXPECT_TRUE(aSaver.Open(aFile)) << aSaver.ErrorText();
+    EXPECT_TRUE(aSaver.WriteSamples(aFrames.data(), int64_t(aFrames.size())));
+    aSaver.Close();
+    EXPECT_FALSE(aSaver.Failed()) << aSaver.ErrorText();
+    return ReadFileBytes(aFile);
 }
 
 TEST(WavSaveRiffPcm, SixteenBitStereoHeader)
@@ -191,7 +194,7 @@ TEST(WavSaveRiffPcm, WritesWhatTheStoreConversionsGive)
 
 class TNearlyFull : public TWavSaveRiffPcm {
 public:
-    void Fill(int64_t bytes) { dataBytes = bytes; }
+    void Fill(int64_t aBytes) { dataBytes = aBytes; }
 };
 
 TEST(WavSaveRiffPcm, RefusesToPassFourGigabytes)

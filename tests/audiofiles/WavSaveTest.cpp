@@ -13,7 +13,7 @@ namespace {
 class TRawSaver : public TWavSave {
 public:
     ~TRawSaver() override { Close(); }
-    bool Open(const std::string& FileName) override { return CreateOutputFile(FileName); }
+    bool Open(const std::string& aFileName) override { return CreateOutputFile(aFileName); }
     void Close() override
     {
         if (IsOpen())

@@ -10,9 +10,9 @@
 std::string Le16(uint16_t v) { return {char(v), char(v >> 8)}; }
 std::string Le32(uint32_t v) { return {char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; }
 
-std::string Chunk(const std::string& Id, const std::string& Body)
+std::string Chunk(const std::string& aId, const std::string& aBody)
 {
-    return Id + Le32(uint32_t(Body.size())) + Body + (Body.size() % 2 ? std::string(1, '\0') : "");
+    return aId + Le32(uint32_t(aBody.size())) + aBody + (aBody.size() % 2 ? std::string(1, '\0') : "");
 }
 
 std::string RiffFile(const TWaveFileParts& p)
@@ -22,26 +22,27 @@ std::string RiffFile(const TWaveFileParts& p)
     return "RIFF" + Le32(uint32_t(body.size())) + body;
 }
 
-std::string PlainFormat(uint16_t Tag, uint16_t Channels, uint32_t Rate, uint16_t BlockAlign, uint16_t Bits)
+std::string PlainFormat(uint16_t aTag, uint16_t aChannels, uint32_t aRate, uint16_t aBlockAlign, uint16_t aBits)
 {
-    return Le16(Tag) + Le16(Channels) + Le32(Rate) + Le32(Rate * BlockAlign) + Le16(BlockAlign) + Le16(Bits);
+    return Le16(aTag) + Le16(aChannels) + Le32(aRate) + Le32(aRate * aBlockAlign) + Le16(aBlockAlign) + Le16(aBits);
 }
 
-std::string ExtensibleFormat(uint16_t SubFormat, uint16_t Channels, uint32_t Rate, uint16_t Container, uint16_t Valid)
+std::string ExtensibleFormat(uint16_t aSubFormat, uint16_t aChannels, uint32_t aRate, uint16_t aContainer,
+                             uint16_t aValid)
 {
-    const uint16_t align = uint16_t(Container / 8 * Channels);
-    return PlainFormat(0xFFFE, Channels, Rate, align, Container) + Le16(22) + Le16(Valid) +
-           Le32(Channels == 2 ? 3 : 4) + Le16(SubFormat) +
+    const uint16_t align = uint16_t(aContainer / 8 * aChannels);
+    return PlainFormat(0xFFFE, aChannels, aRate, align, aContainer) + Le16(22) + Le16(aValid) +
+           Le32(aChannels == 2 ? 3 : 4) + Le16(aSubFormat) +
            std::string("\x00\x00\x00\x00\x10\x00\x80\x00\x00\xAA\x00\x38\x9B\x71", 14);
 }
 
-std::vector<TStereoSample> ReadAll(TWavLoad& Loader)
+std::vector<TStereoSample> ReadAll(TWavLoad& aLoader)
 {
-    std::vector<TStereoSample> frames(size_t(Loader.NumSamples()));
-    Loader.SetPosition(0);
+    std::vector<TStereoSample> frames(size_t(aLoader.NumSamples()));
+    aLoader.SetPosition(0);
     int64_t at = 0;
-    while (at < Loader.NumSamples()) {
-        const int64_t n = Loader.ReadSamples(frames.data() + at, std::min<int64_t>(10000, Loader.NumSamples() - at));
+    while (at < aLoader.NumSamples()) {
+        const int64_t n = aLoader.ReadSamples(frames.data() + at, std::min<int64_t>(10000, aLoader.NumSamples() - at));
         if (n <= 0)
             break;
         at += n;
@@ -50,93 +51,93 @@ std::vector<TStereoSample> ReadAll(TWavLoad& Loader)
     return frames;
 }
 
-std::vector<float> Side(const std::vector<TStereoSample>& Frames, bool Right)
+std::vector<float> Side(const std::vector<TStereoSample>& aFrames, bool aRight)
 {
     std::vector<float> v;
-    v.reserve(Frames.size());
-    for (const TStereoSample& f : Frames)
-        v.push_back(Right ? f.Right : f.Left);
+    v.reserve(aFrames.size());
+    for (const TStereoSample& f : aFrames)
+        v.push_back(aRight ? f.Right : f.Left);
     return v;
 }
 
-std::string NoiseRaw(int64_t Frames, float Amplitude, uint32_t Seed)
+std::string NoiseRaw(int64_t aFrames, float aAmplitude, uint32_t aSeed)
 {
-    const std::vector<float> noise = SeededNoise(Frames * 2, Seed, Amplitude);
+    const std::vector<float> noise = SeededNoise(aFrames * 2, aSeed, aAmplitude);
     return std::string(reinterpret_cast<const char*>(noise.data()), noise.size() * 4);
 }
 
-std::vector<TStereoSample> NoiseFrames(int64_t Frames, float Amplitude, uint32_t Seed)
+std::vector<TStereoSample> NoiseFrames(int64_t aFrames, float aAmplitude, uint32_t aSeed)
 {
-    const std::vector<float> noise = SeededNoise(Frames * 2, Seed, Amplitude);
-    std::vector<TStereoSample> frames(static_cast<size_t>(Frames));
+    const std::vector<float> noise = SeededNoise(aFrames * 2, aSeed, aAmplitude);
+    std::vector<TStereoSample> frames(static_cast<size_t>(aFrames));
     std::memcpy(frames.data(), noise.data(), noise.size() * 4);
     return frames;
 }
 
-std::vector<float> FloatsOf(const std::string& Raw)
+std::vector<float> FloatsOf(const std::string& aRaw)
 {
-    std::vector<float> v(Raw.size() / 4);
-    std::memcpy(v.data(), Raw.data(), v.size() * 4);
+    std::vector<float> v(aRaw.size() / 4);
+    std::memcpy(v.data(), aRaw.data(), v.size() * 4);
     return v;
 }
 
-std::vector<float> Int16sOf(const std::string& Raw)
+std::vector<float> Int16sOf(const std::string& aRaw)
 {
-    std::vector<float> v(Raw.size() / 2);
+    std::vector<float> v(aRaw.size() / 2);
     for (size_t i = 0; i < v.size(); ++i) {
         int16_t s;
-        std::memcpy(&s, Raw.data() + 2 * i, 2);
+        std::memcpy(&s, aRaw.data() + 2 * i, 2);
         v[i] = s / 32768.0f;
     }
     return v;
 }
 
 namespace {
-bool Run(const std::string& program, const std::vector<std::string>& args, std::string* err)
+bool Run(const std::string& aProgram, const std::vector<std::string>& aArgs, std::string* aErr)
 {
-    const TToolResult r = RunTool(program, args, 300000);
-    if (err)
-        *err = r.Err;
+    const TToolResult r = RunTool(aProgram, aArgs, 300000);
+    if (aErr)
+        *aErr = r.Err;
     return r.ExitCode == 0;
 }
 }   // namespace
 
-bool Sox(const std::vector<std::string>& Args, std::string* Err) { return Run("sox", Args, Err); }
+bool Sox(const std::vector<std::string>& aArgs, std::string* aErr) { return Run("sox", aArgs, aErr); }
 
-bool Ffmpeg(const std::vector<std::string>& Args, std::string* Err)
+bool Ffmpeg(const std::vector<std::string>& aArgs, std::string* aErr)
 {
     std::vector<std::string> all{"-hide_banner", "-loglevel", "error", "-y"};
-    all.insert(all.end(), Args.begin(), Args.end());
-    return Run("ffmpeg", all, Err);
+    all.insert(all.end(), aArgs.begin(), aArgs.end());
+    return Run("ffmpeg", all, aErr);
 }
 
-std::vector<float> SoxReads(const std::string& File, const std::string& Scratch)
+std::vector<float> SoxReads(const std::string& aFile, const std::string& aScratch)
 {
-    if (!Sox({File, "-t", "f32", "-e", "floating-point", "-b", "32", Scratch}))
+    if (!Sox({aFile, "-t", "f32", "-e", "floating-point", "-b", "32", aScratch}))
         return {};
-    return FloatsOf(ReadFileBytes(Scratch));
+    return FloatsOf(ReadFileBytes(aScratch));
 }
 
-std::vector<float> FfmpegReads16(const std::string& File, const std::string& Scratch)
+std::vector<float> FfmpegReads16(const std::string& aFile, const std::string& aScratch)
 {
-    if (!Ffmpeg({"-i", File, "-f", "s16le", "-c:a", "pcm_s16le", Scratch}))
+    if (!Ffmpeg({"-i", aFile, "-f", "s16le", "-c:a", "pcm_s16le", aScratch}))
         return {};
-    return Int16sOf(ReadFileBytes(Scratch));
+    return Int16sOf(ReadFileBytes(aScratch));
 }
 
-std::vector<float> FfmpegReadsFloat(const std::string& File, const std::string& Scratch)
+std::vector<float> FfmpegReadsFloat(const std::string& aFile, const std::string& aScratch)
 {
-    if (!Ffmpeg({"-i", File, "-f", "f32le", "-c:a", "pcm_f32le", Scratch}))
+    if (!Ffmpeg({"-i", aFile, "-f", "f32le", "-c:a", "pcm_f32le", aScratch}))
         return {};
-    return FloatsOf(ReadFileBytes(Scratch));
+    return FloatsOf(ReadFileBytes(aScratch));
 }
 
-TProbe Ffprobe(const std::string& File)
+TProbe Ffprobe(const std::string& aFile)
 {
     const TToolResult r =
         RunTool("ffprobe", {"-v", "error", "-select_streams", "a:0", "-count_packets", "-show_entries",
                             "stream=codec_name,sample_rate,channels,bits_per_sample,duration_ts", "-of",
-                            "default=noprint_wrappers=1", File});
+                            "default=noprint_wrappers=1", aFile});
     TProbe p;
     size_t at = 0;
     while (at < r.Out.size()) {
@@ -162,9 +163,9 @@ TProbe Ffprobe(const std::string& File)
     return p;
 }
 
-std::string Soxi(const std::string& Switch, const std::string& File)
+std::string Soxi(const std::string& aSwitch, const std::string& aFile)
 {
-    std::string out = RunTool("soxi", {Switch, File}).Out;
+    std::string out = RunTool("soxi", {aSwitch, aFile}).Out;
     while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
         out.pop_back();
     return out;
@@ -172,24 +173,24 @@ std::string Soxi(const std::string& Switch, const std::string& File)
 
 #include <gtest/gtest.h>
 
-bool MakeWithTool(const std::string& Tool, const std::vector<std::string>& OutputArgs, int64_t Frames, float Amplitude,
-                  const std::string& File, std::string& Err)
+bool MakeWithTool(const std::string& aTool, const std::vector<std::string>& aOutputArgs, int64_t aFrames,
+                  float aAmplitude, const std::string& aFile, std::string& aErr)
 {
-    const std::string raw = File + ".raw";
-    WriteFileBytes(raw, NoiseRaw(Frames, Amplitude, 21));
+    const std::string raw = aFile + ".raw";
+    WriteFileBytes(raw, NoiseRaw(aFrames, aAmplitude, 21));
     std::vector<std::string> args;
-    if (Tool == "sox")
+    if (aTool == "sox")
         args = {"-t", "f32", "-r", "44100", "-c", "2", raw};
     else
         args = {"-f", "f32le", "-ar", "44100", "-ac", "2", "-i", raw};
-    args.insert(args.end(), OutputArgs.begin(), OutputArgs.end());
-    args.push_back(File);
-    const bool ok = Tool == "sox" ? Sox(args, &Err) : Ffmpeg(args, &Err);
+    args.insert(args.end(), aOutputArgs.begin(), aOutputArgs.end());
+    args.push_back(aFile);
+    const bool ok = aTool == "sox" ? Sox(args, &aErr) : Ffmpeg(args, &aErr);
     std::filesystem::remove(raw);
     return ok;
 }
 
-void ExpectReadsAsSoxDoes(TWavLoad& Loader, const TToolFile& c)
+void ExpectReadsAsSoxDoes(TWavLoad& aLoader, const TToolFile& c)
 {
     ARV_SKIP_UNLESS_TOOLS("sox", "ffmpeg");
     TTempDir dir;
@@ -197,13 +198,13 @@ void ExpectReadsAsSoxDoes(TWavLoad& Loader, const TToolFile& c)
     std::string err;
     ASSERT_TRUE(MakeWithTool(c.Tool, c.OutputArgs, 30000, 0.9f, wav, err)) << err;
 
-    ASSERT_TRUE(Loader.Open(wav));
-    EXPECT_EQ(Loader.Extensible(), c.Extensible);
-    EXPECT_EQ(Loader.BitsPerSample(), c.Bits);
-    EXPECT_EQ(Loader.Stereo(), c.Stereo);
-    EXPECT_EQ(Loader.Frequency(), 44100);
+    ASSERT_TRUE(aLoader.Open(wav));
+    EXPECT_EQ(aLoader.Extensible(), c.Extensible);
+    EXPECT_EQ(aLoader.BitsPerSample(), c.Bits);
+    EXPECT_EQ(aLoader.Stereo(), c.Stereo);
+    EXPECT_EQ(aLoader.Frequency(), 44100);
     const std::vector<float> theirs = SoxReads(wav, dir.File("sox.f32"));
-    const std::vector<TStereoSample> ours = ReadAll(Loader);
+    const std::vector<TStereoSample> ours = ReadAll(aLoader);
     const int channels = c.Stereo ? 2 : 1;
     ASSERT_EQ(ours.size() * size_t(channels), theirs.size());
     ASSERT_EQ(ours.size(), 30000u);
@@ -214,9 +215,9 @@ void ExpectReadsAsSoxDoes(TWavLoad& Loader, const TToolFile& c)
     }
     EXPECT_LT(worst, 1e-6);
     // Seeking lands on the same frames.
-    Loader.SetPosition(12345);
+    aLoader.SetPosition(12345);
     TStereoSample f{};
-    Loader.ReadSample(f);
+    aLoader.ReadSample(f);
     EXPECT_EQ(f.Left, ours[12345].Left);
     EXPECT_EQ(f.Right, ours[12345].Right);
 }

@@ -15,46 +15,47 @@ struct TWaveFileParts {
     std::string Data;
     std::string ChunksAfterData;
 };
-std::string RiffFile(const TWaveFileParts& Parts);
-std::string Chunk(const std::string& Id, const std::string& Body);   // with its pad byte
+std::string RiffFile(const TWaveFileParts& aParts);
+std::string Chunk(const std::string& aId, const std::string& aBody);   // with its pad byte
 // A plain format record (16 bytes) and an extensible one (40 bytes).
-std::string PlainFormat(uint16_t Tag, uint16_t Channels, uint32_t Rate, uint16_t BlockAlign, uint16_t Bits);
-std::string ExtensibleFormat(uint16_t SubFormat, uint16_t Channels, uint32_t Rate, uint16_t Container, uint16_t Valid);
+std::string PlainFormat(uint16_t aTag, uint16_t aChannels, uint32_t aRate, uint16_t aBlockAlign, uint16_t aBits);
+std::string ExtensibleFormat(uint16_t aSubFormat, uint16_t aChannels, uint32_t aRate, uint16_t aContainer,
+                             uint16_t aValid);
 std::string Le16(uint16_t v);
 std::string Le32(uint32_t v);
 
 // Every frame the loader delivers from frame 0.
-std::vector<TStereoSample> ReadAll(TWavLoad& Loader);
+std::vector<TStereoSample> ReadAll(TWavLoad& aLoader);
 // The left and the right sides of frames.
-std::vector<float> Side(const std::vector<TStereoSample>& Frames, bool Right);
+std::vector<float> Side(const std::vector<TStereoSample>& aFrames, bool aRight);
 
 // Seeded noise of Frames stereo frames at Amplitude, as raw interleaved 32-bit floats.
-std::string NoiseRaw(int64_t Frames, float Amplitude, uint32_t Seed);
-std::vector<TStereoSample> NoiseFrames(int64_t Frames, float Amplitude, uint32_t Seed);
-std::vector<float> FloatsOf(const std::string& Raw);
-std::vector<float> Int16sOf(const std::string& Raw);   // scaled to full scale 1.0
+std::string NoiseRaw(int64_t aFrames, float aAmplitude, uint32_t aSeed);
+std::vector<TStereoSample> NoiseFrames(int64_t aFrames, float aAmplitude, uint32_t aSeed);
+std::vector<float> FloatsOf(const std::string& aRaw);
+std::vector<float> Int16sOf(const std::string& aRaw);   // scaled to full scale 1.0
 
 // sox and ffmpeg without a shell; false when the tool failed.
-bool Sox(const std::vector<std::string>& Args, std::string* Err = nullptr);
-bool Ffmpeg(const std::vector<std::string>& Args, std::string* Err = nullptr);
+bool Sox(const std::vector<std::string>& aArgs, std::string* aErr = nullptr);
+bool Ffmpeg(const std::vector<std::string>& aArgs, std::string* aErr = nullptr);
 // The tool's own reading of a file as interleaved floats (sox, ffmpeg) or 16-bit samples (ffmpeg).
-std::vector<float> SoxReads(const std::string& File, const std::string& Scratch);
-std::vector<float> FfmpegReads16(const std::string& File, const std::string& Scratch);
-std::vector<float> FfmpegReadsFloat(const std::string& File, const std::string& Scratch);
+std::vector<float> SoxReads(const std::string& aFile, const std::string& aScratch);
+std::vector<float> FfmpegReads16(const std::string& aFile, const std::string& aScratch);
+std::vector<float> FfmpegReadsFloat(const std::string& aFile, const std::string& aScratch);
 // What ffprobe says of the first audio stream: codec, sample rate, channels, bits, frames.
 struct TProbe {
     std::string Codec;
     int Rate = 0, Channels = 0, Bits = 0;
     int64_t Frames = 0;
 };
-TProbe Ffprobe(const std::string& File);
+TProbe Ffprobe(const std::string& aFile);
 // soxi's answer to one of its switches ("-r", "-c", "-b", "-s", "-e").
-std::string Soxi(const std::string& Switch, const std::string& File);
+std::string Soxi(const std::string& aSwitch, const std::string& aFile);
 
 // Makes File with the outside tool ("sox" or "ffmpeg") from Frames stereo frames of seeded noise
 // at 44,100 Hz, with the tool's arguments for the output; false with Err set when it fails.
-bool MakeWithTool(const std::string& Tool, const std::vector<std::string>& OutputArgs, int64_t Frames, float Amplitude,
-                  const std::string& File, std::string& Err);
+bool MakeWithTool(const std::string& aTool, const std::vector<std::string>& aOutputArgs, int64_t aFrames,
+                  float aAmplitude, const std::string& aFile, std::string& aErr);
 
 // Makes Wav from seeded noise with the outside tool ("sox" or "ffmpeg") and its arguments for
 // the output (the input is raw stereo floats at 44,100 Hz), then checks that Loader opens it and
@@ -67,4 +68,4 @@ struct TToolFile {
     int Bits;
     bool Stereo;
 };
-void ExpectReadsAsSoxDoes(TWavLoad& Loader, const TToolFile& Case);
+void ExpectReadsAsSoxDoes(TWavLoad& aLoader, const TToolFile& aCase);

@@ -36,23 +36,26 @@ protected:
         for (const char* f : {"prog", "config"})
             fs::create_directories(dir.Path() / f);
     }
-    std::string Folder(const char* name) const { return dir.File(name) + "/"; }
+    std::string Folder(const char* aName) const { return dir.File(aName) + "/"; }
     TArvCfgConverterForm::TFolders Folders() const { return {Folder("prog"), Folder("config"), Folder("docs")}; }
-    void Old(const std::string& name, const std::string& text) const { WriteFileBytes(Folder("prog") + name, text); }
+    void Old(const std::string& aName, const std::string& aText) const
+    {
+        WriteFileBytes(Folder("prog") + aName, aText);
+    }
 
     // Shows the form as the main window does, modal.
-    void Show(TArvCfgConverterForm& form) const
+    void Show(TArvCfgConverterForm& aForm) const
     {
-        form.setModal(true);
-        form.show();
+        aForm.setModal(true);
+        aForm.show();
         QApplication::processEvents();
     }
-    static void Click(TVclxButton* button)
+    static void Click(TVclxButton* aButton)
     {
-        QTest::mouseClick(button, Qt::LeftButton);
+        QTest::mouseClick(aButton, Qt::LeftButton);
         QApplication::processEvents();
     }
-    static QString Report(const TArvCfgConverterForm& form) { return form.Memo->toPlainText(); }
+    static QString Report(const TArvCfgConverterForm& aForm) { return aForm.Memo->toPlainText(); }
 
     TTempDir dir;
 };
@@ -74,7 +77,7 @@ TEST_F(TConverterTest, ReportNamesEveryOldFileAndItsTarget)
     TArvCfgConverterForm form(nullptr, Folders());
     Show(form);
     const QString report = Report(form);
-    const auto at = [&](const std::string& text) { return report.indexOf(QString::fromStdString(text)); };
+    const auto at = [&](const std::string& aText) { return report.indexOf(QString::fromStdString(aText)); };
     EXPECT_GE(at(Folder("prog") + "aurivestra.ini"), 0);
     EXPECT_GT(at(Folder("prog") + "timer.lst"), at(Folder("prog") + "aurivestra.ini"));
     EXPECT_GT(at(Folder("config") + "aurivestra.ini"), at(Folder("prog") + "timer.lst"));
@@ -153,7 +156,7 @@ TEST_F(TConverterTest, UndeletableOldFileIsReported)
     chmod(Folder("prog").c_str(), 0555);
     TArvCfgConverterForm form(nullptr, Folders());
     QString message;
-    form.ShowError = [&](const QString&, const QString& text) { message = text; };
+    form.ShowError = [&](const QString&, const QString& aText) { message = aText; };
     Show(form);
     Click(form.BtnOk);
     chmod(Folder("prog").c_str(), 0755);

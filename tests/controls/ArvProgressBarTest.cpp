@@ -36,7 +36,7 @@ struct ProgressFixture : testing::Test {
         active = QTest::qWaitForWindowActive(&main);
         form = std::make_unique<TProgressBarForm>(&main, &main, 0);
     }
-    QTimer* Timer(const char* name) const { return form->findChild<QTimer*>(QString::fromLatin1(name)); }
+    QTimer* Timer(const char* aName) const { return form->findChild<QTimer*>(QString::fromLatin1(aName)); }
 
     QWidget main;
     QWidget* toolBar;

@@ -14,14 +14,14 @@ class TButtonTestWindow : public QWidget {
 public:
     static inline const QColor Behind{212, 208, 200};
 
-    TButtonTestWindow(int width, int height)
+    TButtonTestWindow(int aWidth, int aHeight)
     {
         QPalette colours = palette();
         colours.setColor(QPalette::Window, Behind);
         colours.setColor(QPalette::ButtonText, Qt::black);
         setPalette(colours);
         setAutoFillBackground(true);
-        resize(width, height);
+        resize(aWidth, aHeight);
     }
     // Shows the window away from wherever an earlier test left the mouse, so no button starts
     // out hovered; false when it does not become active.
@@ -31,8 +31,8 @@ public:
         show();
         return QTest::qWaitForWindowActive(this);
     }
-    std::string PixelAt(const QWidget* child, int x, int y)
+    std::string PixelAt(const QWidget* aChild, int x, int y)
     {
-        return Hex(grab().toImage().pixelColor(child->pos() + QPoint(x, y)));
+        return Hex(grab().toImage().pixelColor(aChild->pos() + QPoint(x, y)));
     }
 };

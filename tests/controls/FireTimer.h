@@ -3,8 +3,8 @@
 
 // Fires a timer's timeout once, as if its interval had passed: timed behaviour is driven tick
 // by tick instead of by waiting.
-inline void FireTimer(QTimer* timer, int times = 1)
+inline void FireTimer(QTimer* aTimer, int aTimes = 1)
 {
-    for (int i = 0; i < times; ++i)
-        QMetaObject::invokeMethod(timer, "timeout");
+    for (int i = 0; i < aTimes; ++i)
+        QMetaObject::invokeMethod(aTimer, "timeout");
 }

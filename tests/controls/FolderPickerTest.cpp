@@ -12,12 +12,12 @@
 
 namespace {
 // Runs `answer` on the folder dialog once it is open.
-void AnswerDialog(const std::function<void(QFileDialog*)>& answer)
+void AnswerDialog(const std::function<void(QFileDialog*)>& aAnswer)
 {
-    QTimer::singleShot(0, [answer] {
+    QTimer::singleShot(0, [aAnswer] {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
-        answer(dialog);
+        aAnswer(dialog);
     });
 }
 

@@ -12,20 +12,20 @@
 namespace {
 struct MenuFixture : testing::Test {
     // Draws one item of the given kind into a fresh image filled with magenta.
-    QImage Draw(QStyle::ControlElement element, const QStyleOptionMenuItem& item, QSize size)
+    QImage Draw(QStyle::ControlElement aElement, const QStyleOptionMenuItem& aItem, QSize aSize)
     {
-        QImage img(size, QImage::Format_RGB32);
+        QImage img(aSize, QImage::Format_RGB32);
         img.fill(Qt::magenta);
         QPainter p(&img);
-        styler.drawControl(element, &item, &p, nullptr);
+        styler.drawControl(aElement, &aItem, &p, nullptr);
         return img;
     }
-    QStyleOptionMenuItem Item(const QString& text, QStyle::State state, QSize size) const
+    QStyleOptionMenuItem Item(const QString& aText, QStyle::State aState, QSize aSize) const
     {
         QStyleOptionMenuItem o;
-        o.text = text;
-        o.state = state;
-        o.rect = QRect(QPoint(0, 0), size);
+        o.text = aText;
+        o.state = aState;
+        o.rect = QRect(QPoint(0, 0), aSize);
         o.menuItemType = QStyleOptionMenuItem::Normal;
         o.checkType = QStyleOptionMenuItem::NotCheckable;
         return o;

@@ -82,7 +82,7 @@ protected:
         tool->setText("#Tool");
         tool->setToolTip("#Nokey");
     }
-    TTxtRsc Table(int language) { return TTxtRsc(language, dir.File("form.txr")); }
+    TTxtRsc Table(int aLanguage) { return TTxtRsc(aLanguage, dir.File("form.txr")); }
 
     TTempDir dir;
     QDialog form;

@@ -16,7 +16,7 @@ struct MeterFixture : testing::Test {
         meter.SetClock([this] { return now; });
     }
     // Colour of the bar at `pos` pixels from its bottom.
-    QColor At(const QImage& img, int pos) const { return img.pixelColor(3, 1 + 200 - 1 - pos); }
+    QColor At(const QImage& aImg, int aPos) const { return aImg.pixelColor(3, 1 + 200 - 1 - aPos); }
     QImage Render() { return meter.grab().toImage(); }
 
     int64_t now = 1;

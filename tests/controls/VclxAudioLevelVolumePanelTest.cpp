@@ -70,14 +70,14 @@ TEST(AudioLevelVolumePanel, ScaleDrawsMinorMarksEveryDBAndLabelsEveryFive)
     const QRect strip = panel.ScaleRect();
     const QColor ink(0, 96, 96);
     const int top = meter->geometry().top() + meter->contentsRect().top();
-    const auto markRow = [&](int dB) { return top + meter->BarLength() - meter->DBToPos(false, dB) - 1; };
+    const auto markRow = [&](int aDB) { return top + meter->BarLength() - meter->DBToPos(false, aDB) - 1; };
     for (const int dB : {-1, -3, -5, -17, -40})
         EXPECT_EQ(img.pixelColor(strip.left(), markRow(dB)), ink) << dB;
     // A label lies across the middle of the strip at -5 dB, none at -3 dB.
-    const auto inkAcross = [&](int row) {
+    const auto inkAcross = [&](int aRow) {
         int n = 0;
         for (int x = strip.left() + 3; x <= strip.right() - 3; ++x)
-            for (int y = row - 3; y <= row + 3; ++y)
+            for (int y = aRow - 3; y <= aRow + 3; ++y)
                 n += img.pixelColor(x, y) != panel.Color();
         return n;
     };

@@ -19,11 +19,11 @@ const QColor Red(255, 0, 0);
 QColor Inverted(const QColor& c) { return QColor(255 - c.red(), 255 - c.green(), 255 - c.blue()); }
 
 // A 16 x 16 red glyph whose bottom-left pixel, in the transparent colour, is its only hole.
-QImage RedGlyph(int frames = 1)
+QImage RedGlyph(int aFrames = 1)
 {
-    QImage glyph(16 * frames, 16, QImage::Format_RGB32);
+    QImage glyph(16 * aFrames, 16, QImage::Format_RGB32);
     const QColor colours[] = {Red, Qt::green, Qt::blue, Qt::yellow};
-    for (int f = 0; f < frames; ++f) {
+    for (int f = 0; f < aFrames; ++f) {
         QPainter p(&glyph);
         p.fillRect(16 * f, 0, 16, 16, colours[f % 4]);
     }
@@ -46,7 +46,7 @@ protected:
         button->clearFocus();
     }
     QImage Shot() { return button->grab().toImage(); }
-    std::string At(const QImage& image, int x, int y) { return Hex(image.pixelColor(x, y)); }
+    std::string At(const QImage& aImage, int x, int y) { return Hex(aImage.pixelColor(x, y)); }
 
     TButtonTestWindow window;
     TVclxButton* button;
@@ -151,12 +151,12 @@ TEST_F(ButtonLook, DisabledIsFlatWithCaptionInTheBorderColour)
 }
 
 // Bounding box of the pixels for which pick holds.
-QRect Box(const QImage& image, const std::function<bool(const QColor&)>& pick)
+QRect Box(const QImage& aImage, const std::function<bool(const QColor&)>& aPick)
 {
     QRect box;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (pick(image.pixelColor(x, y)))
+    for (int y = 0; y < aImage.height(); ++y)
+        for (int x = 0; x < aImage.width(); ++x)
+            if (aPick(aImage.pixelColor(x, y)))
                 box |= QRect(x, y, 1, 1);
     return box;
 }

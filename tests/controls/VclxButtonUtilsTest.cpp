@@ -106,12 +106,12 @@ TEST(BlendColors, MixesWithHalvesToEven)
 
 class DrawGradientLinesTest : public testing::Test {
 protected:
-    QImage Draw(int width, int height, QColor first, QColor last, bool horizontal)
+    QImage Draw(int aWidth, int aHeight, QColor aFirst, QColor aLast, bool aHorizontal)
     {
         QImage image(8, 8, QImage::Format_RGB32);
         image.fill(Qt::magenta);
         QPainter p(&image);
-        DrawGradientLines(p, 1, 2, width, height, first, last, horizontal);
+        DrawGradientLines(p, 1, 2, aWidth, aHeight, aFirst, aLast, aHorizontal);
         return image;
     }
 };

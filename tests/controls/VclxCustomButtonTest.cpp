@@ -13,10 +13,10 @@ namespace {
 // A shown, active window with buttons on it.
 class ButtonWindow : public testing::Test {
 protected:
-    TVclxButton* AddButton(const QString& caption, int x = 0)
+    TVclxButton* AddButton(const QString& aCaption, int x = 0)
     {
         auto* b = new TVclxButton(&window);
-        b->setText(caption);
+        b->setText(aCaption);
         b->move(x, 10);
         return b;
     }
@@ -141,23 +141,23 @@ protected:
         cancel->SetCancel(true);
         other = Button("&Retry", 160, mrRetry);
     }
-    TVclxButton* Button(const QString& caption, int x, TModalResult result)
+    TVclxButton* Button(const QString& aCaption, int x, TModalResult aResult)
     {
         auto* b = new TVclxButton(&dialog);
-        b->setText(caption);
+        b->setText(aCaption);
         b->move(x, 0);
-        b->SetModalResult(result);
+        b->SetModalResult(aResult);
         return b;
     }
     // Runs the dialog modally while action runs on the shown dialog; its result.
-    int Exec(std::function<void()> action)
+    int Exec(std::function<void()> aAction)
     {
-        QTimer::singleShot(0, &dialog, [this, action] {
+        QTimer::singleShot(0, &dialog, [this, aAction] {
             if (!QTest::qWaitForWindowActive(&dialog)) {
                 dialog.done(-1);
                 return;
             }
-            action();
+            aAction();
             // Closes a dialog the action left open, so a failing test cannot hang.
             QTimer::singleShot(2000, &dialog, [this] {
                 if (dialog.isVisible())
@@ -167,11 +167,11 @@ protected:
         return dialog.exec();
     }
     // Whether the dialog is still open shortly after action; it is closed afterwards.
-    bool StaysOpenAfter(std::function<void()> action)
+    bool StaysOpenAfter(std::function<void()> aAction)
     {
         bool open = false;
         Exec([&] {
-            action();
+            aAction();
             QTest::qWait(50);
             open = dialog.isVisible();
             dialog.done(mrNo);

@@ -9,10 +9,10 @@
 namespace {
 const QColor Behind = TButtonTestWindow::Behind;
 
-QImage Filled(const QColor& colour)
+QImage Filled(const QColor& aColour)
 {
     QImage image(60, 30, QImage::Format_RGB32);
-    image.fill(colour);
+    image.fill(aColour);
     return image;
 }
 

@@ -22,7 +22,7 @@ struct TrackBarFixture : testing::Test {
         bar->resize(200, 17);
         bar->show();
     }
-    QTimer* Timer(const char* name) const { return bar->findChild<QTimer*>(QString::fromLatin1(name)); }
+    QTimer* Timer(const char* aName) const { return bar->findChild<QTimer*>(QString::fromLatin1(aName)); }
     std::unique_ptr<TVclxHTrackBar> bar = std::make_unique<TVclxHTrackBar>();
 };
 

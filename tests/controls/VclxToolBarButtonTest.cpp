@@ -33,7 +33,7 @@ protected:
     }
     void Show() { ASSERT_TRUE(window.ShowActive()); }
     std::string At(const TVclxToolBarButton* b, int x, int y) { return window.PixelAt(b, x, y); }
-    QColor Shade(float factor) { return ScaleColorBrightness(Face, factor); }
+    QColor Shade(float aFactor) { return ScaleColorBrightness(Face, aFactor); }
 
     TButtonTestWindow window;
     QLineEdit* edit;

@@ -20,8 +20,8 @@ public:
     int64_t Largest = INT64_MAX;
 
     ~TScriptedDevice() override { StopAndClose(); }
-    void SetOpen(bool Value) override { SetOpenState(Value); }
-    void SetBufferSize(int64_t Value) override { SetBufferSizeValue(Value); }
+    void SetOpen(bool aValue) override { SetOpenState(aValue); }
+    void SetBufferSize(int64_t aValue) override { SetBufferSizeValue(aValue); }
     int64_t GetByteCount() override { return ByteCount; }
     int64_t GetBufferByteCount() override { return int64_t(Taken.size()); }
     void SetPreProcessLimit(int64_t) override {}
@@ -29,46 +29,46 @@ public:
     int64_t GetPreProcess() override { return 0; }
     bool GetEmpty() override { return true; }
     void SetEmpty(bool) override {}
-    bool WriteBytes(std::span<const std::byte> Buffer) override
+    bool WriteBytes(std::span<const std::byte> aBuffer) override
     {
-        Offered.emplace_back(Buffer.begin(), Buffer.end());
+        Offered.emplace_back(aBuffer.begin(), aBuffer.end());
         const bool take = Answers.empty() || Answers.front();
         if (!Answers.empty())
             Answers.pop_front();
         if (take)
-            Taken.insert(Taken.end(), Buffer.begin(), Buffer.end());
+            Taken.insert(Taken.end(), aBuffer.begin(), aBuffer.end());
         return take;
     }
 
 protected:
-    void DoStart(bool Value) override { SetStartState(Value && Open()); }
+    void DoStart(bool aValue) override { SetStartState(aValue && Open()); }
     int64_t LargestWrite() const override { return Largest; }
 };
 
 // Frames whose 16-bit stereo form is known: left = k, right = -k, as sample values.
-std::vector<TStereoSample> Frames(int first, int count)
+std::vector<TStereoSample> Frames(int aFirst, int aCount)
 {
     std::vector<TStereoSample> frames;
-    for (int k = first; k < first + count; ++k)
+    for (int k = aFirst; k < aFirst + aCount; ++k)
         frames.push_back({float(k) / 32768.0f, float(-k) / 32768.0f});
     return frames;
 }
 
-std::vector<std::byte> Pcm16(int first, int count)
+std::vector<std::byte> Pcm16(int aFirst, int aCount)
 {
     std::vector<std::byte> bytes;
-    for (int k = first; k < first + count; ++k)
+    for (int k = aFirst; k < aFirst + aCount; ++k)
         for (const int16_t v : {int16_t(k), int16_t(-k)})
             for (const int shift : {0, 8})
                 bytes.push_back(std::byte(uint16_t(v) >> shift & 0xFF));
     return bytes;
 }
 
-void SetFormat(TWavIO& device, int rate, int bits, int channels)
+void SetFormat(TWavIO& aDevice, int aRate, int aBits, int aChannels)
 {
-    device.SetFrequency(rate);
-    device.SetBitsPerSample(bits);
-    device.SetChannels(channels);
+    aDevice.SetFrequency(aRate);
+    aDevice.SetBitsPerSample(aBits);
+    aDevice.SetChannels(aChannels);
 }
 
 class HoldBack : public testing::Test {
@@ -220,10 +220,10 @@ TEST(WavIOClock, TimeAndPositionFollowTheByteCount)
 namespace {
 
 template <typename T>
-T At(const void* record, size_t offset)
+T At(const void* aRecord, size_t aOffset)
 {
     T value;
-    std::memcpy(&value, static_cast<const char*>(record) + offset, sizeof value);
+    std::memcpy(&value, static_cast<const char*>(aRecord) + aOffset, sizeof value);
     return value;
 }
 

@@ -18,11 +18,11 @@ namespace {
 constexpr int DeviceRate = 44100;
 
 // A stereo test signal: a sine left, seeded noise right, both well inside full scale.
-std::vector<TStereoSample> TestFrames(int64_t count)
+std::vector<TStereoSample> TestFrames(int64_t aCount)
 {
-    const std::vector<float> left = Sine(count, 997.0, DeviceRate, 0.5);
-    const std::vector<float> right = SeededNoise(count, 7, 0.25f);
-    std::vector<TStereoSample> frames(static_cast<size_t>(count));
+    const std::vector<float> left = Sine(aCount, 997.0, DeviceRate, 0.5);
+    const std::vector<float> right = SeededNoise(aCount, 7, 0.25f);
+    std::vector<TStereoSample> frames(static_cast<size_t>(aCount));
     for (size_t i = 0; i < frames.size(); ++i)
         frames[i] = StereoSample(left[i], right[i]);
     return frames;
@@ -30,60 +30,60 @@ std::vector<TStereoSample> TestFrames(int64_t count)
 
 // Feeds blocks the way the play loop does; a refused block is offered again on the next round,
 // unless the device has stopped. Returns the frames the device took.
-int64_t Feed(TWavOutFile& device, const std::vector<TStereoSample>& frames, size_t block, int maxRefusals = 10)
+int64_t Feed(TWavOutFile& aDevice, const std::vector<TStereoSample>& aFrames, size_t aBlock, int aMaxRefusals = 10)
 {
     size_t at = 0;
-    for (int refusals = 0; at < frames.size() && refusals < maxRefusals;) {
-        const size_t n = std::min(block, frames.size() - at);
-        if (device.WriteFloat(std::span(frames.data() + at, n))) {
+    for (int refusals = 0; at < aFrames.size() && refusals < aMaxRefusals;) {
+        const size_t n = std::min(aBlock, aFrames.size() - at);
+        if (aDevice.WriteFloat(std::span(aFrames.data() + at, n))) {
             at += n;
         } else {
             ++refusals;
-            device.Poll();
-            if (!device.Start())
+            aDevice.Poll();
+            if (!aDevice.Start())
                 break;   // the run is over
         }
     }
-    device.Poll();
+    aDevice.Poll();
     return int64_t(at);
 }
 
-std::unique_ptr<TWavSave> MakeSaver(bool floatFile, int bits, int rate, bool stereo)
+std::unique_ptr<TWavSave> MakeSaver(bool aFloatFile, int aBits, int aRate, bool aStereo)
 {
     std::unique_ptr<TWavSave> saver;
-    if (floatFile)
+    if (aFloatFile)
         saver = std::make_unique<TWavSaveRiffFloat>();
     else
         saver = std::make_unique<TWavSaveRiffPcm>();
-    saver->SetFrequency(rate);
-    saver->SetStereo(stereo);
-    saver->SetBitsPerSample(bits);
+    saver->SetFrequency(aRate);
+    saver->SetStereo(aStereo);
+    saver->SetBitsPerSample(aBits);
     return saver;
 }
 
-void OpenDevice(TWavOutFile& device, TWavSave& saver, int bits)
+void OpenDevice(TWavOutFile& aDevice, TWavSave& aSaver, int aBits)
 {
-    device.SetFrequency(DeviceRate);
-    device.SetChannels(2);
-    device.SetBitsPerSample(bits);
-    device.SetWaveFile(&saver);
-    device.SetOpen(true);
-    device.SetStart(device.Open());
+    aDevice.SetFrequency(DeviceRate);
+    aDevice.SetChannels(2);
+    aDevice.SetBitsPerSample(aBits);
+    aDevice.SetWaveFile(&aSaver);
+    aDevice.SetOpen(true);
+    aDevice.SetStart(aDevice.Open());
 }
 
 // The samples of a file as sox decodes them, interleaved floats.
-std::vector<float> SoxSamples(const std::string& file)
+std::vector<float> SoxSamples(const std::string& aFile)
 {
-    const TToolResult r = RunTool("sox", {file, "-t", "raw", "-e", "floating-point", "-b", "32", "-"});
+    const TToolResult r = RunTool("sox", {aFile, "-t", "raw", "-e", "floating-point", "-b", "32", "-"});
     EXPECT_EQ(r.ExitCode, 0) << r.Err;
     std::vector<float> samples(r.Out.size() / sizeof(float));
     std::memcpy(samples.data(), r.Out.data(), samples.size() * sizeof(float));
     return samples;
 }
 
-std::string SoxInfo(const std::string& file, const std::string& what)
+std::string SoxInfo(const std::string& aFile, const std::string& aWhat)
 {
-    const TToolResult r = RunTool("sox", {"--i", what, file});
+    const TToolResult r = RunTool("sox", {"--i", aWhat, aFile});
     EXPECT_EQ(r.ExitCode, 0) << r.Err;
     std::string s = r.Out;
     while (!s.empty() && (s.back() == '\n' || s.back() == '\r'))

@@ -19,43 +19,43 @@ using TClock = std::chrono::steady_clock;
 
 std::span<const std::byte> Bytes(const std::vector<std::byte>& v) { return v; }
 
-std::vector<std::byte> Pattern(size_t count)
+std::vector<std::byte> Pattern(size_t aCount)
 {
-    std::vector<std::byte> bytes(count);
-    for (size_t i = 0; i < count; ++i)
+    std::vector<std::byte> bytes(aCount);
+    for (size_t i = 0; i < aCount; ++i)
         bytes[i] = std::byte(i * 37 + 11);
     return bytes;
 }
 
 // Feeds frames the way the play loop does: blocks until the device answers false, then a poll
 // and the same block again. Returns false when the device never took everything.
-bool Feed(TWavOut& device, const std::vector<TStereoSample>& frames, size_t block)
+bool Feed(TWavOut& aDevice, const std::vector<TStereoSample>& aFrames, size_t aBlock)
 {
     size_t at = 0;
-    for (int rounds = 0; at < frames.size(); ++rounds) {
+    for (int rounds = 0; at < aFrames.size(); ++rounds) {
         if (rounds > 200000)
             return false;
-        const size_t n = std::min(block, frames.size() - at);
-        if (device.WriteFloat(std::span(frames.data() + at, n))) {
+        const size_t n = std::min(aBlock, aFrames.size() - at);
+        if (aDevice.WriteFloat(std::span(aFrames.data() + at, n))) {
             at += n;
             continue;
         }
-        device.Poll();
+        aDevice.Poll();
     }
-    device.Poll();
+    aDevice.Poll();
     return true;
 }
 
 // A device on the test's configuration, set up in the order every owner uses.
 struct TOpenedDevice {
-    TOpenedDevice(int rate, int bits, int channels, int64_t bufferSize, int64_t limit = 0)
+    TOpenedDevice(int aRate, int aBits, int aChannels, int64_t aBufferSize, int64_t aLimit = 0)
     {
-        device.SetFrequency(rate);
-        device.SetChannels(channels);
-        device.SetBitsPerSample(bits);
-        device.SetBufferSize(bufferSize);
-        if (limit)
-            device.SetPreProcessLimit(limit);
+        device.SetFrequency(aRate);
+        device.SetChannels(aChannels);
+        device.SetBitsPerSample(aBits);
+        device.SetBufferSize(aBufferSize);
+        if (aLimit)
+            device.SetPreProcessLimit(aLimit);
         device.SetOpen(true);
         device.SetStart(device.Open());
     }

@@ -13,11 +13,12 @@ namespace {
 
 // The bilinear transform of the second-order Butterworth prototype 1 / (s^2 + sqrt(2) s + 1); the
 // high-pass is its complement, 1 minus the low-pass.
-double PrototypeDb(bool highPass, double rate, double cutoff, double f)
+double PrototypeDb(bool aHighPass, double aRate, double aCutoff, double f)
 {
-    const std::complex<double> s(0, std::tan(std::numbers::pi * f / rate) / std::tan(std::numbers::pi * cutoff / rate));
+    const std::complex<double> s(0,
+                                 std::tan(std::numbers::pi * f / aRate) / std::tan(std::numbers::pi * aCutoff / aRate));
     const std::complex<double> low = 1.0 / (s * s + std::numbers::sqrt2 * s + 1.0);
-    return 20 * std::log10(std::abs(highPass ? 1.0 - low : low));
+    return 20 * std::log10(std::abs(aHighPass ? 1.0 - low : low));
 }
 
 struct GainCase {

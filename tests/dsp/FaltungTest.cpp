@@ -10,10 +10,10 @@
 
 namespace {
 
-std::vector<float> ImpulseResponse(TFaltung& f, int count)
+std::vector<float> ImpulseResponse(TFaltung& f, int aCount)
 {
     std::vector<float> h;
-    for (int n = 0; n < count; ++n)
+    for (int n = 0; n < aCount; ++n)
         h.push_back(f.Process(n == 0 ? 1.0f : 0.0f));
     return h;
 }

@@ -20,13 +20,13 @@ class MdctSize : public testing::TestWithParam<int> {};
 
 // Two blocks through one direction of a fresh engine; the second result, in double.
 using TStep = void (TMDCT::*)(std::span<const float>, std::span<float>) noexcept;
-std::vector<double> SecondResult(TStep step, const std::vector<float>& first, const std::vector<float>& second)
+std::vector<double> SecondResult(TStep aStep, const std::vector<float>& aFirst, const std::vector<float>& aSecond)
 {
     TMDCT mdct;
-    mdct.SetSize(int(first.size()));
-    std::vector<float> out(first.size());
-    (mdct.*step)(first, out);
-    (mdct.*step)(second, out);
+    mdct.SetSize(int(aFirst.size()));
+    std::vector<float> out(aFirst.size());
+    (mdct.*aStep)(aFirst, out);
+    (mdct.*aStep)(aSecond, out);
     return {out.begin(), out.end()};
 }
 

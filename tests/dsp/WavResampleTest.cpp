@@ -12,23 +12,23 @@
 
 namespace {
 
-TWavResample Make(int from, int to, bool stereo = true, bool antiAlias = true, double cutoff = 1.0)
+TWavResample Make(int aFrom, int to, bool aStereo = true, bool aAntiAlias = true, double aCutoff = 1.0)
 {
     TWavResample r;
-    r.SetFromFrequency(from);
+    r.SetFromFrequency(aFrom);
     r.SetToFrequency(to);
-    r.SetStereo(stereo);
-    r.SetAntiAlias(antiAlias);
-    r.SetCutoffFactor(cutoff);
+    r.SetStereo(aStereo);
+    r.SetAntiAlias(aAntiAlias);
+    r.SetCutoffFactor(aCutoff);
     r.Init();
     return r;
 }
 
-std::vector<TStereoSample> Frames(const std::vector<float>& left, const std::vector<float>& right)
+std::vector<TStereoSample> Frames(const std::vector<float>& aLeft, const std::vector<float>& aRight)
 {
-    std::vector<TStereoSample> f(left.size());
+    std::vector<TStereoSample> f(aLeft.size());
     for (size_t i = 0; i < f.size(); ++i)
-        f[i] = {left[i], right[i]};
+        f[i] = {aLeft[i], aRight[i]};
     return f;
 }
 
@@ -39,11 +39,11 @@ std::vector<TStereoSample> Convert(TWavResample& r, const std::vector<TStereoSam
     return out;
 }
 
-std::vector<float> Channel(const std::vector<TStereoSample>& f, bool right)
+std::vector<float> Channel(const std::vector<TStereoSample>& f, bool aRight)
 {
     std::vector<float> x;
     for (const TStereoSample& s : f)
-        x.push_back(right ? s.Right : s.Left);
+        x.push_back(aRight ? s.Right : s.Left);
     return x;
 }
 
@@ -63,10 +63,10 @@ TEST(TWavResample, EqualRatesCopyExactly)
 }
 
 // Feeds noise one frame per call and returns how many frames each call gave.
-std::vector<int64_t> CountsPerFrame(int from, int to, size_t frames)
+std::vector<int64_t> CountsPerFrame(int aFrom, int to, size_t aFrames)
 {
-    TWavResample r = Make(from, to);
-    const auto in = Frames(SeededNoise(int64_t(frames), 3), SeededNoise(int64_t(frames), 4));
+    TWavResample r = Make(aFrom, to);
+    const auto in = Frames(SeededNoise(int64_t(aFrames), 3), SeededNoise(int64_t(aFrames), 4));
     std::vector<TStereoSample> out(32);
     std::vector<int64_t> counts;
     for (size_t i = 0; i < in.size(); ++i)

@@ -17,13 +17,13 @@ using cd = std::complex<double>;
 constexpr double Pi = std::numbers::pi;
 
 // The transforms written out as sums, in double.
-std::vector<cd> DirectDft(const std::vector<cd>& x, double sign)
+std::vector<cd> DirectDft(const std::vector<cd>& x, double aSign)
 {
     const size_t n = x.size();
     std::vector<cd> X(n);
     for (size_t k = 0; k < n; ++k)
         for (size_t j = 0; j < n; ++j)
-            X[k] += x[j] * std::polar(1.0, sign * 2.0 * Pi * double((j * k) % n) / double(n));
+            X[k] += x[j] * std::polar(1.0, aSign * 2.0 * Pi * double((j * k) % n) / double(n));
     return X;
 }
 
@@ -37,11 +37,11 @@ std::vector<double> DirectCosine(const std::vector<float>& x)
     return y;
 }
 
-std::vector<cd> ToComplex(const std::vector<float>& interleaved)
+std::vector<cd> ToComplex(const std::vector<float>& aInterleaved)
 {
-    std::vector<cd> x(interleaved.size() / 2);
+    std::vector<cd> x(aInterleaved.size() / 2);
     for (size_t i = 0; i < x.size(); ++i)
-        x[i] = {interleaved[2 * i], interleaved[2 * i + 1]};
+        x[i] = {aInterleaved[2 * i], aInterleaved[2 * i + 1]};
     return x;
 }
 
@@ -49,15 +49,15 @@ std::vector<cd> ToComplex(const std::vector<float>& interleaved)
 double Tolerance(int n) { return 2e-6 * std::sqrt(double(n)) * std::log2(double(n) + 1); }
 
 // Our packing of a real spectrum, built from a full complex spectrum.
-std::vector<double> Pack(const std::vector<cd>& X)
+std::vector<double> Pack(const std::vector<cd>& aX)
 {
-    const size_t n = X.size();
+    const size_t n = aX.size();
     std::vector<double> p(n);
-    p[0] = X[0].real();
-    p[1] = X[n / 2].real();
+    p[0] = aX[0].real();
+    p[1] = aX[n / 2].real();
     for (size_t k = 1; k < n / 2; ++k) {
-        p[2 * k] = X[k].real();
-        p[2 * k + 1] = X[k].imag();
+        p[2 * k] = aX[k].real();
+        p[2 * k + 1] = aX[k].imag();
     }
     return p;
 }

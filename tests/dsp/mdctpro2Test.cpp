@@ -11,14 +11,14 @@
 namespace {
 
 // Runs x through the engine block by block, leaving magnitudes alone or clearing them.
-std::vector<float> RunThrough(TMDCTpro2& e, const std::vector<float>& x, bool clear = false)
+std::vector<float> RunThrough(TMDCTpro2& e, const std::vector<float>& x, bool aClear = false)
 {
     const size_t n = size_t(e.Size());
     std::vector<float> y;
     for (size_t at = 0; at + n <= x.size(); at += n) {
         std::copy_n(x.begin() + std::ptrdiff_t(at), n, e.Input().begin());
         e.Analyze();
-        if (clear)
+        if (aClear)
             std::ranges::fill(e.Magnitudes(), 0.0f);
         e.Synthesize();
         y.insert(y.end(), e.Output().begin(), e.Output().end());

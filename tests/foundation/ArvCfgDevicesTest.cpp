@@ -23,18 +23,18 @@ TCfg Loaded()
     return cfg;
 }
 
-void StoreDevice(const std::string& section, int index, const std::string& name)
+void StoreDevice(const std::string& aSection, int aIndex, const std::string& aName)
 {
     TCacheIniFile ini(ConfigFileName());
-    ini.WriteInteger(section, "Device", index);
-    ini.WriteString(section, "DeviceStr", name);
+    ini.WriteInteger(aSection, "Device", aIndex);
+    ini.WriteString(aSection, "DeviceStr", aName);
 }
 
 // Puts another lister of the low-latency servers in place for the lifetime of the object.
 class TServerListerScope {
 public:
-    explicit TServerListerScope(std::vector<std::string> servers)
-        : previous(SetLowLatencyServerLister([servers] { return servers; }))
+    explicit TServerListerScope(std::vector<std::string> aServers)
+        : previous(SetLowLatencyServerLister([aServers] { return aServers; }))
     {
     }
     ~TServerListerScope() { SetLowLatencyServerLister(previous); }
@@ -167,7 +167,7 @@ TEST_F(TPcmNames, MixerLookups)
 // A null sink of the test's own on the sound server, unloaded again with the object.
 class TTestSink {
 public:
-    explicit TTestSink(const std::string& name) : description(name + "_" + std::to_string(getpid()))
+    explicit TTestSink(const std::string& aName) : description(aName + "_" + std::to_string(getpid()))
     {
         const TToolResult r = RunTool("pactl", {"load-module", "module-null-sink", "sink_name=" + description,
                                                 "sink_properties=device.description=" + description});

@@ -130,25 +130,25 @@ TEST_F(TKeysTest, ToolWindowsModeIsReadOnceThenRemembered)
 // Files of the histories, made in a folder of the test's own.
 class THistoryTest : public TSettingsFileTest {
 protected:
-    std::string File(const std::string& name) const
+    std::string File(const std::string& aName) const
     {
-        const std::string path = dir.File(name);
+        const std::string path = dir.File(aName);
         if (!std::filesystem::exists(path))
             WriteFileBytes(path, "x");
         return path;
     }
-    std::string Folder(const std::string& name) const
+    std::string Folder(const std::string& aName) const
     {
-        std::filesystem::create_directories(dir.Path() / name);
-        return dir.File(name) + "/";
+        std::filesystem::create_directories(dir.Path() / aName);
+        return dir.File(aName) + "/";
     }
     TTempDir dir;
 };
 
-TFileHistory History(std::initializer_list<std::string> names)
+TFileHistory History(std::initializer_list<std::string> aNames)
 {
     TFileHistory h;
-    std::copy(names.begin(), names.end(), h.begin());
+    std::copy(aNames.begin(), aNames.end(), h.begin());
     return h;
 }
 

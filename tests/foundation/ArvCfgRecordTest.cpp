@@ -476,10 +476,10 @@ struct TAsked {
     std::string Caption, Message;
     TCfgQuestion Asker()
     {
-        return [this](const std::string& caption, const std::string& message) {
+        return [this](const std::string& aCaption, const std::string& aMessage) {
             ++Count;
-            Caption = caption;
-            Message = message;
+            Caption = aCaption;
+            Message = aMessage;
             return Answer;
         };
     }

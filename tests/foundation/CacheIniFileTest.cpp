@@ -20,15 +20,15 @@ using TStrings = std::vector<std::string>;
 class CacheIniFileTest : public testing::Test {
 protected:
     // Writes the file and dates it back, so any rewrite shows in its time stamp.
-    void Prepare(const std::string& bytes)
+    void Prepare(const std::string& aBytes)
     {
-        WriteFileBytes(fileName, bytes);
+        WriteFileBytes(fileName, aBytes);
         fs::last_write_time(fileName, oldTime);
     }
 
-    void ExpectUntouched(const std::string& bytes)
+    void ExpectUntouched(const std::string& aBytes)
     {
-        EXPECT_EQ(ReadFileBytes(fileName), bytes);
+        EXPECT_EQ(ReadFileBytes(fileName), aBytes);
         EXPECT_EQ(fs::last_write_time(fileName), oldTime);
     }
 

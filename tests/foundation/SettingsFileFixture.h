@@ -12,9 +12,9 @@
 #include <string>
 
 // A value of the settings file as it is now; "<none>" when the key is missing.
-inline std::string Stored(const std::string& section, const std::string& key)
+inline std::string Stored(const std::string& aSection, const std::string& aKey)
 {
-    return TIniFile(ConfigFileName()).ReadString(section, key, "<none>");
+    return TIniFile(ConfigFileName()).ReadString(aSection, aKey, "<none>");
 }
 
 // Each test starts with no settings file, help-only mode off, the language and the device
@@ -57,7 +57,7 @@ protected:
         ResetDeviceListCache();
     }
 
-    static void WriteSettings(const std::string& text) { WriteFileBytes(ConfigFileName(), text); }
+    static void WriteSettings(const std::string& aText) { WriteFileBytes(ConfigFileName(), aText); }
     static std::string SettingsBytes() { return ReadFileBytes(ConfigFileName()); }
     TAlsaTestConfig alsa;
     const TFixedScreen screen;

@@ -8,13 +8,13 @@ namespace {
 // Language files written into a fresh folder.
 class TxrFile : public testing::Test {
 protected:
-    std::string Write(const std::string& bytes, const std::string& name = "test.txr")
+    std::string Write(const std::string& aBytes, const std::string& aName = "test.txr")
     {
-        const std::string file = dir.File(name);
-        WriteFileBytes(file, bytes);
+        const std::string file = dir.File(aName);
+        WriteFileBytes(file, aBytes);
         return file;
     }
-    TTxtRsc Load(const std::string& bytes, int language = 0) { return TTxtRsc(language, Write(bytes)); }
+    TTxtRsc Load(const std::string& aBytes, int aLanguage = 0) { return TTxtRsc(aLanguage, Write(aBytes)); }
 
     TTempDir dir;
 };

@@ -16,13 +16,13 @@ struct TFlags {
     bool operator==(const TFlags&) const = default;
 };
 
-TFlags FlagsAfter(const std::vector<std::string>& arguments)
+TFlags FlagsAfter(const std::vector<std::string>& aArguments)
 {
     SetReadOnlyConfig(false);
     SetDebugMode(false);
     SetHelpDebugMode(false);
     SetEditorZoomDivisor(1);
-    ParseCommandLine(arguments);
+    ParseCommandLine(aArguments);
     ApplyStartupSwitches();
     const TFlags flags{ReadOnlyConfig(), DebugMode(), HelpDebugMode(), EditorZoomDivisor()};
     SetReadOnlyConfig(false);

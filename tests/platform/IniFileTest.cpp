@@ -17,9 +17,9 @@ using TStrings = std::vector<std::string>;
 class IniFileTest : public testing::Test {
 protected:
     // A reader on a file holding exactly these bytes.
-    TIniFile FileWith(const std::string& bytes)
+    TIniFile FileWith(const std::string& aBytes)
     {
-        WriteFileBytes(fileName, bytes);
+        WriteFileBytes(fileName, aBytes);
         return TIniFile(fileName);
     }
 

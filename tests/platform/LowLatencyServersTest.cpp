@@ -26,26 +26,26 @@ using TNames = std::vector<std::string>;
 // waiting on a window, and a question given up on leaves a half-made client for the server.
 constexpr auto Patient = 10s;
 
-bool Listed(const TNames& servers, const std::string& name)
+bool Listed(const TNames& aServers, const std::string& aName)
 {
-    return std::find(servers.begin(), servers.end(), name) != servers.end();
+    return std::find(aServers.begin(), aServers.end(), aName) != aServers.end();
 }
 
-TNames PortIds(const std::string& server, TSoundDirection direction)
+TNames PortIds(const std::string& aServer, TSoundDirection aDirection)
 {
     TNames ids;
-    for (const TSoundDevice& port : ListLowLatencyServerPorts(server, direction, Patient))
+    for (const TSoundDevice& port : ListLowLatencyServerPorts(aServer, aDirection, Patient))
         ids.push_back(port.Id);
     return ids;
 }
 
 // The ports of a server as its own tool lists them, those starting with Prefix.
-TNames ToolPorts(const std::string& server, const std::string& prefix)
+TNames ToolPorts(const std::string& aServer, const std::string& aPrefix)
 {
     TNames ports;
-    std::istringstream lines(RunJackLsp({"-s", server}).Out);
+    std::istringstream lines(RunJackLsp({"-s", aServer}).Out);
     for (std::string line; std::getline(lines, line);)
-        if (line.starts_with(prefix))
+        if (line.starts_with(aPrefix))
             ports.push_back(line);
     std::sort(ports.begin(), ports.end());
     return ports;

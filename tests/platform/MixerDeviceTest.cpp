@@ -9,12 +9,12 @@
 
 namespace {
 
-void ExpectClosed(const TMixerDevice& mixer)
+void ExpectClosed(const TMixerDevice& aMixer)
 {
-    EXPECT_FALSE(mixer.IsOpen());
-    EXPECT_TRUE(mixer.Destinations().empty());
-    EXPECT_EQ(mixer.DestinationPlayIndex(), -1);
-    EXPECT_EQ(mixer.DestinationRecordIndex(), -1);
+    EXPECT_FALSE(aMixer.IsOpen());
+    EXPECT_TRUE(aMixer.Destinations().empty());
+    EXPECT_EQ(aMixer.DestinationPlayIndex(), -1);
+    EXPECT_EQ(aMixer.DestinationRecordIndex(), -1);
 }
 
 TEST(MixerDevice, EveryCardOpensWithDestinationsInRange)

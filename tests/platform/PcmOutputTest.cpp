@@ -14,23 +14,23 @@ namespace {
 using namespace std::chrono_literals;
 using TClock = std::chrono::steady_clock;
 
-std::unique_ptr<TPcmOutput> OpenDefault(const TPcmOutput::TFormat& format, int64_t ringFrames)
+std::unique_ptr<TPcmOutput> OpenDefault(const TPcmOutput::TFormat& aFormat, int64_t aRingFrames)
 {
     TPcmOutput::TError err = TPcmOutput::TError::None;
     std::string why;
-    auto pcm = TPcmOutput::Open("default", format, ringFrames, err, why);
+    auto pcm = TPcmOutput::Open("default", aFormat, aRingFrames, err, why);
     EXPECT_TRUE(pcm) << why;
     return pcm;
 }
 
 // Polls until the device has played everything written, at most for the given time.
-bool WaitUntilPlayedOut(TPcmOutput& pcm, std::chrono::milliseconds limit, int64_t& lastPlayed)
+bool WaitUntilPlayedOut(TPcmOutput& aPcm, std::chrono::milliseconds aLimit, int64_t& aLastPlayed)
 {
-    for (const auto until = TClock::now() + limit; TClock::now() < until;) {
-        const int64_t played = pcm.PlayedFrames();
-        EXPECT_GE(played, lastPlayed) << "the play position went back";
-        lastPlayed = played;
-        if (played >= pcm.WrittenFrames())
+    for (const auto until = TClock::now() + aLimit; TClock::now() < until;) {
+        const int64_t played = aPcm.PlayedFrames();
+        EXPECT_GE(played, aLastPlayed) << "the play position went back";
+        aLastPlayed = played;
+        if (played >= aPcm.WrittenFrames())
             return true;
         std::this_thread::sleep_for(10ms);
     }

@@ -21,10 +21,11 @@ using TDevices = std::vector<TSoundDevice>;
 
 constexpr auto Patient = 10s;   // time enough for the server on a busy machine
 
-std::optional<std::size_t> IndexOf(const TDevices& devices, const std::string& id)
+std::optional<std::size_t> IndexOf(const TDevices& aDevices, const std::string& id)
 {
-    const auto found = std::find_if(devices.begin(), devices.end(), [&](const TSoundDevice& d) { return d.Id == id; });
-    return found == devices.end() ? std::nullopt : std::optional<std::size_t>(found - devices.begin());
+    const auto found =
+        std::find_if(aDevices.begin(), aDevices.end(), [&](const TSoundDevice& d) { return d.Id == id; });
+    return found == aDevices.end() ? std::nullopt : std::optional<std::size_t>(found - aDevices.begin());
 }
 
 std::string Trimmed(std::string s)
@@ -37,7 +38,8 @@ std::string Trimmed(std::string s)
 // A null sink on the test server, loaded with pactl and unloaded again with the object.
 class TTestSink {
 public:
-    TTestSink(std::string name, std::string description) : name(std::move(name)), description(std::move(description))
+    TTestSink(std::string aName, std::string aDescription)
+        : name(std::move(aName)), description(std::move(aDescription))
     {
         Load();
     }
@@ -144,7 +146,7 @@ TEST_F(SoundServerDevices, BindingHoldsUntilUnbound)
 // Servers that do not answer: nothing is listed, and no call waits past its time-out.
 struct UnreachableCase {
     const char* Name;
-    std::function<std::unique_ptr<TSilentSocket>(const std::string& path)> Make;
+    std::function<std::unique_ptr<TSilentSocket>(const std::string& aPath)> Make;
 };
 
 void PrintTo(const UnreachableCase& c, std::ostream* os) { *os << c.Name; }   // names the row in test lists

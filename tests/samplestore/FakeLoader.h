@@ -7,17 +7,17 @@
 #include <stdexcept>
 
 // The frame every test source holds at Index: distinct per frame and channel, within full scale.
-inline TStereoSample SourceFrame(int64_t Index)
+inline TStereoSample SourceFrame(int64_t aIndex)
 {
-    return {float(Index % 1000) / 1000.0f, -float(Index % 777) / 1000.0f};
+    return {float(aIndex % 1000) / 1000.0f, -float(aIndex % 777) / 1000.0f};
 }
 
 class TFakeLoader : public TWavLoad {
 public:
-    explicit TFakeLoader(int64_t Frames, int32_t FormatType = 1)
+    explicit TFakeLoader(int64_t aFrames, int32_t aFormatType = 1)
     {
-        FNumSamples = Frames;
-        FFormatType = FormatType;
+        FNumSamples = aFrames;
+        FFormatType = aFormatType;
         FStereo = true;
         FBitsPerSample = 16;
         FFileName = "/music/source.wav";
@@ -30,12 +30,12 @@ public:
 
     int64_t GetFileSize() override { return FNumSamples * 4; }
     int64_t GetPosition() override { return position; }
-    void SetPosition(int64_t Frame) override { position = Frame; }
+    void SetPosition(int64_t aFrame) override { position = aFrame; }
     bool Open(const std::string&) override { return true; }
     std::unique_ptr<TWavLoad> Clone() override { return std::make_unique<TFakeLoader>(FNumSamples, FFormatType); }
-    void ReadSample(TStereoSample& Frame) override { ReadSamples(&Frame, 1); }
+    void ReadSample(TStereoSample& aFrame) override { ReadSamples(&aFrame, 1); }
 
-    int64_t ReadSamples(TStereoSample* Buffer, int64_t Count) override
+    int64_t ReadSamples(TStereoSample* aBuffer, int64_t aCount) override
     {
         ++Reads;
         if (ThrowOnRead) {
@@ -46,11 +46,11 @@ public:
             --FailReads;
             return 0;
         }
-        int64_t n = std::min(Count, FNumSamples - position);
+        int64_t n = std::min(aCount, FNumSamples - position);
         if (MaxPerRead > 0)
             n = std::min(n, MaxPerRead);
         for (int64_t i = 0; i < n; ++i)
-            Buffer[i] = SourceFrame(position + i);
+            aBuffer[i] = SourceFrame(position + i);
         position += std::max<int64_t>(n, 0);
         return n;
     }

@@ -14,16 +14,16 @@ protected:
     void SetUp() override { cache.Open("", nullptr, false); }
 
     // Stores Value in every frame of the block, on both channels, and writes it to storage.
-    void FillBlock(int32_t Block, float Left, float Right)
+    void FillBlock(int32_t aBlock, float aLeft, float aRight)
     {
-        TWavTmpCacheBuffer& buffer = cache.GetBlock(Block);
-        std::fill(std::begin(buffer.Frames), std::end(buffer.Frames), TStereoSample{Left, Right});
+        TWavTmpCacheBuffer& buffer = cache.GetBlock(aBlock);
+        std::fill(std::begin(buffer.Frames), std::end(buffer.Frames), TStereoSample{aLeft, aRight});
         buffer.Modified = true;
     }
-    const TWavTmpPeaksBlock* Record(int32_t Block) const
+    const TWavTmpPeaksBlock* Record(int32_t aBlock) const
     {
         const TWavTmpPeakList* list = cache.PeakList();
-        return list && size_t(Block) < list->size() ? (*list)[Block].get() : nullptr;
+        return list && size_t(aBlock) < list->size() ? (*list)[aBlock].get() : nullptr;
     }
 
     TWavTmpCache cache;
@@ -51,7 +51,7 @@ TEST_F(WavTmpCacheTest, ModifiedBufferIsWrittenBackOnceWhenEvicted)
 {
     cache.SetPeaks(2);
     std::vector<uint16_t> written;
-    cache.SetOnWriteBlock([&](uint16_t Block, const TStereoSample*) { written.push_back(Block); });
+    cache.SetOnWriteBlock([&](uint16_t aBlock, const TStereoSample*) { written.push_back(aBlock); });
     FillBlock(0, 0.5f, -0.5f);
     for (int32_t block : {1, 2, 3, 4, 5})
         cache.GetBlock(block);
@@ -135,10 +135,10 @@ protected:
         while (!cache.PeaksReady(0, 5 * 65536 - 1)) {
         }
     }
-    void Put(int64_t Index, float Left, float Right)
+    void Put(int64_t aIndex, float aLeft, float aRight)
     {
-        TWavTmpCacheBuffer& buffer = cache.GetBlock(int32_t(Index >> 16));
-        buffer.Frames[Index & 0xFFFF] = {Left, Right};
+        TWavTmpCacheBuffer& buffer = cache.GetBlock(int32_t(aIndex >> 16));
+        buffer.Frames[aIndex & 0xFFFF] = {aLeft, aRight};
         buffer.Modified = true;
     }
 };

@@ -23,9 +23,9 @@ public:
         ++made;
         return std::make_shared<TMP3ID3v2>();
     }
-    void ResetTags(TMP3ID3v1* ID3v1, TMP3ID3v2* ID3v2) override
+    void ResetTags(TMP3ID3v1* aID3v1, TMP3ID3v2* aID3v2) override
     {
-        for (TMP3ID3v1* tag : {ID3v1, static_cast<TMP3ID3v1*>(ID3v2)}) {
+        for (TMP3ID3v1* tag : {aID3v1, static_cast<TMP3ID3v1*>(aID3v2)}) {
             ++tag->Clears;
             tag->Enabled = false;
         }

@@ -14,13 +14,13 @@ class WavTmpFATTest : public testing::Test {
 protected:
     void SetUp() override { fat.Open(dir.File("~arv1~.tmp"), nullptr, true); }
 
-    bool ReadsSource(int32_t Block, int64_t FirstFrame, int64_t Frames)
+    bool ReadsSource(int32_t aBlock, int64_t aFirstFrame, int64_t aFrames)
     {
         bool fromSource = false;
-        if (!fat.ReadBlock(Block, buffer.data(), fromSource) || !fromSource)
+        if (!fat.ReadBlock(aBlock, buffer.data(), fromSource) || !fromSource)
             return false;
         for (int64_t i = 0; i < 65536; ++i) {
-            const TStereoSample want = i < Frames ? SourceFrame(FirstFrame + i) : TStereoSample{0, 0};
+            const TStereoSample want = i < aFrames ? SourceFrame(aFirstFrame + i) : TStereoSample{0, 0};
             if (buffer[i].Left != want.Left || buffer[i].Right != want.Right)
                 return false;
         }
@@ -89,7 +89,7 @@ TEST_F(WavTmpFATTest, NewLoaderDropsStoredBlocksClearingKeepsThem)
 TEST_F(WavTmpFATTest, WriteNotifiesOnlyOnSuccess)
 {
     std::vector<uint16_t> written;
-    fat.OnWrite = [&](uint16_t Block, const TStereoSample*) { written.push_back(Block); };
+    fat.OnWrite = [&](uint16_t aBlock, const TStereoSample*) { written.push_back(aBlock); };
     EXPECT_TRUE(fat.WriteBlockNotify(4, ones.data()));
     EXPECT_FALSE(fat.WriteBlockNotify(40000, ones.data()));
     EXPECT_EQ(written, std::vector<uint16_t>{4});

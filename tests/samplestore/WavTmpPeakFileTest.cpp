@@ -45,11 +45,11 @@ protected:
         return name;
     }
     // A list of Blocks complete records with recognisable peaks.
-    TWavTmpPeakList Records(int Blocks)
+    TWavTmpPeakList Records(int aBlocks)
     {
         TWavTmpPeakList list = NewPeakList();
         std::vector<TStereoSample> frames(65536);
-        for (int b = 0; b < Blocks; ++b) {
+        for (int b = 0; b < aBlocks; ++b) {
             for (int i = 0; i < 65536; ++i)
                 frames[i] = {float((i * (b + 3)) % 1001) / 1001.0f - 0.5f, float(i % (b + 2)) / 8.0f};
             list.push_back(std::make_unique<TWavTmpPeaksBlock>());
@@ -58,13 +58,13 @@ protected:
         }
         return list;
     }
-    static bool SameRecords(const TWavTmpPeakList& a, const TWavTmpPeakList& b, bool BothChannels)
+    static bool SameRecords(const TWavTmpPeakList& a, const TWavTmpPeakList& b, bool aBothChannels)
     {
         if (a.size() != b.size())
             return false;
         for (size_t k = 0; k < a.size(); ++k)
             if (std::memcmp(a[k]->Left, b[k]->Left, sizeof a[k]->Left) != 0 ||
-                (BothChannels && std::memcmp(a[k]->Right, b[k]->Right, sizeof a[k]->Right) != 0))
+                (aBothChannels && std::memcmp(a[k]->Right, b[k]->Right, sizeof a[k]->Right) != 0))
                 return false;
         return true;
     }
@@ -208,7 +208,7 @@ TEST_F(PeakFiles, StoreRoundTripUsesTheLoaderName)
 {
     const std::string source = Source(1);
     struct TNamedLoader : TFakeLoader {
-        TNamedLoader(const std::string& Name) : TFakeLoader(3 * 65536) { FFileName = Name; }
+        TNamedLoader(const std::string& aName) : TFakeLoader(3 * 65536) { FFileName = aName; }
     } loader(source);
     TWavTmp store;
     store.SetPeaks(2);

@@ -7,7 +7,7 @@
 
 namespace {
 
-bool PairIs(const TWavTmpPeakPair& p, int Min, int Max) { return p.Min == Min && p.Max == Max; }
+bool PairIs(const TWavTmpPeakPair& p, int aMin, int aMax) { return p.Min == aMin && p.Max == aMax; }
 
 TEST(WavTmpPeaks, Quantisation)
 {

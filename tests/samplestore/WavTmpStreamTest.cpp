@@ -13,15 +13,15 @@
 
 namespace {
 
-std::vector<TStereoSample> Block(float Value)
+std::vector<TStereoSample> Block(float aValue)
 {
-    return std::vector<TStereoSample>(65536, TStereoSample{Value, -Value});
+    return std::vector<TStereoSample>(65536, TStereoSample{aValue, -aValue});
 }
 
-bool IsBlock(const std::vector<TStereoSample>& Frames, float Value)
+bool IsBlock(const std::vector<TStereoSample>& aFrames, float aValue)
 {
-    for (const auto& f : Frames)
-        if (f.Left != Value || f.Right != -Value)
+    for (const auto& f : aFrames)
+        if (f.Left != aValue || f.Right != -aValue)
             return false;
     return true;
 }

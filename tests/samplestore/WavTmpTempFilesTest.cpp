@@ -15,10 +15,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-mode_t ModeOf(const std::string& Path)
+mode_t ModeOf(const std::string& aPath)
 {
     struct stat info {};
-    return ::lstat(Path.c_str(), &info) == 0 ? info.st_mode : 0;
+    return ::lstat(aPath.c_str(), &info) == 0 ? info.st_mode : 0;
 }
 
 TEST(WavTmpTempFiles, NamesAreUniqueAndShaped)

@@ -19,12 +19,12 @@ enum class TMode { Memory, TempFiles };
 
 bool SameFrame(TStereoSample a, TStereoSample b) { return a.Left == b.Left && a.Right == b.Right; }
 
-TStereoSample Pattern(int64_t Index) { return {float(Index % 4093) / 4096.0f, float(Index % 511) / -512.0f}; }
+TStereoSample Pattern(int64_t aIndex) { return {float(aIndex % 4093) / 4096.0f, float(aIndex % 511) / -512.0f}; }
 
 class WavTmpTest : public testing::TestWithParam<TMode> {
 protected:
     std::string Name() const { return GetParam() == TMode::TempFiles ? MakeTempFileName(dir.Path().string()) : ""; }
-    bool Open(TWavTmp& Store, TWavLoad* Loader = nullptr) { return Store.Open(Name(), Loader, true); }
+    bool Open(TWavTmp& aStore, TWavLoad* aLoader = nullptr) { return aStore.Open(Name(), aLoader, true); }
 
     TTempDir dir;
     TWavTmp store;
@@ -191,9 +191,9 @@ TEST_P(WavTmpTest, PeakModeFollowsTheStore)
 TEST_P(WavTmpTest, WriteBlockEventAfterStorage)
 {
     std::vector<int32_t> written;
-    store.SetOnWriteBlock([&](int32_t Block, const TStereoSample* Data) {
-        written.push_back(Block);
-        EXPECT_EQ(Data[1].Left, 0.5f);
+    store.SetOnWriteBlock([&](int32_t aBlock, const TStereoSample* aData) {
+        written.push_back(aBlock);
+        EXPECT_EQ(aData[1].Left, 0.5f);
     });
     ASSERT_TRUE(Open(store));
     store.PutFrame(65536 + 1, {0.5f, 0});
@@ -227,10 +227,10 @@ protected:
 // Records every report and asks to stop at the StopAt-th.
 class TRecordingSink final : public TProgressSink {
 public:
-    explicit TRecordingSink(size_t StopAt = 0) : stopAt(StopAt) {}
-    bool Report(const TTaskProgress& Progress) override
+    explicit TRecordingSink(size_t aStopAt = 0) : stopAt(aStopAt) {}
+    bool Report(const TTaskProgress& aProgress) override
     {
-        Reports.push_back(Progress);
+        Reports.push_back(aProgress);
         return Reports.size() != stopAt;
     }
     std::vector<TTaskProgress> Reports;

@@ -9,20 +9,20 @@ TAlsaTestConfig::TAlsaTestConfig()
     WriteFileBytes(File("pulse-client.conf"), "autospawn = no\n");
 }
 
-void TAlsaTestConfig::Use(const std::string& text)
+void TAlsaTestConfig::Use(const std::string& aText)
 {
     const std::string file = File("asound-" + std::to_string(++uses) + ".conf");
-    WriteFileBytes(file, text);
+    WriteFileBytes(file, aText);
     setenv("ALSA_CONFIG_PATH", file.c_str(), 1);
 }
 
-std::string TAlsaTestConfig::DefaultIntoFile(const std::string& file)
+std::string TAlsaTestConfig::DefaultIntoFile(const std::string& aFile)
 {
     return "pcm.!default {\n"
            "  type file\n"
            "  slave.pcm { type null }\n"
            "  file \"" +
-           file +
+           aFile +
            "\"\n"
            "  format \"raw\"\n"
            "}\n";

@@ -15,13 +15,13 @@ public:
     TAlsaTestConfig& operator=(const TAlsaTestConfig&) = delete;
 
     // A path in the configuration's private folder, for files the configuration names.
-    std::string File(const std::string& name) const { return dir.File(name); }
+    std::string File(const std::string& aName) const { return dir.File(aName); }
     // Makes text the whole configuration. Each call writes a file of its own, so that the
     // library sees a new configuration even within the same second.
-    void Use(const std::string& text);
+    void Use(const std::string& aText);
 
     // The default device writes what it is given to file, raw, and discards it otherwise.
-    static std::string DefaultIntoFile(const std::string& file);
+    static std::string DefaultIntoFile(const std::string& aFile);
     // The default device discards everything at once.
     static std::string DefaultDiscards();
     // The default device plays through the PulseAudio server that PULSE_SERVER names.

@@ -11,10 +11,10 @@ namespace {
 
 constexpr double Pi = std::numbers::pi;
 
-double Energy(std::span<const float> a, std::span<const float> b, int64_t first, int64_t last)
+double Energy(std::span<const float> a, std::span<const float> b, int64_t aFirst, int64_t aLast)
 {
     double e = 0;
-    for (int64_t i = std::max<int64_t>(first, 0); i <= std::min<int64_t>(last, int64_t(a.size()) - 1); ++i) {
+    for (int64_t i = std::max<int64_t>(aFirst, 0); i <= std::min<int64_t>(aLast, int64_t(a.size()) - 1); ++i) {
         const double d = double(a[size_t(i)]) - b[size_t(i)];
         e += d * d;
     }
@@ -23,62 +23,62 @@ double Energy(std::span<const float> a, std::span<const float> b, int64_t first,
 
 }   // namespace
 
-void InjectClick(std::span<float> X, const TDisturbance& Click, uint32_t Seed)
+void InjectClick(std::span<float> aX, const TDisturbance& aClick, uint32_t aSeed)
 {
-    std::mt19937 random(Seed);
+    std::mt19937 random(aSeed);
     std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
     const float sign = (random() & 1) ? 1.0f : -1.0f;
-    for (int32_t n = 0; n < Click.Width; ++n) {
-        const int64_t i = Click.Position + n;
-        if (i < 0 || i >= int64_t(X.size()))
+    for (int32_t n = 0; n < aClick.Width; ++n) {
+        const int64_t i = aClick.Position + n;
+        if (i < 0 || i >= int64_t(aX.size()))
             continue;
         // Full height first, then a noisy decay: a sharp edge carries the whole spectrum.
         const float shape = n == 0 ? sign : noise(random) * 0.6f;
-        X[size_t(i)] += Click.Height * shape * float(std::exp(-4.0 * n / Click.Width));
+        aX[size_t(i)] += aClick.Height * shape * float(std::exp(-4.0 * n / aClick.Width));
     }
 }
 
-void InjectPop(std::span<float> X, const TDisturbance& Pop, double Rate)
+void InjectPop(std::span<float> aX, const TDisturbance& aPop, double aRate)
 {
     // A falling sweep from 1400 Hz to 300 Hz: its energy covers the low-mid band at any rate.
     double phase = 0;
-    for (int32_t n = 0; n < Pop.Width; ++n) {
-        const int64_t i = Pop.Position + n;
-        const double f = 1400.0 - 1100.0 * n / Pop.Width;
-        phase += 2.0 * Pi * f / Rate;
-        if (i < 0 || i >= int64_t(X.size()))
+    for (int32_t n = 0; n < aPop.Width; ++n) {
+        const int64_t i = aPop.Position + n;
+        const double f = 1400.0 - 1100.0 * n / aPop.Width;
+        phase += 2.0 * Pi * f / aRate;
+        if (i < 0 || i >= int64_t(aX.size()))
             continue;
-        const double decay = std::exp(-3.0 * n / Pop.Width);
-        X[size_t(i)] += float(Pop.Height * decay * std::cos(phase));
+        const double decay = std::exp(-3.0 * n / aPop.Width);
+        aX[size_t(i)] += float(aPop.Height * decay * std::cos(phase));
     }
 }
 
-void Inject(std::span<float> X, const TDisturbance& D, double Rate, uint32_t Seed)
+void Inject(std::span<float> aX, const TDisturbance& aD, double aRate, uint32_t aSeed)
 {
-    if (D.Pop)
-        InjectPop(X, D, Rate);
+    if (aD.Pop)
+        InjectPop(aX, aD, aRate);
     else
-        InjectClick(X, D, Seed);
+        InjectClick(aX, aD, aSeed);
 }
 
-std::vector<TDisturbance> SpreadDisturbances(int64_t Length, int Clicks, int Pops, double Rate, uint32_t Seed,
-                                             float MinHeight, float MaxHeight)
+std::vector<TDisturbance> SpreadDisturbances(int64_t aLength, int aClicks, int aPops, double aRate, uint32_t aSeed,
+                                             float aMinHeight, float aMaxHeight)
 {
-    std::mt19937 random(Seed);
-    const int total = Clicks + Pops;
+    std::mt19937 random(aSeed);
+    const int total = aClicks + aPops;
     std::vector<TDisturbance> list;
     if (total <= 0)
         return list;
-    const int64_t gap = int64_t(Rate * 0.05);
-    const int64_t slot = (Length - 2 * gap) / total;
-    std::uniform_real_distribution<float> height(MinHeight, MaxHeight);
+    const int64_t gap = int64_t(aRate * 0.05);
+    const int64_t slot = (aLength - 2 * gap) / total;
+    std::uniform_real_distribution<float> height(aMinHeight, aMaxHeight);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     // Pops sit at evenly spaced slots among the clicks.
     for (int k = 0; k < total; ++k) {
-        const bool pop = Pops > 0 && (k * Pops) / total != ((k + 1) * Pops) / total;
+        const bool pop = aPops > 0 && (k * aPops) / total != ((k + 1) * aPops) / total;
         TDisturbance d;
         d.Pop = pop;
-        d.Width = int32_t(std::lrint(Rate * (pop ? 0.004 + 0.011 * unit(random) : 0.0005 + 0.0015 * unit(random))));
+        d.Width = int32_t(std::lrint(aRate * (pop ? 0.004 + 0.011 * unit(random) : 0.0005 + 0.0015 * unit(random))));
         d.Height = height(random);
         const int64_t room = std::max<int64_t>(slot - gap - d.Width, 1);
         d.Position = gap + k * slot + int64_t(unit(random) * double(room));
@@ -87,42 +87,43 @@ std::vector<TDisturbance> SpreadDisturbances(int64_t Length, int Clicks, int Pop
     return list;
 }
 
-std::vector<float> MusicLikeSignal(int64_t Count, double Rate, uint32_t Seed)
+std::vector<float> MusicLikeSignal(int64_t aCount, double aRate, uint32_t aSeed)
 {
-    std::vector<float> x = SeededNoise(Count, Seed, 0.02f);
+    std::vector<float> x = SeededNoise(aCount, aSeed, 0.02f);
     const struct {
         double Frequency, Amplitude;
     } tones[] = {{220.0, 0.12}, {277.18, 0.08}, {329.63, 0.08}, {440.0, 0.05}, {659.26, 0.03}, {1318.5, 0.01}};
     for (const auto& t : tones) {
-        const std::vector<float> s = Sine(Count, t.Frequency, Rate, t.Amplitude, t.Frequency / 100.0);
+        const std::vector<float> s = Sine(aCount, t.Frequency, aRate, t.Amplitude, t.Frequency / 100.0);
         for (size_t i = 0; i < x.size(); ++i)
             x[i] += s[i];
     }
     // A slow swell, so the level is not constant as in a test tone.
     for (size_t i = 0; i < x.size(); ++i)
-        x[i] *= float(0.75 + 0.25 * std::sin(2.0 * Pi * 0.3 * double(i) / Rate));
+        x[i] *= float(0.75 + 0.25 * std::sin(2.0 * Pi * 0.3 * double(i) / aRate));
     return x;
 }
 
-TClickScore ScoreRepair(std::span<const float> Clean, std::span<const float> Damaged, std::span<const float> Repaired,
-                        const std::vector<TDisturbance>& Injected, double Rate, float ChangeThreshold)
+TClickScore ScoreRepair(std::span<const float> aClean, std::span<const float> aDamaged,
+                        std::span<const float> aRepaired, const std::vector<TDisturbance>& aInjected, double aRate,
+                        float aChangeThreshold)
 {
     TClickScore score;
-    const int64_t margin = int64_t(Rate * 0.002);
-    for (const TDisturbance& d : Injected) {
+    const int64_t margin = int64_t(aRate * 0.002);
+    for (const TDisturbance& d : aInjected) {
         const int64_t first = d.Position - margin, last = d.End() + margin;
-        const double damaged = Energy(Damaged, Clean, first, last);
-        const double repaired = Energy(Repaired, Clean, first, last);
+        const double damaged = Energy(aDamaged, aClean, first, last);
+        const double repaired = Energy(aRepaired, aClean, first, last);
         if (repaired <= 0.25 * damaged)
             ++score.Found;
         else
             ++score.Missed;
     }
 
-    const int64_t join = int64_t(Rate * 0.002), near = int64_t(Rate * 0.005);
-    const auto farFromAll = [&](int64_t first, int64_t last) {
-        return std::none_of(Injected.begin(), Injected.end(), [&](const TDisturbance& d) {
-            return last >= d.Position - near && first <= d.End() + near;
+    const int64_t join = int64_t(aRate * 0.002), near = int64_t(aRate * 0.005);
+    const auto farFromAll = [&](int64_t aFirst, int64_t last) {
+        return std::none_of(aInjected.begin(), aInjected.end(), [&](const TDisturbance& d) {
+            return last >= d.Position - near && aFirst <= d.End() + near;
         });
     };
     int64_t stretchFirst = -1, stretchLast = -1;
@@ -131,8 +132,8 @@ TClickScore ScoreRepair(std::span<const float> Clean, std::span<const float> Dam
             ++score.FalseRepairs;
         stretchFirst = -1;
     };
-    for (int64_t i = 0; i < int64_t(Repaired.size()); ++i) {
-        if (std::fabs(Repaired[size_t(i)] - Damaged[size_t(i)]) <= ChangeThreshold)
+    for (int64_t i = 0; i < int64_t(aRepaired.size()); ++i) {
+        if (std::fabs(aRepaired[size_t(i)] - aDamaged[size_t(i)]) <= aChangeThreshold)
             continue;
         if (stretchFirst >= 0 && i - stretchLast > join)
             close();
@@ -141,13 +142,13 @@ TClickScore ScoreRepair(std::span<const float> Clean, std::span<const float> Dam
         stretchLast = i;
     }
     close();
-    score.SnrDb = SnrDb(Clean, Repaired);
+    score.SnrDb = SnrDb(aClean, aRepaired);
     return score;
 }
 
-void AddCounts(TClickScore& Total, const TClickScore& Part)
+void AddCounts(TClickScore& aTotal, const TClickScore& aPart)
 {
-    Total.Found += Part.Found;
-    Total.Missed += Part.Missed;
-    Total.FalseRepairs += Part.FalseRepairs;
+    aTotal.Found += aPart.Found;
+    aTotal.Missed += aPart.Missed;
+    aTotal.FalseRepairs += aPart.FalseRepairs;
 }

@@ -15,19 +15,19 @@ struct TDisturbance {
 
 // A click: a sharp broadband impulse that starts at full height (sign from the seed) and dies
 // away within Width samples.
-void InjectClick(std::span<float> X, const TDisturbance& Click, uint32_t Seed);
+void InjectClick(std::span<float> aX, const TDisturbance& aClick, uint32_t aSeed);
 // A pop: a thump with a sharp onset, sweeping down from 1400 Hz to 300 Hz and dying away within
 // Width samples.
-void InjectPop(std::span<float> X, const TDisturbance& Pop, double Rate);
-void Inject(std::span<float> X, const TDisturbance& D, double Rate, uint32_t Seed);
+void InjectPop(std::span<float> aX, const TDisturbance& aPop, double aRate);
+void Inject(std::span<float> aX, const TDisturbance& aD, double aRate, uint32_t aSeed);
 
 // Clicks and pops spread evenly over Length samples with seeded jitter, none closer than 50 ms to
 // another or to the ends: clicks 0.5 to 2 ms wide, pops 4 to 15 ms; heights in the given range.
-std::vector<TDisturbance> SpreadDisturbances(int64_t Length, int Clicks, int Pops, double Rate, uint32_t Seed,
-                                             float MinHeight = 0.3f, float MaxHeight = 0.8f);
+std::vector<TDisturbance> SpreadDisturbances(int64_t aLength, int aClicks, int aPops, double aRate, uint32_t aSeed,
+                                             float aMinHeight = 0.3f, float aMaxHeight = 0.8f);
 
 // A few steady tones (a chord with overtones) plus a little noise, about 0.2 RMS.
-std::vector<float> MusicLikeSignal(int64_t Count, double Rate, uint32_t Seed);
+std::vector<float> MusicLikeSignal(int64_t aCount, double aRate, uint32_t aSeed);
 
 struct TClickScore {
     int Found = 0;   // disturbances whose error dropped by at least 6 dB
@@ -38,7 +38,8 @@ struct TClickScore {
 // Scores one channel. Samples whose change from Damaged exceeds ChangeThreshold form stretches
 // (joined across gaps of up to 2 ms); a stretch farther than 5 ms from every disturbance is a
 // false repair.
-TClickScore ScoreRepair(std::span<const float> Clean, std::span<const float> Damaged, std::span<const float> Repaired,
-                        const std::vector<TDisturbance>& Injected, double Rate, float ChangeThreshold = 1e-3f);
+TClickScore ScoreRepair(std::span<const float> aClean, std::span<const float> aDamaged,
+                        std::span<const float> aRepaired, const std::vector<TDisturbance>& aInjected, double aRate,
+                        float aChangeThreshold = 1e-3f);
 // Adds the counts; SnrDb stays as it is (measure it over all channels at once).
-void AddCounts(TClickScore& Total, const TClickScore& Part);
+void AddCounts(TClickScore& aTotal, const TClickScore& aPart);

@@ -8,13 +8,13 @@
 namespace {
 
 // Polls every 5 ms until Accept takes the active modal window.
-void WaitForModal(std::function<bool(QWidget*)> Accept)
+void WaitForModal(std::function<bool(QWidget*)> aAccept)
 {
     auto* timer = new QTimer;
     timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, Accept] {
+    QObject::connect(timer, &QTimer::timeout, [timer, aAccept] {
         QWidget* w = QApplication::activeModalWidget();
-        if (w && Accept(w)) {
+        if (w && aAccept(w)) {
             timer->stop();
             timer->deleteLater();
         }
@@ -24,27 +24,27 @@ void WaitForModal(std::function<bool(QWidget*)> Accept)
 
 }   // namespace
 
-void AnswerNextModal(std::function<void(QWidget*)> Answer)
+void AnswerNextModal(std::function<void(QWidget*)> aAnswer)
 {
-    WaitForModal([Answer](QWidget* w) {
-        Answer(w);
+    WaitForModal([aAnswer](QWidget* w) {
+        aAnswer(w);
         return true;
     });
 }
 
-void AnswerNextMessageBox(std::function<void(QMessageBox*)> Answer)
+void AnswerNextMessageBox(std::function<void(QMessageBox*)> aAnswer)
 {
-    WaitForModal([Answer](QWidget* w) {
+    WaitForModal([aAnswer](QWidget* w) {
         auto* box = qobject_cast<QMessageBox*>(w);
         if (box)
-            Answer(box);
+            aAnswer(box);
         return box != nullptr;
     });
 }
 
-void ClickMessageBox(QWidget* W, QMessageBox::StandardButton Button)
+void ClickMessageBox(QWidget* aW, QMessageBox::StandardButton aButton)
 {
-    auto* box = qobject_cast<QMessageBox*>(W);
+    auto* box = qobject_cast<QMessageBox*>(aW);
     ASSERT_NE(box, nullptr);
-    box->button(Button)->click();
+    box->button(aButton)->click();
 }

@@ -7,9 +7,9 @@
 class QWidget;
 
 // Calls Answer with the next modal window as soon as one is shown (polling every 5 ms).
-void AnswerNextModal(std::function<void(QWidget*)> Answer);
+void AnswerNextModal(std::function<void(QWidget*)> aAnswer);
 // Calls Answer with the next message box as soon as one is shown, passing over other modal
 // windows (a dialog the box will sit on).
-void AnswerNextMessageBox(std::function<void(QMessageBox*)> Answer);
+void AnswerNextMessageBox(std::function<void(QMessageBox*)> aAnswer);
 // Presses Button of W, which must be a message box.
-void ClickMessageBox(QWidget* W, QMessageBox::StandardButton Button);
+void ClickMessageBox(QWidget* aW, QMessageBox::StandardButton aButton);

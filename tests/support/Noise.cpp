@@ -4,10 +4,10 @@
 
 #include <cmath>
 
-std::vector<float> PinkNoise(int64_t Count, uint32_t Seed, double TargetRms)
+std::vector<float> PinkNoise(int64_t aCount, uint32_t aSeed, double aTargetRms)
 {
-    const std::vector<float> white = SeededNoise(Count, Seed);
-    std::vector<float> pink(size_t(Count > 0 ? Count : 0));
+    const std::vector<float> white = SeededNoise(aCount, aSeed);
+    std::vector<float> pink(size_t(aCount > 0 ? aCount : 0));
     // Paul Kellet's refined pink filter: seven poles and a direct path.
     double b0 = 0, b1 = 0, b2 = 0, b3 = 0, b4 = 0, b5 = 0, b6 = 0;
     for (size_t i = 0; i < pink.size(); ++i) {
@@ -24,16 +24,16 @@ std::vector<float> PinkNoise(int64_t Count, uint32_t Seed, double TargetRms)
     const double r = ::Rms(pink);
     if (r > 0)
         for (float& x : pink)
-            x = float(x * TargetRms / r);
+            x = float(x * aTargetRms / r);
     return pink;
 }
 
-double Rms(const std::vector<float>& X)
+double Rms(const std::vector<float>& aX)
 {
-    if (X.empty())
+    if (aX.empty())
         return 0.0;
     double sum = 0;
-    for (const float x : X)
+    for (const float x : aX)
         sum += double(x) * x;
-    return std::sqrt(sum / double(X.size()));
+    return std::sqrt(sum / double(aX.size()));
 }

@@ -5,7 +5,7 @@
 
 // Pink (1/f power) noise scaled to the given RMS: white noise shaped by a sum of first-order
 // low-passes spread over the audio band (close to 1/f above about 10 Hz at 44.1 kHz).
-std::vector<float> PinkNoise(int64_t Count, uint32_t Seed, double TargetRms);
+std::vector<float> PinkNoise(int64_t aCount, uint32_t aSeed, double aTargetRms);
 
 // Root mean square of X.
-double Rms(const std::vector<float>& X);
+double Rms(const std::vector<float>& aX);

@@ -6,13 +6,13 @@
 #include <unistd.h>
 #include <vector>
 
-double CachedFraction(int Fd)
+double CachedFraction(int aFd)
 {
     struct stat info {};
-    if (::fstat(Fd, &info) != 0 || info.st_size <= 0)
+    if (::fstat(aFd, &info) != 0 || info.st_size <= 0)
         return -1;
     const auto size = size_t(info.st_size);
-    void* map = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, Fd, 0);
+    void* map = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, aFd, 0);
     if (map == MAP_FAILED)
         return -1;
     const size_t page = size_t(::sysconf(_SC_PAGESIZE));
@@ -27,9 +27,9 @@ double CachedFraction(int Fd)
     return double(cached) / double(resident.size());
 }
 
-double CachedFraction(const std::string& File)
+double CachedFraction(const std::string& aFile)
 {
-    const int fd = ::open(File.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(aFile.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return -1;
     const double fraction = CachedFraction(fd);
@@ -37,9 +37,9 @@ double CachedFraction(const std::string& File)
     return fraction;
 }
 
-bool PageCacheWorksIn(const std::string& Folder)
+bool PageCacheWorksIn(const std::string& aFolder)
 {
-    const std::string file = Folder + "/page-cache-probe";
+    const std::string file = aFolder + "/page-cache-probe";
     const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0)
         return false;

@@ -13,14 +13,14 @@ bool PicturesWanted()
     return wanted && *wanted && std::string(wanted) != "0";
 }
 
-void KeepPicture(const QImage& Picture, const std::string& Name)
+void KeepPicture(const QImage& aPicture, const std::string& aName)
 {
     if (!PicturesWanted())
         return;
     // The test program points TMPDIR into its own folder.
     const char* folder = std::getenv("TMPDIR");
-    ASSERT_TRUE(folder && *folder) << "no temporary folder for " << Name;
-    const std::string path = (std::filesystem::path(folder) / (Name + ".png")).string();
-    ASSERT_TRUE(Picture.save(QString::fromStdString(path), "PNG")) << "cannot write " << path;
+    ASSERT_TRUE(folder && *folder) << "no temporary folder for " << aName;
+    const std::string path = (std::filesystem::path(folder) / (aName + ".png")).string();
+    ASSERT_TRUE(aPicture.save(QString::fromStdString(path), "PNG")) << "cannot write " << path;
     std::cout << "picture kept: " << path << '\n';
 }

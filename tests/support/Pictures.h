@@ -8,5 +8,5 @@
 // then each is written as a PNG named Name into the test's own temporary folder, which the
 // test program keeps after it ends, and its path is printed. Otherwise nothing is written.
 bool PicturesWanted();
-void KeepPicture(const QImage& Picture, const std::string& Name);
-inline void KeepPicture(const QPixmap& Picture, const std::string& Name) { KeepPicture(Picture.toImage(), Name); }
+void KeepPicture(const QImage& aPicture, const std::string& aName);
+inline void KeepPicture(const QPixmap& aPicture, const std::string& aName) { KeepPicture(aPicture.toImage(), aName); }

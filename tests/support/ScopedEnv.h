@@ -6,14 +6,14 @@
 // Sets (or, with nullptr, removes) one environment variable for the lifetime of the object.
 class TScopedEnv {
 public:
-    TScopedEnv(const char* name, const char* value) : name(name)
+    TScopedEnv(const char* aName, const char* aValue) : name(aName)
     {
-        if (const char* old = std::getenv(name))
+        if (const char* old = std::getenv(aName))
             saved = old;
-        if (value)
-            setenv(name, value, 1);
+        if (aValue)
+            setenv(aName, aValue, 1);
         else
-            unsetenv(name);
+            unsetenv(aName);
     }
     ~TScopedEnv()
     {

@@ -8,7 +8,7 @@
 
 class TScriptedErrors : public TFatalErrorHandler {
 public:
-    explicit TScriptedErrors(std::deque<TFatalErrorAnswer> Answers = {}) : answers(std::move(Answers))
+    explicit TScriptedErrors(std::deque<TFatalErrorAnswer> aAnswers = {}) : answers(std::move(aAnswers))
     {
         SetFatalErrorHandler(this);
     }
@@ -16,16 +16,16 @@ public:
     TScriptedErrors(const TScriptedErrors&) = delete;
     TScriptedErrors& operator=(const TScriptedErrors&) = delete;
 
-    TFatalErrorAnswer AskAbortRetryIgnore(const std::string& Text) override
+    TFatalErrorAnswer AskAbortRetryIgnore(const std::string& aText) override
     {
-        Asked.push_back(Text);
+        Asked.push_back(aText);
         if (answers.empty())
             return TFatalErrorAnswer::Abort;   // a script that ran out never loops
         const TFatalErrorAnswer answer = answers.front();
         answers.pop_front();
         return answer;
     }
-    void ShowError(const std::string& Text) override { Shown.push_back(Text); }
+    void ShowError(const std::string& aText) override { Shown.push_back(aText); }
 
     std::vector<std::string> Asked;
     std::vector<std::string> Shown;

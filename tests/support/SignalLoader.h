@@ -12,12 +12,12 @@
 
 class TSignalLoader : public TWavLoad {
 public:
-    using TFrameFunction = std::function<TStereoSample(int64_t Index)>;
+    using TFrameFunction = std::function<TStereoSample(int64_t aIndex)>;
 
-    TSignalLoader(int64_t Frames, int32_t Rate, TFrameFunction Frame) : frame(std::move(Frame))
+    TSignalLoader(int64_t aFrames, int32_t aRate, TFrameFunction aFrame) : frame(std::move(aFrame))
     {
-        FNumSamples = Frames;
-        FFrequency = Rate;
+        FNumSamples = aFrames;
+        FFrequency = aRate;
         FStereo = true;
         FBitsPerSample = 16;
         FFileName = "/music/generated.wav";
@@ -25,23 +25,23 @@ public:
 
     int64_t GetFileSize() override { return FNumSamples * 4; }
     int64_t GetPosition() override { return position; }
-    void SetPosition(int64_t Frame) override { position = Frame; }
+    void SetPosition(int64_t aFrame) override { position = aFrame; }
     bool Open(const std::string&) override { return true; }
     std::unique_ptr<TWavLoad> Clone() override
     {
         return std::make_unique<TSignalLoader>(FNumSamples, FFrequency, frame);
     }
-    void ReadSample(TStereoSample& Frame) override { ReadSamples(&Frame, 1); }
+    void ReadSample(TStereoSample& aFrame) override { ReadSamples(&aFrame, 1); }
     // Reads that would reach this frame fail (return 0), as on a damaged disk; -1: none fail.
     int64_t FailFrom = -1;
 
-    int64_t ReadSamples(TStereoSample* Buffer, int64_t Count) override
+    int64_t ReadSamples(TStereoSample* aBuffer, int64_t aCount) override
     {
-        if (FailFrom >= 0 && position + Count > FailFrom)
+        if (FailFrom >= 0 && position + aCount > FailFrom)
             return 0;
-        const int64_t n = std::max<int64_t>(std::min(Count, FNumSamples - position), 0);
+        const int64_t n = std::max<int64_t>(std::min(aCount, FNumSamples - position), 0);
         for (int64_t i = 0; i < n; ++i)
-            Buffer[i] = frame(position + i);
+            aBuffer[i] = frame(position + i);
         position += n;
         return n;
     }
@@ -52,20 +52,20 @@ private:
 };
 
 // Full-scale sine of the given period in frames, the same in both channels.
-inline TSignalLoader::TFrameFunction FullScaleSine(double PeriodFrames)
+inline TSignalLoader::TFrameFunction FullScaleSine(double aPeriodFrames)
 {
-    return [PeriodFrames](int64_t i) {
-        const float x = float(std::sin(2 * std::numbers::pi * double(i) / PeriodFrames));
+    return [aPeriodFrames](int64_t i) {
+        const float x = float(std::sin(2 * std::numbers::pi * double(i) / aPeriodFrames));
         return TStereoSample{x, x};
     };
 }
 
 // Something like a song: a slowly swelling chord, a drum beat every half second and a little
 // noise, the two channels a little apart. Any frame can be computed on its own.
-inline TSignalLoader::TFrameFunction MusicLike(double Rate)
+inline TSignalLoader::TFrameFunction MusicLike(double aRate)
 {
-    return [Rate](int64_t i) {
-        const double t = double(i) / Rate;
+    return [aRate](int64_t i) {
+        const double t = double(i) / aRate;
         const double pi2 = 2 * std::numbers::pi;
         const double swell = 0.25 + 0.2 * std::sin(pi2 * 0.05 * t);
         const double chord =

@@ -6,33 +6,33 @@
 #include <numbers>
 #include <random>
 
-std::vector<float> SeededNoise(int64_t Count, uint32_t Seed, float Amplitude)
+std::vector<float> SeededNoise(int64_t aCount, uint32_t aSeed, float aAmplitude)
 {
     // mt19937 is specified bit for bit; the scaling is done by hand because the standard
     // distributions may differ between library versions.
-    std::mt19937 rng(Seed);
-    std::vector<float> x(size_t(std::max<int64_t>(Count, 0)));
+    std::mt19937 rng(aSeed);
+    std::vector<float> x(size_t(std::max<int64_t>(aCount, 0)));
     for (float& v : x)
-        v = float((double(rng()) / 4294967296.0 * 2.0 - 1.0) * Amplitude);
+        v = float((double(rng()) / 4294967296.0 * 2.0 - 1.0) * aAmplitude);
     return x;
 }
 
-std::vector<float> Sine(int64_t Count, double Frequency, double Rate, double Amplitude, double Phase)
+std::vector<float> Sine(int64_t aCount, double aFrequency, double aRate, double aAmplitude, double aPhase)
 {
-    std::vector<float> x(size_t(std::max<int64_t>(Count, 0)));
-    const double w = 2.0 * std::numbers::pi * Frequency / Rate;
+    std::vector<float> x(size_t(std::max<int64_t>(aCount, 0)));
+    const double w = 2.0 * std::numbers::pi * aFrequency / aRate;
     for (size_t n = 0; n < x.size(); ++n)
-        x[n] = float(Amplitude * std::sin(w * double(n) + Phase));
+        x[n] = float(aAmplitude * std::sin(w * double(n) + aPhase));
     return x;
 }
 
-double SnrDb(std::span<const float> Reference, std::span<const float> Actual)
+double SnrDb(std::span<const float> aReference, std::span<const float> aActual)
 {
-    const size_t n = std::min(Reference.size(), Actual.size());
+    const size_t n = std::min(aReference.size(), aActual.size());
     double signal = 0, noise = 0;
     for (size_t i = 0; i < n; ++i) {
-        const double d = double(Actual[i]) - double(Reference[i]);
-        signal += double(Reference[i]) * double(Reference[i]);
+        const double d = double(aActual[i]) - double(aReference[i]);
+        signal += double(aReference[i]) * double(aReference[i]);
         noise += d * d;
     }
     if (noise == 0)
@@ -40,14 +40,14 @@ double SnrDb(std::span<const float> Reference, std::span<const float> Actual)
     return 10.0 * std::log10(signal / noise);
 }
 
-TSineFit FitSine(std::span<const float> X, double Frequency, double Rate)
+TSineFit FitSine(std::span<const float> aX, double aFrequency, double aRate)
 {
     // Normal equations of x ~ a sin + b cos + c, solved by Cramer's rule.
-    const double w = 2.0 * std::numbers::pi * Frequency / Rate;
+    const double w = 2.0 * std::numbers::pi * aFrequency / aRate;
     double ss = 0, sc = 0, s1 = 0, cc = 0, c1 = 0, xs = 0, xc = 0, x1 = 0;
-    const double count = double(X.size());
-    for (size_t n = 0; n < X.size(); ++n) {
-        const double s = std::sin(w * double(n)), c = std::cos(w * double(n)), x = X[n];
+    const double count = double(aX.size());
+    for (size_t n = 0; n < aX.size(); ++n) {
+        const double s = std::sin(w * double(n)), c = std::cos(w * double(n)), x = aX[n];
         ss += s * s;
         sc += s * c;
         s1 += s;
@@ -71,39 +71,39 @@ TSineFit FitSine(std::span<const float> X, double Frequency, double Rate)
     fit.Phase = std::atan2(b, a);
     fit.Offset = c;
     double residual = 0;
-    for (size_t n = 0; n < X.size(); ++n) {
-        const double e = X[n] - (a * std::sin(w * double(n)) + b * std::cos(w * double(n)) + c);
+    for (size_t n = 0; n < aX.size(); ++n) {
+        const double e = aX[n] - (a * std::sin(w * double(n)) + b * std::cos(w * double(n)) + c);
         residual += e * e;
     }
-    fit.ResidualRms = X.empty() ? 0 : std::sqrt(residual / count);
+    fit.ResidualRms = aX.empty() ? 0 : std::sqrt(residual / count);
     return fit;
 }
 
-double SineSnrDb(std::span<const float> X, double Frequency, double Rate)
+double SineSnrDb(std::span<const float> aX, double aFrequency, double aRate)
 {
-    const TSineFit fit = FitSine(X, Frequency, Rate);
+    const TSineFit fit = FitSine(aX, aFrequency, aRate);
     if (fit.ResidualRms == 0)
         return std::numeric_limits<double>::infinity();
     return 20.0 * std::log10(fit.Amplitude / std::sqrt(2.0) / fit.ResidualRms);
 }
 
-double ToneGainDb(const std::function<double(double)>& Process, double Frequency, double Rate, int64_t Settle,
-                  int64_t Measure)
+double ToneGainDb(const std::function<double(double)>& aProcess, double aFrequency, double aRate, int64_t aSettle,
+                  int64_t aMeasure)
 {
-    const double w = 2.0 * std::numbers::pi * Frequency / Rate;
+    const double w = 2.0 * std::numbers::pi * aFrequency / aRate;
     std::vector<float> out;
-    for (int64_t n = 0; n < Settle + Measure; ++n) {
-        const double y = Process(std::sin(w * double(n)));
-        if (n >= Settle)
+    for (int64_t n = 0; n < aSettle + aMeasure; ++n) {
+        const double y = aProcess(std::sin(w * double(n)));
+        if (n >= aSettle)
             out.push_back(float(y));
     }
-    return 20.0 * std::log10(FitSine(out, Frequency, Rate).Amplitude);
+    return 20.0 * std::log10(FitSine(out, aFrequency, aRate).Amplitude);
 }
 
-double MaxAbsDiff(std::span<const float> A, std::span<const float> B)
+double MaxAbsDiff(std::span<const float> aA, std::span<const float> aB)
 {
     double m = 0;
-    for (size_t i = 0; i < std::min(A.size(), B.size()); ++i)
-        m = std::max(m, std::fabs(double(A[i]) - double(B[i])));
+    for (size_t i = 0; i < std::min(aA.size(), aB.size()); ++i)
+        m = std::max(m, std::fabs(double(aA[i]) - double(aB[i])));
     return m;
 }

@@ -6,13 +6,13 @@
 #include <vector>
 
 // Uniform noise in [-Amplitude, Amplitude), the same for the same seed on every machine.
-std::vector<float> SeededNoise(int64_t Count, uint32_t Seed, float Amplitude = 1.0f);
+std::vector<float> SeededNoise(int64_t aCount, uint32_t aSeed, float aAmplitude = 1.0f);
 
 // Amplitude * sin(2 pi Frequency n / Rate + Phase), n = 0 .. Count - 1 (computed in double).
-std::vector<float> Sine(int64_t Count, double Frequency, double Rate, double Amplitude = 1.0, double Phase = 0.0);
+std::vector<float> Sine(int64_t aCount, double aFrequency, double aRate, double aAmplitude = 1.0, double aPhase = 0.0);
 
 // 10 log10 of the reference's power over the power of the difference (infinite when equal).
-double SnrDb(std::span<const float> Reference, std::span<const float> Actual);
+double SnrDb(std::span<const float> aReference, std::span<const float> aActual);
 
 // Least-squares fit of Offset + Amplitude * sin(2 pi Frequency n / Rate + Phase) to X.
 struct TSineFit {
@@ -21,14 +21,14 @@ struct TSineFit {
     double Offset = 0;
     double ResidualRms = 0;   // what the fitted sine leaves unexplained
 };
-TSineFit FitSine(std::span<const float> X, double Frequency, double Rate);
+TSineFit FitSine(std::span<const float> aX, double aFrequency, double aRate);
 
 // X taken as a sine of the given frequency: the fitted sine's power over the residual power, in dB.
-double SineSnrDb(std::span<const float> X, double Frequency, double Rate);
+double SineSnrDb(std::span<const float> aX, double aFrequency, double aRate);
 
 // Gain in dB of a sample-by-sample filter at one frequency: a unit sine goes through Process, and
 // after Settle samples the next Measure outputs are fitted with a sine.
-double ToneGainDb(const std::function<double(double)>& Process, double Frequency, double Rate, int64_t Settle,
-                  int64_t Measure);
+double ToneGainDb(const std::function<double(double)>& aProcess, double aFrequency, double aRate, int64_t aSettle,
+                  int64_t aMeasure);
 
-double MaxAbsDiff(std::span<const float> A, std::span<const float> B);
+double MaxAbsDiff(std::span<const float> aA, std::span<const float> aB);

@@ -15,17 +15,17 @@
 namespace {
 
 // Why the server that the environment variable names cannot be used, asked through its tool.
-std::string ServerMissing(const char* variable, const char* kind, const char* tool,
-                          const std::function<bool(const std::string& server)>& answers)
+std::string ServerMissing(const char* aVariable, const char* aKind, const char* aTool,
+                          const std::function<bool(const std::string& aServer)>& aAnswers)
 {
-    const char* value = std::getenv(variable);
+    const char* value = std::getenv(aVariable);
     const std::string server = value ? value : "";
     if (server.empty())
-        return std::string(variable) + " is not set (scripts/test starts a private " + kind + " server)";
-    if (!HaveTool(tool))
-        return std::string(tool) + " is not installed";
-    if (!answers(server))
-        return std::string("no ") + kind + " server answers at " + server;
+        return std::string(aVariable) + " is not set (scripts/test starts a private " + aKind + " server)";
+    if (!HaveTool(aTool))
+        return std::string(aTool) + " is not installed";
+    if (!aAnswers(server))
+        return std::string("no ") + aKind + " server answers at " + server;
     return {};
 }
 
@@ -37,29 +37,29 @@ std::string PulseServerMissing()
                          [](const std::string&) { return RunTool("pactl", {"info"}, 10000).ExitCode == 0; });
 }
 
-TToolResult RunJackLsp(const std::vector<std::string>& args)
+TToolResult RunJackLsp(const std::vector<std::string>& aArgs)
 {
     setenv("JACK_NO_START_SERVER", "1", 1);
     TToolResult result;
     for (int tries = 0; tries < 5; ++tries) {
-        if ((result = RunTool("jack_lsp", args, 10000)).ExitCode == 0)
+        if ((result = RunTool("jack_lsp", aArgs, 10000)).ExitCode == 0)
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
     return result;
 }
 
-bool JackServerAnswers(const std::string& name) { return RunJackLsp({"-s", name}).ExitCode == 0; }
+bool JackServerAnswers(const std::string& aName) { return RunJackLsp({"-s", aName}).ExitCode == 0; }
 
 std::string JackServerMissing() { return ServerMissing("JACK_DEFAULT_SERVER", "JACK", "jack_lsp", JackServerAnswers); }
 
-std::string UniqueName(const std::string& prefix)
+std::string UniqueName(const std::string& aPrefix)
 {
     static std::atomic<int> counter{0};
-    return prefix + "_" + std::to_string(getpid()) + "_" + std::to_string(++counter);
+    return aPrefix + "_" + std::to_string(getpid()) + "_" + std::to_string(++counter);
 }
 
-TSilentSocket::TSilentSocket(std::string socketPath, bool listening) : path(std::move(socketPath))
+TSilentSocket::TSilentSocket(std::string aSocketPath, bool aListening) : path(std::move(aSocketPath))
 {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
@@ -73,7 +73,7 @@ TSilentSocket::TSilentSocket(std::string socketPath, bool listening) : path(std:
     }
     if (fd < 0)
         throw std::runtime_error("cannot bind a socket to " + path);
-    if (listening && listen(fd, 8) != 0) {
+    if (aListening && listen(fd, 8) != 0) {
         Release();
         throw std::runtime_error("cannot listen on " + path);
     }

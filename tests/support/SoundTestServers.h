@@ -16,19 +16,19 @@ std::string JackServerMissing();
 
 // Runs jack_lsp (never starting a server). Every run of it is a client named "lsp", and two
 // at once from parallel tests can break each other, so a failed run is tried again.
-TToolResult RunJackLsp(const std::vector<std::string>& args);
+TToolResult RunJackLsp(const std::vector<std::string>& aArgs);
 
 // Asks the JACK tools whether a server of this name answers.
-bool JackServerAnswers(const std::string& name);
+bool JackServerAnswers(const std::string& aName);
 
 // A name no other test process uses at the same time: prefix, process id and a counter.
-std::string UniqueName(const std::string& prefix);
+std::string UniqueName(const std::string& aPrefix);
 
 // A local socket at Path that never says a word: listening (connections wait for ever) or
 // merely bound (connections are refused, as with a server that died). Removed with the object.
 class TSilentSocket {
 public:
-    TSilentSocket(std::string path, bool listening);
+    TSilentSocket(std::string aPath, bool aListening);
     ~TSilentSocket();
     TSilentSocket(const TSilentSocket&) = delete;
     TSilentSocket& operator=(const TSilentSocket&) = delete;

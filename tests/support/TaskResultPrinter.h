@@ -4,24 +4,24 @@
 
 #include <ostream>
 
-inline void PrintTo(TTaskOutcome Outcome, std::ostream* Out)
+inline void PrintTo(TTaskOutcome aOutcome, std::ostream* aOut)
 {
-    switch (Outcome) {
+    switch (aOutcome) {
     case TTaskOutcome::Done:
-        *Out << "Done";
+        *aOut << "Done";
         break;
     case TTaskOutcome::Cancelled:
-        *Out << "Cancelled";
+        *aOut << "Cancelled";
         break;
     case TTaskOutcome::Failed:
-        *Out << "Failed";
+        *aOut << "Failed";
         break;
     }
 }
 
-inline void PrintTo(const TTaskResult& Result, std::ostream* Out)
+inline void PrintTo(const TTaskResult& aResult, std::ostream* aOut)
 {
-    PrintTo(Result.Outcome(), Out);
-    if (!Result.Reason().empty())
-        *Out << " (" << Result.Reason() << ")";
+    PrintTo(aResult.Outcome(), aOut);
+    if (!aResult.Reason().empty())
+        *aOut << " (" << aResult.Reason() << ")";
 }

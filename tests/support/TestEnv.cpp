@@ -27,8 +27,8 @@ TTempDir::~TTempDir()
 
 TTestHome::TTestHome()
 {
-    const auto sub = [this](const char* name) {
-        const fs::path p = dir.Path() / name;
+    const auto sub = [this](const char* aName) {
+        const fs::path p = dir.Path() / aName;
         fs::create_directories(p);
         fs::permissions(p, fs::perms::owner_all);
         return p.string();
@@ -41,14 +41,14 @@ TTestHome::TTestHome()
     setenv("TMPDIR", sub("tmp").c_str(), 1);
 }
 
-std::string ReadFileBytes(const std::string& fileName)
+std::string ReadFileBytes(const std::string& aFileName)
 {
-    std::ifstream in(fileName, std::ios::binary);
+    std::ifstream in(aFileName, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-void WriteFileBytes(const std::string& fileName, const std::string& bytes)
+void WriteFileBytes(const std::string& aFileName, const std::string& aBytes)
 {
-    std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), std::streamsize(bytes.size()));
+    std::ofstream out(aFileName, std::ios::binary | std::ios::trunc);
+    out.write(aBytes.data(), std::streamsize(aBytes.size()));
 }

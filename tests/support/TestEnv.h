@@ -11,7 +11,7 @@ public:
     TTempDir& operator=(const TTempDir&) = delete;
 
     const std::filesystem::path& Path() const { return path; }
-    std::string File(const std::string& name) const { return (path / name).string(); }
+    std::string File(const std::string& aName) const { return (path / aName).string(); }
     void Keep() { keep = true; }
 
 private:
@@ -31,5 +31,5 @@ private:
     TTempDir dir;
 };
 
-std::string ReadFileBytes(const std::string& fileName);
-void WriteFileBytes(const std::string& fileName, const std::string& bytes);
+std::string ReadFileBytes(const std::string& aFileName);
+void WriteFileBytes(const std::string& aFileName, const std::string& aBytes);

@@ -4,29 +4,29 @@
 #include <QStandardPaths>
 #include <QStringList>
 
-bool HaveTool(const std::string& program)
+bool HaveTool(const std::string& aProgram)
 {
-    return !QStandardPaths::findExecutable(QString::fromStdString(program)).isEmpty();
+    return !QStandardPaths::findExecutable(QString::fromStdString(aProgram)).isEmpty();
 }
 
-std::string MissingTools(std::initializer_list<std::string> programs)
+std::string MissingTools(std::initializer_list<std::string> aPrograms)
 {
     std::string missing;
-    for (const std::string& p : programs)
+    for (const std::string& p : aPrograms)
         if (!HaveTool(p))
             missing += (missing.empty() ? "" : " and ") + p;
     return missing;
 }
 
-TToolResult RunTool(const std::string& program, const std::vector<std::string>& args, int timeoutMs)
+TToolResult RunTool(const std::string& aProgram, const std::vector<std::string>& aArgs, int aTimeoutMs)
 {
     QStringList list;
-    for (const auto& a : args)
+    for (const auto& a : aArgs)
         list << QString::fromStdString(a);
     QProcess p;
-    p.start(QString::fromStdString(program), list);
+    p.start(QString::fromStdString(aProgram), list);
     TToolResult r;
-    if (!p.waitForStarted(timeoutMs) || !p.waitForFinished(timeoutMs)) {
+    if (!p.waitForStarted(aTimeoutMs) || !p.waitForFinished(aTimeoutMs)) {
         p.kill();
         p.waitForFinished();
         return r;

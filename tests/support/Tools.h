@@ -4,9 +4,9 @@
 #include <vector>
 
 // Outside programs (sox, lame, mpg123, ffmpeg, ...) run directly, never through a shell.
-bool HaveTool(const std::string& program);
+bool HaveTool(const std::string& aProgram);
 // The programs of the list that are not installed, joined by " and "; empty when all are.
-std::string MissingTools(std::initializer_list<std::string> programs);
+std::string MissingTools(std::initializer_list<std::string> aPrograms);
 // Skips the running test, with the reason, unless every program named is installed. The empty
 // branch keeps a following else from binding to the macro's if.
 #define ARV_SKIP_UNLESS_TOOLS(...)                                                                                     \
@@ -19,4 +19,4 @@ struct TToolResult {
     std::string Out;     // standard output
     std::string Err;     // standard error
 };
-TToolResult RunTool(const std::string& program, const std::vector<std::string>& args, int timeoutMs = 60000);
+TToolResult RunTool(const std::string& aProgram, const std::vector<std::string>& aArgs, int aTimeoutMs = 60000);

@@ -36,23 +36,23 @@ constexpr int LanguageCount = 2;   // German and English
 
 // Runs body in each language of the program, the language of the program restored afterwards.
 template <typename TBody>
-void InEveryLanguage(TBody body)
+void InEveryLanguage(TBody aBody)
 {
     const int saved = GetAppLanguage();
     for (int language = 0; language < LanguageCount; ++language) {
         StoreAppLanguage(language);
         SCOPED_TRACE("language " + std::to_string(language));
-        body(language);
+        aBody(language);
     }
     StoreAppLanguage(saved);
 }
 
 // Bytes of a UTF-8 two-byte sequence: what a German text saved as UTF-8 shows in the code page.
-bool LooksLikeUtf8(const std::string& bytes)
+bool LooksLikeUtf8(const std::string& aBytes)
 {
-    for (size_t i = 0; i + 1 < bytes.size(); ++i) {
-        const auto lead = static_cast<unsigned char>(bytes[i]);
-        const auto next = static_cast<unsigned char>(bytes[i + 1]);
+    for (size_t i = 0; i + 1 < aBytes.size(); ++i) {
+        const auto lead = static_cast<unsigned char>(aBytes[i]);
+        const auto next = static_cast<unsigned char>(aBytes[i + 1]);
         if (lead >= 0xC2 && lead <= 0xDF && next >= 0x80 && next <= 0xBF)
             return true;
     }
@@ -60,28 +60,28 @@ bool LooksLikeUtf8(const std::string& bytes)
 }
 }   // namespace
 
-bool RegisterTxrKeys(const std::string& txrFile, std::vector<std::string> keys)
+bool RegisterTxrKeys(const std::string& aTxrFile, std::vector<std::string> aKeys)
 {
-    RegisteredKeys().push_back({txrFile, std::move(keys)});
+    RegisteredKeys().push_back({aTxrFile, std::move(aKeys)});
     return true;
 }
 
-bool RegisterTxrWindow(const std::string& name, std::function<std::unique_ptr<QWidget>()> create)
+bool RegisterTxrWindow(const std::string& aName, std::function<std::unique_ptr<QWidget>()> aCreate)
 {
-    RegisteredWindows().push_back({name, std::move(create)});
+    RegisteredWindows().push_back({aName, std::move(aCreate)});
     return true;
 }
 
-std::vector<std::string> UntranslatedTexts(QObject* root)
+std::vector<std::string> UntranslatedTexts(QObject* aRoot)
 {
     std::vector<std::string> found;
-    ForEachComponentText(root, true, [&found](const QString& text) {
+    ForEachComponentText(aRoot, true, [&found](const QString& aText) {
         // "# Name #" is how a profile list shows a built-in preset, not a key.
         const bool preset =
-            text.size() > 4 && text.startsWith(QStringLiteral("# ")) && text.endsWith(QStringLiteral(" #"));
-        if ((text.startsWith(u'#') && !preset) || text.contains(QStringLiteral("?(")))
-            found.push_back(text.toStdString());
-        return text;
+            aText.size() > 4 && aText.startsWith(QStringLiteral("# ")) && aText.endsWith(QStringLiteral(" #"));
+        if ((aText.startsWith(u'#') && !preset) || aText.contains(QStringLiteral("?(")))
+            found.push_back(aText.toStdString());
+        return aText;
     });
     return found;
 }

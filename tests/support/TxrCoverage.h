@@ -15,8 +15,8 @@ class QWidget;
 // The tests TxrCoverage.* of that test program then check, in German and in English, every
 // registered key, every text of every registered window and every language file of the program
 // folder (complete in both languages, written in the 8-bit code page).
-bool RegisterTxrKeys(const std::string& txrFile, std::vector<std::string> keys);
-bool RegisterTxrWindow(const std::string& name, std::function<std::unique_ptr<QWidget>()> create);
+bool RegisterTxrKeys(const std::string& aTxrFile, std::vector<std::string> aKeys);
+bool RegisterTxrWindow(const std::string& aName, std::function<std::unique_ptr<QWidget>()> aCreate);
 
 // The texts of an object tree that still show a key: beginning with "#" or holding "?(".
-std::vector<std::string> UntranslatedTexts(QObject* root);
+std::vector<std::string> UntranslatedTexts(QObject* aRoot);

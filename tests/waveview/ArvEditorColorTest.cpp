@@ -63,11 +63,11 @@ protected:
         std::filesystem::remove(ConfigFileName(), ignored);
         SetReadOnlyConfig(false);
     }
-    static TWavEditorColors ReadFrom(const std::string& text, int preset = ecpWhite)
+    static TWavEditorColors ReadFrom(const std::string& aText, int aPreset = ecpWhite)
     {
-        WriteFileBytes(ConfigFileName(), "[EditorColors]\n" + text);
+        WriteFileBytes(ConfigFileName(), "[EditorColors]\n" + aText);
         TWavEditorColors colors;
-        ReadEditorColors(TIniFile(ConfigFileName()), colors, preset);
+        ReadEditorColors(TIniFile(ConfigFileName()), colors, aPreset);
         return colors;
     }
 };
@@ -214,12 +214,12 @@ protected:
         dialog->show();
         QCoreApplication::processEvents();
     }
-    QColor Preview(const TPaintBox* box, int x, int y) const
+    QColor Preview(const TPaintBox* aBox, int x, int y) const
     {
-        return Pixel(const_cast<TPaintBox*>(box)->Canvas(), x, y);
+        return Pixel(const_cast<TPaintBox*>(aBox)->Canvas(), x, y);
     }
     // x of a preview frame: the preview shows frames 0 .. 7,999 on 612 pixels.
-    static int X(int frame) { return int(std::lrint(frame / 7999.0 * 612)); }
+    static int X(int aFrame) { return int(std::lrint(aFrame / 7999.0 * 612)); }
     std::unique_ptr<TWavEditorColorSetup> dialog;
 };
 
@@ -257,9 +257,9 @@ TEST_F(EditorColorDialog, PanelClickRecoloursThePreviewAndOkKeepsIt)
 {
     Show();
     QColor offered;
-    dialog->PickColor = [&](QColor& color) {
-        offered = color;
-        color = QColor(0, 200, 0);
+    dialog->PickColor = [&](QColor& aColor) {
+        offered = aColor;
+        aColor = QColor(0, 200, 0);
         return true;
     };
     QTest::mouseClick(dialog->LBkPanel, Qt::LeftButton);
@@ -309,9 +309,9 @@ TEST_F(EditorColorDialog, ApplyRunsTheHandlerWithTheControlsRead)
 {
     dialog = std::make_unique<TWavEditorColorSetup>(nullptr);
     int applied = 0;
-    dialog->OnApply = [&](TWavEditorColorSetup& sender) {
+    dialog->OnApply = [&](TWavEditorColorSetup& aSender) {
         ++applied;
-        EXPECT_EQ(sender.Colors().CursorWidth, 20);
+        EXPECT_EQ(aSender.Colors().CursorWidth, 20);
     };
     dialog->show();
     EXPECT_TRUE(dialog->BtnApply->isVisible());

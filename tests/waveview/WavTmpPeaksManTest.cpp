@@ -13,7 +13,7 @@ namespace {
 
 void RunQueued() { QCoreApplication::processEvents(); }
 
-std::pair<int64_t, int64_t> P(int64_t Start, int64_t Stop) { return {Start, Stop}; }
+std::pair<int64_t, int64_t> P(int64_t aStart, int64_t aStop) { return {aStart, aStop}; }
 
 TEST(PeaksManZoom, FactorTable)
 {

@@ -184,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(Table, OutlineSmoothing,
 
 TEST(TrackLabels, NumberAloneWhereTheLabelDoesNotFit)
 {
-    const TTextWidth width = [](const std::string& text) { return int(text.size()) * 7; };
+    const TTextWidth width = [](const std::string& aText) { return int(aText.size()) * 7; };
     TWavTmpPeaksPaintData d;
     d.TrackLabel = "Track ";
     EXPECT_EQ(TrackNumberText(d, 4, 100, width), "Track 5");
@@ -205,11 +205,11 @@ const QColor White(255, 255, 255);
 class WavePainting : public testing::Test {
 protected:
     WavePainting() { canvases.Attach(data); }
-    void Paint(TTestDocument& doc, int64_t start, int64_t stop)
+    void Paint(TTestDocument& aDoc, int64_t aStart, int64_t aStop)
     {
-        data.ViewStart = start;
-        data.ViewStop = stop;
-        PaintWavePeaks(doc.Store(), doc.PeakList(), data);
+        data.ViewStart = aStart;
+        data.ViewStop = aStop;
+        PaintWavePeaks(aDoc.Store(), aDoc.PeakList(), data);
     }
     TViewCanvases canvases{400, 100};
     TWavTmpPeaksPaintData data;

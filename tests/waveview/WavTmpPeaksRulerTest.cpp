@@ -54,12 +54,12 @@ TEST(RulerTime, MinorIntervalsFollowTheFirstDigitOfTheStep)
 // and 35 pixels, so that a long label slot is 60 pixels and a short one 40.
 TRulerTextMetrics FixedMetrics()
 {
-    return {[](const std::string& text) {
-                if (text == "00:00.000")
+    return {[](const std::string& aText) {
+                if (aText == "00:00.000")
                     return 55;
-                if (text == "00:00")
+                if (aText == "00:00")
                     return 35;
-                return int(text.size()) * 7;
+                return int(aText.size()) * 7;
             },
             10};
 }

@@ -12,10 +12,10 @@
 class TTestDocument {
 public:
     // PeakMode 2: peaks of both channels, 0: none.
-    TTestDocument(int64_t Frames, TSignalLoader::TFrameFunction Frame, int PeakMode = 2, int32_t Rate = 44100)
-        : loader(Frames, Rate, std::move(Frame))
+    TTestDocument(int64_t aFrames, TSignalLoader::TFrameFunction aFrame, int aPeakMode = 2, int32_t aRate = 44100)
+        : loader(aFrames, aRate, std::move(aFrame))
     {
-        store.SetPeaks(PeakMode);
+        store.SetPeaks(aPeakMode);
         store.Open("", &loader, false);
     }
     void CompletePeaks()
@@ -34,9 +34,9 @@ private:
 
 // Channel areas of Width x Height, a ruler below them and a scale beside each channel.
 struct TViewCanvases {
-    TViewCanvases(int Width, int Height, int RulerHeight = 20, int ScaleWidth = 44)
-        : Left(QSize(Width, Height)), Right(QSize(Width, Height)), Time(QSize(Width, RulerHeight)),
-          LeftScale(QSize(ScaleWidth, Height)), RightScale(QSize(ScaleWidth, Height))
+    TViewCanvases(int aWidth, int aHeight, int aRulerHeight = 20, int aScaleWidth = 44)
+        : Left(QSize(aWidth, aHeight)), Right(QSize(aWidth, aHeight)), Time(QSize(aWidth, aRulerHeight)),
+          LeftScale(QSize(aScaleWidth, aHeight)), RightScale(QSize(aScaleWidth, aHeight))
     {
     }
     void Attach(TWavTmpPeaksPaintData& d)
@@ -56,15 +56,15 @@ struct TViewCanvases {
     TCanvas Left, Right, Time, LeftScale, RightScale;
 };
 
-inline QColor Pixel(const TCanvas& Canvas, int X, int Y) { return Canvas.Image().pixelColor(X, Y); }
+inline QColor Pixel(const TCanvas& aCanvas, int aX, int aY) { return aCanvas.Image().pixelColor(aX, aY); }
 
 inline bool IsWave(const QColor& c, const TWavTmpPeaksChannelView& v) { return c == v.FillColor || c == v.FrameColor; }
 
 // Columns of the canvas in which the wave reaches row Y.
-inline int WaveColumnsInRow(const TCanvas& Canvas, const TWavTmpPeaksChannelView& View, int Y)
+inline int WaveColumnsInRow(const TCanvas& aCanvas, const TWavTmpPeaksChannelView& aView, int aY)
 {
     int n = 0;
-    for (int x = 0; x < Canvas.Image().width(); ++x)
-        n += IsWave(Pixel(Canvas, x, Y), View);
+    for (int x = 0; x < aCanvas.Image().width(); ++x)
+        n += IsWave(Pixel(aCanvas, x, aY), aView);
     return n;
 }

@@ -18,21 +18,21 @@
 
 namespace {
 
-std::string ReplaceFirstS(std::string text, const std::string& name)
+std::string ReplaceFirstS(std::string aText, const std::string& aName)
 {
-    const size_t at = text.find("%s");
+    const size_t at = aText.find("%s");
     if (at != std::string::npos)
-        text.replace(at, 2, name);
-    return text;
+        aText.replace(at, 2, aName);
+    return aText;
 }
 
 QString Q(const std::string& s) { return TxtRscToQString(s); }
 
-TTxtRsc LanguageFile(const char* name) { return TTxtRsc(GetAppLanguage(), GetProgramFolder() + name); }
+TTxtRsc LanguageFile(const char* aName) { return TTxtRsc(GetAppLanguage(), GetProgramFolder() + aName); }
 
 }   // namespace
 
-TFilterCfgManager::TFilterCfgManager(QWidget* Owner) : QObject(Owner), owner(Owner)
+TFilterCfgManager::TFilterCfgManager(QWidget* aOwner) : QObject(aOwner), owner(aOwner)
 {
     const TTxtRsc general = LanguageFile("arvgeneral.txr");
     queryOverwrite = general.GetText("QueryOverwriteUserProfile");
@@ -105,10 +105,10 @@ void TFilterCfgManager::FindControls()
     UpdateButtons();
 }
 
-bool TFilterCfgManager::eventFilter(QObject* Watched, QEvent* Event)
+bool TFilterCfgManager::eventFilter(QObject* aWatched, QEvent* aEvent)
 {
-    if (Event->type() == QEvent::KeyPress && combo && (Watched == combo || Watched == combo->lineEdit())) {
-        const int key = static_cast<QKeyEvent*>(Event)->key();
+    if (aEvent->type() == QEvent::KeyPress && combo && (aWatched == combo || aWatched == combo->lineEdit())) {
+        const int key = static_cast<QKeyEvent*>(aEvent)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             // Enter picks the typed profile; it must not close the window through its default button.
             const bool select = defaultButton != nullptr;
@@ -118,7 +118,7 @@ bool TFilterCfgManager::eventFilter(QObject* Watched, QEvent* Event)
             return true;
         }
     }
-    return QObject::eventFilter(Watched, Event);
+    return QObject::eventFilter(aWatched, aEvent);
 }
 
 void TFilterCfgManager::ComboTextEdited()
@@ -171,31 +171,31 @@ std::string TFilterCfgManager::ComboName() const
     return combo ? TrimProfileName(combo->currentText().toStdString()) : std::string();
 }
 
-bool TFilterCfgManager::ComboHolds(const std::string& Name) const
+bool TFilterCfgManager::ComboHolds(const std::string& aName) const
 {
-    if (!combo || Name.empty())
+    if (!combo || aName.empty())
         return false;
     for (int i = 0; i < combo->count(); ++i)
-        if (SameProfileName(TrimProfileName(combo->itemText(i).toStdString()), Name))
+        if (SameProfileName(TrimProfileName(combo->itemText(i).toStdString()), aName))
             return true;
     return false;
 }
 
-void TFilterCfgManager::ShowInCombo(const std::string& Name)
+void TFilterCfgManager::ShowInCombo(const std::string& aName)
 {
     if (!combo)
         return;
     const QSignalBlocker block(combo);
-    combo->setEditText(QString::fromStdString(Name));
+    combo->setEditText(QString::fromStdString(aName));
 }
 
-void TFilterCfgManager::AddToCombo(const std::string& Name)
+void TFilterCfgManager::AddToCombo(const std::string& aName)
 {
-    if (combo && combo->findText(QString::fromStdString(Name), Qt::MatchFixedString) < 0) {
+    if (combo && combo->findText(QString::fromStdString(aName), Qt::MatchFixedString) < 0) {
         // Adding must not change the text the combo shows.
         const QSignalBlocker block(combo);
         const QString text = combo->currentText();
-        combo->addItem(QString::fromStdString(Name));
+        combo->addItem(QString::fromStdString(aName));
         combo->setCurrentIndex(-1);
         combo->setEditText(text);
     }
@@ -211,17 +211,17 @@ void TFilterCfgManager::UpdateButtons()
         btnUserCfgSave->setEnabled(!preset && !name.empty());
 }
 
-void TFilterCfgManager::Load(const std::string& Name)
+void TFilterCfgManager::Load(const std::string& aName)
 {
     if (!profiles.Section.empty())
-        SelectProfile(Name, true);
+        SelectProfile(aName, true);
 }
 
-void TFilterCfgManager::SelectProfile(const std::string& Name, bool FillCombo)
+void TFilterCfgManager::SelectProfile(const std::string& aName, bool aFillCombo)
 {
-    std::string name = TrimProfileName(Name);
+    std::string name = TrimProfileName(aName);
     const int preset = profiles.PresetIndex(name);
-    if (FillCombo && combo) {
+    if (aFillCombo && combo) {
         const std::vector<std::string> names = profiles.ProfileNames();
         const QSignalBlocker block(combo);
         combo->clear();
@@ -239,7 +239,7 @@ void TFilterCfgManager::SelectProfile(const std::string& Name, bool FillCombo)
     }
     // A preset stored as in use counts only when no profile was asked for by name: a caller's
     // profile (a batch job's, say) must not be replaced by the window's last choice.
-    if (FillCombo && preset < 0 && name.empty()) {
+    if (aFillCombo && preset < 0 && name.empty()) {
         const std::string stored = profiles.StoredPreset();
         if (!stored.empty()) {
             profiles.LoadProfile(stored);
@@ -249,13 +249,13 @@ void TFilterCfgManager::SelectProfile(const std::string& Name, bool FillCombo)
         }
     }
     profiles.LoadProfile(name);
-    if (FillCombo && !profiles.UserProfile().empty())
+    if (aFillCombo && !profiles.UserProfile().empty())
         ShowInCombo(profiles.IsPreset(profiles.UserProfile()) ? PresetCaption(profiles.UserProfile())
                                                               : profiles.UserProfile());
     UpdateButtons();
 }
 
-void TFilterCfgManager::Save(const std::string& Name)
+void TFilterCfgManager::Save(const std::string& aName)
 {
     if (profiles.Section.empty())
         return;
@@ -270,7 +270,7 @@ void TFilterCfgManager::Save(const std::string& Name)
         profiles.SetUserProfile(name);
         saveComboProfile = true;
     }
-    profiles.WriteProfile(Name, {}, saveComboProfile, !saveComboProfile);
+    profiles.WriteProfile(aName, {}, saveComboProfile, !saveComboProfile);
     UpdateButtons();
 }
 
@@ -292,12 +292,12 @@ void TFilterCfgManager::LoadDefaults()
     UpdateButtons();
 }
 
-std::vector<std::string> TFilterCfgManager::GetProfileNames(bool WithPresets) const
+std::vector<std::string> TFilterCfgManager::GetProfileNames(bool aWithPresets) const
 {
     std::vector<std::string> list;
     if (profiles.Section.empty())
         return list;
-    if (WithPresets)
+    if (aWithPresets)
         for (const std::string& p : profiles.PresetNames())
             list.push_back(PresetCaption(p));
     for (const std::string& n : profiles.ProfileNames())
@@ -305,17 +305,17 @@ std::vector<std::string> TFilterCfgManager::GetProfileNames(bool WithPresets) co
     return list;
 }
 
-int TFilterCfgManager::AddPreset(const std::string& Name)
+int TFilterCfgManager::AddPreset(const std::string& aName)
 {
-    const int index = profiles.AddPreset(Name);
+    const int index = profiles.AddPreset(aName);
     if (index >= 0)
-        AddToCombo(PresetCaption(TrimProfileName(Name)));
+        AddToCombo(PresetCaption(TrimProfileName(aName)));
     return index;
 }
 
-void TFilterCfgManager::SetPresetValue(int Index, const std::string& Key, const std::string& Value)
+void TFilterCfgManager::SetPresetValue(int aIndex, const std::string& aKey, const std::string& aValue)
 {
-    profiles.SetPresetValue(Index, Key, Value);
+    profiles.SetPresetValue(aIndex, aKey, aValue);
 }
 
 QString TFilterCfgManager::DialogCaption() const
@@ -324,9 +324,9 @@ QString TFilterCfgManager::DialogCaption() const
     return window ? window->windowTitle() : QString::fromStdString(ProductName());
 }
 
-bool TFilterCfgManager::AskYesNo(const std::string& Question, const std::string& Name) const
+bool TFilterCfgManager::AskYesNo(const std::string& aQuestion, const std::string& aName) const
 {
-    return QMessageBox::question(owner, DialogCaption(), Q(ReplaceFirstS(Question, Name)),
+    return QMessageBox::question(owner, DialogCaption(), Q(ReplaceFirstS(aQuestion, aName)),
                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
 }
 
@@ -376,27 +376,27 @@ void TFilterCfgManager::BtnUserCfgDeleteClick()
     UpdateButtons();
 }
 
-bool QueryProfileName(QWidget* Owner, const QString& Caption, const QString& Prompt, QString& Name)
+bool QueryProfileName(QWidget* aOwner, const QString& aCaption, const QString& aPrompt, QString& aName)
 {
-    QDialog dialog(Owner, Qt::Dialog | Qt::WindowStaysOnTopHint);
+    QDialog dialog(aOwner, Qt::Dialog | Qt::WindowStaysOnTopHint);
     dialog.setObjectName(QStringLiteral("QueryProfileNameDialog"));
-    dialog.setWindowTitle(Caption);
+    dialog.setWindowTitle(aCaption);
     dialog.setFont(QFont(QStringLiteral("Arial")));
     dialog.setFixedSize(300, 100);
-    auto* prompt = new QLabel(Prompt, &dialog);
+    auto* prompt = new QLabel(aPrompt, &dialog);
     prompt->setObjectName(QStringLiteral("lblPrompt"));
     prompt->setGeometry(8, 8, 300 - 16, 16);
-    auto* edit = new QLineEdit(Name, &dialog);
+    auto* edit = new QLineEdit(aName, &dialog);
     edit->setObjectName(QStringLiteral("edName"));
     edit->setGeometry(8, 24, 300 - 16, edit->sizeHint().height());
     edit->selectAll();
     const TTxtRsc texts = LanguageFile("arvfiltercfgmanager.txr");
-    const auto button = [&](const char* name, const char* key, int left, TModalResult result) {
+    const auto button = [&](const char* aName, const char* aKey, int aLeft, TModalResult aResult) {
         auto* b = new TVclxButton(&dialog);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setText(Q(texts.GetText(key)));
-        b->setGeometry(left, 70, 80, 25);
-        b->SetModalResult(result);
+        b->setObjectName(QString::fromLatin1(aName));
+        b->setText(Q(texts.GetText(aKey)));
+        b->setGeometry(aLeft, 70, 80, 25);
+        b->SetModalResult(aResult);
         return b;
     };
     button("BtnOk", "ok", 8, mrOk)->SetDefault(true);
@@ -406,6 +406,6 @@ bool QueryProfileName(QWidget* Owner, const QString& Caption, const QString& Pro
     edit->setFocus();
     if (dialog.exec() != mrOk)
         return false;
-    Name = edit->text();
+    aName = edit->text();
     return true;
 }

@@ -19,7 +19,7 @@ class TVclxCustomButton;
 class TFilterCfgManager : public QObject {
     Q_OBJECT
 public:
-    explicit TFilterCfgManager(QWidget* Owner);
+    explicit TFilterCfgManager(QWidget* aOwner);
     ~TFilterCfgManager() override;
 
     TFilterCfgProfiles& Profiles() { return profiles; }
@@ -32,17 +32,17 @@ public:
     void FindControls();
 
     // Loads Name; empty loads what the section says is in use.
-    void Load(const std::string& Name);
+    void Load(const std::string& aName);
     // Saves the settings: under the profile or preset the combo box names, else in the section.
-    void Save(const std::string& Name);
+    void Save(const std::string& aName);
     void ClearUserProfile();
     void LoadDefaults();
     // The user profiles and, with WithPresets, the presets ("# name #") before them.
-    std::vector<std::string> GetProfileNames(bool WithPresets) const;
-    int AddPreset(const std::string& Name);
-    void SetPresetValue(int Index, const std::string& Key, const std::string& Value);
+    std::vector<std::string> GetProfileNames(bool aWithPresets) const;
+    int AddPreset(const std::string& aName);
+    void SetPresetValue(int aIndex, const std::string& aKey, const std::string& aValue);
     // Loads Name and, with FillCombo, lists the profiles and presets in the combo box.
-    void SelectProfile(const std::string& Name, bool FillCombo);
+    void SelectProfile(const std::string& aName, bool aFillCombo);
     // The last Save stored the combo box's profile.
     bool SaveComboProfile() const { return saveComboProfile; }
 
@@ -50,7 +50,7 @@ public:
     QTimer* SelectTimer() const { return selectTimer; }
 
 protected:
-    bool eventFilter(QObject* Watched, QEvent* Event) override;
+    bool eventFilter(QObject* aWatched, QEvent* aEvent) override;
 
 private:
     void BtnCfgDefaultClick();
@@ -60,13 +60,13 @@ private:
     void ComboTextEdited();
     void StartSelect();
     void UpdateButtons();
-    void ShowInCombo(const std::string& Name);
-    void AddToCombo(const std::string& Name);
-    bool ComboHolds(const std::string& Name) const;
+    void ShowInCombo(const std::string& aName);
+    void AddToCombo(const std::string& aName);
+    bool ComboHolds(const std::string& aName) const;
     std::string ComboName() const;
     void RestoreDefaultButton();
     QString DialogCaption() const;
-    bool AskYesNo(const std::string& Question, const std::string& Name) const;
+    bool AskYesNo(const std::string& aQuestion, const std::string& aName) const;
     void Disconnect();
 
     QWidget* owner;
@@ -82,4 +82,4 @@ private:
 };
 
 // The name dialog: true and the edited name on OK.
-bool QueryProfileName(QWidget* Owner, const QString& Caption, const QString& Prompt, QString& Name);
+bool QueryProfileName(QWidget* aOwner, const QString& aCaption, const QString& aPrompt, QString& aName);

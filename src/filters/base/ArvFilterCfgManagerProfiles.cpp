@@ -22,66 +22,66 @@ std::string_view TrimBlanks(std::string_view s)
     return s;
 }
 
-std::string ProfileSection(const std::string& section, const std::string& name)
+std::string ProfileSection(const std::string& aSection, const std::string& aName)
 {
-    return name.empty() ? section : section + "." + name;
+    return aName.empty() ? aSection : aSection + "." + aName;
 }
 
 }   // namespace
 
-std::string TrimProfileName(std::string_view Name)
+std::string TrimProfileName(std::string_view aName)
 {
-    Name = TrimBlanks(Name);
-    while (!Name.empty() && Name.front() == '#')
-        Name.remove_prefix(1);
-    while (!Name.empty() && Name.back() == '#')
-        Name.remove_suffix(1);
-    return std::string(TrimBlanks(Name));
+    aName = TrimBlanks(aName);
+    while (!aName.empty() && aName.front() == '#')
+        aName.remove_prefix(1);
+    while (!aName.empty() && aName.back() == '#')
+        aName.remove_suffix(1);
+    return std::string(TrimBlanks(aName));
 }
 
-std::string PresetCaption(const std::string& Name) { return "# " + Name + " #"; }
+std::string PresetCaption(const std::string& aName) { return "# " + aName + " #"; }
 
-bool SameProfileName(std::string_view A, std::string_view B) { return IniNameKey(A) == IniNameKey(B); }
+bool SameProfileName(std::string_view aA, std::string_view aB) { return IniNameKey(aA) == IniNameKey(aB); }
 
-bool ProfileNameUsable(const std::string& Section, const std::string& Name)
+bool ProfileNameUsable(const std::string& aSection, const std::string& aName)
 {
-    if (Name.empty())
+    if (aName.empty())
         return false;
-    for (const char ch : Name) {
+    for (const char ch : aName) {
         const auto c = static_cast<unsigned char>(ch);
         if (c < 0x20 || c == 0x7F || ch == '[' || ch == ']' || ch == '=')
             return false;
     }
-    return IniSectionNameFits(Section + "." + Name);
+    return IniSectionNameFits(aSection + "." + aName);
 }
 
-std::vector<std::string> ListProfiles(const TCustomIniReader& Ini, const std::string& Section)
+std::vector<std::string> ListProfiles(const TCustomIniReader& aIni, const std::string& aSection)
 {
-    const std::string prefix = std::string(TrimBlanks(Section)) + ".";
+    const std::string prefix = std::string(TrimBlanks(aSection)) + ".";
     const std::string key = IniNameKey(prefix);
     std::vector<std::string> names;
-    for (const std::string& s : Ini.ReadSections())
+    for (const std::string& s : aIni.ReadSections())
         if (s.size() > prefix.size() && IniNameKey(std::string_view(s).substr(0, prefix.size())) == key)
             names.push_back(s.substr(prefix.size()));
     return names;
 }
 
-TIniContentsReader::TIniContentsReader(const TIniContents& Contents, std::string FileName)
-    : TCustomIniReader(std::move(FileName)), contents(&Contents)
+TIniContentsReader::TIniContentsReader(const TIniContents& aContents, std::string aFileName)
+    : TCustomIniReader(std::move(aFileName)), contents(&aContents)
 {
 }
 
-std::string TIniContentsReader::ReadString(const std::string& section, const std::string& ident,
-                                           const std::string& defaultValue) const
+std::string TIniContentsReader::ReadString(const std::string& aSection, const std::string& aIdent,
+                                           const std::string& aDefaultValue) const
 {
-    const std::string* v = contents->FindValue(section, ident);
-    return v ? *v : defaultValue;
+    const std::string* v = contents->FindValue(aSection, aIdent);
+    return v ? *v : aDefaultValue;
 }
 
-std::vector<std::string> TIniContentsReader::ReadSection(const std::string& section) const
+std::vector<std::string> TIniContentsReader::ReadSection(const std::string& aSection) const
 {
     std::vector<std::string> idents;
-    if (const TIniSection* s = contents->FindSection(section))
+    if (const TIniSection* s = contents->FindSection(aSection))
         for (const TIniValue& v : s->Values)
             idents.push_back(v.Name);
     return idents;
@@ -95,18 +95,18 @@ std::vector<std::string> TIniContentsReader::ReadSections() const
     return names;
 }
 
-std::vector<std::string> TIniContentsReader::ReadSectionValues(const std::string& section) const
+std::vector<std::string> TIniContentsReader::ReadSectionValues(const std::string& aSection) const
 {
     std::vector<std::string> lines;
-    if (const TIniSection* s = contents->FindSection(section))
+    if (const TIniSection* s = contents->FindSection(aSection))
         for (const TIniValue& v : s->Values)
             lines.push_back(v.Name + "=" + v.Value);
     return lines;
 }
 
-int TFilterCfgProfiles::AddPreset(const std::string& Name)
+int TFilterCfgProfiles::AddPreset(const std::string& aName)
 {
-    const std::string name = TrimProfileName(Name);
+    const std::string name = TrimProfileName(aName);
     if (IsPreset(name))
         return -1;
     presets.push_back({name, {}});
@@ -114,17 +114,17 @@ int TFilterCfgProfiles::AddPreset(const std::string& Name)
     return int(presets.size()) - 1;
 }
 
-void TFilterCfgProfiles::SetPresetValue(int Index, const std::string& Key, const std::string& Value)
+void TFilterCfgProfiles::SetPresetValue(int aIndex, const std::string& aKey, const std::string& aValue)
 {
-    if (Index < 0 || Index >= int(presets.size()))
+    if (aIndex < 0 || aIndex >= int(presets.size()))
         return;
-    TPreset& p = presets[size_t(Index)];
-    p.Values.SetValue(ProfileSection(Section, p.Name), Key, Value);
+    TPreset& p = presets[size_t(aIndex)];
+    p.Values.SetValue(ProfileSection(Section, p.Name), aKey, aValue);
 }
 
-int TFilterCfgProfiles::PresetIndex(const std::string& Name) const
+int TFilterCfgProfiles::PresetIndex(const std::string& aName) const
 {
-    const std::string name = TrimProfileName(Name);
+    const std::string name = TrimProfileName(aName);
     for (size_t i = 0; i < presets.size(); ++i)
         if (SameProfileName(presets[i].Name, name))
             return int(i);
@@ -133,9 +133,9 @@ int TFilterCfgProfiles::PresetIndex(const std::string& Name) const
 
 std::vector<std::string> TFilterCfgProfiles::ProfileNames() const { return ListProfiles(TIniFile(FileName), Section); }
 
-bool TFilterCfgProfiles::ProfileExists(const std::string& Name) const
+bool TFilterCfgProfiles::ProfileExists(const std::string& aName) const
 {
-    const std::string name = TrimProfileName(Name);
+    const std::string name = TrimProfileName(aName);
     return !name.empty() && TIniFile(FileName).SectionExists(ProfileSection(Section, name));
 }
 
@@ -145,13 +145,13 @@ std::string TFilterCfgProfiles::StoredPreset() const
     return i >= 0 ? presets[size_t(i)].Name : std::string();
 }
 
-void TFilterCfgProfiles::RunOnLoad(const TCustomIniReader& Ini, const std::string& Target)
+void TFilterCfgProfiles::RunOnLoad(const TCustomIniReader& aIni, const std::string& aTarget)
 {
     if (!OnLoad)
         return;
     loading = true;
     try {
-        OnLoad(Ini, Target);
+        OnLoad(aIni, aTarget);
     } catch (...) {
         loading = false;
         throw;
@@ -159,27 +159,27 @@ void TFilterCfgProfiles::RunOnLoad(const TCustomIniReader& Ini, const std::strin
     loading = false;
 }
 
-void TFilterCfgProfiles::ReadProfile(const TCustomIniReader& Ini, const std::string& Name)
+void TFilterCfgProfiles::ReadProfile(const TCustomIniReader& aIni, const std::string& aName)
 {
-    std::string name = TrimProfileName(Name);
+    std::string name = TrimProfileName(aName);
     if (name.empty()) {
         // A "User" key naming a profile that is gone reads as the section's own settings.
-        name = TrimProfileName(Ini.ReadString(Section, UserKey, ""));
-        if (!name.empty() && !Ini.SectionExists(ProfileSection(Section, name)))
+        name = TrimProfileName(aIni.ReadString(Section, UserKey, ""));
+        if (!name.empty() && !aIni.SectionExists(ProfileSection(Section, name)))
             name.clear();
     }
     userProfile = name;
-    RunOnLoad(Ini, ProfileSection(Section, name));
+    RunOnLoad(aIni, ProfileSection(Section, name));
 }
 
-void TFilterCfgProfiles::LoadProfile(const std::string& Name)
+void TFilterCfgProfiles::LoadProfile(const std::string& aName)
 {
-    const int preset = PresetIndex(Name);
+    const int preset = PresetIndex(aName);
     if (preset >= 0) {
         const TPreset& p = presets[size_t(preset)];
         ReadProfile(TIniContentsReader(p.Values, PresetIniName), p.Name);
     } else {
-        ReadProfile(TIniFile(FileName), Name);
+        ReadProfile(TIniFile(FileName), aName);
     }
 }
 
@@ -192,19 +192,19 @@ void TFilterCfgProfiles::LoadDefaults()
     userProfile.clear();
 }
 
-bool TFilterCfgProfiles::WriteProfile(const std::string& Name, const TAskOverwrite& AskOverwrite, bool KeepOnlyUserKey,
-                                      bool HandlePreset)
+bool TFilterCfgProfiles::WriteProfile(const std::string& aName, const TAskOverwrite& aAskOverwrite,
+                                      bool aKeepOnlyUserKey, bool aHandlePreset)
 {
     if (loading)
         return false;
-    std::string name = TrimProfileName(Name);
+    std::string name = TrimProfileName(aName);
     // The name becomes part of a section line; one that would break the file is refused.
     if (!name.empty() && !IsPreset(name) && !ProfileNameUsable(Section, name))
         return false;
     TCacheIniFile ini(FileName);
 
     // A preset is remembered by its name only.
-    if (HandlePreset) {
+    if (aHandlePreset) {
         const int preset = PresetIndex(name);
         if (preset >= 0) {
             ini.EraseSection(Section);
@@ -217,7 +217,7 @@ bool TFilterCfgProfiles::WriteProfile(const std::string& Name, const TAskOverwri
     std::string target = Section;
     if (!name.empty()) {
         target = ProfileSection(Section, name);
-        if (AskOverwrite && ini.SectionExists(target) && !AskOverwrite(name))
+        if (aAskOverwrite && ini.SectionExists(target) && !aAskOverwrite(name))
             return false;
         userProfile = name;
     } else {
@@ -226,7 +226,7 @@ bool TFilterCfgProfiles::WriteProfile(const std::string& Name, const TAskOverwri
 
     if (!IsPreset(name)) {
         bool erased = false;
-        if (KeepOnlyUserKey && !name.empty()) {
+        if (aKeepOnlyUserKey && !name.empty()) {
             ini.EraseSection(Section);
             erased = true;
         }
@@ -241,9 +241,9 @@ bool TFilterCfgProfiles::WriteProfile(const std::string& Name, const TAskOverwri
     return ini.UpdateFile();
 }
 
-bool TFilterCfgProfiles::DeleteProfile(const std::string& Name)
+bool TFilterCfgProfiles::DeleteProfile(const std::string& aName)
 {
-    const std::string name = TrimProfileName(Name);
+    const std::string name = TrimProfileName(aName);
     if (name.empty())
         return false;
     TCacheIniFile ini(FileName);

@@ -14,10 +14,10 @@
 
 class TFilterCfgProfiles {
 public:
-    using TLoadEvent = std::function<void(const TCustomIniReader& Ini, const std::string& Section)>;
-    using TSaveEvent = std::function<void(TCustomIniFile& Ini, const std::string& Section)>;
+    using TLoadEvent = std::function<void(const TCustomIniReader& aIni, const std::string& aSection)>;
+    using TSaveEvent = std::function<void(TCustomIniFile& aIni, const std::string& aSection)>;
     // Asked before an existing profile is overwritten; true: overwrite.
-    using TAskOverwrite = std::function<bool(const std::string& Name)>;
+    using TAskOverwrite = std::function<bool(const std::string& aName)>;
 
     std::string FileName;   // the settings file
     std::string Section;    // S
@@ -26,36 +26,36 @@ public:
 
     // The profile or preset in use; empty for the section's own settings.
     const std::string& UserProfile() const { return userProfile; }
-    void SetUserProfile(const std::string& Name) { userProfile = Name; }
+    void SetUserProfile(const std::string& aName) { userProfile = aName; }
     // True only while OnLoad runs.
     bool Loading() const { return loading; }
 
     // Index of a new preset, -1 when one of that name exists.
-    int AddPreset(const std::string& Name);
+    int AddPreset(const std::string& aName);
     // Ignored for an invalid index.
-    void SetPresetValue(int Index, const std::string& Key, const std::string& Value);
-    int PresetIndex(const std::string& Name) const;   // -1: no preset
-    bool IsPreset(const std::string& Name) const { return PresetIndex(Name) >= 0; }
+    void SetPresetValue(int aIndex, const std::string& aKey, const std::string& aValue);
+    int PresetIndex(const std::string& aName) const;   // -1: no preset
+    bool IsPreset(const std::string& aName) const { return PresetIndex(aName) >= 0; }
     const std::vector<std::string>& PresetNames() const { return presetNames; }
 
     // The user profiles of S in the settings file.
     std::vector<std::string> ProfileNames() const;
-    bool ProfileExists(const std::string& Name) const;
+    bool ProfileExists(const std::string& aName) const;
     // The preset that [S] "Preset" names, empty when it names no registered preset.
     std::string StoredPreset() const;
 
     // Reads Name (empty: whatever [S] says is in use) from Ini through OnLoad.
-    void ReadProfile(const TCustomIniReader& Ini, const std::string& Name);
+    void ReadProfile(const TCustomIniReader& aIni, const std::string& aName);
     // Reads Name from the preset's memory when it is a preset, else from the settings file.
-    void LoadProfile(const std::string& Name);
+    void LoadProfile(const std::string& aName);
     // OnLoad with an empty ini, so every key takes its default; no profile is in use then.
     void LoadDefaults();
     // False when nothing was written: while loading, for a name that cannot be a section
     // name, or when the overwrite was refused.
-    bool WriteProfile(const std::string& Name, const TAskOverwrite& AskOverwrite, bool KeepOnlyUserKey,
-                      bool HandlePreset);
+    bool WriteProfile(const std::string& aName, const TAskOverwrite& aAskOverwrite, bool aKeepOnlyUserKey,
+                      bool aHandlePreset);
     // Erases [S.Name]; false when the file could not be written.
-    bool DeleteProfile(const std::string& Name);
+    bool DeleteProfile(const std::string& aName);
     // Forgets the profile in use, unless loading.
     void ClearUserProfile();
 
@@ -64,7 +64,7 @@ private:
         std::string Name;
         TIniContents Values;   // section [S.N]
     };
-    void RunOnLoad(const TCustomIniReader& Ini, const std::string& Target);
+    void RunOnLoad(const TCustomIniReader& aIni, const std::string& aTarget);
 
     std::string userProfile;
     bool loading = false;
@@ -73,26 +73,26 @@ private:
 };
 
 // Blanks and "#" marks removed at both ends: presets are shown as "# name #".
-std::string TrimProfileName(std::string_view Name);
+std::string TrimProfileName(std::string_view aName);
 // The combo box form of a preset.
-std::string PresetCaption(const std::string& Name);
+std::string PresetCaption(const std::string& aName);
 // Whether a profile name can be the tail of the section name "S.Name": not empty, and no
 // bracket, "=" or control character that would break or inject a section or a key.
-bool ProfileNameUsable(const std::string& Section, const std::string& Name);
+bool ProfileNameUsable(const std::string& aSection, const std::string& aName);
 // The part after "S." of every section whose name begins with S and a dot, letter case aside.
-std::vector<std::string> ListProfiles(const TCustomIniReader& Ini, const std::string& Section);
+std::vector<std::string> ListProfiles(const TCustomIniReader& aIni, const std::string& aSection);
 // Whether two profile or section names are the same, letter case aside.
-bool SameProfileName(std::string_view A, std::string_view B);
+bool SameProfileName(std::string_view aA, std::string_view aB);
 
 // A reader over ini contents held in memory (the presets and the empty defaults).
 class TIniContentsReader : public TCustomIniReader {
 public:
-    TIniContentsReader(const TIniContents& Contents, std::string FileName);
-    std::string ReadString(const std::string& section, const std::string& ident,
-                           const std::string& defaultValue) const override;
-    std::vector<std::string> ReadSection(const std::string& section) const override;
+    TIniContentsReader(const TIniContents& aContents, std::string aFileName);
+    std::string ReadString(const std::string& aSection, const std::string& aIdent,
+                           const std::string& aDefaultValue) const override;
+    std::vector<std::string> ReadSection(const std::string& aSection) const override;
     std::vector<std::string> ReadSections() const override;
-    std::vector<std::string> ReadSectionValues(const std::string& section) const override;
+    std::vector<std::string> ReadSectionValues(const std::string& aSection) const override;
 
 private:
     const TIniContents* contents;

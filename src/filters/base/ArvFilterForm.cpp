@@ -27,17 +27,17 @@ namespace {
 constexpr int FormWidth = 420;
 constexpr int ProgressPanelHeight = 76;
 
-QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text = {})
+QLabel* MakeLabel(QWidget* aParent, const char* aName, const QString& aText = {})
 {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(name));
+    auto* label = new QLabel(aText, aParent);
+    label->setObjectName(QString::fromLatin1(aName));
     return label;
 }
 
-QLabel* MakePicture(QWidget* parent, const char* name, const QImage& image)
+QLabel* MakePicture(QWidget* aParent, const char* aName, const QImage& aImage)
 {
-    QLabel* label = MakeLabel(parent, name);
-    label->setPixmap(QPixmap::fromImage(image));
+    QLabel* label = MakeLabel(aParent, aName);
+    label->setPixmap(QPixmap::fromImage(aImage));
     label->hide();
     return label;
 }
@@ -56,18 +56,18 @@ QRect ScreenWorkArea(const QWidget* w)
 
 }   // namespace
 
-bool TFilterForm::eventFilter(QObject* Watched, QEvent* Event)
+bool TFilterForm::eventFilter(QObject* aWatched, QEvent* aEvent)
 {
-    if (Watched == InfoPaintBox && Event->type() == QEvent::Paint) {
+    if (aWatched == InfoPaintBox && aEvent->type() == QEvent::Paint) {
         InfoPaintBoxPaint();
         return true;
     }
-    return QDialog::eventFilter(Watched, Event);
+    return QDialog::eventFilter(aWatched, aEvent);
 }
 
-TFilterForm::TFilterForm(QWidget* Owner)
-    : QDialog(Owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                         Qt::WindowCloseButtonHint)
+TFilterForm::TFilterForm(QWidget* aOwner)
+    : QDialog(aOwner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                          Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("FilterForm"));
     setWindowTitle(QStringLiteral("Aurivestra - Filter Form"));
@@ -143,22 +143,24 @@ TFilterForm::TFilterForm(QWidget* Owner)
     cfgManager = new TFilterCfgManager(this);
     TFilterCfgProfiles& profiles = cfgManager->Profiles();
     profiles.FileName = ConfigFileName();
-    profiles.OnLoad = [this](const TCustomIniReader& ini, const std::string& section) { LoadSettings(ini, section); };
-    profiles.OnSave = [this](TCustomIniFile& ini, const std::string& section) { SaveSettings(ini, section); };
+    profiles.OnLoad = [this](const TCustomIniReader& aIni, const std::string& aSection) {
+        LoadSettings(aIni, aSection);
+    };
+    profiles.OnSave = [this](TCustomIniFile& aIni, const std::string& aSection) { SaveSettings(aIni, aSection); };
 }
 
 TFilterForm::~TFilterForm() = default;
 
 TProgressBarForm* TFilterForm::ProgressWindow() const { return progressWindow; }
 
-void TFilterForm::AddToInfoPanel(QWidget* Panel, int Index)
+void TFilterForm::AddToInfoPanel(QWidget* aPanel, int aIndex)
 {
-    Panel->setParent(InfoPanel);
-    static_cast<QVBoxLayout*>(InfoPanel->layout())->insertWidget(Index, Panel);
+    aPanel->setParent(InfoPanel);
+    static_cast<QVBoxLayout*>(InfoPanel->layout())->insertWidget(aIndex, aPanel);
 }
 
-TFilterForm::TProgressOnlyLayout::TProgressOnlyLayout(TFilterForm& Form)
-    : form(Form), infoVisible(!Form.InfoPanel->isHidden()), height(Form.height())
+TFilterForm::TProgressOnlyLayout::TProgressOnlyLayout(TFilterForm& aForm)
+    : form(aForm), infoVisible(!aForm.InfoPanel->isHidden()), height(aForm.height())
 {
     form.InfoPanel->hide();
     form.adjustSize();
@@ -171,39 +173,39 @@ TFilterForm::TProgressOnlyLayout::~TProgressOnlyLayout()
     form.resize(form.width(), height);
 }
 
-std::vector<std::string> TFilterForm::GetProfileNames(bool WithPresets) const
+std::vector<std::string> TFilterForm::GetProfileNames(bool aWithPresets) const
 {
-    return cfgManager->GetProfileNames(WithPresets);
+    return cfgManager->GetProfileNames(aWithPresets);
 }
 
-void TFilterForm::SetChannelEnabled(int Channel, bool On)
+void TFilterForm::SetChannelEnabled(int aChannel, bool aOn)
 {
-    if (Channel == 0 || Channel == 1)
-        channelEnabled[size_t(Channel)] = On;
+    if (aChannel == 0 || aChannel == 1)
+        channelEnabled[size_t(aChannel)] = aOn;
 }
 
-bool TFilterForm::IsChannelEnabled(int Channel) const
+bool TFilterForm::IsChannelEnabled(int aChannel) const
 {
-    return (Channel == 0 || Channel == 1) && channelEnabled[size_t(Channel)];
+    return (aChannel == 0 || aChannel == 1) && channelEnabled[size_t(aChannel)];
 }
 
-void TFilterForm::WriteFrame(int64_t Index, TStereoSample Frame)
+void TFilterForm::WriteFrame(int64_t aIndex, TStereoSample aFrame)
 {
     if (Job.Store)
-        MakeRun().WriteFrame(Index, Frame);
+        MakeRun().WriteFrame(aIndex, aFrame);
 }
 
 uint32_t TFilterForm::Now() const { return clock ? clock() : SteadyMilliseconds(); }
 
-void TFilterForm::SetProgressRange(int Low, int High) { meter.SetProgressRange(Low, High); }
+void TFilterForm::SetProgressRange(int aLow, int aHigh) { meter.SetProgressRange(aLow, aHigh); }
 
-void TFilterForm::SetProgressPlacement(QWidget* MainForm, int ProgressBarPosition)
+void TFilterForm::SetProgressPlacement(QWidget* aMainForm, int aProgressBarPosition)
 {
-    mainForm = MainForm;
-    progressBarPosition = ProgressBarPosition;
+    mainForm = aMainForm;
+    progressBarPosition = aProgressBarPosition;
 }
 
-void TFilterForm::StartAnimation(bool On) { BusyPanel->SetActive(On); }
+void TFilterForm::StartAnimation(bool aOn) { BusyPanel->SetActive(aOn); }
 
 void TFilterForm::FreeProgressWindow()
 {
@@ -215,7 +217,7 @@ void TFilterForm::FreeProgressWindow()
     }
 }
 
-void TFilterForm::ResetProgress(int64_t Position)
+void TFilterForm::ResetProgress(int64_t aPosition)
 {
     const int low = meter.ProgressLow();
     SetProgress(low);
@@ -224,17 +226,17 @@ void TFilterForm::ResetProgress(int64_t Position)
     StatusPanel->clear();
     PositionPanel->clear();
     ETAPanel->clear();
-    meter.Restart(Now(), Position);
+    meter.Restart(Now(), aPosition);
     animationStarted = false;
     // Only the opening call forgets a cancel: after the closing call a caller can still tell
     // that the run it just made was cancelled.
-    if (Position >= 0)
+    if (aPosition >= 0)
         cancelled = false;
     StartAnimation(false);
     FreeProgressWindow();
 }
 
-bool TFilterForm::ReportProgress(std::string_view Text, int64_t Position)
+bool TFilterForm::ReportProgress(std::string_view aText, int64_t aPosition)
 {
     meter.SetRange(Range());
     if (paused) {
@@ -244,13 +246,13 @@ bool TFilterForm::ReportProgress(std::string_view Text, int64_t Position)
         if (cancelled)
             return false;
     }
-    if (Position <= Job.RangeStart && Text.empty()) {
-        ResetProgress(Position);
+    if (aPosition <= Job.RangeStart && aText.empty()) {
+        ResetProgress(aPosition);
         return !cancelled;
     }
-    statusText = std::string(Text);
-    position = Position;
-    const TFilterProgressMeter::TStep step = meter.Step(Now(), Position);
+    statusText = std::string(aText);
+    position = aPosition;
+    const TFilterProgressMeter::TStep step = meter.Step(Now(), aPosition);
     if (!step.Pump)
         return !cancelled;
 
@@ -272,27 +274,27 @@ bool TFilterForm::ReportProgress(std::string_view Text, int64_t Position)
         if (Job.OnProgress)
             Job.OnProgress(*this, percent);
     }
-    if (Position >= 0 && sampleRate > 0)
+    if (aPosition >= 0 && sampleRate > 0)
         PositionPanel->setText(
-            QString::fromStdString(FormatMinSecMs(std::llrint(double(Position) / sampleRate * 1000.0))));
+            QString::fromStdString(FormatMinSecMs(std::llrint(double(aPosition) / sampleRate * 1000.0))));
     StatusPanel->setText(QString::fromStdString(statusText));
     if (step.TimeLeftMs)
         ETAPanel->setText(etaCaption + u' ' + QString::fromStdString(FormatMinSec(*step.TimeLeftMs)));
     return !cancelled;
 }
 
-void TFilterForm::SetApplicationTitle(int Percent)
+void TFilterForm::SetApplicationTitle(int aPercent)
 {
     QString title = QString::fromStdString(ProductName());
     // The task bar shows one line: the parts follow each other with blanks.
-    if (Percent > 0 && Percent < 100)
-        title += u' ' + windowTitle() + u' ' + QString::number(Percent) + u'%';
+    if (aPercent > 0 && aPercent < 100)
+        title += u' ' + windowTitle() + u' ' + QString::number(aPercent) + u'%';
     QGuiApplication::setApplicationDisplayName(title);
 }
 
-void TFilterForm::SetProgress(double Percent)
+void TFilterForm::SetProgress(double aPercent)
 {
-    const int p = int(std::lrint(Percent));
+    const int p = int(std::lrint(aPercent));
     if (progressWindowEnabled) {
         if (!progressWindow) {
             progressWindow = new TProgressBarForm(this, mainForm, progressBarPosition);
@@ -317,19 +319,19 @@ void TFilterForm::AbortProcessing()
     cancelled = true;
 }
 
-void TFilterForm::SetPaused(bool Value)
+void TFilterForm::SetPaused(bool aValue)
 {
-    BtnPause->SetDown(Value);
-    paused = Value;
-    if (Value)
+    BtnPause->SetDown(aValue);
+    paused = aValue;
+    if (aValue)
         StartAnimation(false);
 }
 
-void TFilterForm::SetProgressWindowEnabled(bool Value)
+void TFilterForm::SetProgressWindowEnabled(bool aValue)
 {
-    if (!Value)
+    if (!aValue)
         FreeProgressWindow();
-    progressWindowEnabled = Value;
+    progressWindowEnabled = aValue;
 }
 
 void TFilterForm::CenterOnProgressArea()
@@ -344,9 +346,9 @@ void TFilterForm::CenterOnProgressArea()
     move(left, top);
 }
 
-void TFilterForm::showEvent(QShowEvent* Event)
+void TFilterForm::showEvent(QShowEvent* aEvent)
 {
-    QDialog::showEvent(Event);
+    QDialog::showEvent(aEvent);
     const QRect work = ScreenWorkArea(this);
     switch (formPosition) {
     case TFormPosition::Designed:
@@ -369,41 +371,41 @@ void TFilterForm::ShowChannelSelectionError()
     QMessageBox::critical(this, windowTitle(), GeneralText("ErrMsgChannelSelection"));
 }
 
-bool TFilterForm::RunFinished(TTaskResult Result)
+bool TFilterForm::RunFinished(TTaskResult aResult)
 {
-    runResult = std::move(Result);
+    runResult = std::move(aResult);
     if (runResult == TTaskOutcome::Failed && !Job.Unattended)
         ShowFailure("ErrMsgFilterFailed", runResult.Reason());
     return runResult == TTaskOutcome::Done;
 }
 
-void TFilterForm::ShowFailure(const std::string& Key, const std::string& Reason)
+void TFilterForm::ShowFailure(const std::string& aKey, const std::string& aReason)
 {
     QMessageBox::critical(this, windowTitle(),
-                          GeneralText(Key) + QStringLiteral("\n\n") + QString::fromStdString(Reason));
+                          GeneralText(aKey) + QStringLiteral("\n\n") + QString::fromStdString(aReason));
 }
 
-QString TFilterForm::GeneralText(const std::string& Key) const { return generalTexts->Text(Key); }
+QString TFilterForm::GeneralText(const std::string& aKey) const { return generalTexts->Text(aKey); }
 
-void TFilterForm::WaitForAnswer(const std::function<bool()>& Answered)
+void TFilterForm::WaitForAnswer(const std::function<bool()>& aAnswered)
 {
     const bool mirrored = progressWindowEnabled;
     const bool shownHere = !isVisible();
     SetProgressWindowEnabled(false);
     if (shownHere)
         show();
-    while (!Answered() && !cancelled)
+    while (!aAnswered() && !cancelled)
         ProcessMessagesSleep(10);
     if (shownHere)
         hide();
     SetProgressWindowEnabled(mirrored);
 }
 
-void TFilterForm::SetProfileName(const std::string& Name)
+void TFilterForm::SetProfileName(const std::string& aName)
 {
-    const size_t first = Name.find_first_not_of(" \t");
-    const size_t last = Name.find_last_not_of(" \t");
-    profileName = first == std::string::npos ? std::string() : Name.substr(first, last - first + 1);
+    const size_t first = aName.find_first_not_of(" \t");
+    const size_t last = aName.find_last_not_of(" \t");
+    profileName = first == std::string::npos ? std::string() : aName.substr(first, last - first + 1);
 }
 
 void TFilterForm::LoadProfile()
@@ -439,29 +441,29 @@ void TFilterForm::LoadDefaults()
     cfgManager->LoadDefaults();
 }
 
-int TFilterForm::AddPreset(const std::string& Name)
+int TFilterForm::AddPreset(const std::string& aName)
 {
     if (cfgManager->Profiles().Section.empty())
         cfgManager->Profiles().Section = GetSectionName();
-    return cfgManager->AddPreset(Name);
+    return cfgManager->AddPreset(aName);
 }
 
-void TFilterForm::SetPresetValue(int Index, const std::string& Key, const std::string& Value)
+void TFilterForm::SetPresetValue(int aIndex, const std::string& aKey, const std::string& aValue)
 {
     if (cfgManager->Profiles().Section.empty())
         cfgManager->Profiles().Section = GetSectionName();
-    cfgManager->SetPresetValue(Index, Key, Value);
+    cfgManager->SetPresetValue(aIndex, aKey, aValue);
 }
 
 bool TFilterForm::IsLoadingSettings() const { return loadingSettings || cfgManager->Loading(); }
 
-bool TFilterForm::ConfigureWith(QWidget* CfgPanel)
+bool TFilterForm::ConfigureWith(QWidget* aCfgPanel)
 {
     const QSize size = this->size();
     ProgressBarPanel->hide();
     ProgressBarPanel->setEnabled(false);
     InfoPaintBox->hide();
-    CfgPanel->show();
+    aCfgPanel->show();
     LoadProfile();
     adjustSize();
     const bool ok = exec() == mrOk;
@@ -469,7 +471,7 @@ bool TFilterForm::ConfigureWith(QWidget* CfgPanel)
         SaveProfile();
     else
         LoadProfile();   // drops the edits
-    CfgPanel->hide();
+    aCfgPanel->hide();
     InfoPaintBox->show();
     ProgressBarPanel->setEnabled(true);
     ProgressBarPanel->show();
@@ -493,17 +495,17 @@ void TFilterForm::BtnPauseClick()
         Job.OnPause(*this);
 }
 
-void TFilterForm::keyPressEvent(QKeyEvent* Event)
+void TFilterForm::keyPressEvent(QKeyEvent* aEvent)
 {
-    if (Event->key() == Qt::Key_Escape) {
+    if (aEvent->key() == Qt::Key_Escape) {
         AbortProcessing();
-        Event->accept();
+        aEvent->accept();
         return;
     }
-    QDialog::keyPressEvent(Event);
+    QDialog::keyPressEvent(aEvent);
 }
 
-void TFilterForm::closeEvent(QCloseEvent* Event)
+void TFilterForm::closeEvent(QCloseEvent* aEvent)
 {
     StartAnimation(false);
     FreeProgressWindow();
@@ -511,7 +513,7 @@ void TFilterForm::closeEvent(QCloseEvent* Event)
     if (Job.OnCancelQuery)
         Job.OnCancelQuery(*this, canClose);
     if (!canClose) {
-        Event->ignore();
+        aEvent->ignore();
         return;
     }
     if (Job.CancelOnClose) {
@@ -521,5 +523,5 @@ void TFilterForm::closeEvent(QCloseEvent* Event)
             Job.OnPause(*this);
     }
     QGuiApplication::setApplicationDisplayName(QString::fromStdString(ProductName()));
-    QDialog::closeEvent(Event);
+    QDialog::closeEvent(aEvent);
 }

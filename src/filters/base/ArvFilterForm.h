@@ -31,9 +31,9 @@ class TWavTmp;
 class TFilterForm : public QDialog, public TProgressSink {
     Q_OBJECT
 public:
-    using TNotifyEvent = std::function<void(TFilterForm& Sender)>;
-    using TProgressEvent = std::function<void(TFilterForm& Sender, int Progress)>;
-    using TCancelQueryEvent = std::function<void(TFilterForm& Sender, bool& CanCancel)>;
+    using TNotifyEvent = std::function<void(TFilterForm& aSender)>;
+    using TProgressEvent = std::function<void(TFilterForm& aSender, int aProgress)>;
+    using TCancelQueryEvent = std::function<void(TFilterForm& aSender, bool& aCanCancel)>;
     using TClock = std::function<uint32_t()>;   // milliseconds; may wrap
 
     // What the caller sets before every run.
@@ -50,22 +50,22 @@ public:
         TCancelQueryEvent OnCancelQuery;   // asked before a cancel by button or by closing
     };
 
-    explicit TFilterForm(QWidget* Owner);
+    explicit TFilterForm(QWidget* aOwner);
     ~TFilterForm() override;
 
     // What every filter overrides.
-    virtual void LoadSettings(const TCustomIniReader& Ini, const std::string& Section) = 0;
-    virtual void SaveSettings(TCustomIniFile& Ini, const std::string& Section) = 0;
+    virtual void LoadSettings(const TCustomIniReader& aIni, const std::string& aSection) = 0;
+    virtual void SaveSettings(TCustomIniFile& aIni, const std::string& aSection) = 0;
     virtual std::string GetSectionName() const = 0;
-    virtual void SetBufferLength(int32_t Frames) { bufferLength = Frames; }
-    virtual void SetStereo(bool Value) { stereo = Value; }
-    virtual void SetSampleRate(int32_t Value) { sampleRate = Value; }
+    virtual void SetBufferLength(int32_t aFrames) { bufferLength = aFrames; }
+    virtual void SetStereo(bool aValue) { stereo = aValue; }
+    virtual void SetSampleRate(int32_t aValue) { sampleRate = aValue; }
     virtual int32_t GetSampleDelay() const { return 0; }
     // Shows the settings modally; true when confirmed.
     virtual bool Configure() { return false; }
-    virtual std::vector<std::string> GetProfileNames(bool WithPresets) const;
+    virtual std::vector<std::string> GetProfileNames(bool aWithPresets) const;
     // Two headline settings of a filter (0 switches that setting off); nothing in the base.
-    virtual void SetQuickSettings(int A, int B) {}
+    virtual void SetQuickSettings(int aA, int aB) {}
     // Processes RangeStart..RangeEnd of the job's Store in place; true when the run completed.
     virtual bool Execute() { return false; }
 
@@ -73,11 +73,11 @@ public:
     int32_t SampleRate() const { return sampleRate; }
     bool Stereo() const { return stereo; }
     int32_t BufferLength() const { return bufferLength; }
-    void SetClock(TClock Value) { clock = std::move(Value); }
+    void SetClock(TClock aValue) { clock = std::move(aValue); }
 
     // Channels: only 0 (left) and 1 (right) exist.
-    void SetChannelEnabled(int Channel, bool On);
-    bool IsChannelEnabled(int Channel) const;
+    void SetChannelEnabled(int aChannel, bool aOn);
+    bool IsChannelEnabled(int aChannel) const;
     TChannelChoice Channels() const { return {stereo, channelEnabled}; }
     int FirstChannel() const { return Channels().FirstChannel(); }
     int LastChannel() const { return Channels().LastChannel(); }
@@ -85,18 +85,18 @@ public:
     // The run over Store, RangeStart..RangeEnd and the channel choice, reporting to this form.
     TFilterRun MakeRun() { return TFilterRun(*Job.Store, Range(), Channels(), *this); }
     // Writes one processed frame (see TFilterRun::WriteFrame).
-    void WriteFrame(int64_t Index, TStereoSample Frame);
+    void WriteFrame(int64_t aIndex, TStereoSample aFrame);
 
     // The progress routine of every filter loop; false once the run is to stop.
-    bool ReportProgress(std::string_view Text, int64_t Position);
-    bool Report(const TTaskProgress& Progress) override { return ReportProgress(Progress.Text, Progress.Position); }
-    void SetProgressRange(int Low, int High);
-    void SetProgress(double Percent);
+    bool ReportProgress(std::string_view aText, int64_t aPosition);
+    bool Report(const TTaskProgress& aProgress) override { return ReportProgress(aProgress.Text, aProgress.Position); }
+    void SetProgressRange(int aLow, int aHigh);
+    void SetProgress(double aPercent);
     // Stops the run at its next progress call; every cancel (button, Esc, closing, the progress
     // window, a caller's own button) comes here.
     void AbortProcessing();
     // Holds the run in its next progress call until released; OnPause is not fired.
-    void SetPaused(bool Value);
+    void SetPaused(bool aValue);
     bool Cancelled() const { return cancelled; }
     bool Paused() const { return paused; }
     int64_t Position() const { return position; }   // last position given to ReportProgress
@@ -106,36 +106,36 @@ public:
     // Of the last run; unattended callers log a failure.
     const TTaskResult& RunResult() const { return runResult; }
 
-    void SetProgressWindowEnabled(bool Value);
+    void SetProgressWindowEnabled(bool aValue);
     TProgressBarForm* ProgressWindow() const;
     // The main window over whose progress area the form and the progress window are placed.
-    void SetProgressPlacement(QWidget* MainForm, int ProgressBarPosition);
+    void SetProgressPlacement(QWidget* aMainForm, int aProgressBarPosition);
     void CenterOnProgressArea();
     // Where the form places itself when it is shown (live windows set it before showing).
     enum class TFormPosition { Designed, ScreenCenter, MainFormCenter, ProgressArea };
-    void SetFormPosition(TFormPosition Value) { formPosition = Value; }
+    void SetFormPosition(TFormPosition aValue) { formPosition = aValue; }
 
     void ShowChannelSelectionError();
     // An error box with the general text of Key and, below it, the reason.
-    void ShowFailure(const std::string& Key, const std::string& Reason);
-    QString GeneralText(const std::string& Key) const;
+    void ShowFailure(const std::string& aKey, const std::string& aReason);
+    QString GeneralText(const std::string& aKey) const;
 
     // Profiles.
-    void SetProfileName(const std::string& Name);
+    void SetProfileName(const std::string& aName);
     const std::string& GetProfileName() const { return profileName; }
     void LoadProfile();
     void SaveProfile();
     void SettingsChanged();
     void LoadDefaults();
-    int AddPreset(const std::string& Name);
-    void SetPresetValue(int Index, const std::string& Key, const std::string& Value);
+    int AddPreset(const std::string& aName);
+    void SetPresetValue(int aIndex, const std::string& aKey, const std::string& aValue);
     bool IsLoadingSettings() const;
     TFilterCfgManager& CfgManager() const { return *cfgManager; }
 
     // While a filter runs only the progress panel shows; the guard restores the layout.
     class TProgressOnlyLayout {
     public:
-        explicit TProgressOnlyLayout(TFilterForm& Form);
+        explicit TProgressOnlyLayout(TFilterForm& aForm);
         ~TProgressOnlyLayout();
         TProgressOnlyLayout(const TProgressOnlyLayout&) = delete;
         TProgressOnlyLayout& operator=(const TProgressOnlyLayout&) = delete;
@@ -156,40 +156,40 @@ public:
 protected:
     // Paints InfoPaintBox; the base leaves it blank, filters with a picture draw it here.
     virtual void InfoPaintBoxPaint() {}
-    bool eventFilter(QObject* Watched, QEvent* Event) override;
+    bool eventFilter(QObject* aWatched, QEvent* aEvent) override;
     // Panels of a filter (its settings panel, by convention CfgPanel) go into InfoPanel, at
     // Index among what it holds (-1: at the end).
-    void AddToInfoPanel(QWidget* Panel, int Index = -1);
+    void AddToInfoPanel(QWidget* aPanel, int aIndex = -1);
     // The common shape of Configure: the settings panel alone, shown modally; OK saves the
     // profile, anything else reloads it.
-    bool ConfigureWith(QWidget* CfgPanel);
+    bool ConfigureWith(QWidget* aCfgPanel);
     // The reset calls around a filter loop.
     void BeginRun() { ReportProgress({}, 0); }
     void EndRun() { ReportProgress({}, -1); }
     // The end of every Execute: keeps Result as RunResult and, with a user, tells of a failure
     // and its reason in a box. True when the run was done.
-    bool RunFinished(TTaskResult Result);
-    void SetModified(bool Value) { modified = Value; }
+    bool RunFinished(TTaskResult aResult);
+    void SetModified(bool aValue) { modified = aValue; }
     // Lets the user answer in this window during a run: a separate progress window gives way to
     // it, the form shows itself when hidden, and events run until Answered holds or the run is
     // cancelled; then all is as it was.
-    void WaitForAnswer(const std::function<bool()>& Answered);
+    void WaitForAnswer(const std::function<bool()>& aAnswered);
     uint32_t Now() const;
 
     void BtnCancelClick();
-    void keyPressEvent(QKeyEvent* Event) override;
-    void closeEvent(QCloseEvent* Event) override;
-    void showEvent(QShowEvent* Event) override;
+    void keyPressEvent(QKeyEvent* aEvent) override;
+    void closeEvent(QCloseEvent* aEvent) override;
+    void showEvent(QShowEvent* aEvent) override;
 
     QWidget* DesktopPanel;
     QWidget* InfoPanel;
 
 private:
     void BtnPauseClick();
-    void ResetProgress(int64_t Position);
-    void StartAnimation(bool On);
+    void ResetProgress(int64_t aPosition);
+    void StartAnimation(bool aOn);
     void FreeProgressWindow();
-    void SetApplicationTitle(int Percent);
+    void SetApplicationTitle(int aPercent);
 
     int32_t sampleRate = 44100;
     bool stereo = true;

@@ -6,17 +6,17 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 
-TVclxButton* MakeFilterButton(QWidget* Parent, const char* Name, const char* Caption)
+TVclxButton* MakeFilterButton(QWidget* aParent, const char* aName, const char* aCaption)
 {
-    auto* b = NamedComponent(new TVclxButton(Parent), Name);
-    b->setText(QString::fromLatin1(Caption));
+    auto* b = NamedComponent(new TVclxButton(aParent), aName);
+    b->setText(QString::fromLatin1(aCaption));
     b->setMinimumSize(72, 26);
     return b;
 }
 
-TUserProfileControls MakeUserProfilePanel(QWidget* Parent, const char* PanelName)
+TUserProfileControls MakeUserProfilePanel(QWidget* aParent, const char* aPanelName)
 {
-    auto* panel = NamedComponent(new QGroupBox(QStringLiteral("#UserProfile"), Parent), PanelName);
+    auto* panel = NamedComponent(new QGroupBox(QStringLiteral("#UserProfile"), aParent), aPanelName);
     auto* row = new QHBoxLayout(panel);
     auto* combo = NamedComponent(new QComboBox(panel), "coBoxUserCfg");
     combo->setEditable(true);
@@ -31,14 +31,14 @@ TUserProfileControls MakeUserProfilePanel(QWidget* Parent, const char* PanelName
     return {panel, combo, save, remove};
 }
 
-TCfgButtonRow MakeCfgButtonRow(QWidget* Parent, const char* DefaultName)
+TCfgButtonRow MakeCfgButtonRow(QWidget* aParent, const char* aDefaultName)
 {
     auto* row = new QHBoxLayout;
-    TVclxButton* byDefault = MakeFilterButton(Parent, DefaultName, "#Default");
-    TVclxButton* ok = MakeFilterButton(Parent, "CfgBtnOk", "#Ok");
+    TVclxButton* byDefault = MakeFilterButton(aParent, aDefaultName, "#Default");
+    TVclxButton* ok = MakeFilterButton(aParent, "CfgBtnOk", "#Ok");
     ok->SetModalResult(mrOk);
     ok->SetDefault(true);
-    TVclxButton* cancel = MakeFilterButton(Parent, "CfgBtnCancel", "#Cancel");
+    TVclxButton* cancel = MakeFilterButton(aParent, "CfgBtnCancel", "#Cancel");
     cancel->SetModalResult(mrCancel);
     cancel->SetCancel(true);
     row->addWidget(byDefault);

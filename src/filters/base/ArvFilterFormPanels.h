@@ -11,12 +11,12 @@ class QWidget;
 class TVclxButton;
 
 template <typename T>
-T* NamedComponent(T* Widget, const char* Name)
+T* NamedComponent(T* aWidget, const char* aName)
 {
-    Widget->setObjectName(QString::fromLatin1(Name));
-    return Widget;
+    aWidget->setObjectName(QString::fromLatin1(aName));
+    return aWidget;
 }
-TVclxButton* MakeFilterButton(QWidget* Parent, const char* Name, const char* Caption);
+TVclxButton* MakeFilterButton(QWidget* aParent, const char* aName, const char* aCaption);
 
 // The profile box of a settings panel: an editable list of profiles with Save and Delete.
 struct TUserProfileControls {
@@ -25,7 +25,7 @@ struct TUserProfileControls {
     TVclxButton* Save;     // BtnUserCfgSave
     TVclxButton* Delete;   // BtnUserCfgDelete
 };
-TUserProfileControls MakeUserProfilePanel(QWidget* Parent, const char* PanelName);
+TUserProfileControls MakeUserProfilePanel(QWidget* aParent, const char* aPanelName);
 
 // The closing row of a settings panel: Default on the left, OK (the default button) and
 // Cancel on the right, closing the dialog with their results.
@@ -35,4 +35,4 @@ struct TCfgButtonRow {
     TVclxButton* Ok;       // CfgBtnOk
     TVclxButton* Cancel;   // CfgBtnCancel
 };
-TCfgButtonRow MakeCfgButtonRow(QWidget* Parent, const char* DefaultName);
+TCfgButtonRow MakeCfgButtonRow(QWidget* aParent, const char* aDefaultName);

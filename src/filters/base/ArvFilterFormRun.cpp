@@ -5,32 +5,32 @@
 #include <algorithm>
 #include <cmath>
 
-TFilterRun::TFilterRun(TWavTmp& Store, TFrameRange Range, TChannelChoice Channels, TProgressSink& Sink)
-    : store(&Store), range(Range), channels(Channels), sink(&Sink)
+TFilterRun::TFilterRun(TWavTmp& aStore, TFrameRange aRange, TChannelChoice aChannels, TProgressSink& aSink)
+    : store(&aStore), range(aRange), channels(aChannels), sink(&aSink)
 {
 }
 
-TStereoSample TFilterRun::ReadFrame(int64_t Index) const { return store->GetFrame(Index); }
+TStereoSample TFilterRun::ReadFrame(int64_t aIndex) const { return store->GetFrame(aIndex); }
 
-void TFilterRun::WriteFrame(int64_t Index, TStereoSample Frame)
+void TFilterRun::WriteFrame(int64_t aIndex, TStereoSample aFrame)
 {
-    if (!range.Contains(Index))
+    if (!range.Contains(aIndex))
         return;
     if (!(channels.Enabled[0] && channels.Enabled[1])) {
-        const TStereoSample stored = store->GetFrame(Index);
+        const TStereoSample stored = store->GetFrame(aIndex);
         if (!channels.Enabled[0])
-            Frame.Left = stored.Left;
+            aFrame.Left = stored.Left;
         if (!channels.Enabled[1])
-            Frame.Right = stored.Right;
+            aFrame.Right = stored.Right;
     }
     // A mono document keeps both sides equal, whichever channel flags the caller set.
     if (!channels.Stereo)
-        Frame.Right = Frame.Left;
-    store->PutFrame(Index, Frame);
+        aFrame.Right = aFrame.Left;
+    store->PutFrame(aIndex, aFrame);
     wrote = true;
 }
 
-bool TFilterRun::ReportProgress(std::string_view Text, int64_t Position)
+bool TFilterRun::ReportProgress(std::string_view aText, int64_t aPosition)
 {
     if (Stopped())
         return false;
@@ -38,17 +38,17 @@ bool TFilterRun::ReportProgress(std::string_view Text, int64_t Position)
         state = TTaskResult::Failed(WavTmpAbortedReason);
         return false;
     }
-    const double share = range.Length() > 0 ? double(Position - range.Start + 1) / double(range.Length()) : 1.0;
+    const double share = range.Length() > 0 ? double(aPosition - range.Start + 1) / double(range.Length()) : 1.0;
     const int percent = int(std::lrint(std::clamp(share, 0.0, 1.0) * 100.0));
-    if (!sink->Report({Text, Position, percent}))
+    if (!sink->Report({aText, aPosition, percent}))
         state = TTaskResult::Cancelled();
     return !Stopped();
 }
 
-void TFilterRun::Fail(std::string Reason)
+void TFilterRun::Fail(std::string aReason)
 {
     if (state == TTaskOutcome::Done)
-        state = TTaskResult::Failed(std::move(Reason));
+        state = TTaskResult::Failed(std::move(aReason));
 }
 
 bool TFilterRun::Stopped() const { return state != TTaskOutcome::Done || store->Aborted(); }
@@ -61,51 +61,51 @@ TTaskResult TFilterRun::Result() const
     return state;
 }
 
-void TFilterProgressMeter::SetProgressRange(int Low, int High)
+void TFilterProgressMeter::SetProgressRange(int aLow, int aHigh)
 {
-    low = Low;
-    high = High;
+    low = aLow;
+    high = aHigh;
 }
 
-double TFilterProgressMeter::Percent(int64_t Position) const
+double TFilterProgressMeter::Percent(int64_t aPosition) const
 {
     const int64_t length = range.End - range.Start + 1;
     if (length <= 0)
         return low;
-    return double(Position - range.Start) / double(length) * (high - low) + low;
+    return double(aPosition - range.Start) / double(length) * (high - low) + low;
 }
 
-void TFilterProgressMeter::Restart(uint32_t Now, int64_t Position)
+void TFilterProgressMeter::Restart(uint32_t aNow, int64_t aPosition)
 {
-    if (low == 0 || Position < range.Start) {
-        startTime = Now;
+    if (low == 0 || aPosition < range.Start) {
+        startTime = aNow;
         lastEtaPercent = 0;
     }
     lastDisplay = lastUpdate = lastEta = 0;
 }
 
-TFilterProgressMeter::TStep TFilterProgressMeter::Step(uint32_t Now, int64_t Position)
+TFilterProgressMeter::TStep TFilterProgressMeter::Step(uint32_t aNow, int64_t aPosition)
 {
     TStep step;
-    if (Position <= range.Start && low == 0) {
-        startTime = Now;
+    if (aPosition <= range.Start && low == 0) {
+        startTime = aNow;
         lastEtaPercent = 0;
     }
-    const bool atEnd = Position >= range.End;
-    if (uint32_t(Now - lastUpdate) < 20 && !atEnd)
+    const bool atEnd = aPosition >= range.End;
+    if (uint32_t(aNow - lastUpdate) < 20 && !atEnd)
         return step;
     step.Pump = true;
-    lastUpdate = Now;
-    if (uint32_t(Now - lastDisplay) < 500 && !atEnd)
+    lastUpdate = aNow;
+    if (uint32_t(aNow - lastDisplay) < 500 && !atEnd)
         return step;
     step.Display = true;
-    lastDisplay = Now;
-    step.Percent = Percent(Position);
-    if (step.Percent > 0 && step.Percent - lastEtaPercent >= 0.1 && uint32_t(Now - lastEta) >= 1000) {
-        const double elapsed = uint32_t(Now - startTime) / 1000.0;
+    lastDisplay = aNow;
+    step.Percent = Percent(aPosition);
+    if (step.Percent > 0 && step.Percent - lastEtaPercent >= 0.1 && uint32_t(aNow - lastEta) >= 1000) {
+        const double elapsed = uint32_t(aNow - startTime) / 1000.0;
         const double total = std::min(100.0 * elapsed / step.Percent, 350000.0);
         step.TimeLeftMs = std::max<int64_t>(std::llrint((total - elapsed) * 1000.0), 0);
-        lastEta = Now;
+        lastEta = aNow;
         lastEtaPercent = step.Percent;
     }
     return step;

@@ -18,7 +18,7 @@ struct TFrameRange {
     int64_t Start = 0;
     int64_t End = -1;
     int64_t Length() const { return End >= Start ? End - Start + 1 : 0; }
-    bool Contains(int64_t Index) const { return Index >= Start && Index <= End; }
+    bool Contains(int64_t aIndex) const { return aIndex >= Start && aIndex <= End; }
 };
 
 // The channels a filter processes. In a stereo document the loop runs from FirstChannel to
@@ -30,30 +30,30 @@ struct TChannelChoice {
 
     int FirstChannel() const { return Stereo && !Enabled[0] ? 1 : 0; }
     int LastChannel() const { return Stereo && Enabled[1] ? 1 : 0; }
-    bool Processes(int Channel) const
+    bool Processes(int aChannel) const
     {
-        return Channel >= FirstChannel() && Channel <= LastChannel() && Enabled[size_t(Channel)];
+        return aChannel >= FirstChannel() && aChannel <= LastChannel() && Enabled[size_t(aChannel)];
     }
 };
 
 class TFilterRun {
 public:
-    TFilterRun(TWavTmp& Store, TFrameRange Range, TChannelChoice Channels, TProgressSink& Sink);
+    TFilterRun(TWavTmp& aStore, TFrameRange aRange, TChannelChoice aChannels, TProgressSink& aSink);
 
     TWavTmp& Store() const { return *store; }
     const TFrameRange& Range() const { return range; }
     const TChannelChoice& Channels() const { return channels; }
 
-    TStereoSample ReadFrame(int64_t Index) const;
+    TStereoSample ReadFrame(int64_t aIndex) const;
     // Writes one processed frame. A mono document stores (left, left); a disabled channel keeps
     // its stored sample whatever the filter computed. Frames outside the range are not written:
     // the caller saved only the range for its undo step.
-    void WriteFrame(int64_t Index, TStereoSample Frame);
+    void WriteFrame(int64_t aIndex, TStereoSample aFrame);
     // Reports to the sink with the share of the range done. False once the sink has asked to
     // stop or the store has closed after a storage error; the run stays stopped from then on.
-    bool ReportProgress(std::string_view Text, int64_t Position);
+    bool ReportProgress(std::string_view aText, int64_t aPosition);
     // An engine's own failure; the run stops.
-    void Fail(std::string Reason);
+    void Fail(std::string aReason);
 
     // Cancelled or failed: the loops leave off.
     bool Stopped() const;
@@ -75,14 +75,14 @@ private:
 // millisecond clock that may wrap.
 class TFilterProgressMeter {
 public:
-    void SetRange(TFrameRange Value) { range = Value; }
+    void SetRange(TFrameRange aValue) { range = aValue; }
     // The share of 0..100 this run shows: Low at the range start, High past its end.
-    void SetProgressRange(int Low, int High);
+    void SetProgressRange(int aLow, int aHigh);
     int ProgressLow() const { return low; }
     int ProgressHigh() const { return high; }
 
     // The call that (re)starts or finishes a run.
-    void Restart(uint32_t Now, int64_t Position);
+    void Restart(uint32_t aNow, int64_t aPosition);
 
     struct TStep {
         bool Pump = false;      // 20 ms passed: let events run
@@ -90,8 +90,8 @@ public:
         double Percent = 0;
         std::optional<int64_t> TimeLeftMs;   // a new estimate
     };
-    TStep Step(uint32_t Now, int64_t Position);
-    double Percent(int64_t Position) const;
+    TStep Step(uint32_t aNow, int64_t aPosition);
+    double Percent(int64_t aPosition) const;
 
 private:
     TFrameRange range;

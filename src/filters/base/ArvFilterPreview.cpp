@@ -23,18 +23,18 @@ constexpr int PreviewBlock = 256;
 
 }   // namespace
 
-TFilterPreview::TFilterPreview(TFilterForm& Form) : form(Form), text(Form.GeneralText("Preview")) {}
+TFilterPreview::TFilterPreview(TFilterForm& aForm) : form(aForm), text(aForm.GeneralText("Preview")) {}
 
-void TFilterPreview::StartPreview(int64_t Start, int Device)
+void TFilterPreview::StartPreview(int64_t aStart, int aDevice)
 {
     if (playing || running)
         return;
     QMetaObject::invokeMethod(
-        &form, [this, Start, Device] { Run(Start, Device); }, Qt::QueuedConnection);
+        &form, [this, aStart, aDevice] { Run(aStart, aDevice); }, Qt::QueuedConnection);
     form.exec();
 }
 
-bool TFilterPreview::Copy(TWavTmp& Source, TWavTmp& Excerpt, int64_t Start)
+bool TFilterPreview::Copy(TWavTmp& aSource, TWavTmp& aExcerpt, int64_t aStart)
 {
     running = true;
     form.SetProgressRange(0, 100);
@@ -43,22 +43,22 @@ bool TFilterPreview::Copy(TWavTmp& Source, TWavTmp& Excerpt, int64_t Start)
     const int64_t length = form.Job.DocumentLength;
     bool lost = false;
     for (int64_t i = 0; i < length && !form.Cancelled() && !lost; ++i) {
-        Excerpt.PutFrame(i, Source.GetFrame(Start + i));
+        aExcerpt.PutFrame(i, aSource.GetFrame(aStart + i));
         if ((i & 0xFFF) == 0xFFF) {
-            lost = Source.Aborted() || Excerpt.Aborted();
+            lost = aSource.Aborted() || aExcerpt.Aborted();
             form.ReportProgress(status, i);
         }
     }
     form.ReportProgress(status, form.Job.RangeEnd);
     // A store that closed under the copy would leave silence to filter and play.
-    if (lost || Source.Aborted() || Excerpt.Aborted()) {
+    if (lost || aSource.Aborted() || aExcerpt.Aborted()) {
         form.ShowFailure("ErrMsgPreviewFailed", WavTmpAbortedReason);
         return false;
     }
     return !form.Cancelled();
 }
 
-void TFilterPreview::Run(int64_t Start, int Device)
+void TFilterPreview::Run(int64_t aStart, int aDevice)
 {
     if (playing)
         return;
@@ -75,12 +75,12 @@ void TFilterPreview::Run(int64_t Start, int Device)
     LoadConfig(cfg);
     const TSampleBufferSettings settings{cfg.TempFiles, cfg.TempFileLimit, cfg.WindowsWriteCache, cfg.PathTemp};
     auto excerpt = std::make_unique<TWavTmp>();
-    if (savedStore && OpenSampleBuffer(*excerpt, nullptr, settings) && Copy(*savedStore, *excerpt, Start)) {
+    if (savedStore && OpenSampleBuffer(*excerpt, nullptr, settings) && Copy(*savedStore, *excerpt, aStart)) {
         job.Store = excerpt.get();
         if (form.Execute()) {
             running = false;
             const TFilterForm::TProgressOnlyLayout layout(form);
-            Play(Device);
+            Play(aDevice);
         }
     }
     running = false;
@@ -96,13 +96,13 @@ void TFilterPreview::Run(int64_t Start, int Device)
         form.done(mrCancel);
 }
 
-void TFilterPreview::Play(int Device)
+void TFilterPreview::Play(int aDevice)
 {
     const TWavIOFactoryType kind = WavIOFactoryTypeFromInt(ReadAudioDriverMode()).value_or(TWavIOFactoryType::Pcm);
     const std::unique_ptr<TWavOut> out = TWavIOFactory::CreateOutput(kind);
     if (out) {
         out->SetWindow(&form);
-        out->SetDevNr(Device);
+        out->SetDevNr(aDevice);
         out->SetFrequency(form.SampleRate());
         out->SetBitsPerSample(ReadPlayBits());
         out->SetChannels(form.Stereo() ? 2 : 1);

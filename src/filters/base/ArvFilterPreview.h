@@ -12,19 +12,19 @@ class TWavTmp;
 
 class TFilterPreview {
 public:
-    explicit TFilterPreview(TFilterForm& Form);
+    explicit TFilterPreview(TFilterForm& aForm);
 
     // Shows the form modally and previews from frame Start on output device Device (-1: the
     // default device); returns when the preview has ended.
-    void StartPreview(int64_t Start, int Device);
+    void StartPreview(int64_t aStart, int aDevice);
     void StopPreview() { playing = false; }
     bool Playing() const { return playing; }   // the excerpt plays
     bool Running() const { return running; }   // the excerpt is copied and filtered
 
 private:
-    void Run(int64_t Start, int Device);
-    bool Copy(TWavTmp& Source, TWavTmp& Excerpt, int64_t Start);
-    void Play(int Device);
+    void Run(int64_t aStart, int aDevice);
+    bool Copy(TWavTmp& aSource, TWavTmp& aExcerpt, int64_t aStart);
+    void Play(int aDevice);
 
     TFilterForm& form;
     QString text;   // the status shown meanwhile

@@ -25,9 +25,9 @@ namespace {
 constexpr int PictureHeight = 128;
 constexpr uint32_t StatsInterval = 250;   // ms between updates of the counters
 
-TVclxSpinEditDouble* MakeLevelEdit(QWidget* parent, const char* name)
+TVclxSpinEditDouble* MakeLevelEdit(QWidget* aParent, const char* aName)
 {
-    auto* e = NamedComponent(new TVclxSpinEditDouble(parent), name);
+    auto* e = NamedComponent(new TVclxSpinEditDouble(aParent), aName);
     e->SetCommaDigits(1);
     e->SetMinValue(2.0);
     e->SetMaxValue(50.0);
@@ -38,7 +38,7 @@ TVclxSpinEditDouble* MakeLevelEdit(QWidget* parent, const char* name)
 
 }   // namespace
 
-TClickFilter::TClickFilter(QWidget* Owner) : TFilterForm(Owner)
+TClickFilter::TClickFilter(QWidget* aOwner) : TFilterForm(aOwner)
 {
     setObjectName(QStringLiteral("ClickFilter"));
     BuildStatusPanel();
@@ -164,9 +164,9 @@ void TClickFilter::BuildAcceptPanel()
     connect(BtnCan, &QPushButton::clicked, this, [this] { BtnCancelClick(); });
 }
 
-void TClickFilter::LoadSettings(const TCustomIniReader& Ini, const std::string& Section)
+void TClickFilter::LoadSettings(const TCustomIniReader& aIni, const std::string& aSection)
 {
-    const TClickFilterSettings s = ReadClickFilterSettings(Ini, Section);
+    const TClickFilterSettings s = ReadClickFilterSettings(aIni, aSection);
     engine.SetSettings(s);
     cbClickDetect->setChecked(s.ClickDetect);
     cbPopDetect->setChecked(s.PopDetect);
@@ -193,15 +193,15 @@ TClickFilterSettings TClickFilter::SettingsFromControls() const
     return s;
 }
 
-void TClickFilter::SaveSettings(TCustomIniFile& Ini, const std::string& Section)
+void TClickFilter::SaveSettings(TCustomIniFile& aIni, const std::string& aSection)
 {
-    WriteClickFilterSettings(Ini, Section, SettingsFromControls());
+    WriteClickFilterSettings(aIni, aSection, SettingsFromControls());
 }
 
-void TClickFilter::SetSampleRate(int32_t Value)
+void TClickFilter::SetSampleRate(int32_t aValue)
 {
-    TFilterForm::SetSampleRate(Value);
-    engine.SetSampleRate(Value);
+    TFilterForm::SetSampleRate(aValue);
+    engine.SetSampleRate(aValue);
 }
 
 void TClickFilter::sedClickLevelChange()
@@ -230,26 +230,26 @@ bool TClickFilter::Configure()
     return ok;
 }
 
-void TClickFilter::SetQuickSettings(int A, int B)
+void TClickFilter::SetQuickSettings(int aA, int aB)
 {
     LoadProfile();
     TClickFilterSettings s = SettingsFromControls();
-    s.ClickDetect = A > 0;
-    if (A >= 1 && A <= 254)
-        s.ClickLevel = A / 10.0;
-    s.PopDetect = B > 0;
-    if (B >= 1 && B <= 254)
-        s.PopLevel = B / 10.0;
+    s.ClickDetect = aA > 0;
+    if (aA >= 1 && aA <= 254)
+        s.ClickLevel = aA / 10.0;
+    s.PopDetect = aB > 0;
+    if (aB >= 1 && aB <= 254)
+        s.PopLevel = aB / 10.0;
     engine.SetSettings(s);
     cbClickDetect->setChecked(s.ClickDetect);
     cbPopDetect->setChecked(s.PopDetect);
     SaveProfile();
 }
 
-void TClickFilter::SetAcceptButtonsEnabled(bool On)
+void TClickFilter::SetAcceptButtonsEnabled(bool aOn)
 {
     for (TVclxButton* b : {BtnAll, BtnYes, BtnNo, BtnCan})
-        b->setEnabled(On);
+        b->setEnabled(aOn);
 }
 
 bool TClickFilter::Execute()
@@ -292,9 +292,9 @@ void TClickFilter::LayoutPicture()
     adjustSize();
 }
 
-QString TClickFilter::PanelText(const QString& Caption, const QString& Value) const
+QString TClickFilter::PanelText(const QString& aCaption, const QString& aValue) const
 {
-    return Caption + QStringLiteral(" = ") + Value;
+    return aCaption + QStringLiteral(" = ") + aValue;
 }
 
 void TClickFilter::ShowStatistics()
@@ -308,13 +308,13 @@ void TClickFilter::ShowStatistics()
     PosPanel->setText(PanelText(PositionText, QString::number(s.LastPosition)));
 }
 
-void TClickFilter::StatisticsChanged(bool Querying)
+void TClickFilter::StatisticsChanged(bool aQuerying)
 {
     if (!engine.Statistics().Dirty)
         return;
     const uint32_t now = Now();
     // A clock that wrapped counts as time passed.
-    if (Querying || cbQuery->isChecked() || now - LastStatsTick >= StatsInterval || now < LastStatsTick)
+    if (aQuerying || cbQuery->isChecked() || now - LastStatsTick >= StatsInterval || now < LastStatsTick)
         ShowStatistics();
 }
 
@@ -326,7 +326,7 @@ void TClickFilter::PictureChanged()
         InfoPaintBox->update();
 }
 
-TClickFilterObserver::TAnswer TClickFilter::AskRepair(int Channel, int64_t BufStart)
+TClickFilterObserver::TAnswer TClickFilter::AskRepair(int aChannel, int64_t aBufStart)
 {
     YesPressed = NoPressed = false;
     SetAcceptButtonsEnabled(true);
@@ -358,11 +358,11 @@ void TClickFilter::InfoPaintBoxPaint()
     for (int i = 0; i < d.Length; ++i)
         peak = std::max({peak, std::fabs(d.Before[size_t(i)]), std::fabs(d.After[size_t(i)])});
     const double scale = std::max(1.1 * peak, 0.00001);
-    const auto curve = [&](const std::vector<float>& v, const QColor& color) {
+    const auto curve = [&](const std::vector<float>& v, const QColor& aColor) {
         QPolygonF line;
         for (int i = 0; i < d.Length; ++i)
             line << QPointF(x(i), h - std::lrint(h * v[size_t(i)] / scale));
-        p.setPen(QPen(color, 1, Qt::SolidLine));
+        p.setPen(QPen(aColor, 1, Qt::SolidLine));
         p.drawPolyline(line);
     };
     curve(d.Before, Qt::red);

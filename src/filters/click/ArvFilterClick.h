@@ -16,15 +16,15 @@ class TVclxSpinEditDouble;
 class TClickFilter final : public TFilterForm, private TClickFilterObserver {
     Q_OBJECT
 public:
-    explicit TClickFilter(QWidget* Owner = nullptr);
+    explicit TClickFilter(QWidget* aOwner = nullptr);
 
-    void LoadSettings(const TCustomIniReader& Ini, const std::string& Section) override;
-    void SaveSettings(TCustomIniFile& Ini, const std::string& Section) override;
+    void LoadSettings(const TCustomIniReader& aIni, const std::string& aSection) override;
+    void SaveSettings(TCustomIniFile& aIni, const std::string& aSection) override;
     std::string GetSectionName() const override { return "ClickFilter"; }
-    void SetSampleRate(int32_t Value) override;
+    void SetSampleRate(int32_t aValue) override;
     bool Configure() override;
     // Click and pop level times ten; 0 switches a detection off.
-    void SetQuickSettings(int A, int B) override;
+    void SetQuickSettings(int aA, int aB) override;
     bool Execute() override;
 
     const TClickFilterEngine& Engine() const { return engine; }
@@ -67,8 +67,8 @@ private:
     // The window's part of a run.
     bool PictureWanted() const override;
     void PictureChanged() override;
-    void StatisticsChanged(bool Querying) override;
-    TAnswer AskRepair(int Channel, int64_t BufStart) override;
+    void StatisticsChanged(bool aQuerying) override;
+    TAnswer AskRepair(int aChannel, int64_t aBufStart) override;
 
     void BuildStatusPanel();
     void BuildCfgPanel();
@@ -78,8 +78,8 @@ private:
     void BtnDetailsClick();
     void LayoutPicture();
     void ShowStatistics();
-    void SetAcceptButtonsEnabled(bool On);
-    QString PanelText(const QString& Caption, const QString& Value) const;
+    void SetAcceptButtonsEnabled(bool aOn);
+    QString PanelText(const QString& aCaption, const QString& aValue) const;
 
     TClickFilterEngine engine;
     TTxtRscAdapter* Texts;

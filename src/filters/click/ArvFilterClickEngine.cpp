@@ -10,14 +10,14 @@ namespace {
 
 constexpr int ProgressInterval = 4096;   // frames of both scans between progress reports
 
-std::string RealText(double value)
+std::string RealText(double aValue)
 {
     char text[32];
-    const auto [end, error] = std::to_chars(text, text + sizeof text, value);
+    const auto [end, error] = std::to_chars(text, text + sizeof text, aValue);
     return error == std::errc() ? std::string(text, end) : std::string("0");
 }
 
-float& Sample(TStereoSample& frame, int channel) { return channel == 0 ? frame.Left : frame.Right; }
+float& Sample(TStereoSample& aFrame, int aChannel) { return aChannel == 0 ? aFrame.Left : aFrame.Right; }
 
 }   // namespace
 
@@ -28,34 +28,34 @@ const std::array<TClickFilterPreset, 4> ClickFilterPresets{{
     {"PresetClicksPopsBig", "1", "5", "1", "15"},
 }};
 
-TClickFilterSettings ReadClickFilterSettings(const TCustomIniReader& Ini, const std::string& Section)
+TClickFilterSettings ReadClickFilterSettings(const TCustomIniReader& aIni, const std::string& aSection)
 {
     const TClickFilterSettings d;
     TClickFilterSettings s;
-    s.ClickLevel = Ini.ReadFloat(Section, "ClickLevel", d.ClickLevel);
-    s.PopLevel = Ini.ReadFloat(Section, "PopLevel", d.PopLevel);
-    s.ClickDetect = Ini.ReadBool(Section, "ClickDetect", d.ClickDetect);
-    s.PopDetect = Ini.ReadBool(Section, "PopDetect", d.PopDetect);
-    s.MultiPass = Ini.ReadBool(Section, "MultiPass", d.MultiPass);
-    s.Query = Ini.ReadBool(Section, "Query", d.Query);
-    s.ExtractClicks = Ini.ReadBool(Section, "ExtractClicks", d.ExtractClicks);
+    s.ClickLevel = aIni.ReadFloat(aSection, "ClickLevel", d.ClickLevel);
+    s.PopLevel = aIni.ReadFloat(aSection, "PopLevel", d.PopLevel);
+    s.ClickDetect = aIni.ReadBool(aSection, "ClickDetect", d.ClickDetect);
+    s.PopDetect = aIni.ReadBool(aSection, "PopDetect", d.PopDetect);
+    s.MultiPass = aIni.ReadBool(aSection, "MultiPass", d.MultiPass);
+    s.Query = aIni.ReadBool(aSection, "Query", d.Query);
+    s.ExtractClicks = aIni.ReadBool(aSection, "ExtractClicks", d.ExtractClicks);
     return s;
 }
 
-void WriteClickFilterSettings(TCustomIniFile& Ini, const std::string& Section, const TClickFilterSettings& Settings)
+void WriteClickFilterSettings(TCustomIniFile& aIni, const std::string& aSection, const TClickFilterSettings& aSettings)
 {
-    Ini.WriteString(Section, "ClickLevel", RealText(Settings.ClickLevel));
-    Ini.WriteString(Section, "PopLevel", RealText(Settings.PopLevel));
-    Ini.WriteBool(Section, "ClickDetect", Settings.ClickDetect);
-    Ini.WriteBool(Section, "PopDetect", Settings.PopDetect);
-    Ini.WriteBool(Section, "MultiPass", Settings.MultiPass);
-    Ini.WriteBool(Section, "Query", Settings.Query);
-    Ini.WriteBool(Section, "ExtractClicks", Settings.ExtractClicks);
+    aIni.WriteString(aSection, "ClickLevel", RealText(aSettings.ClickLevel));
+    aIni.WriteString(aSection, "PopLevel", RealText(aSettings.PopLevel));
+    aIni.WriteBool(aSection, "ClickDetect", aSettings.ClickDetect);
+    aIni.WriteBool(aSection, "PopDetect", aSettings.PopDetect);
+    aIni.WriteBool(aSection, "MultiPass", aSettings.MultiPass);
+    aIni.WriteBool(aSection, "Query", aSettings.Query);
+    aIni.WriteBool(aSection, "ExtractClicks", aSettings.ExtractClicks);
 }
 
-void TClickFilterShowSignalData::SetCapacity(int32_t Capacity)
+void TClickFilterShowSignalData::SetCapacity(int32_t aCapacity)
 {
-    const size_t n = size_t(std::max(Capacity, 0));
+    const size_t n = size_t(std::max(aCapacity, 0));
     if (n == 0 || n > Before.size()) {
         Before.assign(n, 0.0f);
         After.assign(n, 0.0f);
@@ -81,72 +81,73 @@ TClickFilterEngine::TClickFilterEngine()
     SetSettings(settings);
 }
 
-void TClickFilterEngine::SetSampleRate(int32_t Rate)
+void TClickFilterEngine::SetSampleRate(int32_t aRate)
 {
-    sampleRate = Rate;
-    clickScan.SetSampleRate(Rate);
-    popScan.SetSampleRate(Rate);
+    sampleRate = aRate;
+    clickScan.SetSampleRate(aRate);
+    popScan.SetSampleRate(aRate);
     if (repair) {
-        repair->SetFrequency(Rate);
+        repair->SetFrequency(aRate);
         signalData.SetCapacity(repair->PopFFTSize());
     }
-    popMinLength = int32_t(std::lrint(Rate * 0.005));
+    popMinLength = int32_t(std::lrint(aRate * 0.005));
 }
 
-void TClickFilterEngine::SetSettings(const TClickFilterSettings& Value)
+void TClickFilterEngine::SetSettings(const TClickFilterSettings& aValue)
 {
-    settings = Value;
-    for (const auto& [scan, level] : {std::pair{&clickScan, Value.ClickLevel}, std::pair{&popScan, Value.PopLevel}}) {
+    settings = aValue;
+    for (const auto& [scan, level] : {std::pair{&clickScan, aValue.ClickLevel}, std::pair{&popScan, aValue.PopLevel}}) {
         scan->Detector(0)->SetLevel(float(level));
         scan->Detector(1)->SetLevel(scan->Detector(0)->Level());
     }
 }
 
-bool TClickFilterEngine::ClickDetected(int Channel, int64_t StartFrame, int64_t EndFrame, int64_t PeakFrame)
+bool TClickFilterEngine::ClickDetected(int aChannel, int64_t aStartFrame, int64_t aEndFrame, int64_t aPeakFrame)
 {
     ++stats.ClickCount;
-    stats.LastChannel = Channel;
-    stats.LastPosition = PeakFrame;
+    stats.LastChannel = aChannel;
+    stats.LastPosition = aPeakFrame;
     stats.Dirty = true;
-    const bool repaired = RepairSpan(Channel, StartFrame, false, EndFrame, PeakFrame);
+    const bool repaired = RepairSpan(aChannel, aStartFrame, false, aEndFrame, aPeakFrame);
     if (!repaired)
         --stats.ClickCount;
     return repaired;
 }
 
-bool TClickFilterEngine::PopDetected(int Channel, int64_t StartFrame, int64_t EndFrame, int64_t PeakFrame)
+bool TClickFilterEngine::PopDetected(int aChannel, int64_t aStartFrame, int64_t aEndFrame, int64_t aPeakFrame)
 {
     ++stats.PopCount;
-    stats.LastChannel = Channel;
-    stats.LastPosition = PeakFrame;
+    stats.LastChannel = aChannel;
+    stats.LastPosition = aPeakFrame;
     stats.Dirty = true;
     // Short pops are repaired with the click analysis but counted as pops.
-    const bool repaired = RepairSpan(Channel, StartFrame, EndFrame - StartFrame >= popMinLength, EndFrame, PeakFrame);
+    const bool repaired =
+        RepairSpan(aChannel, aStartFrame, aEndFrame - aStartFrame >= popMinLength, aEndFrame, aPeakFrame);
     if (!repaired)
         --stats.PopCount;
     return repaired;
 }
 
-bool TClickFilterEngine::RepairSpan(int Channel, int64_t StartFrame, bool Pop, int64_t EndFrame, int64_t PeakFrame)
+bool TClickFilterEngine::RepairSpan(int aChannel, int64_t aStartFrame, bool aPop, int64_t aEndFrame, int64_t aPeakFrame)
 {
     if (!repair) {
         repair = std::make_unique<TClickRepair>();
         repair->SetFrequency(sampleRate);
         signalData.SetCapacity(repair->PopFFTSize());
     }
-    repair->Pop = Pop;
-    const int32_t size = Pop ? repair->PopFFTSize() : repair->ClickFFTSize();
+    repair->Pop = aPop;
+    const int32_t size = aPop ? repair->PopFFTSize() : repair->ClickFFTSize();
     repair->SetBufferSize(size);
 
     // The buffer around the peak and the window of the picture.
-    const int64_t bufStart = std::max<int64_t>(PeakFrame - size / 2, 0);
-    const int32_t localStart = int32_t(StartFrame - bufStart), localEnd = int32_t(EndFrame - bufStart);
-    const int32_t v = int32_t(std::clamp<int64_t>((EndFrame - StartFrame) * 10, 0, size));
-    const int32_t o = int32_t(std::clamp<int64_t>(PeakFrame - bufStart - v / 2, 0, size - v));
+    const int64_t bufStart = std::max<int64_t>(aPeakFrame - size / 2, 0);
+    const int32_t localStart = int32_t(aStartFrame - bufStart), localEnd = int32_t(aEndFrame - bufStart);
+    const int32_t v = int32_t(std::clamp<int64_t>((aEndFrame - aStartFrame) * 10, 0, size));
+    const int32_t o = int32_t(std::clamp<int64_t>(aPeakFrame - bufStart - v / 2, 0, size - v));
 
     for (int32_t i = 0; i < size; ++i) {
         TStereoSample f = run->ReadFrame(bufStart + i);
-        repair->SetSample(i, Sample(f, Channel));
+        repair->SetSample(i, Sample(f, aChannel));
     }
     const bool picture = observer && observer->PictureWanted();
     if (picture) {
@@ -154,7 +155,7 @@ bool TClickFilterEngine::RepairSpan(int Channel, int64_t StartFrame, bool Pop, i
             signalData.Before[size_t(i)] = repair->GetSample(o + i);
         signalData.StartMark = localStart - o;
         signalData.EndMark = localEnd - o;
-        signalData.PeakMark = int32_t(PeakFrame - bufStart) - o;
+        signalData.PeakMark = int32_t(aPeakFrame - bufStart) - o;
     }
     if (!repair->RepairRange(localStart, localEnd))
         return false;
@@ -165,7 +166,7 @@ bool TClickFilterEngine::RepairSpan(int Channel, int64_t StartFrame, bool Pop, i
         signalData.Length = v;
         observer->PictureChanged();
     }
-    if (AskBeforeRepair && observer && !allPressed && !Query(Channel, bufStart))
+    if (AskBeforeRepair && observer && !allPressed && !Query(aChannel, bufStart))
         return false;
 
     // Only what the repair changed, and only inside the range the caller gave.
@@ -176,31 +177,31 @@ bool TClickFilterEngine::RepairSpan(int Channel, int64_t StartFrame, bool Pop, i
         return false;
     for (int64_t i = first; i <= last; ++i) {
         TStereoSample f = run->ReadFrame(i);
-        Sample(f, Channel) = repair->GetSample(int32_t(i - bufStart));
+        Sample(f, aChannel) = repair->GetSample(int32_t(i - bufStart));
         run->WriteFrame(i, f);
     }
     modified = true;
     return true;
 }
 
-bool TClickFilterEngine::Query(int Channel, int64_t BufStart)
+bool TClickFilterEngine::Query(int aChannel, int64_t aBufStart)
 {
     observer->StatisticsChanged(true);
-    run->ReportProgress(statusText + " " + texts.Channel + " " + std::to_string(Channel + 1), BufStart);
+    run->ReportProgress(statusText + " " + texts.Channel + " " + std::to_string(aChannel + 1), aBufStart);
     const TClickFilterObserver::TAnswer answer =
-        run->Stopped() ? TClickFilterObserver::TAnswer::Cancel : observer->AskRepair(Channel, BufStart);
+        run->Stopped() ? TClickFilterObserver::TAnswer::Cancel : observer->AskRepair(aChannel, aBufStart);
     if (answer == TClickFilterObserver::TAnswer::All)
         allPressed = true;
     run->ReportProgress(statusText, clickScan.Position());
     return answer == TClickFilterObserver::TAnswer::Yes || answer == TClickFilterObserver::TAnswer::All;
 }
 
-void TClickFilterEngine::PushExtract(TStereoSample Frame)
+void TClickFilterEngine::PushExtract(TStereoSample aFrame)
 {
     const TChannelChoice& channels = run->Channels();
     for (int c = 0; c < 2; ++c)
         if (channels.Processes(c))
-            extractFifo[size_t(c)].Push(Sample(Frame, c));
+            extractFifo[size_t(c)].Push(Sample(aFrame, c));
     ++extractCount;
     // The frame leaving the delay line is repaired by now: what the repairs took away is left.
     const int64_t e = extractCount - extractDelay;
@@ -213,26 +214,26 @@ void TClickFilterEngine::PushExtract(TStereoSample Frame)
     run->WriteFrame(e, out);
 }
 
-void TClickFilterEngine::FlushExtract(int64_t Limit)
+void TClickFilterEngine::FlushExtract(int64_t aLimit)
 {
-    while (Limit >= extractCount - extractDelay)
+    while (aLimit >= extractCount - extractDelay)
         PushExtract({0.0f, 0.0f});
 }
 
-void TClickFilterEngine::Advance(TClickFilterScan& Scan)
+void TClickFilterEngine::Advance(TClickFilterScan& aScan)
 {
-    const int64_t pos = Scan.Position();
+    const int64_t pos = aScan.Position();
     const TStereoSample frame = run->ReadFrame(pos);
     if (extracting)
         while (pos >= extractCount)
             PushExtract(extractCount == pos ? frame : run->ReadFrame(extractCount));
-    Scan.ProcessFrame(frame);
+    aScan.ProcessFrame(frame);
 }
 
-TTaskResult TClickFilterEngine::Run(TFilterRun& Run)
+TTaskResult TClickFilterEngine::Run(TFilterRun& aRun)
 {
-    run = &Run;
-    const TFrameRange range = Run.Range();
+    run = &aRun;
+    const TFrameRange range = aRun.Range();
 
     extractCount = range.Start;
     extractDelay = 0;
@@ -240,7 +241,7 @@ TTaskResult TClickFilterEngine::Run(TFilterRun& Run)
     if (extracting) {
         extractDelay = 3 * sampleRate;
         for (int c = 0; c < 2; ++c) {
-            extractFifo[size_t(c)].SetSize(Run.Channels().Processes(c) ? extractDelay : 0);
+            extractFifo[size_t(c)].SetSize(aRun.Channels().Processes(c) ? extractDelay : 0);
             extractFifo[size_t(c)].Clear();
         }
     }
@@ -249,8 +250,8 @@ TTaskResult TClickFilterEngine::Run(TFilterRun& Run)
     modified = false;
     allPressed = false;
     stats = {};
-    clickScan.Start(range, Run.Channels(), settings.MultiPass);
-    popScan.Start(range, Run.Channels(), settings.MultiPass);
+    clickScan.Start(range, aRun.Channels(), settings.MultiPass);
+    popScan.Start(range, aRun.Channels(), settings.MultiPass);
     signalData.Clear();
     if (observer) {
         observer->StatisticsChanged(false);
@@ -259,18 +260,18 @@ TTaskResult TClickFilterEngine::Run(TFilterRun& Run)
 
     // The pop scan runs ahead; the click scan follows at three pop latencies, on audio
     // whose pops are already repaired.
-    if (!Run.Stopped()) {
+    if (!aRun.Stopped()) {
         const int64_t lag = std::lrint(3.0 * popScan.Detector(0)->GetLatency());
         int64_t p = range.Start;
         int64_t frames = 0;
-        const auto tick = [&](const TClickFilterScan* raiseTo) {
+        const auto tick = [&](const TClickFilterScan* aRaiseTo) {
             if (++frames % ProgressInterval != 0)
                 return true;
             if (observer)
                 observer->StatisticsChanged(false);
-            if (raiseTo)
-                p = std::max(p, raiseTo->Position());
-            return Run.ReportProgress(statusText, p);
+            if (aRaiseTo)
+                p = std::max(p, aRaiseTo->Position());
+            return aRun.ReportProgress(statusText, p);
         };
         bool going = true;
         if (settings.PopDetect)
@@ -294,7 +295,7 @@ TTaskResult TClickFilterEngine::Run(TFilterRun& Run)
     // A stopped run converts what both scans have passed.
     if (extracting) {
         int64_t limit = range.End;
-        if (Run.Stopped()) {
+        if (aRun.Stopped()) {
             if (settings.PopDetect)
                 limit = std::min(limit, popScan.Position());
             if (settings.ClickDetect)
@@ -307,5 +308,5 @@ TTaskResult TClickFilterEngine::Run(TFilterRun& Run)
     if (observer)
         observer->StatisticsChanged(false);
     run = nullptr;
-    return Run.Result();
+    return aRun.Result();
 }

@@ -28,8 +28,8 @@ struct TClickFilterSettings {
     bool ExtractClicks = false;   // leave only the removed clicks
     bool operator==(const TClickFilterSettings&) const = default;
 };
-TClickFilterSettings ReadClickFilterSettings(const TCustomIniReader& Ini, const std::string& Section);
-void WriteClickFilterSettings(TCustomIniFile& Ini, const std::string& Section, const TClickFilterSettings& Settings);
+TClickFilterSettings ReadClickFilterSettings(const TCustomIniReader& aIni, const std::string& aSection);
+void WriteClickFilterSettings(TCustomIniFile& aIni, const std::string& aSection, const TClickFilterSettings& aSettings);
 
 // The built-in presets: their names are the texts of these keys, their values stored as text.
 struct TClickFilterPreset {
@@ -48,7 +48,7 @@ struct TClickFilterShowSignalData {
     int32_t Length = 0;
     bool Valid = false;
     // Both arrays only grow, except to 0; the data is cleared.
-    void SetCapacity(int32_t Capacity);
+    void SetCapacity(int32_t aCapacity);
     void Clear();
 };
 
@@ -68,9 +68,9 @@ public:
     virtual bool PictureWanted() const = 0;
     virtual void PictureChanged() = 0;
     // The counters may have changed; the window shows them at its own pace.
-    virtual void StatisticsChanged(bool Querying) = 0;
+    virtual void StatisticsChanged(bool aQuerying) = 0;
     // The repair of a span in Channel is ready; the answer decides whether it is written.
-    virtual TAnswer AskRepair(int Channel, int64_t BufStart) = 0;
+    virtual TAnswer AskRepair(int aChannel, int64_t aBufStart) = 0;
 
 protected:
     ~TClickFilterObserver() = default;
@@ -86,17 +86,17 @@ public:
 
     TClickFilterEngine();
 
-    void SetSampleRate(int32_t Rate);
+    void SetSampleRate(int32_t aRate);
     int32_t SampleRate() const { return sampleRate; }
     const TClickFilterSettings& Settings() const { return settings; }
     // The levels go to both detectors of each scan.
-    void SetSettings(const TClickFilterSettings& Value);
-    void SetTexts(TTexts Value) { texts = std::move(Value); }
+    void SetSettings(const TClickFilterSettings& aValue);
+    void SetTexts(TTexts aValue) { texts = std::move(aValue); }
     // Queries need an observer; a run that must not ask (unattended) clears AskBeforeRepair.
-    void SetObserver(TClickFilterObserver* Value) { observer = Value; }
+    void SetObserver(TClickFilterObserver* aValue) { observer = aValue; }
     bool AskBeforeRepair = false;
 
-    TTaskResult Run(TFilterRun& Run);
+    TTaskResult Run(TFilterRun& aRun);
 
     const TClickFilterStatistics& Statistics() const { return stats; }
     TClickFilterStatistics& Statistics() { return stats; }
@@ -107,13 +107,13 @@ public:
     const TClickFilterScan& PopScan() const { return popScan; }
 
 private:
-    bool ClickDetected(int Channel, int64_t StartFrame, int64_t EndFrame, int64_t PeakFrame);
-    bool PopDetected(int Channel, int64_t StartFrame, int64_t EndFrame, int64_t PeakFrame);
-    bool RepairSpan(int Channel, int64_t StartFrame, bool Pop, int64_t EndFrame, int64_t PeakFrame);
-    bool Query(int Channel, int64_t BufStart);
-    void Advance(TClickFilterScan& Scan);
-    void PushExtract(TStereoSample Frame);
-    void FlushExtract(int64_t Limit);
+    bool ClickDetected(int aChannel, int64_t aStartFrame, int64_t aEndFrame, int64_t aPeakFrame);
+    bool PopDetected(int aChannel, int64_t aStartFrame, int64_t aEndFrame, int64_t aPeakFrame);
+    bool RepairSpan(int aChannel, int64_t aStartFrame, bool aPop, int64_t aEndFrame, int64_t aPeakFrame);
+    bool Query(int aChannel, int64_t aBufStart);
+    void Advance(TClickFilterScan& aScan);
+    void PushExtract(TStereoSample aFrame);
+    void FlushExtract(int64_t aLimit);
 
     TClickFilterSettings settings;
     TTexts texts;

@@ -8,11 +8,11 @@ namespace {
 int32_t RoundToInt(double x) { return int32_t(std::lrint(x)); }
 
 // The analysis block: the input ring, oldest sample first.
-void CopyRing(const TSingleFifo& ring, TFFT& fft)
+void CopyRing(const TSingleFifo& aRing, TFFT& aFft)
 {
-    const std::span<float> block = fft.TimeBuffer();
-    for (int32_t i = 0; i < ring.Size(); ++i)
-        block[size_t(i)] = ring.GetItem(i);
+    const std::span<float> block = aFft.TimeBuffer();
+    for (int32_t i = 0; i < aRing.Size(); ++i)
+        block[size_t(i)] = aRing.GetItem(i);
 }
 
 }   // namespace
@@ -23,56 +23,56 @@ int32_t OuterCount(int32_t n) { return (4 * n / 10 + 1) + (n - 6 * n / 10); }
 
 }   // namespace
 
-double ClickOuterSum(const TSingleFifo& History)
+double ClickOuterSum(const TSingleFifo& aHistory)
 {
-    const int32_t n = History.Size();
+    const int32_t n = aHistory.Size();
     // Summed in double: the same small value repeated then gives an exact mean, so silence
     // (every power at the floor) yields a ratio of exactly 1.
     double sum = 0;
     for (int32_t i = 0; i <= 4 * n / 10; ++i)
-        sum += History.GetItem(i);
+        sum += aHistory.GetItem(i);
     for (int32_t i = 6 * n / 10; i < n; ++i)
-        sum += History.GetItem(i);
+        sum += aHistory.GetItem(i);
     return sum;
 }
 
-float ClickRatio(float Centre, double OuterSum, int32_t n)
+float ClickRatio(float aCentre, double aOuterSum, int32_t n)
 {
     const int32_t count = OuterCount(n);
     if (n <= 0 || count <= 0)
         return 0;
-    const double mean = OuterSum / count;
+    const double mean = aOuterSum / count;
     if (!(mean > 0))
         return 0;
-    const double r = Centre / mean;
+    const double r = aCentre / mean;
     return std::isfinite(r) ? float(r) : 0.0f;
 }
 
 TVirtualClickDetector::TVirtualClickDetector() { TVirtualClickDetector::SetLevel(10.0f); }
 
-void TVirtualClickDetector::SetLevel(float Value)
+void TVirtualClickDetector::SetLevel(float aValue)
 {
-    level = Value;
-    threshold = Value;
+    level = aValue;
+    threshold = aValue;
 }
 
-void TVirtualClickDetector::SetFrequency(int32_t Rate)
+void TVirtualClickDetector::SetFrequency(int32_t aRate)
 {
-    if (Rate == frequency)
+    if (aRate == frequency)
         return;
-    frequency = Rate;
-    Build(Rate);
+    frequency = aRate;
+    Build(aRate);
 }
 
-void TVirtualClickDetector::SetMeasureOnly(bool On)
+void TVirtualClickDetector::SetMeasureOnly(bool aOn)
 {
-    measureOnly = On;
+    measureOnly = aOn;
     SetFrequency(frequency);
 }
 
-void TVirtualClickDetector::ResetBase(int64_t Position)
+void TVirtualClickDetector::ResetBase(int64_t aPosition)
 {
-    position = Position;
+    position = aPosition;
     count = 0;
     inSpan = false;
     ratio = 0;
@@ -115,26 +115,26 @@ TClickDetector::TClickDetector()
     Reset(0);
 }
 
-void TClickDetector::Build(int32_t Rate)
+void TClickDetector::Build(int32_t aRate)
 {
     inputFifo.SetSize(FftSize);
     analyzer.SetSize(FftSize);
     step = measureOnly ? 1 : FftSize / 8;
     stepMask = step - 1;
-    historyLength = std::max(RoundToInt(Rate * 0.01 / step), 1);
+    historyLength = std::max(RoundToInt(aRate * 0.01 / step), 1);
     for (TSingleFifo& h : bandHistory)
         h.SetSize(historyLength);
     latencyLength = RoundToInt(historyLength * 1.25 * step);
     analysisDelay = FftSize - FftSize / 2;
     delay = analysisDelay + historyLength * step / 2;
-    minLength = RoundToInt(Rate * 0.0005);
-    maxLength = RoundToInt(Rate * 0.005);
+    minLength = RoundToInt(aRate * 0.0005);
+    maxLength = RoundToInt(aRate * 0.005);
     Reset(position);
 }
 
-void TClickDetector::Reset(int64_t Position)
+void TClickDetector::Reset(int64_t aPosition)
 {
-    ResetBase(Position);
+    ResetBase(aPosition);
     inputFifo.Clear();
     for (TSingleFifo& h : bandHistory)
         h.Clear();
@@ -143,9 +143,9 @@ void TClickDetector::Reset(int64_t Position)
     analysisCount = 0;
 }
 
-bool TClickDetector::ProcessSample(float X)
+bool TClickDetector::ProcessSample(float aX)
 {
-    inputFifo.Push(X);
+    inputFifo.Push(aX);
     ++count;
     if (!measureOnly && (count & stepMask) != 0)
         return false;
@@ -208,35 +208,35 @@ TPopDetector::TPopDetector()
     Reset(0);
 }
 
-void TPopDetector::SetLevel(float Value)
+void TPopDetector::SetLevel(float aValue)
 {
-    TVirtualClickDetector::SetLevel(Value);
-    threshold = float(std::pow(10.0, Value * 0.125 - 0.25));
+    TVirtualClickDetector::SetLevel(aValue);
+    threshold = float(std::pow(10.0, aValue * 0.125 - 0.25));
 }
 
-void TPopDetector::Build(int32_t Rate)
+void TPopDetector::Build(int32_t aRate)
 {
-    fftSize = Rate >= 30000 ? 512 : 256;
-    const int32_t halfWidth = Rate >= 30000 ? 176 : 88;
+    fftSize = aRate >= 30000 ? 512 : 256;
+    const int32_t halfWidth = aRate >= 30000 ? 176 : 88;
     inputFifo.SetSize(fftSize);
     inputScale = float(fftSize);
     analyzer.SetSize(fftSize);
     analyzer.SetWindowRange(fftSize / 2 - halfWidth, fftSize / 2 + halfWidth);
     step = measureOnly ? 1 : fftSize / 16;
     stepMask = step - 1;
-    historyLength = std::max(RoundToInt(Rate * 0.2 / step), 1);
+    historyLength = std::max(RoundToInt(aRate * 0.2 / step), 1);
     productHistory.SetSize(historyLength);
     latencyLength = step * historyLength * 2;
-    minLength = RoundToInt(Rate * 0.002);
-    maxLength = RoundToInt(Rate * 0.03);
+    minLength = RoundToInt(aRate * 0.002);
+    maxLength = RoundToInt(aRate * 0.03);
     analysisDelay = fftSize - fftSize / 2;
     delay = analysisDelay + (historyLength / 2) * step;
     Reset(position);
 }
 
-void TPopDetector::Reset(int64_t Position)
+void TPopDetector::Reset(int64_t aPosition)
 {
-    ResetBase(Position);
+    ResetBase(aPosition);
     inputFifo.Clear();
     productHistory.Clear();
     analyzer.Clear();
@@ -259,9 +259,9 @@ float TPopDetector::PopRatio() const
     return std::isfinite(r) ? r : 0.0f;
 }
 
-bool TPopDetector::ProcessSample(float X)
+bool TPopDetector::ProcessSample(float aX)
 {
-    inputFifo.Push(X * inputScale);
+    inputFifo.Push(aX * inputScale);
     ++count;
     if (!measureOnly && (count & stepMask) != 0)
         return false;

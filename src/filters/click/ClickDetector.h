@@ -16,16 +16,16 @@ public:
     TVirtualClickDetector& operator=(const TVirtualClickDetector&) = delete;
 
     // A new rate rebuilds the analysis and resets with the current Position.
-    void SetFrequency(int32_t Rate);
-    virtual void SetLevel(float Value);
+    void SetFrequency(int32_t aRate);
+    virtual void SetLevel(float aValue);
     // Measuring mode analyses every sample for SignalLevel and never reports a span.
-    virtual void SetMeasureOnly(bool On);
+    virtual void SetMeasureOnly(bool aOn);
     // The look-back distance in samples of the multi-pass scan.
     virtual int32_t GetLatency() const = 0;
     // Position is the index the next sample fed carries; every history is emptied.
-    virtual void Reset(int64_t Position) = 0;
+    virtual void Reset(int64_t aPosition) = 0;
     // True when a span has just closed: StartPos, PeakPos and EndPos then hold it.
-    virtual bool ProcessSample(float X) = 0;
+    virtual bool ProcessSample(float aX) = 0;
 
     bool MeasureOnly() const { return measureOnly; }
     bool WaitForHistory = true;   // no decision before the ratio history is full
@@ -50,11 +50,11 @@ public:
 protected:
     TVirtualClickDetector();
     // Sizes the analysis for the rate and the measuring mode, then resets.
-    virtual void Build(int32_t Rate) = 0;
+    virtual void Build(int32_t aRate) = 0;
     // Runs after every analysis that produced a Ratio; true when a span closes.
     bool Evaluate();
     // Forgets the counters and any open span; the detectors add their histories.
-    void ResetBase(int64_t Position);
+    void ResetBase(int64_t aPosition);
 
     bool measureOnly = false;
     int32_t frequency = 0;
@@ -80,8 +80,8 @@ public:
     TClickDetector();
 
     int32_t GetLatency() const override { return latencyLength; }
-    void Reset(int64_t Position) override;
-    bool ProcessSample(float X) override;
+    void Reset(int64_t aPosition) override;
+    bool ProcessSample(float aX) override;
 
     static constexpr int FftSize = 32;
     static constexpr int FirstBand = FftSize / 2 / 5;      // 3
@@ -91,7 +91,7 @@ public:
     int32_t Step() const { return step; }
 
 private:
-    void Build(int32_t Rate) override;
+    void Build(int32_t aRate) override;
 
     int32_t latencyLength = 0;
     int32_t step = 1;
@@ -111,17 +111,17 @@ public:
     TPopDetector();
 
     // The threshold grows exponentially with the level: 10 gives 10, 2 gives 1.
-    void SetLevel(float Value) override;
+    void SetLevel(float aValue) override;
     int32_t GetLatency() const override { return latencyLength; }
-    void Reset(int64_t Position) override;
-    bool ProcessSample(float X) override;
+    void Reset(int64_t aPosition) override;
+    bool ProcessSample(float aX) override;
 
     int32_t FFTSize() const { return fftSize; }
     int32_t HistoryLength() const { return historyLength; }
     int32_t Step() const { return step; }
 
 private:
-    void Build(int32_t Rate) override;
+    void Build(int32_t aRate) override;
     float PopRatio() const;
 
     int32_t latencyLength = 0;
@@ -139,6 +139,6 @@ private:
 
 // The ratio of a click band history of n entries: its centre entry (n div 2) over the mean of its
 // outer entries, 0 .. 4n div 10 and 6n div 10 .. n - 1; 0 when that mean is not positive.
-float ClickRatio(float Centre, double OuterSum, int32_t n);
+float ClickRatio(float aCentre, double aOuterSum, int32_t n);
 // The sum of those outer entries.
-double ClickOuterSum(const TSingleFifo& History);
+double ClickOuterSum(const TSingleFifo& aHistory);

@@ -6,21 +6,21 @@
 namespace {
 
 // Feeding a few zeros settles the anti-alias filter after a jump.
-void Settle(std::optional<TButterworthFilter>& filter)
+void Settle(std::optional<TButterworthFilter>& aFilter)
 {
-    if (!filter)
+    if (!aFilter)
         return;
     for (int i = 0; i < 10; ++i)
-        filter->Process(0.0f);
+        aFilter->Process(0.0f);
 }
 
 }   // namespace
 
-void TClickFilterScan::SetDetectorKind(TDetectorKind Kind)
+void TClickFilterScan::SetDetectorKind(TDetectorKind aKind)
 {
     for (int c = 0; c < 2; ++c) {
         std::unique_ptr<TVirtualClickDetector>& d = detector[size_t(c)];
-        if (Kind == TDetectorKind::Pop)
+        if (aKind == TDetectorKind::Pop)
             d = std::make_unique<TPopDetector>();
         else
             d = std::make_unique<TClickDetector>();
@@ -29,40 +29,40 @@ void TClickFilterScan::SetDetectorKind(TDetectorKind Kind)
     }
 }
 
-void TClickFilterScan::SetSampleRate(int32_t Rate)
+void TClickFilterScan::SetSampleRate(int32_t aRate)
 {
-    if (Rate == frequency)
+    if (aRate == frequency)
         return;
-    frequency = Rate;
-    step = Rate >= 100000 ? 4 : Rate >= 50000 ? 2 : 1;
+    frequency = aRate;
+    step = aRate >= 100000 ? 4 : aRate >= 50000 ? 2 : 1;
     stepMask = step - 1;
     for (std::optional<TButterworthFilter>& filter : antiAlias) {
         if (step > 1)
-            filter.emplace(false, double(Rate), 20000.0);
+            filter.emplace(false, double(aRate), 20000.0);
         else
             filter.reset();
     }
     for (const std::unique_ptr<TVirtualClickDetector>& d : detector)
         if (d)
-            d->SetFrequency(Rate / step);
+            d->SetFrequency(aRate / step);
 }
 
-bool TClickFilterScan::Examined(int Channel) const { return channels.Enabled[size_t(Channel)]; }
+bool TClickFilterScan::Examined(int aChannel) const { return channels.Enabled[size_t(aChannel)]; }
 
-void TClickFilterScan::ResetChannel(int Channel)
+void TClickFilterScan::ResetChannel(int aChannel)
 {
     // The detector's index of the next frame it is fed, which is the next frame whose position
     // is a multiple of the step.
-    if (detector[size_t(Channel)])
-        detector[size_t(Channel)]->Reset((position + stepMask) / step);
-    Settle(antiAlias[size_t(Channel)]);
+    if (detector[size_t(aChannel)])
+        detector[size_t(aChannel)]->Reset((position + stepMask) / step);
+    Settle(antiAlias[size_t(aChannel)]);
 }
 
-void TClickFilterScan::Start(TFrameRange Range, TChannelChoice Channels, bool MultiPass)
+void TClickFilterScan::Start(TFrameRange aRange, TChannelChoice aChannels, bool aMultiPass)
 {
-    multiPass = MultiPass;
-    range = Range;
-    channels = Channels;
+    multiPass = aMultiPass;
+    range = aRange;
+    channels = aChannels;
     rewindPos = position = range.Start;
     rewindAt = -1;
     for (int c = 0; c < 2; ++c) {
@@ -81,9 +81,9 @@ void TClickFilterScan::Rewind()
     }
 }
 
-void TClickFilterScan::ProcessFrame(TStereoSample Frame)
+void TClickFilterScan::ProcessFrame(TStereoSample aFrame)
 {
-    std::array<float, 2> x{Frame.Left, Frame.Right};
+    std::array<float, 2> x{aFrame.Left, aFrame.Right};
     const int first = channels.FirstChannel(), last = channels.LastChannel();
     if (step > 1)
         for (int c = first; c <= last; ++c)

@@ -17,17 +17,17 @@ class TClickFilterScan {
 public:
     enum class TDetectorKind { Click = 1, Pop = 2 };
     // The repair: (channel, first frame, last frame, peak frame); true when repaired.
-    using TDetectEvent = std::function<bool(int Channel, int64_t StartFrame, int64_t EndFrame, int64_t PeakFrame)>;
+    using TDetectEvent = std::function<bool(int aChannel, int64_t aStartFrame, int64_t aEndFrame, int64_t aPeakFrame)>;
 
     TClickFilterScan() = default;
 
     // Replaces both detectors by new ones of that kind, at the scan's rate.
-    void SetDetectorKind(TDetectorKind Kind);
-    void SetSampleRate(int32_t Rate);
+    void SetDetectorKind(TDetectorKind aKind);
+    void SetSampleRate(int32_t aRate);
     // Prepares a pass over the range with the channel choice.
-    void Start(TFrameRange Range, TChannelChoice Channels, bool MultiPass);
+    void Start(TFrameRange aRange, TChannelChoice aChannels, bool aMultiPass);
     // Examines the frame at Position, may repair and jump back, and moves on.
-    void ProcessFrame(TStereoSample Frame);
+    void ProcessFrame(TStereoSample aFrame);
     void Rewind();
 
     TDetectEvent OnDetect;
@@ -38,7 +38,7 @@ public:
     int32_t Frequency() const { return frequency; }
     int32_t Step() const { return step; }
     bool MultiPass() const { return multiPass; }
-    TVirtualClickDetector* Detector(int Channel) const { return detector[size_t(Channel)].get(); }
+    TVirtualClickDetector* Detector(int aChannel) const { return detector[size_t(aChannel)].get(); }
 
 private:
     struct TChannelState {
@@ -48,8 +48,8 @@ private:
         int RepeatCount = 0;   // detections in a row inside the latest repaired span
     };
 
-    void ResetChannel(int Channel);
-    bool Examined(int Channel) const;
+    void ResetChannel(int aChannel);
+    bool Examined(int aChannel) const;
 
     bool multiPass = false;
     TFrameRange range;

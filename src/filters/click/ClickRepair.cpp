@@ -10,36 +10,36 @@ namespace {
 
 constexpr double Pi = std::numbers::pi;
 
-float PeakToPeak(const std::vector<float>& x, size_t first, size_t last)
+float PeakToPeak(const std::vector<float>& x, size_t aFirst, size_t aLast)
 {
-    const auto [lo, hi] = std::minmax_element(x.begin() + ptrdiff_t(first), x.begin() + ptrdiff_t(last) + 1);
+    const auto [lo, hi] = std::minmax_element(x.begin() + ptrdiff_t(aFirst), x.begin() + ptrdiff_t(aLast) + 1);
     return *hi - *lo;
 }
 
 // Rising half of a raised cosine over `length` steps; a fade of no length is no fade.
-double FadeIn(int32_t j, int32_t length)
+double FadeIn(int32_t j, int32_t aLength)
 {
-    if (length <= 0)
+    if (aLength <= 0)
         return 1.0;
-    return (1.0 - std::cos(Pi * j / length)) / 2.0;
+    return (1.0 - std::cos(Pi * j / aLength)) / 2.0;
 }
 
 }   // namespace
 
 TClickRepair::TClickRepair() { SetFrequency(44100); }
 
-void TClickRepair::SetFrequency(int32_t Value)
+void TClickRepair::SetFrequency(int32_t aValue)
 {
-    if (Value == frequency)
+    if (aValue == frequency)
         return;
-    frequency = Value;
-    if (Value < 25000) {
+    frequency = aValue;
+    if (aValue < 25000) {
         clickFFTSize = 1024;
         popFFTSize = 4096;
-    } else if (Value < 50000) {
+    } else if (aValue < 50000) {
         clickFFTSize = 2048;
         popFFTSize = 8192;
-    } else if (Value < 100000) {
+    } else if (aValue < 100000) {
         clickFFTSize = 4096;
         popFFTSize = 16384;
     } else {
@@ -50,22 +50,22 @@ void TClickRepair::SetFrequency(int32_t Value)
     popAnalyzer.reset();
 }
 
-void TClickRepair::SetBufferSize(int32_t Value)
+void TClickRepair::SetBufferSize(int32_t aValue)
 {
-    bufferSize = std::max(Value, 0);
+    bufferSize = std::max(aValue, 0);
     if (buffer.size() < size_t(bufferSize))
         buffer.resize(size_t(bufferSize), 0.0f);
 }
 
-float TClickRepair::GetSample(int32_t Index) const
+float TClickRepair::GetSample(int32_t aIndex) const
 {
-    return Index >= 0 && Index < bufferSize ? buffer[size_t(Index)] : 0.0f;
+    return aIndex >= 0 && aIndex < bufferSize ? buffer[size_t(aIndex)] : 0.0f;
 }
 
-void TClickRepair::SetSample(int32_t Index, float Value)
+void TClickRepair::SetSample(int32_t aIndex, float aValue)
 {
-    if (Index >= 0 && Index < bufferSize)
-        buffer[size_t(Index)] = Value;
+    if (aIndex >= 0 && aIndex < bufferSize)
+        buffer[size_t(aIndex)] = aValue;
 }
 
 TFFT& TClickRepair::Analyzer()
@@ -79,24 +79,24 @@ TFFT& TClickRepair::Analyzer()
     return *fft;
 }
 
-bool TClickRepair::RepairRange(int32_t First, int32_t Last)
+bool TClickRepair::RepairRange(int32_t aFirst, int32_t aLast)
 {
     const int32_t n = AnalysisSize(), h = n / 2, m = n / 64;
     changedFirst = 0;
     changedLast = -1;
     // A buffer shorter than the block would be read past its end.
-    if (bufferSize < n || First > Last || Last < 0 || First >= bufferSize)
+    if (bufferSize < n || aFirst > aLast || aLast < 0 || aFirst >= bufferSize)
         return false;
 
     // The block around the span and a backup of it.
-    int32_t b = std::max((First + Last) / 2 - h, 0);
+    int32_t b = std::max((aFirst + aLast) / 2 - h, 0);
     if (b + n > bufferSize)
         b = bufferSize - n;
     float* x = buffer.data() + b;
     backup.assign(x, x + n);
 
     // The span in block coordinates, widened by the margin.
-    const int32_t a = std::clamp(First - b, 0, n - 1), l = std::clamp(Last - b, 0, n - 1);
+    const int32_t a = std::clamp(aFirst - b, 0, n - 1), l = std::clamp(aLast - b, 0, n - 1);
     const int32_t c = std::max(a - m, 0), d = std::min(l + m, n - 1);
 
     const float p0 = PeakToPeak(backup, size_t(c), size_t(d));

@@ -15,22 +15,22 @@ public:
 
     int32_t Frequency() const { return frequency; }
     // A new rate sets both analysis sizes and drops both analysers.
-    void SetFrequency(int32_t Value);
+    void SetFrequency(int32_t aValue);
     bool Pop = false;   // repair mode: false click, true pop
     int32_t BufferSize() const { return bufferSize; }
     // The buffer grows to the size and never shrinks.
-    void SetBufferSize(int32_t Value);
+    void SetBufferSize(int32_t aValue);
     int32_t ClickFFTSize() const { return clickFFTSize; }
     int32_t PopFFTSize() const { return popFFTSize; }
     // The analysis size of the current mode.
     int32_t AnalysisSize() const { return Pop ? popFFTSize : clickFFTSize; }
 
-    float GetSample(int32_t Index) const;         // 0 outside the buffer
-    void SetSample(int32_t Index, float Value);   // ignored outside the buffer
+    float GetSample(int32_t aIndex) const;          // 0 outside the buffer
+    void SetSample(int32_t aIndex, float aValue);   // ignored outside the buffer
 
     // Repairs First..Last of the buffer in place; true when the repair was kept. Only the
     // samples ChangedFirst..ChangedLast can differ afterwards.
-    bool RepairRange(int32_t First, int32_t Last);
+    bool RepairRange(int32_t aFirst, int32_t aLast);
     // Locates the damaged span in the whole buffer with a detector in measuring mode and
     // repairs it; true when a repair was kept.
     bool DetectAndRepair();

@@ -29,39 +29,39 @@ namespace {
 constexpr int PictureHeight = 128;
 constexpr int TopMargin = 17;   // y of 0 dB in the profile picture
 
-TVclxSpinEdit* MakeSpin(QWidget* parent, const char* name, int low, int high, int step = 1)
+TVclxSpinEdit* MakeSpin(QWidget* aParent, const char* aName, int aLow, int aHigh, int aStep = 1)
 {
-    auto* e = NamedComponent(new TVclxSpinEdit(parent), name);
-    e->SetMinValue(low);
-    e->SetMaxValue(high);
-    e->SetIncrement(step);
+    auto* e = NamedComponent(new TVclxSpinEdit(aParent), aName);
+    e->SetMinValue(aLow);
+    e->SetMaxValue(aHigh);
+    e->SetIncrement(aStep);
     e->setFixedWidth(72);
     return e;
 }
 
-TVclxSpinEditDouble* MakeKHz(QWidget* parent, const char* name, double low, double high)
+TVclxSpinEditDouble* MakeKHz(QWidget* aParent, const char* aName, double aLow, double aHigh)
 {
-    auto* e = NamedComponent(new TVclxSpinEditDouble(parent), name);
+    auto* e = NamedComponent(new TVclxSpinEditDouble(aParent), aName);
     e->SetCommaDigits(1);
-    e->SetMinValue(low);
-    e->SetMaxValue(high);
+    e->SetMinValue(aLow);
+    e->SetMaxValue(aHigh);
     e->SetIncrement(0.1);
     e->setFixedWidth(72);
     return e;
 }
 
-QCheckBox* MakeBox(QWidget* parent, const char* name, const char* caption)
+QCheckBox* MakeBox(QWidget* aParent, const char* aName, const char* aCaption)
 {
-    return NamedComponent(new QCheckBox(QString::fromLatin1(caption), parent), name);
+    return NamedComponent(new QCheckBox(QString::fromLatin1(aCaption), aParent), aName);
 }
 
-QLabel* MakeLabel(QWidget* parent, const char* caption) { return new QLabel(QString::fromLatin1(caption), parent); }
+QLabel* MakeLabel(QWidget* aParent, const char* aCaption) { return new QLabel(QString::fromLatin1(aCaption), aParent); }
 
-int Hz(double kHz) { return int(std::lrint(kHz * 1000)); }
+int Hz(double aKHz) { return int(std::lrint(aKHz * 1000)); }
 
 }   // namespace
 
-TFFTNoiseFilterForm::TFFTNoiseFilterForm(QWidget* Owner) : TFilterForm(Owner)
+TFFTNoiseFilterForm::TFFTNoiseFilterForm(QWidget* aOwner) : TFilterForm(aOwner)
 {
     setObjectName(QStringLiteral("FFTNoiseFilterForm"));
     setWindowTitle(QStringLiteral("#Caption"));
@@ -91,12 +91,12 @@ void TFFTNoiseFilterForm::BuildCfgPanel()
     auto* grid = new QGridLayout(CfgPanel);
     grid->setContentsMargins(4, 4, 4, 4);
     int row = 0;
-    auto line = [&](QWidget* first, QWidget* value, QWidget* extra = nullptr) {
-        grid->addWidget(first, row, 0);
-        if (value)
-            grid->addWidget(value, row, 1);
-        if (extra)
-            grid->addWidget(extra, row, 2);
+    auto line = [&](QWidget* aFirst, QWidget* aValue, QWidget* aExtra = nullptr) {
+        grid->addWidget(aFirst, row, 0);
+        if (aValue)
+            grid->addWidget(aValue, row, 1);
+        if (aExtra)
+            grid->addWidget(aExtra, row, 2);
         ++row;
     };
 
@@ -257,9 +257,9 @@ void TFFTNoiseFilterForm::BuildInteractivePanel()
     connect(BtnApplyAll, &QPushButton::clicked, this, &TFFTNoiseFilterForm::BtnApplyAllClick);
 }
 
-void TFFTNoiseFilterForm::LoadSettings(const TCustomIniReader& Ini, const std::string& Section)
+void TFFTNoiseFilterForm::LoadSettings(const TCustomIniReader& aIni, const std::string& aSection)
 {
-    const TFFTNoiseSettings s = ReadFFTNoiseSettings(Ini, Section, GetVersionNumber());
+    const TFFTNoiseSettings s = ReadFFTNoiseSettings(aIni, aSection, GetVersionNumber());
     ReductionFactorTrackBar->SetPos(s.ReductionFactor);
     ReductionFactorTrackBarChange();
     const auto size = std::ranges::find(FFTNoiseSizes, s.Size);
@@ -325,15 +325,15 @@ TFFTNoiseSettings TFFTNoiseFilterForm::SettingsFromControls() const
     return s;
 }
 
-void TFFTNoiseFilterForm::SaveSettings(TCustomIniFile& Ini, const std::string& Section)
+void TFFTNoiseFilterForm::SaveSettings(TCustomIniFile& aIni, const std::string& aSection)
 {
-    WriteFFTNoiseSettings(Ini, Section, SettingsFromControls(), GetVersionNumber());
+    WriteFFTNoiseSettings(aIni, aSection, SettingsFromControls(), GetVersionNumber());
 }
 
-void TFFTNoiseFilterForm::SetSampleRate(int32_t Value)
+void TFFTNoiseFilterForm::SetSampleRate(int32_t aValue)
 {
-    TFilterForm::SetSampleRate(Value);
-    engine.SetSampleRate(Value);
+    TFilterForm::SetSampleRate(aValue);
+    engine.SetSampleRate(aValue);
     // The rate only moves what Auto chooses: the profile in use stays the user's choice.
     ApplyFFTSize();
 }
@@ -419,20 +419,20 @@ bool TFFTNoiseFilterForm::Configure()
     return ConfigureWith(CfgPanel);
 }
 
-void TFFTNoiseFilterForm::SetQuickSettings(int RumbleHz, int NotchHz)
+void TFFTNoiseFilterForm::SetQuickSettings(int aRumbleHz, int aNotchHz)
 {
     LoadProfile();
     // Like a click on the boxes: the settings no longer are the profile just loaded.
     SettingsChanged();
-    cbRumpel->setChecked(RumbleHz > 0);
-    RumpelPanel->setVisible(RumbleHz > 0);
-    if (RumbleHz >= 1 && RumbleHz <= 254)
-        sedRumpelLoFrequency->SetValue(RumbleHz);
-    cbNotch->setChecked(NotchHz > 0);
-    NotchPanel->setVisible(NotchHz > 0);
-    if (NotchHz > 0) {
-        sedNotchLoFrequency->SetValue(NotchHz - 3);
-        sedNotchHiFrequency->SetValue(NotchHz + 3);
+    cbRumpel->setChecked(aRumbleHz > 0);
+    RumpelPanel->setVisible(aRumbleHz > 0);
+    if (aRumbleHz >= 1 && aRumbleHz <= 254)
+        sedRumpelLoFrequency->SetValue(aRumbleHz);
+    cbNotch->setChecked(aNotchHz > 0);
+    NotchPanel->setVisible(aNotchHz > 0);
+    if (aNotchHz > 0) {
+        sedNotchLoFrequency->SetValue(aNotchHz - 3);
+        sedNotchHiFrequency->SetValue(aNotchHz + 3);
     }
     SaveProfile();
 }
@@ -485,7 +485,7 @@ bool TFFTNoiseFilterForm::Execute()
     BeginRun();
     InteractivePanel->hide();
     ApplyRegionPressed = ApplyAllPressed = false;
-    engine.OnProgressRange = [this](int low, int high) { SetProgressRange(low, high); };
+    engine.OnProgressRange = [this](int aLow, int aHigh) { SetProgressRange(aLow, aHigh); };
 
     TFilterRun extraction = MakeRun();
     TTaskResult result = engine.ExtractProfile(extraction);
@@ -527,16 +527,16 @@ void TFFTNoiseFilterForm::InfoPaintBoxPaint()
     const int w = InfoPaintBox->width() - 1;
     const TFFTNoiseProfiler& profiler = engine.Profiler();
     const int n = engine.MdctSize();
-    const auto x = [&](double bin) { return bin * w / n; };
+    const auto x = [&](double aBin) { return aBin * w / n; };
     const auto y = [&](double v) {
         return v < 0.00001 ? h : int(std::lrint(TopMargin - std::log10(v) * (h - TopMargin) / 5));
     };
 
     // The profiles: right in green under left in red.
-    const auto profile = [&](int channel, const QColor& color) {
-        p.setPen(color);
+    const auto profile = [&](int aChannel, const QColor& aColor) {
+        p.setPen(aColor);
         for (int i = 0; i < n; ++i)
-            p.drawPoint(QPointF(x(i), y(profiler.GetProfileValue(channel, i))));
+            p.drawPoint(QPointF(x(i), y(profiler.GetProfileValue(aChannel, i))));
     };
     if (Stereo())
         profile(1, Qt::green);

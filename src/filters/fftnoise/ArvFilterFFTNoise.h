@@ -19,15 +19,15 @@ class TVclxSpinEditDouble;
 class TFFTNoiseFilterForm final : public TFilterForm {
     Q_OBJECT
 public:
-    explicit TFFTNoiseFilterForm(QWidget* Owner);
+    explicit TFFTNoiseFilterForm(QWidget* aOwner);
 
-    void LoadSettings(const TCustomIniReader& Ini, const std::string& Section) override;
-    void SaveSettings(TCustomIniFile& Ini, const std::string& Section) override;
+    void LoadSettings(const TCustomIniReader& aIni, const std::string& aSection) override;
+    void SaveSettings(TCustomIniFile& aIni, const std::string& aSection) override;
     std::string GetSectionName() const override { return "FFTNoiseFilter"; }
-    void SetSampleRate(int32_t Value) override;
+    void SetSampleRate(int32_t aValue) override;
     bool Configure() override;
     // Rumble and notch frequency in Hz; 0 switches that filter off.
-    void SetQuickSettings(int RumbleHz, int NotchHz) override;
+    void SetQuickSettings(int aRumbleHz, int aNotchHz) override;
     bool Execute() override;
 
     const TFFTNoiseFilterEngine& Engine() const { return engine; }

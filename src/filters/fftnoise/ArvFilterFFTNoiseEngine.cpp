@@ -7,10 +7,10 @@
 
 namespace {
 
-int ReadClamped(const TCustomIniReader& ini, const std::string& section, const char* key, int defaultValue, int low,
-                int high)
+int ReadClamped(const TCustomIniReader& aIni, const std::string& aSection, const char* aKey, int aDefaultValue,
+                int aLow, int aHigh)
 {
-    return std::clamp(ini.ReadInteger(section, key, defaultValue), low, high);
+    return std::clamp(aIni.ReadInteger(aSection, aKey, aDefaultValue), aLow, aHigh);
 }
 
 }   // namespace
@@ -44,105 +44,106 @@ const std::array<TFFTNoisePreset, 3> FFTNoisePresets{{
       {"ProfileHiFrequency", "10000"}}},
 }};
 
-int FFTNoiseSizeSetting(int Stored)
+int FFTNoiseSizeSetting(int aStored)
 {
-    if (Stored == 0)
+    if (aStored == 0)
         return 0;
-    const int size = std::clamp(Stored, FFTNoiseSizes.front(), FFTNoiseSizes.back());
+    const int size = std::clamp(aStored, FFTNoiseSizes.front(), FFTNoiseSizes.back());
     return std::ranges::find(FFTNoiseSizes, size) != FFTNoiseSizes.end() ? size : 1024;
 }
 
-int FFTNoiseAutoSize(int SampleRate)
+int FFTNoiseAutoSize(int aSampleRate)
 {
-    if (SampleRate > 100000)
+    if (aSampleRate > 100000)
         return 8192;
-    if (SampleRate > 50000)
+    if (aSampleRate > 50000)
         return 4096;
-    if (SampleRate <= 25000)
+    if (aSampleRate <= 25000)
         return 1024;
     return 2048;
 }
 
-TFFTNoiseSettings ReadFFTNoiseSettings(const TCustomIniReader& Ini, const std::string& Section, int ProgramVersion)
+TFFTNoiseSettings ReadFFTNoiseSettings(const TCustomIniReader& aIni, const std::string& aSection, int aProgramVersion)
 {
     const TFFTNoiseSettings d;
     TFFTNoiseSettings s;
     // Values outside what the controls offer are taken as the nearest one they offer.
-    s.ReductionFactor = ReadClamped(Ini, Section, "ReductionFactor", d.ReductionFactor, 50, 150);
-    s.Size = FFTNoiseSizeSetting(Ini.ReadInteger(Section, "Size", d.Size));
-    s.AvgNoiseProfile = ReadClamped(Ini, Section, "AvgNoiseProfile", d.AvgNoiseProfile, 0, 30);
-    s.Lowpass = ReadClamped(Ini, Section, "Lowpass", d.Lowpass, 0, 24);
-    s.LowpassEnabled = Ini.ReadBool(Section, "LowpassEnabled", d.LowpassEnabled);
-    s.NoiseLimitEnabled = Ini.ReadBool(Section, "NoiseLimitEnabled", d.NoiseLimitEnabled);
-    s.NoiseLimit = ReadClamped(Ini, Section, "NoiseLimit", d.NoiseLimit, -90, -5);
-    s.NoiseMinimum = ReadClamped(Ini, Section, "NoiseMinimum", d.NoiseMinimum, -150, -80);
-    s.DynamicFloorEnabled = Ini.ReadBool(Section, "DynamicFloorEnabled", d.DynamicFloorEnabled);
-    s.DynamicFloor = ReadClamped(Ini, Section, "DynamicFloor", d.DynamicFloor, 0, 40);
-    s.Notch = Ini.ReadBool(Section, "Notch", d.Notch);
-    s.NotchLoFrequency = ReadClamped(Ini, Section, "NotchLoFrequency", d.NotchLoFrequency, 10, 150);
-    s.NotchHiFrequency = ReadClamped(Ini, Section, "NotchHiFrequency", d.NotchHiFrequency, 10, 150);
-    s.Rumbling = Ini.ReadBool(Section, "Rumbling", d.Rumbling);
-    s.RumblingFrequency = ReadClamped(Ini, Section, "RumblingFrequency", d.RumblingFrequency, 10, 150);
-    s.NoChangeLoFrequencyEnabled = Ini.ReadBool(Section, "NoChangeLoFrequencyEnabled", d.NoChangeLoFrequencyEnabled);
-    s.NoChangeLoFrequency = ReadClamped(Ini, Section, "NoChangeLoFrequency", d.NoChangeLoFrequency, 100, 5000);
-    s.InterpolateLoFrequency = Ini.ReadBool(Section, "InterpolateLoFrequency", d.InterpolateLoFrequency);
-    s.InterpolationFrequency = ReadClamped(Ini, Section, "InterpolationFrequency", d.InterpolationFrequency, 500, 8000);
-    s.ProfileLoFrequency = ReadClamped(Ini, Section, "ProfileLoFrequency", d.ProfileLoFrequency, 0, 21900);
-    s.ProfileHiFrequency = ReadClamped(Ini, Section, "ProfileHiFrequency", d.ProfileHiFrequency, 100, 22000);
+    s.ReductionFactor = ReadClamped(aIni, aSection, "ReductionFactor", d.ReductionFactor, 50, 150);
+    s.Size = FFTNoiseSizeSetting(aIni.ReadInteger(aSection, "Size", d.Size));
+    s.AvgNoiseProfile = ReadClamped(aIni, aSection, "AvgNoiseProfile", d.AvgNoiseProfile, 0, 30);
+    s.Lowpass = ReadClamped(aIni, aSection, "Lowpass", d.Lowpass, 0, 24);
+    s.LowpassEnabled = aIni.ReadBool(aSection, "LowpassEnabled", d.LowpassEnabled);
+    s.NoiseLimitEnabled = aIni.ReadBool(aSection, "NoiseLimitEnabled", d.NoiseLimitEnabled);
+    s.NoiseLimit = ReadClamped(aIni, aSection, "NoiseLimit", d.NoiseLimit, -90, -5);
+    s.NoiseMinimum = ReadClamped(aIni, aSection, "NoiseMinimum", d.NoiseMinimum, -150, -80);
+    s.DynamicFloorEnabled = aIni.ReadBool(aSection, "DynamicFloorEnabled", d.DynamicFloorEnabled);
+    s.DynamicFloor = ReadClamped(aIni, aSection, "DynamicFloor", d.DynamicFloor, 0, 40);
+    s.Notch = aIni.ReadBool(aSection, "Notch", d.Notch);
+    s.NotchLoFrequency = ReadClamped(aIni, aSection, "NotchLoFrequency", d.NotchLoFrequency, 10, 150);
+    s.NotchHiFrequency = ReadClamped(aIni, aSection, "NotchHiFrequency", d.NotchHiFrequency, 10, 150);
+    s.Rumbling = aIni.ReadBool(aSection, "Rumbling", d.Rumbling);
+    s.RumblingFrequency = ReadClamped(aIni, aSection, "RumblingFrequency", d.RumblingFrequency, 10, 150);
+    s.NoChangeLoFrequencyEnabled = aIni.ReadBool(aSection, "NoChangeLoFrequencyEnabled", d.NoChangeLoFrequencyEnabled);
+    s.NoChangeLoFrequency = ReadClamped(aIni, aSection, "NoChangeLoFrequency", d.NoChangeLoFrequency, 100, 5000);
+    s.InterpolateLoFrequency = aIni.ReadBool(aSection, "InterpolateLoFrequency", d.InterpolateLoFrequency);
+    s.InterpolationFrequency =
+        ReadClamped(aIni, aSection, "InterpolationFrequency", d.InterpolationFrequency, 500, 8000);
+    s.ProfileLoFrequency = ReadClamped(aIni, aSection, "ProfileLoFrequency", d.ProfileLoFrequency, 0, 21900);
+    s.ProfileHiFrequency = ReadClamped(aIni, aSection, "ProfileHiFrequency", d.ProfileHiFrequency, 100, 22000);
     if (s.ProfileHiFrequency < s.ProfileLoFrequency + 100)
         s.ProfileHiFrequency = s.ProfileLoFrequency + 100;
-    s.ExtractNoise = Ini.ReadBool(Section, "ExtractNoise", d.ExtractNoise);
-    s.Query = Ini.ReadBool(Section, "Query", d.Query);
-    if (Ini.ReadInteger(Section, "Version", 0) < ProgramVersion) {
+    s.ExtractNoise = aIni.ReadBool(aSection, "ExtractNoise", d.ExtractNoise);
+    s.Query = aIni.ReadBool(aSection, "Query", d.Query);
+    if (aIni.ReadInteger(aSection, "Version", 0) < aProgramVersion) {
         s.Size = 0;
         s.LowpassEnabled = false;
     }
     return s;
 }
 
-void WriteFFTNoiseSettings(TCustomIniFile& Ini, const std::string& Section, const TFFTNoiseSettings& Settings,
-                           int ProgramVersion)
+void WriteFFTNoiseSettings(TCustomIniFile& aIni, const std::string& aSection, const TFFTNoiseSettings& aSettings,
+                           int aProgramVersion)
 {
-    const TFFTNoiseSettings& s = Settings;
-    Ini.WriteInteger(Section, "Version", ProgramVersion);
-    Ini.WriteInteger(Section, "ReductionFactor", s.ReductionFactor);
-    Ini.WriteInteger(Section, "Size", s.Size);
-    Ini.WriteInteger(Section, "AvgNoiseProfile", s.AvgNoiseProfile);
-    Ini.WriteInteger(Section, "Lowpass", s.Lowpass);
-    Ini.WriteBool(Section, "LowpassEnabled", s.LowpassEnabled);
-    Ini.WriteBool(Section, "NoiseLimitEnabled", s.NoiseLimitEnabled);
-    Ini.WriteInteger(Section, "NoiseLimit", s.NoiseLimit);
-    Ini.WriteInteger(Section, "NoiseMinimum", s.NoiseMinimum);
-    Ini.WriteBool(Section, "DynamicFloorEnabled", s.DynamicFloorEnabled);
-    Ini.WriteInteger(Section, "DynamicFloor", s.DynamicFloor);
-    Ini.WriteBool(Section, "Notch", s.Notch);
-    Ini.WriteInteger(Section, "NotchLoFrequency", s.NotchLoFrequency);
-    Ini.WriteInteger(Section, "NotchHiFrequency", s.NotchHiFrequency);
-    Ini.WriteBool(Section, "Rumbling", s.Rumbling);
-    Ini.WriteInteger(Section, "RumblingFrequency", s.RumblingFrequency);
-    Ini.WriteBool(Section, "NoChangeLoFrequencyEnabled", s.NoChangeLoFrequencyEnabled);
-    Ini.WriteInteger(Section, "NoChangeLoFrequency", s.NoChangeLoFrequency);
-    Ini.WriteBool(Section, "InterpolateLoFrequency", s.InterpolateLoFrequency);
-    Ini.WriteInteger(Section, "InterpolationFrequency", s.InterpolationFrequency);
-    Ini.WriteInteger(Section, "ProfileLoFrequency", s.ProfileLoFrequency);
-    Ini.WriteInteger(Section, "ProfileHiFrequency", s.ProfileHiFrequency);
-    Ini.WriteBool(Section, "ExtractNoise", s.ExtractNoise);
-    Ini.WriteBool(Section, "Query", s.Query);
+    const TFFTNoiseSettings& s = aSettings;
+    aIni.WriteInteger(aSection, "Version", aProgramVersion);
+    aIni.WriteInteger(aSection, "ReductionFactor", s.ReductionFactor);
+    aIni.WriteInteger(aSection, "Size", s.Size);
+    aIni.WriteInteger(aSection, "AvgNoiseProfile", s.AvgNoiseProfile);
+    aIni.WriteInteger(aSection, "Lowpass", s.Lowpass);
+    aIni.WriteBool(aSection, "LowpassEnabled", s.LowpassEnabled);
+    aIni.WriteBool(aSection, "NoiseLimitEnabled", s.NoiseLimitEnabled);
+    aIni.WriteInteger(aSection, "NoiseLimit", s.NoiseLimit);
+    aIni.WriteInteger(aSection, "NoiseMinimum", s.NoiseMinimum);
+    aIni.WriteBool(aSection, "DynamicFloorEnabled", s.DynamicFloorEnabled);
+    aIni.WriteInteger(aSection, "DynamicFloor", s.DynamicFloor);
+    aIni.WriteBool(aSection, "Notch", s.Notch);
+    aIni.WriteInteger(aSection, "NotchLoFrequency", s.NotchLoFrequency);
+    aIni.WriteInteger(aSection, "NotchHiFrequency", s.NotchHiFrequency);
+    aIni.WriteBool(aSection, "Rumbling", s.Rumbling);
+    aIni.WriteInteger(aSection, "RumblingFrequency", s.RumblingFrequency);
+    aIni.WriteBool(aSection, "NoChangeLoFrequencyEnabled", s.NoChangeLoFrequencyEnabled);
+    aIni.WriteInteger(aSection, "NoChangeLoFrequency", s.NoChangeLoFrequency);
+    aIni.WriteBool(aSection, "InterpolateLoFrequency", s.InterpolateLoFrequency);
+    aIni.WriteInteger(aSection, "InterpolationFrequency", s.InterpolationFrequency);
+    aIni.WriteInteger(aSection, "ProfileLoFrequency", s.ProfileLoFrequency);
+    aIni.WriteInteger(aSection, "ProfileHiFrequency", s.ProfileHiFrequency);
+    aIni.WriteBool(aSection, "ExtractNoise", s.ExtractNoise);
+    aIni.WriteBool(aSection, "Query", s.Query);
 }
 
 TFFTNoiseFilterEngine::TFFTNoiseFilterEngine() { ApplySize(); }
 
-void TFFTNoiseFilterEngine::SetSettings(const TFFTNoiseSettings& Value)
+void TFFTNoiseFilterEngine::SetSettings(const TFFTNoiseSettings& aValue)
 {
-    settings = Value;
+    settings = aValue;
     ApplySize();
     BuildFrequencyMask();
 }
 
-void TFFTNoiseFilterEngine::SetSampleRate(int32_t Rate)
+void TFFTNoiseFilterEngine::SetSampleRate(int32_t aRate)
 {
-    sampleRate = Rate;
-    profiler.SetFrequency(Rate);
+    sampleRate = aRate;
+    profiler.SetFrequency(aRate);
     ApplySize();
     BuildFrequencyMask();
 }
@@ -168,11 +169,11 @@ void TFFTNoiseFilterEngine::BuildFrequencyMask()
     pass.BuildFrequencyMask(o, sampleRate, MdctSize());
 }
 
-TTaskResult TFFTNoiseFilterEngine::ExtractProfile(TFilterRun& Run)
+TTaskResult TFFTNoiseFilterEngine::ExtractProfile(TFilterRun& aRun)
 {
     BuildFrequencyMask();
-    const TFrameRange range = Run.Range();
-    const TChannelChoice channels = Run.Channels();
+    const TFrameRange range = aRun.Range();
+    const TChannelChoice channels = aRun.Channels();
     TFFTNoiseProfiler& p = profiler;
     p.FirstChannel = channels.FirstChannel();
     p.LastChannel = channels.LastChannel();
@@ -192,29 +193,29 @@ TTaskResult TFFTNoiseFilterEngine::ExtractProfile(TFilterRun& Run)
 
     // The profiler stops after the block at which the run stopped: a store closed under it
     // reads as silence, which is no noise to learn.
-    p.OnRead = [&Run, &p](int64_t position, std::span<TStereoSample> buffer) {
-        for (size_t i = 0; i < buffer.size(); ++i)
-            buffer[i] = Run.ReadFrame(position + int64_t(i));
-        if (Run.Stopped())
+    p.OnRead = [&aRun, &p](int64_t aPosition, std::span<TStereoSample> aBuffer) {
+        for (size_t i = 0; i < aBuffer.size(); ++i)
+            aBuffer[i] = aRun.ReadFrame(aPosition + int64_t(i));
+        if (aRun.Stopped())
             p.Cancel();
     };
     std::string text = texts.ProgressVolume;
     int64_t position = range.Start;
-    p.OnProgress = [&](TFFTNoiseProgressKind kind, int percent, int thresholdPercent, int phases, int phaseIndex,
-                       int channel) {
+    p.OnProgress = [&](TFFTNoiseProgressKind aKind, int aPercent, int aThresholdPercent, int aPhases, int aPhaseIndex,
+                       int aChannel) {
         // Each phase fills its share of the lower half of the gauge.
-        const int low = int(std::lrint(100.0 * phaseIndex / (2.0 * phases)));
-        int high = int(std::lrint(100.0 * (phaseIndex + 1) / (2.0 * phases)));
+        const int low = int(std::lrint(100.0 * aPhaseIndex / (2.0 * aPhases)));
+        int high = int(std::lrint(100.0 * (aPhaseIndex + 1) / (2.0 * aPhases)));
         if (high < 100)
             --high;
         if (OnProgressRange)
             OnProgressRange(low, high);
-        switch (kind) {
+        switch (aKind) {
         case TFFTNoiseProgressKind::Levels:
             text = texts.ProgressVolume;
             break;
         case TFFTNoiseProgressKind::RandomSampling:
-            text = texts.ProgressRandom + "   " + std::to_string(thresholdPercent) + "%";
+            text = texts.ProgressRandom + "   " + std::to_string(aThresholdPercent) + "%";
             break;
         case TFFTNoiseProgressKind::Optimising:
             text = texts.ProgressOptimize;
@@ -226,15 +227,15 @@ TTaskResult TFFTNoiseFilterEngine::ExtractProfile(TFilterRun& Run)
             text = texts.ProgressProfile;
             break;
         }
-        if (channel < 2)
-            text = texts.Channel + " " + std::to_string(channel + 1) + " : " + text;
-        position = range.Start + std::llrint(percent / 100.0 * double(range.End - range.Start));
-        if (!Run.ReportProgress(text, position))
+        if (aChannel < 2)
+            text = texts.Channel + " " + std::to_string(aChannel + 1) + " : " + text;
+        position = range.Start + std::llrint(aPercent / 100.0 * double(range.End - range.Start));
+        if (!aRun.ReportProgress(text, position))
             p.Cancel();
     };
     // Nothing new to show: the run's sink still lets events run, pauses and takes a cancel.
     p.OnIdle = [&] {
-        if (!Run.ReportProgress(text, position))
+        if (!aRun.ReportProgress(text, position))
             p.Cancel();
     };
     TTaskResult result = p.ExtractProfile();
@@ -243,10 +244,10 @@ TTaskResult TFFTNoiseFilterEngine::ExtractProfile(TFilterRun& Run)
     p.OnProgress = nullptr;
     p.OnIdle = nullptr;
     // The profiler only knows that it was stopped; the run knows whether by a cancel or a failure.
-    return result == TTaskOutcome::Cancelled ? Run.Result() : result;
+    return result == TTaskOutcome::Cancelled ? aRun.Result() : result;
 }
 
-TTaskResult TFFTNoiseFilterEngine::Reduce(TFilterRun& Run)
+TTaskResult TFFTNoiseFilterEngine::Reduce(TFilterRun& aRun)
 {
     if (OnProgressRange)
         OnProgressRange(50, 100);
@@ -255,15 +256,15 @@ TTaskResult TFFTNoiseFilterEngine::Reduce(TFilterRun& Run)
     o.DynamicFloor = settings.DynamicFloorEnabled;
     o.DynamicFloorDB = settings.DynamicFloor;
     o.Text = settings.ExtractNoise ? texts.ProgressExtract : texts.ProgressReduce;
-    return pass.Run(Run, mdct, profiler, o);
+    return pass.Run(aRun, mdct, profiler, o);
 }
 
-TTaskResult TFFTNoiseFilterEngine::Run(TFilterRun& Run)
+TTaskResult TFFTNoiseFilterEngine::Run(TFilterRun& aRun)
 {
-    if (Run.Range().Length() < MinimumFrames())
+    if (aRun.Range().Length() < MinimumFrames())
         return TTaskResult::Failed("the range is shorter than " + std::to_string(MinimumFrames()) + " frames");
-    TTaskResult extracted = ExtractProfile(Run);
+    TTaskResult extracted = ExtractProfile(aRun);
     if (extracted != TTaskOutcome::Done)
         return extracted;
-    return Reduce(Run);
+    return Reduce(aRun);
 }

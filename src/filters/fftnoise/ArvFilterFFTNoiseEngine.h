@@ -48,17 +48,17 @@ struct TFFTNoiseSettings {
 // ProgramVersion is the running program's version number (major * 100 + minor). Settings
 // written by an older version (or without a version, as the presets are) start with the Auto
 // size and the low-pass off.
-TFFTNoiseSettings ReadFFTNoiseSettings(const TCustomIniReader& Ini, const std::string& Section, int ProgramVersion);
-void WriteFFTNoiseSettings(TCustomIniFile& Ini, const std::string& Section, const TFFTNoiseSettings& Settings,
-                           int ProgramVersion);
+TFFTNoiseSettings ReadFFTNoiseSettings(const TCustomIniReader& aIni, const std::string& aSection, int aProgramVersion);
+void WriteFFTNoiseSettings(TCustomIniFile& aIni, const std::string& aSection, const TFFTNoiseSettings& aSettings,
+                           int aProgramVersion);
 
 // The MDCT sizes offered, after "Auto".
 constexpr std::array<int, 5> FFTNoiseSizes{512, 1024, 2048, 4096, 8192};
 // The size a stored value selects: 0 Auto; others limited to 512..8192, and one missing from
 // the list selects 1024.
-int FFTNoiseSizeSetting(int Stored);
+int FFTNoiseSizeSetting(int aStored);
 // The size Auto chooses for a sample rate.
-int FFTNoiseAutoSize(int SampleRate);
+int FFTNoiseAutoSize(int aSampleRate);
 
 // The built-in presets: their names are the texts of these keys; only the keys listed are stored.
 struct TFFTNoisePreset {
@@ -83,10 +83,10 @@ public:
     TFFTNoiseFilterEngine();
 
     const TFFTNoiseSettings& Settings() const { return settings; }
-    void SetSettings(const TFFTNoiseSettings& Value);
-    void SetSampleRate(int32_t Rate);
+    void SetSettings(const TFFTNoiseSettings& aValue);
+    void SetSampleRate(int32_t aRate);
     int32_t SampleRate() const { return sampleRate; }
-    void SetTexts(TTexts Value) { texts = std::move(Value); }
+    void SetTexts(TTexts aValue) { texts = std::move(aValue); }
     // The MDCT size in use: the chosen one, or the one Auto chose for the sample rate.
     int MdctSize() const { return mdct.Size(); }
     // The shortest range the filter can run on: two MDCT blocks.
@@ -99,17 +99,17 @@ public:
 
     // The share of the gauge (0..100) a phase fills: the extraction the lower half, the pass
     // the upper half.
-    std::function<void(int Low, int High)> OnProgressRange;
+    std::function<void(int aLow, int aHigh)> OnProgressRange;
 
     // Learns the noise of the run's range; a run that stops (Cancelled or Failed) leaves zero
     // profiles.
-    TTaskResult ExtractProfile(TFilterRun& Run);
+    TTaskResult ExtractProfile(TFilterRun& aRun);
     // Removes the learned noise from the run's range (which may be another range than the
     // one the profile was learned from).
-    TTaskResult Reduce(TFilterRun& Run);
+    TTaskResult Reduce(TFilterRun& aRun);
     // Both in a row, for callers without a user. Failed when the range is shorter than
     // MinimumFrames: nothing is then read or written.
-    TTaskResult Run(TFilterRun& Run);
+    TTaskResult Run(TFilterRun& aRun);
 
 private:
     void ApplySize();

@@ -19,12 +19,12 @@ double AmplitudeToDB(double x) { return 20.0 * std::log10(std::clamp(x, 1e-10, 1
 
 // Sample variance of n values given their sum and sum of squares, divided by n: how far the
 // mean of the set is trusted.
-double VarianceOfMean(double Sum, double SumSq, int N)
+double VarianceOfMean(double aSum, double aSumSq, int aN)
 {
-    if (N < 2)
+    if (aN < 2)
         return 0.0;
-    const double variance = std::max((SumSq - Sum * Sum / N) / (N - 1), 0.0);
-    return variance / N;
+    const double variance = std::max((aSumSq - aSum * aSum / aN) / (aN - 1), 0.0);
+    return variance / aN;
 }
 
 int Round(double x) { return int(std::lrint(x)); }
@@ -42,43 +42,43 @@ TFFTNoiseProfiler::TFFTNoiseProfiler() : random(uint32_t(std::chrono::steady_clo
     SetMinNoise(-120);
 }
 
-void TFFTNoiseProfiler::SetSize(int N)
+void TFFTNoiseProfiler::SetSize(int aN)
 {
-    mdct.SetSize(std::clamp(N, 2, MaxBins));
+    mdct.SetSize(std::clamp(aN, 2, MaxBins));
     scaleDB = 3.0 * std::log2(4.0 * GetSize());
     minNoiseScaled = ScaleDown(minNoise);
     UpdateBins();
 }
 
-void TFFTNoiseProfiler::SetFrequency(int Rate)
+void TFFTNoiseProfiler::SetFrequency(int aRate)
 {
-    frequency = Rate;
+    frequency = aRate;
     UpdateBins();
 }
 
-void TFFTNoiseProfiler::SetInterpolationFrequency(int Hz)
+void TFFTNoiseProfiler::SetInterpolationFrequency(int aHz)
 {
-    interpolationFrequency = Hz;
+    interpolationFrequency = aHz;
     UpdateBins();
 }
 
-void TFFTNoiseProfiler::SetProfileLoFrequency(int Hz)
+void TFFTNoiseProfiler::SetProfileLoFrequency(int aHz)
 {
-    profileLoFrequency = Hz;
+    profileLoFrequency = aHz;
     UpdateBins();
 }
 
-void TFFTNoiseProfiler::SetProfileHiFrequency(int Hz)
+void TFFTNoiseProfiler::SetProfileHiFrequency(int aHz)
 {
-    profileHiFrequency = Hz;
+    profileHiFrequency = aHz;
     UpdateBins();
 }
 
-void TFFTNoiseProfiler::SetNoiseLimit(int DB)
+void TFFTNoiseProfiler::SetNoiseLimit(int aDB)
 {
-    if (DB < 0) {
-        noiseLimitDB = DB;
-        noiseLimit = std::pow(10.0, DB / 20.0);
+    if (aDB < 0) {
+        noiseLimitDB = aDB;
+        noiseLimit = std::pow(10.0, aDB / 20.0);
     } else {
         noiseLimitDB = 0;
         noiseLimit = 100;
@@ -87,22 +87,22 @@ void TFFTNoiseProfiler::SetNoiseLimit(int DB)
 
 int TFFTNoiseProfiler::GetNoiseLimitDB() const { return Round(noiseLimitDB); }
 
-void TFFTNoiseProfiler::SetMinNoise(double DB)
+void TFFTNoiseProfiler::SetMinNoise(double aDB)
 {
-    minNoiseDB = DB;
-    minNoise = std::pow(10.0, DB / 20.0);
+    minNoiseDB = aDB;
+    minNoise = std::pow(10.0, aDB / 20.0);
     minNoiseScaled = ScaleDown(minNoise);
 }
 
-double TFFTNoiseProfiler::ScaleUp(double X) const { return X > 0 ? X * std::pow(10.0, scaleDB / 20.0) : 0.0; }
+double TFFTNoiseProfiler::ScaleUp(double aX) const { return aX > 0 ? aX * std::pow(10.0, scaleDB / 20.0) : 0.0; }
 
-double TFFTNoiseProfiler::ScaleDown(double X) const { return X > 0 ? X * std::pow(10.0, -scaleDB / 20.0) : 0.0; }
+double TFFTNoiseProfiler::ScaleDown(double aX) const { return aX > 0 ? aX * std::pow(10.0, -scaleDB / 20.0) : 0.0; }
 
-double TFFTNoiseProfiler::GetProfileValue(int Channel, int Bin) const
+double TFFTNoiseProfiler::GetProfileValue(int aChannel, int aBin) const
 {
-    if (Bin < 0 || Bin >= MaxBins)
+    if (aBin < 0 || aBin >= MaxBins)
         return 0.0;
-    return ScaleUp(profile[size_t(Channel & 1)][size_t(Bin)]);
+    return ScaleUp(profile[size_t(aChannel & 1)][size_t(aBin)]);
 }
 
 void TFFTNoiseProfiler::UpdateBins()
@@ -121,15 +121,15 @@ void TFFTNoiseProfiler::UpdateBins()
         interpLoBin = interpHiBin - 1;
 }
 
-bool TFFTNoiseProfiler::ReportProgress(TFFTNoiseProgressKind Kind, int Channel, double Fraction, int PhaseIndex)
+bool TFFTNoiseProfiler::ReportProgress(TFFTNoiseProgressKind aKind, int aChannel, double aFraction, int aPhaseIndex)
 {
-    const int percent = Round(Fraction * 100.0);
-    if (Stereo && PhaseIndex > 1)
-        PhaseIndex = 2 * PhaseIndex - 2 + (Channel & 1);
+    const int percent = Round(aFraction * 100.0);
+    if (Stereo && aPhaseIndex > 1)
+        aPhaseIndex = 2 * aPhaseIndex - 2 + (aChannel & 1);
     if (percent != lastPercent) {
         lastPercent = percent;
         if (OnProgress)
-            OnProgress(Kind, percent, Round(threshold * 100.0), phases, PhaseIndex, Stereo ? Channel : 255);
+            OnProgress(aKind, percent, Round(threshold * 100.0), phases, aPhaseIndex, Stereo ? aChannel : 255);
     } else {
         Idle();
     }
@@ -142,9 +142,9 @@ void TFFTNoiseProfiler::Idle()
         OnIdle();
 }
 
-TFFTNoiseProfiler::TBlockLevels TFFTNoiseProfiler::ReadBlock(int64_t Position)
+TFFTNoiseProfiler::TBlockLevels TFFTNoiseProfiler::ReadBlock(int64_t aPosition)
 {
-    OnRead(Position, block);
+    OnRead(aPosition, block);
     TBlockLevels levels;
     std::array<double, 2> sum{};
     std::array<float, 2> low{HUGE_VALF, HUGE_VALF};
@@ -166,7 +166,7 @@ TFFTNoiseProfiler::TBlockLevels TFFTNoiseProfiler::ReadBlock(int64_t Position)
     return levels;
 }
 
-void TFFTNoiseProfiler::AnalyseBlock(int Channel)
+void TFFTNoiseProfiler::AnalyseBlock(int aChannel)
 {
     // Two halves: the first fills the transform's history, the second covers the whole block.
     const size_t n = size_t(GetSize());
@@ -174,7 +174,7 @@ void TFFTNoiseProfiler::AnalyseBlock(int Channel)
     for (size_t half = 0; half < 2; ++half) {
         for (size_t i = 0; i < n; ++i) {
             const TStereoSample& f = block[half * n + i];
-            input[i] = Channel == 0 ? f.Left : f.Right;
+            input[i] = aChannel == 0 ? f.Left : f.Right;
         }
         mdct.Analyze();
     }
@@ -189,13 +189,13 @@ double TFFTNoiseProfiler::BandLevel()
     return sum / (profileHiBin - profileLoBin + 1);
 }
 
-bool TFFTNoiseProfiler::NoiseLike(int Channel, double Mean) const
+bool TFFTNoiseProfiler::NoiseLike(int aChannel, double aMean) const
 {
-    const size_t c = size_t(Channel & 1);
+    const size_t c = size_t(aChannel & 1);
     const double span = maxMean[c] - minMean[c];
     // All blocks equally loud (span lost to rounding): every one sits at the bottom.
-    const double relative = span > 0 ? (Mean - minMean[c]) / span : 0.0;
-    return Mean >= meanMin[c] / 4 && relative < threshold;
+    const double relative = span > 0 ? (aMean - minMean[c]) / span : 0.0;
+    return aMean >= meanMin[c] / 4 && relative < threshold;
 }
 
 TTaskResult TFFTNoiseProfiler::ExtractProfile()
@@ -233,8 +233,8 @@ void TFFTNoiseProfiler::MeasureLevels()
     meanMin = {};
     const int64_t blockFrames = 2 * int64_t(GetSize());
     int64_t blocks = 0;
-    auto measure = [&](int64_t position) {
-        const TBlockLevels levels = ReadBlock(position);
+    auto measure = [&](int64_t aPosition) {
+        const TBlockLevels levels = ReadBlock(aPosition);
         for (size_t c = 0; c < 2; ++c) {
             meanMin[c] += levels.Min[c];
             minMean[c] = std::min(minMean[c], levels.Mean[c]);
@@ -306,12 +306,12 @@ void TFFTNoiseProfiler::RandomSample()
     }
 }
 
-void TFFTNoiseProfiler::Prune(int Channel)
+void TFFTNoiseProfiler::Prune(int aChannel)
 {
     if (canceled)
         return;
-    TCandidates& set = candidates[size_t(Channel)];
-    int& count = candidateCount[size_t(Channel)];
+    TCandidates& set = candidates[size_t(aChannel)];
+    int& count = candidateCount[size_t(aChannel)];
     while (count > PrunedCandidates) {
         double sum = 0, sumSq = 0;
         for (int i = 0; i < count; ++i) {
@@ -334,24 +334,24 @@ void TFFTNoiseProfiler::Prune(int Channel)
     }
 }
 
-void TFFTNoiseProfiler::Refine(int Channel)
+void TFFTNoiseProfiler::Refine(int aChannel)
 {
     if (canceled)
         return;
     const int n = GetSize();
-    TCandidates& set = candidates[size_t(Channel)];
-    int& count = candidateCount[size_t(Channel)];
+    TCandidates& set = candidates[size_t(aChannel)];
+    int& count = candidateCount[size_t(aChannel)];
     int d = 8;
     for (int64_t p = RangeStart; p < RangeEnd - n;) {
         const TBlockLevels levels = ReadBlock(p);
         int e = d > 3 ? d - 1 : d;
         if (levels.Peak < QuietPeak) {
             p += n / e;
-        } else if (!NoiseLike(Channel, levels.Mean[size_t(Channel)])) {
+        } else if (!NoiseLike(aChannel, levels.Mean[size_t(aChannel)])) {
             e = d;
             p += n / 3;
         } else {
-            AnalyseBlock(Channel);
+            AnalyseBlock(aChannel);
             const double v = BandLevel();
             double sum = 0, sumSq = 0;
             for (int i = 0; i < count; ++i) {
@@ -386,16 +386,16 @@ void TFFTNoiseProfiler::Refine(int Channel)
                 e = 16;
             p += n / e;
         }
-        if (ReportProgress(TFFTNoiseProgressKind::Refining, Channel,
+        if (ReportProgress(TFFTNoiseProgressKind::Refining, aChannel,
                            double(p - RangeStart) / double(RangeEnd - RangeStart), 2))
             return;
         d = e;
     }
 }
 
-void TFFTNoiseProfiler::BuildProfile(int Channel)
+void TFFTNoiseProfiler::BuildProfile(int aChannel)
 {
-    const size_t ci = size_t(Channel);
+    const size_t ci = size_t(aChannel);
     std::vector<double>& prof = profile[ci];
     std::ranges::fill(prof, 0.0);
     const int count = candidateCount[ci];
@@ -404,7 +404,7 @@ void TFFTNoiseProfiler::BuildProfile(int Channel)
     const int n = GetSize();
     for (int k = 0; k < count; ++k) {
         ReadBlock(candidates[ci].Position[size_t(k)]);
-        AnalyseBlock(Channel);
+        AnalyseBlock(aChannel);
         const std::span<float> m = mdct.Magnitudes();
         for (int i = 0; i < n; ++i)
             prof[size_t(i)] += m[size_t(i)];

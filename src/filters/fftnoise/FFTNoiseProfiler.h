@@ -23,10 +23,10 @@ public:
     static constexpr int MaxCandidates = 200;
 
     // Fill Buffer with Buffer.size() stereo frames from frame Position.
-    using TReadEvent = std::function<void(int64_t Position, std::span<TStereoSample> Buffer)>;
+    using TReadEvent = std::function<void(int64_t aPosition, std::span<TStereoSample> aBuffer)>;
     // Channel 255 when the phase covers every channel or the source is mono.
-    using TProgressEvent = std::function<void(TFFTNoiseProgressKind Kind, int Percent, int ThresholdPercent, int Phases,
-                                              int PhaseIndex, int Channel)>;
+    using TProgressEvent = std::function<void(TFFTNoiseProgressKind aKind, int aPercent, int aThresholdPercent,
+                                              int aPhases, int aPhaseIndex, int aChannel)>;
     using TIdleEvent = std::function<void()>;
 
     TFFTNoiseProfiler();
@@ -35,32 +35,32 @@ public:
     bool Canceled() const { return canceled; }
 
     int GetSize() const { return mdct.Size(); }
-    void SetSize(int N);
+    void SetSize(int aN);
     int Frequency() const { return frequency; }
-    void SetFrequency(int Rate);
-    void SetInterpolationFrequency(int Hz);
-    void SetProfileLoFrequency(int Hz);
-    void SetProfileHiFrequency(int Hz);
+    void SetFrequency(int aRate);
+    void SetInterpolationFrequency(int aHz);
+    void SetProfileLoFrequency(int aHz);
+    void SetProfileHiFrequency(int aHz);
     // dB below 0 caps the subtraction; 0 or above switches the cap off.
-    void SetNoiseLimit(int DB);
+    void SetNoiseLimit(int aDB);
     int GetNoiseLimitDB() const;
     double NoiseLimit() const { return noiseLimit; }
-    void SetMinNoise(double DB);
+    void SetMinNoise(double aDB);
     double MinNoiseDB() const { return minNoiseDB; }
     double MinNoiseScaled() const { return minNoiseScaled; }
 
     // Between MDCT magnitudes and full-scale amplitudes; both give 0 for X <= 0.
-    double ScaleUp(double X) const;
-    double ScaleDown(double X) const;
+    double ScaleUp(double aX) const;
+    double ScaleDown(double aX) const;
     double ScaleDB() const { return scaleDB; }
 
     // What the filter window draws: the profile in full-scale amplitude.
-    double GetProfileValue(int Channel, int Bin) const;
+    double GetProfileValue(int aChannel, int aBin) const;
 
     // Runs the whole extraction: Cancelled after Cancel, Failed without a reader.
     TTaskResult ExtractProfile();
     // Sampling is random; a fixed seed makes a run repeatable.
-    void SetSeed(uint32_t Seed) { random.seed(Seed); }
+    void SetSeed(uint32_t aSeed) { random.seed(aSeed); }
 
     // Set by the owner before ExtractProfile.
     bool Stereo = true;
@@ -75,20 +75,20 @@ public:
     TIdleEvent OnIdle;
 
     // Results.
-    std::span<const double> Profile(int Channel) const { return profile[size_t(Channel & 1)]; }
-    std::span<const double> SubtractProfile(int Channel) const { return subtractProfile[size_t(Channel & 1)]; }
-    double ProfileMean(int Channel) const { return profileMean[size_t(Channel & 1)]; }
+    std::span<const double> Profile(int aChannel) const { return profile[size_t(aChannel & 1)]; }
+    std::span<const double> SubtractProfile(int aChannel) const { return subtractProfile[size_t(aChannel & 1)]; }
+    double ProfileMean(int aChannel) const { return profileMean[size_t(aChannel & 1)]; }
     int ProfileLoBin() const { return profileLoBin; }
     int ProfileHiBin() const { return profileHiBin; }
     int InterpLoBin() const { return interpLoBin; }
     int InterpHiBin() const { return interpHiBin; }
     double Threshold() const { return threshold; }
-    int CandidateCount(int Channel) const { return candidateCount[size_t(Channel & 1)]; }
+    int CandidateCount(int aChannel) const { return candidateCount[size_t(aChannel & 1)]; }
     // Level statistics of the range per channel: smallest and largest block mean, mean of
     // the block minima.
-    double MinMean(int Channel) const { return minMean[size_t(Channel & 1)]; }
-    double MaxMean(int Channel) const { return maxMean[size_t(Channel & 1)]; }
-    double MeanMin(int Channel) const { return meanMin[size_t(Channel & 1)]; }
+    double MinMean(int aChannel) const { return minMean[size_t(aChannel & 1)]; }
+    double MaxMean(int aChannel) const { return maxMean[size_t(aChannel & 1)]; }
+    double MeanMin(int aChannel) const { return meanMin[size_t(aChannel & 1)]; }
 
 private:
     struct TBlockLevels {
@@ -102,19 +102,19 @@ private:
     };
 
     void UpdateBins();
-    bool ReportProgress(TFFTNoiseProgressKind Kind, int Channel, double Fraction, int PhaseIndex);
+    bool ReportProgress(TFFTNoiseProgressKind aKind, int aChannel, double aFraction, int aPhaseIndex);
     void Idle();
-    TBlockLevels ReadBlock(int64_t Position);
-    void AnalyseBlock(int Channel);   // the block read last; its spectrum in mdct's magnitudes
-    double BandLevel();               // of the block analysed last
-    bool NoiseLike(int Channel, double Mean) const;
-    bool Profiled(int Channel) const { return Channel >= FirstChannel && Channel <= LastChannel; }
+    TBlockLevels ReadBlock(int64_t aPosition);
+    void AnalyseBlock(int aChannel);   // the block read last; its spectrum in mdct's magnitudes
+    double BandLevel();                // of the block analysed last
+    bool NoiseLike(int aChannel, double aMean) const;
+    bool Profiled(int aChannel) const { return aChannel >= FirstChannel && aChannel <= LastChannel; }
 
     void MeasureLevels();
     void RandomSample();
-    void Prune(int Channel);
-    void Refine(int Channel);
-    void BuildProfile(int Channel);
+    void Prune(int aChannel);
+    void Refine(int aChannel);
+    void BuildProfile(int aChannel);
     void BuildSubtractProfile();
 
     bool canceled = false;

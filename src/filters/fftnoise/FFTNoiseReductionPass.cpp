@@ -14,40 +14,40 @@ int Round(double x) { return int(std::lrint(x)); }
 
 // Bins From..To (both included) of the first N are cleared; bins outside the spectrum are
 // skipped, so a band above half the sample rate clears nothing.
-void ClearBins(std::vector<double>& mask, int From, int To, int N)
+void ClearBins(std::vector<double>& aMask, int aFrom, int aTo, int aN)
 {
-    for (int i = std::max(From, 0); i <= std::min(To, N - 1); ++i)
-        mask[size_t(i)] = 0.0;
+    for (int i = std::max(aFrom, 0); i <= std::min(aTo, aN - 1); ++i)
+        aMask[size_t(i)] = 0.0;
 }
 
 }   // namespace
 
 TFFTNoiseReductionPass::TFFTNoiseReductionPass() : mask(MaxBins, 1.0) {}
 
-void TFFTNoiseReductionPass::BuildFrequencyMask(const TFFTNoiseMaskOptions& Options, int SampleRate, int N)
+void TFFTNoiseReductionPass::BuildFrequencyMask(const TFFTNoiseMaskOptions& aOptions, int aSampleRate, int aN)
 {
-    N = std::clamp(N, 1, MaxBins);
+    aN = std::clamp(aN, 1, MaxBins);
     std::ranges::fill(mask, 1.0);
-    const double nyq = std::max(SampleRate, 1) * 0.5;
+    const double nyq = std::max(aSampleRate, 1) * 0.5;
 
-    if (Options.LowPass && Options.LowPassKHz > 0) {
-        const double hz = Options.LowPassKHz * 1000;
-        const int k15 = Round(N * hz * 15 / 16 / nyq);
-        if (k15 < N - 3) {
-            const int kc = std::min(Round(N * hz / nyq), N - 2);
+    if (aOptions.LowPass && aOptions.LowPassKHz > 0) {
+        const double hz = aOptions.LowPassKHz * 1000;
+        const int k15 = Round(aN * hz * 15 / 16 / nyq);
+        if (k15 < aN - 3) {
+            const int kc = std::min(Round(aN * hz / nyq), aN - 2);
             const int d = kc - k15 + 1;
             for (int j = 0; j <= d; ++j)
                 mask[size_t(k15 + j)] = (1 + std::cos(std::numbers::pi * j / d)) / 2;
-            ClearBins(mask, kc, N - 1, N);
+            ClearBins(mask, kc, aN - 1, aN);
         }
     }
-    if (Options.Extract)
+    if (aOptions.Extract)
         return;
 
-    if (Options.Rumble)
-        ClearBins(mask, 0, Round(Options.RumbleHz / nyq * N), N);
-    if (Options.Notch) {
-        const double lo = Options.NotchLoHz / nyq * N, hi = Options.NotchHiHz / nyq * N;
+    if (aOptions.Rumble)
+        ClearBins(mask, 0, Round(aOptions.RumbleHz / nyq * aN), aN);
+    if (aOptions.Notch) {
+        const double lo = aOptions.NotchLoHz / nyq * aN, hi = aOptions.NotchHiHz / nyq * aN;
         int i = Round(lo);
         const int c = Round((lo + hi) / 2);
         int j = Round(hi);
@@ -55,20 +55,20 @@ void TFFTNoiseReductionPass::BuildFrequencyMask(const TFFTNoiseMaskOptions& Opti
             i = c - 1;
         if (c >= j)
             j = c + 1;
-        ClearBins(mask, i, j, N);
+        ClearBins(mask, i, j, aN);
     }
 }
 
-TTaskResult TFFTNoiseReductionPass::Run(TFilterRun& Run, TMDCTpro2Stereo& Mdct, const TFFTNoiseProfiler& Profiler,
-                                        const TFFTNoisePassOptions& Options)
+TTaskResult TFFTNoiseReductionPass::Run(TFilterRun& aRun, TMDCTpro2Stereo& aMdct, const TFFTNoiseProfiler& aProfiler,
+                                        const TFFTNoisePassOptions& aOptions)
 {
-    if (Run.Stopped())
-        return Run.Result();
-    const int n = Mdct.Size();
+    if (aRun.Stopped())
+        return aRun.Result();
+    const int n = aMdct.Size();
     if (n <= 0)
         return TTaskResult::Failed("the transform has no size");
-    const TFrameRange range = Run.Range();
-    const TChannelChoice channels = Run.Channels();
+    const TFrameRange range = aRun.Range();
+    const TChannelChoice channels = aRun.Channels();
 
     // The highest bin the mask lets through, at least the top of the profile band.
     int lastBin = 0;
@@ -78,41 +78,41 @@ TTaskResult TFFTNoiseReductionPass::Run(TFilterRun& Run, TMDCTpro2Stereo& Mdct, 
             break;
         }
     }
-    lastBin = std::min(std::max(lastBin, Profiler.ProfileHiBin()), n - 1);
+    lastBin = std::min(std::max(lastBin, aProfiler.ProfileHiBin()), n - 1);
 
-    Mdct.SetStereo(channels.Stereo);
-    Mdct.Reset();
+    aMdct.SetStereo(channels.Stereo);
+    aMdct.Reset();
     int64_t readPos = range.Start;
     int64_t writePos = range.Start - n;   // the engine delays by one block
 
-    const double dynMax = Options.DynamicFloor ? std::pow(10.0, Options.DynamicFloorDB / 20) : 1.0;
-    const double w = Profiler.Frequency() * 0.2 / n;   // the floor follows over about 0.2 s
-    const double limitM = Profiler.ScaleDown(std::pow(10.0, Profiler.GetNoiseLimitDB() / 20.0));
-    const double minM = Profiler.MinNoiseScaled();
-    const int loBin = Profiler.ProfileLoBin(), hiBin = Profiler.ProfileHiBin();
+    const double dynMax = aOptions.DynamicFloor ? std::pow(10.0, aOptions.DynamicFloorDB / 20) : 1.0;
+    const double w = aProfiler.Frequency() * 0.2 / n;   // the floor follows over about 0.2 s
+    const double limitM = aProfiler.ScaleDown(std::pow(10.0, aProfiler.GetNoiseLimitDB() / 20.0));
+    const double minM = aProfiler.MinNoiseScaled();
+    const int loBin = aProfiler.ProfileLoBin(), hiBin = aProfiler.ProfileHiBin();
     std::array<double, 2> floor{1.0, 1.0};
 
-    const std::span<TStereoSample> input = Mdct.InputBlock();
-    const std::span<TStereoSample> output = Mdct.OutputBlock();
-    while (!Run.Stopped() && writePos <= range.End) {
+    const std::span<TStereoSample> input = aMdct.InputBlock();
+    const std::span<TStereoSample> output = aMdct.OutputBlock();
+    while (!aRun.Stopped() && writePos <= range.End) {
         for (int k = 0; k < n; ++k)
-            input[size_t(k)] = Run.ReadFrame(readPos + k);
+            input[size_t(k)] = aRun.ReadFrame(readPos + k);
         readPos += n;
-        Mdct.Analyze();
+        aMdct.Analyze();
 
         for (int c = channels.FirstChannel(); c <= channels.LastChannel(); ++c) {
-            TMDCTpro2& engine = c == 0 ? Mdct.Left() : *Mdct.Right();
+            TMDCTpro2& engine = c == 0 ? aMdct.Left() : *aMdct.Right();
             const std::span<float> mags = engine.Magnitudes();
-            const std::span<const double> subtract = Profiler.SubtractProfile(c);
+            const std::span<const double> subtract = aProfiler.SubtractProfile(c);
             double& d = floor[size_t(c)];
-            if (Options.DynamicFloor) {
+            if (aOptions.DynamicFloor) {
                 double m = 0;
                 for (int i = loBin; i <= hiBin; ++i)
                     m += mags[size_t(i)];
                 m = std::min(m / (hiBin - loBin + 1), limitM);
                 // Like with like: the profile's mean capped at the same limit, so noise above
                 // the limit is not followed down (which would remove less of louder noise).
-                const double mean = std::min(Profiler.ProfileMean(c), limitM);
+                const double mean = std::min(aProfiler.ProfileMean(c), limitM);
                 const double ratio = std::min(mean > 0 ? m / mean : 0.0, dynMax);
                 d = std::min((w * d + ratio) / (w + 1), dynMax);
             } else {
@@ -120,7 +120,7 @@ TTaskResult TFFTNoiseReductionPass::Run(TFilterRun& Run, TMDCTpro2Stereo& Mdct, 
             }
             for (int i = 0; i <= lastBin; ++i) {
                 double s = subtract[size_t(i)];
-                if (Options.DynamicFloor)
+                if (aOptions.DynamicFloor)
                     s = std::min(s * d, limitM);
                 const double m = mags[size_t(i)];
                 if (m - s < minM)
@@ -131,21 +131,21 @@ TTaskResult TFFTNoiseReductionPass::Run(TFilterRun& Run, TMDCTpro2Stereo& Mdct, 
             for (int i = lastBin + 1; i < n; ++i)
                 mags[size_t(i)] = float(minM);
         }
-        Mdct.Synthesize();
+        aMdct.Synthesize();
 
         const int64_t count = std::min<int64_t>(n, range.End - writePos + 1);
         for (int64_t k = std::max<int64_t>(0, range.Start - writePos); k < count; ++k) {
             const int64_t at = writePos + k;
             TStereoSample f = output[size_t(k)];
-            if (Options.Extract) {
-                const TStereoSample stored = Run.ReadFrame(at);
+            if (aOptions.Extract) {
+                const TStereoSample stored = aRun.ReadFrame(at);
                 f = {stored.Left - f.Left, stored.Right - f.Right};
             }
-            Run.WriteFrame(at, f);
+            aRun.WriteFrame(at, f);
         }
         writePos += count;
         if (writePos > 0)
-            Run.ReportProgress(Options.Text, writePos);
+            aRun.ReportProgress(aOptions.Text, writePos);
     }
-    return Run.Result();
+    return aRun.Result();
 }

@@ -36,13 +36,13 @@ public:
     TFFTNoiseReductionPass();
 
     // One factor per MDCT bin of an engine of N coefficients.
-    void BuildFrequencyMask(const TFFTNoiseMaskOptions& Options, int SampleRate, int N);
+    void BuildFrequencyMask(const TFFTNoiseMaskOptions& aOptions, int aSampleRate, int aN);
     std::span<const double> FrequencyMask() const { return mask; }
 
     // Runs the run's range through Mdct (sized by the caller) with the profiler's results.
     // Frames already written stay written when the run stops.
-    TTaskResult Run(TFilterRun& Run, TMDCTpro2Stereo& Mdct, const TFFTNoiseProfiler& Profiler,
-                    const TFFTNoisePassOptions& Options);
+    TTaskResult Run(TFilterRun& aRun, TMDCTpro2Stereo& aMdct, const TFFTNoiseProfiler& aProfiler,
+                    const TFFTNoisePassOptions& aOptions);
 
 private:
     std::vector<double> mask;

@@ -20,21 +20,21 @@ struct ProfileFixture : testing::Test {
     {
         profiles.FileName = dir.File("settings.ini");
         profiles.Section = "TestFilter";
-        profiles.OnLoad = [this](const TCustomIniReader& ini, const std::string& section) {
+        profiles.OnLoad = [this](const TCustomIniReader& aIni, const std::string& aSection) {
             ++loads;
-            loadedFrom = section;
-            current.Level = ini.ReadInteger(section, "Level", 10);
-            current.Mode = ini.ReadString(section, "Mode", "soft");
+            loadedFrom = aSection;
+            current.Level = aIni.ReadInteger(aSection, "Level", 10);
+            current.Mode = aIni.ReadString(aSection, "Mode", "soft");
         };
-        profiles.OnSave = [this](TCustomIniFile& ini, const std::string& section) {
-            ini.WriteInteger(section, "Level", current.Level);
-            ini.WriteString(section, "Mode", current.Mode);
+        profiles.OnSave = [this](TCustomIniFile& aIni, const std::string& aSection) {
+            aIni.WriteInteger(aSection, "Level", current.Level);
+            aIni.WriteString(aSection, "Mode", current.Mode);
         };
     }
 
-    std::string Stored(const std::string& section, const std::string& key) const
+    std::string Stored(const std::string& aSection, const std::string& aKey) const
     {
-        return TIniFile(profiles.FileName).ReadString(section, key, "<none>");
+        return TIniFile(profiles.FileName).ReadString(aSection, aKey, "<none>");
     }
     std::string FileText() const { return ReadFileBytes(profiles.FileName); }
 

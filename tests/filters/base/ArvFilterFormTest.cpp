@@ -34,32 +34,32 @@ const bool keys =
                     {"Cancel", "ETA", "Preview", "ErrMsgChannelSelection", "ErrMsgFilterFailed", "ErrMsgPreviewFailed",
                      "QueryOverwriteUserProfile", "QueryDeleteUserProfile", "QueryUserProfileName"});
 
-QString GeneralText(const char* key)
+QString GeneralText(const char* aKey)
 {
-    return QString::fromStdString(TTxtRsc(GetAppLanguage(), GetProgramFolder() + "arvgeneral.txr").GetText(key));
+    return QString::fromStdString(TTxtRsc(GetAppLanguage(), GetProgramFolder() + "arvgeneral.txr").GetText(aKey));
 }
 
 // The text of the next message box, which is closed then.
-void ReadNextMessageBox(QString& text)
+void ReadNextMessageBox(QString& aText)
 {
-    AnswerNextMessageBox([&text](QMessageBox* box) {
-        text = box->text();
-        box->close();
+    AnswerNextMessageBox([&aText](QMessageBox* aBox) {
+        aText = aBox->text();
+        aBox->close();
     });
 }
 
 // The smallest filter: scales every processed sample, reporting every 1,000 frames.
 class TGainFilter : public TFilterForm {
 public:
-    explicit TGainFilter(QWidget* owner = nullptr) : TFilterForm(owner) { LoadProfile(); }
+    explicit TGainFilter(QWidget* aOwner = nullptr) : TFilterForm(aOwner) { LoadProfile(); }
 
-    void LoadSettings(const TCustomIniReader& ini, const std::string& section) override
+    void LoadSettings(const TCustomIniReader& aIni, const std::string& aSection) override
     {
-        Gain = ini.ReadFloat(section, "Gain", 0.5);
+        Gain = aIni.ReadFloat(aSection, "Gain", 0.5);
     }
-    void SaveSettings(TCustomIniFile& ini, const std::string& section) override
+    void SaveSettings(TCustomIniFile& aIni, const std::string& aSection) override
     {
-        ini.WriteString(section, "Gain", std::to_string(Gain));
+        aIni.WriteString(aSection, "Gain", std::to_string(Gain));
     }
     std::string GetSectionName() const override { return "GainFilter"; }
     bool Execute() override
@@ -260,9 +260,9 @@ TEST_F(FormFixture, CancelledRunIsNotDone)
 TEST_F(FormFixture, CancelQueryCanRefuse)
 {
     int asked = 0;
-    form->Job.OnCancelQuery = [&](TFilterForm&, bool& can) {
+    form->Job.OnCancelQuery = [&](TFilterForm&, bool& aCan) {
         ++asked;
-        can = false;
+        aCan = false;
     };
     form->AtFrame = [&](int64_t i) {
         if (i == 1000)

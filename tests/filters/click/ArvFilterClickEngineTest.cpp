@@ -18,10 +18,10 @@ namespace {
 struct TestSink : TProgressSink {
     int64_t StopAt = INT64_MAX;
     int Reports = 0;
-    bool Report(const TTaskProgress& Progress) override
+    bool Report(const TTaskProgress& aProgress) override
     {
         ++Reports;
-        return Progress.Position < StopAt;
+        return aProgress.Position < StopAt;
     }
 };
 
@@ -38,13 +38,13 @@ struct Asker : TClickFilterObserver {
     }
 };
 
-TTaskResult RunEngine(TClickFilterEngine& engine, ClickDocument& doc, TFrameRange range, TChannelChoice channels,
-                      TestSink& sink, bool* wrote = nullptr)
+TTaskResult RunEngine(TClickFilterEngine& aEngine, ClickDocument& aDoc, TFrameRange aRange, TChannelChoice aChannels,
+                      TestSink& aSink, bool* aWrote = nullptr)
 {
-    TFilterRun run(doc.Store, range, channels, sink);
-    const TTaskResult r = engine.Run(run);
-    if (wrote)
-        *wrote = run.Wrote();
+    TFilterRun run(aDoc.Store, aRange, aChannels, aSink);
+    const TTaskResult r = aEngine.Run(run);
+    if (aWrote)
+        *aWrote = run.Wrote();
     return r;
 }
 

@@ -33,19 +33,19 @@ const bool keys =
 const bool cfgKeys = RegisterTxrKeys("arvfiltercfgmanager.txr", {"ok", "cancel", "ErrInvalidProfileName"});
 const bool window = RegisterTxrWindow("TClickFilter", [] { return std::make_unique<TClickFilter>(nullptr); });
 
-std::string ClickText(const std::string& key)
+std::string ClickText(const std::string& aKey)
 {
-    return TTxtRsc(GetAppLanguage(), GetProgramFolder() + "arvfilterclick.txr").GetText(key);
+    return TTxtRsc(GetAppLanguage(), GetProgramFolder() + "arvfilterclick.txr").GetText(aKey);
 }
 
-std::string Stored(const std::string& section, const std::string& key)
+std::string Stored(const std::string& aSection, const std::string& aKey)
 {
-    return TIniFile(ConfigFileName()).ReadString(section, key, "<none>");
+    return TIniFile(ConfigFileName()).ReadString(aSection, aKey, "<none>");
 }
 
-void AnswerNameDialog(QWidget* w, const QString& name)
+void AnswerNameDialog(QWidget* w, const QString& aName)
 {
-    w->findChild<QLineEdit*>(QStringLiteral("edName"))->setText(name);
+    w->findChild<QLineEdit*>(QStringLiteral("edName"))->setText(aName);
     w->findChild<TVclxButton*>(QStringLiteral("BtnOk"))->click();
 }
 
@@ -53,13 +53,13 @@ void AnswerNameDialog(QWidget* w, const QString& name)
 struct AcceptAnswerer {
     QTimer timer;
     int answers = 0;
-    AcceptAnswerer(TClickFilter& form, TVclxButton* button)
+    AcceptAnswerer(TClickFilter& aForm, TVclxButton* aButton)
     {
         timer.setInterval(2);
-        QObject::connect(&timer, &QTimer::timeout, [this, button] {
-            if (button->isEnabled()) {
+        QObject::connect(&timer, &QTimer::timeout, [this, aButton] {
+            if (aButton->isEnabled()) {
                 ++answers;
-                button->click();
+                aButton->click();
             }
         });
         timer.start();
@@ -74,12 +74,12 @@ struct ClickFilterFixture : testing::Test {
     }
     ~ClickFilterFixture() override { std::filesystem::remove(ConfigFileName()); }
 
-    void Aim(ClickDocument& doc)
+    void Aim(ClickDocument& aDoc)
     {
-        form->Job.Store = &doc.Store;
+        form->Job.Store = &aDoc.Store;
         form->Job.RangeStart = 0;
-        form->Job.RangeEnd = doc.Length - 1;
-        form->Job.DocumentLength = doc.Length;
+        form->Job.RangeEnd = aDoc.Length - 1;
+        form->Job.DocumentLength = aDoc.Length;
     }
     // A new form, as the next caller gets it: it loads what the file says.
     void Recreate() { form = std::make_unique<TClickFilter>(); }
@@ -285,7 +285,7 @@ TEST_F(ClickFilterFixture, SaveButtonAsksForANameAndBeforeOverwriting)
     form->sedClickLevel->SetValue(33);
     AnswerNextModal([](QWidget* w) {
         AnswerNameDialog(w, QStringLiteral("New One"));
-        AnswerNextModal([](QWidget* question) { ClickMessageBox(question, QMessageBox::No); });
+        AnswerNextModal([](QWidget* aQuestion) { ClickMessageBox(aQuestion, QMessageBox::No); });
     });
     form->BtnUserCfgSave->click();
     EXPECT_EQ(Stored("ClickFilter.New One", "ClickLevel"), "10");
@@ -297,9 +297,9 @@ TEST_F(ClickFilterFixture, SaveButtonRefusesANameThatWouldBreakTheFile)
     bool told = false;
     AnswerNextModal([&](QWidget* w) {
         AnswerNameDialog(w, QStringLiteral("x]\n[Other"));
-        AnswerNextModal([&](QWidget* error) {
+        AnswerNextModal([&](QWidget* aError) {
             told = true;
-            ClickMessageBox(error, QMessageBox::Ok);
+            ClickMessageBox(aError, QMessageBox::Ok);
         });
     });
     form->BtnUserCfgSave->setEnabled(true);

@@ -24,14 +24,14 @@ std::vector<TSpan> Detect(TVirtualClickDetector& d, const std::vector<float>& x)
     return spans;
 }
 
-std::unique_ptr<TVirtualClickDetector> MakeDetector(bool pop, float level)
+std::unique_ptr<TVirtualClickDetector> MakeDetector(bool aPop, float aLevel)
 {
     std::unique_ptr<TVirtualClickDetector> d;
-    if (pop)
+    if (aPop)
         d = std::make_unique<TPopDetector>();
     else
         d = std::make_unique<TClickDetector>();
-    d->SetLevel(level);
+    d->SetLevel(aLevel);
     return d;
 }
 

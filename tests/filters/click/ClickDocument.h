@@ -18,14 +18,14 @@ struct ClickDocument {
     std::array<std::vector<TDisturbance>, 2> Injected;
     TWavTmp Store;
 
-    ClickDocument(double seconds, int clicks, int pops, bool stereo = true, uint32_t seed = 1)
-        : Length(int64_t(seconds * DocumentRate)), Stereo(stereo)
+    ClickDocument(double aSeconds, int aClicks, int aPops, bool aStereo = true, uint32_t aSeed = 1)
+        : Length(int64_t(aSeconds * DocumentRate)), Stereo(aStereo)
     {
         for (int c = 0; c < 2; ++c) {
-            Clean[size_t(c)] = MusicLikeSignal(Length, DocumentRate, seed + uint32_t(c));
-            Injected[size_t(c)] = SpreadDisturbances(Length, clicks, pops, DocumentRate, seed * 10 + uint32_t(c));
+            Clean[size_t(c)] = MusicLikeSignal(Length, DocumentRate, aSeed + uint32_t(c));
+            Injected[size_t(c)] = SpreadDisturbances(Length, aClicks, aPops, DocumentRate, aSeed * 10 + uint32_t(c));
         }
-        if (!stereo) {
+        if (!aStereo) {
             Clean[1] = Clean[0];
             Injected[1] = Injected[0];
         }

@@ -21,33 +21,33 @@ struct ScanDriver {
     std::vector<int64_t> positions;   // the position before every frame fed
     bool repaired = true;
 
-    explicit ScanDriver(int32_t rate, TClickFilterScan::TDetectorKind kind = TClickFilterScan::TDetectorKind::Click)
+    explicit ScanDriver(int32_t aRate, TClickFilterScan::TDetectorKind aKind = TClickFilterScan::TDetectorKind::Click)
     {
-        scan.SetSampleRate(rate);
-        scan.SetDetectorKind(kind);
+        scan.SetSampleRate(aRate);
+        scan.SetDetectorKind(aKind);
         scan.OnDetect = [this](int c, int64_t s, int64_t e, int64_t p) {
             detections.push_back({c, s, e, p});
             return repaired;
         };
     }
 
-    void Run(const std::vector<float>& left, const std::vector<float>& right, TFrameRange range,
-             TChannelChoice channels, bool multiPass)
+    void Run(const std::vector<float>& aLeft, const std::vector<float>& aRight, TFrameRange aRange,
+             TChannelChoice aChannels, bool aMultiPass)
     {
-        scan.Start(range, channels, multiPass);
-        for (int guard = 0; scan.Position() <= range.End && guard < 10000000; ++guard) {
+        scan.Start(aRange, aChannels, aMultiPass);
+        for (int guard = 0; scan.Position() <= aRange.End && guard < 10000000; ++guard) {
             const size_t i = size_t(scan.Position());
             positions.push_back(scan.Position());
-            scan.ProcessFrame({left[i], right[i]});
+            scan.ProcessFrame({aLeft[i], aRight[i]});
         }
     }
 };
 
-std::vector<float> WithClicks(int64_t n, double rate, const std::vector<int64_t>& at, uint32_t seed)
+std::vector<float> WithClicks(int64_t n, double aRate, const std::vector<int64_t>& at, uint32_t aSeed)
 {
-    std::vector<float> x = MusicLikeSignal(n, rate, seed);
+    std::vector<float> x = MusicLikeSignal(n, aRate, aSeed);
     for (const int64_t p : at)
-        InjectClick(x, {p, int32_t(rate * 0.001), 0.8f, false}, uint32_t(p));
+        InjectClick(x, {p, int32_t(aRate * 0.001), 0.8f, false}, uint32_t(p));
     return x;
 }
 

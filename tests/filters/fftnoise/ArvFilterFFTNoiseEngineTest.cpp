@@ -23,11 +23,11 @@ constexpr int64_t QuietFrames = 2 * Rate;   // noise alone at the start
 constexpr int64_t Frames = 8 * Rate;
 
 // Broadband noise at the given SNR under a 1 kHz tone that starts after the quiet stretch.
-std::vector<float> ToneOverNoise(bool Pink, double SnrDb, uint32_t Seed)
+std::vector<float> ToneOverNoise(bool aPink, double aSnrDb, uint32_t aSeed)
 {
-    const double noiseRms = ToneAmplitude / std::sqrt(2.0) / std::pow(10.0, SnrDb / 20);
+    const double noiseRms = ToneAmplitude / std::sqrt(2.0) / std::pow(10.0, aSnrDb / 20);
     std::vector<float> x =
-        Pink ? PinkNoise(Frames, Seed, noiseRms) : SeededNoise(Frames, Seed, float(noiseRms * std::sqrt(3.0)));
+        aPink ? PinkNoise(Frames, aSeed, noiseRms) : SeededNoise(Frames, aSeed, float(noiseRms * std::sqrt(3.0)));
     const std::vector<float> tone = Sine(Frames, ToneHz, Rate, ToneAmplitude);
     for (int64_t i = QuietFrames; i < Frames; ++i)
         x[size_t(i)] += tone[size_t(i)];
@@ -36,10 +36,10 @@ std::vector<float> ToneOverNoise(bool Pink, double SnrDb, uint32_t Seed)
 
 // The settings for broadband noise well above the default noise limit: the whole band is
 // profiled as it is (no straight-line low end, no protected low band).
-TFFTNoiseSettings BroadbandSettings(int Reduction)
+TFFTNoiseSettings BroadbandSettings(int aReduction)
 {
     TFFTNoiseSettings s;
-    s.ReductionFactor = Reduction;
+    s.ReductionFactor = aReduction;
     s.LowpassEnabled = false;
     s.NoiseLimitEnabled = false;
     s.NoChangeLoFrequencyEnabled = false;
@@ -48,30 +48,30 @@ TFFTNoiseSettings BroadbandSettings(int Reduction)
 }
 
 // The tone stretch away from its start, where the tone sets in.
-std::vector<float> ToneStretch(const std::vector<float>& X)
+std::vector<float> ToneStretch(const std::vector<float>& aX)
 {
     const int64_t from = QuietFrames + Rate / 2;
-    return {X.begin() + from, X.end() - Rate / 4};
+    return {aX.begin() + from, aX.end() - Rate / 4};
 }
 
 // One second of the quiet stretch above 200 Hz. Below that the quietest blocks of pink noise
 // are those with the least low-frequency energy, so its lowest octaves are learned too low
 // (hiss, which the filter is made for, has no such tilt).
-std::vector<float> QuietAbove200Hz(const std::vector<float>& X)
+std::vector<float> QuietAbove200Hz(const std::vector<float>& aX)
 {
     TButterworthFilter highPass(true, Rate, 200);
     std::vector<float> y;
     for (int64_t i = 0; i < QuietFrames - Rate / 4; ++i) {
-        const float v = highPass.Process(X[size_t(i)]);
+        const float v = highPass.Process(aX[size_t(i)]);
         if (i >= QuietFrames - Rate / 4 - Rate)
             y.push_back(v);
     }
     return y;
 }
 
-double DropDb(const std::vector<float>& Before, const std::vector<float>& After)
+double DropDb(const std::vector<float>& aBefore, const std::vector<float>& aAfter)
 {
-    return 20 * std::log10(Rms(Before) / Rms(After));
+    return 20 * std::log10(Rms(aBefore) / Rms(aAfter));
 }
 
 struct TQualityCase {
@@ -206,29 +206,29 @@ namespace {
 
 // Noise alone, at a level the profile finds Db above the noise limit: the amplitude comes from
 // what the profiler learns from a first look at a test level.
-std::vector<float> NoiseRelativeToTheLimit(const TFFTNoiseSettings& Settings, double Db)
+std::vector<float> NoiseRelativeToTheLimit(const TFFTNoiseSettings& aSettings, double aDb)
 {
     constexpr float TestAmplitude = 0.01f;
     TFFTNoiseTestDocument doc(SeededNoise(Frames / 2, 11, TestAmplitude));
     TFFTNoiseFilterEngine engine;
     engine.SetSampleRate(Rate);
-    engine.SetSettings(Settings);
+    engine.SetSettings(aSettings);
     TStopAtSink sink;
     TFilterRun run(doc.Store(), {0, doc.Length() - 1}, {false, {true, true}}, sink);
     EXPECT_EQ(engine.ExtractProfile(run), TTaskOutcome::Done);
     const TFFTNoiseProfiler& p = engine.Profiler();
-    const double limit = p.ScaleDown(std::pow(10.0, Settings.NoiseLimit / 20.0));
-    const double amplitude = TestAmplitude * limit / p.ProfileMean(0) * std::pow(10.0, Db / 20);
+    const double limit = p.ScaleDown(std::pow(10.0, aSettings.NoiseLimit / 20.0));
+    const double amplitude = TestAmplitude * limit / p.ProfileMean(0) * std::pow(10.0, aDb / 20);
     return SeededNoise(Frames / 2, 12, float(amplitude));
 }
 
 // What the filter takes away from noise alone, as an RMS away from the ends of the range.
-double RemovedRms(const TFFTNoiseSettings& Settings, const std::vector<float>& Noise)
+double RemovedRms(const TFFTNoiseSettings& aSettings, const std::vector<float>& aNoise)
 {
-    TFFTNoiseTestDocument doc(Noise);
+    TFFTNoiseTestDocument doc(aNoise);
     TFFTNoiseFilterEngine engine;
     engine.SetSampleRate(Rate);
-    engine.SetSettings(Settings);
+    engine.SetSettings(aSettings);
     engine.Profiler().SetSeed(5);
     TStopAtSink sink;
     TFilterRun run(doc.Store(), {0, doc.Length() - 1}, {false, {true, true}}, sink);
@@ -236,7 +236,7 @@ double RemovedRms(const TFFTNoiseSettings& Settings, const std::vector<float>& N
     const std::vector<float> out = doc.Channel(0);
     std::vector<float> removed;
     for (size_t i = Rate / 4; i + Rate / 4 < out.size(); ++i)
-        removed.push_back(Noise[i] - out[i]);
+        removed.push_back(aNoise[i] - out[i]);
     return Rms(removed);
 }
 
@@ -280,11 +280,11 @@ class FFTNoiseSettingsFile : public testing::Test {
 protected:
     static constexpr const char* Section = "FFTNoiseFilter";
     static constexpr int Version = 610;
-    TFFTNoiseSettings Read(const std::vector<std::pair<std::string, std::string>>& Keys)
+    TFFTNoiseSettings Read(const std::vector<std::pair<std::string, std::string>>& aKeys)
     {
         TCacheIniFile ini(dir.File("settings.ini"));
         ini.EraseSection(Section);
-        for (const auto& [key, value] : Keys)
+        for (const auto& [key, value] : aKeys)
             ini.WriteString(Section, key, value);
         return ReadFFTNoiseSettings(ini, Section, Version);
     }

@@ -34,9 +34,9 @@ const bool window =
 constexpr int Rate = 44100;
 constexpr int64_t Length = 6 * Rate;
 
-std::vector<float> NoiseThenTone(uint32_t Seed)
+std::vector<float> NoiseThenTone(uint32_t aSeed)
 {
-    std::vector<float> x = SeededNoise(Length, Seed, 0.02f);
+    std::vector<float> x = SeededNoise(Length, aSeed, 0.02f);
     const std::vector<float> tone = Sine(Length, 440, Rate, 0.5);
     for (int64_t i = Rate; i < Length; ++i)
         x[size_t(i)] += tone[size_t(i)];
@@ -55,15 +55,15 @@ struct FFTNoiseForm : testing::Test {
         form->Job.DocumentLength = Length;
         original = {doc.Channel(0), doc.Channel(1)};
     }
-    void SetRange(int64_t Start, int64_t End)
+    void SetRange(int64_t aStart, int64_t aEnd)
     {
-        form->Job.RangeStart = Start;
-        form->Job.RangeEnd = End;
+        form->Job.RangeStart = aStart;
+        form->Job.RangeEnd = aEnd;
     }
-    bool Changed(int64_t From, int64_t Count)
+    bool Changed(int64_t aFrom, int64_t aCount)
     {
-        const std::vector<float> now = doc.Channel(0, From, Count);
-        return !std::equal(now.begin(), now.end(), original[0].begin() + From);
+        const std::vector<float> now = doc.Channel(0, aFrom, aCount);
+        return !std::equal(now.begin(), now.end(), original[0].begin() + aFrom);
     }
     // Loads the first built-in preset (listed as "# name #") as the profile in use.
     void LoadFirstPreset()
@@ -77,13 +77,13 @@ struct FFTNoiseForm : testing::Test {
         form->LoadProfile();
     }
     // Calls Action once the form waits for Apply or Apply all.
-    void WhenWaiting(std::function<void()> Action)
+    void WhenWaiting(std::function<void()> aAction)
     {
         auto* timer = new QTimer(form.get());
-        QObject::connect(timer, &QTimer::timeout, form.get(), [this, timer, Action] {
+        QObject::connect(timer, &QTimer::timeout, form.get(), [this, timer, aAction] {
             if (!form->InteractivePanel->isHidden()) {
                 timer->stop();
-                Action();
+                aAction();
             }
         });
         timer->start(10);

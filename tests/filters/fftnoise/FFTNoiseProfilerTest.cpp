@@ -17,18 +17,18 @@ constexpr int Rate = 44100;
 
 // A profiler reading a stereo signal held in memory; frames past its end read as silence.
 struct TProfilerOnSignal {
-    TProfilerOnSignal(std::vector<float> Left, std::vector<float> Right)
-        : left(std::move(Left)), right(std::move(Right))
+    TProfilerOnSignal(std::vector<float> aLeft, std::vector<float> aRight)
+        : left(std::move(aLeft)), right(std::move(aRight))
     {
         p.SetFrequency(Rate);
         p.SetSeed(7);
         p.RangeStart = 0;
         p.RangeEnd = int64_t(left.size()) - 1;
-        p.OnRead = [this](int64_t position, std::span<TStereoSample> buffer) {
-            for (size_t i = 0; i < buffer.size(); ++i) {
-                const int64_t at = position + int64_t(i);
+        p.OnRead = [this](int64_t aPosition, std::span<TStereoSample> aBuffer) {
+            for (size_t i = 0; i < aBuffer.size(); ++i) {
+                const int64_t at = aPosition + int64_t(i);
                 const bool inside = at >= 0 && at < int64_t(left.size());
-                buffer[i] = inside ? TStereoSample{left[size_t(at)], right[size_t(at)]} : TStereoSample{0, 0};
+                aBuffer[i] = inside ? TStereoSample{left[size_t(at)], right[size_t(at)]} : TStereoSample{0, 0};
             }
         };
     }
@@ -37,11 +37,11 @@ struct TProfilerOnSignal {
 };
 
 // Noise alone for the first Quiet frames, then a loud tone over the same noise.
-std::vector<float> NoiseThenTone(int64_t Quiet, int64_t Total, double ToneHz, uint32_t Seed)
+std::vector<float> NoiseThenTone(int64_t aQuiet, int64_t aTotal, double aToneHz, uint32_t aSeed)
 {
-    std::vector<float> x = SeededNoise(Total, Seed, 0.01f);
-    const std::vector<float> tone = Sine(Total, ToneHz, Rate, 0.5);
-    for (int64_t i = Quiet; i < Total; ++i)
+    std::vector<float> x = SeededNoise(aTotal, aSeed, 0.01f);
+    const std::vector<float> tone = Sine(aTotal, aToneHz, Rate, 0.5);
+    for (int64_t i = aQuiet; i < aTotal; ++i)
         x[size_t(i)] += tone[size_t(i)];
     return x;
 }
@@ -133,13 +133,13 @@ TEST(FFTNoiseProfiler, ProgressCoversThePhasesOfEachChannel)
 {
     TProfilerOnSignal s(SeededNoise(3 * Rate, 8, 0.1f), SeededNoise(3 * Rate, 9, 0.1f));
     std::set<std::pair<int, int>> seen;   // (phase index, channel)
-    s.p.OnProgress = [&](TFFTNoiseProgressKind kind, int percent, int, int phases, int phase, int channel) {
-        EXPECT_EQ(phases, 4);
-        EXPECT_GE(percent, 0);
-        EXPECT_LE(percent, 100);
-        seen.insert({phase, channel});
-        if (kind == TFFTNoiseProgressKind::Refining) {
-            EXPECT_EQ(phase, 2 + channel);
+    s.p.OnProgress = [&](TFFTNoiseProgressKind aKind, int aPercent, int, int aPhases, int aPhase, int aChannel) {
+        EXPECT_EQ(aPhases, 4);
+        EXPECT_GE(aPercent, 0);
+        EXPECT_LE(aPercent, 100);
+        seen.insert({aPhase, aChannel});
+        if (aKind == TFFTNoiseProgressKind::Refining) {
+            EXPECT_EQ(aPhase, 2 + aChannel);
         }
     };
     ASSERT_EQ(s.p.ExtractProfile(), TTaskOutcome::Done);

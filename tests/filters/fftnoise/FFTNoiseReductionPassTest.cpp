@@ -21,26 +21,26 @@ struct TMaskCase {
     int FirstZero, LastZero;   // the cleared bins; FirstZero > LastZero: none
 };
 
-TFFTNoiseMaskOptions LowPass(double KHz)
+TFFTNoiseMaskOptions LowPass(double aKHz)
 {
     TFFTNoiseMaskOptions o;
     o.LowPass = true;
-    o.LowPassKHz = KHz;
+    o.LowPassKHz = aKHz;
     return o;
 }
-TFFTNoiseMaskOptions Rumble(double Hz)
+TFFTNoiseMaskOptions Rumble(double aHz)
 {
     TFFTNoiseMaskOptions o;
     o.Rumble = true;
-    o.RumbleHz = Hz;
+    o.RumbleHz = aHz;
     return o;
 }
-TFFTNoiseMaskOptions Notch(double Lo, double Hi)
+TFFTNoiseMaskOptions Notch(double aLo, double aHi)
 {
     TFFTNoiseMaskOptions o;
     o.Notch = true;
-    o.NotchLoHz = Lo;
-    o.NotchHiHz = Hi;
+    o.NotchLoHz = aLo;
+    o.NotchHiHz = aHi;
     return o;
 }
 TFFTNoiseMaskOptions Extracting(TFFTNoiseMaskOptions o)
@@ -110,9 +110,9 @@ protected:
         pass.BuildFrequencyMask({}, Rate, N);
         original = {doc.Channel(0), doc.Channel(1)};
     }
-    TTaskResult Run(TFrameRange Range, TStopAtSink& Sink, TChannelChoice Channels = {})
+    TTaskResult Run(TFrameRange aRange, TStopAtSink& aSink, TChannelChoice aChannels = {})
     {
-        TFilterRun run(doc.Store(), Range, Channels, Sink);
+        TFilterRun run(doc.Store(), aRange, aChannels, aSink);
         return pass.Run(run, mdct, profiler, options);
     }
 

@@ -16,30 +16,30 @@
 
 class TFFTNoiseTestDocument {
 public:
-    TFFTNoiseTestDocument(const std::vector<float>& Left, const std::vector<float>& Right) { Fill(Left, Right); }
-    explicit TFFTNoiseTestDocument(const std::vector<float>& Mono) { Fill(Mono, Mono); }
+    TFFTNoiseTestDocument(const std::vector<float>& aLeft, const std::vector<float>& aRight) { Fill(aLeft, aRight); }
+    explicit TFFTNoiseTestDocument(const std::vector<float>& aMono) { Fill(aMono, aMono); }
 
     TWavTmp& Store() { return store; }
     int64_t Length() const { return length; }
-    std::vector<float> Channel(int C, int64_t From = 0, int64_t Count = -1)
+    std::vector<float> Channel(int aC, int64_t aFrom = 0, int64_t aCount = -1)
     {
-        if (Count < 0)
-            Count = length - From;
-        std::vector<float> x(static_cast<size_t>(Count));
-        for (int64_t i = 0; i < Count; ++i) {
-            const TStereoSample f = store.GetFrame(From + i);
-            x[size_t(i)] = C == 0 ? f.Left : f.Right;
+        if (aCount < 0)
+            aCount = length - aFrom;
+        std::vector<float> x(static_cast<size_t>(aCount));
+        for (int64_t i = 0; i < aCount; ++i) {
+            const TStereoSample f = store.GetFrame(aFrom + i);
+            x[size_t(i)] = aC == 0 ? f.Left : f.Right;
         }
         return x;
     }
 
 private:
-    void Fill(const std::vector<float>& Left, const std::vector<float>& Right)
+    void Fill(const std::vector<float>& aLeft, const std::vector<float>& aRight)
     {
         EXPECT_TRUE(store.Open("", nullptr, false));
-        length = int64_t(Left.size());
+        length = int64_t(aLeft.size());
         for (int64_t i = 0; i < length; ++i)
-            store.PutFrame(i, {Left[size_t(i)], Right[size_t(i)]});
+            store.PutFrame(i, {aLeft[size_t(i)], aRight[size_t(i)]});
     }
 
     TWavTmp store;
@@ -50,15 +50,15 @@ private:
 // the texts and the furthest position.
 class TStopAtSink final : public TProgressSink {
 public:
-    explicit TStopAtSink(int64_t StopAt = std::numeric_limits<int64_t>::max(), std::string StopText = {})
-        : stopAt(StopAt), stopText(std::move(StopText))
+    explicit TStopAtSink(int64_t aStopAt = std::numeric_limits<int64_t>::max(), std::string aStopText = {})
+        : stopAt(aStopAt), stopText(std::move(aStopText))
     {
     }
-    bool Report(const TTaskProgress& Progress) override
+    bool Report(const TTaskProgress& aProgress) override
     {
-        Texts.emplace_back(Progress.Text);
-        Furthest = std::max(Furthest, Progress.Position);
-        return Progress.Position < stopAt || (!stopText.empty() && Progress.Text != stopText);
+        Texts.emplace_back(aProgress.Text);
+        Furthest = std::max(Furthest, aProgress.Position);
+        return aProgress.Position < stopAt || (!stopText.empty() && aProgress.Text != stopText);
     }
     std::vector<std::string> Texts;
     int64_t Furthest = -1;

@@ -15,20 +15,20 @@ struct TFuzzResult {
     std::string Text;
 };
 
-using TFuzzEntry = TFuzzResult (*)(std::span<const uint8_t> Data);
+using TFuzzEntry = TFuzzResult (*)(std::span<const uint8_t> aData);
 
 struct TFuzzTarget {
     const char* Name;   // the folder name of its corpus and crash inputs
     TFuzzEntry Entry;
 };
 
-TFuzzResult FuzzRiffWav(std::span<const uint8_t> Data);
-TFuzzResult FuzzId3v1(std::span<const uint8_t> Data);
-TFuzzResult FuzzId3v2(std::span<const uint8_t> Data);
-TFuzzResult FuzzIni(std::span<const uint8_t> Data);
-TFuzzResult FuzzTxr(std::span<const uint8_t> Data);
-TFuzzResult FuzzPeakFile(std::span<const uint8_t> Data);
+TFuzzResult FuzzRiffWav(std::span<const uint8_t> aData);
+TFuzzResult FuzzId3v1(std::span<const uint8_t> aData);
+TFuzzResult FuzzId3v2(std::span<const uint8_t> aData);
+TFuzzResult FuzzIni(std::span<const uint8_t> aData);
+TFuzzResult FuzzTxr(std::span<const uint8_t> aData);
+TFuzzResult FuzzPeakFile(std::span<const uint8_t> aData);
 
 const std::vector<TFuzzTarget>& FuzzTargets();
 // The target of that name; null for an unknown one.
-const TFuzzTarget* FindFuzzTarget(std::string_view Name);
+const TFuzzTarget* FindFuzzTarget(std::string_view aName);

@@ -6,9 +6,9 @@
 
 // Reads the input's trailer as a file's ID3v1 tag, then writes it back into the file and reads
 // it again: the second reading must give the same record.
-TFuzzResult FuzzId3v1(std::span<const uint8_t> Data)
+TFuzzResult FuzzId3v1(std::span<const uint8_t> aData)
 {
-    const std::string file = WriteFuzzInput(Data, "input.mp3");
+    const std::string file = WriteFuzzInput(aData, "input.mp3");
     TMP3ID3v1 tag;
     if (!tag.LoadFromFile(file))
         return FuzzRefused("no ID3v1 tag");
@@ -19,7 +19,7 @@ TFuzzResult FuzzId3v1(std::span<const uint8_t> Data)
     TMP3ID3v1 again;
     if (!again.LoadFromFile(file) || again.Record() != tag.Record())
         return FuzzBroken("the tag reads back differently");
-    if (std::filesystem::file_size(file) != Data.size())
+    if (std::filesystem::file_size(file) != aData.size())
         return FuzzBroken("writing the tag back changed the file's size");
     return FuzzAccepted(fields);
 }

@@ -20,9 +20,9 @@ bool SameFrames(const TMP3ID3v2& a, const TMP3ID3v2& b)
 
 // Reads the input as a file starting with an ID3v2 tag and reads every frame's text, then saves
 // the tag into a new file and reads that: the frames must come back byte for byte.
-TFuzzResult FuzzId3v2(std::span<const uint8_t> Data)
+TFuzzResult FuzzId3v2(std::span<const uint8_t> aData)
 {
-    const std::string file = WriteFuzzInput(Data, "input.mp3");
+    const std::string file = WriteFuzzInput(aData, "input.mp3");
     TMP3ID3v2 tag;
     if (!tag.LoadFromFile(file))
         return FuzzRefused("no ID3v2 tag");

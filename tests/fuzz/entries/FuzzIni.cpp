@@ -9,12 +9,12 @@ struct TLookup {
     std::string Section, Ident, Value;
 };
 
-std::vector<TLookup> Lookups(const TIniFile& ini)
+std::vector<TLookup> Lookups(const TIniFile& aIni)
 {
     std::vector<TLookup> all;
-    for (const std::string& section : ini.ReadSections())
-        for (const std::string& ident : ini.ReadSection(section))
-            all.push_back({section, ident, ini.ReadString(section, ident, "\x01missing")});
+    for (const std::string& section : aIni.ReadSections())
+        for (const std::string& ident : aIni.ReadSection(section))
+            all.push_back({section, ident, aIni.ReadString(section, ident, "\x01missing")});
     return all;
 }
 
@@ -23,9 +23,9 @@ std::vector<TLookup> Lookups(const TIniFile& ini)
 // Reads the input as an ini file, the way settings are read (every section, ident and value,
 // also as numbers), then lets the writer change one value and rewrite the file: every other
 // value must read as before, and the changed one as written.
-TFuzzResult FuzzIni(std::span<const uint8_t> Data)
+TFuzzResult FuzzIni(std::span<const uint8_t> aData)
 {
-    const std::string file = WriteFuzzInput(Data, "input.ini");
+    const std::string file = WriteFuzzInput(aData, "input.ini");
     const TIniFile before(file);
     const std::vector<TLookup> values = Lookups(before);
     int numbers = 0;

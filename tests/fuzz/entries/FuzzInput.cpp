@@ -37,17 +37,17 @@ struct TFileClose {
 
 }   // namespace
 
-std::string FuzzScratchFile(const std::string& Name)
+std::string FuzzScratchFile(const std::string& aName)
 {
     static const TScratch scratch;
-    return (scratch.Folder() / Name).string();
+    return (scratch.Folder() / aName).string();
 }
 
-std::string WriteFuzzInput(std::span<const uint8_t> Data, const std::string& Name)
+std::string WriteFuzzInput(std::span<const uint8_t> aData, const std::string& aName)
 {
-    const std::string file = FuzzScratchFile(Name);
+    const std::string file = FuzzScratchFile(aName);
     std::unique_ptr<std::FILE, TFileClose> f(std::fopen(file.c_str(), "wb"));
-    if (!f || std::fwrite(Data.data(), 1, Data.size(), f.get()) != Data.size() || std::fflush(f.get()) != 0)
+    if (!f || std::fwrite(aData.data(), 1, aData.size(), f.get()) != aData.size() || std::fflush(f.get()) != 0)
         throw std::runtime_error("cannot write the input to " + file);
     return file;
 }
@@ -61,10 +61,10 @@ const std::vector<TFuzzTarget>& FuzzTargets()
     return targets;
 }
 
-const TFuzzTarget* FindFuzzTarget(std::string_view Name)
+const TFuzzTarget* FindFuzzTarget(std::string_view aName)
 {
     for (const TFuzzTarget& t : FuzzTargets())
-        if (Name == t.Name)
+        if (aName == t.Name)
             return &t;
     return nullptr;
 }

@@ -7,10 +7,10 @@
 #include <string>
 
 // A file of that name in the process's scratch folder (made on first use, removed at exit).
-std::string FuzzScratchFile(const std::string& Name);
+std::string FuzzScratchFile(const std::string& aName);
 // Writes Data to the scratch file Name and returns its path.
-std::string WriteFuzzInput(std::span<const uint8_t> Data, const std::string& Name);
+std::string WriteFuzzInput(std::span<const uint8_t> aData, const std::string& aName);
 
-inline TFuzzResult FuzzAccepted(std::string Text) { return {TFuzzResult::TKind::Accepted, std::move(Text)}; }
-inline TFuzzResult FuzzRefused(std::string Why) { return {TFuzzResult::TKind::Refused, std::move(Why)}; }
-inline TFuzzResult FuzzBroken(std::string What) { return {TFuzzResult::TKind::Broken, std::move(What)}; }
+inline TFuzzResult FuzzAccepted(std::string aText) { return {TFuzzResult::TKind::Accepted, std::move(aText)}; }
+inline TFuzzResult FuzzRefused(std::string aWhy) { return {TFuzzResult::TKind::Refused, std::move(aWhy)}; }
+inline TFuzzResult FuzzBroken(std::string aWhat) { return {TFuzzResult::TKind::Broken, std::move(aWhat)}; }

@@ -28,9 +28,9 @@ bool SameFinestPairs(const TWavTmpPeakList& a, const TWavTmpPeakList& b)
 // Reads the input as a peak file of the peak folder: its header, as the search for a source's
 // file does, then its records in both channel modes. Records that load must save and load again
 // unchanged.
-TFuzzResult FuzzPeakFile(std::span<const uint8_t> Data)
+TFuzzResult FuzzPeakFile(std::span<const uint8_t> aData)
 {
-    const std::string file = WriteFuzzInput(Data, "~00~.pk");
+    const std::string file = WriteFuzzInput(aData, "~00~.pk");
     TPeakFileHeader header;
     std::string source;
     {

@@ -8,14 +8,14 @@
 namespace {
 
 // Reads Count frames from the loader's position; false when it delivers fewer than it promised.
-bool ReadFrames(TWavLoad& loader, int64_t count)
+bool ReadFrames(TWavLoad& aLoader, int64_t aCount)
 {
     std::vector<TStereoSample> buffer(4096);
-    while (count > 0) {
-        const int64_t n = loader.ReadSamples(buffer.data(), std::min<int64_t>(count, int64_t(buffer.size())));
+    while (aCount > 0) {
+        const int64_t n = aLoader.ReadSamples(buffer.data(), std::min<int64_t>(aCount, int64_t(buffer.size())));
         if (n <= 0)
             return false;
-        count -= n;
+        aCount -= n;
     }
     return true;
 }
@@ -25,11 +25,11 @@ bool ReadFrames(TWavLoad& loader, int64_t count)
 // Opens the input as a ".wav" file through the loaders the program tries in turn, then reads
 // from the start, from a sought position and through a second reader. A refusal must say why;
 // an open file must deliver the frames it counts.
-TFuzzResult FuzzRiffWav(std::span<const uint8_t> Data)
+TFuzzResult FuzzRiffWav(std::span<const uint8_t> aData)
 {
     // Compressed data may decode to many frames per byte; this many show every code path.
     constexpr int64_t ReadLimit = 1 << 16;
-    const std::string file = WriteFuzzInput(Data, "input.wav");
+    const std::string file = WriteFuzzInput(aData, "input.wav");
     TWav wav;
     std::unique_ptr<TWavLoad> loader;
     std::string why;

@@ -4,9 +4,9 @@
 
 // Loads the input as a language file in the first two languages and looks up every key, by
 // index and by name, and a caption through it.
-TFuzzResult FuzzTxr(std::span<const uint8_t> Data)
+TFuzzResult FuzzTxr(std::span<const uint8_t> aData)
 {
-    const std::string file = WriteFuzzInput(Data, "input.txr");
+    const std::string file = WriteFuzzInput(aData, "input.txr");
     size_t chars = 0;
     int count = 0;
     for (int language = 0; language < 2; ++language) {

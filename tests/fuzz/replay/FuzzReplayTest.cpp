@@ -41,9 +41,9 @@ std::vector<ReplayCase> Inputs()
     return all;
 }
 
-std::vector<uint8_t> Bytes(const fs::path& file)
+std::vector<uint8_t> Bytes(const fs::path& aFile)
 {
-    std::ifstream in(file, std::ios::binary);
+    std::ifstream in(aFile, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
