@@ -51,7 +51,7 @@ bool TWriteBehind::Drain()
 bool TWriteBehind::RetireOldest()
 {
     const TRange oldest = inFlight.front();
-    inFlight.erase(inFlight.begin());
+    inFlight.pop_front();
     inFlightBytes -= oldest.Bytes;
     return Retire(oldest);
 }

@@ -4,7 +4,7 @@
 // cache. The writer does not wait for the disk on every write, and the cache does not fill up
 // behind it. Serves one file descriptor, which it does not own; one thread at a time.
 #include <cstdint>
-#include <vector>
+#include <deque>
 
 class TWriteBehind {
 public:
@@ -33,6 +33,6 @@ private:
     bool Unsupported(int aError);
 
     int fd = -1;
-    std::vector<TRange> inFlight;
+    std::deque<TRange> inFlight;   // oldest first
     int64_t inFlightBytes = 0;
 };
