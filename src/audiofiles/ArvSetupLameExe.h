@@ -2,7 +2,8 @@
 // The editor of the external encoder's four parameter texts (mono, stereo, tags, options): it
 // reads the options it knows into its controls and writes every change of a control straight
 // back into the texts, leaving the rest of them as they are. The settings dialog sets Language
-// and the four texts, runs it with exec() and, when that gives Accepted, takes the texts back.
+// and the four texts, runs it with exec() and, when that gives mrOk (the OK button), takes the
+// texts back.
 #include <QDialog>
 
 #include <cstdint>

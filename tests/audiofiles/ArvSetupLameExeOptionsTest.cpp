@@ -45,8 +45,9 @@ TEST_P(OptionText, EditsWholeTokensOnly)
         break;
     }
     EXPECT_EQ(line, c.ExpectLine);
-    if (c.ExpectResult)
+    if (c.ExpectResult) {
         EXPECT_EQ(result, c.ExpectResult);
+    }
 }
 
 constexpr const char* Tags =
