@@ -1,6 +1,7 @@
 #include "audiofiles/ArvSetupLameExe.h"
 
 #include "audiofiles/ArvSetupLameExeOptions.h"
+#include "controls/NamedComponent.h"
 #include "controls/TxtRscAdapter.h"
 #include "controls/VclxButton.h"
 #include "controls/VclxSpinEdit.h"
@@ -30,13 +31,6 @@ constexpr int QualityCount = 10;   // "0" (best) .. "9"
 constexpr int DefaultQuality = 4;
 constexpr int LowpassMin = 1, LowpassMax = 22, DefaultLowpass = 16;   // kHz
 
-template <typename T>
-T* Named(T* aWidget, const char* aName)
-{
-    aWidget->setObjectName(QString::fromLatin1(aName));
-    return aWidget;
-}
-
 bool IsVBR(int aEntry) { return aEntry == VBROldEntry || aEntry == VBRNewEntry; }
 
 }   // namespace
@@ -60,11 +54,11 @@ TArvSetupLameExeForm::TArvSetupLameExeForm(QWidget* aOwner) : QDialog(aOwner), l
     BuildCmdLineGroup();
     layout->addWidget(gbCmdLineParams);
 
-    BtnOk = Named(new TVclxButton(this), "BtnOk");
+    BtnOk = NamedComponent(new TVclxButton(this), "BtnOk");
     BtnOk->setText(QStringLiteral("#Ok"));
     BtnOk->SetModalResult(mrOk);
     BtnOk->SetDefault(true);
-    BtnCancel = Named(new TVclxButton(this), "BtnCancel");
+    BtnCancel = NamedComponent(new TVclxButton(this), "BtnCancel");
     BtnCancel->setText(QStringLiteral("#Cancel"));
     BtnCancel->SetModalResult(mrCancel);
     BtnCancel->SetCancel(true);
@@ -77,12 +71,12 @@ TArvSetupLameExeForm::TArvSetupLameExeForm(QWidget* aOwner) : QDialog(aOwner), l
 
 void TArvSetupLameExeForm::BuildBitrateGroup()
 {
-    gbBitrate = Named(new QGroupBox(QStringLiteral("#Bitrate"), this), "gbBitrate");
+    gbBitrate = NamedComponent(new QGroupBox(QStringLiteral("#Bitrate"), this), "gbBitrate");
     auto* grid = new QGridLayout(gbBitrate);
-    mono.Bitrate = coBoxBitrateMono = Named(new QComboBox(gbBitrate), "coBoxBitrateMono");
-    stereo.Bitrate = coBoxBitrateStereo = Named(new QComboBox(gbBitrate), "coBoxBitrateStereo");
-    mono.Quality = coboxVBRMono = Named(new QComboBox(gbBitrate), "coboxVBRMono");
-    stereo.Quality = coboxVBRStereo = Named(new QComboBox(gbBitrate), "coboxVBRStereo");
+    mono.Bitrate = coBoxBitrateMono = NamedComponent(new QComboBox(gbBitrate), "coBoxBitrateMono");
+    stereo.Bitrate = coBoxBitrateStereo = NamedComponent(new QComboBox(gbBitrate), "coBoxBitrateStereo");
+    mono.Quality = coboxVBRMono = NamedComponent(new QComboBox(gbBitrate), "coboxVBRMono");
+    stereo.Quality = coboxVBRStereo = NamedComponent(new QComboBox(gbBitrate), "coboxVBRStereo");
     AddChannelRow(mono, 0, "#Mono", "lblQualityMono", "lblPercentMono");
     AddChannelRow(stereo, 1, "#Stereo", "lblQualityStereo", "lblPercentStereo");
     lblQualityMono = mono.QualityLabel;
@@ -90,9 +84,9 @@ void TArvSetupLameExeForm::BuildBitrateGroup()
     lblQualityStereo = stereo.QualityLabel;
     lblPercentStereo = stereo.Percent;
 
-    rbAutoStereo = Named(new QRadioButton(QStringLiteral("Auto"), gbBitrate), "rbAutoStereo");
-    rbStereo = Named(new QRadioButton(QStringLiteral("Stereo"), gbBitrate), "rbStereo");
-    rbJointStereo = Named(new QRadioButton(QStringLiteral("Joint Stereo"), gbBitrate), "rbJointStereo");
+    rbAutoStereo = NamedComponent(new QRadioButton(QStringLiteral("Auto"), gbBitrate), "rbAutoStereo");
+    rbStereo = NamedComponent(new QRadioButton(QStringLiteral("Stereo"), gbBitrate), "rbStereo");
+    rbJointStereo = NamedComponent(new QRadioButton(QStringLiteral("Joint Stereo"), gbBitrate), "rbJointStereo");
     rbAutoStereo->setChecked(true);
     auto* modes = new QHBoxLayout;
     for (QRadioButton* button : {rbAutoStereo, rbStereo, rbJointStereo}) {
@@ -119,8 +113,8 @@ void TArvSetupLameExeForm::AddChannelRow(TChannel& aChannel, int aRow, const cha
     for (int q = 0; q < QualityCount; ++q)
         aChannel.Quality->addItem(QString::number(q));
     aChannel.Quality->setCurrentIndex(DefaultQuality);
-    aChannel.QualityLabel = Named(new QLabel(QStringLiteral("#Quality"), gbBitrate), aQualityLabelName);
-    aChannel.Percent = Named(new QLabel(gbBitrate), aPercentName);
+    aChannel.QualityLabel = NamedComponent(new QLabel(QStringLiteral("#Quality"), gbBitrate), aQualityLabelName);
+    aChannel.Percent = NamedComponent(new QLabel(gbBitrate), aPercentName);
     ShowPercent(aChannel);
     ShowQualityControls(aChannel);
     grid->addWidget(aChannel.Bitrate, aRow, 1);
@@ -134,7 +128,7 @@ void TArvSetupLameExeForm::AddChannelRow(TChannel& aChannel, int aRow, const cha
 QCheckBox* TArvSetupLameExeForm::AddSwitchBox(QWidget* aGroup, const char* aName, const char* aCaption,
                                               const char* aOption, const char* aArgument, std::string& aLine)
 {
-    auto* box = Named(new QCheckBox(QString::fromLatin1(aCaption), aGroup), aName);
+    auto* box = NamedComponent(new QCheckBox(QString::fromLatin1(aCaption), aGroup), aName);
     aGroup->layout()->addWidget(box);
     const size_t index = switchBoxes.size();
     switchBoxes.push_back({box, aOption, aArgument, &aLine});
@@ -144,7 +138,7 @@ QCheckBox* TArvSetupLameExeForm::AddSwitchBox(QWidget* aGroup, const char* aName
 
 void TArvSetupLameExeForm::BuildID3Group()
 {
-    gbID3 = Named(new QGroupBox(QStringLiteral("ID3 Tag"), this), "gbID3");
+    gbID3 = NamedComponent(new QGroupBox(QStringLiteral("ID3 Tag"), this), "gbID3");
     new QVBoxLayout(gbID3);
     cbTitle = AddSwitchBox(gbID3, "cbTitle", "#Title", "--tt", "<title>", id3Line);
     cbArtist = AddSwitchBox(gbID3, "cbArtist", "#Artist", "--ta", "<artist>", id3Line);
@@ -158,17 +152,17 @@ void TArvSetupLameExeForm::BuildID3Group()
 
 void TArvSetupLameExeForm::BuildOptionsGroup()
 {
-    gbOptions = Named(new QGroupBox(QStringLiteral("#Options"), this), "gbOptions");
+    gbOptions = NamedComponent(new QGroupBox(QStringLiteral("#Options"), this), "gbOptions");
     auto* column = new QVBoxLayout(gbOptions);
     cbCopyright = AddSwitchBox(gbOptions, "cbCopyright", "#CopyrightBit", "-c", "", optionsLine);
     cbNonOriginal = AddSwitchBox(gbOptions, "cbNonOriginal", "#NonOriginalBit", "-o", "", optionsLine);
     cbChecksum = AddSwitchBox(gbOptions, "cbChecksum", "#ChecksumBit", "-p", "", optionsLine);
-    cbLowpass = Named(new QCheckBox(QStringLiteral("#Lowpass"), gbOptions), "cbLowpass");
-    sedLowpass = Named(new TVclxSpinEdit(gbOptions), "sedLowpass");
+    cbLowpass = NamedComponent(new QCheckBox(QStringLiteral("#Lowpass"), gbOptions), "cbLowpass");
+    sedLowpass = NamedComponent(new TVclxSpinEdit(gbOptions), "sedLowpass");
     sedLowpass->SetMinValue(LowpassMin);
     sedLowpass->SetMaxValue(LowpassMax);
     sedLowpass->SetValue(DefaultLowpass);
-    lblKHz = Named(new QLabel(QStringLiteral("kHz"), gbOptions), "lblKHz");
+    lblKHz = NamedComponent(new QLabel(QStringLiteral("kHz"), gbOptions), "lblKHz");
     auto* row = new QHBoxLayout;
     row->addWidget(cbLowpass);
     row->addWidget(sedLowpass);
@@ -183,11 +177,11 @@ void TArvSetupLameExeForm::BuildOptionsGroup()
 
 void TArvSetupLameExeForm::BuildCmdLineGroup()
 {
-    gbCmdLineParams = Named(new QGroupBox(QStringLiteral("#CmdLineParams"), this), "gbCmdLineParams");
+    gbCmdLineParams = NamedComponent(new QGroupBox(QStringLiteral("#CmdLineParams"), this), "gbCmdLineParams");
     auto* grid = new QGridLayout(gbCmdLineParams);
     const auto addRow = [this, grid](int aRow, const char* aCaption, const char* aName) {
         grid->addWidget(new QLabel(QString::fromLatin1(aCaption), gbCmdLineParams), aRow, 0);
-        auto* edit = Named(new QLineEdit(gbCmdLineParams), aName);
+        auto* edit = NamedComponent(new QLineEdit(gbCmdLineParams), aName);
         edit->setReadOnly(true);
         edit->setMinimumWidth(420);
         grid->addWidget(edit, aRow, 1);

@@ -1,7 +1,9 @@
 #pragma once
-// Small builders the filter windows share: a component named after its layout name, a push
+// Small builders the filter windows share: a push
 // button of the program's family with a caption (a "#Key" until translated), the profile box and
 // the closing button row of a settings panel.
+#include "controls/NamedComponent.h"
+
 #include <QString>
 
 class QComboBox;
@@ -10,12 +12,6 @@ class QHBoxLayout;
 class QWidget;
 class TVclxButton;
 
-template <typename T>
-T* NamedComponent(T* aWidget, const char* aName)
-{
-    aWidget->setObjectName(QString::fromLatin1(aName));
-    return aWidget;
-}
 TVclxButton* MakeFilterButton(QWidget* aParent, const char* aName, const char* aCaption);
 
 // The profile box of a settings panel: an editable list of profiles with Save and Delete.
