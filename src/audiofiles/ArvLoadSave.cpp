@@ -1,5 +1,6 @@
 #include "audiofiles/ArvLoadSave.h"
 
+#include "audiofiles/ArvLoadSaveExtern.h"
 #include "audiofiles/MP3ID3v1.h"
 #include "audiofiles/MP3ID3v2.h"
 #include "audiofiles/WavLoadRiffACM.h"
@@ -22,14 +23,14 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
 std::string UpperExtension(const std::string& aFileName)
 {
     std::string ext = fs::path(aFileName).extension().string();
     std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::toupper(c)); });
     return ext.substr(0, 7);
 }
+
+namespace {
 
 // The loaders of RIFF WAVE files, tried in turn: integer PCM, float, then the codecs.
 std::unique_ptr<TWavLoad> OpenWave(const std::string& aFileName, TWav& aWav, int8_t& aResult, std::string& aWhy)
@@ -90,11 +91,19 @@ void StoreFrames(TWav& aWav, int64_t aStart, int64_t aCount, TStereoSample* aFra
 
 std::string SourceReadReason(int64_t aFrame) { return "the source cannot be read at frame " + std::to_string(aFrame); }
 
-// A name for the new file beside Target, reserved by creating it.
-bool ReserveBeside(const fs::path& aTarget, std::string& aTemp, std::string& aWhy)
+}   // namespace
+
+fs::path ResolveSaveTarget(const std::string& aFileName)
 {
-    aTemp = (aTarget.parent_path() / ("." + aTarget.filename().string() + ".~saveXXXXXX")).string();
-    const int fd = ::mkstemp(aTemp.data());
+    std::error_code ec;
+    const fs::path target = aFileName;
+    return fs::is_symlink(target, ec) ? fs::canonical(target, ec) : target;
+}
+
+bool ReserveBeside(const fs::path& aTarget, const std::string& aSuffix, std::string& aTemp, std::string& aWhy)
+{
+    aTemp = (aTarget.parent_path() / ("." + aTarget.filename().string() + ".~saveXXXXXX" + aSuffix)).string();
+    const int fd = ::mkstemps(aTemp.data(), int(aSuffix.size()));
     if (fd < 0) {
         aWhy = "cannot create a file in " + aTarget.parent_path().string() + ": " + std::strerror(errno);
         return false;
@@ -103,7 +112,12 @@ bool ReserveBeside(const fs::path& aTarget, std::string& aTemp, std::string& aWh
     return true;
 }
 
-// The new file takes the place of Target, with Target's permissions when it existed.
+TRemoveFileOnExit::~TRemoveFileOnExit()
+{
+    if (!fileName.empty())
+        ::unlink(fileName.c_str());
+}
+
 bool ReplaceTarget(const std::string& aTemp, const fs::path& aTarget, std::string& aWhy)
 {
     struct stat info {};
@@ -121,8 +135,6 @@ bool ReplaceTarget(const std::string& aTemp, const fs::path& aTarget, std::strin
     }
     return true;
 }
-
-}   // namespace
 
 int8_t OpenAudioFile(const std::string& aFileName, TWav& aWav, std::unique_ptr<TWavLoad>& aLoader, std::string* aWhy)
 {
@@ -175,18 +187,22 @@ std::unique_ptr<TWavSave> CreateAudioSaver(int32_t aFileType, int32_t aFileForma
     const bool stereo = aWav ? aWav->Stereo : aCfg.Stereo;
     if (aOptions)
         aOptions->Resample = false;
-    if (aFileType != FileTypeRiff)
+    if (aFileType != FileTypeRiff && aFileType != FileTypeMP3Extern)
         return nullptr;
 
+    // The external encoder reads 16-bit PCM (or the width the PCM options set), never a codec.
+    const bool encoderInput = aFileType == FileTypeMP3Extern;
+    const bool useACM = aOptions && aOptions->UseACM && !encoderInput;
     const bool pcmSet = aOptions && aOptions->PCMSet;
-    const bool isFloat = aFileFormat == WaveFormatIeeeFloat ||
-                         (pcmSet && (aOptions->PCMFormat.FormatTag == WaveFormatIeeeFloat ||
-                                     ExtensibleSubFormat(aOptions->PCMFormat) == WaveFormatIeeeFloat)) ||
-                         (!pcmSet && aFileFormat == WaveFormatExtensible && aWav && aWav->Float);
+    const bool isFloat =
+        !encoderInput && (aFileFormat == WaveFormatIeeeFloat ||
+                          (pcmSet && (aOptions->PCMFormat.FormatTag == WaveFormatIeeeFloat ||
+                                      ExtensibleSubFormat(aOptions->PCMFormat) == WaveFormatIeeeFloat)) ||
+                          (!pcmSet && aFileFormat == WaveFormatExtensible && aWav && aWav->Float));
     std::unique_ptr<TWavSave> saver;
     if (isFloat) {
         saver = std::make_unique<TWavSaveRiffFloat>();
-    } else if (aOptions && aOptions->UseACM) {
+    } else if (useACM) {
         saver = std::make_unique<TWavSaveRiffACM>();   // its format is set last, below
     } else {
         saver = std::make_unique<TWavSaveRiffPcm>();
@@ -195,7 +211,7 @@ std::unique_ptr<TWavSave> CreateAudioSaver(int32_t aFileType, int32_t aFileForma
     const int32_t rate = aWav ? aWav->Frequency : aCfg.Frequency;
     if (aOptions)
         aOptions->SourceRate = aOptions->TargetRate = rate;
-    const bool uncompressed = !(aOptions && aOptions->UseACM) || isFloat;
+    const bool uncompressed = !useACM || isFloat;
     if (uncompressed && pcmSet) {
         const TWaveFormat& pcm = aOptions->PCMFormat;
         const bool extensible = pcm.FormatTag == WaveFormatExtensible;
@@ -213,11 +229,11 @@ std::unique_ptr<TWavSave> CreateAudioSaver(int32_t aFileType, int32_t aFileForma
         saver->SetFrequency(rate);
         saver->SetStereo(stereo);
         int bits = aWav ? aWav->BitsPerSample : aCfg.Bits;
-        if (bits < 8 || (aForce16 && bits < 16))
+        if (bits < 8 || (aForce16 && bits < 16) || encoderInput)
             bits = 16;
         saver->SetBitsPerSample(bits);
     }
-    if (aOptions && aOptions->UseACM && !isFloat) {
+    if (useACM && !isFloat) {
         // The codec format decides the file's rate and channels, whatever was set above.
         static_cast<TWavSaveRiffACM&>(*saver).SetFormat(int32_t(aOptions->ACMSourceFormat.SamplesPerSec),
                                                         &aOptions->ACMFormat);
@@ -338,17 +354,14 @@ TTaskResult SaveAudioFileRun(const TSaveRequest& aRequest, TProgressSink& aSink)
     if (!saver)
         return TTaskResult::Failed({});   // no saver for this container and format: no message
 
-    std::error_code ec;
-    fs::path target = aRequest.FileName;
-    if (fs::is_symlink(target, ec))
-        target = fs::canonical(target, ec);   // the link stays, the file it names is replaced
+    const fs::path target = ResolveSaveTarget(aRequest.FileName);
+    const bool external = aRequest.FileType == FileTypeMP3Extern;
     std::string temp, why;
-    if (!ReserveBeside(target, temp, why))
+    if (!ReserveBeside(target, external ? ".wav" : "", temp, why))
         return TTaskResult::Failed(why);
-    if (!saver->Open(temp)) {
-        ::unlink(temp.c_str());
+    TRemoveFileOnExit removeTemp(temp);
+    if (!saver->Open(temp))
         return TTaskResult::Failed(saver->ErrorText());
-    }
     const TWavSaveOptions* options = aRequest.Options;
     TTaskResult result = options && options->Resample
                              ? WriteResampledRangeToSaver(*saver, aRequest.Loader, wav, aRequest.Start, aRequest.Stop,
@@ -357,12 +370,15 @@ TTaskResult SaveAudioFileRun(const TSaveRequest& aRequest, TProgressSink& aSink)
     saver->Close();
     if (result == TTaskOutcome::Done && saver->Failed())
         result = TTaskResult::Failed(saver->ErrorText());
-    if (result == TTaskOutcome::Done && !ReplaceTarget(temp, target, why))
+    if (result == TTaskOutcome::Done && external)
+        result = RunExternMP3EncoderRun(temp, aRequest.FileName, wav, aRequest.Cfg->MP3Extern, aSink,
+                                        aRequest.ExternNotStarted);
+    else if (result == TTaskOutcome::Done && ReplaceTarget(temp, target, why))
+        removeTemp.Keep();
+    else if (result == TTaskOutcome::Done)
         result = TTaskResult::Failed(why);
-    if (result != TTaskOutcome::Done) {
-        ::unlink(temp.c_str());
+    if (result != TTaskOutcome::Done)
         return result;
-    }
     wav.Modified = false;
     wav.TagsModified = false;
     return result;

@@ -11,8 +11,10 @@
 #include "samplestore/WavTmpDocument.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 
 struct TCfg;
 
@@ -60,6 +62,9 @@ struct TWavSaveOptions {
     bool Chosen = false;
 };
 
+// The extension of FileName with its dot, in upper case and cut to 7 characters.
+std::string UpperExtension(const std::string& aFileName);
+
 // Opens FileName with the loader its extension selects and fills Wav. Returns OpenOk with
 // Loader open, OpenFileNotFound (Wav and Loader untouched), OpenNoLoader or
 // OpenUnsupportedExtensible (Loader none). Why, when given, receives the reason of a failure.
@@ -92,10 +97,36 @@ struct TSaveRequest {
     const TCfg* Cfg = nullptr;
     TWavSaveOptions* Options = nullptr;
     const TWavSaveDialogDitherOptions* Dither = nullptr;
+    // FileType 4: receives the encoder's command line when the program could not be started.
+    std::string* ExternNotStarted = nullptr;
 };
 
 // The save without any window: the file is written beside the target and replaces it only when
 // it is complete, so neither a failure nor a document that still reads from the target can lose
-// what the target held. On Done, Wav's Modified and TagsModified are cleared. Failed without a
-// reason: there was nothing to save (an empty range, or no saver for the container and format).
+// what the target held. FileType 4 writes a private temporary WAV file beside the target, which
+// the external encoder turns into the target and which is removed in every outcome. On Done, Wav's Modified and
+// TagsModified are cleared. Failed without a reason: there was nothing to save (an empty range, or no saver for the
+// container and format).
 TTaskResult SaveAudioFileRun(const TSaveRequest& aRequest, TProgressSink& aSink);
+
+// The files of a save. ResolveSaveTarget follows a link, so that the link stays and the file it
+// names is replaced. ReserveBeside makes a private new file beside Target, named after it and
+// ending in Suffix; ReplaceTarget lets it take Target's place, with Target's permissions when it
+// existed. Both give the reason when they fail.
+std::filesystem::path ResolveSaveTarget(const std::string& aFileName);
+bool ReserveBeside(const std::filesystem::path& aTarget, const std::string& aSuffix, std::string& aTemp,
+                   std::string& aWhy);
+bool ReplaceTarget(const std::string& aTemp, const std::filesystem::path& aTarget, std::string& aWhy);
+
+// Removes a file when it goes out of scope, unless it is to be kept.
+class TRemoveFileOnExit {
+public:
+    explicit TRemoveFileOnExit(std::string aFileName) : fileName(std::move(aFileName)) {}
+    ~TRemoveFileOnExit();
+    TRemoveFileOnExit(const TRemoveFileOnExit&) = delete;
+    TRemoveFileOnExit& operator=(const TRemoveFileOnExit&) = delete;
+    void Keep() { fileName.clear(); }
+
+private:
+    std::string fileName;
+};

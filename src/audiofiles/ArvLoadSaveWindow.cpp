@@ -1,22 +1,32 @@
 #include "audiofiles/ArvLoadSaveWindow.h"
 
+#include "audiofiles/ArvLoadSaveExtern.h"
+#include "audiofiles/ArvLoadSaveTags.h"
 #include "foundation/ArvCfg.h"
+#include "foundation/ArvCfgRecord.h"
 #include "controls/ArvProgressBar.h"
 #include "foundation/ArvUtils.h"
 #include "controls/TxtRscAdapter.h"
 #include "foundation/Txtrsc.h"
 
 #include <QMessageBox>
-#include <QPointer>
 
 namespace {
 
-class TWindowSink final : public TProgressSink {
+// The progress window of a save ("saving" and the name), when one is wanted, as the sink of
+// the work: Cancel asks whether to abort before the work stops.
+class TSavingProgress final : public TProgressSink {
 public:
-    TWindowSink(QWidget* aOwner, TProgressBarForm* aWindow, const TSaveProgressEvent& aOnProgress,
-                const TTxtRsc& aTexts, const std::string& aFileName)
-        : owner(aOwner), window(aWindow), onProgress(aOnProgress), texts(aTexts), fileName(aFileName)
+    TSavingProgress(QWidget* aOwner, bool aShowProgress, const std::string& aDisplayName,
+                    const TSaveProgressEvent& aOnProgress, const std::string& aAskName)
+        : owner(aOwner), onProgress(aOnProgress), askName(aAskName),
+          texts(GetAppLanguage(), GetProgramFolder() + "arvgeneral.txr")
     {
+        if (aShowProgress) {
+            window = std::make_unique<TProgressBarForm>(aOwner);
+            window->SetCaption(Text("saving") + " " + QString::fromStdString(aDisplayName) + " ...");
+            window->ShowProgress();
+        }
     }
 
     bool Report(const TTaskProgress& aProgress) override
@@ -29,6 +39,9 @@ public:
         return !StopConfirmed();
     }
 
+    void CloseWindow() { window.reset(); }
+    QString Text(const std::string& aKey) const { return TxtRscToQString(texts.GetText(aKey)); }
+
 private:
     // The user asked to stop and confirmed it.
     bool StopConfirmed()
@@ -36,23 +49,34 @@ private:
         if (!window || !window->Canceled())
             return false;
         const auto answer =
-            QMessageBox::question(owner, TxtRscToQString(texts.GetText("AbortSavingFile")),
-                                  QString::fromStdString(fileName) + "\n\n" +
-                                      TxtRscToQString(texts.GetText("DoYouWantToAbortSavingFile")) + " ?",
+            QMessageBox::question(owner, Text("AbortSavingFile"),
+                                  QString::fromStdString(askName) + "\n\n" + Text("DoYouWantToAbortSavingFile") + " ?",
                                   QMessageBox::Yes | QMessageBox::No);
         if (answer == QMessageBox::Yes)
             return true;
-        if (window)
-            window->ResetCanceled();
+        window->ResetCanceled();
         return false;
     }
 
     QWidget* owner;
-    QPointer<TProgressBarForm> window;
     const TSaveProgressEvent& onProgress;
-    const TTxtRsc& texts;
-    const std::string& fileName;
+    const std::string& askName;
+    const TTxtRsc texts;
+    std::unique_ptr<TProgressBarForm> window;
 };
+
+// The box of a failed or cancelled save: the encoder's command line when the encoder could not
+// be started, otherwise "ErrorWhileSaving" with the name, each with the reason.
+void ShowSaveFailure(QWidget* aOwner, const TSavingProgress& aTexts, const std::string& aName,
+                     const std::string& aNotStarted, const TTaskResult& aResult)
+{
+    QString text = aNotStarted.empty()
+                       ? aTexts.Text("ErrorWhileSaving") + " " + QString::fromStdString(aName)
+                       : aTexts.Text("ErrorExecuteExternMP3") + "\n\n" + QString::fromStdString(aNotStarted);
+    if (!aResult.Reason().empty())
+        text += "\n\n" + QString::fromStdString(aResult.Reason());
+    QMessageBox::critical(aOwner, "Error", text);
+}
 
 }   // namespace
 
@@ -62,27 +86,42 @@ bool SaveAudioFile(QWidget* aOwner, const std::string& aFileName, TWavLoad* aLoa
                    TWavSaveOptions* aOptions, const TWavSaveDialogDitherOptions* aDither)
 {
     const std::string name = aDisplayName.empty() ? aFileName : aDisplayName;
-    const TTxtRsc texts(GetAppLanguage(), GetProgramFolder() + "arvgeneral.txr");
-    std::unique_ptr<TProgressBarForm> window;
-    if (aShowProgress) {
-        window = std::make_unique<TProgressBarForm>(aOwner);
-        window->SetCaption(TxtRscToQString(texts.GetText("saving")) + " " + QString::fromStdString(name) + " ...");
-        window->ShowProgress();
-    }
-    TWindowSink sink(aOwner, window.get(), aOnProgress, texts, aFileName);
-    TSaveRequest request{aFileName,   aLoader,  &aWav, aStart,   aStop,  aFileType,
-                         aFileFormat, aForce16, &aCfg, aOptions, aDither};
-    const TTaskResult result = SaveAudioFileRun(request, sink);
-    window.reset();
+    TSavingProgress progress(aOwner, aShowProgress, name, aOnProgress, aFileName);
+    std::string notStarted;
+    TSaveRequest request{aFileName,   aLoader,  &aWav, aStart,   aStop,   aFileType,
+                         aFileFormat, aForce16, &aCfg, aOptions, aDither, &notStarted};
+    const TTaskResult result = SaveAudioFileRun(request, progress);
+    progress.CloseWindow();
     if (result == TTaskOutcome::Done)
         return true;
     // A cancelled save is a failed one; only an empty range or a missing saver stay silent.
-    const std::string& why = result.Reason();
-    if (result == TTaskOutcome::Cancelled || !why.empty()) {
-        QString text = TxtRscToQString(texts.GetText("ErrorWhileSaving")) + " " + QString::fromStdString(name);
-        if (!why.empty())
-            text += "\n\n" + QString::fromStdString(why);
-        QMessageBox::critical(aOwner, "Error", text);
-    }
+    if (result == TTaskOutcome::Cancelled || !result.Reason().empty())
+        ShowSaveFailure(aOwner, progress, name, notStarted, result);
     return false;
+}
+
+bool RunExternMP3Encoder(QWidget* aOwner, const std::string& aInputFile, const std::string& aOutputFile,
+                         const TWav& aWav, const TCfg& aCfg, bool aShowProgress, const std::string& aDisplayName)
+{
+    const std::string name = aDisplayName.empty() ? aOutputFile : aDisplayName;
+    TSavingProgress progress(aOwner, aShowProgress, name, {}, name);
+    std::string notStarted;
+    const TTaskResult result =
+        RunExternMP3EncoderRun(aInputFile, aOutputFile, aWav, aCfg.MP3Extern, progress, &notStarted);
+    progress.CloseWindow();
+    if (result == TTaskOutcome::Failed)
+        ShowSaveFailure(aOwner, progress, name, notStarted, result);
+    return result == TTaskOutcome::Done;
+}
+
+bool CopyMP3WithNewTags(QWidget* aOwner, const std::string& aSourceFile, const std::string& aTargetFile,
+                        const TMP3ID3v1& aID3v1, const TMP3ID3v2& aID3v2, const std::string& aDisplayName,
+                        bool aShowProgress, const TSaveProgressEvent& aOnProgress, std::string* aWhy)
+{
+    const std::string name = aDisplayName.empty() ? aTargetFile : aDisplayName;
+    TSavingProgress progress(aOwner, aShowProgress, name, aOnProgress, name);
+    const TTaskResult result = CopyMP3WithNewTagsRun(aSourceFile, aTargetFile, aID3v1, aID3v2, progress);
+    if (aWhy)
+        *aWhy = result.Reason();
+    return result == TTaskOutcome::Done;
 }

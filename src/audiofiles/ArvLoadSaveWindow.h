@@ -1,10 +1,13 @@
 #pragma once
-// Saving a document under the progress window, with the box that tells of a failure.
+// Saving a document, running the external encoder and copying an MP3 with new tags, each under
+// the progress window ("saving" and the name) whose Cancel asks before the work stops.
 #include "audiofiles/ArvLoadSave.h"
 
 #include <functional>
 
 class QWidget;
+class TMP3ID3v1;
+class TMP3ID3v2;
 
 // Called after each block with the percentage; Sender is the owner window.
 using TSaveProgressEvent = std::function<void(QWidget* aSender, int aPercent)>;
@@ -18,3 +21,18 @@ bool SaveAudioFile(QWidget* aOwner, const std::string& aFileName, TWavLoad* aLoa
                    const std::string& aDisplayName = {}, bool aShowProgress = true,
                    const TSaveProgressEvent& aOnProgress = {}, TWavSaveOptions* aOptions = nullptr,
                    const TWavSaveDialogDitherOptions* aDither = nullptr);
+
+// Encodes InputFile into OutputFile with the [ExternMP3Encoder] settings. A failure shows a box:
+// "ErrorExecuteExternMP3" with the command line when the program could not be started,
+// otherwise "ErrorWhileSaving" with the reason. True when the encoder ended well and wrote
+// OutputFile; on false OutputFile keeps what it held.
+bool RunExternMP3Encoder(QWidget* aOwner, const std::string& aInputFile, const std::string& aOutputFile,
+                         const TWav& aWav, const TCfg& aCfg, bool aShowProgress = true,
+                         const std::string& aDisplayName = {});
+
+// Copies the MP3 file Source into Target with new tags (CopyMP3WithNewTagsRun). Shows no box:
+// the caller tells of a failure, whose reason Why receives.
+bool CopyMP3WithNewTags(QWidget* aOwner, const std::string& aSourceFile, const std::string& aTargetFile,
+                        const TMP3ID3v1& aID3v1, const TMP3ID3v2& aID3v2, const std::string& aDisplayName = {},
+                        bool aShowProgress = true, const TSaveProgressEvent& aOnProgress = {},
+                        std::string* aWhy = nullptr);

@@ -52,3 +52,11 @@ void WriteFileBytes(const std::string& aFileName, const std::string& aBytes)
     std::ofstream out(aFileName, std::ios::binary | std::ios::trunc);
     out.write(aBytes.data(), std::streamsize(aBytes.size()));
 }
+
+std::set<std::string> FileNamesIn(const std::filesystem::path& aFolder)
+{
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(aFolder))
+        names.insert(entry.path().filename().string());
+    return names;
+}

@@ -1,5 +1,6 @@
 #pragma once
 #include <filesystem>
+#include <set>
 #include <string>
 
 // A fresh folder that is removed again with the object, unless it is to be kept.
@@ -33,3 +34,5 @@ private:
 
 std::string ReadFileBytes(const std::string& aFileName);
 void WriteFileBytes(const std::string& aFileName, const std::string& aBytes);
+// The names of the entries of Folder.
+std::set<std::string> FileNamesIn(const std::filesystem::path& aFolder);

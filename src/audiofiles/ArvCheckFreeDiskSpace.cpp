@@ -1,0 +1,55 @@
+#include "audiofiles/ArvCheckFreeDiskSpace.h"
+
+#include "audiofiles/ArvLoadSave.h"
+
+#include <cmath>
+#include <sys/statvfs.h>
+
+namespace {
+
+// Formats of the own container.
+constexpr int32_t ArvFormatAdpcm = 2;
+constexpr int32_t ArvFormatZod = 3;
+
+// The own ADPCM code fills blocks of 1,024 bytes with 1,019 stereo or 2,042 mono frames.
+int64_t AdpcmBytes(int64_t aFrames, bool aStereo)
+{
+    const int64_t perBlock = aStereo ? 1019 : 2042;
+    return 1024 * ((aFrames + perBlock - 1) / perBlock);
+}
+
+// Bytes of Seconds at a constant bit rate.
+int64_t BitRateBytes(double aSeconds, int64_t aBitsPerSecond)
+{
+    return int64_t(std::nearbyint(aSeconds * double(aBitsPerSecond) / 8));
+}
+
+}   // namespace
+
+std::optional<int64_t> FolderFreeSpace(const std::string& aFolder)
+{
+    struct statvfs info {};
+    if (::statvfs(aFolder.c_str(), &info) != 0)
+        return std::nullopt;
+    return int64_t(info.f_bavail) * int64_t(info.f_frsize);
+}
+
+bool HasFreeDiskSpace(const std::string& aFolder, int64_t aNumFrames, int32_t aFrequency, int32_t aBitsPerSample,
+                      bool aStereo, int32_t aFileType, int32_t aFileFormat, const TFreeSpaceQuery& aFreeSpace)
+{
+    if (aFolder.empty())
+        return true;
+    // Without a rate the length in seconds is unknown; the compressed estimates then need nothing.
+    const double seconds = aFrequency > 0 ? double(aNumFrames) / double(aFrequency) : 0.0;
+    int64_t needed;
+    if (aFileType == FileTypeArv && aFileFormat == ArvFormatAdpcm)
+        needed = AdpcmBytes(aNumFrames, aStereo) + 256;
+    else if (aFileType == FileTypeArv && aFileFormat == ArvFormatZod)
+        needed = BitRateBytes(seconds, 320000);
+    else if (aFileType == FileTypeMP3)
+        needed = BitRateBytes(seconds, 256000);
+    else
+        needed = aNumFrames * (aStereo ? 2 : 1) * (aBitsPerSample / 8);
+    const std::optional<int64_t> free = aFreeSpace(aFolder);
+    return free && needed + 4096 < *free;
+}

@@ -1,0 +1,122 @@
+#include "audiofiles/ArvLoadSaveTags.h"
+
+#include "audiofiles/ArvLoadSave.h"
+#include "audiofiles/MP3ID3v1.h"
+#include "audiofiles/MP3ID3v2.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using TFile = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
+
+TFile OpenFile(const std::string& aFileName, const char* aMode)
+{
+    return TFile(std::fopen(aFileName.c_str(), aMode), &std::fclose);
+}
+
+std::string Reason(const std::string& aWhat, const std::string& aFileName)
+{
+    return aWhat + " " + aFileName + (errno != 0 ? std::string(": ") + std::strerror(errno) : std::string());
+}
+
+}   // namespace
+
+TTaskResult CopyMP3WithNewTagsRun(const std::string& aSourceFile, const std::string& aTargetFile,
+                                  const TMP3ID3v1& aID3v1, const TMP3ID3v2& aID3v2, TProgressSink& aSink)
+{
+    errno = 0;
+    TFile source = OpenFile(aSourceFile, "rb");
+    if (!source || ::fseeko(source.get(), 0, SEEK_END) != 0)
+        return TTaskResult::Failed(Reason("cannot read", aSourceFile));
+    const int64_t size = ::ftello(source.get());
+    if (size < 0 || ::fseeko(source.get(), 0, SEEK_SET) != 0)
+        return TTaskResult::Failed(Reason("cannot read", aSourceFile));
+
+    const fs::path target = ResolveSaveTarget(aTargetFile);
+    std::string temp, why;
+    if (!ReserveBeside(target, {}, temp, why))
+        return TTaskResult::Failed(why);
+    TRemoveFileOnExit removeTemp(temp);
+    TFile out = OpenFile(temp, "r+b");
+    if (!out)
+        return TTaskResult::Failed(Reason("cannot write", temp));
+
+    // The audio lies between the tags; a tag that is replaced is left behind.
+    int64_t audioStart = 0, audioEnd = size;
+    if (aID3v2.Enabled()) {
+        TMP3ID3v2 old;
+        audioStart = old.ReadFromStream(source.get()) ? ::ftello(source.get()) : 0;
+        TMP3ID3v2 tag;
+        tag.Assign(aID3v2);
+        if (!tag.IsEmpty() && !tag.WriteToStream(out.get()))
+            return TTaskResult::Failed(Reason("cannot write the ID3v2 tag into", target.string()));
+    }
+    if (TMP3ID3v1 old; aID3v1.Enabled() && old.ReadFromStream(source.get()) && size - audioStart >= 128)
+        audioEnd = size - int64_t(TMP3ID3v1::Size);
+
+    std::vector<char> piece(4096);
+    int64_t pos = audioStart;
+    auto report = [&] {
+        return aSink.Report({{}, pos, size > 0 ? int(std::nearbyint(100.0 * double(pos) / double(size))) : 0});
+    };
+    if (::fseeko(source.get(), audioStart, SEEK_SET) != 0)
+        return TTaskResult::Failed(Reason("cannot read", aSourceFile));
+    while (pos < audioEnd) {
+        if (!report())
+            return TTaskResult::Cancelled();
+        const auto n = size_t(std::min<int64_t>(int64_t(piece.size()), audioEnd - pos));
+        if (std::fread(piece.data(), 1, n, source.get()) != n)
+            return TTaskResult::Failed(Reason("cannot read", aSourceFile));
+        if (std::fwrite(piece.data(), 1, n, out.get()) != n)
+            return TTaskResult::Failed(Reason("cannot write", target.string()));
+        pos += int64_t(n);
+    }
+    if (aID3v1.Enabled() && !aID3v1.IsEmpty() &&
+        std::fwrite(aID3v1.Record().data(), 1, TMP3ID3v1::Size, out.get()) != TMP3ID3v1::Size)
+        return TTaskResult::Failed(Reason("cannot write the ID3v1 tag into", target.string()));
+    pos = size;
+    if (!report())
+        return TTaskResult::Cancelled();
+    if (std::fflush(out.get()) != 0 || ::fsync(::fileno(out.get())) != 0 || std::fclose(out.release()) != 0)
+        return TTaskResult::Failed(Reason("cannot write", target.string()));
+    source.reset();
+    if (!ReplaceTarget(temp, target, why))
+        return TTaskResult::Failed(why);
+    removeTemp.Keep();
+    return TTaskResult::Done();
+}
+
+bool WriteFileTags(const std::string& aFileName, int32_t aFileType, TMP3ID3v1& aID3v1, TMP3ID3v2& aID3v2)
+{
+    // Only into a file that is there: a missing one would be made holding nothing but tags.
+    std::error_code ec;
+    if ((aFileType != FileTypeArv && aFileType != FileTypeMP3) || !fs::is_regular_file(aFileName, ec))
+        return false;
+    const bool v2 = !aID3v2.Enabled() || aID3v2.SaveToFile(aFileName);
+    const bool v1 = !aID3v1.Enabled() || aID3v1.SaveToFile(aFileName);
+    return v2 && v1;
+}
+
+bool ReadFileTags(const std::string& aFileName, TMP3ID3v1& aID3v1, TMP3ID3v2& aID3v2)
+{
+    aID3v1.Clear();
+    aID3v2.Clear();
+    const std::string ext = UpperExtension(aFileName);
+    // Files of other kinds carry their tags in their codec plug-in's own way; asking the
+    // plug-in that claims the extension belongs here once plug-ins are loaded.
+    if (ext != ".MP3" && ext != ".MP2" && ext != ".MP1" && ext != ".ARV")
+        return false;
+    aID3v1.SetEnabled(aID3v1.LoadFromFile(aFileName));
+    aID3v2.SetEnabled(aID3v2.LoadFromFile(aFileName));
+    return (aID3v1.Enabled() && !aID3v1.IsEmpty()) || (aID3v2.Enabled() && !aID3v2.IsEmpty());
+}
