@@ -286,14 +286,18 @@ TTaskResult RunExternProgram(const TExternCommand& aCommand, TProgressSink& aSin
     if (::pipe2(fds, O_CLOEXEC) != 0)
         return TTaskResult::Failed(std::string("cannot make a pipe: ") + std::strerror(errno));
     TDescriptor errorOutput(fds[0]), errorInput(fds[1]);
+    // Only our end reads without blocking; the program writes as it always does.
+    if (::fcntl(errorOutput.Get(), F_SETFL, O_NONBLOCK) != 0)
+        return TTaskResult::Failed(std::string("cannot make a pipe: ") + std::strerror(errno));
 
     // The program gets nothing to read, its output is dropped, its error output comes here, and
     // it inherits no other handle of ours.
     TSpawnActions actions;
-    ::posix_spawn_file_actions_addopen(actions.Get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    ::posix_spawn_file_actions_addopen(actions.Get(), STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    ::posix_spawn_file_actions_adddup2(actions.Get(), errorInput.Get(), STDERR_FILENO);
-    ::posix_spawn_file_actions_addclosefrom_np(actions.Get(), STDERR_FILENO + 1);
+    if (::posix_spawn_file_actions_addopen(actions.Get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0) != 0 ||
+        ::posix_spawn_file_actions_addopen(actions.Get(), STDOUT_FILENO, "/dev/null", O_WRONLY, 0) != 0 ||
+        ::posix_spawn_file_actions_adddup2(actions.Get(), errorInput.Get(), STDERR_FILENO) != 0 ||
+        ::posix_spawn_file_actions_addclosefrom_np(actions.Get(), STDERR_FILENO + 1) != 0)
+        return TTaskResult::Failed("cannot prepare the start of " + aCommand.Program);
     std::vector<char*> argv{const_cast<char*>(aCommand.Program.c_str())};
     for (const std::string& argument : aCommand.Arguments)
         argv.push_back(const_cast<char*>(argument.c_str()));
@@ -307,8 +311,6 @@ TTaskResult RunExternProgram(const TExternCommand& aCommand, TProgressSink& aSin
     }
     TChildProcess child(pid);
     errorInput.Close();
-    ::fcntl(errorOutput.Get(), F_SETFL, O_NONBLOCK);
-
     TOutputTail tail;
     bool reading = true;
     while (!child.Wait(WNOHANG)) {
