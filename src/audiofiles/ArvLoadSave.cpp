@@ -6,6 +6,7 @@
 #include "audiofiles/WavLoadRiffACM.h"
 #include "audiofiles/WavLoadRiffFloat.h"
 #include "audiofiles/WavLoadRiffPcm.h"
+#include "audiofiles/WavSaveMP3.h"
 #include "audiofiles/WavSaveRiffACM.h"
 #include "audiofiles/WavSaveRiffFloat.h"
 #include "audiofiles/WavSaveRiffPcm.h"
@@ -136,6 +137,48 @@ bool ReplaceTarget(const std::string& aTemp, const fs::path& aTarget, std::strin
     return true;
 }
 
+namespace {
+
+// The MP3 saver with the encoder settings of the save dialog, else of the settings (the bit rate
+// halved for mono), and the document's tags.
+std::unique_ptr<TWavSave> NewMP3Saver(const TCfg& aCfg, const TWav* aWav, const TWavSaveOptions* aOptions, bool aStereo)
+{
+    auto saver = std::make_unique<TWavSaveMP3>();
+    TWavSaveMP3Settings& s = saver->Settings();
+    if (aOptions && aOptions->MP3Set) {
+        s = {aOptions->Bitrate,
+             aOptions->CRC,
+             aOptions->VBR,
+             aOptions->VBRQuality,
+             aOptions->VBRMaxBitrate,
+             aOptions->JointStereo,
+             aOptions->AutoFrequency,
+             aOptions->ResampleFrequency,
+             TWavSaveMP3Quality(std::clamp(aOptions->Quality, 0, 3))};
+    } else {
+        const TCfgMP3Encoder& m = aCfg.MP3Encoder;
+        s = {aStereo ? m.kbps : m.kbps / 2,
+             m.CRC,
+             m.VBR,
+             m.VBRQuality,
+             m.VBRMaxkbps,
+             m.JointStereo,
+             m.AutoFrequency,
+             m.ResampleFrequency,
+             TWavSaveMP3Quality(std::min<int>(m.Quality, 3))};
+    }
+    if (aWav && aWav->ID3v1)
+        saver->ID3v1().Assign(*aWav->ID3v1);
+    if (aWav && aWav->ID3v2) {
+        saver->ID3v2().Assign(*aWav->ID3v2);
+        if (saver->ID3v2().EncodedBy().empty())
+            saver->ID3v2().SetEncodedBy("LAME");
+    }
+    return saver;
+}
+
+}   // namespace
+
 int8_t OpenAudioFile(const std::string& aFileName, TWav& aWav, std::unique_ptr<TWavLoad>& aLoader, std::string* aWhy)
 {
     std::error_code ec;
@@ -187,20 +230,23 @@ std::unique_ptr<TWavSave> CreateAudioSaver(int32_t aFileType, int32_t aFileForma
     const bool stereo = aWav ? aWav->Stereo : aCfg.Stereo;
     if (aOptions)
         aOptions->Resample = false;
-    if (aFileType != FileTypeRiff && aFileType != FileTypeMP3Extern)
+    if (aFileType != FileTypeRiff && aFileType != FileTypeMP3 && aFileType != FileTypeMP3Extern)
         return nullptr;
 
+    const bool riff = aFileType == FileTypeRiff;
+    const bool mp3 = aFileType == FileTypeMP3;
     // The external encoder reads 16-bit PCM (or the width the PCM options set), never a codec.
     const bool encoderInput = aFileType == FileTypeMP3Extern;
-    const bool useACM = aOptions && aOptions->UseACM && !encoderInput;
-    const bool pcmSet = aOptions && aOptions->PCMSet;
-    const bool isFloat =
-        !encoderInput && (aFileFormat == WaveFormatIeeeFloat ||
-                          (pcmSet && (aOptions->PCMFormat.FormatTag == WaveFormatIeeeFloat ||
-                                      ExtensibleSubFormat(aOptions->PCMFormat) == WaveFormatIeeeFloat)) ||
-                          (!pcmSet && aFileFormat == WaveFormatExtensible && aWav && aWav->Float));
+    const bool pcmSet = !mp3 && aOptions && aOptions->PCMSet;
+    const bool useACM = riff && aOptions && aOptions->UseACM;
+    const bool isFloat = riff && (aFileFormat == WaveFormatIeeeFloat ||
+                                  (pcmSet && (aOptions->PCMFormat.FormatTag == WaveFormatIeeeFloat ||
+                                              ExtensibleSubFormat(aOptions->PCMFormat) == WaveFormatIeeeFloat)) ||
+                                  (!pcmSet && aFileFormat == WaveFormatExtensible && aWav && aWav->Float));
     std::unique_ptr<TWavSave> saver;
-    if (isFloat) {
+    if (mp3) {
+        saver = NewMP3Saver(aCfg, aWav, aOptions, stereo);
+    } else if (isFloat) {
         saver = std::make_unique<TWavSaveRiffFloat>();
     } else if (useACM) {
         saver = std::make_unique<TWavSaveRiffACM>();   // its format is set last, below
