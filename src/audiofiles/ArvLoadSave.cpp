@@ -5,6 +5,7 @@
 #include "audiofiles/MP3ID3v2.h"
 #include "audiofiles/WavLoadRiffACM.h"
 #include "audiofiles/WavLoadRiffFloat.h"
+#include "audiofiles/WavLoadMP3.h"
 #include "audiofiles/WavLoadRiffPcm.h"
 #include "audiofiles/WavSaveMP3.h"
 #include "audiofiles/WavSaveRiffACM.h"
@@ -204,10 +205,28 @@ int8_t OpenAudioFile(const std::string& aFileName, TWav& aWav, std::unique_ptr<T
     int8_t result = OpenNoLoader;
     std::string why;
     const std::string ext = UpperExtension(aFileName);
-    if (ext == ".WAV")
+    if (ext == ".WAV") {
         aLoader = OpenWave(aFileName, aWav, result, why);
-    else
+    } else if (ext == ".MP3" || ext == ".MP2" || ext == ".MP1") {
+        // No codec plug-in claims ".MP2" or ".MP1" before the MP3 loader.
+        aWav.FileType = FileTypeMP3;
+        aWav.FileFormat = TWavLoadMP3::FormatMP3;
+        auto mp3 = std::make_unique<TWavLoadMP3>();
+        if (mp3->Open(aFileName)) {
+            aWav.HasTags = true;
+            if (aWav.ID3v1)
+                aWav.ID3v1->Assign(mp3->ID3v1());
+            if (aWav.ID3v2)
+                aWav.ID3v2->Assign(mp3->ID3v2());
+            aWav.Bitrate = mp3->Bitrate();
+            aWav.VbrMode = mp3->VBR() ? 4 : 0;
+            aLoader = std::move(mp3);
+        } else {
+            why = mp3->ErrorText();
+        }
+    } else {
         why = aFileName + ": no loader reads files of this kind";
+    }
     if (!aLoader) {
         if (aWhy)
             *aWhy = why;

@@ -1,0 +1,56 @@
+#pragma once
+// Finds and indexes the frames of an MP3 file: where the audio begins (behind an ID3v2 tag), a
+// first frame confirmed by two more, and one index entry per frame up to the end of the file.
+#include "audiofiles/MP3FileCache.h"
+#include "platform/MP3Decoder.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class TMP3FileFrame {
+public:
+    struct TEntry {
+        int64_t Offset = 0;        // of the frame header in the file
+        int64_t Size = 0;          // bytes up to the next frame header
+        int64_t FirstSample = 0;   // samples per channel before the frame
+    };
+
+    // False, with Why set, when the file cannot be read or holds no three consecutive frames.
+    bool Open(const std::string& aFileName, std::string& aWhy);
+    void Close();
+    bool IsOpen() const { return !index.empty(); }
+
+    // Copies the frame at the position (at most Max bytes; less where the file ends inside it)
+    // and advances the position; 0 at the end.
+    int64_t ReadFrame(uint8_t* aBuffer, int64_t aMax);
+    // The frame holding Sample becomes the position; Offset is Sample's place in it.
+    int64_t FrameOfSample(int64_t aSample, int64_t& aOffset);
+    int64_t Position() const { return position; }
+    void SetPosition(int64_t aFrame) { position = std::clamp<int64_t>(aFrame, 0, std::max<int64_t>(Count() - 1, 0)); }
+    bool Eof() const { return position >= Count(); }
+
+    int64_t Count() const { return int64_t(index.size()) - 1; }   // the closing entry is no frame
+    // Samples per channel of the frame, and of the whole file.
+    int64_t FrameSamples(int64_t aFrame) const { return index[size_t(aFrame + 1)].FirstSample - index[size_t(aFrame)].FirstSample; }
+    int64_t TotalSamples() const { return index.back().FirstSample; }
+    const TEntry& Entry(int64_t aFrame) const { return index[size_t(aFrame)]; }
+    // Some frame's bit rate differs from the first frame's.
+    bool VBR() const { return vbr; }
+    const TMP3FrameInfo& FirstInfo() const { return firstInfo; }
+    int64_t FirstFrameOffset() const { return firstFrame; }
+
+private:
+    // The next header from the position whose start is at most Limit, with the position behind
+    // it; 0 when there is none.
+    uint32_t NextHeader(int64_t aLimit);
+    int64_t FindFirstFrame(int64_t aStart);
+    int64_t BuildIndex(int64_t aFirst, int64_t aEstimate);
+
+    TMP3FileCache cache;
+    int64_t firstFrame = -1;
+    TMP3FrameInfo firstInfo;
+    bool vbr = false;
+    int64_t position = 0;
+    std::vector<TEntry> index;   // one entry per frame, then (file size, total samples)
+};

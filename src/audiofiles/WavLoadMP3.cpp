@@ -1,0 +1,128 @@
+#include "audiofiles/WavLoadMP3.h"
+
+#include <algorithm>
+
+TWavLoadMP3::TWavLoadMP3()
+{
+    FFormatType = FormatMP3;
+    FBitsPerSample = 16;
+    FBlockAlign = 1;
+    FSamplesPerBlock = 2304;
+}
+
+bool TWavLoadMP3::Open(const std::string& aFileName)
+{
+    Close();
+    errorText.clear();
+    FStream.reset(std::fopen(aFileName.c_str(), "rb"));
+    if (!FStream) {
+        errorText = aFileName + ": cannot be read";
+        return false;
+    }
+    id3v1.Clear();
+    id3v2.Clear();
+    id3v1.SetEnabled(id3v1.ReadFromStream(FStream.get()));
+    id3v2.SetEnabled(id3v2.ReadFromStream(FStream.get()));
+    if (!mp3.Open(aFileName, errorText)) {
+        Close();
+        return false;
+    }
+    FFileName = aFileName;
+    FFrequency = mp3.Info().Frequency;
+    FStereo = mp3.Info().Channels == 2;
+    FBitsPerSample = 16;
+    FBlockAlign = 1;
+    FSamplesPerBlock = mp3.Info().Samples;
+    // The index's own total: frames of another length than the first one count as they are.
+    FNumSamples = mp3.Scanner().TotalSamples();
+    position = 0;
+    EmptyBlocks();
+    return true;
+}
+
+void TWavLoadMP3::Close()
+{
+    mp3.Close();
+    FBitsPerSample = 1;
+    FNumSamples = 0;
+    EmptyBlocks();
+    TWavLoad::Close();
+}
+
+void TWavLoadMP3::EmptyBlocks()
+{
+    for (TBlock& b : blocks) {
+        b.Stamp = 0;
+        b.First = b.Last = -1;
+    }
+    useCounter = 0;
+    lastBlock = 0;
+}
+
+std::unique_ptr<TWavLoad> TWavLoadMP3::Clone()
+{
+    auto copy = std::make_unique<TWavLoadMP3>();
+    return FileName().empty() || copy->Open(FileName()) ? std::move(copy) : nullptr;
+}
+
+void TWavLoadMP3::SetPosition(int64_t aFrame) { position = std::clamp<int64_t>(aFrame, 0, FNumSamples); }
+
+const TWavLoadMP3::TBlock* TWavLoadMP3::BlockAtPosition()
+{
+    const auto holds = [&](const TBlock& b) { return b.First >= 0 && position >= b.First && position <= b.Last; };
+    if (!holds(blocks[lastBlock])) {
+        const auto hit = std::find_if(blocks.begin(), blocks.end(), holds);
+        if (hit != blocks.end()) {
+            lastBlock = size_t(hit - blocks.begin());
+        } else {
+            lastBlock = size_t(std::min_element(blocks.begin(), blocks.end(),
+                                                [](const TBlock& a, const TBlock& b) { return a.Stamp < b.Stamp; }) -
+                               blocks.begin());
+            TBlock& b = blocks[lastBlock];
+            b.First = b.Last = -1;
+            int64_t offset = 0;
+            mp3.FrameOfSample(position, offset);
+            const int64_t bytes = mp3.DecodeNextFrame(b.Pcm);
+            const int64_t frames = bytes / (FStereo ? 4 : 2);
+            if (frames <= 0)
+                return nullptr;
+            b.First = position - offset;
+            b.Last = b.First + frames - 1;
+            if (!holds(b))
+                return nullptr;
+        }
+    }
+    blocks[lastBlock].Stamp = ++useCounter;
+    return &blocks[lastBlock];
+}
+
+int64_t TWavLoadMP3::ReadSamples(TStereoSample* aBuffer, int64_t aCount)
+{
+    int64_t done = 0;
+    while (done < aCount && position < FNumSamples) {
+        const TBlock* b = BlockAtPosition();
+        if (!b) {
+            errorText = FFileName + ": " + (mp3.ErrorText().empty() ? "cannot be decoded at sample frame " + std::to_string(position) : mp3.ErrorText());
+            break;
+        }
+        const int64_t run = std::min(aCount - done, std::min(b->Last, FNumSamples - 1) - position + 1);
+        const int16_t* pcm = b->Pcm.data() + (position - b->First) * (FStereo ? 2 : 1);
+        TStereoSample* out = aBuffer + done;
+        if (FStereo) {
+            for (int64_t i = 0; i < run; ++i)
+                out[i] = {SmallIntToSample(pcm[2 * i]), SmallIntToSample(pcm[2 * i + 1])};
+        } else {
+            for (int64_t i = 0; i < run; ++i)
+                out[i].Left = out[i].Right = SmallIntToSample(pcm[i]);
+        }
+        done += run;
+        position += run;
+    }
+    return done;
+}
+
+void TWavLoadMP3::ReadSample(TStereoSample& aFrame)
+{
+    if (ReadSamples(&aFrame, 1) <= 0)
+        aFrame = {0.0f, 0.0f};
+}
