@@ -110,4 +110,162 @@ INSTANTIATE_TEST_SUITE_P(
                     LameCase{"Mpeg25Mono8k", {8000, 1, 3.0, {"-b", "16"}}, 16, false}),
     [](const auto& info) { return std::string(info.param.Name); });
 
+
+// ---- files put together around a lame file of 128 kbit/s frames without an information frame
+
+class WavLoadMP3Made : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ARV_SKIP_UNLESS_TOOLS("lame", "mpg123");
+        std::string why;
+        base = MakeMP3(dir, "base.mp3", {44100, 2, 3.0, {"-b", "128", "-t"}}, why);
+        ASSERT_FALSE(base.empty()) << why;
+        theirs = Mpg123Samples(base, why);
+        ASSERT_FALSE(theirs.empty()) << why;
+        other = MakeMP3(dir, "other.mp3", {44100, 2, 0.5, {"-b", "64", "-t"}}, why);
+        ASSERT_FALSE(other.empty()) << why;
+    }
+
+    std::string Put(const std::string& aName, const std::string& aBytes) const
+    {
+        WriteFileBytes(dir.File(aName), aBytes);
+        return dir.File(aName);
+    }
+
+    const TTempDir dir;
+    std::string base, other;
+    std::vector<int16_t> theirs;
+};
+
+// An ID3v2.3 tag with a title, its padding full of false frame headers.
+std::string TagWithFfPadding()
+{
+    const std::string title = std::string("\0Title", 6);
+    std::string frames = "TIT2" + std::string{0, 0, 0, char(title.size()), 0, 0} + title;
+    for (int i = 0; i < 64; ++i)
+        frames += "\xFF\xFB\x90\x64";
+    const auto size = uint32_t(frames.size());
+    return std::string("ID3\x03\x00\x00", 6) + char(size >> 21 & 0x7F) + char(size >> 14 & 0x7F) +
+           char(size >> 7 & 0x7F) + char(size & 0x7F) + frames;
+}
+
+struct MadeCase {
+    const char* Name;
+    std::string Front;   // bytes put in front of the lame file
+    bool Vbr;
+};
+
+TEST_F(WavLoadMP3Made, AudioIsFoundBehindWhatComesInFront)
+{
+    const std::vector<MadeCase> cases{
+        {"Id3v2WithFfPadding", TagWithFfPadding(), false},
+        {"JunkWithAFalseSync", std::string("junk\xFF\xFB\x90\x64", 8) + std::string(300, '\x55'), false},
+        {"OneFrameOfAnotherBitRate", FileBytes(other, 0, 209), true},   // one 64 kbit/s frame
+    };
+    for (const MadeCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TWavLoadMP3 loader;
+        ASSERT_TRUE(loader.Open(Put(std::string(c.Name) + ".mp3", c.Front + FileBytes(base)))) << loader.ErrorText();
+        EXPECT_EQ(loader.VBR(), c.Vbr);
+        const int64_t extra = c.Vbr ? 1152 : 0;   // the foreign frame is a frame of the file
+        ASSERT_EQ(loader.NumSamples(), int64_t(theirs.size()) / 2 + extra);
+        EXPECT_LE(MaxStepsOff(ReadAt(loader, extra, loader.NumSamples() - extra), 0, theirs, 2), c.Vbr ? 32768 : 1);
+        EXPECT_LE(MaxStepsOff(ReadAt(loader, extra + 20000, 3000), 20000, theirs, 2), 1);
+    }
+    TWavLoadMP3 tagged;
+    ASSERT_TRUE(tagged.Open(dir.File("Id3v2WithFfPadding.mp3")));
+    EXPECT_TRUE(tagged.ID3v2().Enabled());
+    EXPECT_EQ(tagged.ID3v2().Title(), "Title");
+    EXPECT_FALSE(tagged.ID3v1().Enabled());
+}
+
+TEST_F(WavLoadMP3Made, AFrameCutOffByTheFileEndPlaysAsSilence)
+{
+    TWavLoadMP3 loader;
+    ASSERT_TRUE(loader.Open(Put("cut.mp3", FileBytes(base).substr(0, ReadFileBytes(base).size() - 200))));
+    ASSERT_EQ(loader.NumSamples(), int64_t(theirs.size()) / 2);
+    const std::vector<TStereoSample> all = ReadAll(loader);
+    ASSERT_EQ(int64_t(all.size()), loader.NumSamples());
+    const int64_t whole = loader.NumSamples() - 1152;
+    EXPECT_LE(MaxStepsOff({all.begin(), all.begin() + whole}, 0, theirs, 2), 1);
+    EXPECT_TRUE(std::all_of(all.begin() + whole, all.end(), [](const TStereoSample& s) { return s.Left == 0 && s.Right == 0; }));
+}
+
+TEST_F(WavLoadMP3Made, AJumpIntoFrame100DecodesAsTheStraightRunDoes)
+{
+    TMP3File file;
+    std::string why;
+    ASSERT_TRUE(file.Open(base, why)) << why;
+    int64_t offset = 0;
+    EXPECT_EQ(file.FrameOfSample(100 * 1152 + 500, offset), 100);
+    EXPECT_EQ(offset, 500);
+    std::vector<int16_t> pcm(2304);
+    ASSERT_EQ(file.DecodeNextFrame(pcm), 4608);
+    EXPECT_EQ(file.Position(), 101);
+    const auto frame100 = theirs.begin() + 100 * 2304;
+    EXPECT_TRUE(std::equal(pcm.begin(), pcm.end(), frame100));
+
+    // Without the frames before it the decoder cannot give frame 100: its reservoir is empty.
+    const std::unique_ptr<TMP3Decoder> fresh = TMP3Decoder::Open(2, why);
+    const TMP3FileFrame::TEntry& e = file.Scanner().Entry(100);
+    const std::string bytes = FileBytes(base, e.Offset, e.Size);
+    const int64_t got = fresh->Process({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}, pcm);
+    EXPECT_FALSE(got == 4608 && std::equal(pcm.begin(), pcm.end(), frame100));
+}
+
+TEST(WavLoadMP3, FilesWithoutThreeFramesInARowAreRefusedWithAReason)
+{
+    ARV_SKIP_UNLESS_TOOLS("lame");
+    const TTempDir dir;
+    std::string why;
+    const std::string mp3 = MakeMP3(dir, "base.mp3", {44100, 2, 1.0, {"-b", "128", "-t"}}, why);
+    ASSERT_FALSE(mp3.empty()) << why;
+    std::mt19937 random(3);
+    std::string garbage(20000, '\0');
+    for (char& ch : garbage)
+        ch = char(random());
+    const std::vector<std::pair<const char*, std::string>> cases{
+        {"Empty", ""},
+        {"Garbage", garbage},
+        {"Id3v2Only", TagWithFfPadding()},
+        {"TwoFrames", FileBytes(mp3, 0, 835)},
+    };
+    for (const auto& [name, bytes] : cases) {
+        SCOPED_TRACE(name);
+        const std::string file = dir.File(std::string(name) + ".mp3");
+        WriteFileBytes(file, bytes);
+        TWav wav;
+        std::unique_ptr<TWavLoad> loader;
+        EXPECT_EQ(OpenAudioFile(file, wav, loader, &why), OpenNoLoader);
+        EXPECT_EQ(loader, nullptr);
+        EXPECT_NE(why.find("no three consecutive frames"), std::string::npos) << why;
+    }
+}
+
+// Restores the system's decoder library whatever the test did to the binding.
+struct TRebind {
+    ~TRebind() { LoadMP3DecoderDll(); }
+};
+
+TEST(WavLoadMP3, WithoutTheDecoderLibraryTheOpenFailsWithItsReason)
+{
+    ARV_SKIP_UNLESS_TOOLS("lame");
+    const TTempDir dir;
+    std::string why;
+    const std::string mp3 = MakeMP3(dir, "song.MP2", {44100, 2, 1.0, {"-b", "128"}}, why);
+    ASSERT_FALSE(mp3.empty()) << why;
+    TMP3ID3TagKeeper tags;
+    TWav wav;
+    InitWav(&tags, wav, "", 44100, 16, true, FileTypeRiff, 1, true);
+    std::unique_ptr<TWavLoad> loader;
+    ASSERT_EQ(OpenAudioFile(mp3, wav, loader, &why), OpenOk) << why;   // no plug-in claims ".MP2"
+    EXPECT_EQ(wav.FileType, FileTypeMP3);
+
+    const TRebind rebind;
+    LoadMP3DecoderDll("libmpg123-absent.so.0");
+    EXPECT_EQ(OpenAudioFile(mp3, wav, loader, &why), OpenNoLoader);
+    EXPECT_NE(why.find("libmpg123-absent.so.0 is not installed"), std::string::npos) << why;
+}
+
 }   // namespace
