@@ -57,6 +57,7 @@ const std::vector<TFuzzTarget>& FuzzTargets()
     static const std::vector<TFuzzTarget> targets{
         {"riffwav", &FuzzRiffWav}, {"id3v1", &FuzzId3v1}, {"id3v2", &FuzzId3v2},
         {"ini", &FuzzIni},         {"txr", &FuzzTxr},     {"peakfile", &FuzzPeakFile},
+        {"mp3", &FuzzMP3},
     };
     return targets;
 }

@@ -1,0 +1,50 @@
+#include "FuzzInput.h"
+
+#include "audiofiles/ArvLoadSave.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// Reads Count frames from the loader's position; false when it delivers fewer than it promised.
+bool ReadFrames(TWavLoad& aLoader, int64_t aCount)
+{
+    std::vector<TStereoSample> buffer(4096);
+    while (aCount > 0) {
+        const int64_t n = aLoader.ReadSamples(buffer.data(), std::min<int64_t>(aCount, int64_t(buffer.size())));
+        if (n <= 0)
+            return false;
+        aCount -= n;
+    }
+    return true;
+}
+
+}   // namespace
+
+// Opens the input as an ".mp3" file, reads it from the start, after a jump back into it and
+// through a second reader. A refusal must say why; an open file must deliver the frames it counts.
+TFuzzResult FuzzMP3(std::span<const uint8_t> aData)
+{
+    constexpr int64_t ReadLimit = 1 << 16;
+    const std::string file = WriteFuzzInput(aData, "input.mp3");
+    TWav wav;
+    std::unique_ptr<TWavLoad> loader;
+    std::string why;
+    if (OpenAudioFile(file, wav, loader, &why) != OpenOk)
+        return why.empty() ? FuzzBroken("refused without a reason") : FuzzRefused(why);
+    const int64_t frames = loader->NumSamples();
+    if (frames <= 0)
+        return FuzzBroken("opened with no frames");
+    if (!ReadFrames(*loader, std::min(frames, ReadLimit)))
+        return FuzzBroken("delivers fewer frames from the start than it counts");
+    loader->SetPosition(frames / 3);
+    if (!ReadFrames(*loader, std::min(frames - frames / 3, ReadLimit)))
+        return FuzzBroken("delivers fewer frames after a jump than it counts");
+    const std::unique_ptr<TWavLoad> second = loader->Clone();
+    if (!second)
+        return FuzzBroken("a second reader of an open file does not open");
+    if (!ReadFrames(*second, std::min<int64_t>(frames, 1024)))
+        return FuzzBroken("a second reader delivers fewer frames than it counts");
+    return FuzzAccepted(std::to_string(wav.Bitrate) + " kbit/s, " + std::to_string(frames) + " frames");
+}
