@@ -113,8 +113,7 @@ bool TMP3FileFrame::Open(const std::string& aFileName, std::string& aWhy)
         aWhy = aFileName + ": holds no MPEG audio (no three consecutive frames)";
         return false;
     }
-    const double frameBytes =
-        double(firstInfo.Samples) / firstInfo.Frequency * 1000.0 * firstInfo.Bitrate / 8.0;
+    const double frameBytes = double(firstInfo.Samples) / firstInfo.Frequency * 1000.0 * firstInfo.Bitrate / 8.0;
     BuildIndex(firstFrame, std::llrint(double(cache.Size() - firstFrame) / frameBytes) + 1);
     position = 0;
     return true;
@@ -148,8 +147,9 @@ int64_t TMP3FileFrame::FrameOfSample(int64_t aSample, int64_t& aOffset)
     }
     // The last frame starting at or before Sample; the closing entry is never chosen.
     const auto frames = index.begin() + Count();
-    const auto after = std::upper_bound(index.begin(), frames, aSample,
-                                        [](int64_t aValue, const TEntry& aEntry) { return aValue < aEntry.FirstSample; });
+    const auto after = std::upper_bound(index.begin(), frames, aSample, [](int64_t aValue, const TEntry& aEntry) {
+        return aValue < aEntry.FirstSample;
+    });
     position = after == index.begin() ? 0 : int64_t(after - index.begin()) - 1;
     aOffset = std::max<int64_t>(aSample - index[size_t(position)].FirstSample, 0);
     return position;

@@ -32,7 +32,10 @@ public:
 
     int64_t Count() const { return int64_t(index.size()) - 1; }   // the closing entry is no frame
     // Samples per channel of the frame, and of the whole file.
-    int64_t FrameSamples(int64_t aFrame) const { return index[size_t(aFrame + 1)].FirstSample - index[size_t(aFrame)].FirstSample; }
+    int64_t FrameSamples(int64_t aFrame) const
+    {
+        return index[size_t(aFrame + 1)].FirstSample - index[size_t(aFrame)].FirstSample;
+    }
     int64_t TotalSamples() const { return index.back().FirstSample; }
     const TEntry& Entry(int64_t aFrame) const { return index[size_t(aFrame)]; }
     // Some frame's bit rate differs from the first frame's.

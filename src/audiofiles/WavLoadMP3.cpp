@@ -102,19 +102,15 @@ int64_t TWavLoadMP3::ReadSamples(TStereoSample* aBuffer, int64_t aCount)
     while (done < aCount && position < FNumSamples) {
         const TBlock* b = BlockAtPosition();
         if (!b) {
-            errorText = FFileName + ": " + (mp3.ErrorText().empty() ? "cannot be decoded at sample frame " + std::to_string(position) : mp3.ErrorText());
+            errorText = FFileName + ": " +
+                        (mp3.ErrorText().empty() ? "cannot be decoded at sample frame " + std::to_string(position)
+                                                 : mp3.ErrorText());
             break;
         }
         const int64_t run = std::min(aCount - done, std::min(b->Last, FNumSamples - 1) - position + 1);
-        const int16_t* pcm = b->Pcm.data() + (position - b->First) * (FStereo ? 2 : 1);
-        TStereoSample* out = aBuffer + done;
-        if (FStereo) {
-            for (int64_t i = 0; i < run; ++i)
-                out[i] = {SmallIntToSample(pcm[2 * i]), SmallIntToSample(pcm[2 * i + 1])};
-        } else {
-            for (int64_t i = 0; i < run; ++i)
-                out[i].Left = out[i].Right = SmallIntToSample(pcm[i]);
-        }
+        const int channels = FStereo ? 2 : 1;
+        PcmToStereoSamples(b->Pcm.data() + (position - b->First) * channels, run * channels * 2, 16, channels,
+                           aBuffer + done);
         done += run;
         position += run;
     }

@@ -204,8 +204,8 @@ std::unique_ptr<TMP3Decoder> TMP3Decoder::Open(int aChannels, std::string& aWhy)
     // the frame index counts it: no read-ahead, no gapless trimming, and an information frame
     // decodes as the ordinary (silent) frame it is. Every frame comes out in the same channels.
     const bool mono = aChannels == 1;
-    const long flags = MPG123_QUIET | MPG123_IGNORE_INFOFRAME | MPG123_NO_READAHEAD |
-                       (mono ? MPG123_MONO_MIX : MPG123_FORCE_STEREO);
+    const long flags =
+        MPG123_QUIET | MPG123_IGNORE_INFOFRAME | MPG123_NO_READAHEAD | (mono ? MPG123_MONO_MIX : MPG123_FORCE_STEREO);
     if ((err = lib.Param(handle->Decoder, MPG123_ADD_FLAGS, flags, 0)) != MPG123_OK ||
         (err = lib.Param(handle->Decoder, MPG123_REMOVE_FLAGS, MPG123_GAPLESS, 0)) != MPG123_OK ||
         (err = lib.FormatNone(handle->Decoder)) != MPG123_OK)

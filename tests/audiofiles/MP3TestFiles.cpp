@@ -17,7 +17,8 @@ std::string MakeMP3(const TTempDir& aFolder, const std::string& aName, const TMP
         for (int c = 0; c < aSource.Channels; ++c) {
             const double t = double(i) / aSource.Rate;
             const double v = 0.4 * std::sin(2 * M_PI * (220.0 + 110 * c) * t) +
-                             0.2 * std::sin(2 * M_PI * aSource.Rate / 7.3 * t) + noise[size_t(i * aSource.Channels + c)];
+                             0.2 * std::sin(2 * M_PI * aSource.Rate / 7.3 * t) +
+                             noise[size_t(i * aSource.Channels + c)];
             const auto s = int16_t(std::lrint(v * 32767));
             std::memcpy(raw.data() + (i * aSource.Channels + c) * 2, &s, 2);
         }
@@ -25,8 +26,8 @@ std::string MakeMP3(const TTempDir& aFolder, const std::string& aName, const TMP
     WriteFileBytes(pcm, raw);
     std::ostringstream kHz;
     kHz << std::setprecision(6) << aSource.Rate / 1000.0;
-    std::vector<std::string> args{"--quiet", "-r", "-s", kHz.str(), "--bitwidth", "16", "--signed", "--little-endian",
-                                  "--resample", kHz.str()};
+    std::vector<std::string> args{"--quiet",         "-r",         "-s",     kHz.str(), "--bitwidth", "16", "--signed",
+                                  "--little-endian", "--resample", kHz.str()};
     if (aSource.Channels == 1)
         args.insert(args.end(), {"-m", "m"});
     args.insert(args.end(), aSource.LameArgs.begin(), aSource.LameArgs.end());

@@ -110,7 +110,6 @@ INSTANTIATE_TEST_SUITE_P(
                     LameCase{"Mpeg25Mono8k", {8000, 1, 3.0, {"-b", "16"}}, 16, false}),
     [](const auto& info) { return std::string(info.param.Name); });
 
-
 // ---- files put together around a lame file of 128 kbit/s frames without an information frame
 
 class WavLoadMP3Made : public testing::Test {
@@ -189,7 +188,8 @@ TEST_F(WavLoadMP3Made, AFrameCutOffByTheFileEndPlaysAsSilence)
     ASSERT_EQ(int64_t(all.size()), loader.NumSamples());
     const int64_t whole = loader.NumSamples() - 1152;
     EXPECT_LE(MaxStepsOff({all.begin(), all.begin() + whole}, 0, theirs, 2), 1);
-    EXPECT_TRUE(std::all_of(all.begin() + whole, all.end(), [](const TStereoSample& s) { return s.Left == 0 && s.Right == 0; }));
+    EXPECT_TRUE(std::all_of(all.begin() + whole, all.end(),
+                            [](const TStereoSample& s) { return s.Left == 0 && s.Right == 0; }));
 }
 
 TEST_F(WavLoadMP3Made, AJumpIntoFrame100DecodesAsTheStraightRunDoes)

@@ -49,8 +49,7 @@ INSTANTIATE_TEST_SUITE_P(
                     HeaderCase{"ForbiddenBitrate", 0xFFFBF064, false, {}},
                     HeaderCase{"ReservedRate", 0xFFFB9C64, false, {}},
                     HeaderCase{"ReservedVersion", 0xFFEB9064, false, {}},
-                    HeaderCase{"ReservedLayer", 0xFFF99064, false, {}},
-                    HeaderCase{"NoSync", 0xFF7B9064, false, {}}),
+                    HeaderCase{"ReservedLayer", 0xFFF99064, false, {}}, HeaderCase{"NoSync", 0xFF7B9064, false, {}}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 // Restores the system's library whatever the test did to the binding.

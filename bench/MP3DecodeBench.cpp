@@ -1,0 +1,162 @@
+// Decoding a one-hour MP3 file (44.1 kHz stereo, 192 kbit/s, made once by lame from a seeded
+// signal) into a document's sample store, beside the mpg123 program decoding the same file to
+// nothing; both timed as a whole, in real time.
+#include <benchmark/benchmark.h>
+
+#include "audiofiles/ArvLoadSave.h"
+#include "audiofiles/MP3ID3TagKeeper.h"
+#include "samplestore/WavTmp.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int Seconds = 3600;
+
+fs::path Folder()
+{
+    static const fs::path folder = [] {
+        const char* tmp = std::getenv("TMPDIR");
+        fs::path p = fs::path(tmp ? tmp : "/tmp") / "aurivestra-mp3decode-bench";
+        fs::create_directories(p);
+        return p;
+    }();
+    return folder;
+}
+
+// Runs a program without a shell, its output to Output (or /dev/null); its exit code, -1 when it
+// could not run.
+int RunProcess(const std::vector<std::string>& aArgs, const std::string& aOutput = "/dev/null",
+               const std::string& aInput = "")
+{
+    std::vector<char*> argv;
+    for (const std::string& a : aArgs)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, aOutput.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    if (!aInput.empty())
+        posix_spawn_file_actions_addopen(&actions, 0, aInput.c_str(), O_RDONLY, 0);
+    pid_t pid;
+    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The hour of tones and seeded noise as an MP3 file, made once; empty when lame fails.
+std::string Source()
+{
+    const fs::path mp3 = Folder() / "hour-192k.mp3";
+    if (fs::exists(mp3) && fs::file_size(mp3) > 80'000'000)
+        return mp3.string();
+    const fs::path raw = Folder() / "hour.raw";
+    {
+        std::ofstream out(raw, std::ios::binary);
+        std::vector<int16_t> block(2 * 44100);
+        uint32_t seed = 12345;
+        for (int s = 0; s < Seconds; ++s) {
+            for (size_t i = 0; i < block.size(); i += 2) {
+                const double t = s + double(i / 2) / 44100;
+                seed = seed * 1664525u + 1013904223u;
+                const double noise = 1500.0 * (int32_t(seed >> 16) - 32768) / 32768.0;
+                block[i] = int16_t(std::lrint(8000 * std::sin(2 * M_PI * 440 * t) + noise));
+                block[i + 1] = int16_t(std::lrint(8000 * std::sin(2 * M_PI * (660 + s % 50) * t) - noise));
+            }
+            out.write(reinterpret_cast<const char*>(block.data()), std::streamsize(block.size() * 2));
+        }
+    }
+    const int r = RunProcess({"lame", "--quiet", "-r", "-s", "44.1", "--bitwidth", "16", "--signed", "--little-endian",
+                              "-b", "192", raw.string(), mp3.string()});
+    fs::remove(raw);
+    return r == 0 ? mp3.string() : std::string();
+}
+
+// Ours: open the file and copy every block of it into a store, as a document load does.
+bool LoadOurs(const std::string& aFile, int64_t& aFrames, double& aSum)
+{
+    TMP3ID3TagKeeper tags;
+    TWav wav;
+    InitWav(&tags, wav, "", 44100, 16, true, FileTypeRiff, 1, true);
+    std::unique_ptr<TWavLoad> loader;
+    if (OpenAudioFile(aFile, wav, loader) != OpenOk)
+        return false;
+    if (!wav.Store->Open(Folder().string(), std::move(loader), false))
+        return false;
+    std::vector<TStereoSample> block(65536);
+    aSum = 0;
+    const auto blocks = int32_t((wav.NumSamples + 65535) / 65536);
+    for (int32_t b = 0; b < blocks; ++b) {
+        wav.Store->ReadBlock(b, block.data());
+        aSum += std::fabs(block[1000].Left);
+    }
+    aFrames = wav.NumSamples;
+    return true;
+}
+
+void Ours(benchmark::State& aState)
+{
+    const std::string file = Source();
+    int64_t frames = 0;
+    double sum = 0;
+    if (file.empty() || !LoadOurs(file, frames, sum)) {
+        aState.SkipWithError("lame is missing, or the file does not load");
+        return;
+    }
+    for (auto _ : aState)
+        if (!LoadOurs(file, frames, sum)) {
+            aState.SkipWithError("load failed");
+            return;
+        }
+    aState.counters["xRealTime"] =
+        benchmark::Counter(double(frames) / 44100, benchmark::Counter::kIsIterationInvariantRate);
+    aState.counters["frames"] = double(frames);
+    aState.counters["probe"] = sum;   // a few decoded values, to compare runs
+    aState.counters["fileMB"] = double(fs::file_size(file)) / 1e6;
+}
+
+void Mpg123(benchmark::State& aState)
+{
+    const std::string file = Source();
+    // The peer must decode the same number of frames: its whole output, counted once.
+    const std::string counted = (Folder() / "mpg123.raw").string();
+    if (file.empty() || RunProcess({"mpg123", "-q", "--no-gapless", "--no-infoframe", "-s", file}, counted) != 0) {
+        aState.SkipWithError("lame or mpg123 is missing");
+        return;
+    }
+    const double frames = double(fs::file_size(counted)) / 4;
+    fs::remove(counted);
+    for (auto _ : aState)
+        if (RunProcess({"mpg123", "-q", "--no-gapless", "--no-infoframe", "-s", file}) != 0) {
+            aState.SkipWithError("mpg123 failed");
+            return;
+        }
+    aState.counters["xRealTime"] = benchmark::Counter(frames / 44100, benchmark::Counter::kIsIterationInvariantRate);
+    aState.counters["frames"] = frames;
+    aState.counters["fileMB"] = double(fs::file_size(file)) / 1e6;
+}
+
+}   // namespace
+
+BENCHMARK(Ours)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(Mpg123)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+BENCHMARK_MAIN();
