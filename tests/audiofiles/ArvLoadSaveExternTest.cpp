@@ -5,6 +5,7 @@
 #include "audiofiles/MP3ID3TagKeeper.h"
 #include "audiofiles/MP3ID3v1.h"
 #include "audiofiles/MP3ID3v2.h"
+#include "audiofiles/WavSaveMP3.h"
 #include "controls/ArvProgressBar.h"
 #include "controls/VclxButton.h"
 #include "foundation/ArvCfg.h"
@@ -25,6 +26,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -354,6 +356,48 @@ TEST_F(ExternEncoderTest, RealEncoderWritesTheRateAndTheTags)
     EXPECT_NE(tags.Out.find("TPE1 (Lead performer(s)/Soloist(s)): $(touch pwned)\n"), std::string::npos) << tags.Out;
     EXPECT_NE(tags.Out.find("TYER (Year): 2001\n"), std::string::npos) << tags.Out;
     EXPECT_FALSE(fs::exists(dir.File("pwned")) || fs::exists("pwned"));
+}
+
+// The song information a user gives comes out the same whichever encoder route saves it.
+TEST_F(ExternEncoderTest, BothEncoderRoutesWriteTheSameSongInformation)
+{
+    ARV_SKIP_UNLESS_TOOLS("lame", "id3v2");
+    if (!LoadMP3EncoderDll(1))
+        GTEST_SKIP() << MP3EncoderDllError();
+    wav.ID3v2->SetTitle("Night Train");
+    wav.ID3v2->SetArtist("The Rails");
+    wav.ID3v2->SetAlbum("Sleepers");
+    wav.ID3v2->SetYear("1999");
+    wav.ID3v2->SetComment("side B");
+    wav.ID3v2->SetTrack("7");
+    cfg.MP3Extern = TCfgMP3Extern();
+    const std::string library = dir.File("library.mp3");
+    TEncoderSink sink;
+    const TSaveRequest byLibrary{library, nullptr, &wav, 0, wav.NumSamples - 1, FileTypeMP3, 85, false, &cfg};
+    const TTaskResult saved = SaveAudioFileRun(byLibrary, sink);
+    ASSERT_EQ(saved.Outcome(), TTaskOutcome::Done) << saved.Reason();
+    const TTaskResult encoded = SaveAsType4(TEncoderSink());
+    ASSERT_EQ(encoded.Outcome(), TTaskOutcome::Done) << encoded.Reason();
+
+    // As an outside reader lists them: the frames that carry the song information.
+    const auto songFrames = [](const std::string& aFile) {
+        std::set<std::string> lines;
+        std::istringstream listing(RunTool("id3v2", {"-l", aFile}).Out);
+        for (std::string line; std::getline(listing, line);)
+            for (const char* id : {"TIT2", "TPE1", "TALB", "TYER", "TRCK"})
+                if (line.rfind(id, 0) == 0)
+                    lines.insert(line);
+        return lines;
+    };
+    const std::set<std::string> fromLibrary = songFrames(library);
+    EXPECT_EQ(fromLibrary.size(), 5u);
+    EXPECT_EQ(songFrames(target), fromLibrary);
+
+    TMP3ID3v2 fromLibraryTag, fromProgramTag;
+    ASSERT_TRUE(fromLibraryTag.LoadFromFile(library));
+    ASSERT_TRUE(fromProgramTag.LoadFromFile(target));
+    EXPECT_EQ(fromProgramTag.Comment(), fromLibraryTag.Comment());
+    EXPECT_EQ(fromProgramTag.Comment(), "side B");
 }
 
 // ----- the window side -----
