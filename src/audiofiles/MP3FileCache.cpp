@@ -22,7 +22,7 @@ void TMP3FileCache::Close()
 {
     stream.reset();
     size = position = 0;
-    for (TSlot& s : slots) {
+    for (TSlot& s : cacheSlots) {
         s.Block = -1;
         s.Valid = 0;
     }
@@ -33,10 +33,10 @@ void TMP3FileCache::Close()
 const TMP3FileCache::TSlot* TMP3FileCache::SlotAt(int64_t aPosition)
 {
     const int64_t block = aPosition / BlockSize;
-    for (const TSlot& s : slots)
+    for (const TSlot& s : cacheSlots)
         if (s.Block == block)
             return &s;
-    TSlot& s = slots[nextSlot];
+    TSlot& s = cacheSlots[nextSlot];
     nextSlot = (nextSlot + 1) % SlotCount;
     s.Data.resize(size_t(SlotSize));
     s.Block = -1;

@@ -43,7 +43,7 @@ private:
     TFileStream stream;
     int64_t size = 0;
     int64_t position = 0;
-    std::array<TSlot, SlotCount> slots;
+    std::array<TSlot, SlotCount> cacheSlots;
     size_t nextSlot = 0;
     const TSlot* current = nullptr;
 };

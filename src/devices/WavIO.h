@@ -2,6 +2,7 @@
 // The one interface of every sound device: format, buffer size and state, and the conversion
 // of float frames into the device's PCM bytes and back.
 #include "dsp/StereoSample.h"
+#include "platform/WaveFormatTags.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -31,9 +32,6 @@ struct TWaveFormatExtensible {
 };
 #pragma pack(pop)
 static_assert(sizeof(TWaveFormatEx) == 18 && sizeof(TWaveFormatExtensible) == 40);
-
-constexpr uint16_t WaveFormatPcm = 1;
-constexpr uint16_t WaveFormatExtensible = 0xFFFE;
 
 // Threads: a device belongs to the thread that uses it, which need not be the GUI thread (the
 // device test feeds one from a worker). It touches no widget, runs no timer and sends no event,

@@ -3,6 +3,8 @@
 // tag, with their formats; decoding codec blocks into 16-bit PCM and encoding 16-bit PCM into
 // codec blocks. Every object belongs to one thread at a time. The codec library prints nothing:
 // what it says about a refusal goes into the reason (Why) of the call.
+#include "platform/WaveFormatTags.h"
+
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -37,15 +39,6 @@ struct TWaveFormat {
 
     bool operator==(const TWaveFormat&) const = default;
 };
-
-inline constexpr uint16_t WaveFormatPcm = 0x0001;
-inline constexpr uint16_t WaveFormatAdpcm = 0x0002;
-inline constexpr uint16_t WaveFormatIeeeFloat = 0x0003;
-inline constexpr uint16_t WaveFormatALaw = 0x0006;
-inline constexpr uint16_t WaveFormatMuLaw = 0x0007;
-inline constexpr uint16_t WaveFormatImaAdpcm = 0x0011;
-inline constexpr uint16_t WaveFormatGsm610 = 0x0031;
-inline constexpr uint16_t WaveFormatExtensible = 0xFFFE;
 
 // One format a codec writes, with the name the save dialog lists it under.
 struct TAudioCodecFormat {
