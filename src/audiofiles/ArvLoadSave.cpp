@@ -157,16 +157,9 @@ std::unique_ptr<TWavSave> NewMP3Saver(const TCfg& aCfg, const TWav* aWav, const 
              aOptions->ResampleFrequency,
              TWavSaveMP3Quality(std::clamp(aOptions->Quality, 0, 3))};
     } else {
-        const TCfgMP3Encoder& m = aCfg.MP3Encoder;
-        s = {aStereo ? m.kbps : m.kbps / 2,
-             m.CRC,
-             m.VBR,
-             m.VBRQuality,
-             m.VBRMaxkbps,
-             m.JointStereo,
-             m.AutoFrequency,
-             m.ResampleFrequency,
-             TWavSaveMP3Quality(std::min<int>(m.Quality, 3))};
+        s = MP3SaverSettings(aCfg.MP3Encoder);
+        if (!aStereo)
+            s.Bitrate /= 2;
     }
     if (aWav && aWav->ID3v1)
         saver->ID3v1().Assign(*aWav->ID3v1);

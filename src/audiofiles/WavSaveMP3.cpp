@@ -62,6 +62,19 @@ bool TagBytes(TWrite aWrite, std::string& aBytes, std::string& aWhy)
 
 }   // namespace
 
+TWavSaveMP3Settings MP3SaverSettings(const TCfgMP3Encoder& aCfg)
+{
+    return {aCfg.kbps,
+            aCfg.CRC,
+            aCfg.VBR,
+            aCfg.VBRQuality,
+            aCfg.VBRMaxkbps,
+            aCfg.JointStereo,
+            aCfg.AutoFrequency,
+            aCfg.ResampleFrequency,
+            TWavSaveMP3Quality(std::min<int>(aCfg.Quality, 3))};
+}
+
 TMP3Config MP3EncoderConfig(int aKind, const TWavSaveMP3Settings& aSettings, int32_t aFrequency, bool aStereo)
 {
     TMP3Config c{};

@@ -4,6 +4,7 @@
 #include "audiofiles/MP3ID3v1.h"
 #include "audiofiles/MP3ID3v2.h"
 #include "audiofiles/WavSave.h"
+#include "foundation/ArvCfgRecord.h"
 #include "platform/MP3Encoder.h"
 
 #include <array>
@@ -24,6 +25,9 @@ struct TWavSaveMP3Settings {
     int32_t ResampleFrequency = 0;   // the wanted output rate in Hz
     TWavSaveMP3Quality Quality = TWavSaveMP3Quality::mp3NormalQuality;
 };
+
+// The encoder settings of the program's settings, as they stand.
+TWavSaveMP3Settings MP3SaverSettings(const TCfgMP3Encoder& aCfg);
 
 using TMP3Config = std::array<uint8_t, MP3ConfigSize>;
 // The configuration record for the library of Kind (as GetMP3EncoderDllType gives it) and a
