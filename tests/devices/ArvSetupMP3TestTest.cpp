@@ -8,6 +8,7 @@
 
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
@@ -237,6 +238,18 @@ INSTANTIATE_TEST_SUITE_P(Table, MP3TestFormRefusal,
 
 // A file no loader opens leaves BtnPlay disabled; at start-up the open dialog is offered instead,
 // in the test file's folder.
+// Typed as a user types it: the dialog reads its folder in the background, and a file selected
+// in its list before that is done can come to nothing.
+void ChooseFile(QFileDialog* aDialog, const QString& aFile)
+{
+    auto* name = aDialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(name, nullptr);
+    name->setText(aFile);
+    QMetaObject::invokeMethod(aDialog, "accept");
+    if (aDialog->isVisible())
+        QTimer::singleShot(20, aDialog, [aDialog, aFile] { ChooseFile(aDialog, aFile); });
+}
+
 TEST_F(MP3TestForm, UnreadableFileOffersTheOpenDialog)
 {
     const std::string bad = dir.File("noise.wav");
@@ -253,8 +266,7 @@ TEST_F(MP3TestForm, UnreadableFileOffersTheOpenDialog)
         offered = d && d->objectName() == QStringLiteral("odlg");
         if (d) {
             EXPECT_EQ(d->directory().absolutePath().toStdString(), dir.Path().string());
-            d->selectFile(QString::fromStdString(good));
-            QMetaObject::invokeMethod(d, "accept");
+            ChooseFile(d, QString::fromStdString(good));
         }
     });
     form.SetupTest(bad, TCfgMP3Encoder{});
