@@ -1,22 +1,13 @@
 #include "audiofiles/ArvCheckFreeDiskSpace.h"
 
+#include "audiofiles/AdpcmCodec.h"
 #include "audiofiles/ArvLoadSave.h"
+#include "audiofiles/WavLoadArv.h"
 
 #include <cmath>
 #include <sys/statvfs.h>
 
 namespace {
-
-// Formats of the own container.
-constexpr int32_t ArvFormatAdpcm = 2;
-constexpr int32_t ArvFormatZod = 3;
-
-// The own ADPCM code fills blocks of 1,024 bytes with 1,019 stereo or 2,042 mono frames.
-int64_t AdpcmBytes(int64_t aFrames, bool aStereo)
-{
-    const int64_t perBlock = aStereo ? 1019 : 2042;
-    return 1024 * ((aFrames + perBlock - 1) / perBlock);
-}
 
 // Bytes of Seconds at a constant bit rate.
 int64_t BitRateBytes(double aSeconds, int64_t aBitsPerSecond)
@@ -43,7 +34,7 @@ bool HasFreeDiskSpace(const std::string& aFolder, int64_t aNumFrames, int32_t aF
     const double seconds = aFrequency > 0 ? double(aNumFrames) / double(aFrequency) : 0.0;
     int64_t needed;
     if (aFileType == FileTypeArv && aFileFormat == ArvFormatAdpcm)
-        needed = AdpcmBytes(aNumFrames, aStereo) + 256;
+        needed = AdpcmDataSize(aNumFrames, aStereo) + 256;
     else if (aFileType == FileTypeArv && aFileFormat == ArvFormatZod)
         needed = BitRateBytes(seconds, 320000);
     else if (aFileType == FileTypeMP3)

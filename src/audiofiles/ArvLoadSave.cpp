@@ -3,10 +3,12 @@
 #include "audiofiles/ArvLoadSaveExtern.h"
 #include "audiofiles/MP3ID3v1.h"
 #include "audiofiles/MP3ID3v2.h"
+#include "audiofiles/WavLoadArvAdPcm.h"
 #include "audiofiles/WavLoadRiffACM.h"
 #include "audiofiles/WavLoadRiffFloat.h"
 #include "audiofiles/WavLoadMP3.h"
 #include "audiofiles/WavLoadRiffPcm.h"
+#include "audiofiles/WavSaveArvAdPcm.h"
 #include "audiofiles/WavSaveMP3.h"
 #include "audiofiles/WavSaveRiffACM.h"
 #include "audiofiles/WavSaveRiffFloat.h"
@@ -61,6 +63,46 @@ std::unique_ptr<TWavLoad> OpenWave(const std::string& aFileName, TWav& aWav, int
     aWhy = !pcm->WrongKind() ? pcm->ErrorText() : !flt->WrongKind() ? flt->ErrorText() : acm->ErrorText();
     aResult = OpenNoLoader;
     return nullptr;
+}
+
+// The loader of an ".arv" payload format; none for a format this program cannot read.
+std::unique_ptr<TWavLoadArv> NewArvLoader(int32_t aFormat)
+{
+    switch (aFormat) {
+    case ArvFormatPcm:
+        return std::make_unique<TWavLoadArvPcm>();
+    case ArvFormatAdpcm:
+        return std::make_unique<TWavLoadArvAdPcm>();
+    default:
+        return nullptr;
+    }
+}
+
+// An ".arv" file: opened as PCM, and again with the loader of its payload when the header names
+// another format. Tags are copied on success.
+std::unique_ptr<TWavLoad> OpenArv(const std::string& aFileName, TWav& aWav, std::string& aWhy)
+{
+    aWav.FileType = FileTypeArv;
+    std::unique_ptr<TWavLoadArv> loader = NewArvLoader(ArvFormatPcm);
+    if (!loader->Open(aFileName) && loader->WrongKind()) {
+        const int32_t format = loader->HeaderFormat();
+        loader = NewArvLoader(format);
+        if (!loader) {
+            aWhy = aFileName + ": holds audio of format " + std::to_string(format) + ", which this program cannot read";
+            return nullptr;
+        }
+        loader->Open(aFileName);
+    }
+    aWhy = loader->ErrorText();   // also what is wrong with a file that opened in part
+    if (!loader->IsOpen())
+        return nullptr;
+    aWav.FileFormat = loader->FormatType();
+    aWav.HasTags = true;
+    if (aWav.ID3v1)
+        aWav.ID3v1->Assign(loader->ID3v1());
+    if (aWav.ID3v2)
+        aWav.ID3v2->Assign(loader->ID3v2());
+    return loader;
 }
 
 int PercentOf(int64_t aDone, int64_t aTotal)
@@ -171,6 +213,28 @@ std::unique_ptr<TWavSave> NewMP3Saver(const TCfg& aCfg, const TWav* aWav, const 
     return saver;
 }
 
+// The saver of an ".arv" payload format with the document's tags; none for a format it has no
+// saver for.
+std::unique_ptr<TWavSave> NewArvSaver(int32_t aFormat, const TWav* aWav)
+{
+    std::unique_ptr<TWavSaveArv> saver;
+    if (aFormat == ArvFormatPcm)
+        saver = std::make_unique<TWavSaveArvPcm>();
+    else if (aFormat == ArvFormatAdpcm)
+        saver = std::make_unique<TWavSaveArvAdPcm>();
+    else
+        return nullptr;
+    if (aWav && aWav->ID3v1)
+        saver->ID3v1().Assign(*aWav->ID3v1);
+    if (aWav && aWav->ID3v2) {
+        TMP3ID3v2& tag = saver->ID3v2();
+        tag.Assign(*aWav->ID3v2);
+        if (tag.Enabled() && !tag.IsEmpty() && tag.EncodedBy().empty())
+            tag.SetEncodedBy("Aurivestra");
+    }
+    return saver;
+}
+
 }   // namespace
 
 int8_t OpenAudioFile(const std::string& aFileName, TWav& aWav, std::unique_ptr<TWavLoad>& aLoader, std::string* aWhy)
@@ -200,6 +264,8 @@ int8_t OpenAudioFile(const std::string& aFileName, TWav& aWav, std::unique_ptr<T
     const std::string ext = UpperExtension(aFileName);
     if (ext == ".WAV") {
         aLoader = OpenWave(aFileName, aWav, result, why);
+    } else if (ext == ".ARV") {
+        aLoader = OpenArv(aFileName, aWav, why);
     } else if (ext == ".MP3" || ext == ".MP2" || ext == ".MP1") {
         // No codec plug-in claims ".MP2" or ".MP1" before the MP3 loader.
         aWav.FileType = FileTypeMP3;
@@ -232,6 +298,8 @@ int8_t OpenAudioFile(const std::string& aFileName, TWav& aWav, std::unique_ptr<T
     aWav.NumSamples = aLoader->NumSamples();
     aWav.Position = 0;
     aWav.FileSize = int64_t(fs::file_size(aFileName, ec));
+    if (aWhy)
+        *aWhy = why;
     return OpenOk;
 }
 
@@ -242,21 +310,27 @@ std::unique_ptr<TWavSave> CreateAudioSaver(int32_t aFileType, int32_t aFileForma
     const bool stereo = aWav ? aWav->Stereo : aCfg.Stereo;
     if (aOptions)
         aOptions->Resample = false;
-    if (aFileType != FileTypeRiff && aFileType != FileTypeMP3 && aFileType != FileTypeMP3Extern)
+    if (aFileType != FileTypeRiff && aFileType != FileTypeArv && aFileType != FileTypeMP3 &&
+        aFileType != FileTypeMP3Extern)
         return nullptr;
 
     const bool riff = aFileType == FileTypeRiff;
+    const bool arv = aFileType == FileTypeArv;
     const bool mp3 = aFileType == FileTypeMP3;
     // The external encoder reads 16-bit PCM (or the width the PCM options set), never a codec.
     const bool encoderInput = aFileType == FileTypeMP3Extern;
-    const bool pcmSet = !mp3 && aOptions && aOptions->PCMSet;
+    const bool pcmSet = !mp3 && !arv && aOptions && aOptions->PCMSet;
     const bool useACM = riff && aOptions && aOptions->UseACM;
     const bool isFloat = riff && (aFileFormat == WaveFormatIeeeFloat ||
                                   (pcmSet && (aOptions->PCMFormat.FormatTag == WaveFormatIeeeFloat ||
                                               ExtensibleSubFormat(aOptions->PCMFormat) == WaveFormatIeeeFloat)) ||
                                   (!pcmSet && aFileFormat == WaveFormatExtensible && aWav && aWav->Float));
     std::unique_ptr<TWavSave> saver;
-    if (mp3) {
+    if (arv) {
+        saver = NewArvSaver(aFileFormat, aWav);
+        if (!saver)
+            return nullptr;
+    } else if (mp3) {
         saver = NewMP3Saver(aCfg, aWav, aOptions, stereo);
     } else if (isFloat) {
         saver = std::make_unique<TWavSaveRiffFloat>();
@@ -289,6 +363,9 @@ std::unique_ptr<TWavSave> CreateAudioSaver(int32_t aFileType, int32_t aFileForma
         int bits = aWav ? aWav->BitsPerSample : aCfg.Bits;
         if (bits < 8 || (aForce16 && bits < 16) || encoderInput)
             bits = 16;
+        // The container's PCM has whole bytes: a width between them takes the next one.
+        if (arv)
+            bits = std::min(32, (bits + 7) / 8 * 8);
         saver->SetBitsPerSample(bits);
     }
     if (useACM && !isFloat) {

@@ -59,11 +59,7 @@ void TWavLoadMP3::EmptyBlocks()
     lastBlock = 0;
 }
 
-std::unique_ptr<TWavLoad> TWavLoadMP3::Clone()
-{
-    auto copy = std::make_unique<TWavLoadMP3>();
-    return FileName().empty() || copy->Open(FileName()) ? std::move(copy) : nullptr;
-}
+std::unique_ptr<TWavLoad> TWavLoadMP3::Clone() { return CloneAs<TWavLoadMP3>(); }
 
 void TWavLoadMP3::SetPosition(int64_t aFrame) { position = std::clamp<int64_t>(aFrame, 0, FNumSamples); }
 

@@ -34,13 +34,6 @@ public:
     bool WrongKind() const { return wrongKind; }
 
 protected:
-    // A loader of class T opened on the same file, for Clone; none when that open fails.
-    template <class T>
-    std::unique_ptr<TWavLoad> CloneAs() const
-    {
-        auto copy = std::make_unique<T>();
-        return FileName().empty() || copy->Open(FileName()) ? std::move(copy) : nullptr;
-    }
     bool Fail(const std::string& aWhy);
     bool RefuseKind(const std::string& aWhy);
 

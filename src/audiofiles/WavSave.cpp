@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 TWavSave::TWavSave() : buffer(size_t(BufferSize))
@@ -152,4 +153,24 @@ bool TWavSave::FlushAndSeek(int64_t aOffset)
     const bool ok = FlushBuffer();
     filePos = aOffset;
     return ok;
+}
+
+bool TWavSave::WriteStandalone(const std::function<bool(std::FILE*)>& aWrite)
+{
+    // In memory, as a new file would receive them.
+    const int fd = ::memfd_create("tag", MFD_CLOEXEC);
+    TFileStream f(fd >= 0 ? ::fdopen(fd, "w+b") : nullptr);
+    if (!f) {
+        const std::string why = std::string("cannot make room for a tag in memory: ") + std::strerror(errno);
+        if (fd >= 0)
+            ::close(fd);
+        return Fail(why);
+    }
+    if (!aWrite(f.get()) || ::fseeko(f.get(), 0, SEEK_END) != 0)
+        return Fail("cannot put the tag together");
+    std::vector<uint8_t> bytes(size_t(::ftello(f.get())));
+    std::rewind(f.get());
+    if (std::fread(bytes.data(), 1, bytes.size(), f.get()) != bytes.size())
+        return Fail("cannot put the tag together");
+    return bytes.empty() || WriteBytes(bytes.data(), int64_t(bytes.size())) == int64_t(bytes.size());
 }

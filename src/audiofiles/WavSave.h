@@ -7,6 +7,7 @@
 #include "samplestore/WavBase.h"
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,14 @@ protected:
     // Later bytes overwrite the file from Offset (for patching headers).
     bool FlushAndSeek(int64_t aOffset);
     bool Fail(const std::string& aWhy);
+    // Writes an enabled tag as it would stand alone in a new file (an ID3v2 tag padded).
+    template <typename TTag>
+    bool WriteTag(TTag& aTag)
+    {
+        return !aTag.Enabled() || WriteStandalone([&aTag](std::FILE* aStream) { return aTag.WriteToStream(aStream); });
+    }
+    // Writes the bytes that Write puts into an empty stream.
+    bool WriteStandalone(const std::function<bool(std::FILE*)>& aWrite);
     // The integer sample width of the quantisers: the container of BitsPerSample.
     int QuantizerBits() const;
     TArvRandom& Random() const { return *random; }

@@ -1,10 +1,6 @@
 #include "audiofiles/WavSaveMP3.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <sys/mman.h>
-#include <unistd.h>
 
 namespace {
 
@@ -33,31 +29,6 @@ uint32_t Preset(TWavSaveMP3Quality aQuality)
         break;
     }
     return MP3PresetNormal;
-}
-
-// The bytes a tag writes into an empty stream, as a new file would receive them: in memory.
-template <typename TWrite>
-bool TagBytes(TWrite aWrite, std::string& aBytes, std::string& aWhy)
-{
-    const int fd = ::memfd_create("tag", MFD_CLOEXEC);
-    TFileStream f(fd >= 0 ? ::fdopen(fd, "w+b") : nullptr);
-    if (!f) {
-        aWhy = std::string("cannot make room for a tag in memory: ") + std::strerror(errno);
-        if (fd >= 0)
-            ::close(fd);
-        return false;
-    }
-    if (!aWrite(f.get()) || std::fseek(f.get(), 0, SEEK_END) != 0) {
-        aWhy = "cannot put the tag together";
-        return false;
-    }
-    aBytes.resize(size_t(std::ftell(f.get())));
-    std::rewind(f.get());
-    if (std::fread(aBytes.data(), 1, aBytes.size(), f.get()) != aBytes.size()) {
-        aWhy = "cannot put the tag together";
-        return false;
-    }
-    return true;
 }
 
 }   // namespace
@@ -169,17 +140,6 @@ void TWavSaveMP3::Close()
     ok = WriteOutput(count) && ok;
     if (!CloseOutputFile() || !ok)
         Fail("cannot finish the file");   // the first reason stays
-}
-
-template <typename TTag>
-bool TWavSaveMP3::WriteTag(TTag& aTag)
-{
-    if (!aTag.Enabled())
-        return true;
-    std::string bytes, why;
-    if (!TagBytes([&aTag](std::FILE* aStream) { return aTag.WriteToStream(aStream); }, bytes, why))
-        return Fail(why);
-    return WriteBytes(bytes.data(), int64_t(bytes.size())) == int64_t(bytes.size());
 }
 
 bool TWavSaveMP3::WriteHeadData() { return WriteTag(id3v2); }

@@ -60,9 +60,6 @@ public:
     TMP3ID3v2& ID3v2() { return id3v2; }
 
 private:
-    // Writes an enabled tag as it would stand alone in a new file (an ID3v2 tag padded).
-    template <typename TTag>
-    bool WriteTag(TTag& aTag);
     bool WriteOutput(uint32_t aCount);
 
     TWavSaveMP3Settings settings;

@@ -25,5 +25,14 @@ public:
     int64_t ReadRaw(void* aBuffer, int64_t aBytes);
 
 protected:
+    // A loader of class T opened on the same file, for Clone; none when that open fails (a loader
+    // with no file gives a new, unopened one).
+    template <class T>
+    std::unique_ptr<TWavLoad> CloneAs() const
+    {
+        auto copy = std::make_unique<T>();
+        return FileName().empty() || copy->Open(FileName()) ? std::move(copy) : nullptr;
+    }
+
     int64_t FFileSizeCache = 0;
 };

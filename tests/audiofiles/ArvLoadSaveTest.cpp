@@ -214,6 +214,70 @@ TEST_F(ArvLoadSaveTest, SavesARangeOfTheStore)
     EXPECT_FALSE(std::filesystem::exists(dir.File("none.wav")));
 }
 
+TEST_F(ArvLoadSaveTest, SavesAndOpensTheOwnContainer)
+{
+    wav.ID3v2->SetEnabled(true);
+    wav.ID3v2->SetTitle("Take 3");
+    wav.ID3v1->SetEnabled(true);
+    wav.ID3v1->SetArtist("Band");
+    for (int32_t format : {1, 2}) {
+        SCOPED_TRACE(format == 1 ? "PCM" : "ADPCM");
+        const std::string file = dir.File("song.arv");
+        TTestSink sink;
+        TSaveRequest request{file, nullptr, &wav, 0, 99999, FileTypeArv, format, false, &cfg, nullptr, nullptr};
+        const TTaskResult result = SaveAudioFileRun(request, sink);
+        ASSERT_EQ(result.Outcome(), TTaskOutcome::Done) << result.Reason();
+
+        TMP3ID3TagKeeper otherTags;
+        TWav opened;
+        InitWav(&otherTags, opened, "", 8000, 8, false, FileTypeRiff, 1, true);
+        std::unique_ptr<TWavLoad> loader;
+        std::string why;
+        ASSERT_EQ(OpenAudioFile(file, opened, loader, &why), OpenOk) << why;
+        EXPECT_EQ(opened.FileType, FileTypeArv);
+        EXPECT_EQ(opened.FileFormat, format);
+        EXPECT_EQ(opened.Frequency, 44100);
+        EXPECT_TRUE(opened.Stereo);
+        EXPECT_EQ(opened.NumSamples, 100000);
+        EXPECT_TRUE(opened.HasTags);
+        EXPECT_EQ(opened.ID3v2->Title(), "Take 3");
+        EXPECT_EQ(opened.ID3v2->EncodedBy(), "Aurivestra");
+        EXPECT_EQ(opened.ID3v1->Artist(), "Band");
+        const std::vector<TStereoSample> frames = ReadAll(*loader);
+        ASSERT_EQ(frames.size(), 100000u);
+        std::vector<float> source(100000), read(100000);
+        for (size_t i = 0; i < source.size(); ++i) {
+            source[i] = FrameAt(int64_t(i)).Left;
+            read[i] = frames[i].Left;
+        }
+        if (format == 1)
+            EXPECT_EQ(read[77777], SmallIntToSample(SampleToSmallInt(source[77777])));
+        else
+            EXPECT_GT(SnrDb(source, read), 15.0);   // a saw tooth: its jumps cost the most
+    }
+    EXPECT_TRUE(wav.ID3v2->EncodedBy().empty());   // the document's own tag stays as it was
+
+    // ZOD has no saver yet; a rate above what the header holds is refused with its reason.
+    TTestSink sink;
+    EXPECT_EQ(CreateAudioSaver(FileTypeArv, 3, false, cfg, &wav, nullptr, nullptr), nullptr);
+    wav.Frequency = 96000;
+    TSaveRequest request{dir.File("fast.arv"), nullptr, &wav, 0, 999, FileTypeArv, 1, false, &cfg, nullptr, nullptr};
+    const TTaskResult refused = SaveAudioFileRun(request, sink);
+    EXPECT_EQ(refused.Outcome(), TTaskOutcome::Failed);
+    EXPECT_NE(refused.Reason().find("65,535"), std::string::npos) << refused.Reason();
+    EXPECT_FALSE(std::filesystem::exists(dir.File("fast.arv")));
+}
+
+TEST_F(ArvLoadSaveTest, OwnContainerPcmTakesWholeBytes)
+{
+    for (const auto& [bits, expected] : {std::pair{12, 16}, std::pair{20, 24}, std::pair{8, 8}, std::pair{32, 32}}) {
+        wav.BitsPerSample = bits;
+        const auto saver = CreateAudioSaver(FileTypeArv, 1, false, cfg, &wav, nullptr, nullptr);
+        ASSERT_NE(saver, nullptr);
+        EXPECT_EQ(saver->BitsPerSample(), expected) << bits;
+    }
+}
+
 TEST_F(ArvLoadSaveTest, AMonoDocumentSavesItsLeftSide)
 {
     wav.Stereo = false;

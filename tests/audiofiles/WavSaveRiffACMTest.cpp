@@ -32,13 +32,6 @@ TWaveFormat FormatOf(const AcmCase& c)
     return {};
 }
 
-uint32_t U32(const std::string& b, size_t at)
-{
-    uint32_t v;
-    std::memcpy(&v, b.data() + at, 4);
-    return v;
-}
-
 class WavSaveRiffACMTools : public testing::TestWithParam<AcmCase> {};
 
 TEST_P(WavSaveRiffACMTools, ToolsDecodeWhatWeEncode)

@@ -15,19 +15,6 @@
 
 namespace {
 
-uint32_t U32(const std::string& b, size_t at)
-{
-    uint32_t v;
-    std::memcpy(&v, b.data() + at, 4);
-    return v;
-}
-uint16_t U16(const std::string& b, size_t at)
-{
-    uint16_t v;
-    std::memcpy(&v, b.data() + at, 2);
-    return v;
-}
-
 std::vector<TStereoSample> Noise(int64_t aFrames, float aAmplitude = 0.9f)
 {
     return NoiseFrames(aFrames, aAmplitude, 99);

@@ -221,3 +221,17 @@ void ExpectReadsAsSoxDoes(TWavLoad& aLoader, const TToolFile& c)
     EXPECT_EQ(f.Left, ours[12345].Left);
     EXPECT_EQ(f.Right, ours[12345].Right);
 }
+
+uint16_t U16(const std::string& aBytes, size_t aAt)
+{
+    uint16_t v;
+    std::memcpy(&v, aBytes.data() + aAt, 2);
+    return v;
+}
+
+uint32_t U32(const std::string& aBytes, size_t aAt)
+{
+    uint32_t v;
+    std::memcpy(&v, aBytes.data() + aAt, 4);
+    return v;
+}

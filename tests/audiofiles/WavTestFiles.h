@@ -23,6 +23,9 @@ std::string ExtensibleFormat(uint16_t aSubFormat, uint16_t aChannels, uint32_t a
                              uint16_t aValid);
 std::string Le16(uint16_t v);
 std::string Le32(uint32_t v);
+// The little-endian number at byte At of a file's bytes.
+uint16_t U16(const std::string& aBytes, size_t aAt);
+uint32_t U32(const std::string& aBytes, size_t aAt);
 
 // Every frame the loader delivers from frame 0.
 std::vector<TStereoSample> ReadAll(TWavLoad& aLoader);

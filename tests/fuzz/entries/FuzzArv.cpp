@@ -1,0 +1,4 @@
+#include "FuzzInput.h"
+
+// Opens the input as an ".arv" file: the tags, the header checks and both payload readers.
+TFuzzResult FuzzArv(std::span<const uint8_t> aData) { return FuzzAudioFile(aData, "input.arv"); }
