@@ -55,8 +55,9 @@ std::string WriteFuzzInput(std::span<const uint8_t> aData, const std::string& aN
 const std::vector<TFuzzTarget>& FuzzTargets()
 {
     static const std::vector<TFuzzTarget> targets{
-        {"riffwav", &FuzzRiffWav}, {"id3v1", &FuzzId3v1},       {"id3v2", &FuzzId3v2}, {"ini", &FuzzIni},
-        {"txr", &FuzzTxr},         {"peakfile", &FuzzPeakFile}, {"mp3", &FuzzMP3},     {"arv", &FuzzArv},
+        {"riffwav", &FuzzRiffWav}, {"id3v1", &FuzzId3v1}, {"id3v2", &FuzzId3v2},
+        {"ini", &FuzzIni},         {"txr", &FuzzTxr},     {"peakfile", &FuzzPeakFile},
+        {"mp3", &FuzzMP3},         {"arv", &FuzzArv},     {"zodhuffman", &FuzzZodHuffman},
     };
     return targets;
 }
