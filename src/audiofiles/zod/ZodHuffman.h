@@ -55,7 +55,6 @@ public:
 
     // The code of a value of -32 .. +32 (std::out_of_range outside).
     const TCode& Code(int aValue) const { return table.at(size_t(aValue - LowestValue)); }
-    bool Empty() const { return minValue > maxValue; }
     int MinValue() const { return minValue; }
     int MaxValue() const { return maxValue; }
     const std::optional<TDefect>& Defect() const { return defect; }
