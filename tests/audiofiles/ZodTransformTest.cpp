@@ -94,6 +94,27 @@ INSTANTIATE_TEST_SUITE_P(
                     TEdgeCase{"ImpulseInNextHistory", 3 * Step - 96, 1.0f}),
     [](const auto& info) { return std::string(info.param.Name); });
 
+// A step whose block is lost fades the previous block out over its first 32 samples: what the
+// crossfade takes from each block shows when the two differ.
+TEST(ZodTransform, CrossfadeRampsFromThePreviousBlock)
+{
+    const std::vector<float> x(4 * Step, 0.5f);
+    int step = 0;
+    const std::vector<float> y = RoundTrip(x, [&](std::span<float, Block> aSpectrum) {
+        if (step++ == 2)
+            std::fill(aSpectrum.begin(), aSpectrum.end(), 0.0f);
+    });
+    for (int i = 0; i < Step; ++i) {
+        const double w = i < 32 ? (1 - std::cos(std::numbers::pi * i / 32)) / 2 : 1.0;
+        ASSERT_NEAR(y[size_t(2 * Step + i)], 0.5 * (1 - w), RoundTripBound) << i;
+    }
+    // The next block takes over again where the lost one would have faded in.
+    for (int i = 0; i < 32; ++i) {
+        const double w = (1 - std::cos(std::numbers::pi * i / 32)) / 2;
+        ASSERT_NEAR(y[size_t(3 * Step + i)], 0.5 * w, RoundTripBound) << i;
+    }
+}
+
 TEST(ZodTransform, CoefficientsAreTheScaledWindowedCosineTransform)
 {
     // Two steps of noise, so that the block holds 96 samples of history.
