@@ -13,6 +13,7 @@
 #include "audiofiles/WavSaveRiffACM.h"
 #include "audiofiles/WavSaveRiffFloat.h"
 #include "audiofiles/WavSaveRiffPcm.h"
+#include "audiofiles/SaveBeside.h"
 #include "foundation/ArvCfgRecord.h"
 #include "samplestore/WavTmp.h"
 #include "dsp/WavResample.h"
@@ -136,49 +137,6 @@ void StoreFrames(TWav& aWav, int64_t aStart, int64_t aCount, TStereoSample* aFra
 std::string SourceReadReason(int64_t aFrame) { return "the source cannot be read at frame " + std::to_string(aFrame); }
 
 }   // namespace
-
-fs::path ResolveSaveTarget(const std::string& aFileName)
-{
-    std::error_code ec;
-    const fs::path target = aFileName;
-    return fs::is_symlink(target, ec) ? fs::canonical(target, ec) : target;
-}
-
-bool ReserveBeside(const fs::path& aTarget, const std::string& aSuffix, std::string& aTemp, std::string& aWhy)
-{
-    aTemp = (aTarget.parent_path() / ("." + aTarget.filename().string() + ".~saveXXXXXX" + aSuffix)).string();
-    const int fd = ::mkstemps(aTemp.data(), int(aSuffix.size()));
-    if (fd < 0) {
-        aWhy = "cannot create a file in " + aTarget.parent_path().string() + ": " + std::strerror(errno);
-        return false;
-    }
-    ::close(fd);
-    return true;
-}
-
-TRemoveFileOnExit::~TRemoveFileOnExit()
-{
-    if (!fileName.empty())
-        ::unlink(fileName.c_str());
-}
-
-bool ReplaceTarget(const std::string& aTemp, const fs::path& aTarget, std::string& aWhy)
-{
-    struct stat info {};
-    mode_t mode;
-    if (::stat(aTarget.c_str(), &info) == 0) {
-        mode = info.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    if (::chmod(aTemp.c_str(), mode) != 0 || ::rename(aTemp.c_str(), aTarget.c_str()) != 0) {
-        aWhy = "cannot replace " + aTarget.string() + ": " + std::strerror(errno);
-        return false;
-    }
-    return true;
-}
 
 namespace {
 

@@ -11,10 +11,8 @@
 #include "samplestore/WavTmpDocument.h"
 
 #include <cstdint>
-#include <filesystem>
 #include <memory>
 #include <string>
-#include <utility>
 
 struct TCfg;
 
@@ -109,25 +107,3 @@ struct TSaveRequest {
 // TagsModified are cleared. Failed without a reason: there was nothing to save (an empty range, or no saver for the
 // container and format).
 TTaskResult SaveAudioFileRun(const TSaveRequest& aRequest, TProgressSink& aSink);
-
-// The files of a save. ResolveSaveTarget follows a link, so that the link stays and the file it
-// names is replaced. ReserveBeside makes a private new file beside Target, named after it and
-// ending in Suffix; ReplaceTarget lets it take Target's place, with Target's permissions when it
-// existed. Both give the reason when they fail.
-std::filesystem::path ResolveSaveTarget(const std::string& aFileName);
-bool ReserveBeside(const std::filesystem::path& aTarget, const std::string& aSuffix, std::string& aTemp,
-                   std::string& aWhy);
-bool ReplaceTarget(const std::string& aTemp, const std::filesystem::path& aTarget, std::string& aWhy);
-
-// Removes a file when it goes out of scope, unless it is to be kept.
-class TRemoveFileOnExit {
-public:
-    explicit TRemoveFileOnExit(std::string aFileName) : fileName(std::move(aFileName)) {}
-    ~TRemoveFileOnExit();
-    TRemoveFileOnExit(const TRemoveFileOnExit&) = delete;
-    TRemoveFileOnExit& operator=(const TRemoveFileOnExit&) = delete;
-    void Keep() { fileName.clear(); }
-
-private:
-    std::string fileName;
-};

@@ -1,9 +1,9 @@
 #include "audiofiles/ArvLoadSaveExtern.h"
 
-#include "audiofiles/ArvLoadSave.h"
 #include "audiofiles/MP3ID3Genre.h"
 #include "audiofiles/MP3ID3v1.h"
 #include "audiofiles/MP3ID3v2.h"
+#include "audiofiles/SaveBeside.h"
 #include "foundation/ArvCfgRecord.h"
 #include "samplestore/WavTmpDocument.h"
 

@@ -3,6 +3,7 @@
 #include "audiofiles/ArvLoadSave.h"
 #include "audiofiles/MP3ID3v1.h"
 #include "audiofiles/MP3ID3v2.h"
+#include "audiofiles/SaveBeside.h"
 
 #include <cerrno>
 #include <cmath>
