@@ -1,12 +1,15 @@
 #include "audiofiles/zod/ZodSubBand.h"
+#include "audiofiles/zod/ZodHuffmanCodec.h"
 #include "audiofiles/zod/ZodTransform.h"
 
+#include "ZodTestStream.h"
 #include "support/Signals.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <vector>
 
 namespace {
@@ -270,5 +273,243 @@ INSTANTIATE_TEST_SUITE_P(Table, ZodSubBandChain,
                          testing::Values(TChainCase{"Silence", 0.0f, 0}, TChainCase{"QuietNoise", 0.01f, 30},
                                          TChainCase{"FullScaleNoise", 1.0f, 20}),
                          [](const auto& info) { return std::string(info.param.Name); });
+
+// Bands of different shapes: silence, full scale and beyond, and seeded noise under envelopes
+// that favour few, some or many large values.
+TBand ShapedBand(int aShape, uint32_t aSeed)
+{
+    TBand x{};
+    const std::vector<float> noise = SeededNoise(Size, aSeed);
+    for (int i = 0; i < Size; ++i) {
+        const float n = noise[size_t(i)];
+        switch (aShape % 6) {
+        case 0: x[size_t(i)] = 0; break;
+        case 1: x[size_t(i)] = (i % 3 ? 1.0f : -3.0f); break;
+        case 2: x[size_t(i)] = n; break;
+        case 3: x[size_t(i)] = n * std::exp(-0.1f * float(i)); break;
+        case 4: x[size_t(i)] = n * n * n; break;
+        default: x[size_t(i)] = (aSeed + uint32_t(i)) % 7 == 0 ? n : 0.01f * n; break;
+        }
+    }
+    return x;
+}
+
+// Enough bytes for the largest band: 5 + 26 header bits and 64 values of at most 7 bits.
+using TBandBytes = std::array<uint8_t, 64>;
+
+struct TCoded {
+    TBand Decoded{};       // what the writer's own reconstruction gives
+    TBandBytes Bytes{};
+    size_t Bits = 0;
+};
+
+// Writes a band of coefficients at a resolution; checks the estimate against the bits written
+// and that each region's family codes it in no more bits than any other.
+TCoded WriteShaped(const TBand& aBand, int aResolution, TZodSubBand& aWriter)
+{
+    TCoded c;
+    c.Decoded = aBand;
+    aWriter.SetCoefficients(c.Decoded);
+    aWriter.Analyse();
+    aWriter.SetResolution(aResolution);
+    TZodBitStream s = ZodStreamOn(c.Bytes);
+    aWriter.WriteBand(s);
+    EXPECT_FALSE(s.Overrun());
+    c.Bits = s.Position();
+    EXPECT_EQ(c.Bits, size_t(aWriter.BitSize())) << "resolution " << aResolution;
+    if (aResolution > 1) {
+        for (int r = 0; r < TZodSubBand::Regions; ++r) {
+            const auto bits = [&](int aFamily) {
+                int n = 0;
+                for (int i = aWriter.RegionStart(r); i < aWriter.RegionStart(r) + aWriter.RegionLength(r); ++i)
+                    n += ZodValueCodes(aFamily, aResolution).Code(aWriter.Value(i)).Length;
+                return n;
+            };
+            for (int f = 0; f < ZodFamilies; ++f) {
+                EXPECT_LE(bits(aWriter.RegionFamily(r)), bits(f)) << "region " << r << " family " << f;
+                if (f < aWriter.RegionFamily(r)) {
+                    EXPECT_LT(bits(aWriter.RegionFamily(r)), bits(f)) << "a tie goes to the lower family";
+                }
+            }
+        }
+    }
+    aWriter.Reconstruct();
+    return c;
+}
+
+// Every shape at every resolution reads back field for field and rebuilds exactly what the
+// writer's reconstruction gives, and every family of every value resolution gets used.
+TEST(ZodSubBandCoding, WriteThenReadAtEveryResolution)
+{
+    std::array<std::set<int>, TZodSubBand::MaxResolution + 1> families;
+    for (int res = 0; res <= TZodSubBand::MaxResolution; ++res) {
+        for (uint32_t seed = 1; seed <= 60; ++seed) {
+            const int shape = int(seed % 6);
+            SCOPED_TRACE("resolution " + std::to_string(res) + " shape " + std::to_string(shape) + " seed " +
+                         std::to_string(seed));
+            TZodSubBand writer;
+            const TCoded c = WriteShaped(ShapedBand(shape, seed), res, writer);
+            TBandBytes bytes = c.Bytes;
+            TZodBitStream s = ZodStreamOn(bytes);
+            TBand decoded{};
+            TZodSubBand reader;
+            reader.SetCoefficients(decoded);
+            ASSERT_EQ(reader.ReadBand(s), TZodSubBand::TReadResult::Read);
+            EXPECT_EQ(s.Position(), c.Bits);
+            ASSERT_EQ(reader.Resolution(), res);
+            if (res == 0) {
+                EXPECT_EQ(c.Bits, 5u);
+                EXPECT_TRUE(std::all_of(decoded.begin(), decoded.end(), [](float v) { return v == 0; }));
+                continue;
+            }
+            EXPECT_EQ(reader.maxAM(), writer.maxAM());
+            EXPECT_EQ(reader.Partition(), writer.Partition());
+            for (int r = 0; r < TZodSubBand::Regions; ++r) {
+                EXPECT_EQ(reader.RegionOffset(r), writer.RegionOffset(r));
+                if (res > 1) {
+                    EXPECT_EQ(reader.RegionFamily(r), writer.RegionFamily(r));
+                    families[size_t(res)].insert(writer.RegionFamily(r));
+                }
+            }
+            for (int i = 0; i < Size; ++i) {
+                ASSERT_EQ(reader.Value(i), writer.Value(i)) << i;
+                ASSERT_EQ(decoded[size_t(i)], c.Decoded[size_t(i)]) << i;
+            }
+        }
+    }
+    for (int res = 2; res <= TZodSubBand::MaxResolution; ++res)
+        EXPECT_EQ(families[size_t(res)].size(), size_t(ZodFamilies)) << "resolution " << res;
+}
+
+TEST(ZodSubBandCoding, SilencedBandCostsFiveBitsAndLeavesTheCoefficients)
+{
+    TZodSubBand writer;
+    const TCoded c = WriteShaped(ShapedBand(1, 1), 0, writer);
+    EXPECT_EQ(writer.BitSize(), 5);
+    EXPECT_EQ(c.Bits, 5u);
+    // A full band of silence still costs its header and values: only resolution 0 is cheap.
+    TZodSubBand quiet;
+    WriteShaped(ShapedBand(0, 1), 1, quiet);
+    EXPECT_EQ(quiet.BitSize(), ZodResolutionCodes().Code(1).Length + 20 + Size * ZodSignCodes().Code(1).Length);
+
+    TBandBytes bytes = c.Bytes;
+    TZodBitStream s = ZodStreamOn(bytes);
+    TBand kept;
+    kept.fill(0.25f);
+    TZodSubBand reader;
+    reader.SetCoefficients(kept);
+    ASSERT_EQ(reader.ReadBand(s), TZodSubBand::TReadResult::Read);
+    EXPECT_EQ(reader.Resolution(), 0);
+    EXPECT_TRUE(std::all_of(kept.begin(), kept.end(), [](float v) { return v == 0.25f; }));
+}
+
+// A band cut short anywhere reads as corrupt and silent, with its coefficients untouched.
+TEST(ZodSubBandCoding, TruncatedBandIsCorrupt)
+{
+    for (const int res : {0, 1, 2, 6}) {
+        TZodSubBand writer;
+        TCoded c = WriteShaped(ShapedBand(2, 7), res, writer);
+        for (size_t keep = 0; keep * 8 < c.Bits; ++keep) {
+            TZodBitStream s = ZodStreamOn(std::span(c.Bytes).first(keep));
+            TBand decoded{};
+            TZodSubBand reader;
+            reader.SetCoefficients(decoded);
+            EXPECT_EQ(reader.ReadBand(s), TZodSubBand::TReadResult::Corrupt) << "resolution " << res << " bytes " << keep;
+            EXPECT_EQ(reader.Resolution(), 0);
+            EXPECT_TRUE(std::all_of(decoded.begin(), decoded.end(), [](float v) { return v == 0; }));
+        }
+    }
+}
+
+// The first 16 bits, read as a code of the book, that lead to a code the book does not have.
+std::optional<uint32_t> MissingCode(const TZodHuffman& aBook)
+{
+    for (uint32_t bits = 0; bits < 0x10000; ++bits) {
+        std::array<uint8_t, 4> bytes{};
+        TZodBitStream s = ZodStreamOn(bytes);
+        s.WriteBits(bits, 16);
+        s.Reset();
+        if (!aBook.ReadCode(s) && !s.Overrun())
+            return bits;
+    }
+    return std::nullopt;
+}
+
+TEST(ZodSubBandCoding, ValueWithoutACodeIsCorrupt)
+{
+    int tried = 0;
+    for (int f = 0; f < ZodFamilies; ++f) {
+        for (int res = 2; res <= TZodSubBand::MaxResolution; ++res) {
+            const std::optional<uint32_t> missing = MissingCode(ZodValueCodes(f, res));
+            if (!missing)
+                continue;
+            ++tried;
+            TBandBytes bytes{};
+            TZodBitStream s = ZodStreamOn(bytes);
+            ZodResolutionCodes().WriteCode(s, res);
+            s.WriteBits(127, 7);
+            s.WriteBits(0, 4);
+            s.WriteBits(0, 9);
+            s.WriteBits(uint32_t(f | f << 2 | f << 4), 6);
+            s.WriteBits(*missing, 16);
+            s.Reset();
+            TBand decoded{};
+            TZodSubBand reader;
+            reader.SetCoefficients(decoded);
+            EXPECT_EQ(reader.ReadBand(s), TZodSubBand::TReadResult::Corrupt) << "family " << f << " resolution " << res;
+            EXPECT_FALSE(s.Overrun());
+            EXPECT_EQ(reader.Resolution(), 0);
+            EXPECT_TRUE(std::all_of(decoded.begin(), decoded.end(), [](float v) { return v == 0; }));
+        }
+    }
+    if (tried == 0)
+        GTEST_SKIP() << "every value book is complete: no bit pattern leads to a missing code";
+}
+
+// Reading counts each region at resolution 2 and above under its (resolution, family), only while
+// counting is switched on.
+TEST(ZodSubBandCoding, UsageCountersCountTheRegionsRead)
+{
+    std::vector<TCoded> coded;
+    std::array<std::array<int, ZodFamilies>, TZodSubBand::MaxResolution + 1> expected{};
+    for (int res = 0; res <= TZodSubBand::MaxResolution; ++res) {
+        for (uint32_t seed = 1; seed <= 12; ++seed) {
+            TZodSubBand writer;
+            coded.push_back(WriteShaped(ShapedBand(int(seed), seed), res, writer));
+            for (int r = 0; r < TZodSubBand::Regions && res > 1; ++r)
+                ++expected[size_t(res)][size_t(writer.RegionFamily(r))];
+        }
+    }
+    const auto usage = [] {
+        std::array<std::array<int, ZodFamilies>, TZodSubBand::MaxResolution + 1> u{};
+        for (int res = 2; res <= TZodSubBand::MaxResolution; ++res)
+            for (int f = 0; f < ZodFamilies; ++f)
+                u[size_t(res)][size_t(f)] = TZodSubBand::Usage(res, f);
+        return u;
+    };
+    const auto readAll = [&] {
+        for (TCoded& c : coded) {
+            TZodBitStream s = ZodStreamOn(c.Bytes);
+            TBand decoded{};
+            TZodSubBand reader;
+            reader.SetCoefficients(decoded);
+            ASSERT_EQ(reader.ReadBand(s), TZodSubBand::TReadResult::Read);
+        }
+    };
+
+    TZodSubBand::SetCountingUsage(false);
+    const auto before = usage();
+    readAll();
+    EXPECT_EQ(usage(), before);
+
+    TZodSubBand::SetCountingUsage(true);
+    readAll();
+    TZodSubBand::SetCountingUsage(false);
+    const auto after = usage();
+    for (int res = 2; res <= TZodSubBand::MaxResolution; ++res)
+        for (int f = 0; f < ZodFamilies; ++f)
+            EXPECT_EQ(after[size_t(res)][size_t(f)] - before[size_t(res)][size_t(f)], expected[size_t(res)][size_t(f)])
+                << "resolution " << res << " family " << f;
+}
 
 }   // namespace

@@ -1,6 +1,9 @@
 #include "audiofiles/zod/ZodSubBand.h"
 
+#include "audiofiles/zod/ZodHuffmanCodec.h"
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 
@@ -10,6 +13,32 @@ namespace {
 // at the bottom the amplitude of level 1 (within 0.1 dB of 10^(-126/20)).
 constexpr float MinMagnitude = 5e-7f;
 constexpr float MaxMagnitude = 1.0f;
+
+// Widths of a band's fixed fields.
+constexpr int LevelBits = 7;
+constexpr int PartitionBits = 4;
+constexpr int OffsetBits = 3;
+constexpr int FamilyBits = 2;
+
+struct TUsage {
+    std::atomic<bool> Counting{false};
+    std::array<std::array<std::atomic<int>, ZodFamilies>,
+               ZodHighestValueResolution - ZodLowestValueResolution + 1>
+        Regions{};
+};
+
+// Bands of the encoder and of the decoder may run on different threads.
+TUsage& SharedUsage()
+{
+    static TUsage usage;
+    return usage;
+}
+
+// The book of a region's values: one for resolution 1, a family's book above.
+const TZodHuffman& ValueBook(int aResolution, int aFamily)
+{
+    return aResolution == 1 ? ZodSignCodes() : ZodValueCodes(aFamily, aResolution);
+}
 
 }   // namespace
 
@@ -24,10 +53,11 @@ const std::array<float, 128>& ZodLevelTable()
     return table;
 }
 
-TZodSubBand::TZodSubBand() noexcept
+TZodSubBand::TZodSubBand()
 {
     // The first band coder builds the shared tables, so no coding step pays for them.
     ZodLevelTable();
+    BuildZodCodebooks();
 }
 
 int TZodSubBand::RegionStart(int aRegion) const noexcept
@@ -38,7 +68,7 @@ int TZodSubBand::RegionStart(int aRegion) const noexcept
     return start;
 }
 
-void TZodSubBand::Analyse() noexcept
+void TZodSubBand::Analyse()
 {
     if (coefficients.empty())
         return;
@@ -83,7 +113,7 @@ void TZodSubBand::Analyse() noexcept
     SetResolution(MaxResolution);
 }
 
-void TZodSubBand::SetResolution(int aValue) noexcept
+void TZodSubBand::SetResolution(int aValue)
 {
     resolution = std::clamp(aValue, 0, MaxResolution);
     if (!coefficients.empty())
@@ -95,19 +125,37 @@ float TZodSubBand::RegionReference(int aRegion) const noexcept
     return ZodLevelTable()[size_t(std::max(0, maxLevel - ZodRegionOffsets[size_t(offset[size_t(aRegion)])]))];
 }
 
-void TZodSubBand::Quantise() noexcept
+void TZodSubBand::Quantise()
 {
+    bitSize = ZodResolutionCodes().Code(resolution).Length;
     if (resolution < 1)
         return;
+    bitSize += LevelBits + PartitionBits + Regions * OffsetBits + (resolution > 1 ? Regions * FamilyBits : 0);
     const int m = MaxValue();
     for (int r = 0; r < Regions; ++r) {
         const float scale = float(m) / RegionReference(r);
         const int start = RegionStart(r);
-        for (int i = start; i < start + RegionLength(r); ++i) {
+        const int end = start + RegionLength(r);
+        for (int i = start; i < end; ++i) {
             const float e = magnitude[size_t(i)] * scale;
             const int q = resolution == 1 ? (e >= 0.5f ? 1 : 0) : std::clamp(int(std::nearbyint(e)), 0, m);
             value[size_t(i)] = sign[size_t(i)] < 0 ? -q : q;
         }
+
+        // The family that codes the region in the fewest bits (the first of equals).
+        const int families = resolution == 1 ? 1 : ZodFamilies;
+        int fewest = std::numeric_limits<int>::max();
+        for (int f = 0; f < families; ++f) {
+            const TZodHuffman& book = ValueBook(resolution, f);
+            int bits = 0;
+            for (int i = start; i < end; ++i)
+                bits += book.Code(value[size_t(i)]).Length;
+            if (bits < fewest) {
+                fewest = bits;
+                family[size_t(r)] = f;
+            }
+        }
+        bitSize += fewest;
     }
 }
 
@@ -121,4 +169,74 @@ void TZodSubBand::Reconstruct() noexcept
         for (int i = start; i < start + RegionLength(r); ++i)
             coefficients[size_t(i)] = float(value[size_t(i)]) * step;
     }
+}
+
+void TZodSubBand::WriteBand(TZodBitStream& aStream) const
+{
+    ZodResolutionCodes().WriteCode(aStream, resolution);
+    if (resolution < 1)
+        return;
+    aStream.WriteBits(uint32_t(maxLevel), LevelBits);
+    aStream.WriteBits(uint32_t(partition), PartitionBits);
+    for (const int k : offset)
+        aStream.WriteBits(uint32_t(k), OffsetBits);
+    if (resolution > 1)
+        for (const int f : family)
+            aStream.WriteBits(uint32_t(f), FamilyBits);
+    for (int r = 0; r < Regions; ++r) {
+        const TZodHuffman& book = ValueBook(resolution, family[size_t(r)]);
+        const int start = RegionStart(r);
+        for (int i = start; i < start + RegionLength(r); ++i)
+            book.WriteCode(aStream, value[size_t(i)]);
+    }
+}
+
+TZodSubBand::TReadResult TZodSubBand::ReadBand(TZodBitStream& aStream)
+{
+    const auto corrupt = [this] {
+        resolution = 0;
+        return TReadResult::Corrupt;
+    };
+    const std::optional<int> coded = ZodResolutionCodes().ReadCode(aStream);
+    if (!coded)
+        return corrupt();
+    resolution = *coded;
+    if (resolution < 1)
+        return TReadResult::Read;
+    maxLevel = int(aStream.ReadBits(LevelBits));
+    partition = int(aStream.ReadBits(PartitionBits));
+    for (int& k : offset)
+        k = int(aStream.ReadBits(OffsetBits));
+    family.fill(0);
+    if (resolution > 1)
+        for (int& f : family)
+            f = int(aStream.ReadBits(FamilyBits));
+    if (aStream.Overrun())
+        return corrupt();
+
+    TUsage& usage = SharedUsage();
+    for (int r = 0; r < Regions; ++r) {
+        const TZodHuffman& book = ValueBook(resolution, family[size_t(r)]);
+        const int start = RegionStart(r);
+        for (int i = start; i < start + RegionLength(r); ++i) {
+            const std::optional<int> v = book.ReadCode(aStream);
+            if (!v)
+                return corrupt();
+            value[size_t(i)] = *v;
+        }
+        if (resolution > 1 && usage.Counting)
+            ++usage.Regions[size_t(resolution - ZodLowestValueResolution)][size_t(family[size_t(r)])];
+    }
+    Reconstruct();
+    return TReadResult::Read;
+}
+
+void TZodSubBand::SetCountingUsage(bool aOn) noexcept
+{
+    SharedUsage().Counting = aOn;
+}
+
+int TZodSubBand::Usage(int aResolution, int aFamily)
+{
+    return SharedUsage().Regions.at(size_t(aResolution - ZodLowestValueResolution)).at(size_t(aFamily));
 }

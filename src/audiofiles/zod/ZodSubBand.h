@@ -2,7 +2,10 @@
 // The sub-band coder of the ZOD codec and the constant tables it shares: 32 sub-bands of 64
 // coefficients each make up a block's 2,048 coefficients (band b holds coefficients 64 b ..
 // 64 b + 63). A band is analysed into levels, split into three regions with a reference level
-// each, and quantised at a resolution of 0 (silent) to 6 (values up to +-32).
+// each, quantised at a resolution of 0 (silent) to 6 (values up to +-32) and coded with the books
+// of its resolution.
+#include "audiofiles/zod/ZodBitstream.h"
+
 #include <array>
 #include <span>
 
@@ -43,7 +46,11 @@ public:
     static constexpr int Regions = 3;
     static constexpr int MaxResolution = 6;
 
-    TZodSubBand() noexcept;
+    // Why ReadBand stopped: Corrupt when the bits lead to no code or run past the stream's end.
+    enum class TReadResult { Read, Corrupt };
+
+    // Builds the shared tables and code books on first use (std::logic_error for a broken book).
+    TZodSubBand();
 
     // The band's 64 coefficients, analysed and quantised from and rebuilt into; it must outlive
     // the band. A band without coefficients only keeps its resolution.
@@ -53,6 +60,10 @@ public:
     int maxAM() const noexcept { return maxLevel; }
     int Partition() const noexcept { return partition; }
     int RegionOffset(int aRegion) const noexcept { return offset[size_t(aRegion)]; }
+    // Code-book family of a region's values, meaningful at resolution 2 and above.
+    int RegionFamily(int aRegion) const noexcept { return family[size_t(aRegion)]; }
+    // Bits WriteBand writes at the current resolution, counted from code lengths alone.
+    int BitSize() const noexcept { return bitSize; }
     int Level(int aIndex) const noexcept { return level[size_t(aIndex)]; }
     float Magnitude(int aIndex) const noexcept { return magnitude[size_t(aIndex)]; }
     int Value(int aIndex) const noexcept { return value[size_t(aIndex)]; }
@@ -64,15 +75,27 @@ public:
 
     // Signs, magnitudes and levels of the coefficients, maxAM, the partition and the region
     // offsets; then resolution 6.
-    void Analyse() noexcept;
-    // Stores the resolution (limited to 0..6) and, when the band has coefficients, quantises them.
-    void SetResolution(int aValue) noexcept;
+    void Analyse();
+    // Stores the resolution (limited to 0..6) and, when the band has coefficients, quantises them,
+    // chooses each region's code book and estimates BitSize.
+    void SetResolution(int aValue);
     // The coefficients as a decoder rebuilds them from the quantised values; a band at resolution
     // 0 leaves them as they are.
     void Reconstruct() noexcept;
 
+    // The band's part of a frame, at the current resolution.
+    void WriteBand(TZodBitStream& aStream) const;
+    // Reads the band's part of a frame and rebuilds the coefficients from it; a silent band keeps
+    // the coefficients as they are. A corrupt band is left silent.
+    [[nodiscard]] TReadResult ReadBand(TZodBitStream& aStream);
+
+    // Regions read per (resolution 2..6, family), shared by all bands; counted only while switched
+    // on.
+    static void SetCountingUsage(bool aOn) noexcept;
+    static int Usage(int aResolution, int aFamily);
+
 private:
-    void Quantise() noexcept;
+    void Quantise();
     // The amplitude that a region's largest quantised value stands for.
     float RegionReference(int aRegion) const noexcept;
 
@@ -81,6 +104,8 @@ private:
     int maxLevel = 1;
     int partition = 0;
     std::array<int, Regions> offset{};
+    std::array<int, Regions> family{};
+    int bitSize = 0;
     std::array<float, Size> sign{};
     std::array<float, Size> magnitude{};
     std::array<int, Size> level{};
