@@ -60,25 +60,10 @@ bool TWavArvHeader::FromBytes(const std::array<uint8_t, Size>& aBytes)
     return true;
 }
 
-bool TWavLoadArv::Fail(const std::string& aWhy)
-{
-    const std::string name = FFileName;
-    Close();
-    errorText = (name.empty() ? std::string() : name + ": ") + aWhy;
-    return false;
-}
-
-bool TWavLoadArv::RefuseKind(const std::string& aWhy)
-{
-    Fail(aWhy);
-    wrongKind = true;
-    return false;
-}
-
 void TWavLoadArv::Complain(const std::string& aWhy)
 {
-    if (errorText.empty())
-        errorText = FFileName + ": " + aWhy;
+    if (ErrorText().empty())
+        SetErrorText(FFileName + ": " + aWhy);
 }
 
 void TWavLoadArv::Close()
@@ -92,8 +77,7 @@ void TWavLoadArv::Close()
 bool TWavLoadArv::Open(const std::string& aFileName)
 {
     Close();
-    errorText.clear();
-    wrongKind = false;
+    ClearError();
     headerFormat = 0;
     position = 0;
     FFileName = aFileName;

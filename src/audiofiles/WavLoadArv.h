@@ -108,10 +108,8 @@ public:
     const TWavArvHeader& Header() const { return header; }
     TMP3ID3v1& ID3v1() { return id3v1; }
     TMP3ID3v2& ID3v2() { return id3v2; }
-    const std::string& ErrorText() const { return errorText; }
-    // The last file was refused only because its payload is of another format; HeaderFormat
-    // then tells which.
-    bool WrongKind() const { return wrongKind; }
+    // When the last file was refused only because its payload is of another format (WrongKind),
+    // the format it holds.
     int32_t HeaderFormat() const { return headerFormat; }
 
 protected:
@@ -120,8 +118,6 @@ protected:
     // The payload bytes Frames frames take, and the frames that Bytes of payload hold whole.
     virtual int64_t PayloadBytes(int64_t aFrames) const = 0;
     virtual int64_t WholeFrames(int64_t aBytes) const = 0;
-    bool Fail(const std::string& aWhy);
-    bool RefuseKind(const std::string& aWhy);
     // Notes a fault of an open file (the first one stays).
     void Complain(const std::string& aWhy);
 
@@ -134,8 +130,6 @@ private:
     TWavArvHeader header;
     TMP3ID3v1 id3v1;
     TMP3ID3v2 id3v2;
-    std::string errorText;
-    bool wrongKind = false;
     int32_t headerFormat = 0;
 };
 

@@ -13,18 +13,19 @@ TWavLoadMP3::TWavLoadMP3()
 bool TWavLoadMP3::Open(const std::string& aFileName)
 {
     Close();
-    errorText.clear();
+    ClearError();
     FStream.reset(std::fopen(aFileName.c_str(), "rb"));
     if (!FStream) {
-        errorText = aFileName + ": cannot be read";
+        SetErrorText(aFileName + ": cannot be read");
         return false;
     }
     id3v1.Clear();
     id3v2.Clear();
     id3v1.SetEnabled(id3v1.ReadFromStream(FStream.get()));
     id3v2.SetEnabled(id3v2.ReadFromStream(FStream.get()));
-    if (!mp3.Open(aFileName, errorText)) {
+    if (std::string why; !mp3.Open(aFileName, why)) {
         Close();
+        SetErrorText(why);
         return false;
     }
     FFileName = aFileName;
@@ -98,9 +99,9 @@ int64_t TWavLoadMP3::ReadSamples(TStereoSample* aBuffer, int64_t aCount)
     while (done < aCount && position < FNumSamples) {
         const TBlock* b = BlockAtPosition();
         if (!b) {
-            errorText = FFileName + ": " +
-                        (mp3.ErrorText().empty() ? "cannot be decoded at sample frame " + std::to_string(position)
-                                                 : mp3.ErrorText());
+            SetErrorText(FFileName + ": " +
+                         (mp3.ErrorText().empty() ? "cannot be decoded at sample frame " + std::to_string(position)
+                                                  : mp3.ErrorText()));
             break;
         }
         const int64_t run = std::min(aCount - done, std::min(b->Last, FNumSamples - 1) - position + 1);

@@ -33,7 +33,6 @@ public:
     int64_t NumFrames() const { return mp3.Count(); }
     TMP3ID3v1& ID3v1() { return id3v1; }
     TMP3ID3v2& ID3v2() { return id3v2; }
-    const std::string& ErrorText() const { return errorText; }
 
 private:
     // Room for one decoded frame: 1,152 stereo frames.
@@ -56,5 +55,4 @@ private:
     std::array<TBlock, 8> blocks;
     int64_t useCounter = 0;
     size_t lastBlock = 0;
-    std::string errorText;
 };

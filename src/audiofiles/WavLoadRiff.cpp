@@ -14,21 +14,6 @@ uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 
 }   // namespace
 
-bool TWavLoadRiff::Fail(const std::string& aWhy)
-{
-    const std::string name = FFileName;
-    Close();
-    errorText = (name.empty() ? std::string() : name + ": ") + aWhy;
-    return false;
-}
-
-bool TWavLoadRiff::RefuseKind(const std::string& aWhy)
-{
-    Fail(aWhy);
-    wrongKind = true;
-    return false;
-}
-
 void TWavLoadRiff::Close()
 {
     TWavLoad::Close();
@@ -40,8 +25,7 @@ uint16_t TWavLoadRiff::SubFormat() const { return ExtensibleSubFormat(waveFormat
 bool TWavLoadRiff::Open(const std::string& aFileName)
 {
     Close();
-    errorText.clear();
-    wrongKind = false;
+    ClearError();
     return Parse(aFileName);
 }
 

@@ -29,13 +29,6 @@ public:
     int64_t DataSize() const { return dataSize; }
     // The sub-format tag of an extensible record (0 for other records).
     uint16_t SubFormat() const;
-    const std::string& ErrorText() const { return errorText; }
-    // The file was refused only because its data is not of this loader's kind.
-    bool WrongKind() const { return wrongKind; }
-
-protected:
-    bool Fail(const std::string& aWhy);
-    bool RefuseKind(const std::string& aWhy);
 
 private:
     // Valid bits, channel mask and sub-format GUID of an extensible record.
@@ -50,6 +43,4 @@ private:
     int64_t dataSize = 0;
     bool hasFact = false;
     uint32_t factCount = 0;
-    std::string errorText;
-    bool wrongKind = false;
 };

@@ -19,6 +19,21 @@ void TWavLoad::Close()
     TWavBase::Close();
 }
 
+bool TWavLoad::Fail(const std::string& aWhy)
+{
+    const std::string name = FFileName;
+    Close();
+    errorText = (name.empty() ? std::string() : name + ": ") + aWhy;
+    return false;
+}
+
+bool TWavLoad::RefuseKind(const std::string& aWhy)
+{
+    Fail(aWhy);
+    wrongKind = true;
+    return false;
+}
+
 void TWavLoad::SeekData(int64_t aByteOffset)
 {
     if (FStream)

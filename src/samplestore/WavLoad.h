@@ -5,6 +5,8 @@
 #include "samplestore/WavBase.h"
 
 #include <memory>
+#include <string>
+#include <utility>
 
 class TWavLoad : public TWavBase {
 public:
@@ -24,7 +26,23 @@ public:
     // Reads whole blocks of BlockAlign bytes, at most Bytes; returns the bytes read.
     int64_t ReadRaw(void* aBuffer, int64_t aBytes);
 
+    // Why the last open or read failed, after the file's name; empty when nothing did.
+    const std::string& ErrorText() const { return errorText; }
+    // The last file was refused only because it is not of this loader's kind.
+    bool WrongKind() const { return wrongKind; }
+
 protected:
+    // Closes the loader and keeps Why after the file's name; false, so that an open can end with it.
+    bool Fail(const std::string& aWhy);
+    // As Fail, for a file of another kind than this loader reads.
+    bool RefuseKind(const std::string& aWhy);
+    void ClearError()
+    {
+        errorText.clear();
+        wrongKind = false;
+    }
+    void SetErrorText(std::string aText) { errorText = std::move(aText); }
+
     // A loader of class T opened on the same file, for Clone; none when that open fails (a loader
     // with no file gives a new, unopened one).
     template <class T>
@@ -35,4 +53,8 @@ protected:
     }
 
     int64_t FFileSizeCache = 0;
+
+private:
+    std::string errorText;
+    bool wrongKind = false;
 };
