@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-bool TMP3File::Open(const std::string& aFileName, std::string& aWhy)
+bool TMP3File::Open(const std::string& aFileName, int64_t aAudioStart, std::string& aWhy)
 {
     Close();
-    if (!scanner.Open(aFileName, aWhy))
+    if (!scanner.Open(aFileName, aAudioStart, aWhy))
         return false;
     decoder = TMP3Decoder::Open(scanner.FirstInfo().Channels, aWhy);
     if (!decoder) {

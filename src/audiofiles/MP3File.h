@@ -16,8 +16,9 @@ public:
     // Bytes of the largest frame read from the file.
     static constexpr int64_t MaxFrameBytes = 4096;
 
-    // False, with Why set, when the decoder library is missing or the file holds no MPEG audio.
-    bool Open(const std::string& aFileName, std::string& aWhy);
+    // Searches for audio from AudioStart (behind an ID3v2 tag). False, with Why set, when the
+    // decoder library is missing or the file holds no MPEG audio.
+    bool Open(const std::string& aFileName, int64_t aAudioStart, std::string& aWhy);
     void Close();
     bool IsOpen() const { return scanner.IsOpen(); }
 

@@ -1,7 +1,5 @@
 #include "audiofiles/MP3FileFrame.h"
 
-#include "audiofiles/MP3ID3v2.h"
-
 #include <cmath>
 #include <limits>
 
@@ -12,16 +10,6 @@ namespace {
 bool LooksLikeHeader(uint8_t b1, uint8_t b2, uint8_t b3)
 {
     return b1 == 0xFF && (b2 & 0xE0) == 0xE0 && (b2 & 0x06) != 0 && (b3 & 0xF0) != 0xF0;
-}
-
-// Where the audio begins: behind an ID3v2 tag at the file start, else at 0.
-int64_t AudioStart(const std::string& aFileName)
-{
-    const TFileStream f(std::fopen(aFileName.c_str(), "rb"));
-    TMP3ID3v2 tag;
-    if (!f || !tag.ReadFromStream(f.get()))
-        return 0;
-    return std::max<int64_t>(::ftello(f.get()), 0);
 }
 
 }   // namespace
@@ -99,15 +87,14 @@ int64_t TMP3FileFrame::BuildIndex(int64_t aFirst, int64_t aEstimate)
     return Count();
 }
 
-bool TMP3FileFrame::Open(const std::string& aFileName, std::string& aWhy)
+bool TMP3FileFrame::Open(const std::string& aFileName, int64_t aAudioStart, std::string& aWhy)
 {
     Close();
-    const int64_t start = AudioStart(aFileName);
     if (!cache.Open(aFileName)) {
         aWhy = aFileName + ": cannot be read";
         return false;
     }
-    firstFrame = FindFirstFrame(start);
+    firstFrame = FindFirstFrame(aAudioStart);
     if (firstFrame < 0) {
         Close();
         aWhy = aFileName + ": holds no MPEG audio (no three consecutive frames)";

@@ -1,6 +1,6 @@
 #pragma once
-// Finds and indexes the frames of an MP3 file: where the audio begins (behind an ID3v2 tag), a
-// first frame confirmed by two more, and one index entry per frame up to the end of the file.
+// Finds and indexes the frames of an MP3 file: from where the audio begins, a first frame
+// confirmed by two more, and one index entry per frame up to the end of the file.
 #include "audiofiles/MP3FileCache.h"
 #include "platform/MP3Decoder.h"
 
@@ -16,8 +16,10 @@ public:
         int64_t FirstSample = 0;   // samples per channel before the frame
     };
 
-    // False, with Why set, when the file cannot be read or holds no three consecutive frames.
-    bool Open(const std::string& aFileName, std::string& aWhy);
+    // Searches from AudioStart, the byte behind an ID3v2 tag at the file start (the caller has
+    // read the tag already). False, with Why set, when the file cannot be read or holds no three
+    // consecutive frames.
+    bool Open(const std::string& aFileName, int64_t aAudioStart, std::string& aWhy);
     void Close();
     bool IsOpen() const { return !index.empty(); }
 

@@ -23,7 +23,9 @@ bool TWavLoadMP3::Open(const std::string& aFileName)
     id3v2.Clear();
     id3v1.SetEnabled(id3v1.ReadFromStream(FStream.get()));
     id3v2.SetEnabled(id3v2.ReadFromStream(FStream.get()));
-    if (std::string why; !mp3.Open(aFileName, why)) {
+    // A tag read leaves the stream behind it, where the audio begins.
+    const int64_t audioStart = id3v2.Enabled() ? std::max<int64_t>(::ftello(FStream.get()), 0) : 0;
+    if (std::string why; !mp3.Open(aFileName, audioStart, why)) {
         Close();
         SetErrorText(why);
         return false;

@@ -196,7 +196,7 @@ TEST_F(WavLoadMP3Made, AJumpIntoFrame100DecodesAsTheStraightRunDoes)
 {
     TMP3File file;
     std::string why;
-    ASSERT_TRUE(file.Open(base, why)) << why;
+    ASSERT_TRUE(file.Open(base, 0, why)) << why;
     int64_t offset = 0;
     EXPECT_EQ(file.FrameOfSample(100 * 1152 + 500, offset), 100);
     EXPECT_EQ(offset, 500);
