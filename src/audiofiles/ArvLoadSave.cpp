@@ -19,12 +19,9 @@
 #include "dsp/WavResample.h"
 
 #include <algorithm>
-#include <cerrno>
+#include <cctype>
 #include <cmath>
-#include <cstring>
 #include <filesystem>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -66,6 +63,16 @@ std::unique_ptr<TWavLoad> OpenWave(const std::string& aFileName, TWav& aWav, int
     return nullptr;
 }
 
+// The tags of a file whose kind carries them become the document's.
+void TakeTags(TWav& aWav, const TMP3ID3v1& aID3v1, const TMP3ID3v2& aID3v2)
+{
+    aWav.HasTags = true;
+    if (aWav.ID3v1)
+        aWav.ID3v1->Assign(aID3v1);
+    if (aWav.ID3v2)
+        aWav.ID3v2->Assign(aID3v2);
+}
+
 // The loader of an ".arv" payload format; none for a format this program cannot read.
 std::unique_ptr<TWavLoadArv> NewArvLoader(int32_t aFormat)
 {
@@ -98,11 +105,7 @@ std::unique_ptr<TWavLoad> OpenArv(const std::string& aFileName, TWav& aWav, std:
     if (!loader->IsOpen())
         return nullptr;
     aWav.FileFormat = loader->FormatType();
-    aWav.HasTags = true;
-    if (aWav.ID3v1)
-        aWav.ID3v1->Assign(loader->ID3v1());
-    if (aWav.ID3v2)
-        aWav.ID3v2->Assign(loader->ID3v2());
+    TakeTags(aWav, loader->ID3v1(), loader->ID3v2());
     return loader;
 }
 
@@ -135,10 +138,6 @@ void StoreFrames(TWav& aWav, int64_t aStart, int64_t aCount, TStereoSample* aFra
 }
 
 std::string SourceReadReason(int64_t aFrame) { return "the source cannot be read at frame " + std::to_string(aFrame); }
-
-}   // namespace
-
-namespace {
 
 // The MP3 saver with the encoder settings of the save dialog, else of the settings (the bit rate
 // halved for mono), and the document's tags.
@@ -230,11 +229,7 @@ int8_t OpenAudioFile(const std::string& aFileName, TWav& aWav, std::unique_ptr<T
         aWav.FileFormat = TWavLoadMP3::FormatMP3;
         auto mp3 = std::make_unique<TWavLoadMP3>();
         if (mp3->Open(aFileName)) {
-            aWav.HasTags = true;
-            if (aWav.ID3v1)
-                aWav.ID3v1->Assign(mp3->ID3v1());
-            if (aWav.ID3v2)
-                aWav.ID3v2->Assign(mp3->ID3v2());
+            TakeTags(aWav, mp3->ID3v1(), mp3->ID3v2());
             aWav.Bitrate = mp3->Bitrate();
             aWav.VbrMode = mp3->VBR() ? 4 : 0;
             aLoader = std::move(mp3);

@@ -4,6 +4,7 @@
 #include "audiofiles/MP3ID3v1.h"
 #include "audiofiles/MP3ID3v2.h"
 #include "audiofiles/SaveBeside.h"
+#include "samplestore/WavBase.h"
 
 #include <cerrno>
 #include <cmath>
@@ -18,11 +19,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using TFile = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
-
-TFile OpenFile(const std::string& aFileName, const char* aMode)
+TFileStream OpenFile(const std::string& aFileName, const char* aMode)
 {
-    return TFile(std::fopen(aFileName.c_str(), aMode), &std::fclose);
+    return TFileStream(std::fopen(aFileName.c_str(), aMode));
 }
 
 std::string Reason(const std::string& aWhat, const std::string& aFileName)
@@ -36,7 +35,7 @@ TTaskResult CopyMP3WithNewTagsRun(const std::string& aSourceFile, const std::str
                                   const TMP3ID3v1& aID3v1, const TMP3ID3v2& aID3v2, TProgressSink& aSink)
 {
     errno = 0;
-    TFile source = OpenFile(aSourceFile, "rb");
+    TFileStream source = OpenFile(aSourceFile, "rb");
     if (!source || ::fseeko(source.get(), 0, SEEK_END) != 0)
         return TTaskResult::Failed(Reason("cannot read", aSourceFile));
     const int64_t size = ::ftello(source.get());
@@ -48,7 +47,7 @@ TTaskResult CopyMP3WithNewTagsRun(const std::string& aSourceFile, const std::str
     if (!ReserveBeside(target, {}, temp, why))
         return TTaskResult::Failed(why);
     TRemoveFileOnExit removeTemp(temp);
-    TFile out = OpenFile(temp, "r+b");
+    TFileStream out = OpenFile(temp, "r+b");
     if (!out)
         return TTaskResult::Failed(Reason("cannot write", temp));
 

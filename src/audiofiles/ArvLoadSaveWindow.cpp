@@ -59,8 +59,9 @@ private:
     }
 
     QWidget* owner;
-    const TSaveProgressEvent& onProgress;
-    const std::string& askName;
+    // Copies: a caller may pass a temporary that is gone once the window is made.
+    const TSaveProgressEvent onProgress;
+    const std::string askName;
     const TTxtRsc texts;
     std::unique_ptr<TProgressBarForm> window;
 };
