@@ -87,7 +87,6 @@ private:
     std::unique_ptr<TWavOut> out;
     std::unique_ptr<TWavLoad> loader;
     TCfgMP3Encoder settings;
-    TMP3Config config{};
     TMP3EncoderEntryPoints entry;   // of the library the stream was started with
     uint32_t chunkSamples = 0;
     uint32_t outputSize = 0;

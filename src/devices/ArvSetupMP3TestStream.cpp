@@ -1,11 +1,8 @@
 #include "devices/ArvSetupMP3TestStream.h"
 
+#include "audiofiles/ArvLoadSave.h"
 #include "audiofiles/WavLoadMP3.h"
 #include "audiofiles/WavLoadRiffPcm.h"
-
-#include <algorithm>
-#include <cctype>
-#include <filesystem>
 
 namespace {
 
@@ -23,10 +20,7 @@ std::unique_ptr<TWavLoad> Opened(const std::string& aFileName, std::string& aWhy
 
 std::unique_ptr<TWavLoad> OpenMP3TestFile(const std::string& aFileName, std::string& aWhy)
 {
-    std::string extension = std::filesystem::path(aFileName).extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
-    return extension == ".mp3" ? Opened<TWavLoadMP3>(aFileName, aWhy) : Opened<TWavLoadRiffPCM>(aFileName, aWhy);
+    return UpperExtension(aFileName) == ".MP3" ? Opened<TWavLoadMP3>(aFileName, aWhy) : Opened<TWavLoadRiffPCM>(aFileName, aWhy);
 }
 
 void TMP3TestStream::Clear()
