@@ -1,0 +1,50 @@
+#include "controls/CheckBoxMessageBox.h"
+
+#include "controls/TxtRscAdapter.h"
+#include "foundation/ArvCfg.h"
+#include "foundation/CacheIniFile.h"
+
+#include <QCheckBox>
+
+QMessageBox::StandardButton CheckBoxMessageBox(QWidget* aOwner, const TCheckBoxMessage& aMessage, bool& aChecked)
+{
+    QMessageBox box(aMessage.Icon, aMessage.Caption, aMessage.Text, aMessage.Buttons, aOwner);
+    auto* check = new QCheckBox(aMessage.CheckBoxText, &box);   // the box owns it
+    check->setObjectName("CheckBox");
+    check->setChecked(aChecked);
+    box.setCheckBox(check);
+    const auto result = QMessageBox::StandardButton(box.exec());
+    aChecked = check->isChecked();
+    return result;
+}
+
+QMessageBox::StandardButton IniCheckBoxMessageBox(QWidget* aOwner, const TCheckBoxMessage& aMessage,
+                                                  const TRememberedKey& aKey,
+                                                  QMessageBox::StandardButton aDefaultResult, bool aSkip,
+                                                  bool& aChecked)
+{
+    aChecked = TIniFile(aKey.IniFileName).ReadBool(aKey.Section, aKey.Key, aChecked);
+    if (aChecked == aSkip)
+        return aDefaultResult;
+    const bool before = aChecked;
+    const QMessageBox::StandardButton result = CheckBoxMessageBox(aOwner, aMessage, aChecked);
+    if (aChecked != before) {
+        TCacheIniFile ini(aKey.IniFileName);
+        ini.WriteBool(aKey.Section, aKey.Key, aChecked);
+        if (!ini.UpdateFile()) {
+            const TTxtRsc texts(GetAppLanguage(), GetProgramFolder() + "arvgeneral.txr");
+            QMessageBox::warning(aOwner, aMessage.Caption,
+                                 TxtRscToQString(texts.GetText("SettingsNotWritten"))
+                                     .replace("%s", QString::fromStdString(aKey.IniFileName)));
+        }
+    }
+    return result;
+}
+
+QMessageBox::StandardButton RememberedMessageBox(QWidget* aOwner, const TCheckBoxMessage& aMessage,
+                                                 const TRememberedKey& aKey, QMessageBox::StandardButton aDefaultResult,
+                                                 bool aSkip)
+{
+    bool checked = false;
+    return IniCheckBoxMessageBox(aOwner, aMessage, aKey, aDefaultResult, aSkip, checked);
+}
