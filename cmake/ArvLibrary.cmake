@@ -1,11 +1,14 @@
-# arv_library(<name> [DEPENDS <libs>...] [PRIVATE_DEPENDS <libs>...])
+# arv_library(<name> [DEPENDS <libs>...] [PRIVATE_DEPENDS <libs>...] [EXCLUDE <files>...])
 # One static library per subsystem folder, built from every source file in it and in its
-# subfolders. DEPENDS names exactly the libraries whose headers its files include; the layer
-# check below holds the includes to that list.
+# subfolders but the EXCLUDE ones (relative to the folder). DEPENDS names exactly the libraries
+# whose headers its files include; the layer check below holds the includes to that list.
 function(arv_library name)
-  cmake_parse_arguments(ARG "" "" "DEPENDS;PRIVATE_DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPENDS;PRIVATE_DEPENDS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  foreach(excluded IN LISTS ARG_EXCLUDE)
+    list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${excluded})
+  endforeach()
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_DEPENDS} PRIVATE ${ARG_PRIVATE_DEPENDS})
