@@ -1,0 +1,43 @@
+#pragma once
+// Local sockets between processes of the same user: the single-instance check, the links to the
+// program's helper programs. They live in a folder of the user's runtime folder that only the
+// user can enter, and both ends check the other's user id, so another user can neither answer
+// nor ask.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+// $XDG_RUNTIME_DIR/aurivestra (or a per-user folder of the temporary folder), made with mode 0700
+// when missing. Empty, with the reason in Why, when it cannot be made or is not the user's own
+// private folder (another owner, wider rights, a link).
+std::string UserSocketFolder(std::string& aWhy);
+
+// The sockets of the folder whose names begin with Prefix, as full paths in name order.
+std::vector<std::string> ListUserSockets(const std::string& aPrefix);
+
+// Answers one-line requests on a socket of the folder for as long as it lives. The answers are
+// given on the event loop of the thread that created the server.
+class TUserSocketServer {
+public:
+    using TAnswer = std::function<std::string(const std::string& aRequest)>;
+
+    TUserSocketServer();
+    ~TUserSocketServer();
+    TUserSocketServer(const TUserSocketServer&) = delete;
+    TUserSocketServer& operator=(const TUserSocketServer&) = delete;
+
+    // Listens on Name in the folder (a stale socket of that name is replaced). False with Why.
+    bool Listen(const std::string& aName, TAnswer aAnswer, std::string& aWhy);
+    std::string Path() const;
+
+private:
+    struct TImpl;
+    std::unique_ptr<TImpl> impl;
+};
+
+// Sends one request to the socket at Path and waits at most Timeout milliseconds for the answer.
+// None when nobody listens, the peer is another user, or no answer came in time; Why says which.
+std::optional<std::string> AskUserSocket(const std::string& aPath, const std::string& aRequest, int aTimeoutMs,
+                                         std::string& aWhy);
