@@ -1,0 +1,122 @@
+#include "mainwindow/SingleInstance.h"
+
+#include "support/ModalAnswers.h"
+#include "support/TxrCoverage.h"
+
+#include <QAbstractButton>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <future>
+#include <vector>
+
+namespace {
+
+const bool keys = RegisterTxrKeys("arvgeneral.txr", {"Error", "ErrDoubleInstance"});
+
+TEST(SingleInstance, FolderHashLowersOnlyAToZ)
+{
+    struct TCase {
+        std::string Folder;
+        int Hash;
+    };
+    for (const TCase& c : {TCase{"", 0}, TCase{"a", 97}, TCase{"ab", 97 * 16 + 98}, TCase{"AB", 1650}})
+        EXPECT_EQ(FolderHash(c.Folder), c.Hash) << c.Folder;
+    EXPECT_EQ(FolderHash("/Home/Music"), FolderHash("/home/music"));
+    EXPECT_NE(FolderHash("/home/\xC3\x84"), FolderHash("/home/\xC3\xA4")) << "accented letters keep their case";
+}
+
+// Another running instance, answering on its own thread as another process would.
+class TPeer : public QThread {
+public:
+    TPeer(std::string aName, TUserSocketServer::TAnswer aAnswer) : name(std::move(aName)), answer(std::move(aAnswer))
+    {
+        start();
+        listening.get_future().wait();
+    }
+    ~TPeer() override
+    {
+        quit();
+        wait();
+    }
+
+private:
+    void run() override
+    {
+        TUserSocketServer server;
+        std::string why;
+        EXPECT_TRUE(server.Listen(name, answer, why)) << why;
+        listening.set_value();
+        exec();
+    }
+
+    std::string name;
+    TUserSocketServer::TAnswer answer;
+    std::promise<void> listening;
+};
+
+std::string HashOf(const std::string& aFolder) { return std::to_string(FolderHash(aFolder)); }
+
+TEST(SingleInstance, AsksOnlyAboutInstancesOfThisFolder)
+{
+    const std::string here = std::filesystem::current_path().string();
+    auto peer = std::make_unique<TPeer>("instance-900001", [&](const std::string&) { return HashOf(here); });
+    const TPeer other("instance-900002", [](const std::string&) { return HashOf("/somewhere/else"); });
+
+    std::vector<std::string> asked;
+    EXPECT_TRUE(CheckSingleInstance([&](const std::string& aFolder) {
+        asked.push_back(aFolder);
+        return TInstanceChoice::Ignore;
+    }));
+    EXPECT_EQ(asked, std::vector<std::string>{here});
+
+    EXPECT_FALSE(CheckSingleInstance([](const std::string&) { return TInstanceChoice::Abort; }));
+
+    // Retry looks again; once the first instance has gone, the start goes on.
+    int retries = 0;
+    EXPECT_TRUE(CheckSingleInstance([&](const std::string&) {
+        if (++retries == 2)
+            peer.reset();
+        return TInstanceChoice::Retry;
+    }));
+    EXPECT_EQ(retries, 2);
+}
+
+TEST(SingleInstance, AnInstanceThatDoesNotAnswerCountsAsAnotherFolder)
+{
+    const TPeer silent("instance-900003", [](const std::string&) {
+        QThread::msleep(2500);
+        return std::string();
+    });
+    EXPECT_TRUE(CheckSingleInstance([](const std::string&) {
+        ADD_FAILURE() << "asked about a silent instance";
+        return TInstanceChoice::Abort;
+    }));
+}
+
+TEST(SingleInstance, OwnAnswerGivesThisFolder)
+{
+    TInstanceAnswer answer;
+    std::string why;
+    ASSERT_TRUE(answer.Start(why)) << why;
+    // A check from this very process passes over its own socket.
+    EXPECT_TRUE(CheckSingleInstance([](const std::string&) { return TInstanceChoice::Abort; }));
+}
+
+TEST(SingleInstance, TheQuestionShowsTheFolderAndGivesTheChoice)
+{
+    for (const auto& [button, choice] : {std::pair{QMessageBox::Retry, TInstanceChoice::Retry},
+                                        std::pair{QMessageBox::Ignore, TInstanceChoice::Ignore},
+                                        std::pair{QMessageBox::Abort, TInstanceChoice::Abort}}) {
+        QString text;
+        AnswerNextMessageBox([&, button = button](QMessageBox* aBox) {
+            text = aBox->text();
+            aBox->button(button)->click();
+        });
+        EXPECT_EQ(AskDoubleInstance("/music/tapes"), choice);
+        EXPECT_TRUE(text.startsWith("/music/tapes\n\n")) << text.toStdString();
+    }
+}
+
+}   // namespace
