@@ -1,0 +1,65 @@
+#include "mainwindow/WindowRoutines.h"
+
+#include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QTextEdit>
+#include <QWidget>
+
+namespace {
+
+// The control a widget belongs to: a scroll area's viewport is part of the area.
+const QWidget* OwningControl(const QWidget* aWidget)
+{
+    const auto* area = aWidget ? qobject_cast<const QAbstractScrollArea*>(aWidget->parentWidget()) : nullptr;
+    return area && area->viewport() == aWidget ? area : aWidget;
+}
+
+}   // namespace
+
+QWidget* GetTopLevelWindow(QWidget* aWindow) { return aWindow ? aWindow->window() : nullptr; }
+
+bool IsInModalForm(const QWidget* aControl)
+{
+    const QWidget* form = aControl ? aControl->window() : nullptr;
+    return form && form->isVisible() && form->windowModality() != Qt::NonModal;
+}
+
+bool IsTextInputControl(const QWidget* aWindow, bool aIncludeToggles)
+{
+    const QWidget* c = OwningControl(aWindow);
+    if (!c)
+        return false;
+    if (qobject_cast<const QLineEdit*>(c) || qobject_cast<const QTextEdit*>(c) ||
+        qobject_cast<const QPlainTextEdit*>(c) || qobject_cast<const QListView*>(c) ||
+        qobject_cast<const QComboBox*>(c) || qobject_cast<const QAbstractSpinBox*>(c))
+        return true;
+    return aIncludeToggles && (qobject_cast<const QCheckBox*>(c) || qobject_cast<const QRadioButton*>(c));
+}
+
+bool IsInsideControl(const QWidget* aControl, const QWidget* aWindow)
+{
+    return aControl && aWindow && (aControl == aWindow || aControl->isAncestorOf(aWindow));
+}
+
+bool IsUsableRect(const QRect& aRect) { return aRect.bottom() - aRect.top() > 10 && aRect.right() - aRect.left() > 10; }
+
+void StoreFormRect(const QWidget& aForm, QRect& aRect)
+{
+    if (aForm.isMinimized() || aForm.isMaximized() || !aForm.isVisible())
+        return;
+    aRect = aForm.geometry();
+}
+
+void ApplyRect(QWidget& aControl, const QRect& aRect, bool aSize)
+{
+    if (!IsUsableRect(aRect))
+        return;
+    // The window's own area both ways, so a stored rectangle comes back whatever frame it gets.
+    aControl.setGeometry(aSize ? aRect : QRect(aRect.topLeft(), aControl.size()));
+}

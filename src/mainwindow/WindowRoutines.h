@@ -1,0 +1,21 @@
+#pragma once
+// Small window routines of the main window's key handling and window placement.
+#include <QRect>
+
+class QWidget;
+
+QWidget* GetTopLevelWindow(QWidget* aWindow);
+// The window of the control is shown modally.
+bool IsInModalForm(const QWidget* aControl);
+// The control takes typed text: an edit, a text or list box, a combo box; with IncludeToggles
+// also a check box or a radio button. Part of such a control (the view of a list) counts as it.
+bool IsTextInputControl(const QWidget* aWindow, bool aIncludeToggles);
+// Window is Control or lies inside it.
+bool IsInsideControl(const QWidget* aControl, const QWidget* aWindow);
+
+// Rectangles are inclusive (right = left + width - 1), the way the settings keep them.
+bool IsUsableRect(const QRect& aRect);
+// The form's area, unless the form is minimised, maximised or hidden: then Rect stays.
+void StoreFormRect(const QWidget& aForm, QRect& aRect);
+// Moves the control to a usable rectangle and, with Size, gives it the rectangle's size.
+void ApplyRect(QWidget& aControl, const QRect& aRect, bool aSize);
