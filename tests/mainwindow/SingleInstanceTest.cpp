@@ -1,14 +1,13 @@
 #include "mainwindow/SingleInstance.h"
 
+#include "PeerInstance.h"
 #include "support/ModalAnswers.h"
 #include "support/TxrCoverage.h"
 
 #include <QAbstractButton>
-#include <QThread>
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <future>
 #include <vector>
 
 namespace {
@@ -26,35 +25,6 @@ TEST(SingleInstance, FolderHashLowersOnlyAToZ)
     EXPECT_EQ(FolderHash("/Home/Music"), FolderHash("/home/music"));
     EXPECT_NE(FolderHash("/home/\xC3\x84"), FolderHash("/home/\xC3\xA4")) << "accented letters keep their case";
 }
-
-// Another running instance, answering on its own thread as another process would.
-class TPeer : public QThread {
-public:
-    TPeer(std::string aName, TUserSocketServer::TAnswer aAnswer) : name(std::move(aName)), answer(std::move(aAnswer))
-    {
-        start();
-        listening.get_future().wait();
-    }
-    ~TPeer() override
-    {
-        quit();
-        wait();
-    }
-
-private:
-    void run() override
-    {
-        TUserSocketServer server;
-        std::string why;
-        EXPECT_TRUE(server.Listen(name, answer, why)) << why;
-        listening.set_value();
-        exec();
-    }
-
-    std::string name;
-    TUserSocketServer::TAnswer answer;
-    std::promise<void> listening;
-};
 
 std::string HashOf(const std::string& aFolder) { return std::to_string(FolderHash(aFolder)); }
 
@@ -107,8 +77,8 @@ TEST(SingleInstance, OwnAnswerGivesThisFolder)
 TEST(SingleInstance, TheQuestionShowsTheFolderAndGivesTheChoice)
 {
     for (const auto& [button, choice] : {std::pair{QMessageBox::Retry, TInstanceChoice::Retry},
-                                        std::pair{QMessageBox::Ignore, TInstanceChoice::Ignore},
-                                        std::pair{QMessageBox::Abort, TInstanceChoice::Abort}}) {
+                                         std::pair{QMessageBox::Ignore, TInstanceChoice::Ignore},
+                                         std::pair{QMessageBox::Abort, TInstanceChoice::Abort}}) {
         QString text;
         AnswerNextMessageBox([&, button = button](QMessageBox* aBox) {
             text = aBox->text();

@@ -1,0 +1,18 @@
+#pragma once
+// The link to the separate CD-burner program: a running one is reached through its socket, else
+// the program is started from its folder beside this one.
+#include <string>
+
+// The burner a setting of 1 names, or the other one.
+struct TCdBurnerProgram {
+    std::string Socket;   // where a running one listens
+    std::string Folder;   // beside the program
+    std::string Program;
+};
+TCdBurnerProgram CdBurnerProgram(int aType);
+
+// Sends Command (and File, as one argument of its own) to a running burner, bringing it to the
+// front with Activate, or starts the burner with them as its arguments. Command is cut into
+// arguments at blanks outside double quotes; no shell ever sees it. False when neither worked;
+// a burner that is not installed is no error worth a message.
+bool RunCdBurner(const std::string& aCommand, const std::string& aFile, bool aActivate);

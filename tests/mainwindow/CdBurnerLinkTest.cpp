@@ -1,0 +1,43 @@
+#include "mainwindow/CdBurnerLink.h"
+
+#include "PeerInstance.h"
+#include "foundation/ArvCfg.h"
+#include "foundation/CacheIniFile.h"
+
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <vector>
+
+namespace {
+
+TEST(CdBurnerLink, ProgramsByType)
+{
+    EXPECT_EQ(CdBurnerProgram(1).Socket, "AurivestraCDBurnMainWindow");
+    EXPECT_EQ(CdBurnerProgram(1).Folder, "CDBurn/");
+    for (const int type : {0, 2, -1}) {
+        EXPECT_EQ(CdBurnerProgram(type).Socket, "AurivestraCDBurnerMainWindow");
+        EXPECT_EQ(CdBurnerProgram(type).Program, "AurivestraCDBurner");
+    }
+}
+
+TEST(CdBurnerLink, ARunningBurnerIsActivatedAndGetsTheCommandLine)
+{
+    std::mutex m;
+    std::vector<std::string> requests;
+    const TPeer burner("AurivestraCDBurnerMainWindow", [&](const std::string& aRequest) {
+        const std::scoped_lock lock(m);
+        requests.push_back(aRequest);
+        return std::string("ok");
+    });
+    EXPECT_TRUE(RunCdBurner("-speed 4 -device \"Drive 1\"", " /music/side a.kcd ", true));
+    EXPECT_TRUE(RunCdBurner("", "", false));   // nothing to say: nothing sent
+    const std::scoped_lock lock(m);
+    EXPECT_EQ(requests,
+              (std::vector<std::string>{"ACTIVATE", "KCDB -speed 4 -device \"Drive 1\" \" /music/side a.kcd \""}));
+}
+
+TEST(CdBurnerLink, ABurnerThatIsNotInstalledDoesNotStart) { EXPECT_FALSE(RunCdBurner("-add", "/music/a.wav", true)); }
+
+}   // namespace
