@@ -1,3 +1,4 @@
+#include "mainwindow/ArvApplication.h"
 #include "mainwindow/AskSaveDialog.h"
 #include "mainwindow/ExceptionForm.h"
 #include "mainwindow/SelectMDIChildForm.h"
@@ -108,6 +109,25 @@ TEST(SupportDialogs, ExceptionWindowNamesTheSenderAndShowsOnlyOnce)
         }
     EXPECT_EQ(visible, 1);
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST(SupportDialogs, AnExceptionFromAnEventHandlerOpensTheWindow)
+{
+    QPushButton button;
+    button.setObjectName("BtnSave");
+    EXPECT_FALSE(DeliverGuarded(&button, []() -> bool { throw std::out_of_range("slot 100"); }));
+    EXPECT_FALSE(DeliverGuarded(&button, []() -> bool { throw 42; }));
+    int shown = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* f = qobject_cast<TExceptionForm*>(w); f && f->isVisible()) {
+            ++shown;
+            EXPECT_TRUE(f->findChild<QPlainTextEdit*>("ExceptionMemo")->toPlainText().contains("slot 100"));
+            EXPECT_EQ(f->findChild<QLabel*>("SenderLabel")->text(), "TWinControl = BtnSave");
+            f->close();
+        }
+    EXPECT_EQ(shown, 1);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(DeliverGuarded(&button, [] { return true; }));
 }
 
 TEST(SupportDialogs, SelectMDIChildGivesTheChosenWindow)
