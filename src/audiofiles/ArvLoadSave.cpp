@@ -8,6 +8,7 @@
 #include "audiofiles/WavLoadRiffFloat.h"
 #include "audiofiles/WavLoadMP3.h"
 #include "audiofiles/WavLoadRiffPcm.h"
+#include "audiofiles/WavLoadStreamMP3Http.h"
 #include "audiofiles/WavSaveArvAdPcm.h"
 #include "audiofiles/WavSaveMP3.h"
 #include "audiofiles/WavSaveRiffACM.h"
@@ -15,6 +16,7 @@
 #include "audiofiles/WavSaveRiffPcm.h"
 #include "audiofiles/SaveBeside.h"
 #include "foundation/ArvCfgRecord.h"
+#include "foundation/StreamUrl.h"
 #include "samplestore/WavTmp.h"
 #include "dsp/WavResample.h"
 
@@ -197,7 +199,8 @@ std::unique_ptr<TWavSave> NewArvSaver(int32_t aFormat, const TWav* aWav)
 int8_t OpenAudioFile(const std::string& aFileName, TWav& aWav, std::unique_ptr<TWavLoad>& aLoader, std::string* aWhy)
 {
     std::error_code ec;
-    if (!fs::is_regular_file(aFileName, ec)) {
+    const bool stream = IsStreamAddress(aFileName);
+    if (!stream && !fs::is_regular_file(aFileName, ec)) {
         if (aWhy)
             *aWhy = aFileName + ": not found";
         return OpenFileNotFound;
@@ -219,7 +222,16 @@ int8_t OpenAudioFile(const std::string& aFileName, TWav& aWav, std::unique_ptr<T
     int8_t result = OpenNoLoader;
     std::string why;
     const std::string ext = UpperExtension(aFileName);
-    if (ext == ".WAV") {
+    if (stream) {
+        // A stream's document keeps no container of its own until it is saved.
+        aWav.FileType = 0;
+        aWav.FileFormat = TWavLoadMP3::FormatMP3;
+        auto http = std::make_unique<TWavLoadStreamMP3Http>();
+        if (http->Open(aFileName))
+            aLoader = std::move(http);
+        else
+            why = http->ErrorText();
+    } else if (ext == ".WAV") {
         aLoader = OpenWave(aFileName, aWav, result, why);
     } else if (ext == ".ARV") {
         aLoader = OpenArv(aFileName, aWav, why);
@@ -250,7 +262,7 @@ int8_t OpenAudioFile(const std::string& aFileName, TWav& aWav, std::unique_ptr<T
     aWav.Stereo = aLoader->Stereo();
     aWav.NumSamples = aLoader->NumSamples();
     aWav.Position = 0;
-    aWav.FileSize = int64_t(fs::file_size(aFileName, ec));
+    aWav.FileSize = stream ? aLoader->GetFileSize() : int64_t(fs::file_size(aFileName, ec));
     if (aWhy)
         *aWhy = why;
     return OpenOk;

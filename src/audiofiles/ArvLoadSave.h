@@ -63,7 +63,8 @@ struct TWavSaveOptions {
 // The extension of FileName with its dot, in upper case and cut to 7 characters.
 std::string UpperExtension(const std::string& aFileName);
 
-// Opens FileName with the loader its extension selects and fills Wav. Returns OpenOk with
+// Opens FileName with the loader its extension selects and fills Wav; an http:// or https://
+// address opens as an MP3 stream whose length grows as it arrives. Returns OpenOk with
 // Loader open, OpenFileNotFound (Wav and Loader untouched), OpenNoLoader or
 // OpenUnsupportedExtensible (Loader none). Why, when given, receives the reason of a failure,
 // or, with OpenOk, what is wrong with a damaged file that opened with the part it holds.

@@ -1,0 +1,19 @@
+#pragma once
+// The frames of an MP3 stream.
+#include "audiofiles/MP3StreamDecoder.h"
+#include "audiofiles/WavLoadStreamDecoder.h"
+
+#include <memory>
+#include <string>
+
+class TWavLoadStreamDecoderMP3Http final : public TWavLoadStreamDecoder {
+public:
+    // A decoder ready for the first bytes; null, with Why set, when the MP3 decoder library is missing.
+    static std::unique_ptr<TWavLoadStreamDecoder> Create(std::string& aWhy);
+
+    void Write(std::span<const uint8_t> aBytes) override;
+    const std::string& ErrorText() const override { return mp3.ErrorText(); }
+
+private:
+    TMP3StreamDecoder mp3;
+};

@@ -1,0 +1,36 @@
+#pragma once
+// Fetches one http:// or https:// address into a data file as the bytes arrive; writes the
+// length, once the server tells it, as the first line of a size file, and an empty finish file
+// when the whole stream has arrived. Each of the two small files appears complete or not at all.
+#include <QFile>
+#include <QObject>
+#include <QNetworkAccessManager>
+#include <QString>
+
+class QNetworkReply;
+
+class THttpStreamReader : public QObject {
+    Q_OBJECT
+public:
+    THttpStreamReader(QString aDataFile, QString aFinishFile, QString aSizeFile);
+
+    // Starts the transfer; false, with Why set, when the data file cannot be opened. The
+    // application then quits with status 0 after a complete stream, 1 after a failure whose
+    // reason went to the error output.
+    bool Start(const QString& aUrl, QString& aWhy);
+
+private:
+    void ReadyRead();
+    void Finished();
+    // Checks the answer once it is there; false (and the end) for one that carries no stream.
+    bool AnswerUsable();
+    void Fail(const QString& aWhy);
+    bool WriteWhole(const QString& aFile, const QByteArray& aBytes);
+
+    QString finishFile, sizeFile;
+    QFile data;
+    QNetworkAccessManager network;
+    QNetworkReply* reply = nullptr;   // owned by network
+    bool answerChecked = false;
+    bool failed = false;
+};

@@ -1,0 +1,86 @@
+#include "StreamTestServer.h"
+
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+// One piece per tick, so that a stream arrives over many reads.
+constexpr int64_t PieceBytes = 2048;
+constexpr int TickMs = 2;
+
+}   // namespace
+
+TStreamTestServer::TStreamTestServer(TStreamServe aServe) : serve(std::move(aServe))
+{
+    server.listen(QHostAddress::LocalHost);
+    connect(&server, &QTcpServer::newConnection, this, [this] {
+        while (QTcpSocket* socket = server.nextPendingConnection())
+            Serve(socket);
+    });
+}
+
+QString TStreamTestServer::Url(const QString& aScheme) const
+{
+    return QStringLiteral("%1://127.0.0.1:%2/stream.mp3").arg(aScheme).arg(server.serverPort());
+}
+
+void TStreamTestServer::Release() { released = true; }
+
+QString TStreamTestServer::RefusingUrl()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return QStringLiteral("http://127.0.0.1:%1/stream.mp3").arg(port);
+}
+
+void TStreamTestServer::Serve(QTcpSocket* aSocket)
+{
+    // The socket belongs to the server; the state of its answer to the timer, which goes with it.
+    auto* timer = new QTimer(aSocket);
+    auto request = std::make_shared<QByteArray>();
+    auto sent = std::make_shared<int64_t>(-1);   // -1: the request has not been read yet
+    connect(aSocket, &QTcpSocket::disconnected, aSocket, &QObject::deleteLater);
+    connect(aSocket, &QTcpSocket::readyRead, aSocket, [=, this] {
+        request->append(aSocket->readAll());
+        if (*sent >= 0 || !request->contains("\r\n\r\n"))
+            return;
+        QByteArray head = "HTTP/1.1 " + QByteArray::number(serve.Status) +
+                          (serve.Status == 200 ? " OK" : " Not Found") + "\r\nContent-Type: audio/mpeg\r\n";
+        head += serve.AnnounceLength ? "Content-Length: " + QByteArray::number(serve.Body.size()) + "\r\n"
+                                     : QByteArray("Transfer-Encoding: chunked\r\n");
+        aSocket->write(head + "Connection: close\r\n\r\n");
+        *sent = 0;
+        timer->start(TickMs);
+    });
+    connect(timer, &QTimer::timeout, aSocket, [=, this] {
+        const int64_t size = serve.Body.size();
+        int64_t limit = size;
+        if (!released && serve.HoldAfter >= 0)
+            limit = std::min(limit, serve.HoldAfter);
+        if (serve.CutAfter >= 0)
+            limit = std::min(limit, serve.CutAfter);
+        const int64_t count = std::min(PieceBytes, limit - *sent);
+        if (count > 0) {
+            const QByteArray piece = serve.Body.mid(*sent, count);
+            aSocket->write(serve.AnnounceLength ? piece
+                                                : QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n");
+            *sent += count;
+            return;
+        }
+        if (*sent == serve.CutAfter) {
+            timer->stop();
+            aSocket->abort();
+        } else if (*sent == size) {
+            timer->stop();
+            if (!serve.AnnounceLength)
+                aSocket->write("0\r\n\r\n");
+            aSocket->disconnectFromHost();
+        }
+    });
+}

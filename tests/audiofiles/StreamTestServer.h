@@ -1,0 +1,35 @@
+#pragma once
+// A small HTTP server on the loopback for stream tests: it serves one body to every request,
+// a piece at a time, with or without its length, and can hold back the rest or cut the
+// connection midway. It runs on the test's thread: the test lets events run while it waits.
+#include <QByteArray>
+#include <QString>
+#include <QTcpServer>
+
+#include <cstdint>
+
+struct TStreamServe {
+    QByteArray Body;
+    bool AnnounceLength = true;   // else the body goes out in chunks and its end is the last chunk
+    int Status = 200;
+    int64_t HoldAfter = -1;   // send no byte past this until Release; -1: no hold
+    int64_t CutAfter = -1;    // drop the connection after this many bytes; -1: never
+};
+
+class TStreamTestServer : public QObject {
+public:
+    explicit TStreamTestServer(TStreamServe aServe);
+
+    QString Url(const QString& aScheme = QStringLiteral("http")) const;
+    void Release();
+
+    // An address on the loopback where nothing listens.
+    static QString RefusingUrl();
+
+private:
+    void Serve(class QTcpSocket* aSocket);
+
+    TStreamServe serve;
+    QTcpServer server;
+    bool released = false;
+};

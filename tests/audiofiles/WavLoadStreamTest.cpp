@@ -1,0 +1,283 @@
+#include "audiofiles/WavLoadStreamMP3Http.h"
+
+#include "MP3TestFiles.h"
+#include "StreamTestServer.h"
+#include "audiofiles/ArvLoadSave.h"
+#include "support/Tools.h"
+
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int WaitMs = 30000;
+
+template <class F>
+bool WaitFor(F aDone)
+{
+    return QTest::qWaitFor(aDone, WaitMs);
+}
+
+// Every frame from the position to the current end of the stream.
+std::vector<TStereoSample> ReadToEnd(TWavLoad& aLoader)
+{
+    std::vector<TStereoSample> all, piece(4096);
+    for (int64_t n; (n = aLoader.ReadSamples(piece.data(), int64_t(piece.size()))) > 0;)
+        all.insert(all.end(), piece.begin(), piece.begin() + n);
+    return all;
+}
+
+// The frames that differ from mpg123's samples, whose mono samples stand for both sides; all of
+// them when the lengths differ.
+size_t Mismatches(const std::vector<TStereoSample>& aOurs, const std::vector<int16_t>& aTheirs, int aChannels)
+{
+    if (aOurs.size() * size_t(aChannels) != aTheirs.size())
+        return std::max(aOurs.size(), aTheirs.size() / size_t(aChannels));
+    size_t wrong = 0;
+    for (size_t i = 0; i < aOurs.size(); ++i) {
+        const int16_t left = aTheirs[i * size_t(aChannels)], right = aTheirs[i * size_t(aChannels) + size_t(aChannels - 1)];
+        wrong += aOurs[i].Left != SmallIntToSample(left) || aOurs[i].Right != SmallIntToSample(right);
+    }
+    return wrong;
+}
+
+// An MP3 made by lame, its bytes as served and mpg123's decoding of it.
+class StreamFixture : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        temp = dir.Path() / "temp";
+        fs::create_directory(temp);
+        loader.StreamTempPath = temp.string();
+    }
+
+    // The tests that call it skip first unless lame and mpg123 are there.
+    bool Make(const TMP3Source& aSource)
+    {
+        std::string why;
+        const std::string file = MakeMP3(dir, "in.mp3", aSource, why);
+        if (!file.empty())
+            pcm = Mpg123Samples(file, why);
+        EXPECT_TRUE(why.empty()) << why;
+        body = QByteArray::fromStdString(FileBytes(file));
+        return why.empty();
+    }
+
+    TTempDir dir;
+    fs::path temp;   // the loader's; empty again once it closed
+    QByteArray body;
+    std::vector<int16_t> pcm;
+    TWavLoadStreamMP3Http loader;
+};
+
+// ---- whole streams
+
+struct WholeCase {
+    const char* Name;
+    TMP3Source Source;
+    bool AnnounceLength;
+};
+
+void PrintTo(const WholeCase& aCase, std::ostream* aOut) { *aOut << aCase.Name; }
+
+class WavLoadStreamWhole : public StreamFixture, public testing::WithParamInterface<WholeCase> {};
+
+// Half the stream arrives and is read to its end; only then the rest comes. A reader that is
+// ahead of the stream gets nothing instead of skipping what comes later, and the whole
+// document is what mpg123 decodes from the file.
+TEST_P(WavLoadStreamWhole, GrowsAsItArrivesAndEndsAsMpg123Decodes)
+{
+    ARV_SKIP_UNLESS_TOOLS("lame", "mpg123");
+    const WholeCase& c = GetParam();
+    ASSERT_TRUE(Make(c.Source));
+    const int64_t half = body.size() / 2;
+    TStreamTestServer server({body, c.AnnounceLength, 200, half, -1});
+    ASSERT_TRUE(loader.Open(server.Url().toStdString())) << loader.ErrorText();
+    EXPECT_TRUE(loader.StreamLoading());
+    ASSERT_TRUE(WaitFor([&] { return loader.BytesReceived() == half; }));
+
+    std::vector<TStereoSample> frames = ReadToEnd(loader);
+    EXPECT_GT(frames.size(), 0u);
+    EXPECT_LT(frames.size() * size_t(c.Source.Channels), pcm.size());
+    TStereoSample frame{1, 1};
+    loader.ReadSample(frame);
+    EXPECT_EQ(frame.Left, 0.0f);
+    loader.SetPosition(int64_t(pcm.size()));
+    EXPECT_EQ(loader.GetPosition(), loader.NumSamples()) << "a position past the frames received is clamped";
+    loader.SetPosition(int64_t(frames.size()));
+    EXPECT_TRUE(loader.StreamLoading());
+    EXPECT_EQ(loader.StreamLoadingProgress(), c.AnnounceLength ? 50 : 0);
+
+    server.Release();
+    ASSERT_TRUE(WaitFor([&] { return !loader.StreamLoading(); }));
+    const std::vector<TStereoSample> rest = ReadToEnd(loader);
+    frames.insert(frames.end(), rest.begin(), rest.end());
+    EXPECT_EQ(Mismatches(frames, pcm, c.Source.Channels), 0u);
+    EXPECT_EQ(loader.NumSamples(), int64_t(frames.size()));
+    EXPECT_EQ(loader.Frequency(), c.Source.Rate);
+    EXPECT_EQ(loader.Stereo(), c.Source.Channels == 2);
+    EXPECT_EQ(loader.BytesReceived(), body.size());
+    EXPECT_EQ(loader.GetFileSize(), c.AnnounceLength ? body.size() : 0);
+    EXPECT_EQ(loader.StreamLoadingProgress(), c.AnnounceLength ? 100 : 0);
+    EXPECT_FALSE(loader.StreamAborted());
+    EXPECT_EQ(loader.ErrorText(), "");
+
+    EXPECT_EQ(FileNamesIn(temp).size(), 1u) << "the stream's private folder";
+    loader.Close();
+    EXPECT_TRUE(FileNamesIn(temp).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, WavLoadStreamWhole,
+                         testing::Values(WholeCase{"StereoWithLength", {44100, 2, 2.0, {"-b", "128"}}, true},
+                                         WholeCase{"MonoInChunks", {22050, 1, 2.0, {"-b", "32"}}, false}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// ---- streams that end early
+
+struct EarlyEndCase {
+    const char* Name;
+    bool UserAborts;   // else the server drops the connection
+};
+
+void PrintTo(const EarlyEndCase& aCase, std::ostream* aOut) { *aOut << aCase.Name; }
+
+class WavLoadStreamEarlyEnd : public StreamFixture, public testing::WithParamInterface<EarlyEndCase> {};
+
+TEST_P(WavLoadStreamEarlyEnd, StopsAndKeepsWhatArrived)
+{
+    ARV_SKIP_UNLESS_TOOLS("lame", "mpg123");
+    const EarlyEndCase& c = GetParam();
+    ASSERT_TRUE(Make({44100, 2, 2.0, {"-b", "128"}}));
+    const int64_t half = body.size() / 2;
+    TStreamTestServer server({body, true, 200, c.UserAborts ? half : -1, c.UserAborts ? -1 : half});
+    ASSERT_TRUE(loader.Open(server.Url().toStdString())) << loader.ErrorText();
+    ASSERT_TRUE(WaitFor([&] { return loader.BytesReceived() == half; }));
+    if (c.UserAborts)
+        loader.AbortStream();
+    ASSERT_TRUE(WaitFor([&] { return loader.StreamAborted() && !loader.StreamLoading(); }));
+    // The user's abort is no error; a stream the server cut is.
+    EXPECT_EQ(loader.ErrorText().empty(), c.UserAborts) << loader.ErrorText();
+    const std::vector<TStereoSample> frames = ReadToEnd(loader);
+    EXPECT_GT(frames.size(), 0u);
+    EXPECT_EQ(Mismatches(frames, {pcm.begin(), pcm.begin() + ptrdiff_t(frames.size() * 2)}, 2), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, WavLoadStreamEarlyEnd,
+                         testing::Values(EarlyEndCase{"ServerDropsTheConnection", false},
+                                         EarlyEndCase{"UserAborts", true}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// ---- streams that never start
+
+TEST_F(StreamFixture, ServerThatRefusesOrHasNoStreamGivesTheReason)
+{
+    TStreamTestServer missing({"gone", true, 404, -1, -1});
+    const std::pair<QString, std::string> cases[] = {{TStreamTestServer::RefusingUrl(), "refused"},
+                                                      {missing.Url(), "404"}};
+    for (const auto& [url, reason] : cases) {
+        SCOPED_TRACE(reason);
+        ASSERT_TRUE(loader.Open(url.toStdString())) << loader.ErrorText();
+        ASSERT_TRUE(WaitFor([&] { return loader.StreamAborted() && !loader.StreamLoading(); }));
+        EXPECT_NE(loader.ErrorText().find(reason), std::string::npos) << loader.ErrorText();
+        EXPECT_EQ(ReadToEnd(loader).size(), 0u);
+    }
+}
+
+TEST_F(StreamFixture, RefusedAddressOrMissingReaderStartsNothing)
+{
+    EXPECT_FALSE(loader.Open("http://127.0.0.1:1/a.mp3\"; touch injected; \""));
+    EXPECT_NE(loader.ErrorText().find("character"), std::string::npos) << loader.ErrorText();
+    loader.StreamReader = dir.File("no-reader");
+    EXPECT_FALSE(loader.Open("http://127.0.0.1:1/a.mp3"));
+    EXPECT_NE(loader.ErrorText().find("missing"), std::string::npos) << loader.ErrorText();
+    EXPECT_TRUE(FileNamesIn(temp).empty());
+    EXPECT_FALSE(loader.StreamLoading());
+}
+
+// ---- the file contract, with the test in the reader's place
+
+// The reader here waits and writes nothing; the test appends the data and writes the size file
+// only after all data has been read.
+TEST_F(StreamFixture, SizeFileThatComesAfterTheDataStillEndsThePolling)
+{
+    ARV_SKIP_UNLESS_TOOLS("lame", "mpg123");
+    ASSERT_TRUE(Make({44100, 2, 1.0, {"-b", "128"}}));
+    loader.StreamReader = dir.File("waiting-reader");
+    WriteFileBytes(loader.StreamReader, "#!/bin/sh\nexec sleep 600\n");
+    fs::permissions(loader.StreamReader, fs::perms::owner_all);
+    ASSERT_TRUE(loader.Open("http://127.0.0.1:1/never-fetched.mp3")) << loader.ErrorText();
+    WriteFileBytes(loader.DataFileName(), body.toStdString());
+    ASSERT_TRUE(WaitFor([&] { return loader.BytesReceived() == body.size(); }));
+    EXPECT_TRUE(loader.StreamLoading()) << "without a size the polling goes on";
+    EXPECT_EQ(loader.StreamLoadingProgress(), 0);
+
+    const std::string part = loader.SizeFileName() + ".part";
+    WriteFileBytes(part, std::to_string(body.size()) + "\r\n");
+    fs::rename(part, loader.SizeFileName());
+    ASSERT_TRUE(WaitFor([&] { return !loader.StreamLoading(); }));
+    EXPECT_EQ(loader.GetFileSize(), body.size());
+    EXPECT_EQ(loader.StreamLoadingProgress(), 100);
+    EXPECT_EQ(Mismatches(ReadToEnd(loader), pcm, 2), 0u);
+    EXPECT_FALSE(loader.StreamAborted()) << "the reader still runs";
+}
+
+TEST(MakeStreamTempBase, StemsOfOneMomentDiffer)
+{
+    const TTempDir dir;
+    const std::string first = MakeStreamTempBase(dir.Path().string());
+    const std::string second = MakeStreamTempBase(dir.Path().string());
+    EXPECT_NE(first, second);
+    EXPECT_EQ(fs::path(first).parent_path(), dir.Path());
+    EXPECT_EQ(fs::path(first).filename().string().rfind("~WavLoadStream~", 0), 0u) << first;
+    EXPECT_EQ(fs::path(first).filename().string().size(), 15u + 16u + 1u) << first;
+}
+
+// ---- the bit rate
+
+TEST(StreamRate, MeasuresEveryThreeSecondsAndAveragesAfterTwoFindings)
+{
+    struct Step {
+        int64_t Bytes, Tick;
+        int32_t Kbps;
+    };
+    const Step steps[] = {
+        {16000, 2000, 0},     // too soon
+        {48000, 3000, 128},   // 48,000 bytes in 3 s
+        {96000, 6000, 128},   // the second finding is taken as it is
+        {120000, 9000, 96},   // from the third on, the mean with the last value: (64 + 128) / 2
+        {120000, 12000, 48},  // nothing arrived: (0 + 96) / 2
+        {120001, 14999, 48},  // too soon again
+    };
+    TStreamRate rate;
+    rate.Start(0);
+    for (const Step& s : steps) {
+        rate.Measure(s.Bytes, s.Tick);
+        EXPECT_EQ(rate.Bitrate(), s.Kbps) << "at " << s.Tick << " ms";
+    }
+}
+
+// ---- opening by name
+
+TEST_F(StreamFixture, OpenAudioFileOpensAnAddressAsAStream)
+{
+    ARV_SKIP_UNLESS_TOOLS("lame", "mpg123");
+    ASSERT_TRUE(Make({44100, 2, 1.0, {"-b", "128"}}));
+    TStreamTestServer server({body, true, 200, -1, -1});
+    TWav wav;
+    std::unique_ptr<TWavLoad> opened;
+    std::string why;
+    ASSERT_EQ(OpenAudioFile(server.Url(QStringLiteral("HTTP")).toStdString(), wav, opened, &why), OpenOk) << why;
+    auto* stream = dynamic_cast<TWavLoadStream*>(opened.get());
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(wav.FileType, 0);
+    EXPECT_EQ(wav.FileFormat, 85);
+    ASSERT_TRUE(WaitFor([&] { return !stream->StreamLoading(); }));
+    EXPECT_EQ(Mismatches(ReadToEnd(*stream), pcm, 2), 0u);
+}
+
+}   // namespace
