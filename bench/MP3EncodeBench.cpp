@@ -3,23 +3,19 @@
 // the same file with the same bit rate, stereo mode and quality level; both timed as a whole.
 #include <benchmark/benchmark.h>
 
-#include "audiofiles/ArvLoadSave.h"
-#include "audiofiles/MP3ID3TagKeeper.h"
 #include "audiofiles/WavSaveMP3.h"
-#include "foundation/ArvCfgRecord.h"
 
-#include "support/SignalLoader.h"
+#include "HourOfMusic.h"
 #include "support/Tools.h"
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int Seconds = 3600;
+constexpr int Seconds = HourSeconds;
 constexpr int Kbps = 192;
 
 fs::path Folder()
@@ -27,51 +23,6 @@ fs::path Folder()
     static const fs::path folder = fs::temp_directory_path() / "aurivestra-mp3encode-bench";
     fs::create_directories(folder);
     return folder;
-}
-
-class TNoProgress final : public TProgressSink {
-public:
-    bool Report(const TTaskProgress&) override { return true; }
-};
-
-// Saves frames 0 .. Frames - 1 of Loader with the container and options given.
-bool Save(TWavLoad& aLoader, const std::string& aTarget, int32_t aFileType, int32_t aFormat, TWavSaveOptions* aOptions)
-{
-    TMP3ID3TagKeeper tags;
-    TWav wav;
-    InitWav(&tags, wav, "", aLoader.Frequency(), 16, true, FileTypeRiff, 1, true);
-    wav.NumSamples = aLoader.NumSamples();
-    aLoader.SetPosition(0);
-    const TCfg cfg;
-    TNoProgress sink;
-    const TSaveRequest request{aTarget, &aLoader, &wav,     0,      aLoader.NumSamples() - 1, aFileType, aFormat,
-                               false,   &cfg,     aOptions, nullptr};
-    return SaveAudioFileRun(request, sink) == TTaskOutcome::Done;
-}
-
-// One hour of the music-like test signal as a 16-bit WAV file, made once.
-std::string Source()
-{
-    const fs::path file = Folder() / "source-3600.wav";
-    if (!fs::exists(file) || fs::file_size(file) != uint64_t(Seconds) * 44100 * 4 + 44) {
-        TSignalLoader signal(int64_t(Seconds) * 44100, 44100, MusicLike(44100));
-        if (!Save(signal, file.string(), FileTypeRiff, 1, nullptr))
-            return {};
-    }
-    return file.string();
-}
-
-// A checksum of every 4,096th byte of a file, so that figures of different runs can be compared.
-double Checksum(const std::string& aFile)
-{
-    std::ifstream in(aFile, std::ios::binary);
-    uint32_t sum = 0;
-    char c;
-    while (in.get(c)) {
-        sum = sum * 31 + uint8_t(c);
-        in.seekg(4095, std::ios::cur);
-    }
-    return double(sum);
 }
 
 bool EncodeOurs(const std::string& aSource, const std::string& aTarget)
@@ -87,7 +38,7 @@ bool EncodeOurs(const std::string& aSource, const std::string& aTarget)
     options.Bitrate = Kbps;
     options.VBRMaxBitrate = 320;
     options.Quality = int32_t(TWavSaveMP3Quality::mp3NormalQuality);
-    return Save(*loader, aTarget, FileTypeMP3, TWavSaveMP3::MP3FormatType, &options);
+    return SaveWhole(*loader, aTarget, FileTypeMP3, TWavSaveMP3::MP3FormatType, &options);
 }
 
 bool EncodeLame(const std::string& aSource, const std::string& aTarget)
@@ -108,7 +59,7 @@ void OneHour(benchmark::State& aState)
         aState.SkipWithError("the MP3 encoder library or the lame program is missing");
         return;
     }
-    const std::string source = Source();
+    const std::string source = HourOfMusicWav(Folder());
     if (source.empty()) {
         aState.SkipWithError("cannot make the source file");
         return;
@@ -126,7 +77,7 @@ void OneHour(benchmark::State& aState)
         aState.SkipWithError("the MP3 file does not hold the hour");
     aState.counters["xRealTime"] = benchmark::Counter(double(Seconds), benchmark::Counter::kIsIterationInvariantRate);
     aState.counters["MP3MB"] = bytes / 1e6;
-    aState.counters["checksum"] = Checksum(source);
+    aState.counters["checksum"] = FileChecksum(source);
 }
 
 void Ours(benchmark::State& aState) { OneHour<EncodeOurs>(aState); }

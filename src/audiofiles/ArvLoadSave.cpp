@@ -1,15 +1,18 @@
 #include "audiofiles/ArvLoadSave.h"
 
 #include "audiofiles/ArvLoadSaveExtern.h"
+#include "audiofiles/ArvPluginManager.h"
 #include "audiofiles/MP3ID3v1.h"
 #include "audiofiles/MP3ID3v2.h"
 #include "audiofiles/WavLoadArvAdPcm.h"
+#include "audiofiles/WavLoadArvPlugin.h"
 #include "audiofiles/WavLoadRiffACM.h"
 #include "audiofiles/WavLoadRiffFloat.h"
 #include "audiofiles/WavLoadMP3.h"
 #include "audiofiles/WavLoadRiffPcm.h"
 #include "audiofiles/WavLoadStreamMP3Http.h"
 #include "audiofiles/WavSaveArvAdPcm.h"
+#include "audiofiles/WavSaveArvPlugin.h"
 #include "audiofiles/WavSaveMP3.h"
 #include "audiofiles/WavSaveRiffACM.h"
 #include "audiofiles/WavSaveRiffFloat.h"
@@ -109,6 +112,47 @@ std::unique_ptr<TWavLoad> OpenArv(const std::string& aFileName, TWav& aWav, std:
     aWav.FileFormat = loader->FormatType();
     TakeTags(aWav, loader->ID3v1(), loader->ID3v2());
     return loader;
+}
+
+// A file of the codec plug-in that claims its extension; the plug-in's description says whether
+// such files carry tags.
+std::unique_ptr<TWavLoad> OpenPlugin(const std::string& aFileName, const std::string& aExt, TWav& aWav,
+                                     std::string& aWhy)
+{
+    TArvPluginManager& plugins = CodecPluginManager();
+    const int index = plugins.IndexOfExtension(aExt);
+    if (index < 0) {
+        aWhy = aFileName + ": no loader reads files of this kind";
+        return nullptr;
+    }
+    const TArvPluginManagerInfo& info = plugins.GetInfo(index);
+    aWav.FileType = info.FileType;
+    aWav.FileFormat = 1;
+    std::unique_ptr<TWavLoadArvPlugin> loader = info.CreateLoader();
+    if (!loader->Open(aFileName)) {
+        aWhy = loader->ErrorText();
+        return nullptr;
+    }
+    TakeTags(aWav, loader->ID3v1(), loader->ID3v2());
+    aWav.HasTags = info.SongInfo;
+    aWav.Bitrate = loader->BitRate();
+    aWav.VbrMode = loader->VBR() ? 4 : 0;
+    return loader;
+}
+
+// The saver of an enabled codec plug-in with that FileType, with the document's tags.
+std::unique_ptr<TWavSave> NewPluginSaver(int32_t aFileType, const TWav* aWav)
+{
+    TArvPluginManager& plugins = CodecPluginManager();
+    const int index = plugins.IndexOfFormat(aFileType);
+    if (index < 0)
+        return nullptr;
+    std::unique_ptr<TWavSaveArvPlugin> saver = plugins.GetInfo(index).CreateSaver();
+    if (aWav && aWav->ID3v1)
+        saver->ID3v1().Assign(*aWav->ID3v1);
+    if (aWav && aWav->ID3v2)
+        saver->ID3v2().Assign(*aWav->ID3v2);
+    return saver;
 }
 
 int PercentOf(int64_t aDone, int64_t aTotal)
@@ -235,8 +279,8 @@ int8_t OpenAudioFile(const std::string& aFileName, TWav& aWav, std::unique_ptr<T
         aLoader = OpenWave(aFileName, aWav, result, why);
     } else if (ext == ".ARV") {
         aLoader = OpenArv(aFileName, aWav, why);
-    } else if (ext == ".MP3" || ext == ".MP2" || ext == ".MP1") {
-        // No codec plug-in claims ".MP2" or ".MP1" before the MP3 loader.
+    } else if (ext == ".MP3" ||
+               ((ext == ".MP2" || ext == ".MP1") && CodecPluginManager().IndexOfExtension(ext) < 0)) {
         aWav.FileType = FileTypeMP3;
         aWav.FileFormat = TWavLoadMP3::FormatMP3;
         auto mp3 = std::make_unique<TWavLoadMP3>();
@@ -249,7 +293,7 @@ int8_t OpenAudioFile(const std::string& aFileName, TWav& aWav, std::unique_ptr<T
             why = mp3->ErrorText();
         }
     } else {
-        why = aFileName + ": no loader reads files of this kind";
+        aLoader = OpenPlugin(aFileName, ext, aWav, why);
     }
     if (!aLoader) {
         if (aWhy)
@@ -275,8 +319,9 @@ std::unique_ptr<TWavSave> CreateAudioSaver(int32_t aFileType, int32_t aFileForma
     const bool stereo = aWav ? aWav->Stereo : aCfg.Stereo;
     if (aOptions)
         aOptions->Resample = false;
+    const bool plugin = aFileType >= FileTypeFirstPlugin;
     if (aFileType != FileTypeRiff && aFileType != FileTypeArv && aFileType != FileTypeMP3 &&
-        aFileType != FileTypeMP3Extern)
+        aFileType != FileTypeMP3Extern && !plugin)
         return nullptr;
 
     const bool riff = aFileType == FileTypeRiff;
@@ -284,7 +329,7 @@ std::unique_ptr<TWavSave> CreateAudioSaver(int32_t aFileType, int32_t aFileForma
     const bool mp3 = aFileType == FileTypeMP3;
     // The external encoder reads 16-bit PCM (or the width the PCM options set), never a codec.
     const bool encoderInput = aFileType == FileTypeMP3Extern;
-    const bool pcmSet = !mp3 && !arv && aOptions && aOptions->PCMSet;
+    const bool pcmSet = !mp3 && !arv && !plugin && aOptions && aOptions->PCMSet;
     const bool useACM = riff && aOptions && aOptions->UseACM;
     const bool isFloat = riff && (aFileFormat == WaveFormatIeeeFloat ||
                                   (pcmSet && (aOptions->PCMFormat.FormatTag == WaveFormatIeeeFloat ||
@@ -297,6 +342,10 @@ std::unique_ptr<TWavSave> CreateAudioSaver(int32_t aFileType, int32_t aFileForma
             return nullptr;
     } else if (mp3) {
         saver = NewMP3Saver(aCfg, aWav, aOptions, stereo);
+    } else if (plugin) {
+        saver = NewPluginSaver(aFileType, aWav);
+        if (!saver)
+            return nullptr;
     } else if (isFloat) {
         saver = std::make_unique<TWavSaveRiffFloat>();
     } else if (useACM) {

@@ -1,0 +1,62 @@
+#pragma once
+// What the one-hour file benchmarks share: saving all of a loader as the program saves, the hour
+// of the music-like test signal as a 16-bit WAV file, and a checksum of the input.
+#include "audiofiles/ArvLoadSave.h"
+#include "audiofiles/MP3ID3TagKeeper.h"
+#include "foundation/ArvCfgRecord.h"
+
+#include "support/SignalLoader.h"
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+inline constexpr int HourSeconds = 3600;
+inline constexpr int HourRate = 44100;
+
+class TNoProgress final : public TProgressSink {
+public:
+    bool Report(const TTaskProgress&) override { return true; }
+};
+
+// Saves frames 0 .. Frames - 1 of Loader with the container, format and options given.
+inline bool SaveWhole(TWavLoad& aLoader, const std::string& aTarget, int32_t aFileType, int32_t aFormat,
+                      TWavSaveOptions* aOptions)
+{
+    TMP3ID3TagKeeper tags;
+    TWav wav;
+    InitWav(&tags, wav, "", aLoader.Frequency(), 16, true, FileTypeRiff, 1, true);
+    wav.NumSamples = aLoader.NumSamples();
+    aLoader.SetPosition(0);
+    const TCfg cfg;
+    TNoProgress sink;
+    const TSaveRequest request{aTarget, &aLoader, &wav,     0,      aLoader.NumSamples() - 1, aFileType, aFormat,
+                               false,   &cfg,     aOptions, nullptr};
+    return SaveAudioFileRun(request, sink) == TTaskOutcome::Done;
+}
+
+// The hour as a 16-bit stereo WAV file in Folder, made once; empty when it cannot be made.
+inline std::string HourOfMusicWav(const std::filesystem::path& aFolder)
+{
+    const std::filesystem::path file = aFolder / "source-3600.wav";
+    if (!std::filesystem::exists(file) ||
+        std::filesystem::file_size(file) != uint64_t(HourSeconds) * HourRate * 4 + 44) {
+        TSignalLoader signal(int64_t(HourSeconds) * HourRate, HourRate, MusicLike(HourRate));
+        if (!SaveWhole(signal, file.string(), FileTypeRiff, 1, nullptr))
+            return {};
+    }
+    return file.string();
+}
+
+// A checksum of every 4,096th byte of a file, so that figures of different runs can be compared.
+inline double FileChecksum(const std::string& aFile)
+{
+    std::ifstream in(aFile, std::ios::binary);
+    uint32_t sum = 0;
+    char c;
+    while (in.get(c)) {
+        sum = sum * 31 + uint8_t(c);
+        in.seekg(4095, std::ios::cur);
+    }
+    return double(sum);
+}
