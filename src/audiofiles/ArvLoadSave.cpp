@@ -6,6 +6,7 @@
 #include "audiofiles/MP3ID3v2.h"
 #include "audiofiles/WavLoadArvAdPcm.h"
 #include "audiofiles/WavLoadArvPlugin.h"
+#include "audiofiles/WavLoadArvZOD.h"
 #include "audiofiles/WavLoadRiffACM.h"
 #include "audiofiles/WavLoadRiffFloat.h"
 #include "audiofiles/WavLoadMP3.h"
@@ -86,6 +87,8 @@ std::unique_ptr<TWavLoadArv> NewArvLoader(int32_t aFormat)
         return std::make_unique<TWavLoadArvPcm>();
     case ArvFormatAdpcm:
         return std::make_unique<TWavLoadArvAdPcm>();
+    case ArvFormatZod:
+        return std::make_unique<TWavLoadArvZOD>();
     default:
         return nullptr;
     }
@@ -111,6 +114,10 @@ std::unique_ptr<TWavLoad> OpenArv(const std::string& aFileName, TWav& aWav, std:
         return nullptr;
     aWav.FileFormat = loader->FormatType();
     TakeTags(aWav, loader->ID3v1(), loader->ID3v2());
+    if (const auto* zod = dynamic_cast<const TWavLoadArvZOD*>(loader.get())) {
+        aWav.Bitrate = zod->Bitrate();
+        aWav.VbrMode = zod->VBR() ? 4 : 0;
+    }
     return loader;
 }
 

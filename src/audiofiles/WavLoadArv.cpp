@@ -123,15 +123,17 @@ bool TWavLoadArv::ReadHead()
 
 bool TWavLoadArv::FitPayload(int64_t aAvailable)
 {
-    if (PayloadBytes(FNumSamples) <= aAvailable)
+    const int64_t blocks = (FNumSamples + FSamplesPerBlock - 1) / FSamplesPerBlock;
+    const int64_t needed = blocks * FBlockAlign;
+    if (needed <= aAvailable)
         return true;
-    if (id3v1.Enabled() && PayloadBytes(FNumSamples) <= aAvailable + int64_t(TMP3ID3v1::Size)) {
+    if (id3v1.Enabled() && needed <= aAvailable + int64_t(TMP3ID3v1::Size)) {
         // What looked like a trailing tag is the end of the audio.
         id3v1.Clear();
         id3v1.SetEnabled(false);
         return true;
     }
-    const int64_t whole = WholeFrames(std::max<int64_t>(aAvailable, 0));
+    const int64_t whole = std::max<int64_t>(aAvailable, 0) / FBlockAlign * FSamplesPerBlock;
     if (whole <= 0)
         return Fail("is cut off before its first sample");
     Complain("is cut off: " + std::to_string(whole) + " of its " + std::to_string(FNumSamples) +

@@ -115,9 +115,10 @@ public:
 protected:
     // The payload's own checks of the format fields, already copied into the base.
     virtual bool AcceptFormat() = 0;
-    // The payload bytes Frames frames take, and the frames that Bytes of payload hold whole.
-    virtual int64_t PayloadBytes(int64_t aFrames) const = 0;
-    virtual int64_t WholeFrames(int64_t aBytes) const = 0;
+    // Checks the header's frame count against the Available payload bytes (up to the ID3v1 tag or
+    // the file end). This form is for payloads of fixed blocks, BlockAlign bytes for each
+    // SamplesPerBlock frames: a cut-off payload opens with the whole blocks it holds.
+    virtual bool FitPayload(int64_t aAvailable);
     // Notes a fault of an open file (the first one stays).
     void Complain(const std::string& aWhy);
 
@@ -125,7 +126,6 @@ protected:
 
 private:
     bool ReadHead();
-    bool FitPayload(int64_t aAvailable);
 
     TWavArvHeader header;
     TMP3ID3v1 id3v1;
@@ -145,8 +145,6 @@ public:
 
 protected:
     bool AcceptFormat() override;
-    int64_t PayloadBytes(int64_t aFrames) const override { return aFrames * FBlockAlign; }
-    int64_t WholeFrames(int64_t aBytes) const override { return aBytes / FBlockAlign; }
 
 private:
     using TCache = TArvBlockCache<uint8_t, size_t(CacheBlockBytes)>;

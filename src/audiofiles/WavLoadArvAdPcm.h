@@ -16,8 +16,6 @@ public:
 
 protected:
     bool AcceptFormat() override;
-    int64_t PayloadBytes(int64_t aFrames) const override { return AdpcmDataSize(aFrames, FStereo); }
-    int64_t WholeFrames(int64_t aBytes) const override { return aBytes / AdpcmBlockBytes * FSamplesPerBlock; }
 
 private:
     using TCache = TArvBlockCache<int16_t, 2048>;

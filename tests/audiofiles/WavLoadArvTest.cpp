@@ -1,5 +1,4 @@
 #include "audiofiles/ArvLoadSave.h"
-#include "audiofiles/MP3ID3TagKeeper.h"
 #include "audiofiles/WavLoadArvAdPcm.h"
 #include "audiofiles/WavSaveArvAdPcm.h"
 
@@ -55,27 +54,24 @@ TEST_P(ArvDamagedFile, IsRefusedOrReadSafely)
     c.Damage(bytes);
     const std::string file = dir.File("damaged.arv");
     WriteFileBytes(file, bytes);
-    TMP3ID3TagKeeper tags;
-    TWav wav;
-    InitWav(&tags, wav, "", 44100, 16, true, FileTypeRiff, 1, true);
-    std::unique_ptr<TWavLoad> loader;
-    std::string why;
-    const int8_t result = OpenAudioFile(file, wav, loader, &why);
-    EXPECT_NE(why.find(c.Why), std::string::npos) << why;
+    TOpenedDocument doc;
+    const int8_t result = doc.Open(file);
+    EXPECT_NE(doc.Why.find(c.Why), std::string::npos) << doc.Why;
     if (c.Frames == 0) {
         EXPECT_EQ(result, OpenNoLoader);
-        EXPECT_EQ(loader, nullptr);
-        EXPECT_FALSE(why.empty());
+        EXPECT_EQ(doc.Loader, nullptr);
+        EXPECT_FALSE(doc.Why.empty());
         return;
     }
-    ASSERT_EQ(result, OpenOk) << why;
-    EXPECT_EQ(wav.FileType, FileTypeArv);
-    EXPECT_EQ(wav.FileFormat, c.Adpcm ? 2 : 1);
-    EXPECT_EQ(loader->NumSamples(), c.Frames);
-    EXPECT_EQ(int64_t(ReadAll(*loader).size()), c.Frames);
-    loader->SetPosition(c.Frames - 1);
+    ASSERT_EQ(result, OpenOk) << doc.Why;
+    EXPECT_EQ(doc.Wav.FileType, FileTypeArv);
+    EXPECT_EQ(doc.Wav.FileFormat, c.Adpcm ? 2 : 1);
+    TWavLoad& loader = *doc.Loader;
+    EXPECT_EQ(loader.NumSamples(), c.Frames);
+    EXPECT_EQ(int64_t(ReadAll(loader).size()), c.Frames);
+    loader.SetPosition(c.Frames - 1);
     TStereoSample f;
-    EXPECT_EQ(loader->ReadSamples(&f, 1), 1);
+    EXPECT_EQ(loader.ReadSamples(&f, 1), 1);
 }
 
 const auto Cut = [](size_t n) { return [n](std::string& b) { b.resize(n); }; };
@@ -99,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"FrameSizeWrong", false, [](std::string& b) { Put16(b, 24, 3); }, 0, "frame size"},
         DamageCase{"FrameSizeZero", false, [](std::string& b) { Put16(b, 24, 0); }, 0, "frame size"},
         DamageCase{"UnknownFormat", false, [](std::string& b) { Put16(b, 16, 9); }, 0, "format 9"},
-        DamageCase{"ZodIsNotReadYet", false, [](std::string& b) { Put16(b, 16, 3); }, 0, "format 3"},
+        DamageCase{"PcmHeaderSaysZod", false, [](std::string& b) { Put16(b, 16, 3); }, 0, "ZOD fields"},
         DamageCase{"PcmCutMidway", false, Cut(128 + 4 * 1000 + 3), 1000, "cut off"},
         DamageCase{"PcmCutBeforeItsFirstFrame", false, Cut(128 + 3), 0, "cut off"},
         DamageCase{"PcmCountsMoreThanItHolds", false, [](std::string& b) { Put32(b, 28, 2'000'000'000); }, 3000,

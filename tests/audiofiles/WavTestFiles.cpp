@@ -1,11 +1,17 @@
 #include "WavTestFiles.h"
 
+#include "audiofiles/ArvLoadSave.h"
+
 #include "support/Signals.h"
 #include "support/TestEnv.h"
 #include "support/Tools.h"
 
 #include <cstring>
 #include <filesystem>
+
+TOpenedDocument::TOpenedDocument() { InitWav(&Tags, Wav, "", 44100, 16, true, FileTypeRiff, 1, true); }
+
+int8_t TOpenedDocument::Open(const std::string& aFileName) { return OpenAudioFile(aFileName, Wav, Loader, &Why); }
 
 std::string Le16(uint16_t v) { return {char(v), char(v >> 8)}; }
 std::string Le32(uint32_t v) { return {char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; }

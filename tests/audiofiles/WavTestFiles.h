@@ -1,9 +1,12 @@
 #pragma once
 // Helpers of the WAVE tests: hand-made files, outside tools' readings and whole-file reads.
+#include "audiofiles/MP3ID3TagKeeper.h"
 #include "dsp/StereoSample.h"
 #include "samplestore/WavLoad.h"
+#include "samplestore/WavTmpDocument.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,6 +29,20 @@ std::string Le32(uint32_t v);
 // The little-endian number at byte At of a file's bytes.
 uint16_t U16(const std::string& aBytes, size_t aAt);
 uint32_t U32(const std::string& aBytes, size_t aAt);
+
+// A document record as the main window opens files into it.
+struct TOpenedDocument {
+    TOpenedDocument();
+    TOpenedDocument(const TOpenedDocument&) = delete;
+    TOpenedDocument& operator=(const TOpenedDocument&) = delete;
+    // OpenAudioFile's result, with its reason in Why.
+    int8_t Open(const std::string& aFileName);
+
+    TMP3ID3TagKeeper Tags;
+    TWav Wav;
+    std::unique_ptr<TWavLoad> Loader;
+    std::string Why;
+};
 
 // Every frame the loader delivers from frame 0.
 std::vector<TStereoSample> ReadAll(TWavLoad& aLoader);
