@@ -14,6 +14,7 @@
 #include "audiofiles/WavLoadStreamMP3Http.h"
 #include "audiofiles/WavSaveArvAdPcm.h"
 #include "audiofiles/WavSaveArvPlugin.h"
+#include "audiofiles/WavSaveArvZOD.h"
 #include "audiofiles/WavSaveMP3.h"
 #include "audiofiles/WavSaveRiffACM.h"
 #include "audiofiles/WavSaveRiffFloat.h"
@@ -223,15 +224,28 @@ std::unique_ptr<TWavSave> NewMP3Saver(const TCfg& aCfg, const TWav* aWav, const 
     return saver;
 }
 
+// The ZOD saver with the codec's settings; a mono file gets half the stereo rate.
+std::unique_ptr<TWavSaveArv> NewZodSaver(const TCfg& aCfg, bool aStereo)
+{
+    auto zod = std::make_unique<TWavSaveArvZOD>();
+    zod->SetkBitrate(aStereo ? aCfg.kbps : aCfg.kbps / 2);
+    zod->SetLowpassFilter(aCfg.Lowpass);
+    zod->SetVBR(aCfg.VBR);
+    zod->SetFullRate(aCfg.FullRate);
+    return zod;
+}
+
 // The saver of an ".arv" payload format with the document's tags; none for a format it has no
 // saver for.
-std::unique_ptr<TWavSave> NewArvSaver(int32_t aFormat, const TWav* aWav)
+std::unique_ptr<TWavSave> NewArvSaver(int32_t aFormat, const TWav* aWav, const TCfg& aCfg, bool aStereo)
 {
     std::unique_ptr<TWavSaveArv> saver;
     if (aFormat == ArvFormatPcm)
         saver = std::make_unique<TWavSaveArvPcm>();
     else if (aFormat == ArvFormatAdpcm)
         saver = std::make_unique<TWavSaveArvAdPcm>();
+    else if (aFormat == ArvFormatZod)
+        saver = NewZodSaver(aCfg, aStereo);
     else
         return nullptr;
     if (aWav && aWav->ID3v1)
@@ -344,7 +358,7 @@ std::unique_ptr<TWavSave> CreateAudioSaver(int32_t aFileType, int32_t aFileForma
                                   (!pcmSet && aFileFormat == WaveFormatExtensible && aWav && aWav->Float));
     std::unique_ptr<TWavSave> saver;
     if (arv) {
-        saver = NewArvSaver(aFileFormat, aWav);
+        saver = NewArvSaver(aFileFormat, aWav, aCfg, stereo);
         if (!saver)
             return nullptr;
     } else if (mp3) {

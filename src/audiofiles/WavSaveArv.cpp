@@ -37,6 +37,7 @@ void TWavSaveArv::Close()
     ok = FlushBuffer() && ok;
     const int64_t end = GetFileSize();
     header.NumSamples = int32_t(FNumSamples);
+    header.NumFrames = NumFrames();
     header.Version = version;
     const auto bytes = header.ToBytes();
     ok = FlushAndSeek(tagOffset) && ok;
@@ -68,6 +69,14 @@ bool TWavSaveArv::BufferFrame(const TStereoSample& aFrame)
     pending[size_t(filled++)] = aFrame;
     ++FNumSamples;
     return filled < BufferCapacity() || FlushBlock();
+}
+
+bool TWavSaveArv::BufferFrames(const TStereoSample* aFrames, int64_t aCount)
+{
+    for (int64_t i = 0; i < aCount; ++i)
+        if (!BufferFrame(aFrames[i]))
+            return false;
+    return true;
 }
 
 TWavSaveArvPcm::TWavSaveArvPcm() : bytes(size_t(BufferFrames * 8)) {}

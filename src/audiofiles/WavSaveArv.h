@@ -34,6 +34,10 @@ protected:
     void SetBufferCapacity(int64_t aCapacity);
     // Counts the frame and keeps it; a full buffer is flushed. False when that flush failed.
     bool BufferFrame(const TStereoSample& aFrame);
+    // BufferFrame for each frame; stops at the first failure.
+    bool BufferFrames(const TStereoSample* aFrames, int64_t aCount);
+    // What Close writes into the header's frame count: the payload's own frames, if it has any.
+    virtual int32_t NumFrames() const { return 0; }
     int64_t BufferCapacity() const { return int64_t(pending.size()); }
 
     std::vector<TStereoSample> pending;

@@ -38,11 +38,3 @@ bool TWavSaveArvAdPcm::FlushBlock()
                       : AdpcmEncodeMonoBlock(std::span(pcm).first<AdpcmMonoFrames>(), block);
     return WriteBytes(block.data(), AdpcmBlockBytes) == AdpcmBlockBytes;
 }
-
-bool TWavSaveArvAdPcm::WriteSamples(const TStereoSample* aBuffer, int64_t aCount)
-{
-    for (int64_t i = 0; i < aCount; ++i)
-        if (!WriteSample(aBuffer[i]))
-            return false;
-    return true;
-}

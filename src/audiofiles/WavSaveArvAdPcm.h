@@ -12,7 +12,7 @@ public:
     bool Open(const std::string& aFileName) override;
     // Codes the buffered frames, completed with silence, as one block.
     bool FlushBlock() override;
-    bool WriteSamples(const TStereoSample* aBuffer, int64_t aCount) override;
+    bool WriteSamples(const TStereoSample* aBuffer, int64_t aCount) override { return BufferFrames(aBuffer, aCount); }
     bool WriteSample(const TStereoSample& aFrame) override { return BufferFrame(aFrame); }
 
 private:

@@ -257,9 +257,9 @@ TEST_F(ArvLoadSaveTest, SavesAndOpensTheOwnContainer)
     }
     EXPECT_TRUE(wav.ID3v2->EncodedBy().empty());   // the document's own tag stays as it was
 
-    // ZOD has no saver yet; a rate above what the header holds is refused with its reason.
+    // A format without a saver gives none; a rate above what the header holds is refused with its reason.
     TTestSink sink;
-    EXPECT_EQ(CreateAudioSaver(FileTypeArv, 3, false, cfg, &wav, nullptr, nullptr), nullptr);
+    EXPECT_EQ(CreateAudioSaver(FileTypeArv, 4, false, cfg, &wav, nullptr, nullptr), nullptr);
     wav.Frequency = 96000;
     TSaveRequest request{dir.File("fast.arv"), nullptr, &wav, 0, 999, FileTypeArv, 1, false, &cfg, nullptr, nullptr};
     const TTaskResult refused = SaveAudioFileRun(request, sink);
