@@ -139,6 +139,87 @@ TEST(ZodSubBandsForBitrate, CutOffOfTheRateInBands)
         EXPECT_EQ(ZodSubBandsForBitrate(c.Rate, c.Kbps, c.Stereo), c.Bands) << c.Rate << " Hz, " << c.Kbps << " kbps";
 }
 
+struct TLevelCase {
+    int Band;
+    float Level;   // maxAM 127 plus the hearing curve at the band's centre
+};
+
+// A full-scale coefficient in one band: its weighted level is the peak's plus the hearing curve at
+// the band's centre (44,100 Hz: band b centres on 689 (b + 0.5) Hz).
+TEST(ZodEncoder, WeighsBandLevelsByTheHearingCurve)
+{
+    const TLevelCase cases[] = {
+        {0, 127.0f},                                   // 345 Hz: below the curve
+        {2, 127.0f + (1722.7f - 1000) * 6 / 2000},     // rising to 3 kHz
+        {4, 127.0f + 6 - (3100.8f - 3000) * 16 / 9000},
+        {20, 127.0f - 10 - (14125.8f - 12000) * 50 / 10050},
+        {29, 127.0f - 10 - (20326.6f - 12000) * 50 / 10050},
+    };
+    for (const TLevelCase& c : cases) {
+        std::array<float, TZodDecoder::SpectrumSize> spectrum{};
+        spectrum[size_t(c.Band * TZodSubBand::Size + 5)] = 1.0f;
+        TZodEncoder e;
+        e.SetSpectrum(spectrum);
+        std::vector<uint8_t> bytes(8192);
+        TZodBitStream s;
+        s.SetBuffer(bytes);
+        ASSERT_TRUE(e.CodeStep(s));
+        EXPECT_NEAR(e.BandLevel(c.Band), c.Level, 0.01) << "band " << c.Band;
+        // Silent bands: level 1, less what the curve takes at the top (never below 0).
+        EXPECT_NEAR(e.BandLevel(c.Band == 0 ? 31 : 0), c.Band == 0 ? 0.0f : 1.0f, 0.01);
+    }
+}
+
+struct TStepCase {
+    const char* Name;
+    int BitRate;
+    bool VBR, FullRate;
+};
+class ZodEncoderStep : public testing::TestWithParam<TStepCase> {};
+
+// A step of noise at a constant rate stays within its budget, and the writer spends what the
+// estimate said, less the 5 bits of each silent band above the last one written (and one more
+// for the band count's field); a variable rate ignores the budget, full rate codes every band in
+// use at resolution 6.
+TEST_P(ZodEncoderStep, SpendsWhatItEstimates)
+{
+    const TStepCase& c = GetParam();
+    const std::vector<float> noise = SeededNoise(TZodDecoder::SpectrumSize, 5, 0.05f);
+    std::array<float, TZodDecoder::SpectrumSize> spectrum{};
+    for (size_t i = 0; i < spectrum.size(); ++i)
+        spectrum[i] = noise[i] / float(1 + i / 64);   // falling towards the top
+    TZodEncoder e;
+    e.SetSpectrum(spectrum);
+    e.SetBitRate(c.BitRate);
+    e.SetVBR(c.VBR);
+    e.SetFullRate(c.FullRate);
+    std::vector<uint8_t> bytes(8192);
+    TZodBitStream s;
+    s.SetBuffer(bytes);
+    ASSERT_TRUE(e.CodeStep(s));
+    int top = 0;
+    for (int b = 0; b < e.BandCount(); ++b)
+        if (e.Band(b).Resolution() > 0)
+            top = b;
+    EXPECT_EQ(int(s.Position()), e.StepBits() + 1 - 5 * (e.BandCount() - 1 - top));
+    if (!c.VBR && !c.FullRate) {
+        EXPECT_LE(e.StepBits(), c.BitRate);
+    }
+    for (int b = 0; b < e.BandCount() && c.FullRate; ++b)
+        EXPECT_EQ(e.Band(b).Resolution(), 6) << b;
+    EXPECT_EQ(e.Band(30).Resolution(), 0);   // beyond the 30 bands in use
+    RecordProperty("Bits", int(s.Position()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ZodEncoderStep,
+                         testing::Values(TStepCase{"TightBudget", 400, false, false},
+                                         TStepCase{"SmallBudget", 1500, false, false},
+                                         TStepCase{"MiddleBudget", 4245, false, false},
+                                         TStepCase{"AmpleBudget", 30000, false, false},
+                                         TStepCase{"VariableRate", 400, true, false},
+                                         TStepCase{"FullRate", 400, false, true}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
 struct TTripCase {
     const char* Name;
     int Kbps;
