@@ -1,13 +1,12 @@
 #include "devices/ArvSetupMP3Test.h"
 
 #include "controls/TxtRscAdapter.h"
+#include "devices/ListeningTest.h"
 #include "devices/WavIOFactory.h"
 #include "foundation/ArvCfgKeys.h"
 #include "samplestore/WavLoad.h"
 
 #include <QElapsedTimer>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
@@ -60,11 +59,7 @@ TArvSetupMP3TestForm::TArvSetupMP3TestForm(QWidget* aOwner) : QDialog(aOwner, Qt
     BtnPlay->setEnabled(false);
     connect(BtnPlay, &QPushButton::toggled, this, &TArvSetupMP3TestForm::BtnPlayToggled);
 
-    odlg = new QFileDialog(this);
-    odlg->setObjectName(QStringLiteral("odlg"));
-    odlg->setOption(QFileDialog::DontUseNativeDialog);
-    odlg->setFileMode(QFileDialog::ExistingFile);
-    odlg->setNameFilter(QStringLiteral("*.wav *.mp3"));
+    odlg = CreateTestFileDialog(this);
 
     const auto addTimer = [this](const char* aName, int aInterval, void (TArvSetupMP3TestForm::*aSlot)()) {
         auto* t = new QTimer(this);
@@ -113,7 +108,7 @@ bool TArvSetupMP3TestForm::LoadFile(const std::string& aFileName)
     StopPlaying();
     loader.reset();
     std::string why;
-    loader = OpenMP3TestFile(aFileName, why);
+    loader = OpenTestFile(aFileName, why);
     const bool ok = loader != nullptr;
     BtnPlay->setEnabled(ok);
     ReasonLabel->setText(ok ? QString() : texts->Text("FileFails") + QStringLiteral(" ") + QString::fromStdString(why));
@@ -135,9 +130,8 @@ void TArvSetupMP3TestForm::BtnLoadClick()
     BtnPlay->setChecked(false);
     BtnPlay->setEnabled(false);
     loader.reset();
-    odlg->setDirectory(QFileInfo(QString::fromStdString(fileName)).absolutePath());
-    if (odlg->exec() == QDialog::Accepted && !odlg->selectedFiles().isEmpty())
-        LoadFile(odlg->selectedFiles().constFirst().toStdString());
+    if (const std::string chosen = AskTestFile(odlg, fileName); !chosen.empty())
+        LoadFile(chosen);
 }
 
 void TArvSetupMP3TestForm::BtnPlayToggled(bool aDown)
@@ -291,18 +285,10 @@ bool TArvSetupMP3TestForm::Encode()
 bool TArvSetupMP3TestForm::OpenDevice(int32_t aFrequency)
 {
     // Two seconds of 16-bit stereo at the test file's rate.
-    const int64_t size = int64_t(loader->Frequency()) * 8;
-    out->SetBitsPerSample(16);
-    out->SetChannels(2);
-    out->SetBufferSize(size);
-    out->SetPreProcessLimit(size);
-    out->SetFrequency(aFrequency);
-    out->SetOpen(true);
-    if (!out->Open()) {
+    if (!StartTestOutput(*out, aFrequency, 2, int64_t(loader->Frequency()) * 8)) {
         Refuse("DeviceFails", out->LastError());
         return false;
     }
-    out->SetStart(true);
     return true;
 }
 

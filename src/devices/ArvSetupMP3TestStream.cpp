@@ -1,28 +1,5 @@
 #include "devices/ArvSetupMP3TestStream.h"
 
-#include "audiofiles/ArvLoadSave.h"
-#include "audiofiles/WavLoadMP3.h"
-#include "audiofiles/WavLoadRiffPcm.h"
-
-namespace {
-
-template <typename TLoader>
-std::unique_ptr<TWavLoad> Opened(const std::string& aFileName, std::string& aWhy)
-{
-    auto loader = std::make_unique<TLoader>();
-    if (loader->Open(aFileName))
-        return loader;
-    aWhy = loader->ErrorText();
-    return nullptr;
-}
-
-}   // namespace
-
-std::unique_ptr<TWavLoad> OpenMP3TestFile(const std::string& aFileName, std::string& aWhy)
-{
-    return UpperExtension(aFileName) == ".MP3" ? Opened<TWavLoadMP3>(aFileName, aWhy) : Opened<TWavLoadRiffPCM>(aFileName, aWhy);
-}
-
 void TMP3TestStream::Clear()
 {
     written = 0;

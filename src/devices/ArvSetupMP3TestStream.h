@@ -1,21 +1,13 @@
 #pragma once
 // The encoded side of the MP3 listening test: a ring of the MP3 bytes the encoder produced, a
 // window over the last four bytes that spots frame headers as they arrive, and the frames taken
-// out again, one at a time, for the decoder; and the opening of the test file. No window and no
-// device.
+// out again, one at a time, for the decoder. No window and no device.
 #include "platform/MP3Decoder.h"
-#include "samplestore/WavLoad.h"
 
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <span>
-#include <string>
 #include <vector>
-
-// The test file opened by the MP3 loader when its extension is ".mp3" in any case, else by the
-// PCM WAVE loader; null, with Why set, when it does not open.
-std::unique_ptr<TWavLoad> OpenMP3TestFile(const std::string& aFileName, std::string& aWhy);
 
 class TMP3TestStream {
 public:

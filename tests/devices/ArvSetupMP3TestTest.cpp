@@ -6,9 +6,7 @@
 #include "support/Tools.h"
 #include "support/TxrCoverage.h"
 
-#include <QFileDialog>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
@@ -49,9 +47,7 @@ protected:
     std::string Wav(const std::string& aName, int aChannels, double aSeconds)
     {
         const std::string file = dir.File(aName);
-        const TToolResult r =
-            RunTool("sox", {"-n", "-r", std::to_string(Rate), "-c", std::to_string(aChannels), "-b", "16", file,
-                            "synth", std::to_string(aSeconds), "sine", "440", "gain", "-6"});
+        const TToolResult r = SoxTone(file, Rate, aChannels, aSeconds);
         EXPECT_EQ(r.ExitCode, 0) << r.Err;
         return file;
     }
@@ -238,18 +234,6 @@ INSTANTIATE_TEST_SUITE_P(Table, MP3TestFormRefusal,
 
 // A file no loader opens leaves BtnPlay disabled; at start-up the open dialog is offered instead,
 // in the test file's folder.
-// Typed as a user types it: the dialog reads its folder in the background, and a file selected
-// in its list before that is done can come to nothing.
-void ChooseFile(QFileDialog* aDialog, const QString& aFile)
-{
-    auto* name = aDialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-    ASSERT_NE(name, nullptr);
-    name->setText(aFile);
-    QMetaObject::invokeMethod(aDialog, "accept");
-    if (aDialog->isVisible())
-        QTimer::singleShot(20, aDialog, [aDialog, aFile] { ChooseFile(aDialog, aFile); });
-}
-
 TEST_F(MP3TestForm, UnreadableFileOffersTheOpenDialog)
 {
     const std::string bad = dir.File("noise.wav");
@@ -260,17 +244,10 @@ TEST_F(MP3TestForm, UnreadableFileOffersTheOpenDialog)
     EXPECT_FALSE(form.ReasonLabel->text().isEmpty());
 
     const std::string good = Wav("good.wav", 2, 1.0);
-    bool offered = false;
-    AnswerNextModal([&](QWidget* aW) {
-        auto* d = qobject_cast<QFileDialog*>(aW);
-        offered = d && d->objectName() == QStringLiteral("odlg");
-        if (d) {
-            EXPECT_EQ(d->directory().absolutePath().toStdString(), dir.Path().string());
-            ChooseFile(d, QString::fromStdString(good));
-        }
-    });
+    const auto answer = AnswerFileDialog(QStringLiteral("odlg"), good);
     form.SetupTest(bad, TCfgMP3Encoder{});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return offered && form.BtnPlay->isEnabled(); }, Patience));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answer->Offered && form.BtnPlay->isEnabled(); }, Patience));
+    EXPECT_EQ(answer->Folder, dir.Path().string());
     EXPECT_FALSE(form.BtnPlay->isChecked());
     EXPECT_TRUE(form.ReasonLabel->text().isEmpty());
 }

@@ -2,6 +2,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -47,4 +49,28 @@ void ClickMessageBox(QWidget* aW, QMessageBox::StandardButton aButton)
     auto* box = qobject_cast<QMessageBox*>(aW);
     ASSERT_NE(box, nullptr);
     box->button(aButton)->click();
+}
+
+void ChooseFileInDialog(QFileDialog* aDialog, const QString& aFile)
+{
+    auto* name = aDialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(name, nullptr);
+    name->setText(aFile);
+    QMetaObject::invokeMethod(aDialog, "accept");
+    if (aDialog->isVisible())
+        QTimer::singleShot(20, aDialog, [aDialog, aFile] { ChooseFileInDialog(aDialog, aFile); });
+}
+
+std::shared_ptr<TFileDialogAnswer> AnswerFileDialog(const QString& aName, const std::string& aFile)
+{
+    auto answer = std::make_shared<TFileDialogAnswer>();
+    AnswerNextModal([answer, aName, aFile](QWidget* aW) {
+        auto* d = qobject_cast<QFileDialog*>(aW);
+        answer->Offered = d && d->objectName() == aName;
+        if (!answer->Offered)
+            return;
+        answer->Folder = d->directory().absolutePath().toStdString();
+        ChooseFileInDialog(d, QString::fromStdString(aFile));
+    });
+    return answer;
 }

@@ -1,9 +1,13 @@
 #pragma once
 // Answering the modal windows that code under test opens, once they are up.
 #include <QMessageBox>
+#include <QString>
 
 #include <functional>
+#include <memory>
+#include <string>
 
+class QFileDialog;
 class QWidget;
 
 // Calls Answer with the next modal window as soon as one is shown (polling every 5 ms).
@@ -13,3 +17,16 @@ void AnswerNextModal(std::function<void(QWidget*)> aAnswer);
 void AnswerNextMessageBox(std::function<void(QMessageBox*)> aAnswer);
 // Presses Button of W, which must be a message box.
 void ClickMessageBox(QWidget* aW, QMessageBox::StandardButton aButton);
+// Chooses File in a file dialog the way a user types it: the dialog reads its folder in the
+// background, and a file selected in its list before that is done can come to nothing, so the
+// name is typed again until the dialog takes it.
+void ChooseFileInDialog(QFileDialog* aDialog, const QString& aFile);
+
+// What AnswerFileDialog saw: whether the expected dialog came, and the folder it showed.
+struct TFileDialogAnswer {
+    bool Offered = false;
+    std::string Folder;
+};
+// Answers the next modal window: when it is a file dialog named Name, notes its folder and
+// chooses File in it.
+std::shared_ptr<TFileDialogAnswer> AnswerFileDialog(const QString& aName, const std::string& aFile);

@@ -36,3 +36,9 @@ TToolResult RunTool(const std::string& aProgram, const std::vector<std::string>&
     r.ExitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     return r;
 }
+
+TToolResult SoxTone(const std::string& aFile, int aRate, int aChannels, double aSeconds)
+{
+    return RunTool("sox", {"-n", "-r", std::to_string(aRate), "-c", std::to_string(aChannels), "-b", "16", aFile,
+                           "synth", std::to_string(aSeconds), "sine", "440", "gain", "-6"});
+}
