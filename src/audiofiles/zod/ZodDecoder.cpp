@@ -21,9 +21,11 @@ void TZodDecoder::SetSpectrum(std::span<float, SpectrumSize> aSpectrum)
 bool TZodDecoder::CodeStep(TZodBitStream& aStream)
 {
     std::fill(spectrum.begin(), spectrum.end(), 0.0f);
+    codedBands = 0;
     const int count = int(aStream.ReadBits(CountBits)) + 1;
     if (aStream.Overrun())
         return false;
+    codedBands = count;
     for (int b = 0; b < count; ++b)
         if (bands[size_t(b)].ReadBand(aStream) == TZodSubBand::TReadResult::Corrupt)
             return false;

@@ -21,6 +21,8 @@ public:
 
     int32_t Frequency() const noexcept { return frequency; }
     int BandCount() const noexcept { return bandCount; }
+    // Sub-bands the step read last carried; those above are silent.
+    int CodedBands() const noexcept { return codedBands; }
     TZodSubBand& Band(int aIndex) { return bands[size_t(aIndex)]; }
     const TZodSubBand& Band(int aIndex) const { return bands[size_t(aIndex)]; }
 
@@ -41,5 +43,6 @@ private:
     std::span<float, SpectrumSize> spectrum;
     int32_t frequency = 44100;
     int bandCount = 30;
+    int codedBands = 0;
     std::array<TZodSubBand, TZodSubBand::Bands> bands;
 };

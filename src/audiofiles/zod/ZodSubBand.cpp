@@ -236,6 +236,13 @@ void TZodSubBand::SetCountingUsage(bool aOn) noexcept
     SharedUsage().Counting = aOn;
 }
 
+void TZodSubBand::ClearUsage() noexcept
+{
+    for (auto& resolution : SharedUsage().Regions)
+        for (std::atomic<int>& count : resolution)
+            count = 0;
+}
+
 int TZodSubBand::Usage(int aResolution, int aFamily)
 {
     return SharedUsage().Regions.at(size_t(aResolution - ZodLowestValueResolution)).at(size_t(aFamily));

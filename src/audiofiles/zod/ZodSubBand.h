@@ -93,6 +93,7 @@ public:
     // on.
     static void SetCountingUsage(bool aOn) noexcept;
     static int Usage(int aResolution, int aFamily);
+    static void ClearUsage() noexcept;
 
 private:
     void Quantise();
