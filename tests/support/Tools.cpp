@@ -37,8 +37,8 @@ TToolResult RunTool(const std::string& aProgram, const std::vector<std::string>&
     return r;
 }
 
-TToolResult SoxTone(const std::string& aFile, int aRate, int aChannels, double aSeconds)
+TToolResult SoxTone(const std::string& aFile, int aRate, int aChannels, double aSeconds, double aGainDb)
 {
     return RunTool("sox", {"-n", "-r", std::to_string(aRate), "-c", std::to_string(aChannels), "-b", "16", aFile,
-                           "synth", std::to_string(aSeconds), "sine", "440", "gain", "-6"});
+                           "synth", std::to_string(aSeconds), "sine", "440", "gain", std::to_string(aGainDb)});
 }

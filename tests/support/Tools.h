@@ -21,5 +21,5 @@ struct TToolResult {
 };
 TToolResult RunTool(const std::string& aProgram, const std::vector<std::string>& aArgs, int aTimeoutMs = 60000);
 
-// A 16-bit WAVE file of a 440 Hz sine at half scale, made by sox.
-TToolResult SoxTone(const std::string& aFile, int aRate, int aChannels, double aSeconds);
+// A 16-bit WAVE file of a 440 Hz sine, at half scale unless told otherwise, made by sox.
+TToolResult SoxTone(const std::string& aFile, int aRate, int aChannels, double aSeconds, double aGainDb = -6);
