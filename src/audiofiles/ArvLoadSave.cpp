@@ -4,6 +4,7 @@
 #include "audiofiles/ArvPluginManager.h"
 #include "audiofiles/MP3ID3v1.h"
 #include "audiofiles/MP3ID3v2.h"
+#include "audiofiles/WavLoadAVI.h"
 #include "audiofiles/WavLoadArvAdPcm.h"
 #include "audiofiles/WavLoadArvPlugin.h"
 #include "audiofiles/WavLoadArvZOD.h"
@@ -300,6 +301,13 @@ int8_t OpenAudioFile(const std::string& aFileName, TWav& aWav, std::unique_ptr<T
         aLoader = OpenWave(aFileName, aWav, result, why);
     } else if (ext == ".ARV") {
         aLoader = OpenArv(aFileName, aWav, why);
+    } else if (ext == ".AVI") {
+        aWav.FileType = FileTypeAvi;
+        auto avi = std::make_unique<TWavLoadAVI>();
+        if (avi->Open(aFileName))
+            aLoader = std::move(avi);
+        else
+            why = avi->ErrorText();
     } else if (ext == ".MP3" ||
                ((ext == ".MP2" || ext == ".MP1") && CodecPluginManager().IndexOfExtension(ext) < 0)) {
         aWav.FileType = FileTypeMP3;

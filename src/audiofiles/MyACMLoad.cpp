@@ -2,23 +2,68 @@
 
 #include <algorithm>
 
+namespace {
+
+// The data chunk of a RIFF WAVE file, read in pieces of whole codec blocks.
+class TWaveDataSource final : public TMyACMLoad::TSource {
+public:
+    TWaveDataSource(std::FILE* aStream, int64_t aDataStart, int64_t aDataSize, int64_t aPieceBytes)
+        : stream(aStream), dataStart(aDataStart), dataSize(aDataSize), buffer(size_t(aPieceBytes))
+    {
+    }
+    std::span<const uint8_t> Read(int64_t aPosition, int64_t& aNext) override
+    {
+        // Only the data chunk is audio; whatever chunks follow it are not.
+        const int64_t wanted = std::min(int64_t(buffer.size()), dataSize - aPosition);
+        size_t got = 0;
+        if (wanted > 0 && ::fseeko(stream, dataStart + aPosition, SEEK_SET) == 0)
+            got = std::fread(buffer.data(), 1, size_t(wanted), stream);
+        aNext = aPosition + int64_t(got);
+        return std::span(buffer).first(got);
+    }
+
+private:
+    std::FILE* stream;
+    int64_t dataStart, dataSize;
+    std::vector<uint8_t> buffer;
+};
+
+}   // namespace
+
 bool TMyACMLoad::Start(std::FILE* aStream, int64_t aDataStart, int64_t aDataSize, const TWaveFormat& aFormat,
                        std::string& aWhy)
 {
-    *this = TMyACMLoad{};
-    decoder = TAudioDecoder::Open(aFormat, aWhy);
-    if (!decoder)
+    std::unique_ptr<TAudioDecoder> codec = TAudioDecoder::Open(aFormat, aWhy);
+    if (!codec)
         return false;
-    stream = aStream;
-    dataStart = aDataStart;
-    dataSize = aDataSize;
-    format = aFormat;
     // Enough compressed input for at least 64 KB of PCM per step, but whole blocks of at most
     // 1 MB (or one block): a header claiming few frames in large blocks must not size it.
     constexpr int64_t MaxSourceBytes = 1 << 20;
     const int64_t block = aFormat.BlockAlign;
-    sourceBufferSize = std::min(decoder->InputBytesFor(65536), std::max<int64_t>(MaxSourceBytes / block, 1) * block);
-    source.resize(size_t(sourceBufferSize));
+    const int64_t piece = std::min(codec->InputBytesFor(65536), std::max<int64_t>(MaxSourceBytes / block, 1) * block);
+    Start(std::make_unique<TWaveDataSource>(aStream, aDataStart, aDataSize, piece), std::move(codec));
+    return true;
+}
+
+void TMyACMLoad::Start(std::unique_ptr<TSource> aSource, std::unique_ptr<TAudioDecoder> aDecoder)
+{
+    *this = TMyACMLoad{};
+    source = std::move(aSource);
+    decoder = std::move(aDecoder);
+}
+
+bool TMyACMLoad::DecodePiece(bool& aDecoded)
+{
+    int64_t next = readOffset;
+    const std::span<const uint8_t> piece = source->Read(readOffset, next);
+    if (piece.empty())
+        return false;
+    if (startFlag) {
+        decoder->Reset();
+        startFlag = false;
+    }
+    aDecoded = decoder->Decode(piece, pcm);
+    readOffset = next;
     return true;
 }
 
@@ -26,22 +71,8 @@ bool TMyACMLoad::DecodeStep(bool aConvert, bool aIndex)
 {
     const int64_t startOffset = readOffset;
     pcm.clear();
-    for (;;) {
-        // Only the data chunk is audio; whatever chunks follow it are not.
-        const int64_t wanted = std::min(sourceBufferSize, dataSize - readOffset);
-        size_t got = 0;
-        if (wanted > 0 && ::fseeko(stream, dataStart + readOffset, SEEK_SET) == 0)
-            got = std::fread(source.data(), 1, size_t(wanted), stream);
-        if (got == 0)
-            break;
-        if (startFlag) {
-            decoder->Reset();
-            startFlag = false;
-        }
-        const bool decoded = decoder->Decode(std::span(source).first(got), pcm);
-        readOffset += int64_t(got);
-        if (!pcm.empty() || !decoded)
-            break;
+    bool decoded = true;
+    while (DecodePiece(decoded) && pcm.empty() && decoded) {
     }
     if (pcm.empty()) {
         frames.assign(1024, TStereoSample{0, 0});
@@ -51,18 +82,25 @@ bool TMyACMLoad::DecodeStep(bool aConvert, bool aIndex)
         return false;
     }
     if (aIndex) {
-        if (seekIndex.size() <= indexCursor)
-            seekIndex.resize(indexCursor + 256);
-        seekIndex[indexCursor++] = {startOffset, nextFrame};
-        indexCount = std::max(indexCount, indexCursor);
+        if (indexCursor < indexCount && seekIndex[indexCursor].Offset == startOffset) {
+            // A step decoded before starts where it started then, whatever a restarted codec
+            // made of the data before it.
+            nextFrame = seekIndex[indexCursor].FirstFrame;
+        } else {
+            if (seekIndex.size() <= indexCursor)
+                seekIndex.resize(indexCursor + 256);
+            seekIndex[indexCursor] = {startOffset, nextFrame};
+            indexCount = indexCursor + 1;   // entries after a new one need not follow it
+        }
+        ++indexCursor;
     }
-    const int64_t count = int64_t(pcm.size()) / format.Channels;
+    const int64_t count = int64_t(pcm.size()) / decoder->Format().Channels;
     bufferFirstFrame = nextFrame;
     nextFrame += count;
     readIndex = 0;
     if (aConvert) {
         frames.resize(size_t(count));
-        PcmToStereoSamples(pcm.data(), int64_t(pcm.size()) * 2, 16, format.Channels, frames.data());
+        PcmToStereoSamples(pcm.data(), int64_t(pcm.size()) * 2, 16, decoder->Format().Channels, frames.data());
         bufferFrames = count;
     } else {
         bufferFrames = 0;
@@ -80,6 +118,21 @@ void TMyACMLoad::Restart(size_t aEntry)
     startFlag = true;
 }
 
+void TMyACMLoad::RestartWarm(size_t aEntry)
+{
+    // The codec settles on the data of up to three steps before the entry; their samples go.
+    Restart(aEntry >= 3 ? aEntry - 3 : 0);
+    bool decoded = true;
+    while (readOffset < seekIndex[aEntry].Offset) {
+        pcm.clear();
+        if (!DecodePiece(decoded))
+            break;
+    }
+    readOffset = seekIndex[aEntry].Offset;
+    nextFrame = seekIndex[aEntry].FirstFrame;
+    indexCursor = aEntry;
+}
+
 void TMyACMLoad::Seek(int64_t aFrame)
 {
     aFrame = std::max<int64_t>(aFrame, 0);
@@ -87,22 +140,22 @@ void TMyACMLoad::Seek(int64_t aFrame)
         Restart(0);
         return;
     }
-    // Extend the index until a step starts at or after the frame, or the data ends.
+    // Extend the index until a step starts at or after the frame, or the data ends; decoding
+    // goes on from where the index ends, settled first unless it is there already.
     if (indexCount == 0 || seekIndex[indexCount - 1].FirstFrame < aFrame) {
-        Restart(indexCount == 0 ? 0 : indexCount - 1);
+        if (indexCursor != indexCount)
+            RestartWarm(indexCount - 1);
         while (DecodeStep(false, true) && seekIndex[indexCursor - 1].FirstFrame < aFrame) {
         }
     }
-    size_t i = 0;
-    while (i + 1 < indexCount && seekIndex[i + 1].FirstFrame <= aFrame)
-        ++i;
     if (indexCount == 0) {
         Restart(0);
         return;
     }
-    Restart(i >= 3 ? i - 3 : 0);
-    while (indexCursor < i && DecodeStep(false, true)) {
-    }
+    size_t i = 0;
+    while (i + 1 < indexCount && seekIndex[i + 1].FirstFrame <= aFrame)
+        ++i;
+    RestartWarm(i);
     DecodeStep(true, true);
     readIndex = std::max<int64_t>(aFrame - bufferFirstFrame, 0);
 }

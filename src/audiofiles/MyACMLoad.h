@@ -1,22 +1,36 @@
 #pragma once
-// Decodes the compressed data of a RIFF WAVE file into stereo frames, step by step, and seeks by
-// an index of (compressed offset, first frame) pairs that grows as the file is read; a seek
-// decodes three steps before the target first, so codecs with state settle.
+// Decodes compressed audio into stereo frames, step by step, and seeks by an index of (data
+// position, first frame) pairs that grows as the data is read; a seek decodes three steps before
+// the target first, so codecs with state settle. The data comes from a source: the data chunk of
+// a RIFF WAVE file, or the chunks of an AVI file's sound.
 #include "platform/AudioCodecs.h"
 #include "dsp/StereoSample.h"
 
 #include <cstdio>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
 class TMyACMLoad {
 public:
+    // Where the compressed data comes from, in pieces. Positions are the source's own and grow
+    // along the data (byte offsets, stream samples).
+    class TSource {
+    public:
+        virtual ~TSource() = default;
+        // The piece at Position, or the first one after it, valid until the next call; Next is the
+        // position to read on from. Empty at the end of the data or when it cannot be read.
+        virtual std::span<const uint8_t> Read(int64_t aPosition, int64_t& aNext) = 0;
+    };
+
     // Starts decoding the DataSize bytes at DataStart of Stream (borrowed; it must outlive the
     // decoder). False with Why set when the codec cannot decode the format.
     bool Start(std::FILE* aStream, int64_t aDataStart, int64_t aDataSize, const TWaveFormat& aFormat,
                std::string& aWhy);
-    const TWaveFormat& Format() const { return format; }
+    // Starts decoding the pieces of Source with Decoder.
+    void Start(std::unique_ptr<TSource> aSource, std::unique_ptr<TAudioDecoder> aDecoder);
+    const TWaveFormat& Format() const { return decoder->Format(); }
 
     // The next Count frames; frames past the data, or that the codec cannot decode, are silence.
     void NextFrames(TStereoSample* aFrames, int64_t aCount);
@@ -27,19 +41,18 @@ public:
 
 private:
     struct TIndexEntry {
-        int64_t Offset;   // in the data
+        int64_t Offset;   // in the source
         int64_t FirstFrame;
     };
+    // Decodes the piece at the read position, adding to pcm, and moves past it; false at the end.
+    bool DecodePiece(bool& aDecoded);
     bool DecodeStep(bool aConvert, bool aIndex);
     void Seek(int64_t aFrame);
     void Restart(size_t aEntry);
+    void RestartWarm(size_t aEntry);
 
-    std::FILE* stream = nullptr;
-    int64_t dataStart = 0, dataSize = 0;
-    TWaveFormat format;
+    std::unique_ptr<TSource> source;
     std::unique_ptr<TAudioDecoder> decoder;
-    int64_t sourceBufferSize = 0;
-    std::vector<uint8_t> source;
     std::vector<int16_t> pcm;
     std::vector<TStereoSample> frames;
     int64_t readOffset = 0;

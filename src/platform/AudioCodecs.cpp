@@ -1,7 +1,9 @@
 #include "platform/AudioCodecs.h"
+#include "platform/CodecLibraryLog.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/error.h>
 #include <libavutil/mem.h>
@@ -13,6 +15,37 @@ extern "C" {
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+
+// The codec library's own messages never reach the terminal: each thread keeps the last error
+// it was told, as the reason a codec refused, for the texts the callers give.
+namespace {
+thread_local std::string lastLibraryError;
+
+void LibraryLog(void*, int aLevel, const char* aFormat, va_list aArgs)
+{
+    if (aLevel > AV_LOG_ERROR)
+        return;
+    char text[512];
+    std::vsnprintf(text, sizeof text, aFormat, aArgs);
+    lastLibraryError = text;
+    while (!lastLibraryError.empty() && (lastLibraryError.back() == '\n' || lastLibraryError.back() == ' '))
+        lastLibraryError.pop_back();
+}
+}   // namespace
+
+void RouteLibraryLog()
+{
+    static std::once_flag routed;
+    std::call_once(routed, [] { av_log_set_callback(&LibraryLog); });
+    lastLibraryError.clear();
+}
+
+std::string AvErrorText(int aErr)
+{
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(aErr, text, sizeof text);
+    return lastLibraryError.empty() ? std::string(text) : std::string(text) + " (" + lastLibraryError + ")";
+}
 
 namespace {
 
@@ -55,38 +88,6 @@ const TCodecEntry* FindEntry(uint16_t aTag)
     return nullptr;
 }
 
-// The codec library's own messages never reach the terminal: each thread keeps the last error
-// it was told, as the reason a codec refused, for the texts the callers give.
-thread_local std::string lastLibraryError;
-
-void LibraryLog(void*, int aLevel, const char* aFormat, va_list aArgs)
-{
-    if (aLevel > AV_LOG_ERROR)
-        return;
-    char text[512];
-    std::vsnprintf(text, sizeof text, aFormat, aArgs);
-    lastLibraryError = text;
-    while (!lastLibraryError.empty() && (lastLibraryError.back() == '\n' || lastLibraryError.back() == ' '))
-        lastLibraryError.pop_back();
-}
-
-// Routes the library's log through LibraryLog, once for the process; every entry point that
-// reaches the library calls it first, and forgets the previous reason.
-void RouteLibraryLog()
-{
-    static std::once_flag routed;
-    std::call_once(routed, [] { av_log_set_callback(&LibraryLog); });
-    lastLibraryError.clear();
-}
-
-// The library's error code, with what it said about it.
-std::string AvErrorText(int aErr)
-{
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(aErr, text, sizeof text);
-    return lastLibraryError.empty() ? std::string(text) : std::string(text) + " (" + lastLibraryError + ")";
-}
-
 struct TContextFree {
     void operator()(AVCodecContext* c) const noexcept { avcodec_free_context(&c); }
 };
@@ -96,7 +97,11 @@ struct TFrameFree {
 struct TPacketFree {
     void operator()(AVPacket* p) const noexcept { av_packet_free(&p); }
 };
+struct TParserFree {
+    void operator()(AVCodecParserContext* p) const noexcept { av_parser_close(p); }
+};
 using TContext = std::unique_ptr<AVCodecContext, TContextFree>;
+using TParser = std::unique_ptr<AVCodecParserContext, TParserFree>;
 using TFrame = std::unique_ptr<AVFrame, TFrameFree>;
 using TPacket = std::unique_ptr<AVPacket, TPacketFree>;
 
@@ -132,6 +137,30 @@ void AppendInterleaved(const AVFrame& f, int aChannels, std::vector<int16_t>& aP
             }
             *out++ = v;
         }
+}
+
+// The codec the library reads under a WAVE format tag, beyond this program's own list; none when
+// it knows no such tag.
+AVCodecID LibraryCodec(const TWaveFormat& aFormat)
+{
+    const AVCodecTag* const tables[] = {avformat_get_riff_audio_tags(), nullptr};
+    const AVCodecID id = av_codec_get_id(tables, aFormat.FormatTag);
+    // The float tag covers both widths.
+    return id == AV_CODEC_ID_PCM_F32LE && aFormat.BitsPerSample == 64 ? AV_CODEC_ID_PCM_F64LE : id;
+}
+
+// The names of a codec, for the codec lists and the details of a decoder in use.
+TAudioCodecInfo CodecInfo(uint16_t aTag, AVCodecID aId, bool aEncoder)
+{
+    TAudioCodecInfo info;
+    info.FormatTag = aTag;
+    info.CanDecode = avcodec_find_decoder(aId) != nullptr;
+    info.CanEncode = aEncoder;
+    const AVCodecDescriptor* d = avcodec_descriptor_get(aId);
+    info.Name = d && d->long_name ? d->long_name : (d ? d->name : "");
+    info.Details = std::string("Format tag ") + std::to_string(aTag) + "; " + (aEncoder ? "reads and writes" : "reads only") +
+                   " through the " + LIBAVCODEC_IDENT + " codec library";
+    return info;
 }
 
 }   // namespace
@@ -219,19 +248,10 @@ std::vector<TAudioCodecInfo> ListAudioCodecs()
     RouteLibraryLog();
     std::vector<TAudioCodecInfo> list;
     for (const TCodecEntry& e : Codecs) {
-        TAudioCodecInfo info;
-        info.FormatTag = e.Tag;
-        const AVCodec* decoder = avcodec_find_decoder(e.Id);
         const AVCodec* encoder = avcodec_find_encoder(e.Id);
-        info.CanDecode = decoder != nullptr;
-        info.CanEncode = encoder != nullptr;
-        if (!decoder && !encoder)
+        TAudioCodecInfo info = CodecInfo(e.Tag, e.Id, encoder != nullptr);
+        if (!info.CanDecode && !info.CanEncode)
             continue;
-        const AVCodecDescriptor* d = avcodec_descriptor_get(e.Id);
-        info.Name = d && d->long_name ? d->long_name : (d ? d->name : "");
-        info.Details = std::string("Format tag ") + std::to_string(e.Tag) + "; " +
-                       (encoder ? "reads and writes" : "reads only") + " through the " + LIBAVCODEC_IDENT +
-                       " codec library";
         if (encoder)
             for (uint32_t rate : Rates)
                 for (uint16_t channels = 1; channels <= 2; ++channels) {
@@ -255,7 +275,13 @@ bool FindAudioCodec(uint16_t aFormatTag, TAudioCodecInfo& aInfo)
             aInfo = std::move(info);
             return true;
         }
-    return false;
+    TWaveFormat format;
+    format.FormatTag = aFormatTag;
+    const AVCodecID id = LibraryCodec(format);
+    if (id == AV_CODEC_ID_NONE || !avcodec_find_decoder(id))
+        return false;
+    aInfo = CodecInfo(aFormatTag, id, false);
+    return true;
 }
 
 // ---- decoding
@@ -267,7 +293,9 @@ struct TAudioDecoder::THandle {
     TFrame Frame;
     TPacket Packet;
     std::vector<uint8_t> Padded;   // the codec reads a little past the end of its input
-    int FramesPerBlock = 0;
+    int FramesPerBlock = 0;        // 0: packets are whole blocks of BlockAlign bytes, or found by Parser
+    TParser Parser;                // finds the codec's frames in data cut anywhere (MPEG audio in AVI)
+    std::vector<uint8_t> ParserInput;
 
     bool OpenContext(std::string& aWhy)
     {
@@ -332,26 +360,54 @@ TAudioDecoder::~TAudioDecoder() = default;
 std::unique_ptr<TAudioDecoder> TAudioDecoder::Open(const TWaveFormat& aSource, std::string& aWhy)
 {
     RouteLibraryLog();
-    const TCodecEntry* entry = FindEntry(aSource.FormatTag);
-    if (!entry) {
+    if (!FindEntry(aSource.FormatTag)) {
         aWhy = "no codec for format tag " + std::to_string(aSource.FormatTag);
         return nullptr;
     }
+    return OpenCodec(aSource, aWhy);
+}
+
+std::unique_ptr<TAudioDecoder> TAudioDecoder::OpenAnyCodec(const TWaveFormat& aSource, std::string& aWhy)
+{
+    RouteLibraryLog();
+    if (!FindEntry(aSource.FormatTag) && LibraryCodec(aSource) == AV_CODEC_ID_NONE) {
+        aWhy = "no codec for format tag " + std::to_string(aSource.FormatTag);
+        return nullptr;
+    }
+    return OpenCodec(aSource, aWhy);
+}
+
+std::unique_ptr<TAudioDecoder> TAudioDecoder::OpenCodec(const TWaveFormat& aSource, std::string& aWhy)
+{
     if (aSource.Channels < 1 || aSource.Channels > 8 || aSource.SamplesPerSec < 1 || aSource.SamplesPerSec > 768000 ||
         aSource.BlockAlign < 1) {
         aWhy = "impossible format fields (channels, rate or block size)";
         return nullptr;
     }
+    const TCodecEntry* entry = FindEntry(aSource.FormatTag);
+    const AVCodecID id = entry ? entry->Id : LibraryCodec(aSource);
     auto h = std::make_unique<THandle>();
     h->Format = aSource;
-    h->FramesPerBlock = aSource.FramesPerBlock();
-    // A sample-wise codec's block is one frame: its bytes per sample for every channel.
-    if (h->FramesPerBlock < 1 ||
-        (entry->FixedFramesPerBlock == 1 && aSource.BlockAlign != entry->FixedBlockBytes * aSource.Channels)) {
+    bool fits = true;
+    if (entry) {
+        h->FramesPerBlock = aSource.FramesPerBlock();
+        // A sample-wise codec's block is one frame: its bytes per sample for every channel.
+        fits = h->FramesPerBlock >= 1 &&
+               (entry->FixedFramesPerBlock != 1 || aSource.BlockAlign == entry->FixedBlockBytes * aSource.Channels);
+    } else if (id >= AV_CODEC_ID_FIRST_AUDIO && id < AV_CODEC_ID_ADPCM_IMA_QT) {
+        // The library's plain sample codecs (PCM of any kind) take whole frames.
+        h->FramesPerBlock = 1;
+        fits = aSource.BlockAlign * 8 == av_get_bits_per_sample(id) * aSource.Channels;
+    } else if (!(id == AV_CODEC_ID_AAC && !aSource.Extra.empty()) && id != AV_CODEC_ID_FLAC) {
+        // Frames may straddle the container's chunks; raw AAC set up by its extra bytes and FLAC
+        // come as whole frames, which their parsers would not find.
+        h->Parser.reset(av_parser_init(id));
+    }
+    if (!fits) {
         aWhy = "the block size does not fit the codec";
         return nullptr;
     }
-    h->Codec = avcodec_find_decoder(entry->Id);
+    h->Codec = avcodec_find_decoder(id);
     if (!h->Codec) {
         aWhy = "the codec library has no decoder for format tag " + std::to_string(aSource.FormatTag);
         return nullptr;
@@ -371,7 +427,8 @@ const TWaveFormat& TAudioDecoder::Format() const { return h->Format; }
 
 int64_t TAudioDecoder::InputBytesFor(int64_t aOutputBytes) const
 {
-    const int64_t perBlock = int64_t(h->FramesPerBlock) * h->Format.Channels * 2;
+    // Codecs of no fixed block size count as one byte of input per two of output.
+    const int64_t perBlock = std::max<int64_t>(int64_t(h->FramesPerBlock) * h->Format.Channels * 2, 2);
     const int64_t blocks = std::max<int64_t>(1, (aOutputBytes + perBlock - 1) / perBlock);
     return blocks * h->Format.BlockAlign;
 }
@@ -379,6 +436,25 @@ int64_t TAudioDecoder::InputBytesFor(int64_t aOutputBytes) const
 bool TAudioDecoder::Decode(std::span<const uint8_t> aData, std::vector<int16_t>& aPcm)
 {
     const size_t block = h->Format.BlockAlign;
+    if (h->Parser) {
+        h->ParserInput.assign(aData.begin(), aData.end());
+        h->ParserInput.resize(aData.size() + AV_INPUT_BUFFER_PADDING_SIZE, 0);
+        bool ok = true;
+        for (size_t at = 0; at < aData.size();) {
+            uint8_t* frame = nullptr;
+            int frameBytes = 0;
+            const int used = av_parser_parse2(h->Parser.get(), h->Context.get(), &frame, &frameBytes,
+                                              h->ParserInput.data() + at, int(aData.size() - at), AV_NOPTS_VALUE,
+                                              AV_NOPTS_VALUE, 0);
+            if (used < 0 || (used == 0 && frameBytes == 0))
+                break;
+            at += size_t(used);
+            // A damaged frame costs its own samples only.
+            if (frameBytes > 0)
+                ok = h->DecodePacket(frame, size_t(frameBytes), aPcm) && ok;
+        }
+        return ok;
+    }
     if (h->FramesPerBlock == 1) {
         // Sample-wise codecs take any number of whole frames in one packet.
         const size_t whole = aData.size() / block * block;
@@ -390,7 +466,13 @@ bool TAudioDecoder::Decode(std::span<const uint8_t> aData, std::vector<int16_t>&
     return ok;
 }
 
-void TAudioDecoder::Reset() { avcodec_flush_buffers(h->Context.get()); }
+void TAudioDecoder::Reset()
+{
+    avcodec_flush_buffers(h->Context.get());
+    // The parser has no flush of its own: a new one forgets the part of a frame it held.
+    if (h->Parser)
+        h->Parser.reset(av_parser_init(h->Codec->id));
+}
 
 // ---- encoding
 

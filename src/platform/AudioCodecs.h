@@ -59,7 +59,8 @@ struct TAudioCodecInfo {
 // Every codec this program can use for compressed WAVE data, in tag order. Formats are listed
 // only for codecs that can encode.
 std::vector<TAudioCodecInfo> ListAudioCodecs();
-// The codec of a tag; false when none is known.
+// The codec of a tag, also one that is only read (as the sound of AVI files); false when none is
+// known.
 bool FindAudioCodec(uint16_t aFormatTag, TAudioCodecInfo& aInfo);
 // The name a format is listed under, for example "8,000 Hz, 4 Bit, Mono, 4 kB/s".
 std::string AudioFormatName(const TWaveFormat& aFormat);
@@ -70,6 +71,9 @@ class TAudioDecoder {
 public:
     // Null with Why set when the format is not decodable or its fields do not fit the codec.
     static std::unique_ptr<TAudioDecoder> Open(const TWaveFormat& aSource, std::string& aWhy);
+    // As Open, for the sound of a container: also every other codec the library reads under the
+    // tag (MPEG audio, float, ...), with frames found wherever the container cut the data.
+    static std::unique_ptr<TAudioDecoder> OpenAnyCodec(const TWaveFormat& aSource, std::string& aWhy);
     ~TAudioDecoder();
     TAudioDecoder(const TAudioDecoder&) = delete;
     TAudioDecoder& operator=(const TAudioDecoder&) = delete;
@@ -86,6 +90,7 @@ public:
 private:
     struct THandle;
     explicit TAudioDecoder(std::unique_ptr<THandle> aHandle);
+    static std::unique_ptr<TAudioDecoder> OpenCodec(const TWaveFormat& aSource, std::string& aWhy);
     std::unique_ptr<THandle> h;
 };
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -141,6 +142,43 @@ TEST(AudioCodecs, RefusesImpossibleFormats)
     std::vector<uint8_t> bytes = TWaveFormat{WaveFormatImaAdpcm, 1, 8000, 4055, 256, 4, {0xF9, 0x01}}.Bytes();
     bytes.pop_back();   // the extra bytes are cut short
     EXPECT_FALSE(TWaveFormat::FromBytes(bytes, f));
+}
+
+TEST(AudioCodecs, TheSoundOfContainersOpensEveryCodecTheLibraryReads)
+{
+    const TWaveFormat mp3{0x55, 2, 44100, 16000, 1, 0, {}};
+    std::string why;
+    EXPECT_FALSE(TAudioDecoder::Open(mp3, why));   // not a codec of WAVE files here
+    EXPECT_TRUE(TAudioDecoder::OpenAnyCodec(mp3, why)) << why;
+    TAudioCodecInfo info;
+    ASSERT_TRUE(FindAudioCodec(0x55, info));
+    EXPECT_TRUE(info.CanDecode);
+    EXPECT_FALSE(info.CanEncode);
+    EXPECT_TRUE(info.Formats.empty());
+
+    // Float samples become 16-bit ones, clipped.
+    auto floats = TAudioDecoder::OpenAnyCodec({WaveFormatIeeeFloat, 2, 44100, 352800, 8, 32, {}}, why);
+    ASSERT_TRUE(floats) << why;
+    const float values[] = {0.5f, -0.25f, 1.5f, 0.0f};
+    std::vector<uint8_t> bytes(sizeof values);
+    std::memcpy(bytes.data(), values, sizeof values);
+    std::vector<int16_t> pcm;
+    ASSERT_TRUE(floats->Decode(bytes, pcm));
+    EXPECT_EQ(pcm, (std::vector<int16_t>{16384, -8192, 32767, 0}));
+
+    struct Bad {
+        const char* Name;
+        TWaveFormat Format;
+    };
+    const Bad cases[] = {
+        {"unknown tag", {0x1234, 1, 8000, 4000, 1, 8, {}}},
+        {"float block not a whole frame", {WaveFormatIeeeFloat, 2, 44100, 352800, 6, 32, {}}},
+        {"MPEG audio without channels", {0x55, 0, 44100, 16000, 1, 0, {}}},
+    };
+    for (const Bad& b : cases) {
+        EXPECT_FALSE(TAudioDecoder::OpenAnyCodec(b.Format, why)) << b.Name;
+        EXPECT_FALSE(why.empty()) << b.Name;
+    }
 }
 
 }   // namespace

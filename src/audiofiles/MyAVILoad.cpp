@@ -1,0 +1,179 @@
+#include "audiofiles/MyAVILoad.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+namespace {
+
+// The chunks of an AVI file's sound as the compressed-audio reader's data: a piece joins chunks
+// in order until it holds PieceBytes, so that the three steps of a seek's warm-up hold more than
+// a codec remembers (an MP3 frame may take its data from 511 bytes before it, several small
+// frames back). A piece's position is the stream sample its first chunk starts at.
+class TAviChunkSource final : public TMyACMLoad::TSource {
+public:
+    explicit TAviChunkSource(TAviFile& aAvi) : avi(aAvi) {}
+    std::span<const uint8_t> Read(int64_t aPosition, int64_t& aNext) override
+    {
+        constexpr size_t PieceBytes = 8192;
+        piece.clear();
+        if (aPosition != next && !avi.Seek(aPosition)) {
+            next = -1;
+            return {};
+        }
+        next = -1;
+        TAviChunk chunk;
+        while (piece.size() < PieceBytes && avi.Read(chunk))
+            if (chunk.Start >= aPosition && !chunk.Data.empty()) {
+                piece.insert(piece.end(), chunk.Data.begin(), chunk.Data.end());
+                next = aNext = chunk.Start + 1;
+            }
+        return piece;
+    }
+
+private:
+    TAviFile& avi;
+    int64_t next = 0;   // where the file is: a read from here needs no seek
+    std::vector<uint8_t> piece;
+};
+
+bool PlainPcm(const TWaveFormat& f)
+{
+    return (f.BitsPerSample == 8 || f.BitsPerSample == 16 || f.BitsPerSample == 24 || f.BitsPerSample == 32) &&
+           f.Channels >= 1 && f.BlockAlign == f.Channels * f.BitsPerSample / 8;
+}
+
+}   // namespace
+
+bool TMyAVILoad::Open(const std::string& aFileName, std::string& aWhy)
+{
+    *this = TMyAVILoad{};
+    avi = TAviFile::Open(aFileName, aWhy);
+    if (!avi)
+        return false;
+    const TWaveFormat& f = avi->Format();
+    const TAviStreamInfo& info = avi->StreamInfo();
+    if (f.SamplesPerSec == 0 || f.Channels == 0 || info.Scale <= 0 || info.Rate <= 0) {
+        aWhy = "holds sound without a rate or channels";
+        return false;
+    }
+    numSamples = FrameOf(info.Length);
+    if (f.FormatTag == WaveFormatPcm) {
+        if (!PlainPcm(f)) {
+            aWhy = "holds PCM sound of " + std::to_string(f.BitsPerSample) + " bits in blocks of " +
+                   std::to_string(f.BlockAlign) + " bytes, which cannot be read";
+            return false;
+        }
+        // A header may claim more than the file holds; that would only add silence.
+        std::error_code ec;
+        const auto bytes = std::filesystem::file_size(aFileName, ec);
+        if (!ec)
+            numSamples = std::min(numSamples, int64_t(bytes / f.BlockAlign));
+    } else {
+        std::unique_ptr<TAudioDecoder> decoder = TAudioDecoder::OpenAnyCodec(f, aWhy);
+        if (!decoder) {
+            aWhy = "holds sound that no codec reads: " + aWhy;
+            return false;
+        }
+        acm = std::make_unique<TMyACMLoad>();
+        acm->Start(std::make_unique<TAviChunkSource>(*avi), std::move(decoder));
+    }
+    if (numSamples <= 0) {
+        aWhy = "holds no sound";
+        return false;
+    }
+    return true;
+}
+
+int TMyAVILoad::BitsPerSample() const { return acm ? 16 : avi->Format().BitsPerSample; }
+int TMyAVILoad::BlockAlign() const { return acm ? avi->Format().Channels * 2 : avi->Format().BlockAlign; }
+
+int64_t TMyAVILoad::FrameOf(int64_t aStreamSample) const
+{
+    const TAviStreamInfo& info = avi->StreamInfo();
+    return std::llround((long double)aStreamSample * info.Scale * avi->Format().SamplesPerSec / info.Rate);
+}
+
+void TMyAVILoad::Silence()
+{
+    block.assign(1024, TStereoSample{0, 0});
+    readIndex = 0;
+}
+
+void TMyAVILoad::NextPcmBlock()
+{
+    const TWaveFormat& f = avi->Format();
+    TAviChunk chunk;
+    while (avi->Read(chunk)) {
+        const int64_t count = int64_t(chunk.Data.size()) / f.BlockAlign;
+        if (count == 0)
+            continue;
+        block.resize(size_t(count));
+        PcmToStereoSamples(chunk.Data.data(), count * f.BlockAlign, f.BitsPerSample, f.Channels, block.data());
+        blockFirst = FrameOf(chunk.Start);
+        readIndex = 0;
+        return;
+    }
+    blockFirst += int64_t(block.size());
+    Silence();
+}
+
+void TMyAVILoad::SeekPcm(int64_t aFrame)
+{
+    const TWaveFormat& f = avi->Format();
+    const TAviStreamInfo& info = avi->StreamInfo();
+    const auto start =
+        int64_t((long double)aFrame * info.Rate / ((long double)info.Scale * f.SamplesPerSec));
+    TAviChunk chunk;
+    if (avi->Seek(start))
+        while (avi->Read(chunk)) {
+            const int64_t count = int64_t(chunk.Data.size()) / f.BlockAlign;
+            const int64_t first = FrameOf(chunk.Start);
+            if (first + count <= aFrame)
+                continue;   // wholly before the frame: not converted
+            block.resize(size_t(count));
+            PcmToStereoSamples(chunk.Data.data(), count * f.BlockAlign, f.BitsPerSample, f.Channels, block.data());
+            blockFirst = first;
+            readIndex = std::max<int64_t>(aFrame - first, 0);
+            return;
+        }
+    blockFirst = aFrame;
+    Silence();
+}
+
+void TMyAVILoad::SeekRequest(int64_t aFrame)
+{
+    aFrame = std::max<int64_t>(aFrame, 0);
+    if (acm) {
+        acm->SeekRequest(aFrame);
+        return;
+    }
+    if (aFrame >= blockFirst && aFrame < blockFirst + int64_t(block.size())) {
+        readIndex = aFrame - blockFirst;
+        pendingSeek = -1;
+        return;
+    }
+    pendingSeek = aFrame;
+}
+
+void TMyAVILoad::NextFrames(TStereoSample* aFrames, int64_t aCount)
+{
+    if (acm) {
+        acm->NextFrames(aFrames, aCount);
+        return;
+    }
+    if (pendingSeek >= 0) {
+        const int64_t target = pendingSeek;
+        pendingSeek = -1;
+        SeekPcm(target);
+    }
+    while (aCount > 0) {
+        if (readIndex >= int64_t(block.size()))
+            NextPcmBlock();
+        const int64_t n = std::min(aCount, int64_t(block.size()) - readIndex);
+        std::copy_n(block.data() + readIndex, n, aFrames);
+        readIndex += n;
+        aFrames += n;
+        aCount -= n;
+    }
+}

@@ -1,0 +1,44 @@
+#pragma once
+// Reads the sound of an AVI file as stereo frames: PCM straight from the file's chunks, other
+// formats through their codec with the block index and warm-up of the compressed-audio reader.
+#include "audiofiles/MyACMLoad.h"
+#include "platform/AviFile.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class TMyAVILoad {
+public:
+    // False with Why set when the file is no AVI file, holds no sound, or no codec reads its sound.
+    bool Open(const std::string& aFileName, std::string& aWhy);
+
+    // The sound's format as the file gives it.
+    const TWaveFormat& StreamFormat() const { return avi->Format(); }
+    // The sound is decoded by a codec (not PCM).
+    bool Compressed() const { return acm != nullptr; }
+    // What the reader delivers: 16-bit for decoded sound, the stream's own width for PCM.
+    int BitsPerSample() const;
+    int BlockAlign() const;
+    int64_t NumSamples() const { return numSamples; }
+
+    // The next Count frames; frames the file cannot give are silence.
+    void NextFrames(TStereoSample* aFrames, int64_t aCount);
+    // Makes Frame the next frame; a frame outside the current block is sought on the next read.
+    void SeekRequest(int64_t aFrame);
+
+private:
+    int64_t FrameOf(int64_t aStreamSample) const;
+    void NextPcmBlock();
+    void SeekPcm(int64_t aFrame);
+    void Silence();
+
+    std::unique_ptr<TAviFile> avi;
+    std::unique_ptr<TMyACMLoad> acm;   // compressed sound; reads through avi
+    int64_t numSamples = 0;
+    // PCM: the current block of frames.
+    std::vector<TStereoSample> block;
+    int64_t blockFirst = 0;
+    int64_t readIndex = 0;
+    int64_t pendingSeek = -1;
+};

@@ -1,0 +1,219 @@
+#include "audiofiles/WavLoadAVI.h"
+
+#include "WavTestFiles.h"
+#include "audiofiles/ArvLoadSave.h"
+#include "support/TestEnv.h"
+#include "support/Tools.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+struct AviCase {
+    const char* Name;
+    std::vector<std::string> OutputArgs;   // ffmpeg's, for the sound of seeded stereo noise
+    int Tag;
+    int Rate;
+    bool Stereo;
+    int Bits, BlockAlign;
+    float Tolerance;   // against ffmpeg's 16-bit reading: 0 where ours is 16-bit too
+};
+
+class WavLoadAVIFiles : public testing::TestWithParam<AviCase> {};
+
+// Frames From .. From + Count - 1 as the loader gives them after a seek there.
+std::vector<TStereoSample> ReadAt(TWavLoad& aLoader, int64_t aFrom, int64_t aCount)
+{
+    std::vector<TStereoSample> got(static_cast<size_t>(aCount));
+    aLoader.SetPosition(aFrom);
+    got.resize(size_t(std::max<int64_t>(aLoader.ReadSamples(got.data(), aCount), 0)));
+    return got;
+}
+
+TEST_P(WavLoadAVIFiles, ReadsAndSeeksLikeFfmpeg)
+{
+    const AviCase& c = GetParam();
+    ARV_SKIP_UNLESS_TOOLS("ffmpeg");
+    TTempDir dir;
+    const std::string avi = dir.File("sound.avi");
+    std::string err;
+    ASSERT_TRUE(MakeWithTool("ffmpeg", c.OutputArgs, 100000, 0.5f, avi, err)) << err;
+
+    TWavLoadAVI loader;
+    ASSERT_TRUE(loader.Open(avi)) << loader.ErrorText();
+    EXPECT_EQ(loader.FormatType(), c.Tag);
+    EXPECT_EQ(loader.Frequency(), c.Rate);
+    EXPECT_EQ(loader.Stereo(), c.Stereo);
+    EXPECT_EQ(loader.BitsPerSample(), c.Bits);
+    EXPECT_EQ(loader.BlockAlign(), c.BlockAlign);
+
+    // ffmpeg's own decode: the same length and the same samples.
+    const std::vector<float> theirs = FfmpegReads16(avi, dir.File("ref.s16"));
+    const size_t channels = c.Stereo ? 2 : 1;
+    ASSERT_FALSE(theirs.empty());
+    EXPECT_EQ(loader.NumSamples(), int64_t(theirs.size() / channels));
+    const std::vector<TStereoSample> ours = ReadAll(loader);
+    ASSERT_EQ(int64_t(ours.size()), loader.NumSamples());
+    const size_t n = std::min(ours.size(), theirs.size() / channels);
+    size_t differ = 0;
+    for (size_t i = 0; i < n; ++i)
+        differ += std::fabs(ours[i].Left - theirs[i * channels]) > c.Tolerance ||
+                  std::fabs(ours[i].Right - theirs[i * channels + channels - 1]) > c.Tolerance;
+    EXPECT_EQ(differ, 0u);
+
+    // Seeks forward, back to the start, backwards and to the last frame give the frames of the
+    // reading in order; a read over the end gives only the frames there are, then none.
+    const auto total = int64_t(ours.size());
+    for (int64_t at : {total * 3 / 4, int64_t(0), total / 3, total / 3 + 5000, int64_t(777), total - 1}) {
+        SCOPED_TRACE(at);
+        const std::vector<TStereoSample> got = ReadAt(loader, at, 3000);
+        ASSERT_EQ(int64_t(got.size()), std::min<int64_t>(3000, total - at));
+        for (size_t i = 0; i < got.size(); ++i)
+            ASSERT_TRUE(got[i].Left == ours[size_t(at) + i].Left && got[i].Right == ours[size_t(at) + i].Right) << i;
+    }
+    TStereoSample past[16];
+    EXPECT_EQ(loader.ReadSamples(past, 16), 0);
+    loader.SetPosition(total + 100);
+    EXPECT_EQ(loader.ReadSamples(past, 16), 0);
+
+    auto clone = loader.Clone();
+    ASSERT_TRUE(clone);
+    EXPECT_EQ(ReadAll(*clone).size(), ours.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, WavLoadAVIFiles,
+    testing::Values(
+        AviCase{"Pcm16Stereo", {"-c:a", "pcm_s16le"}, 1, 44100, true, 16, 4, 0},
+        AviCase{"Pcm8Mono22k", {"-c:a", "pcm_u8", "-ac", "1", "-ar", "22050"}, 1, 22050, false, 8, 1, 0},
+        AviCase{"Pcm24Stereo", {"-c:a", "pcm_s24le"}, 1, 44100, true, 24, 6, 1.0f / 32768},
+        AviCase{"Mp3Stereo", {"-c:a", "libmp3lame", "-b:a", "128k"}, 85, 44100, true, 16, 4, 0},
+        AviCase{"Mp3Mono22kVbr", {"-c:a", "libmp3lame", "-q:a", "5", "-ac", "1", "-ar", "22050"}, 85, 22050, false, 16,
+                2, 0},
+        AviCase{"BlockAdpcm", {"-c:a", "adpcm_ms"}, 2, 44100, true, 16, 4, 0},
+        AviCase{"ImaAdpcmMono", {"-c:a", "adpcm_ima_wav", "-ac", "1"}, 0x11, 44100, false, 16, 2, 0},
+        AviCase{"MuLaw8k", {"-c:a", "pcm_mulaw", "-ar", "8000"}, 7, 8000, true, 16, 4, 0},
+        AviCase{"Float", {"-c:a", "pcm_f32le"}, 3, 44100, true, 16, 4, 0}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(WavLoadAVI, ReadsTheFirstSoundBesidePictures)
+{
+    ARV_SKIP_UNLESS_TOOLS("ffmpeg");
+    TTempDir dir;
+    const std::string avi = dir.File("film.avi");
+    // A picture stream first, then two sound streams: 440 Hz mono at 8 kHz, then 1 kHz stereo.
+    ASSERT_TRUE(Ffmpeg({"-f", "lavfi", "-i", "testsrc=size=64x48:rate=10:duration=1", "-f", "lavfi", "-i",
+                        "sine=frequency=440:sample_rate=8000:duration=1", "-f", "lavfi", "-i",
+                        "sine=frequency=1000:sample_rate=44100:duration=1", "-map", "0", "-map", "1", "-map", "2",
+                        "-c:v", "mjpeg", "-c:a:0", "pcm_s16le", "-c:a:1", "libmp3lame", "-ac:a:1", "2", avi}));
+    TWav wav;
+    std::unique_ptr<TWavLoad> loader;
+    std::string why;
+    ASSERT_EQ(OpenAudioFile(avi, wav, loader, &why), OpenOk) << why;
+    EXPECT_EQ(wav.FileType, FileTypeAvi);
+    EXPECT_EQ(wav.FileFormat, 1);
+    EXPECT_EQ(wav.Frequency, 8000);
+    EXPECT_FALSE(wav.Stereo);
+    EXPECT_EQ(wav.NumSamples, 8000);
+    const std::vector<TStereoSample> frames = ReadAll(*loader);
+    ASSERT_EQ(frames.size(), 8000u);
+    // The 440 Hz tone of the first sound: a peak every 8000 / 440 frames.
+    double sum = 0;
+    for (size_t i = 0; i < frames.size(); ++i)
+        sum += frames[i].Left * std::sin(2 * M_PI * 440 * double(i) / 8000);
+    EXPECT_GT(sum / double(frames.size()), 0.05);
+}
+
+TEST(WavLoadAVI, NamesTheCodecOfCompressedSound)
+{
+    ARV_SKIP_UNLESS_TOOLS("ffmpeg");
+    TTempDir dir;
+    TWavLoadAVI loader;
+    TAudioCodecInfo driver;
+    TAudioCodecFormat format;
+    EXPECT_FALSE(loader.GetDriverDetails(driver));   // no file
+    EXPECT_FALSE(loader.GetFormatDetails(format));
+
+    std::string err;
+    const std::string mp3 = dir.File("mp3.avi");
+    ASSERT_TRUE(MakeWithTool("ffmpeg", {"-c:a", "libmp3lame"}, 20000, 0.5f, mp3, err)) << err;
+    ASSERT_TRUE(loader.Open(mp3)) << loader.ErrorText();
+    ASSERT_TRUE(loader.GetDriverDetails(driver));
+    EXPECT_EQ(driver.FormatTag, 85);
+    EXPECT_TRUE(driver.CanDecode);
+    EXPECT_NE(driver.Name.find("MP3"), std::string::npos) << driver.Name;
+    ASSERT_TRUE(loader.GetFormatDetails(format));
+    EXPECT_EQ(format.Format.FormatTag, 85);
+    EXPECT_NE(format.Name.find("44,100 Hz"), std::string::npos) << format.Name;
+
+    const std::string pcm = dir.File("pcm.avi");
+    ASSERT_TRUE(MakeWithTool("ffmpeg", {"-c:a", "pcm_s16le"}, 20000, 0.5f, pcm, err)) << err;
+    ASSERT_TRUE(loader.Open(pcm)) << loader.ErrorText();
+    ASSERT_TRUE(loader.GetDriverDetails(driver));
+    EXPECT_TRUE(driver.Name.empty());
+    ASSERT_TRUE(loader.GetFormatDetails(format));
+    EXPECT_EQ(format.Format.FormatTag, 0);
+}
+
+// A damaged file is refused with its reason, or opens and delivers every frame it counts.
+TEST(WavLoadAVI, DamagedFilesAreRefusedOrReadSafely)
+{
+    ARV_SKIP_UNLESS_TOOLS("ffmpeg");
+    TTempDir dir;
+    std::string err;
+    const std::string pcm = dir.File("pcm.avi"), mp3 = dir.File("mp3.avi"), video = dir.File("video.avi");
+    ASSERT_TRUE(MakeWithTool("ffmpeg", {"-c:a", "pcm_s16le"}, 50000, 0.5f, pcm, err)) << err;
+    ASSERT_TRUE(MakeWithTool("ffmpeg", {"-c:a", "libmp3lame"}, 50000, 0.5f, mp3, err)) << err;
+    ASSERT_TRUE(Ffmpeg({"-f", "lavfi", "-i", "testsrc=size=32x24:rate=5:duration=1", "-c:v", "mjpeg", video}));
+    const std::string pcmBytes = ReadFileBytes(pcm), mp3Bytes = ReadFileBytes(mp3);
+    const auto withoutIndex = [](std::string b) {
+        const size_t at = b.rfind("idx1");
+        if (at != std::string::npos)
+            b.replace(at, 4, "JUNK");
+        return b;
+    };
+    const auto garbled = [](std::string b, size_t aFrom) {
+        for (size_t i = aFrom; i < b.size(); i += 7)
+            b[i] = char(b[i] ^ 0x5A);
+        return b;
+    };
+    struct Row {
+        const char* Name;
+        std::string Bytes;
+        bool Opens;
+    };
+    const Row rows[] = {
+        {"pcm cut in half", pcmBytes.substr(0, pcmBytes.size() / 2), true},
+        {"mp3 cut in half", mp3Bytes.substr(0, mp3Bytes.size() / 2), true},
+        {"pcm without its index", withoutIndex(pcmBytes), true},
+        {"mp3 without its index", withoutIndex(mp3Bytes), true},
+        {"mp3 with garbled sound", garbled(mp3Bytes, 6000), true},
+        {"header only", pcmBytes.substr(0, 300), false},
+        {"no sound", ReadFileBytes(video), false},
+        {"a WAVE file", "RIFF\x24\x00\x00\x00WAVEfmt ", false},
+        {"empty", "", false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.Name);
+        const std::string file = dir.File("damaged.avi");
+        WriteFileBytes(file, r.Bytes);
+        TWavLoadAVI loader;
+        const bool opened = loader.Open(file);
+        EXPECT_EQ(opened, r.Opens) << loader.ErrorText();
+        if (!opened) {
+            EXPECT_NE(loader.ErrorText().find("damaged.avi: "), std::string::npos) << loader.ErrorText();
+            EXPECT_GT(loader.ErrorText().size(), file.size() + 2);
+            continue;
+        }
+        const std::vector<TStereoSample> all = ReadAll(loader);
+        EXPECT_EQ(int64_t(all.size()), loader.NumSamples());
+        for (const TStereoSample& f : all)
+            ASSERT_TRUE(std::isfinite(f.Left) && std::isfinite(f.Right));
+        const int64_t mid = loader.NumSamples() / 2;
+        EXPECT_EQ(ReadAt(loader, mid, 4096).size(), size_t(std::min<int64_t>(4096, loader.NumSamples() - mid)));
+    }
+}
+
+}   // namespace
