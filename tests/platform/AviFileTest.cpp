@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 #include <sstream>
 
@@ -124,6 +125,32 @@ TEST(AviFile, RefusesFilesWithoutSoundAndOtherKinds)
     std::string why;
     EXPECT_FALSE(TAviFile::Open(dir.File("missing.avi"), why));
     EXPECT_FALSE(why.empty());
+}
+
+// Muxers other than ffmpeg cut MPEG audio anywhere between chunks: the decoder of container sound
+// finds the frames across the cuts and decodes what ffmpeg decodes from the whole stream.
+TEST(AviFile, MpegAudioCutAnywhereDecodesWhole)
+{
+    ARV_SKIP_UNLESS_TOOLS("ffmpeg");
+    TTempDir dir;
+    const std::string mp3 = dir.File("tone.mp3");
+    ASSERT_EQ(RunTool("ffmpeg", {"-v", "error", "-f", "lavfi", "-i", "sine=frequency=500:duration=1", "-ac", "2", "-c:a",
+                                 "libmp3lame", "-b:a", "96k", "-write_xing", "0", "-id3v2_version", "0", mp3})
+                  .ExitCode,
+              0);
+    const TToolResult theirs = RunTool("ffmpeg", {"-v", "error", "-i", mp3, "-f", "s16le", "-"});
+    ASSERT_EQ(theirs.ExitCode, 0);
+    const std::string bytes = ReadFileBytes(mp3);
+    std::string why;
+    auto decoder = TAudioDecoder::OpenAnyCodec({0x55, 2, 44100, 12000, 1, 0, {}}, why);
+    ASSERT_TRUE(decoder) << why;
+    std::vector<int16_t> pcm;
+    for (size_t at = 0; at < bytes.size(); at += 333) {
+        const std::string piece = bytes.substr(at, 333);
+        decoder->Decode(std::span(reinterpret_cast<const uint8_t*>(piece.data()), piece.size()), pcm);
+    }
+    ASSERT_EQ(pcm.size() * 2, theirs.Out.size());
+    EXPECT_EQ(std::memcmp(pcm.data(), theirs.Out.data(), theirs.Out.size()), 0);
 }
 
 }   // namespace
