@@ -6,7 +6,7 @@
 #include "audiofiles/WavQuantizer.h"
 #include "audiofiles/WavSave.h"
 #include "platform/AudioCodecs.h"
-#include "samplestore/TaskProgress.h"
+#include "platform/TaskProgress.h"
 #include "samplestore/WavLoad.h"
 #include "samplestore/WavTmpDocument.h"
 

@@ -3,7 +3,7 @@
 // argument list built from the settings' templates and the song's tags. No shell ever sees the
 // command: every template is cut into arguments first, and a value goes into one argument as it
 // is, whatever characters it holds.
-#include "samplestore/TaskProgress.h"
+#include "platform/TaskProgress.h"
 
 #include <string>
 #include <string_view>

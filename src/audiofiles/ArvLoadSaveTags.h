@@ -1,7 +1,7 @@
 #pragma once
 // Saving and reading only the song information of a file: an MP3 copied with new tags, tags
 // written into an existing file, and the tags a file holds.
-#include "samplestore/TaskProgress.h"
+#include "platform/TaskProgress.h"
 
 #include <cstdint>
 #include <string>

@@ -3,7 +3,7 @@
 // 65,536 frames through a small cache onto unnamed temporary files or memory. A store opened on
 // a loader reads blocks from that file only when they are first needed.
 #include "dsp/StereoSample.h"
-#include "samplestore/TaskProgress.h"
+#include "platform/TaskProgress.h"
 #include "samplestore/WavTmpCache.h"
 
 #include <array>

@@ -1,6 +1,6 @@
 #pragma once
 // Lets a failed expectation on a long operation's result show its outcome and reason.
-#include "samplestore/TaskProgress.h"
+#include "platform/TaskProgress.h"
 
 #include <ostream>
 

@@ -3,7 +3,7 @@
 // choice, frame writer, progress and cancel) and the arithmetic of the progress display. The
 // window, a batch job or a test supplies the progress sink; nothing here knows a window.
 #include "dsp/StereoSample.h"
-#include "samplestore/TaskProgress.h"
+#include "platform/TaskProgress.h"
 
 #include <array>
 #include <cstdint>

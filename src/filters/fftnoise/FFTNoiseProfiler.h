@@ -5,7 +5,7 @@
 // to subtract from each MDCT bin during noise reduction.
 #include "dsp/StereoSample.h"
 #include "dsp/mdctpro2.h"
-#include "samplestore/TaskProgress.h"
+#include "platform/TaskProgress.h"
 
 #include <array>
 #include <cstdint>

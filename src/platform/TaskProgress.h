@@ -1,7 +1,8 @@
 #pragma once
-// What every long operation (copying a range, saving, filtering) shares: it tells a progress sink
-// where it is after each block, learns from it whether to go on, and ends with one result: done,
-// cancelled, or failed with the reason. The progress window, a batch job or a test is the sink.
+// What every long operation (copying a range, saving, filtering, indexing) shares: it tells a
+// progress sink where it is after each block, learns from it whether to go on, and ends with one
+// result: done, cancelled, or failed with the reason. The progress window, a batch job or a test
+// is the sink.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -29,7 +30,7 @@ private:
 
 struct TTaskProgress {
     std::string_view Text;   // what is being done; may be empty
-    int64_t Position = 0;    // the frame the work has reached
+    int64_t Position = 0;    // how far the work has got: the frame, or the bytes of files read
     int Percent = 0;         // share of the work done, 0..100
 };
 
