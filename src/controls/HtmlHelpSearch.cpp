@@ -81,7 +81,7 @@ QPixmap SearchPicture()
     return picture;
 }
 
-} // namespace
+}   // namespace
 
 TArvHelpSearchForm::TArvHelpSearchForm(QWidget* aOwner) : QWidget(aOwner)
 {

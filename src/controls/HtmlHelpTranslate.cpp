@@ -11,4 +11,4 @@ void TranslateHelpComponent(const TTxtRsc& aTable, QObject* aComponent, bool aRe
     });
 }
 
-} // namespace HtmlHelp
+}   // namespace HtmlHelp

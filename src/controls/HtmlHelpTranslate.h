@@ -9,4 +9,4 @@ namespace HtmlHelp {
 // items, lines or texts, each through TranslateHelpText; with Recurse every object it holds too.
 void TranslateHelpComponent(const TTxtRsc& aTable, QObject* aComponent, bool aRecurse);
 
-} // namespace HtmlHelp
+}   // namespace HtmlHelp

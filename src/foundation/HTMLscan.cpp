@@ -149,7 +149,8 @@ void AddUnique(std::vector<std::string>& aStrings, const std::string& aEntry)
 bool IsRelativeTarget(const std::string& aTarget)
 {
     const size_t colon = aTarget.find(':');
-    return !aTarget.empty() && aTarget[0] != '/' && (colon == std::string::npos || aTarget.find('/') < colon);
+    const bool scheme = colon != std::string::npos && colon < aTarget.find_first_of("/#?");
+    return !aTarget.empty() && aTarget[0] != '/' && !scheme;
 }
 
 void ScanHtmlFiles(std::vector<std::string>& aStrings, const std::string& aMask, const std::string& aExcludeName,
@@ -199,16 +200,23 @@ char32_t IndexLetter(const std::string& aEntry)
     if (c <= ' ')
         return 0;
     switch (c) {
-    case U'Ä': case U'ä': return U'A';
-    case U'Ö': case U'ö': return U'O';
-    case U'Ü': case U'ü': return U'U';
-    default: return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c;
+    case U'Ä':
+    case U'ä':
+        return U'A';
+    case U'Ö':
+    case U'ö':
+        return U'O';
+    case U'Ü':
+    case U'ü':
+        return U'U';
+    default:
+        return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c;
     }
 }
 
 std::string Utf8(char32_t c) { return QString::fromUcs4(&c, 1).toStdString(); }
 
-} // namespace
+}   // namespace
 
 void CollectLinks(std::vector<std::string>& aStrings, const std::string& aMask, const std::string& aExcludeName,
                   bool aFullURL, bool aSort)
@@ -258,7 +266,7 @@ std::string IndexPageHtml(const std::vector<std::string>& aList, const std::stri
 
     std::ostringstream page;
     page << "<html>\n<head>\n  <title>" << TextToHtml(aTitle, false) << "</title>\n</head>\n";
-    page << "<body background=\"" << aBackground << "\" nosave>\n";
+    page << "<body background=\"" << TextToHtml(aBackground, false) << "\" nosave>\n";
     page << "<font face=\"Arial,Helvetica\"><font size=" << aFontSize << ">\n";
     for (const TGroup& g : groups)
         page << "<a href=\"#" << uint32_t(g.Letter) << "\">" << TextToHtml(Utf8(g.Letter), false)
@@ -270,8 +278,8 @@ std::string IndexPageHtml(const std::vector<std::string>& aList, const std::stri
         for (const size_t i : g.Entries) {
             const size_t sep = aList[i].find(LinkSeparator);
             if (sep != std::string::npos)
-                page << "<br><a href=\"" << aList[i].substr(sep + 1) << "\">" << TextToHtml(aList[i].substr(0, sep), false)
-                     << "</a>\n";
+                page << "<br><a href=\"" << TextToHtml(aList[i].substr(sep + 1), false) << "\">"
+                     << TextToHtml(aList[i].substr(0, sep), false) << "</a>\n";
         }
     }
     page << "</font></font>\n";

@@ -43,7 +43,7 @@ std::string PercentDecoded(const std::string& aText)
     return result;
 }
 
-} // namespace
+}   // namespace
 
 std::string FileNameToURL(const std::string& aFileName)
 {
@@ -79,7 +79,8 @@ std::string JoinURL(const std::string& aFolder, const std::string& aTarget) { re
 std::vector<std::string> FilesMatching(const std::string& aMask)
 {
     const std::filesystem::path mask(aMask);
-    const QDir folder(QString::fromStdString(mask.parent_path().empty() ? std::string(".") : mask.parent_path().string()));
+    const QDir folder(
+        QString::fromStdString(mask.parent_path().empty() ? std::string(".") : mask.parent_path().string()));
     const QStringList names =
         folder.entryList({QString::fromStdString(mask.filename().string())},
                          QDir::Files | QDir::Hidden | QDir::System | QDir::CaseSensitive, QDir::Name);
@@ -96,9 +97,10 @@ std::string MessagePageHtml(const std::string& aMessage, const std::string& aTit
     if (!aTitle.empty())
         page += "  <title>" + TextToHtml(aTitle, false) + "</title>\n";
     page += "</head>\n";
-    page += aBackground.empty() ? "<body>\n" : "<body background=\"" + aBackground + "\" nosave>\n";
+    page += aBackground.empty() ? "<body>\n" : "<body background=\"" + TextToHtml(aBackground, false) + "\" nosave>\n";
     if (!aPreface.empty())
-        page += std::string(FontFace) + "<font size=+0>\n" + TextToHtml(aPreface, false) + "\n<br>\n<br>\n</font></font>\n";
+        page +=
+            std::string(FontFace) + "<font size=+0>\n" + TextToHtml(aPreface, false) + "\n<br>\n<br>\n</font></font>\n";
     page += std::string(FontFace) + "<font size=+2>\n" + TextToHtml(aMessage, false) + "\n</font></font>\n";
     page += "</body>\n</html>\n";
     return page;

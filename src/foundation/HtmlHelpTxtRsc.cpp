@@ -13,7 +13,7 @@ std::string LowerAscii(std::string aText)
     return aText;
 }
 
-} // namespace
+}   // namespace
 
 std::string TTxtRscString::GetString(int aLanguage) const
 {
@@ -23,8 +23,8 @@ std::string TTxtRscString::GetString(int aLanguage) const
 void TTxtRsc::AddText(const std::string& aName, const std::array<std::string, TTxtRscString::LanguageCount>& aTexts)
 {
     TTxtRscString entry{LowerAscii(aName), aTexts};
-    const auto same = std::find_if(entries.begin(), entries.end(),
-                                   [&](const TTxtRscString& e) { return e.Name == entry.Name; });
+    const auto same =
+        std::find_if(entries.begin(), entries.end(), [&](const TTxtRscString& e) { return e.Name == entry.Name; });
     if (same != entries.end())
         *same = std::move(entry);
     else
@@ -34,7 +34,8 @@ void TTxtRsc::AddText(const std::string& aName, const std::array<std::string, TT
 std::string TTxtRsc::GetHelpText(const std::string& aName) const
 {
     const std::string key = LowerAscii(aName);
-    const auto found = std::find_if(entries.begin(), entries.end(), [&](const TTxtRscString& e) { return e.Name == key; });
+    const auto found =
+        std::find_if(entries.begin(), entries.end(), [&](const TTxtRscString& e) { return e.Name == key; });
     return found != entries.end() ? found->GetString(language) : std::string();
 }
 
@@ -46,4 +47,4 @@ std::string TranslateHelpText(const TTxtRsc& aTable, const std::string& aText)
     return !found.empty() && found[0] != '?' ? found : aText;
 }
 
-} // namespace HtmlHelp
+}   // namespace HtmlHelp

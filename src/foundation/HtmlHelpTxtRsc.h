@@ -50,4 +50,4 @@ std::unique_ptr<TTxtRscAdapter> CreateHelpTexts(int aLanguage);
 // empty text or one beginning with "?", comes back unchanged, "#" and key included.
 std::string TranslateHelpText(const TTxtRsc& aTable, const std::string& aText);
 
-} // namespace HtmlHelp
+}   // namespace HtmlHelp

@@ -44,4 +44,4 @@ std::unique_ptr<TTxtRscAdapter> CreateHelpTexts(int aLanguage)
     return table;
 }
 
-} // namespace HtmlHelp
+}   // namespace HtmlHelp

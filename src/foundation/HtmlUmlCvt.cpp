@@ -11,8 +11,8 @@ struct TEntity {
 
 // The order decides which entity a character becomes first when written.
 constexpr TEntity Entities[] = {
-    {"&auml;", "ä"}, {"&ouml;", "ö"}, {"&uuml;", "ü"}, {"&Auml;", "Ä"},  {"&Ouml;", "Ö"},    {"&Uuml;", "Ü"},
-    {"&szlig;", "ß"}, {"&lt;", "<"},  {"&gt;", ">"},   {"&amp;", "&"}, {"&quot;", "\""}, {"&nbsp;", " "},
+    {"&auml;", "ä"},  {"&ouml;", "ö"}, {"&uuml;", "ü"}, {"&Auml;", "Ä"}, {"&Ouml;", "Ö"},  {"&Uuml;", "Ü"},
+    {"&szlig;", "ß"}, {"&lt;", "<"},   {"&gt;", ">"},   {"&amp;", "&"},  {"&quot;", "\""}, {"&nbsp;", " "},
 };
 
 bool StartsAt(const std::string& aText, size_t aPos, std::string_view aPart)
@@ -41,7 +41,7 @@ std::string ReplaceEach(const std::string& aText, TFind aFind)
     return result;
 }
 
-} // namespace
+}   // namespace
 
 std::string HtmlToText(const std::string& aText)
 {

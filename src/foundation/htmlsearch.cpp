@@ -35,7 +35,8 @@ size_t Utf8Length(unsigned char c) { return c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >=
 
 size_t CodePointCount(const std::string& aText)
 {
-    return size_t(std::count_if(aText.begin(), aText.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+    return size_t(std::count_if(aText.begin(), aText.end(),
+                                [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
 std::string ExpandUmlauts(const std::string& aWord)
@@ -62,7 +63,7 @@ std::string FormatIndexWord(const std::string& aKey)
     return word;
 }
 
-} // namespace
+}   // namespace
 
 std::string IndexWordKey(const std::string& aWord)
 {
@@ -108,7 +109,8 @@ private:
         for (;;) {
             if (pos >= bytes.size() || index.cancelled)
                 return -1;
-            if (pos % BlockSize == 0 && !index.Report(index.done += int64_t(std::min(BlockSize, bytes.size() - pos)), -1))
+            if (pos % BlockSize == 0 &&
+                !index.Report(index.done += int64_t(std::min(BlockSize, bytes.size() - pos)), -1))
                 return -1;
             const unsigned char c = static_cast<unsigned char>(bytes[pos++]);
             const int result = c < ' ' ? ' ' : c;
@@ -119,22 +121,23 @@ private:
         }
     }
 
-    // The next character outside tags; a "<BODY" or "</BODY" tag (any letter case) moves in or out.
+    // The next character outside tags, a tag standing for a blank (so "<td>one</td><td>two" gives two
+    // words and a word's offset is that of its own first letter); a "<BODY" or "</BODY" tag (any
+    // letter case) moves in or out of the body.
     int ReadTextChar()
     {
         int c = ReadChar();
-        while (c == '<') {
-            std::string tag;
-            for (; c != -1 && c != '>'; c = ReadChar())
-                if (tag.size() < 6)
-                    tag += char(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-            if (tag.compare(0, 5, "<BODY") == 0)
-                inBody = true;
-            else if (tag == "</BODY")
-                inBody = false;
-            c = c == -1 ? -1 : ReadChar();
-        }
-        return c;
+        if (c != '<')
+            return c;
+        std::string tag;
+        for (; c != -1 && c != '>'; c = ReadChar())
+            if (tag.size() < 6)
+                tag += char(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+        if (tag.compare(0, 5, "<BODY") == 0)
+            inBody = true;
+        else if (tag == "</BODY")
+            inBody = false;
+        return c == -1 ? -1 : ' ';
     }
 
     // The next character as UTF-8: a word character as it is, any other as a blank; empty at the end.
@@ -197,7 +200,9 @@ bool THTMLSearchIndex::Report(int64_t aPosition, int aPercent)
 {
     if (cancelled)
         return false;
-    const int percent = aPercent >= 0 ? aPercent : total > 0 ? int(std::lround(double(aPosition) / double(total) * 50)) : 0;
+    const int percent = aPercent >= 0 ? aPercent
+                        : total > 0   ? int(std::lround(double(aPosition) / double(total) * 50))
+                                      : 0;
     if (sink && !sink->Report({caption, aPosition, std::min(percent, 100)}))
         cancelled = true;
     return !cancelled;

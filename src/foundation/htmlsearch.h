@@ -10,12 +10,14 @@
 // every word of the pages' bodies, upper-cased and with its umlauts written out (Ärger becomes
 // AERGER), with the pages it occurs in and the byte offset of its first occurrence in each.
 // Words are made of ASCII letters, digits, "-", "&", ";" and the German umlauts and sharp s;
-// entities in them are decoded. A word must have two characters or more and begin with a letter.
+// tags and every other character separate them, and entities in them are decoded. A word must
+// have two characters or more and begin with a letter.
 class THTMLSearchIndex {
 public:
     struct TPageHit {
         std::string Page;   // file name only, as found in the folder
         int64_t Offset;     // of the word's first byte in the page, from 0
+        bool operator==(const TPageHit&) const = default;
     };
 
     // Reads every file matching Mask (a folder and a name pattern) except ExcludeFile (its full

@@ -1,0 +1,22 @@
+#include "support/Python.h"
+
+#include "support/Tools.h"
+
+#include <gtest/gtest.h>
+
+std::vector<std::string> PythonForEach(const std::string& aModules, const std::string& aExpression,
+                                       const std::vector<std::string>& aTexts)
+{
+    std::vector<std::string> args = {"-c", "import sys, " + aModules + "\nfor t in sys.argv[1:]:\n" +
+                                               "    sys.stdout.buffer.write((" + aExpression + ").encode() + b'\\0')\n"};
+    args.insert(args.end(), aTexts.begin(), aTexts.end());
+    const TToolResult r = RunTool("python3", args);
+    if (r.ExitCode != 0) {
+        ADD_FAILURE() << "python3 failed: " << r.Err;
+        return {};
+    }
+    std::vector<std::string> results;
+    for (size_t start = 0, end; (end = r.Out.find('\0', start)) != std::string::npos; start = end + 1)
+        results.push_back(r.Out.substr(start, end - start));
+    return results;
+}

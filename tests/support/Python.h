@@ -1,0 +1,9 @@
+#pragma once
+#include <string>
+#include <vector>
+
+// Python 3 as a reference: Expression, evaluated for each text T of Texts after importing
+// Modules (comma-separated), gives one result per text; empty, with a test failure, when
+// python3 fails.
+std::vector<std::string> PythonForEach(const std::string& aModules, const std::string& aExpression,
+                                       const std::vector<std::string>& aTexts);
