@@ -1,8 +1,14 @@
 #include "mainwindow/ArvStart.h"
 
+#include "controls/HtmlHelp.h"
 #include "foundation/ArvCfg.h"
+#include "foundation/ArvCfgRecord.h"
 #include "foundation/ArvCmdLine.h"
+#include "foundation/HtmlHelpTxtRsc.h"
 
+#include <QApplication>
+
+#include <cstdio>
 #include <string>
 
 void ApplyStartupSwitches()
@@ -20,4 +26,31 @@ void ApplyStartupSwitches()
             break;
         }
     }
+}
+
+int RunHelpOnly(int& aArgc, char** aArgv)
+{
+    QApplication app(aArgc, aArgv);
+    TCfg cfg;
+    LoadConfig(cfg);
+    int language = GetAppLanguage();
+    if (HasCmdLineSwitch("-L0"))
+        language = 0;
+    else if (HasCmdLineSwitch("-L1"))
+        language = 1;
+    THtmlHelp help(nullptr);
+    THtmlHelpHandler& handler = help.Handler();
+    handler.Language = language;
+    char folder[8];
+    std::snprintf(folder, sizeof folder, "Help%02d", language);
+    handler.SetPath(QString::fromStdString(GetProgramFolder() + folder));
+    handler.SetCaption(QString::fromStdString(ProductName() + " - " + HtmlHelp::CreateHelpTexts(language)->GetHelpText("Help")));
+    handler.CanActiveX = !HasCmdLineSwitch("-X");
+    app.installEventFilter(&help);
+    help.ShowContent();
+    // Without the web-browser control the page went to the desktop and nothing stays open.
+    if (!handler.HelpWindow())
+        return 0;
+    app.setQuitOnLastWindowClosed(true);
+    return app.exec();
 }
