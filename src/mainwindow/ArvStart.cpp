@@ -5,8 +5,7 @@
 #include "foundation/ArvCfgRecord.h"
 #include "foundation/ArvCmdLine.h"
 #include "foundation/HtmlHelpTxtRsc.h"
-
-#include <QApplication>
+#include "mainwindow/ArvApplication.h"
 
 #include <cstdio>
 #include <string>
@@ -30,7 +29,7 @@ void ApplyStartupSwitches()
 
 int RunHelpOnly(int& aArgc, char** aArgv)
 {
-    QApplication app(aArgc, aArgv);
+    TArvApplication app(aArgc, aArgv);
     TCfg cfg;
     LoadConfig(cfg);
     int language = GetAppLanguage();
