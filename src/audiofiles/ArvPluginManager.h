@@ -8,7 +8,7 @@
 // Plug-ins load only from those two folders: every file a description names is taken relative
 // to the description's folder and must stay inside it ("..", absolute names and links that lead
 // out are refused). The list does not change after the scan.
-#include "samplestore/TaskProgress.h"
+#include "platform/TaskProgress.h"
 
 #include <cstdint>
 #include <memory>
@@ -59,17 +59,17 @@ private:
 
 class TArvPluginManagerInfo {
 public:
-    std::string Description;       // the plug-in's name in the settings dialog
-    std::string Splash;            // a notice for the about box
-    std::string InfoFile;          // the ".plu" file
-    std::string ConfigFile;        // the user's settings of the plug-in (and, with ".off", its marker)
-    std::string FileExtension;     // lower-cased, without a dot
-    std::string FileDescription;   // its entry in the open and save filters
-    int32_t FileType = -1;         // list index + 8
-    int32_t SaveFilterIndex = -1;  // 1-based entry in the save filter, assigned with it
-    std::string Decoder, Encoder;  // library names relative to the description; empty: none
+    std::string Description;        // the plug-in's name in the settings dialog
+    std::string Splash;             // a notice for the about box
+    std::string InfoFile;           // the ".plu" file
+    std::string ConfigFile;         // the user's settings of the plug-in (and, with ".off", its marker)
+    std::string FileExtension;      // lower-cased, without a dot
+    std::string FileDescription;    // its entry in the open and save filters
+    int32_t FileType = -1;          // list index + 8
+    int32_t SaveFilterIndex = -1;   // 1-based entry in the save filter, assigned with it
+    std::string Decoder, Encoder;   // library names relative to the description; empty: none
     bool FlagBitrate = false, FlagBitrateMin = false, FlagBitrateMax = false, FlagVBR = false;
-    bool SongInfo = false;         // the plug-in's files carry tags
+    bool SongInfo = false;   // the plug-in's files carry tags
     int32_t DefaultBitrate = 128, DefaultBitrateMin = 128, DefaultBitrateMax = 128;
     bool DefaultVBR = false;
     int32_t DefaultVBRQuality = 50;
