@@ -51,3 +51,12 @@ function(arv_test_program library)
   gtest_discover_tests(${library}_tests DISCOVERY_TIMEOUT 60
                        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
+
+# arv_tests_apart(<lock> <test>...): the named tests of this folder's test program never run at
+# the same time as each other (ctest reads the lock after it has discovered the tests).
+function(arv_tests_apart lock)
+  set(file ${CMAKE_CURRENT_BINARY_DIR}/tests_apart_${lock}.cmake)
+  list(JOIN ARGN " " tests)
+  file(WRITE ${file} "set_tests_properties(${tests} PROPERTIES RESOURCE_LOCK ${lock})\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${file})
+endfunction()
