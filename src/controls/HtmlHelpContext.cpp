@@ -10,6 +10,13 @@ namespace {
 
 const std::string ContextSection = "helpcontext";
 
+// The user file's value when it has the key, even an empty one; else the installed file's.
+std::string PageOf(const TCacheIniFile& aUser, const TCacheIniFile& aInstalled, const std::string& aKey)
+{
+    return aUser.ValueExists(ContextSection, aKey) ? aUser.ReadString(ContextSection, aKey, "")
+                                                   : aInstalled.ReadString(ContextSection, aKey, "");
+}
+
 }  // namespace
 
 QString ResolveHelpPath(const QString& aFolder, const QString& aName)
@@ -72,20 +79,19 @@ QString THelpContextFiles::UserFileFor(const QString& aInstalledFile)
 
 QString THelpContextFiles::Page(const QString& aKey) const
 {
-    const std::string key = aKey.toStdString();
-    const TCacheIniFile user(userFile.toStdString());
-    if (user.ValueExists(ContextSection, key))
-        return QString::fromStdString(user.ReadString(ContextSection, key, ""));
-    return QString::fromStdString(TCacheIniFile(installedFile.toStdString()).ReadString(ContextSection, key, ""));
+    return QString::fromStdString(
+        PageOf(TCacheIniFile(userFile.toStdString()), TCacheIniFile(installedFile.toStdString()), aKey.toStdString()));
 }
 
 QStringList THelpContextFiles::Keys() const
 {
+    // Each file is read once for the whole listing, not once per key.
+    const TCacheIniFile user(userFile.toStdString()), installed(installedFile.toStdString());
     QStringList keys;
-    for (const QString& file : {userFile, installedFile}) {
-        for (const std::string& key : TCacheIniFile(file.toStdString()).ReadSection(ContextSection)) {
+    for (const TCacheIniFile* file : {&user, &installed}) {
+        for (const std::string& key : file->ReadSection(ContextSection)) {
             const QString k = QString::fromStdString(key);
-            if (!keys.contains(k, Qt::CaseInsensitive) && !Page(k).isEmpty())
+            if (!keys.contains(k, Qt::CaseInsensitive) && !PageOf(user, installed, key).empty())
                 keys.append(k);
         }
     }

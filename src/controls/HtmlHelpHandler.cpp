@@ -28,6 +28,15 @@ QRect WorkArea()
     return screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
 }
 
+// The help window as a child filling the parent control.
+void DockInto(QWidget* aParent, QWidget* aWindow)
+{
+    if (!aParent->layout())
+        new QVBoxLayout(aParent);
+    aParent->layout()->setContentsMargins(0, 0, 0, 0);
+    aParent->layout()->addWidget(aWindow);
+}
+
 }  // namespace
 
 THtmlHelpHandler::THtmlHelpHandler(QObject* aOwner) : QObject(aOwner)
@@ -121,10 +130,7 @@ void THtmlHelpHandler::SetParentWinControl(QWidget* aValue)
     const bool wasVisible = helpWindow->isVisible();
     if (aValue) {
         helpWindow->setParent(aValue, Qt::Widget);
-        if (!aValue->layout())
-            new QVBoxLayout(aValue);
-        aValue->layout()->setContentsMargins(0, 0, 0, 0);
-        aValue->layout()->addWidget(helpWindow);
+        DockInto(aValue, helpWindow);
         helpWindow->CanChangeFormStyle = false;
         helpWindow->BtnStayOnTop->hide();
     } else {
@@ -184,10 +190,7 @@ void THtmlHelpHandler::CreateHelpWindow(bool aOnTop, bool aForceStayOnTopButton)
     auto* w = new THelpBrowserForm(parentWinControl);
     if (parentWinControl) {
         w->setWindowFlags(Qt::Widget);
-        if (!parentWinControl->layout())
-            new QVBoxLayout(parentWinControl);
-        parentWinControl->layout()->setContentsMargins(0, 0, 0, 0);
-        parentWinControl->layout()->addWidget(w);
+        DockInto(parentWinControl, w);
     } else {
         w->setWindowFlags(Qt::Window | (aOnTop ? Qt::WindowStaysOnTopHint : Qt::Widget));
     }
