@@ -4,21 +4,7 @@
 #include "platform/IniFile.h"
 
 #include <algorithm>
-
-namespace {
-
-int HexDigit(char aChar)
-{
-    if (aChar >= '0' && aChar <= '9')
-        return aChar - '0';
-    if (aChar >= 'A' && aChar <= 'F')
-        return aChar - 'A' + 10;
-    if (aChar >= 'a' && aChar <= 'f')
-        return aChar - 'a' + 10;
-    return -1;
-}
-
-}   // namespace
+#include <charconv>
 
 std::string WaveFormatToHex(std::span<const uint8_t> aRecord)
 {
@@ -41,13 +27,12 @@ void HexToWaveFormat(const std::string& aText, TWaveFormatRecord& aRecord)
     aRecord.fill(0);
     size_t end = aText.size();
     for (size_t i = 0; i < aRecord.size() && end >= 2; ++i, end -= 2) {
-        const int high = HexDigit(aText[end - 2]);
-        const int low = HexDigit(aText[end - 1]);
-        if (high < 0 || low < 0) {
+        const char* pair = aText.data() + end - 2;
+        const auto [stop, error] = std::from_chars(pair, pair + 2, aRecord[i], 16);
+        if (error != std::errc() || stop != pair + 2) {
             aRecord.fill(0);
             return;
         }
-        aRecord[i] = uint8_t(high << 4 | low);
     }
 }
 

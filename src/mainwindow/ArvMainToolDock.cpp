@@ -99,10 +99,19 @@ TArvMainToolDockPanel::TArvMainToolDockPanel(QWidget* aParent) : QWidget(aParent
     timer->start();
 }
 
+QList<TMyContainerPanel*> TArvMainToolDockPanel::Containers() const
+{
+    QList<TMyContainerPanel*> containers;
+    for (int i = 0; i < splitter->count(); ++i)
+        if (auto* c = qobject_cast<TMyContainerPanel*>(splitter->widget(i)))
+            containers << c;
+    return containers;
+}
+
 TMyContainerPanel* TArvMainToolDockPanel::ContainerOf(const QWidget* aForm) const
 {
-    for (int i = 0; i < splitter->count(); ++i)
-        if (auto* c = qobject_cast<TMyContainerPanel*>(splitter->widget(i)); c && c->Form() == aForm)
+    for (TMyContainerPanel* c : Containers())
+        if (c->Form() == aForm)
             return c;
     return nullptr;
 }
@@ -115,15 +124,13 @@ void TArvMainToolDockPanel::Dock(QWidget* aForm)
         freeArea = new QWidget(splitter);
         freeArea->setObjectName("FreeArea");
         splitter->addWidget(freeArea);
-        splitter->setStretchFactor(0, 1);
+        splitter->setStretchFactor(0, 1);   // the free area alone grows and shrinks with the dock
     }
     const int width = std::max(freeArea->width() - 8, 10);
     if (aForm->width() > width)
         aForm->resize(width, aForm->height());
     auto* container = new TMyContainerPanel(splitter);
     splitter->insertWidget(splitter->indexOf(freeArea), container);
-    splitter->setStretchFactor(splitter->indexOf(container), 0);
-    splitter->setStretchFactor(splitter->indexOf(freeArea), 1);
     container->SetForm(aForm);
 }
 
@@ -138,19 +145,12 @@ bool TArvMainToolDockPanel::Undock(QWidget* aForm)
     return true;
 }
 
-bool TArvMainToolDockPanel::IsEmpty() const
-{
-    for (int i = 0; i < splitter->count(); ++i)
-        if (qobject_cast<TMyContainerPanel*>(splitter->widget(i)))
-            return false;
-    return true;
-}
+bool TArvMainToolDockPanel::IsEmpty() const { return Containers().isEmpty(); }
 
 bool TArvMainToolDockPanel::IsDocked(const QWidget* aForm) const { return ContainerOf(aForm) != nullptr; }
 
 void TArvMainToolDockPanel::TimerTick()
 {
-    for (int i = 0; i < splitter->count(); ++i)
-        if (auto* c = qobject_cast<TMyContainerPanel*>(splitter->widget(i)))
-            c->FollowFormWidth();
+    for (TMyContainerPanel* c : Containers())
+        c->FollowFormWidth();
 }

@@ -46,6 +46,8 @@ public:
     void TimerTick();
 
 private:
+    // The containers in the order they are docked.
+    QList<TMyContainerPanel*> Containers() const;
     TMyContainerPanel* ContainerOf(const QWidget* aForm) const;
 
     QSplitter* splitter;

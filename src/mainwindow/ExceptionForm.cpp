@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -18,7 +19,7 @@
 
 namespace {
 
-bool showing = false;
+QPointer<TExceptionForm> showing;   // null again once the window is gone
 
 QString Text(const char* aKey)
 {
@@ -100,11 +101,9 @@ void ShowExceptionWindow(const QObject* aSender, const std::exception& aExceptio
     std::fprintf(stderr, "exception in an event handler: %s\n", aException.what());
     if (showing)
         return;
-    showing = true;
-    auto* form = new TExceptionForm;   // deletes itself on close
-    QObject::connect(form, &QObject::destroyed, [] { showing = false; });
-    form->ShowException(aSender, aException);
+    showing = new TExceptionForm;   // deletes itself on close
+    showing->ShowException(aSender, aException);
     if (QWidget* main = QApplication::activeWindow())
-        form->move(main->geometry().center() - form->rect().center());
-    form->show();
+        showing->move(main->geometry().center() - showing->rect().center());
+    showing->show();
 }

@@ -20,6 +20,9 @@ const std::string Query = "FOLDERHASH";
 constexpr int QueryTimeoutMs = 2000;
 constexpr int WarningTimeoutMs = 10000;
 
+// The socket of this process.
+std::string OwnName() { return Prefix + std::to_string(getpid()); }
+
 std::string CurrentFolder()
 {
     std::error_code error;
@@ -40,7 +43,7 @@ int FolderHash(const std::string& aFolder)
 bool TInstanceAnswer::Start(std::string& aWhy)
 {
     return server.Listen(
-        Prefix + std::to_string(getpid()),
+        OwnName(),
         [](const std::string& aRequest) {
             return aRequest == Query ? std::to_string(FolderHash(CurrentFolder())) : std::string();
         },
@@ -49,7 +52,7 @@ bool TInstanceAnswer::Start(std::string& aWhy)
 
 bool CheckSingleInstance(const std::function<TInstanceChoice(const std::string& aFolder)>& aAsk)
 {
-    const std::string own = Prefix + std::to_string(getpid());
+    const std::string own = OwnName();
     TInstanceChoice answer;
     do {
         answer = TInstanceChoice::Ignore;

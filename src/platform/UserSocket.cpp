@@ -48,9 +48,9 @@ std::string WithoutLineBreaks(std::string aText)
 std::string UserSocketFolder(std::string& aWhy)
 {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    const fs::path base = runtime && *runtime ? fs::path(runtime)
-                                              : fs::temp_directory_path() / ("aurivestra-" + std::to_string(getuid()));
-    const fs::path folder = runtime && *runtime ? base / "aurivestra" : base;
+    const fs::path folder = runtime && *runtime
+                                ? fs::path(runtime) / "aurivestra"
+                                : fs::temp_directory_path() / ("aurivestra-" + std::to_string(getuid()));
     if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
         aWhy = folder.string() + ": cannot be made";
         return {};
