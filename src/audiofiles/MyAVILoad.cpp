@@ -100,20 +100,29 @@ void TMyAVILoad::Silence()
     readIndex = 0;
 }
 
-void TMyAVILoad::NextPcmBlock()
+int64_t TMyAVILoad::ChunkFrames(const TAviChunk& aChunk) const
+{
+    return int64_t(aChunk.Data.size()) / avi->Format().BlockAlign;
+}
+
+void TMyAVILoad::TakePcmChunk(const TAviChunk& aChunk, int64_t aFirst, int64_t aReadIndex)
 {
     const TWaveFormat& f = avi->Format();
+    const int64_t count = ChunkFrames(aChunk);
+    block.resize(size_t(count));
+    PcmToStereoSamples(aChunk.Data.data(), count * f.BlockAlign, f.BitsPerSample, f.Channels, block.data());
+    blockFirst = aFirst;
+    readIndex = aReadIndex;
+}
+
+void TMyAVILoad::NextPcmBlock()
+{
     TAviChunk chunk;
-    while (avi->Read(chunk)) {
-        const int64_t count = int64_t(chunk.Data.size()) / f.BlockAlign;
-        if (count == 0)
-            continue;
-        block.resize(size_t(count));
-        PcmToStereoSamples(chunk.Data.data(), count * f.BlockAlign, f.BitsPerSample, f.Channels, block.data());
-        blockFirst = FrameOf(chunk.Start);
-        readIndex = 0;
-        return;
-    }
+    while (avi->Read(chunk))
+        if (ChunkFrames(chunk) > 0) {
+            TakePcmChunk(chunk, FrameOf(chunk.Start), 0);
+            return;
+        }
     blockFirst += int64_t(block.size());
     Silence();
 }
@@ -127,14 +136,10 @@ void TMyAVILoad::SeekPcm(int64_t aFrame)
     TAviChunk chunk;
     if (avi->Seek(start))
         while (avi->Read(chunk)) {
-            const int64_t count = int64_t(chunk.Data.size()) / f.BlockAlign;
             const int64_t first = FrameOf(chunk.Start);
-            if (first + count <= aFrame)
+            if (first + ChunkFrames(chunk) <= aFrame)
                 continue;   // wholly before the frame: not converted
-            block.resize(size_t(count));
-            PcmToStereoSamples(chunk.Data.data(), count * f.BlockAlign, f.BitsPerSample, f.Channels, block.data());
-            blockFirst = first;
-            readIndex = std::max<int64_t>(aFrame - first, 0);
+            TakePcmChunk(chunk, first, std::max<int64_t>(aFrame - first, 0));
             return;
         }
     blockFirst = aFrame;

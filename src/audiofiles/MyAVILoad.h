@@ -29,6 +29,10 @@ public:
 
 private:
     int64_t FrameOf(int64_t aStreamSample) const;
+    // The whole PCM frames a chunk holds.
+    int64_t ChunkFrames(const TAviChunk& aChunk) const;
+    // Converts a PCM chunk that starts at frame First into the current block, to be read from ReadIndex.
+    void TakePcmChunk(const TAviChunk& aChunk, int64_t aFirst, int64_t aReadIndex);
     void NextPcmBlock();
     void SeekPcm(int64_t aFrame);
     void Silence();

@@ -1,6 +1,5 @@
 #include "audiofiles/WavLoadArvPlugin.h"
 
-
 #include <algorithm>
 #include <cstring>
 
@@ -122,25 +121,27 @@ void TWavLoadArvPlugin::SetPosition(int64_t aFrame)
     if (aFrame == position)
         return;
     position = aFrame;
-    current = -1;
-    for (size_t i = 0; i < blocks.size(); ++i)
-        if (blocks[i].First >= 0 && blocks[i].First <= position && position <= blocks[i].Last) {
-            current = int(i);
-            blocks[i].Stamp = ++stampCounter;
-            break;
-        }
+    SelectHeldBlock();
 }
 
-bool TWavLoadArvPlugin::Fetch()
+bool TWavLoadArvPlugin::SelectHeldBlock()
 {
-    if (handle <= 0)
-        return false;
     for (size_t i = 0; i < blocks.size(); ++i)
         if (blocks[i].First >= 0 && blocks[i].First <= position && position <= blocks[i].Last) {
             current = int(i);
             blocks[i].Stamp = ++stampCounter;
             return true;
         }
+    current = -1;
+    return false;
+}
+
+bool TWavLoadArvPlugin::Fetch()
+{
+    if (handle <= 0)
+        return false;
+    if (SelectHeldBlock())
+        return true;
     size_t oldest = 0;
     for (size_t i = 1; i < blocks.size(); ++i)
         if (blocks[i].Stamp < blocks[oldest].Stamp)

@@ -53,6 +53,8 @@ private:
         std::vector<float> Samples = std::vector<float>(BlockSamples);
     };
 
+    // Makes a kept block holding the position current; false (none current) when none holds it.
+    bool SelectHeldBlock();
     // Makes the block holding the position current; false when the decoder gives no whole frame.
     bool Fetch();
     // The current block when it holds the position, else the one a fetch makes current; null
