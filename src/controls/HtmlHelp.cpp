@@ -29,7 +29,8 @@ THtmlHelp::THtmlHelp(QObject* aOwner) : QObject(aOwner), handler(new THtmlHelpHa
     connect(deferTimer, &QTimer::timeout, this, [this] {
         const std::function<void()> request = std::move(pending);
         pending = nullptr;
-        request();
+        if (request)   // a second timeout has nothing left to do
+            request();
         busy = false;
     });
 }

@@ -167,6 +167,8 @@ TEST_F(THtmlHelpTest, AKeyWithoutAPageShowsTheNotFoundPage)
 TEST_F(THtmlHelpTest, ARequestWaitsForItsTimerAndASecondOneMeanwhileIsIgnored)
 {
     help.MainWindow = &window;
+    // Only the test fires the timer: a busy machine must not let it run out between the steps.
+    help.DeferTimer()->setInterval(60000);
     edit1->setFocus();
     QTest::keyClick(edit1, Qt::Key_F1);
     EXPECT_TRUE(help.Busy());
