@@ -22,7 +22,7 @@ int TZodFrameDecoder::DecodeFrame(std::span<const uint8_t> aData, std::span<floa
 
     corrupt = false;
     int t = 0;
-    for (int s = 0; s < flags.StepsPerFrame && !corrupt; ++s) {
+    for (int s = 0; s < flags.StepsPerFrame; ++s) {
         const int c = flags.Stereo && s % 2 == 1 ? 1 : 0;
         TZodTransform& transform = transforms[size_t(c)];
         decoder.SetSpectrum(transform.Coefficients());
