@@ -20,8 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const PluginSubFolder = "plugins/codecs/";
-
 std::string Lower(std::string aText)
 {
     std::transform(aText.begin(), aText.end(), aText.begin(),
@@ -40,52 +38,7 @@ bool CreateParentFolders(const std::string& aFile, std::string& aWhy)
     return !ec;
 }
 
-// The folder a description's files are taken relative to: the folder of its canonical path.
-std::string DescriptionFolder(const std::string& aInfoFile)
-{
-    std::error_code ec;
-    const fs::path file = fs::canonical(aInfoFile, ec);
-    return ec ? std::string() : file.parent_path().string();
-}
-
 }   // namespace
-
-std::vector<std::string> CodecPluginFolders()
-{
-    return {GetProgramFolder() + PluginSubFolder, GetLocalDataFolder() + PluginSubFolder};
-}
-
-std::string CodecPluginInfoName(const std::string& aValue)
-{
-    const std::string name = TrimBlanks(aValue);
-    std::error_code ec;
-    return name.empty() ? name : fs::absolute(name, ec).lexically_normal().string();
-}
-
-std::string CodecPluginLibraryPath(const std::string& aInfoFile, const char* aKey, std::string& aWhy)
-{
-    std::error_code ec;
-    if (aInfoFile.empty() || !fs::is_regular_file(aInfoFile, ec)) {
-        aWhy = aInfoFile.empty() ? std::string("no codec plug-in is named") : aInfoFile + ": not found";
-        return {};
-    }
-    const std::vector<std::string> folders = CodecPluginFolders();
-    if (std::none_of(folders.begin(), folders.end(),
-                     [&](const std::string& aFolder) { return IsInsideFolder(aInfoFile, aFolder); })) {
-        aWhy = aInfoFile + " lies outside the plug-in folders " + folders[0] + " and " + folders[1];
-        return {};
-    }
-    const std::string name = TrimBlanks(TIniFile(aInfoFile).ReadString("DLL", aKey, ""));
-    if (name.empty()) {
-        aWhy = aInfoFile + " names no " + Lower(aKey) + " library";
-        return {};
-    }
-    std::string why;
-    std::string path = ResolveInsideFolder(DescriptionFolder(aInfoFile), name, why);
-    if (path.empty())
-        aWhy = aInfoFile + ": " + why;
-    return path;
-}
 
 bool TArvPluginManagerInfo::GetEnabled() const
 {
@@ -161,7 +114,8 @@ TTaskResult TArvPluginManagerInfo::RunConfigProgram(TProgressSink& aSink) const
         return TTaskResult::Failed(Description + " has no configuration program");
     // Found again now: the folder may have changed since the scan.
     std::string why;
-    const std::string program = ResolveInsideFolder(DescriptionFolder(InfoFile), configProgramName, why, true);
+    const std::string program =
+        ResolveInsideFolder(CodecPluginDescriptionFolder(InfoFile), configProgramName, why, true);
     if (program.empty())
         return TTaskResult::Failed(why);
     return RunExternProgram({program, {}}, aSink);

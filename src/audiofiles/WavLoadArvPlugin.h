@@ -3,7 +3,7 @@
 // which the last three stay decoded, and the song information the decoder reports.
 #include "audiofiles/MP3ID3v1.h"
 #include "audiofiles/MP3ID3v2.h"
-#include "audiofiles/ArvPluginManager.h"
+#include "audiofiles/CodecPluginBinding.h"
 #include "platform/CodecPlugin.h"
 #include "samplestore/WavLoad.h"
 

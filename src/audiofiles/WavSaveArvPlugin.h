@@ -5,7 +5,7 @@
 #include "audiofiles/MP3ID3v1.h"
 #include "audiofiles/MP3ID3v2.h"
 #include "audiofiles/WavSave.h"
-#include "audiofiles/ArvPluginManager.h"
+#include "audiofiles/CodecPluginBinding.h"
 #include "platform/CodecPlugin.h"
 
 #include <cstdint>
