@@ -4,28 +4,38 @@
 #include <sys/sysinfo.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
 
 namespace {
 
-// One "Name:   1234 kB" line of a /proc file, in bytes.
-std::optional<uint64_t> ProcKilobytes(const char* aFileName, const std::string& aKey)
+// The "Name:   1234 kB" lines of a /proc file, in bytes.
+std::map<std::string, uint64_t> ProcKilobytes(const char* aFileName)
 {
+    std::map<std::string, uint64_t> values;
     std::ifstream in(aFileName);
     std::string line;
     while (std::getline(in, line)) {
-        if (line.compare(0, aKey.size(), aKey) != 0 || line.size() <= aKey.size() || line[aKey.size()] != ':')
+        const size_t colon = line.find(':');
+        if (colon == std::string::npos)
             continue;
-        std::istringstream fields(line.substr(aKey.size() + 1));
+        std::istringstream fields(line.substr(colon + 1));
         uint64_t kb = 0;
-        if (fields >> kb)
-            return kb * 1024;
-        return std::nullopt;
+        std::string unit;
+        if (fields >> kb >> unit && unit == "kB")
+            values[line.substr(0, colon)] = kb * 1024;
     }
-    return std::nullopt;
+    return values;
+}
+
+std::optional<uint64_t> ValueOf(const std::map<std::string, uint64_t>& aValues, const std::string& aKey)
+{
+    const auto found = aValues.find(aKey);
+    return found == aValues.end() ? std::nullopt : std::optional<uint64_t>(found->second);
 }
 
 // The size of the address space a process may use: its own limit, else what the
@@ -61,7 +71,7 @@ bool GetMemoryStatusEx(TMemoryStatusEx& aStatus)
     // MemAvailable counts the page cache the kernel can give back; free RAM alone would make
     // a machine with a warm cache look full. Kernels without it get free + buffer memory.
     aStatus.AvailPhys =
-        ProcKilobytes("/proc/meminfo", "MemAvailable").value_or((uint64_t(info.freeram) + info.bufferram) * unit);
+        ValueOf(ProcKilobytes("/proc/meminfo"), "MemAvailable").value_or((uint64_t(info.freeram) + info.bufferram) * unit);
     if (aStatus.AvailPhys > aStatus.TotalPhys)
         aStatus.AvailPhys = aStatus.TotalPhys;
     if (aStatus.TotalPhys > 0)
@@ -77,5 +87,24 @@ bool GetMemoryStatusEx(TMemoryStatusEx& aStatus)
     const uint64_t used = AddressSpaceInUse();
     aStatus.AvailVirtual = used < aStatus.TotalVirtual ? aStatus.TotalVirtual - used : 0;
     aStatus.AvailExtendedVirtual = 0;
+    return true;
+}
+
+bool GetProcessMemoryCounters(TProcessMemoryCounters& aCounters)
+{
+    aCounters = {};
+    const auto status = ProcKilobytes("/proc/self/status");
+    const auto rss = ValueOf(status, "VmRSS"), peakRss = ValueOf(status, "VmHWM");
+    const auto data = ValueOf(status, "VmData"), stack = ValueOf(status, "VmStk");
+    const auto peakSize = ValueOf(status, "VmPeak");
+    if (!rss || !peakRss || !data || !stack || !peakSize)
+        return false;
+    aCounters.WorkingSetSize = *rss;
+    aCounters.PeakWorkingSetSize = *peakRss;
+    // The private memory the process has committed: its data segments and its stack, what the
+    // kernel charges against the commit limit.
+    aCounters.PagefileUsage = *data + *stack;
+    // The kernel keeps no peak of that, only of the whole address space (mapped files included).
+    aCounters.PeakPagefileUsage = std::max(*peakSize, aCounters.PagefileUsage);
     return true;
 }

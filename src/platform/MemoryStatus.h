@@ -11,3 +11,11 @@ struct TMemoryStatusEx {
 // Fills the record from the kernel (/proc/meminfo, sysinfo, the address-space limit of this
 // process); false when the figures cannot be read.
 bool GetMemoryStatusEx(TMemoryStatusEx& aStatus);
+
+// Memory figures of this process, in bytes.
+struct TProcessMemoryCounters {
+    uint64_t WorkingSetSize = 0, PeakWorkingSetSize = 0, PagefileUsage = 0, PeakPagefileUsage = 0;
+};
+
+// Fills the record from /proc/self/status; false when the figures cannot be read.
+bool GetProcessMemoryCounters(TProcessMemoryCounters& aCounters);

@@ -5,10 +5,10 @@
 #include "controls/HtmlHelpSelect.h"
 #include "controls/VclxToolBarButton.h"
 #include "controls/WebBrowserControl.h"
+#include "support/OutsideUrls.h"
 #include "support/TestEnv.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -36,15 +36,6 @@ protected:
             ++Presses;
         return false;
     }
-};
-
-// Takes the addresses the desktop's browser would be given.
-class TOutsideUrls : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> Urls;
-public slots:
-    void Open(const QUrl& aUrl) { Urls.append(aUrl); }
 };
 
 // A help folder with its context file, a window of named controls and the help component
@@ -87,11 +78,9 @@ protected:
         window.resize(300, 220);
         window.show();
         qApp->installEventFilter(&help);
-        QDesktopServices::setUrlHandler("http", &outsideUrls, "Open");
     }
     ~THtmlHelpTest() override
     {
-        QDesktopServices::unsetUrlHandler("http");
         qApp->removeEventFilter(&help);
     }
     void Page(const char* aName, const char* aBody)
@@ -115,7 +104,7 @@ protected:
     QLineEdit* edit2;
     QLineEdit* edit3;
     QLineEdit* outside;
-    TOutsideUrls outsideUrls;
+    TOutsideUrls outsideUrls{{"http"}};   // the desktop's browser
 };
 
 TEST_F(THtmlHelpTest, HotKeysAskForThePageOfTheFocusedControlItsWindowOrTheContent)
@@ -353,4 +342,3 @@ TEST_F(THtmlHelpTest, TheFloatingButtonSitsWhereItIsToldAndAsksForTheClickedCont
 
 }  // namespace
 
-#include "HtmlHelpTest.moc"

@@ -4,6 +4,8 @@
 
 #include <sys/resource.h>
 
+#include <vector>
+
 TEST(MemoryStatus, FiguresOfThisMachineAgree)
 {
     TMemoryStatusEx status;
@@ -34,4 +36,23 @@ TEST(MemoryStatus, VirtualFollowsTheAddressSpaceLimit)
     setrlimit(RLIMIT_AS, &saved);
     ASSERT_TRUE(ok);
     EXPECT_EQ(status.TotalVirtual, uint64_t(64) << 30);
+}
+
+TEST(MemoryStatus, ProcessCountersGrowWithTouchedMemory)
+{
+    TProcessMemoryCounters before;
+    ASSERT_TRUE(GetProcessMemoryCounters(before));
+    EXPECT_GT(before.WorkingSetSize, 0u);
+    EXPECT_LE(before.WorkingSetSize, before.PeakWorkingSetSize);
+    EXPECT_LE(before.PagefileUsage, before.PeakPagefileUsage);
+
+    constexpr size_t size = size_t(64) << 20;
+    std::vector<char> block(size, 1);   // written, so resident and committed
+    TProcessMemoryCounters after;
+    ASSERT_TRUE(GetProcessMemoryCounters(after));
+    EXPECT_GE(after.WorkingSetSize, before.WorkingSetSize + size / 2);
+    EXPECT_GE(after.PagefileUsage, before.PagefileUsage + size / 2);
+    EXPECT_GE(after.PeakWorkingSetSize, after.WorkingSetSize);
+    EXPECT_GE(after.PeakPagefileUsage, after.PagefileUsage);
+    EXPECT_EQ(block[size - 1], 1);
 }
