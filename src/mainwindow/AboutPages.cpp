@@ -93,22 +93,13 @@ std::vector<std::string> PluginPageLines(const std::vector<std::string>& aFilter
     return lines;
 }
 
-std::string MegabyteText(uint64_t aBytes)
-{
-    return std::to_string(aBytes / 1048576) + " MB";
-}
+std::string MegabyteText(uint64_t aBytes) { return std::to_string(aBytes / 1048576) + " MB"; }
 
-std::string PadMemoryLabel(const std::string& aLabel)
-{
-    return PadRight(aLabel, MemoryLabelWidth);
-}
+std::string PadMemoryLabel(const std::string& aLabel) { return PadRight(aLabel, MemoryLabelWidth); }
 
-std::string PadMemoryValue(const std::string& aValue)
-{
-    return PadLeft(aValue, MemoryValueWidth);
-}
+std::string PadMemoryValue(const std::string& aValue) { return PadLeft(aValue, MemoryValueWidth); }
 
-std::vector<std::string> MemoryPageLines(const TMemoryStatusEx& aStatus,
+std::vector<std::string> MemoryPageLines(const std::optional<TMemoryStatusEx>& aStatus,
                                          const std::optional<TProcessMemoryCounters>& aProcess,
                                          const TTxtRscAbstract& aTexts)
 {
@@ -116,21 +107,22 @@ std::vector<std::string> MemoryPageLines(const TMemoryStatusEx& aStatus,
     const auto value = [&](const char* aKey, uint64_t aBytes) {
         return indent + PadMemoryLabel(aTexts.GetText(aKey)) + ":" + PadMemoryValue(MegabyteText(aBytes));
     };
-    const int freePercent = 100 - int(aStatus.MemoryLoad);
     std::vector<std::string> lines(4);
-    lines.insert(lines.end(),
-                 {value("GlobMemTotalPhys", aStatus.TotalPhys), value("GlobMemAvailPhys", aStatus.AvailPhys),
-                  indent + std::string(MemoryLabelWidth, ' ') + " " + PadMemoryValue(std::to_string(freePercent) + " % "),
-                  "", value("GlobMemTotalPageFile", aStatus.TotalPageFile),
-                  value("GlobMemAvailPageFile", aStatus.AvailPageFile), "",
-                  value("GlobMemTotalVirtual", aStatus.TotalVirtual),
-                  value("GlobMemAvailVirtual", aStatus.AvailVirtual)});
+    if (aStatus) {
+        const int freePercent = 100 - int(aStatus->MemoryLoad);
+        lines.insert(
+            lines.end(),
+            {value("GlobMemTotalPhys", aStatus->TotalPhys), value("GlobMemAvailPhys", aStatus->AvailPhys),
+             indent + std::string(MemoryLabelWidth, ' ') + " " + PadMemoryValue(std::to_string(freePercent) + " % "),
+             "", value("GlobMemTotalPageFile", aStatus->TotalPageFile),
+             value("GlobMemAvailPageFile", aStatus->AvailPageFile), "",
+             value("GlobMemTotalVirtual", aStatus->TotalVirtual), value("GlobMemAvailVirtual", aStatus->AvailVirtual)});
+    }
     if (aProcess)
-        lines.insert(lines.end(),
-                     {"", "", indent + "--- " + aTexts.GetText("MemoryAurivestra") + " ------------", "",
-                      value("AppMemWorkingSetSize", aProcess->WorkingSetSize),
-                      value("AppMemPeakWorkingSetSize", aProcess->PeakWorkingSetSize), "",
-                      value("AppMemPagefileUsage", aProcess->PagefileUsage),
-                      value("AppMemPeakPagefileUsage", aProcess->PeakPagefileUsage)});
+        lines.insert(lines.end(), {"", "", indent + "--- " + aTexts.GetText("MemoryAurivestra") + " ------------", "",
+                                   value("AppMemWorkingSetSize", aProcess->WorkingSetSize),
+                                   value("AppMemPeakWorkingSetSize", aProcess->PeakWorkingSetSize), "",
+                                   value("AppMemPagefileUsage", aProcess->PagefileUsage),
+                                   value("AppMemPeakPagefileUsage", aProcess->PeakPagefileUsage)});
     return lines;
 }

@@ -33,7 +33,7 @@ std::string MegabyteText(uint64_t aBytes);
 std::string PadMemoryLabel(const std::string& aLabel);
 // The value right-aligned in 10 characters.
 std::string PadMemoryValue(const std::string& aValue);
-// The machine's memory and, when known, this process's.
-std::vector<std::string> MemoryPageLines(const TMemoryStatusEx& aStatus,
+// The machine's memory and this process's, each when known.
+std::vector<std::string> MemoryPageLines(const std::optional<TMemoryStatusEx>& aStatus,
                                          const std::optional<TProcessMemoryCounters>& aProcess,
                                          const TTxtRscAbstract& aTexts);

@@ -270,11 +270,10 @@ void TDlgAbout::BuildMainPanel()
     Label(MainPanel, "IncludeFreeModulesLabel", QStringLiteral("#IncludeFreeModules"), QRect(20, 134, width, 16))
         ->setFont(bold);
     int y = 152;
-    for (const auto& [name, key] : {std::pair{"MP3EncoderLabel", "#CreditMP3Encoder"},
-                                    std::pair{"MP3DecoderLabel", "#CreditMP3Decoder"},
-                                    std::pair{"LowLatencyLabel", "#CreditLowLatency"},
-                                    std::pair{"PluginHostLabel", "#CreditPluginHost"},
-                                    std::pair{"TimeStretchLabel", "#CreditTimeStretch"}}) {
+    for (const auto& [name, key] :
+         {std::pair{"MP3EncoderLabel", "#CreditMP3Encoder"}, std::pair{"MP3DecoderLabel", "#CreditMP3Decoder"},
+          std::pair{"LowLatencyLabel", "#CreditLowLatency"}, std::pair{"PluginHostLabel", "#CreditPluginHost"},
+          std::pair{"TimeStretchLabel", "#CreditTimeStretch"}}) {
         Label(MainPanel, name, QString::fromLatin1(key), QRect(20, y, width, 16));
         y += 16;
     }
@@ -297,8 +296,8 @@ void TDlgAbout::BuildMainPanel()
     ContactPanel = PagePanel(MainPanel, "ContactPanel");
     NewsPanel = PagePanel(MainPanel, "NewsPanel");
     MemoryInfoMemo = PageMemo(MainPanel, "MemoryInfoMemo");
-    for (QWidget* link : {static_cast<QWidget*>(URLLabel), static_cast<QWidget*>(MailLabel),
-                          static_cast<QWidget*>(morlaneImage)})
+    for (QWidget* link :
+         {static_cast<QWidget*>(URLLabel), static_cast<QWidget*>(MailLabel), static_cast<QWidget*>(morlaneImage)})
         link->installEventFilter(this);
 }
 
@@ -374,13 +373,12 @@ void TDlgAbout::FillPluginPage()
 
 void TDlgAbout::FillMemoryPage()
 {
+    // Figures that cannot be read are left out rather than shown as naught.
     TMemoryStatusEx status;
-    if (!GetMemoryStatusEx(status))
-        status = {};
-    std::optional<TProcessMemoryCounters> process(std::in_place);
-    if (!GetProcessMemoryCounters(*process))
-        process.reset();
-    SetLines(MemoryInfoMemo, MemoryPageLines(status, process, *texts));
+    TProcessMemoryCounters process;
+    SetLines(MemoryInfoMemo,
+             MemoryPageLines(GetMemoryStatusEx(status) ? std::optional(status) : std::nullopt,
+                             GetProcessMemoryCounters(process) ? std::optional(process) : std::nullopt, *texts));
 }
 
 bool TDlgAbout::LoadProgramPicture(const std::string& aFileName)
@@ -420,7 +418,7 @@ void TDlgAbout::keyPressEvent(QKeyEvent* aEvent)
 
 void TDlgAbout::done(int aResult)
 {
-    QDialog::done(aResult);   // closes; the form is freed once control is back in the event loop
+    QDialog::done(aResult);             // closes; the form is freed once control is back in the event loop
     const auto notify = OnAboutClose;   // the owner may drop the box from inside
     if (notify)
         notify();
@@ -471,8 +469,7 @@ bool TDlgAbout::eventFilter(QObject* aWatched, QEvent* aEvent)
         PaintBox(static_cast<QWidget*>(aWatched));
         return true;
     }
-    if (aEvent->type() != QEvent::MouseButtonRelease ||
-        static_cast<QMouseEvent*>(aEvent)->button() != Qt::LeftButton)
+    if (aEvent->type() != QEvent::MouseButtonRelease || static_cast<QMouseEvent*>(aEvent)->button() != Qt::LeftButton)
         return QDialog::eventFilter(aWatched, aEvent);
     if (paintBox || aWatched == lblPluginSplash)
         PaintBox1Click();

@@ -69,9 +69,9 @@ TEST(AboutPages, LanguageNumberGoesBeforeTheExtension)
         int Language;
         const char* Expected;
     };
-    for (const TCase c : {TCase{"news.htm", 1, "news01.htm"}, TCase{"news.htm", 0, "news00.htm"},
-                          TCase{"Help", 1, "Help01"}, TCase{"a.b/news", 0, "a.b/news00"},
-                          TCase{"x.tar.gz", 12, "x.tar12.gz"}})
+    for (const TCase c :
+         {TCase{"news.htm", 1, "news01.htm"}, TCase{"news.htm", 0, "news00.htm"}, TCase{"Help", 1, "Help01"},
+          TCase{"a.b/news", 0, "a.b/news00"}, TCase{"x.tar.gz", 12, "x.tar12.gz"}})
         EXPECT_EQ(InsertLanguageNumber(c.File, c.Language), c.Expected) << c.File;
 }
 
@@ -81,12 +81,31 @@ TEST(AboutPages, PluginPageNumbersAndPadsItsLists)
     vst.Files = {"/usr/lib/lv2/delay.so", "/opt/fx/äq.so"};
     vst.Names = {"Delay", "Equaliser"};
     const std::string rule(52, '-');
-    const std::vector<std::string> expected = {
-        rule, "Filter plug-ins", rule, "  1 : Declicker", "  3 : Hum filter", "", "",
-        rule, "Effect plug-ins", rule, "  1 : /usr/lib/lv2/delay.so   Delay",
-        "  2 : /opt/fx/äq.so" + std::string(8 + 3, ' ') + "Equaliser", "", "",
-        rule, "Codec plug-ins (enabled)", rule, "  1 : FLAC", "  2 : Ogg", "", "",
-        rule, "Codec plug-ins (disabled)", rule, "  1 : Opus"};
+    const std::vector<std::string> expected = {rule,
+                                               "Filter plug-ins",
+                                               rule,
+                                               "  1 : Declicker",
+                                               "  3 : Hum filter",
+                                               "",
+                                               "",
+                                               rule,
+                                               "Effect plug-ins",
+                                               rule,
+                                               "  1 : /usr/lib/lv2/delay.so   Delay",
+                                               "  2 : /opt/fx/äq.so" + std::string(8 + 3, ' ') + "Equaliser",
+                                               "",
+                                               "",
+                                               rule,
+                                               "Codec plug-ins (enabled)",
+                                               rule,
+                                               "  1 : FLAC",
+                                               "  2 : Ogg",
+                                               "",
+                                               "",
+                                               rule,
+                                               "Codec plug-ins (disabled)",
+                                               rule,
+                                               "  1 : Opus"};
     EXPECT_EQ(PluginPageLines({"Declicker", "vst:Reverb", "Hum filter"}, vst,
                               {{"FLAC", true}, {"Opus", false}, {"Ogg", true}}, Texts(1)),
               expected);
@@ -111,26 +130,37 @@ TEST(AboutPages, MemoryPageShowsWholeMegabytesRightAligned)
     const auto value = [](const std::string& aLabel, const std::string& aValue) {
         return Indent + aLabel + std::string(53 - aLabel.size(), ' ') + ":" + aValue;
     };
-    const std::vector<std::string> machine = {
-        "", "", "", "",
-        value("Physical memory, total", "   2048 MB"),
-        value("Physical memory, available", "   1023 MB"),
-        Indent + std::string(53, ' ') + " " + "     63 % ",
-        "",
-        value("Committable memory, total (RAM and swap)", "   6144 MB"),
-        value("Committable memory, available", "   5120 MB"),
-        "",
-        value("Address space of the program, total", "134217728 MB"),
-        value("Address space of the program, free", "134217428 MB")};
+    const std::vector<std::string> machine = {"",
+                                              "",
+                                              "",
+                                              "",
+                                              value("Physical memory, total", "   2048 MB"),
+                                              value("Physical memory, available", "   1023 MB"),
+                                              Indent + std::string(53, ' ') + " " + "     63 % ",
+                                              "",
+                                              value("Committable memory, total (RAM and swap)", "   6144 MB"),
+                                              value("Committable memory, available", "   5120 MB"),
+                                              "",
+                                              value("Address space of the program, total", "134217728 MB"),
+                                              value("Address space of the program, free", "134217428 MB")};
     EXPECT_EQ(MemoryPageLines(status, std::nullopt, Texts(1)), machine);
 
     TProcessMemoryCounters process{uint64_t(50) << 20, uint64_t(80) << 20, uint64_t(120) << 20, uint64_t(900) << 20};
+    const std::vector<std::string> own = {"",
+                                          "",
+                                          Indent + "--- Memory of Aurivestra ------------",
+                                          "",
+                                          value("Physical memory in use", "     50 MB"),
+                                          value("Physical memory in use, peak", "     80 MB"),
+                                          "",
+                                          value("Committed private memory", "    120 MB"),
+                                          value("Address space, peak", "    900 MB")};
     std::vector<std::string> both = machine;
-    both.insert(both.end(), {"", "", Indent + "--- Memory of Aurivestra ------------", "",
-                             value("Physical memory in use", "     50 MB"),
-                             value("Physical memory in use, peak", "     80 MB"), "",
-                             value("Committed private memory", "    120 MB"), value("Address space, peak", "    900 MB")});
+    both.insert(both.end(), own.begin(), own.end());
     EXPECT_EQ(MemoryPageLines(status, process, Texts(1)), both);
+    std::vector<std::string> ownOnly(4);   // the machine's figures could not be read
+    ownOnly.insert(ownOnly.end(), own.begin(), own.end());
+    EXPECT_EQ(MemoryPageLines(std::nullopt, process, Texts(1)), ownOnly);
 
     // Labels with umlauts are padded by characters, so the colons stay in one column.
     for (const std::string& line : MemoryPageLines(status, process, Texts(0))) {
@@ -201,10 +231,10 @@ TEST_F(DlgAbout, EnterAndEscCloseFromTheFormAndItsMemos)
         int Key;
         int Result;
     };
-    for (const TCase c : {TCase{"", Qt::Key_Return, QDialog::Accepted}, TCase{"", Qt::Key_Escape, QDialog::Rejected},
-                          TCase{"OKBtn", Qt::Key_Escape, QDialog::Rejected},
-                          TCase{"MemoryInfoMemo", Qt::Key_Enter, QDialog::Accepted},
-                          TCase{"PluginMemo", Qt::Key_Escape, QDialog::Rejected}}) {
+    for (const TCase c :
+         {TCase{"", Qt::Key_Return, QDialog::Accepted}, TCase{"", Qt::Key_Escape, QDialog::Rejected},
+          TCase{"OKBtn", Qt::Key_Escape, QDialog::Rejected}, TCase{"MemoryInfoMemo", Qt::Key_Enter, QDialog::Accepted},
+          TCase{"PluginMemo", Qt::Key_Escape, QDialog::Rejected}}) {
         SCOPED_TRACE(std::string(c.Target) + " " + std::to_string(c.Key));
         Renew();
         Show(false);
@@ -256,8 +286,8 @@ TEST_F(DlgAbout, CodecPluginCreditsShowOnlyWhenAPluginHasThem)
         std::vector<const char*> Splashes;   // one plug-in each
         const char* Shown;                   // none: both labels hidden
     };
-    for (const TCase& c : {TCase{{}, nullptr}, TCase{{""}, nullptr},
-                           TCase{{"A by Anna", "", "C by Carl"}, "A by Anna\nC by Carl"}}) {
+    for (const TCase& c :
+         {TCase{{}, nullptr}, TCase{{""}, nullptr}, TCase{{"A by Anna", "", "C by Carl"}, "A by Anna\nC by Carl"}}) {
         SCOPED_TRACE(c.Splashes.size());
         TTempDir dir;
         CodecPluginManager().Clear();
@@ -337,8 +367,9 @@ TEST_F(DlgAbout, AddressesOpenInTheBrowserWindowOrOnTheDesktop)
     Click(box->URLLabel);
     Click(box->MailLabel);
     Click(box->morlaneImage);
-    EXPECT_EQ(urls.Urls, (QList<QUrl>{QUrl("https://www.morlane.example/aurivestra/"),
-                                      QUrl("mailto:aurivestra@morlane.example"), QUrl("https://www.morlane.example/")}));
+    EXPECT_EQ(urls.Urls,
+              (QList<QUrl>{QUrl("https://www.morlane.example/aurivestra/"), QUrl("mailto:aurivestra@morlane.example"),
+                           QUrl("https://www.morlane.example/")}));
 
     SetWebBrowserAllowed(true);
     urls.Urls.clear();

@@ -48,11 +48,11 @@ TEST(MemoryStatus, ProcessCountersGrowWithTouchedMemory)
 
     constexpr size_t size = size_t(64) << 20;
     std::vector<char> block(size, 1);   // written, so resident and committed
+    asm volatile("" : : "g"(block.data()) : "memory");   // written before the counters are read
     TProcessMemoryCounters after;
     ASSERT_TRUE(GetProcessMemoryCounters(after));
     EXPECT_GE(after.WorkingSetSize, before.WorkingSetSize + size / 2);
     EXPECT_GE(after.PagefileUsage, before.PagefileUsage + size / 2);
     EXPECT_GE(after.PeakWorkingSetSize, after.WorkingSetSize);
     EXPECT_GE(after.PeakPagefileUsage, after.PagefileUsage);
-    EXPECT_EQ(block[size - 1], 1);
 }
