@@ -1,7 +1,6 @@
 #include "controls/CheckBoxMessageBox.h"
 
-#include "controls/TxtRscAdapter.h"
-#include "foundation/ArvCfg.h"
+#include "controls/SettingsNotWritten.h"
 #include "foundation/CacheIniFile.h"
 
 #include <QCheckBox>
@@ -31,12 +30,8 @@ QMessageBox::StandardButton IniCheckBoxMessageBox(QWidget* aOwner, const TCheckB
     if (aChecked != before) {
         TCacheIniFile ini(aKey.IniFileName);
         ini.WriteBool(aKey.Section, aKey.Key, aChecked);
-        if (!ini.UpdateFile()) {
-            const TTxtRsc texts(GetAppLanguage(), GetProgramFolder() + "arvgeneral.txr");
-            QMessageBox::warning(aOwner, aMessage.Caption,
-                                 TxtRscToQString(texts.GetText("SettingsNotWritten"))
-                                     .replace("%s", QString::fromStdString(aKey.IniFileName)));
-        }
+        if (!ini.UpdateFile())
+            ShowSettingsNotWritten(aOwner, aMessage.Caption, aKey.IniFileName);
     }
     return result;
 }

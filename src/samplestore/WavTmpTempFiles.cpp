@@ -65,7 +65,9 @@ std::string MakeTempFileName(const std::string& aFolder, const std::string& aExt
     return name + unique + extension;
 }
 
-std::string PrivateTempFolder(const std::string& aFolder)
+namespace {
+
+std::string TempBaseFolder(const std::string& aFolder)
 {
     std::string base = TrimBlanks(aFolder);
     if (base.empty()) {
@@ -76,7 +78,38 @@ std::string PrivateTempFolder(const std::string& aFolder)
     }
     while (base.size() > 1 && base.back() == '/')
         base.pop_back();
-    const std::string shared = base + "/aurivestra-" + std::to_string(::geteuid());
+    return base;
+}
+
+std::string SharedPrivateFolder(const std::string& aBase)
+{
+    return aBase + "/aurivestra-" + std::to_string(::geteuid());
+}
+
+}   // namespace
+
+int DeleteOwnTempFiles(const std::string& aFolder)
+{
+    char prefix[16];
+    std::snprintf(prefix, sizeof prefix, "~arv%08X", unsigned(::getpid()));
+    const std::string base = TempBaseFolder(aFolder);
+    int removed = 0;
+    for (const std::string& folder : {base, SharedPrivateFolder(base)}) {
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+            const std::string name = entry.path().filename().string();
+            if (name.starts_with(prefix) && name.ends_with(".tmp") && entry.is_regular_file(error) &&
+                std::filesystem::remove(entry.path(), error))
+                ++removed;
+        }
+    }
+    return removed;
+}
+
+std::string PrivateTempFolder(const std::string& aFolder)
+{
+    const std::string base = TempBaseFolder(aFolder);
+    const std::string shared = SharedPrivateFolder(base);
     if ((::mkdir(shared.c_str(), 0700) == 0 || errno == EEXIST) && OwnPrivateFolder(shared))
         return shared;
     // The usual name is taken by something that is not ours: a fresh folder nobody can guess.

@@ -20,6 +20,11 @@ struct TSampleBufferSettings {
 // Two names of one process never share their time part.
 std::string MakeTempFileName(const std::string& aFolder, const std::string& aExtension = ".tmp");
 
+// Removes the leftover temporary sample files of this process (its id is in their names) from
+// Folder and from its private folder; another instance's files are never touched. The number
+// removed.
+int DeleteOwnTempFiles(const std::string& aFolder);
+
 // A folder of this user only (mode 0700) inside Folder; empty when none can be made safely.
 std::string PrivateTempFolder(const std::string& aFolder);
 
