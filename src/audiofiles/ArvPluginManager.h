@@ -79,6 +79,7 @@ public:
 
     int GetCount() const { return int(infos.size()); }
     TArvPluginManagerInfo& GetInfo(int aIndex) { return *infos.at(size_t(aIndex)); }
+    const TArvPluginManagerInfo& GetInfo(int aIndex) const { return *infos.at(size_t(aIndex)); }
 
     // The first switched-on plug-in for an extension (trimmed, lower-cased, one leading dot
     // dropped), FileType or save filter entry; -1 when none.

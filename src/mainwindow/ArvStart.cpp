@@ -2,10 +2,14 @@
 
 #include "controls/HtmlHelp.h"
 #include "foundation/ArvCfg.h"
+#include "foundation/ArvCfgKeys.h"
 #include "foundation/ArvCfgRecord.h"
 #include "foundation/ArvCmdLine.h"
 #include "foundation/HtmlHelpTxtRsc.h"
 #include "mainwindow/ArvApplication.h"
+#include "mainwindow/MainForm.h"
+#include "mainwindow/ProgramIcon.h"
+#include "mainwindow/SingleInstance.h"
 
 #include <cstdio>
 #include <string>
@@ -51,5 +55,28 @@ int RunHelpOnly(int& aArgc, char** aArgv)
     if (!handler.HelpWindow())
         return 0;
     app.setQuitOnLastWindowClosed(true);
+    return app.exec();
+}
+
+bool OfferSettingsConversion(const TArvCfgConverterForm::TFolders& aFolders)
+{
+    TArvCfgConverterForm converter(nullptr, aFolders);
+    return !converter.OldFilesExist() || converter.exec() == QDialog::Accepted;
+}
+
+int RunMainWindow(int& aArgc, char** aArgv)
+{
+    TArvApplication app(aArgc, aArgv);
+    app.setApplicationName(QString::fromStdString(ProductName()));
+    app.setWindowIcon(ProgramIcon());
+    // Closing the main window ends the program; until it shows, the splash and the start-up
+    // questions are the only windows, and closing them must not.
+    app.setQuitOnLastWindowClosed(false);
+    if (ReadWarnMultipleInstance() && !HasCmdLineSwitch("-I") && !HasCmdLineSwitch("-U") &&
+        !HasCmdLineSwitch("-NOCHECKMULTI") && !CheckSingleInstance(AskDoubleInstance))
+        return 0;
+    if (!OfferSettingsConversion())
+        return 1;
+    TMainForm mainForm;
     return app.exec();
 }

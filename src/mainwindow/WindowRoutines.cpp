@@ -63,3 +63,24 @@ void ApplyRect(QWidget& aControl, const QRect& aRect, bool aSize)
     // The window's own area both ways, so a stored rectangle comes back whatever frame it gets.
     aControl.setGeometry(aSize ? aRect : QRect(aRect.topLeft(), aControl.size()));
 }
+
+QRect DefaultWindowRect(const QRect& aWorkArea)
+{
+    // The work area's right and bottom edges are exclusive; the result is inclusive.
+    int left = aWorkArea.left(), top = aWorkArea.top();
+    int right = left + aWorkArea.width(), bottom = top + aWorkArea.height();
+    while (right - left > 1000) {
+        --right;
+        ++left;
+    }
+    while (bottom - top > 750) {
+        --bottom;
+        if (top < 50)
+            ++top;
+    }
+    return QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+QRect ToRect(const TCfgRect& aRect) { return QRect(QPoint(aRect.Left, aRect.Top), QPoint(aRect.Right, aRect.Bottom)); }
+
+TCfgRect ToCfgRect(const QRect& aRect) { return {aRect.left(), aRect.top(), aRect.right(), aRect.bottom()}; }

@@ -1,5 +1,7 @@
 #pragma once
 // Small window routines of the main window's key handling and window placement.
+#include "foundation/ArvCfgRecord.h"
+
 #include <QRect>
 
 class QWidget;
@@ -17,5 +19,11 @@ bool IsInsideControl(const QWidget* aControl, const QWidget* aWindow);
 bool IsUsableRect(const QRect& aRect);
 // The form's area, unless the form is minimised, maximised or hidden: then Rect stays.
 void StoreFormRect(const QWidget& aForm, QRect& aRect);
+// The default place of the main window: the work area shrunk evenly from both sides to about
+// 1000 pixels wide, and from the bottom to about 750 high with at least 50 pixels above.
+QRect DefaultWindowRect(const QRect& aWorkArea);
+// The settings' rectangles and Qt's, both inclusive.
+QRect ToRect(const TCfgRect& aRect);
+TCfgRect ToCfgRect(const QRect& aRect);
 // Moves the control to a usable rectangle and, with Size, gives it the rectangle's size.
 void ApplyRect(QWidget& aControl, const QRect& aRect, bool aSize);

@@ -1,0 +1,74 @@
+#include "mainwindow/MainForm.h"
+
+#include "controls/HtmlHelp.h"
+#include "devices/WavInp.h"
+#include "devices/WavOut.h"
+#include "mainwindow/MainMessages.h"
+#include "mainwindow/WelcomeSound.h"
+
+#include <QApplication>
+#include <QMdiArea>
+#include <QTimer>
+
+#include <cstdio>
+
+TMainForm::TMainForm(QWidget* aParent) : QMainWindow(aParent)
+{
+    if (std::string why; !instanceAnswer.Start(why))
+        std::fprintf(stderr, "aurivestra: other copies cannot see this one: %s\n", why.c_str());
+    switches = ReadStartupSwitches();
+    help = new THtmlHelp(this);
+    help->MainWindow = this;
+    qApp->installEventFilter(help);
+    BuildWindow();
+
+    CheckVersionUpdate();
+    LoadConfig(cfg);
+    EditorWindowState = ReadMDIChildMaximized() ? Qt::WindowMaximized : Qt::WindowNoState;
+    move(-9999, -9999);
+    ApplyBackgroundColor();
+
+    welcomeTimer = new QTimer(this);
+    welcomeTimer->setInterval(100);
+    connect(welcomeTimer, &QTimer::timeout, this, &TMainForm::WelcomeTimerTimer);
+    closeStartupInfoBoxTimer = new QTimer(this);
+    closeStartupInfoBoxTimer->setInterval(8000);
+    connect(closeStartupInfoBoxTimer, &QTimer::timeout, this, [this] {
+        closeStartupInfoBoxTimer->stop();
+        if (splash)
+            splash->close();
+    });
+    tmrClose = new QTimer(this);
+    tmrClose->setInterval(220);
+    connect(tmrClose, &QTimer::timeout, this, &TMainForm::TmrCloseTimer);
+
+    if (switches.Quiet)
+        PostMainMessage(this, MainMessage::HideToTray);
+    UpdateControlStates(false);
+    PostMainMessage(this, MainMessage::StartupInit);
+}
+
+bool TMainForm::event(QEvent* aEvent)
+{
+    if (aEvent->type() != TMainMessageEvent::EventType())
+        return QMainWindow::event(aEvent);
+    const int message = static_cast<TMainMessageEvent*>(aEvent)->Message;
+    switch (message) {
+    case MainMessage::StartupInit:
+        WmStartupInit();
+        break;
+    case MainMessage::StartupConfig:
+        WmStartupConfig();
+        break;
+    case MainMessage::StartupFiles:
+        WmStartupFiles();
+        break;
+    case MainMessage::HideToTray:
+        HideToTray();
+        return true;
+    default:
+        return false;
+    }
+    emit StageReached(message);
+    return true;
+}

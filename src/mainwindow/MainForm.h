@@ -1,0 +1,146 @@
+#pragma once
+// The program's main window: the frame around the document windows with its menus, control bar,
+// status line and tool dock. Its concerns live in files of their own: building the window
+// (MainLayout), the start-up stages and the welcome (MainStartup), the close (MainShutdown), the
+// state of the controls (MainState), the about box (MainAbout) and the tray icon (MainTray).
+
+#include "foundation/ArvCfgKeys.h"
+#include "foundation/ArvCfgRecord.h"
+#include "mainwindow/DocumentSlots.h"
+#include "mainwindow/FatalErrorBoxes.h"
+#include "mainwindow/SingleInstance.h"
+#include "mainwindow/StartupSwitches.h"
+
+#include <QDateTime>
+#include <QMainWindow>
+#include <QPointer>
+
+#include <array>
+#include <memory>
+
+class QLabel;
+class QMdiArea;
+class QMenu;
+class QSplitter;
+class QSystemTrayIcon;
+class QTimer;
+class TArvMainToolDockPanel;
+class THtmlHelp;
+class TMenuStylerXP;
+class TTxtRscAdapter;
+class TWavInp;
+class TWavOut;
+class TWelcomeSound;
+
+class TMainForm : public QMainWindow {
+    Q_OBJECT
+public:
+    static constexpr int StatusPanelCount = 6;   // document, type, format, size, free space, mode
+
+    // Builds the window hidden and off screen and posts the first start-up stage.
+    explicit TMainForm(QWidget* aParent = nullptr);
+    // Frees the documents and devices; starts the program again when a restart is pending.
+    ~TMainForm() override;
+
+    TCfg& Cfg() { return cfg; }
+    TDocumentSlots& Slots() { return documentSlots; }
+    QMdiArea* MDIClient() const { return mdiClient; }
+    THtmlHelp* Help() const { return help; }
+    QLabel* StatusPanel(int aIndex) const { return statusPanels.at(size_t(aIndex)); }
+    // The file-type lists of the open and save dialogs, made at start-up.
+    const QStringList& OpenFilters() const { return openFilters; }
+    const QStringList& SaveFilters() const { return saveFilters; }
+
+    bool SettingsLoaded() const { return settingsLoaded; }
+    bool WindowPlaced() const { return windowPlaced; }
+    bool StartupComplete() const { return startupComplete; }
+    bool PlaybackAvailable() const { return playbackAvailable; }
+    bool MixerAllowed() const { return mixerAllowed; }
+    bool Closing() const { return closing; }
+    // Set when a changed setting needs a restart: the close is not questioned and the program
+    // starts again once this window is gone.
+    bool RestartPending = false;
+    // New editors open maximised (Qt::WindowMaximized) or normal.
+    Qt::WindowStates EditorWindowState;
+    std::array<TMDIPlacement, TDocumentSlots::Count> EditorPlacements{};
+
+    // Stores the enable state that the close query reads; a long operation disables the controls.
+    bool UpdateControlStates(bool aEnable);
+    void HideToTray();
+    // The window in the middle of the screen's work area, at most about 1000 x 750.
+    void MnuViewDefaultPosClick();
+    void MnuHelpAboutClick();
+
+signals:
+    // After each start-up stage, with its message number.
+    void StageReached(int aMessage);
+    // The window is placed and the start is complete.
+    void StartupCompleted();
+
+protected:
+    bool event(QEvent* aEvent) override;
+    void closeEvent(QCloseEvent* aEvent) override;
+
+private:
+    // MainLayout
+    void BuildWindow();
+    void BuildMenus();
+    void ApplyBackgroundColor();
+    // MainStartup
+    void WmStartupInit();
+    void WmStartupConfig();
+    void WmStartupFiles();
+    void SetupHelp();
+    void WelcomeTimerTimer();
+    void ShowSplash();
+    void AboutClosed();
+    void AfterWelcomeScreen();
+    void AfterWelcomeScreenTimer();
+    bool CheckConfiguredFolders();
+    // MainShutdown
+    bool FormCloseQuery();
+    void FormClose();
+    void TmrCloseTimer();
+    // MainTray
+    void AddTrayIcon();
+    void RemoveTrayIcon();
+
+    TCfg cfg;
+    TStartupSwitches switches;
+    TFatalErrorBoxes fatalErrorBoxes;
+    TInstanceAnswer instanceAnswer;
+    TDocumentSlots documentSlots;
+    std::unique_ptr<TWavOut> output;
+    std::unique_ptr<TWavInp> input;
+    std::unique_ptr<TWelcomeSound> welcomeSound;
+
+    QMdiArea* mdiClient = nullptr;
+    QSplitter* toolDockSplitter = nullptr;
+    TArvMainToolDockPanel* toolDock = nullptr;
+    QWidget* toolBarPanel = nullptr;
+    QWidget* focusDummy = nullptr;
+    std::array<QLabel*, StatusPanelCount> statusPanels{};
+    QMenu* helpPopupMenu = nullptr;
+    TMenuStylerXP* menuStyler = nullptr;
+    TTxtRscAdapter* texts = nullptr;
+    THtmlHelp* help = nullptr;
+    QSystemTrayIcon* trayIcon = nullptr;
+    QPointer<QWidget> splash;   // the about box while it is the splash
+
+    QTimer* welcomeTimer = nullptr;
+    int welcomeTag = 0;
+    QTimer* closeStartupInfoBoxTimer = nullptr;
+    QTimer* tmrClose = nullptr;
+    int tmrCloseTag = 0;
+
+    QDateTime startTime;
+    QStringList openFilters, saveFilters;
+    bool settingsLoaded = false;
+    bool windowPlaced = false;
+    bool startupComplete = false;
+    bool playbackAvailable = false;
+    bool mixerAllowed = true;
+    bool controlsEnabled = false;
+    bool closing = false;
+    bool closed = false;
+};

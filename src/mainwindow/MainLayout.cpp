@@ -1,0 +1,147 @@
+// Building the main window: the document area with the tool dock below it, the control bar, the
+// menus and the status line. Captions beginning with "#" are keys of "arvmain.txr", translated
+// when the window's texts arrive.
+#include "mainwindow/MainForm.h"
+
+#include "controls/HtmlHelp.h"
+#include "controls/MenuStylerXP.h"
+#include "controls/VclxToolBarButton.h"
+#include "mainwindow/ArvMainToolDock.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMenuBar>
+#include <QPalette>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+namespace {
+
+QAction* AddItem(QMenu* aMenu, const char* aName, const char* aCaption)
+{
+    QAction* item = aMenu->addAction(QString("#") + aCaption);
+    item->setObjectName(aName);
+    return item;
+}
+
+QMenu* AddMenu(QWidget* aParent, const char* aName)
+{
+    auto* menu = new QMenu(QString("#") + aName, aParent);   // the parent owns it
+    menu->setObjectName(aName);
+    return menu;
+}
+
+}   // namespace
+
+void TMainForm::BuildWindow()
+{
+    setObjectName("MainForm");
+    auto* body = new QWidget(this);
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    toolBarPanel = new QWidget(body);
+    toolBarPanel->setObjectName("ToolBarPanel");
+    auto* bar = new QHBoxLayout(toolBarPanel);
+    bar->setContentsMargins(4, 2, 4, 2);
+    auto* btnHelp = new TVclxToolBarButton(toolBarPanel);
+    btnHelp->setObjectName("BtnHelp");
+    btnHelp->setText("#BtnHelp");
+    auto* exitButton = new TVclxToolBarButton(toolBarPanel);
+    exitButton->setObjectName("ExitImage1");
+    exitButton->setText("#ExitImage1");
+    bar->addStretch();
+    bar->addWidget(btnHelp);
+    bar->addWidget(exitButton);
+    connect(exitButton, &QAbstractButton::clicked, this, &QWidget::close);
+
+    // The document area above the tool dock; the dock shows once a display window is put in it.
+    toolDockSplitter = new QSplitter(Qt::Vertical, body);
+    toolDockSplitter->setObjectName("ToolDockPanelTopSplitter");
+    toolDockSplitter->setChildrenCollapsible(false);
+    mdiClient = new QMdiArea(toolDockSplitter);
+    mdiClient->setObjectName("MDIClient");
+    toolDock = new TArvMainToolDockPanel(toolDockSplitter);
+    toolDock->hide();
+    toolDockSplitter->setSizes({1000, std::max(10, ReadToolDockHeight())});
+
+    focusDummy = new QWidget(body);
+    focusDummy->setObjectName("FocusDummy");
+    focusDummy->setFocusPolicy(Qt::StrongFocus);
+    focusDummy->setGeometry(0, -100, 1, 1);
+
+    column->addWidget(toolDockSplitter, 1);
+    setCentralWidget(body);
+
+    QStatusBar* status = statusBar();
+    status->setObjectName("StatusBar");
+    for (size_t i = 0; i < statusPanels.size(); ++i) {
+        statusPanels[i] = new QLabel(status);
+        statusPanels[i]->setObjectName(QString("StatusPanel%1").arg(i));
+        statusPanels[i]->setFrameShape(QFrame::Panel);
+        statusPanels[i]->setFrameShadow(QFrame::Sunken);
+        status->addWidget(statusPanels[i], i == 0 ? 1 : 0);
+    }
+
+    BuildMenus();
+    helpPopupMenu = new QMenu(this);   // the window owns it
+    helpPopupMenu->setObjectName("HelpPopupMenu");
+    connect(AddItem(helpPopupMenu, "PopMnuHelpContent", "MnuHelpContent"), &QAction::triggered, help,
+            &THtmlHelp::ShowContent);
+    connect(AddItem(helpPopupMenu, "PopMnuHelpIndex", "MnuHelpIndex"), &QAction::triggered, help,
+            &THtmlHelp::ShowIndex);
+    connect(AddItem(helpPopupMenu, "PopMnuHelpSearch", "MnuHelpSearch"), &QAction::triggered, help,
+            &THtmlHelp::ShowSearch);
+    connect(btnHelp, &QAbstractButton::clicked, this,
+            [this, btnHelp] { helpPopupMenu->popup(btnHelp->mapToGlobal(QPoint(0, btnHelp->height()))); });
+
+    menuStyler = new TMenuStylerXP(this);
+    TMenuStylerColors& colors = menuStyler->Layout().Colors;
+    colors.BkColorMain = QApplication::palette().color(QPalette::Button);
+    colors.BkColor = QColor(245, 245, 245);
+    colors.Select1 = QColor(223, 230, 247);
+    colors.Select2 = QColor(137, 163, 223);
+    menuStyler->StyleMainMenu(menuBar());
+    menuStyler->StyleMenu(helpPopupMenu);
+}
+
+void TMainForm::BuildMenus()
+{
+    QMenuBar* mainMenu = menuBar();
+    mainMenu->setObjectName("MainMenu");
+
+    QMenu* file = AddMenu(mainMenu, "MnuFile");
+    connect(AddItem(file, "MnuFileHide", "MnuFileHide"), &QAction::triggered, this, &TMainForm::HideToTray);
+    file->addSeparator();
+    QAction* quit = AddItem(file, "MnuFileQuit", "MnuFileQuit");
+    quit->setShortcut(QKeySequence(Qt::ALT | Qt::Key_X));
+    connect(quit, &QAction::triggered, this, &QWidget::close);
+    mainMenu->addMenu(file);
+
+    QMenu* view = AddMenu(mainMenu, "MnuView");
+    connect(AddItem(view, "MnuViewDefaultPos", "MnuViewDefaultPos"), &QAction::triggered, this,
+            &TMainForm::MnuViewDefaultPosClick);
+    mainMenu->addMenu(view);
+
+    QMenu* helpMenu = AddMenu(mainMenu, "MnuHelp");
+    connect(AddItem(helpMenu, "MnuHelpContent", "MnuHelpContent"), &QAction::triggered, help, &THtmlHelp::ShowContent);
+    connect(AddItem(helpMenu, "MnuHelpIndex", "MnuHelpIndex"), &QAction::triggered, help, &THtmlHelp::ShowIndex);
+    connect(AddItem(helpMenu, "MnuHelpSearch", "MnuHelpSearch"), &QAction::triggered, help, &THtmlHelp::ShowSearch);
+    helpMenu->addSeparator();
+    connect(AddItem(helpMenu, "MnuHelpAbout", "MnuHelpAbout"), &QAction::triggered, this,
+            &TMainForm::MnuHelpAboutClick);
+    mainMenu->addMenu(helpMenu);
+}
+
+void TMainForm::ApplyBackgroundColor()
+{
+    // The colour is kept the way the settings always stored it: red in the low byte.
+    const QColor color = cfg.BkColorSystem ? QApplication::palette().color(QPalette::Dark)
+                                           : QColor(cfg.BkColor & 0xFF, (cfg.BkColor >> 8) & 0xFF,
+                                                    (cfg.BkColor >> 16) & 0xFF);
+    mdiClient->setBackground(color);
+}

@@ -1,0 +1,93 @@
+// The main window's end: the close query, the settings written on close, the watchdog that
+// ends a close that does not finish, and the restart.
+#include "mainwindow/MainForm.h"
+
+#include "controls/SettingsNotWritten.h"
+#include "devices/WavInp.h"
+#include "devices/WavOut.h"
+#include "mainwindow/WelcomeSound.h"
+#include "mainwindow/WindowRoutines.h"
+#include "samplestore/WavTmpTempFiles.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QProcess>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// A close that has not ended the program after this long ends it at once.
+constexpr int CloseGraceMs = 5000;
+
+}   // namespace
+
+TMainForm::~TMainForm()
+{
+    RemoveTrayIcon();
+    if (welcomeSound)
+        welcomeSound->Stop();
+    if (RestartPending &&
+        !QProcess::startDetached(QCoreApplication::applicationFilePath(), {QStringLiteral("-NOCHECKMULTI")}))
+        std::fputs("aurivestra: the program could not be started again\n", stderr);
+}
+
+void TMainForm::closeEvent(QCloseEvent* aEvent)
+{
+    if (!FormCloseQuery()) {
+        aEvent->ignore();
+        return;
+    }
+    FormClose();
+    aEvent->accept();
+}
+
+bool TMainForm::FormCloseQuery()
+{
+    tmrCloseTag = tmrClose->isActive() ? tmrCloseTag + tmrClose->interval() : 0;
+    tmrClose->stop();
+    if (cfg.SaveMDIPositions)
+        WriteMDIPlacements(EditorPlacements);
+    bool canClose = true;
+    if (!RestartPending) {
+        // While a long operation runs its controls are disabled, and closing is refused silently.
+        canClose = controlsEnabled;
+        closing = canClose;
+    }
+    if (!canClose) {
+        tmrCloseTag = 0;
+        return false;
+    }
+    if (splash)
+        splash->close();
+    tmrClose->start();
+    return true;
+}
+
+void TMainForm::FormClose()
+{
+    if (closed)
+        return;
+    if (windowPlaced) {
+        QRect position = ToRect(cfg.Position);
+        StoreFormRect(*this, position);
+        cfg.Position = ToCfgRect(position);
+        cfg.Maximized = isMaximized();
+    }
+    if (settingsLoaded)
+        SaveConfigReported(this, cfg);
+    // Only this copy's files: another copy may still be working with its own.
+    DeleteOwnTempFiles(cfg.PathTemp);
+    closed = true;
+    // Closing the main window ends the program, whatever other windows are open.
+    QCoreApplication::quit();
+}
+
+void TMainForm::TmrCloseTimer()
+{
+    close();
+    if (tmrCloseTag > CloseGraceMs)
+        std::_Exit(0);
+}

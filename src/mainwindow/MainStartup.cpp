@@ -1,0 +1,220 @@
+// The main window's start: three stages posted one after the other, the welcome with its splash
+// and sound, and the step after it that places and shows the window.
+#include "mainwindow/MainForm.h"
+
+#include "audiofiles/ArvPluginManager.h"
+#include "controls/ArvWebBrowser.h"
+#include "controls/HtmlHelp.h"
+#include "controls/HtmlHelpHandler.h"
+#include "controls/MenuStylerXP.h"
+#include "controls/SettingsNotWritten.h"
+#include "controls/TxtRscAdapter.h"
+#include "devices/WavIOFactory.h"
+#include "devices/WavInp.h"
+#include "devices/WavOut.h"
+#include "foundation/ArvCfg.h"
+#include "foundation/ArvCfgRecord.h"
+#include "foundation/ArvCfgDevices.h"
+#include "foundation/ArvCmdLine.h"
+#include "mainwindow/FileFilters.h"
+#include "mainwindow/MainMessages.h"
+#include "mainwindow/ShowAllWindows.h"
+#include "mainwindow/StartupWarningForm.h"
+#include "mainwindow/TempFileAdvice.h"
+#include "mainwindow/WelcomeSound.h"
+#include "mainwindow/WindowRoutines.h"
+#include "platform/MP3Encoder.h"
+#include "samplestore/WavTmpPeakFile.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cstdio>
+
+namespace {
+
+// Old peak files of documents that no longer exist carry this mark.
+constexpr const char* PeakFileMagic = "DUDODUROVAZODEZ";
+constexpr int WelcomeTickMs = 100;
+constexpr int WelcomeMaxMs = 8000;
+
+}   // namespace
+
+void TMainForm::WmStartupInit()
+{
+    startTime = QDateTime::currentDateTime();
+    hide();
+    auto* column = static_cast<QVBoxLayout*>(centralWidget()->layout());
+    column->insertWidget(cfg.MainControlPanelAlignTop ? 0 : -1, toolBarPanel);
+
+    // The window's texts stay in the language they were loaded in for this run, even when the
+    // command line switches the language for the next.
+    texts = new TTxtRscAdapter(this, "arvmain.txr");
+    LoadMP3EncoderDll(0);
+    if (switches.Language && !SetAppLanguage(*switches.Language))
+        ShowSettingsNotWritten(this, QString::fromStdString(ProductName()), ConfigFileName());
+    SetupHelp();
+    setWindowTitle(QString::fromStdString(ProductName()));
+
+    documentSlots.InitAll(cfg);
+    const auto kind = TWavIOFactoryType(cfg.DriverMode);
+    output = TWavIOFactory::CreateOutput(kind);
+    input = TWavIOFactory::CreateInput(kind);
+    for (TWavIO* device : {static_cast<TWavIO*>(output.get()), static_cast<TWavIO*>(input.get())})
+        if (device)
+            device->SetWindow(this);
+    PostMainMessage(this, MainMessage::StartupConfig);
+}
+
+void TMainForm::SetupHelp()
+{
+    THtmlHelpHandler& handler = help->Handler();
+    const int language = GetAppLanguage();
+    handler.Language = language;
+    handler.SetPath(QString::fromStdString(GetProgramFolder()) + QString("Help%1").arg(language, 2, 10, QChar('0')));
+    handler.SetCaption(QString::fromStdString(ProductName()) + " - " + texts->Text("Help"));
+    handler.FormStyleOnTop = cfg.HelpOnTop;
+}
+
+void TMainForm::WmStartupConfig()
+{
+    menuStyler->StyleMainMenu(menuBar());
+    CleanPeakFiles(cfg.PathPeak, PeakFileMagic);
+
+    int playbackDevices = 0;
+    ListAudioDevices(0, nullptr, nullptr, nullptr, &playbackDevices);
+    playbackAvailable = playbackDevices > 0 && switches.PlaybackAllowed;
+    mixerAllowed = switches.MixerAllowed;
+    if (!switches.WebBrowserAllowed) {
+        help->Handler().CanActiveX = false;
+        SetWebBrowserAllowed(false);
+    }
+
+    openFilters = OpenDialogFilters(texts->Text("SupportedWaveFormats"), CodecPluginManager());
+    saveFilters = SaveDialogFilters(CodecPluginManager());
+    UpdateControlStates(true);
+    settingsLoaded = true;
+
+    if (!ReadOnlyConfig() && !DebugMode() && cfg.StartupWarning && !ShowStartupWarning(this) &&
+        !SetStartupWarning(cfg, false))
+        ShowSettingsNotWritten(this, windowTitle(), ConfigFileName());
+    PostMainMessage(this, MainMessage::StartupFiles);
+}
+
+void TMainForm::WmStartupFiles()
+{
+    if (!CheckConfiguredFolders()) {
+        close();
+        return;
+    }
+    welcomeTag = 0;
+    welcomeTimer->start();
+}
+
+bool TMainForm::CheckConfiguredFolders()
+{
+    struct TFolder {
+        const char* Key;
+        std::string* Path;
+    };
+    const TFolder folders[] = {{"FolderLoad", &cfg.PathLoad},
+                               {"FolderSave", &cfg.PathSave},
+                               {"FolderRecorder", &cfg.PathRecorder},
+                               {"FolderTemp", &cfg.PathTemp},
+                               {"FolderPeak", &cfg.PathPeak}};
+    // Until the settings dialog can be opened on its folder page, the missing folders are offered
+    // to be made: where the settings name them, else (a first start) in the documents folder.
+    std::vector<std::pair<std::string*, std::string>> missing;
+    QStringList lines;
+    for (const TFolder& folder : folders) {
+        if (IsExistingFolder(*folder.Path))
+            continue;
+        std::string proposed = *folder.Path;
+        if (proposed.empty())
+            proposed = GetDocumentsFolder().empty() ? GetHomeFolder() : GetDocumentsFolder();
+        missing.emplace_back(folder.Path, proposed);
+        lines << texts->Text(folder.Key) + ": " + QString::fromStdString(proposed);
+    }
+    if (missing.empty())
+        return true;
+    if (QMessageBox::question(this, windowTitle(), texts->Text("FoldersMissing") + "\n\n" + lines.join('\n'),
+                              QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok)
+        return false;
+    for (const auto& [path, proposed] : missing) {
+        if (proposed.empty() || !QDir().mkpath(QString::fromStdString(proposed))) {
+            QMessageBox::critical(this, windowTitle(),
+                                  texts->Text("FolderNotCreated") + "\n\n" + QString::fromStdString(proposed));
+            return false;
+        }
+        *path = AddTrailingBackslash(proposed);
+    }
+    return true;
+}
+
+void TMainForm::WelcomeTimerTimer()
+{
+    welcomeTag += WelcomeTickMs;
+    if (welcomeTag > WelcomeMaxMs) {
+        welcomeTimer->stop();
+        if (splash)
+            splash->close();
+    }
+    if (welcomeTag <= WelcomeTickMs) {
+        const bool welcome = CmdLineFiles().empty() && !DebugMode();
+        if (welcome && !switches.NoLogo && cfg.WelcomeScreen)
+            ShowSplash();
+        const std::string sound = GetProgramFolder() + "welcome.mp3";
+        if (welcome && cfg.WelcomeSound && playbackAvailable && QFileInfo::exists(QString::fromStdString(sound)))
+            welcomeSound = std::make_unique<TWelcomeSound>(sound, cfg.PlaybackDevice);
+    }
+    if (!splash) {
+        welcomeTimer->stop();
+        AfterWelcomeScreen();
+    }
+}
+
+void TMainForm::AfterWelcomeScreen()
+{
+    if (!CheckTempFileAdvice(this, cfg, *texts)) {
+        close();
+        return;
+    }
+    if (const QRect stored = ToRect(cfg.Position); IsUsableRect(stored)) {
+        ApplyRect(*this, stored.translated(-9999, -9999), true);
+    } else {
+        MnuViewDefaultPosClick();
+        cfg.Position = ToCfgRect(geometry());
+    }
+    // Shown off screen first, so the frame is built before the user sees it; a quiet start
+    // stays in the tray until the tray icon is clicked.
+    move(-9999, -9999);
+    if (AllWindowsShown())
+        show();
+    ReadMDIPlacements(EditorPlacements);
+    mdiClient->update();
+    QTimer::singleShot(50, this, &TMainForm::AfterWelcomeScreenTimer);
+}
+
+void TMainForm::AfterWelcomeScreenTimer()
+{
+    ApplyRect(*this, ToRect(cfg.Position), false);
+    if (cfg.Maximized)
+        setWindowState(windowState() | Qt::WindowMaximized);
+    windowPlaced = true;
+    startupComplete = true;
+    emit StartupCompleted();
+}
+
+void TMainForm::MnuViewDefaultPosClick()
+{
+    const QRect rect = DefaultWindowRect(screen()->availableGeometry());
+    cfg.Position = ToCfgRect(rect);
+    setWindowState(Qt::WindowNoState);
+    ApplyRect(*this, rect, true);
+}

@@ -1,0 +1,305 @@
+#include "mainwindow/MainForm.h"
+
+#include "controls/HtmlHelp.h"
+#include "controls/HtmlHelpHandler.h"
+#include "foundation/ArvCfg.h"
+#include "foundation/ArvCmdLine.h"
+#include "audiofiles/ArvPluginManager.h"
+#include "mainwindow/ArvStart.h"
+#include "mainwindow/FileFilters.h"
+#include "mainwindow/MainMessages.h"
+#include "mainwindow/TempFileAdvice.h"
+#include "mainwindow/WindowRoutines.h"
+#include "platform/IniFile.h"
+#include "support/ModalAnswers.h"
+#include "support/TestEnv.h"
+#include "support/TxrCoverage.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const bool keys = RegisterTxrKeys(
+    "arvmain.txr", {"Help", "SupportedWaveFormats", "FoldersMissing", "FolderNotCreated", "FolderLoad", "FolderSave", "FolderRecorder", "FolderTemp", "FolderPeak", "ThisComputerHasRAM",
+                    "RecommendSwitchOnTempFile", "AskSwitchOnTempFile", "RecommendSwitchOffTempFile",
+                    "AskSwitchOffTempFile", "DontShowThisMsgAgain", "free", "SongListError", "EmptySongList",
+                    "NoSongSelected", "Song", "of", "Pause", "Monitoring", "Recording", "Playing", "NewFileMode",
+                    "EditMode", "SonglistMode", "PlayMode", "TrackProcessor", "NextAudioTimer"});
+
+std::string TempName(unsigned aPid, unsigned aTime)
+{
+    char name[40];
+    std::snprintf(name, sizeof name, "~arv%08X%08X~.tmp", aPid, aTime);
+    return name;
+}
+
+// A settings file for a start without questions: every folder exists, no warning, no splash,
+// no sound, no advice on temporary files.
+class MainFormFixture : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        fs::remove(ConfigFileName());
+        ParseCommandLine(std::vector<std::string>{});
+        for (std::string* path : {&cfg.PathLoad, &cfg.PathSave, &cfg.PathRecorder, &cfg.PathTemp, &cfg.PathPeak})
+            *path = dir.Path().string() + "/";
+        cfg.StartupWarning = false;
+        cfg.WelcomeScreen = false;
+        cfg.WelcomeSound = false;
+        cfg.Language = 0;
+        Save();
+    }
+    void TearDown() override
+    {
+        fs::remove(ConfigFileName());
+        ParseCommandLine(std::vector<std::string>{});
+        StoreAppLanguage(0);
+    }
+    void Save()
+    {
+        ASSERT_TRUE(SaveConfig(cfg));
+        ASSERT_TRUE(WriteIntToFile(ConfigFileName(), "MainForm", "SkipCheckTempFile", 1));
+        // Kept apart from the record: only the warning's own check box changes it.
+        ASSERT_TRUE(WriteBoolToFile(ConfigFileName(), "Flags", "StartupWarning", cfg.StartupWarning));
+    }
+    // Runs the start until the window is placed; the stages in the order they ran.
+    static std::vector<int> Start(TMainForm& aForm)
+    {
+        std::vector<int> stages;
+        QObject::connect(&aForm, &TMainForm::StageReached, [&](int aMessage) { stages.push_back(aMessage); });
+        QSignalSpy completed(&aForm, &TMainForm::StartupCompleted);
+        EXPECT_TRUE(completed.wait(5000));
+        return stages;
+    }
+    TTempDir dir;
+    TCfg cfg;
+};
+
+}   // namespace
+
+TEST_F(MainFormFixture, StartsInStagesAndPlacesTheWindowAtTheDefaultPosition)
+{
+    TMainForm form;
+    EXPECT_FALSE(form.isVisible()) << "built hidden";
+    EXPECT_EQ(Start(form), (std::vector<int>{MainMessage::StartupInit, MainMessage::StartupConfig,
+                                             MainMessage::StartupFiles}));
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_TRUE(form.SettingsLoaded());
+    EXPECT_TRUE(form.WindowPlaced());
+    EXPECT_EQ(form.windowTitle(), "Aurivestra");
+    // No stored position on a first run: the default one, written back into the settings.
+    const TCfgRect& position = form.Cfg().Position;
+    EXPECT_GT(position.Right - position.Left, 10);
+    EXPECT_EQ(form.geometry().topLeft(), QPoint(position.Left, position.Top));
+    const std::vector<std::string> untranslated = UntranslatedTexts(&form);
+    EXPECT_TRUE(untranslated.empty()) << untranslated.front();
+    EXPECT_EQ(form.findChild<QMenu*>("MnuFile")->title(), "&Datei");
+    for (int i = 0; i < TMainForm::StatusPanelCount; ++i)
+        EXPECT_NE(form.StatusPanel(i), nullptr);
+    EXPECT_TRUE(form.OpenFilters().front().contains("*.wav *.arv *.mp3 *.avi"));
+    EXPECT_EQ(form.SaveFilters().size() >= 7, true);
+}
+
+TEST_F(MainFormFixture, CloseWritesTheSettingsAndRemovesOnlyItsOwnTemporaryFiles)
+{
+    const std::string own = TempName(unsigned(::getpid()), 1), other = TempName(unsigned(::getpid()) + 1, 1);
+    WriteFileBytes(dir.File(own), "x");
+    WriteFileBytes(dir.File(other), "x");
+    {
+        TMainForm form;
+        Start(form);
+        form.setGeometry(120, 80, 640, 480);
+        EXPECT_TRUE(form.close());
+    }
+    EXPECT_FALSE(fs::exists(dir.File(own)));
+    EXPECT_TRUE(fs::exists(dir.File(other))) << "another copy's file is never touched";
+    TCfg stored;
+    LoadConfig(stored);
+    EXPECT_EQ(stored.Position, (TCfgRect{120, 80, 759, 559}));
+}
+
+TEST_F(MainFormFixture, ACloseWhileTheControlsAreDisabledIsRefusedWithoutAQuestion)
+{
+    TMainForm form;
+    Start(form);
+    form.UpdateControlStates(false);
+    EXPECT_FALSE(form.close());
+    EXPECT_FALSE(form.Closing());
+    form.UpdateControlStates(true);
+    EXPECT_TRUE(form.close());
+}
+
+TEST_F(MainFormFixture, ASettingsFileThatCannotBeWrittenIsReportedAtClose)
+{
+    TMainForm form;
+    Start(form);
+    // A folder in the settings file's place cannot be replaced by a file, whoever runs the test.
+    fs::remove(ConfigFileName());
+    fs::create_directory(ConfigFileName());
+    QString reported;
+    AnswerNextMessageBox([&](QMessageBox* aBox) {
+        reported = aBox->text();
+        aBox->accept();
+    });
+    EXPECT_TRUE(form.close());
+    EXPECT_TRUE(reported.contains(QString::fromStdString(ConfigFileName()))) << reported.toStdString();
+    fs::remove(ConfigFileName());
+}
+
+TEST_F(MainFormFixture, LanguageSwitchKeepsTheWindowTextsButChangesHelpAndTheSettings)
+{
+    ParseCommandLine(std::vector<std::string>{"-L1"});
+    TMainForm form;
+    Start(form);
+    EXPECT_EQ(form.findChild<QMenu*>("MnuHelp")->title(), "&Hilfe") << "texts of this run stay German";
+    EXPECT_EQ(form.Help()->Handler().Language, 1);
+    EXPECT_TRUE(form.Help()->Handler().Path().endsWith("Help01"));
+    EXPECT_EQ(TIniFile(ConfigFileName()).ReadInteger("Default", "Language", -1), 1);
+}
+
+TEST_F(MainFormFixture, MissingFoldersAreOfferedAndCancelClosesTheWindow)
+{
+    // A named folder is made where it is named; an empty one (a first start) in the documents folder.
+    const std::string missing = dir.File("gone") + "/";
+    cfg.PathRecorder = missing;
+    cfg.PathLoad.clear();
+    Save();
+    for (const bool create : {false, true}) {
+        QString asked;
+        AnswerNextMessageBox([&](QMessageBox* aBox) {
+            asked = aBox->text();
+            ClickMessageBox(aBox, create ? QMessageBox::Ok : QMessageBox::Cancel);
+        });
+        TMainForm form;
+        QSignalSpy completed(&form, &TMainForm::StartupCompleted);
+        if (create) {
+            EXPECT_TRUE(completed.wait(5000));
+            EXPECT_TRUE(fs::is_directory(missing));
+            EXPECT_EQ(form.Cfg().PathLoad, GetDocumentsFolder());
+            EXPECT_TRUE(fs::is_directory(GetDocumentsFolder()));
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(!asked.isEmpty(), 5000);
+            QTest::qWait(50);
+            EXPECT_FALSE(form.isVisible());
+            EXPECT_TRUE(completed.isEmpty());
+        }
+        EXPECT_TRUE(asked.contains(QString::fromStdString(missing)));
+    }
+}
+
+TEST_F(MainFormFixture, TheSplashHoldsTheStartUntilItIsClickedAway)
+{
+    cfg.WelcomeScreen = true;
+    Save();
+    TMainForm form;
+    QSignalSpy completed(&form, &TMainForm::StartupCompleted);
+    const auto visibleSplash = [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == "DlgAbout" && w->isVisible())
+                return w;
+        return static_cast<QWidget*>(nullptr);
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(visibleSplash() != nullptr, 5000);
+    QWidget* splash = visibleSplash();
+    EXPECT_FALSE(splash->findChild<QPushButton*>("OKBtn")->isVisible());
+    QTest::qWait(300);
+    EXPECT_TRUE(completed.isEmpty()) << "the window waits for the splash";
+    QTest::mouseClick(splash->findChild<QWidget*>("PaintBox1"), Qt::LeftButton);
+    EXPECT_TRUE(completed.wait(1000));
+}
+
+TEST(MainFormSwitches, OnlyTheFirstOfMixerPlaybackAndBrowserSwitchesCounts)
+{
+    struct TCase {
+        std::vector<std::string> args;
+        bool quiet, mixer, playback, browser;
+        std::optional<int> language;
+    };
+    const TCase cases[] = {
+        {{}, false, true, true, true, {}},
+        {{"-Q"}, true, true, true, true, {}},
+        {{"-q", "-e"}, false, true, true, true, {}},
+        {{"-S", "-M"}, false, false, true, true, {}},
+        {{"-X", "-S"}, false, true, false, true, {}},
+        {{"-x"}, false, true, true, false, {}},
+        {{"-L1"}, false, true, true, true, 1},
+        {{"-L1", "-L0"}, false, true, true, true, 0},
+        {{"-L"}, false, true, true, true, {}},
+    };
+    for (const TCase& c : cases) {
+        ParseCommandLine(c.args);
+        const TStartupSwitches s = ReadStartupSwitches();
+        const std::string name = c.args.empty() ? "(none)" : c.args.front();
+        EXPECT_EQ(s.Quiet, c.quiet) << name;
+        EXPECT_EQ(s.MixerAllowed, c.mixer) << name;
+        EXPECT_EQ(s.PlaybackAllowed, c.playback) << name;
+        EXPECT_EQ(s.WebBrowserAllowed, c.browser) << name;
+        EXPECT_EQ(s.Language, c.language) << name;
+    }
+    ParseCommandLine(std::vector<std::string>{});
+}
+
+TEST(MainFormTempFileAdvice, AdviceFollowsMemoryAndTheCurrentChoice)
+{
+    struct TCase {
+        uint64_t ramMB;
+        int tempFiles, limit;
+        TTempFileAdvice advice;
+    };
+    const TCase cases[] = {
+        {1999, 2, 1024, TTempFileAdvice::SwitchOn},  {1999, 1, 1024, TTempFileAdvice::None},
+        {1999, 0, 1024, TTempFileAdvice::None},      {2000, 1, 4096, TTempFileAdvice::SwitchOff},
+        {2000, 2, 1023, TTempFileAdvice::SwitchOff}, {2000, 2, 1024, TTempFileAdvice::None},
+        {16000, 0, 1024, TTempFileAdvice::None},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(TempFileAdviceFor(c.ramMB, c.tempFiles, c.limit), c.advice) << c.ramMB << " " << c.tempFiles;
+}
+
+TEST(MainFormDefaultPosition, TheWorkAreaShrinksToAboutAThousandBySevenHundredFifty)
+{
+    EXPECT_EQ(DefaultWindowRect(QRect(0, 0, 1920, 1200)), QRect(QPoint(460, 50), QPoint(1460, 800)));
+    EXPECT_EQ(DefaultWindowRect(QRect(0, 0, 1920, 1200)).size(), QSize(1001, 751));
+    // A small work area keeps its size; one lower on the screen keeps its top.
+    EXPECT_EQ(DefaultWindowRect(QRect(0, 0, 800, 600)), QRect(QPoint(0, 0), QPoint(800, 600)));
+    EXPECT_EQ(DefaultWindowRect(QRect(100, 100, 1000, 1000)).top(), 100);
+}
+
+TEST(MainFormFileFilters, ACodecPluginAddsItsExtensionToBothLists)
+{
+    TArvPluginManager& plugins = CodecPluginManager();
+    const int flac = plugins.IndexOfExtension("flac");
+    if (flac < 0)
+        GTEST_SKIP() << "the test codec plug-in is not beside the program";
+    const QStringList open = OpenDialogFilters("Supported", plugins);
+    EXPECT_TRUE(open.front().startsWith("Supported (wav,arv,mp3,avi,flac) (*.wav *.arv *.mp3 *.avi *.flac)"))
+        << open.front().toStdString();
+    EXPECT_TRUE(open.back().endsWith("(*.flac)"));
+    const QStringList save = SaveDialogFilters(plugins);
+    EXPECT_EQ(save.size(), 8);
+    EXPECT_TRUE(save.back().endsWith("(flac) (*.flac)")) << save.back().toStdString();
+    EXPECT_EQ(plugins.GetInfo(flac).SaveFilterIndex, 8);
+    EXPECT_EQ(plugins.IndexOfSaveFilter(8), flac);
+}
+
+TEST(MainFormSettingsConverter, OldSettingsAreOfferedAndCancelRefusesTheStart)
+{
+    TTempDir program, config;
+    TArvCfgConverterForm::TFolders folders{program.Path().string() + "/", config.Path().string() + "/", ""};
+    EXPECT_TRUE(OfferSettingsConversion(folders)) << "nothing to offer: nothing shown";
+    WriteFileBytes(program.File("aurivestra.ini"), "[Default]\nLanguage=1\n");
+    AnswerNextModal([](QWidget* aW) { aW->findChild<QPushButton*>("BtnCancel")->click(); });
+    EXPECT_FALSE(OfferSettingsConversion(folders));
+}
