@@ -32,6 +32,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QScreen>
+#include <QSystemTrayIcon>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -206,6 +207,8 @@ void TMainForm::AfterWelcomeScreenTimer()
     ApplyRect(*this, ToRect(cfg.Position), false);
     if (cfg.Maximized)
         setWindowState(windowState() | Qt::WindowMaximized);
+    if (switches.Quiet && !QSystemTrayIcon::isSystemTrayAvailable())
+        showMinimized();
     windowPlaced = true;
     startupComplete = true;
     emit StartupCompleted();

@@ -8,9 +8,11 @@
 
 void TMainForm::HideToTray()
 {
-    // Without a tray there would be no way back to hidden windows: the window is only minimised.
+    // Without a tray there would be no way back to hidden windows: the window is only minimised
+    // (a quiet start's window when it is placed).
     if (!QSystemTrayIcon::isSystemTrayAvailable()) {
-        showMinimized();
+        if (startupComplete)
+            showMinimized();
         return;
     }
     AddTrayIcon();

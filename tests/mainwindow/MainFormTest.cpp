@@ -1,5 +1,6 @@
 #include "mainwindow/MainForm.h"
 
+#include "controls/ArvWebBrowser.h"
 #include "controls/HtmlHelp.h"
 #include "controls/HtmlHelpHandler.h"
 #include "foundation/ArvCfg.h"
@@ -8,6 +9,7 @@
 #include "mainwindow/ArvStart.h"
 #include "mainwindow/FileFilters.h"
 #include "mainwindow/MainMessages.h"
+#include "mainwindow/ShowAllWindows.h"
 #include "mainwindow/TempFileAdvice.h"
 #include "mainwindow/WindowRoutines.h"
 #include "platform/IniFile.h"
@@ -20,6 +22,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSystemTrayIcon>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -167,6 +170,43 @@ TEST_F(MainFormFixture, LanguageSwitchKeepsTheWindowTextsButChangesHelpAndTheSet
     EXPECT_EQ(form.Help()->Handler().Language, 1);
     EXPECT_TRUE(form.Help()->Handler().Path().endsWith("Help01"));
     EXPECT_EQ(TIniFile(ConfigFileName()).ReadInteger("Default", "Language", -1), 1);
+}
+
+TEST_F(MainFormFixture, SwitchesTakeEffectAtStart)
+{
+    ParseCommandLine(std::vector<std::string>{"-S"});
+    {
+        TMainForm form;
+        Start(form);
+        EXPECT_FALSE(form.PlaybackAvailable());
+        EXPECT_TRUE(form.MixerAllowed());
+    }
+    ParseCommandLine(std::vector<std::string>{"-M", "-X"});
+    {
+        TMainForm form;
+        Start(form);
+        EXPECT_FALSE(form.MixerAllowed());
+        EXPECT_TRUE(form.Help()->Handler().CanActiveX) << "only the first of -M, -S and -X counts";
+    }
+    ParseCommandLine(std::vector<std::string>{"-X"});
+    {
+        TMainForm form;
+        Start(form);
+        EXPECT_FALSE(form.Help()->Handler().CanActiveX);
+        EXPECT_FALSE(WebBrowserAllowed());
+        SetWebBrowserAllowed(true);
+    }
+}
+
+TEST_F(MainFormFixture, AQuietStartWithoutATrayOnlyMinimises)
+{
+    if (QSystemTrayIcon::isSystemTrayAvailable())
+        GTEST_SKIP() << "this desktop has a tray: a quiet start hides the window there";
+    ParseCommandLine(std::vector<std::string>{"-Q"});
+    TMainForm form;
+    Start(form);
+    EXPECT_TRUE(form.isMinimized());
+    EXPECT_TRUE(AllWindowsShown()) << "nothing may be hidden with no tray to bring it back";
 }
 
 TEST_F(MainFormFixture, MissingFoldersAreOfferedAndCancelClosesTheWindow)
