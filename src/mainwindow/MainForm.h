@@ -11,7 +11,6 @@
 #include "mainwindow/SingleInstance.h"
 #include "mainwindow/StartupSwitches.h"
 
-#include <QDateTime>
 #include <QMainWindow>
 #include <QPointer>
 
@@ -133,7 +132,6 @@ private:
     QTimer* tmrClose = nullptr;
     int tmrCloseTag = 0;
 
-    QDateTime startTime;
     QStringList openFilters, saveFilters;
     bool settingsLoaded = false;
     bool windowPlaced = false;

@@ -36,7 +36,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <cstdio>
 
 namespace {
 
@@ -49,7 +48,6 @@ constexpr int WelcomeMaxMs = 8000;
 
 void TMainForm::WmStartupInit()
 {
-    startTime = QDateTime::currentDateTime();
     hide();
     auto* column = static_cast<QVBoxLayout*>(centralWidget()->layout());
     column->insertWidget(cfg.MainControlPanelAlignTop ? 0 : -1, toolBarPanel);
