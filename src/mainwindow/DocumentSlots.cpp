@@ -1,9 +1,39 @@
 #include "mainwindow/DocumentSlots.h"
 
+#include "audiofiles/ArvLoadSave.h"
+#include "audiofiles/WavLoadAVI.h"
+#include "audiofiles/WavLoadRiffACM.h"
+#include "audiofiles/WavLoadRiffUncompressed.h"
+#include "audiofiles/WavLoadStream.h"
 #include "foundation/ArvCfgRecord.h"
+
+namespace {
+
+TSlotFormatTexts FormatTextsOf(TWavLoad* aLoader)
+{
+    if (auto* riff = dynamic_cast<TWavLoadRiffUncompressed*>(aLoader))
+        return {riff->SubFormat() != 0 ? "Extensible" : "", ""};
+    TAudioCodecFormat format;
+    const auto* acm = dynamic_cast<TWavLoadRiffACM*>(aLoader);
+    const auto* avi = dynamic_cast<TWavLoadAVI*>(aLoader);
+    if (!(acm && acm->GetFormatDetails(format)) && !(avi && avi->GetFormatDetails(format)))
+        return {};
+    TAudioCodecInfo codec;
+    return {FindAudioCodec(format.Format.FormatTag, codec) ? codec.Name.substr(0, 32) : std::string(),
+            format.Name.substr(0, 128)};
+}
+
+}   // namespace
+
+bool IsCDTrackName(const std::string& aName)
+{
+    return aName.size() > 3 && aName[0] == 'C' && aName[1] == 'D' && aName[2] >= '0' && aName[2] <= '9' &&
+           aName[3] == ' ';
+}
 
 TDocumentSlots::~TDocumentSlots()
 {
+    playerLoader.reset();
     for (TWav& wav : records)
         FreeWav(wav);
 }
@@ -13,4 +43,38 @@ void TDocumentSlots::InitAll(const TCfg& aCfg)
     Current = 0;
     for (TWav& wav : records)
         InitWav(&tags, wav, "", aCfg.Frequency, aCfg.Bits, aCfg.Stereo, aCfg.FileType, aCfg.FileFormat, true);
+}
+
+int TDocumentSlots::LoadPlayerDocument(int aSlot, const std::string& aName, std::string* aWhy)
+{
+    playerLoader.reset();
+    Streaming = false;
+    TWav& wav = Slot(aSlot);
+    formatTexts.at(size_t(aSlot)) = {};
+    int code = IsCDTrackName(aName) ? LoadCDTrackNotAvailable : OpenAudioFile(aName, wav, playerLoader, aWhy);
+    if (code == OpenOk && (!playerLoader || playerLoader->Frequency() < 1))
+        code = OpenNoLoader;
+    if (code != OpenOk) {
+        // The previous document is gone with its loader: nothing may still show its name.
+        playerLoader.reset();
+        ResetWav(wav);
+        wav.FileName.clear();
+        return code;
+    }
+    formatTexts.at(size_t(aSlot)) = FormatTextsOf(playerLoader.get());
+    Streaming = dynamic_cast<TWavLoadStream*>(playerLoader.get()) != nullptr;
+    return OpenOk;
+}
+
+void TDocumentSlots::ClosePlayerDocument()
+{
+    playerLoader.reset();
+    Streaming = false;
+    TWav& wav = CurrentSlot();
+    wav.FileName.clear();
+    wav.NumSamples = 0;
+    wav.FileSize = 0;
+    wav.Position = 0;
+    if (wav.Tags)
+        wav.Tags->ResetTags(wav.ID3v1.get(), wav.ID3v2.get());
 }

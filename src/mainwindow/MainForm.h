@@ -2,7 +2,8 @@
 // The program's main window: the frame around the document windows with its menus, control bar,
 // status line and tool dock. Its concerns live in files of their own: building the window
 // (MainLayout), the start-up stages and the welcome (MainStartup), the close (MainShutdown), the
-// state of the controls (MainState), the about box (MainAbout) and the tray icon (MainTray).
+// state of the controls (MainState), the status line (MainStatus), loading documents
+// (MainDocuments), the about box (MainAbout) and the tray icon (MainTray).
 
 #include "foundation/ArvCfgKeys.h"
 #include "foundation/ArvCfgRecord.h"
@@ -17,6 +18,7 @@
 #include <array>
 #include <memory>
 
+class QAction;
 class QLabel;
 class QMdiArea;
 class QMenu;
@@ -65,6 +67,17 @@ public:
 
     // Stores the enable state that the close query reads; a long operation disables the controls.
     bool UpdateControlStates(bool aEnable);
+    // Opens a file into the current slot for playing; failures are shown when asked.
+    bool LoadDocument(const std::string& aFileName, bool aReportErrors);
+    // The slot a document loads into.
+    int FindFreeSlot() const;
+    // The status line and the time panels for the current document.
+    void UpdateInfoTexts(bool aWithMs = false);
+    void UpdatePositionDisplays(bool aWithMs);
+    void UpdateTotalAndDiskInfo(bool aWithMs);
+    void SetStatusText(int aPanel, const QString& aText);
+    // Puts a file first in the history (once the start is complete) and shows the history.
+    void UpdateFileHistory(const std::string& aFileName);
     void HideToTray();
     // The window in the middle of the screen's work area, at most about 1000 x 750.
     void MnuViewDefaultPosClick();
@@ -100,6 +113,8 @@ private:
     bool FormCloseQuery();
     void FormClose();
     void TmrCloseTimer();
+    // MainDocuments
+    void MnuFileHistoryClick(const QAction* aItem);
     // MainTray
     void AddTrayIcon();
     void RemoveTrayIcon();
@@ -119,6 +134,10 @@ private:
     QWidget* toolBarPanel = nullptr;
     QWidget* focusDummy = nullptr;
     std::array<QLabel*, StatusPanelCount> statusPanels{};
+    QLabel* timePanel = nullptr;
+    QLabel* totalTimePanel = nullptr;
+    std::array<QAction*, 9> historyItems{};
+    QAction* historySeparator = nullptr;
     QMenu* helpPopupMenu = nullptr;
     TMenuStylerXP* menuStyler = nullptr;
     TTxtRscAdapter* texts = nullptr;
@@ -133,6 +152,8 @@ private:
     int tmrCloseTag = 0;
 
     QStringList openFilters, saveFilters;
+    int64_t totalTime = 0;   // ms, of the current document
+    int64_t playTime = 0;    // ms, the play position
     bool settingsLoaded = false;
     bool windowPlaced = false;
     bool startupComplete = false;

@@ -54,6 +54,17 @@ void TMainForm::BuildWindow()
     auto* exitButton = new TVclxToolBarButton(toolBarPanel);
     exitButton->setObjectName("ExitImage1");
     exitButton->setText("#ExitImage1");
+    timePanel = new QLabel(toolBarPanel);
+    timePanel->setObjectName("TimePanel");
+    totalTimePanel = new QLabel(toolBarPanel);
+    totalTimePanel->setObjectName("TotalTimePanel");
+    for (QLabel* panel : {timePanel, totalTimePanel}) {
+        panel->setFrameShape(QFrame::Panel);
+        panel->setFrameShadow(QFrame::Sunken);
+        panel->setMinimumWidth(panel->fontMetrics().horizontalAdvance("00:00.000") + 12);
+        panel->setAlignment(Qt::AlignCenter);
+        bar->addWidget(panel);
+    }
     bar->addStretch();
     bar->addWidget(btnHelp);
     bar->addWidget(exitButton);
@@ -115,6 +126,15 @@ void TMainForm::BuildMenus()
     mainMenu->setObjectName("MainMenu");
 
     QMenu* file = AddMenu(mainMenu, "MnuFile");
+    historySeparator = file->addSeparator();
+    historySeparator->setObjectName("MnuFileHistory0");
+    for (size_t n = 1; n <= historyItems.size(); ++n) {
+        QAction* item = file->addAction(QString());
+        item->setObjectName(QString("MnuFileHistory%1").arg(n));
+        connect(item, &QAction::triggered, this, [this, item] { MnuFileHistoryClick(item); });
+        historyItems[n - 1] = item;
+    }
+    file->addSeparator();
     connect(AddItem(file, "MnuFileHide", "MnuFileHide"), &QAction::triggered, this, &TMainForm::HideToTray);
     file->addSeparator();
     QAction* quit = AddItem(file, "MnuFileQuit", "MnuFileQuit");

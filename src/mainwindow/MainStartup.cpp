@@ -98,7 +98,9 @@ void TMainForm::WmStartupConfig()
     openFilters = OpenDialogFilters(texts->Text("SupportedWaveFormats"), CodecPluginManager());
     saveFilters = SaveDialogFilters(CodecPluginManager());
     UpdateControlStates(true);
+    UpdateInfoTexts();
     settingsLoaded = true;
+    UpdateFileHistory("");
 
     if (!ReadOnlyConfig() && !DebugMode() && cfg.StartupWarning && !ShowStartupWarning(this) &&
         !SetStartupWarning(cfg, false))

@@ -15,8 +15,10 @@
 #include "platform/IniFile.h"
 #include "support/ModalAnswers.h"
 #include "support/TestEnv.h"
+#include "support/Tools.h"
 #include "support/TxrCoverage.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QLabel>
 #include <QMenuBar>
@@ -35,7 +37,7 @@ namespace fs = std::filesystem;
 namespace {
 
 const bool keys = RegisterTxrKeys(
-    "arvmain.txr", {"Help", "SupportedWaveFormats", "FoldersMissing", "FolderNotCreated", "FolderLoad", "FolderSave", "FolderRecorder", "FolderTemp", "FolderPeak", "ThisComputerHasRAM",
+    "arvmain.txr", {"Help", "SupportedWaveFormats", "FoldersMissing", "FolderNotCreated", "FolderLoad", "FolderSave", "FolderRecorder", "FolderTemp", "FolderPeak", "Error", "ErrorSupportOnlyRIFFPCM", "ErrorWhileLoadingFile", "ErrorFileNotFound", "ErrorCDTrackNotAvailable", "ThisComputerHasRAM",
                     "RecommendSwitchOnTempFile", "AskSwitchOnTempFile", "RecommendSwitchOffTempFile",
                     "AskSwitchOffTempFile", "DontShowThisMsgAgain", "free", "SongListError", "EmptySongList",
                     "NoSongSelected", "Song", "of", "Pause", "Monitoring", "Recording", "Playing", "NewFileMode",
@@ -170,6 +172,44 @@ TEST_F(MainFormFixture, LanguageSwitchKeepsTheWindowTextsButChangesHelpAndTheSet
     EXPECT_EQ(form.Help()->Handler().Language, 1);
     EXPECT_TRUE(form.Help()->Handler().Path().endsWith("Help01"));
     EXPECT_EQ(TIniFile(ConfigFileName()).ReadInteger("Default", "Language", -1), 1);
+}
+
+TEST_F(MainFormFixture, ALoadedFileFillsTheStatusLineAndTheHistoryAndFailuresSayWhy)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox");
+    const std::string tone = dir.File("tone.wav");
+    ASSERT_EQ(SoxTone(tone, 44100, 2, 1.0).ExitCode, 0);
+    TMainForm form;
+    Start(form);
+    ASSERT_TRUE(form.LoadDocument(tone, true));
+    EXPECT_EQ(form.StatusPanel(0)->text().toStdString(), tone);
+    EXPECT_EQ(form.StatusPanel(1)->text(), "PCM");
+    EXPECT_EQ(form.StatusPanel(2)->text(), "44 kHz 16 bit stereo");
+    EXPECT_EQ(form.StatusPanel(5)->text(), " Abspielen");
+    EXPECT_TRUE(form.StatusPanel(4)->text().endsWith("frei"));
+    EXPECT_EQ(form.findChild<QLabel*>("TotalTimePanel")->text(), "00:01");
+    auto* first = form.findChild<QAction*>("MnuFileHistory1");
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_EQ(first->text().toStdString(), "&1  " + tone);
+
+    WriteFileBytes(dir.File("broken.wav"), "RIFF\x10\0\0\0WAVEjunkjunkjunk");
+    const struct {
+        std::string name;
+        QString says;
+    } failures[] = {{dir.File("missing.wav"), "nicht gefunden"},
+                    {dir.File("broken.wav"), "nicht geladen"},
+                    {"CD1 Intro", "Audio-CDs"}};
+    for (const auto& f : failures) {
+        QString shown;
+        AnswerNextMessageBox([&](QMessageBox* aBox) {
+            shown = aBox->text();
+            aBox->accept();
+        });
+        EXPECT_FALSE(form.LoadDocument(f.name, true));
+        EXPECT_TRUE(shown.contains(f.says)) << shown.toStdString();
+        EXPECT_TRUE(form.StatusPanel(0)->text().isEmpty()) << "the slot is empty after a failure";
+    }
+    EXPECT_FALSE(form.LoadDocument(dir.File("missing.wav"), false)) << "no box when not asked";
 }
 
 TEST_F(MainFormFixture, SwitchesTakeEffectAtStart)

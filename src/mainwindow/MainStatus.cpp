@@ -1,0 +1,88 @@
+// The status line and the time panels: what document is shown, its type, format and size, the
+// free space where recordings go, and what the program is doing.
+#include "mainwindow/MainForm.h"
+
+#include "audiofiles/AdpcmCodec.h"
+#include "audiofiles/ArvPluginManager.h"
+#include "controls/TxtRscAdapter.h"
+#include "foundation/ArvUtils.h"
+#include "mainwindow/StatusTexts.h"
+
+#include <QLabel>
+#include <QStatusBar>
+#include <QStorageInfo>
+
+namespace {
+
+std::string PluginExtensionOf(int32_t aFileType)
+{
+    const TArvPluginManager& plugins = CodecPluginManager();
+    const int index = plugins.IndexOfFormat(aFileType);
+    return index >= 0 ? plugins.GetInfo(index).FileExtension : std::string();
+}
+
+}   // namespace
+
+void TMainForm::UpdateInfoTexts(bool aWithMs)
+{
+    UpdatePositionDisplays(aWithMs);
+    UpdateTotalAndDiskInfo(aWithMs);
+    TWav& wav = documentSlots.CurrentSlot();
+    const bool shown = !wav.FileName.empty();
+    SetStatusText(0, shown ? QString::fromStdString(wav.FileName) + (wav.NeedsSaving() ? "*" : "") : QString());
+    if (shown) {
+        const TSlotFormatTexts& formatTexts = documentSlots.FormatTexts(documentSlots.Current);
+        SetStatusText(2, QString::fromStdString(FormatText(wav, formatTexts)));
+        SetStatusText(1, QString::fromStdString(FileTypeText(wav, formatTexts.Short, PluginExtensionOf(wav.FileType))));
+    }
+    QString mode;
+    if (documentSlots.NewFileMode)
+        mode = texts->Text("NewFileMode");
+    else if (documentSlots.EditorMode)
+        mode = texts->Text("EditMode");
+    else if (documentSlots.PlayerLoader())
+        mode = texts->Text("PlayMode");
+    SetStatusText(5, mode);
+}
+
+void TMainForm::UpdatePositionDisplays(bool aWithMs)
+{
+    if (documentSlots.CurrentSlot().FileName.empty()) {
+        timePanel->clear();
+        return;
+    }
+    timePanel->setText(QString::fromStdString(aWithMs ? FormatMinSecMs(playTime) : FormatMinSec(playTime)));
+}
+
+void TMainForm::UpdateTotalAndDiskInfo(bool aWithMs)
+{
+    TWav& wav = documentSlots.CurrentSlot();
+    if (wav.FileName.empty()) {
+        totalTimePanel->clear();
+        for (int panel = 1; panel < StatusPanelCount; ++panel)
+            SetStatusText(panel, QString());
+        return;
+    }
+    totalTimePanel->setText(QString::fromStdString(aWithMs ? FormatMinSecMs(totalTime) : FormatMinSec(totalTime)));
+    if (documentSlots.EditorMode)
+        wav.FileSize = wav.NumSamples * (wav.Stereo ? 2 : 1) * wav.BitsPerSample / 8;
+    const bool ownAdpcm = wav.FileType == 2 && wav.FileFormat == 2;
+    const int64_t bytes = ownAdpcm ? AdpcmDataSize(wav.NumSamples, wav.Stereo) : wav.FileSize;
+    SetStatusText(3, QString::fromStdString(SizeText(bytes, wav.Bitrate, wav.VbrMode == 4)));
+    // Temporary files are where new documents are kept; else recordings go to their folder.
+    const std::string& folder = cfg.FileType == 0 && cfg.FileFormat == 1 ? cfg.PathTemp : cfg.PathRecorder;
+    const QStorageInfo storage(QString::fromStdString(folder));
+    SetStatusText(4, storage.isValid() ? QString::fromStdString(FreeSpaceText(storage.rootPath().toStdString(),
+                                                                              uint64_t(storage.bytesAvailable()),
+                                                                              texts->Text("free").toStdString()))
+                                       : QString());
+}
+
+void TMainForm::SetStatusText(int aPanel, const QString& aText)
+{
+    QLabel* panel = StatusPanel(aPanel);
+    const QString text = aPanel == 5 && !aText.isEmpty() ? " " + aText : aText;
+    if (aPanel >= 1 && aPanel <= 3)
+        panel->setMinimumWidth(panel->fontMetrics().horizontalAdvance(text) + 10);
+    panel->setText(text);
+}

@@ -1,0 +1,13 @@
+#pragma once
+// Times and frame positions of a document: milliseconds to frames and back, and the time grid
+// that cuts and marks snap to.
+
+#include <cstdint>
+
+// Rounded, then held inside the document (0 .. length - 1).
+int64_t MsToSamples(double aMs, int aFrequency, int64_t aLength);
+// Rounded, at least 0.
+int64_t SamplesToMs(int64_t aFrames, int aFrequency);
+// The nearest grid point at or below Frames, for a grid of TimeGrid steps per second; a grid of
+// 0 or less leaves Frames as they are.
+int64_t SnapToTimeGrid(int64_t aFrames, int aFrequency, int aTimeGrid);
