@@ -52,7 +52,8 @@ bool TMainForm::event(QEvent* aEvent)
 {
     if (aEvent->type() != TMainMessageEvent::EventType())
         return QMainWindow::event(aEvent);
-    const int message = static_cast<TMainMessageEvent*>(aEvent)->Message;
+    const auto* posted = static_cast<TMainMessageEvent*>(aEvent);
+    const int message = posted->Message;
     switch (message) {
     case MainMessage::StartupInit:
         WmStartupInit();
@@ -65,6 +66,12 @@ bool TMainForm::event(QEvent* aEvent)
         break;
     case MainMessage::HideToTray:
         HideToTray();
+        return true;
+    case MainMessage::StartPlayback:
+        WmStartPlayback(posted->WParam != 0, posted->LParam);
+        return true;
+    case MainMessage::PlaybackEnd:
+        WmPlaybackEnd(posted->WParam != 0);
         return true;
     default:
         return false;

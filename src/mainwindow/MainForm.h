@@ -19,6 +19,7 @@
 #include <memory>
 
 class QAction;
+class QHBoxLayout;
 class QLabel;
 class QMdiArea;
 class QMenu;
@@ -26,6 +27,9 @@ class QSplitter;
 class QSystemTrayIcon;
 class QTimer;
 class TArvMainToolDockPanel;
+class TPlayEngine;
+class TVclxHTrackBar;
+class TVclxToolBarButton;
 class THtmlHelp;
 class TMenuStylerXP;
 class TTxtRscAdapter;
@@ -78,6 +82,13 @@ public:
     void SetStatusText(int aPanel, const QString& aText);
     // Puts a file first in the history (once the start is complete) and shows the history.
     void UpdateFileHistory(const std::string& aFileName);
+    // Playback of the current document (started through a posted message, so the caller's
+    // event ends first), its stop, and the stop of everything that runs.
+    void PostPlay(bool aBackward, int aSpeedFactor);
+    void StopPlayback();
+    void StopAll();
+    bool Playing() const;
+    int64_t PlayTimeMs() const { return playTime; }
     void HideToTray();
     // The window in the middle of the screen's work area, at most about 1000 x 750.
     void MnuViewDefaultPosClick();
@@ -115,6 +126,28 @@ private:
     void TmrCloseTimer();
     // MainDocuments
     void MnuFileHistoryClick(const QAction* aItem);
+    // MainPlayback
+    void WmStartPlayback(bool aBackward, int aSpeedFactor);
+    void WmPlaybackEnd(bool aRewind);
+    void PlayPositionChanged();
+    void SeekTimerTimer();
+    // The played range: the whole document, until editors give their selection.
+    std::pair<int64_t, int64_t> PlayRange();
+    // Play time and slot position together.
+    void SetPlayPosition(int64_t aMs, bool aMoveSlot);
+    // MainTransport
+    void BuildTransport(QHBoxLayout* aBar);
+    void BtnPlayClick();
+    void BtnRewindClick();
+    void BtnEndPosClick();
+    void BtnBackwardClick();
+    void BtnForwardClick();
+    void SeekButtonDown(bool aBackward);
+    void SeekButtonUp();
+    void BtnLoopClick();
+    void MnuRunPlayClick(bool aBackward);
+    void OnTimeTrackBarChange();
+    void TimeTrackBarDragEnded();
     // MainTray
     void AddTrayIcon();
     void RemoveTrayIcon();
@@ -137,6 +170,17 @@ private:
     QLabel* timePanel = nullptr;
     QLabel* totalTimePanel = nullptr;
     std::array<QAction*, 9> historyItems{};
+    TVclxToolBarButton* btnPlay = nullptr;
+    TVclxToolBarButton* btnStop = nullptr;
+    TVclxToolBarButton* btnRewind = nullptr;
+    TVclxToolBarButton* btnBackward = nullptr;
+    TVclxToolBarButton* btnForward = nullptr;
+    TVclxToolBarButton* btnEndPos = nullptr;
+    TVclxToolBarButton* btnLoop = nullptr;
+    TVclxHTrackBar* timeTrackBar = nullptr;
+    QAction* mnuRunPlay = nullptr;
+    QAction* mnuRunPlayBackward = nullptr;
+    QAction* mnuRunPlayEndlessLoop = nullptr;
     QAction* historySeparator = nullptr;
     QMenu* helpPopupMenu = nullptr;
     TMenuStylerXP* menuStyler = nullptr;
@@ -154,6 +198,15 @@ private:
     QStringList openFilters, saveFilters;
     int64_t totalTime = 0;   // ms, of the current document
     int64_t playTime = 0;    // ms, the play position
+    TPlayEngine* playEngine = nullptr;
+    bool lastBackward = false;   // the direction and speed playback ran with last
+    int lastSpeedFactor = 1;
+    QTimer* seekTimer = nullptr;
+    int seekTick = 0;
+    bool seekBackward = false, seekForward = false;
+    bool seekCueing = false;    // the seek timer restarted playback; releasing the button stops it
+    QTimer* dragEndTimer = nullptr;
+    bool dragging = false, dragWasPlaying = false;
     bool settingsLoaded = false;
     bool windowPlaced = false;
     bool startupComplete = false;

@@ -54,6 +54,7 @@ void TMainForm::BuildWindow()
     auto* exitButton = new TVclxToolBarButton(toolBarPanel);
     exitButton->setObjectName("ExitImage1");
     exitButton->setText("#ExitImage1");
+    BuildTransport(bar);
     timePanel = new QLabel(toolBarPanel);
     timePanel->setObjectName("TimePanel");
     totalTimePanel = new QLabel(toolBarPanel);
@@ -141,6 +142,21 @@ void TMainForm::BuildMenus()
     quit->setShortcut(QKeySequence(Qt::ALT | Qt::Key_X));
     connect(quit, &QAction::triggered, this, &QWidget::close);
     mainMenu->addMenu(file);
+
+    QMenu* run = AddMenu(mainMenu, "MnuRun");
+    mnuRunPlay = AddItem(run, "MnuRunPlay", "MnuRunPlay");
+    connect(mnuRunPlay, &QAction::triggered, this, [this] { MnuRunPlayClick(false); });
+    mnuRunPlayBackward = AddItem(run, "MnuRunPlayBackward", "MnuRunPlayBackward");
+    connect(mnuRunPlayBackward, &QAction::triggered, this, [this] { MnuRunPlayClick(true); });
+    connect(AddItem(run, "MnuRunStop", "MnuRunStop"), &QAction::triggered, this, &TMainForm::StopAll);
+    run->addSeparator();
+    mnuRunPlayEndlessLoop = AddItem(run, "MnuRunPlayEndlessLoop", "MnuRunPlayEndlessLoop");
+    mnuRunPlayEndlessLoop->setCheckable(true);
+    connect(mnuRunPlayEndlessLoop, &QAction::triggered, this, [this](bool aOn) {
+        btnLoop->SetDown(aOn);
+        BtnLoopClick();
+    });
+    mainMenu->addMenu(run);
 
     QMenu* view = AddMenu(mainMenu, "MnuView");
     connect(AddItem(view, "MnuViewDefaultPos", "MnuViewDefaultPos"), &QAction::triggered, this,

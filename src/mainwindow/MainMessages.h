@@ -11,20 +11,27 @@ constexpr int StartupInit = 0x464;
 constexpr int StartupConfig = 0x465;
 constexpr int HideToTray = 0x469;
 constexpr int StartupFiles = 0x470;
+constexpr int StartPlayback = 0x479;   // WParam backward, LParam speed factor
+constexpr int PlaybackEnd = 0x47A;     // WParam 1: rewind as well
 }   // namespace MainMessage
 
 class TMainMessageEvent : public QEvent {
 public:
-    explicit TMainMessageEvent(int aMessage) : QEvent(EventType()), Message(aMessage) {}
+    explicit TMainMessageEvent(int aMessage, int aWParam = 0, int aLParam = 0)
+        : QEvent(EventType()), Message(aMessage), WParam(aWParam), LParam(aLParam)
+    {
+    }
     static QEvent::Type EventType()
     {
         static const auto type = QEvent::Type(QEvent::registerEventType());
         return type;
     }
     const int Message;
+    const int WParam;
+    const int LParam;
 };
 
-inline void PostMainMessage(QObject* aWindow, int aMessage)
+inline void PostMainMessage(QObject* aWindow, int aMessage, int aWParam = 0, int aLParam = 0)
 {
-    QCoreApplication::postEvent(aWindow, new TMainMessageEvent(aMessage));   // the queue owns it
+    QCoreApplication::postEvent(aWindow, new TMainMessageEvent(aMessage, aWParam, aLParam));   // the queue owns it
 }

@@ -86,9 +86,10 @@ void TMainForm::WmStartupConfig()
     menuStyler->StyleMainMenu(menuBar());
     CleanPeakFiles(cfg.PathPeak, PeakFileMagic);
 
-    int playbackDevices = 0;
-    ListAudioDevices(0, nullptr, nullptr, nullptr, &playbackDevices);
-    playbackAvailable = playbackDevices > 0 && switches.PlaybackAllowed;
+    // The system's default device counts: it is where sound goes when no device is named.
+    std::vector<std::string> playbackDevices;
+    ListAudioDevices(cfg.DriverMode, nullptr, &playbackDevices, nullptr, nullptr);
+    playbackAvailable = !playbackDevices.empty() && switches.PlaybackAllowed;
     mixerAllowed = switches.MixerAllowed;
     if (!switches.WebBrowserAllowed) {
         help->Handler().CanActiveX = false;

@@ -8,7 +8,10 @@
 #include "foundation/ArvUtils.h"
 #include "mainwindow/StatusTexts.h"
 
+#include "controls/VclxHTrackBar.h"
+
 #include <QLabel>
+#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QStorageInfo>
 
@@ -47,11 +50,16 @@ void TMainForm::UpdateInfoTexts(bool aWithMs)
 
 void TMainForm::UpdatePositionDisplays(bool aWithMs)
 {
+    // The program moves the position bar without taking it for the user's drag.
+    const QSignalBlocker quiet(timeTrackBar);
     if (documentSlots.CurrentSlot().FileName.empty()) {
         timePanel->clear();
+        timeTrackBar->SetPos(0);
         return;
     }
     timePanel->setText(QString::fromStdString(aWithMs ? FormatMinSecMs(playTime) : FormatMinSec(playTime)));
+    if (!dragging)
+        timeTrackBar->SetPos(totalTime > 0 ? int(playTime * timeTrackBar->Max() / totalTime) : 0);
 }
 
 void TMainForm::UpdateTotalAndDiskInfo(bool aWithMs)

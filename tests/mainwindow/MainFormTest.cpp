@@ -3,6 +3,7 @@
 #include "controls/ArvWebBrowser.h"
 #include "controls/HtmlHelp.h"
 #include "controls/HtmlHelpHandler.h"
+#include "controls/VclxToolBarButton.h"
 #include "foundation/ArvCfg.h"
 #include "foundation/ArvCmdLine.h"
 #include "audiofiles/ArvPluginManager.h"
@@ -13,6 +14,7 @@
 #include "mainwindow/TempFileAdvice.h"
 #include "mainwindow/WindowRoutines.h"
 #include "platform/IniFile.h"
+#include "support/AlsaTestConfig.h"
 #include "support/ModalAnswers.h"
 #include "support/TestEnv.h"
 #include "support/Tools.h"
@@ -125,14 +127,14 @@ TEST_F(MainFormFixture, CloseWritesTheSettingsAndRemovesOnlyItsOwnTemporaryFiles
     {
         TMainForm form;
         Start(form);
-        form.setGeometry(120, 80, 640, 480);
+        form.setGeometry(120, 80, 1040, 680);
         EXPECT_TRUE(form.close());
     }
     EXPECT_FALSE(fs::exists(dir.File(own)));
     EXPECT_TRUE(fs::exists(dir.File(other))) << "another copy's file is never touched";
     TCfg stored;
     LoadConfig(stored);
-    EXPECT_EQ(stored.Position, (TCfgRect{120, 80, 759, 559}));
+    EXPECT_EQ(stored.Position, (TCfgRect{120, 80, 1159, 759}));
 }
 
 TEST_F(MainFormFixture, ACloseWhileTheControlsAreDisabledIsRefusedWithoutAQuestion)
@@ -210,6 +212,32 @@ TEST_F(MainFormFixture, ALoadedFileFillsTheStatusLineAndTheHistoryAndFailuresSay
         EXPECT_TRUE(form.StatusPanel(0)->text().isEmpty()) << "the slot is empty after a failure";
     }
     EXPECT_FALSE(form.LoadDocument(dir.File("missing.wav"), false)) << "no box when not asked";
+}
+
+TEST_F(MainFormFixture, PlaysTheDocumentToTheDeviceAndRewindsAtTheEnd)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox");
+    TAlsaTestConfig alsa;
+    const std::string played = alsa.File("played.raw");
+    alsa.Use(TAlsaTestConfig::DefaultIntoFile(played));
+    cfg.PlaybackDevice = -1;
+    Save();
+    const std::string tone = dir.File("tone.wav");
+    ASSERT_EQ(SoxTone(tone, 44100, 2, 0.5).ExitCode, 0);
+    TMainForm form;
+    Start(form);
+    ASSERT_TRUE(form.LoadDocument(tone, true));
+    auto* play = form.findChild<TVclxToolBarButton*>("BtnPlay");
+    ASSERT_TRUE(play->isEnabled());
+    QTest::mouseClick(play, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(form.Playing(), 2000);
+    EXPECT_TRUE(play->Down());
+    EXPECT_TRUE(form.findChild<TVclxToolBarButton*>("BtnStop")->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!form.Playing(), 5000);
+    EXPECT_FALSE(play->Down());
+    EXPECT_EQ(form.PlayTimeMs(), 0) << "the end of the document rewinds";
+    // Half a second of 16-bit stereo reached the device, faded in and whole.
+    EXPECT_GE(std::filesystem::file_size(played), uint64_t(44100 / 2 * 4 * 9 / 10));
 }
 
 TEST_F(MainFormFixture, SwitchesTakeEffectAtStart)

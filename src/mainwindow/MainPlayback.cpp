@@ -1,0 +1,144 @@
+// The main window's side of playback: starting the engine on the current document with the
+// configured device and format, following its position, stopping, and cueing while a seek
+// button is held.
+#include "mainwindow/MainForm.h"
+
+#include "controls/TxtRscAdapter.h"
+#include "controls/VclxHTrackBar.h"
+#include "controls/VclxToolBarButton.h"
+#include "devices/WavOut.h"
+#include "mainwindow/MainMessages.h"
+#include "mainwindow/PlayEngine.h"
+#include "mainwindow/SlotTime.h"
+
+#include <QMessageBox>
+#include <QSignalBlocker>
+
+namespace {
+
+// Shorter selections are refused unless they loop: they would end before they are heard.
+constexpr int64_t ShortestPlayMs = 100;
+// Ticks of the seek timer before a held seek button starts cueing.
+constexpr int CueStartTick = 5;
+// Ticks after which a held seek button steps the cursor while nothing plays.
+constexpr int StepStartTick = 10;
+
+}   // namespace
+
+bool TMainForm::Playing() const { return playEngine->Playing(); }
+
+void TMainForm::PostPlay(bool aBackward, int aSpeedFactor)
+{
+    PostMainMessage(this, MainMessage::StartPlayback, aBackward ? 1 : 0, aSpeedFactor);
+}
+
+std::pair<int64_t, int64_t> TMainForm::PlayRange()
+{
+    const TWav& wav = documentSlots.CurrentSlot();
+    return {0, wav.NumSamples - 1};
+}
+
+void TMainForm::SetPlayPosition(int64_t aMs, bool aMoveSlot)
+{
+    playTime = aMs;
+    TWav& wav = documentSlots.CurrentSlot();
+    if (aMoveSlot)
+        wav.Position = MsToSamples(double(aMs), wav.Frequency, wav.NumSamples);
+    UpdatePositionDisplays(true);
+}
+
+void TMainForm::WmStartPlayback(bool aBackward, int aSpeedFactor)
+{
+    StopAll();
+    TWav& wav = documentSlots.CurrentSlot();
+    bool started = false;
+    if (!wav.FileName.empty() && output) {
+        const auto [rangeStart, rangeStop] = PlayRange();
+        if (!btnLoop->Down() && SamplesToMs(rangeStop - rangeStart, wav.Frequency) < ShortestPlayMs) {
+            btnPlay->SetDown(false);
+            QMessageBox::information(this, texts->Text("ProblemWithPlay"), texts->Text("YouHaveSelectedOnlyAFewSamples"));
+            return;
+        }
+        TPlayEngine::TRequest request;
+        request.RangeStart = rangeStart;
+        request.RangeStop = rangeStop;
+        request.PlayTimeMs = playTime;
+        request.Backward = aBackward;
+        request.SpeedFactor = aSpeedFactor;
+        request.Loop = btnLoop->Down();
+        request.Device = cfg.PlaybackDevice;
+        request.BufferSeconds = cfg.PlaybackBuffer;
+        request.Format = PlayOutputFormat(cfg, wav, false);
+        TWavLoad* loader = documentSlots.EditorMode ? nullptr : documentSlots.PlayerLoader();
+        started = (loader || wav.Store) && playEngine->Start(*output, wav, loader, request);
+        if (!started && !output->LastError().empty())
+            SetStatusText(5, QString::fromStdString(output->LastError()));
+        lastBackward = aBackward;
+        lastSpeedFactor = aSpeedFactor;
+    }
+    wav.Playing = started;
+    btnPlay->SetDown(started);
+    btnStop->setVisible(started);
+    UpdateControlStates(true);
+    if (started) {
+        playTime = playEngine->PlayTimeMs();
+        UpdateInfoTexts();
+    }
+}
+
+void TMainForm::PlayPositionChanged()
+{
+    playTime = playEngine->PlayTimeMs();
+    if (isVisible())
+        UpdatePositionDisplays(false);
+}
+
+void TMainForm::StopPlayback()
+{
+    playEngine->Stop();
+    TWav& wav = documentSlots.CurrentSlot();
+    wav.Playing = false;
+    btnStop->hide();
+    btnPlay->SetDown(false);
+    UpdateControlStates(true);
+    SetPlayPosition(playTime, true);
+    UpdateInfoTexts();
+}
+
+void TMainForm::StopAll()
+{
+    if (playEngine->Playing())
+        StopPlayback();
+}
+
+void TMainForm::WmPlaybackEnd(bool aRewind)
+{
+    StopPlayback();
+    if (aRewind)
+        BtnRewindClick();
+}
+
+void TMainForm::SeekTimerTimer()
+{
+    ++seekTick;
+    if (!seekBackward && !seekForward) {
+        seekTick = 0;
+        return;
+    }
+    if (playEngine->Playing() || seekCueing) {
+        if (seekTick == CueStartTick) {
+            seekCueing = true;
+            StopPlayback();
+            PostPlay(seekBackward, 2);
+        } else if (const int factor = SeekSpeedFactor(seekTick); factor > 0) {
+            playEngine->SetSpeedFactor(factor);
+        }
+        return;
+    }
+    if (seekTick >= StepStartTick) {
+        if (seekBackward)
+            BtnBackwardClick();
+        else
+            BtnForwardClick();
+    }
+}

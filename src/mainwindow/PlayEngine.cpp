@@ -1,0 +1,251 @@
+#include "mainwindow/PlayEngine.h"
+
+#include "devices/WavOut.h"
+#include "foundation/ArvCfgRecord.h"
+#include "mainwindow/SlotTime.h"
+#include "samplestore/WavLoad.h"
+#include "samplestore/WavTmp.h"
+#include "samplestore/WavTmpDocument.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+#include <span>
+
+namespace {
+
+constexpr int TickMs = 10;
+
+}   // namespace
+
+TPlayOutputFormat PlayOutputFormat(const TCfg& aCfg, const TWav& aWav, bool aPseudoStereo)
+{
+    TPlayOutputFormat format;
+    if (aCfg.PlaybackFrequency != 0)
+        format.Rate = aCfg.PlaybackFrequency;
+    else if (aCfg.PlaybackFrequencyMax >= 1 && aCfg.PlaybackFrequencyMax < aWav.Frequency)
+        format.Rate = aCfg.PlaybackFrequencyMax;
+    else
+        format.Rate = aWav.Frequency;
+    format.Channels = (!aWav.Stereo && !aPseudoStereo) || !aCfg.PlayStereo ? 1 : 2;
+    format.Bits = aCfg.PlayBits;
+    return format;
+}
+
+double FadeInGain(int64_t aFaded, int64_t aLength)
+{
+    return aLength <= 0 ? 1.0 : std::pow(10.0, 3.0 * (double(aFaded) / double(aLength) - 1.0));
+}
+
+int SeekSpeedFactor(int aTick)
+{
+    static constexpr std::pair<int, int> Steps[] = {
+        {60, 3},   {80, 4},   {90, 5},   {100, 6},  {110, 7},  {120, 8},  {130, 9},  {140, 10},
+        {150, 12}, {160, 15}, {170, 20}, {180, 25}, {190, 30}, {200, 40}, {205, 50}, {210, 60},
+        {215, 70}, {220, 80}, {225, 90}, {230, 100}, {235, 120}, {240, 150}, {245, 200}};
+    for (const auto& [tick, factor] : Steps)
+        if (tick == aTick)
+            return factor;
+    return 0;
+}
+
+int64_t LoopPlayTime(int64_t aPlayTimeMs, int aFrequency, int64_t aStart, int64_t aStop, bool aBackward)
+{
+    const double framesPerMs = aFrequency / 1000.0;
+    const int64_t length = aStop - aStart + 1;
+    if (length <= 0 || framesPerMs <= 0)
+        return aPlayTimeMs;
+    int64_t p = std::llround(double(aPlayTimeMs) * framesPerMs);
+    // Euclidean remainders, so positions before the range wrap as well as those behind it.
+    const auto wrap = [length](int64_t aValue) { return ((aValue % length) + length) % length; };
+    p = aBackward ? aStop - wrap(aStop - p) : wrap(p - aStart) + aStart;
+    return std::llround(double(p) / framesPerMs);
+}
+
+TPlayEngine::TPlayEngine(QObject* aParent) : QObject(aParent), timer(new QTimer(this))
+{
+    timer->setInterval(TickMs);
+    connect(timer, &QTimer::timeout, this, &TPlayEngine::Tick);
+}
+
+int64_t TPlayEngine::RangeStartMs() const { return SamplesToMs(request.RangeStart, wav->Frequency); }
+
+int64_t TPlayEngine::RangeStopMs() const { return SamplesToMs(request.RangeStop, wav->Frequency); }
+
+bool TPlayEngine::Start(TWavOut& aOutput, TWav& aWav, TWavLoad* aLoader, const TRequest& aRequest)
+{
+    Stop();
+    wav = &aWav;
+    loader = aLoader;
+    request = aRequest;
+    backward = aRequest.Backward;
+    loop = aRequest.Loop;
+    speedFactor = std::max(1, aRequest.SpeedFactor);
+    playTime = std::clamp(aRequest.PlayTimeMs, RangeStartMs(), std::max(RangeStartMs(), RangeStopMs()));
+    if (backward ? RangeStartMs() >= playTime : playTime >= RangeStopMs())
+        return false;
+
+    const TPlayOutputFormat& format = aRequest.Format;
+    const int64_t bytesPerSecond = int64_t(format.Rate) * format.Bits / 8 * (wav->Stereo ? 2 : 1);
+    aOutput.SetDevNr(aRequest.Device);
+    aOutput.SetFrequency(format.Rate);
+    aOutput.SetChannels(format.Channels);
+    aOutput.SetBitsPerSample(format.Bits);
+    if (speedFactor < 2) {
+        aOutput.SetBufferSize(bytesPerSecond * std::clamp(aRequest.BufferSeconds, 1, 10));
+        aOutput.SetPreProcessLimit(bytesPerSecond);
+    } else {
+        aOutput.SetBufferSize(bytesPerSecond / 2);
+        aOutput.SetPreProcessLimit(bytesPerSecond / 2);
+    }
+    startTime = playTime;
+    deviceTimeBase = 0;
+    fadeLength = format.Rate / 4;
+    faded = 0;
+    blockPending = false;
+    ended = false;
+    position = MsToSamples(double(playTime), wav->Frequency, wav->NumSamples);
+    if (loader)
+        loader->SetPosition(position);
+    aOutput.SetOpen(true);
+    if (aOutput.Open())
+        aOutput.SetStart(true);
+    if (!aOutput.Start()) {
+        aOutput.SetOpen(false);
+        return false;
+    }
+    output = &aOutput;
+    timer->start();
+    return true;
+}
+
+void TPlayEngine::Stop()
+{
+    timer->stop();
+    if (!output)
+        return;
+    output->SetStart(false);
+    output->SetOpen(false);
+    output = nullptr;
+}
+
+void TPlayEngine::SetSpeedFactor(int aFactor)
+{
+    if (output) {
+        deviceTimeBase = output->GetTime();
+        startTime = playTime;
+    }
+    speedFactor = std::max(1, aFactor);
+}
+
+void TPlayEngine::Tick()
+{
+    QElapsedTimer budget;
+    budget.start();
+    while (output && output->Start()) {
+        if (!blockPending) {
+            FillBlock();
+            FadeIn();
+            blockPending = true;
+        }
+        // A full device keeps the block for the next tick; the producer never waits.
+        if (!output->WriteFloat(std::span<const TStereoSample>(block.data(), size_t(blockFrames))))
+            break;
+        blockPending = false;
+        if (budget.elapsed() >= TickMs)
+            break;
+    }
+    tickToggle = !tickToggle;
+    if (tickToggle)
+        UpdatePlayPosition();
+    const bool atEnd = backward ? RangeStartMs() >= playTime : playTime >= RangeStopMs();
+    if (!loop && atEnd && !ended) {
+        ended = true;
+        emit RangeEnded();
+    }
+}
+
+void TPlayEngine::UpdatePlayPosition()
+{
+    if (!output || !output->Start())
+        return;
+    const int64_t d = std::llround(double(output->GetTime() - deviceTimeBase) * speedFactor);
+    playTime = backward ? startTime - d : startTime + d;
+    if (loop)
+        playTime = LoopPlayTime(playTime, wav->Frequency, request.RangeStart, request.RangeStop, backward);
+    playTime = std::clamp<int64_t>(playTime, 0, SamplesToMs(wav->NumSamples, wav->Frequency));
+    emit PositionChanged();
+}
+
+void TPlayEngine::FillBlock()
+{
+    const int64_t blockStart = position;
+    blockFrames = BlockFrames;
+    if (loader)
+        FillFromLoader();
+    else
+        FillFromStore();
+    if (!backward)
+        return;
+    // Backward play goes on with the frames before this block, wrapping inside a looped range.
+    position = blockStart - int64_t(speedFactor) * BlockFrames;
+    const int64_t length = request.RangeStop - request.RangeStart + 1;
+    if (loop && length > 0)
+        while (position < request.RangeStart)
+            position += length;
+    else
+        position = std::max(position, request.RangeStart);
+    if (loader)
+        loader->SetPosition(position);
+}
+
+void TPlayEngine::FillFromLoader()
+{
+    const bool stereo = wav->Stereo;
+    for (int i = 0; i < BlockFrames; ++i) {
+        TStereoSample frame{};
+        loader->ReadSample(frame);
+        if (!stereo)
+            frame.Right = frame.Left;
+        block[size_t(backward ? BlockFrames - 1 - i : i)] = frame;
+        TStereoSample skipped{};
+        for (int s = 1; s < speedFactor; ++s)
+            loader->ReadSample(skipped);
+        position += speedFactor;
+        if (loop && position > request.RangeStop) {
+            position += request.RangeStart - request.RangeStop - 1;
+            loader->SetPosition(position);
+        }
+    }
+}
+
+void TPlayEngine::FillFromStore()
+{
+    const bool stereo = wav->Stereo;
+    int i = 0;
+    for (; i < BlockFrames; ++i) {
+        if (position > request.RangeStop) {
+            if (!loop)
+                break;
+            position += request.RangeStart - request.RangeStop - 1;
+        }
+        TStereoSample frame = wav->Store->GetFrame(position);
+        if (!stereo)
+            frame.Right = frame.Left;
+        block[size_t(backward ? BlockFrames - 1 - i : i)] = frame;
+        position += speedFactor;
+    }
+    for (; i < BlockFrames; ++i)
+        block[size_t(backward ? BlockFrames - 1 - i : i)] = {};
+}
+
+void TPlayEngine::FadeIn()
+{
+    for (int i = 0; i < blockFrames && faded < fadeLength; ++i, ++faded) {
+        const auto gain = float(FadeInGain(faded, fadeLength));
+        block[size_t(i)].Left *= gain;
+        block[size_t(i)].Right *= gain;
+    }
+}

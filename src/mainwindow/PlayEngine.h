@@ -1,0 +1,105 @@
+#pragma once
+// Playback of the current document on the window thread: every 10 ms blocks of frames are read
+// from the document (its loader in player mode, its sample store otherwise), faded in over a
+// quarter of a second and written to the output device until it is full. The device's playing
+// time gives the play position; the engine reports it and the end of the played range.
+
+#include "dsp/StereoSample.h"
+
+#include <QObject>
+
+#include <array>
+#include <cstdint>
+
+class QTimer;
+class TWavLoad;
+class TWavOut;
+struct TCfg;
+struct TWav;
+
+struct TPlayOutputFormat {
+    int Rate = 44100;
+    int Channels = 2;
+    int Bits = 16;
+    bool operator==(const TPlayOutputFormat&) const = default;
+};
+
+// The device format for a document: [Playback] Frequency when set, else the document's rate held
+// to [Playback] FrequencyMax; one channel for a mono document (unless pseudo-stereo) or when
+// [Default] PlayStereo is off; [Default] PlayBits.
+TPlayOutputFormat PlayOutputFormat(const TCfg& aCfg, const TWav& aWav, bool aPseudoStereo);
+// From -60 dB at the first faded frame up to 0 dB at the last.
+double FadeInGain(int64_t aFaded, int64_t aLength);
+// The speed factor a held seek button reaches at a tick of the seek timer; 0 where it does not
+// change.
+int SeekSpeedFactor(int aTick);
+// The play time inside a looped range [Start, Stop] (frames, inclusive) of a document at Frequency.
+int64_t LoopPlayTime(int64_t aPlayTimeMs, int aFrequency, int64_t aStart, int64_t aStop, bool aBackward);
+
+class TPlayEngine : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int BlockFrames = 256;
+
+    struct TRequest {
+        int64_t RangeStart = 0, RangeStop = 0;   // frames, inclusive
+        int64_t PlayTimeMs = 0;                   // where to begin
+        bool Backward = false;
+        int SpeedFactor = 1;                      // frames stepped per output frame
+        bool Loop = false;
+        int Device = -1;
+        int BufferSeconds = 1;   // [Playback] Buffer
+        TPlayOutputFormat Format;
+    };
+
+    explicit TPlayEngine(QObject* aParent);
+
+    // Starts playing Wav (through Loader in player mode, else from its store) on Output. False
+    // when there is nothing to play in that direction or the device does not start.
+    bool Start(TWavOut& aOutput, TWav& aWav, TWavLoad* aLoader, const TRequest& aRequest);
+    // Stops and closes the device; the play time stays where playback was.
+    void Stop();
+    bool Playing() const { return output != nullptr; }
+
+    int64_t PlayTimeMs() const { return playTime; }
+    void SetPlayTimeMs(int64_t aValue) { playTime = aValue; }
+    bool Backward() const { return backward; }
+    int SpeedFactor() const { return speedFactor; }
+    // While playing, the factor changes from the current position on.
+    void SetSpeedFactor(int aFactor);
+    void SetLoop(bool aLoop) { loop = aLoop; }
+    // Follows the device's playing time; called by the timer and by idle work.
+    void UpdatePlayPosition();
+
+signals:
+    void PositionChanged();
+    // The play position reached the end of the range in the playing direction (not looping).
+    void RangeEnded();
+
+private:
+    void Tick();
+    // The next block of frames, in playing order.
+    void FillBlock();
+    void FillFromLoader();
+    void FillFromStore();
+    void FadeIn();
+    int64_t RangeStartMs() const;
+    int64_t RangeStopMs() const;
+
+    QTimer* timer;
+    TWavOut* output = nullptr;
+    TWav* wav = nullptr;
+    TWavLoad* loader = nullptr;
+    TRequest request;
+    bool backward = false;
+    bool loop = false;
+    int speedFactor = 1;
+    int64_t playTime = 0, startTime = 0, deviceTimeBase = 0;
+    int64_t position = 0;   // frame to read next
+    std::array<TStereoSample, BlockFrames> block{};
+    int blockFrames = 0;
+    bool blockPending = false;
+    int64_t fadeLength = 0, faded = 0;
+    bool tickToggle = false;
+    bool ended = false;
+};
