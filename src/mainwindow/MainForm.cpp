@@ -17,6 +17,8 @@ TMainForm::TMainForm(QWidget* aParent) : QMainWindow(aParent)
     if (std::string why; !instanceAnswer.Start(why))
         std::fprintf(stderr, "aurivestra: other copies cannot see this one: %s\n", why.c_str());
     switches = ReadStartupSwitches();
+    // The help's keys come first: the filter installed last runs first.
+    qApp->installEventFilter(this);
     help = new THtmlHelp(this);
     help->MainWindow = this;
     qApp->installEventFilter(help);

@@ -102,6 +102,8 @@ signals:
 
 protected:
     bool event(QEvent* aEvent) override;
+    // The window's keys (MainKeys).
+    bool eventFilter(QObject* aWatched, QEvent* aEvent) override;
     void closeEvent(QCloseEvent* aEvent) override;
 
 private:

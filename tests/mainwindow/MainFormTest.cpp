@@ -240,6 +240,31 @@ TEST_F(MainFormFixture, PlaysTheDocumentToTheDeviceAndRewindsAtTheEnd)
     EXPECT_GE(std::filesystem::file_size(played), uint64_t(44100 / 2 * 4 * 9 / 10));
 }
 
+TEST_F(MainFormFixture, SpacePlaysAndStopsAndHomeAndEndMoveThePosition)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox");
+    TAlsaTestConfig alsa;
+    alsa.Use(TAlsaTestConfig::DefaultDiscards());
+    cfg.PlaybackDevice = -1;
+    Save();
+    const std::string tone = dir.File("tone.wav");
+    ASSERT_EQ(SoxTone(tone, 44100, 2, 3.0).ExitCode, 0);
+    TMainForm form;
+    Start(form);
+    ASSERT_TRUE(form.LoadDocument(tone, true));
+    QWidget* focus = form.findChild<QWidget*>("FocusDummy");
+    form.activateWindow();
+    focus->setFocus();
+    QTest::keyClick(focus, Qt::Key_End);
+    EXPECT_EQ(form.PlayTimeMs(), 3000);
+    QTest::keyClick(focus, Qt::Key_Home);
+    EXPECT_EQ(form.PlayTimeMs(), 0);
+    QTest::keyClick(focus, Qt::Key_Space);
+    QTRY_VERIFY_WITH_TIMEOUT(form.Playing(), 2000);
+    QTest::keyClick(focus, Qt::Key_Space);
+    EXPECT_FALSE(form.Playing());
+}
+
 TEST_F(MainFormFixture, SwitchesTakeEffectAtStart)
 {
     ParseCommandLine(std::vector<std::string>{"-S"});

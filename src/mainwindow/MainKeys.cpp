@@ -1,0 +1,60 @@
+// Keys that work anywhere in the main window, unless a text field or a modal window has them:
+// Space plays and stops, Left and Right step (held: cue), Home and End go to the ends.
+#include "mainwindow/MainForm.h"
+
+#include "controls/VclxHTrackBar.h"
+#include "controls/VclxToolBarButton.h"
+#include "mainwindow/WindowRoutines.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTimer>
+
+bool TMainForm::eventFilter(QObject* aWatched, QEvent* aEvent)
+{
+    const bool down = aEvent->type() == QEvent::KeyPress;
+    if (!down && aEvent->type() != QEvent::KeyRelease)
+        return QMainWindow::eventFilter(aWatched, aEvent);
+    auto* key = static_cast<QKeyEvent*>(aEvent);
+    QWidget* focus = QApplication::focusWidget();
+    auto* target = qobject_cast<QWidget*>(aWatched);
+    // Only keys for this window, once each (the event passes the filter for every receiver).
+    if (!target || target != focus || GetTopLevelWindow(target) != this || IsInModalForm(target) ||
+        key->isAutoRepeat())
+        return QMainWindow::eventFilter(aWatched, aEvent);
+    const Qt::KeyboardModifiers modifiers = key->modifiers();
+    switch (key->key()) {
+    case Qt::Key_Space:
+        if (!down || modifiers.testFlag(Qt::ControlModifier) || modifiers.testFlag(Qt::ShiftModifier) ||
+            IsTextInputControl(focus, true))
+            break;
+        if (Playing())
+            StopPlayback();
+        else if (btnPlay->isEnabled())
+            MnuRunPlayClick(false);
+        return true;
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+        if (IsTextInputControl(focus, false))
+            break;
+        if (down && !seekTimer->isActive() && btnForward->isEnabled())
+            SeekButtonDown(key->key() == Qt::Key_Left);
+        else if (!down && seekTimer->isActive())
+            SeekButtonUp();
+        return true;
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        if (IsTextInputControl(focus, false))
+            break;
+        if (!down && btnRewind->isEnabled()) {
+            if (key->key() == Qt::Key_Home)
+                BtnRewindClick();
+            else
+                BtnEndPosClick();
+        }
+        return true;
+    default:
+        break;
+    }
+    return QMainWindow::eventFilter(aWatched, aEvent);
+}
