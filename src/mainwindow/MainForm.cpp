@@ -40,6 +40,9 @@ TMainForm::TMainForm(QWidget* aParent) : QMainWindow(aParent)
         if (splash)
             splash->close();
     });
+    tmrCheck = new QTimer(this);
+    tmrCheck->setInterval(500);
+    connect(tmrCheck, &QTimer::timeout, this, &TMainForm::TmrCheckTimer);
     tmrClose = new QTimer(this);
     tmrClose->setInterval(220);
     connect(tmrClose, &QTimer::timeout, this, &TMainForm::TmrCloseTimer);
@@ -74,6 +77,9 @@ bool TMainForm::event(QEvent* aEvent)
         return true;
     case MainMessage::PlaybackEnd:
         WmPlaybackEnd(posted->WParam != 0);
+        return true;
+    case MainMessage::UpdateMenuChecks:
+        WmUpdateMenuChecks();
         return true;
     default:
         return false;

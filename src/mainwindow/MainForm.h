@@ -69,8 +69,11 @@ public:
     Qt::WindowStates EditorWindowState;
     std::array<TMDIPlacement, TDocumentSlots::Count> EditorPlacements{};
 
-    // Stores the enable state that the close query reads; a long operation disables the controls.
+    // Enables the controls for what runs now (a long operation disables them all); the answer:
+    // the controls are enabled and no seek button is held.
     bool UpdateControlStates(bool aEnable);
+    // The check marks of the menus follow once the current event is done.
+    void PostUpdateMenuChecks();
     // Opens a file into the current slot for playing; failures are shown when asked.
     bool LoadDocument(const std::string& aFileName, bool aReportErrors);
     // The slot a document loads into.
@@ -126,6 +129,10 @@ private:
     bool FormCloseQuery();
     void FormClose();
     void TmrCloseTimer();
+    // MainState
+    void WmUpdateMenuChecks();
+    // Housekeeping twice a second for what has no event of its own.
+    void TmrCheckTimer();
     // MainDocuments
     void MnuFileHistoryClick(const QAction* aItem);
     // MainPlayback
@@ -195,6 +202,8 @@ private:
     int welcomeTag = 0;
     QTimer* closeStartupInfoBoxTimer = nullptr;
     QTimer* tmrClose = nullptr;
+    QTimer* tmrCheck = nullptr;
+    bool menuChecksPending = false;
     int tmrCloseTag = 0;
 
     QStringList openFilters, saveFilters;

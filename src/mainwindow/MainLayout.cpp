@@ -145,8 +145,10 @@ void TMainForm::BuildMenus()
 
     QMenu* run = AddMenu(mainMenu, "MnuRun");
     mnuRunPlay = AddItem(run, "MnuRunPlay", "MnuRunPlay");
+    mnuRunPlay->setCheckable(true);
     connect(mnuRunPlay, &QAction::triggered, this, [this] { MnuRunPlayClick(false); });
     mnuRunPlayBackward = AddItem(run, "MnuRunPlayBackward", "MnuRunPlayBackward");
+    mnuRunPlayBackward->setCheckable(true);
     connect(mnuRunPlayBackward, &QAction::triggered, this, [this] { MnuRunPlayClick(true); });
     connect(AddItem(run, "MnuRunStop", "MnuRunStop"), &QAction::triggered, this, &TMainForm::StopAll);
     run->addSeparator();

@@ -13,6 +13,7 @@ constexpr int HideToTray = 0x469;
 constexpr int StartupFiles = 0x470;
 constexpr int StartPlayback = 0x479;   // WParam backward, LParam speed factor
 constexpr int PlaybackEnd = 0x47A;     // WParam 1: rewind as well
+constexpr int UpdateMenuChecks = 0x484;
 }   // namespace MainMessage
 
 class TMainMessageEvent : public QEvent {

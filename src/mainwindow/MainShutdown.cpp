@@ -62,6 +62,7 @@ bool TMainForm::FormCloseQuery()
     }
     if (splash)
         splash->close();
+    tmrCheck->stop();
     tmrClose->start();
     return true;
 }

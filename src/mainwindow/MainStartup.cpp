@@ -111,6 +111,7 @@ void TMainForm::WmStartupConfig()
 
 void TMainForm::WmStartupFiles()
 {
+    tmrCheck->start();
     if (!CheckConfiguredFolders()) {
         close();
         return;

@@ -3,9 +3,11 @@
 #include "mainwindow/MainForm.h"
 
 #include "controls/VclxToolBarButton.h"
+#include "mainwindow/MainMessages.h"
 #include "mainwindow/PlayEngine.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QTimer>
 
 bool TMainForm::UpdateControlStates(bool aEnable)
@@ -28,5 +30,39 @@ bool TMainForm::UpdateControlStates(bool aEnable)
         item->setEnabled(playable);
     for (QAction* item : historyItems)
         item->setEnabled(ready && !playing);
+    PostUpdateMenuChecks();
     return ready;
+}
+
+void TMainForm::PostUpdateMenuChecks()
+{
+    if (closing || menuChecksPending)
+        return;
+    menuChecksPending = true;
+    PostMainMessage(this, MainMessage::UpdateMenuChecks);
+}
+
+void TMainForm::WmUpdateMenuChecks()
+{
+    menuChecksPending = false;
+    if (closing)
+        return;
+    const bool playing = playEngine->Playing();
+    mnuRunPlay->setChecked(playing && !playEngine->Backward());
+    mnuRunPlayBackward->setChecked(playing && playEngine->Backward());
+    mnuRunPlayEndlessLoop->setChecked(btnLoop->Down());
+}
+
+void TMainForm::TmrCheckTimer()
+{
+    const bool visible = isVisible();
+    if (visible)
+        PostUpdateMenuChecks();
+    // A document changed meanwhile gets its mark in the status line, and loses it once saved.
+    const TWav& wav = documentSlots.CurrentSlot();
+    const QString shown = StatusPanel(0)->text();
+    if (!wav.FileName.empty() && shown.endsWith('*') != wav.NeedsSaving()) {
+        UpdateInfoTexts();
+        UpdateControlStates(controlsEnabled);
+    }
 }

@@ -261,8 +261,10 @@ TEST_F(MainFormFixture, SpacePlaysAndStopsAndHomeAndEndMoveThePosition)
     EXPECT_EQ(form.PlayTimeMs(), 0);
     QTest::keyClick(focus, Qt::Key_Space);
     QTRY_VERIFY_WITH_TIMEOUT(form.Playing(), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(form.findChild<QAction*>("MnuRunPlay")->isChecked(), 1000);
     QTest::keyClick(focus, Qt::Key_Space);
     EXPECT_FALSE(form.Playing());
+    QTRY_VERIFY_WITH_TIMEOUT(!form.findChild<QAction*>("MnuRunPlay")->isChecked(), 1000);
 }
 
 TEST_F(MainFormFixture, SwitchesTakeEffectAtStart)
