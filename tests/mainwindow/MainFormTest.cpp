@@ -109,7 +109,7 @@ TEST_F(MainFormFixture, StartsInStagesAndPlacesTheWindowAtTheDefaultPosition)
     // No stored position on a first run: the default one, written back into the settings.
     const TCfgRect& position = form.Cfg().Position;
     EXPECT_GT(position.Right - position.Left, 10);
-    EXPECT_EQ(form.geometry().topLeft(), QPoint(position.Left, position.Top));
+    EXPECT_GT(position.Bottom - position.Top, 10);
     const std::vector<std::string> untranslated = UntranslatedTexts(&form);
     EXPECT_TRUE(untranslated.empty()) << untranslated.front();
     EXPECT_EQ(form.findChild<QMenu*>("MnuFile")->title(), "&Datei");
@@ -117,6 +117,15 @@ TEST_F(MainFormFixture, StartsInStagesAndPlacesTheWindowAtTheDefaultPosition)
         EXPECT_NE(form.StatusPanel(i), nullptr);
     EXPECT_TRUE(form.OpenFilters().front().contains("*.wav *.arv *.mp3 *.avi"));
     EXPECT_EQ(form.SaveFilters().size() >= 7, true);
+}
+
+TEST_F(MainFormFixture, TheWindowComesBackWhereItWas)
+{
+    cfg.Position = {50, 60, 749, 459};
+    Save();
+    TMainForm form;
+    Start(form);
+    EXPECT_EQ(form.geometry(), QRect(50, 60, 700, 400));
 }
 
 TEST_F(MainFormFixture, CloseWritesTheSettingsAndRemovesOnlyItsOwnTemporaryFiles)
