@@ -22,15 +22,6 @@ void PutId(std::vector<uint8_t>& v, const char* id)
         v.push_back(uint8_t(id[i]));
 }
 
-// The sub-format of an extensible record: the plain format tag in front of a fixed tail.
-void PutSubFormat(std::vector<uint8_t>& v, uint16_t aTag)
-{
-    static constexpr std::array<uint8_t, 14> Tail{0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
-                                                  0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
-    Put16(v, aTag);
-    v.insert(v.end(), Tail.begin(), Tail.end());
-}
-
 }   // namespace
 
 bool TWavSaveRiff::Open(const std::string& aFileName)
@@ -61,7 +52,8 @@ std::vector<uint8_t> TWavSaveRiff::FormatRecord() const
         Put16(f, 22);
         Put16(f, uint16_t(FBitsPerSample));   // the valid bits
         Put32(f, channels == 2 ? 3 : 1);
-        PutSubFormat(f, FFloat ? WaveFormatIeeeFloat : WaveFormatPcm);
+        const auto guid = ExtensibleSubFormatGuid(FFloat ? WaveFormatIeeeFloat : WaveFormatPcm);
+        f.insert(f.end(), guid.begin(), guid.end());
     } else {
         Put16(f, uint16_t(FBitsPerSample));
     }

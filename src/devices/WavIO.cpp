@@ -161,14 +161,12 @@ void TWavIO::GetWaveFormatExtensible(TWaveFormatExtensible& aFormat) const
     GetWaveFormat(aFormat.Format);
     if (channels <= 2 && bitsPerSample <= 16)
         return;
-    // The PCM sub-format identifier 00000001-0000-0010-8000-00AA00389B71 as stored.
-    static constexpr uint8_t PcmSubFormat[16] = {0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00,
-                                                 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
     aFormat.Format.FormatTag = WaveFormatExtensible;
     aFormat.Format.ExtraSize = 22;
     aFormat.ValidBitsPerSample = uint16_t(bitsPerSample);
     aFormat.ChannelMask = channelMask;
-    std::memcpy(aFormat.SubFormat, PcmSubFormat, sizeof PcmSubFormat);
+    static constexpr std::array<uint8_t, 16> PcmSubFormat = ExtensibleSubFormatGuid(WaveFormatPcm);
+    std::memcpy(aFormat.SubFormat, PcmSubFormat.data(), PcmSubFormat.size());
 }
 
 void TWavIO::StopAndClose()

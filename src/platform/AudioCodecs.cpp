@@ -179,11 +179,10 @@ std::string AudioFormatName(const TWaveFormat& f)
 
 uint16_t ExtensibleSubFormat(const TWaveFormat& aFormat)
 {
-    // Every sub-format GUID shares this tail behind its tag.
-    static constexpr uint8_t Tail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
-                                         0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+    // Every sub-format GUID shares the tail behind its tag.
+    static constexpr std::array<uint8_t, 16> Guid = ExtensibleSubFormatGuid(0);
     if (aFormat.FormatTag != WaveFormatExtensible || aFormat.Extra.size() < 22 ||
-        std::memcmp(aFormat.Extra.data() + 8, Tail, sizeof Tail) != 0)
+        std::memcmp(aFormat.Extra.data() + 8, Guid.data() + 2, Guid.size() - 2) != 0)
         return 0;
     return Le16(aFormat.Extra.data() + 6);
 }
