@@ -35,6 +35,8 @@ struct TWavSaveDialogDitherOptions {
     bool Enabled = false;
     bool NoiseShaping = false;
     TWavQuantizerNoiseType NoiseType = TWavQuantizerNoiseType::ntTriangleNoise;
+    bool Visible = true;   // the save dialog shows the dither panel
+    bool operator==(const TWavSaveDialogDitherOptions&) const = default;
 };
 
 // What the save dialog chose; CreateAudioSaver fills in the rates and the resampling.

@@ -1,10 +1,20 @@
 #include "filedialogs/WavSaveDialogACM.h"
 
+#include "audiofiles/ArvLoadSave.h"
+#include "audiofiles/ArvPluginManager.h"
 #include "filedialogs/WavDialogTexts.h"
+#include "filedialogs/WavSaveDialogChoice.h"
+#include "foundation/ArvCfgRecord.h"
+
+#include "support/TestEnv.h"
+#include "support/Tools.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
 
 namespace {
 
@@ -159,6 +169,69 @@ TEST_F(ACMFormTest, LongListsShowThirtyLines)
     Pick(CodecDriver(list, WaveFormatMuLaw)->Details.LongName);
     ASSERT_LE(formats->count(), 30);
     EXPECT_EQ(formats->maxVisibleItems(), formats->count());
+}
+
+// A sine written through each driver's format, as the save dialog's choice leads to it, then
+// decoded by sox.
+TEST_F(ACMFormTest, AChosenFormatSavesAndSoxDecodesIt)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox");
+    TTempDir dir;
+    TArvPluginManager noPlugins;
+    TCfg cfg;
+    std::vector<TStereoSample> sine(44100);
+    for (size_t i = 0; i < sine.size(); ++i) {
+        const float v = 0.5f * float(std::sin(2 * std::numbers::pi * 440 * double(i) / 44100));
+        sine[i] = {v, v};
+    }
+    form.ShowChoice();
+    for (uint16_t product : {WaveFormatPcm, WaveFormatAdpcm, WaveFormatALaw, WaveFormatMuLaw, WaveFormatImaAdpcm,
+                             WaveFormatGsm610}) {
+        const TACMDriver* driver = product == WaveFormatPcm
+                                       ? FindDriver(list, PcmConverterManufacturerId, PcmConverterProductId)
+                                       : CodecDriver(list, product);
+        if (!driver) {
+            std::printf("format tag %u: the codec library has no encoder for it, not tried\n", unsigned(product));
+            continue;
+        }
+        SCOPED_TRACE(driver->Details.LongName);
+        // The codecs resample what they are fed; plain PCM is resampled by the save loop, which
+        // is not run here, so the converter's format is one at the source's rate.
+        int entry = driver->Formats.GetCount() - 1;
+        while (product == WaveFormatPcm && driver->Formats.GetItem(entry).Format.SamplesPerSec != 44100)
+            --entry;
+        Pick(driver->Details.LongName, driver->Formats.GetItem(entry).Details.Name);
+        const TWaveFormat chosen = form.Data.Format;
+        ASSERT_NE(chosen.FormatTag, 0);
+
+        TSaveDialogChoice choice;
+        choice.FilterIndex = SaveFilterRiffCodec;
+        choice.ACMFormat = chosen;
+        choice.SourceRate = 44100;
+        TWavSaveOptions options;
+        const TSaveTarget target = ApplySaveFilterChoice(choice, noPlugins, options);
+        ASSERT_TRUE(target.Saves);
+        auto saver = CreateAudioSaver(target.FileType, target.FileFormat, false, cfg, nullptr, &options, nullptr);
+        ASSERT_NE(saver, nullptr);
+        const std::string file = dir.File("tag" + std::to_string(product) + ".wav");
+        ASSERT_TRUE(saver->Open(file)) << saver->ErrorText();
+        ASSERT_TRUE(saver->WriteSamples(sine.data(), int64_t(sine.size())));
+        saver->Close();
+        ASSERT_FALSE(saver->Failed()) << saver->ErrorText();
+
+        const TToolResult info = RunTool("sox", {"--i", "-r", file});
+        EXPECT_EQ(info.ExitCode, 0) << info.Err;
+        EXPECT_EQ(std::stoul(info.Out.empty() ? "0" : info.Out), chosen.SamplesPerSec);
+        const TToolResult stat = RunTool("sox", {file, "-n", "stat"});
+        ASSERT_EQ(stat.ExitCode, 0) << stat.Err;
+        // One second of a half-scale tone comes back as one second of about that level.
+        const auto field = [&](const std::string& aName) {
+            const size_t at = stat.Err.find(aName);
+            return at == std::string::npos ? -1.0 : std::stod(stat.Err.substr(stat.Err.find(':', at) + 1));
+        };
+        EXPECT_NEAR(field("Length (seconds)"), 1.0, 0.05);
+        EXPECT_NEAR(field("RMS     amplitude"), 0.5 / std::sqrt(2.0), 0.06);
+    }
 }
 
 }   // namespace
