@@ -1,0 +1,152 @@
+#include "filedialogs/WavOpenDialogDescription.h"
+
+#include "audiofiles/MP3ID3Genre.h"
+#include "audiofiles/MP3ID3v1.h"
+#include "audiofiles/MP3ID3v2.h"
+#include "audiofiles/WavLoadArv.h"
+#include "audiofiles/WavLoadArvPlugin.h"
+#include "audiofiles/WavLoadArvZOD.h"
+#include "audiofiles/WavLoadMP3.h"
+#include "audiofiles/WavLoadRiffACM.h"
+#include "foundation/ArvUtils.h"
+#include "foundation/TxtRscAbstract.h"
+#include "platform/AudioCodecs.h"
+#include "samplestore/WavLoad.h"
+
+#include <cmath>
+#include <filesystem>
+
+namespace {
+
+using TLines = std::vector<std::string>;
+
+void AddIfNotEmpty(TLines& aLines, const std::string& aText)
+{
+    if (!aText.empty())
+        aLines.push_back(aText);
+}
+
+std::string Bits(const TWavLoad& aLoader) { return std::to_string(aLoader.BitsPerSample()) + " Bit"; }
+
+// The line that names the loader's kind of data.
+void AddKindLine(TLines& aLines, TWavLoad& aLoader, const std::string& aFileName)
+{
+    if (const auto* mp3 = dynamic_cast<const TWavLoadMP3*>(&aLoader)) {
+        aLines.push_back((mp3->VBR() ? "MP3 VBR " : "MP3 CBR ") + std::to_string(mp3->Bitrate()) + " kbps");
+    } else if (const auto* arv = dynamic_cast<const TWavLoadArv*>(&aLoader)) {
+        switch (arv->FormatType()) {
+        case 1:
+            aLines.push_back("ARV PCM " + Bits(aLoader));
+            break;
+        case 2:
+            aLines.push_back("ARV ADPCM " + Bits(aLoader));
+            break;
+        case 3:
+            if (const auto* zod = dynamic_cast<const TWavLoadArvZOD*>(arv))
+                aLines.push_back("ARV ZOD " + std::to_string(zod->Bitrate()) + " kbps");
+            else
+                aLines.push_back("ARV ZOD");
+            break;
+        default:
+            break;
+        }
+    } else if (const auto* plugin = dynamic_cast<const TWavLoadArvPlugin*>(&aLoader)) {
+        aLines.push_back("ARV Plugin " + std::filesystem::path(aFileName).extension().string());
+        aLines.push_back(std::to_string(plugin->BitRate()) + " kbps");
+    } else if (aLoader.FormatType() == 1) {
+        aLines.push_back("PCM " + Bits(aLoader));
+    } else if (aLoader.FormatType() == 0xFFFE) {
+        aLines.push_back("WAV Extensible " + Bits(aLoader));
+    } else {
+        aLines.push_back(Bits(aLoader));
+    }
+}
+
+void AddFormat(TLines& aLines, TWavLoad& aLoader, const std::string& aFileName, const TTxtRscAbstract& aTable)
+{
+    aLines.push_back(aTable.GetText("AudioFormat") + ":");
+    if (const auto* acm = dynamic_cast<const TWavLoadRiffACM*>(&aLoader)) {
+        TAudioCodecFormat format;
+        if (acm->GetFormatDetails(format))
+            aLines.push_back(format.Name);
+        TAudioCodecInfo codec;
+        if (acm->GetDriverDetails(codec))
+            aLines.push_back(codec.Name);
+    } else {
+        aLines.push_back(std::to_string(aLoader.Frequency()) + " Hz; " + (aLoader.Stereo() ? "Stereo" : "Mono"));
+        AddKindLine(aLines, aLoader, aFileName);
+    }
+}
+
+// The fields both kinds of tag begin with.
+template <class TTag>
+void AddTitleToYear(TLines& aLines, const TTag& aTag)
+{
+    AddIfNotEmpty(aLines, aTag.Title());
+    AddIfNotEmpty(aLines, aTag.Artist());
+    AddIfNotEmpty(aLines, aTag.Album());
+    AddIfNotEmpty(aLines, aTag.Year());
+}
+
+void AddID3v2(TLines& aLines, const TMP3ID3v2& aTag, const TTxtRscAbstract& aTable)
+{
+    aLines.push_back("");
+    aLines.push_back(aTable.GetText("ID3v2Info") + ":");
+    AddTitleToYear(aLines, aTag);
+    AddIfNotEmpty(aLines, aTag.Genre());
+    if (const std::string track = aTag.Track(); !track.empty())
+        aLines.push_back(aTable.GetText("Track") + " " + track);
+    AddIfNotEmpty(aLines, aTag.Composer());
+    AddIfNotEmpty(aLines, aTag.OriginalArtist());
+    AddIfNotEmpty(aLines, aTag.Comment());
+    AddIfNotEmpty(aLines, aTag.Copyright());
+    AddIfNotEmpty(aLines, aTag.EncodedBy());
+    AddIfNotEmpty(aLines, aTag.URL());
+}
+
+void AddID3v1(TLines& aLines, const TMP3ID3v1& aTag, const TTxtRscAbstract& aTable)
+{
+    aLines.push_back("");
+    aLines.push_back(aTable.GetText("ID3v1Info") + ":");
+    AddTitleToYear(aLines, aTag);
+    if (aTag.Genre() != 0)
+        AddIfNotEmpty(aLines, TMP3ID3Genre().GetGenreName(aTag.Genre()));
+    if (aTag.Track() != 0)
+        aLines.push_back(aTable.GetText("Track") + " " + std::to_string(aTag.Track()));
+    AddIfNotEmpty(aLines, aTag.Comment());
+}
+
+}   // namespace
+
+TPreviewDescription DescribeAudioFile(const std::string& aFileName, TWavLoad* aLoader, const std::string& aWhy,
+                                      const TTxtRscAbstract& aTable)
+{
+    TPreviewDescription d;
+    d.Lines = {std::filesystem::path(aFileName).filename().string(), ""};
+    TMP3ID3v1 v1;
+    TMP3ID3v2 v2;
+    const bool hasV1 = v1.LoadFromFile(aFileName);
+    const bool hasV2 = v2.LoadFromFile(aFileName);
+
+    const bool usable = aLoader && aLoader->NumSamples() >= 1;
+    if (usable) {
+        AddFormat(d.Lines, *aLoader, aFileName, aTable);
+        if (aLoader->Frequency() > 0) {
+            d.Length = int64_t(std::nearbyint(double(aLoader->NumSamples()) / aLoader->Frequency() * 1000.0));
+            d.Lines.push_back("");
+            d.Lines.push_back(aTable.GetText("Length") + ":");
+            d.Lines.push_back(FormatMinSec(d.Length));
+            d.Lines.push_back(std::to_string(aLoader->NumSamples()) + " " + aTable.GetText("Samples"));
+        }
+    } else {
+        d.Lines.push_back(aTable.GetText("ErrLoadFile"));
+        // The reason, so a damaged file says what is wrong with it.
+        AddIfNotEmpty(d.Lines, aWhy);
+    }
+
+    if (hasV2)
+        AddID3v2(d.Lines, v2, aTable);
+    else if (hasV1)
+        AddID3v1(d.Lines, v1, aTable);
+    return d;
+}
