@@ -1,5 +1,7 @@
 #include "foundation/Txtrsc.h"
 
+#include <QString>
+
 #include <algorithm>
 #include <climits>
 #include <fstream>
@@ -25,6 +27,11 @@ std::u32string DecodeCp1252(std::string_view aBytes)
     return s;
 }
 
+std::u32string DecodeUtf8(std::string_view aBytes)
+{
+    return QString::fromUtf8(aBytes.data(), qsizetype(aBytes.size())).toStdU32String();
+}
+
 std::string EncodeUtf8(std::u32string_view s)
 {
     std::string out;
@@ -35,8 +42,13 @@ std::string EncodeUtf8(std::u32string_view s)
         } else if (c < 0x800) {
             out.push_back(char(0xC0 | (c >> 6)));
             out.push_back(char(0x80 | (c & 0x3F)));
-        } else {   // every code point here lies in the basic plane
+        } else if (c < 0x10000) {
             out.push_back(char(0xE0 | (c >> 12)));
+            out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+            out.push_back(char(0x80 | (c & 0x3F)));
+        } else {   // only a block held in memory reaches beyond the basic plane
+            out.push_back(char(0xF0 | (c >> 18)));
+            out.push_back(char(0x80 | ((c >> 12) & 0x3F)));
             out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
             out.push_back(char(0x80 | (c & 0x3F)));
         }
@@ -139,6 +151,8 @@ void TTxtRsc::SetFileName(const std::string& aValue)
 {
     const bool reload = aValue != fileName || languageCount == 0;
     fileName = aValue;
+    if (!aValue.empty())
+        block.clear();
     if (reload)
         Load();
 }
@@ -160,15 +174,34 @@ void TTxtRsc::Clear()
     languageCount = 0;
 }
 
+void TTxtRsc::LoadFromText(std::string aText)
+{
+    fileName.clear();
+    block = std::move(aText);
+    Load();
+}
+
 void TTxtRsc::Load()
 {
     Clear();
+    if (!block.empty()) {
+        Parse(block, TCharset::Utf8);
+        return;
+    }
     if (fileName.empty())
         return;
     std::ifstream file(fileName, std::ios::binary);
     if (!file)
         return;
-    TLineReader reader(std::string(std::istreambuf_iterator<char>(file), {}));
+    Parse(std::string(std::istreambuf_iterator<char>(file), {}), TCharset::Cp1252);
+}
+
+void TTxtRsc::Parse(std::string aContent, TCharset aCharset)
+{
+    const auto decode = [aCharset](std::string_view aBytes) {
+        return aCharset == TCharset::Utf8 ? DecodeUtf8(aBytes) : DecodeCp1252(aBytes);
+    };
+    TLineReader reader(std::move(aContent));
 
     int fewestTexts = INT_MAX;
     std::string current, line;
@@ -191,7 +224,7 @@ void TTxtRsc::Load()
             continue;
         }
         if (current.size() > 8 && StartsWithNoCase(current, "##VERSION")) {
-            version = reader.Next(line) ? EncodeUtf8(DecodeCp1252(line)) : "0.0";
+            version = reader.Next(line) ? EncodeUtf8(decode(line)) : "0.0";
             current.clear();
             continue;
         }
@@ -200,7 +233,7 @@ void TTxtRsc::Load()
             readBlock([](const std::string&) {});
             continue;
         }
-        const std::string key = EncodeUtf8(DecodeCp1252(std::string_view(current).substr(1)));
+        const std::string key = EncodeUtf8(decode(std::string_view(current).substr(1)));
         int count = 0;
         std::u32string kept;
         bool haveKept = false;
@@ -208,7 +241,7 @@ void TTxtRsc::Load()
             if (aText.empty())
                 return;
             if (count == language) {
-                kept = ReplaceEscapes(DecodeCp1252(aText));
+                kept = ReplaceEscapes(decode(aText));
                 haveKept = true;
             }
             ++count;

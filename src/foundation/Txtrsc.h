@@ -31,6 +31,10 @@ public:
     void SetLanguage(int aValue) override;
     // A missing or unreadable file leaves the table empty.
     void Load() override;
+    // Takes the texts from a block in the file format held in memory, in UTF-8, in place of
+    // the file (the file name is cleared) and loads them; a change of language reloads from
+    // the block, a file name set later replaces it.
+    void LoadFromText(std::string aText);
 
     std::string GetVersion() const override { return version; }
     int GetLanguageCount() const override { return languageCount; }
@@ -45,6 +49,9 @@ public:
     std::string GetText(const std::string& aKey) const override;
 
 private:
+    enum class TCharset { Cp1252, Utf8 };
+    void Parse(std::string aContent, TCharset aCharset);
+
     // The text of one key in the loaded language.
     struct TTextObject {
         std::string Text;
@@ -56,6 +63,7 @@ private:
     std::unordered_map<std::string, size_t> firstIndex;   // folded key -> first position
     std::string version;
     int languageCount = 0;
+    std::string block;   // the texts held in memory, when they do not come from a file
 };
 
 // The text behind a "#Key" caption: "&" removed, the rest after "#" looked up. A text without

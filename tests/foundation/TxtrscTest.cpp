@@ -184,6 +184,25 @@ TEST_F(TxrFile, ReloadsOnlyOnChange)
     EXPECT_EQ(table.GetText("K"), "new");
 }
 
+// A window's own texts, held in the program as UTF-8, load without a file.
+TEST_F(TxrFile, BlockInMemoryIsReadAsUtf8AndStaysAcrossLanguages)
+{
+    const std::string block = "\n\n#CopyRight\nL\xC3\xB6schen \\065\n\xF0\x9F\x8E\xB5 note\n\n#Hello\nHallo\nHello\n";
+    TTxtRsc table;
+    table.SetLanguage(0);
+    table.LoadFromText(block);
+    EXPECT_EQ(table.FileName(), "");
+    EXPECT_EQ(table.GetText("copyright"), "L\xC3\xB6schen A");
+    EXPECT_EQ(table.GetLanguageCount(), 2);
+    table.SetLanguage(1);   // reloads from the block, not from a file
+    EXPECT_EQ(table.GetText("COPYRIGHT"), "\xF0\x9F\x8E\xB5 note");
+    table.SetFileName(Write("#Hello\nHallo\nFile\n"));   // a file takes over from the block
+    EXPECT_EQ(table.GetText("Hello"), "File");
+    EXPECT_EQ(table.GetText("CopyRight"), "?(CopyRight)");
+    table.SetLanguage(0);
+    EXPECT_EQ(table.GetText("Hello"), "Hallo");
+}
+
 TEST(TranslateText, KeysBeginWithAHash)
 {
     TTempDir dir;
