@@ -135,6 +135,8 @@ private:
     void TmrCheckTimer();
     // MainDocuments
     void MnuFileHistoryClick(const QAction* aItem);
+    // MainFileCommands
+    void BtnLoadClick();
     // MainPlayback
     void WmStartPlayback(bool aBackward, int aSpeedFactor);
     void WmPlaybackEnd(bool aRewind);
@@ -179,6 +181,7 @@ private:
     QLabel* timePanel = nullptr;
     QLabel* totalTimePanel = nullptr;
     std::array<QAction*, 9> historyItems{};
+    QAction* mnuFileOpen = nullptr;
     TVclxToolBarButton* btnPlay = nullptr;
     TVclxToolBarButton* btnStop = nullptr;
     TVclxToolBarButton* btnRewind = nullptr;

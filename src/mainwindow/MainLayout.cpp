@@ -127,6 +127,9 @@ void TMainForm::BuildMenus()
     mainMenu->setObjectName("MainMenu");
 
     QMenu* file = AddMenu(mainMenu, "MnuFile");
+    mnuFileOpen = AddItem(file, "MnuFileOpen", "MnuFileOpen");
+    mnuFileOpen->setShortcut(QKeySequence(Qt::Key_F3));
+    connect(mnuFileOpen, &QAction::triggered, this, &TMainForm::BtnLoadClick);
     historySeparator = file->addSeparator();
     historySeparator->setObjectName("MnuFileHistory0");
     for (size_t n = 1; n <= historyItems.size(); ++n) {

@@ -30,6 +30,7 @@ bool TMainForm::UpdateControlStates(bool aEnable)
         item->setEnabled(playable);
     for (QAction* item : historyItems)
         item->setEnabled(ready && !playing);
+    mnuFileOpen->setEnabled(ready && !playing);
     PostUpdateMenuChecks();
     return ready;
 }

@@ -276,6 +276,22 @@ TEST_F(MainFormFixture, SpacePlaysAndStopsAndHomeAndEndMoveThePosition)
     QTRY_VERIFY_WITH_TIMEOUT(!form.findChild<QAction*>("MnuRunPlay")->isChecked(), 1000);
 }
 
+TEST_F(MainFormFixture, OpenChoosesAFileInTheOpenDialogAndLoadsIt)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox");
+    TAlsaTestConfig alsa;
+    alsa.Use(TAlsaTestConfig::DefaultDiscards());
+    const std::string tone = dir.File("chosen.wav");
+    ASSERT_EQ(SoxTone(tone, 44100, 2, 1.0).ExitCode, 0);
+    TMainForm form;
+    Start(form);
+    const auto answer = AnswerFileDialog("WavOpenDialog", tone);
+    form.findChild<QAction*>("MnuFileOpen")->trigger();
+    EXPECT_TRUE(answer->Offered);
+    EXPECT_EQ(form.StatusPanel(0)->text().toStdString(), tone);
+    EXPECT_EQ(ReadLoadPath(), dir.Path().string() + "/") << "the folder is remembered for the next time";
+}
+
 TEST_F(MainFormFixture, SwitchesTakeEffectAtStart)
 {
     ParseCommandLine(std::vector<std::string>{"-S"});

@@ -1,0 +1,74 @@
+// Opening files through the open dialog, with its preview player on the configured device.
+#include "mainwindow/MainForm.h"
+
+#include "audiofiles/ArvLoadSave.h"
+#include "controls/TxtRscAdapter.h"
+#include "filedialogs/WavOpenDialog.h"
+#include "foundation/ArvCfg.h"
+#include "foundation/ArvCfgKeys.h"
+#include "samplestore/WavTmpDocument.h"
+
+#include <QCheckBox>
+
+namespace {
+
+// The preview's own loader for a file, with the reason when it cannot be read.
+std::unique_ptr<TWavLoad> PreviewLoader(const std::string& aFileName, std::string& aWhy)
+{
+    TWav wav;
+    InitWav(nullptr, wav, aFileName, 44100, 16, true, 1, 1, true);
+    std::unique_ptr<TWavLoad> loader;
+    if (OpenAudioFile(aFileName, wav, loader, &aWhy) != OpenOk)
+        loader.reset();
+    FreeWav(wav);
+    return loader;
+}
+
+QStringList ToQStringList(const std::vector<std::string>& aList)
+{
+    QStringList list;
+    for (const std::string& item : aList)
+        list << QString::fromStdString(item);
+    return list;
+}
+
+}   // namespace
+
+void TMainForm::BtnLoadClick()
+{
+    StopAll();
+    TWavOpenDialog dialog(this);
+    dialog.SetLanguage(GetAppLanguage());
+    dialog.SetAudioDriverMode(TWavIOFactoryType(cfg.DriverMode));
+    dialog.SetDevNr(cfg.PlaybackDevice);
+    dialog.SetAutoPlay(cfg.OpenDialogAutoPlay);
+    dialog.SetOnLoadFromThread(PreviewLoader);
+    std::vector<std::string> history;
+    const std::string lastFolder = ReadLoadPath(&history);
+    dialog.ClearUserPaths();
+    dialog.AddUserPath(QString::fromStdString(cfg.PathLoad), texts->Text("SynonymLoadPath"));
+    dialog.AddUserPath(QString::fromStdString(cfg.PathSave), texts->Text("SynonymSavePath"));
+    dialog.AddUserPath(QString::fromStdString(cfg.PathRecorder), texts->Text("SynonymRecorderPath"));
+    dialog.AddUserPath(QString::fromStdString(lastFolder), texts->Text("SynonymLastPath"));
+    dialog.FolderPanel()->PathHistory = ToQStringList(history);
+    dialog.SetPathHistorySize(10);
+    dialog.PathHistoryAutoUpdate = true;
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setDirectory(QString::fromStdString(lastFolder.empty() ? cfg.PathLoad : lastFolder));
+    dialog.setNameFilters(openFilters);
+    dialog.setWindowTitle(texts->Text("DlgTitleLoad"));
+    const bool chosen = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+    if (dialog.AutoPlay() != cfg.OpenDialogAutoPlay)
+        SetOpenDialogAutoPlay(cfg, dialog.AutoPlay());
+    if (chosen) {
+        std::vector<std::string> folders;
+        for (const QString& folder : dialog.PathHistory())
+            folders.push_back(folder.toStdString());
+        const std::string first = dialog.selectedFiles().front().toStdString();
+        WriteLoadPath(first, &folders);
+        // Until documents can be held in editors of their own, only the first file is opened:
+        // each further one would replace it at once.
+        LoadDocument(first, true);
+    }
+    UpdateControlStates(true);
+}
