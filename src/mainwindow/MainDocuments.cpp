@@ -6,7 +6,6 @@
 #include "mainwindow/SlotTime.h"
 
 #include <QAction>
-#include <QMenu>
 #include <QMessageBox>
 
 int TMainForm::FindFreeSlot() const { return documentSlots.Current; }

@@ -8,8 +8,6 @@
 #include "foundation/ArvCfgKeys.h"
 #include "samplestore/WavTmpDocument.h"
 
-#include <QCheckBox>
-
 namespace {
 
 // The preview's own loader for a file, with the reason when it cannot be read.

@@ -2,7 +2,6 @@
 // Space plays and stops, Left and Right step (held: cue), Home and End go to the ends.
 #include "mainwindow/MainForm.h"
 
-#include "controls/VclxHTrackBar.h"
 #include "controls/VclxToolBarButton.h"
 #include "mainwindow/WindowRoutines.h"
 

@@ -4,7 +4,6 @@
 #include "mainwindow/MainForm.h"
 
 #include "controls/TxtRscAdapter.h"
-#include "controls/VclxHTrackBar.h"
 #include "controls/VclxToolBarButton.h"
 #include "devices/WavOut.h"
 #include "mainwindow/MainMessages.h"
@@ -12,7 +11,6 @@
 #include "mainwindow/SlotTime.h"
 
 #include <QMessageBox>
-#include <QSignalBlocker>
 
 namespace {
 

@@ -56,8 +56,7 @@ void TMainForm::WmUpdateMenuChecks()
 
 void TMainForm::TmrCheckTimer()
 {
-    const bool visible = isVisible();
-    if (visible)
+    if (isVisible())
         PostUpdateMenuChecks();
     // A document changed meanwhile gets its mark in the status line, and loses it once saved.
     const TWav& wav = documentSlots.CurrentSlot();

@@ -12,7 +12,6 @@
 
 #include <QLabel>
 #include <QSignalBlocker>
-#include <QStatusBar>
 #include <QStorageInfo>
 
 namespace {

@@ -74,6 +74,8 @@ int64_t TPlayEngine::RangeStartMs() const { return SamplesToMs(request.RangeStar
 
 int64_t TPlayEngine::RangeStopMs() const { return SamplesToMs(request.RangeStop, wav->Frequency); }
 
+bool TPlayEngine::AtRangeEnd() const { return backward ? RangeStartMs() >= playTime : playTime >= RangeStopMs(); }
+
 bool TPlayEngine::Start(TWavOut& aOutput, TWav& aWav, TWavLoad* aLoader, const TRequest& aRequest)
 {
     Stop();
@@ -84,7 +86,7 @@ bool TPlayEngine::Start(TWavOut& aOutput, TWav& aWav, TWavLoad* aLoader, const T
     loop = aRequest.Loop;
     speedFactor = std::max(1, aRequest.SpeedFactor);
     playTime = std::clamp(aRequest.PlayTimeMs, RangeStartMs(), std::max(RangeStartMs(), RangeStopMs()));
-    if (backward ? RangeStartMs() >= playTime : playTime >= RangeStopMs())
+    if (AtRangeEnd())
         return false;
 
     const TPlayOutputFormat& format = aRequest.Format;
@@ -160,8 +162,7 @@ void TPlayEngine::Tick()
     tickToggle = !tickToggle;
     if (tickToggle)
         UpdatePlayPosition();
-    const bool atEnd = backward ? RangeStartMs() >= playTime : playTime >= RangeStopMs();
-    if (!loop && atEnd && !ended) {
+    if (!loop && !ended && AtRangeEnd()) {
         ended = true;
         emit RangeEnded();
     }

@@ -85,6 +85,8 @@ private:
     void FadeIn();
     int64_t RangeStartMs() const;
     int64_t RangeStopMs() const;
+    // The play time has reached the end of the range in the playing direction.
+    bool AtRangeEnd() const;
 
     QTimer* timer;
     TWavOut* output = nullptr;

@@ -1,13 +1,12 @@
 #include "mainwindow/StatusTexts.h"
 
 #include "mainwindow/DocumentSlots.h"
+#include "platform/WaveFormatTags.h"
 #include "samplestore/WavTmpDocument.h"
 
 #include <cstdio>
 
 namespace {
-
-constexpr int32_t FormatPcm = 1, FormatFloat = 3, FormatExtensible = 0xFFFE;
 
 std::string WithShortText(const std::string& aName, const std::string& aShortText)
 {
@@ -27,11 +26,11 @@ std::string FileTypeText(const TWav& aWav, const std::string& aShortText, const 
 {
     switch (aWav.FileType) {
     case 1:
-        if (aWav.FileFormat == FormatPcm)
+        if (aWav.FileFormat == WaveFormatPcm)
             return WithShortText("PCM", aShortText);
-        if (aWav.FileFormat == FormatFloat)
+        if (aWav.FileFormat == WaveFormatIeeeFloat)
             return WithShortText("FLOAT", aShortText);
-        if (aWav.FileFormat == FormatExtensible)
+        if (aWav.FileFormat == WaveFormatExtensible)
             return WithShortText(aWav.Float ? "FLOAT" : "PCM", aShortText);
         return WithShortText("ACM", aShortText);
     case 2:
@@ -54,7 +53,7 @@ std::string FormatText(const TWav& aWav, const TSlotFormatTexts& aTexts)
     if (!aWav.NeedsSaving() && !aTexts.Long.empty())
         return aTexts.Long;
     std::string text = std::to_string(aWav.Frequency / 1000) + " kHz ";
-    if (aWav.FileFormat == 1 || aWav.FileFormat == 2 || aWav.FileFormat == 3 || aWav.FileFormat == FormatExtensible)
+    if (aWav.FileFormat == 1 || aWav.FileFormat == 2 || aWav.FileFormat == 3 || aWav.FileFormat == WaveFormatExtensible)
         text += std::to_string(aWav.BitsPerSample) + " bit ";
     return text + (aWav.Stereo ? "stereo" : "mono");
 }
