@@ -109,9 +109,7 @@ void TWavOpenDialog::done(int aResult)
 void TWavOpenDialog::EndPreview()
 {
     selectionTimer.stop();
-    if (preview)
-        preview->StopAndEnd();
-    preview.reset();
+    preview.reset();   // the frame ends its worker as it goes
 }
 
 void TWavOpenDialog::showEvent(QShowEvent* aEvent)

@@ -123,11 +123,6 @@ TPreviewDescription DescribeAudioFile(const std::string& aFileName, TWavLoad* aL
 {
     TPreviewDescription d;
     d.Lines = {std::filesystem::path(aFileName).filename().string(), ""};
-    TMP3ID3v1 v1;
-    TMP3ID3v2 v2;
-    const bool hasV1 = v1.LoadFromFile(aFileName);
-    const bool hasV2 = v2.LoadFromFile(aFileName);
-
     const bool usable = aLoader && aLoader->NumSamples() >= 1;
     if (usable) {
         AddFormat(d.Lines, *aLoader, aFileName, aTable);
@@ -144,9 +139,10 @@ TPreviewDescription DescribeAudioFile(const std::string& aFileName, TWavLoad* aL
         AddIfNotEmpty(d.Lines, aWhy);
     }
 
-    if (hasV2)
+    // The older tag is read only when the file has no newer one.
+    if (TMP3ID3v2 v2; v2.LoadFromFile(aFileName))
         AddID3v2(d.Lines, v2, aTable);
-    else if (hasV1)
+    else if (TMP3ID3v1 v1; v1.LoadFromFile(aFileName))
         AddID3v1(d.Lines, v1, aTable);
     return d;
 }
