@@ -1,5 +1,6 @@
 #include "audiofiles/MP3ID3Editor.h"
 
+#include "audiofiles/MP3ID3Genre.h"
 #include "audiofiles/MP3ID3Sync.h"
 #include "controls/NamedComponent.h"
 #include "controls/TxtRscAdapter.h"
@@ -181,11 +182,12 @@ void ShowEditable(QWidget* aControl, bool aOn)
 }
 
 // Every genre name, sorted, behind "---" (no genre).
-QStringList GenreItems(const TMP3ID3Genre& aGenres)
+QStringList GenreItems()
 {
+    const TMP3ID3Genre genres;
     QStringList names;
     for (int i = 0; i < TMP3ID3Genre::Count; ++i)
-        if (const std::string name = aGenres.GetGenreName(i); !name.empty())
+        if (const std::string name = genres.GetGenreName(i); !name.empty())
             names << QString::fromStdString(name);
     std::sort(names.begin(), names.end(),
               [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
@@ -283,7 +285,7 @@ QWidget* TMP3ID3EditorForm::BuildID3v1Page()
     grid->addWidget(new QLabel(QStringLiteral("#Track"), page), row, 2);
     grid->addWidget(sedv1Track, row, 3);
     coboxv1Genre = NamedComponent(new QComboBox(page), "coboxv1Genre");
-    coboxv1Genre->addItems(GenreItems(genres));
+    coboxv1Genre->addItems(GenreItems());
     grid->addWidget(new QLabel(QStringLiteral("#Genre"), page), row + 1, 0);
     grid->addWidget(coboxv1Genre, row + 1, 1, 1, 3);
     edv1Comment = AddEdit(page, "edv1Comment", "#Comment", 28);
@@ -322,7 +324,7 @@ QWidget* TMP3ID3EditorForm::BuildID3v2Page()
     coboxv2Genre = NamedComponent(new QComboBox(page), "coboxv2Genre");
     coboxv2Genre->setEditable(true);
     coboxv2Genre->setInsertPolicy(QComboBox::NoInsert);
-    coboxv2Genre->addItems(GenreItems(genres));
+    coboxv2Genre->addItems(GenreItems());
     coboxv2Genre->setCurrentIndex(-1);
     grid->addWidget(new QLabel(QStringLiteral("#Genre"), page), row + 1, 0);
     grid->addWidget(coboxv2Genre, row + 1, 1, 1, 3);

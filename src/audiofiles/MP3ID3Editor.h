@@ -8,7 +8,6 @@
 // dialog with exec() and free it. After OK a tag that was changed holds the copy's content with
 // Modified set, and each tag's Enabled is the state of its page's enable box; after Cancel the
 // caller's tags are as they were. The caller's tags must outlive the dialog.
-#include "audiofiles/MP3ID3Genre.h"
 #include "audiofiles/MP3ID3Sync.h"
 #include "audiofiles/MP3ID3v1.h"
 #include "audiofiles/MP3ID3v2.h"
@@ -172,7 +171,6 @@ private:
     TMP3ID3v2* callerV2 = nullptr;
     TMP3ID3v1 id3v1;   // the working copies
     TMP3ID3v2 id3v2;
-    TMP3ID3Genre genres;
     bool canSelectSync = true;
     bool canSetTrack = true;
     bool canEdit = true;

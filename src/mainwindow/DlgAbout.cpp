@@ -349,11 +349,11 @@ void TDlgAbout::FillPage(QWidget* aPage)
 
 void TDlgAbout::FillWebPage(QWidget* aPanel, const std::string& aFile)
 {
-    if (webPanels.contains(aPanel))
+    if (!webPages.insert(aPanel).second)
         return;
     const QString file = QString::fromStdString(aFile);
     // The fallback's button shows the address in lower case; the file is opened by its real name.
-    webPanels[aPanel] = CreateWebPanel(aPanel, file, [this, file] { OpenLinkFile(file); });
+    CreateWebPanel(aPanel, file, [this, file] { OpenLinkFile(file); });
 }
 
 void TDlgAbout::OpenLinkFile(const QString& aFileName)
@@ -384,8 +384,7 @@ void TDlgAbout::FillMemoryPage()
 bool TDlgAbout::LoadProgramPicture(const std::string& aFileName)
 {
     QImage picture;
-    if (!QFileInfo::exists(QString::fromStdString(aFileName)) ||
-        !picture.load(QString::fromStdString(aFileName), "JPG"))
+    if (!picture.load(QString::fromStdString(aFileName), "JPG"))
         return false;
     ProgramLogoImage->setPixmap(QPixmap::fromImage(picture));
     return true;

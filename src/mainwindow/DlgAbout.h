@@ -6,7 +6,7 @@
 #include <QDialog>
 
 #include <functional>
-#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -99,6 +99,6 @@ private:
 
     TTxtRscAdapter* texts = nullptr;
     QWidget* currentPage = nullptr;
-    std::map<QWidget*, QWidget*> webPanels;   // page control -> its web panel, once made
+    std::set<QWidget*> webPages;   // the page controls whose web panel is made
     std::vector<std::string> pluginFilterNames;
 };

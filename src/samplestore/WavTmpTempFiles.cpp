@@ -39,6 +39,14 @@ bool OwnPrivateFolder(const std::string& aPath)
     return ok;
 }
 
+// "~arv" and the process id as 8 hex digits: how every temporary name of this process begins.
+std::string OwnNamePrefix()
+{
+    char prefix[16];
+    std::snprintf(prefix, sizeof prefix, "~arv%08X", unsigned(::getpid()));
+    return prefix;
+}
+
 }   // namespace
 
 std::string MakeTempFileName(const std::string& aFolder, const std::string& aExtension)
@@ -60,9 +68,9 @@ std::string MakeTempFileName(const std::string& aFolder, const std::string& aExt
     std::string name = aFolder;
     if (!name.empty() && name.back() != '/')
         name += '/';
-    char unique[32];
-    std::snprintf(unique, sizeof unique, "~arv%08X%08X~", unsigned(::getpid()), unsigned(time));
-    return name + unique + extension;
+    char unique[16];
+    std::snprintf(unique, sizeof unique, "%08X~", unsigned(time));
+    return name + OwnNamePrefix() + unique + extension;
 }
 
 namespace {
@@ -90,8 +98,7 @@ std::string SharedPrivateFolder(const std::string& aBase)
 
 int DeleteOwnTempFiles(const std::string& aFolder)
 {
-    char prefix[16];
-    std::snprintf(prefix, sizeof prefix, "~arv%08X", unsigned(::getpid()));
+    const std::string prefix = OwnNamePrefix();
     const std::string base = TempBaseFolder(aFolder);
     int removed = 0;
     for (const std::string& folder : {base, SharedPrivateFolder(base)}) {
