@@ -102,11 +102,13 @@ int DeleteOwnTempFiles(const std::string& aFolder)
     const std::string base = TempBaseFolder(aFolder);
     int removed = 0;
     for (const std::string& folder : {base, SharedPrivateFolder(base)}) {
+        // The non-throwing walk: a folder that cannot be read to its end must not break the close.
         std::error_code error;
-        for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-            const std::string name = entry.path().filename().string();
-            if (name.starts_with(prefix) && name.ends_with(".tmp") && entry.is_regular_file(error) &&
-                std::filesystem::remove(entry.path(), error))
+        for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+            const std::string name = it->path().filename().string();
+            std::error_code fileError;
+            if (name.starts_with(prefix) && name.ends_with(".tmp") && it->is_regular_file(fileError) &&
+                std::filesystem::remove(it->path(), fileError))
                 ++removed;
         }
     }
