@@ -1,5 +1,7 @@
 #include "FuzzInput.h"
 
+#include "audiofiles/MP3ID3Sync.h"
+#include "audiofiles/MP3ID3v1.h"
 #include "audiofiles/MP3ID3v2.h"
 
 #include <cstdio>
@@ -40,5 +42,13 @@ TFuzzResult FuzzId3v2(std::span<const uint8_t> aData)
         return FuzzBroken("the saved tag does not read back");
     if (!SameFrames(tag, again))
         return FuzzBroken("the saved tag reads back with other frames");
+    // The song-information dialog copies a file's tag into the other kind and back: a tag and the
+    // copy made from it must then agree, whatever the file's track and genre texts are.
+    TMP3ID3v1 v1;
+    CopyID3v2ToID3v1(tag, v1);
+    TMP3ID3v2 back;
+    CopyID3v1ToID3v2(v1, back);
+    if (!ID3TagsAgree(v1, back))
+        return FuzzBroken("the tag's copies do not agree");
     return FuzzAccepted(std::to_string(tag.FrameCount()) + " frames\n" + texts);
 }
