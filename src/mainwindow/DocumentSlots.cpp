@@ -45,10 +45,22 @@ void TDocumentSlots::InitAll(const TCfg& aCfg)
         InitWav(&tags, wav, "", aCfg.Frequency, aCfg.Bits, aCfg.Stereo, aCfg.FileType, aCfg.FileFormat, true);
 }
 
+void TDocumentSlots::NewPlayerDocument(const TCfg& aCfg, const std::string& aName)
+{
+    ClosePlayerDocument();
+    EditorMode = false;
+    NewDocumentPending = true;
+    formatTexts.at(size_t(Current)) = {};
+    TWav& wav = CurrentSlot();
+    InitWav(&tags, wav, aName, aCfg.Frequency, aCfg.Bits, aCfg.Stereo, FileTypeRiff, 1, true);
+    wav.Modified = wav.TagsModified = false;
+}
+
 int TDocumentSlots::LoadPlayerDocument(int aSlot, const std::string& aName, std::string* aWhy)
 {
     playerLoader.reset();
     Streaming = false;
+    NewDocumentPending = false;
     TWav& wav = Slot(aSlot);
     formatTexts.at(size_t(aSlot)) = {};
     int code = IsCDTrackName(aName) ? LoadCDTrackNotAvailable : OpenAudioFile(aName, wav, playerLoader, aWhy);

@@ -49,10 +49,14 @@ public:
     // Frees the player-mode loader and forgets the current slot's file, length and tags.
     void ClosePlayerDocument();
     TWavLoad* PlayerLoader() const { return playerLoader.get(); }
+    // Empties the current slot for a new document called Name, in the [Default] format, to be
+    // taken into the next editor that opens.
+    void NewPlayerDocument(const TCfg& aCfg, const std::string& aName);
 
     bool EditorMode = false;
     bool NewFileMode = false;
     bool Streaming = false;   // the player-mode loader is a stream still arriving
+    bool NewDocumentPending = false;
 
 private:
     TMP3ID3TagKeeper tags;

@@ -1,4 +1,5 @@
-// Opening files through the open dialog, with its preview player on the configured device.
+// New documents, opening files through the open dialog (with its preview player on the configured
+// device), and the settings dialog.
 #include "mainwindow/MainForm.h"
 
 #include "audiofiles/ArvLoadSave.h"
@@ -7,6 +8,8 @@
 #include "foundation/ArvCfg.h"
 #include "foundation/ArvCfgKeys.h"
 #include "samplestore/WavTmpDocument.h"
+
+#include <QMessageBox>
 
 namespace {
 
@@ -69,4 +72,20 @@ void TMainForm::BtnLoadClick()
         LoadDocument(first, true);
     }
     UpdateControlStates(true);
+}
+
+void TMainForm::BtnNewClick()
+{
+    StopAll();
+    documentSlots.NewPlayerDocument(cfg, texts->Text("NewFile").toStdString());
+    playTime = 0;
+    totalTime = 0;
+    UpdateControlStates(true);
+    UpdateInfoTexts();
+}
+
+void TMainForm::BtnSetupClick()
+{
+    StopAll();
+    QMessageBox::information(this, windowTitle(), texts->Text("SetupNotAvailable"));
 }

@@ -1,8 +1,10 @@
 #include "mainwindow/MainForm.h"
 
+#include "audiofiles/WavSave.h"
 #include "controls/HtmlHelp.h"
 #include "devices/WavInp.h"
 #include "devices/WavOut.h"
+#include "devices/WavOutFile.h"
 #include "mainwindow/MainMessages.h"
 #include "mainwindow/WelcomeSound.h"
 

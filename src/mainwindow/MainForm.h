@@ -5,6 +5,7 @@
 // state of the controls (MainState), the status line (MainStatus), loading documents
 // (MainDocuments), the about box (MainAbout) and the tray icon (MainTray).
 
+#include "dsp/StereoSample.h"
 #include "foundation/ArvCfgKeys.h"
 #include "foundation/ArvCfgRecord.h"
 #include "mainwindow/DocumentSlots.h"
@@ -16,7 +17,10 @@
 #include <QPointer>
 
 #include <array>
+#include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 class QAction;
 class QHBoxLayout;
@@ -32,10 +36,15 @@ class TVclxHTrackBar;
 class TVclxToolBarButton;
 class THtmlHelp;
 class TMenuStylerXP;
+class TProgressBarForm;
 class TTxtRscAdapter;
+class TVclxAudioLevelVolumePanel;
 class TWavInp;
 class TWavOut;
+class TWavOutFile;
+class TWavSave;
 class TWelcomeSound;
+struct TWavSaveOptions;
 
 class TMainForm : public QMainWindow {
     Q_OBJECT
@@ -92,6 +101,12 @@ public:
     void StopAll();
     bool Playing() const;
     int64_t PlayTimeMs() const { return playTime; }
+    // The save dialog for a new file: its name (empty when nothing was chosen), with the type,
+    // format and options chosen. SourceRate 0 means the current document's rate.
+    std::string ExecuteSaveDialog(const std::string& aProposedName, int32_t& aFileType, int32_t& aFileFormat,
+                                  TWavSaveOptions& aOptions, int aSourceRate, const QString& aCaptionSuffix);
+    // An empty document in the current slot.
+    void BtnNewClick();
     void HideToTray();
     // The window in the middle of the screen's work area, at most about 1000 x 750.
     void MnuViewDefaultPosClick();
@@ -137,11 +152,22 @@ private:
     void MnuFileHistoryClick(const QAction* aItem);
     // MainFileCommands
     void BtnLoadClick();
+    // The settings dialog.
+    void BtnSetupClick();
     // MainPlayback
     void WmStartPlayback(bool aBackward, int aSpeedFactor);
     void WmPlaybackEnd(bool aRewind);
     void PlayPositionChanged();
+    void PlayDeviceFailed(const std::string& aReason);
     void SeekTimerTimer();
+    // MainPlayToFile: playback renders into a file chosen in the save dialog.
+    void MnuRunPlayFileClick(bool aChecked);
+    TWavOutFile* PlayToFile(int aRate, int aChannels);
+    void EndPlayToFile();
+    void ShowPlayToFileProgress();
+    // MainMeters
+    void UpdateLevelMeters(bool aReset);
+    void ResetMeterFeed();
     // The played range: the whole document, until editors give their selection.
     std::pair<int64_t, int64_t> PlayRange();
     // Play time and slot position together.
@@ -182,6 +208,8 @@ private:
     QLabel* totalTimePanel = nullptr;
     std::array<QAction*, 9> historyItems{};
     QAction* mnuFileOpen = nullptr;
+    QAction* mnuFileNew = nullptr;
+    QAction* mnuFileSetup = nullptr;
     TVclxToolBarButton* btnPlay = nullptr;
     TVclxToolBarButton* btnStop = nullptr;
     TVclxToolBarButton* btnRewind = nullptr;
@@ -193,12 +221,15 @@ private:
     QAction* mnuRunPlay = nullptr;
     QAction* mnuRunPlayBackward = nullptr;
     QAction* mnuRunPlayEndlessLoop = nullptr;
+    QAction* mnuRunPlayFile = nullptr;
     QAction* historySeparator = nullptr;
     QMenu* helpPopupMenu = nullptr;
     TMenuStylerXP* menuStyler = nullptr;
     TTxtRscAdapter* texts = nullptr;
     THtmlHelp* help = nullptr;
     QSystemTrayIcon* trayIcon = nullptr;
+    QWidget* masterPanel = nullptr;
+    TVclxAudioLevelVolumePanel* audioLevelVolumePanel = nullptr;
     QPointer<QWidget> splash;   // the about box while it is the splash
 
     QTimer* welcomeTimer = nullptr;
@@ -215,6 +246,17 @@ private:
     TPlayEngine* playEngine = nullptr;
     bool lastBackward = false;   // the direction and speed playback ran with last
     int lastSpeedFactor = 1;
+    // Play into a file: the saver, the device in the sound card's place and the progress window.
+    std::unique_ptr<TWavSave> playFileSaver;
+    std::unique_ptr<TWavOutFile> playFileDevice;
+    QPointer<TProgressBarForm> playFileProgress;
+    int64_t playFileStartTime = 0;
+    // 1 while playing into a file, 2 when the loop was switched off for it and comes back after.
+    int loopTag = 0;
+    // The level meter takes the newest frames of the device about this many times a second.
+    int64_t meterLastTime = 0;
+    int meterDivisor = 50;
+    std::vector<TStereoSample> meterBlock;
     QTimer* seekTimer = nullptr;
     int seekTick = 0;
     bool seekBackward = false, seekForward = false;

@@ -5,6 +5,7 @@
 
 #include "controls/HtmlHelp.h"
 #include "controls/MenuStylerXP.h"
+#include "controls/VclxAudioLevelVolumePanel.h"
 #include "controls/VclxToolBarButton.h"
 #include "mainwindow/ArvMainToolDock.h"
 
@@ -19,6 +20,8 @@
 #include <QVBoxLayout>
 
 namespace {
+
+constexpr int MasterPanelWidth = 64;
 
 QAction* AddItem(QMenu* aMenu, const char* aName, const char* aCaption)
 {
@@ -86,7 +89,21 @@ void TMainForm::BuildWindow()
     focusDummy->setFocusPolicy(Qt::StrongFocus);
     focusDummy->setGeometry(0, -100, 1, 1);
 
-    column->addWidget(toolDockSplitter, 1);
+    // The master panel at the left holds the level meter of what plays.
+    masterPanel = new QWidget(body);
+    masterPanel->setObjectName("MasterPanel");
+    masterPanel->setFixedWidth(MasterPanelWidth);
+    auto* masterColumn = new QVBoxLayout(masterPanel);
+    masterColumn->setContentsMargins(2, 2, 2, 2);
+    audioLevelVolumePanel = new TVclxAudioLevelVolumePanel(masterPanel);
+    audioLevelVolumePanel->setObjectName("AudioLevelVolumePanel");
+    audioLevelVolumePanel->SetOrientation(TVclxAudioLevelOrientation::aloVertical);
+    masterColumn->addWidget(audioLevelVolumePanel);
+    auto* work = new QHBoxLayout;
+    work->setSpacing(0);
+    work->addWidget(masterPanel);
+    work->addWidget(toolDockSplitter, 1);
+    column->addLayout(work, 1);
     setCentralWidget(body);
 
     QStatusBar* status = statusBar();
@@ -127,9 +144,14 @@ void TMainForm::BuildMenus()
     mainMenu->setObjectName("MainMenu");
 
     QMenu* file = AddMenu(mainMenu, "MnuFile");
+    mnuFileNew = AddItem(file, "MnuFileNew", "MnuFileNew");
+    mnuFileNew->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    connect(mnuFileNew, &QAction::triggered, this, &TMainForm::BtnNewClick);
     mnuFileOpen = AddItem(file, "MnuFileOpen", "MnuFileOpen");
     mnuFileOpen->setShortcut(QKeySequence(Qt::Key_F3));
     connect(mnuFileOpen, &QAction::triggered, this, &TMainForm::BtnLoadClick);
+    mnuFileSetup = AddItem(file, "MnuFileSetup", "MnuFileSetup");
+    connect(mnuFileSetup, &QAction::triggered, this, &TMainForm::BtnSetupClick);
     historySeparator = file->addSeparator();
     historySeparator->setObjectName("MnuFileHistory0");
     for (size_t n = 1; n <= historyItems.size(); ++n) {
@@ -161,6 +183,9 @@ void TMainForm::BuildMenus()
         btnLoop->SetDown(aOn);
         BtnLoopClick();
     });
+    mnuRunPlayFile = AddItem(run, "MnuRunPlayFile", "MnuRunPlayFile");
+    mnuRunPlayFile->setCheckable(true);
+    connect(mnuRunPlayFile, &QAction::triggered, this, &TMainForm::MnuRunPlayFileClick);
     mainMenu->addMenu(run);
 
     QMenu* view = AddMenu(mainMenu, "MnuView");

@@ -6,10 +6,12 @@
 #include "controls/TxtRscAdapter.h"
 #include "controls/VclxToolBarButton.h"
 #include "devices/WavOut.h"
+#include "devices/WavOutFile.h"
 #include "mainwindow/MainMessages.h"
 #include "mainwindow/PlayEngine.h"
 #include "mainwindow/SlotTime.h"
 
+#include <QAction>
 #include <QMessageBox>
 
 namespace {
@@ -67,10 +69,27 @@ void TMainForm::WmStartPlayback(bool aBackward, int aSpeedFactor)
         request.Device = cfg.PlaybackDevice;
         request.BufferSeconds = cfg.PlaybackBuffer;
         request.Format = PlayOutputFormat(cfg, wav, false);
+        TWavOut* device = output.get();
+        if (mnuRunPlayFile->isChecked()) {
+            device = PlayToFile(request.Format.Rate, request.Format.Channels);
+            if (!device) {
+                StopPlayback();
+                return;
+            }
+            request.IntoFile = true;
+            // A looped range would never end in the file; the loop comes back afterwards.
+            loopTag = 1;
+            if (btnLoop->Down()) {
+                btnLoop->SetDown(false);
+                BtnLoopClick();
+                loopTag = 2;
+            }
+            request.Loop = false;
+        }
         TWavLoad* loader = documentSlots.EditorMode ? nullptr : documentSlots.PlayerLoader();
-        started = (loader || wav.Store) && playEngine->Start(*output, wav, loader, request);
-        if (!started && !output->LastError().empty())
-            SetStatusText(5, QString::fromStdString(output->LastError()));
+        started = (loader || wav.Store) && playEngine->Start(*device, wav, loader, request);
+        if (!started && !device->LastError().empty())
+            SetStatusText(5, QString::fromStdString(device->LastError()));
         lastBackward = aBackward;
         lastSpeedFactor = aSpeedFactor;
     }
@@ -79,8 +98,11 @@ void TMainForm::WmStartPlayback(bool aBackward, int aSpeedFactor)
     btnStop->setVisible(started);
     UpdateControlStates(true);
     if (started) {
+        ResetMeterFeed();
         playTime = playEngine->PlayTimeMs();
         UpdateInfoTexts();
+    } else if (playFileDevice) {
+        EndPlayToFile();
     }
 }
 
@@ -98,9 +120,20 @@ void TMainForm::StopPlayback()
     wav.Playing = false;
     btnStop->hide();
     btnPlay->SetDown(false);
+    UpdateLevelMeters(true);
     UpdateControlStates(true);
     SetPlayPosition(playTime, true);
+    EndPlayToFile();
     UpdateInfoTexts();
+}
+
+void TMainForm::PlayDeviceFailed(const std::string& aReason)
+{
+    // A file that cannot be written is reported with the saver's own reason when it is closed.
+    const bool intoFile = playFileDevice != nullptr;
+    StopPlayback();
+    if (!intoFile)
+        QMessageBox::critical(this, texts->Text("ProblemWithPlay"), QString::fromStdString(aReason));
 }
 
 void TMainForm::StopAll()

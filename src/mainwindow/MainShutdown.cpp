@@ -2,9 +2,11 @@
 // ends a close that does not finish, and the restart.
 #include "mainwindow/MainForm.h"
 
+#include "audiofiles/WavSave.h"
 #include "controls/SettingsNotWritten.h"
 #include "devices/WavInp.h"
 #include "devices/WavOut.h"
+#include "devices/WavOutFile.h"
 #include "mainwindow/WelcomeSound.h"
 #include "mainwindow/WindowRoutines.h"
 #include "samplestore/WavTmpTempFiles.h"

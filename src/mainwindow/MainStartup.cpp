@@ -2,6 +2,8 @@
 // and sound, and the step after it that places and shows the window.
 #include "mainwindow/MainForm.h"
 
+#include "controls/VclxAudioLevelVolumePanel.h"
+
 #include "audiofiles/ArvPluginManager.h"
 #include "controls/ArvWebBrowser.h"
 #include "controls/HtmlHelp.h"
@@ -9,6 +11,7 @@
 #include "controls/MenuStylerXP.h"
 #include "controls/SettingsNotWritten.h"
 #include "controls/TxtRscAdapter.h"
+#include "controls/VclxAudioLevelVolumePanel.h"
 #include "devices/WavIOFactory.h"
 #include "devices/WavInp.h"
 #include "devices/WavOut.h"
@@ -62,6 +65,8 @@ void TMainForm::WmStartupInit()
     setWindowTitle(QString::fromStdString(ProductName()));
 
     documentSlots.InitAll(cfg);
+    audioLevelVolumePanel->SetDBRange(cfg.VolumeLevelRange);
+    audioLevelVolumePanel->SetLEDSize(cfg.VolumeLevelLEDSize);
     const auto kind = TWavIOFactoryType(cfg.DriverMode);
     output = TWavIOFactory::CreateOutput(kind);
     input = TWavIOFactory::CreateInput(kind);

@@ -3,6 +3,7 @@
 #include "mainwindow/MainForm.h"
 
 #include "controls/VclxToolBarButton.h"
+#include "mainwindow/ControlStates.h"
 #include "mainwindow/MainMessages.h"
 #include "mainwindow/PlayEngine.h"
 
@@ -15,24 +16,31 @@ bool TMainForm::UpdateControlStates(bool aEnable)
     controlsEnabled = aEnable;
     if (!playEngine)
         return aEnable;
-    const bool playing = playEngine->Playing();
-    const bool seeking = seekTimer->isActive();
-    const bool ready = aEnable && !seeking;
-    const bool hasSamples = documentSlots.CurrentSlot().NumSamples > 0;
-    const bool seekable = aEnable && playbackAvailable && hasSamples;
-    const bool playable = seekable && !seeking;
-    btnBackward->setEnabled(seekable);
-    btnForward->setEnabled(seekable);
-    btnPlay->setEnabled(playable);
-    btnRewind->setEnabled(playable);
-    btnEndPos->setEnabled(playable);
-    for (QAction* item : {mnuRunPlay, mnuRunPlayBackward})
-        item->setEnabled(playable);
+    TControlTerms terms;
+    terms.Enable = aEnable;
+    terms.Playing = playEngine->Playing();
+    terms.Seeking = seekTimer->isActive();
+    terms.HasSamples = documentSlots.CurrentSlot().NumSamples > 0;
+    terms.PlaybackAvailable = playbackAvailable;
+    terms.EditorMode = documentSlots.EditorMode;
+    terms.Streaming = documentSlots.Streaming;
+    terms.SpeedFactorOne = playEngine->SpeedFactor() == 1;
+    const TControlStates states = ComputeControlStates(terms);
+    btnBackward->setEnabled(states.Seek);
+    btnForward->setEnabled(states.Seek);
+    btnPlay->setEnabled(states.Play);
+    btnRewind->setEnabled(states.RewindEnd);
+    btnEndPos->setEnabled(states.RewindEnd);
+    for (QAction* item : {mnuRunPlay, mnuRunPlayBackward, mnuRunPlayEndlessLoop})
+        item->setEnabled(states.Play);
+    mnuRunPlayFile->setEnabled(states.PlayFile);
     for (QAction* item : historyItems)
-        item->setEnabled(ready && !playing);
-    mnuFileOpen->setEnabled(ready && !playing);
+        item->setEnabled(states.FileOpen);
+    mnuFileOpen->setEnabled(states.FileOpen);
+    mnuFileNew->setEnabled(states.FileOpen);
+    mnuFileSetup->setEnabled(states.Setup);
     PostUpdateMenuChecks();
-    return ready;
+    return states.Ready;
 }
 
 void TMainForm::PostUpdateMenuChecks()

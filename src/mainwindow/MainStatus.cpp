@@ -4,8 +4,10 @@
 
 #include "audiofiles/AdpcmCodec.h"
 #include "audiofiles/ArvPluginManager.h"
+#include "controls/ArvProgressBar.h"
 #include "controls/TxtRscAdapter.h"
 #include "foundation/ArvUtils.h"
+#include "mainwindow/PlayEngine.h"
 #include "mainwindow/StatusTexts.h"
 
 #include "controls/VclxHTrackBar.h"
@@ -56,9 +58,13 @@ void TMainForm::UpdatePositionDisplays(bool aWithMs)
         timeTrackBar->SetPos(0);
         return;
     }
+    if (playFileProgress)
+        ShowPlayToFileProgress();
     timePanel->setText(QString::fromStdString(aWithMs ? FormatMinSecMs(playTime) : FormatMinSec(playTime)));
     if (!dragging)
         timeTrackBar->SetPos(totalTime > 0 ? int(playTime * timeTrackBar->Max() / totalTime) : 0);
+    if (playEngine && playEngine->Playing())
+        UpdateLevelMeters(false);
 }
 
 void TMainForm::UpdateTotalAndDiskInfo(bool aWithMs)

@@ -73,6 +73,7 @@ void TMainForm::BuildTransport(QHBoxLayout* aBar)
     playEngine = new TPlayEngine(this);
     connect(playEngine, &TPlayEngine::PositionChanged, this, &TMainForm::PlayPositionChanged);
     connect(playEngine, &TPlayEngine::RangeEnded, this, [this] { WmPlaybackEnd(true); });
+    connect(playEngine, &TPlayEngine::DeviceFailed, this, &TMainForm::PlayDeviceFailed);
     seekTimer = new QTimer(this);
     seekTimer->setInterval(SeekIntervalMs);
     connect(seekTimer, &QTimer::timeout, this, &TMainForm::SeekTimerTimer);

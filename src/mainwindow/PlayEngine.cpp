@@ -105,10 +105,24 @@ bool TPlayEngine::Start(TWavOut& aOutput, TWav& aWav, TWavLoad* aLoader, const T
     startTime = playTime;
     deviceTimeBase = 0;
     fadeLength = format.Rate / 4;
-    faded = 0;
-    blockPending = false;
+    faded = aRequest.IntoFile ? fadeLength : 0;   // a file gets the sound as it is
+    pending = {};
+    resampler.reset();
+    if (wav->Frequency != format.Rate) {
+        resampler.emplace();
+        resampler->SetFromFrequency(wav->Frequency);
+        resampler->SetToFrequency(format.Rate);
+        resampler->SetStereo(true);
+        resampler->Init();
+        converted.resize(size_t(int64_t(BlockFrames) * format.Rate / std::max(wav->Frequency, 1) + 2));
+    }
     ended = false;
-    position = MsToSamples(double(playTime), wav->Frequency, wav->NumSamples);
+    exhausted = false;
+    // A start at the range's beginning starts at its very frame, which the time in whole
+    // milliseconds may miss by a few.
+    position = playTime <= RangeStartMs() ? request.RangeStart
+                                          : std::clamp(MsToSamples(double(playTime), wav->Frequency, wav->NumSamples),
+                                                       request.RangeStart, request.RangeStop);
     if (loader)
         loader->SetPosition(position);
     aOutput.SetOpen(true);
@@ -147,17 +161,25 @@ void TPlayEngine::Tick()
     QElapsedTimer budget;
     budget.start();
     while (output && output->Start()) {
-        if (!blockPending) {
+        if (pending.empty()) {
             FillBlock();
-            FadeIn();
-            blockPending = true;
+            pending = DeviceBlock();
+            if (pending.empty())
+                break;   // a file has had the whole range
+            FadeIn(pending);
         }
         // A full device keeps the block for the next tick; the producer never waits.
-        if (!output->WriteFloat(std::span<const TStereoSample>(block.data(), size_t(blockFrames))))
+        if (!output->WriteFloat(pending))
             break;
-        blockPending = false;
+        pending = {};
         if (budget.elapsed() >= TickMs)
             break;
+    }
+    if (output && !output->Start()) {
+        const std::string why = output->LastError();
+        Stop();
+        emit DeviceFailed(why);
+        return;
     }
     tickToggle = !tickToggle;
     if (tickToggle)
@@ -183,70 +205,76 @@ void TPlayEngine::UpdatePlayPosition()
 void TPlayEngine::FillBlock()
 {
     const int64_t blockStart = position;
-    blockFrames = BlockFrames;
-    if (loader)
-        FillFromLoader();
-    else
-        FillFromStore();
-    if (!backward)
+    const int read = exhausted ? 0 : ReadRange();
+    if (backward)
+        std::reverse(block.begin(), block.begin() + read);
+    // Past the end of the range a device gets silence, so that its clock runs on to the end;
+    // a file gets nothing.
+    blockFrames = request.IntoFile ? read : BlockFrames;
+    std::fill(block.begin() + read, block.begin() + blockFrames, TStereoSample{});
+    if (!backward) {
+        exhausted = read < BlockFrames;
         return;
+    }
     // Backward play goes on with the frames before this block, wrapping inside a looped range.
     position = blockStart - int64_t(speedFactor) * BlockFrames;
     const int64_t length = request.RangeStop - request.RangeStart + 1;
-    if (loop && length > 0)
+    if (loop && length > 0) {
         while (position < request.RangeStart)
             position += length;
-    else
+    } else {
+        exhausted = blockStart <= request.RangeStart;
         position = std::max(position, request.RangeStart);
+    }
     if (loader)
         loader->SetPosition(position);
 }
 
-void TPlayEngine::FillFromLoader()
+int TPlayEngine::ReadRange()
 {
-    const bool stereo = wav->Stereo;
-    for (int i = 0; i < BlockFrames; ++i) {
-        TStereoSample frame{};
-        loader->ReadSample(frame);
-        if (!stereo)
-            frame.Right = frame.Left;
-        block[size_t(backward ? BlockFrames - 1 - i : i)] = frame;
-        TStereoSample skipped{};
-        for (int s = 1; s < speedFactor; ++s)
-            loader->ReadSample(skipped);
-        position += speedFactor;
-        if (loop && position > request.RangeStop) {
-            position += request.RangeStart - request.RangeStop - 1;
-            loader->SetPosition(position);
-        }
-    }
-}
-
-void TPlayEngine::FillFromStore()
-{
-    const bool stereo = wav->Stereo;
     int i = 0;
     for (; i < BlockFrames; ++i) {
         if (position > request.RangeStop) {
             if (!loop)
                 break;
             position += request.RangeStart - request.RangeStop - 1;
+            if (loader)
+                loader->SetPosition(position);
         }
-        TStereoSample frame = wav->Store->GetFrame(position);
-        if (!stereo)
+        TStereoSample frame = ReadFrame();
+        if (!wav->Stereo)
             frame.Right = frame.Left;
-        block[size_t(backward ? BlockFrames - 1 - i : i)] = frame;
+        block[size_t(i)] = frame;
         position += speedFactor;
     }
-    for (; i < BlockFrames; ++i)
-        block[size_t(backward ? BlockFrames - 1 - i : i)] = {};
+    return i;
 }
 
-void TPlayEngine::FadeIn()
+TStereoSample TPlayEngine::ReadFrame()
 {
-    for (int i = 0; i < blockFrames && faded < fadeLength; ++i, ++faded) {
+    if (!loader)
+        return wav->Store->GetFrame(position);
+    TStereoSample frame{};
+    loader->ReadSample(frame);
+    TStereoSample skipped{};
+    for (int s = 1; s < speedFactor; ++s)
+        loader->ReadSample(skipped);
+    return frame;
+}
+
+std::span<TStereoSample> TPlayEngine::DeviceBlock()
+{
+    const std::span<TStereoSample> frames(block.data(), size_t(blockFrames));
+    if (!resampler)
+        return frames;
+    return std::span(converted).first(size_t(resampler->Process(frames, converted)));
+}
+
+void TPlayEngine::FadeIn(std::span<TStereoSample> aFrames)
+{
+    for (size_t i = 0; i < aFrames.size() && faded < fadeLength; ++i, ++faded) {
         const auto gain = float(FadeInGain(faded, fadeLength));
-        block[size_t(i)].Left *= gain;
-        block[size_t(i)].Right *= gain;
+        aFrames[i].Left *= gain;
+        aFrames[i].Right *= gain;
     }
 }

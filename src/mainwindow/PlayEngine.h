@@ -1,15 +1,21 @@
 #pragma once
 // Playback of the current document on the window thread: every 10 ms blocks of frames are read
 // from the document (its loader in player mode, its sample store otherwise), faded in over a
-// quarter of a second and written to the output device until it is full. The device's playing
-// time gives the play position; the engine reports it and the end of the played range.
+// quarter of a second and written to the output device until it is full. A document whose rate is
+// not the device's is converted on the way, so it keeps its pitch. The device's playing time
+// gives the play position; the engine reports it and the end of the played range.
 
 #include "dsp/StereoSample.h"
+#include "dsp/WavResample.h"
 
 #include <QObject>
 
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
 
 class QTimer;
 class TWavLoad;
@@ -50,6 +56,7 @@ public:
         int Device = -1;
         int BufferSeconds = 1;   // [Playback] Buffer
         TPlayOutputFormat Format;
+        bool IntoFile = false;   // exactly the range, without a fade-in
     };
 
     explicit TPlayEngine(QObject* aParent);
@@ -75,14 +82,21 @@ signals:
     void PositionChanged();
     // The play position reached the end of the range in the playing direction (not looping).
     void RangeEnded();
+    // The device stopped by itself (a file that cannot be written) and playback with it; Reason
+    // says why.
+    void DeviceFailed(const std::string& aReason);
 
 private:
     void Tick();
     // The next block of frames, in playing order.
     void FillBlock();
-    void FillFromLoader();
-    void FillFromStore();
-    void FadeIn();
+    // Reads up to a block of frames in file order from the position on, stepping by the speed
+    // factor, up to the end of the range or wrapping there; returns how many.
+    int ReadRange();
+    TStereoSample ReadFrame();
+    // The block at the device's rate: the block itself, or its conversion.
+    std::span<TStereoSample> DeviceBlock();
+    void FadeIn(std::span<TStereoSample> aFrames);
     int64_t RangeStartMs() const;
     int64_t RangeStopMs() const;
     // The play time has reached the end of the range in the playing direction.
@@ -100,8 +114,11 @@ private:
     int64_t position = 0;   // frame to read next
     std::array<TStereoSample, BlockFrames> block{};
     int blockFrames = 0;
-    bool blockPending = false;
+    std::optional<TWavResample> resampler;   // only when the rates differ
+    std::vector<TStereoSample> converted;
+    std::span<TStereoSample> pending;         // produced and not yet taken by the device
     int64_t fadeLength = 0, faded = 0;
     bool tickToggle = false;
     bool ended = false;
+    bool exhausted = false;   // the range has been read to its end (not looping)
 };

@@ -43,7 +43,8 @@ const bool keys = RegisterTxrKeys(
                     "RecommendSwitchOnTempFile", "AskSwitchOnTempFile", "RecommendSwitchOffTempFile",
                     "AskSwitchOffTempFile", "DontShowThisMsgAgain", "free", "SongListError", "EmptySongList",
                     "NoSongSelected", "Song", "of", "Pause", "Monitoring", "Recording", "Playing", "NewFileMode",
-                    "EditMode", "SonglistMode", "PlayMode", "TrackProcessor", "NextAudioTimer"});
+                    "EditMode", "SonglistMode", "PlayMode", "TrackProcessor", "NextAudioTimer", "NewFile",
+                    "SetupNotAvailable", "ErrorPlayToFile", "DlgTitlePlayToFile", "DlgTitleSave"});
 
 std::string TempName(unsigned aPid, unsigned aTime)
 {
@@ -290,6 +291,70 @@ TEST_F(MainFormFixture, OpenChoosesAFileInTheOpenDialogAndLoadsIt)
     EXPECT_TRUE(answer->Offered);
     EXPECT_EQ(form.StatusPanel(0)->text().toStdString(), tone);
     EXPECT_EQ(ReadLoadPath(), dir.Path().string() + "/") << "the folder is remembered for the next time";
+}
+
+TEST_F(MainFormFixture, PlaysIntoAFileChosenInTheSaveDialogAndTheLoopComesBack)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox");
+    TAlsaTestConfig alsa;
+    alsa.Use(TAlsaTestConfig::DefaultDiscards());
+    const std::string source = dir.File("source.wav");
+    ASSERT_EQ(RunTool("sox", {"-n", "-r", "44100", "-c", "2", "-b", "16", source, "synth", "1.5", "pinknoise"}).ExitCode,
+              0);
+    TMainForm form;
+    Start(form);
+    ASSERT_TRUE(form.LoadDocument(source, true));
+    auto* loop = form.findChild<TVclxToolBarButton*>("BtnLoop");
+    QTest::mouseClick(loop, Qt::LeftButton);
+    ASSERT_TRUE(loop->Down());
+    const std::string target = dir.File("rendered.wav");
+    const auto answer = AnswerFileDialog("WavSaveDialog", target);
+    form.findChild<QAction*>("MnuRunPlayFile")->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(answer->Offered, 3000);
+    EXPECT_FALSE(loop->Down()) << "a file is played once";
+    QTRY_VERIFY_WITH_TIMEOUT(!form.Playing() && fs::exists(target), 10000);
+    EXPECT_TRUE(loop->Down()) << "the loop comes back after the file";
+    EXPECT_FALSE(form.findChild<QAction*>("MnuRunPlayFile")->isChecked());
+    const TToolResult same = RunTool("sox", {"-m", "-v", "1", source, "-v", "-1", target, "-n", "stat"});
+    ASSERT_EQ(same.ExitCode, 0) << same.Err;
+    EXPECT_NE(same.Err.find("Maximum amplitude:     0.000000"), std::string::npos)
+        << "the file holds the document unchanged, without a fade-in:\n" << same.Err;
+}
+
+TEST_F(MainFormFixture, NewEmptiesTheSlotAndTheHistoryKeepsNineFiles)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox");
+    TMainForm form;
+    Start(form);
+    std::vector<std::string> files;
+    for (int i = 0; i < 11; ++i) {
+        files.push_back(dir.File("tone" + std::to_string(i) + ".wav"));
+        ASSERT_EQ(SoxTone(files.back(), 8000, 1, 0.2).ExitCode, 0);
+        ASSERT_TRUE(form.LoadDocument(files.back(), true));
+    }
+    for (int n = 1; n <= 9; ++n) {
+        const auto* item = form.findChild<QAction*>(QString("MnuFileHistory%1").arg(n));
+        EXPECT_TRUE(item->isVisible());
+        EXPECT_EQ(item->text().toStdString(), "&" + std::to_string(n) + "  " + files[size_t(11 - n)]) << n;
+    }
+    form.findChild<QAction*>("MnuFileHistory3")->trigger();
+    EXPECT_EQ(form.StatusPanel(0)->text().toStdString(), files[8]);
+    EXPECT_EQ(form.findChild<QAction*>("MnuFileHistory1")->text().toStdString(), "&1  " + files[8])
+        << "a file opened from the history moves to its top";
+
+    form.findChild<QAction*>("MnuFileNew")->trigger();
+    EXPECT_EQ(form.StatusPanel(0)->text(), "Neue Datei");
+    EXPECT_FALSE(form.findChild<TVclxToolBarButton*>("BtnPlay")->isEnabled()) << "nothing to play";
+    EXPECT_EQ(form.Slots().CurrentSlot().NumSamples, 0);
+    EXPECT_EQ(form.Slots().PlayerLoader(), nullptr);
+
+    QString said;
+    AnswerNextMessageBox([&](QMessageBox* aBox) {
+        said = aBox->text();
+        aBox->accept();
+    });
+    form.findChild<QAction*>("MnuFileSetup")->trigger();
+    EXPECT_TRUE(said.contains("Einstellungsdatei")) << said.toStdString();
 }
 
 TEST_F(MainFormFixture, SwitchesTakeEffectAtStart)

@@ -2,17 +2,23 @@
 
 #include "audiofiles/ArvLoadSave.h"
 #include "audiofiles/WavSaveRiffPcm.h"
+#include "devices/WavIOFactory.h"
 #include "devices/WavOutFile.h"
 #include "foundation/ArvCfgRecord.h"
 #include "samplestore/WavTmpDocument.h"
+#include "support/AlsaTestConfig.h"
+#include "support/SoundTestServers.h"
 #include "support/TestEnv.h"
 #include "support/Tools.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 
 namespace {
 
@@ -107,4 +113,152 @@ TEST(PlayEngine, PlaysTheRangeIntoADeviceWithAFadeInAndEndsThere)
     request.PlayTimeMs = 0;
     request.Backward = true;
     EXPECT_FALSE(engine.Start(device, wav, loader.get(), request));
+}
+
+namespace {
+
+// A 16-bit saver at Rate with the channels of Stereo, open on File.
+std::unique_ptr<TWavSaveRiffPcm> Saver(const std::string& aFile, int aRate, bool aStereo)
+{
+    auto saver = std::make_unique<TWavSaveRiffPcm>();
+    saver->SetFrequency(aRate);
+    saver->SetStereo(aStereo);
+    saver->SetBitsPerSample(16);
+    EXPECT_TRUE(saver->Open(aFile)) << saver->ErrorText();
+    return saver;
+}
+
+// Plays the request through Wav's loader into the saver and waits for the range to end.
+bool PlayIntoSaver(TWav& aWav, TWavLoad& aLoader, TWavSave& aSaver, const TPlayEngine::TRequest& aRequest)
+{
+    TWavOutFile device;
+    device.SetWaveFile(&aSaver);
+    TPlayEngine engine(nullptr);
+    QSignalSpy ended(&engine, &TPlayEngine::RangeEnded);
+    if (!engine.Start(device, aWav, &aLoader, aRequest))
+        return false;
+    const bool done = ended.wait(10000);
+    engine.Stop();
+    aSaver.Close();
+    return done;
+}
+
+// Frequency of a tone from its upward zero crossings.
+double ToneFrequency(const std::vector<float>& aSamples, int aRate)
+{
+    int64_t first = -1, last = -1, crossings = 0;
+    for (size_t i = 1; i < aSamples.size(); ++i)
+        if (aSamples[i - 1] < 0 && aSamples[i] >= 0) {
+            if (first < 0)
+                first = int64_t(i);
+            else
+                ++crossings;
+            last = int64_t(i);
+        }
+    return crossings > 0 ? double(crossings) * aRate / double(last - first) : 0;
+}
+
+}   // namespace
+
+TEST(PlayEngine, PlayingIntoAFileGivesExactlyTheRangeWithoutFade)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox");
+    TTempDir dir;
+    ASSERT_EQ(RunTool("sox", {"-n", "-r", "44100", "-c", "2", "-b", "16", dir.File("noise.wav"), "synth", "2",
+                              "whitenoise", "vol", "0.5"})
+                  .ExitCode,
+              0);
+    TWav wav;
+    std::unique_ptr<TWavLoad> loader;
+    ASSERT_EQ(OpenAudioFile(dir.File("noise.wav"), wav, loader), OpenOk);
+    const std::unique_ptr<TWavSaveRiffPcm> saver = Saver(dir.File("range.wav"), 44100, true);
+    TPlayEngine::TRequest request;
+    request.RangeStart = 1003;   // not on a whole millisecond
+    request.RangeStop = 60000;
+    request.Format = {44100, 2, 16};
+    request.IntoFile = true;
+    ASSERT_TRUE(PlayIntoSaver(wav, *loader, *saver, request));
+
+    const std::vector<float> source = SoxSamples(dir.File("noise.wav"));   // mixed to one channel
+    const std::vector<float> played = SoxSamples(dir.File("range.wav"));
+    ASSERT_EQ(played.size(), size_t(request.RangeStop - request.RangeStart + 1));
+    for (size_t i = 0; i < played.size(); ++i)
+        ASSERT_EQ(played[i], source[size_t(request.RangeStart) + i]) << "frame " << i;
+}
+
+TEST(PlayEngine, ADocumentAtTwiceTheDeviceRateKeepsItsPitch)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox");
+    TTempDir dir;
+    ASSERT_EQ(SoxTone(dir.File("tone96.wav"), 96000, 1, 1.0).ExitCode, 0);   // 440 Hz
+    TWav wav;
+    std::unique_ptr<TWavLoad> loader;
+    ASSERT_EQ(OpenAudioFile(dir.File("tone96.wav"), wav, loader), OpenOk);
+    TCfg cfg;
+    cfg.PlaybackFrequencyMax = 48000;
+    TPlayEngine::TRequest request;
+    request.RangeStop = wav.NumSamples - 1;
+    request.Format = PlayOutputFormat(cfg, wav, false);
+    ASSERT_EQ(request.Format.Rate, 48000);
+    request.IntoFile = true;
+    const std::unique_ptr<TWavSaveRiffPcm> saver = Saver(dir.File("tone48.wav"), 48000, false);
+    ASSERT_TRUE(PlayIntoSaver(wav, *loader, *saver, request));
+
+    const std::vector<float> played = SoxSamples(dir.File("tone48.wav"));
+    EXPECT_NEAR(double(played.size()), 48000, 48) << "one second at the device's rate";
+    EXPECT_NEAR(ToneFrequency(played, 48000), 440.0, 1.0) << "an octave lower without the conversion";
+}
+
+TEST(PlayEngine, AFileThatCannotBeWrittenStopsPlaybackWithItsReason)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox");
+    if (!std::filesystem::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full to stand for a full disk";
+    TTempDir dir;
+    ASSERT_EQ(SoxTone(dir.File("tone.wav"), 44100, 2, 3.0).ExitCode, 0);
+    TWav wav;
+    std::unique_ptr<TWavLoad> loader;
+    ASSERT_EQ(OpenAudioFile(dir.File("tone.wav"), wav, loader), OpenOk);
+    const std::unique_ptr<TWavSaveRiffPcm> saver = Saver("/dev/full", 44100, true);
+    TWavOutFile device;
+    device.SetWaveFile(saver.get());
+    TPlayEngine engine(nullptr);
+    QSignalSpy failed(&engine, &TPlayEngine::DeviceFailed);
+    TPlayEngine::TRequest request;
+    request.RangeStop = wav.NumSamples - 1;
+    request.Format = {44100, 2, 16};
+    request.IntoFile = true;
+    ASSERT_TRUE(engine.Start(device, wav, loader.get(), request));
+    ASSERT_TRUE(failed.wait(5000));
+    EXPECT_FALSE(failed.front().front().value<std::string>().empty());
+}
+
+TEST(PlayEngine, ThroughTheSoundServerThePositionAdvancesAtTheRealRate)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox");
+    if (const std::string why = PulseServerMissing(); !why.empty())
+        GTEST_SKIP() << why;
+    TAlsaTestConfig alsa;
+    alsa.Use(TAlsaTestConfig::DefaultThroughPulse());
+    TTempDir dir;
+    ASSERT_EQ(SoxTone(dir.File("tone.wav"), 48000, 2, 4.0).ExitCode, 0);
+    TWav wav;
+    std::unique_ptr<TWavLoad> loader;
+    ASSERT_EQ(OpenAudioFile(dir.File("tone.wav"), wav, loader), OpenOk);
+    const std::unique_ptr<TWavOut> device = TWavIOFactory::CreateOutput(TWavIOFactoryType::Pcm);
+    TPlayEngine engine(nullptr);
+    TPlayEngine::TRequest request;
+    request.RangeStop = wav.NumSamples - 1;
+    request.Format = {48000, 2, 16};
+    ASSERT_TRUE(engine.Start(*device, wav, loader.get(), request)) << device->LastError();
+    // Measured between two points after the start, so the time the server takes to begin
+    // does not count.
+    QTRY_VERIFY_WITH_TIMEOUT(engine.PlayTimeMs() > 200, 3000);
+    QElapsedTimer wall;
+    wall.start();
+    const int64_t from = engine.PlayTimeMs();
+    QTest::qWait(1500);
+    const double rate = double(engine.PlayTimeMs() - from) / double(wall.elapsed());
+    engine.Stop();
+    EXPECT_NEAR(rate, 1.0, 0.15);
 }

@@ -1,0 +1,47 @@
+// The level meter of the master panel, fed with the newest frames the device plays.
+#include "mainwindow/MainForm.h"
+
+#include "controls/VclxAudioLevelVolumePanel.h"
+#include "devices/WavOut.h"
+#include "mainwindow/PlayEngine.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+// A feed takes enough frames to cover its share of a second, within these bounds.
+constexpr int FewestMeterFrames = 512;
+constexpr int MostMeterFrames = 2048;
+constexpr int MostPeekedFrames = 2047;
+// Feeds closer together than this in play time add nothing.
+constexpr int64_t MeterStepMs = 10;
+constexpr int MeterFeedsPerSecond = 50;
+
+}   // namespace
+
+void TMainForm::UpdateLevelMeters(bool aReset)
+{
+    if (!isVisible())
+        return;
+    if (aReset || !playEngine->Playing()) {
+        audioLevelVolumePanel->Reset();
+        return;
+    }
+    if (std::abs(playTime - meterLastTime) < MeterStepMs)
+        return;
+    meterLastTime = playTime;
+    const int frequency = documentSlots.CurrentSlot().Frequency;
+    const int wanted = meterDivisor < 1 ? MostMeterFrames : frequency / meterDivisor;
+    meterBlock.resize(size_t(std::min(std::clamp(wanted, FewestMeterFrames, MostMeterFrames), MostPeekedFrames)));
+    if (!output->PeekFloat(meterBlock))
+        return;
+    for (const TStereoSample& frame : meterBlock)
+        audioLevelVolumePanel->SetLevels(frame.Left, frame.Right);
+}
+
+void TMainForm::ResetMeterFeed()
+{
+    meterLastTime = 0;
+    meterDivisor = MeterFeedsPerSecond;
+}

@@ -1,0 +1,88 @@
+// Playing into a file: the save dialog names the file and its format, a file device takes the
+// sound card's place, and a progress window shows how much of the range is done.
+#include "mainwindow/MainForm.h"
+
+#include "audiofiles/ArvLoadSave.h"
+#include "audiofiles/WavSave.h"
+#include "controls/ArvProgressBar.h"
+#include "controls/TxtRscAdapter.h"
+#include "controls/VclxToolBarButton.h"
+#include "devices/WavOutFile.h"
+#include "filedialogs/WavSaveDialogPCM.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QMessageBox>
+
+#include <cmath>
+
+void TMainForm::MnuRunPlayFileClick(bool aChecked)
+{
+    if (aChecked)
+        PostPlay(lastBackward, lastSpeedFactor);
+}
+
+TWavOutFile* TMainForm::PlayToFile(int aRate, int aChannels)
+{
+    TWavSaveOptions options;
+    TWavSaveDialogPCMData pcm;
+    pcm.BuildFormat(aRate, cfg.Bits, false, cfg.ExtensibleFormat && cfg.Bits > 16, aChannels > 1);
+    options.PCMFormat = pcm.Format;
+    options.PCMSet = options.Chosen = true;
+    int32_t fileType = FileTypeRiff, fileFormat = 1;
+    const std::string fileName = ExecuteSaveDialog({}, fileType, fileFormat, options, aRate, {});
+    if (fileName.empty())
+        return nullptr;
+    const TWav& wav = documentSlots.CurrentSlot();
+    playFileSaver =
+        CreateAudioSaver(fileType, fileFormat, false, cfg, &wav, options.Chosen ? &options : nullptr, nullptr);
+    if (!playFileSaver || !playFileSaver->Open(fileName)) {
+        const QString why = playFileSaver ? QString::fromStdString(playFileSaver->ErrorText()) : QString();
+        playFileSaver.reset();
+        // Nothing has been played yet: the user learns at once why nothing will be.
+        QMessageBox::critical(this, texts->Text("Error"),
+                              texts->Text("ErrorPlayToFile") + "\n" + QString::fromStdString(fileName) + "\n" + why);
+        return nullptr;
+    }
+    playFileDevice = std::make_unique<TWavOutFile>();
+    playFileDevice->SetWaveFile(playFileSaver.get());
+    playFileStartTime = playTime;
+    playFileProgress = new TProgressBarForm(this);   // this window owns it until playback ends
+    playFileProgress->SetCaption(texts->Text("DlgTitlePlayToFile") + " > " +
+                                 QFileInfo(QString::fromStdString(fileName)).fileName());
+    playFileProgress->ShowProgress();
+    return playFileDevice.get();
+}
+
+void TMainForm::ShowPlayToFileProgress()
+{
+    if (playFileProgress->Canceled()) {
+        StopPlayback();
+        return;
+    }
+    const int64_t span = totalTime - playFileStartTime;
+    playFileProgress->SetProgress(
+        span <= 0 ? 100 : int(std::lround(100.0 * double(playTime - playFileStartTime) / double(span))));
+}
+
+void TMainForm::EndPlayToFile()
+{
+    if (playFileProgress)
+        playFileProgress->deleteLater();
+    playFileProgress = nullptr;
+    if (playFileSaver) {
+        playFileSaver->Close();
+        if (playFileSaver->Failed())
+            QMessageBox::critical(this, texts->Text("Error"),
+                                  texts->Text("ErrorPlayToFile") + "\n" +
+                                      QString::fromStdString(playFileSaver->ErrorText()));
+    }
+    playFileDevice.reset();
+    playFileSaver.reset();
+    if (loopTag > 1) {
+        btnLoop->SetDown(true);
+        BtnLoopClick();
+    }
+    loopTag = 0;
+    mnuRunPlayFile->setChecked(false);
+}

@@ -1,0 +1,134 @@
+// The save dialog as the main window shows it for a new file: its folders, the entry and
+// options that the type and format preselect, and the choices it remembers in the settings.
+#include "mainwindow/MainForm.h"
+
+#include "audiofiles/ArvPluginManager.h"
+#include "controls/SettingsNotWritten.h"
+#include "controls/TxtRscAdapter.h"
+#include "filedialogs/WavSaveDialog.h"
+#include "filedialogs/WavSaveDialogChoice.h"
+#include "foundation/ArvCfg.h"
+#include "foundation/CacheIniFile.h"
+#include "foundation/WaveFormatHex.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace {
+
+constexpr char AcmSection[] = "ACM";
+constexpr char AcmFormatKey[] = "Format";
+// MP3 streams above this rate cannot be written; faster sources are resampled to it.
+constexpr int HighestMP3Rate = 48000;
+
+TWavSaveDialogMP3Data MP3DataOf(const TCfgMP3Encoder& aCfg)
+{
+    TWavSaveDialogMP3Data data;
+    data.Bitrate = aCfg.kbps;
+    data.VBR = aCfg.VBR;
+    data.VBRQuality = aCfg.VBRQuality;
+    data.VBRMaxBitrate = aCfg.VBRMaxkbps;
+    data.CRC = aCfg.CRC;
+    data.JointStereo = aCfg.JointStereo;
+    data.AutoFrequency = aCfg.AutoFrequency;
+    data.ResampleFrequency = aCfg.ResampleFrequency;
+    data.Quality = aCfg.Quality;
+    return data;
+}
+
+// The chosen name with the extension of the chosen entry when the user typed none.
+QString WithExtension(const QString& aFileName, const QString& aNameFilter)
+{
+    if (!QFileInfo(aFileName).suffix().isEmpty())
+        return aFileName;
+    const QRegularExpressionMatch pattern = QRegularExpression(R"(\*\.(\w+))").match(aNameFilter);
+    return pattern.hasMatch() ? aFileName + "." + pattern.captured(1) : aFileName;
+}
+
+}   // namespace
+
+std::string TMainForm::ExecuteSaveDialog(const std::string& aProposedName, int32_t& aFileType, int32_t& aFileFormat,
+                                         TWavSaveOptions& aOptions, int aSourceRate, const QString& aCaptionSuffix)
+{
+    const TWav& wav = documentSlots.CurrentSlot();
+    const int sourceRate = aSourceRate > 0 ? aSourceRate : wav.Frequency;
+    TWavSaveDialog dialog(this);
+    dialog.SetLanguage(GetAppLanguage());
+    dialog.ClearUserPaths();
+    dialog.AddUserPath(QString::fromStdString(cfg.PathSave), texts->Text("SynonymSavePath"));
+    dialog.AddUserPath(QString::fromStdString(cfg.PathLoad), texts->Text("SynonymLoadPath"));
+    dialog.AddUserPath(QString::fromStdString(cfg.PathRecorder), texts->Text("SynonymRecorderPath"));
+    std::vector<std::string> history;
+    const std::string lastFolder = ReadSavePath(&history);
+    for (const std::string& folder : history)
+        dialog.FolderPanel()->PathHistory << QString::fromStdString(folder);
+    dialog.SetPathHistorySize(10);
+    dialog.PathHistoryAutoUpdate = true;
+    const QFileInfo proposed(QString::fromStdString(aProposedName));
+    QString folder = QString::fromStdString(lastFolder);
+    if (folder.isEmpty() && !aProposedName.empty())
+        folder = proposed.absolutePath();
+    dialog.setDirectory(folder.isEmpty() ? QString::fromStdString(cfg.PathSave) : folder);
+    dialog.setNameFilters(saveFilters);
+    dialog.PCMFilterIndex = SaveFilterRiffPcm;
+    dialog.ACMFilterIndex = SaveFilterRiffCodec;
+    dialog.MP3FilterIndex = SaveFilterMP3;
+    dialog.SetFilterIndex(SaveFilterIndexFor(aFileType, aFileFormat, cfg.MP3Extern.Default, CodecPluginManager()));
+    dialog.selectFile(aProposedName.empty() ? QString() : proposed.completeBaseName());
+    QString title = texts->Text("DlgTitleSave");
+    if (!aCaptionSuffix.isEmpty())
+        title += " - " + aCaptionSuffix;
+    dialog.setWindowTitle(title);
+
+    if (aOptions.PCMSet)
+        dialog.PCMData.SetWaveFormat(aOptions.PCMFormat);
+    else
+        dialog.PCMData.BuildFormat(cfg.Frequency, cfg.Bits, false, cfg.ExtensibleFormat, cfg.Stereo);
+    dialog.MP3Data = MP3DataOf(cfg.MP3Encoder);
+    if (aOptions.MP3Set) {
+        dialog.MP3Data.Bitrate = aOptions.Bitrate;
+        dialog.MP3Data.VBR = aOptions.VBR;
+    }
+    if (sourceRate > HighestMP3Rate) {
+        dialog.MP3Data.AutoFrequency = true;
+        if (dialog.MP3Data.ResampleFrequency == 0 || dialog.MP3Data.ResampleFrequency > HighestMP3Rate)
+            dialog.MP3Data.ResampleFrequency = HighestMP3Rate;
+    }
+    ClearSaveChoices(aOptions);
+    TCacheIniFile settings(ConfigFileName());
+    dialog.DitherOptions = ReadDitherOptions(settings);
+    TWaveFormatRecord record{};
+    ReadWaveFormatFromIni(settings, AcmSection, AcmFormatKey, record);
+    if (TWaveFormat acmFormat; TWaveFormat::FromBytes(record, acmFormat))
+        dialog.ACMData.SetWaveFormat(acmFormat);
+
+    const bool confirmed = dialog.Execute() && !dialog.selectedFiles().isEmpty();
+    if (!ReadOnlyConfig()) {
+        WriteWaveFormatToIni(settings, AcmSection, AcmFormatKey, dialog.ACMData.Format.Bytes());
+        WriteDitherOptions(settings, dialog.DitherOptions);
+        if (!settings.UpdateFile())
+            ShowSettingsNotWritten(this, windowTitle(), ConfigFileName());
+    }
+    if (!confirmed)
+        return {};
+    const std::string fileName =
+        WithExtension(dialog.selectedFiles().front(), dialog.selectedNameFilter()).toStdString();
+    std::vector<std::string> folders;
+    for (const QString& entry : dialog.PathHistory())
+        folders.push_back(entry.toStdString());
+    WriteSavePath(fileName, &folders);
+
+    TSaveDialogChoice choice;
+    choice.FilterIndex = dialog.FilterIndex();
+    choice.PCMFormat = dialog.PCMData.Format;
+    choice.ACMFormat = dialog.ACMData.Format;
+    choice.MP3 = dialog.MP3Data;
+    choice.SourceRate = sourceRate;
+    choice.Stereo = wav.Stereo;
+    const TSaveTarget target = ApplySaveFilterChoice(choice, CodecPluginManager(), aOptions);
+    if (!target.Saves || target.FileFormat == 0)
+        return {};
+    aFileType = target.FileType;
+    aFileFormat = target.FileFormat;
+    return fileName;
+}
