@@ -41,10 +41,12 @@ int TVclxAudioLevelPanel::DBToPos(bool aQuantise, double aDB) const
 void TVclxAudioLevelPanel::SetLevel(float aLevel)
 {
     const int64_t now = clock();
-    const bool due = ballistics.SetLevel(aLevel, now);
+    // Fed with every frame of what plays: the bar is measured only when a repaint is due.
+    if (!ballistics.SetLevel(aLevel, now))
+        return;
     const int newPeak = ballistics.HasPeak() ? DBToPos(true, ballistics.PeakDB()) : -1;
     const int newLevel = DBToPos(true, ballistics.CurrentDB());
-    if (due && (newPeak != peakPos || newLevel != levelPos)) {
+    if (newPeak != peakPos || newLevel != levelPos) {
         ballistics.MarkPainted(now);
         peakPos = newPeak;
         levelPos = newLevel;

@@ -6,6 +6,7 @@
 #include "mainwindow/PlayEngine.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace {
@@ -36,8 +37,13 @@ void TMainForm::UpdateLevelMeters(bool aReset)
     meterBlock.resize(size_t(std::min(std::clamp(wanted, FewestMeterFrames, MostMeterFrames), MostPeekedFrames)));
     if (!output->PeekFloat(meterBlock))
         return;
-    for (const TStereoSample& frame : meterBlock)
-        audioLevelVolumePanel->SetLevels(frame.Left, frame.Right);
+    // The meter's clock stands still within one feed, so only each channel's peak can move it.
+    float left = 0, right = 0;
+    for (const TStereoSample& frame : meterBlock) {
+        left = std::max(left, std::fabs(frame.Left));
+        right = std::max(right, std::fabs(frame.Right));
+    }
+    audioLevelVolumePanel->SetLevels(left, right);
 }
 
 void TMainForm::ResetMeterFeed()

@@ -17,6 +17,9 @@
 namespace {
 
 constexpr int TickMs = 10;
+// Blocks are handed to the device in writes of about this many frames: a sound server takes
+// fewer, larger writes at far less cost, and the device holds a second or more anyway.
+constexpr int64_t WriteFrames = 2048;
 
 }   // namespace
 
@@ -106,7 +109,8 @@ bool TPlayEngine::Start(TWavOut& aOutput, TWav& aWav, TWavLoad* aLoader, const T
     deviceTimeBase = 0;
     fadeLength = format.Rate / 4;
     faded = aRequest.IntoFile ? fadeLength : 0;   // a file gets the sound as it is
-    pending = {};
+    staged.clear();
+    staged.reserve(size_t(WriteFrames + BlockFrames * std::max(1, format.Rate / std::max(wav->Frequency, 1)) + 2));
     resampler.reset();
     if (wav->Frequency != format.Rate) {
         resampler.emplace();
@@ -161,18 +165,16 @@ void TPlayEngine::Tick()
     QElapsedTimer budget;
     budget.start();
     while (output && output->Start()) {
-        if (pending.empty()) {
-            FillBlock();
-            pending = DeviceBlock();
-            if (pending.empty())
-                break;   // a file has had the whole range
-            FadeIn(pending);
-        }
-        // A full device keeps the block for the next tick; the producer never waits.
-        if (!output->WriteFloat(pending))
+        bool more = true;
+        while (int64_t(staged.size()) < WriteFrames && (more = ProduceBlock()))
+            ;
+        if (staged.empty())
+            break;   // a file has had the whole range
+        // A full device keeps the frames for the next tick; the producer never waits.
+        if (!output->WriteFloat(staged))
             break;
-        pending = {};
-        if (budget.elapsed() >= TickMs)
+        staged.clear();
+        if (!more || budget.elapsed() >= TickMs)
             break;
     }
     if (output && !output->Start()) {
@@ -260,6 +262,17 @@ TStereoSample TPlayEngine::ReadFrame()
     for (int s = 1; s < speedFactor; ++s)
         loader->ReadSample(skipped);
     return frame;
+}
+
+bool TPlayEngine::ProduceBlock()
+{
+    FillBlock();
+    const std::span<TStereoSample> frames = DeviceBlock();
+    if (frames.empty())
+        return false;
+    FadeIn(frames);
+    staged.insert(staged.end(), frames.begin(), frames.end());
+    return true;
 }
 
 std::span<TStereoSample> TPlayEngine::DeviceBlock()

@@ -94,6 +94,9 @@ private:
     // factor, up to the end of the range or wrapping there; returns how many.
     int ReadRange();
     TStereoSample ReadFrame();
+    // The next block at the device's rate, faded in, added to the frames for the device; false
+    // when a file has had the whole range.
+    bool ProduceBlock();
     // The block at the device's rate: the block itself, or its conversion.
     std::span<TStereoSample> DeviceBlock();
     void FadeIn(std::span<TStereoSample> aFrames);
@@ -116,7 +119,7 @@ private:
     int blockFrames = 0;
     std::optional<TWavResample> resampler;   // only when the rates differ
     std::vector<TStereoSample> converted;
-    std::span<TStereoSample> pending;         // produced and not yet taken by the device
+    std::vector<TStereoSample> staged;        // produced and not yet taken by the device
     int64_t fadeLength = 0, faded = 0;
     bool tickToggle = false;
     bool ended = false;
