@@ -49,6 +49,8 @@ public:
     // Frees the player-mode loader and forgets the current slot's file, length and tags.
     void ClosePlayerDocument();
     TWavLoad* PlayerLoader() const { return playerLoader.get(); }
+    // Lets go of the file: the loader is closed, the document stays as it is.
+    void ClosePlayerLoader() { playerLoader.reset(); }
     // Empties the current slot for a new document called Name, in the [Default] format, to be
     // taken into the next editor that opens.
     void NewPlayerDocument(const TCfg& aCfg, const std::string& aName);

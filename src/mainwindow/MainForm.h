@@ -107,6 +107,15 @@ public:
                                   TWavSaveOptions& aOptions, int aSourceRate, const QString& aCaptionSuffix);
     // An empty document in the current slot.
     void BtnNewClick();
+    // Saves the current document, asking what must be asked first; true when a file was written.
+    bool SaveDocument(bool aSaveAs, bool aNoRegionQuestion);
+    // Writes frames Start..Stop of the current document to Target (Options when the save dialog
+    // filled them); an unchanged file is copied with its new tags instead of encoded again.
+    bool SaveDocumentToFile(const std::string& aTarget, const std::string& aDocumentName, TWavSaveOptions* aOptions,
+                            bool aTo16Bit, int32_t aFileFormat, int32_t aFileType, int64_t aStop, int64_t aStart);
+    // Shortens a range whose length is not on the time grid, asking first when Ask says so; false
+    // when the user cancels or nothing would be left.
+    bool CorrectRangeToTimeGrid(int64_t& aStart, int64_t& aStop, bool aAsk);
     void HideToTray();
     // The window in the middle of the screen's work area, at most about 1000 x 750.
     void MnuViewDefaultPosClick();
@@ -154,6 +163,12 @@ private:
     void BtnLoadClick();
     // The settings dialog.
     void BtnSetupClick();
+    // MainSave
+    void BtnSaveClick();
+    void MnuFileSaveAsClick();
+    bool SaveTagsOnly(const std::string& aTarget);
+    bool CanCopyInsteadOfEncoding(const std::string& aTarget, const TWavSaveOptions* aOptions, bool aTo16Bit,
+                                  int32_t aFileFormat, int32_t aFileType, int64_t aStop, int64_t aStart);
     // MainPlayback
     void WmStartPlayback(bool aBackward, int aSpeedFactor);
     void WmPlaybackEnd(bool aRewind);
@@ -210,6 +225,8 @@ private:
     QAction* mnuFileOpen = nullptr;
     QAction* mnuFileNew = nullptr;
     QAction* mnuFileSetup = nullptr;
+    QAction* mnuFileSave = nullptr;
+    QAction* mnuFileSaveAs = nullptr;
     TVclxToolBarButton* btnPlay = nullptr;
     TVclxToolBarButton* btnStop = nullptr;
     TVclxToolBarButton* btnRewind = nullptr;

@@ -150,6 +150,11 @@ void TMainForm::BuildMenus()
     mnuFileOpen = AddItem(file, "MnuFileOpen", "MnuFileOpen");
     mnuFileOpen->setShortcut(QKeySequence(Qt::Key_F3));
     connect(mnuFileOpen, &QAction::triggered, this, &TMainForm::BtnLoadClick);
+    mnuFileSave = AddItem(file, "MnuFileSave", "MnuFileSave");
+    mnuFileSave->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    connect(mnuFileSave, &QAction::triggered, this, &TMainForm::BtnSaveClick);
+    mnuFileSaveAs = AddItem(file, "MnuFileSaveAs", "MnuFileSaveAs");
+    connect(mnuFileSaveAs, &QAction::triggered, this, &TMainForm::MnuFileSaveAsClick);
     mnuFileSetup = AddItem(file, "MnuFileSetup", "MnuFileSetup");
     connect(mnuFileSetup, &QAction::triggered, this, &TMainForm::BtnSetupClick);
     historySeparator = file->addSeparator();

@@ -25,6 +25,10 @@ bool TMainForm::UpdateControlStates(bool aEnable)
     terms.EditorMode = documentSlots.EditorMode;
     terms.Streaming = documentSlots.Streaming;
     terms.SpeedFactorOne = playEngine->SpeedFactor() == 1;
+    const TWav& wav = documentSlots.CurrentSlot();
+    terms.Savable = terms.HasSamples && (documentSlots.EditorMode || documentSlots.NewFileMode
+                                             ? wav.Modified || wav.TagsModified
+                                             : wav.TagsModified && !wav.Modified);
     const TControlStates states = ComputeControlStates(terms);
     btnBackward->setEnabled(states.Seek);
     btnForward->setEnabled(states.Seek);
@@ -39,6 +43,8 @@ bool TMainForm::UpdateControlStates(bool aEnable)
     mnuFileOpen->setEnabled(states.FileOpen);
     mnuFileNew->setEnabled(states.FileOpen);
     mnuFileSetup->setEnabled(states.Setup);
+    mnuFileSave->setEnabled(states.Save);
+    mnuFileSaveAs->setEnabled(states.SaveAs);
     PostUpdateMenuChecks();
     return states.Ready;
 }

@@ -23,3 +23,21 @@ int64_t SnapToTimeGrid(int64_t aFrames, int aFrequency, int aTimeGrid)
     const double step = double(aFrequency) / aTimeGrid;
     return std::llround(step * std::trunc(double(aFrames) / step));
 }
+
+bool OnTimeGrid(int64_t aFrames, int aFrequency, int aTimeGrid)
+{
+    return SnapToTimeGrid(aFrames, aFrequency, aTimeGrid) == aFrames;
+}
+
+bool ShortenRangeToTimeGrid(int64_t& aStart, int64_t& aStop, int aFrequency, int aTimeGrid)
+{
+    while (aStart < aStop) {
+        --aStop;
+        if (OnTimeGrid(aStop - aStart + 1, aFrequency, aTimeGrid))
+            return aStart < aStop;
+        ++aStart;
+        if (OnTimeGrid(aStop - aStart + 1, aFrequency, aTimeGrid))
+            return aStart < aStop;
+    }
+    return false;
+}

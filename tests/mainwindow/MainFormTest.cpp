@@ -44,7 +44,11 @@ const bool keys = RegisterTxrKeys(
                     "AskSwitchOffTempFile", "DontShowThisMsgAgain", "free", "SongListError", "EmptySongList",
                     "NoSongSelected", "Song", "of", "Pause", "Monitoring", "Recording", "Playing", "NewFileMode",
                     "EditMode", "SonglistMode", "PlayMode", "TrackProcessor", "NextAudioTimer", "NewFile",
-                    "SetupNotAvailable", "ErrorPlayToFile", "DlgTitlePlayToFile", "DlgTitleSave"});
+                    "SetupNotAvailable", "ErrorPlayToFile", "DlgTitlePlayToFile", "DlgTitleSave",
+                    "AskCorrTimeGrid", "TimeGridInfo", "TimeGridWarning", "AskSaveACM1", "AskSaveACM2",
+                    "ErrorInAndOutIsSame1", "ErrorInAndOutIsSame2", "Save", "AlreadyExist", "overwrite",
+                    "overwritesonginfo", "SaveWaveFile", "AskSaveAs16Bit", "ErrorWriteProtected",
+                    "ErrorNotEnoughSpaceOnDisk", "ErrorWhileSaving"});
 
 std::string TempName(unsigned aPid, unsigned aTime)
 {
@@ -355,6 +359,73 @@ TEST_F(MainFormFixture, NewEmptiesTheSlotAndTheHistoryKeepsNineFiles)
     });
     form.findChild<QAction*>("MnuFileSetup")->trigger();
     EXPECT_TRUE(said.contains("Einstellungsdatei")) << said.toStdString();
+}
+
+TEST_F(MainFormFixture, SaveAsWritesTheDocumentAndOpensTheNewFileButNeverOverwritesTheOneThatPlays)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox");
+    cfg.TimeGrid = 0;   // the grid has a test of its own
+    Save();
+    const std::string source = dir.File("source.wav");
+    ASSERT_EQ(RunTool("sox", {"-n", "-r", "44100", "-c", "2", "-b", "16", source, "synth", "1", "pinknoise"}).ExitCode,
+              0);
+    TMainForm form;
+    Start(form);
+    ASSERT_TRUE(form.LoadDocument(source, true));
+
+    QString refused;
+    AnswerNextMessageBox([&](QMessageBox* aBox) {
+        refused = aBox->text();
+        aBox->accept();
+    });
+    EXPECT_FALSE(form.SaveDocument(false, false)) << "Save of the file that plays would write over it";
+    EXPECT_TRUE(refused.contains("nicht in sich selbst")) << refused.toStdString();
+
+    const std::string target = dir.File("copy.wav");
+    const auto answer = AnswerFileDialog("WavSaveDialog", target);
+    EXPECT_TRUE(form.SaveDocument(true, false));
+    EXPECT_TRUE(answer->Offered);
+    EXPECT_EQ(form.StatusPanel(0)->text().toStdString(), target) << "the saved file is the document now";
+    const TToolResult same = RunTool("sox", {"-m", "-v", "1", source, "-v", "-1", target, "-n", "stat"});
+    EXPECT_NE(same.Err.find("Maximum amplitude:     0.000000"), std::string::npos) << same.Err;
+}
+
+TEST_F(MainFormFixture, AnUnchangedMP3SavedUnderAnotherNameIsCopied)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox", "lame");
+    cfg.TimeGrid = 0;
+    Save();
+    const std::string wave = dir.File("tone.wav"), source = dir.File("tone.mp3");
+    ASSERT_EQ(SoxTone(wave, 44100, 2, 2.0).ExitCode, 0);
+    ASSERT_EQ(RunTool("lame", {"--quiet", "-b", "128", wave, source}).ExitCode, 0);
+    TMainForm form;
+    Start(form);
+    ASSERT_TRUE(form.LoadDocument(source, true));
+    const std::string target = dir.File("copy.mp3");
+    const auto answer = AnswerFileDialog("WavSaveDialog", target);
+    ASSERT_TRUE(form.SaveDocument(true, false));
+    EXPECT_TRUE(answer->Offered);
+    EXPECT_EQ(ReadFileBytes(target), ReadFileBytes(source)) << "the same frames, not encoded again";
+}
+
+TEST_F(MainFormFixture, ALengthOffTheTimeGridIsAskedAboutAndCancelSavesNothing)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox");
+    const std::string source = dir.File("odd.wav");
+    ASSERT_EQ(RunTool("sox", {"-n", "-r", "44100", "-c", "1", "-b", "16", source, "synth", "1000s", "sine", "440"})
+                  .ExitCode,
+              0);
+    TMainForm form;
+    Start(form);
+    ASSERT_TRUE(form.LoadDocument(source, true));
+    QString asked;
+    AnswerNextMessageBox([&](QMessageBox* aBox) {
+        asked = aBox->text();
+        aBox->button(QMessageBox::Cancel)->click();
+    });
+    EXPECT_FALSE(form.SaveDocument(true, false));
+    EXPECT_TRUE(asked.contains("75")) << asked.toStdString();
+    EXPECT_TRUE(form.findChild<QAction*>("MnuFileOpen")->isEnabled()) << "the controls come back";
 }
 
 TEST_F(MainFormFixture, SwitchesTakeEffectAtStart)
