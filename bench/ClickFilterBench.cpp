@@ -11,7 +11,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -19,6 +18,7 @@
 #include "samplestore/Crc32.h"
 #include "samplestore/WavTmp.h"
 #include "support/Clicks.h"
+#include "support/FloatWav.h"
 #include "support/Signals.h"
 #include "support/TestEnv.h"
 #include "support/Tools.h"
@@ -124,31 +124,6 @@ void ClickFilter(benchmark::State& aState)
     Score(aState, repaired);
 }
 
-// The smallest float WAV: format 3 (IEEE float), two channels, 32 bits.
-void WriteFloatWav(const std::string& aFile, const std::array<std::vector<float>, 2>& x)
-{
-    const uint32_t frames = uint32_t(x[0].size()), dataBytes = frames * 8;
-    std::ofstream out(aFile, std::ios::binary);
-    const auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
-    const auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
-    out.write("RIFF", 4);
-    u32(36 + dataBytes);
-    out.write("WAVEfmt ", 8);
-    u32(16);
-    u16(3);
-    u16(2);
-    u32(Rate);
-    u32(Rate * 8);
-    u16(8);
-    u16(32);
-    out.write("data", 4);
-    u32(dataBytes);
-    for (uint32_t i = 0; i < frames; ++i) {
-        out.write(reinterpret_cast<const char*>(&x[0][i]), 4);
-        out.write(reinterpret_cast<const char*>(&x[1][i]), 4);
-    }
-}
-
 // The data of a stereo 32-bit float WAV, whatever chunks surround it; empty when it is none.
 std::array<std::vector<float>, 2> ReadFloatWav(const std::string& aFile)
 {
@@ -192,7 +167,13 @@ void FFmpegAdeclick(benchmark::State& aState)
     const TInput& in = Input();
     const TTempDir dir;
     const std::string input = dir.File("damaged.wav"), output = dir.File("repaired.wav");
-    WriteFloatWav(input, in.Damaged);
+    std::vector<TStereoSample> frames(size_t(in.Length));
+    for (size_t i = 0; i < frames.size(); ++i)
+        frames[i] = {in.Damaged[0][i], in.Damaged[1][i]};
+    if (!WriteStereoFloatWav(input, Rate, frames)) {
+        aState.SkipWithError("the damaged recording could not be written");
+        return;
+    }
     std::array<std::vector<float>, 2> repaired;
     for (auto _ : aState) {
         const TToolResult r = RunTool("ffmpeg",
