@@ -4,7 +4,7 @@
 // passage inside a song that must not be cut. The true pauses are known. A pause counts as found
 // when a cut lies in it or within 0.5 s of it; every other cut is a false cut. The splitter runs
 // with the same settings on every side (automatic threshold, pause 1 s, minimum track 30 s); for
-// silencedetect the benchmark tries thresholds from -80 to -20 dB and minimum silences of 0.5 and
+// silencedetect the benchmark tries thresholds from -80 to -10 dB and minimum silences of 0.5 and
 // 1 s on each side and keeps the best (most pauses found less false cuts), which favours the peer.
 // Its cut is the middle of each silence between sounds. Speed is a multiple of real time in CPU
 // seconds, so a busy machine does not blur it: the splitter's thread time, and for the peer the
@@ -219,7 +219,7 @@ void SilenceDetect(benchmark::State& aState, int aSide)
     };
     bool ran = true;
     for (const double minSeconds : {0.5, 1.0})
-        for (double db = -80; db <= -20 && ran; db += 5)
+        for (double db = -80; db <= -10 && ran; db += 5)
             ran = tryOne(db, minSeconds);
     const double coarseDb = bestDb, coarseMin = bestMin;
     ran = ran && tryOne(coarseDb - 2.5, coarseMin) && tryOne(coarseDb + 2.5, coarseMin);

@@ -52,7 +52,7 @@ void TTrackSplit::Reset()
     peak = -90;
     accumulator = 0;
     windowFill = 0;
-    state = 0;
+    state = TState::InTrack;
     trackStartWindow = 0;
     pauseWindows = 0;
     leftFilter.Reset();
@@ -136,37 +136,37 @@ void TTrackSplit::ProcessLevel(int64_t aWindow, uint32_t aWord)
         release = v.Floor + (v.Peak - v.Floor) * float(AutoReleasePercent) / 100;
     }
     switch (state) {
-    case 0:
+    case TState::InTrack:
         if (aWindow - trackStartWindow >= Windows(MinTrackLength))
-            state = 1;
+            state = TState::Armed;
         break;
-    case 1:
+    case TState::Armed:
         if (v.Smoothed < trigger) {
             pauseFifo.Clear();
             ForgetQuietest();
             pauseWindows = 0;
-            state = 2;
+            state = TState::InPause;
         }
         break;
-    case 2:
+    case TState::InPause:
         pauseFifo.Push(v.Smoothed);
         if (v.Smoothed > release) {
             // A pause too short to have had a quietest point (pause lengths far below half a
-            // second) is no pause either: a cut there would fall before the track's start.
+            // second) has no place for a cut: it counts as too short.
             if (pauseWindows < Windows(pauseLength) || quietestWindow < 0) {
-                state = 1;
+                state = TState::Armed;
                 ForgetQuietest();
             } else
-                state = 3;
+                state = TState::AfterPause;
         } else
             CheckQuietest(aWindow);
         break;
-    case 3:
+    case TState::AfterPause:
         if (pauseWindows >= Windows(MinTrackLength / 2.0)) {
             AddTrack(trackStartWindow, quietestWindow);
             trackStartWindow = quietestWindow;
             pauseWindows = 0;
-            state = 0;
+            state = TState::InTrack;
         } else {
             pauseFifo.Push(v.Smoothed);
             CheckQuietest(aWindow);   // a quieter spot moves the cut and reopens the pause
@@ -193,7 +193,7 @@ void TTrackSplit::CheckQuietest(int64_t aWindow)
     if (mean < quietestMean) {
         quietestMean = mean;
         quietestWindow = aWindow - n / 2;
-        state = 2;
+        state = TState::InPause;
     }
 }
 
@@ -237,7 +237,7 @@ void TTrackSplit::Finish()
     if (!closePending)
         return;
     closePending = false;
-    if (state != 0)
+    if (state != TState::InTrack)
         AddTrack(trackStartWindow, int64_t(levels.size()));
     else if (frameCount > 0) {
         // Shorter than a track since the last cut: the caller is told rather than left to guess.
@@ -251,7 +251,7 @@ void TTrackSplit::Resplit()
 {
     trackStarts.clear();
     trackStops.clear();
-    state = 0;
+    state = TState::InTrack;
     windowFill = 0;
     accumulator = 0;
     smoothed = -90;

@@ -92,7 +92,10 @@ private:
 
     std::vector<uint32_t> levels;
     std::vector<int64_t> trackStarts, trackStops;
-    int state = 0;   // 0 in a track, 1 armed, 2 in a pause, 3 after a long enough pause
+    // In a track until the minimum length has passed, then armed for a pause; after a pause of at
+    // least PauseLength, waiting for a quieter spot until half the minimum length has passed.
+    enum class TState { InTrack, Armed, InPause, AfterPause };
+    TState state = TState::InTrack;
     int32_t sampleRate = 0;
     int32_t windowLength = 0;
     int32_t pauseLength = 0;

@@ -133,17 +133,20 @@ void AddNoise(std::vector<float>& aX, double aRmsDb, uint32_t aSeed)
         aX[i] += pink[i] + white[i];
 }
 
+// Crackle as worn records have it: many small clicks, now and then a loud one, and a few pops.
 void AddCrackle(std::vector<float>& aX, int aRate, uint32_t aSeed)
 {
     const double seconds = double(aX.size()) / aRate;
-    const std::vector<TDisturbance> clicks =
-        SpreadDisturbances(int64_t(aX.size()), int(seconds * 6), 0, aRate, aSeed, 0.02f, 0.25f);
+    const int64_t length = int64_t(aX.size());
+    std::vector<TDisturbance> all = SpreadDisturbances(length, int(seconds * 6), 0, aRate, aSeed, 0.01f, 0.1f);
+    const std::vector<TDisturbance> loud =
+        SpreadDisturbances(length, int(seconds / 2), 0, aRate, aSeed + 1, 0.2f, 0.6f);
     const std::vector<TDisturbance> pops =
-        SpreadDisturbances(int64_t(aX.size()), 0, int(seconds / 15), aRate, aSeed + 1, 0.02f, 0.1f);
+        SpreadDisturbances(length, 0, int(seconds / 15), aRate, aSeed + 2, 0.02f, 0.1f);
+    all.insert(all.end(), loud.begin(), loud.end());
+    all.insert(all.end(), pops.begin(), pops.end());
     uint32_t k = 0;
-    for (const TDisturbance& d : clicks)
-        Inject(aX, d, aRate, aSeed * 100003 + ++k);
-    for (const TDisturbance& d : pops)
+    for (const TDisturbance& d : all)
         Inject(aX, d, aRate, aSeed * 100003 + ++k);
 }
 
@@ -158,7 +161,7 @@ std::vector<float> Rumble(int64_t aCount, int aRate, uint32_t aSeed)
         s2 = a * s2 + (1 - a) * s1;
         x = float(s2);
     }
-    const double scale = FromDb(-30) / std::max(1e-12, Rms(r));
+    const double scale = FromDb(-40) / std::max(1e-12, Rms(r));
     for (float& x : r)
         x = float(x * scale);
     return r;
@@ -188,15 +191,24 @@ TRecordSide MakeRecordSide(const TRecordSideRecipe& aRecipe)
     }
     const int64_t length = at + int64_t(aRecipe.LeadOutSeconds * rate);
     std::vector<float> left(static_cast<size_t>(length)), right(static_cast<size_t>(length));
+    std::vector<TFrameSpan> audible = side.Songs;
     for (size_t s = 0; s < side.Songs.size(); ++s) {
         const TFrameSpan span = side.Songs[s];
         const int64_t n = span.Last - span.First + 1;
         std::vector<float> l(static_cast<size_t>(n)), r(static_cast<size_t>(n));
         MakeSong(l, r, n, rate, random);
-        const double level = FromDb(-10 - 8 * unit(random)) / std::max(1e-9, RmsOf(l, 0, n - 1));
+        const double levelDb = -10 - 12 * unit(random);
+        const double level = FromDb(levelDb) / std::max(1e-9, RmsOf(l, 0, n - 1));
         // Fade in over up to a second, fade out over 2 to 5 s down to -60 dB.
         const int64_t fadeIn = int64_t(rate * (0.05 + 0.9 * unit(random)));
         const int64_t fadeOut = int64_t(rate * (2 + 3 * unit(random)));
+        if (aRecipe.NoiseDb > -150) {
+            // Under surface noise the song is heard only while its fades are above the noise.
+            const double out = std::clamp((levelDb - aRecipe.NoiseDb) / 60, 0.0, 1.0);
+            const double in = std::clamp(FromDb(aRecipe.NoiseDb - levelDb), 0.0, 1.0);
+            audible[s] = {span.First + int64_t(double(fadeIn) * in),
+                          span.Last - fadeOut + int64_t(double(fadeOut) * out)};
+        }
         TFrameSpan quiet;
         if (int(s) == aRecipe.QuietSong) {
             const int64_t q = int64_t(aRecipe.QuietSeconds * rate);
@@ -236,6 +248,9 @@ TRecordSide MakeRecordSide(const TRecordSideRecipe& aRecipe)
             }
         }
     }
+    side.Songs = audible;
+    for (size_t p = 0; p < side.Pauses.size(); ++p)
+        side.Pauses[p] = {audible[p].Last + 1, audible[p + 1].First - 1};
     if (aRecipe.NoiseDb > -150) {
         AddNoise(left, aRecipe.NoiseDb, aRecipe.Seed * 31 + 1);
         AddNoise(right, aRecipe.NoiseDb, aRecipe.Seed * 31 + 2);

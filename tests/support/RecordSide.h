@@ -16,8 +16,8 @@ struct TRecordSideRecipe {
     double MinPauseSeconds = 1.5, MaxPauseSeconds = 4;
     double LeadInSeconds = 1, LeadOutSeconds = 2;   // groove before the first and after the last song
     double NoiseDb = -200;                          // surface noise RMS in dBFS; none below -150
-    bool Crackle = false;                           // small clicks and a few pops everywhere
-    bool Rumble = false;                            // low rumble at -30 dBFS everywhere
+    bool Crackle = false;                           // clicks (a few loud) and pops everywhere
+    bool Rumble = false;                            // low rumble at -40 dBFS everywhere
     int QuietSong = -1;                             // the song with a quiet passage in its middle
     double QuietSeconds = 5;
     double QuietDb = -40;   // RMS of the quiet passage, dBFS
@@ -31,7 +31,9 @@ struct TFrameSpan {
 struct TRecordSide {
     int Rate = 44100;
     std::vector<TStereoSample> Frames;
-    std::vector<TFrameSpan> Songs;    // where each song sounds, fades included
+    // Where each song is heard: its fades included, but under surface noise only as far as they
+    // rise above the noise (a fade's tail below it belongs to the pause).
+    std::vector<TFrameSpan> Songs;
     std::vector<TFrameSpan> Pauses;   // between consecutive songs
     TFrameSpan Quiet;                 // the quiet passage, if any
     double Seconds() const { return double(Frames.size()) / Rate; }
