@@ -12,15 +12,6 @@ namespace {
 constexpr int64_t MinRingBytes = 6000;
 constexpr int64_t MaxRingBytes = 6000000;
 
-// Device number -1 is the system's default device; the others count through the device list.
-std::string PlaybackPcmName(int aDevNr)
-{
-    const TPcmDeviceList pcm = ListPcmDevices(TSoundDirection::Playback);
-    if (aDevNr < 0)
-        return pcm.Default.Id;
-    return size_t(aDevNr) < pcm.Devices.size() ? pcm.Devices[size_t(aDevNr)].Id : std::string();
-}
-
 }   // namespace
 
 TWavOutMM::TWavOutMM() { preProcessLimit = BufferSize(); }
@@ -67,7 +58,7 @@ void TWavOutMM::SetOpen(bool aValue)
     const TPcmOutput::TFormat pcmFormat{int(format.Format.SamplesPerSec), int(format.Format.Channels),
                                         int(format.Format.BitsPerSample)};
     const int64_t frame = BytesPerFrame();
-    const std::string device = PlaybackPcmName(DevNr());
+    const std::string device = PcmDeviceId(TSoundDirection::Playback, DevNr());
     TPcmOutput::TError err = TPcmOutput::TError::None;
     std::string why = "no such device";
     if (!device.empty())

@@ -68,3 +68,11 @@ TPcmDeviceList ListPcmDevices(TSoundDirection aDirection)
     list.Devices.assign(std::make_move_iterator(devices.begin() + 1), std::make_move_iterator(devices.end()));
     return list;
 }
+
+std::string PcmDeviceId(TSoundDirection aDirection, int aDevNr)
+{
+    const TPcmDeviceList pcm = ListPcmDevices(aDirection);
+    if (aDevNr < 0)
+        return pcm.Default.Id;
+    return size_t(aDevNr) < pcm.Devices.size() ? pcm.Devices[size_t(aDevNr)].Id : std::string();
+}

@@ -12,3 +12,7 @@ struct TPcmDeviceList {
     std::vector<TSoundDevice> Devices;
 };
 TPcmDeviceList ListPcmDevices(TSoundDirection aDirection);
+
+// What opens device number DevNr of the settings: -1 the default device, 0 and up the list's
+// devices; empty when there is no such device.
+std::string PcmDeviceId(TSoundDirection aDirection, int aDevNr);

@@ -1,36 +1,11 @@
 #include "platform/PcmOutput.h"
 
-#include <alsa/asoundlib.h>
+#include "platform/PcmHardware.h"
 
 #include <algorithm>
 #include <cerrno>
 
 namespace {
-
-struct TPcmClose {
-    void operator()(snd_pcm_t* aPcm) const { snd_pcm_close(aPcm); }
-};
-using TPcmPtr = std::unique_ptr<snd_pcm_t, TPcmClose>;
-
-bool SampleFormatOf(int aBits, snd_pcm_format_t& aFormat)
-{
-    switch (aBits) {
-    case 8:
-        aFormat = SND_PCM_FORMAT_U8;
-        return true;
-    case 16:
-        aFormat = SND_PCM_FORMAT_S16_LE;
-        return true;
-    case 24:
-        aFormat = SND_PCM_FORMAT_S24_3LE;
-        return true;
-    case 32:
-        aFormat = SND_PCM_FORMAT_S32_LE;
-        return true;
-    default:
-        return false;
-    }
-}
 
 // The device must neither start on its own (the owner decides when the pre-buffer is full) nor
 // stop when the data runs out; what it plays after the last frame must be silence, never the
@@ -125,50 +100,20 @@ TPcmOutput& TPcmOutput::operator=(TPcmOutput&&) noexcept = default;
 std::unique_ptr<TPcmOutput> TPcmOutput::Open(const std::string& aDevice, const TFormat& aFormat, int64_t aRingFrames,
                                              TError& err, std::string& why)
 {
-    err = TError::None;
-    why.clear();
-    const auto fail = [&](TError aKind, int aCode) {
-        err = aKind;
-        why = snd_strerror(aCode);
+    int64_t ringFrames = aRingFrames;
+    TPcmPtr pcm = OpenPcm(aDevice, SND_PCM_STREAM_PLAYBACK, aFormat, ringFrames, 0, err, why);
+    if (!pcm)
         return nullptr;
-    };
-
-    snd_pcm_format_t sampleFormat{};
-    if (!SampleFormatOf(aFormat.Bits, sampleFormat) || aFormat.Channels < 1 || aFormat.Rate < 1 || aRingFrames < 1)
-        return fail(TError::FormatRefused, -EINVAL);
-
-    snd_pcm_t* raw = nullptr;
-    int code = snd_pcm_open(&raw, aDevice.c_str(), SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK);
-    if (code < 0)
-        return fail(code == -EBUSY || code == -EAGAIN ? TError::Busy : TError::NoDevice, code);
-    TPcmPtr pcm(raw);
-
-    snd_pcm_hw_params_t* hw = nullptr;
-    snd_pcm_hw_params_alloca(&hw);
-    if ((code = snd_pcm_hw_params_any(pcm.get(), hw)) < 0)
-        return fail(TError::Io, code);
-    snd_pcm_hw_params_set_rate_resample(pcm.get(), hw, 1);
-    if ((code = snd_pcm_hw_params_set_access(pcm.get(), hw, SND_PCM_ACCESS_RW_INTERLEAVED)) < 0 ||
-        (code = snd_pcm_hw_params_set_format(pcm.get(), hw, sampleFormat)) < 0 ||
-        (code = snd_pcm_hw_params_set_channels(pcm.get(), hw, unsigned(aFormat.Channels))) < 0 ||
-        (code = snd_pcm_hw_params_set_rate(pcm.get(), hw, unsigned(aFormat.Rate), 0)) < 0)
-        return fail(TError::FormatRefused, code);
-    snd_pcm_uframes_t bufferFrames = snd_pcm_uframes_t(aRingFrames);
-    if ((code = snd_pcm_hw_params_set_buffer_size_near(pcm.get(), hw, &bufferFrames)) < 0)
-        return fail(TError::FormatRefused, code);
-    snd_pcm_uframes_t periodFrames = std::max<snd_pcm_uframes_t>(bufferFrames / 4, 1);
-    int dir = 0;
-    snd_pcm_hw_params_set_period_size_near(pcm.get(), hw, &periodFrames, &dir);
-    if ((code = snd_pcm_hw_params(pcm.get(), hw)) < 0)
-        return fail(TError::FormatRefused, code);
-    snd_pcm_hw_params_get_buffer_size(hw, &bufferFrames);
-
-    if ((code = SetSoftwareParams(pcm.get())) < 0 || (code = snd_pcm_prepare(pcm.get())) < 0)
-        return fail(TError::Io, code);
+    int code = SetSoftwareParams(pcm.get());
+    if (code < 0 || (code = snd_pcm_prepare(pcm.get())) < 0) {
+        err = TError::Io;
+        why = snd_strerror(code);
+        return nullptr;
+    }
 
     auto handle = std::make_unique<THandle>();
     handle->pcm = std::move(pcm);
-    handle->ringFrames = int64_t(bufferFrames);
+    handle->ringFrames = ringFrames;
     return std::unique_ptr<TPcmOutput>(new TPcmOutput(std::move(handle)));
 }
 

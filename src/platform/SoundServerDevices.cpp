@@ -150,3 +150,13 @@ std::vector<TSoundDevice> ListSoundServerDevices(TSoundDirection aDirection, std
     MakeDeviceNamesUnique(listing.devices);
     return std::move(listing.devices);
 }
+
+std::optional<std::string> SoundServerDeviceId(TSoundDirection aDirection, int aDevNr)
+{
+    if (aDevNr < 0)
+        return std::string();
+    const std::vector<TSoundDevice> devices = ListSoundServerDevices(aDirection);
+    if (size_t(aDevNr) >= devices.size())
+        return std::nullopt;
+    return devices[size_t(aDevNr)].Id;
+}

@@ -2,6 +2,7 @@
 #include "platform/SoundDevice.h"
 
 #include <chrono>
+#include <optional>
 
 // The desktop sound server (kind 1). Every call makes its own short connection, never
 // starts a server, and gives up after Timeout when none answers; callable from any thread.
@@ -21,3 +22,7 @@ bool UnbindSoundServer();
 // names. Empty when no server answers.
 std::vector<TSoundDevice> ListSoundServerDevices(TSoundDirection aDirection,
                                                  std::chrono::milliseconds aTimeout = SoundServerTimeout);
+
+// What opens device number DevNr of the settings: -1 the server's default (an empty name),
+// 0 and up the list's devices; nothing when there is no such device or no server answers.
+std::optional<std::string> SoundServerDeviceId(TSoundDirection aDirection, int aDevNr);

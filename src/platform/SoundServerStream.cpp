@@ -1,0 +1,523 @@
+#include "platform/SoundServerStream.h"
+
+#include "platform/ByteRing.h"
+
+#include <pulse/pulseaudio.h>
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+// The client library's thread holds this lock while it runs our callbacks.
+class TLoopLock {
+public:
+    explicit TLoopLock(pa_threaded_mainloop* aLoop) : loop(aLoop) { pa_threaded_mainloop_lock(loop); }
+    ~TLoopLock() { pa_threaded_mainloop_unlock(loop); }
+    TLoopLock(const TLoopLock&) = delete;
+    TLoopLock& operator=(const TLoopLock&) = delete;
+
+private:
+    pa_threaded_mainloop* loop;
+};
+
+bool SampleFormatOf(int aBits, pa_sample_format_t& aFormat)
+{
+    switch (aBits) {
+    case 8:
+        aFormat = PA_SAMPLE_U8;
+        return true;
+    case 16:
+        aFormat = PA_SAMPLE_S16LE;
+        return true;
+    case 24:
+        aFormat = PA_SAMPLE_S24LE;
+        return true;
+    case 32:
+        aFormat = PA_SAMPLE_S32LE;
+        return true;
+    default:
+        return false;
+    }
+}
+
+TSoundServerStream::TError KindOf(int aCode)
+{
+    using TError = TSoundServerStream::TError;
+    switch (aCode) {
+    case PA_ERR_NOENTITY:
+        return TError::NoDevice;
+    case PA_ERR_INVALID:
+    case PA_ERR_NOTSUPPORTED:
+        return TError::FormatRefused;
+    case PA_ERR_CONNECTIONREFUSED:
+    case PA_ERR_CONNECTIONTERMINATED:
+    case PA_ERR_TIMEOUT:
+        return TError::NoServer;
+    default:
+        return TError::Io;
+    }
+}
+
+constexpr int64_t CaptureMillisecondsPerTransfer = 10;
+constexpr std::chrono::milliseconds TimingAge{10};
+
+}   // namespace
+
+struct TSoundServerStream::THandle {
+    pa_threaded_mainloop* loop = nullptr;
+    pa_context* context = nullptr;
+    pa_stream* stream = nullptr;
+    TSoundDirection direction = TSoundDirection::Playback;
+    std::string device;
+    pa_sample_spec spec{};
+    pa_buffer_attr attr{};
+    int64_t frameBytes = 1;
+    std::chrono::milliseconds timeout{};
+
+    // Touched by the library's thread only under the loop's lock.
+    TByteRing ring;        // capture: captured, not yet read; playback: written, for Live
+    int64_t queueBytes = 0;   // playback: the server's queue as granted
+    int64_t written = 0;   // playback bytes since Begin
+    int64_t played = 0;    // playback position last read, never going back
+    int64_t overruns = 0;
+    bool losing = false;   // the capture is losing sound now (one overrun, however long)
+    int64_t startBytes = 0;   // playback: queued before the stream plays
+    bool waiting = false;     // playback: begun, the stream held until startBytes are queued
+    bool ranDry = false;        // playback: the server ran out of data since the last write
+    bool timingAsked = false;   // a request for the play position is under way
+    std::chrono::steady_clock::time_point timingAt{};
+    bool begun = false;
+    TError error = TError::None;
+    std::string errorText;
+
+    ~THandle()
+    {
+        if (!loop)
+            return;
+        {
+            const TLoopLock lock(loop);
+            DropStream();
+            if (context) {
+                pa_context_disconnect(context);
+                pa_context_unref(context);
+            }
+        }
+        pa_threaded_mainloop_stop(loop);
+        pa_threaded_mainloop_free(loop);
+    }
+
+    void Fail(int aCode)
+    {
+        error = KindOf(aCode);
+        errorText = pa_strerror(aCode);
+    }
+    void FailFromContext() { Fail(context ? pa_context_errno(context) : PA_ERR_INTERNAL); }
+
+    static void Signal(void* aUser) { pa_threaded_mainloop_signal(static_cast<THandle*>(aUser)->loop, 0); }
+
+    // Waits on the loop (its lock held) until Done holds, at most the time-out.
+    template <class TDone>
+    bool Await(TDone aDone)
+    {
+        struct TDeadline {
+            pa_threaded_mainloop* loop;
+            bool passed = false;
+        } deadline{loop};
+        timeval at{};
+        pa_timeval_add(pa_gettimeofday(&at), pa_usec_t(timeout.count()) * PA_USEC_PER_MSEC);
+        pa_mainloop_api* api = pa_threaded_mainloop_get_api(loop);
+        pa_time_event* event = api->time_new(
+            api, &at,
+            [](pa_mainloop_api*, pa_time_event*, const timeval*, void* aUser) {
+                auto* d = static_cast<TDeadline*>(aUser);
+                d->passed = true;
+                pa_threaded_mainloop_signal(d->loop, 0);
+            },
+            &deadline);
+        while (!aDone() && !deadline.passed)
+            pa_threaded_mainloop_wait(loop);
+        api->time_free(event);
+        return aDone();
+    }
+
+    // Waits for a request to the server; false when it failed or took too long.
+    bool AwaitOperation(pa_operation* aOperation)
+    {
+        if (!aOperation) {
+            FailFromContext();
+            return false;
+        }
+        const bool finished = Await([&] { return pa_operation_get_state(aOperation) != PA_OPERATION_RUNNING; });
+        if (!finished)
+            pa_operation_cancel(aOperation);
+        pa_operation_unref(aOperation);
+        if (!finished)
+            Fail(PA_ERR_TIMEOUT);
+        return finished && StreamGood();
+    }
+
+    bool Connect()
+    {
+        context = pa_context_new(pa_threaded_mainloop_get_api(loop), "Aurivestra");
+        if (!context) {
+            Fail(PA_ERR_INTERNAL);
+            return false;
+        }
+        pa_context_set_state_callback(context, [](pa_context*, void* aUser) { Signal(aUser); }, this);
+        if (pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
+            FailFromContext();
+            return false;
+        }
+        if (!Await([&] { return !PA_CONTEXT_IS_GOOD(pa_context_get_state(context)) ||
+                                pa_context_get_state(context) == PA_CONTEXT_READY; })) {
+            Fail(PA_ERR_TIMEOUT);
+            return false;
+        }
+        if (pa_context_get_state(context) != PA_CONTEXT_READY) {
+            FailFromContext();
+            return false;
+        }
+        return true;
+    }
+
+    bool StreamGood() const { return stream && pa_stream_get_state(stream) == PA_STREAM_READY; }
+
+    void DropStream()
+    {
+        if (!stream)
+            return;
+        pa_stream_set_state_callback(stream, nullptr, nullptr);
+        pa_stream_set_read_callback(stream, nullptr, nullptr);
+        pa_stream_set_underflow_callback(stream, nullptr, nullptr);
+        pa_stream_disconnect(stream);
+        pa_stream_unref(stream);
+        stream = nullptr;
+    }
+
+    // A fresh stream, stopped (corked) until Begin, so that its counters start at 0.
+    bool MakeStream()
+    {
+        DropStream();
+        stream = pa_stream_new(context, "Aurivestra", &spec, nullptr);
+        if (!stream) {
+            FailFromContext();
+            return false;
+        }
+        pa_stream_set_state_callback(stream, [](pa_stream*, void* aUser) { Signal(aUser); }, this);
+        const char* name = device.empty() ? nullptr : device.c_str();
+        int result = 0;
+        if (direction == TSoundDirection::Playback) {
+            ranDry = false;
+            pa_stream_set_underflow_callback(
+                stream, [](pa_stream*, void* aUser) { static_cast<THandle*>(aUser)->ranDry = true; }, this);
+            // The queue is the whole latency: otherwise a sink may render far ahead in large
+            // pieces and run the queue dry each time. Not interpolated: the library's
+            // interpolation runs on while the stream is held.
+            const auto flags =
+                pa_stream_flags_t(PA_STREAM_START_CORKED | PA_STREAM_ADJUST_LATENCY | PA_STREAM_AUTO_TIMING_UPDATE);
+            result = pa_stream_connect_playback(stream, name, &attr, flags, nullptr, nullptr);
+        } else {
+            pa_stream_set_read_callback(
+                stream, [](pa_stream* aStream, size_t, void* aUser) { static_cast<THandle*>(aUser)->Take(aStream); },
+                this);
+            const auto flags = pa_stream_flags_t(PA_STREAM_START_CORKED | PA_STREAM_ADJUST_LATENCY);
+            result = pa_stream_connect_record(stream, name, &attr, flags);
+        }
+        if (result < 0) {
+            FailFromContext();
+            DropStream();
+            return false;
+        }
+        const auto settled = [&] {
+            const pa_stream_state_t s = pa_stream_get_state(stream);
+            return s == PA_STREAM_READY || !PA_STREAM_IS_GOOD(s);
+        };
+        if (!Await(settled)) {
+            Fail(PA_ERR_TIMEOUT);
+            DropStream();
+            return false;
+        }
+        if (pa_stream_get_state(stream) != PA_STREAM_READY) {
+            FailFromContext();
+            DropStream();
+            return false;
+        }
+        const pa_buffer_attr* granted = pa_stream_get_buffer_attr(stream);
+        queueBytes = granted ? int64_t(granted->tlength) / frameBytes * frameBytes : 0;
+        startBytes = std::min(startBytes, queueBytes);   // the queue must be able to reach it
+        return true;
+    }
+
+    // On the library's thread: moves what the server captured into the ring. Sound that finds
+    // no room is dropped and counted, since the reader is a whole ring behind.
+    void Take(pa_stream* aStream)
+    {
+        static constexpr std::array<std::byte, 4096> Silence{};
+        const void* data = nullptr;
+        size_t bytes = 0;
+        while (pa_stream_readable_size(aStream) > 0 && pa_stream_peek(aStream, &data, &bytes) == 0 && bytes > 0) {
+            if (int64_t(bytes) > ring.Free()) {
+                overruns += losing ? 0 : 1;
+                losing = true;
+            } else if (data) {
+                losing = false;
+                ring.Push(std::span(static_cast<const std::byte*>(data), bytes));
+            } else {
+                // A hole: sound the server lost itself; silence keeps the timeline.
+                losing = false;
+                for (size_t left = bytes; left > 0;) {
+                    const size_t n = std::min(left, Silence.size());
+                    ring.Push(std::span(Silence.data(), n));
+                    left -= n;
+                }
+            }
+            pa_stream_drop(aStream);
+        }
+    }
+
+    // Playback begins: the stream, held since Begin, plays. Not waited for; the counters follow.
+    void Release()
+    {
+        waiting = false;
+        if (pa_operation* op = pa_stream_cork(stream, 0, nullptr, nullptr))
+            pa_operation_unref(op);
+        else
+            FailFromContext();
+    }
+
+    // Asks the server for a fresh play position when the last answer is older than a play
+    // loop's tick, so that the position follows closely; never waits for the answer.
+    void RefreshTiming()
+    {
+        const auto now = std::chrono::steady_clock::now();
+        if (timingAsked || now - timingAt < TimingAge)
+            return;
+        pa_operation* op = pa_stream_update_timing_info(
+            stream, [](pa_stream*, int, void* aUser) { static_cast<THandle*>(aUser)->timingAsked = false; }, this);
+        if (!op)
+            return;
+        pa_operation_unref(op);
+        timingAsked = true;
+        timingAt = now;
+    }
+
+    // The server's play position lags behind the data it took by the sink's latency, and a sink
+    // may keep reporting a latency after the last data; once the server ran dry, everything
+    // written has played.
+    void UpdatePlayed()
+    {
+        pa_usec_t time = 0;
+        if (waiting || !StreamGood())
+            return;
+        if (ranDry) {
+            played = written;
+            return;
+        }
+        RefreshTiming();
+        if (pa_stream_get_time(stream, &time) < 0)
+            return;   // no timing yet: nothing played
+        const int64_t bytes = int64_t(pa_usec_to_bytes(time, &spec)) / frameBytes * frameBytes;
+        played = std::clamp(bytes, played, written);
+    }
+};
+
+TSoundServerStream::TSoundServerStream(std::unique_ptr<THandle> aHandle) : h(std::move(aHandle)) {}
+TSoundServerStream::~TSoundServerStream() = default;
+
+std::unique_ptr<TSoundServerStream> TSoundServerStream::Open(TSoundDirection aDirection, const std::string& aDevice,
+                                                             const TFormat& aFormat, int64_t aBufferBytes,
+                                                             int64_t aStartBytes, TError& aErr, std::string& aWhy,
+                                                             std::chrono::milliseconds aTimeout)
+{
+    auto h = std::make_unique<THandle>();
+    h->direction = aDirection;
+    h->device = aDevice;
+    h->timeout = aTimeout;
+    const auto fail = [&] {
+        aErr = h->error;
+        aWhy = h->errorText;
+        return nullptr;
+    };
+    h->spec.rate = uint32_t(std::max(aFormat.Rate, 0));
+    h->spec.channels = uint8_t(std::clamp(aFormat.Channels, 0, 255));
+    if (!SampleFormatOf(aFormat.Bits, h->spec.format) || aFormat.Channels != int(h->spec.channels) ||
+        !pa_sample_spec_valid(&h->spec)) {
+        h->Fail(PA_ERR_NOTSUPPORTED);
+        return fail();
+    }
+    h->frameBytes = int64_t(pa_frame_size(&h->spec));
+    const int64_t second = int64_t(pa_bytes_per_second(&h->spec));
+    const auto bytesAttr = [](int64_t aBytes) { return aBytes > 0 ? uint32_t(std::min<int64_t>(aBytes, UINT32_MAX - 1)) : uint32_t(-1); };
+    const int64_t buffer = aBufferBytes / h->frameBytes * h->frameBytes;
+    h->attr.maxlength = uint32_t(-1);
+    h->attr.minreq = uint32_t(-1);
+    if (aDirection == TSoundDirection::Playback) {
+        h->attr.tlength = bytesAttr(buffer);
+        // The start amount is kept here, holding the stream until it is queued. The server
+        // starts on any data: after running dry what is written next plays at once.
+        h->attr.prebuf = uint32_t(h->frameBytes);
+        h->startBytes = std::min(aStartBytes, buffer);
+        h->attr.fragsize = uint32_t(-1);
+        h->ring = TByteRing(std::max(buffer, second));
+    } else {
+        h->attr.tlength = h->attr.prebuf = uint32_t(-1);
+        h->attr.fragsize = bytesAttr(std::max(second * CaptureMillisecondsPerTransfer / 1000 / h->frameBytes, int64_t(1)) *
+                                     h->frameBytes);
+        h->ring = TByteRing(buffer > 0 ? buffer : second);
+    }
+
+    h->loop = pa_threaded_mainloop_new();
+    if (!h->loop || pa_threaded_mainloop_start(h->loop) < 0) {
+        if (h->loop)
+            pa_threaded_mainloop_free(h->loop);
+        h->loop = nullptr;
+        h->Fail(PA_ERR_INTERNAL);
+        return fail();
+    }
+    {
+        const TLoopLock lock(h->loop);
+        if (!h->Connect() || !h->MakeStream())
+            return fail();
+    }
+    aErr = TError::None;
+    aWhy.clear();
+    return std::unique_ptr<TSoundServerStream>(new TSoundServerStream(std::move(h)));
+}
+
+bool TSoundServerStream::Begin()
+{
+    const TLoopLock lock(h->loop);
+    if (h->begun)
+        return true;
+    if (!h->StreamGood()) {
+        if (h->error == TError::None)
+            h->FailFromContext();
+        return false;
+    }
+    h->ring.Clear();
+    h->written = 0;
+    h->played = 0;
+    h->overruns = 0;
+    h->losing = false;
+    h->begun = true;
+    h->waiting = h->direction == TSoundDirection::Playback && h->startBytes > 0;
+    if (h->waiting)
+        return true;
+    if (h->AwaitOperation(pa_stream_cork(h->stream, 0, [](pa_stream*, int, void* aUser) { THandle::Signal(aUser); },
+                                         h.get())))
+        return true;
+    h->begun = false;
+    return false;
+}
+
+bool TSoundServerStream::Halt()
+{
+    const TLoopLock lock(h->loop);
+    if (!h->begun)
+        return true;
+    h->begun = false;
+    return h->MakeStream();
+}
+
+bool TSoundServerStream::Begun() const { return h->begun; }
+
+bool TSoundServerStream::Write(std::span<const std::byte> aBytes)
+{
+    const TLoopLock lock(h->loop);
+    const int64_t count = int64_t(aBytes.size());
+    if (!h->begun || h->direction != TSoundDirection::Playback || count <= 0 || count % h->frameBytes != 0)
+        return false;
+    if (!h->StreamGood()) {
+        h->FailFromContext();
+        return false;
+    }
+    const size_t room = pa_stream_writable_size(h->stream);
+    if (room == size_t(-1)) {
+        h->FailFromContext();
+        return false;
+    }
+    if (size_t(count) > room)
+        return false;
+    if (pa_stream_write(h->stream, aBytes.data(), aBytes.size(), nullptr, 0, PA_SEEK_RELATIVE) < 0) {
+        h->FailFromContext();
+        return false;
+    }
+    h->UpdatePlayed();   // what ran dry before this write has played
+    h->ranDry = false;
+    h->written += count;
+    h->ring.Push(aBytes);
+    if (h->waiting && h->written >= h->startBytes)
+        h->Release();
+    return true;
+}
+
+void TSoundServerStream::Kick()
+{
+    const TLoopLock lock(h->loop);
+    if (h->waiting && h->written > 0 && h->StreamGood())
+        h->Release();
+}
+
+bool TSoundServerStream::Read(std::span<std::byte> aDest)
+{
+    const TLoopLock lock(h->loop);
+    if (h->direction != TSoundDirection::Capture || int64_t(aDest.size()) % h->frameBytes != 0)
+        return false;
+    if (h->ring.Read(aDest))
+        return true;
+    if (h->begun && !h->StreamGood())
+        h->FailFromContext();   // a server that went away delivers nothing more
+    return false;
+}
+
+bool TSoundServerStream::Live(std::span<std::byte> aDest)
+{
+    const TLoopLock lock(h->loop);
+    const int64_t count = int64_t(aDest.size());
+    if (!h->begun || count <= 0)
+        return false;
+    if (h->direction == TSoundDirection::Capture)
+        return h->ring.CopyAt(h->ring.Filled() - count, aDest);
+    h->UpdatePlayed();
+    return h->written - h->played >= count && h->ring.CopyAt(h->played, aDest);
+}
+
+int64_t TSoundServerStream::QueueBytes()
+{
+    const TLoopLock lock(h->loop);
+    return h->queueBytes;
+}
+
+int64_t TSoundServerStream::DoneBytes()
+{
+    const TLoopLock lock(h->loop);
+    if (h->direction == TSoundDirection::Capture)
+        return h->ring.Filled();
+    h->UpdatePlayed();
+    return h->played;
+}
+
+int64_t TSoundServerStream::QueuedBytes()
+{
+    const TLoopLock lock(h->loop);
+    return h->direction == TSoundDirection::Capture ? h->ring.Delivered() : h->written;
+}
+
+int64_t TSoundServerStream::Overruns()
+{
+    const TLoopLock lock(h->loop);
+    return h->overruns;
+}
+
+TSoundServerStream::TError TSoundServerStream::LastError()
+{
+    const TLoopLock lock(h->loop);
+    return h->error;
+}
+
+std::string TSoundServerStream::LastErrorText()
+{
+    const TLoopLock lock(h->loop);
+    return h->errorText;
+}

@@ -1,0 +1,120 @@
+#include "platform/SoundServerStream.h"
+
+#include "support/PulseTestSink.h"
+#include "support/ScopedEnv.h"
+#include "support/SoundTestServers.h"
+#include "support/TestEnv.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+using TError = TSoundServerStream::TError;
+
+std::unique_ptr<TSoundServerStream> OpenStream(TSoundDirection aDirection, const std::string& aDevice,
+                                               const TSoundServerStream::TFormat& aFormat, int64_t aBuffer,
+                                               int64_t aStart, TError& aErr, std::string& aWhy,
+                                               std::chrono::milliseconds aTimeout = 5000ms)
+{
+    return TSoundServerStream::Open(aDirection, aDevice, aFormat, aBuffer, aStart, aErr, aWhy, aTimeout);
+}
+
+class SoundServerStream : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (const std::string why = PulseServerMissing(); !why.empty())
+            GTEST_SKIP() << why;
+        ASSERT_TRUE(sink.Loaded()) << sink.Why();
+    }
+    TPulseTestSink sink{"arv_stream"};
+};
+
+}   // namespace
+
+TEST_F(SoundServerStream, RefusalsComeWithTheirKindAndTheServersReason)
+{
+    struct Row {
+        const char* Name;
+        TSoundDirection Direction;
+        std::string Device;
+        TSoundServerStream::TFormat Format;
+        TError Expect;
+    };
+    const Row rows[] = {
+        {"sink that does not exist", TSoundDirection::Playback, "arv_no_such_sink", {44100, 2, 16}, TError::NoDevice},
+        {"source that does not exist", TSoundDirection::Capture, "arv_no_such_source", {44100, 2, 16}, TError::NoDevice},
+        {"12-bit samples", TSoundDirection::Playback, sink.Name(), {44100, 2, 12}, TError::FormatRefused},
+        {"no channels", TSoundDirection::Capture, sink.Monitor(), {44100, 0, 16}, TError::FormatRefused},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.Name);
+        TError err = TError::None;
+        std::string why;
+        EXPECT_EQ(OpenStream(r.Direction, r.Device, r.Format, 44100, 0, err, why), nullptr);
+        EXPECT_EQ(err, r.Expect);
+        EXPECT_FALSE(why.empty());
+    }
+}
+
+// A server that is gone refuses the connection; one that never answers runs out the time-out.
+TEST(SoundServerStreamGone, NoServerIsAFailedOpenWithTheReason)
+{
+    const TTempDir dir;
+    for (const bool listening : {false, true}) {
+        SCOPED_TRACE(listening ? "silent server" : "server gone");
+        const TSilentSocket socket(dir.File(listening ? "silent" : "gone"), listening);
+        const TScopedEnv server("PULSE_SERVER", ("unix:" + socket.Path()).c_str());
+        TError err = TError::None;
+        std::string why;
+        const auto started = std::chrono::steady_clock::now();
+        EXPECT_EQ(OpenStream(TSoundDirection::Playback, "", {44100, 2, 16}, 44100, 0, err, why, 300ms), nullptr);
+        EXPECT_EQ(err, TError::NoServer);
+        EXPECT_FALSE(why.empty());
+        EXPECT_LT(std::chrono::steady_clock::now() - started, 10s) << "the wait is bounded";
+    }
+}
+
+// Played sound is counted as it plays; a halt drops the queue and the next start counts afresh.
+TEST_F(SoundServerStream, PlaybackCountsWhatPlaysAndStartsAfreshAfterAHalt)
+{
+    TError err = TError::None;
+    std::string why;
+    const int64_t second = 44100 * 4;
+    const auto stream = OpenStream(TSoundDirection::Playback, sink.Name(), {44100, 2, 16}, second, second, err, why);
+    ASSERT_TRUE(stream) << why;
+    EXPECT_GT(stream->QueueBytes(), 0);
+    EXPECT_LE(stream->QueueBytes(), second) << "the server may keep part of the latency itself";
+    const std::vector<std::byte> block(size_t(second / 10), std::byte(3));
+    EXPECT_FALSE(stream->Write(block)) << "nothing is taken before the start";
+    ASSERT_TRUE(stream->Begin());
+    EXPECT_TRUE(stream->Begin()) << "starting a running stream changes nothing";
+    ASSERT_TRUE(stream->Write(block));
+    ASSERT_TRUE(stream->Write(block));
+    EXPECT_EQ(stream->QueuedBytes(), 2 * int64_t(block.size()));
+
+    // Below the start amount nothing plays until it is kicked; then all of it plays.
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(stream->DoneBytes(), 0);
+    std::vector<std::byte> live(400);
+    ASSERT_TRUE(stream->Live(live));
+    EXPECT_EQ(live, std::vector<std::byte>(400, std::byte(3)));
+    stream->Kick();
+    for (int i = 0; i < 300 && stream->DoneBytes() < stream->QueuedBytes(); ++i)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(stream->DoneBytes(), stream->QueuedBytes());
+
+    const std::vector<std::byte> overQueue(size_t(second + 4));
+    EXPECT_FALSE(stream->Write(overQueue)) << "never more than the queue holds";
+    ASSERT_TRUE(stream->Halt());
+    EXPECT_FALSE(stream->Begun());
+    ASSERT_TRUE(stream->Begin());
+    EXPECT_EQ(stream->QueuedBytes(), 0);
+    EXPECT_EQ(stream->DoneBytes(), 0);
+    EXPECT_EQ(stream->LastError(), TError::None) << stream->LastErrorText();
+}
