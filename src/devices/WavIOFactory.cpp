@@ -1,8 +1,33 @@
 #include "devices/WavIOFactory.h"
 
+#include "devices/WavInpDX.h"
+#include "devices/WavInpMM.h"
+#include "devices/WavOutDX.h"
 #include "devices/WavOutMM.h"
 
-// Every kind plays through the system's PCM output until the other kinds exist.
-std::unique_ptr<TWavOut> TWavIOFactory::CreateOutput(TWavIOFactoryType) { return std::make_unique<TWavOutMM>(); }
+// The sound server's client library is linked in, so its devices need nothing loaded first;
+// a device that cannot reach a server fails to open with the reason.
+std::unique_ptr<TWavOut> TWavIOFactory::CreateOutput(TWavIOFactoryType aKind)
+{
+    switch (aKind) {
+    case TWavIOFactoryType::SoundServer:
+        return std::make_unique<TWavOutDX>();
+    case TWavIOFactoryType::LowLatency:
+    case TWavIOFactoryType::Pcm:
+        break;
+    }
+    return std::make_unique<TWavOutMM>();
+}
 
-std::unique_ptr<TWavInp> TWavIOFactory::CreateInput(TWavIOFactoryType) { return nullptr; }
+std::unique_ptr<TWavInp> TWavIOFactory::CreateInput(TWavIOFactoryType aKind)
+{
+    switch (aKind) {
+    case TWavIOFactoryType::SoundServer:
+        return std::make_unique<TWavInpDX>();
+    case TWavIOFactoryType::LowLatency:
+        return nullptr;
+    case TWavIOFactoryType::Pcm:
+        break;
+    }
+    return std::make_unique<TWavInpMM>();
+}

@@ -12,9 +12,9 @@ struct TPcmInput::THandle {
     int64_t frameBytes = 0;
     TByteRing ring;
     std::vector<std::byte> transfer;   // one device transfer; allocated at open
-    int64_t deviceFull = 0;   // frames at which the device has no room for another transfer
+    int64_t deviceFull = 0;            // frames at which the device has no room for another transfer
     int64_t overruns = 0;
-    bool losing = false;      // an overrun under way, counted once
+    bool losing = false;   // an overrun under way, counted once
     bool begun = false;
     TError error = TError::None;
     std::string errorText;

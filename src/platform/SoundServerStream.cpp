@@ -76,14 +76,14 @@ struct TSoundServerStream::THandle {
     std::chrono::milliseconds timeout{};
 
     // Touched by the library's thread only under the loop's lock.
-    TByteRing ring;        // capture: captured, not yet read; playback: written, for Live
+    TByteRing ring;           // capture: captured, not yet read; playback: written, for Live
     int64_t queueBytes = 0;   // playback: the server's queue as granted
-    int64_t written = 0;   // playback bytes since Begin
-    int64_t played = 0;    // playback position last read, never going back
+    int64_t written = 0;      // playback bytes since Begin
+    int64_t played = 0;       // playback position last read, never going back
     int64_t overruns = 0;
-    bool losing = false;   // the capture is losing sound now (one overrun, however long)
-    int64_t startBytes = 0;   // playback: queued before the stream plays
-    bool waiting = false;     // playback: begun, the stream held until startBytes are queued
+    bool losing = false;        // the capture is losing sound now (one overrun, however long)
+    int64_t startBytes = 0;     // playback: queued before the stream plays
+    bool waiting = false;       // playback: begun, the stream held until startBytes are queued
     bool ranDry = false;        // playback: the server ran out of data since the last write
     bool timingAsked = false;   // a request for the play position is under way
     std::chrono::steady_clock::time_point timingAt{};
@@ -164,13 +164,16 @@ struct TSoundServerStream::THandle {
             Fail(PA_ERR_INTERNAL);
             return false;
         }
-        pa_context_set_state_callback(context, [](pa_context*, void* aUser) { Signal(aUser); }, this);
+        pa_context_set_state_callback(
+            context, [](pa_context*, void* aUser) { Signal(aUser); }, this);
         if (pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
             FailFromContext();
             return false;
         }
-        if (!Await([&] { return !PA_CONTEXT_IS_GOOD(pa_context_get_state(context)) ||
-                                pa_context_get_state(context) == PA_CONTEXT_READY; })) {
+        if (!Await([&] {
+                return !PA_CONTEXT_IS_GOOD(pa_context_get_state(context)) ||
+                       pa_context_get_state(context) == PA_CONTEXT_READY;
+            })) {
             Fail(PA_ERR_TIMEOUT);
             return false;
         }
@@ -204,7 +207,8 @@ struct TSoundServerStream::THandle {
             FailFromContext();
             return false;
         }
-        pa_stream_set_state_callback(stream, [](pa_stream*, void* aUser) { Signal(aUser); }, this);
+        pa_stream_set_state_callback(
+            stream, [](pa_stream*, void* aUser) { Signal(aUser); }, this);
         const char* name = device.empty() ? nullptr : device.c_str();
         int result = 0;
         if (direction == TSoundDirection::Playback) {
@@ -348,7 +352,9 @@ std::unique_ptr<TSoundServerStream> TSoundServerStream::Open(TSoundDirection aDi
     }
     h->frameBytes = int64_t(pa_frame_size(&h->spec));
     const int64_t second = int64_t(pa_bytes_per_second(&h->spec));
-    const auto bytesAttr = [](int64_t aBytes) { return aBytes > 0 ? uint32_t(std::min<int64_t>(aBytes, UINT32_MAX - 1)) : uint32_t(-1); };
+    const auto bytesAttr = [](int64_t aBytes) {
+        return aBytes > 0 ? uint32_t(std::min<int64_t>(aBytes, UINT32_MAX - 1)) : uint32_t(-1);
+    };
     const int64_t buffer = aBufferBytes / h->frameBytes * h->frameBytes;
     h->attr.maxlength = uint32_t(-1);
     h->attr.minreq = uint32_t(-1);
@@ -362,8 +368,8 @@ std::unique_ptr<TSoundServerStream> TSoundServerStream::Open(TSoundDirection aDi
         h->ring = TByteRing(std::max(buffer, second));
     } else {
         h->attr.tlength = h->attr.prebuf = uint32_t(-1);
-        h->attr.fragsize = bytesAttr(std::max(second * CaptureMillisecondsPerTransfer / 1000 / h->frameBytes, int64_t(1)) *
-                                     h->frameBytes);
+        h->attr.fragsize = bytesAttr(
+            std::max(second * CaptureMillisecondsPerTransfer / 1000 / h->frameBytes, int64_t(1)) * h->frameBytes);
         h->ring = TByteRing(buffer > 0 ? buffer : second);
     }
 
@@ -404,8 +410,8 @@ bool TSoundServerStream::Begin()
     h->waiting = h->direction == TSoundDirection::Playback && h->startBytes > 0;
     if (h->waiting)
         return true;
-    if (h->AwaitOperation(pa_stream_cork(h->stream, 0, [](pa_stream*, int, void* aUser) { THandle::Signal(aUser); },
-                                         h.get())))
+    if (h->AwaitOperation(pa_stream_cork(
+            h->stream, 0, [](pa_stream*, int, void* aUser) { THandle::Signal(aUser); }, h.get())))
         return true;
     h->begun = false;
     return false;

@@ -110,10 +110,9 @@ TEST(WavOutMMSizes, ChangingTheFrameSizeKeepsTheBufferInWholeFrames)
     EXPECT_EQ(d.BufferSize(), 99996);
 }
 
-TEST(WavOutMMFactory, MakesTheSystemOutputForEveryKind)
+TEST(WavOutMMFactory, MakesTheSystemOutputForKindsWithoutAnOutputOfTheirOwn)
 {
-    for (const auto kind : {TWavIOFactoryType::Pcm, TWavIOFactoryType::SoundServer, TWavIOFactoryType::LowLatency,
-                            TWavIOFactoryType(7)}) {
+    for (const auto kind : {TWavIOFactoryType::Pcm, TWavIOFactoryType::LowLatency, TWavIOFactoryType(7)}) {
         const auto device = TWavIOFactory::CreateOutput(kind);
         ASSERT_NE(dynamic_cast<TWavOutMM*>(device.get()), nullptr);
         EXPECT_FALSE(device->Open());

@@ -48,7 +48,11 @@ TEST_F(SoundServerStream, RefusalsComeWithTheirKindAndTheServersReason)
     };
     const Row rows[] = {
         {"sink that does not exist", TSoundDirection::Playback, "arv_no_such_sink", {44100, 2, 16}, TError::NoDevice},
-        {"source that does not exist", TSoundDirection::Capture, "arv_no_such_source", {44100, 2, 16}, TError::NoDevice},
+        {"source that does not exist",
+         TSoundDirection::Capture,
+         "arv_no_such_source",
+         {44100, 2, 16},
+         TError::NoDevice},
         {"12-bit samples", TSoundDirection::Playback, sink.Name(), {44100, 2, 12}, TError::FormatRefused},
         {"no channels", TSoundDirection::Capture, sink.Monitor(), {44100, 0, 16}, TError::FormatRefused},
     };

@@ -1,0 +1,15 @@
+#pragma once
+// Recording through the desktop sound server: a thin adapter of the device interface onto one
+// server stream, whose captured sound waits in a ring until it is read.
+#include "devices/SoundServerDevice.h"
+#include "devices/WavInp.h"
+
+class TWavInpDX final : public TSoundServerDevice<TWavInp> {
+public:
+    TWavInpDX();   // BufferSize 0: a ring of one second
+    ~TWavInpDX() override;
+
+    void SetBufferSize(int64_t aValue) override;   // the ring in bytes, whole frames; kept while closed
+    bool ReadBytes(std::span<std::byte> aBuffer) override;
+    int64_t GetOverruns() override;
+};
