@@ -62,112 +62,11 @@ struct TSignal {
     double Checksum = 0;
 };
 
-// Two-pole resonator: one formant of the vocal tract.
-class TResonator {
-public:
-    TResonator(double aHz, double aBandwidth)
-    {
-        const double r = std::exp(-std::numbers::pi * aBandwidth / Rate);
-        a1 = 2 * r * std::cos(2 * std::numbers::pi * aHz / Rate);
-        a2 = -r * r;
-        gain = 1 - r;
-    }
-    double Process(double x)
-    {
-        const double y = gain * x + a1 * y1 + a2 * y2;
-        y2 = y1;
-        y1 = y;
-        return y;
-    }
-
-private:
-    double a1 = 0, a2 = 0, gain = 1, y1 = 0, y2 = 0;
-};
-
-// A changing chord of four harmonic notes, soft noise, a thump on every beat and a hi-hat on
-// every off-beat; the channels a little apart.
-std::vector<TStereoSample> MusicSignal()
+std::vector<TStereoSample> StereoFrames(const std::vector<float>& aInterleaved)
 {
-    const std::vector<float> noise = SeededNoise(Frames, 7, 1.0f);
-    const std::vector<float> hatNoise = SeededNoise(Frames, 8, 1.0f);
-    constexpr std::array<std::array<double, 4>, 4> chords = {
-        {{220.0, 277.2, 329.6, 440.0}, {196.0, 246.9, 293.7, 392.0}, {174.6, 220.0, 261.6, 349.2}, {164.8, 207.7, 246.9, 329.6}}};
-    std::vector<TStereoSample> x(static_cast<size_t>(Frames));
-    double hatState = 0;
-    for (int64_t i = 0; i < Frames; ++i) {
-        const double t = double(i) / Rate;
-        const auto& chord = chords[size_t(int64_t(t / 2) % 4)];
-        const double noteTime = std::fmod(t, 2.0);
-        const double envelope = std::min(1.0, noteTime * 20) * std::exp(-noteTime * 0.6);
-        double left = 0, right = 0;
-        for (size_t n = 0; n < chord.size(); ++n) {
-            double tone = 0;
-            for (int h = 1; h <= 5; ++h)
-                tone += std::sin(2 * std::numbers::pi * chord[n] * h * t) / (h * h);
-            left += tone * (n % 2 == 0 ? 0.06 : 0.035);
-            right += tone * (n % 2 == 0 ? 0.035 : 0.06);
-        }
-        left *= envelope;
-        right *= envelope;
-        const double beat = std::fmod(t, 0.5);
-        const double thump = 0.25 * std::exp(-beat * 25) * std::sin(2 * std::numbers::pi * 55 * beat);
-        const double off = std::fmod(t + 0.25, 0.5);
-        hatState = hatNoise[size_t(i)] - hatState * 0.7;   // brightened noise
-        const double hat = 0.08 * std::exp(-off * 60) * hatState;
-        const double bed = 0.01 * noise[size_t(i)];
-        x[size_t(i)] = {float(left + thump + 0.8 * hat + bed), float(right + thump + hat - bed)};
-    }
-    return x;
-}
-
-// Syllables of a voice: vowels from a pulse train at a gliding pitch through three formants, some
-// led by hiss; 90 ms between syllables and 600 ms after every sixth.
-std::vector<TStereoSample> SpeechSignal()
-{
-    constexpr std::array<std::array<double, 3>, 5> vowels = {
-        {{730, 1090, 2440}, {270, 2290, 3010}, {300, 870, 2240}, {530, 1840, 2480}, {570, 840, 2410}}};
-    const std::vector<float> hiss = SeededNoise(Frames, 9, 1.0f);
-    std::vector<TStereoSample> x(size_t(Frames), TStereoSample{0, 0});
-    int64_t at = Rate / 4;
-    for (int syllable = 0; at < Frames; ++syllable) {
-        const auto& formants = vowels[size_t((syllable * 3) % 5)];
-        const int64_t length = Rate * (160 + (syllable * 37) % 140) / 1000;
-        const int64_t fricative = syllable % 3 == 0 ? Rate * 45 / 1000 : 0;
-        TResonator hissBand(5000, 2500);
-        for (int64_t i = 0; i < fricative && at + i < Frames; ++i) {
-            const double v = 0.5 * hissBand.Process(hiss[size_t(at + i)]) * std::sin(std::numbers::pi * i / fricative);
-            x[size_t(at + i)] = {float(v), float(v)};
-        }
-        at += fricative;
-        std::array<TResonator, 3> tract = {TResonator(formants[0], 80), TResonator(formants[1], 100),
-                                           TResonator(formants[2], 140)};
-        double phase = 1;
-        const double f0 = 105 + (syllable * 13) % 60;
-        for (int64_t i = 0; i < length && at + i < Frames; ++i) {
-            const double p = double(i) / double(length);
-            phase += (f0 * (1.1 - 0.2 * p)) / Rate;
-            const double pulse = phase >= 1 ? 1.0 : 0.0;
-            if (phase >= 1)
-                phase -= 1;
-            double v = pulse;
-            for (TResonator& r : tract)
-                v = r.Process(v) * 4;
-            v *= 0.5 * std::min(1.0, p * 15) * std::min(1.0, (1 - p) * 8);
-            x[size_t(at + i)] = {float(v), float(v)};
-        }
-        at += length + Rate * (syllable % 6 == 5 ? 600 : 90) / 1000;
-    }
-    // About -20 dBFS while speaking.
-    double power = 0;
-    int64_t loud = 0;
-    for (const TStereoSample& f : x)
-        if (std::fabs(f.Left) > 1e-4f) {
-            power += double(f.Left) * f.Left;
-            ++loud;
-        }
-    const float scale = float(0.1 / std::sqrt(power / double(std::max<int64_t>(loud, 1))));
-    for (TStereoSample& f : x)
-        f = {f.Left * scale, f.Right * scale};
+    std::vector<TStereoSample> x(aInterleaved.size() / 2);
+    for (size_t i = 0; i < x.size(); ++i)
+        x[i] = {aInterleaved[2 * i], aInterleaved[2 * i + 1]};
     return x;
 }
 
@@ -199,7 +98,7 @@ const TSignal& Signal(const std::string& aName)
     TSignal& s = signals[aName];
     if (s.Frames.empty()) {
         s.Name = aName;
-        s.Frames = aName == "music" ? MusicSignal() : SpeechSignal();
+        s.Frames = StereoFrames(aName == "music" ? MusicLikeStereo(Frames, Rate) : SpeechLikeStereo(Frames, Rate));
         s.Wav = (Folder() / (aName + ".wav")).string();
         WriteWav(s.Frames, s.Wav);
         uint32_t sum = 0;

@@ -1,6 +1,7 @@
 #include "support/Signals.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -106,4 +107,119 @@ double MaxAbsDiff(std::span<const float> aA, std::span<const float> aB)
     for (size_t i = 0; i < std::min(aA.size(), aB.size()); ++i)
         m = std::max(m, std::fabs(double(aA[i]) - double(aB[i])));
     return m;
+}
+
+namespace {
+
+// Two-pole resonator: one formant of the vocal tract.
+class TResonator {
+public:
+    TResonator(double aHz, double aBandwidth, int aRate)
+    {
+        const double r = std::exp(-std::numbers::pi * aBandwidth / aRate);
+        a1 = 2 * r * std::cos(2 * std::numbers::pi * aHz / aRate);
+        a2 = -r * r;
+        gain = 1 - r;
+    }
+    double Process(double x)
+    {
+        const double y = gain * x + a1 * y1 + a2 * y2;
+        y2 = y1;
+        y1 = y;
+        return y;
+    }
+
+private:
+    double a1 = 0, a2 = 0, gain = 1, y1 = 0, y2 = 0;
+};
+
+}   // namespace
+
+// A changing chord of four harmonic notes, soft noise, a thump on every beat and a hi-hat on
+// every off-beat; the channels a little apart.
+std::vector<float> MusicLikeStereo(int64_t aFrames, int aRate)
+{
+    const std::vector<float> noise = SeededNoise(aFrames, 7, 1.0f);
+    const std::vector<float> hatNoise = SeededNoise(aFrames, 8, 1.0f);
+    constexpr std::array<std::array<double, 4>, 4> chords = {
+        {{220.0, 277.2, 329.6, 440.0}, {196.0, 246.9, 293.7, 392.0}, {174.6, 220.0, 261.6, 349.2}, {164.8, 207.7, 246.9, 329.6}}};
+    std::vector<float> x(size_t(2 * aFrames));
+    double hatState = 0;
+    for (int64_t i = 0; i < aFrames; ++i) {
+        const double t = double(i) / aRate;
+        const auto& chord = chords[size_t(int64_t(t / 2) % 4)];
+        const double noteTime = std::fmod(t, 2.0);
+        const double envelope = std::min(1.0, noteTime * 20) * std::exp(-noteTime * 0.6);
+        double left = 0, right = 0;
+        for (size_t n = 0; n < chord.size(); ++n) {
+            double tone = 0;
+            for (int h = 1; h <= 5; ++h)
+                tone += std::sin(2 * std::numbers::pi * chord[n] * h * t) / (h * h);
+            left += tone * (n % 2 == 0 ? 0.06 : 0.035);
+            right += tone * (n % 2 == 0 ? 0.035 : 0.06);
+        }
+        left *= envelope;
+        right *= envelope;
+        const double beat = std::fmod(t, 0.5);
+        const double thump = 0.25 * std::exp(-beat * 25) * std::sin(2 * std::numbers::pi * 55 * beat);
+        const double off = std::fmod(t + 0.25, 0.5);
+        hatState = hatNoise[size_t(i)] - hatState * 0.7;   // brightened noise
+        const double hat = 0.08 * std::exp(-off * 60) * hatState;
+        const double bed = 0.01 * noise[size_t(i)];
+        x[size_t(2 * i)] = float(left + thump + 0.8 * hat + bed);
+        x[size_t(2 * i + 1)] = float(right + thump + hat - bed);
+    }
+    return x;
+}
+
+// Syllables of a voice: vowels from a pulse train at a gliding pitch through three formants, some
+// led by hiss; 90 ms between syllables and 600 ms after every sixth.
+std::vector<float> SpeechLikeStereo(int64_t aFrames, int aRate)
+{
+    constexpr std::array<std::array<double, 3>, 5> vowels = {
+        {{730, 1090, 2440}, {270, 2290, 3010}, {300, 870, 2240}, {530, 1840, 2480}, {570, 840, 2410}}};
+    const std::vector<float> hiss = SeededNoise(aFrames, 9, 1.0f);
+    std::vector<float> voice(size_t(aFrames), 0.0f);
+    int64_t at = aRate / 4;
+    for (int syllable = 0; at < aFrames; ++syllable) {
+        const auto& formants = vowels[size_t((syllable * 3) % 5)];
+        const int64_t length = aRate * (160 + (syllable * 37) % 140) / 1000;
+        const int64_t fricative = syllable % 3 == 0 ? aRate * 45 / 1000 : 0;
+        TResonator hissBand(5000, 2500, aRate);
+        for (int64_t i = 0; i < fricative && at + i < aFrames; ++i) {
+            const double v = 0.5 * hissBand.Process(hiss[size_t(at + i)]) * std::sin(std::numbers::pi * i / fricative);
+            voice[size_t(at + i)] = float(v);
+        }
+        at += fricative;
+        std::array<TResonator, 3> tract = {TResonator(formants[0], 80, aRate), TResonator(formants[1], 100, aRate),
+                                           TResonator(formants[2], 140, aRate)};
+        double phase = 1;
+        const double f0 = 105 + (syllable * 13) % 60;
+        for (int64_t i = 0; i < length && at + i < aFrames; ++i) {
+            const double p = double(i) / double(length);
+            phase += (f0 * (1.1 - 0.2 * p)) / aRate;
+            const double pulse = phase >= 1 ? 1.0 : 0.0;
+            if (phase >= 1)
+                phase -= 1;
+            double v = pulse;
+            for (TResonator& r : tract)
+                v = r.Process(v) * 4;
+            v *= 0.5 * std::min(1.0, p * 15) * std::min(1.0, (1 - p) * 8);
+            voice[size_t(at + i)] = float(v);
+        }
+        at += length + aRate * (syllable % 6 == 5 ? 600 : 90) / 1000;
+    }
+    // About -20 dBFS while speaking; the same in both channels.
+    double power = 0;
+    int64_t loud = 0;
+    for (const float v : voice)
+        if (std::fabs(v) > 1e-4f) {
+            power += double(v) * v;
+            ++loud;
+        }
+    const float scale = float(0.1 / std::sqrt(power / double(std::max<int64_t>(loud, 1))));
+    std::vector<float> x(size_t(2 * aFrames));
+    for (size_t i = 0; i < voice.size(); ++i)
+        x[2 * i] = x[2 * i + 1] = voice[i] * scale;
+    return x;
 }

@@ -32,3 +32,11 @@ double ToneGainDb(const std::function<double(double)>& aProcess, double aFrequen
                   int64_t aMeasure);
 
 double MaxAbsDiff(std::span<const float> aA, std::span<const float> aB);
+
+// Test recordings with a known clean version, interleaved stereo. Music: a changing chord of
+// four harmonic notes, soft noise, a thump on every beat and a hi-hat on every off-beat, the
+// channels a little apart. Speech: syllables of a voice (vowels from a pulse train at a gliding
+// pitch through three formants, some led by hiss) with pauses, about -20 dBFS while speaking,
+// the same in both channels.
+std::vector<float> MusicLikeStereo(int64_t aFrames, int aRate);
+std::vector<float> SpeechLikeStereo(int64_t aFrames, int aRate);

@@ -379,6 +379,26 @@ bool TFilterForm::RunFinished(TTaskResult aResult)
     return runResult == TTaskOutcome::Done;
 }
 
+bool TFilterForm::ExecuteRun(const std::function<TTaskResult(TFilterRun&)>& aBody)
+{
+    SetModified(false);
+    if (!Job.Store)
+        return false;
+    const TProgressOnlyLayout layout(*this);
+    BeginRun();
+    TFilterRun run = MakeRun();
+    TTaskResult result = aBody(run);
+    SetModified(run.Wrote());
+    EndRun();
+    return RunFinished(std::move(result));
+}
+
+bool TFilterForm::RunRefused(TTaskResult aResult)
+{
+    runResult = std::move(aResult);
+    return false;
+}
+
 void TFilterForm::ShowFailure(const std::string& aKey, const std::string& aReason)
 {
     QMessageBox::critical(this, windowTitle(),

@@ -169,6 +169,12 @@ protected:
     // The end of every Execute: keeps Result as RunResult and, with a user, tells of a failure
     // and its reason in a box. True when the run was done.
     bool RunFinished(TTaskResult aResult);
+    // A run the filter refused before it began, having told the user why in its own words:
+    // keeps Result as RunResult and shows nothing more. False.
+    bool RunRefused(TTaskResult aResult);
+    // The whole Execute of a filter that runs once over its range: only the progress panel
+    // shows while Body runs; Modified tells whether it wrote. True when the run was done.
+    bool ExecuteRun(const std::function<TTaskResult(TFilterRun&)>& aBody);
     void SetModified(bool aValue) { modified = aValue; }
     // Lets the user answer in this window during a run: a separate progress window gives way to
     // it, the form shows itself when hidden, and events run until Answered holds or the run is

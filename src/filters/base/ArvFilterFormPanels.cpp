@@ -1,10 +1,13 @@
 #include "filters/base/ArvFilterFormPanels.h"
 
 #include "controls/VclxButton.h"
+#include "controls/VclxSpinEdit.h"
 
 #include <QComboBox>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 
 TVclxButton* MakeFilterButton(QWidget* aParent, const char* aName, const char* aCaption)
 {
@@ -46,4 +49,44 @@ TCfgButtonRow MakeCfgButtonRow(QWidget* aParent, const char* aDefaultName)
     row->addWidget(ok);
     row->addWidget(cancel);
     return {row, byDefault, ok, cancel};
+}
+
+TValueRowsPanel MakeValueRowsPanel(const char* aName)
+{
+    auto* panel = NamedComponent(new QWidget, aName);
+    auto* grid = new QGridLayout(panel);
+    grid->setContentsMargins(4, 4, 4, 4);
+    panel->hide();
+    return {panel, grid};
+}
+
+TVclxSpinEdit* MakeValueSpinEdit(TValueRowsPanel& aPanel, const char* aName, int aLow, int aHigh, int aStep)
+{
+    auto* e = NamedComponent(new TVclxSpinEdit(aPanel.Panel), aName);
+    e->SetMinValue(aLow);
+    e->SetMaxValue(aHigh);
+    e->SetIncrement(aStep);
+    e->setFixedWidth(80);
+    return e;
+}
+
+void AddValueRow(TValueRowsPanel& aPanel, const char* aCaption, TVclxCustomSpinEdit* aEdit, const char* aUnit)
+{
+    aPanel.Grid->addWidget(new QLabel(QString::fromLatin1(aCaption), aPanel.Panel), aPanel.Rows, 0);
+    aPanel.Grid->addWidget(aEdit, aPanel.Rows, 1);
+    aPanel.Grid->addWidget(new QLabel(QString::fromLatin1(aUnit), aPanel.Panel), aPanel.Rows, 2);
+    ++aPanel.Rows;
+    aPanel.Edits.push_back(aEdit);
+}
+
+TValueRowsEnd FinishValueRowsPanel(TValueRowsPanel& aPanel, const std::function<void()>& aChanged)
+{
+    if (aChanged)
+        for (TVclxCustomSpinEdit* e : aPanel.Edits)
+            QObject::connect(e, &TVclxCustomSpinEdit::OnChange, aPanel.Panel, aChanged);
+    const TUserProfileControls profile = MakeUserProfilePanel(aPanel.Panel, "UserProfilePanel");
+    aPanel.Grid->addWidget(profile.Panel, aPanel.Rows++, 0, 1, 3);
+    const TCfgButtonRow buttons = MakeCfgButtonRow(aPanel.Panel, "BtnCfgDefault");
+    aPanel.Grid->addLayout(buttons.Row, aPanel.Rows++, 0, 1, 3);
+    return {profile, buttons};
 }

@@ -6,11 +6,17 @@
 
 #include <QString>
 
+#include <functional>
+#include <vector>
+
 class QComboBox;
+class QGridLayout;
 class QGroupBox;
 class QHBoxLayout;
 class QWidget;
 class TVclxButton;
+class TVclxCustomSpinEdit;
+class TVclxSpinEdit;
 
 TVclxButton* MakeFilterButton(QWidget* aParent, const char* aName, const char* aCaption);
 
@@ -32,3 +38,24 @@ struct TCfgButtonRow {
     TVclxButton* Cancel;   // CfgBtnCancel
 };
 TCfgButtonRow MakeCfgButtonRow(QWidget* aParent, const char* aDefaultName);
+
+// A settings panel of value rows (caption, edit, unit) that ends with the profile box and the
+// closing row; hidden, as a settings panel is until it is shown.
+struct TValueRowsPanel {
+    QWidget* Panel;
+    QGridLayout* Grid;
+    int Rows = 0;
+    std::vector<TVclxCustomSpinEdit*> Edits;
+};
+TValueRowsPanel MakeValueRowsPanel(const char* aName);
+// An integer spin edit of the panel.
+TVclxSpinEdit* MakeValueSpinEdit(TValueRowsPanel& aPanel, const char* aName, int aLow, int aHigh, int aStep);
+// One row: the caption (a "#Key"), the edit and its unit as it stands ("%", "ms"; none when empty).
+void AddValueRow(TValueRowsPanel& aPanel, const char* aCaption, TVclxCustomSpinEdit* aEdit, const char* aUnit);
+struct TValueRowsEnd {
+    TUserProfileControls Profile;
+    TCfgButtonRow Buttons;
+};
+// The profile box UserProfilePanel and the closing row with BtnCfgDefault. Changed, when given,
+// runs whenever an edit of the rows changes.
+TValueRowsEnd FinishValueRowsPanel(TValueRowsPanel& aPanel, const std::function<void()>& aChanged = {});

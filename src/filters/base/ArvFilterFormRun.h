@@ -54,6 +54,20 @@ public:
     bool ReportProgress(std::string_view aText, int64_t aPosition);
     // An engine's own failure; the run stops.
     void Fail(std::string aReason);
+    // The loop of a filter that works frame by frame in order: Process changes each frame of
+    // the range, which is then written; Text is reported at every position that is a multiple
+    // of Interval. Ends early when the run stops.
+    template <class TProcess>
+    void ProcessFrames(std::string_view aText, int64_t aInterval, TProcess&& aProcess)
+    {
+        for (int64_t p = range.Start; p <= range.End; ++p) {
+            if (p % aInterval == 0 && !ReportProgress(aText, p))
+                return;
+            TStereoSample frame = ReadFrame(p);
+            aProcess(frame);
+            WriteFrame(p, frame);
+        }
+    }
 
     // Cancelled or failed: the loops leave off.
     bool Stopped() const;

@@ -1,0 +1,75 @@
+#include "filters/dnr/ArvFilterDnr.h"
+
+#include "filters/base/ArvFilterFormPanels.h"
+#include "controls/TxtRscAdapter.h"
+#include "controls/VclxSpinEdit.h"
+#include "controls/VclxSpinEditDouble.h"
+
+#include <QSignalBlocker>
+
+#include <cmath>
+
+TDNRFilter::TDNRFilter(QWidget* aOwner) : TFilterForm(aOwner)
+{
+    setObjectName(QStringLiteral("DNRFilter"));
+    setWindowTitle(QStringLiteral("#Caption"));
+    TValueRowsPanel rows = MakeValueRowsPanel("CfgPanel");
+    CfgPanel = rows.Panel;
+    sedFiltergrad = MakeValueSpinEdit(rows, "sedFiltergrad", 1, 20, 1);
+    AddValueRow(rows, "#Degree", sedFiltergrad, "");
+    sedTriggerLevel = NamedComponent(new TVclxSpinEditDouble(CfgPanel), "sedTriggerLevel");
+    sedTriggerLevel->SetCommaDigits(1);
+    sedTriggerLevel->SetMinValue(0.1);
+    sedTriggerLevel->SetMaxValue(50.0);
+    sedTriggerLevel->SetIncrement(0.1);
+    sedTriggerLevel->setFixedWidth(80);
+    AddValueRow(rows, "#TriggerLevel", sedTriggerLevel, "%");
+    sedAttackTime = MakeValueSpinEdit(rows, "sedAttackTime", 0, 50, 1);
+    AddValueRow(rows, "#AttackTime", sedAttackTime, "ms");
+    sedDecayTime = MakeValueSpinEdit(rows, "sedDecayTime", 10, 1000, 10);
+    AddValueRow(rows, "#ReleaseTime", sedDecayTime, "ms");
+    const TValueRowsEnd end = FinishValueRowsPanel(rows, [this] { SettingsChanged(); });
+    CfgBtnOk = end.Buttons.Ok;
+    CfgBtnCancel = end.Buttons.Cancel;
+    AddToInfoPanel(CfgPanel);
+
+    auto* texts = new TTxtRscAdapter(this, "arvfilterdnr.txr");
+    engine.SetProcessingText(texts->GetText("Processing"));
+    LoadProfile();
+}
+
+void TDNRFilter::LoadSettings(const TCustomIniReader& aIni, const std::string& aSection)
+{
+    const TDNRSettings s = ReadDNRSettings(aIni, aSection);
+    engine.SetSettings(s);
+    const QSignalBlocker b1(sedFiltergrad), b2(sedTriggerLevel), b3(sedAttackTime), b4(sedDecayTime);
+    sedFiltergrad->SetValue(s.Degree);
+    sedTriggerLevel->SetValue(s.TriggerLevel * 100);
+    sedAttackTime->SetValue(s.AttackTime);
+    sedDecayTime->SetValue(s.DecayTime);
+}
+
+TDNRSettings TDNRFilter::SettingsFromControls() const
+{
+    TDNRSettings s;
+    s.Degree = sedFiltergrad->Value();
+    // The edit shows one decimal of a percentage: whole thousandths.
+    s.TriggerLevel = std::lrint(sedTriggerLevel->Value() * 10) / 1000.0;
+    s.AttackTime = sedAttackTime->Value();
+    s.DecayTime = sedDecayTime->Value();
+    return s;
+}
+
+void TDNRFilter::SaveSettings(TCustomIniFile& aIni, const std::string& aSection)
+{
+    WriteDNRSettings(aIni, aSection, SettingsFromControls());
+}
+
+bool TDNRFilter::Configure() { return ConfigureWith(CfgPanel); }
+
+bool TDNRFilter::Execute()
+{
+    engine.SetSampleRate(SampleRate());
+    engine.SetSettings(SettingsFromControls());
+    return ExecuteRun([this](TFilterRun& aRun) { return engine.Run(aRun); });
+}

@@ -1,0 +1,157 @@
+#include "filters/limiter/ArvFilterLimiter.h"
+
+#include "filters/base/ArvFilterFormPanels.h"
+#include "controls/TxtRscAdapter.h"
+#include "controls/VclxButton.h"
+#include "controls/VclxSpinEdit.h"
+
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QSignalBlocker>
+
+TLimiterFilterForm::TLimiterFilterForm(QWidget* aOwner) : TFilterForm(aOwner)
+{
+    setObjectName(QStringLiteral("LimiterFilterForm"));
+    setWindowTitle(QStringLiteral("#LimiterFilterCaption"));
+    TValueRowsPanel rows = MakeValueRowsPanel("CfgPanel");
+    CfgPanel = rows.Panel;
+    sedLimit = MakeValueSpinEdit(rows, "sedLimit", 2, 100, 1);
+    AddValueRow(rows, "#Limit", sedLimit, "%");
+    sedSaturation = MakeValueSpinEdit(rows, "sedSaturation", 0, 25, 1);
+    AddValueRow(rows, "#Saturation", sedSaturation, "%");
+    const TValueRowsEnd end = FinishValueRowsPanel(rows);
+    BtnCfgOk = NamedComponent(end.Buttons.Ok, "BtnCfgOk");
+    BtnCfgCancel = NamedComponent(end.Buttons.Cancel, "BtnCfgCancel");
+    BtnMinimize = MakeFilterButton(CfgPanel, "BtnMinimize", "#Minimize");
+    end.Buttons.Row->insertWidget(1, BtnMinimize);
+    BtnMinimize->hide();
+    // Shown as designed: the live window is this panel.
+    CfgPanel->show();
+    AddToInfoPanel(CfgPanel);
+    connect(sedLimit, &TVclxCustomSpinEdit::OnChange, this, &TLimiterFilterForm::sedLimitChange);
+    connect(sedSaturation, &TVclxCustomSpinEdit::OnChange, this, &TLimiterFilterForm::sedSaturationChange);
+    connect(BtnCfgOk, &QPushButton::clicked, this, &TLimiterFilterForm::BtnCfgOkClick);
+    connect(BtnCfgCancel, &QPushButton::clicked, this, &TLimiterFilterForm::BtnCfgCancelClick);
+    connect(BtnMinimize, &QPushButton::clicked, this, [this] {
+        if (OnLiveHide)
+            OnLiveHide();
+    });
+
+    auto* texts = new TTxtRscAdapter(this, "arvfilterlimiter.txr");
+    engine.SetProcessingText(texts->GetText("Processing"));
+    LoadProfile();
+}
+
+void TLimiterFilterForm::LoadSettings(const TCustomIniReader& aIni, const std::string& aSection)
+{
+    const TLimiterSettings s = ReadLimiterSettings(aIni, aSection);
+    {
+        const QSignalBlocker b1(sedLimit), b2(sedSaturation);
+        sedSaturation->SetValue(s.Saturation);
+        sedLimit->SetMaxValue(100 - s.Saturation);
+        sedLimit->SetValue(s.Limit);
+    }
+    UpdateCurve();
+}
+
+TLimiterSettings TLimiterFilterForm::SettingsFromControls() const { return {sedLimit->Value(), sedSaturation->Value()}; }
+
+void TLimiterFilterForm::SaveSettings(TCustomIniFile& aIni, const std::string& aSection)
+{
+    WriteLimiterSettings(aIni, aSection, SettingsFromControls());
+}
+
+void TLimiterFilterForm::UpdateCurve() { engine.SetSettings(SettingsFromControls()); }
+
+void TLimiterFilterForm::sedLimitChange()
+{
+    SettingsChanged();
+    UpdateCurve();
+}
+
+void TLimiterFilterForm::sedSaturationChange()
+{
+    SettingsChanged();
+    // Lowering the maximum below the limit moves the limit, and its own handler runs.
+    sedLimit->SetMaxValue(100 - sedSaturation->Value());
+    UpdateCurve();
+}
+
+bool TLimiterFilterForm::Configure()
+{
+    configuring = true;
+    const QSize size = this->size();
+    ProgressBarPanel->hide();
+    ProgressBarPanel->setEnabled(false);
+    InfoPaintBox->hide();
+    CfgPanel->show();
+    adjustSize();
+    const bool ok = exec() == mrOk;
+    if (ok)
+        SaveProfile();
+    CfgPanel->hide();
+    InfoPaintBox->show();
+    ProgressBarPanel->setEnabled(true);
+    ProgressBarPanel->show();
+    resize(size);
+    configuring = false;
+    return ok;
+}
+
+bool TLimiterFilterForm::Execute()
+{
+    CfgPanel->hide();
+    UpdateCurve();
+    return ExecuteRun([this](TFilterRun& aRun) { return engine.Run(aRun); });
+}
+
+void TLimiterFilterForm::ProcessBlock(std::span<TStereoSample> aFrames) { engine.ProcessBlock(aFrames, Stereo()); }
+
+void TLimiterFilterForm::ProcessMonoBlock(std::span<float> aSamples) { engine.ProcessMonoBlock(aSamples); }
+
+void TLimiterFilterForm::ShowRealTimeAt(int aLeft, int aTop)
+{
+    SetFormPosition(TFormPosition::Designed);
+    live = true;
+    move(aLeft, aTop);
+    show();
+}
+
+void TLimiterFilterForm::showEvent(QShowEvent* aEvent)
+{
+    TFilterForm::showEvent(aEvent);
+    if (!LiveWindow()) {
+        BtnMinimize->hide();
+        return;
+    }
+    ProgressBarPanel->hide();
+    InfoPaintBox->hide();
+    CfgPanel->show();
+    BtnMinimize->setVisible(bool(OnLiveHide));
+    adjustSize();
+}
+
+void TLimiterFilterForm::BtnCfgOkClick()
+{
+    if (!LiveWindow())
+        return;
+    SaveProfile();
+    if (OnLiveHide)
+        OnLiveHide();
+    else
+        close();
+}
+
+void TLimiterFilterForm::BtnCfgCancelClick()
+{
+    if (LiveWindow())
+        close();
+}
+
+void TLimiterFilterForm::closeEvent(QCloseEvent* aEvent)
+{
+    TFilterForm::closeEvent(aEvent);
+    if (aEvent->isAccepted() && LiveWindow() && OnLiveClose)
+        OnLiveClose();
+}

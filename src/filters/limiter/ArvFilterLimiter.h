@@ -1,0 +1,57 @@
+#pragma once
+// The limiter window: limit and saturation with profiles, run offline over a range or live as a
+// small window beside playback and recording. TLimiterEngine does the work. The live blocks are
+// processed on the thread that owns the window, as every filter runs.
+#include "filters/base/ArvFilterForm.h"
+#include "filters/base/LiveEffect.h"
+#include "filters/limiter/ArvFilterLimiterEngine.h"
+
+class TVclxSpinEdit;
+
+class TLimiterFilterForm final : public TFilterForm, public TLiveEffect {
+    Q_OBJECT
+public:
+    explicit TLimiterFilterForm(QWidget* aOwner = nullptr);
+
+    void LoadSettings(const TCustomIniReader& aIni, const std::string& aSection) override;
+    void SaveSettings(TCustomIniFile& aIni, const std::string& aSection) override;
+    std::string GetSectionName() const override { return "LimiterFilter"; }
+    // Cancel keeps the edited values, unsaved, for the next run.
+    bool Configure() override;
+    bool Execute() override;
+
+    // Live use. The limiter holds no state and no frames back.
+    void ResetRealTime() override {}
+    int32_t GetSampleDelay() const override { return 0; }
+    void ProcessBlock(std::span<TStereoSample> aFrames) override;
+    void ProcessMonoBlock(std::span<float> aSamples) override;
+    void ShowRealTimeAt(int aLeft, int aTop) override;
+
+    const TLimiterEngine& Engine() const { return engine; }
+    TLimiterSettings SettingsFromControls() const;
+    bool Live() const { return live; }
+
+    // Components, named as in the layout.
+    QWidget* CfgPanel;
+    TVclxSpinEdit* sedLimit;
+    TVclxSpinEdit* sedSaturation;
+    TVclxButton* BtnCfgOk;
+    TVclxButton* BtnCfgCancel;
+    TVclxButton* BtnMinimize;
+
+protected:
+    void showEvent(QShowEvent* aEvent) override;
+    void closeEvent(QCloseEvent* aEvent) override;
+
+private:
+    void sedLimitChange();
+    void sedSaturationChange();
+    void UpdateCurve();
+    void BtnCfgOkClick();
+    void BtnCfgCancelClick();
+    bool LiveWindow() const { return live && !configuring; }
+
+    TLimiterEngine engine;
+    bool configuring = false;
+    bool live = false;
+};
