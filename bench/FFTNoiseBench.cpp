@@ -6,20 +6,16 @@
 // sample store that already holds the recording, as in the editor. Every benchmark scores its
 // own output: snr_gain_db is the SNR after minus the SNR before (against the clean signal, both
 // channels, the whole minute), x_realtime the minute of audio over the time taken.
+#include "RestorationBenchTools.h"
 #include "filters/fftnoise/ArvFilterFFTNoiseEngine.h"
-#include "samplestore/WavTmp.h"
 #include "support/Signals.h"
 #include "support/Tools.h"
 
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <numbers>
 #include <string>
@@ -33,7 +29,7 @@ constexpr int64_t NoiseOnly = 2 * Rate;
 constexpr double Seconds = double(Frames) / Rate;
 
 // Interleaved stereo.
-using TSignal = std::vector<float>;
+using TSignal = TRawRecording;
 
 TSignal CleanSignal()
 {
@@ -106,17 +102,6 @@ double SnrDb(const TSignal& aClean, const TSignal& x)
     return 10 * std::log10(Power(aClean) / error);
 }
 
-uint32_t Checksum(const TSignal& x)
-{
-    uint32_t h = 2166136261u;
-    for (const float v : x) {
-        uint32_t bits;
-        std::memcpy(&bits, &v, 4);
-        h = (h ^ bits) * 16777619u;
-    }
-    return h;
-}
-
 struct TInput {
     TSignal Clean, Noisy;
     double SnrBefore = 0;
@@ -125,11 +110,7 @@ struct TInput {
 
 const std::filesystem::path& WorkFolder()
 {
-    static const std::filesystem::path folder = [] {
-        auto f = std::filesystem::temp_directory_path() / ("arv_bench_fftnoise_" + std::to_string(getpid()));
-        std::filesystem::create_directories(f);
-        return f;
-    }();
+    static const std::filesystem::path folder = MakeBenchFolder("arv_bench_fftnoise");
     return folder;
 }
 
@@ -142,56 +123,21 @@ const TInput& Input(int aSnrDb)
         in.Noisy = Noisy(in.Clean, aSnrDb);
         in.SnrBefore = ::SnrDb(in.Clean, in.Noisy);
         in.RawFile = (WorkFolder() / ("noisy" + std::to_string(aSnrDb) + ".f32")).string();
-        std::ofstream(in.RawFile, std::ios::binary)
-            .write(reinterpret_cast<const char*>(in.Noisy.data()), std::streamsize(in.Noisy.size() * sizeof(float)));
+        WriteRawRecording(in.RawFile, in.Noisy);
     }
     return in;
 }
 
-TSignal ReadRaw(const std::string& aFile)
-{
-    std::ifstream in(aFile, std::ios::binary | std::ios::ate);
-    TSignal x(in ? size_t(in.tellg()) / sizeof(float) : 0);
-    in.seekg(0);
-    in.read(reinterpret_cast<char*>(x.data()), std::streamsize(x.size() * sizeof(float)));
-    return x;
-}
-
-// A peer may delay its output: the frame lag (within +-8192) at which the output comes closest
-// to the clean signal, over one second of both channels.
-int64_t Lag(const TSignal& aClean, const TSignal& aOutput)
-{
-    const int64_t from = 10 * Rate, count = Rate, reach = 8192;
-    int64_t best = 0;
-    double bestError = HUGE_VAL;
-    for (int64_t lag = -reach; lag <= reach; ++lag) {
-        double error = 0;
-        for (int64_t i = 2 * from; i < 2 * (from + count); ++i) {
-            const size_t at = size_t(i + 2 * lag);
-            const double d = (at < aOutput.size() ? aOutput[at] : 0.0f) - aClean[size_t(i)];
-            error += d * d;
-        }
-        if (error < bestError) {
-            bestError = error;
-            best = lag;
-        }
-    }
-    return best;
-}
-
 void Score(benchmark::State& aState, const TInput& in, const TSignal& aOutput)
 {
-    const int64_t lag = Lag(in.Clean, aOutput);
-    TSignal aligned(in.Noisy.size(), 0.0f);
-    for (int64_t i = 0; i < Frames; ++i)
-        for (int64_t c = 0; c < 2; ++c)
-            if (i + lag >= 0 && size_t(2 * (i + lag) + c) < aOutput.size())
-                aligned[size_t(2 * i + c)] = aOutput[size_t(2 * (i + lag) + c)];
+    // A peer may delay its output: it is scored at the lag where it meets the clean signal.
+    const int64_t lag = RecordingLag(in.Clean, aOutput, 10 * Rate, Rate, 8192);
+    const TSignal aligned = AlignedRecording(aOutput, lag, in.Noisy.size());
     aState.counters["lag"] = double(lag);
     aState.counters["snr_before_db"] = in.SnrBefore;
     aState.counters["snr_gain_db"] = SnrDb(in.Clean, aligned) - in.SnrBefore;
     aState.counters["x_realtime"] = benchmark::Counter(Seconds, benchmark::Counter::kIsIterationInvariantRate);
-    aState.counters["input_crc"] = double(Checksum(in.Noisy));
+    aState.counters["input_crc"] = double(RecordingChecksum(in.Noisy));
 }
 
 // Ours: the filter engine on a store holding the recording; the store is refilled between runs.
@@ -208,27 +154,8 @@ void Ours(benchmark::State& aState)
     engine.SetSampleRate(Rate);
     engine.SetSettings(s);
     engine.Profiler().SetSeed(uint32_t(aState.range(2)));
-    struct TSilentSink final : TProgressSink {
-        bool Report(const TTaskProgress&) override { return true; }
-    } sink;
-    TWavTmp store;
-    store.Open("", nullptr, false);
-    TSignal output(in.Noisy.size());
-    for (auto _ : aState) {
-        aState.PauseTiming();
-        for (int64_t i = 0; i < Frames; ++i)
-            store.PutFrame(i, {in.Noisy[size_t(2 * i)], in.Noisy[size_t(2 * i + 1)]});
-        aState.ResumeTiming();
-        TFilterRun run(store, {0, Frames - 1}, {}, sink);
-        if (engine.Run(run) != TTaskOutcome::Done)
-            aState.SkipWithError("the filter did not finish");
-    }
+    const TSignal output = RunOnStore(aState, in.Noisy, [&engine](TFilterRun& aRun) { return engine.Run(aRun); });
     aState.counters["threshold_pct"] = engine.Profiler().Threshold() * 100;
-    for (int64_t i = 0; i < Frames; ++i) {
-        const TStereoSample f = store.GetFrame(i);
-        output[size_t(2 * i)] = f.Left;
-        output[size_t(2 * i + 1)] = f.Right;
-    }
     Score(aState, in, output);
 }
 
@@ -251,7 +178,7 @@ void Sox(benchmark::State& aState)
         if (RunTool("sox", prof).ExitCode != 0 || RunTool("sox", red).ExitCode != 0)
             aState.SkipWithError("sox failed");
     }
-    Score(aState, in, ReadRaw(out));
+    Score(aState, in, ReadRawRecording(out));
 }
 
 // FFmpeg's afftdn: its defaults, and with a stronger reduction that tracks the noise.
@@ -266,13 +193,11 @@ void Afftdn(benchmark::State& aState)
         aState.range(1) == 0 ? "afftdn" : "afftdn=nr=" + std::to_string(aState.range(1)) + ":nf=-80:tn=1";
     const std::string out = (WorkFolder() / "afftdn.f32").string();
     for (auto _ : aState) {
-        const TToolResult r =
-            RunTool("ffmpeg", {"-nostdin", "-hide_banner", "-loglevel", "error", "-y", "-f", "f32le", "-ar", "44100",
-                               "-ac", "2", "-i", in.RawFile, "-af", filter, "-f", "f32le", out});
+        const TToolResult r = FfmpegRawStereo(in.RawFile, filter, out, Rate);
         if (r.ExitCode != 0)
             aState.SkipWithError(("ffmpeg failed: " + r.Err).c_str());
     }
-    Score(aState, in, ReadRaw(out));
+    Score(aState, in, ReadRawRecording(out));
 }
 
 void Arguments(benchmark::internal::Benchmark* b, std::initializer_list<int64_t> aSettings)
@@ -297,11 +222,4 @@ BENCHMARK(Ours)->Apply([](auto* b) {
 BENCHMARK(Sox)->Apply([](auto* b) { Arguments(b, {50, 80}); });
 BENCHMARK(Afftdn)->Apply([](auto* b) { Arguments(b, {0, 30}); });
 
-int main(int argc, char** argv)
-{
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::filesystem::remove_all(WorkFolder());
-    return 0;
-}
+int main(int argc, char** argv) { return RunBenchmarksIn(argc, argv, WorkFolder()); }

@@ -8,21 +8,18 @@
 // store is refilled outside the timed loop. FFmpeg is started without a shell and timed as a
 // whole process. Every benchmark scores its own output against the clean signal over both
 // channels and the whole minute: snr_gain_db is the SNR after minus the SNR before, x_realtime
-// the minute of audio over the time taken, input_crc a checksum of the damaged recording.
+// the minute of audio over the time taken, input_crc a checksum of the damaged recording, lag the
+// frames by which an output was moved back to meet the clean signal.
+#include "RestorationBenchTools.h"
 #include "filters/dcoffset/ArvFilterDCOffsetEngine.h"
 #include "filters/dnr/ArvFilterDnrEngine.h"
-#include "samplestore/WavTmp.h"
 #include "support/Signals.h"
 #include "support/Tools.h"
 
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
 #include <cmath>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
@@ -36,7 +33,7 @@ constexpr double Seconds = double(Frames) / Rate;
 constexpr int Music = 0, Speech = 1;
 
 // Interleaved stereo.
-using TSignal = std::vector<float>;
+using TSignal = TRawRecording;
 
 const TSignal& Clean(int aSignal)
 {
@@ -46,11 +43,7 @@ const TSignal& Clean(int aSignal)
 
 const std::filesystem::path& WorkFolder()
 {
-    static const std::filesystem::path folder = [] {
-        auto f = std::filesystem::temp_directory_path() / ("arv_bench_restoration_" + std::to_string(getpid()));
-        std::filesystem::create_directories(f);
-        return f;
-    }();
+    static const std::filesystem::path folder = MakeBenchFolder("arv_bench_restoration");
     return folder;
 }
 
@@ -59,7 +52,7 @@ struct TInput {
     const TSignal* Clean = nullptr;
     TSignal Damaged;
     double SnrBefore = 0;
-    uint32_t Crc = 2166136261u;
+    uint32_t Crc = 0;
     std::string RawFile;
 };
 
@@ -87,22 +80,20 @@ const TInput& Input(int aSignal, const std::string& aDamage, int aSnrDb = 0)
             in.Damaged[i] += noise[i];
     }
     in.SnrBefore = SnrDb(*in.Clean, in.Damaged);
-    for (const float v : in.Damaged) {
-        uint32_t bits;
-        std::memcpy(&bits, &v, 4);
-        in.Crc = (in.Crc ^ bits) * 16777619u;
-    }
+    in.Crc = RecordingChecksum(in.Damaged);
     in.RawFile = (WorkFolder() / (name + ".f32")).string();
-    std::ofstream(in.RawFile, std::ios::binary)
-        .write(reinterpret_cast<const char*>(in.Damaged.data()), std::streamsize(in.Damaged.size() * sizeof(float)));
+    WriteRawRecording(in.RawFile, in.Damaged);
     return in;
 }
 
-void Score(benchmark::State& aState, const TInput& aInput, TSignal aOutput)
+void Score(benchmark::State& aState, const TInput& aInput, const TSignal& aOutput)
 {
-    aOutput.resize(aInput.Clean->size(), 0.0f);
+    // A peer may delay its output: it is scored at the lag where it meets the clean signal.
+    const int64_t lag = RecordingLag(*aInput.Clean, aOutput, 10 * Rate, Rate / 4, 4096);
+    aState.counters["lag"] = double(lag);
     aState.counters["snr_before_db"] = aInput.SnrBefore;
-    aState.counters["snr_gain_db"] = SnrDb(*aInput.Clean, aOutput) - aInput.SnrBefore;
+    aState.counters["snr_gain_db"] =
+        SnrDb(*aInput.Clean, AlignedRecording(aOutput, lag, aInput.Clean->size())) - aInput.SnrBefore;
     aState.counters["x_realtime"] = benchmark::Counter(Seconds, benchmark::Counter::kIsIterationInvariantRate);
     aState.counters["input_crc"] = double(aInput.Crc);
 }
@@ -110,27 +101,7 @@ void Score(benchmark::State& aState, const TInput& aInput, TSignal aOutput)
 // Ours: Run filters a store holding the damaged recording over its whole length.
 void Ours(benchmark::State& aState, const TInput& aInput, const std::function<TTaskResult(TFilterRun&)>& aRun)
 {
-    struct TSilentSink final : TProgressSink {
-        bool Report(const TTaskProgress&) override { return true; }
-    } sink;
-    TWavTmp store;
-    store.Open("", nullptr, false);
-    for (auto _ : aState) {
-        aState.PauseTiming();
-        for (int64_t i = 0; i < Frames; ++i)
-            store.PutFrame(i, {aInput.Damaged[size_t(2 * i)], aInput.Damaged[size_t(2 * i + 1)]});
-        aState.ResumeTiming();
-        TFilterRun run(store, {0, Frames - 1}, {}, sink);
-        if (aRun(run) != TTaskOutcome::Done)
-            aState.SkipWithError("the filter did not finish");
-    }
-    TSignal output(aInput.Damaged.size());
-    for (int64_t i = 0; i < Frames; ++i) {
-        const TStereoSample f = store.GetFrame(i);
-        output[size_t(2 * i)] = f.Left;
-        output[size_t(2 * i + 1)] = f.Right;
-    }
-    Score(aState, aInput, std::move(output));
+    Score(aState, aInput, RunOnStore(aState, aInput.Damaged, aRun));
 }
 
 // FFmpeg with one audio filter on the raw recording.
@@ -142,17 +113,11 @@ void Ffmpeg(benchmark::State& aState, const TInput& aInput, const std::string& a
     }
     const std::string out = (WorkFolder() / "ffmpeg.f32").string();
     for (auto _ : aState) {
-        const TToolResult r =
-            RunTool("ffmpeg", {"-nostdin", "-hide_banner", "-loglevel", "error", "-y", "-f", "f32le", "-ar", "44100",
-                               "-ac", "2", "-i", aInput.RawFile, "-af", aFilter, "-f", "f32le", out});
+        const TToolResult r = FfmpegRawStereo(aInput.RawFile, aFilter, out, Rate);
         if (r.ExitCode != 0)
             aState.SkipWithError(("ffmpeg failed: " + r.Err).c_str());
     }
-    std::ifstream in(out, std::ios::binary | std::ios::ate);
-    TSignal output(in ? size_t(in.tellg()) / sizeof(float) : 0);
-    in.seekg(0);
-    in.read(reinterpret_cast<char*>(output.data()), std::streamsize(output.size() * sizeof(float)));
-    Score(aState, aInput, std::move(output));
+    Score(aState, aInput, ReadRawRecording(out));
 }
 
 // setting: the trigger level in thousandths of full scale (50 is the default).
@@ -218,11 +183,4 @@ BENCHMARK(DCOffsetOurs)->Apply([](auto* b) { DCArguments(b, {5, 10}); });
 BENCHMARK(DCOffsetDcshift)->Apply([](auto* b) { DCArguments(b, {0}); });
 BENCHMARK(DCOffsetHighpass)->Apply([](auto* b) { DCArguments(b, {5, 10}); });
 
-int main(int argc, char** argv)
-{
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::filesystem::remove_all(WorkFolder());
-    return 0;
-}
+int main(int argc, char** argv) { return RunBenchmarksIn(argc, argv, WorkFolder()); }
