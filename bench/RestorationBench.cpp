@@ -86,10 +86,11 @@ const TInput& Input(int aSignal, const std::string& aDamage, int aSnrDb = 0)
     return in;
 }
 
-void Score(benchmark::State& aState, const TInput& aInput, const TSignal& aOutput)
+// A peer may delay its output: it is scored at the lag where it meets the clean signal. Our
+// filters hold no frames back and are scored as they are.
+void Score(benchmark::State& aState, const TInput& aInput, const TSignal& aOutput, bool aFindLag)
 {
-    // A peer may delay its output: it is scored at the lag where it meets the clean signal.
-    const int64_t lag = RecordingLag(*aInput.Clean, aOutput, 10 * Rate, Rate / 4, 4096);
+    const int64_t lag = aFindLag ? RecordingLag(*aInput.Clean, aOutput, 10 * Rate, Rate / 4, 4096) : 0;
     aState.counters["lag"] = double(lag);
     aState.counters["snr_before_db"] = aInput.SnrBefore;
     aState.counters["snr_gain_db"] =
@@ -101,7 +102,7 @@ void Score(benchmark::State& aState, const TInput& aInput, const TSignal& aOutpu
 // Ours: Run filters a store holding the damaged recording over its whole length.
 void Ours(benchmark::State& aState, const TInput& aInput, const std::function<TTaskResult(TFilterRun&)>& aRun)
 {
-    Score(aState, aInput, RunOnStore(aState, aInput.Damaged, aRun));
+    Score(aState, aInput, RunOnStore(aState, aInput.Damaged, aRun), false);
 }
 
 // FFmpeg with one audio filter on the raw recording.
@@ -117,7 +118,7 @@ void Ffmpeg(benchmark::State& aState, const TInput& aInput, const std::string& a
         if (r.ExitCode != 0)
             aState.SkipWithError(("ffmpeg failed: " + r.Err).c_str());
     }
-    Score(aState, aInput, ReadRawRecording(out));
+    Score(aState, aInput, ReadRawRecording(out), true);
 }
 
 // setting: the trigger level in thousandths of full scale (50 is the default).
