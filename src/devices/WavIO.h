@@ -77,13 +77,13 @@ public:
     int64_t Tag = 0;   // free for the owner; the device never uses it
 
     // Next Frames.size() frames of the recording; false (nothing taken) when fewer are there.
-    bool ReadFloat(std::span<TStereoSample> aFrames);
+    virtual bool ReadFloat(std::span<TStereoSample> aFrames);
     // Hands frames to playback. True: they now belong to the device, queued or held back for the
     // next call. False: nothing of this call was taken (a held-back block was retried instead),
     // and the caller offers the same frames again later.
     virtual bool WriteFloat(std::span<const TStereoSample> aFrames);
     // The frames now at the device, without consuming them (level meters, displays).
-    bool PeekFloat(std::span<TStereoSample> aFrames);
+    virtual bool PeekFloat(std::span<TStereoSample> aFrames);
     virtual bool ReadBytes(std::span<std::byte> aBuffer);
     // True when all bytes were queued, false (nothing queued) when there is no room.
     virtual bool WriteBytes(std::span<const std::byte> aBuffer);

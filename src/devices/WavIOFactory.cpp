@@ -1,7 +1,9 @@
 #include "devices/WavIOFactory.h"
 
+#include "devices/WavInpASIO.h"
 #include "devices/WavInpDX.h"
 #include "devices/WavInpMM.h"
+#include "devices/WavOutASIO.h"
 #include "devices/WavOutDX.h"
 #include "devices/WavOutMM.h"
 
@@ -13,6 +15,7 @@ std::unique_ptr<TWavOut> TWavIOFactory::CreateOutput(TWavIOFactoryType aKind)
     case TWavIOFactoryType::SoundServer:
         return std::make_unique<TWavOutDX>();
     case TWavIOFactoryType::LowLatency:
+        return std::make_unique<TWavOutASIO>();
     case TWavIOFactoryType::Pcm:
         break;
     }
@@ -25,7 +28,7 @@ std::unique_ptr<TWavInp> TWavIOFactory::CreateInput(TWavIOFactoryType aKind)
     case TWavIOFactoryType::SoundServer:
         return std::make_unique<TWavInpDX>();
     case TWavIOFactoryType::LowLatency:
-        return nullptr;
+        return std::make_unique<TWavInpASIO>();
     case TWavIOFactoryType::Pcm:
         break;
     }

@@ -12,6 +12,7 @@
 #include "controls/SettingsNotWritten.h"
 #include "controls/TxtRscAdapter.h"
 #include "controls/VclxAudioLevelVolumePanel.h"
+#include "devices/AsioChannelMapper.h"
 #include "devices/WavIOFactory.h"
 #include "devices/WavInp.h"
 #include "devices/WavOut.h"
@@ -38,6 +39,8 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <filesystem>
 
 
 namespace {
@@ -67,6 +70,8 @@ void TMainForm::WmStartupInit()
     documentSlots.InitAll(cfg);
     audioLevelVolumePanel->SetDBRange(cfg.VolumeLevelRange);
     audioLevelVolumePanel->SetLEDSize(cfg.VolumeLevelLEDSize);
+    // The low-latency devices keep their channel mapping beside the settings file.
+    AsioChannelMapper().SetPath((std::filesystem::path(GetConfigFolder()) / TAsioChannelMapper::FileName).string());
     const auto kind = TWavIOFactoryType(cfg.DriverMode);
     output = TWavIOFactory::CreateOutput(kind);
     input = TWavIOFactory::CreateInput(kind);

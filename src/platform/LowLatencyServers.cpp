@@ -1,5 +1,7 @@
 #include "platform/LowLatencyServers.h"
 
+#include "platform/LowLatencyClient.h"
+
 #include <jack/jack.h>
 
 #include <unistd.h>
@@ -89,12 +91,6 @@ std::optional<TPortNames> AskServer(const std::string& aServer, unsigned long aP
     return std::move(answer->ports);
 }
 
-std::string DefaultServerName()
-{
-    const char* name = std::getenv("JACK_DEFAULT_SERVER");
-    return name && *name ? name : "default";
-}
-
 // The names of this user's servers that have a request socket, sorted.
 std::vector<std::string> ServersWithSocket()
 {
@@ -114,13 +110,26 @@ std::vector<std::string> ServersWithSocket()
 
 }   // namespace
 
+std::string DefaultLowLatencyServer()
+{
+    const char* name = std::getenv("JACK_DEFAULT_SERVER");
+    return name && *name ? name : "default";
+}
+
 std::vector<std::string> ListLowLatencyServers(std::chrono::milliseconds aTimeout)
 {
-    std::vector<std::string> candidates{DefaultServerName()};
+    std::vector<std::string> candidates{DefaultLowLatencyServer()};
     for (std::string& name : ServersWithSocket())
         if (name != candidates.front())
             candidates.push_back(std::move(name));
 
+    // While the program's devices hold clients of a server, asking another would bring the
+    // process down (see LowLatencyServersInUse): only the servers in use are asked then.
+    const std::vector<std::string> inUse = LowLatencyServersInUse();
+    if (!inUse.empty())
+        std::erase_if(candidates, [&](const std::string& aName) {
+            return std::find(inUse.begin(), inUse.end(), aName) == inUse.end();
+        });
     std::vector<std::string> servers;
     for (std::string& name : candidates)
         if (AskServer(name, 0, aTimeout))
@@ -135,6 +144,9 @@ std::vector<TSoundDevice> ListLowLatencyServerPorts(const std::string& aServer, 
     const unsigned long flags =
         JackPortIsPhysical | (aDirection == TSoundDirection::Playback ? JackPortIsInput : JackPortIsOutput);
     std::vector<TSoundDevice> ports;
+    const std::vector<std::string> inUse = LowLatencyServersInUse();
+    if (!inUse.empty() && std::find(inUse.begin(), inUse.end(), aServer) == inUse.end())
+        return ports;   // not while devices run on another server (see ListLowLatencyServers)
     if (const std::optional<TPortNames> names = AskServer(aServer, flags, aTimeout))
         for (const std::string& name : *names)
             ports.push_back({name, name});

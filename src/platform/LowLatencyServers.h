@@ -11,6 +11,9 @@
 // server costs at most that long per call. Callable from any thread.
 inline constexpr std::chrono::milliseconds LowLatencyServerTimeout{1500};
 
+// The name of the default server: JACK_DEFAULT_SERVER, else "default".
+std::string DefaultLowLatencyServer();
+
 // The servers that answer: the default one first (JACK_DEFAULT_SERVER, else "default"),
 // then the others this user runs, by name.
 std::vector<std::string> ListLowLatencyServers(std::chrono::milliseconds aTimeout = LowLatencyServerTimeout);

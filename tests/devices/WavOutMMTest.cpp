@@ -112,7 +112,7 @@ TEST(WavOutMMSizes, ChangingTheFrameSizeKeepsTheBufferInWholeFrames)
 
 TEST(WavOutMMFactory, MakesTheSystemOutputForKindsWithoutAnOutputOfTheirOwn)
 {
-    for (const auto kind : {TWavIOFactoryType::Pcm, TWavIOFactoryType::LowLatency, TWavIOFactoryType(7)}) {
+    for (const auto kind : {TWavIOFactoryType::Pcm, TWavIOFactoryType(7)}) {
         const auto device = TWavIOFactory::CreateOutput(kind);
         ASSERT_NE(dynamic_cast<TWavOutMM*>(device.get()), nullptr);
         EXPECT_FALSE(device->Open());

@@ -1,0 +1,127 @@
+#include "devices/ArvPlayBackLoop.h"
+
+#include "devices/WavIOFactory.h"
+
+#include <QTimer>
+
+#include <cmath>
+
+namespace {
+
+int64_t Round(double aValue) { return int64_t(std::nearbyint(aValue)); }
+
+// Format, device and buffer of one of the loop's devices; the result is whether it runs.
+bool StartDevice(TWavIO& aDevice, int aDevNr, QObject* aWindow, int aFrequency, int aChannels, int64_t aBufferSize,
+                 int64_t aPreProcessLimit = -1)
+{
+    aDevice.SetDevNr(aDevNr);
+    aDevice.SetWindow(aWindow);
+    aDevice.SetFrequency(aFrequency);
+    aDevice.SetChannels(aChannels);
+    aDevice.SetBitsPerSample(16);
+    aDevice.SetBufferSize(aBufferSize);
+    if (aPreProcessLimit >= 0)
+        static_cast<TWavOut&>(aDevice).SetPreProcessLimit(aPreProcessLimit);
+    aDevice.SetOpen(true);
+    aDevice.SetStart(aDevice.Open());
+    return aDevice.Start();
+}
+
+}   // namespace
+
+TArvPlayBackLoop::TArvPlayBackLoop() = default;
+
+TArvPlayBackLoop::~TArvPlayBackLoop() { Stop(); }
+
+bool TArvPlayBackLoop::Start()
+{
+    Stop();
+    TWavIOFactory factory;
+    factory.Typ = TypOut;
+    output = factory.CreateOutput();
+    const int64_t bufferSize = int64_t(Frequency / 2) * Channels * 2;   // half a second of 16-bit frames
+    lowMark = Round(0.45 * double(bufferSize));
+    highMark = Round(0.55 * double(bufferSize));
+    smoothedFill = Round(0.5 * double(bufferSize));
+    // Playback begins with the output half full, in the middle of the band the drift control
+    // holds, so that the first blocks after it begins do not already count as running dry.
+    bool running = StartDevice(*output, DevNrOut, Window, Frequency, Channels, bufferSize, smoothedFill);
+    if (running && !ExternInput) {
+        factory.Typ = TypInp;
+        input = factory.CreateInput();
+        running = input && StartDevice(*input, DevNrInp, Window, Frequency, Channels, int64_t(Frequency) * Channels * 2);
+        if (running) {
+            timer = std::make_unique<QTimer>();
+            QObject::connect(timer.get(), &QTimer::timeout, [this] { Pump(); });
+            timer->start(PumpInterval);
+        }
+    }
+    if (!running)
+        Stop();
+    return running;
+}
+
+void TArvPlayBackLoop::Stop()
+{
+    timer.reset();
+    output.reset();
+    input.reset();
+    resized.clear();
+    resized.shrink_to_fit();
+    inserted = dropped = refused = 0;
+}
+
+void TArvPlayBackLoop::Pump()
+{
+    block.resize(PumpBlock);
+    while (input && input->ReadFloat(block)) {
+        backlog = input->GetByteCount() - input->GetBufferByteCount();
+        WriteFrames(block);
+    }
+    backlog = 0;
+}
+
+void TArvPlayBackLoop::WriteFrames(std::span<const TStereoSample> aFrames)
+{
+    const int64_t count = int64_t(aFrames.size());
+    if (!output || count == 0)
+        return;
+    const int64_t b = output->BufferSize();
+    const float d = float(b) / float(count);
+    const int64_t t = output->GetTime();
+    // Frames still waiting in the own input count as filled: a tick that comes late then leaves
+    // the measure as it was, instead of a burst of blocks that all see an output running low.
+    const int64_t p = output->GetPreProcess() + backlog;
+    smoothedFill = Round((double(p) + double(smoothedFill) * d) / (d + 1.0));
+    const double e = 0.2 * double(count);   // at most a fifth of the block changes
+    if (t > 0 && smoothedFill < lowMark) {
+        Resize(aFrames, Round(e * (1.0 - double(smoothedFill) / double(lowMark))) + 1, true);
+    } else if (t > 0 && smoothedFill > highMark) {
+        Resize(aFrames, Round(e * double(smoothedFill - highMark) / double(b - highMark)) + 1, false);
+    } else if (!output->WriteFloat(aFrames)) {
+        ++refused;
+    }
+}
+
+// Doubles (Insert) or leaves out K frames, spread evenly: at every multiple of Count div K.
+void TArvPlayBackLoop::Resize(std::span<const TStereoSample> aFrames, int64_t aK, bool aInsert)
+{
+    const int64_t count = int64_t(aFrames.size());
+    const int64_t step = std::max<int64_t>(count / aK, 1);
+    resized.clear();
+    resized.reserve(size_t(2 * (count + aK)));
+    int64_t changed = 0;
+    for (int64_t i = 0; i < count; ++i) {
+        const bool mark = i != 0 && i % step == 0;
+        if (!mark || aInsert)
+            resized.push_back(aFrames[size_t(i)]);
+        if (mark) {
+            if (aInsert)
+                resized.push_back(aFrames[size_t(i)]);
+            ++changed;
+        }
+    }
+    (aInsert ? inserted : dropped) += changed;
+    if (!output->WriteFloat(resized))
+        ++refused;
+}
