@@ -3,13 +3,17 @@
 // records at the widest zoom and at a middle one, and from the samples at the closest zoom and
 // at the longest page still drawn from samples. Each repaint is one queued full redraw of the
 // peaks view manager; beside it, the floor of the same run: filling the same pictures with a
-// colour. A smooth view needs a repaint well under 16 ms.
+// colour. Then the editor's wave view on the same store, driven as the user drives it: a scroll
+// by a twentieth of the page, a step through the zoom levels and a mouse move that drags the
+// selection, each followed by its repaint up to the window. A smooth view needs a repaint well
+// under 16 ms.
+#include "editor/WavSubEditor.h"
 #include "samplestore/WavTmp.h"
 #include "support/SignalLoader.h"
 #include "waveview/WavTmpPeaksMan.h"
 
-#include <QCoreApplication>
-#include <QGuiApplication>
+#include <QApplication>
+#include <QMouseEvent>
 #include <QPainter>
 #include <benchmark/benchmark.h>
 
@@ -99,6 +103,7 @@ public:
         }
     }
     int64_t PageFrames() const { return man.PaintData().ViewStop - man.PaintData().ViewStart + 1; }
+    TWavTmp& Store() { return store; }
 
 private:
     TSignalLoader loader;
@@ -140,6 +145,93 @@ void SamplesClosestZoom(benchmark::State& aState)
     RunRepaint(aState, [](TBenchView& v) { v.Show(TWavTmpPeaksMan::MaxZoom); });
 }
 
+// The wave view on the same store, its wave boxes as wide and as high as the pictures above.
+class TBenchSubEditor {
+public:
+    explicit TBenchSubEditor(TWavTmp& aStore)
+    {
+        view.resize(Width + 66, 2 * ChannelHeight + 1 + RulerHeight + 25);
+        view.show();
+        while (!view.Shown())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        view.SetWav(&aStore);
+        view.SetSampleRate(44100);
+        view.SetStereo(true);
+        view.SetNumSamples(Frames);
+        view.SetSelection(Frames / 3, Frames / 3 + Frames / 1000);
+        view.SetCursor(Frames / 3 + 50);
+        box = view.findChild<QWidget*>("LPaintBox");
+        QCoreApplication::processEvents();
+    }
+    TWavSubEditor& View() { return view; }
+    QWidget& Box() { return *box; }
+
+private:
+    TWavSubEditor view;
+    QWidget* box = nullptr;
+};
+
+TBenchSubEditor& SubEditor()
+{
+    static TBenchSubEditor editor(View().Store());
+    return editor;
+}
+
+void Settle() { QCoreApplication::processEvents(); }
+
+// A twentieth of a page on, turning at either end; zoom 0 shows the whole hour, 120 a page of
+// 36 s from the peak records and 300 one of 36 ms from the samples.
+void ViewScroll(benchmark::State& aState)
+{
+    TWavSubEditor& view = SubEditor().View();
+    view.SetZoom(int(aState.range(0)));
+    Settle();
+    int64_t direction = 1;
+    for (auto _ : aState) {
+        if (view.GetViewStop() >= Frames - 1)
+            direction = -1;
+        else if (view.GetViewStart() <= 0)
+            direction = 1;
+        view.ScrollView(direction * std::max<int64_t>((view.GetViewStop() - view.GetViewStart()) / 20, 1));
+        Settle();
+    }
+    aState.counters["page_frames"] = double(view.GetViewStop() - view.GetViewStart() + 1);
+}
+
+// Every tenth zoom level in turn, from the whole hour to a few frames.
+void ViewZoom(benchmark::State& aState)
+{
+    TWavSubEditor& view = SubEditor().View();
+    int level = 0;
+    for (auto _ : aState) {
+        view.SetZoom(level);
+        Settle();
+        level = (level + 10) % (TWavTmpPeaksMan::MaxZoom + 1);
+    }
+}
+
+// A mouse move while the selection is dragged, at the zoom level given.
+void ViewSelectionDrag(benchmark::State& aState)
+{
+    TBenchSubEditor& editor = SubEditor();
+    editor.View().SetZoom(int(aState.range(0)));
+    Settle();
+    QWidget& box = editor.Box();
+    auto send = [&box](QEvent::Type aType, int x, Qt::MouseButtons aButtons) {
+        QMouseEvent e(aType, QPointF(x, 40), box.mapToGlobal(QPointF(x, 40)), Qt::LeftButton, aButtons, {});
+        QCoreApplication::sendEvent(&box, &e);
+    };
+    send(QEvent::MouseButtonPress, 100, Qt::LeftButton);
+    int x = 200;
+    for (auto _ : aState) {
+        send(QEvent::MouseMove, x, Qt::LeftButton);
+        Settle();
+        x = x >= 900 ? 200 : x + 7;
+    }
+    send(QEvent::MouseButtonRelease, x, Qt::NoButton);
+    Settle();
+}
+
 // The floor: the same pictures only filled.
 void FillOnly(benchmark::State& aState)
 {
@@ -153,13 +245,16 @@ BENCHMARK(PeaksMiddleZoom)->Unit(benchmark::kMillisecond);
 BENCHMARK(SamplesLongestPage)->Unit(benchmark::kMillisecond);
 BENCHMARK(SamplesClosestZoom)->Unit(benchmark::kMillisecond);
 BENCHMARK(FillOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(ViewScroll)->Arg(0)->Arg(120)->Arg(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(ViewZoom)->Unit(benchmark::kMillisecond);
+BENCHMARK(ViewSelectionDrag)->Arg(0)->Arg(120)->Unit(benchmark::kMillisecond);
 
 }   // namespace
 
 int main(int argc, char** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -1,0 +1,529 @@
+#include "editor/WavSubEditor.h"
+
+#include "controls/VclxHTrackBar.h"
+#include "controls/VclxToolBarButton.h"
+#include "editor/WavSubEditorFrames.h"
+#include "samplestore/WavTmp.h"
+#include "support/SignalLoader.h"
+#include "support/TestEnv.h"
+#include "support/TxrCoverage.h"
+#include "waveview/PaintBox.h"
+
+#include <QCoreApplication>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+const bool keys = RegisterTxrKeys("arveditorsubform.txr", {"Track", "HintStartMove", "HintStopMove"});
+const bool window = RegisterTxrWindow("TWavSubEditor", [] { return std::make_unique<TWavSubEditor>(nullptr); });
+
+constexpr int Y = 40;   // a row inside the left wave box
+
+void RunQueued() { QCoreApplication::processEvents(); }
+
+// A document of a generated signal in a memory store, with peak records of both channels.
+struct TDocument {
+    TDocument(int64_t aFrames, TSignalLoader::TFrameFunction aFrame) : loader(aFrames, 44100, std::move(aFrame))
+    {
+        store.SetPeaks(2);
+        store.Open("", &loader, false);
+    }
+    void CompletePeaks()
+    {
+        while (!store.PeaksReady(0, loader.NumSamples() - 1)) {
+        }
+    }
+    TSignalLoader loader;
+    TWavTmp store;
+};
+
+void Bind(TWavSubEditor& aView, TDocument& aDoc)
+{
+    aView.SetWav(&aDoc.store);
+    aView.SetSampleRate(44100);
+    aView.SetStereo(true);
+    aView.SetNumSamples(aDoc.loader.NumSamples());
+}
+
+// A shown view whose wave boxes are W pixels wide over a document of 1000 W frames, so that the
+// frame under column x at the widest zoom is 1000 x.
+class WaveView : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        view = std::make_unique<TWavSubEditor>();
+        view->resize(600, 300);
+        view->show();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return view->Shown(); }));
+        box = view->findChild<TPaintBox*>("LPaintBox");
+        W = box->width();
+        ASSERT_GT(W, 400);
+        N = int64_t(W) * 1000;
+        doc = std::make_unique<TDocument>(N, FullScaleSine(441));
+        Bind(*view, *doc);
+        view->NeedleDelay = false;
+        view->OnSelectionChanged = [this](TWavSubEditor&) { ++selectionChanges; };
+        view->OnCursorChanged = [this](TWavSubEditor&) { ++cursorChanges; };
+    }
+    void TearDown() override { view.reset(); }
+
+    template <typename T>
+    T* Find(const char* aName) const
+    {
+        T* found = view->findChild<T*>(aName);
+        EXPECT_NE(found, nullptr) << aName;
+        return found;
+    }
+    void Press(int x, Qt::KeyboardModifiers aKeys = {}) { QTest::mousePress(box, Qt::LeftButton, aKeys, {x, Y}); }
+    void Move(int x) { QTest::mouseMove(box, {x, Y}); }
+    void Release(int x) { QTest::mouseRelease(box, Qt::LeftButton, {}, {x, Y}); }
+    void Drag(int aFrom, int aTo)
+    {
+        Press(aFrom);
+        Move((aFrom + aTo) / 2);
+        Move(aTo);
+        Release(aTo);
+        RunQueued();
+    }
+    std::pair<int64_t, int64_t> Selection() const { return {view->GetSelStart(), view->GetSelStop()}; }
+    std::pair<int64_t, int64_t> Page() const { return {view->GetViewStart(), view->GetViewStop()}; }
+
+    std::unique_ptr<TDocument> doc;
+    std::unique_ptr<TWavSubEditor> view;
+    TPaintBox* box = nullptr;
+    int W = 0;
+    int64_t N = 0;
+    int selectionChanges = 0, cursorChanges = 0;
+};
+
+using TRange = std::pair<int64_t, int64_t>;
+
+TEST_F(WaveView, DraggingSelectsFromTheEarlierFrameToOneBeforeTheLater)
+{
+    struct {
+        int From, To;
+        TRange Expected;
+    } const cases[] = {{100, 300, {100000, 299999}}, {300, 100, {100000, 299999}}, {0, 2, {0, 1999}}};
+    for (const auto& c : cases) {
+        view->SetSelection(-1, -1);
+        Move(W / 2);   // away from any edge
+        selectionChanges = 0;
+        Drag(c.From, c.To);
+        EXPECT_EQ(Selection(), c.Expected) << c.From << " -> " << c.To;
+        EXPECT_EQ(selectionChanges, 1);
+        EXPECT_EQ(view->CursorFrame(), c.Expected.first) << "the cursor goes to the selection's start";
+    }
+}
+
+TEST_F(WaveView, AClickWithoutMovingRemovesTheSelectionAndPutsTheCursorThere)
+{
+    for (const int moved : {0, 1}) {
+        view->SetSelection(10000, 20000);
+        Press(150);
+        Release(150 + moved);
+        RunQueued();
+        EXPECT_EQ(Selection(), TRange(-1, -1)) << moved;
+        EXPECT_EQ(view->CursorFrame(), (150 + moved) * 1000) << moved;
+    }
+}
+
+TEST_F(WaveView, DraggingAnEdgeMovesOnlyThatEdge)
+{
+    view->SetSelection(100000, 299999);
+    Move(101);   // within three pixels of the start
+    EXPECT_EQ(box->cursor().shape(), Qt::SplitHCursor);
+    selectionChanges = 0;
+    Press(101);
+    Move(80);
+    Move(50);
+    Release(50);
+    EXPECT_EQ(Selection(), TRange(50000, 299999));
+    EXPECT_EQ(selectionChanges, 1);
+    EXPECT_EQ(box->cursor().shape(), Qt::PointingHandCursor);
+
+    Move(299);   // the stop edge
+    Press(299);
+    Move(400);
+    Release(400);
+    EXPECT_EQ(Selection(), TRange(50000, 399999));
+
+    // An edge dragged over the other stops one frame short of it.
+    Move(50);
+    Press(50);
+    Move(500);
+    Release(500);
+    EXPECT_EQ(Selection(), TRange(399998, 399999));
+
+    view->SetSelection(100000, 299999);
+    Move(299);
+    Press(299);
+    Move(20);
+    Release(20);
+    EXPECT_EQ(Selection(), TRange(100000, 100001));
+}
+
+TEST_F(WaveView, AClickWellInsideTheSelectionIsReportedAndKeepsIt)
+{
+    std::vector<std::pair<bool, int64_t>> downs;
+    view->OnWaveMouseDown = [&](TWavSubEditor&, int, bool aInside, int64_t aFrame, int) {
+        downs.emplace_back(aInside, aFrame);
+    };
+    view->SetSelection(100000, 299999);
+    Press(200);
+    Release(200);
+    RunQueued();
+    ASSERT_EQ(downs.size(), 1u);
+    EXPECT_EQ(downs[0], std::make_pair(true, int64_t(200000)));
+    EXPECT_EQ(Selection(), TRange(100000, 299999));
+    EXPECT_EQ(view->CursorFrame(), 200000);
+
+    // Without the edge menu the same click is a plain click.
+    view->EdgeMenu = false;
+    Press(200);
+    Release(200);
+    RunQueued();
+    EXPECT_EQ(downs.back(), std::make_pair(false, int64_t(200000)));
+    EXPECT_EQ(Selection(), TRange(-1, -1));
+}
+
+TEST_F(WaveView, WithDoubleClicksTheCursorMovesLateAndADoubleClickCancelsIt)
+{
+    view->NeedleDelay = true;
+    int doubleClicks = 0;
+    view->OnWaveDblClick = [&](TWavSubEditor&) { ++doubleClicks; };
+    auto* needle = Find<QTimer>("SetNeedleTimer");
+    Press(150);
+    Release(150);
+    RunQueued();
+    EXPECT_EQ(view->CursorFrame(), 0);
+    EXPECT_TRUE(needle->isActive());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view->CursorFrame() == 150000; }));
+    EXPECT_EQ(cursorChanges, 1);
+
+    QTest::mouseDClick(box, Qt::LeftButton, {}, {250, Y});
+    RunQueued();
+    EXPECT_EQ(doubleClicks, 1);
+    EXPECT_FALSE(needle->isActive());
+    EXPECT_EQ(view->CursorFrame(), 150000);
+    EXPECT_EQ(cursorChanges, 1);
+}
+
+TEST_F(WaveView, ShiftAndCtrlClicksSetTheCursorAtOnceAndAreReportedOnRelease)
+{
+    std::vector<std::string> clicks;
+    view->OnShiftClick = [&](TWavSubEditor&, int x, int) { clicks.push_back("shift " + std::to_string(x)); };
+    view->OnCtrlClick = [&](TWavSubEditor&, int x, int) { clicks.push_back("ctrl " + std::to_string(x)); };
+    view->OnWaveRightClick = [&](TWavSubEditor&, int x, int) { clicks.push_back("right " + std::to_string(x)); };
+    Press(150, Qt::ShiftModifier);
+    EXPECT_EQ(view->CursorFrame(), 150000);
+    EXPECT_EQ(cursorChanges, 1);
+    EXPECT_TRUE(clicks.empty());
+    QTest::mouseRelease(box, Qt::LeftButton, Qt::ShiftModifier, {150, Y});
+    Press(250, Qt::ControlModifier);
+    EXPECT_EQ(view->CursorFrame(), 250000);
+    QTest::mouseRelease(box, Qt::LeftButton, Qt::ControlModifier, {250, Y});
+    view->SetSelection(10000, 20000);
+    QTest::mouseClick(box, Qt::RightButton, {}, {300, Y});
+    EXPECT_EQ(clicks, (std::vector<std::string>{"shift 150", "ctrl 250", "right 300"}));
+    EXPECT_EQ(Selection(), TRange(10000, 20000)) << "a right click selects nothing";
+}
+
+TEST_F(WaveView, ZoomStepsStayWithinTheLevels)
+{
+    auto* zoomIn = Find<TVclxToolBarButton>("BtnZoomIn");
+    auto* zoomOut = Find<TVclxToolBarButton>("BtnZoomOut");
+    auto* bar = Find<TVclxHTrackBar>("ZoomTrackBar");
+    struct {
+        int From;
+        TVclxToolBarButton* Button;
+        int Expected;
+    } const cases[] = {{0, zoomIn, 10},    {0, zoomOut, 0},    {5, zoomOut, 0},
+                       {355, zoomIn, 360}, {360, zoomIn, 360}, {200, zoomOut, 190}};
+    for (const auto& c : cases) {
+        view->SetZoom(c.From);
+        QTest::mouseClick(c.Button, Qt::LeftButton);
+        EXPECT_EQ(view->GetZoom(), c.Expected) << c.From;
+        EXPECT_EQ(bar->Pos(), c.Expected);
+        const int64_t page = std::max<int64_t>(std::llround(double(N) / TWavTmpPeaksMan::ZoomFactor(c.Expected)), 1);
+        EXPECT_EQ(Page().second - Page().first + 1, page) << c.From;
+    }
+    bar->SetPos(120);   // as a drag of the bar does
+    EXPECT_EQ(view->GetZoom(), 120);
+    EXPECT_DOUBLE_EQ(view->GetZoomFactor(), 100);
+}
+
+TEST_F(WaveView, ZoomToSelectionShowsItAndZoomOutFullTheWholeDocument)
+{
+    view->SetZoom(30);
+    auto* button = Find<TVclxToolBarButton>("BtnZoomInSelection");
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(view->GetZoom(), 30) << "no selection: the zoom stays";
+
+    view->SetSelection(200000, 209999);
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_LE(Page().first, 200000);
+    EXPECT_GE(Page().second, 209999);
+    EXPECT_LT(Page().second - Page().first + 1, 11000) << "the closest level that still holds it";
+    EXPECT_EQ(Find<TVclxHTrackBar>("ZoomTrackBar")->Pos(), view->GetZoom());
+
+    QTest::mouseClick(Find<TVclxToolBarButton>("BtnZoomOutFull"), Qt::LeftButton);
+    EXPECT_EQ(view->GetZoom(), 0);
+    EXPECT_EQ(Page(), TRange(0, N - 1));
+}
+
+TEST_F(WaveView, TheScrollBarAndTheRulerMoveThePage)
+{
+    auto* bar = Find<TVclxHTrackBar>("TimeTrackBar");
+    view->SetZoom(60);   // a tenth of the document: 100 frames a pixel
+    const int64_t page = N / 10;
+    ASSERT_EQ(Page(), TRange(0, page - 1));
+
+    view->ScrollView(N);
+    EXPECT_EQ(Page(), TRange(N - page, N - 1));
+    EXPECT_EQ(bar->Pos(), 1000);
+    view->ScrollView(-N);
+    EXPECT_EQ(Page(), TRange(0, page - 1));
+    EXPECT_EQ(bar->Pos(), 0);
+
+    bar->SetPos(500);   // as a drag of the bar does
+    const int64_t room = N - (page - 1) - 1;
+    EXPECT_EQ(Page().first, std::llround(double(room) * 0.5));
+    EXPECT_EQ(Page().second - Page().first + 1, page);
+
+    // Dragging the ruler to the left by 100 pixels moves the page 10,000 frames on.
+    auto* ruler = Find<TPaintBox>("TimePaintBox");
+    const int64_t before = Page().first;
+    QTest::mousePress(ruler, Qt::LeftButton, {}, {300, 5});
+    QTest::mouseMove(ruler, {250, 5});
+    QTest::mouseMove(ruler, {200, 5});
+    QTest::mouseRelease(ruler, Qt::LeftButton, {}, {200, 5});
+    EXPECT_EQ(Page().first, before + 10000);
+    EXPECT_EQ(bar->Pos(), int(Page().first * 1000 / room));
+
+    // Not past the end, and not at all while the whole document is shown.
+    view->ScrollView(N - page - 5000 - Page().first);
+    QTest::mousePress(ruler, Qt::LeftButton, {}, {300, 5});
+    QTest::mouseMove(ruler, {200, 5});
+    QTest::mouseRelease(ruler, Qt::LeftButton, {}, {200, 5});
+    EXPECT_EQ(Page(), TRange(N - page, N - 1));
+    view->ZoomOutFull();
+    QTest::mousePress(ruler, Qt::LeftButton, {}, {300, 5});
+    QTest::mouseMove(ruler, {100, 5});
+    QTest::mouseRelease(ruler, Qt::LeftButton, {}, {100, 5});
+    EXPECT_EQ(Page(), TRange(0, N - 1));
+}
+
+TEST_F(WaveView, DraggingPastTheRightEdgeScrollsAndStretchesTheSelection)
+{
+    view->SetZoom(60);
+    auto* timer = Find<QTimer>("AutoScrollTimer");
+    Press(100);
+    Move(200);
+    Move(W - 2);
+    EXPECT_TRUE(timer->isActive());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Page().first > 0; }));
+    EXPECT_EQ(Selection().second, FrameAtX(W - 1, W, Page().first, Page().second) - 1)
+        << "the selection reaches the right edge";
+    Release(W - 2);
+    EXPECT_FALSE(timer->isActive());
+    EXPECT_EQ(Selection().first, 10000) << "column 100 at 100 frames a pixel";
+}
+
+TEST_F(WaveView, ShortDocumentsPaintOnlyTheBackground)
+{
+    const QColor marker(255, 0, 255);
+    auto mark = [&] {
+        for (auto* b : {box, Find<TPaintBox>("RPaintBox")})
+            b->Canvas().Image().fill(marker);
+    };
+    auto onlyBackground = [&](TPaintBox* b, const QColor& aBk) {
+        const QImage& image = b->Canvas().Image();
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixelColor(x, y) != aBk)
+                    return false;
+        return true;
+    };
+    for (const int64_t frames : {0, 1}) {
+        view->SetNumSamples(frames);
+        mark();
+        view->RedrawWave();
+        RunQueued();
+        EXPECT_TRUE(onlyBackground(box, view->Colors.LeftBk)) << frames;
+        EXPECT_TRUE(onlyBackground(Find<TPaintBox>("RPaintBox"), view->Colors.RightBk)) << frames;
+    }
+    // The same check sees a wave where there is one.
+    view->SetNumSamples(N);
+    mark();
+    view->RedrawWave();
+    RunQueued();
+    EXPECT_FALSE(onlyBackground(box, view->Colors.LeftBk));
+}
+
+TEST_F(WaveView, AMonoViewHidesTheRightChannelAndKeepsOneChannelOfPeaks)
+{
+    auto* right = Find<TPaintBox>("RPaintBox");
+    const int stereoHeight = box->height();
+    view->SetStereo(false);
+    EXPECT_FALSE(right->isVisible());
+    EXPECT_GT(box->height(), stereoHeight * 3 / 2);
+    EXPECT_EQ(doc->store.Peaks(), 1);
+    view->SetStereo(true);
+    EXPECT_TRUE(right->isVisible());
+    EXPECT_EQ(box->height(), stereoHeight);
+    EXPECT_EQ(doc->store.Peaks(), 2);
+}
+
+TEST_F(WaveView, SelectionsAndTrackMarksAreLimitedNotRefused)
+{
+    view->SetSelection(-5, 100);
+    EXPECT_EQ(Selection(), TRange(-1, -1));
+    view->SetSelection(10, N + 50);
+    EXPECT_EQ(Selection(), TRange(10, N - 1));
+    view->SetSelStart(N);
+    view->SetSelStop(N);
+    EXPECT_EQ(Selection(), TRange(10, N - 1));
+    view->SetSelStop(500);
+    EXPECT_EQ(Selection(), TRange(10, 500));
+
+    using TMark = std::pair<int64_t, int64_t>;
+    auto mark = [&](int i) { return TMark(view->GetTrackMark(i).Start, view->GetTrackMark(i).Stop); };
+    view->SetTrackMark(3, 100, 200);
+    view->SetTrackMark(0, 5, 6);
+    ASSERT_EQ(view->GetTrackMarkCount(), 3);
+    EXPECT_EQ(mark(1), TMark(-1, -1));
+    EXPECT_EQ(mark(3), TMark(100, 200));
+    EXPECT_EQ(mark(0), TMark(0, 0));
+    EXPECT_EQ(mark(4), TMark(0, 0));
+    view->SetTrackMarkCount(5);
+    EXPECT_EQ(mark(5), TMark(0, 0));
+    EXPECT_EQ(mark(3), TMark(100, 200));
+    view->ClearTrackMarks();
+    EXPECT_EQ(view->GetTrackMarkCount(), 0);
+}
+
+TEST_F(WaveView, TheTrackInfoPopUpFollowsTheEdgeUnderTheMouse)
+{
+    view->ExtraHints = true;
+    view->SetSelection(100000, 299999);
+    Move(101);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->TrackInfoWindow() && view->TrackInfoWindow()->isVisible(); }));
+    const QWidget* info = view->TrackInfoWindow();
+    const QPoint mouse = box->mapToGlobal(QPoint(101, Y));
+    EXPECT_EQ(info->geometry().left(), mouse.x()) << "starts at the mouse for the start edge";
+    EXPECT_LT(info->geometry().bottom(), mouse.y());
+    Move(W / 2);
+    EXPECT_FALSE(view->TrackInfoWindow()->isVisible());
+
+    view->SetTrackInfoEnabled(false);
+    Move(299);
+    EXPECT_FALSE(Find<QTimer>("ShowTrackInfoTimer")->isActive());
+}
+
+TEST_F(WaveView, ViewOnlyHidesTheControlsAndIgnoresTheMouse)
+{
+    view->SetViewOnly(true);
+    EXPECT_FALSE(Find<QWidget>("ControlPanel")->isVisible());
+    EXPECT_FALSE(Find<QWidget>("BtnLSelect")->isVisible());
+    view->SetSelection(10000, 20000);
+    Drag(100, 300);
+    EXPECT_EQ(Selection(), TRange(10000, 20000));
+    view->SetViewOnly(false);
+    EXPECT_TRUE(Find<QWidget>("ControlPanel")->isVisible());
+    Drag(100, 300);
+    EXPECT_EQ(Selection(), TRange(100000, 299999));
+}
+
+TEST_F(WaveView, ExtraControlsGoIntoTheBarAndBackToTheirOwner)
+{
+    QWidget owner;
+    auto* panel = new QWidget(&owner);
+    panel->resize(80, 20);
+    auto* extra = Find<QWidget>("ExtraControlPanel");
+    view->AddExtraControl(panel);
+    EXPECT_EQ(panel->parentWidget(), extra);
+    EXPECT_EQ(extra->width(), 88);
+    EXPECT_TRUE(panel->isVisible());
+    view->RemoveExtraControl(panel);
+    EXPECT_EQ(panel->parentWidget(), &owner);
+    EXPECT_FALSE(panel->isVisibleTo(&owner));
+    EXPECT_EQ(extra->width(), 1);
+}
+
+TEST_F(WaveView, ChannelButtonsSayWhichChannelsAreEdited)
+{
+    std::vector<std::pair<int, bool>> events;
+    view->OnChannelSelect = [&](TWavSubEditor&, int aChannel, bool aDown) { events.emplace_back(aChannel, aDown); };
+    QTest::mouseClick(Find<TVclxToolBarButton>("BtnRSelect"), Qt::LeftButton);
+    EXPECT_FALSE(view->GetChannelSelect(1));
+    EXPECT_FALSE(view->PeaksMan().PaintData().Views[1].DrawWave);
+    view->SetChannelSelect(1, true);
+    EXPECT_TRUE(view->GetChannelSelect(1));
+    EXPECT_EQ(events, (std::vector<std::pair<int, bool>>{{1, false}, {1, true}}));
+}
+
+// Peak files are kept for documents of a million frames and more.
+TEST(WaveViewPeakFiles, ShortDocumentsRemoveThemLongOnesWriteThem)
+{
+    TTempDir dir;
+    const std::string source = dir.File("source.wav");
+    std::ofstream(source) << "sound";
+    const std::filesystem::path folder = dir.Path() / "peaks";
+    std::filesystem::create_directory(folder);
+    for (const int64_t frames : {TWavSubEditor::PeakFileMinFrames, TWavSubEditor::PeakFileMinFrames - 1}) {
+        TDocument doc(frames, FullScaleSine(100));
+        doc.CompletePeaks();
+        TWavSubEditor view;
+        Bind(view, doc);
+        view.SetPeakFolder(folder.string() + "/");
+        view.SetPeakSourceName(source);
+        EXPECT_TRUE(view.SavePeakFile());
+        EXPECT_EQ(FileNamesIn(folder).empty(), frames < TWavSubEditor::PeakFileMinFrames) << frames;
+    }
+}
+
+// Documents of an hour and past 2^31 frames, whose peaks have not been computed yet: zooming to
+// the end, selecting there and repainting read only the blocks on the page.
+TEST(WaveViewLongDocument, WorksOnThePageOnly)
+{
+    for (const int64_t frames : {int64_t(44100) * 3600, (int64_t(1) << 31) + 123457}) {
+        auto read = std::make_shared<int64_t>(0);
+        TDocument doc(frames, [read](int64_t i) {
+            ++*read;
+            return TStereoSample{float(std::sin(double(i % 441) * 0.01425)), 0.5f};
+        });
+        TWavSubEditor view;
+        view.resize(600, 300);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view.Shown(); }));
+        Bind(view, doc);
+        view.NeedleDelay = false;
+        RunQueued();
+        view.ZoomToRange(frames - 20000, frames - 1);
+        RunQueued();
+        auto* box = view.findChild<TPaintBox*>("LPaintBox");
+        const int64_t start = view.GetViewStart(), stop = view.GetViewStop();
+        ASSERT_EQ(stop, frames - 1);
+        QTest::mousePress(box, Qt::LeftButton, {}, {100, Y});
+        QTest::mouseMove(box, {200, Y});
+        QTest::mouseRelease(box, Qt::LeftButton, {}, {300, Y});
+        RunQueued();
+        const int64_t from = FrameAtX(100, box->width(), start, stop), to = FrameAtX(300, box->width(), start, stop);
+        EXPECT_EQ(view.GetSelStart(), from) << frames;
+        EXPECT_EQ(view.GetSelStop(), to - 1) << frames;
+        EXPECT_EQ(view.CursorFrame(), from) << frames;
+        view.ZoomOutFull();
+        RunQueued();
+        EXPECT_EQ(view.GetViewStop(), frames - 1);
+        EXPECT_LE(*read, 3 * 65536) << frames;
+    }
+}
+
+}   // namespace
