@@ -129,6 +129,9 @@ void TWavSubEditor::BuildControlBar()
     BtnCenterCursor->SetGroupIndex(1);
     BtnCenterCursor->SetAllowAllUp(true);
     BtnColors = AddButton(ControlPanel, "BtnColors", SubEditorGlyph(TSubEditorGlyph::Colors), "#HintBtnColors");
+    // The styled look of the bars.
+    for (TVclxHTrackBar* trackBar : {TimeTrackBar, ZoomTrackBar})
+        trackBar->SetColor(QColor(232, 232, 232));
     ExtraControlPanel = AddPanel(ControlPanel, "ExtraControlPanel");
     ExtraControlPanel->setFixedWidth(1);
     for (QWidget* w :

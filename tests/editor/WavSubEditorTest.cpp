@@ -3,6 +3,8 @@
 #include "controls/VclxHTrackBar.h"
 #include "controls/VclxToolBarButton.h"
 #include "editor/WavSubEditorFrames.h"
+#include "foundation/ArvCfg.h"
+#include "platform/IniFile.h"
 #include "samplestore/WavTmp.h"
 #include "support/SignalLoader.h"
 #include "support/TestEnv.h"
@@ -67,6 +69,7 @@ protected:
         ASSERT_GT(W, 400);
         N = int64_t(W) * 1000;
         doc = std::make_unique<TDocument>(N, FullScaleSine(441));
+        doc->CompletePeaks();
         Bind(*view, *doc);
         view->NeedleDelay = false;
         view->OnSelectionChanged = [this](TWavSubEditor&) { ++selectionChanges; };
@@ -207,11 +210,20 @@ TEST_F(WaveView, WithDoubleClicksTheCursorMovesLateAndADoubleClickCancelsIt)
     EXPECT_TRUE(QTest::qWaitFor([&] { return view->CursorFrame() == 150000; }));
     EXPECT_EQ(cursorChanges, 1);
 
-    QTest::mouseDClick(box, Qt::LeftButton, {}, {250, Y});
-    RunQueued();
-    EXPECT_EQ(doubleClicks, 1);
-    EXPECT_FALSE(needle->isActive());
-    EXPECT_EQ(view->CursorFrame(), 150000);
+    // A double click: press and release, the double click, which the platform may or may not
+    // precede with a second press, and the last release.
+    for (const bool secondPress : {false, true}) {
+        Press(250);
+        Release(250);
+        if (secondPress)
+            Press(250);
+        QTest::mouseDClick(box, Qt::LeftButton, {}, {250, Y});
+        Release(250);
+        RunQueued();
+        EXPECT_FALSE(needle->isActive()) << secondPress;
+        EXPECT_EQ(view->CursorFrame(), 150000) << secondPress;
+    }
+    EXPECT_EQ(doubleClicks, 2);
     EXPECT_EQ(cursorChanges, 1);
 }
 
@@ -365,6 +377,8 @@ TEST_F(WaveView, ShortDocumentsPaintOnlyTheBackground)
     view->RedrawWave();
     RunQueued();
     EXPECT_FALSE(onlyBackground(box, view->Colors.LeftBk));
+    const QColor wave = box->Canvas().Image().pixelColor(W / 2, 15);
+    EXPECT_TRUE(wave == view->Colors.LeftFill || wave == view->Colors.LeftFrame);
 }
 
 TEST_F(WaveView, AMonoViewHidesTheRightChannelAndKeepsOneChannelOfPeaks)
@@ -467,6 +481,127 @@ TEST_F(WaveView, ChannelButtonsSayWhichChannelsAreEdited)
     view->SetChannelSelect(1, true);
     EXPECT_TRUE(view->GetChannelSelect(1));
     EXPECT_EQ(events, (std::vector<std::pair<int, bool>>{{1, false}, {1, true}}));
+}
+
+TEST_F(WaveView, DuringPlaybackThePageFollowsTheCursorByTheMode)
+{
+    struct {
+        const char* Name;
+        bool Playing, Center, SelectionInPage;
+        bool CentresOnACursorInThePage, FollowsACursorOffThePage;
+    } const cases[] = {{"CentreCursor", true, true, false, true, true},
+                       {"Step", true, false, false, false, true},
+                       {"SelectionInView", true, false, true, false, false},
+                       {"Stopped", false, true, false, false, false}};
+    const int64_t page = N / 10;
+    for (const auto& c : cases) {
+        view->SetPlaying(false);
+        view->SetCenterCursor(false);
+        view->SetSelection(-1, -1);
+        view->SetZoom(60);
+        view->ScrollView(N / 2 - view->GetViewStart());
+        view->SetCursor(N / 2 + 10);
+        if (c.SelectionInPage)
+            view->SetSelection(N / 2 + 100, N / 2 + 200);
+        view->SetCenterCursor(c.Center);
+        view->SetPlaying(c.Playing);
+        const int64_t start = view->GetViewStart();
+        view->SetCursor(start + page * 3 / 4);
+        EXPECT_EQ(view->GetViewStart() != start, c.CentresOnACursorInThePage) << c.Name;
+        view->SetCursor(N / 8);
+        EXPECT_EQ(view->GetViewStart() <= N / 8 && N / 8 <= view->GetViewStop(), c.FollowsACursorOffThePage) << c.Name;
+    }
+    // The scroll bar learns of a page the cursor moved when the peaks are next checked.
+    auto* bar = Find<TVclxHTrackBar>("TimeTrackBar");
+    view->SetPlaying(true);
+    view->SetCursor(N - 1);
+    EXPECT_EQ(view->GetViewStop(), N - 1);
+    view->CheckPeaksReady();
+    EXPECT_EQ(bar->Pos(), 1000);
+    view->SetPlaying(false);
+}
+
+TEST_F(WaveView, TheAlignButtonMovesTheControlBarAndRemembersIt)
+{
+    auto* bar = Find<QWidget>("ControlPanel");
+    auto* main = Find<QWidget>("MainPanel");
+    auto* align = Find<TVclxToolBarButton>("BtnAlign");
+    EXPECT_LT(bar->y(), main->y());
+    QTest::mouseClick(align, Qt::LeftButton);
+    RunQueued();
+    EXPECT_GT(bar->y(), main->y());
+    EXPECT_FALSE(TIniFile(ConfigFileName()).ReadBool("Editor", "ZoomBarAlignTop", true));
+    {
+        TWavSubEditor second;
+        second.resize(600, 300);
+        second.show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return second.Shown(); }));
+        EXPECT_GT(second.findChild<QWidget*>("ControlPanel")->y(), second.findChild<QWidget*>("MainPanel")->y());
+    }
+    QTest::mouseClick(align, Qt::LeftButton);
+    RunQueued();
+    EXPECT_LT(bar->y(), main->y());
+    EXPECT_TRUE(TIniFile(ConfigFileName()).ReadBool("Editor", "ZoomBarAlignTop", false));
+}
+
+TEST_F(WaveView, ClosingAsksTheOwnerAndOnlyHidesTheView)
+{
+    bool allow = false;
+    view->OnCloseRequest = [&](TWavSubEditor&, bool& aCanClose) { aCanClose = allow; };
+    view->SetZoom(100);
+    EXPECT_FALSE(view->close());
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_EQ(view->GetZoom(), 100);
+    allow = true;
+    EXPECT_TRUE(view->close());
+    EXPECT_FALSE(view->isVisible());
+    EXPECT_EQ(view->GetZoom(), 0);
+    EXPECT_EQ(view->NumSamples(), N) << "the document stays bound";
+}
+
+TEST_F(WaveView, PaintsAChannelIntoAForeignCanvasAndKeepsItsOwn)
+{
+    const QColor marker(255, 0, 255);
+    TCanvas canvas(QSize(200, 60));
+    auto untouched = [&] {
+        const QImage& image = canvas.Image();
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixelColor(x, y) != marker)
+                    return false;
+        return true;
+    };
+    canvas.Image().fill(marker);
+    view->PaintToCanvas(0, canvas, 5, 200);
+    view->PaintToCanvas(0, canvas, 60, 5);
+    view->PaintToCanvas(2, canvas, 60, 200);
+    EXPECT_TRUE(untouched()) << "too small, or no such channel";
+    view->PaintToCanvas(1, canvas, 60, 200);
+    EXPECT_FALSE(untouched());
+    const QColor wave = canvas.Image().pixelColor(100, 15);
+    EXPECT_TRUE(wave == view->Colors.RightFill || wave == view->Colors.RightFrame) << "the right channel's wave";
+    EXPECT_EQ(view->PeaksMan().PaintData().Views[1].Canvas, &Find<TPaintBox>("RPaintBox")->Canvas());
+}
+
+TEST_F(WaveView, PeakLevelsOfTheDocumentAndOfTheSelection)
+{
+    const int64_t half = N / 2;
+    TDocument quietFirstHalf(N, [half](int64_t i) {
+        const float x = float(std::sin(double(i) * 0.1)) * (i < half ? 0.25f : 1.0f);
+        return TStereoSample{x, x * 0.5f};
+    });
+    quietFirstHalf.CompletePeaks();
+    Bind(*view, quietFirstHalf);
+    auto near = [](const TStereoLevels& a, float aLeft, float aRight) {
+        return std::fabs(a[0] - aLeft) < 0.01f && std::fabs(a[1] - aRight) < 0.01f;
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view->CheckPeaksReady() && near(view->GetPeakLevels(), 1, 0.5f); }));
+    EXPECT_TRUE(near(view->GetSelectionPeakLevels(), 1, 0.5f)) << "without a selection, the whole document's";
+    view->SetSelection(1000, half - 1000);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return view->CheckPeaksReady() && near(view->GetSelectionPeakLevels(), 0.25f, 0.125f); }));
+    EXPECT_TRUE(near(view->GetPeakLevels(), 1, 0.5f));
+    view->SetWav(nullptr);
 }
 
 // Peak files are kept for documents of a million frames and more.
