@@ -477,12 +477,12 @@ void TFilterForm::SetPresetValue(int aIndex, const std::string& aKey, const std:
 
 bool TFilterForm::IsLoadingSettings() const { return loadingSettings || cfgManager->Loading(); }
 
-bool TFilterForm::ConfigureWith(QWidget* aCfgPanel)
+bool TFilterForm::ConfigureWith(QWidget* aCfgPanel, bool aKeepPicture)
 {
     const QSize size = this->size();
     ProgressBarPanel->hide();
     ProgressBarPanel->setEnabled(false);
-    InfoPaintBox->hide();
+    InfoPaintBox->setVisible(aKeepPicture);
     aCfgPanel->show();
     LoadProfile();
     adjustSize();

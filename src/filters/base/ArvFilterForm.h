@@ -160,9 +160,10 @@ protected:
     // Panels of a filter (its settings panel, by convention CfgPanel) go into InfoPanel, at
     // Index among what it holds (-1: at the end).
     void AddToInfoPanel(QWidget* aPanel, int aIndex = -1);
-    // The common shape of Configure: the settings panel alone, shown modally; OK saves the
-    // profile, anything else reloads it.
-    bool ConfigureWith(QWidget* aCfgPanel);
+    // The common shape of Configure: the settings panel (with the picture above it when
+    // KeepPicture holds, else alone), shown modally; OK saves the profile, anything else
+    // reloads it.
+    bool ConfigureWith(QWidget* aCfgPanel, bool aKeepPicture = false);
     // The reset calls around a filter loop.
     void BeginRun() { ReportProgress({}, 0); }
     void EndRun() { ReportProgress({}, -1); }

@@ -2,6 +2,7 @@
 
 #include "controls/VclxButton.h"
 #include "controls/VclxSpinEdit.h"
+#include "controls/VclxSpinEditDouble.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -15,6 +16,27 @@ TVclxButton* MakeFilterButton(QWidget* aParent, const char* aName, const char* a
     b->setText(QString::fromLatin1(aCaption));
     b->setMinimumSize(72, 26);
     return b;
+}
+
+TVclxSpinEdit* MakeFilterSpinEdit(QWidget* aParent, const char* aName, int aLow, int aHigh, int aStep)
+{
+    auto* e = NamedComponent(new TVclxSpinEdit(aParent), aName);
+    e->SetMinValue(aLow);
+    e->SetMaxValue(aHigh);
+    e->SetIncrement(aStep);
+    e->setFixedWidth(72);
+    return e;
+}
+
+TVclxSpinEditDouble* MakeFilterSpinEditTenths(QWidget* aParent, const char* aName, double aLow, double aHigh)
+{
+    auto* e = NamedComponent(new TVclxSpinEditDouble(aParent), aName);
+    e->SetCommaDigits(1);
+    e->SetMinValue(aLow);
+    e->SetMaxValue(aHigh);
+    e->SetIncrement(0.1);
+    e->setFixedWidth(72);
+    return e;
 }
 
 TUserProfileControls MakeUserProfilePanel(QWidget* aParent, const char* aPanelName)
@@ -89,4 +111,11 @@ TValueRowsEnd FinishValueRowsPanel(TValueRowsPanel& aPanel, const std::function<
     const TCfgButtonRow buttons = MakeCfgButtonRow(aPanel.Panel, "BtnCfgDefault");
     aPanel.Grid->addLayout(buttons.Row, aPanel.Rows++, 0, 1, 3);
     return {profile, buttons};
+TCfgPanelFoot AddCfgPanelFoot(QGridLayout* aGrid, int aRow, int aColumns, const char* aProfileName,
+                              const char* aDefaultName)
+    QWidget* panel = aGrid->parentWidget();
+    TCfgPanelFoot foot{MakeUserProfilePanel(panel, aProfileName), MakeCfgButtonRow(panel, aDefaultName)};
+    aGrid->addWidget(foot.Profile.Panel, aRow, 0, 1, aColumns);
+    aGrid->addLayout(foot.Buttons.Row, aRow + 1, 0, 1, aColumns);
+    return foot;
 }

@@ -17,8 +17,13 @@ class QWidget;
 class TVclxButton;
 class TVclxCustomSpinEdit;
 class TVclxSpinEdit;
+class TVclxSpinEditDouble;
 
 TVclxButton* MakeFilterButton(QWidget* aParent, const char* aName, const char* aCaption);
+
+// The spin edits of settings panels: whole numbers, and numbers with one decimal (kHz, ms).
+TVclxSpinEdit* MakeFilterSpinEdit(QWidget* aParent, const char* aName, int aLow, int aHigh, int aStep = 1);
+TVclxSpinEditDouble* MakeFilterSpinEditTenths(QWidget* aParent, const char* aName, double aLow, double aHigh);
 
 // The profile box of a settings panel: an editable list of profiles with Save and Delete.
 struct TUserProfileControls {
@@ -59,3 +64,8 @@ struct TValueRowsEnd {
 // The profile box UserProfilePanel and the closing row with BtnCfgDefault. Changed, when given,
 // runs whenever an edit of the rows changes.
 TValueRowsEnd FinishValueRowsPanel(TValueRowsPanel& aPanel, const std::function<void()>& aChanged = {});
+// The foot of a settings panel laid out in a grid: the profile box (named ProfileName) above the
+// closing button row, from Row on across Columns.
+struct TCfgPanelFoot {
+TCfgPanelFoot AddCfgPanelFoot(QGridLayout* aGrid, int aRow, int aColumns, const char* aProfileName,
+                              const char* aDefaultName);

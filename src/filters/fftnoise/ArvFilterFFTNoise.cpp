@@ -29,27 +29,6 @@ namespace {
 constexpr int PictureHeight = 128;
 constexpr int TopMargin = 17;   // y of 0 dB in the profile picture
 
-TVclxSpinEdit* MakeSpin(QWidget* aParent, const char* aName, int aLow, int aHigh, int aStep = 1)
-{
-    auto* e = NamedComponent(new TVclxSpinEdit(aParent), aName);
-    e->SetMinValue(aLow);
-    e->SetMaxValue(aHigh);
-    e->SetIncrement(aStep);
-    e->setFixedWidth(72);
-    return e;
-}
-
-TVclxSpinEditDouble* MakeKHz(QWidget* aParent, const char* aName, double aLow, double aHigh)
-{
-    auto* e = NamedComponent(new TVclxSpinEditDouble(aParent), aName);
-    e->SetCommaDigits(1);
-    e->SetMinValue(aLow);
-    e->SetMaxValue(aHigh);
-    e->SetIncrement(0.1);
-    e->setFixedWidth(72);
-    return e;
-}
-
 QCheckBox* MakeBox(QWidget* aParent, const char* aName, const char* aCaption)
 {
     return NamedComponent(new QCheckBox(QString::fromLatin1(aCaption), aParent), aName);
@@ -105,7 +84,7 @@ void TFFTNoiseFilterForm::BuildCfgPanel()
     ReductionFactorTrackBar->SetMax(150);
     ReductionFactorTrackBar->setMinimumSize(160, 26);
     ReductionFactorTrackBar->setToolTip(QStringLiteral("#HintReductionFactorTrackBar"));
-    sedReductionFactor = MakeSpin(CfgPanel, "sedReductionFactor", 50, 150);
+    sedReductionFactor = MakeFilterSpinEdit(CfgPanel, "sedReductionFactor", 50, 150);
     sedReductionFactor->setToolTip(QStringLiteral("#HintReductionFactorTrackBar"));
     grid->addWidget(MakeLabel(CfgPanel, "#itmReductionFactor"), row++, 0, 1, 3);
     auto* reduction = new QHBoxLayout;
@@ -122,40 +101,40 @@ void TFFTNoiseFilterForm::BuildCfgPanel()
     FFTAutoLabel = NamedComponent(new QLabel(CfgPanel), "FFTAutoLabel");
     line(MakeLabel(CfgPanel, "#itmFFTSize"), coBoxFFTSize, FFTAutoLabel);
 
-    sedAvgNoiseProfile = MakeSpin(CfgPanel, "sedAvgNoiseProfile", 0, 30);
+    sedAvgNoiseProfile = MakeFilterSpinEdit(CfgPanel, "sedAvgNoiseProfile", 0, 30);
     line(MakeLabel(CfgPanel, "#itmAvgProfile"), sedAvgNoiseProfile);
 
-    sedProfileLoFrequency = MakeKHz(CfgPanel, "sedProfileLoFrequency", 0.0, 21.9);
-    sedProfileHiFrequency = MakeKHz(CfgPanel, "sedProfileHiFrequency", 0.1, 22.0);
+    sedProfileLoFrequency = MakeFilterSpinEditTenths(CfgPanel, "sedProfileLoFrequency", 0.0, 21.9);
+    sedProfileHiFrequency = MakeFilterSpinEditTenths(CfgPanel, "sedProfileHiFrequency", 0.1, 22.0);
     for (QWidget* w : {static_cast<QWidget*>(sedProfileLoFrequency), static_cast<QWidget*>(sedProfileHiFrequency)})
         w->setToolTip(QStringLiteral("#HintProfileLoHiFrequency"));
     line(MakeLabel(CfgPanel, "#itmProfileFrequency"), sedProfileLoFrequency, sedProfileHiFrequency);
 
     cbInterpolateLoFrequency = MakeBox(CfgPanel, "cbInterpolateLoFrequency", "#cbInterpolateLoFrequency");
-    sedInterpolationFrequency = MakeKHz(CfgPanel, "sedInterpolationFrequency", 0.5, 8.0);
+    sedInterpolationFrequency = MakeFilterSpinEditTenths(CfgPanel, "sedInterpolationFrequency", 0.5, 8.0);
     line(cbInterpolateLoFrequency, sedInterpolationFrequency);
     cbNoChangeLoFrequency = MakeBox(CfgPanel, "cbNoChangeLoFrequency", "#cbNoChangeLoFrequency");
-    sedNoChangeLoFrequency = MakeKHz(CfgPanel, "sedNoChangeLoFrequency", 0.1, 5.0);
+    sedNoChangeLoFrequency = MakeFilterSpinEditTenths(CfgPanel, "sedNoChangeLoFrequency", 0.1, 5.0);
     line(cbNoChangeLoFrequency, sedNoChangeLoFrequency);
 
-    sedMinNoise = MakeSpin(CfgPanel, "sedMinNoise", -150, -80, 5);
+    sedMinNoise = MakeFilterSpinEdit(CfgPanel, "sedMinNoise", -150, -80, 5);
     line(MakeLabel(CfgPanel, "#itmMinNoise"), sedMinNoise);
     cbNoiseLimit = MakeBox(CfgPanel, "cbNoiseLimit", "#itmNoiseClip");
-    sedNoiseLimit = MakeSpin(CfgPanel, "sedNoiseLimit", -90, -5, 5);
+    sedNoiseLimit = MakeFilterSpinEdit(CfgPanel, "sedNoiseLimit", -90, -5, 5);
     line(cbNoiseLimit, sedNoiseLimit);
     cbDynamicFloor = MakeBox(CfgPanel, "cbDynamicFloor", "#itmFloorDynamics");
-    sedDynamicFloor = MakeSpin(CfgPanel, "sedDynamicFloor", 0, 40);
+    sedDynamicFloor = MakeFilterSpinEdit(CfgPanel, "sedDynamicFloor", 0, 40);
     line(cbDynamicFloor, sedDynamicFloor);
     cbLowPass = MakeBox(CfgPanel, "cbLowPass", "#itmLowPass");
-    sedLowpass = MakeSpin(CfgPanel, "sedLowpass", 0, 24);
+    sedLowpass = MakeFilterSpinEdit(CfgPanel, "sedLowpass", 0, 24);
     line(cbLowPass, sedLowpass);
 
     cbNotch = MakeBox(CfgPanel, "cbNotch", "#NotchFilter");
     NotchPanel = NamedComponent(new QWidget(CfgPanel), "NotchPanel");
     auto* notch = new QHBoxLayout(NotchPanel);
     notch->setContentsMargins(0, 0, 0, 0);
-    sedNotchLoFrequency = MakeSpin(NotchPanel, "sedNotchLoFrequency", 10, 150);
-    sedNotchHiFrequency = MakeSpin(NotchPanel, "sedNotchHiFrequency", 10, 150);
+    sedNotchLoFrequency = MakeFilterSpinEdit(NotchPanel, "sedNotchLoFrequency", 10, 150);
+    sedNotchHiFrequency = MakeFilterSpinEdit(NotchPanel, "sedNotchHiFrequency", 10, 150);
     BtnNotch50 = MakeFilterButton(NotchPanel, "BtnNotch50", "&50 Hz");
     BtnNotch60 = MakeFilterButton(NotchPanel, "BtnNotch60", "&60 Hz");
     notch->addWidget(MakeLabel(NotchPanel, "#itmNotchFrequency"));
@@ -167,7 +146,7 @@ void TFFTNoiseFilterForm::BuildCfgPanel()
     RumpelPanel = NamedComponent(new QWidget(CfgPanel), "RumpelPanel");
     auto* rumble = new QHBoxLayout(RumpelPanel);
     rumble->setContentsMargins(0, 0, 0, 0);
-    sedRumpelLoFrequency = MakeSpin(RumpelPanel, "sedRumpelLoFrequency", 10, 150);
+    sedRumpelLoFrequency = MakeFilterSpinEdit(RumpelPanel, "sedRumpelLoFrequency", 10, 150);
     rumble->addWidget(MakeLabel(RumpelPanel, "#itmRumpelFrequency"));
     rumble->addWidget(sedRumpelLoFrequency);
     rumble->addStretch();

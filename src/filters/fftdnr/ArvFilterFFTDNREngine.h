@@ -1,0 +1,35 @@
+#pragma once
+// The plain half of the FFT dynamic noise reduction filter: its settings (section
+// "FFTDNRFilter") and the offline run over a range, with two seconds of pre-roll before the range
+// to settle the followers and the engine's delay compensated.
+#include "filters/base/ArvFilterFormRun.h"
+#include "filters/fftdnr/FFTDNRFilter.h"
+
+#include <functional>
+#include <string>
+
+class TCustomIniFile;
+class TCustomIniReader;
+
+struct TFFTDNRSettings {
+    bool Lowpass = false;
+    int LowpassFrequency = 20000;     // Hz
+    int BandPassAttackTimeX10 = 1;    // tenths of a ms
+    int BandPassDecayTimeX10 = 100;   // tenths of a ms
+    int BandPassHoldTimeX10 = 800;    // tenths of a ms
+    int NoiseMinimum = -100;          // dB
+    bool ExtractNoise = false;
+    bool operator==(const TFFTDNRSettings&) const = default;
+};
+// Values outside what the window offers are taken as the nearest one it offers.
+TFFTDNRSettings ReadFFTDNRSettings(const TCustomIniReader& aIni, const std::string& aSection);
+void WriteFFTDNRSettings(TCustomIniFile& aIni, const std::string& aSection, const TFFTDNRSettings& aSettings);
+void ApplyFFTDNRSettings(TFFTDNRFilter& aEngine, const TFFTDNRSettings& aSettings);
+TFFTDNRSettings FFTDNRSettingsOf(const TFFTDNRFilter& aEngine);
+
+// Runs the run's range through Engine at Rate: the engine is reset, fed from two seconds before
+// the range (where they exist) to DelaySize frames past its end, and its output is written
+// DelaySize frames back. Every 4,096 frames the progress is reported with Text and OnBlock is
+// called (the window updates its meters there). Frames written stay written when the run stops.
+TTaskResult RunFFTDNR(TFFTDNRFilter& aEngine, TFilterRun& aRun, int32_t aRate, const std::string& aText,
+                      const std::function<void()>& aOnBlock = {});

@@ -1,0 +1,150 @@
+#include "filters/rumble/ArvFilterRumble.h"
+
+#include "filters/base/ArvFilterFormPanels.h"
+#include "controls/TxtRscAdapter.h"
+#include "controls/VclxButton.h"
+#include "controls/VclxSpinEdit.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+
+namespace {
+
+QLabel* MakeLabel(QWidget* aParent, const char* aCaption) { return new QLabel(QString::fromLatin1(aCaption), aParent); }
+
+}   // namespace
+
+TBinClearFilterForm::TBinClearFilterForm(QWidget* aOwner, const char* aName, const char* aCaption,
+                                         const char* aTxrFile)
+    : TFilterForm(aOwner), txrFile(aTxrFile)
+{
+    setObjectName(QString::fromLatin1(aName));
+    setWindowTitle(QString::fromLatin1(aCaption));
+    CfgPanel = NamedComponent(new QWidget, "CfgPanel");
+    CfgGrid = new QGridLayout(CfgPanel);
+    CfgGrid->setContentsMargins(4, 4, 4, 4);
+}
+
+void TBinClearFilterForm::FinishCfgPanel()
+{
+    Foot = AddCfgPanelFoot(CfgGrid, CfgGrid->rowCount(), 4, "UserProfilePanel", "BtnCfgDefault");
+    NamedComponent(Foot.Buttons.Ok, "BtnCfgOk");
+    NamedComponent(Foot.Buttons.Cancel, "BtnCfgCancel");
+    CfgPanel->hide();
+    AddToInfoPanel(CfgPanel);
+    connect(Foot.Buttons.Default, &QPushButton::clicked, this, [this] { LoadDefaults(); });
+    // Translates the window, which is complete now.
+    Texts = new TTxtRscAdapter(this, txrFile);
+}
+
+bool TBinClearFilterForm::Execute()
+{
+    SetModified(false);
+    if (!Job.Store)
+        return RunFinished(TTaskResult::Failed("no document to filter"));
+    TProgressOnlyLayout layout(*this);
+    BeginRun();
+    TFilterRun run = MakeRun();
+    const TTaskResult result = ClearBinsPass(run, MdctSize(), Bins(), Texts->GetText("Processing"));
+    SetModified(run.Wrote());
+    EndRun();
+    return RunFinished(result);
+}
+
+TRumpelFilter::TRumpelFilter(QWidget* aOwner)
+    : TBinClearFilterForm(aOwner, "RumpelFilter", "#RumpelFilter", "arvfilterrumpel.txr")
+{
+    sedLoFrequency = MakeFilterSpinEdit(CfgPanel, "sedLoFrequency", 5, 300);
+    CfgGrid->addWidget(MakeLabel(CfgPanel, "#LoFrequency"), 0, 0);
+    CfgGrid->addWidget(sedLoFrequency, 0, 1);
+    CfgGrid->addWidget(MakeLabel(CfgPanel, "Hz"), 0, 2);
+    FinishCfgPanel();
+    connect(sedLoFrequency, &TVclxCustomSpinEdit::OnChange, this, [this] {
+        if (settingsLoaded)
+            SettingsChanged();
+    });
+    LoadProfile();
+}
+
+void TRumpelFilter::LoadSettings(const TCustomIniReader& aIni, const std::string& aSection)
+{
+    settingsLoaded = false;
+    sedLoFrequency->SetValue(ReadRumbleSettings(aIni, aSection).Frequency);
+    settingsLoaded = true;
+}
+
+void TRumpelFilter::SaveSettings(TCustomIniFile& aIni, const std::string& aSection)
+{
+    WriteRumbleSettings(aIni, aSection, {sedLoFrequency->Value()});
+}
+
+std::vector<TBinRange> TRumpelFilter::Bins() const
+{
+    return {RumbleBins(sedLoFrequency->Value(), SampleRate(), RumbleMdctSize)};
+}
+
+TNotchFilter::TNotchFilter(QWidget* aOwner)
+    : TBinClearFilterForm(aOwner, "NotchFilter", "#NotchFilter", "arvfilternotch.txr")
+{
+    sedLoFrequency = MakeFilterSpinEdit(CfgPanel, "sedLoFrequency", 10, 150);
+    sedHiFrequency = MakeFilterSpinEdit(CfgPanel, "sedHiFrequency", 10, 150);
+    sedHarmonics = MakeFilterSpinEdit(CfgPanel, "sedHarmonics", 0, 99);
+    Btn50 = MakeFilterButton(CfgPanel, "Btn50", "&50 Hz");
+    Btn60 = MakeFilterButton(CfgPanel, "Btn60", "&60 Hz");
+    CfgGrid->addWidget(MakeLabel(CfgPanel, "#LoFrequency"), 0, 0);
+    CfgGrid->addWidget(sedLoFrequency, 0, 1);
+    CfgGrid->addWidget(MakeLabel(CfgPanel, "Hz"), 0, 2);
+    CfgGrid->addWidget(Btn50, 0, 3);
+    CfgGrid->addWidget(MakeLabel(CfgPanel, "#HiFrequency"), 1, 0);
+    CfgGrid->addWidget(sedHiFrequency, 1, 1);
+    CfgGrid->addWidget(MakeLabel(CfgPanel, "Hz"), 1, 2);
+    CfgGrid->addWidget(Btn60, 1, 3);
+    CfgGrid->addWidget(MakeLabel(CfgPanel, "#Harmonics"), 2, 0);
+    CfgGrid->addWidget(sedHarmonics, 2, 1);
+    FinishCfgPanel();
+    connect(sedLoFrequency, &TVclxCustomSpinEdit::OnChange, this, &TNotchFilter::sedFrequencyChange);
+    connect(sedHiFrequency, &TVclxCustomSpinEdit::OnChange, this, &TNotchFilter::sedFrequencyChange);
+    connect(sedHarmonics, &TVclxCustomSpinEdit::OnChange, this, [this] { SettingsChanged(); });
+    connect(Btn50, &QPushButton::clicked, this, [this] { SetBand(45, 55); });
+    connect(Btn60, &QPushButton::clicked, this, [this] { SetBand(55, 65); });
+    LoadProfile();
+}
+
+void TNotchFilter::sedFrequencyChange()
+{
+    SettingsChanged();
+    Foot.Buttons.Ok->setEnabled(sedLoFrequency->Value() < sedHiFrequency->Value());
+}
+
+void TNotchFilter::SetBand(int aLo, int aHi)
+{
+    SettingsChanged();
+    sedLoFrequency->SetValue(aLo);
+    sedHiFrequency->SetValue(aHi);
+    sedFrequencyChange();
+}
+
+void TNotchFilter::LoadSettings(const TCustomIniReader& aIni, const std::string& aSection)
+{
+    const TNotchSettings s = ReadNotchSettings(aIni, aSection);
+    sedLoFrequency->SetValue(s.LoFrequency);
+    sedHiFrequency->SetValue(s.HiFrequency);
+    sedHarmonics->SetValue(s.Harmonics);
+}
+
+TNotchSettings TNotchFilter::SettingsFromControls() const
+{
+    return {sedLoFrequency->Value(), sedHiFrequency->Value(), sedHarmonics->Value()};
+}
+
+void TNotchFilter::SaveSettings(TCustomIniFile& aIni, const std::string& aSection)
+{
+    WriteNotchSettings(aIni, aSection, SettingsFromControls());
+}
+
+std::vector<TBinRange> TNotchFilter::Bins() const
+{
+    return NotchBins(SettingsFromControls(), SampleRate(), NotchMdctSize);
+}
