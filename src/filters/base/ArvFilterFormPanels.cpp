@@ -111,8 +111,11 @@ TValueRowsEnd FinishValueRowsPanel(TValueRowsPanel& aPanel, const std::function<
     const TCfgButtonRow buttons = MakeCfgButtonRow(aPanel.Panel, "BtnCfgDefault");
     aPanel.Grid->addLayout(buttons.Row, aPanel.Rows++, 0, 1, 3);
     return {profile, buttons};
+}
+
 TCfgPanelFoot AddCfgPanelFoot(QGridLayout* aGrid, int aRow, int aColumns, const char* aProfileName,
                               const char* aDefaultName)
+{
     QWidget* panel = aGrid->parentWidget();
     TCfgPanelFoot foot{MakeUserProfilePanel(panel, aProfileName), MakeCfgButtonRow(panel, aDefaultName)};
     aGrid->addWidget(foot.Profile.Panel, aRow, 0, 1, aColumns);

@@ -67,5 +67,8 @@ TValueRowsEnd FinishValueRowsPanel(TValueRowsPanel& aPanel, const std::function<
 // The foot of a settings panel laid out in a grid: the profile box (named ProfileName) above the
 // closing button row, from Row on across Columns.
 struct TCfgPanelFoot {
+    TUserProfileControls Profile;
+    TCfgButtonRow Buttons;
+};
 TCfgPanelFoot AddCfgPanelFoot(QGridLayout* aGrid, int aRow, int aColumns, const char* aProfileName,
                               const char* aDefaultName);

@@ -1,0 +1,84 @@
+#include "filters/catalogue/ArvFilter.h"
+#include "filters/catalogue/DlgFilter.h"
+
+#include "controls/VclxButton.h"
+#include "controls/VclxToolBarButton.h"
+#include "filters/click/ArvFilterClick.h"
+#include "foundation/ArvCfg.h"
+#include "support/TxrCoverage.h"
+
+#include <QListWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+const bool window = RegisterTxrWindow("TDlgFilter", [] { return std::make_unique<TDlgFilter>(nullptr); });
+
+// The texts of the language it sets, back to German afterwards.
+struct TLanguage {
+    explicit TLanguage(int aIndex) { StoreAppLanguage(aIndex); }
+    ~TLanguage() { StoreAppLanguage(0); }
+};
+
+}   // namespace
+
+TEST(FilterCatalogue, IdsAndDisplayNamesMapBothWaysInEachLanguage)
+{
+    for (int language : {0, 1}) {
+        const TLanguage use(language);
+        for (int i = 0; i < GetFilterCount(); ++i) {
+            const std::string id = BuiltInFilter(i).Id;
+            const std::string name = FilterNameFromId(id);
+            ASSERT_FALSE(name.empty()) << id;
+            EXPECT_EQ(FilterIdFromName(name), id);
+            std::string category, shown;
+            GetFilterEntry(i, category, shown);
+            EXPECT_EQ(shown, name);
+            EXPECT_FALSE(category.empty());
+        }
+    }
+    EXPECT_EQ(FilterIdFromName("no such filter"), "");
+    EXPECT_EQ(FilterNameFromId("fiNothing"), "");
+    std::string category = "x", name = "y";
+    GetFilterEntry(GetFilterCount(), category, name);
+    EXPECT_TRUE(category.empty() && name.empty()) << "past the end: no plug-ins are listed";
+    EXPECT_EQ(FilterCategoryKey(5), "caPlugin");
+    EXPECT_EQ(FilterCategoryKey(6), "");
+}
+
+TEST(FilterCatalogue, MakesTheFiltersItHasAndNothingForOthers)
+{
+    const std::unique_ptr<TFilterForm> click = CreateFilterFormById(nullptr, "fiClickPop");
+    EXPECT_NE(dynamic_cast<TClickFilter*>(click.get()), nullptr);
+    EXPECT_NE(CreateFilterFormByName(nullptr, FilterNameFromId("fiFFTNoise")), nullptr);
+    EXPECT_EQ(CreateFilterFormById(nullptr, "fiEcho"), nullptr) << "an effect this version lacks";
+    EXPECT_EQ(CreateFilterFormById(nullptr, "fiNothing"), nullptr);
+    EXPECT_EQ(CreateFilterFormByName(nullptr, "/usr/lib/anything.so"), nullptr) << "a name is never a path";
+    for (int i = 0; i < GetFilterCount(); ++i) {
+        const TFilterCatalogueEntry& entry = BuiltInFilter(i);
+        EXPECT_TRUE(entry.Make || *entry.MissingKey) << entry.Id << ": a filter that is missing says why";
+    }
+}
+
+TEST(FilterCatalogue, ThePageListsACategoryAndMakesTheChosenFilter)
+{
+    TDlgFilter page(nullptr);
+    page.show();
+    EXPECT_FALSE(page.BtnApply->isEnabled()) << "nothing chosen yet";
+    page.CategoryButtons[0]->click();
+    ASSERT_EQ(page.lBoxFilter->count(), 3);
+    page.lBoxFilter->setCurrentRow(0);
+    EXPECT_NE(dynamic_cast<TClickFilter*>(page.SelectedForm()), nullptr);
+    EXPECT_TRUE(page.BtnApply->isEnabled());
+    EXPECT_FALSE(page.ExecuteFilter()) << "no document to run on";
+
+    page.SelectCategory(0);
+    EXPECT_NE(page.SelectedForm(), nullptr) << "the category shown already keeps its filter";
+    page.CategoryButtons[3]->click();
+    EXPECT_EQ(page.SelectedForm(), nullptr);
+    const QListWidgetItem* echo =
+        page.lBoxFilter->findItems(QString::fromStdString(FilterNameFromId("fiEcho")), Qt::MatchExactly).value(0);
+    ASSERT_NE(echo, nullptr);
+    EXPECT_FALSE(echo->flags() & Qt::ItemIsEnabled) << "listed, but cannot be chosen";
+    EXPECT_FALSE(echo->toolTip().isEmpty()) << "and the hint says why";
+}
