@@ -1,5 +1,5 @@
 // CPU time of playback: the main window's play engine plays a WAV document to the PulseAudio
-// server through ALSA's pulse device, with the level meter fed from the device as the window
+// server, through ALSA's pulse device and through the server's own client library, with the level meter fed from the device as the window
 // feeds it, beside paplay playing the same file to the same server in the same run; and a
 // 96 kHz document on a 48 kHz device, which the engine converts on the way. Each plays in real
 // time; the figure is CPU seconds per minute of playback (user and system time of the process,
@@ -70,7 +70,7 @@ std::string Missing()
 }
 
 // Plays the file through the engine with the meter fed every 10 ms; CPU seconds used.
-double PlayThroughEngine(const std::string& aFile, int aFrequencyMax, std::string& aError)
+double PlayThroughEngine(const std::string& aFile, int aFrequencyMax, TWavIOFactoryType aKind, std::string& aError)
 {
     TAlsaTestConfig alsa;
     alsa.Use(TAlsaTestConfig::DefaultThroughPulse());
@@ -82,7 +82,7 @@ double PlayThroughEngine(const std::string& aFile, int aFrequencyMax, std::strin
     }
     TCfg cfg;
     cfg.PlaybackFrequencyMax = aFrequencyMax;
-    const std::unique_ptr<TWavOut> device = TWavIOFactory::CreateOutput(TWavIOFactoryType::Pcm);
+    const std::unique_ptr<TWavOut> device = TWavIOFactory::CreateOutput(aKind);
     TPlayEngine engine(nullptr);
     TVclxAudioLevelVolumePanel meter;
     meter.resize(40, 300);
@@ -145,11 +145,12 @@ void EnginePlayback(benchmark::State& aState)
         return;
     }
     const int rate = int(aState.range(0)), frequencyMax = int(aState.range(1));
+    const auto kind = TWavIOFactoryType(aState.range(2));
     const std::string file = Source(rate);
     double cpu = 0;
     std::string error;
     for (auto _ : aState)
-        cpu = PlayThroughEngine(file, frequencyMax, error);
+        cpu = PlayThroughEngine(file, frequencyMax, kind, error);
     if (!error.empty())
         aState.SkipWithError(error.c_str());
     Report(aState, cpu);
@@ -171,8 +172,15 @@ void PaplayPlayback(benchmark::State& aState)
     Report(aState, cpu);
 }
 
-// Arguments: the document's rate, and [Playback] FrequencyMax (0: the document's own rate).
-BENCHMARK(EnginePlayback)->Args({44100, 0})->Args({96000, 48000})->Iterations(1)->Unit(benchmark::kSecond);
+// Arguments: the document's rate, [Playback] FrequencyMax (0: the document's own rate) and the
+// device kind: 0 the system's PCM device (ALSA's pulse device here), 1 the sound server itself.
+BENCHMARK(EnginePlayback)
+    ->Args({44100, 0, 0})
+    ->Args({96000, 48000, 0})
+    ->Args({44100, 0, 1})
+    ->Args({96000, 48000, 1})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 BENCHMARK(PaplayPlayback)->Arg(44100)->Iterations(1)->Unit(benchmark::kSecond);
 
 }   // namespace

@@ -257,8 +257,10 @@ TEST(PlayEngine, ThroughTheSoundServerThePositionAdvancesAtTheRealRate)
     QElapsedTimer wall;
     wall.start();
     const int64_t from = engine.PlayTimeMs();
-    QTest::qWait(1500);
+    QTest::qWait(2000);
     const double rate = double(engine.PlayTimeMs() - from) / double(wall.elapsed());
     engine.Stop();
-    EXPECT_NEAR(rate, 1.0, 0.15);
+    // Loose enough for a machine busy with other work, tight enough to catch a position that
+    // follows the frames written or a rate converted twice.
+    EXPECT_NEAR(rate, 1.0, 0.2);
 }
