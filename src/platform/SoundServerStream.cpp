@@ -443,8 +443,12 @@ bool TSoundServerStream::Write(std::span<const std::byte> aBytes)
         h->FailFromContext();
         return false;
     }
-    if (size_t(count) > room)
+    if (size_t(count) > room) {
+        // A held stream whose queue is full can take no more before it plays: it plays now.
+        if (h->waiting && h->written > 0)
+            h->Release();
         return false;
+    }
     if (pa_stream_write(h->stream, aBytes.data(), aBytes.size(), nullptr, 0, PA_SEEK_RELATIVE) < 0) {
         h->FailFromContext();
         return false;

@@ -242,25 +242,28 @@ TEST(PlayEngine, ThroughTheSoundServerThePositionAdvancesAtTheRealRate)
     alsa.Use(TAlsaTestConfig::DefaultThroughPulse());
     TTempDir dir;
     ASSERT_EQ(SoxTone(dir.File("tone.wav"), 48000, 2, 4.0).ExitCode, 0);
-    TWav wav;
-    std::unique_ptr<TWavLoad> loader;
-    ASSERT_EQ(OpenAudioFile(dir.File("tone.wav"), wav, loader), OpenOk);
-    const std::unique_ptr<TWavOut> device = TWavIOFactory::CreateOutput(TWavIOFactoryType::Pcm);
-    TPlayEngine engine(nullptr);
-    TPlayEngine::TRequest request;
-    request.RangeStop = wav.NumSamples - 1;
-    request.Format = {48000, 2, 16};
-    ASSERT_TRUE(engine.Start(*device, wav, loader.get(), request)) << device->LastError();
-    // Measured between two points after the start, so the time the server takes to begin
-    // does not count.
-    QTRY_VERIFY_WITH_TIMEOUT(engine.PlayTimeMs() > 200, 3000);
-    QElapsedTimer wall;
-    wall.start();
-    const int64_t from = engine.PlayTimeMs();
-    QTest::qWait(2000);
-    const double rate = double(engine.PlayTimeMs() - from) / double(wall.elapsed());
-    engine.Stop();
-    // Loose enough for a machine busy with other work, tight enough to catch a position that
-    // follows the frames written or a rate converted twice.
-    EXPECT_NEAR(rate, 1.0, 0.2);
+    // Through ALSA's device for the server, and through the server's own client library.
+    for (const TWavIOFactoryType kind : {TWavIOFactoryType::Pcm, TWavIOFactoryType::SoundServer}) {
+        TWav wav;
+        std::unique_ptr<TWavLoad> loader;
+        ASSERT_EQ(OpenAudioFile(dir.File("tone.wav"), wav, loader), OpenOk);
+        const std::unique_ptr<TWavOut> device = TWavIOFactory::CreateOutput(kind);
+        TPlayEngine engine(nullptr);
+        TPlayEngine::TRequest request;
+        request.RangeStop = wav.NumSamples - 1;
+        request.Format = {48000, 2, 16};
+        ASSERT_TRUE(engine.Start(*device, wav, loader.get(), request)) << device->LastError();
+        // Measured between two points after the start, so the time the server takes to begin
+        // does not count.
+        QTRY_VERIFY_WITH_TIMEOUT(engine.PlayTimeMs() > 200, 3000);
+        QElapsedTimer wall;
+        wall.start();
+        const int64_t from = engine.PlayTimeMs();
+        QTest::qWait(2000);
+        const double rate = double(engine.PlayTimeMs() - from) / double(wall.elapsed());
+        engine.Stop();
+        // Loose enough for a machine busy with other work, tight enough to catch a position that
+        // follows the frames written or a rate converted twice.
+        EXPECT_NEAR(rate, 1.0, 0.2) << "device kind " << int(kind);
+    }
 }
