@@ -60,3 +60,13 @@ function(arv_tests_apart lock)
   file(WRITE ${file} "set_tests_properties(${tests} PROPERTIES RESOURCE_LOCK ${lock})\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${file})
 endfunction()
+
+# arv_tests_serial(<test>...): the named tests of this folder's test program run with no other
+# test beside them: they keep real time with a sound server, and a machine busy with the rest of
+# the run starves the server or the test's own player.
+function(arv_tests_serial)
+  set(file ${CMAKE_CURRENT_BINARY_DIR}/tests_serial.cmake)
+  list(JOIN ARGN " " tests)
+  file(WRITE ${file} "set_tests_properties(${tests} PROPERTIES RUN_SERIAL TRUE)\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${file})
+endfunction()
