@@ -8,20 +8,18 @@
 #include "editor/ArvClipBoard.h"
 #include "editor/ArvUndo.h"
 #include "samplestore/WavTmpTempFiles.h"
+#include "support/Tools.h"
 
 #include <cstdlib>
 #include <filesystem>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
 
 constexpr int64_t HourFrames = int64_t(HourSeconds) * HourRate;
+constexpr int ToolTimeoutMs = 3600 * 1000;   // no run of sox takes longer
 constexpr int64_t Minute = 60 * int64_t(HourRate);
 constexpr int64_t Middle = HourFrames / 2;
 
@@ -34,20 +32,6 @@ fs::path Folder()
         return p;
     }();
     return folder;
-}
-
-int RunProcess(const std::vector<std::string>& aArgs)
-{
-    std::vector<char*> argv;
-    for (const std::string& a : aArgs)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-        return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 class TQuietHost final : public TRangeHost {
@@ -133,7 +117,8 @@ bool EditsAreRight(TEditorDocument& aDoc)
         if (aDoc.Wav.NumSamples != HourFrames || !aDoc.Cut() || aDoc.Wav.NumSamples != HourFrames - Minute ||
             !aDoc.Holds(Middle - 100, Middle - 1, 0) || !aDoc.Holds(Middle, Middle + 100, Minute))
             return false;
-        if (!aDoc.UndoLast() || aDoc.Wav.NumSamples != HourFrames || !aDoc.Holds(Middle - 100, Middle + Minute + 100, 0))
+        if (!aDoc.UndoLast() || aDoc.Wav.NumSamples != HourFrames ||
+            !aDoc.Holds(Middle - 100, Middle + Minute + 100, 0))
             return false;
         // The pasted minute is the one that was cut: the hour then holds it twice over.
         return aDoc.Paste() && aDoc.Holds(Middle - 100, Middle + Minute - 1, 0) &&
@@ -218,7 +203,9 @@ void SoxTrimMinute(benchmark::State& aState)
 {
     const std::string source = HourOfMusicWav(Folder()), target = (Folder() / "trimmed.wav").string();
     const std::string from = "=" + std::to_string(Middle) + "s", to = "=" + std::to_string(Middle + Minute) + "s";
-    const auto run = [&] { return RunProcess({"sox", source, target, "trim", "0", from, to}) == 0; };
+    const auto run = [&] {
+        return RunTool("sox", {source, target, "trim", "0", from, to}, ToolTimeoutMs).ExitCode == 0;
+    };
     if (source.empty() || !run() || fs::file_size(target) != fs::file_size(source) - uint64_t(Minute) * 4) {
         aState.SkipWithError("sox is missing or cut something else");
         return;
