@@ -56,6 +56,12 @@ void TDocumentSlots::NewPlayerDocument(const TCfg& aCfg, const std::string& aNam
     wav.Modified = wav.TagsModified = false;
 }
 
+void TDocumentSlots::NewEditorDocument(const TCfg& aCfg, const std::string& aName)
+{
+    formatTexts.at(size_t(Current)) = {};
+    InitWav(&tags, CurrentSlot(), aName, aCfg.Frequency, aCfg.Bits, aCfg.Stereo, FileTypeRiff, 1, true);
+}
+
 int TDocumentSlots::LoadPlayerDocument(int aSlot, const std::string& aName, std::string* aWhy)
 {
     playerLoader.reset();
@@ -76,6 +82,20 @@ int TDocumentSlots::LoadPlayerDocument(int aSlot, const std::string& aName, std:
     formatTexts.at(size_t(aSlot)) = FormatTextsOf(playerLoader.get());
     Streaming = dynamic_cast<TWavLoadStream*>(playerLoader.get()) != nullptr;
     return OpenOk;
+}
+
+void TDocumentSlots::EmptySlot(int aSlot)
+{
+    TWav& wav = Slot(aSlot);
+    wav.FileName.clear();
+    wav.Modified = false;
+    wav.TagsModified = false;
+    wav.HasTags = false;
+    if (wav.Store)
+        wav.Store->Close();
+    wav.NumSamples = 0;
+    if (wav.Tags)
+        wav.Tags->ResetTags(wav.ID3v1.get(), wav.ID3v2.get());
 }
 
 void TDocumentSlots::ClosePlayerDocument()

@@ -51,9 +51,15 @@ public:
     TWavLoad* PlayerLoader() const { return playerLoader.get(); }
     // Lets go of the file: the loader is closed, the document stays as it is.
     void ClosePlayerLoader() { playerLoader.reset(); }
+    // The loader passes to the slot's store when an editor takes the document over.
+    std::unique_ptr<TWavLoad> TakePlayerLoader() { return std::move(playerLoader); }
+    // Forgets a slot's document once its editor has gone: name, flags, samples and tags.
+    void EmptySlot(int aSlot);
     // Empties the current slot for a new document called Name, in the [Default] format, to be
     // taken into the next editor that opens.
     void NewPlayerDocument(const TCfg& aCfg, const std::string& aName);
+    // A new empty document called Name in the current slot, for an editor of its own.
+    void NewEditorDocument(const TCfg& aCfg, const std::string& aName);
 
     bool EditorMode = false;
     bool NewFileMode = false;

@@ -4,9 +4,12 @@
 
 #include "audiofiles/ArvLoadSave.h"
 #include "controls/TxtRscAdapter.h"
+#include "controls/VclxToolBarButton.h"
+#include "editor/WavEditor.h"
 #include "filedialogs/WavOpenDialog.h"
 #include "foundation/ArvCfg.h"
 #include "foundation/ArvCfgKeys.h"
+#include "mainwindow/NumberedFileName.h"
 #include "samplestore/WavTmpDocument.h"
 
 #include <QMessageBox>
@@ -65,11 +68,18 @@ void TMainForm::BtnLoadClick()
         std::vector<std::string> folders;
         for (const QString& folder : dialog.PathHistory())
             folders.push_back(folder.toStdString());
-        const std::string first = dialog.selectedFiles().front().toStdString();
-        WriteLoadPath(first, &folders);
-        // Until documents can be held in editors of their own, only the first file is opened:
-        // each further one would replace it at once.
-        LoadDocument(first, true);
+        const QStringList files = dialog.selectedFiles();
+        WriteLoadPath(files.front().toStdString(), &folders);
+        bool loaded = false;
+        for (const QString& file : files) {
+            loaded = LoadDocument(file.toStdString(), true, true) || loaded;
+            // Every further file opens in an editor of its own, instead of replacing this one.
+            if (files.size() > 1 && !documentSlots.EditorMode && btnEdit->isEnabled())
+                SetEditorMode(true);
+        }
+        UpdateControlStates(true);
+        if (loaded && !documentSlots.EditorMode && cfg.AutoOpenEditor && btnEdit->isEnabled())
+            SetEditorMode(true);
     }
     UpdateControlStates(true);
 }
@@ -77,9 +87,26 @@ void TMainForm::BtnLoadClick()
 void TMainForm::BtnNewClick()
 {
     StopAll();
-    documentSlots.NewPlayerDocument(cfg, texts->Text("NewFile").toStdString());
-    playTime = 0;
-    totalTime = 0;
+    if (documentSlots.EditorMode) {
+        const int slot = FindFreeSlot();
+        if (slot < 0) {
+            QMessageBox::critical(this, texts->Text("Error"), texts->Text("ErrorNoMoreEditors"));
+            return;
+        }
+        documentSlots.Current = slot;
+        documentSlots.NewEditorDocument(cfg, NextNumberedFileName(slot, false, 0, nullptr));
+        ShowEditor();
+    } else {
+        CloseSlotDocument(false, false);
+        documentSlots.NewPlayerDocument(cfg, texts->Text("NewFile").toStdString());
+        if (TWavEditor* editor = SlotEditor(documentSlots.Current))
+            editor->SelectRange(-1, -1);
+        playTime = 0;
+        totalTime = 0;
+        if (cfg.NewOpenEditor)
+            SetEditorMode(true);
+    }
+    BindSlotToPlayChain();
     UpdateControlStates(true);
     UpdateInfoTexts();
 }

@@ -1,5 +1,7 @@
 #include "mainwindow/MainForm.h"
 
+#include "editor/ArvClipBoard.h"
+
 #include "audiofiles/WavSave.h"
 #include "controls/HtmlHelp.h"
 #include "devices/WavInp.h"
@@ -75,10 +77,16 @@ bool TMainForm::event(QEvent* aEvent)
         HideToTray();
         return true;
     case MainMessage::StartPlayback:
-        WmStartPlayback(posted->WParam != 0, posted->LParam);
+        WmStartPlayback(posted->WParam != 0, int(posted->LParam));
         return true;
     case MainMessage::PlaybackEnd:
         WmPlaybackEnd(posted->WParam != 0);
+        return true;
+    case MainMessage::AskClearClipboard:
+        WmAskClearClipboard(posted->WParam >= 1);
+        return true;
+    case MainMessage::ReloadClosedDocument:
+        WmReloadClosedDocument(posted->WParam != 0, posted->LParam);
         return true;
     case MainMessage::UpdateMenuChecks:
         WmUpdateMenuChecks();

@@ -30,6 +30,7 @@ class QMenu;
 class QSplitter;
 class QSystemTrayIcon;
 class QTimer;
+class TArvClipBoard;
 class TArvMainToolDockPanel;
 class TPlayEngine;
 class TVclxHTrackBar;
@@ -42,6 +43,8 @@ class TVclxAudioLevelVolumePanel;
 class TWavInp;
 class TWavOut;
 class TWavOutFile;
+class TWavEditor;
+class TWavLoad;
 class TWavSave;
 class TWelcomeSound;
 struct TWavSaveOptions;
@@ -84,12 +87,14 @@ public:
     // The check marks of the menus follow once the current event is done.
     void PostUpdateMenuChecks();
     // Opens a file into the current slot for playing; failures are shown when asked.
-    bool LoadDocument(const std::string& aFileName, bool aReportErrors);
+    // AskClipboard: from player mode, offer to empty the program clipboard first.
+    bool LoadDocument(const std::string& aFileName, bool aReportErrors, bool aAskClipboard = false);
     // The slot a document loads into.
     int FindFreeSlot() const;
     // The status line and the time panels for the current document.
     void UpdateInfoTexts(bool aWithMs = false);
-    void UpdatePositionDisplays(bool aWithMs);
+    // MoveEditor: the current slot's editor follows the play position.
+    void UpdatePositionDisplays(bool aMoveEditor, bool aWithMs);
     void UpdateTotalAndDiskInfo(bool aWithMs);
     void SetStatusText(int aPanel, const QString& aText);
     // Puts a file first in the history (once the start is complete) and shows the history.
@@ -116,6 +121,27 @@ public:
     // Shortens a range whose length is not on the time grid, asking first when Ask says so; false
     // when the user cancels or nothing would be left.
     bool CorrectRangeToTimeGrid(int64_t& aStart, int64_t& aStop, bool aAsk);
+    // Editor mode (MainEditors): each slot being edited has an editor window in the document area.
+    TWavEditor* SlotEditor(int aSlot) const;
+    TArvClipBoard* ClipBoard() const { return clipBoard.get(); }
+    // Shows the current slot's editor, creating it when there is none.
+    void ShowEditor();
+    // Switches editor mode to the state of the editor button.
+    void BtnEditClick();
+    void SetEditorMode(bool aOn);
+    void SelectSlot(int aSlot);
+    // Playback follows the current slot: its channels, rate and store.
+    void BindSlotToPlayChain();
+    // The current slot's editor takes over the document played so far.
+    bool AttachDocumentToEditor();
+    // Reopens the current slot's store on Loader (none: an empty store).
+    bool OpenSlotStore(std::unique_ptr<TWavLoad> aLoader);
+    // Empties the current slot; AskClipboard offers to empty the program clipboard as well.
+    void CloseSlotDocument(bool aAskClipboard, bool aAsk);
+    // Offers to empty the program clipboard, unless the user asked not to be asked again.
+    void AskClearClipboard();
+    // Yes, No or Cancel to saving the current slot's changes.
+    int AskSaveChanges();
     void HideToTray();
     // The window in the middle of the screen's work area, at most about 1000 x 750.
     void MnuViewDefaultPosClick();
@@ -200,6 +226,30 @@ private:
     void MnuRunPlayClick(bool aBackward);
     void OnTimeTrackBarChange();
     void TimeTrackBarDragEnded();
+    // MainEditors: the answers to the editors' callbacks.
+    void AssignEditorCallbacks(TWavEditor& aEditor);
+    int EditorSlot(const TWavEditor& aEditor) const;
+    void EditorClose(TWavEditor& aSender);
+    void EditorChannelSelectChanged(int aChannel, bool aSelected);
+    void EditorPositionChanged(int64_t aPosition);
+    void EditorLengthChanged();
+    void EditorBusyChanged(bool aEnabled);
+    void EditorBeginLongOperation();
+    void EditorEndLongOperation();
+    void EditorActivated(TWavEditor& aSender);
+    void EditorQuerySave(TWavEditor& aSender, bool& aCancel, bool& aKeepChanges);
+    void EditorSave(TWavEditor& aSender, bool& aSuccess);
+    void EditorOthers(const TWavEditor& aSender, void (TWavEditor::*aCall)());
+    void EnableEditors(bool aEnable, const TWavEditor* aExcept = nullptr);
+    // Closes every editor in slot order, stopping at the first that stays open.
+    void CloseAllEditors();
+    void WmAskClearClipboard(bool aWithoutAsking);
+    void WmReloadClosedDocument(bool aSilent, int64_t aPosition);
+    // MainEditorSplit
+    void EditorSplitChannels(TWavEditor& aSender, bool aStereoDocuments, bool aMonoDiff);
+    // Prepares a new editor's document from another editor's: format, tags and a suffixed name.
+    void CopyDocumentFormat(const TWavEditor& aSource, TWavEditor& aTarget, int64_t aLength, bool aStereo,
+                            const std::string& aSuffix);
     // MainTray
     void AddTrayIcon();
     void RemoveTrayIcon();
@@ -225,6 +275,9 @@ private:
     QAction* mnuFileOpen = nullptr;
     QAction* mnuFileNew = nullptr;
     QAction* mnuFileSetup = nullptr;
+    QAction* mnuEditOpen = nullptr;
+    QAction* mnuEditClose = nullptr;
+    TVclxToolBarButton* btnEdit = nullptr;
     QAction* mnuFileSave = nullptr;
     QAction* mnuFileSaveAs = nullptr;
     TVclxToolBarButton* btnPlay = nullptr;
@@ -256,6 +309,20 @@ private:
     QTimer* tmrCheck = nullptr;
     bool menuChecksPending = false;
     int tmrCloseTag = 0;
+
+    std::array<QPointer<TWavEditor>, TDocumentSlots::Count> editors;
+    std::unique_ptr<TArvClipBoard> clipBoard;
+    // The rectangle the next editor takes while the editors of the last run come back.
+    TMDIPlacement pendingPlacement;
+    bool restoringEditorHistory = false;
+    bool longOperationRunning = false;
+    bool trackProcessorOpen = false;
+    // UpdateControlStates passes its state on to the current editor, except while answering it.
+    bool passEnableToEditor = true;
+    bool editClickRunning = false;
+    // The channels playback plays: the editor's channel choice.
+    std::array<bool, 2> playbackChannelMask{true, true};
+    std::string reloadFileName;   // the file of the last editor closed
 
     QStringList openFilters, saveFilters;
     int64_t totalTime = 0;   // ms, of the current document

@@ -1,5 +1,6 @@
 // Keys that work anywhere in the main window, unless a text field or a modal window has them:
-// Space plays and stops, Left and Right step (held: cue), Home and End go to the ends.
+// Space plays and stops, Left and Right step (held: cue), Home and End go to the ends, F4 opens
+// the editor.
 #include "mainwindow/MainForm.h"
 
 #include "controls/VclxToolBarButton.h"
@@ -51,6 +52,10 @@ bool TMainForm::eventFilter(QObject* aWatched, QEvent* aEvent)
             else
                 BtnEndPosClick();
         }
+        return true;
+    case Qt::Key_F4:
+        if (!down && btnEdit->isEnabled() && !btnEdit->Down())
+            SetEditorMode(true);
         return true;
     default:
         break;

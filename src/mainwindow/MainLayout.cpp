@@ -57,6 +57,15 @@ void TMainForm::BuildWindow()
     auto* exitButton = new TVclxToolBarButton(toolBarPanel);
     exitButton->setObjectName("ExitImage1");
     exitButton->setText("#ExitImage1");
+    // Down while the documents are held in editors.
+    btnEdit = new TVclxToolBarButton(toolBarPanel);
+    btnEdit->setObjectName("BtnEdit");
+    btnEdit->setText("#BtnEdit");
+    btnEdit->setToolTip("#HintBtnEdit");
+    btnEdit->SetGroupIndex(3);
+    btnEdit->SetAllowAllUp(true);
+    bar->addWidget(btnEdit);
+    connect(btnEdit, &QAbstractButton::clicked, this, &TMainForm::BtnEditClick);
     BuildTransport(bar);
     timePanel = new QLabel(toolBarPanel);
     timePanel->setObjectName("TimePanel");
@@ -172,6 +181,15 @@ void TMainForm::BuildMenus()
     quit->setShortcut(QKeySequence(Qt::ALT | Qt::Key_X));
     connect(quit, &QAction::triggered, this, &QWidget::close);
     mainMenu->addMenu(file);
+
+    QMenu* edit = AddMenu(mainMenu, "MnuEdit");
+    mnuEditOpen = AddItem(edit, "MnuEditOpen", "MnuEditOpen");
+    mnuEditOpen->setCheckable(true);
+    connect(mnuEditOpen, &QAction::triggered, this, [this] { SetEditorMode(true); });
+    mnuEditClose = AddItem(edit, "MnuEditClose", "MnuEditClose");
+    mnuEditClose->setCheckable(true);
+    connect(mnuEditClose, &QAction::triggered, this, [this] { SetEditorMode(false); });
+    mainMenu->addMenu(edit);
 
     QMenu* run = AddMenu(mainMenu, "MnuRun");
     mnuRunPlay = AddItem(run, "MnuRunPlay", "MnuRunPlay");

@@ -6,6 +6,8 @@
 #include <QCoreApplication>
 #include <QEvent>
 
+#include <cstdint>
+
 namespace MainMessage {
 constexpr int StartupInit = 0x464;
 constexpr int StartupConfig = 0x465;
@@ -13,12 +15,14 @@ constexpr int HideToTray = 0x469;
 constexpr int StartupFiles = 0x470;
 constexpr int StartPlayback = 0x479;   // WParam backward, LParam speed factor
 constexpr int PlaybackEnd = 0x47A;     // WParam 1: rewind as well
+constexpr int AskClearClipboard = 0x483;      // WParam 1: clear it without asking
 constexpr int UpdateMenuChecks = 0x484;
+constexpr int ReloadClosedDocument = 0x485;   // WParam 1: silently; LParam the position
 }   // namespace MainMessage
 
 class TMainMessageEvent : public QEvent {
 public:
-    explicit TMainMessageEvent(int aMessage, int aWParam = 0, int aLParam = 0)
+    explicit TMainMessageEvent(int aMessage, int aWParam = 0, int64_t aLParam = 0)
         : QEvent(EventType()), Message(aMessage), WParam(aWParam), LParam(aLParam)
     {
     }
@@ -29,10 +33,10 @@ public:
     }
     const int Message;
     const int WParam;
-    const int LParam;
+    const int64_t LParam;   // wide enough for a frame position
 };
 
-inline void PostMainMessage(QObject* aWindow, int aMessage, int aWParam = 0, int aLParam = 0)
+inline void PostMainMessage(QObject* aWindow, int aMessage, int aWParam = 0, int64_t aLParam = 0)
 {
     QCoreApplication::postEvent(aWindow, new TMainMessageEvent(aMessage, aWParam, aLParam));   // the queue owns it
 }

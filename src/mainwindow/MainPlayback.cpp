@@ -6,6 +6,7 @@
 #include "controls/TxtRscAdapter.h"
 #include "controls/VclxToolBarButton.h"
 #include "devices/WavOut.h"
+#include "editor/WavEditor.h"
 #include "devices/WavOutFile.h"
 #include "mainwindow/MainMessages.h"
 #include "mainwindow/PlayEngine.h"
@@ -35,6 +36,11 @@ void TMainForm::PostPlay(bool aBackward, int aSpeedFactor)
 std::pair<int64_t, int64_t> TMainForm::PlayRange()
 {
     const TWav& wav = documentSlots.CurrentSlot();
+    if (const TWavEditor* editor = SlotEditor(documentSlots.Current)) {
+        int64_t start = 0, stop = 0;
+        editor->GetSelection(start, stop);
+        return {start, stop < 0 ? wav.NumSamples - 1 : stop};
+    }
     return {0, wav.NumSamples - 1};
 }
 
@@ -44,7 +50,7 @@ void TMainForm::SetPlayPosition(int64_t aMs, bool aMoveSlot)
     TWav& wav = documentSlots.CurrentSlot();
     if (aMoveSlot)
         wav.Position = MsToSamples(double(aMs), wav.Frequency, wav.NumSamples);
-    UpdatePositionDisplays(true);
+    UpdatePositionDisplays(aMoveSlot, true);
 }
 
 void TMainForm::WmStartPlayback(bool aBackward, int aSpeedFactor)
@@ -94,6 +100,8 @@ void TMainForm::WmStartPlayback(bool aBackward, int aSpeedFactor)
         lastSpeedFactor = aSpeedFactor;
     }
     wav.Playing = started;
+    if (TWavEditor* editor = SlotEditor(documentSlots.Current))
+        editor->SetPlaying(started);
     btnPlay->SetDown(started);
     btnStop->setVisible(started);
     UpdateControlStates(true);
@@ -110,7 +118,7 @@ void TMainForm::PlayPositionChanged()
 {
     playTime = playEngine->PlayTimeMs();
     if (isVisible())
-        UpdatePositionDisplays(false);
+        UpdatePositionDisplays(true, false);
 }
 
 void TMainForm::StopPlayback()
@@ -123,6 +131,10 @@ void TMainForm::StopPlayback()
     UpdateLevelMeters(true);
     UpdateControlStates(true);
     SetPlayPosition(playTime, true);
+    if (TWavEditor* editor = SlotEditor(documentSlots.Current)) {
+        editor->SetCursorPosition(wav.Position);
+        editor->SetPlaying(false);
+    }
     EndPlayToFile();
     UpdateInfoTexts();
 }

@@ -2,20 +2,25 @@
 // ends a close that does not finish, and the restart.
 #include "mainwindow/MainForm.h"
 
+#include "editor/ArvClipBoard.h"
+
 #include "audiofiles/WavSave.h"
 #include "controls/SettingsNotWritten.h"
 #include "devices/WavInp.h"
 #include "devices/WavOut.h"
 #include "devices/WavOutFile.h"
+#include "editor/WavEditor.h"
 #include "mainwindow/WelcomeSound.h"
 #include "mainwindow/WindowRoutines.h"
 #include "samplestore/WavTmpTempFiles.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QMessageBox>
 #include <QProcess>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -28,6 +33,9 @@ constexpr int CloseGraceMs = 5000;
 
 TMainForm::~TMainForm()
 {
+    // The editors work on the slots' records, which go with this window's members: they go first.
+    for (QPointer<TWavEditor>& editor : editors)
+        delete editor.data();
     RemoveTrayIcon();
     if (welcomeSound)
         welcomeSound->Stop();
@@ -50,14 +58,26 @@ bool TMainForm::FormCloseQuery()
 {
     tmrCloseTag = tmrClose->isActive() ? tmrCloseTag + tmrClose->interval() : 0;
     tmrClose->stop();
-    if (cfg.SaveMDIPositions)
-        WriteMDIPlacements(EditorPlacements);
     bool canClose = true;
     if (!RestartPending) {
         // While a long operation runs its controls are disabled, and closing is refused silently.
         canClose = controlsEnabled;
         closing = canClose;
+        if (canClose) {
+            StopAll();
+            // Each editor asks about its own changes (and keeps its place); one that stays open
+            // keeps the program open.
+            CloseAllEditors();
+            canClose = std::none_of(editors.begin(), editors.end(), [](const auto& aEditor) { return aEditor != nullptr; });
+        }
+        if (canClose && !documentSlots.EditorMode && documentSlots.CurrentSlot().NeedsSaving()) {
+            const int answer = AskSaveChanges();
+            canClose = answer == QMessageBox::No || (answer == QMessageBox::Yes && SaveDocument(false, false));
+        }
+        closing = canClose;
     }
+    if (cfg.SaveMDIPositions)
+        WriteMDIPlacements(EditorPlacements);
     if (!canClose) {
         tmrCloseTag = 0;
         return false;

@@ -2,6 +2,8 @@
 // and sound, and the step after it that places and shows the window.
 #include "mainwindow/MainForm.h"
 
+#include "editor/ArvClipBoard.h"
+
 #include "controls/VclxAudioLevelVolumePanel.h"
 
 #include "audiofiles/ArvPluginManager.h"
@@ -93,6 +95,8 @@ void TMainForm::SetupHelp()
 
 void TMainForm::WmStartupConfig()
 {
+    UpdateControlStates(false);
+    clipBoard = std::make_unique<TArvClipBoard>();
     menuStyler->StyleMainMenu(menuBar());
     CleanPeakFiles(cfg.PathPeak, PeakFileMagic);
 

@@ -3,6 +3,7 @@
 #include "mainwindow/MainForm.h"
 
 #include "controls/VclxToolBarButton.h"
+#include "editor/WavEditor.h"
 #include "mainwindow/ControlStates.h"
 #include "mainwindow/MainMessages.h"
 #include "mainwindow/PlayEngine.h"
@@ -23,6 +24,7 @@ bool TMainForm::UpdateControlStates(bool aEnable)
     terms.HasSamples = documentSlots.CurrentSlot().NumSamples > 0;
     terms.PlaybackAvailable = playbackAvailable;
     terms.EditorMode = documentSlots.EditorMode;
+    terms.TrackProcessorOpen = trackProcessorOpen;
     terms.Streaming = documentSlots.Streaming;
     terms.SpeedFactorOne = playEngine->SpeedFactor() == 1;
     const TWav& wav = documentSlots.CurrentSlot();
@@ -45,6 +47,12 @@ bool TMainForm::UpdateControlStates(bool aEnable)
     mnuFileSetup->setEnabled(states.Setup);
     mnuFileSave->setEnabled(states.Save);
     mnuFileSaveAs->setEnabled(states.SaveAs);
+    btnEdit->setEnabled(states.Edit);
+    mnuEditOpen->setEnabled(states.EditOpen);
+    mnuEditClose->setEnabled(states.EditClose);
+    if (passEnableToEditor)
+        if (TWavEditor* editor = SlotEditor(documentSlots.Current))
+            editor->EnableEditing(aEnable);
     PostUpdateMenuChecks();
     return states.Ready;
 }
@@ -66,6 +74,8 @@ void TMainForm::WmUpdateMenuChecks()
     mnuRunPlay->setChecked(playing && !playEngine->Backward());
     mnuRunPlayBackward->setChecked(playing && playEngine->Backward());
     mnuRunPlayEndlessLoop->setChecked(btnLoop->Down());
+    mnuEditOpen->setChecked(documentSlots.EditorMode);
+    mnuEditClose->setChecked(!documentSlots.EditorMode);
 }
 
 void TMainForm::TmrCheckTimer()

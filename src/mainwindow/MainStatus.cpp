@@ -2,6 +2,8 @@
 // free space where recordings go, and what the program is doing.
 #include "mainwindow/MainForm.h"
 
+#include "editor/WavEditor.h"
+
 #include "audiofiles/AdpcmCodec.h"
 #include "audiofiles/ArvPluginManager.h"
 #include "controls/ArvProgressBar.h"
@@ -29,7 +31,7 @@ std::string PluginExtensionOf(int32_t aFileType)
 
 void TMainForm::UpdateInfoTexts(bool aWithMs)
 {
-    UpdatePositionDisplays(aWithMs);
+    UpdatePositionDisplays(false, aWithMs);
     UpdateTotalAndDiskInfo(aWithMs);
     TWav& wav = documentSlots.CurrentSlot();
     const bool shown = !wav.FileName.empty();
@@ -49,7 +51,7 @@ void TMainForm::UpdateInfoTexts(bool aWithMs)
     SetStatusText(5, mode);
 }
 
-void TMainForm::UpdatePositionDisplays(bool aWithMs)
+void TMainForm::UpdatePositionDisplays(bool aMoveEditor, bool aWithMs)
 {
     // The program moves the position bar without taking it for the user's drag.
     const QSignalBlocker quiet(timeTrackBar);
@@ -63,6 +65,9 @@ void TMainForm::UpdatePositionDisplays(bool aWithMs)
     timePanel->setText(QString::fromStdString(aWithMs ? FormatMinSecMs(playTime) : FormatMinSec(playTime)));
     if (!dragging)
         timeTrackBar->SetPos(totalTime > 0 ? int(playTime * timeTrackBar->Max() / totalTime) : 0);
+    if (aMoveEditor && !longOperationRunning)
+        if (TWavEditor* editor = SlotEditor(documentSlots.Current))
+            editor->SetCursorPositionMs(playTime);
     if (playEngine && playEngine->Playing())
         UpdateLevelMeters(false);
 }

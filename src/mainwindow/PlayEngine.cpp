@@ -254,8 +254,14 @@ int TPlayEngine::ReadRange()
 
 TStereoSample TPlayEngine::ReadFrame()
 {
-    if (!loader)
-        return wav->Store->GetFrame(position);
+    if (!loader) {
+        TStereoSample frame = wav->Store->GetFrame(position);
+        if (wav->Stereo) {
+            frame.Left = channelMask[0] ? frame.Left : 0.0f;
+            frame.Right = channelMask[1] ? frame.Right : 0.0f;
+        }
+        return frame;
+    }
     TStereoSample frame{};
     loader->ReadSample(frame);
     TStereoSample skipped{};

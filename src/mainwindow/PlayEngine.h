@@ -75,6 +75,8 @@ public:
     // While playing, the factor changes from the current position on.
     void SetSpeedFactor(int aFactor);
     void SetLoop(bool aLoop) { loop = aLoop; }
+    // The channels of a stereo document played from its store (the editor's channel choice).
+    void SetChannelMask(bool aLeft, bool aRight) { channelMask = {aLeft, aRight}; }
     // Follows the device's playing time; called by the timer and by idle work.
     void UpdatePlayPosition();
 
@@ -112,6 +114,7 @@ private:
     TRequest request;
     bool backward = false;
     bool loop = false;
+    std::array<bool, 2> channelMask{true, true};
     int speedFactor = 1;
     int64_t playTime = 0, startTime = 0, deviceTimeBase = 0;
     int64_t position = 0;   // frame to read next

@@ -1,5 +1,7 @@
 #include "mainwindow/MainForm.h"
 
+#include "mainwindow/MainFormFixture.h"
+
 #include "controls/ArvWebBrowser.h"
 #include "controls/HtmlHelp.h"
 #include "controls/HtmlHelpHandler.h"
@@ -57,47 +59,6 @@ std::string TempName(unsigned aPid, unsigned aTime)
     return name;
 }
 
-// A settings file for a start without questions: every folder exists, no warning, no splash,
-// no sound, no advice on temporary files.
-class MainFormFixture : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        fs::remove(ConfigFileName());
-        ParseCommandLine(std::vector<std::string>{});
-        for (std::string* path : {&cfg.PathLoad, &cfg.PathSave, &cfg.PathRecorder, &cfg.PathTemp, &cfg.PathPeak})
-            *path = dir.Path().string() + "/";
-        cfg.StartupWarning = false;
-        cfg.WelcomeScreen = false;
-        cfg.WelcomeSound = false;
-        cfg.Language = 0;
-        Save();
-    }
-    void TearDown() override
-    {
-        fs::remove(ConfigFileName());
-        ParseCommandLine(std::vector<std::string>{});
-        StoreAppLanguage(0);
-    }
-    void Save()
-    {
-        ASSERT_TRUE(SaveConfig(cfg));
-        ASSERT_TRUE(WriteIntToFile(ConfigFileName(), "MainForm", "SkipCheckTempFile", 1));
-        // Kept apart from the record: only the warning's own check box changes it.
-        ASSERT_TRUE(WriteBoolToFile(ConfigFileName(), "Flags", "StartupWarning", cfg.StartupWarning));
-    }
-    // Runs the start until the window is placed; the stages in the order they ran.
-    static std::vector<int> Start(TMainForm& aForm)
-    {
-        std::vector<int> stages;
-        QObject::connect(&aForm, &TMainForm::StageReached, [&](int aMessage) { stages.push_back(aMessage); });
-        QSignalSpy completed(&aForm, &TMainForm::StartupCompleted);
-        EXPECT_TRUE(completed.wait(5000));
-        return stages;
-    }
-    TTempDir dir;
-    TCfg cfg;
-};
 
 }   // namespace
 
@@ -126,11 +87,11 @@ TEST_F(MainFormFixture, StartsInStagesAndPlacesTheWindowAtTheDefaultPosition)
 
 TEST_F(MainFormFixture, TheWindowComesBackWhereItWas)
 {
-    cfg.Position = {50, 60, 749, 459};
+    cfg.Position = {50, 60, 849, 459};
     Save();
     TMainForm form;
     Start(form);
-    EXPECT_EQ(form.geometry(), QRect(50, 60, 700, 400));
+    EXPECT_EQ(form.geometry(), QRect(50, 60, 800, 400));
 }
 
 TEST_F(MainFormFixture, CloseWritesTheSettingsAndRemovesOnlyItsOwnTemporaryFiles)
@@ -328,6 +289,10 @@ TEST_F(MainFormFixture, PlaysIntoAFileChosenInTheSaveDialogAndTheLoopComesBack)
 TEST_F(MainFormFixture, NewEmptiesTheSlotAndTheHistoryKeepsNineFiles)
 {
     ARV_SKIP_UNLESS_TOOLS("sox");
+    // The player's own slot: no editor opens by itself.
+    cfg.AutoOpenEditor = false;
+    cfg.NewOpenEditor = false;
+    Save();
     TMainForm form;
     Start(form);
     std::vector<std::string> files;

@@ -1,0 +1,177 @@
+// The main window's answers to what its editors report.
+#include "mainwindow/MainForm.h"
+
+#include "editor/ArvClipBoard.h"
+#include "editor/WavEditor.h"
+#include "mainwindow/PlayEngine.h"
+#include "mainwindow/SlotTime.h"
+
+#include <QMessageBox>
+
+#include <algorithm>
+
+void TMainForm::AssignEditorCallbacks(TWavEditor& aEditor)
+{
+    TEditorCallbacks& on = aEditor.Callbacks;
+    on.OnEditorClose = [this](TWavEditor& aSender) { EditorClose(aSender); };
+    on.OnChannelSelectChanged = [this](TWavEditor&, int aChannel, bool aSelected) {
+        EditorChannelSelectChanged(aChannel, aSelected);
+    };
+    on.OnPositionChanged = [this](TWavEditor&, int64_t aPosition) { EditorPositionChanged(aPosition); };
+    on.OnLengthChanged = [this](TWavEditor&) { EditorLengthChanged(); };
+    on.OnBusyChanged = [this](TWavEditor&, bool aEnabled) { EditorBusyChanged(aEnabled); };
+    on.OnBeginLongOperation = [this](TWavEditor&) { EditorBeginLongOperation(); };
+    on.OnEndLongOperation = [this](TWavEditor&) { EditorEndLongOperation(); };
+    on.OnTrackProcessorOpened = [this](TWavEditor& aSender) {
+        trackProcessorOpen = true;
+        EnableEditors(false, &aSender);
+        UpdateInfoTexts();
+    };
+    on.OnTrackProcessorClosed = [this](TWavEditor&) {
+        trackProcessorOpen = false;
+        EnableEditors(true);
+        UpdateInfoTexts();
+    };
+    on.OnEditorActivated = [this](TWavEditor& aSender) { EditorActivated(aSender); };
+    on.OnStopPlayback = [this](TWavEditor&) { StopAll(); };
+    on.OnStartPlayback = [this](TWavEditor&) { PostPlay(false, 1); };
+    on.OnQuerySave = [this](TWavEditor& aSender, bool& aCancel, bool& aKeepChanges) {
+        EditorQuerySave(aSender, aCancel, aKeepChanges);
+    };
+    on.OnSave = [this](TWavEditor& aSender, bool& aSuccess) { EditorSave(aSender, aSuccess); };
+    on.OnSplitChannels = [this](TWavEditor& aSender, bool aStereoDocuments, bool aMonoDiff) {
+        EditorSplitChannels(aSender, aStereoDocuments, aMonoDiff);
+    };
+    on.OnUpdateMainControls = [this](TWavEditor&) { UpdateControlStates(controlsEnabled); };
+    on.OnFormatChanged = [this](TWavEditor&) {
+        BindSlotToPlayChain();
+        UpdateInfoTexts();
+    };
+    on.OnSaveDocument = [this](TWavEditor&) { SaveDocument(false, true); };
+    on.OnSaveDocumentAs = [this](TWavEditor&) { SaveDocument(true, false); };
+    on.OnReleaseAll = [this](TWavEditor&) {
+        // Emptied rather than freed: the editors keep using the one clipboard.
+        clipBoard->Clear();
+        for (TWavEditor* editor : editors)
+            if (editor)
+                editor->ClearUndo();
+        for (int slot = 0; slot < TDocumentSlots::Count; ++slot)
+            if (TWav& wav = documentSlots.Slot(slot); wav.Store)
+                wav.Store->Close();
+    };
+    on.OnColorsChanged = [this](TWavEditor& aSender) { EditorOthers(aSender, &TWavEditor::ReloadColors); };
+    on.OnSettingsChanged = [this](TWavEditor& aSender) { EditorOthers(aSender, &TWavEditor::ApplyConfigAgain); };
+}
+
+void TMainForm::EditorOthers(const TWavEditor& aSender, void (TWavEditor::*aCall)())
+{
+    for (TWavEditor* editor : editors)
+        if (editor && editor != &aSender)
+            (editor->*aCall)();
+}
+
+void TMainForm::EnableEditors(bool aEnable, const TWavEditor* aExcept)
+{
+    for (TWavEditor* editor : editors)
+        if (editor && editor != aExcept)
+            editor->setEnabled(aEnable);
+}
+
+void TMainForm::EditorChannelSelectChanged(int aChannel, bool aSelected)
+{
+    playbackChannelMask.at(size_t(aChannel)) = aSelected;
+    BindSlotToPlayChain();
+    if (Playing())
+        PostPlay(lastBackward, lastSpeedFactor);
+}
+
+void TMainForm::EditorPositionChanged(int64_t aPosition)
+{
+    const bool wasPlaying = Playing();
+    TWav& wav = documentSlots.CurrentSlot();
+    const int64_t position = std::clamp<int64_t>(aPosition, 0, std::max<int64_t>(wav.NumSamples - 1, 0));
+    const int64_t ms = SamplesToMs(position, wav.Frequency);
+    wav.Position = position;
+    playTime = ms;
+    StopAll();
+    // Stopping moves the slot to where playback was: the editor's position wins.
+    wav.Position = position;
+    playTime = ms;
+    UpdatePositionDisplays(false, true);
+    if (wasPlaying)
+        PostPlay(lastBackward, lastSpeedFactor);
+}
+
+void TMainForm::EditorLengthChanged()
+{
+    const TWav& wav = documentSlots.CurrentSlot();
+    totalTime = SamplesToMs(wav.NumSamples, wav.Frequency);
+    UpdateInfoTexts();
+    if (playTime > totalTime) {
+        playTime = totalTime;
+        UpdatePositionDisplays(false, true);
+    }
+}
+
+void TMainForm::EditorBusyChanged(bool aEnabled)
+{
+    passEnableToEditor = false;
+    UpdateControlStates(aEnabled);
+    passEnableToEditor = true;
+    if (!aEnabled && Playing())
+        StopPlayback();
+}
+
+void TMainForm::EditorBeginLongOperation()
+{
+    setEnabled(false);
+    longOperationRunning = true;
+    EnableEditors(false);
+}
+
+void TMainForm::EditorEndLongOperation()
+{
+    EnableEditors(true);
+    longOperationRunning = false;
+    setEnabled(true);
+}
+
+void TMainForm::EditorActivated(TWavEditor& aSender)
+{
+    if (closing)
+        return;
+    if (const int slot = EditorSlot(aSender); slot >= 0)
+        SelectSlot(slot);
+    playbackChannelMask = {aSender.IsChannelSelected(0), aSender.IsChannelSelected(1)};
+    BindSlotToPlayChain();
+}
+
+void TMainForm::EditorQuerySave(TWavEditor& aSender, bool& aCancel, bool& aKeepChanges)
+{
+    StopAll();
+    aCancel = false;
+    aKeepChanges = true;
+    const int slot = EditorSlot(aSender);
+    if (slot < 0)
+        return;
+    SelectSlot(slot);
+    if (!documentSlots.CurrentSlot().NeedsSaving())
+        return;
+    switch (AskSaveChanges()) {
+    case QMessageBox::Cancel:
+        aCancel = true;
+        break;
+    case QMessageBox::No:
+        aKeepChanges = false;
+        break;
+    default:
+        break;   // the editor asks for the save next
+    }
+}
+
+void TMainForm::EditorSave(TWavEditor& aSender, bool& aSuccess)
+{
+    if (const int slot = EditorSlot(aSender); slot >= 0)
+        SelectSlot(slot);
+    aSuccess = SaveDocument(false, true);
+}

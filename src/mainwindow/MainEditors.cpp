@@ -1,0 +1,219 @@
+// Editor mode: one editor window per slot being edited, which slot is current, and how the
+// playback chain follows it.
+#include "mainwindow/MainForm.h"
+
+#include "controls/MenuStylerXP.h"
+#include "controls/TxtRscAdapter.h"
+#include "controls/VclxToolBarButton.h"
+#include "editor/ArvClipBoard.h"
+#include "editor/WavEditor.h"
+#include "mainwindow/MainMessages.h"
+#include "mainwindow/NumberedFileName.h"
+#include "mainwindow/PlayEngine.h"
+#include "mainwindow/SlotTime.h"
+
+#include <QApplication>
+#include <QMdiArea>
+#include <QFileInfo>
+#include <QMessageBox>
+
+#include <algorithm>
+#include <utility>
+
+TWavEditor* TMainForm::SlotEditor(int aSlot) const { return editors.at(size_t(aSlot)); }
+
+int TMainForm::EditorSlot(const TWavEditor& aEditor) const
+{
+    for (int slot = 0; slot < TDocumentSlots::Count; ++slot)
+        if (editors[size_t(slot)] == &aEditor)
+            return slot;
+    return -1;
+}
+
+void TMainForm::ShowEditor()
+{
+    const int slot = documentSlots.Current;
+    TWav& wav = documentSlots.CurrentSlot();
+    TWavEditor* editor = SlotEditor(slot);
+    const bool existed = editor != nullptr;
+    if (existed) {
+        editor->raise();
+        mdiClient->setActiveSubWindow(editor);
+        editor->UpdateCaption();
+    } else {
+        TMDIPlacement& placement = EditorPlacements[size_t(slot)];
+        if (pendingPlacement.Width > 0 && pendingPlacement.Height > 0) {
+            placement = pendingPlacement;
+            pendingPlacement = {};
+        }
+        const bool placed = restoringEditorHistory || cfg.SaveMDIPositions;
+        const QRect rect = placed ? QRect(placement.Left, placement.Top, placement.Width, placement.Height) : QRect();
+        editor = new TWavEditor(mdiClient, rect);   // the document area owns it
+        mdiClient->addSubWindow(editor);
+        editors[size_t(slot)] = editor;
+        editor->Tag = slot;
+        editor->Cfg = &cfg;
+        editor->Wav = &wav;
+        editor->MenuStyler = menuStyler;
+        editor->ClipBoard = clipBoard.get();
+        AssignEditorCallbacks(*editor);
+        editor->BindDocument(false);
+    }
+    editor->SetCursorPosition(wav.Position);
+    if (EditorWindowState & Qt::WindowMaximized)
+        editor->showMaximized();
+    else
+        editor->show();
+    UpdateControlStates(false);
+    if (documentSlots.NewDocumentPending && wav.NumSamples > 0) {
+        documentSlots.EditorMode = true;
+        documentSlots.NewDocumentPending = false;
+        editor->BindDocument(true);
+    } else if (!existed) {
+        // An editor that already holds its document keeps it: reattaching would empty the store.
+        AttachDocumentToEditor();
+    }
+    UpdateControlStates(true);
+    if (wav.FileFormat == 1 && wav.BitsPerSample < 16 && SlotEditor(slot) &&
+        QMessageBox::question(this, texts->Text("Question"), texts->Text("AskCvtTo16Bit") + " ?") == QMessageBox::Yes) {
+        wav.BitsPerSample = 16;
+        wav.Modified = true;
+    }
+}
+
+void TMainForm::SetEditorMode(bool aOn)
+{
+    if (btnEdit->Down() != aOn)
+        btnEdit->SetDown(aOn);
+    BtnEditClick();
+    PostUpdateMenuChecks();
+}
+
+void TMainForm::BtnEditClick()
+{
+    if (editClickRunning)
+        return;
+    editClickRunning = true;
+    StopAll();
+    if (btnEdit->Down()) {
+        if (!documentSlots.EditorMode && !documentSlots.NewDocumentPending && !documentSlots.PlayerLoader())
+            BtnNewClick();
+        TWav& wav = documentSlots.CurrentSlot();
+        if (QString::fromStdString(wav.FileName) == texts->Text("NewFile")) {
+            wav.FileName = NextNumberedFileName(documentSlots.Current, false, 0, nullptr);
+            wav.FileType = 1;
+            wav.FileFormat = 1;
+        }
+        ShowEditor();
+    } else {
+        CloseAllEditors();
+        if (std::any_of(editors.begin(), editors.end(), [](const auto& aEditor) { return aEditor != nullptr; }))
+            btnEdit->SetDown(true);
+        documentSlots.EditorMode = btnEdit->Down();
+        TWav& wav = documentSlots.CurrentSlot();
+        if (!documentSlots.EditorMode && !QFileInfo::exists(QString::fromStdString(wav.FileName))) {
+            wav.FileType = 0;
+            wav.FileFormat = 0;
+            wav.FileName.clear();
+        }
+    }
+    UpdateInfoTexts();
+    editClickRunning = false;
+}
+
+void TMainForm::CloseAllEditors()
+{
+    for (QPointer<TWavEditor>& editor : editors) {
+        if (!editor)
+            continue;
+        if (mdiClient->activeSubWindow() != editor) {
+            mdiClient->setActiveSubWindow(editor);
+            QApplication::processEvents();
+        }
+        if (editor && !editor->close())
+            return;
+    }
+}
+
+void TMainForm::SelectSlot(int aSlot)
+{
+    if (aSlot == documentSlots.Current)
+        return;
+    const bool wasPlaying = Playing();
+    if (wasPlaying)
+        StopPlayback();
+    documentSlots.Current = aSlot;
+    const TWav& wav = documentSlots.CurrentSlot();
+    totalTime = SamplesToMs(wav.NumSamples, wav.Frequency);
+    playTime = 0;
+    if (const TWavEditor* editor = SlotEditor(aSlot))
+        playTime = editor->GetCursorPositionMs();
+    BindSlotToPlayChain();
+    UpdateInfoTexts();
+    UpdateControlStates(controlsEnabled);
+    if (wasPlaying)
+        PostPlay(lastBackward, lastSpeedFactor);
+}
+
+void TMainForm::BindSlotToPlayChain()
+{
+    // The only live stage so far is the play engine itself: it takes the channel choice.
+    playEngine->SetChannelMask(playbackChannelMask[0], playbackChannelMask[1]);
+}
+
+void TMainForm::EditorClose(TWavEditor& aSender)
+{
+    int64_t position = 0;
+    std::string name;
+    if (const int slot = EditorSlot(aSender); slot >= 0) {
+        if (cfg.SaveMDIPositions && aSender.windowState() == Qt::WindowNoState) {
+            const QRect rect = aSender.geometry();
+            EditorPlacements[size_t(slot)] = {rect.left(), rect.top(), rect.width(), rect.height()};
+        }
+        const TWav& wav = documentSlots.Slot(slot);
+        position = wav.Position;
+        name = wav.FileName;
+        editors[size_t(slot)] = nullptr;
+        documentSlots.EmptySlot(slot);
+    }
+    for (int slot = 0; slot < TDocumentSlots::Count; ++slot) {
+        if (TWavEditor* editor = SlotEditor(slot)) {
+            raise();
+            activateWindow();
+            mdiClient->setActiveSubWindow(editor);
+            SelectSlot(slot);
+            return;
+        }
+    }
+    if (Playing())
+        StopPlayback();
+    documentSlots.Current = 0;
+    documentSlots.EmptySlot(0);
+    documentSlots.CurrentSlot().FileName = name;
+    SetEditorMode(false);
+    UpdateControlStates(true);
+    const bool silent = false;   // no remote command or scheduled recording runs here yet
+    reloadFileName = name;
+    if (!name.empty())
+        PostMainMessage(this, MainMessage::ReloadClosedDocument, silent ? 1 : 0, position);
+    else
+        PostMainMessage(this, MainMessage::AskClearClipboard, silent ? 1 : 0);
+}
+
+void TMainForm::WmAskClearClipboard(bool aWithoutAsking)
+{
+    if (!clipBoard || clipBoard->Length() == 0)
+        return;
+    if (aWithoutAsking ||
+        QMessageBox::question(this, texts->Text("Question"),
+                              texts->Text("TheEditorClipboardStillContainsData") + " " + texts->Text("Delete") + " ?") ==
+            QMessageBox::Yes)
+        clipBoard->Clear();
+}
+
+void TMainForm::WmReloadClosedDocument(bool aSilent, int64_t aPosition)
+{
+    const std::string name = std::exchange(reloadFileName, {});
+    if (!closing && !name.empty() && LoadDocument(name, false, !aSilent))
+        EditorPositionChanged(aPosition);
+}

@@ -1,0 +1,189 @@
+// The main window with its documents in editors: the editor taking over a played document,
+// the slots the editors live in, their callbacks and the channel split.
+#include "mainwindow/MainForm.h"
+
+#include "controls/VclxToolBarButton.h"
+#include "editor/ArvClipBoard.h"
+#include "editor/WavEditor.h"
+#include "mainwindow/MainFormFixture.h"
+#include "samplestore/WavTmp.h"
+#include "support/ModalAnswers.h"
+#include "support/Tools.h"
+#include "support/TxrCoverage.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+const bool keys = RegisterTxrKeys("arvmain.txr", {"BtnEdit", "HintBtnEdit", "MnuEdit", "MnuEditOpen", "MnuEditClose",
+                                                  "AskCvtTo16Bit", "SplitEditorLR", "SplitEditorTracks",
+                                                  "TheEditorClipboardStillContainsData", "Delete", "Question",
+                                                  "SaveModifiedFile", "HasBeenModified", "DoYouWantToSaveChanges",
+                                                  "ErrorNoMoreEditors", "LoadingDocument"});
+
+// Range routines that run to the end without a window.
+struct TQuietHost final : TRangeHost {
+    bool Report(const TTaskProgress&) override { return true; }
+    bool AskAbortRangeOperation() override { return false; }
+};
+
+class MainEditorsFixture : public MainFormFixture {
+protected:
+    void SetUp() override
+    {
+        MainFormFixture::SetUp();
+        cfg.AutoOpenEditor = false;
+        cfg.NewOpenEditor = false;
+        cfg.TempFiles = 0;   // the documents in memory
+        Save();
+    }
+    // A stereo file whose left channel counts up and whose right one counts down.
+    std::string Ramp(const std::string& aName, int aBits = 16)
+    {
+        const std::string file = dir.File(aName);
+        EXPECT_EQ(RunTool("sox", {"-n", "-r", "8000", "-c", "2", "-b", std::to_string(aBits), file, "synth", "0.5",
+                                  "sine", "100", "sine", "300"})
+                      .ExitCode,
+                  0);
+        return file;
+    }
+    static void Settle() { QApplication::processEvents(); }
+};
+
+TEST_F(MainEditorsFixture, TheEditorTakesOverThePlayedDocumentAndClosingItPlaysTheFileAgain)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox");
+    TMainForm form;
+    Start(form);
+    const std::string file = Ramp("ramp.wav");
+    ASSERT_TRUE(form.LoadDocument(file, true));
+    const int64_t length = form.Slots().CurrentSlot().NumSamples;
+    ASSERT_EQ(length, 4000);
+
+    form.findChild<QAction*>("MnuEditOpen")->trigger();
+    TWavEditor* editor = form.SlotEditor(0);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(form.Slots().EditorMode);
+    EXPECT_EQ(form.Slots().PlayerLoader(), nullptr) << "the store owns the loader now";
+    TWav& wav = form.Slots().Slot(0);
+    EXPECT_EQ(wav.NumSamples, length);
+    EXPECT_NE(wav.Store->GetFrame(100).Left, 0.0f) << "the samples are the file's";
+    EXPECT_TRUE(form.findChild<TVclxToolBarButton*>("BtnEdit")->Down());
+
+    editor->Callbacks.OnPositionChanged(*editor, -5);
+    EXPECT_EQ(wav.Position, 0) << "before the start: the first frame";
+    editor->Callbacks.OnPositionChanged(*editor, length + 10);
+    EXPECT_EQ(wav.Position, length - 1) << "beyond the end: the last frame";
+    editor->Callbacks.OnPositionChanged(*editor, 2000);
+
+    editor->Callbacks.OnEditorClose(*editor);
+    editor->deleteLater();
+    Settle();
+    EXPECT_EQ(form.SlotEditor(0), nullptr);
+    EXPECT_FALSE(form.Slots().EditorMode);
+    EXPECT_FALSE(form.findChild<TVclxToolBarButton*>("BtnEdit")->Down());
+    Settle();   // the file comes back in player mode, where the editor's cursor was
+    EXPECT_EQ(form.Slots().CurrentSlot().FileName, file);
+    EXPECT_NE(form.Slots().PlayerLoader(), nullptr);
+    EXPECT_EQ(form.Slots().CurrentSlot().Position, 2000);
+}
+
+TEST_F(MainEditorsFixture, FilesOpenInEditorsOfTheirOwnAndTheLastOneClosedOffersToEmptyTheClipboard)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox");
+    TMainForm form;
+    Start(form);
+    form.SetEditorMode(true);   // a new document in the first editor
+    ASSERT_NE(form.SlotEditor(0), nullptr);
+    EXPECT_EQ(form.Slots().Slot(0).FileName, "Neue_Datei(01)");
+    ASSERT_TRUE(form.LoadDocument(Ramp("a.wav"), true));
+    ASSERT_TRUE(form.LoadDocument(Ramp("b.wav"), true));
+    EXPECT_EQ(form.Slots().Current, 2);
+    for (int slot : {1, 2})
+        ASSERT_NE(form.SlotEditor(slot), nullptr) << slot;
+
+    TWavEditor& second = *form.SlotEditor(2);
+    second.Callbacks.OnEditorActivated(*form.SlotEditor(1));
+    EXPECT_EQ(form.Slots().Current, 1) << "the activated editor's slot becomes current";
+
+    // Something on the clipboard, then the unnamed document's editor is the last to go.
+    TQuietHost host;
+    TRangeJob job{host, {0, 0, false, dir.Path().string()}};
+    ASSERT_EQ(form.ClipBoard()->Copy(form.Slots().Slot(1), 0, 99, job).Frames, 100);
+    for (int slot : {2, 1}) {
+        TWavEditor* editor = form.SlotEditor(slot);
+        editor->Callbacks.OnEditorClose(*editor);
+        editor->deleteLater();
+        Settle();
+    }
+    form.Slots().Slot(0).FileName.clear();   // as a document that was never saved
+    QString asked;
+    AnswerNextMessageBox([&](QMessageBox* aBox) {
+        asked = aBox->text();
+        aBox->button(QMessageBox::Yes)->click();
+    });
+    TWavEditor* last = form.SlotEditor(0);
+    last->Callbacks.OnEditorClose(*last);
+    last->deleteLater();
+    Settle();
+    Settle();
+    EXPECT_TRUE(asked.contains("Zwischenablage")) << asked.toStdString();
+    EXPECT_EQ(form.ClipBoard()->Length(), 0);
+    EXPECT_FALSE(form.Slots().EditorMode);
+}
+
+TEST_F(MainEditorsFixture, ASelectionSplitsIntoTwoDocumentsThatStartWithItsFirstFrame)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox");
+    TMainForm form;
+    Start(form);
+    form.SetEditorMode(true);
+    ASSERT_TRUE(form.LoadDocument(Ramp("stereo.wav"), true));
+    TWavEditor& source = *form.SlotEditor(1);
+    source.SetSelection(1000, 2999, false);
+    const TWav& wav = form.Slots().Slot(1);
+
+    for (const bool midSide : {false, true}) {
+        source.Callbacks.OnSplitChannels(source, false, midSide);
+        const int first = midSide ? 4 : 2;
+        ASSERT_NE(form.SlotEditor(first), nullptr);
+        ASSERT_NE(form.SlotEditor(first + 1), nullptr);
+        const TWav& a = form.Slots().Slot(first);
+        const TWav& b = form.Slots().Slot(first + 1);
+        EXPECT_EQ(a.NumSamples, 2000);
+        EXPECT_EQ(b.NumSamples, 2000);
+        EXPECT_FALSE(a.Stereo);
+        EXPECT_TRUE(a.Modified);
+        EXPECT_EQ(a.FileName, dir.File(midSide ? "stereo_mono_.wav" : "stereo_L_.wav"));
+        EXPECT_EQ(b.FileName, dir.File(midSide ? "stereo_diff_.wav" : "stereo_R_.wav"));
+        for (const int64_t i : {int64_t(0), int64_t(1), int64_t(1999)}) {
+            const TStereoSample s = wav.Store->GetFrame(1000 + i);
+            const float left = midSide ? (s.Left + s.Right) * 0.5f : s.Left;
+            const float right = midSide ? (s.Left - s.Right) * 0.5f : s.Right;
+            EXPECT_FLOAT_EQ(a.Store->GetFrame(i).Left, left) << i;
+            EXPECT_FLOAT_EQ(b.Store->GetFrame(i).Left, right) << i;
+        }
+    }
+}
+
+TEST_F(MainEditorsFixture, AnEightBitDocumentIsOfferedSixteenBitsForEditing)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox");
+    TMainForm form;
+    Start(form);
+    ASSERT_TRUE(form.LoadDocument(Ramp("eight.wav", 8), true));
+    QString asked;
+    AnswerNextMessageBox([&](QMessageBox* aBox) {
+        asked = aBox->text();
+        aBox->button(QMessageBox::Yes)->click();
+    });
+    form.SetEditorMode(true);
+    EXPECT_TRUE(asked.contains("16")) << asked.toStdString();
+    EXPECT_EQ(form.Slots().Slot(0).BitsPerSample, 16);
+    EXPECT_TRUE(form.Slots().Slot(0).Modified);
+}
+
+}   // namespace

@@ -1,0 +1,57 @@
+#pragma once
+// The main window started on a settings file of its own, in a temporary folder.
+#include "foundation/ArvCfg.h"
+#include "foundation/ArvCfgKeys.h"
+#include "foundation/ArvCfgRecord.h"
+#include "foundation/ArvCmdLine.h"
+#include "mainwindow/MainForm.h"
+#include "platform/IniFile.h"
+#include "support/TestEnv.h"
+
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <vector>
+
+// A settings file for a start without questions: every folder exists, no warning, no splash,
+// no sound, no advice on temporary files.
+class MainFormFixture : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::filesystem::remove(ConfigFileName());
+        ParseCommandLine(std::vector<std::string>{});
+        for (std::string* path : {&cfg.PathLoad, &cfg.PathSave, &cfg.PathRecorder, &cfg.PathTemp, &cfg.PathPeak})
+            *path = dir.Path().string() + "/";
+        cfg.StartupWarning = false;
+        cfg.WelcomeScreen = false;
+        cfg.WelcomeSound = false;
+        cfg.Language = 0;
+        Save();
+    }
+    void TearDown() override
+    {
+        std::filesystem::remove(ConfigFileName());
+        ParseCommandLine(std::vector<std::string>{});
+        StoreAppLanguage(0);
+    }
+    void Save()
+    {
+        ASSERT_TRUE(SaveConfig(cfg));
+        ASSERT_TRUE(WriteIntToFile(ConfigFileName(), "MainForm", "SkipCheckTempFile", 1));
+        // Kept apart from the record: only the warning's own check box changes it.
+        ASSERT_TRUE(WriteBoolToFile(ConfigFileName(), "Flags", "StartupWarning", cfg.StartupWarning));
+    }
+    // Runs the start until the window is placed; the stages in the order they ran.
+    static std::vector<int> Start(TMainForm& aForm)
+    {
+        std::vector<int> stages;
+        QObject::connect(&aForm, &TMainForm::StageReached, [&](int aMessage) { stages.push_back(aMessage); });
+        QSignalSpy completed(&aForm, &TMainForm::StartupCompleted);
+        EXPECT_TRUE(completed.wait(5000));
+        return stages;
+    }
+    TTempDir dir;
+    TCfg cfg;
+};
