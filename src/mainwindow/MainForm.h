@@ -193,6 +193,9 @@ private:
     void BtnSaveClick();
     void MnuFileSaveAsClick();
     bool SaveTagsOnly(const std::string& aTarget);
+    // The current slot's store reads from FileName from now on (a file the document was just saved
+    // to); false, with a message, when the file cannot be read back.
+    bool RebaseStore(const std::string& aFileName);
     bool CanCopyInsteadOfEncoding(const std::string& aTarget, const TWavSaveOptions* aOptions, bool aTo16Bit,
                                   int32_t aFileFormat, int32_t aFileType, int64_t aStop, int64_t aStart);
     // MainPlayback

@@ -14,11 +14,15 @@
 #include "controls/CheckBoxMessageBox.h"
 #include "controls/SettingsNotWritten.h"
 #include "controls/TxtRscAdapter.h"
+#include "editor/WavEditor.h"
+#include "editor/WavSubEditor.h"
 #include "filedialogs/WavSaveDialogChoice.h"
 #include "filedialogs/WavSaveDialogPCM.h"
 #include "foundation/ArvCfg.h"
 #include "foundation/WaveFormatHex.h"
+#include "mainwindow/AskSaveDialog.h"
 #include "mainwindow/SlotTime.h"
+#include "samplestore/WavTmp.h"
 #include "platform/AudioCodecs.h"
 #include "platform/IniFile.h"
 
@@ -106,16 +110,27 @@ bool TMainForm::CorrectRangeToTimeGrid(int64_t& aStart, int64_t& aStop, bool aAs
     return ShortenRangeToTimeGrid(aStart, aStop, frequency, cfg.TimeGrid);
 }
 
-bool TMainForm::SaveDocument(bool aSaveAs, bool /*aNoRegionQuestion*/)
+bool TMainForm::SaveDocument(bool aSaveAs, bool aNoRegionQuestion)
 {
     StopAll();
     TWav& wav = documentSlots.CurrentSlot();
+    TWavEditor* editor = SlotEditor(documentSlots.Current);
     TWavSaveOptions options;
     const bool stream = Lower(wav.FileName.substr(0, 7)) == "http://";
     bool saveAs = aSaveAs || stream;
-    // Until editors exist the whole document is saved.
     int64_t start = 0, stop = wav.NumSamples - 1;
-    const bool whole = true;
+    bool whole = true;
+    if (!aNoRegionQuestion && editor && editor->HasSelection()) {
+        TAskSaveDialog question(this);
+        const int answer = question.exec();
+        if (answer == QDialog::Rejected)
+            return false;
+        if (answer == TAskSaveDialog::SaveRegion) {
+            editor->GetSelection(start, stop);
+            whole = false;
+        }
+    }
+    const bool partial = start > 0 || stop < wav.NumSamples - 1;
     if (!CorrectRangeToTimeGrid(start, stop, true))
         return false;
     std::string target = wav.FileName;
@@ -184,6 +199,10 @@ bool TMainForm::SaveDocument(bool aSaveAs, bool /*aNoRegionQuestion*/)
                               texts->Text("ErrorInAndOutIsSame1") + "\n\n" + texts->Text("ErrorInAndOutIsSame2"));
         return false;
     }
+    if (documentSlots.EditorMode && same && partial && !tagsOnly) {
+        QMessageBox::critical(this, texts->Text("Error"), texts->Text("ErrorInAndOutIsSameForRegion"));
+        return false;
+    }
     if (!dialogShown && fs::exists(target) && cfg.QueryOverwrite &&
         QMessageBox::question(this, texts->Text("Save"),
                               "\"" + QString::fromStdString(target) + "\" " + texts->Text("AlreadyExist") + ".\n\n" +
@@ -206,31 +225,84 @@ bool TMainForm::SaveDocument(bool aSaveAs, bool /*aNoRegionQuestion*/)
 
     if (tagsOnly)
         return SaveTagsOnly(target);
+    // Saving over the file the store still reads from is safe as any other save: the saver writes
+    // beside the target and puts the new file in its place only once it is complete on the disk,
+    // and the store goes on reading the old file's data until it is re-based below.
     if (!HasFreeDiskSpace(fs::path(target).parent_path().string(), stop - start + 1, wav.Frequency,
                           to16Bit ? 16 : wav.BitsPerSample, wav.Stereo, fileType, fileFormat)) {
         QMessageBox::critical(this, texts->Text("Save"),
                               QString::fromStdString(target) + "\n\n" + texts->Text("ErrorNotEnoughSpaceOnDisk"));
         return false;
     }
+    const bool modified = wav.Modified, tagsModified = wav.TagsModified;
     if (!SaveDocumentToFile(target, target, options.Chosen ? &options : nullptr, to16Bit, fileFormat, fileType, stop,
                             start))
         return false;
-    if (whole) {
+    if (!whole) {
+        // Only a part went into the file: the document still holds changes no file has.
+        wav.Modified = modified;
+        wav.TagsModified = tagsModified;
+    } else {
         wav.FileType = fileType;
         wav.FileFormat = fileFormat;
-        LoadDocument(target, false);
+        if (!editor) {
+            LoadDocument(target, false);
+            return true;
+        }
+        if (to16Bit && wav.BitsPerSample < 16)
+            wav.BitsPerSample = 16;
+        wav.FileName = target;
+        if (wav.Store->Loader())
+            RebaseStore(target);
+        editor->UpdateCaption();
     }
+    if (editor)
+        editor->WaveView().SavePeakFile();
+    return true;
+}
+
+bool TMainForm::RebaseStore(const std::string& aFileName)
+{
+    TWav& wav = documentSlots.CurrentSlot();
+    // Opened into a record of its own, so that a file that cannot be read back changes nothing.
+    TWav opened;
+    opened.ID3v1 = std::make_shared<TMP3ID3v1>();
+    opened.ID3v2 = std::make_shared<TMP3ID3v2>();
+    std::unique_ptr<TWavLoad> loader;
+    std::string why;
+    if (OpenAudioFile(aFileName, opened, loader, &why) != OpenOk || !loader) {
+        // The store keeps reading the data it had; the document only lost its link to the file.
+        wav.Modified = true;
+        QMessageBox::critical(this, texts->Text("Error"),
+                              texts->Text("ErrorReloadInputFile1") + "\n" + texts->Text("ErrorReloadInputFile2") +
+                                  "\n\n" + QString::fromStdString(aFileName) + "\n" + QString::fromStdString(why));
+        return false;
+    }
+    const bool lengthChanged = opened.NumSamples != wav.NumSamples;
+    wav.Store->SetLoader(std::move(loader));
+    wav.Store->Clear(false);
+    wav.NumSamples = opened.NumSamples;
+    wav.FileSize = opened.FileSize;
+    wav.Bitrate = opened.Bitrate;
+    wav.VbrMode = opened.VbrMode;
+    if (TWavEditor* editor = SlotEditor(documentSlots.Current); editor && lengthChanged)
+        editor->ReloadDocument();
     return true;
 }
 
 bool TMainForm::SaveTagsOnly(const std::string& aTarget)
 {
     TWav& wav = documentSlots.CurrentSlot();
-    // The file is rewritten in place: nothing may read from it meanwhile.
-    documentSlots.ClosePlayerLoader();
+    const bool editorStore = documentSlots.EditorMode && wav.Store && wav.Store->Loader();
+    // A player's loader is let go while the file is rewritten; an editor's store keeps its loader,
+    // whose data the tags never touch, so that no frame of the document is lost if this fails.
+    if (!documentSlots.EditorMode)
+        documentSlots.ClosePlayerLoader();
     const bool written = WriteFileTags(aTarget, wav.FileType, *wav.ID3v1, *wav.ID3v2);
-    // Read the file again whatever happened, so the document plays what the file now holds.
-    LoadDocument(aTarget, false);
+    if (!documentSlots.EditorMode)
+        LoadDocument(aTarget, false);   // whatever happened, the document plays what the file holds
+    else if (written && editorStore)
+        RebaseStore(aTarget);
     if (!written) {
         QMessageBox::critical(this, texts->Text("Error"),
                               texts->Text("ErrorWhileSaving") + "\n" + QString::fromStdString(aTarget));

@@ -20,6 +20,13 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <chrono>
+#include <csignal>
+#include <random>
+#include <thread>
+
+#include <sys/wait.h>
+#include <unistd.h>
 #include <filesystem>
 
 namespace {
@@ -378,6 +385,57 @@ TEST_F(ArvLoadSaveTest, SavingOverTheFileTheDocumentReadsFrom)
                                                                std::filesystem::perms::owner_write |
                                                                std::filesystem::perms::group_read);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
+}
+
+// The process saving a changed document over the file it reads from dies at any moment: the
+// file is then the old one or the new one, whole, never a mixture or a cut-off file.
+TEST_F(ArvLoadSaveTest, ASaveOverItsOwnFileKilledAtAnyMomentLeavesTheOldOrTheNewFileWhole)
+{
+    constexpr int64_t Frames = 3000000;
+    for (int64_t i = wav.NumSamples; i < Frames; ++i)
+        wav.Store->PutFrame(i, FrameAt(i));
+    wav.NumSamples = Frames;
+    const std::string file = dir.File("long.wav");
+    TTestSink sink;
+    std::string why;
+    ASSERT_EQ(Save(file, 0, Frames - 1, sink, why), TTaskOutcome::Done) << why;
+    const std::string original = ReadFileBytes(file);
+
+    // The child opens the file as an editor does, changes a stretch and saves over the file.
+    const auto saveOver = [&] {
+        const pid_t child = fork();
+        if (child == 0) {
+            std::unique_ptr<TWavLoad> loader;
+            bool done = OpenAudioFile(file, wav, loader) == OpenOk && wav.Store->Open("", std::move(loader), false);
+            for (int64_t i = 1000; done && i < 2000; ++i)
+                wav.Store->PutFrame(i, {0.25f, -0.25f});
+            TTestSink quiet;
+            std::string reason;
+            done = done && Save(file, 0, Frames - 1, quiet, reason) == TTaskOutcome::Done;
+            _exit(done ? 0 : 1);
+        }
+        return child;
+    };
+    const auto started = std::chrono::steady_clock::now();
+    const pid_t whole = saveOver();
+    int status = 0;
+    ASSERT_EQ(waitpid(whole, &status, 0), whole);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const auto saveTime = std::chrono::steady_clock::now() - started;
+    const std::string changed = ReadFileBytes(file);
+    ASSERT_NE(changed, original);
+
+    for (unsigned seed = 1; seed <= 6; ++seed) {
+        WriteFileBytes(file, original);
+        std::mt19937 random(seed);
+        const auto delay = saveTime * std::uniform_real_distribution<double>(0.0, 1.2)(random);
+        const pid_t child = saveOver();
+        std::this_thread::sleep_for(delay);
+        kill(child, SIGKILL);
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        const std::string after = ReadFileBytes(file);
+        EXPECT_TRUE(after == original || after == changed) << "seed " << seed << ": " << after.size() << " bytes";
+    }
 }
 
 TEST_F(ArvLoadSaveTest, AFailedOrCancelledSaveLeavesTheOldFile)

@@ -14,7 +14,11 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QTest>
+#include <QPushButton>
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -22,7 +26,8 @@ const bool keys = RegisterTxrKeys("arvmain.txr", {"BtnEdit", "HintBtnEdit", "Mnu
                                                   "AskCvtTo16Bit", "SplitEditorLR", "SplitEditorTracks",
                                                   "TheEditorClipboardStillContainsData", "Delete", "Question",
                                                   "SaveModifiedFile", "HasBeenModified", "DoYouWantToSaveChanges",
-                                                  "ErrorNoMoreEditors", "LoadingDocument"});
+                                                  "ErrorNoMoreEditors", "LoadingDocument", "ErrorInAndOutIsSameForRegion",
+                                                  "ErrorReloadInputFile1", "ErrorReloadInputFile2"});
 
 // Range routines that run to the end without a window.
 struct TQuietHost final : TRangeHost {
@@ -51,6 +56,16 @@ protected:
         return file;
     }
     static void Settle() { QApplication::processEvents(); }
+    // The samples of a file as sox reads them, as 32-bit floats.
+    std::vector<float> SoxSamples(const std::string& aFile)
+    {
+        const std::string raw = dir.File("samples.f32");
+        EXPECT_EQ(RunTool("sox", {aFile, "-t", "f32", raw}).ExitCode, 0);
+        const std::string bytes = ReadFileBytes(raw);
+        std::vector<float> samples(bytes.size() / sizeof(float));
+        std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
+        return samples;
+    }
 };
 
 TEST_F(MainEditorsFixture, TheEditorTakesOverThePlayedDocumentAndClosingItPlaysTheFileAgain)
@@ -167,6 +182,49 @@ TEST_F(MainEditorsFixture, ASelectionSplitsIntoTwoDocumentsThatStartWithItsFirst
             EXPECT_FLOAT_EQ(b.Store->GetFrame(i).Left, right) << i;
         }
     }
+}
+
+TEST_F(MainEditorsFixture, AnEditedDocumentIsSavedOverItsOwnFileAndReadsFromTheNewOne)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox");
+    cfg.TimeGrid = 0;   // the grid has a test of its own
+    cfg.QueryOverwrite = false;
+    Save();
+    TMainForm form;
+    Start(form);
+    const std::string file = Ramp("edit.wav");
+    ASSERT_TRUE(form.LoadDocument(file, true));
+    form.SetEditorMode(true);
+    TWavEditor& editor = *form.SlotEditor(0);
+    TWav& wav = form.Slots().Slot(0);
+    const TWavLoad* firstLoader = wav.Store->Loader();
+    ASSERT_NE(firstLoader, nullptr);
+    for (int64_t i = 1000; i < 1100; ++i)
+        wav.Store->PutFrame(i, {0.5f, -0.5f});
+    wav.Modified = true;
+
+    // Only the selection under the document's own name: refused, nothing written.
+    editor.SetSelection(1000, 1999, false);
+    AnswerNextModal([](QWidget* aDialog) { aDialog->findChild<QPushButton*>("BtnRegion")->click(); });
+    QString refused;
+    AnswerNextMessageBox([&](QMessageBox* aBox) {
+        refused = aBox->text();
+        aBox->accept();
+    });
+    EXPECT_FALSE(form.SaveDocument(false, false));
+    EXPECT_TRUE(refused.contains("Auswahl")) << refused.toStdString();
+    EXPECT_TRUE(wav.Modified);
+
+    // The whole document over its file: the file holds the change, and the store reads from it.
+    EXPECT_TRUE(form.SaveDocument(false, true));
+    EXPECT_FALSE(wav.Modified);
+    EXPECT_NE(wav.Store->Loader(), firstLoader) << "re-based on the file just written";
+    const std::vector<float> saved = SoxSamples(file);   // left, right, left, ...
+    ASSERT_EQ(saved.size(), 8000u);
+    EXPECT_NEAR(saved[2 * 1050], 0.5, 1e-3);
+    EXPECT_NEAR(saved[2 * 1050 + 1], -0.5, 1e-3);
+    EXPECT_NEAR(wav.Store->GetFrame(1050).Left, 0.5f, 1e-4) << "the document reads the same from the new file";
+    EXPECT_NEAR(wav.Store->GetFrame(3000).Left, saved[2 * 3000], 1e-4);
 }
 
 TEST_F(MainEditorsFixture, AnEightBitDocumentIsOfferedSixteenBitsForEditing)
