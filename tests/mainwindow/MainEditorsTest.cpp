@@ -2,6 +2,7 @@
 // the slots the editors live in, their callbacks and the channel split.
 #include "mainwindow/MainForm.h"
 
+#include "audiofiles/MP3ID3v2.h"
 #include "controls/VclxToolBarButton.h"
 #include "editor/ArvClipBoard.h"
 #include "editor/WavEditor.h"
@@ -225,6 +226,39 @@ TEST_F(MainEditorsFixture, AnEditedDocumentIsSavedOverItsOwnFileAndReadsFromTheN
     EXPECT_NEAR(saved[2 * 1050 + 1], -0.5, 1e-3);
     EXPECT_NEAR(wav.Store->GetFrame(1050).Left, 0.5f, 1e-4) << "the document reads the same from the new file";
     EXPECT_NEAR(wav.Store->GetFrame(3000).Left, saved[2 * 3000], 1e-4);
+}
+
+TEST_F(MainEditorsFixture, ChangedSongInformationAloneIsWrittenIntoTheFileLeavingItsAudioAsItWas)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox", "lame", "ffmpeg");
+    cfg.TimeGrid = 0;
+    cfg.QueryOverwrite = false;
+    Save();
+    TMainForm form;
+    Start(form);
+    const std::string mp3 = dir.File("song.mp3");
+    ASSERT_EQ(RunTool("lame", {"--quiet", Ramp("song.wav"), mp3}).ExitCode, 0);
+    const auto audioMd5 = [&] {
+        return RunTool("ffmpeg", {"-v", "error", "-i", mp3, "-map", "0:a", "-c", "copy", "-f", "md5", "-"}).Out;
+    };
+    const std::string before = audioMd5();
+    ASSERT_FALSE(before.empty());
+    ASSERT_TRUE(form.LoadDocument(mp3, true));
+    form.SetEditorMode(true);
+    TWav& wav = form.Slots().Slot(0);
+    const float frame = wav.Store->GetFrame(2000).Left;
+    wav.ID3v2->SetEnabled(true);
+    wav.ID3v2->SetTitle("A new title");
+    wav.HasTags = true;
+    wav.TagsModified = true;
+
+    EXPECT_TRUE(form.SaveDocument(false, true));
+    EXPECT_FALSE(wav.TagsModified);
+    EXPECT_EQ(audioMd5(), before) << "the audio frames are the file's own, byte for byte";
+    const std::string title =
+        RunTool("ffprobe", {"-v", "error", "-show_entries", "format_tags=title", "-of", "default=nw=1:nk=1", mp3}).Out;
+    EXPECT_EQ(title.substr(0, 11), "A new title");
+    EXPECT_EQ(wav.Store->GetFrame(2000).Left, frame) << "the document still reads its frames";
 }
 
 TEST_F(MainEditorsFixture, AnEightBitDocumentIsOfferedSixteenBitsForEditing)
