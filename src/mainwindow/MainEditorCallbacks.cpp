@@ -42,6 +42,7 @@ void TMainForm::AssignEditorCallbacks(TWavEditor& aEditor)
     on.OnSplitChannels = [this](TWavEditor& aSender, bool aStereoDocuments, bool aMonoDiff) {
         EditorSplitChannels(aSender, aStereoDocuments, aMonoDiff);
     };
+    on.OnSplitTracks = [this](TWavEditor& aSender, TTrackSplit& aTracks) { EditorSplitTracks(aSender, aTracks); };
     on.OnUpdateMainControls = [this](TWavEditor&) { UpdateControlStates(controlsEnabled); };
     on.OnFormatChanged = [this](TWavEditor&) {
         BindSlotToPlayChain();

@@ -1,4 +1,4 @@
-// New documents made from an editor's document: its two channels apart.
+// New documents made from an editor's document: its two channels apart, or one per track.
 #include "mainwindow/MainForm.h"
 
 #include "controls/ArvProgressBar.h"
@@ -6,17 +6,40 @@
 #include "audiofiles/MP3ID3v2.h"
 #include "controls/TxtRscAdapter.h"
 #include "editor/WavEditor.h"
+#include "trackprocessor/TrackSplit.h"
 
 #include <QApplication>
 #include <QMdiArea>
 
 #include <cmath>
+#include <functional>
 #include <filesystem>
 
 namespace {
 
 // The copy loops report and look for a cancel every this many frames.
 constexpr int64_t ProgressStep = 65536;
+
+// Hands frames Start..Stop of Source to Put under a progress window; false when the user
+// cancelled or a store gave up.
+bool CopyFrames(QWidget* aOwner, const QString& aCaption, TWavTmp& aSource, int64_t aStart, int64_t aStop,
+                const std::function<void(int64_t, TStereoSample)>& aPut, const std::function<bool()>& aAborted)
+{
+    TProgressBarForm progress(aOwner);
+    progress.SetCaption(aCaption);
+    progress.ShowProgress();
+    const double length = double(aStop - aStart + 1);
+    for (int64_t i = aStart; i <= aStop; ++i) {
+        aPut(i - aStart, aSource.GetFrame(i));
+        if ((i & (ProgressStep - 1)) == 0) {
+            progress.SetProgress(int(std::lround(double(i - aStart + 1) / length * 100.0)));
+            QApplication::processEvents();
+            if (progress.Canceled() || aSource.Aborted() || aAborted())
+                return false;
+        }
+    }
+    return true;
+}
 
 }   // namespace
 
@@ -67,27 +90,17 @@ void TMainForm::EditorSplitChannels(TWavEditor& aSender, bool aStereoDocuments, 
     CopyDocumentFormat(aSender, *left, length, aStereoDocuments, aMonoDiff ? "_mono_" : "_L_");
     CopyDocumentFormat(aSender, *right, length, aStereoDocuments, aMonoDiff ? "_diff_" : "_R_");
 
-    TWavTmp& source = *aSender.Wav->Store;
     TWavTmp& leftStore = *left->Wav->Store;
     TWavTmp& rightStore = *right->Wav->Store;
-    bool cancelled = false;
-    {
-        TProgressBarForm progress(this);
-        progress.SetCaption(texts->Text("SplitEditorLR") + " ...");
-        progress.ShowProgress();
-        for (int64_t i = start; i <= stop && !cancelled; ++i) {
-            const TStereoSample frame = source.GetFrame(i);
-            const float a = aMonoDiff ? (frame.Left + frame.Right) * 0.5f : frame.Left;
-            const float b = aMonoDiff ? (frame.Left - frame.Right) * 0.5f : frame.Right;
-            leftStore.PutFrame(i - start, {a, a});
-            rightStore.PutFrame(i - start, {b, b});
-            if ((i & (ProgressStep - 1)) == 0) {
-                progress.SetProgress(int(std::lround(double(i - start + 1) / double(length) * 100.0)));
-                QApplication::processEvents();
-                cancelled = progress.Canceled() || source.Aborted() || leftStore.Aborted() || rightStore.Aborted();
-            }
-        }
-    }
+    const bool cancelled = !CopyFrames(
+        this, texts->Text("SplitEditorLR") + " ...", *aSender.Wav->Store, start, stop,
+        [&](int64_t aIndex, TStereoSample aFrame) {
+            const float a = aMonoDiff ? (aFrame.Left + aFrame.Right) * 0.5f : aFrame.Left;
+            const float b = aMonoDiff ? (aFrame.Left - aFrame.Right) * 0.5f : aFrame.Right;
+            leftStore.PutFrame(aIndex, {a, a});
+            rightStore.PutFrame(aIndex, {b, b});
+        },
+        [&] { return leftStore.Aborted() || rightStore.Aborted(); });
     for (TWavEditor* editor : {left, right}) {
         if (cancelled) {
             editor->Wav->Modified = false;
@@ -100,5 +113,44 @@ void TMainForm::EditorSplitChannels(TWavEditor& aSender, bool aStereoDocuments, 
     }
     if (!cancelled)
         EditorLengthChanged();
+    UpdateControlStates(true);
+}
+
+void TMainForm::EditorSplitTracks(TWavEditor& aSender, const TTrackSplit& aTracks)
+{
+    const int64_t length = aSender.Wav->NumSamples;
+    const int32_t count = aTracks.GetTrackCount();
+    for (int32_t made = 0; made < count; ++made) {
+        int64_t start = aTracks.GetTrackStart(made), stop = aTracks.GetTrackStop(made);
+        if (start >= length - 1)
+            start = length - 2;
+        if (stop >= length)
+            stop = length - 1;
+        BtnNewClick();
+        QApplication::processEvents();
+        TWavEditor* track = SlotEditor(documentSlots.Current);
+        if (!track || track == &aSender)
+            break;   // no slot was free: New has said so
+        const int n = made + 1;
+        CopyDocumentFormat(aSender, *track, stop - start + 1, aSender.Wav->Stereo,
+                           "_track_" + QString::number(n).rightJustified(2, '0').toStdString() + "_");
+        mdiClient->cascadeSubWindows();
+        track->BindDocument(false);
+        UpdateControlStates(false);
+        TWavTmp& store = *track->Wav->Store;
+        const bool copied = CopyFrames(
+            this, texts->Text("SplitEditorTracks") + QString("  ( %1 / %2 ) ...").arg(n).arg(count),
+            *aSender.Wav->Store, start, stop, [&](int64_t aIndex, TStereoSample aFrame) { store.PutFrame(aIndex, aFrame); },
+            [&] { return store.Aborted(); });
+        if (!copied) {
+            track->Wav->Modified = false;
+            track->Wav->TagsModified = false;
+            track->close();
+            break;
+        }
+        store.Flush();
+        track->RefreshView();   // the view was bound before its frames arrived
+        EditorLengthChanged();
+    }
     UpdateControlStates(true);
 }

@@ -43,6 +43,7 @@ class TVclxAudioLevelVolumePanel;
 class TWavInp;
 class TWavOut;
 class TWavOutFile;
+class TTrackSplit;
 class TWavEditor;
 class TWavLoad;
 class TWavSave;
@@ -250,6 +251,8 @@ private:
     void WmReloadClosedDocument(bool aSilent, int64_t aPosition);
     // MainEditorSplit
     void EditorSplitChannels(TWavEditor& aSender, bool aStereoDocuments, bool aMonoDiff);
+    // One new document per track ("_track_NN_"), until a slot runs out or the user cancels.
+    void EditorSplitTracks(TWavEditor& aSender, const TTrackSplit& aTracks);
     // Prepares a new editor's document from another editor's: format, tags and a suffixed name.
     void CopyDocumentFormat(const TWavEditor& aSource, TWavEditor& aTarget, int64_t aLength, bool aStereo,
                             const std::string& aSuffix);

@@ -9,6 +9,7 @@
 #include "mainwindow/MainFormFixture.h"
 #include "samplestore/WavTmp.h"
 #include "support/ModalAnswers.h"
+#include "trackprocessor/TrackSplit.h"
 #include "support/Tools.h"
 #include "support/TxrCoverage.h"
 
@@ -183,6 +184,41 @@ TEST_F(MainEditorsFixture, ASelectionSplitsIntoTwoDocumentsThatStartWithItsFirst
             EXPECT_FLOAT_EQ(b.Store->GetFrame(i).Left, right) << i;
         }
     }
+}
+
+TEST_F(MainEditorsFixture, TracksBecomeDocumentsOfTheirOwnCutAtTheDocumentEnd)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox");
+    TMainForm form;
+    Start(form);
+    form.SetEditorMode(true);
+    ASSERT_TRUE(form.LoadDocument(Ramp("side.wav"), true));
+    TWavEditor& source = *form.SlotEditor(1);
+    const TWav& wav = form.Slots().Slot(1);
+    TTrackSplit tracks;
+    tracks.GridDivisions = 0;   // the marks as they are set
+    tracks.SetTrack(0, 0, 999);
+    tracks.SetTrack(1, 1000, 2499);
+    tracks.SetTrack(2, 2500, 9000);   // beyond the end: cut at the last frame
+    source.Callbacks.OnSplitTracks(source, tracks);
+
+    const struct {
+        int slot;
+        int64_t first, length;
+        const char* name;
+    } made[] = {{2, 0, 1000, "side_track_01_.wav"}, {3, 1000, 1500, "side_track_02_.wav"}, {4, 2500, 1500, "side_track_03_.wav"}};
+    for (const auto& m : made) {
+        ASSERT_NE(form.SlotEditor(m.slot), nullptr) << m.name;
+        const TWav& track = form.Slots().Slot(m.slot);
+        EXPECT_EQ(track.NumSamples, m.length) << m.name;
+        EXPECT_EQ(track.FileName, dir.File(m.name));
+        EXPECT_TRUE(track.Stereo);
+        for (const int64_t i : {int64_t(0), m.length - 1}) {
+            EXPECT_EQ(track.Store->GetFrame(i).Left, wav.Store->GetFrame(m.first + i).Left) << m.name << " " << i;
+            EXPECT_EQ(track.Store->GetFrame(i).Right, wav.Store->GetFrame(m.first + i).Right) << m.name << " " << i;
+        }
+    }
+    EXPECT_EQ(form.SlotEditor(5), nullptr);
 }
 
 TEST_F(MainEditorsFixture, AnEditedDocumentIsSavedOverItsOwnFileAndReadsFromTheNewOne)
