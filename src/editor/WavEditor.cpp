@@ -4,6 +4,8 @@
 #include "editor/WavSubEditor.h"
 #include "samplestore/WavTmpDocument.h"
 
+#include <QCloseEvent>
+
 
 #include <algorithm>
 #include <cmath>
@@ -18,6 +20,13 @@ TWavEditor::TWavEditor(QWidget* aOwner, const QRect& aRect)
 }
 
 TWavEditor::~TWavEditor() = default;
+
+void TWavEditor::closeEvent(QCloseEvent* aEvent)
+{
+    if (Callbacks.OnEditorClose)
+        Callbacks.OnEditorClose(*this);
+    QMdiSubWindow::closeEvent(aEvent);
+}
 
 void TWavEditor::BindDocument(bool /*aLoadPeaks*/) {
     waveView->SetWav(Wav->Store.get());

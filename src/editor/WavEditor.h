@@ -65,6 +65,9 @@ public:
     TWavSubEditor& WaveView() const { return *waveView; }
     TArvUndo& Undo() const { return *undo; }
 
+protected:
+    void closeEvent(QCloseEvent* aEvent) override;
+
 private:
     std::unique_ptr<TArvUndo> undo;
     TWavSubEditor* waveView = nullptr;

@@ -36,6 +36,7 @@ void TMainForm::ShowEditor()
     TWav& wav = documentSlots.CurrentSlot();
     TWavEditor* editor = SlotEditor(slot);
     const bool existed = editor != nullptr;
+    QRect rect;
     if (existed) {
         editor->raise();
         mdiClient->setActiveSubWindow(editor);
@@ -47,7 +48,8 @@ void TMainForm::ShowEditor()
             pendingPlacement = {};
         }
         const bool placed = restoringEditorHistory || cfg.SaveMDIPositions;
-        const QRect rect = placed ? QRect(placement.Left, placement.Top, placement.Width, placement.Height) : QRect();
+        if (placed)
+            rect = QRect(placement.Left, placement.Top, placement.Width, placement.Height);
         editor = new TWavEditor(mdiClient, rect);   // the document area owns it
         mdiClient->addSubWindow(editor);
         editors[size_t(slot)] = editor;
@@ -60,10 +62,14 @@ void TMainForm::ShowEditor()
         editor->BindDocument(false);
     }
     editor->SetCursorPosition(wav.Position);
-    if (EditorWindowState & Qt::WindowMaximized)
+    if (EditorWindowState & Qt::WindowMaximized) {
         editor->showMaximized();
-    else
+    } else {
         editor->show();
+        // The document area places a window as it is shown: a remembered place is applied after.
+        if (rect.width() > 0 && rect.height() > 0)
+            editor->setGeometry(rect);
+    }
     UpdateControlStates(false);
     if (documentSlots.NewDocumentPending && wav.NumSamples > 0) {
         documentSlots.EditorMode = true;
@@ -132,6 +138,7 @@ void TMainForm::CloseAllEditors()
         }
         if (editor && !editor->close())
             return;
+        editor = nullptr;   // closed: it goes once the events are done
     }
 }
 

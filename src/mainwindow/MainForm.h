@@ -256,6 +256,12 @@ private:
     // Prepares a new editor's document from another editor's: format, tags and a suffixed name.
     void CopyDocumentFormat(const TWavEditor& aSource, TWavEditor& aTarget, int64_t aLength, bool aStereo,
                             const std::string& aSuffix);
+    // MainEditorHistory
+    void SaveEditorHistory();
+    void RestoreEditorHistory();
+    void ReopenLastFile();
+    // After a command-line file has played: the next one, or the end of the program.
+    void PlayNextListedFile();
     // MainTray
     void AddTrayIcon();
     void RemoveTrayIcon();
@@ -321,6 +327,8 @@ private:
     // The rectangle the next editor takes while the editors of the last run come back.
     TMDIPlacement pendingPlacement;
     bool restoringEditorHistory = false;
+    // The command-line files play one after the other and the program closes after the last.
+    bool autoClose = false;
     bool longOperationRunning = false;
     bool trackProcessorOpen = false;
     // UpdateControlStates passes its state on to the current editor, except while answering it.

@@ -7,6 +7,7 @@
 #include "controls/VclxToolBarButton.h"
 #include "devices/WavOut.h"
 #include "editor/WavEditor.h"
+#include "foundation/ArvCmdLine.h"
 #include "devices/WavOutFile.h"
 #include "mainwindow/MainMessages.h"
 #include "mainwindow/PlayEngine.h"
@@ -14,6 +15,7 @@
 
 #include <QAction>
 #include <QMessageBox>
+#include <QTimer>
 
 namespace {
 
@@ -152,6 +154,26 @@ void TMainForm::StopAll()
 {
     if (playEngine->Playing())
         StopPlayback();
+}
+
+void TMainForm::PlayNextListedFile()
+{
+    const bool wasPlaying = Playing();
+    std::vector<std::string>& files = CmdLineFiles();
+    while (!files.empty()) {
+        files.erase(files.begin());
+        StopPlayback();
+        if (!files.empty() && LoadDocument(files.front(), false, true)) {
+            if (wasPlaying)
+                PostPlay(false, 1);
+            return;
+        }
+    }
+    PostMainMessage(this, MainMessage::PlaybackEnd, 0);
+    if (autoClose) {
+        tmrCloseTag = 0;
+        tmrClose->start();
+    }
 }
 
 void TMainForm::WmPlaybackEnd(bool aRewind)

@@ -65,6 +65,8 @@ bool TMainForm::FormCloseQuery()
         closing = canClose;
         if (canClose) {
             StopAll();
+            if (cfg.ReloadLastEditors)
+                SaveEditorHistory();
             // Each editor asks about its own changes (and keeps its place); one that stays open
             // keeps the program open.
             CloseAllEditors();

@@ -126,6 +126,22 @@ void TMainForm::WmStartupConfig()
 void TMainForm::WmStartupFiles()
 {
     tmrCheck->start();
+    UpdateInfoTexts();
+    const std::vector<std::string> files = CmdLineFiles();
+    if (!files.empty() && !DebugMode()) {
+        if (!CheckConfiguredFolders()) {
+            close();
+            return;
+        }
+        if (switches.EditFiles) {
+            for (const std::string& file : files)
+                if (LoadDocument(file, false) && !documentSlots.EditorMode)
+                    SetEditorMode(true);
+        } else if (!switches.NoFirstFile && LoadDocument(files.front(), false)) {
+            autoClose = cfg.AutoCloseCommandLine || switches.AutoClose;
+            PostPlay(false, 1);
+        }
+    }
     if (!CheckConfiguredFolders()) {
         close();
         return;
@@ -213,8 +229,15 @@ void TMainForm::AfterWelcomeScreen()
     move(-9999, -9999);
     if (AllWindowsShown())
         show();
-    ReadMDIPlacements(EditorPlacements);
+    if (cfg.SaveMDIPositions)
+        ReadMDIPlacements(EditorPlacements);
     mdiClient->update();
+    if (CmdLineFiles().empty() || DebugMode()) {
+        if (cfg.ReloadLastFile)
+            ReopenLastFile();
+        if (cfg.ReloadLastEditors)
+            RestoreEditorHistory();
+    }
     QTimer::singleShot(50, this, &TMainForm::AfterWelcomeScreenTimer);
 }
 

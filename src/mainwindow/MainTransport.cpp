@@ -72,7 +72,12 @@ void TMainForm::BuildTransport(QHBoxLayout* aBar)
 
     playEngine = new TPlayEngine(this);
     connect(playEngine, &TPlayEngine::PositionChanged, this, &TMainForm::PlayPositionChanged);
-    connect(playEngine, &TPlayEngine::RangeEnded, this, [this] { WmPlaybackEnd(true); });
+    connect(playEngine, &TPlayEngine::RangeEnded, this, [this] {
+        if (autoClose)
+            PlayNextListedFile();
+        else
+            WmPlaybackEnd(true);
+    });
     connect(playEngine, &TPlayEngine::DeviceFailed, this, &TMainForm::PlayDeviceFailed);
     seekTimer = new QTimer(this);
     seekTimer->setInterval(SeekIntervalMs);
@@ -85,6 +90,7 @@ void TMainForm::BuildTransport(QHBoxLayout* aBar)
 
 void TMainForm::BtnPlayClick()
 {
+    autoClose = false;   // the user takes over from the command-line play list
     if (btnPlay->Down())
         PostPlay(QApplication::keyboardModifiers().testFlag(Qt::ShiftModifier), 1);
     else
@@ -109,6 +115,7 @@ void TMainForm::BtnLoopClick()
 
 void TMainForm::BtnRewindClick()
 {
+    autoClose = false;
     const bool wasPlaying = playEngine->Playing();
     const bool forward = !playEngine->Backward();
     if (wasPlaying)
@@ -121,6 +128,7 @@ void TMainForm::BtnRewindClick()
 
 void TMainForm::BtnEndPosClick()
 {
+    autoClose = false;
     const bool wasPlaying = playEngine->Playing();
     const bool backward = playEngine->Backward();
     if (wasPlaying)
@@ -133,6 +141,7 @@ void TMainForm::BtnEndPosClick()
 
 void TMainForm::BtnBackwardClick()
 {
+    autoClose = false;
     if (playEngine->Playing() || seekCueing)
         return;
     const TWav& wav = documentSlots.CurrentSlot();
@@ -142,6 +151,7 @@ void TMainForm::BtnBackwardClick()
 
 void TMainForm::BtnForwardClick()
 {
+    autoClose = false;
     if (playEngine->Playing() || seekCueing)
         return;
     const TWav& wav = documentSlots.CurrentSlot();
@@ -175,6 +185,7 @@ void TMainForm::OnTimeTrackBarChange()
 {
     if (seekTimer->isActive() || totalTime <= 0)
         return;
+    autoClose = false;
     if (!dragging) {
         dragging = true;
         dragWasPlaying = playEngine->Playing();

@@ -8,6 +8,7 @@
 #include "editor/WavEditor.h"
 #include "mainwindow/MainFormFixture.h"
 #include "samplestore/WavTmp.h"
+#include "support/AlsaTestConfig.h"
 #include "support/ModalAnswers.h"
 #include "trackprocessor/TrackSplit.h"
 #include "support/Tools.h"
@@ -16,6 +17,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QTest>
+#include <QMdiArea>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -312,6 +314,59 @@ TEST_F(MainEditorsFixture, AnEightBitDocumentIsOfferedSixteenBitsForEditing)
     EXPECT_TRUE(asked.contains("16")) << asked.toStdString();
     EXPECT_EQ(form.Slots().Slot(0).BitsPerSample, 16);
     EXPECT_TRUE(form.Slots().Slot(0).Modified);
+}
+
+TEST_F(MainEditorsFixture, CommandLineFilesOpenInEditorsOrPlayOneAfterTheOtherAndClose)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox");
+    TAlsaTestConfig alsa;
+    alsa.Use(TAlsaTestConfig::DefaultDiscards());
+    cfg.PlaybackDevice = -1;
+    Save();
+    const std::string first = dir.File("first.wav"), second = dir.File("second.wav");
+    ASSERT_EQ(SoxTone(first, 44100, 2, 0.3).ExitCode, 0);
+    ASSERT_EQ(SoxTone(second, 44100, 2, 0.3).ExitCode, 0);
+    {
+        ParseCommandLine(std::vector<std::string>{"-E", first, second});
+        TMainForm form;
+        Start(form);
+        ASSERT_NE(form.SlotEditor(0), nullptr);
+        ASSERT_NE(form.SlotEditor(1), nullptr);
+        EXPECT_EQ(form.Slots().Slot(0).FileName, first);
+        EXPECT_EQ(form.Slots().Slot(1).FileName, second);
+    }
+    ParseCommandLine(std::vector<std::string>{"-A", first, second});
+    TMainForm form;
+    Start(form);
+    QTRY_VERIFY_WITH_TIMEOUT(form.Closing(), 8000);
+    EXPECT_EQ(form.Slots().CurrentSlot().FileName, second) << "the second file played after the first";
+}
+
+TEST_F(MainEditorsFixture, TheEditorsOfTheLastRunComeBackWithTheirPlaces)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox");
+    const std::string a = Ramp("a.wav"), b = Ramp("b.wav");
+    {
+        TMainForm form;
+        Start(form);
+        ASSERT_TRUE(form.LoadDocument(a, true));
+        form.SetEditorMode(true);
+        ASSERT_TRUE(form.LoadDocument(b, true));
+        form.SlotEditor(0)->setGeometry(10, 20, 300, 200);
+        form.SlotEditor(1)->showMaximized();
+        form.MDIClient()->setActiveSubWindow(form.SlotEditor(1));
+        ASSERT_TRUE(form.close());
+    }
+
+    TMainForm form;
+    Start(form);
+    Settle();
+    ASSERT_NE(form.SlotEditor(0), nullptr);
+    ASSERT_NE(form.SlotEditor(1), nullptr);
+    EXPECT_EQ(form.Slots().Slot(0).FileName, a);
+    EXPECT_EQ(form.Slots().Slot(1).FileName, b) << "the active editor comes back last";
+    EXPECT_EQ(form.SlotEditor(0)->geometry(), QRect(10, 20, 300, 200));
+    EXPECT_TRUE(form.SlotEditor(1)->isMaximized());
 }
 
 }   // namespace
