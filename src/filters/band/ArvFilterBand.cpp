@@ -7,8 +7,6 @@
 #include "controls/VclxSpinEditDouble.h"
 
 #include <QComboBox>
-#include <QGridLayout>
-#include <QGroupBox>
 #include <QLabel>
 #include <QPainter>
 
@@ -16,11 +14,6 @@
 #include <cmath>
 
 namespace {
-
-QLabel* MakeLabel(QWidget* aParent, const char* aName, const char* aCaption)
-{
-    return NamedComponent(new QLabel(QString::fromLatin1(aCaption), aParent), aName);
-}
 
 int Hz(double aKHz) { return int(std::lrint(aKHz * 1000)); }
 
@@ -71,38 +64,26 @@ TBandstopFilter::TBandstopFilter(QWidget* aOwner)
 
 void TBandpassFilter::BuildCfgPanel()
 {
-    CfgPanel = NamedComponent(new QWidget, "CfgPanel");
-    auto* grid = new QGridLayout(CfgPanel);
-    grid->setContentsMargins(4, 4, 4, 4);
-    LoPromptLabel = MakeLabel(CfgPanel, "LoPromptLabel", "#LoCutOffFrequency");
+    TValueRowsPanel rows = MakeValueRowsPanel("CfgPanel");
+    CfgPanel = rows.Panel;
     sedFilterFrequencyLo = MakeFilterSpinEditTenths(CfgPanel, "sedFilterFrequencyLo", 0.1, 22.0);
-    LoUnitLabel = MakeLabel(CfgPanel, "LoUnitLabel", "kHz");
-    HiPromptLabel = MakeLabel(CfgPanel, "HiPromptLabel", "#HiCutOffFrequency");
+    const TValueRow lo = AddValueRow(rows, "#LoCutOffFrequency", sedFilterFrequencyLo, "kHz");
+    LoPromptLabel = NamedComponent(lo.Caption, "LoPromptLabel");
+    LoUnitLabel = NamedComponent(lo.Unit, "LoUnitLabel");
     sedFilterFrequencyHi = MakeFilterSpinEditTenths(CfgPanel, "sedFilterFrequencyHi", 0.1, 22.0);
-    HiUnitLabel = MakeLabel(CfgPanel, "HiUnitLabel", "kHz");
+    const TValueRow hi = AddValueRow(rows, "#HiCutOffFrequency", sedFilterFrequencyHi, "kHz");
+    HiPromptLabel = NamedComponent(hi.Caption, "HiPromptLabel");
+    HiUnitLabel = NamedComponent(hi.Unit, "HiUnitLabel");
     sedFiltergrad = MakeFilterSpinEdit(CfgPanel, "sedFiltergrad", 1, 30);
-    int row = 0;
-    grid->addWidget(LoPromptLabel, row, 0);
-    grid->addWidget(sedFilterFrequencyLo, row, 1);
-    grid->addWidget(LoUnitLabel, row, 2);
-    ++row;
-    grid->addWidget(HiPromptLabel, row, 0);
-    grid->addWidget(sedFilterFrequencyHi, row, 1);
-    grid->addWidget(HiUnitLabel, row, 2);
-    ++row;
-    grid->addWidget(MakeLabel(CfgPanel, "FilterOrderLabel", "#FilterOrder"), row, 0);
-    grid->addWidget(sedFiltergrad, row, 1);
-    ++row;
-    Foot = AddCfgPanelFoot(grid, row, 3, "UserProfilePanel", "BtnCfgDefault");
+    NamedComponent(AddValueRow(rows, "#FilterOrder", sedFiltergrad, "").Caption, "FilterOrderLabel");
+    Foot = FinishValueRowsPanel(rows);
     NamedComponent(Foot.Buttons.Ok, "BtnCfgOk");
     NamedComponent(Foot.Buttons.Cancel, "BtnCfgCancel");
-    CfgPanel->hide();
     AddToInfoPanel(CfgPanel);
 
     connect(sedFilterFrequencyLo, &TVclxCustomSpinEdit::OnChange, this, &TBandpassFilter::sedFilterFrequencyLoChange);
     connect(sedFilterFrequencyHi, &TVclxCustomSpinEdit::OnChange, this, &TBandpassFilter::sedFilterFrequencyHiChange);
     connect(sedFiltergrad, &TVclxCustomSpinEdit::OnChange, this, &TBandpassFilter::sedFiltergradChange);
-    connect(Foot.Buttons.Default, &QPushButton::clicked, this, [this] { LoadDefaults(); });
 }
 
 void TBandpassFilter::ApplyKind()

@@ -79,46 +79,37 @@ TValueRowsPanel MakeValueRowsPanel(const char* aName)
     auto* grid = new QGridLayout(panel);
     grid->setContentsMargins(4, 4, 4, 4);
     panel->hide();
-    return {panel, grid};
+    return {panel, grid, 0, {}};
 }
 
-TVclxSpinEdit* MakeValueSpinEdit(TValueRowsPanel& aPanel, const char* aName, int aLow, int aHigh, int aStep)
+TValueRow AddValueRow(TValueRowsPanel& aPanel, QWidget* aFirst, TVclxCustomSpinEdit* aEdit, const char* aUnit)
 {
-    auto* e = NamedComponent(new TVclxSpinEdit(aPanel.Panel), aName);
-    e->SetMinValue(aLow);
-    e->SetMaxValue(aHigh);
-    e->SetIncrement(aStep);
-    e->setFixedWidth(80);
-    return e;
-}
-
-void AddValueRow(TValueRowsPanel& aPanel, const char* aCaption, TVclxCustomSpinEdit* aEdit, const char* aUnit)
-{
-    aPanel.Grid->addWidget(new QLabel(QString::fromLatin1(aCaption), aPanel.Panel), aPanel.Rows, 0);
-    aPanel.Grid->addWidget(aEdit, aPanel.Rows, 1);
-    aPanel.Grid->addWidget(new QLabel(QString::fromLatin1(aUnit), aPanel.Panel), aPanel.Rows, 2);
-    ++aPanel.Rows;
+    auto* unit = new QLabel(QString::fromLatin1(aUnit), aPanel.Panel);
+    const int row = aPanel.Rows++;
+    aPanel.Grid->addWidget(aFirst, row, 0);
+    aPanel.Grid->addWidget(aEdit, row, 1);
+    aPanel.Grid->addWidget(unit, row, 2);
     aPanel.Edits.push_back(aEdit);
+    return {nullptr, unit, row};
 }
 
-TValueRowsEnd FinishValueRowsPanel(TValueRowsPanel& aPanel, const std::function<void()>& aChanged)
+TValueRow AddValueRow(TValueRowsPanel& aPanel, const char* aCaption, TVclxCustomSpinEdit* aEdit, const char* aUnit)
+{
+    auto* caption = new QLabel(QString::fromLatin1(aCaption), aPanel.Panel);
+    TValueRow row = AddValueRow(aPanel, caption, aEdit, aUnit);
+    row.Caption = caption;
+    return row;
+}
+
+TCfgPanelFoot FinishValueRowsPanel(TValueRowsPanel& aPanel, const std::function<void()>& aChanged)
 {
     if (aChanged)
         for (TVclxCustomSpinEdit* e : aPanel.Edits)
             QObject::connect(e, &TVclxCustomSpinEdit::OnChange, aPanel.Panel, aChanged);
-    const TUserProfileControls profile = MakeUserProfilePanel(aPanel.Panel, "UserProfilePanel");
-    aPanel.Grid->addWidget(profile.Panel, aPanel.Rows++, 0, 1, 3);
-    const TCfgButtonRow buttons = MakeCfgButtonRow(aPanel.Panel, "BtnCfgDefault");
-    aPanel.Grid->addLayout(buttons.Row, aPanel.Rows++, 0, 1, 3);
-    return {profile, buttons};
-}
-
-TCfgPanelFoot AddCfgPanelFoot(QGridLayout* aGrid, int aRow, int aColumns, const char* aProfileName,
-                              const char* aDefaultName)
-{
-    QWidget* panel = aGrid->parentWidget();
-    TCfgPanelFoot foot{MakeUserProfilePanel(panel, aProfileName), MakeCfgButtonRow(panel, aDefaultName)};
-    aGrid->addWidget(foot.Profile.Panel, aRow, 0, 1, aColumns);
-    aGrid->addLayout(foot.Buttons.Row, aRow + 1, 0, 1, aColumns);
+    const TCfgPanelFoot foot{MakeUserProfilePanel(aPanel.Panel, "UserProfilePanel"),
+                             MakeCfgButtonRow(aPanel.Panel, "BtnCfgDefault")};
+    const int columns = aPanel.Grid->columnCount();
+    aPanel.Grid->addWidget(foot.Profile.Panel, aPanel.Rows++, 0, 1, columns);
+    aPanel.Grid->addLayout(foot.Buttons.Row, aPanel.Rows++, 0, 1, columns);
     return foot;
 }

@@ -1,7 +1,7 @@
 #pragma once
-// Small builders the filter windows share: a push
-// button of the program's family with a caption (a "#Key" until translated), the profile box and
-// the closing button row of a settings panel.
+// Small builders the filter windows share: a push button of the program's family with a caption
+// (a "#Key" until translated), the spin edits, the profile box and the closing button row, and
+// the settings panel of value rows that ends with both.
 #include "controls/NamedComponent.h"
 
 #include <QString>
@@ -13,6 +13,7 @@ class QComboBox;
 class QGridLayout;
 class QGroupBox;
 class QHBoxLayout;
+class QLabel;
 class QWidget;
 class TVclxButton;
 class TVclxCustomSpinEdit;
@@ -49,26 +50,26 @@ TCfgButtonRow MakeCfgButtonRow(QWidget* aParent, const char* aDefaultName);
 struct TValueRowsPanel {
     QWidget* Panel;
     QGridLayout* Grid;
-    int Rows = 0;
+    int Rows = 0;   // the next free row of Grid
     std::vector<TVclxCustomSpinEdit*> Edits;
 };
 TValueRowsPanel MakeValueRowsPanel(const char* aName);
-// An integer spin edit of the panel.
-TVclxSpinEdit* MakeValueSpinEdit(TValueRowsPanel& aPanel, const char* aName, int aLow, int aHigh, int aStep);
-// One row: the caption (a "#Key"), the edit and its unit as it stands ("%", "ms"; none when empty).
-void AddValueRow(TValueRowsPanel& aPanel, const char* aCaption, TVclxCustomSpinEdit* aEdit, const char* aUnit);
-struct TValueRowsEnd {
-    TUserProfileControls Profile;
-    TCfgButtonRow Buttons;
+// The labels of a value row and its row in the grid.
+struct TValueRow {
+    QLabel* Caption;   // none when the row begins with another widget
+    QLabel* Unit;
+    int Row;
 };
-// The profile box UserProfilePanel and the closing row with BtnCfgDefault. Changed, when given,
-// runs whenever an edit of the rows changes.
-TValueRowsEnd FinishValueRowsPanel(TValueRowsPanel& aPanel, const std::function<void()>& aChanged = {});
-// The foot of a settings panel laid out in a grid: the profile box (named ProfileName) above the
-// closing button row, from Row on across Columns.
+// One row: First (a label or a check box), the edit and its unit as it stands ("%", "ms"; an
+// empty label when empty).
+TValueRow AddValueRow(TValueRowsPanel& aPanel, QWidget* aFirst, TVclxCustomSpinEdit* aEdit, const char* aUnit);
+// The same with a label of Caption (a "#Key") first.
+TValueRow AddValueRow(TValueRowsPanel& aPanel, const char* aCaption, TVclxCustomSpinEdit* aEdit, const char* aUnit);
+// The foot of a settings panel: the profile box UserProfilePanel above the closing row with
+// BtnCfgDefault, across every column of the rows. Changed, when given, runs whenever an edit of
+// the rows changes.
 struct TCfgPanelFoot {
     TUserProfileControls Profile;
     TCfgButtonRow Buttons;
 };
-TCfgPanelFoot AddCfgPanelFoot(QGridLayout* aGrid, int aRow, int aColumns, const char* aProfileName,
-                              const char* aDefaultName);
+TCfgPanelFoot FinishValueRowsPanel(TValueRowsPanel& aPanel, const std::function<void()>& aChanged = {});

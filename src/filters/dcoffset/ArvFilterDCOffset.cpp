@@ -13,11 +13,11 @@ TDCOffsetFilter::TDCOffsetFilter(QWidget* aOwner) : TFilterForm(aOwner)
     setWindowTitle(QStringLiteral("#DCOffsetFilter"));
     TValueRowsPanel rows = MakeValueRowsPanel("CfgPanel");
     CfgPanel = rows.Panel;
-    sedFrequency = MakeValueSpinEdit(rows, "sedFrequency", 5, 100, 5);
+    sedFrequency = MakeFilterSpinEdit(CfgPanel, "sedFrequency", 5, 100, 5);
     AddValueRow(rows, "#Frequency", sedFrequency, "Hz");
-    const TValueRowsEnd end = FinishValueRowsPanel(rows, [this] { SettingsChanged(); });
-    BtnCfgOk = NamedComponent(end.Buttons.Ok, "BtnCfgOk");
-    BtnCfgCancel = NamedComponent(end.Buttons.Cancel, "BtnCfgCancel");
+    const TCfgPanelFoot foot = FinishValueRowsPanel(rows, [this] { SettingsChanged(); });
+    BtnCfgOk = NamedComponent(foot.Buttons.Ok, "BtnCfgOk");
+    BtnCfgCancel = NamedComponent(foot.Buttons.Cancel, "BtnCfgCancel");
     AddToInfoPanel(CfgPanel);
 
     auto* texts = new TTxtRscAdapter(this, "arvfilterdcoffset.txr");

@@ -15,22 +15,17 @@ TDNRFilter::TDNRFilter(QWidget* aOwner) : TFilterForm(aOwner)
     setWindowTitle(QStringLiteral("#Caption"));
     TValueRowsPanel rows = MakeValueRowsPanel("CfgPanel");
     CfgPanel = rows.Panel;
-    sedFiltergrad = MakeValueSpinEdit(rows, "sedFiltergrad", 1, 20, 1);
+    sedFiltergrad = MakeFilterSpinEdit(CfgPanel, "sedFiltergrad", 1, 20);
     AddValueRow(rows, "#Degree", sedFiltergrad, "");
-    sedTriggerLevel = NamedComponent(new TVclxSpinEditDouble(CfgPanel), "sedTriggerLevel");
-    sedTriggerLevel->SetCommaDigits(1);
-    sedTriggerLevel->SetMinValue(0.1);
-    sedTriggerLevel->SetMaxValue(50.0);
-    sedTriggerLevel->SetIncrement(0.1);
-    sedTriggerLevel->setFixedWidth(80);
+    sedTriggerLevel = MakeFilterSpinEditTenths(CfgPanel, "sedTriggerLevel", 0.1, 50.0);
     AddValueRow(rows, "#TriggerLevel", sedTriggerLevel, "%");
-    sedAttackTime = MakeValueSpinEdit(rows, "sedAttackTime", 0, 50, 1);
+    sedAttackTime = MakeFilterSpinEdit(CfgPanel, "sedAttackTime", 0, 50);
     AddValueRow(rows, "#AttackTime", sedAttackTime, "ms");
-    sedDecayTime = MakeValueSpinEdit(rows, "sedDecayTime", 10, 1000, 10);
+    sedDecayTime = MakeFilterSpinEdit(CfgPanel, "sedDecayTime", 10, 1000, 10);
     AddValueRow(rows, "#ReleaseTime", sedDecayTime, "ms");
-    const TValueRowsEnd end = FinishValueRowsPanel(rows, [this] { SettingsChanged(); });
-    CfgBtnOk = end.Buttons.Ok;
-    CfgBtnCancel = end.Buttons.Cancel;
+    const TCfgPanelFoot foot = FinishValueRowsPanel(rows, [this] { SettingsChanged(); });
+    CfgBtnOk = foot.Buttons.Ok;
+    CfgBtnCancel = foot.Buttons.Cancel;
     AddToInfoPanel(CfgPanel);
 
     auto* texts = new TTxtRscAdapter(this, "arvfilterdnr.txr");
@@ -41,7 +36,6 @@ TDNRFilter::TDNRFilter(QWidget* aOwner) : TFilterForm(aOwner)
 void TDNRFilter::LoadSettings(const TCustomIniReader& aIni, const std::string& aSection)
 {
     const TDNRSettings s = ReadDNRSettings(aIni, aSection);
-    engine.SetSettings(s);
     const QSignalBlocker b1(sedFiltergrad), b2(sedTriggerLevel), b3(sedAttackTime), b4(sedDecayTime);
     sedFiltergrad->SetValue(s.Degree);
     sedTriggerLevel->SetValue(s.TriggerLevel * 100);

@@ -8,10 +8,7 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QComboBox>
 #include <QGridLayout>
-#include <QGroupBox>
-#include <QLabel>
 #include <QPainter>
 #include <QShowEvent>
 #include <QVBoxLayout>
@@ -23,8 +20,6 @@ namespace {
 
 constexpr int MeterHeight = 80;
 constexpr int LiveExtraHeight = 85;
-
-QLabel* MakeLabel(QWidget* aParent, const char* aCaption) { return new QLabel(QString::fromLatin1(aCaption), aParent); }
 
 // The spin step of the hold and decay times grows with the time.
 int TimeStep(int aMs) { return aMs < 50 ? 1 : aMs < 100 ? 5 : aMs < 500 ? 10 : 50; }
@@ -56,34 +51,28 @@ void TFFTDNRFilterForm::BuildCfgPanel()
     BottomPanel = NamedComponent(new QWidget(DesktopPanel), "BottomPanel");
     auto* bottom = new QVBoxLayout(BottomPanel);
     bottom->setContentsMargins(0, 0, 0, 0);
-    CfgPanel = NamedComponent(new QWidget(BottomPanel), "CfgPanel");
+    TValueRowsPanel rows = MakeValueRowsPanel("CfgPanel");
+    CfgPanel = rows.Panel;
     bottom->addWidget(CfgPanel);
-    auto* grid = new QGridLayout(CfgPanel);
-    grid->setContentsMargins(4, 4, 4, 4);
-    int row = 0;
-    const auto line = [&](QWidget* aFirst, QWidget* aValue, const char* aUnit) {
-        grid->addWidget(aFirst, row, 0);
-        grid->addWidget(aValue, row, 1);
-        grid->addWidget(MakeLabel(CfgPanel, aUnit), row, 2);
-        ++row;
-    };
+    // Shown as designed: BottomPanel is the part that comes and goes.
+    CfgPanel->show();
     sedAttackTime = MakeFilterSpinEditTenths(CfgPanel, "sedAttackTime", 0.1, 10.0);
-    line(MakeLabel(CfgPanel, "#AttackTime"), sedAttackTime, "ms");
+    AddValueRow(rows, "#AttackTime", sedAttackTime, "ms");
     sedHoldTime = MakeFilterSpinEdit(CfgPanel, "sedHoldTime", 10, 1000, 1);
-    line(MakeLabel(CfgPanel, "#HoldTime"), sedHoldTime, "ms");
+    AddValueRow(rows, "#HoldTime", sedHoldTime, "ms");
     sedDecayTime = MakeFilterSpinEdit(CfgPanel, "sedDecayTime", 1, 1000, 1);
-    line(MakeLabel(CfgPanel, "#ReleaseTime"), sedDecayTime, "ms");
+    AddValueRow(rows, "#ReleaseTime", sedDecayTime, "ms");
     cbLowpass = NamedComponent(new QCheckBox(QStringLiteral("#Lowpass"), CfgPanel), "cbLowpass");
     sedLowpass = MakeFilterSpinEditTenths(CfgPanel, "sedLowpass", 4.0, 96.0);
-    line(cbLowpass, sedLowpass, "kHz");
+    AddValueRow(rows, cbLowpass, sedLowpass, "kHz");
     sedMinNoise = MakeFilterSpinEdit(CfgPanel, "sedMinNoise", -120, -80, 10);
-    line(MakeLabel(CfgPanel, "#NoiseMinimum"), sedMinNoise, "dB");
+    AddValueRow(rows, "#NoiseMinimum", sedMinNoise, "dB");
     cbExtractNoise = NamedComponent(new QCheckBox(QStringLiteral("#ExtractNoise"), CfgPanel), "cbExtractNoise");
-    grid->addWidget(cbExtractNoise, row++, 0, 1, 3);
+    rows.Grid->addWidget(cbExtractNoise, rows.Rows++, 0, 1, 3);
     cbBypass = NamedComponent(new QCheckBox(QStringLiteral("#Bypass"), CfgPanel), "cbBypass");
-    grid->addWidget(cbBypass, row++, 0, 1, 3);
+    rows.Grid->addWidget(cbBypass, rows.Rows++, 0, 1, 3);
 
-    Foot = AddCfgPanelFoot(grid, row, 3, "UserProfilePanel", "BtnCfgDefault");
+    Foot = FinishValueRowsPanel(rows);
     static_cast<QVBoxLayout*>(DesktopPanel->layout())->insertWidget(1, BottomPanel);
     BottomPanel->hide();
 
@@ -98,7 +87,6 @@ void TFFTDNRFilterForm::BuildCfgPanel()
     connect(cbBypass, &QCheckBox::clicked, this, [this] { engine.ByPass = cbBypass->isChecked(); });
     connect(Foot.Buttons.Ok, &QPushButton::clicked, this, &TFFTDNRFilterForm::CfgBtnOkClick);
     connect(Foot.Buttons.Cancel, &QPushButton::clicked, this, &TFFTDNRFilterForm::CfgBtnCancelClick);
-    connect(Foot.Buttons.Default, &QPushButton::clicked, this, [this] { LoadDefaults(); });
     connect(BtnMinimize, &QPushButton::clicked, this, [this] {
         if (OnLiveHide)
             OnLiveHide();

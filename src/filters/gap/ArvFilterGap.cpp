@@ -12,13 +12,13 @@ TGapFilterForm::TGapFilterForm(QWidget* aOwner) : TFilterForm(aOwner)
     setWindowTitle(QStringLiteral("#GapFilterFormCaption"));
     TValueRowsPanel rows = MakeValueRowsPanel("CfgPanel");
     CfgPanel = rows.Panel;
-    sedGapLimit = MakeValueSpinEdit(rows, "sedGapLimit", -80, -40, 1);
+    sedGapLimit = MakeFilterSpinEdit(CfgPanel, "sedGapLimit", -80, -40);
     AddValueRow(rows, "#GapDetectLimit", sedGapLimit, "dB");
-    sedGapWidth = MakeValueSpinEdit(rows, "sedGapWidth", 1, 100, 1);
+    sedGapWidth = MakeFilterSpinEdit(CfgPanel, "sedGapWidth", 1, 100);
     AddValueRow(rows, "#MinGapWidth", sedGapWidth, "#TenthMs");
-    const TValueRowsEnd end = FinishValueRowsPanel(rows, [this] { SettingsChanged(); });
-    CfgBtnOk = end.Buttons.Ok;
-    CfgBtnCancel = end.Buttons.Cancel;
+    const TCfgPanelFoot foot = FinishValueRowsPanel(rows, [this] { SettingsChanged(); });
+    CfgBtnOk = foot.Buttons.Ok;
+    CfgBtnCancel = foot.Buttons.Cancel;
     AddToInfoPanel(CfgPanel);
 
     auto* texts = new TTxtRscAdapter(this, "arvfiltergap.txr");
@@ -29,7 +29,6 @@ TGapFilterForm::TGapFilterForm(QWidget* aOwner) : TFilterForm(aOwner)
 void TGapFilterForm::LoadSettings(const TCustomIniReader& aIni, const std::string& aSection)
 {
     const TGapFilterSettings s = ReadGapFilterSettings(aIni, aSection);
-    engine.SetSettings(s);
     const QSignalBlocker b1(sedGapLimit), b2(sedGapWidth);
     sedGapLimit->SetValue(s.DetectLimit);
     sedGapWidth->SetValue(s.MinGapWidth);

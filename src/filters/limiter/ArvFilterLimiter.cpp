@@ -16,15 +16,15 @@ TLimiterFilterForm::TLimiterFilterForm(QWidget* aOwner) : TFilterForm(aOwner)
     setWindowTitle(QStringLiteral("#LimiterFilterCaption"));
     TValueRowsPanel rows = MakeValueRowsPanel("CfgPanel");
     CfgPanel = rows.Panel;
-    sedLimit = MakeValueSpinEdit(rows, "sedLimit", 2, 100, 1);
+    sedLimit = MakeFilterSpinEdit(CfgPanel, "sedLimit", 2, 100);
     AddValueRow(rows, "#Limit", sedLimit, "%");
-    sedSaturation = MakeValueSpinEdit(rows, "sedSaturation", 0, 25, 1);
+    sedSaturation = MakeFilterSpinEdit(CfgPanel, "sedSaturation", 0, 25);
     AddValueRow(rows, "#Saturation", sedSaturation, "%");
-    const TValueRowsEnd end = FinishValueRowsPanel(rows);
-    BtnCfgOk = NamedComponent(end.Buttons.Ok, "BtnCfgOk");
-    BtnCfgCancel = NamedComponent(end.Buttons.Cancel, "BtnCfgCancel");
+    const TCfgPanelFoot foot = FinishValueRowsPanel(rows);
+    BtnCfgOk = NamedComponent(foot.Buttons.Ok, "BtnCfgOk");
+    BtnCfgCancel = NamedComponent(foot.Buttons.Cancel, "BtnCfgCancel");
     BtnMinimize = MakeFilterButton(CfgPanel, "BtnMinimize", "#Minimize");
-    end.Buttons.Row->insertWidget(1, BtnMinimize);
+    foot.Buttons.Row->insertWidget(1, BtnMinimize);
     BtnMinimize->hide();
     // Shown as designed: the live window is this panel.
     CfgPanel->show();

@@ -5,36 +5,23 @@
 #include "controls/VclxButton.h"
 #include "controls/VclxSpinEdit.h"
 
-#include <QComboBox>
 #include <QGridLayout>
-#include <QGroupBox>
-#include <QLabel>
-
-namespace {
-
-QLabel* MakeLabel(QWidget* aParent, const char* aCaption) { return new QLabel(QString::fromLatin1(aCaption), aParent); }
-
-}   // namespace
 
 TBinClearFilterForm::TBinClearFilterForm(QWidget* aOwner, const char* aName, const char* aCaption,
                                          const char* aTxrFile)
-    : TFilterForm(aOwner), txrFile(aTxrFile)
+    : TFilterForm(aOwner), CfgRows(MakeValueRowsPanel("CfgPanel")), txrFile(aTxrFile)
 {
     setObjectName(QString::fromLatin1(aName));
     setWindowTitle(QString::fromLatin1(aCaption));
-    CfgPanel = NamedComponent(new QWidget, "CfgPanel");
-    CfgGrid = new QGridLayout(CfgPanel);
-    CfgGrid->setContentsMargins(4, 4, 4, 4);
+    CfgPanel = CfgRows.Panel;
 }
 
 void TBinClearFilterForm::FinishCfgPanel()
 {
-    Foot = AddCfgPanelFoot(CfgGrid, CfgGrid->rowCount(), 4, "UserProfilePanel", "BtnCfgDefault");
+    Foot = FinishValueRowsPanel(CfgRows, [this] { SettingsChanged(); });
     NamedComponent(Foot.Buttons.Ok, "BtnCfgOk");
     NamedComponent(Foot.Buttons.Cancel, "BtnCfgCancel");
-    CfgPanel->hide();
     AddToInfoPanel(CfgPanel);
-    connect(Foot.Buttons.Default, &QPushButton::clicked, this, [this] { LoadDefaults(); });
     // Translates the window, which is complete now.
     Texts = new TTxtRscAdapter(this, txrFile);
 }
@@ -57,22 +44,14 @@ TRumpelFilter::TRumpelFilter(QWidget* aOwner)
     : TBinClearFilterForm(aOwner, "RumpelFilter", "#RumpelFilter", "arvfilterrumpel.txr")
 {
     sedLoFrequency = MakeFilterSpinEdit(CfgPanel, "sedLoFrequency", 5, 300);
-    CfgGrid->addWidget(MakeLabel(CfgPanel, "#LoFrequency"), 0, 0);
-    CfgGrid->addWidget(sedLoFrequency, 0, 1);
-    CfgGrid->addWidget(MakeLabel(CfgPanel, "Hz"), 0, 2);
+    AddValueRow(CfgRows, "#LoFrequency", sedLoFrequency, "Hz");
     FinishCfgPanel();
-    connect(sedLoFrequency, &TVclxCustomSpinEdit::OnChange, this, [this] {
-        if (settingsLoaded)
-            SettingsChanged();
-    });
     LoadProfile();
 }
 
 void TRumpelFilter::LoadSettings(const TCustomIniReader& aIni, const std::string& aSection)
 {
-    settingsLoaded = false;
     sedLoFrequency->SetValue(ReadRumbleSettings(aIni, aSection).Frequency);
-    settingsLoaded = true;
 }
 
 void TRumpelFilter::SaveSettings(TCustomIniFile& aIni, const std::string& aSection)
@@ -93,20 +72,12 @@ TNotchFilter::TNotchFilter(QWidget* aOwner)
     sedHarmonics = MakeFilterSpinEdit(CfgPanel, "sedHarmonics", 0, 99);
     Btn50 = MakeFilterButton(CfgPanel, "Btn50", "&50 Hz");
     Btn60 = MakeFilterButton(CfgPanel, "Btn60", "&60 Hz");
-    CfgGrid->addWidget(MakeLabel(CfgPanel, "#LoFrequency"), 0, 0);
-    CfgGrid->addWidget(sedLoFrequency, 0, 1);
-    CfgGrid->addWidget(MakeLabel(CfgPanel, "Hz"), 0, 2);
-    CfgGrid->addWidget(Btn50, 0, 3);
-    CfgGrid->addWidget(MakeLabel(CfgPanel, "#HiFrequency"), 1, 0);
-    CfgGrid->addWidget(sedHiFrequency, 1, 1);
-    CfgGrid->addWidget(MakeLabel(CfgPanel, "Hz"), 1, 2);
-    CfgGrid->addWidget(Btn60, 1, 3);
-    CfgGrid->addWidget(MakeLabel(CfgPanel, "#Harmonics"), 2, 0);
-    CfgGrid->addWidget(sedHarmonics, 2, 1);
+    CfgRows.Grid->addWidget(Btn50, AddValueRow(CfgRows, "#LoFrequency", sedLoFrequency, "Hz").Row, 3);
+    CfgRows.Grid->addWidget(Btn60, AddValueRow(CfgRows, "#HiFrequency", sedHiFrequency, "Hz").Row, 3);
+    AddValueRow(CfgRows, "#Harmonics", sedHarmonics, "");
     FinishCfgPanel();
     connect(sedLoFrequency, &TVclxCustomSpinEdit::OnChange, this, &TNotchFilter::sedFrequencyChange);
     connect(sedHiFrequency, &TVclxCustomSpinEdit::OnChange, this, &TNotchFilter::sedFrequencyChange);
-    connect(sedHarmonics, &TVclxCustomSpinEdit::OnChange, this, [this] { SettingsChanged(); });
     connect(Btn50, &QPushButton::clicked, this, [this] { SetBand(45, 55); });
     connect(Btn60, &QPushButton::clicked, this, [this] { SetBand(55, 65); });
     LoadProfile();
@@ -114,7 +85,7 @@ TNotchFilter::TNotchFilter(QWidget* aOwner)
 
 void TNotchFilter::sedFrequencyChange()
 {
-    SettingsChanged();
+    // The change itself is marked by the panel, before this runs.
     Foot.Buttons.Ok->setEnabled(sedLoFrequency->Value() < sedHiFrequency->Value());
 }
 

@@ -21,12 +21,13 @@ public:
 
 protected:
     TBinClearFilterForm(QWidget* aOwner, const char* aName, const char* aCaption, const char* aTxrFile);
-    // Closes the panel the subclass filled with its settings rows.
+    // Closes the panel the subclass filled with its settings rows; a changed edit marks the
+    // settings as changed.
     void FinishCfgPanel();
     virtual int MdctSize() const = 0;
     virtual std::vector<TBinRange> Bins() const = 0;
 
-    class QGridLayout* CfgGrid;
+    TValueRowsPanel CfgRows;
     TTxtRscAdapter* Texts = nullptr;
 
 private:
@@ -47,9 +48,6 @@ public:
 protected:
     int MdctSize() const override { return RumbleMdctSize; }
     std::vector<TBinRange> Bins() const override;
-
-private:
-    bool settingsLoaded = false;
 };
 
 class TNotchFilter final : public TBinClearFilterForm {
