@@ -161,18 +161,10 @@ bool TBandpassFilter::Configure() { return ConfigureWith(CfgPanel, true); }
 
 bool TBandpassFilter::Execute()
 {
-    SetModified(false);
-    if (!Job.Store)
-        return RunFinished(TTaskResult::Failed("no document to filter"));
-    CenterOnProgressArea();
     BuildResponse();
-    BeginRun();
-    TFilterRun run = MakeRun();
-    TBandFilterEngine engine(response);
-    const TTaskResult result = engine.Run(run, ProcessingText.toStdString());
-    SetModified(run.Wrote());
-    EndRun();
-    return RunFinished(result);
+    // The response stays in sight while the range is filtered.
+    return ExecuteRun(
+        [this](TFilterRun& aRun) { return TBandFilterEngine(response).Run(aRun, ProcessingText.toStdString()); }, true);
 }
 
 void TBandpassFilter::InfoPaintBoxPaint()

@@ -20,6 +20,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -379,12 +380,16 @@ bool TFilterForm::RunFinished(TTaskResult aResult)
     return runResult == TTaskOutcome::Done;
 }
 
-bool TFilterForm::ExecuteRun(const std::function<TTaskResult(TFilterRun&)>& aBody)
+bool TFilterForm::ExecuteRun(const std::function<TTaskResult(TFilterRun&)>& aBody, bool aKeepPicture)
 {
     SetModified(false);
     if (!Job.Store)
-        return false;
-    const TProgressOnlyLayout layout(*this);
+        return RunFinished(TTaskResult::Failed("no document to filter"));
+    std::optional<TProgressOnlyLayout> layout;
+    if (aKeepPicture)
+        CenterOnProgressArea();
+    else
+        layout.emplace(*this);
     BeginRun();
     TFilterRun run = MakeRun();
     TTaskResult result = aBody(run);

@@ -174,8 +174,9 @@ protected:
     // keeps Result as RunResult and shows nothing more. False.
     bool RunRefused(TTaskResult aResult);
     // The whole Execute of a filter that runs once over its range: only the progress panel
-    // shows while Body runs; Modified tells whether it wrote. True when the run was done.
-    bool ExecuteRun(const std::function<TTaskResult(TFilterRun&)>& aBody);
+    // shows while Body runs (with the picture above it when KeepPicture holds); Modified tells
+    // whether it wrote. Without a document the run fails. True when the run was done.
+    bool ExecuteRun(const std::function<TTaskResult(TFilterRun&)>& aBody, bool aKeepPicture = false);
     void SetModified(bool aValue) { modified = aValue; }
     // Lets the user answer in this window during a run: a separate progress window gives way to
     // it, the form shows itself when hidden, and events run until Answered holds or the run is

@@ -28,16 +28,8 @@ void TBinClearFilterForm::FinishCfgPanel()
 
 bool TBinClearFilterForm::Execute()
 {
-    SetModified(false);
-    if (!Job.Store)
-        return RunFinished(TTaskResult::Failed("no document to filter"));
-    TProgressOnlyLayout layout(*this);
-    BeginRun();
-    TFilterRun run = MakeRun();
-    const TTaskResult result = ClearBinsPass(run, MdctSize(), Bins(), Texts->GetText("Processing"));
-    SetModified(run.Wrote());
-    EndRun();
-    return RunFinished(result);
+    return ExecuteRun(
+        [this](TFilterRun& aRun) { return ClearBinsPass(aRun, MdctSize(), Bins(), Texts->GetText("Processing")); });
 }
 
 TRumpelFilter::TRumpelFilter(QWidget* aOwner)
