@@ -26,7 +26,6 @@ namespace {
 constexpr int Rate = 44100;
 constexpr int64_t Frames = int64_t(60) * Rate;
 constexpr int64_t NoiseOnly = 2 * Rate;
-constexpr double Seconds = double(Frames) / Rate;
 
 // Interleaved stereo.
 using TSignal = TRawRecording;
@@ -72,14 +71,6 @@ TSignal CleanSignal()
     return x;
 }
 
-double Power(const TSignal& x)
-{
-    double sum = 0;
-    for (const float v : x)
-        sum += double(v) * v;
-    return sum;
-}
-
 // White noise at SnrDb below the clean signal, the same on every run.
 TSignal Noisy(const TSignal& aClean, double aSnrDb)
 {
@@ -92,19 +83,8 @@ TSignal Noisy(const TSignal& aClean, double aSnrDb)
     return x;
 }
 
-double SnrDb(const TSignal& aClean, const TSignal& x)
-{
-    double error = 0;
-    for (size_t i = 0; i < aClean.size(); ++i) {
-        const double d = double(i < x.size() ? x[i] : 0.0f) - aClean[i];
-        error += d * d;
-    }
-    return 10 * std::log10(Power(aClean) / error);
-}
-
 struct TInput {
     TSignal Clean, Noisy;
-    double SnrBefore = 0;
     std::string RawFile;   // the noisy recording as raw interleaved 32-bit floats
 };
 
@@ -121,23 +101,10 @@ const TInput& Input(int aSnrDb)
     if (in.Clean.empty()) {
         in.Clean = CleanSignal();
         in.Noisy = Noisy(in.Clean, aSnrDb);
-        in.SnrBefore = ::SnrDb(in.Clean, in.Noisy);
         in.RawFile = (WorkFolder() / ("noisy" + std::to_string(aSnrDb) + ".f32")).string();
         WriteRawRecording(in.RawFile, in.Noisy);
     }
     return in;
-}
-
-void Score(benchmark::State& aState, const TInput& in, const TSignal& aOutput)
-{
-    // A peer may delay its output: it is scored at the lag where it meets the clean signal.
-    const int64_t lag = RecordingLag(in.Clean, aOutput, 10 * Rate, Rate, 8192);
-    const TSignal aligned = AlignedRecording(aOutput, lag, in.Noisy.size());
-    aState.counters["lag"] = double(lag);
-    aState.counters["snr_before_db"] = in.SnrBefore;
-    aState.counters["snr_gain_db"] = SnrDb(in.Clean, aligned) - in.SnrBefore;
-    aState.counters["x_realtime"] = benchmark::Counter(Seconds, benchmark::Counter::kIsIterationInvariantRate);
-    aState.counters["input_crc"] = double(RecordingChecksum(in.Noisy));
 }
 
 // Ours: the filter engine on a store holding the recording; the store is refilled between runs.
@@ -156,7 +123,7 @@ void Ours(benchmark::State& aState)
     engine.Profiler().SetSeed(uint32_t(aState.range(2)));
     const TSignal output = RunOnStore(aState, in.Noisy, [&engine](TFilterRun& aRun) { return engine.Run(aRun); });
     aState.counters["threshold_pct"] = engine.Profiler().Threshold() * 100;
-    Score(aState, in, output);
+    ScoreRestoration(aState, in.Clean, in.Noisy, output, Rate);
 }
 
 const std::vector<std::string> RawIn = {"-t", "f32", "-r", "44100", "-c", "2"};
@@ -178,7 +145,7 @@ void Sox(benchmark::State& aState)
         if (RunTool("sox", prof).ExitCode != 0 || RunTool("sox", red).ExitCode != 0)
             aState.SkipWithError("sox failed");
     }
-    Score(aState, in, ReadRawRecording(out));
+    ScoreRestoration(aState, in.Clean, in.Noisy, ReadRawRecording(out), Rate);
 }
 
 // FFmpeg's afftdn: its defaults, and with a stronger reduction that tracks the noise.
@@ -197,7 +164,7 @@ void Afftdn(benchmark::State& aState)
         if (r.ExitCode != 0)
             aState.SkipWithError(("ffmpeg failed: " + r.Err).c_str());
     }
-    Score(aState, in, ReadRawRecording(out));
+    ScoreRestoration(aState, in.Clean, in.Noisy, ReadRawRecording(out), Rate);
 }
 
 void Arguments(benchmark::internal::Benchmark* b, std::initializer_list<int64_t> aSettings)

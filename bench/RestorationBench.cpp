@@ -70,10 +70,7 @@ const TInput& Input(int aSignal, const std::string& aDamage, int aSnrDb = 0)
         for (float& v : in.Damaged)
             v += 0.1f;
     } else {
-        double power = 0;
-        for (const float v : *in.Clean)
-            power += double(v) * v;
-        const double noiseRms = std::sqrt(power / double(in.Clean->size())) / std::pow(10.0, aSnrDb / 20.0);
+        const double noiseRms = std::sqrt(Power(*in.Clean) / double(in.Clean->size())) / std::pow(10.0, aSnrDb / 20.0);
         const std::vector<float> noise =
             SeededNoise(int64_t(in.Damaged.size()), 20241214u, float(noiseRms * std::sqrt(3.0)));
         for (size_t i = 0; i < noise.size(); ++i)

@@ -11,13 +11,11 @@
 // started without a shell and timed as a whole process. snr_gain_db is the SNR against the clean
 // signal after minus before (both channels, the whole minute, the output aligned first),
 // x_realtime the minute of audio over the time taken, input_crc a checksum of the damaged input.
+#include "RestorationBenchTools.h"
 #include "filters/fftdnr/ArvFilterFFTDNREngine.h"
 #include "filters/rumble/ArvFilterRumbleEngine.h"
-#include "samplestore/WavTmp.h"
 #include "support/Signals.h"
 #include "support/Tools.h"
-
-#include "RestorationScore.h"
 
 #include <benchmark/benchmark.h>
 
@@ -32,6 +30,9 @@ namespace {
 
 constexpr int Rate = 44100;
 constexpr int64_t Frames = int64_t(60) * Rate;
+
+// Interleaved stereo.
+using TSignal = TRawRecording;
 
 enum TDamage : int64_t { Hum, Rumble, Noise20, Noise10 };
 const char* const DamageNames[] = {"hum", "rumble", "noise20", "noise10"};
@@ -83,7 +84,11 @@ TSignal Damage(const TSignal& aClean, TDamage aDamage)
     return x;
 }
 
-const std::filesystem::path& WorkFolder() { return BenchWorkFolder("arv_bench_restoration2"); }
+const std::filesystem::path& WorkFolder()
+{
+    static const std::filesystem::path folder = MakeBenchFolder("arv_bench_restoration2");
+    return folder;
+}
 
 struct TInput {
     TSignal Clean, Damaged;
@@ -98,46 +103,25 @@ const TInput& Input(int64_t aSpeech, int64_t aDamage)
         in.Clean = aSpeech ? SpeechLikeStereo(Frames, Rate) : MusicLikeStereo(Frames, Rate);
         in.Damaged = Damage(in.Clean, TDamage(aDamage));
         in.RawFile = (WorkFolder() / (std::string(aSpeech ? "speech-" : "music-") + DamageNames[aDamage] + ".f32")).string();
-        WriteRaw(in.RawFile, in.Damaged);
+        WriteRawRecording(in.RawFile, in.Damaged);
     }
     return in;
 }
-
-struct TSilentSink final : TProgressSink {
-    bool Report(const TTaskProgress&) override { return true; }
-};
 
 // Ours: the filter's engine on a store holding the recording; the store is refilled between runs.
 void Ours(benchmark::State& aState)
 {
     const TInput& in = Input(aState.range(0), aState.range(1));
     const TDamage damage = TDamage(aState.range(1));
-    TSilentSink sink;
-    TWavTmp store;
-    store.Open("", nullptr, false);
     TFFTDNRFilter dnr;
-    for (auto _ : aState) {
-        aState.PauseTiming();
-        for (int64_t i = 0; i < Frames; ++i)
-            store.PutFrame(i, {in.Damaged[size_t(2 * i)], in.Damaged[size_t(2 * i + 1)]});
-        aState.ResumeTiming();
-        TFilterRun run(store, {0, Frames - 1}, {}, sink);
-        TTaskResult result = TTaskResult::Done();
+    const TSignal output = RunOnStore(aState, in.Damaged, [&](TFilterRun& aRun) {
         if (damage == Hum)
-            result = ClearBinsPass(run, NotchMdctSize, NotchBins({45, 55, 11}, Rate, NotchMdctSize), "");
-        else if (damage == Rumble)
-            result = ClearBinsPass(run, RumbleMdctSize, {RumbleBins(TRumbleSettings().Frequency, Rate, RumbleMdctSize)}, "");
-        else
-            result = RunFFTDNR(dnr, run, Rate, "");
-        if (result != TTaskOutcome::Done)
-            aState.SkipWithError("the filter did not finish");
-    }
-    TSignal output(in.Damaged.size());
-    for (int64_t i = 0; i < Frames; ++i) {
-        const TStereoSample f = store.GetFrame(i);
-        output[size_t(2 * i)] = f.Left;
-        output[size_t(2 * i + 1)] = f.Right;
-    }
+            return ClearBinsPass(aRun, NotchMdctSize, NotchBins({45, 55, 11}, Rate, NotchMdctSize), "");
+        if (damage == Rumble)
+            return ClearBinsPass(aRun, RumbleMdctSize, {RumbleBins(TRumbleSettings().Frequency, Rate, RumbleMdctSize)},
+                                 "");
+        return RunFFTDNR(dnr, aRun, Rate, "");
+    });
     ScoreRestoration(aState, in.Clean, in.Damaged, output, Rate);
 }
 
@@ -162,13 +146,11 @@ void FFmpeg(benchmark::State& aState)
     const TInput& in = Input(aState.range(0), aState.range(1));
     const std::string out = (WorkFolder() / "ffmpeg.f32").string();
     for (auto _ : aState) {
-        const TToolResult r = RunTool("ffmpeg", {"-nostdin", "-hide_banner", "-loglevel", "error", "-y", "-f", "f32le",
-                                                 "-ar", "44100", "-ac", "2", "-i", in.RawFile, "-af",
-                                                 PeerFilter(TDamage(aState.range(1))), "-f", "f32le", out});
+        const TToolResult r = FfmpegRawStereo(in.RawFile, PeerFilter(TDamage(aState.range(1))), out, Rate);
         if (r.ExitCode != 0)
             aState.SkipWithError(("ffmpeg failed: " + r.Err).c_str());
     }
-    ScoreRestoration(aState, in.Clean, in.Damaged, ReadRaw(out), Rate);
+    ScoreRestoration(aState, in.Clean, in.Damaged, ReadRawRecording(out), Rate);
 }
 
 void Arguments(benchmark::internal::Benchmark* b)
@@ -184,11 +166,4 @@ void Arguments(benchmark::internal::Benchmark* b)
 BENCHMARK(Ours)->Apply(Arguments);
 BENCHMARK(FFmpeg)->Apply(Arguments);
 
-int main(int argc, char** argv)
-{
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::filesystem::remove_all(WorkFolder());
-    return 0;
-}
+int main(int argc, char** argv) { return RunBenchmarksIn(argc, argv, WorkFolder()); }

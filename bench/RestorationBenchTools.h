@@ -1,10 +1,12 @@
 #pragma once
 // What the restoration benchmarks share: recordings as interleaved stereo 32-bit floats, written
 // to and read from raw files for the outside programs, our filter run on a store holding one,
-// FFmpeg run with one audio filter on such a file, their checksum, the frame lag at which a
-// peer's output meets the clean signal, and the work folder removed at the end.
+// FFmpeg run with one audio filter on such a file, their power and checksum, the frame lag at
+// which a peer's output meets the clean signal, the score of an output, and the work folder
+// removed at the end.
 #include "filters/base/ArvFilterFormRun.h"
 #include "samplestore/WavTmp.h"
+#include "support/Signals.h"
 #include "support/Tools.h"
 
 #include <benchmark/benchmark.h>
@@ -35,6 +37,14 @@ inline TRawRecording ReadRawRecording(const std::string& aFile)
     in.seekg(0);
     in.read(reinterpret_cast<char*>(x.data()), std::streamsize(x.size() * sizeof(float)));
     return x;
+}
+
+inline double Power(const TRawRecording& x)
+{
+    double sum = 0;
+    for (const float v : x)
+        sum += double(v) * v;
+    return sum;
 }
 
 // FNV-1a over the bits of every sample.
@@ -81,6 +91,24 @@ inline TRawRecording AlignedRecording(const TRawRecording& aOutput, int64_t aLag
             aligned[i] = aOutput[size_t(at)];
     }
     return aligned;
+}
+
+// The counters of a restoration: lag, snr_before_db, snr_gain_db (after minus before, against
+// the clean signal, both channels over their whole length), x_realtime (audio seconds per second)
+// and input_crc of the damaged input. The output is scored where it meets the clean signal best,
+// searched over one second from the tenth on, since a peer may delay it.
+inline void ScoreRestoration(benchmark::State& aState, const TRawRecording& aClean, const TRawRecording& aDamaged,
+                             const TRawRecording& aOutput, int aRate)
+{
+    const int64_t frames = int64_t(aClean.size() / 2);
+    const int64_t lag = RecordingLag(aClean, aOutput, 10 * int64_t(aRate), aRate, 8192);
+    const double before = SnrDb(aClean, aDamaged);
+    aState.counters["lag"] = double(lag);
+    aState.counters["snr_before_db"] = before;
+    aState.counters["snr_gain_db"] = SnrDb(aClean, AlignedRecording(aOutput, lag, aClean.size())) - before;
+    aState.counters["x_realtime"] =
+        benchmark::Counter(double(frames) / aRate, benchmark::Counter::kIsIterationInvariantRate);
+    aState.counters["input_crc"] = double(RecordingChecksum(aDamaged));
 }
 
 // The ffmpeg program, without a shell, filtering a raw stereo recording at Rate into Out.
