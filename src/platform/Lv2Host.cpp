@@ -1,0 +1,652 @@
+#include "platform/Lv2Host.h"
+
+#include "platform/Lv2World.h"
+
+#include <lv2/atom/atom.h>
+#include <lv2/buf-size/buf-size.h>
+#include <lv2/core/lv2.h>
+#include <lv2/log/log.h>
+#include <lv2/options/options.h>
+#include <lv2/parameters/parameters.h>
+#include <lv2/state/state.h>
+
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <tuple>
+#include <utility>
+
+namespace {
+
+struct TLilvInstanceFree {
+    void operator()(LilvInstance* aInstance) const { lilv_instance_free(aInstance); }
+};
+using TLilvInstance = std::unique_ptr<LilvInstance, TLilvInstanceFree>;
+struct TLilvStateFree {
+    void operator()(LilvState* aState) const { lilv_state_free(aState); }
+};
+using TLilvState = std::unique_ptr<LilvState, TLilvStateFree>;
+
+// The URI our saved states carry; lilv needs one, nothing reads it back.
+constexpr const char* StateUri = "urn:aurivestra:lv2-state";
+constexpr uint32_t AtomBufferBytes = 8192;
+constexpr size_t LogLimit = 4000;
+
+struct TParam {
+    uint32_t Port = 0;
+    std::string Name;
+    std::string Unit;
+    float Min = 0, Max = 1;
+    bool Integer = false, Toggled = false, Logarithmic = false, RateRelative = false;
+    std::vector<std::pair<float, std::string>> ScalePoints;   // sorted by value
+};
+
+std::string FormatValue(float aValue, bool aInteger)
+{
+    std::array<char, 48> text{};
+    const float size = std::fabs(aValue);
+    const int decimals = aInteger ? 0 : size >= 100 ? 0 : size >= 10 ? 1 : size >= 1 ? 2 : 3;
+    std::snprintf(text.data(), text.size(), "%.*f", decimals, double(aValue));
+    return text.data();
+}
+
+std::string TakeText(LilvNode* aNode)
+{
+    const TLilvNode node(aNode);
+    return NodeText(node.get());
+}
+
+} // namespace
+
+struct TLv2Effect::THandle {
+    THandle(std::shared_ptr<TLv2World> aWorld, const LilvPlugin* aPlugin, double aRate);
+
+    // Creates the plug-in at Rate with every port but the main audio ones connected, its control
+    // ports to Controls; null with Why set when it cannot be created.
+    TLilvInstance Instantiate(double aRate, std::vector<float>& aControls, std::string& aWhy);
+    // The latency port's value after a run on silence of a second instance with the same settings:
+    // activation need not clear a plug-in, so the probe never touches the one that processes.
+    float ProbeLatency();
+    std::string InstantiateFailure(double aRate) const;
+    void Activate();
+    void Deactivate();
+    void Run(std::span<const float* const> aInputs, std::span<float* const> aOutputs, int64_t aFrames);
+    TLilvState Snapshot() const;
+    void Restore(const LilvState* aState);
+
+    std::pair<float, float> Range(const TParam& aParam) const;
+    float Normalised(const TParam& aParam) const;
+    float FromNormalised(const TParam& aParam, float aValue) const;
+    const std::pair<float, std::string>* ScalePointOf(const TParam& aParam) const;
+    int PortOfSymbol(const char* aSymbol) const;
+
+    static const void* GetPortValue(const char* aSymbol, void* aSelf, uint32_t* aSize, uint32_t* aType);
+    static void SetPortValue(const char* aSymbol, void* aSelf, const void* aValue, uint32_t aSize, uint32_t aType);
+    static int LogPrintf(LV2_Log_Handle aSelf, LV2_URID aType, const char* aFormat, ...);
+    static int LogVprintf(LV2_Log_Handle aSelf, LV2_URID aType, const char* aFormat, va_list aArgs);
+
+    std::shared_ptr<TLv2World> World;
+    const LilvPlugin* Plugin;
+    std::string Uri;
+    double Rate;
+    TLilvInstance Instance;
+    bool Active = false;
+    bool LatencyKnown = false;   // the latency port holds the plug-in's present figure
+
+    std::vector<TLv2PortRole> Roles;   // one per port
+    std::vector<float> Controls;       // one per port; control ports read and write here
+    std::vector<TParam> Params;
+    std::vector<uint32_t> AudioIns, AudioOuts;
+    std::vector<std::pair<uint32_t, std::vector<uint64_t>>> Atoms;   // 64-bit aligned sequences
+    int LatencyPort = -1;
+    std::vector<float> Silence, Scratch;   // MaxBlockFrames each
+
+    std::vector<TLilvNode> Presets;
+    std::vector<std::string> PresetNames;
+    int Program;
+
+    std::string Log;   // what the plug-in logged, for the reason of a failure
+    LV2_URID AtomFloat, AtomInt, AtomDouble, AtomBool, AtomSequence, AtomChunk;
+    float OptionRate = 0;
+    int32_t OptionMinBlock = 0, OptionMaxBlock = int32_t(MaxBlockFrames), OptionNominalBlock = 2048;
+    std::array<LV2_Options_Option, 5> Options{};
+    LV2_Log_Log LogFeatureData{};
+    std::array<LV2_Feature, 5> FeatureData{};
+    std::array<const LV2_Feature*, 6> Features{};
+};
+
+TLv2Effect::THandle::THandle(std::shared_ptr<TLv2World> aWorld, const LilvPlugin* aPlugin, double aRate)
+    : World(std::move(aWorld)), Plugin(aPlugin), Uri(NodeText(lilv_plugin_get_uri(aPlugin))), Rate(aRate),
+      Silence(size_t(MaxBlockFrames), 0.0f), Scratch(size_t(MaxBlockFrames), 0.0f)
+{
+    TLv2World& w = *World;
+    AtomFloat = w.Map(LV2_ATOM__Float);
+    AtomInt = w.Map(LV2_ATOM__Int);
+    AtomDouble = w.Map(LV2_ATOM__Double);
+    AtomBool = w.Map(LV2_ATOM__Bool);
+    AtomSequence = w.Map(LV2_ATOM__Sequence);
+    AtomChunk = w.Map(LV2_ATOM__Chunk);
+    const auto option = [&](const char* aKey, LV2_URID aType, const void* aValue, uint32_t aSize) {
+        return LV2_Options_Option{LV2_OPTIONS_INSTANCE, 0, w.Map(aKey), aSize, aType, aValue};
+    };
+    Options = {option(LV2_PARAMETERS__sampleRate, AtomFloat, &OptionRate, sizeof(float)),
+               option(LV2_BUF_SIZE__minBlockLength, AtomInt, &OptionMinBlock, sizeof(int32_t)),
+               option(LV2_BUF_SIZE__maxBlockLength, AtomInt, &OptionMaxBlock, sizeof(int32_t)),
+               option(LV2_BUF_SIZE__nominalBlockLength, AtomInt, &OptionNominalBlock, sizeof(int32_t)),
+               LV2_Options_Option{LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr}};
+    LogFeatureData = {this, LogPrintf, LogVprintf};
+    FeatureData = {LV2_Feature{LV2_URID__map, &w.MapFeature}, LV2_Feature{LV2_URID__unmap, &w.UnmapFeature},
+                   LV2_Feature{LV2_OPTIONS__options, Options.data()},
+                   LV2_Feature{LV2_BUF_SIZE__boundedBlockLength, nullptr}, LV2_Feature{LV2_LOG__log, &LogFeatureData}};
+    for (size_t i = 0; i < FeatureData.size(); ++i) Features[i] = &FeatureData[i];
+    Features.back() = nullptr;
+
+    const uint32_t ports = lilv_plugin_get_num_ports(Plugin);
+    std::vector<float> mins(ports), maxs(ports), defaults(ports);
+    lilv_plugin_get_port_ranges_float(Plugin, mins.data(), maxs.data(), defaults.data());
+    Controls.assign(ports, 0.0f);
+    for (uint32_t p = 0; p < ports; ++p) {
+        const LilvPort* port = lilv_plugin_get_port_by_index(Plugin, p);
+        const TLv2PortRole role = w.Role(Plugin, port);
+        Roles.push_back(role);
+        if (role == TLv2PortRole::AudioIn) AudioIns.push_back(p);
+        if (role == TLv2PortRole::AudioOut) AudioOuts.push_back(p);
+        if (role == TLv2PortRole::AtomIn || role == TLv2PortRole::AtomOut)
+            Atoms.emplace_back(p, std::vector<uint64_t>(AtomBufferBytes / sizeof(uint64_t)));
+        if (role == TLv2PortRole::ControlOut && lilv_port_has_property(Plugin, port, w.ReportsLatency.get()))
+            LatencyPort = int(p);
+        if (role != TLv2PortRole::ControlIn) continue;
+
+        TParam param;
+        param.Port = p;
+        param.Name = TakeText(lilv_port_get_name(Plugin, port));
+        if (!std::isnan(mins[p]) && !std::isnan(maxs[p]) && maxs[p] > mins[p]) {
+            param.Min = mins[p];
+            param.Max = maxs[p];
+        }
+        param.Integer = lilv_port_has_property(Plugin, port, w.Integer.get());
+        param.Toggled = lilv_port_has_property(Plugin, port, w.Toggled.get());
+        param.Logarithmic = lilv_port_has_property(Plugin, port, w.Logarithmic.get()) && param.Min > 0;
+        param.RateRelative = lilv_port_has_property(Plugin, port, w.SampleRateProperty.get());
+        const TLilvNode unit(lilv_port_get(Plugin, port, w.Unit.get()));
+        if (unit) param.Unit = TakeText(lilv_world_get(w.World(), unit.get(), w.UnitSymbol.get(), nullptr));
+        if (LilvScalePoints* points = lilv_port_get_scale_points(Plugin, port)) {
+            LILV_FOREACH (scale_points, i, points) {
+                const LilvScalePoint* point = lilv_scale_points_get(points, i);
+                param.ScalePoints.emplace_back(lilv_node_as_float(lilv_scale_point_get_value(point)),
+                                               NodeText(lilv_scale_point_get_label(point)));
+            }
+            lilv_scale_points_free(points);
+            std::sort(param.ScalePoints.begin(), param.ScalePoints.end());
+        }
+        Controls[p] = std::isnan(defaults[p]) ? Range(param).first : defaults[p];
+        Params.push_back(std::move(param));
+    }
+
+    LilvNodes* presets = lilv_plugin_get_related(Plugin, w.Preset.get());
+    std::vector<std::pair<std::string, TLilvNode>> named;
+    LILV_FOREACH (nodes, i, presets) {
+        const LilvNode* preset = lilv_nodes_get(presets, i);
+        lilv_world_load_resource(w.World(), preset);
+        named.emplace_back(TakeText(lilv_world_get(w.World(), preset, w.Label.get(), nullptr)),
+                           TLilvNode(lilv_node_duplicate(preset)));
+    }
+    lilv_nodes_free(presets);
+    std::sort(named.begin(), named.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (auto& [name, node] : named) {
+        PresetNames.push_back(std::move(name));
+        Presets.push_back(std::move(node));
+    }
+    Program = Presets.empty() ? 0 : -1;
+}
+
+TLilvInstance TLv2Effect::THandle::Instantiate(double aRate, std::vector<float>& aControls, std::string& aWhy)
+{
+    Log.clear();
+    OptionRate = float(aRate);
+    TLilvInstance instance(lilv_plugin_instantiate(Plugin, aRate, Features.data()));
+    if (!instance) {
+        aWhy = InstantiateFailure(aRate);
+        OptionRate = float(Rate);
+        return instance;
+    }
+    for (uint32_t p = 0; p < Roles.size(); ++p) {
+        switch (Roles[p]) {
+        case TLv2PortRole::ControlIn:
+        case TLv2PortRole::ControlOut: lilv_instance_connect_port(instance.get(), p, &aControls[p]); break;
+        case TLv2PortRole::SideIn: lilv_instance_connect_port(instance.get(), p, Silence.data()); break;
+        case TLv2PortRole::SideOut: lilv_instance_connect_port(instance.get(), p, Scratch.data()); break;
+        case TLv2PortRole::Unconnected: lilv_instance_connect_port(instance.get(), p, nullptr); break;
+        default: break;
+        }
+    }
+    for (auto& [port, buffer] : Atoms) lilv_instance_connect_port(instance.get(), port, buffer.data());
+    return instance;
+}
+
+std::string TLv2Effect::THandle::InstantiateFailure(double aRate) const
+{
+    const LilvNode* library = lilv_plugin_get_library_uri(Plugin);
+    char* parsed = library ? lilv_file_uri_parse(lilv_node_as_uri(library), nullptr) : nullptr;
+    const std::string path = parsed ? parsed : "";
+    lilv_free(parsed);
+    std::error_code error;
+    if (path.empty() || !std::filesystem::exists(path, error)) return "its library is missing: " + path;
+    if (!Log.empty()) return "it said: " + Log;
+    // lilv tells the terminal why a library did not load; the loader tells us the same.
+    if (void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) {
+        dlclose(module);
+        return "it could not be created at " + FormatValue(float(aRate), true) + " Hz";
+    }
+    const char* why = dlerror();
+    return "its library does not load: " + std::string(why ? why : path);
+}
+
+float TLv2Effect::THandle::ProbeLatency()
+{
+    std::vector<float> controls = Controls;
+    std::string why;
+    const TLilvInstance probe = Instantiate(Rate, controls, why);
+    if (!probe) return 0;
+    if (lilv_plugin_has_extension_data(Plugin, World->StateInterface.get()))
+        if (const TLilvState state = Snapshot())
+            lilv_state_restore(state.get(), probe.get(), nullptr, nullptr, 0, Features.data());
+    for (const uint32_t port : AudioIns) lilv_instance_connect_port(probe.get(), port, Silence.data());
+    for (const uint32_t port : AudioOuts) lilv_instance_connect_port(probe.get(), port, Scratch.data());
+    lilv_instance_activate(probe.get());
+    lilv_instance_run(probe.get(), uint32_t(OptionNominalBlock));
+    lilv_instance_deactivate(probe.get());
+    return controls[size_t(LatencyPort)];
+}
+
+void TLv2Effect::THandle::Activate()
+{
+    if (Active) return;
+    lilv_instance_activate(Instance.get());
+    Active = true;
+}
+
+void TLv2Effect::THandle::Deactivate()
+{
+    if (!Active) return;
+    lilv_instance_deactivate(Instance.get());
+    Active = false;
+}
+
+void TLv2Effect::THandle::Run(std::span<const float* const> aInputs, std::span<float* const> aOutputs,
+                              int64_t aFrames)
+{
+    Activate();
+    for (int64_t done = 0; done < aFrames;) {
+        const int64_t n = std::min(aFrames - done, MaxBlockFrames);
+        for (size_t i = 0; i < AudioIns.size(); ++i)
+            lilv_instance_connect_port(Instance.get(), AudioIns[i], const_cast<float*>(aInputs[i] + done));
+        for (size_t i = 0; i < AudioOuts.size(); ++i)
+            lilv_instance_connect_port(Instance.get(), AudioOuts[i], aOutputs[i] + done);
+        for (auto& [port, buffer] : Atoms) {
+            auto* atom = reinterpret_cast<LV2_Atom*>(buffer.data());
+            if (Roles[port] == TLv2PortRole::AtomIn) {
+                atom->size = sizeof(LV2_Atom_Sequence_Body);
+                atom->type = AtomSequence;
+                reinterpret_cast<LV2_Atom_Sequence*>(atom)->body = {0, 0};
+            } else {
+                atom->size = AtomBufferBytes - sizeof(LV2_Atom);
+                atom->type = AtomChunk;
+            }
+        }
+        lilv_instance_run(Instance.get(), uint32_t(n));
+        done += n;
+        LatencyKnown = true;
+    }
+}
+
+TLilvState TLv2Effect::THandle::Snapshot() const
+{
+    return TLilvState(lilv_state_new_from_instance(Plugin, Instance.get(), &World->MapFeature, nullptr, nullptr,
+                                                   nullptr, nullptr, GetPortValue, const_cast<THandle*>(this),
+                                                   LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE, Features.data()));
+}
+
+void TLv2Effect::THandle::Restore(const LilvState* aState)
+{
+    lilv_state_restore(aState, Instance.get(), SetPortValue, this, 0, Features.data());
+    LatencyKnown = false;
+}
+
+std::pair<float, float> TLv2Effect::THandle::Range(const TParam& aParam) const
+{
+    const float scale = aParam.RateRelative ? float(Rate) : 1.0f;
+    return {aParam.Min * scale, aParam.Max * scale};
+}
+
+float TLv2Effect::THandle::Normalised(const TParam& aParam) const
+{
+    const auto [lo, hi] = Range(aParam);
+    const float v = Controls[aParam.Port];
+    if (aParam.Logarithmic) return v > 0 ? std::log(v / lo) / std::log(hi / lo) : 0.0f;
+    return (v - lo) / (hi - lo);
+}
+
+float TLv2Effect::THandle::FromNormalised(const TParam& aParam, float aValue) const
+{
+    const auto [lo, hi] = Range(aParam);
+    const float n = std::clamp(aValue, 0.0f, 1.0f);
+    if (aParam.Toggled) return n >= 0.5f ? hi : lo;
+    const float v = aParam.Logarithmic ? lo * std::pow(hi / lo, n) : lo + n * (hi - lo);
+    if (!aParam.ScalePoints.empty() && lilv_port_has_property(Plugin, lilv_plugin_get_port_by_index(Plugin, aParam.Port),
+                                                              World->Enumeration.get())) {
+        const auto nearest = std::min_element(aParam.ScalePoints.begin(), aParam.ScalePoints.end(),
+                                              [v](const auto& a, const auto& b) {
+                                                  return std::fabs(a.first - v) < std::fabs(b.first - v);
+                                              });
+        return nearest->first;
+    }
+    return aParam.Integer ? std::round(v) : v;
+}
+
+const std::pair<float, std::string>* TLv2Effect::THandle::ScalePointOf(const TParam& aParam) const
+{
+    const float v = Controls[aParam.Port];
+    for (const auto& point : aParam.ScalePoints)
+        if (std::fabs(point.first - v) <= 1e-6f * std::max(1.0f, std::fabs(point.first))) return &point;
+    return nullptr;
+}
+
+int TLv2Effect::THandle::PortOfSymbol(const char* aSymbol) const
+{
+    const TLilvNode symbol(lilv_new_string(World->World(), aSymbol));
+    const LilvPort* port = lilv_plugin_get_port_by_symbol(Plugin, symbol.get());
+    return port ? int(lilv_port_get_index(Plugin, port)) : -1;
+}
+
+const void* TLv2Effect::THandle::GetPortValue(const char* aSymbol, void* aSelf, uint32_t* aSize, uint32_t* aType)
+{
+    auto* self = static_cast<THandle*>(aSelf);
+    const int port = self->PortOfSymbol(aSymbol);
+    if (port < 0 || self->Roles[size_t(port)] != TLv2PortRole::ControlIn) {
+        *aSize = *aType = 0;
+        return nullptr;
+    }
+    *aSize = sizeof(float);
+    *aType = self->AtomFloat;
+    return &self->Controls[size_t(port)];
+}
+
+void TLv2Effect::THandle::SetPortValue(const char* aSymbol, void* aSelf, const void* aValue, uint32_t aSize,
+                                       uint32_t aType)
+{
+    auto* self = static_cast<THandle*>(aSelf);
+    const int port = self->PortOfSymbol(aSymbol);
+    if (port < 0 || self->Roles[size_t(port)] != TLv2PortRole::ControlIn) return;
+    float& to = self->Controls[size_t(port)];
+    if (aType == self->AtomFloat && aSize == sizeof(float)) to = *static_cast<const float*>(aValue);
+    else if (aType == self->AtomDouble && aSize == sizeof(double)) to = float(*static_cast<const double*>(aValue));
+    else if ((aType == self->AtomInt || aType == self->AtomBool) && aSize == sizeof(int32_t))
+        to = float(*static_cast<const int32_t*>(aValue));
+}
+
+int TLv2Effect::THandle::LogPrintf(LV2_Log_Handle aSelf, LV2_URID aType, const char* aFormat, ...)
+{
+    va_list args;
+    va_start(args, aFormat);
+    const int n = LogVprintf(aSelf, aType, aFormat, args);
+    va_end(args);
+    return n;
+}
+
+int TLv2Effect::THandle::LogVprintf(LV2_Log_Handle aSelf, LV2_URID, const char* aFormat, va_list aArgs)
+{
+    auto* self = static_cast<THandle*>(aSelf);
+    std::array<char, 512> line{};
+    const int n = std::vsnprintf(line.data(), line.size(), aFormat, aArgs);
+    if (self->Log.size() < LogLimit) self->Log.append(line.data(), std::min(std::strlen(line.data()), LogLimit));
+    while (!self->Log.empty() && (self->Log.back() == '\n' || self->Log.back() == ' ')) self->Log.pop_back();
+    return n;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TLv2Host::TLv2Host() : world(std::make_shared<TLv2World>()) {}
+
+TLv2Host::~TLv2Host() = default;
+
+std::vector<TLv2EffectEntry> TLv2Host::Effects() const
+{
+    std::vector<TLv2EffectEntry> list;
+    const LilvPlugins* plugins = lilv_world_get_all_plugins(world->World());
+    LILV_FOREACH (plugins, i, plugins) {
+        const LilvPlugin* plugin = lilv_plugins_get(plugins, i);
+        list.push_back({NodeText(lilv_plugin_get_uri(plugin)), TakeText(lilv_plugin_get_name(plugin)),
+                        world->Refusal(plugin)});
+    }
+    std::sort(list.begin(), list.end(),
+              [](const auto& a, const auto& b) { return std::tie(a.Name, a.Uri) < std::tie(b.Name, b.Uri); });
+    return list;
+}
+
+std::unique_ptr<TLv2Effect> TLv2Host::Open(const std::string& aUri, double aRate, TError& aErr,
+                                           std::string& aWhy) const
+{
+    const LilvPlugin* plugin = world->Find(aUri);
+    if (!plugin) {
+        aErr = TError::UnknownUri;
+        aWhy = "no plug-in is installed as " + aUri;
+        return nullptr;
+    }
+    if (std::string refusal = world->Refusal(plugin); !refusal.empty()) {
+        aErr = TError::Refused;
+        aWhy = std::move(refusal);
+        return nullptr;
+    }
+    auto handle = std::make_unique<TLv2Effect::THandle>(world, plugin, aRate);
+    handle->Instance = handle->Instantiate(aRate, handle->Controls, aWhy);
+    if (!handle->Instance) {
+        aErr = TError::InstantiateFailed;
+        return nullptr;
+    }
+    aErr = TError::None;
+    aWhy.clear();
+    return std::make_unique<TLv2Effect>(std::move(handle));
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TLv2Effect::TLv2Effect(std::unique_ptr<THandle> aHandle) : h(std::move(aHandle)) {}
+
+TLv2Effect::~TLv2Effect()
+{
+    h->Deactivate();
+}
+
+const std::string& TLv2Effect::Uri() const
+{
+    return h->Uri;
+}
+
+std::string TLv2Effect::EffectName() const
+{
+    return TakeText(lilv_plugin_get_name(h->Plugin));
+}
+
+std::string TLv2Effect::ProductString() const
+{
+    const TLilvNode project(lilv_plugin_get_project(h->Plugin));
+    if (project) {
+        std::string name = TakeText(lilv_world_get(h->World->World(), project.get(), h->World->ProjectName.get(), nullptr));
+        if (!name.empty()) return name;
+    }
+    return TakeText(lilv_plugin_get_author_name(h->Plugin));
+}
+
+double TLv2Effect::SampleRate() const
+{
+    return h->Rate;
+}
+
+bool TLv2Effect::SetSampleRate(double aRate, std::string& aWhy)
+{
+    if (aRate == h->Rate) return true;
+    const TLilvState state = h->Snapshot();
+    TLilvInstance instance = h->Instantiate(aRate, h->Controls, aWhy);
+    if (!instance) return false;
+    const bool wasActive = h->Active;
+    h->Deactivate();
+    h->Instance = std::move(instance);
+    h->Rate = aRate;
+    if (state) h->Restore(state.get());
+    if (wasActive) h->Activate();
+    h->LatencyKnown = false;
+    return true;
+}
+
+int TLv2Effect::NumInputs() const
+{
+    return int(h->AudioIns.size());
+}
+
+int TLv2Effect::NumOutputs() const
+{
+    return int(h->AudioOuts.size());
+}
+
+int64_t TLv2Effect::InitialDelay()
+{
+    if (h->LatencyPort < 0) return 0;
+    if (!h->LatencyKnown) {
+        h->Controls[size_t(h->LatencyPort)] = h->ProbeLatency();
+        h->LatencyKnown = true;
+    }
+    return std::max<int64_t>(0, std::llround(h->Controls[size_t(h->LatencyPort)]));
+}
+
+void TLv2Effect::Resume()
+{
+    h->Activate();
+}
+
+void TLv2Effect::Suspend()
+{
+    h->Deactivate();
+}
+
+bool TLv2Effect::Process(std::span<const float* const> aInputs, std::span<float* const> aOutputs, int64_t aFrames)
+{
+    if (aInputs.size() != h->AudioIns.size() || aOutputs.size() != h->AudioOuts.size() || aFrames < 0) return false;
+    h->Run(aInputs, aOutputs, aFrames);
+    return true;
+}
+
+int TLv2Effect::NumParams() const
+{
+    return int(h->Params.size());
+}
+
+std::optional<float> TLv2Effect::GetParam(int aIndex) const
+{
+    if (aIndex < 0 || aIndex >= NumParams()) return std::nullopt;
+    return h->Normalised(h->Params[size_t(aIndex)]);
+}
+
+void TLv2Effect::SetParam(int aIndex, float aValue)
+{
+    if (aIndex < 0 || aIndex >= NumParams()) return;
+    const TParam& param = h->Params[size_t(aIndex)];
+    h->Controls[param.Port] = h->FromNormalised(param, aValue);
+    h->LatencyKnown = false;
+}
+
+std::string TLv2Effect::ParamName(int aIndex) const
+{
+    return aIndex >= 0 && aIndex < NumParams() ? h->Params[size_t(aIndex)].Name : std::string();
+}
+
+std::string TLv2Effect::ParamLabel(int aIndex) const
+{
+    return aIndex >= 0 && aIndex < NumParams() ? h->Params[size_t(aIndex)].Unit : std::string();
+}
+
+std::string TLv2Effect::ParamDisplay(int aIndex) const
+{
+    if (aIndex < 0 || aIndex >= NumParams()) return {};
+    const TParam& param = h->Params[size_t(aIndex)];
+    if (const auto* point = h->ScalePointOf(param)) return point->second;
+    return FormatValue(h->Controls[param.Port], param.Integer || param.Toggled);
+}
+
+int TLv2Effect::NumPrograms() const
+{
+    return std::max<int>(1, int(h->Presets.size()));
+}
+
+int TLv2Effect::GetProgram() const
+{
+    return h->Program;
+}
+
+bool TLv2Effect::SetProgram(int aIndex, std::string& aWhy)
+{
+    if (h->Presets.empty() && aIndex == 0) return true;
+    if (aIndex < 0 || aIndex >= int(h->Presets.size())) {
+        aWhy = "the plug-in has no program " + std::to_string(aIndex);
+        return false;
+    }
+    const TLilvState state(
+        lilv_state_new_from_world(h->World->World(), &h->World->MapFeature, h->Presets[size_t(aIndex)].get()));
+    if (!state) {
+        aWhy = "the preset \"" + h->PresetNames[size_t(aIndex)] + "\" cannot be read";
+        return false;
+    }
+    h->Restore(state.get());
+    h->Program = aIndex;
+    return true;
+}
+
+std::string TLv2Effect::ProgramName(int aIndex) const
+{
+    if (h->Presets.empty()) return aIndex == 0 ? EffectName() : std::string();
+    return aIndex >= 0 && aIndex < int(h->Presets.size()) ? h->PresetNames[size_t(aIndex)] : std::string();
+}
+
+bool TLv2Effect::HasChunks() const
+{
+    return lilv_plugin_has_extension_data(h->Plugin, h->World->StateInterface.get());
+}
+
+std::string TLv2Effect::GetChunk() const
+{
+    const TLilvState state = h->Snapshot();
+    if (!state) return {};
+    char* text = lilv_state_to_string(h->World->World(), &h->World->MapFeature, &h->World->UnmapFeature,
+                                      state.get(), StateUri, nullptr);
+    std::string chunk = text ? text : "";
+    lilv_free(text);
+    return chunk;
+}
+
+bool TLv2Effect::SetChunk(std::string_view aChunk, std::string& aWhy)
+{
+    const std::string text(aChunk);   // lilv reads a terminated string
+    const TLilvState state(lilv_state_new_from_string(h->World->World(), &h->World->MapFeature, text.c_str()));
+    if (!state) {
+        aWhy = "the state cannot be read";
+        return false;
+    }
+    const std::string owner = NodeText(lilv_state_get_plugin_uri(state.get()));
+    if (owner != h->Uri) {
+        aWhy = "the state belongs to " + (owner.empty() ? std::string("no plug-in") : owner);
+        return false;
+    }
+    h->Restore(state.get());
+    return true;
+}
+
+void* TLv2Effect::InstanceHandle() const
+{
+    return lilv_instance_get_handle(h->Instance.get());
+}

@@ -1,0 +1,122 @@
+#pragma once
+// LV2 effect plug-ins: the installed effects as their Turtle data describes them, and one loaded
+// effect with the calls an effect host makes on it: audio channels, latency, block processing,
+// parameters (the control input ports, normalised to 0..1), programs (the plug-in's presets) and
+// its whole state as one buffer. Nothing of the LV2 libraries shows here.
+//
+// Every call on a host and on its effects comes from one thread (the window thread): the
+// plug-ins see no concurrent calls.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct TLv2World;
+class TLv2Effect;
+
+// An installed plug-in, read from its description only (its library is not loaded for this).
+struct TLv2EffectEntry {
+    std::string Uri;
+    std::string Name;
+    std::string Refusal;   // empty when the host can run it; else why it cannot
+};
+
+class TLv2Host {
+public:
+    enum class TError { None, UnknownUri, Refused, InstantiateFailed };
+
+    // Reads the descriptions of every bundle on LV2_PATH (the system's folders without it).
+    TLv2Host();
+    ~TLv2Host();
+    TLv2Host(const TLv2Host&) = delete;
+    TLv2Host& operator=(const TLv2Host&) = delete;
+
+    // Every plug-in found, sorted by name; those the host refuses carry the reason.
+    std::vector<TLv2EffectEntry> Effects() const;
+
+    // Loads the plug-in and creates it at Rate; null with Err and Why when the URI is unknown, the
+    // host refuses the plug-in (the reason Effects gives) or it cannot be created (its library
+    // does not load, or the plug-in itself declined: what it logged, when it said anything).
+    // The effect keeps what it needs of the host: it may outlive the host object.
+    std::unique_ptr<TLv2Effect> Open(const std::string& aUri, double aRate, TError& aErr, std::string& aWhy) const;
+
+private:
+    std::shared_ptr<TLv2World> world;
+};
+
+// One created plug-in. An effect has one or two main audio inputs and one or two main audio
+// outputs; side-chain inputs get silence, side-chain outputs are dropped, atom ports get empty
+// event sequences.
+class TLv2Effect {
+public:
+    struct THandle;
+    explicit TLv2Effect(std::unique_ptr<THandle> aHandle);
+    ~TLv2Effect();   // deactivates and frees the plug-in
+    TLv2Effect(const TLv2Effect&) = delete;
+    TLv2Effect& operator=(const TLv2Effect&) = delete;
+
+    const std::string& Uri() const;
+    std::string EffectName() const;      // the plug-in's name
+    std::string ProductString() const;   // its project's name, else its author's; may be empty
+
+    double SampleRate() const;
+    // The plug-in is created anew at Rate (LV2 fixes the rate at creation) with its state and
+    // program carried over, and active again when it was; false with Why, keeping the present
+    // plug-in, when the new one cannot be created.
+    bool SetSampleRate(double aRate, std::string& aWhy);
+    // The most frames one run of the plug-in gets; Process cuts longer calls into such runs.
+    static constexpr int64_t MaxBlockFrames = 8192;
+
+    int NumInputs() const;
+    int NumOutputs() const;
+    // The latency in frames (0 without a latency port). The port is valid after a run: until the
+    // plug-in has run with its present settings, a second instance of it is run on silence.
+    int64_t InitialDelay();
+    void Resume();    // activates the plug-in (Process does it when needed)
+    void Suspend();   // deactivates it
+
+    // Runs the plug-in over exactly Frames frames: one buffer per input and per output, each
+    // Frames long; inputs and outputs must not share buffers. False, leaving the outputs
+    // untouched, when the buffer counts do not match the plug-in's.
+    bool Process(std::span<const float* const> aInputs, std::span<float* const> aOutputs, int64_t aFrames);
+
+    // Parameters: the control input ports in port order.
+    int NumParams() const;
+    // The value normalised to 0..1 through the port's minimum and maximum (logarithmically for
+    // logarithmic ports); none for an index out of range.
+    std::optional<float> GetParam(int aIndex) const;
+    // Sets the port from a normalised value, clamped to 0..1; integer, toggled and enumerated
+    // ports take the nearest value they allow.
+    void SetParam(int aIndex, float aValue);
+    std::string ParamName(int aIndex) const;
+    // The unit's symbol ("dB", "Hz", ...); empty without a unit.
+    std::string ParamLabel(int aIndex) const;
+    // The value as text, or the label of the scale point the value sits on.
+    std::string ParamDisplay(int aIndex) const;
+
+    // Programs: the plug-in's presets sorted by label; a plug-in without presets has one program,
+    // its present settings, named after the plug-in.
+    int NumPrograms() const;
+    int GetProgram() const;   // -1 until a preset has been chosen; 0 for the single program
+    // Applies preset Index; false with Why for an index out of range or a preset that cannot be
+    // read.
+    bool SetProgram(int aIndex, std::string& aWhy);
+    std::string ProgramName(int aIndex) const;
+
+    // State: the plug-in keeps state of its own (LV2 State) beyond its ports.
+    bool HasChunks() const;
+    // The whole state, control port values and the plug-in's own, as Turtle text.
+    std::string GetChunk() const;
+    // Restores a state that GetChunk gave for the same plug-in; false with Why when it cannot be
+    // read or belongs to another plug-in.
+    bool SetChunk(std::string_view aChunk, std::string& aWhy);
+
+    // For the plug-in's own window: its instance handle (null when it has none).
+    void* InstanceHandle() const;
+
+private:
+    std::unique_ptr<THandle> h;
+};

@@ -1,0 +1,64 @@
+#pragma once
+// Inside the LV2 layer only (Lv2Host.h is what other code includes): the lilv world of one host,
+// the URID map its plug-ins share, and the reading of a plug-in's description.
+#include <lilv/lilv.h>
+#include <lv2/urid/urid.h>
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+struct TLilvNodeFree {
+    void operator()(LilvNode* aNode) const { lilv_node_free(aNode); }
+};
+using TLilvNode = std::unique_ptr<LilvNode, TLilvNodeFree>;
+struct TLilvWorldFree {
+    void operator()(LilvWorld* aWorld) const { lilv_world_free(aWorld); }
+};
+
+// Text of a node (empty for none).
+std::string NodeText(const LilvNode* aNode);
+
+// How the host connects one port of a plug-in.
+enum class TLv2PortRole {
+    AudioIn, AudioOut,           // the main channels
+    SideIn, SideOut,             // side chains: silence in, output dropped
+    ControlIn, ControlOut,
+    AtomIn, AtomOut,             // empty event sequences
+    Unconnected,                 // optional ports of other kinds
+    Unsupported
+};
+
+struct TLv2World {
+private:
+    std::unique_ptr<LilvWorld, TLilvWorldFree> world;   // first: it outlives the nodes below
+
+public:
+    TLv2World();
+    TLv2World(const TLv2World&) = delete;
+    TLv2World& operator=(const TLv2World&) = delete;
+
+    LV2_URID Map(const char* aUri);
+    const char* Unmap(LV2_URID aUrid) const;
+
+    const LilvPlugin* Find(const std::string& aUri) const;
+    TLv2PortRole Role(const LilvPlugin* aPlugin, const LilvPort* aPort) const;
+    // Why the host cannot run the plug-in, from its description; empty when it can.
+    std::string Refusal(const LilvPlugin* aPlugin) const;
+    // The features the host offers every plug-in (besides those it passes with data).
+    static bool Offers(const std::string& aFeatureUri);
+
+    LilvWorld* World() const { return world.get(); }
+    LV2_URID_Map MapFeature;
+    LV2_URID_Unmap UnmapFeature;
+
+    // The classes and properties the host asks about.
+    TLilvNode AudioPort, ControlPort, AtomPort, InputPort, OutputPort, ConnectionOptional, IsSideChain,
+        ReportsLatency, Integer, Toggled, Enumeration, Logarithmic, SampleRateProperty, Unit, UnitSymbol, Preset,
+        Label, StateInterface, ProjectName;
+
+private:
+    std::unordered_map<std::string, LV2_URID> ids;
+    std::vector<std::string> uris;   // URID n is uris[n - 1]
+};
