@@ -43,7 +43,7 @@ struct TParam {
     std::string Name;
     std::string Unit;
     float Min = 0, Max = 1;
-    bool Integer = false, Toggled = false, Logarithmic = false, RateRelative = false;
+    bool Integer = false, Toggled = false, Enumeration = false, Logarithmic = false, RateRelative = false;
     std::vector<std::pair<float, std::string>> ScalePoints;   // sorted by value
 };
 
@@ -62,7 +62,7 @@ std::string TakeText(LilvNode* aNode)
     return NodeText(node.get());
 }
 
-} // namespace
+}   // namespace
 
 struct TLv2Effect::THandle {
     THandle(std::shared_ptr<TLv2World> aWorld, const LilvPlugin* aPlugin, double aRate);
@@ -144,7 +144,8 @@ TLv2Effect::THandle::THandle(std::shared_ptr<TLv2World> aWorld, const LilvPlugin
     FeatureData = {LV2_Feature{LV2_URID__map, &w.MapFeature}, LV2_Feature{LV2_URID__unmap, &w.UnmapFeature},
                    LV2_Feature{LV2_OPTIONS__options, Options.data()},
                    LV2_Feature{LV2_BUF_SIZE__boundedBlockLength, nullptr}, LV2_Feature{LV2_LOG__log, &LogFeatureData}};
-    for (size_t i = 0; i < FeatureData.size(); ++i) Features[i] = &FeatureData[i];
+    for (size_t i = 0; i < FeatureData.size(); ++i)
+        Features[i] = &FeatureData[i];
     Features.back() = nullptr;
 
     const uint32_t ports = lilv_plugin_get_num_ports(Plugin);
@@ -155,13 +156,16 @@ TLv2Effect::THandle::THandle(std::shared_ptr<TLv2World> aWorld, const LilvPlugin
         const LilvPort* port = lilv_plugin_get_port_by_index(Plugin, p);
         const TLv2PortRole role = w.Role(Plugin, port);
         Roles.push_back(role);
-        if (role == TLv2PortRole::AudioIn) AudioIns.push_back(p);
-        if (role == TLv2PortRole::AudioOut) AudioOuts.push_back(p);
+        if (role == TLv2PortRole::AudioIn)
+            AudioIns.push_back(p);
+        if (role == TLv2PortRole::AudioOut)
+            AudioOuts.push_back(p);
         if (role == TLv2PortRole::AtomIn || role == TLv2PortRole::AtomOut)
             Atoms.emplace_back(p, std::vector<uint64_t>(AtomBufferBytes / sizeof(uint64_t)));
         if (role == TLv2PortRole::ControlOut && lilv_port_has_property(Plugin, port, w.ReportsLatency.get()))
             LatencyPort = int(p);
-        if (role != TLv2PortRole::ControlIn) continue;
+        if (role != TLv2PortRole::ControlIn)
+            continue;
 
         TParam param;
         param.Port = p;
@@ -172,12 +176,15 @@ TLv2Effect::THandle::THandle(std::shared_ptr<TLv2World> aWorld, const LilvPlugin
         }
         param.Integer = lilv_port_has_property(Plugin, port, w.Integer.get());
         param.Toggled = lilv_port_has_property(Plugin, port, w.Toggled.get());
+        param.Enumeration = lilv_port_has_property(Plugin, port, w.Enumeration.get());
         param.Logarithmic = lilv_port_has_property(Plugin, port, w.Logarithmic.get()) && param.Min > 0;
         param.RateRelative = lilv_port_has_property(Plugin, port, w.SampleRateProperty.get());
         const TLilvNode unit(lilv_port_get(Plugin, port, w.Unit.get()));
-        if (unit) param.Unit = TakeText(lilv_world_get(w.World(), unit.get(), w.UnitSymbol.get(), nullptr));
+        if (unit)
+            param.Unit = TakeText(lilv_world_get(w.World(), unit.get(), w.UnitSymbol.get(), nullptr));
         if (LilvScalePoints* points = lilv_port_get_scale_points(Plugin, port)) {
-            LILV_FOREACH (scale_points, i, points) {
+            LILV_FOREACH(scale_points, i, points)
+            {
                 const LilvScalePoint* point = lilv_scale_points_get(points, i);
                 param.ScalePoints.emplace_back(lilv_node_as_float(lilv_scale_point_get_value(point)),
                                                NodeText(lilv_scale_point_get_label(point)));
@@ -191,7 +198,8 @@ TLv2Effect::THandle::THandle(std::shared_ptr<TLv2World> aWorld, const LilvPlugin
 
     LilvNodes* presets = lilv_plugin_get_related(Plugin, w.Preset.get());
     std::vector<std::pair<std::string, TLilvNode>> named;
-    LILV_FOREACH (nodes, i, presets) {
+    LILV_FOREACH(nodes, i, presets)
+    {
         const LilvNode* preset = lilv_nodes_get(presets, i);
         lilv_world_load_resource(w.World(), preset);
         named.emplace_back(TakeText(lilv_world_get(w.World(), preset, w.Label.get(), nullptr)),
@@ -219,14 +227,24 @@ TLilvInstance TLv2Effect::THandle::Instantiate(double aRate, std::vector<float>&
     for (uint32_t p = 0; p < Roles.size(); ++p) {
         switch (Roles[p]) {
         case TLv2PortRole::ControlIn:
-        case TLv2PortRole::ControlOut: lilv_instance_connect_port(instance.get(), p, &aControls[p]); break;
-        case TLv2PortRole::SideIn: lilv_instance_connect_port(instance.get(), p, Silence.data()); break;
-        case TLv2PortRole::SideOut: lilv_instance_connect_port(instance.get(), p, Scratch.data()); break;
-        case TLv2PortRole::Unconnected: lilv_instance_connect_port(instance.get(), p, nullptr); break;
-        default: break;
+        case TLv2PortRole::ControlOut:
+            lilv_instance_connect_port(instance.get(), p, &aControls[p]);
+            break;
+        case TLv2PortRole::SideIn:
+            lilv_instance_connect_port(instance.get(), p, Silence.data());
+            break;
+        case TLv2PortRole::SideOut:
+            lilv_instance_connect_port(instance.get(), p, Scratch.data());
+            break;
+        case TLv2PortRole::Unconnected:
+            lilv_instance_connect_port(instance.get(), p, nullptr);
+            break;
+        default:
+            break;
         }
     }
-    for (auto& [port, buffer] : Atoms) lilv_instance_connect_port(instance.get(), port, buffer.data());
+    for (auto& [port, buffer] : Atoms)
+        lilv_instance_connect_port(instance.get(), port, buffer.data());
     return instance;
 }
 
@@ -237,8 +255,10 @@ std::string TLv2Effect::THandle::InstantiateFailure(double aRate) const
     const std::string path = parsed ? parsed : "";
     lilv_free(parsed);
     std::error_code error;
-    if (path.empty() || !std::filesystem::exists(path, error)) return "its library is missing: " + path;
-    if (!Log.empty()) return "it said: " + Log;
+    if (path.empty() || !std::filesystem::exists(path, error))
+        return "its library is missing: " + path;
+    if (!Log.empty())
+        return "it said: " + Log;
     // lilv tells the terminal why a library did not load; the loader tells us the same.
     if (void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) {
         dlclose(module);
@@ -253,12 +273,15 @@ float TLv2Effect::THandle::ProbeLatency()
     std::vector<float> controls = Controls;
     std::string why;
     const TLilvInstance probe = Instantiate(Rate, controls, why);
-    if (!probe) return 0;
+    if (!probe)
+        return 0;
     if (lilv_plugin_has_extension_data(Plugin, World->StateInterface.get()))
         if (const TLilvState state = Snapshot())
             lilv_state_restore(state.get(), probe.get(), nullptr, nullptr, 0, Features.data());
-    for (const uint32_t port : AudioIns) lilv_instance_connect_port(probe.get(), port, Silence.data());
-    for (const uint32_t port : AudioOuts) lilv_instance_connect_port(probe.get(), port, Scratch.data());
+    for (const uint32_t port : AudioIns)
+        lilv_instance_connect_port(probe.get(), port, Silence.data());
+    for (const uint32_t port : AudioOuts)
+        lilv_instance_connect_port(probe.get(), port, Scratch.data());
     lilv_instance_activate(probe.get());
     lilv_instance_run(probe.get(), uint32_t(OptionNominalBlock));
     lilv_instance_deactivate(probe.get());
@@ -267,20 +290,21 @@ float TLv2Effect::THandle::ProbeLatency()
 
 void TLv2Effect::THandle::Activate()
 {
-    if (Active) return;
+    if (Active)
+        return;
     lilv_instance_activate(Instance.get());
     Active = true;
 }
 
 void TLv2Effect::THandle::Deactivate()
 {
-    if (!Active) return;
+    if (!Active)
+        return;
     lilv_instance_deactivate(Instance.get());
     Active = false;
 }
 
-void TLv2Effect::THandle::Run(std::span<const float* const> aInputs, std::span<float* const> aOutputs,
-                              int64_t aFrames)
+void TLv2Effect::THandle::Run(std::span<const float* const> aInputs, std::span<float* const> aOutputs, int64_t aFrames)
 {
     Activate();
     for (int64_t done = 0; done < aFrames;) {
@@ -329,7 +353,8 @@ float TLv2Effect::THandle::Normalised(const TParam& aParam) const
 {
     const auto [lo, hi] = Range(aParam);
     const float v = Controls[aParam.Port];
-    if (aParam.Logarithmic) return v > 0 ? std::log(v / lo) / std::log(hi / lo) : 0.0f;
+    if (aParam.Logarithmic)
+        return v > 0 ? std::log(v / lo) / std::log(hi / lo) : 0.0f;
     return (v - lo) / (hi - lo);
 }
 
@@ -337,14 +362,14 @@ float TLv2Effect::THandle::FromNormalised(const TParam& aParam, float aValue) co
 {
     const auto [lo, hi] = Range(aParam);
     const float n = std::clamp(aValue, 0.0f, 1.0f);
-    if (aParam.Toggled) return n >= 0.5f ? hi : lo;
+    if (aParam.Toggled)
+        return n >= 0.5f ? hi : lo;
     const float v = aParam.Logarithmic ? lo * std::pow(hi / lo, n) : lo + n * (hi - lo);
-    if (!aParam.ScalePoints.empty() && lilv_port_has_property(Plugin, lilv_plugin_get_port_by_index(Plugin, aParam.Port),
-                                                              World->Enumeration.get())) {
-        const auto nearest = std::min_element(aParam.ScalePoints.begin(), aParam.ScalePoints.end(),
-                                              [v](const auto& a, const auto& b) {
-                                                  return std::fabs(a.first - v) < std::fabs(b.first - v);
-                                              });
+    if (aParam.Enumeration && !aParam.ScalePoints.empty()) {
+        const auto nearest =
+            std::min_element(aParam.ScalePoints.begin(), aParam.ScalePoints.end(), [v](const auto& a, const auto& b) {
+                return std::fabs(a.first - v) < std::fabs(b.first - v);
+            });
         return nearest->first;
     }
     return aParam.Integer ? std::round(v) : v;
@@ -354,7 +379,8 @@ const std::pair<float, std::string>* TLv2Effect::THandle::ScalePointOf(const TPa
 {
     const float v = Controls[aParam.Port];
     for (const auto& point : aParam.ScalePoints)
-        if (std::fabs(point.first - v) <= 1e-6f * std::max(1.0f, std::fabs(point.first))) return &point;
+        if (std::fabs(point.first - v) <= 1e-6f * std::max(1.0f, std::fabs(point.first)))
+            return &point;
     return nullptr;
 }
 
@@ -383,10 +409,13 @@ void TLv2Effect::THandle::SetPortValue(const char* aSymbol, void* aSelf, const v
 {
     auto* self = static_cast<THandle*>(aSelf);
     const int port = self->PortOfSymbol(aSymbol);
-    if (port < 0 || self->Roles[size_t(port)] != TLv2PortRole::ControlIn) return;
+    if (port < 0 || self->Roles[size_t(port)] != TLv2PortRole::ControlIn)
+        return;
     float& to = self->Controls[size_t(port)];
-    if (aType == self->AtomFloat && aSize == sizeof(float)) to = *static_cast<const float*>(aValue);
-    else if (aType == self->AtomDouble && aSize == sizeof(double)) to = float(*static_cast<const double*>(aValue));
+    if (aType == self->AtomFloat && aSize == sizeof(float))
+        to = *static_cast<const float*>(aValue);
+    else if (aType == self->AtomDouble && aSize == sizeof(double))
+        to = float(*static_cast<const double*>(aValue));
     else if ((aType == self->AtomInt || aType == self->AtomBool) && aSize == sizeof(int32_t))
         to = float(*static_cast<const int32_t*>(aValue));
 }
@@ -405,8 +434,10 @@ int TLv2Effect::THandle::LogVprintf(LV2_Log_Handle aSelf, LV2_URID, const char* 
     auto* self = static_cast<THandle*>(aSelf);
     std::array<char, 512> line{};
     const int n = std::vsnprintf(line.data(), line.size(), aFormat, aArgs);
-    if (self->Log.size() < LogLimit) self->Log.append(line.data(), std::min(std::strlen(line.data()), LogLimit));
-    while (!self->Log.empty() && (self->Log.back() == '\n' || self->Log.back() == ' ')) self->Log.pop_back();
+    if (self->Log.size() < LogLimit)
+        self->Log.append(line.data(), std::min(std::strlen(line.data()), LogLimit));
+    while (!self->Log.empty() && (self->Log.back() == '\n' || self->Log.back() == ' '))
+        self->Log.pop_back();
     return n;
 }
 
@@ -420,18 +451,18 @@ std::vector<TLv2EffectEntry> TLv2Host::Effects() const
 {
     std::vector<TLv2EffectEntry> list;
     const LilvPlugins* plugins = lilv_world_get_all_plugins(world->World());
-    LILV_FOREACH (plugins, i, plugins) {
+    LILV_FOREACH(plugins, i, plugins)
+    {
         const LilvPlugin* plugin = lilv_plugins_get(plugins, i);
-        list.push_back({NodeText(lilv_plugin_get_uri(plugin)), TakeText(lilv_plugin_get_name(plugin)),
-                        world->Refusal(plugin)});
+        list.push_back(
+            {NodeText(lilv_plugin_get_uri(plugin)), TakeText(lilv_plugin_get_name(plugin)), world->Refusal(plugin)});
     }
     std::sort(list.begin(), list.end(),
               [](const auto& a, const auto& b) { return std::tie(a.Name, a.Uri) < std::tie(b.Name, b.Uri); });
     return list;
 }
 
-std::unique_ptr<TLv2Effect> TLv2Host::Open(const std::string& aUri, double aRate, TError& aErr,
-                                           std::string& aWhy) const
+std::unique_ptr<TLv2Effect> TLv2Host::Open(const std::string& aUri, double aRate, TError& aErr, std::string& aWhy) const
 {
     const LilvPlugin* plugin = world->Find(aUri);
     if (!plugin) {
@@ -459,65 +490,54 @@ std::unique_ptr<TLv2Effect> TLv2Host::Open(const std::string& aUri, double aRate
 
 TLv2Effect::TLv2Effect(std::unique_ptr<THandle> aHandle) : h(std::move(aHandle)) {}
 
-TLv2Effect::~TLv2Effect()
-{
-    h->Deactivate();
-}
+TLv2Effect::~TLv2Effect() { h->Deactivate(); }
 
-const std::string& TLv2Effect::Uri() const
-{
-    return h->Uri;
-}
+const std::string& TLv2Effect::Uri() const { return h->Uri; }
 
-std::string TLv2Effect::EffectName() const
-{
-    return TakeText(lilv_plugin_get_name(h->Plugin));
-}
+std::string TLv2Effect::EffectName() const { return TakeText(lilv_plugin_get_name(h->Plugin)); }
 
 std::string TLv2Effect::ProductString() const
 {
     const TLilvNode project(lilv_plugin_get_project(h->Plugin));
     if (project) {
-        std::string name = TakeText(lilv_world_get(h->World->World(), project.get(), h->World->ProjectName.get(), nullptr));
-        if (!name.empty()) return name;
+        std::string name =
+            TakeText(lilv_world_get(h->World->World(), project.get(), h->World->ProjectName.get(), nullptr));
+        if (!name.empty())
+            return name;
     }
     return TakeText(lilv_plugin_get_author_name(h->Plugin));
 }
 
-double TLv2Effect::SampleRate() const
-{
-    return h->Rate;
-}
+double TLv2Effect::SampleRate() const { return h->Rate; }
 
 bool TLv2Effect::SetSampleRate(double aRate, std::string& aWhy)
 {
-    if (aRate == h->Rate) return true;
+    if (aRate == h->Rate)
+        return true;
     const TLilvState state = h->Snapshot();
     TLilvInstance instance = h->Instantiate(aRate, h->Controls, aWhy);
-    if (!instance) return false;
+    if (!instance)
+        return false;
     const bool wasActive = h->Active;
     h->Deactivate();
     h->Instance = std::move(instance);
     h->Rate = aRate;
-    if (state) h->Restore(state.get());
-    if (wasActive) h->Activate();
+    if (state)
+        h->Restore(state.get());
+    if (wasActive)
+        h->Activate();
     h->LatencyKnown = false;
     return true;
 }
 
-int TLv2Effect::NumInputs() const
-{
-    return int(h->AudioIns.size());
-}
+int TLv2Effect::NumInputs() const { return int(h->AudioIns.size()); }
 
-int TLv2Effect::NumOutputs() const
-{
-    return int(h->AudioOuts.size());
-}
+int TLv2Effect::NumOutputs() const { return int(h->AudioOuts.size()); }
 
 int64_t TLv2Effect::InitialDelay()
 {
-    if (h->LatencyPort < 0) return 0;
+    if (h->LatencyPort < 0)
+        return 0;
     if (!h->LatencyKnown) {
         h->Controls[size_t(h->LatencyPort)] = h->ProbeLatency();
         h->LatencyKnown = true;
@@ -525,37 +545,31 @@ int64_t TLv2Effect::InitialDelay()
     return std::max<int64_t>(0, std::llround(h->Controls[size_t(h->LatencyPort)]));
 }
 
-void TLv2Effect::Resume()
-{
-    h->Activate();
-}
+void TLv2Effect::Resume() { h->Activate(); }
 
-void TLv2Effect::Suspend()
-{
-    h->Deactivate();
-}
+void TLv2Effect::Suspend() { h->Deactivate(); }
 
 bool TLv2Effect::Process(std::span<const float* const> aInputs, std::span<float* const> aOutputs, int64_t aFrames)
 {
-    if (aInputs.size() != h->AudioIns.size() || aOutputs.size() != h->AudioOuts.size() || aFrames < 0) return false;
+    if (aInputs.size() != h->AudioIns.size() || aOutputs.size() != h->AudioOuts.size() || aFrames < 0)
+        return false;
     h->Run(aInputs, aOutputs, aFrames);
     return true;
 }
 
-int TLv2Effect::NumParams() const
-{
-    return int(h->Params.size());
-}
+int TLv2Effect::NumParams() const { return int(h->Params.size()); }
 
 std::optional<float> TLv2Effect::GetParam(int aIndex) const
 {
-    if (aIndex < 0 || aIndex >= NumParams()) return std::nullopt;
+    if (aIndex < 0 || aIndex >= NumParams())
+        return std::nullopt;
     return h->Normalised(h->Params[size_t(aIndex)]);
 }
 
 void TLv2Effect::SetParam(int aIndex, float aValue)
 {
-    if (aIndex < 0 || aIndex >= NumParams()) return;
+    if (aIndex < 0 || aIndex >= NumParams())
+        return;
     const TParam& param = h->Params[size_t(aIndex)];
     h->Controls[param.Port] = h->FromNormalised(param, aValue);
     h->LatencyKnown = false;
@@ -573,25 +587,22 @@ std::string TLv2Effect::ParamLabel(int aIndex) const
 
 std::string TLv2Effect::ParamDisplay(int aIndex) const
 {
-    if (aIndex < 0 || aIndex >= NumParams()) return {};
+    if (aIndex < 0 || aIndex >= NumParams())
+        return {};
     const TParam& param = h->Params[size_t(aIndex)];
-    if (const auto* point = h->ScalePointOf(param)) return point->second;
+    if (const auto* point = h->ScalePointOf(param))
+        return point->second;
     return FormatValue(h->Controls[param.Port], param.Integer || param.Toggled);
 }
 
-int TLv2Effect::NumPrograms() const
-{
-    return std::max<int>(1, int(h->Presets.size()));
-}
+int TLv2Effect::NumPrograms() const { return std::max<int>(1, int(h->Presets.size())); }
 
-int TLv2Effect::GetProgram() const
-{
-    return h->Program;
-}
+int TLv2Effect::GetProgram() const { return h->Program; }
 
 bool TLv2Effect::SetProgram(int aIndex, std::string& aWhy)
 {
-    if (h->Presets.empty() && aIndex == 0) return true;
+    if (h->Presets.empty() && aIndex == 0)
+        return true;
     if (aIndex < 0 || aIndex >= int(h->Presets.size())) {
         aWhy = "the plug-in has no program " + std::to_string(aIndex);
         return false;
@@ -609,21 +620,20 @@ bool TLv2Effect::SetProgram(int aIndex, std::string& aWhy)
 
 std::string TLv2Effect::ProgramName(int aIndex) const
 {
-    if (h->Presets.empty()) return aIndex == 0 ? EffectName() : std::string();
+    if (h->Presets.empty())
+        return aIndex == 0 ? EffectName() : std::string();
     return aIndex >= 0 && aIndex < int(h->Presets.size()) ? h->PresetNames[size_t(aIndex)] : std::string();
 }
 
-bool TLv2Effect::HasChunks() const
-{
-    return lilv_plugin_has_extension_data(h->Plugin, h->World->StateInterface.get());
-}
+bool TLv2Effect::HasChunks() const { return lilv_plugin_has_extension_data(h->Plugin, h->World->StateInterface.get()); }
 
 std::string TLv2Effect::GetChunk() const
 {
     const TLilvState state = h->Snapshot();
-    if (!state) return {};
-    char* text = lilv_state_to_string(h->World->World(), &h->World->MapFeature, &h->World->UnmapFeature,
-                                      state.get(), StateUri, nullptr);
+    if (!state)
+        return {};
+    char* text = lilv_state_to_string(h->World->World(), &h->World->MapFeature, &h->World->UnmapFeature, state.get(),
+                                      StateUri, nullptr);
     std::string chunk = text ? text : "";
     lilv_free(text);
     return chunk;
@@ -646,7 +656,4 @@ bool TLv2Effect::SetChunk(std::string_view aChunk, std::string& aWhy)
     return true;
 }
 
-void* TLv2Effect::InstanceHandle() const
-{
-    return lilv_instance_get_handle(h->Instance.get());
-}
+void* TLv2Effect::InstanceHandle() const { return lilv_instance_get_handle(h->Instance.get()); }

@@ -20,13 +20,19 @@ struct TLilvWorldFree {
 // Text of a node (empty for none).
 std::string NodeText(const LilvNode* aNode);
 
-// How the host connects one port of a plug-in.
+// How the host connects one port of a plug-in: main channels; side chains (silence in, output
+// dropped); control ports; atom ports (empty event sequences); optional ports of other kinds, left
+// unconnected; anything else.
 enum class TLv2PortRole {
-    AudioIn, AudioOut,           // the main channels
-    SideIn, SideOut,             // side chains: silence in, output dropped
-    ControlIn, ControlOut,
-    AtomIn, AtomOut,             // empty event sequences
-    Unconnected,                 // optional ports of other kinds
+    AudioIn,
+    AudioOut,
+    SideIn,
+    SideOut,
+    ControlIn,
+    ControlOut,
+    AtomIn,
+    AtomOut,
+    Unconnected,
     Unsupported
 };
 
@@ -54,9 +60,9 @@ public:
     LV2_URID_Unmap UnmapFeature;
 
     // The classes and properties the host asks about.
-    TLilvNode AudioPort, ControlPort, AtomPort, InputPort, OutputPort, ConnectionOptional, IsSideChain,
-        ReportsLatency, Integer, Toggled, Enumeration, Logarithmic, SampleRateProperty, Unit, UnitSymbol, Preset,
-        Label, StateInterface, ProjectName;
+    TLilvNode AudioPort, ControlPort, AtomPort, InputPort, OutputPort, ConnectionOptional, IsSideChain, ReportsLatency,
+        Integer, Toggled, Enumeration, Logarithmic, SampleRateProperty, Unit, UnitSymbol, Preset, Label, StateInterface,
+        ProjectName;
 
 private:
     std::unordered_map<std::string, LV2_URID> ids;

@@ -52,7 +52,8 @@ std::string MissingPlugins(const TLv2Host& aHost, std::initializer_list<const ch
 int ParamIndex(const TLv2Effect& aEffect, const std::string& aName)
 {
     for (int i = 0; i < aEffect.NumParams(); ++i)
-        if (aEffect.ParamName(i) == aName) return i;
+        if (aEffect.ParamName(i) == aName)
+            return i;
     ADD_FAILURE() << "no parameter " << aName;
     return -1;
 }
@@ -81,22 +82,24 @@ std::vector<float> RunCompensated(TLv2Effect& aEffect, const std::vector<float>&
         for (int c = 0; c < aChannels; ++c) {
             in[size_t(c)].assign(size_t(n), 0.0f);
             out[size_t(c)].assign(size_t(n), 0.0f);
-            for (int64_t j = 0; j < n && p + j < frames; ++j) in[size_t(c)][size_t(j)] = aInput[size_t((p + j) * aChannels + c)];
+            for (int64_t j = 0; j < n && p + j < frames; ++j)
+                in[size_t(c)][size_t(j)] = aInput[size_t((p + j) * aChannels + c)];
             inPtr.push_back(in[size_t(c)].data());
             outPtr.push_back(out[size_t(c)].data());
         }
         EXPECT_TRUE(aEffect.Process(inPtr, outPtr, n));
         for (int64_t j = 0; j < n; ++j)
             if (const int64_t to = p + j - aLatency; to >= 0 && to < frames)
-                for (int c = 0; c < aChannels; ++c) result[size_t(to * aChannels + c)] = out[size_t(c)][size_t(j)];
+                for (int c = 0; c < aChannels; ++c)
+                    result[size_t(to * aChannels + c)] = out[size_t(c)][size_t(j)];
     }
     aEffect.Suspend();
     return result;
 }
 
 struct TControl {
-    const char* Name;    // as the parameter list shows it
-    const char* Symbol;  // for lv2apply
+    const char* Name;     // as the parameter list shows it
+    const char* Symbol;   // for lv2apply
     float Normalised;
     const char* Value;   // the same value in the port's own range
 };
@@ -122,8 +125,8 @@ TEST_P(Lv2Apply, OfflineRunEqualsLv2applyShiftedByTheLatency)
     const std::string in = dir.File("in.wav"), out = dir.File("out.wav");
     // A sweep that the limiter has work on and that the reverb keeps below full scale (sox clips
     // when it reads the results back), as 32-bit float so both sides read the same.
-    ASSERT_EQ(RunTool("sox", {"-n", "-r", "44100", "-c", std::to_string(c.Channels), "-b", "32", "-e",
-                              "floating-point", in, "synth", "1.5", "sine", "200-5000", "gain", "-12"})
+    ASSERT_EQ(RunTool("sox", {"-n", "-r", "44100", "-c", std::to_string(c.Channels), "-b", "32", "-e", "floating-point",
+                              in, "synth", "1.5", "sine", "200-5000", "gain", "-12"})
                   .ExitCode,
               0);
     std::vector<std::string> args = {"-i", in, "-o", out};
@@ -147,11 +150,13 @@ TEST_P(Lv2Apply, OfflineRunEqualsLv2applyShiftedByTheLatency)
     const std::vector<float> ours = RunCompensated(*effect, input, c.Channels, latency, c.Block);
     const size_t shift = size_t(latency) * size_t(c.Channels);
     float worst = 0;
-    for (size_t i = 0; i + shift < theirs.size(); ++i) worst = std::max(worst, std::fabs(ours[i] - theirs[i + shift]));
+    for (size_t i = 0; i + shift < theirs.size(); ++i)
+        worst = std::max(worst, std::fabs(ours[i] - theirs[i + shift]));
     EXPECT_LE(worst, 1e-6f);
     // The comparison means something only when the plug-in changed the sound.
     float changed = 0;
-    for (size_t i = 0; i < input.size(); ++i) changed = std::max(changed, std::fabs(ours[i] - input[i]));
+    for (size_t i = 0; i < input.size(); ++i)
+        changed = std::max(changed, std::fabs(ours[i] - input[i]));
     EXPECT_GT(changed, 0.01f);
 }
 
@@ -174,8 +179,7 @@ TEST(Lv2Host, ListsEffectsFromTheirDescriptionsWithTheReasonForThoseItRefuses)
     const TLv2Host host;
     SKIP_UNLESS_PLUGINS(host, Amp, DX10);
     const auto list = host.Effects();
-    EXPECT_TRUE(std::is_sorted(list.begin(), list.end(),
-                               [](const auto& a, const auto& b) { return a.Name < b.Name; }));
+    EXPECT_TRUE(std::is_sorted(list.begin(), list.end(), [](const auto& a, const auto& b) { return a.Name < b.Name; }));
     const auto entry = [&](const char* aUri) {
         return *std::find_if(list.begin(), list.end(), [&](const TLv2EffectEntry& e) { return e.Uri == aUri; });
     };
@@ -201,7 +205,7 @@ struct TFixtureCase {
     bool WriteLibrary;     // a library file that is no library
     const char* Refusal;   // expected in the list and from Open
     TLv2Host::TError Err;
-    const char* Why;       // part of Open's reason
+    const char* Why;   // part of Open's reason
 };
 
 constexpr const char* StereoPorts =
@@ -222,7 +226,8 @@ TEST_P(Lv2Fixture, IsRefusedOrFailsWithItsReason)
                                "<urn:aurivestra:fixture> a lv2:Plugin ; lv2:binary <fixture.so> ;\n"
                                "  doap:name \"Fixture\" ; ") +
                        c.Extra + "\n  lv2:port " + c.Ports + " .\n");
-    if (c.WriteLibrary) WriteFileBytes((bundle / "fixture.so").string(), "not a library\n");
+    if (c.WriteLibrary)
+        WriteFileBytes((bundle / "fixture.so").string(), "not a library\n");
     const TScopedEnv path("LV2_PATH", dir.Path().c_str());
     const TLv2Host host;
     const auto list = host.Effects();
@@ -284,7 +289,7 @@ TEST(Lv2Effect, ParametersAreTheControlInputsNormalisedThroughTheirRanges)
     ASSERT_TRUE(amp);
     EXPECT_EQ(amp->NumInputs(), 1);
     EXPECT_EQ(amp->NumOutputs(), 1);
-    EXPECT_EQ(amp->ParamLabel(0), "dB");   // the port's unit
+    EXPECT_EQ(amp->ParamLabel(0), "dB");    // the port's unit
     EXPECT_EQ(amp->ParamDisplay(0), "0");   // on a scale point: its label
     amp->SetParam(0, 1.0f);
     EXPECT_EQ(amp->ParamDisplay(0), "24.0");
@@ -389,4 +394,4 @@ TEST(Lv2Effect, ProcessRefusesBuffersThatDoNotMatchItsChannels)
     EXPECT_FLOAT_EQ(out[15], 0.5f);   // 0 dB
 }
 
-} // namespace
+}   // namespace

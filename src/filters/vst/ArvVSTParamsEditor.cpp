@@ -54,7 +54,8 @@ void TArvVSTParamsEditorForm::SetPlugin(TLv2Effect* aPlugin)
 {
     Plugin = aPlugin;
     ParamCount = Plugin ? Plugin->NumParams() : 0;
-    if (ParamCount < 1) return;
+    if (ParamCount < 1)
+        return;
     Changed.assign(size_t(ParamCount), false);
     const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     const int limit = screen ? screen->availableGeometry().height() * 3 / 4 : height();
@@ -98,7 +99,8 @@ void TArvVSTParamsEditorForm::InitTimerTimer()
         bar->SetColor(QColor(204, 213, 238));
         bar->setProperty("Tag", i);
         bar->setGeometry(201, 1, std::max(0, rowWidth - 272), RowHeight - 2);
-        if (const int pos = BarPosition(i); pos >= 0) bar->SetPos(pos);
+        if (const int pos = BarPosition(i); pos >= 0)
+            bar->SetPos(pos);
         connect(bar, &TVclxHTrackBar::OnChange, this, [this, bar] { TrackBarChange(bar); });
         bars.push_back(bar);
         valueLabels.push_back(value);
@@ -117,7 +119,8 @@ void TArvVSTParamsEditorForm::TrackBarChange(TVclxHTrackBar* aBar)
 void TArvVSTParamsEditorForm::ChangeDelayTimerTimer()
 {
     ChangeDelayTimer->stop();
-    if (!pendingBar || !Plugin) return;
+    if (!pendingBar || !Plugin)
+        return;
     const int index = pendingBar->property("Tag").toInt();
     Changed[size_t(index)] = true;
     Plugin->SetParam(index, float(pendingBar->Pos()) / 100.0f);
@@ -126,7 +129,8 @@ void TArvVSTParamsEditorForm::ChangeDelayTimerTimer()
 
 void TArvVSTParamsEditorForm::ScanChangesTimerTimer()
 {
-    if (ChangeDelayTimer->isActive() || bars.empty()) return;
+    if (ChangeDelayTimer->isActive() || bars.empty())
+        return;
     const int i = (lastScanned + 1) % int(bars.size());
     lastScanned = i;
     bool changed = Changed[size_t(i)];
@@ -136,14 +140,16 @@ void TArvVSTParamsEditorForm::ScanChangesTimerTimer()
         bars[size_t(i)]->SetPos(pos);
         changed = true;
     }
-    if (changed) valueLabels[size_t(i)]->setText(ValueText(i));
+    if (changed)
+        valueLabels[size_t(i)]->setText(ValueText(i));
 }
 
 QString TArvVSTParamsEditorForm::ValueText(int aIndex) const
 {
     const std::string name = Plugin->ParamName(aIndex);
     std::string unit = Plugin->ParamLabel(aIndex);
-    if (unit == name) unit.clear();
+    if (unit == name)
+        unit.clear();
     return QString::fromStdString(" " + Plugin->ParamDisplay(aIndex) + " " + unit);
 }
 
@@ -175,5 +181,6 @@ void TArvVSTParamsEditorForm::closeEvent(QCloseEvent* aEvent)
 void TArvVSTParamsEditorForm::resizeEvent(QResizeEvent* aEvent)
 {
     QWidget::resizeEvent(aEvent);
-    if (width() != FixedWidth) resize(FixedWidth, height());
+    if (width() != FixedWidth)
+        resize(FixedWidth, height());
 }

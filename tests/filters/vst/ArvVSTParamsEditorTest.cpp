@@ -15,8 +15,8 @@
 
 namespace {
 
-const bool window = RegisterTxrWindow("TArvVSTParamsEditorForm",
-                                      [] { return std::make_unique<TArvVSTParamsEditorForm>(nullptr); });
+const bool window =
+    RegisterTxrWindow("TArvVSTParamsEditorForm", [] { return std::make_unique<TArvVSTParamsEditorForm>(nullptr); });
 
 constexpr const char* Limiter = "http://plugin.org.uk/swh-plugins/fastLookaheadLimiter";
 constexpr const char* ThruZero = "http://drobilla.net/plugins/mda/ThruZero";
@@ -30,7 +30,8 @@ struct ParamsEditor : testing::Test {
     {
         TLv2Host::TError err = TLv2Host::TError::None;
         effect = host.Open(aUri, 44100, err, why);
-        if (!effect) return false;
+        if (!effect)
+            return false;
         form.SetPlugin(effect.get());
         form.InitTimerTimer();
         return true;
@@ -46,7 +47,8 @@ struct ParamsEditor : testing::Test {
     }
     void ScanAllRows()
     {
-        for (int i = 0; i < effect->NumParams(); ++i) form.ScanChangesTimerTimer();
+        for (int i = 0; i < effect->NumParams(); ++i)
+            form.ScanChangesTimerTimer();
     }
 
     TLv2Host host;
@@ -91,7 +93,8 @@ TEST_F(ParamsEditor, FollowsWhatTheEffectChangesByItself)
 TEST_F(ParamsEditor, SendsTheUsersMovesAsOneChangeWhenTheDelayRunsOut)
 {
     SHOW_OR_SKIP(Limiter);
-    for (int i = 0; i < 3; ++i) QTest::keyClick(Bar(0), Qt::Key_Right);
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(Bar(0), Qt::Key_Right);
     EXPECT_EQ(Bar(0)->Pos(), 53);
     EXPECT_TRUE(form.ChangeDelayTimer->isActive());
     EXPECT_EQ(form.ChangeDelayTimer->interval(), 200);
@@ -110,8 +113,8 @@ TEST_F(ParamsEditor, ValueOutsideTheRangeSitsAtTheEnd)
 {
     SHOW_OR_SKIP(Amp);
     // A saved state may hold any number: the amplifier's range is -70..70 dB.
-    const std::string state = std::regex_replace(effect->GetChunk(), std::regex("pset:value [-0-9.e]+"),
-                                                 "pset:value 90.0");
+    const std::string state =
+        std::regex_replace(effect->GetChunk(), std::regex("pset:value [-0-9.e]+"), "pset:value 90.0");
     ASSERT_TRUE(effect->SetChunk(state, why)) << why << "\n" << state;
     ScanAllRows();
     EXPECT_EQ(Bar(0)->Pos(), 100);
@@ -136,4 +139,4 @@ TEST_F(ParamsEditor, KeepsItsWidth)
     EXPECT_EQ(form.width(), width);
 }
 
-} // namespace
+}   // namespace
