@@ -35,7 +35,7 @@ using TLilvState = std::unique_ptr<LilvState, TLilvStateFree>;
 
 // The URI our saved states carry; lilv needs one, nothing reads it back.
 constexpr const char* StateUri = "urn:aurivestra:lv2-state";
-constexpr uint32_t AtomBufferBytes = 8192;
+constexpr size_t AtomBufferBytes = 8192;
 constexpr size_t LogLimit = 4000;
 
 struct TParam {
@@ -72,11 +72,14 @@ struct TLv2Effect::THandle {
     TLilvInstance Instantiate(double aRate, std::vector<float>& aControls, std::string& aWhy);
     // The latency port's value after a run on silence of a second instance with the same settings:
     // activation need not clear a plug-in, so the probe never touches the one that processes.
+    // When no second instance can be made, the last figure the plug-in gave.
     float ProbeLatency();
     std::string InstantiateFailure(double aRate) const;
     void Activate();
     void Deactivate();
     void Run(std::span<const float* const> aInputs, std::span<float* const> aOutputs, int64_t aFrames);
+    // Empty input sequences, output sequences with their whole room, before every run.
+    void ResetAtoms();
     TLilvState Snapshot() const;
     void Restore(const LilvState* aState);
 
@@ -160,8 +163,12 @@ TLv2Effect::THandle::THandle(std::shared_ptr<TLv2World> aWorld, const LilvPlugin
             AudioIns.push_back(p);
         if (role == TLv2PortRole::AudioOut)
             AudioOuts.push_back(p);
-        if (role == TLv2PortRole::AtomIn || role == TLv2PortRole::AtomOut)
-            Atoms.emplace_back(p, std::vector<uint64_t>(AtomBufferBytes / sizeof(uint64_t)));
+        if (role == TLv2PortRole::AtomIn || role == TLv2PortRole::AtomOut) {
+            // Room for the plug-in's own least, which may grow with the block's length.
+            const TLilvNode least(lilv_port_get(Plugin, port, w.MinimumSize.get()));
+            const size_t bytes = std::max<size_t>(AtomBufferBytes, least ? size_t(lilv_node_as_int(least.get())) : 0);
+            Atoms.emplace_back(p, std::vector<uint64_t>((bytes + sizeof(uint64_t) - 1) / sizeof(uint64_t)));
+        }
         if (role == TLv2PortRole::ControlOut && lilv_port_has_property(Plugin, port, w.ReportsLatency.get()))
             LatencyPort = int(p);
         if (role != TLv2PortRole::ControlIn)
@@ -274,7 +281,7 @@ float TLv2Effect::THandle::ProbeLatency()
     std::string why;
     const TLilvInstance probe = Instantiate(Rate, controls, why);
     if (!probe)
-        return 0;
+        return Controls[size_t(LatencyPort)];
     if (lilv_plugin_has_extension_data(Plugin, World->StateInterface.get()))
         if (const TLilvState state = Snapshot())
             lilv_state_restore(state.get(), probe.get(), nullptr, nullptr, 0, Features.data());
@@ -283,6 +290,7 @@ float TLv2Effect::THandle::ProbeLatency()
     for (const uint32_t port : AudioOuts)
         lilv_instance_connect_port(probe.get(), port, Scratch.data());
     lilv_instance_activate(probe.get());
+    ResetAtoms();
     lilv_instance_run(probe.get(), uint32_t(OptionNominalBlock));
     lilv_instance_deactivate(probe.get());
     return controls[size_t(LatencyPort)];
@@ -304,6 +312,21 @@ void TLv2Effect::THandle::Deactivate()
     Active = false;
 }
 
+void TLv2Effect::THandle::ResetAtoms()
+{
+    for (auto& [port, buffer] : Atoms) {
+        auto* atom = reinterpret_cast<LV2_Atom*>(buffer.data());
+        if (Roles[port] == TLv2PortRole::AtomIn) {
+            atom->size = sizeof(LV2_Atom_Sequence_Body);
+            atom->type = AtomSequence;
+            reinterpret_cast<LV2_Atom_Sequence*>(atom)->body = {0, 0};
+        } else {
+            atom->size = uint32_t(buffer.size() * sizeof(uint64_t) - sizeof(LV2_Atom));
+            atom->type = AtomChunk;
+        }
+    }
+}
+
 void TLv2Effect::THandle::Run(std::span<const float* const> aInputs, std::span<float* const> aOutputs, int64_t aFrames)
 {
     Activate();
@@ -313,17 +336,7 @@ void TLv2Effect::THandle::Run(std::span<const float* const> aInputs, std::span<f
             lilv_instance_connect_port(Instance.get(), AudioIns[i], const_cast<float*>(aInputs[i] + done));
         for (size_t i = 0; i < AudioOuts.size(); ++i)
             lilv_instance_connect_port(Instance.get(), AudioOuts[i], aOutputs[i] + done);
-        for (auto& [port, buffer] : Atoms) {
-            auto* atom = reinterpret_cast<LV2_Atom*>(buffer.data());
-            if (Roles[port] == TLv2PortRole::AtomIn) {
-                atom->size = sizeof(LV2_Atom_Sequence_Body);
-                atom->type = AtomSequence;
-                reinterpret_cast<LV2_Atom_Sequence*>(atom)->body = {0, 0};
-            } else {
-                atom->size = AtomBufferBytes - sizeof(LV2_Atom);
-                atom->type = AtomChunk;
-            }
-        }
+        ResetAtoms();
         lilv_instance_run(Instance.get(), uint32_t(n));
         done += n;
         LatencyKnown = true;

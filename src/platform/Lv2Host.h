@@ -49,7 +49,7 @@ private:
 
 // One created plug-in. An effect has one or two main audio inputs and one or two main audio
 // outputs; side-chain inputs get silence, side-chain outputs are dropped, atom ports get empty
-// event sequences.
+// event sequences with the room their description asks for.
 class TLv2Effect {
 public:
     struct THandle;

@@ -7,6 +7,7 @@
 #include <lv2/options/options.h>
 #include <lv2/port-props/port-props.h>
 #include <lv2/presets/presets.h>
+#include <lv2/resize-port/resize-port.h>
 #include <lv2/state/state.h>
 #include <lv2/units/units.h>
 
@@ -60,6 +61,7 @@ TLv2World::TLv2World() : world(lilv_world_new())
     Label = uri(RdfsLabel);
     StateInterface = uri(LV2_STATE__interface);
     ProjectName = uri(DoapName);
+    MinimumSize = uri(LV2_RESIZE_PORT__minimumSize);
 }
 
 LV2_URID TLv2World::Map(const char* aUri)

@@ -62,7 +62,7 @@ public:
     // The classes and properties the host asks about.
     TLilvNode AudioPort, ControlPort, AtomPort, InputPort, OutputPort, ConnectionOptional, IsSideChain, ReportsLatency,
         Integer, Toggled, Enumeration, Logarithmic, SampleRateProperty, Unit, UnitSymbol, Preset, Label, StateInterface,
-        ProjectName;
+        ProjectName, MinimumSize;
 
 private:
     std::unordered_map<std::string, LV2_URID> ids;

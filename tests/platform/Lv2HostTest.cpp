@@ -394,4 +394,23 @@ TEST(Lv2Effect, ProcessRefusesBuffersThatDoNotMatchItsChannels)
     EXPECT_FLOAT_EQ(out[15], 0.5f);   // 0 dB
 }
 
+TEST(Lv2Effect, PlugInWithEventPortsRunsOnEmptySequences)
+{
+    const TLv2Host host;
+    SKIP_UNLESS_PLUGINS(host, Scope);
+    auto scope = OpenEffect(host, Scope);   // its audio passes through; events go to its window
+    ASSERT_TRUE(scope);
+    std::vector<float> left(3000), right(3000), outLeft(3000), outRight(3000);
+    for (size_t i = 0; i < left.size(); ++i) {
+        left[i] = std::sin(0.01f * float(i));
+        right[i] = -left[i];
+    }
+    const std::vector<const float*> ins = {left.data(), right.data()};
+    const std::vector<float*> outs = {outLeft.data(), outRight.data()};
+    for (int pass = 0; pass < 3; ++pass)
+        ASSERT_TRUE(scope->Process(ins, outs, 3000));
+    EXPECT_EQ(outLeft, left);
+    EXPECT_EQ(outRight, right);
+}
+
 }   // namespace
