@@ -1,0 +1,36 @@
+#pragma once
+// The question asked when a new track start or stop falls inside a track: move that track's
+// boundary to the position, or split the track there.
+#include <QDialog>
+
+class QPoint;
+class QPushButton;
+class QRadioButton;
+class TTxtRscAdapter;
+
+class TArvEditSetTrackStartStopForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TArvEditSetTrackStartStopForm(QWidget* aOwner);
+
+    void SetStartForm();
+    void SetStopForm();
+    // 0: move the boundary, 1: split, 2: the spare choice, -1: none chosen.
+    int GetChoice() const;
+    // Limited to -1 .. 2; -1 leaves every choice open.
+    void SetChoice(int aChoice);
+    // Top-left corner at the screen point, moved left and up as far as needed to lie wholly on
+    // the screen, never past its left or top edge.
+    void PlaceAt(const QPoint& aScreenPoint);
+
+    QRadioButton* RadioButton1;
+    QRadioButton* RadioButton2;
+    QRadioButton* RadioButton3;
+    QPushButton* Button1;
+    QPushButton* Button2;
+
+private:
+    void SetForm(const char* aCaption, const char* aMove);
+
+    TTxtRscAdapter* Texts;
+};
