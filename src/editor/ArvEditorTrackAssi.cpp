@@ -74,6 +74,10 @@ TArvEditorTrackAssistentForm::TArvEditorTrackAssistentForm(QWidget* aOwner)
     ListBox->setSelectionMode(QAbstractItemView::SingleSelection);
     ListBox->setMinimumHeight(metrics.height() * 8);
     top->addWidget(ListBox, 1);
+    LabelUncovered = NamedComponent(new QLabel(TopPanel), "LabelUncovered");
+    LabelUncovered->setWordWrap(true);
+    LabelUncovered->hide();
+    top->addWidget(LabelUncovered);
     layout->addWidget(TopPanel, 1);
 
     BottomPanel = NamedComponent(new QWidget(this), "BottomPanel");
@@ -164,6 +168,14 @@ void TArvEditorTrackAssistentForm::SelectTrack(int aIndex)
     ++listTag;
     ListBox->setCurrentRow(aIndex >= 1 && aIndex <= ListBox->count() ? aIndex - 1 : -1);
     --listTag;
+}
+
+void TArvEditorTrackAssistentForm::SetUncoveredTail(int64_t aStartMs, int64_t aStopMs)
+{
+    LabelUncovered->setVisible(aStartMs >= 0);
+    LabelUncovered->setText(aStartMs < 0 ? QString()
+                                         : Texts->Text("UncoveredTail") + u' ' + TimeText(aStartMs) + Gap +
+                                               TimeText(aStopMs - aStartMs + 1));
 }
 
 void TArvEditorTrackAssistentForm::SetFirstTrackNumber(int aNumber)

@@ -34,6 +34,9 @@ public:
     void SetTrackLine(int aIndex, int64_t aStartMs, int64_t aStopMs);
     // Line I becomes the chosen one; outside 1 .. count none is.
     void SelectTrack(int aIndex);
+    // The end of the recording that no track covers, too short for one: shown below the list
+    // with its start and length, so that it is not lost unnoticed. Start below 0: none.
+    void SetUncoveredTail(int64_t aStartMs, int64_t aStopMs);
     int FirstTrackNumber() const { return firstTrackNumber; }
     // The number shown on line 1; the lines present are numbered again.
     void SetFirstTrackNumber(int aNumber);
@@ -52,6 +55,7 @@ public:
     QLabel* LabelPosition;
     QLabel* LabelLength;
     QListWidget* ListBox;
+    QLabel* LabelUncovered;
     QWidget* BottomPanel;
     QPushButton* BtnStart;
     QPushButton* BtnStop;

@@ -22,7 +22,7 @@
 
 namespace {
 
-const bool keys = RegisterTxrKeys("arveditortrackassi.txr", {"SplitTracks", "TrackExpressAssistent"});
+const bool keys = RegisterTxrKeys("arveditortrackassi.txr", {"SplitTracks", "TrackExpressAssistent", "UncoveredTail"});
 const bool window = RegisterTxrWindow("TArvEditorTrackAssistentForm",
                                       [] { return std::make_unique<TArvEditorTrackAssistentForm>(nullptr); });
 
@@ -136,6 +136,21 @@ TEST_F(TrackAssistant, LinesShowNumberStartAndLength)
     EXPECT_EQ(Lines(), (QStringList{"100  01:01.000  00:01.500", "101  59:59.999  01:00.001"}));
     form->SetTrackCount(3);
     EXPECT_EQ(Lines()[2], "");
+}
+
+TEST_F(TrackAssistant, ShowsTheUncoveredEndBelowTheList)
+{
+    ShowForm();
+    Fill(2);
+    EXPECT_FALSE(form->LabelUncovered->isVisible());
+    form->SetUncoveredTail(61000, 62499);
+    EXPECT_TRUE(form->LabelUncovered->isVisible());
+    EXPECT_TRUE(form->LabelUncovered->text().endsWith(": 01:01.000  00:01.500")) << form->LabelUncovered->text().toStdString();
+    EXPECT_TRUE(UntranslatedTexts(form.get()).empty());
+    EXPECT_EQ(form->ListBox->count(), 2);
+    form->SetUncoveredTail(-1, -1);
+    EXPECT_FALSE(form->LabelUncovered->isVisible());
+    EXPECT_TRUE(actions.empty());
 }
 
 TEST_F(TrackAssistant, SelectsOnlyExistingLines)
