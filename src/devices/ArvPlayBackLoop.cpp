@@ -49,7 +49,7 @@ bool TArvPlayBackLoop::Start()
     if (running && !ExternInput) {
         factory.Typ = TypInp;
         input = factory.CreateInput();
-        running = input && StartDevice(*input, DevNrInp, Window, Frequency, Channels, int64_t(Frequency) * Channels * 2);
+        running = StartDevice(*input, DevNrInp, Window, Frequency, Channels, int64_t(Frequency) * Channels * 2);
         if (running) {
             timer = std::make_unique<QTimer>();
             QObject::connect(timer.get(), &QTimer::timeout, [this] { Pump(); });

@@ -3,12 +3,12 @@
 #include <algorithm>
 
 TAsioStream::TAsioStream(int64_t aRingFrames, int64_t aReserve, int aFromRate, int aToRate, int aPorts)
-    : Ring(aRingFrames, aReserve), ports(std::clamp(aPorts, 1, 2)), in(size_t(Chunk))
+    : Ring(aRingFrames, aReserve), in(size_t(Chunk))
 {
     int64_t outFrames = Chunk;
     if (aFromRate != aToRate) {
         resampler.emplace();
-        resampler->SetStereo(ports == 2);
+        resampler->SetStereo(aPorts >= 2);
         resampler->SetFromFrequency(aFromRate);
         resampler->SetToFrequency(aToRate);
         resampler->Init();

@@ -26,7 +26,6 @@ public:
 
 protected:
     static constexpr int64_t Chunk = 256;   // frames handled at a time, without allocating
-    int ports;
     std::optional<TWavResample> resampler;
     std::vector<TStereoSample> in;    // Chunk frames
     std::vector<TStereoSample> out;   // what a chunk becomes after resampling

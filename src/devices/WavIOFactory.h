@@ -13,7 +13,6 @@ public:
     TWavIOFactoryType Typ = TWavIOFactoryType::Pcm;
 
     static std::unique_ptr<TWavOut> CreateOutput(TWavIOFactoryType aKind);
-    // Null for a kind without an input device yet; callers treat that as "no input".
     static std::unique_ptr<TWavInp> CreateInput(TWavIOFactoryType aKind);
     std::unique_ptr<TWavOut> CreateOutput() const { return CreateOutput(Typ); }
     std::unique_ptr<TWavInp> CreateInput() const { return CreateInput(Typ); }

@@ -1,5 +1,6 @@
 #include "platform/SoundServerDevices.h"
 
+#include "support/PulseTestSink.h"
 #include "support/SoundTestServers.h"
 #include "support/TestEnv.h"
 #include "support/Tools.h"
@@ -35,36 +36,6 @@ std::string Trimmed(std::string s)
     return s;
 }
 
-// A null sink on the test server, loaded with pactl and unloaded again with the object.
-class TTestSink {
-public:
-    TTestSink(std::string aName, std::string aDescription)
-        : name(std::move(aName)), description(std::move(aDescription))
-    {
-        Load();
-    }
-    ~TTestSink() { Unload(); }
-
-    void Load()
-    {
-        const TToolResult r = RunTool("pactl", {"load-module", "module-null-sink", "sink_name=" + name,
-                                                "sink_properties=device.description=" + description});
-        if (r.ExitCode != 0)
-            throw std::runtime_error("pactl cannot load a null sink: " + r.Err);
-        module = Trimmed(r.Out);
-    }
-    void Unload()
-    {
-        if (!module.empty())
-            RunTool("pactl", {"unload-module", module});
-        module.clear();
-    }
-    const std::string& Name() const { return name; }
-
-private:
-    std::string name, description, module;
-};
-
 class SoundServerDevices : public testing::Test {
 protected:
     void SetUp() override
@@ -93,7 +64,8 @@ TEST_F(SoundServerDevices, ServerDefaultsComeFirstAndMonitorsAreSources)
 TEST_F(SoundServerDevices, NamedSinkIsFoundAgainByNameAfterItsIndexChanged)
 {
     const std::string tag = UniqueName("arvt");
-    TTestSink first(tag + "_first", tag + "_First"), second(tag + "_second", tag + "_Second");
+    TPulseTestSink first("arvt_first", tag + "_First"), second("arvt_second", tag + "_Second");
+    ASSERT_TRUE(first.Loaded() && second.Loaded()) << first.Why() << second.Why();
     const TDevices before = ListSoundServerDevices(TSoundDirection::Playback, Patient);
     const auto firstBefore = IndexOf(before, first.Name()), secondBefore = IndexOf(before, second.Name());
     ASSERT_TRUE(firstBefore && secondBefore);
@@ -101,6 +73,7 @@ TEST_F(SoundServerDevices, NamedSinkIsFoundAgainByNameAfterItsIndexChanged)
 
     first.Unload();   // coming back, it is numbered after the second
     first.Load();
+    ASSERT_TRUE(first.Loaded()) << first.Why();
     const TDevices after = ListSoundServerDevices(TSoundDirection::Playback, Patient);
     const auto firstAfter = IndexOf(after, first.Name()), secondAfter = IndexOf(after, second.Name());
     ASSERT_TRUE(firstAfter && secondAfter);
@@ -117,10 +90,11 @@ TEST_F(SoundServerDevices, NamedSinkIsFoundAgainByNameAfterItsIndexChanged)
 TEST_F(SoundServerDevices, SinksSharingADescriptionAreToldApart)
 {
     const std::string tag = UniqueName("arvt");
-    TTestSink a(tag + "_a", tag + "_Twin"), b(tag + "_b", tag + "_Twin");
+    TPulseTestSink a("arvt_a", tag + "_Twin"), b("arvt_b", tag + "_Twin");
+    ASSERT_TRUE(a.Loaded() && b.Loaded()) << a.Why() << b.Why();
     const TDevices sinks = ListSoundServerDevices(TSoundDirection::Playback, Patient);
     const TDevices sources = ListSoundServerDevices(TSoundDirection::Capture, Patient);
-    for (const TTestSink* sink : {&a, &b}) {
+    for (const TPulseTestSink* sink : {&a, &b}) {
         const auto sinkAt = IndexOf(sinks, sink->Name());
         const auto monitorAt = IndexOf(sources, sink->Name() + ".monitor");
         ASSERT_TRUE(sinkAt && monitorAt);
