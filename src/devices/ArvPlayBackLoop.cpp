@@ -4,6 +4,7 @@
 
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -103,16 +104,19 @@ void TArvPlayBackLoop::WriteFrames(std::span<const TStereoSample> aFrames)
     }
 }
 
-// Doubles (Insert) or leaves out K frames, spread evenly: at every multiple of Count div K.
+// Doubles (Insert) or leaves out K frames, spread evenly: frames Step, 2 Step, ... K Step with
+// Step = Count div K. A turn that would land past the block falls on the last frames instead, so
+// that exactly K frames change (K = 1 included): the drift control gets what it asked for.
 void TArvPlayBackLoop::Resize(std::span<const TStereoSample> aFrames, int64_t aK, bool aInsert)
 {
     const int64_t count = int64_t(aFrames.size());
-    const int64_t step = std::max<int64_t>(count / aK, 1);
+    const int64_t k = std::clamp<int64_t>(aK, 1, count);
+    const int64_t step = count / k;
     resized.clear();
-    resized.reserve(size_t(2 * (count + aK)));
+    resized.reserve(size_t(count + k));
     int64_t changed = 0;
     for (int64_t i = 0; i < count; ++i) {
-        const bool mark = i != 0 && i % step == 0;
+        const bool mark = changed < k && i == std::min((changed + 1) * step, count - k + changed);
         if (!mark || aInsert)
             resized.push_back(aFrames[size_t(i)]);
         if (mark) {
