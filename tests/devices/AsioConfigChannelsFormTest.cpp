@@ -1,6 +1,7 @@
 #include "devices/AsioChannelMapper.h"
 #include "devices/AsioConfigChannelsForm.h"
 #include "foundation/ArvCfgDevices.h"
+#include "support/JackTestServer.h"
 #include "support/SoundTestServers.h"
 #include "support/TestEnv.h"
 #include "support/TxrCoverage.h"
@@ -142,6 +143,66 @@ TEST_F(AsioConfigChannels, AServerOutsideTheListGivesNoRowsAndNoOk)
     EXPECT_EQ(beyond.Channels(), 0);
     EXPECT_TRUE(beyond.findChildren<QCheckBox*>().empty());
     EXPECT_FALSE(beyond.BtnOk->isEnabled());
+}
+
+// The form on a server of the test's own with eight playback ports and a single capture port.
+class AsioConfigChannelsManyAndOne : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ARV_SKIP_UNLESS_TOOLS("jackd", "jack_lsp");
+        jackd = std::make_unique<TJackTestServer>("arvt-form", std::vector<std::string>{"-P", "8", "-C", "1"});
+        ASSERT_TRUE(jackd->Started());
+        if (!jackd->Answers())
+            GTEST_SKIP() << "a JACK server of our own did not come up here: " << jackd->Output();
+        previousLister = SetLowLatencyServerLister([s = jackd->Name()] { return std::vector<std::string>{s}; });
+        previousPath = AsioChannelMapper().Path();
+        AsioChannelMapper().SetPath(dir.File(TAsioChannelMapper::FileName));
+    }
+    void TearDown() override
+    {
+        if (!jackd || !jackd->Answers())
+            return;
+        SetLowLatencyServerLister(previousLister);
+        AsioChannelMapper().SetPath(previousPath);
+    }
+
+    TTempDir dir;
+    std::unique_ptr<TJackTestServer> jackd;
+    std::string previousPath;
+    TLowLatencyServerLister previousLister;
+};
+
+TEST_F(AsioConfigChannelsManyAndOne, EightOutputsOpenWithTheFirstTwoChosen)
+{
+    TAsioConfigChannelsForm form;
+    form.Setup(0, false);
+    ASSERT_EQ(form.Channels(), 8);
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(form.ChannelBox(i, false)->isChecked(), i == 0) << "left box of channel " << i;
+        EXPECT_EQ(form.ChannelBox(i, true)->isChecked(), i == 1) << "right box of channel " << i;
+    }
+    EXPECT_TRUE(form.findChild<QCheckBox*>("cb0107")) << "the right box of the last channel";
+    EXPECT_EQ(form.ChosenLeft(), 0);
+    EXPECT_EQ(form.ChosenRight(), 1);
+    EXPECT_TRUE(form.BtnOk->isEnabled());
+    EXPECT_EQ(form.BtnOk->y(), form.ChannelBox(7, false)->y() + 2 * 18);
+}
+
+// One channel cannot carry both sides: whatever is ticked, OK stays disabled.
+TEST_F(AsioConfigChannelsManyAndOne, ASingleInputNeverAllowsOk)
+{
+    TAsioConfigChannelsForm form;
+    form.Setup(0, true);
+    ASSERT_EQ(form.Channels(), 1);
+    EXPECT_TRUE(form.ChannelBox(0, false)->isChecked());
+    EXPECT_FALSE(form.ChannelBox(0, true)->isChecked()) << "the stored right channel is beyond the server's one";
+    EXPECT_FALSE(form.BtnOk->isEnabled());
+    for (const bool isRight : {true, false, true, false}) {
+        form.ChannelBox(0, isRight)->click();
+        EXPECT_FALSE(form.BtnOk->isEnabled())
+            << "left " << form.ChannelBox(0, false)->isChecked() << ", right " << form.ChannelBox(0, true)->isChecked();
+    }
 }
 
 }   // namespace

@@ -1,10 +1,9 @@
 #include "platform/LowLatencyServers.h"
 
+#include "support/JackTestServer.h"
 #include "support/SoundTestServers.h"
 #include "support/Tools.h"
 
-#include <QProcess>
-#include <QStringList>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -15,7 +14,6 @@
 #include <ostream>
 #include <sstream>
 #include <string>
-#include <thread>
 
 namespace {
 
@@ -73,31 +71,16 @@ TEST(LowLatencyServers, TestScriptsServerComesFirstWithItsPhysicalPorts)
 TEST(LowLatencyServers, NamedServerIsListedWhileItRunsAndNotAfter)
 {
     ARV_SKIP_UNLESS_TOOLS("jackd", "jack_lsp");
-    const std::string name = UniqueName("arvt-jack");
-    QProcess jackd;
-    jackd.setProcessChannelMode(QProcess::MergedChannels);
-    // A long client time-out, as for the test script's server: on a busy machine the server
-    // would otherwise turn new clients away while an old one is slow to answer.
-    jackd.start("jackd", {"--no-realtime", "-t", "5000", "-n", QString::fromStdString(name), "-d", "dummy", "-r",
-                          "48000", "-p", "1024"});
-    ASSERT_TRUE(jackd.waitForStarted(10000));
-    bool answers = false;
-    for (int tries = 0; tries < 20 && !answers && jackd.state() == QProcess::Running; ++tries) {
-        answers = JackServerAnswers(name);
-        if (!answers)
-            std::this_thread::sleep_for(200ms);
-    }
-    if (!answers) {
-        jackd.kill();
-        jackd.waitForFinished();
-        GTEST_SKIP() << "a JACK server of our own did not come up here: " << jackd.readAll().toStdString();
-    }
+    TJackTestServer jackd("arvt-jack");
+    ASSERT_TRUE(jackd.Started());
+    if (!jackd.Answers())
+        GTEST_SKIP() << "a JACK server of our own did not come up here: " << jackd.Output();
+    const std::string& name = jackd.Name();
 
-    EXPECT_TRUE(Listed(ListLowLatencyServers(Patient), name)) << jackd.readAll().toStdString();
-    EXPECT_FALSE(PortIds(name, TSoundDirection::Capture).empty()) << jackd.readAll().toStdString();
+    EXPECT_TRUE(Listed(ListLowLatencyServers(Patient), name)) << jackd.Output();
+    EXPECT_FALSE(PortIds(name, TSoundDirection::Capture).empty()) << jackd.Output();
 
-    jackd.terminate();
-    ASSERT_TRUE(jackd.waitForFinished(15000));
+    ASSERT_TRUE(jackd.Stop());
     EXPECT_FALSE(Listed(ListLowLatencyServers(Patient), name));
     EXPECT_TRUE(PortIds(name, TSoundDirection::Playback).empty());
 }
