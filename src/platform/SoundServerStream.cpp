@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <cmath>
 
 namespace {
 
@@ -81,11 +83,17 @@ struct TSoundServerStream::THandle {
     int64_t written = 0;      // playback bytes since Begin
     int64_t played = 0;       // playback position last read, never going back
     int64_t overruns = 0;
-    bool losing = false;        // the capture is losing sound now (one overrun, however long)
-    int64_t startBytes = 0;     // playback: queued before the stream plays
-    bool waiting = false;       // playback: begun, the stream held until startBytes are queued
-    bool ranDry = false;        // playback: the server ran out of data since the last write
-    bool timingAsked = false;   // a request for the play position is under way
+    bool losing = false;      // the capture is losing sound now (one overrun, however long)
+    int64_t startBytes = 0;   // playback: queued before the stream plays
+    bool waiting = false;     // playback: begun, the stream held until startBytes are queued
+    bool ranDry = false;      // playback: the server ran out of data since the last write
+    // Playback: where the server last put the play position while it still had data of ours,
+    // in bytes of the stream (below 0 while the sink still plays what it held before), and
+    // when that was. Once it runs dry the server counts the stream no further.
+    int64_t serverBytes = 0;
+    std::chrono::steady_clock::time_point serverAt{};
+    std::chrono::steady_clock::time_point playingSince{};   // playback: when the stream was let go
+    bool timingAsked = false;                               // a request for the play position is under way
     std::chrono::steady_clock::time_point timingAt{};
     bool begun = false;
     TError error = TError::None;
@@ -288,7 +296,17 @@ struct TSoundServerStream::THandle {
             pa_operation_unref(op);
         else
             FailFromContext();
+        Playing();
     }
+
+    // From now on the server's answers count for the play position.
+    void Playing()
+    {
+        playingSince = serverAt = std::chrono::steady_clock::now();
+        serverBytes = 0;
+    }
+
+    int64_t WholeFrames(double aBytes) const { return int64_t(std::floor(aBytes / double(frameBytes))) * frameBytes; }
 
     // Asks the server for a fresh play position when the last answer is older than a play
     // loop's tick, so that the position follows closely; never waits for the answer.
@@ -306,22 +324,37 @@ struct TSoundServerStream::THandle {
         timingAt = now;
     }
 
-    // The server's play position lags behind the data it took by the sink's latency, and a sink
-    // may keep reporting a latency after the last data; once the server ran dry, everything
-    // written has played.
+    // Takes the play position from the server's latest timing: what it had taken of the stream
+    // when it answered, less what the sink still held. Answers from before the stream was let
+    // go describe a held stream and are passed over.
+    void ReadServerPosition(std::chrono::steady_clock::time_point aNow)
+    {
+        const pa_timing_info* info = pa_stream_get_timing_info(stream);
+        if (!info || info->read_index_corrupt)
+            return;
+        const auto at = aNow - std::chrono::microseconds(pa_timeval_age(&info->timestamp));
+        if (at < playingSince)
+            return;
+        serverBytes =
+            info->read_index - WholeFrames(double(info->sink_usec) * double(pa_bytes_per_second(&spec)) / 1e6);
+        serverAt = at;
+    }
+
+    // The position follows the server's answers while it has data of ours. Once it has run dry
+    // it counts the stream no further, though the sink still plays what it took, over its
+    // latency: that plays on in real time from the last position the server gave.
     void UpdatePlayed()
     {
-        pa_usec_t time = 0;
         if (waiting || !StreamGood())
             return;
-        if (ranDry) {
-            played = written;
-            return;
+        const auto now = std::chrono::steady_clock::now();
+        if (!ranDry) {
+            RefreshTiming();
+            ReadServerPosition(now);
         }
-        RefreshTiming();
-        if (pa_stream_get_time(stream, &time) < 0)
-            return;   // no timing yet: nothing played
-        const int64_t bytes = int64_t(pa_usec_to_bytes(time, &spec)) / frameBytes * frameBytes;
+        const double since = std::chrono::duration<double>(now - serverAt).count();
+        const int64_t bytes =
+            serverBytes + (ranDry ? WholeFrames(since * double(pa_bytes_per_second(&spec))) : int64_t(0));
         played = std::clamp(bytes, played, written);
     }
 };
@@ -411,8 +444,10 @@ bool TSoundServerStream::Begin()
     if (h->waiting)
         return true;
     if (h->AwaitOperation(pa_stream_cork(
-            h->stream, 0, [](pa_stream*, int, void* aUser) { THandle::Signal(aUser); }, h.get())))
+            h->stream, 0, [](pa_stream*, int, void* aUser) { THandle::Signal(aUser); }, h.get()))) {
+        h->Playing();
         return true;
+    }
     h->begun = false;
     return false;
 }

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -121,4 +123,38 @@ TEST_F(SoundServerStream, PlaybackCountsWhatPlaysAndStartsAfreshAfterAHalt)
     EXPECT_EQ(stream->QueuedBytes(), 0);
     EXPECT_EQ(stream->DoneBytes(), 0);
     EXPECT_EQ(stream->LastError(), TError::None) << stream->LastErrorText();
+}
+
+// A sink that now and then takes the whole queue at once leaves the stream dry while it still
+// holds that much to play, and at the end the stream runs dry for good. The position must keep
+// to the clock throughout: measured one way only (never further ahead of the clock than it ever
+// stood before), since a busy machine can make the server late, never early.
+TEST_F(SoundServerStream, PositionKeepsToTheClockWhenTheStreamRunsDry)
+{
+    TError err = TError::None;
+    std::string why;
+    const int64_t second = 44100 * 4;
+    const auto stream = OpenStream(TSoundDirection::Playback, sink.Name(), {44100, 2, 16}, second, second, err, why);
+    ASSERT_TRUE(stream) << why;
+    const std::vector<std::byte> block(2048 * 4, std::byte(3));
+    const int64_t total = 6 * second;
+    ASSERT_TRUE(stream->Begin());
+    const auto begun = std::chrono::steady_clock::now();
+    std::optional<double> bestBehind;   // seconds behind the clock at the position's best
+    double worstLead = 0;               // seconds ahead of that at the worst
+    for (int i = 0; i < 3000 && (stream->QueuedBytes() < total || stream->DoneBytes() < stream->QueuedBytes()); ++i) {
+        while (stream->QueuedBytes() < total && stream->Write(block))
+            ;
+        const int64_t done = stream->DoneBytes();
+        if (done > 0) {
+            const double behind = std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count() -
+                                  double(done) / double(second);
+            worstLead = std::max(worstLead, bestBehind.value_or(behind) - behind);
+            bestBehind = std::min(bestBehind.value_or(behind), behind);
+        }
+        std::this_thread::sleep_for(10ms);
+    }
+    ASSERT_GE(stream->QueuedBytes(), total);
+    ASSERT_EQ(stream->DoneBytes(), stream->QueuedBytes()) << "the end did not play";
+    EXPECT_LE(worstLead, 0.15) << "the position ran ahead of the clock";
 }
