@@ -111,12 +111,16 @@ void CreateFolder(const std::string& aFolder)
     fs::create_directories(aFolder, ignored);
 }
 
+bool RunsFromBuildTree(const std::string& aProgramFile)
+{
+    std::error_code error;
+    return fs::equivalent(fs::path(aProgramFile).parent_path(), ARV_BUILD_PROGRAM_DIR, error);
+}
+
 std::string ProgramFolderOf(const std::string& aProgramFile)
 {
-    const fs::path folder = fs::path(aProgramFile).parent_path();
-    std::error_code error;
-    if (fs::equivalent(folder, ARV_BUILD_PROGRAM_DIR, error))
-        return AddTrailingBackslash(folder.string());
+    if (RunsFromBuildTree(aProgramFile))
+        return AddTrailingBackslash(fs::path(aProgramFile).parent_path().string());
     return AddTrailingBackslash(ARV_INSTALL_DATADIR);
 }
 
@@ -152,6 +156,7 @@ TArvCfgPaths::TArvCfgPaths(const std::string& aProgramFile)
     programFolder = ProgramFolderOf(aProgramFile);
     programName = LowerAscii(fs::path(aProgramFile).filename().string());
     programBaseName = programFolder + programName;
+    pluginFolder = RunsFromBuildTree(aProgramFile) ? programFolder + "plugins/" : AddTrailingBackslash(ARV_INSTALL_PLUGINDIR);
     localDataFolder = ResolveLocalDataFolder();
     CreateFolder(localDataFolder);
 }
@@ -183,6 +188,7 @@ std::string GetProgramFolder() { return State().paths.ProgramFolder(); }
 std::string GetProgramBaseName() { return State().paths.ProgramBaseName(); }
 std::string GetConfigFolder() { return State().paths.ConfigFolder(); }
 std::string GetLocalDataFolder() { return State().paths.LocalDataFolder(); }
+std::string GetProgramPluginFolder() { return State().paths.PluginFolder(); }
 std::string ConfigFileName() { return State().paths.ConfigFileName(); }
 std::string SongListFileName() { return State().paths.SongListFileName(); }
 

@@ -18,6 +18,9 @@ public:
     const std::string& ProgramBaseName() const { return programBaseName; }
     const std::string& ConfigFolder() const { return configFolder; }
     const std::string& LocalDataFolder() const { return localDataFolder; }
+    // The program's own filter plug-ins: "plugins/" in the program folder in the build tree,
+    // else the installed library folder (plug-ins are machine code, not shared data).
+    const std::string& PluginFolder() const { return pluginFolder; }
 
     std::string ConfigFileName() const;     // <config folder><program name>.ini
     std::string SongListFileName() const;   // <config folder><program name>.lst
@@ -26,7 +29,7 @@ public:
     std::string PluginConfigFileName(const std::string& aPluginFile, const std::string& aExtension) const;
 
 private:
-    std::string programFolder, programName, programBaseName, configFolder, localDataFolder;
+    std::string programFolder, programName, programBaseName, configFolder, localDataFolder, pluginFolder;
 };
 
 // Full path of the running program file.
@@ -37,6 +40,7 @@ std::string GetProgramFolder();
 std::string GetProgramBaseName();
 std::string GetConfigFolder();
 std::string GetLocalDataFolder();
+std::string GetProgramPluginFolder();
 std::string ConfigFileName();
 std::string SongListFileName();
 std::string PluginConfigFileName(const std::string& aPluginFile, const std::string& aExtension);

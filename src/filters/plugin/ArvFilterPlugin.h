@@ -1,0 +1,58 @@
+#pragma once
+// The window of one of the program's own filter plug-ins: it binds the library, shows the
+// plug-in's set-up, runs it offline over a range with the filter window's progress panel, and
+// hands it playback blocks for live use. TFilterPluginEngine does the work; the library stays
+// loaded for the whole program, so several windows may share it.
+#include "filters/base/ArvFilterForm.h"
+#include "filters/plugin/ArvFilterPluginEngine.h"
+
+#include <span>
+#include <string>
+
+class TPluginFilterForm : public TFilterForm {
+    Q_OBJECT
+public:
+    explicit TPluginFilterForm(QWidget* aOwner = nullptr);
+    ~TPluginFilterForm() override;
+
+    // The plug-in keeps its own settings in its settings file.
+    void LoadSettings(const TCustomIniReader& aIni, const std::string& aSection) override {}
+    void SaveSettings(TCustomIniFile& aIni, const std::string& aSection) override {}
+    std::string GetSectionName() const override { return {}; }
+    int32_t GetSampleDelay() const override { return engine.SampleDelay(); }
+    // The plug-in's own set-up; without one an information box, which counts as confirmed.
+    bool Configure() override;
+    bool Execute() override;
+
+    // Binds the library at Path from the plug-in folders (a second call does nothing); false
+    // with LoadFailure telling why.
+    virtual bool LoadPlugin(const std::string& aPath);
+    const std::string& LoadFailure() const { return loadFailure; }
+    virtual bool IsRealTime() const { return engine.IsRealTime(); }
+    virtual bool Is32Bit() const { return engine.Samples() != TFilterPluginSamples::Int16; }
+    virtual bool IsFloat() const { return engine.Samples() == TFilterPluginSamples::Float; }
+    virtual std::string GetShortName() const { return engine.ShortName(); }
+    virtual std::string GetName() const { return engine.Name(); }
+    virtual std::string GetVersionText() const { return engine.VersionText(); }
+    virtual void ConfigRT();
+    virtual void ConfigRTClose() { engine.ConfigRTClose(); }
+    // Live use, after SetSampleRate and SetStereo: BeginProcess when playback starts, a block
+    // for each block played, EndProcess when it stops.
+    virtual void BeginProcess() { engine.BeginProcess(SampleRate(), Stereo()); }
+    virtual void EndProcess() { engine.EndProcess(); }
+    virtual void ProcessBlock(std::span<TStereoSample> aFrames) { engine.ProcessBlock(aFrames, Stereo()); }
+    virtual void ProcessMonoBlock(std::span<float> aSamples) { engine.ProcessMonoBlock(aSamples); }
+    virtual void SetParameter(int32_t aIndex, int32_t aValue) { engine.SetParameter(aIndex, aValue); }
+    virtual int32_t GetParameter(int32_t aIndex) { return engine.GetParameter(aIndex); }
+
+    const TFilterPluginEngine& Engine() const { return engine; }
+    bool Configuring() const { return configuring; }
+
+private:
+    // The native id of the program's main window, handed to the plug-in's set-up.
+    uintptr_t ApplicationWindow() const;
+
+    TFilterPluginEngine engine;
+    std::string loadFailure;
+    bool configuring = false;
+};
