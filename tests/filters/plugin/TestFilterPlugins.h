@@ -1,0 +1,36 @@
+#pragma once
+// The test plug-ins (tests/filterplugins) put where the program loads plug-ins from: the user's
+// plug-in folder of the test home. A copy stays once made: the program never unloads a
+// library, so a loaded file must not be overwritten.
+#include "filters/plugin/ArvFilterPluginEngine.h"
+#include "foundation/ArvCfg.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+inline std::string TestPluginBuilt(const std::string& aName)
+{
+    return GetProgramFolder() + "testplugins/" + aName + ".so";
+}
+
+inline std::string UserPluginFolder() { return FilterPluginFolders().at(1); }
+
+// The path of test plug-in Name in the user's plug-in folder (in Sub, when given).
+inline std::string InstallTestPlugin(const std::string& aName, const std::string& aSub = {})
+{
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(UserPluginFolder()) / aSub;
+    const fs::path target = folder / (aName + ".so");
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (!fs::exists(target))
+        fs::copy_file(TestPluginBuilt(aName), target, ec);
+    EXPECT_FALSE(ec) << ec.message();
+    fs::permissions(target,
+                    fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                        fs::perms::others_exec,
+                    ec);
+    return target.string();
+}
