@@ -9,9 +9,13 @@
 #include "filters/fftnoise/ArvFilterFFTNoise.h"
 #include "filters/gap/ArvFilterGap.h"
 #include "filters/limiter/ArvFilterLimiter.h"
+#include "filters/plugin/ArvFilterPlugin.h"
 #include "filters/rumble/ArvFilterRumble.h"
 
+#include <algorithm>
 #include <array>
+#include <filesystem>
+#include <numeric>
 
 namespace {
 
@@ -74,7 +78,77 @@ std::string FilterIdFromName(const std::string& aDisplayName)
     return {};
 }
 
-int GetFilterCount() { return BuiltInFilterCount; }
+const std::vector<TFilterPluginEntry>& FilterPluginEntries()
+{
+    static const std::vector<TFilterPluginEntry> entries = ScanFilterPluginFolders(TLoadedPlugins::Instance());
+    return entries;
+}
+
+namespace {
+
+// The usable plug-ins, in scan order: the catalogue's plug-in rows.
+std::vector<const TFilterPluginEntry*> UsablePlugins()
+{
+    std::vector<const TFilterPluginEntry*> usable;
+    for (const TFilterPluginEntry& entry : FilterPluginEntries())
+        if (entry.Failure.empty())
+            usable.push_back(&entry);
+    return usable;
+}
+
+std::string Lower(std::string aText)
+{
+    std::transform(aText.begin(), aText.end(), aText.begin(),
+                   [](unsigned char c) { return char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); });
+    return aText;
+}
+
+void SetWhy(std::string* aWhy, std::string aText)
+{
+    if (aWhy)
+        *aWhy = std::move(aText);
+}
+
+}   // namespace
+
+int GetPluginFilterNames(std::vector<std::string>* aList)
+{
+    const std::vector<const TFilterPluginEntry*> usable = UsablePlugins();
+    if (aList)
+        for (const TFilterPluginEntry* entry : usable)
+            aList->push_back(entry->Name);
+    return int(usable.size());
+}
+
+int GetRealTimePlugins(std::vector<std::string>& aPaths, std::vector<std::string>& aNames, bool aByName)
+{
+    std::vector<std::string> paths, names;
+    for (const TFilterPluginEntry* entry : UsablePlugins())
+        if (entry->RealTime) {
+            paths.push_back(entry->Path);
+            names.push_back(entry->ShortName);
+        }
+    aByName ? SortStringPairs(names, paths) : SortStringPairs(paths, names);
+    aPaths.insert(aPaths.end(), paths.begin(), paths.end());
+    aNames.insert(aNames.end(), names.begin(), names.end());
+    return int(paths.size());
+}
+
+void SortStringPairs(std::vector<std::string>& aKeys, std::vector<std::string>& aOthers)
+{
+    std::vector<size_t> order(aKeys.size());
+    std::iota(order.begin(), order.end(), size_t(0));
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return Lower(aKeys[a]) < Lower(aKeys[b]); });
+    std::vector<std::string> keys, others;
+    for (const size_t i : order) {
+        keys.push_back(std::move(aKeys[i]));
+        others.push_back(std::move(aOthers[i]));
+    }
+    aKeys = std::move(keys);
+    aOthers = std::move(others);
+}
+
+int GetFilterCount() { return BuiltInFilterCount + GetPluginFilterNames(nullptr); }
 
 void GetFilterEntry(int aIndex, std::string& aCategoryText, std::string& aDisplayName)
 {
@@ -83,6 +157,11 @@ void GetFilterEntry(int aIndex, std::string& aCategoryText, std::string& aDispla
     if (aIndex < 0 || aIndex >= GetFilterCount())
         return;
     const TTxtRscAdapter texts(nullptr, TextsFile);
+    if (aIndex >= BuiltInFilterCount) {
+        aCategoryText = TextOf(texts, FilterCategoryKey(PluginFilterCategory));
+        aDisplayName = UsablePlugins()[size_t(aIndex - BuiltInFilterCount)]->Name;
+        return;
+    }
     const TFilterCatalogueEntry& entry = Catalogue[size_t(aIndex)];
     aCategoryText = TextOf(texts, FilterCategoryKey(entry.Category));
     aDisplayName = TextOf(texts, entry.Id);
@@ -104,8 +183,43 @@ std::unique_ptr<TFilterForm> CreateFilterFormById(QWidget* aOwner, const std::st
     return name.empty() ? nullptr : CreateBuiltInFilter(aOwner, texts, name);
 }
 
-std::unique_ptr<TFilterForm> CreateFilterFormByName(QWidget* aOwner, const std::string& aName)
+std::unique_ptr<TFilterForm> CreateFilterFormByName(QWidget* aOwner, const std::string& aName, std::string* aWhy)
 {
+    for (const TFilterPluginEntry* entry : UsablePlugins())
+        if (entry->Name == aName)
+            return CreatePluginFilter(aOwner, entry->Path, aWhy);
     const TTxtRscAdapter texts(nullptr, TextsFile);
-    return CreateBuiltInFilter(aOwner, texts, aName);
+    std::unique_ptr<TFilterForm> form = CreateBuiltInFilter(aOwner, texts, aName);
+    if (!form)
+        SetWhy(aWhy, "no filter and no plug-in is called \"" + aName + "\"");
+    return form;
+}
+
+std::unique_ptr<TFilterForm> CreatePluginFilter(QWidget* aOwner, const std::string& aPath, std::string* aWhy)
+{
+    auto form = std::make_unique<TPluginFilterForm>(aOwner);
+    if (form->LoadPlugin(aPath))
+        return form;
+    SetWhy(aWhy, form->LoadFailure());
+    return nullptr;
+}
+
+std::unique_ptr<TFilterForm> CreatePluginFilterForm(QWidget* aOwner, const std::string& aName, std::string* aWhy)
+{
+    namespace fs = std::filesystem;
+    std::string name = aName;
+    if (!fs::path(name).has_extension())
+        name += ".so";
+    if (fs::path(name).is_absolute())
+        return CreatePluginFilter(aOwner, name, aWhy);
+    if (name.find('/') != std::string::npos) {
+        SetWhy(aWhy, "\"" + aName + "\" is refused: a plug-in is named by its file name or its full path");
+        return nullptr;
+    }
+    SetWhy(aWhy, "no plug-in file is called \"" + name + "\"");
+    for (const TFilterPluginEntry* entry : UsablePlugins())
+        if (Lower(fs::path(entry->Path).filename().string()) == Lower(name))
+            if (std::unique_ptr<TFilterForm> form = CreatePluginFilter(aOwner, entry->Path, aWhy))
+                return form;
+    return nullptr;
 }

@@ -1,11 +1,14 @@
 #pragma once
 // The catalogue of every filter the program can run: the built-in filters in their categories,
-// found by id or by their display name in the user's language, and made into filter windows.
-// A filter id is also the key of its display name in "arvfilter.txr".
+// found by id or by their display name in the user's language, and the program's own filter
+// plug-ins found in the plug-in folders; each made into its filter window. A filter id is also
+// the key of its display name in "arvfilter.txr".
 #include "filters/base/ArvFilterForm.h"
+#include "filters/plugin/ArvFilterPluginEngine.h"
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class QWidget;
 class TTxtRscAbstract;
@@ -33,6 +36,18 @@ std::string FilterNameFromId(const std::string& aId);
 // The id of the built-in filter shown as DisplayName, or empty.
 std::string FilterIdFromName(const std::string& aDisplayName);
 
+// The plug-ins of the plug-in folders, scanned on first use and kept until the program ends
+// (a plug-in added later is seen after a restart); those that cannot be used say why.
+const std::vector<TFilterPluginEntry>& FilterPluginEntries();
+// Appends the names of the usable plug-ins to List (when given); their number.
+int GetPluginFilterNames(std::vector<std::string>* aList);
+// Appends the path and short name of every plug-in that runs live, sorted by name (ByName) or
+// by path; their number.
+int GetRealTimePlugins(std::vector<std::string>& aPaths, std::vector<std::string>& aNames, bool aByName);
+// Sorts Keys in place, ignoring case, and Others in step.
+void SortStringPairs(std::vector<std::string>& aKeys, std::vector<std::string>& aOthers);
+
+// The built-in filters and the usable plug-ins, these from index BuiltInFilterCount on.
 int GetFilterCount();
 // The translated category and display name of the entry at Index; both empty outside the
 // catalogue.
@@ -44,5 +59,13 @@ std::unique_ptr<TFilterForm> CreateBuiltInFilter(QWidget* aOwner, const TTxtRscA
                                                  const std::string& aDisplayName);
 // By id; none when the id is unknown.
 std::unique_ptr<TFilterForm> CreateFilterFormById(QWidget* aOwner, const std::string& aId);
-// By display name; none when nothing matches.
-std::unique_ptr<TFilterForm> CreateFilterFormByName(QWidget* aOwner, const std::string& aName);
+// By display name: a usable plug-in of that name, else the built-in filter; none when nothing
+// matches, with Why (when given) saying so. A name is never taken for a path.
+std::unique_ptr<TFilterForm> CreateFilterFormByName(QWidget* aOwner, const std::string& aName,
+                                                    std::string* aWhy = nullptr);
+// The window of the plug-in at Path (which must lie in the plug-in folders); none with Why.
+std::unique_ptr<TFilterForm> CreatePluginFilter(QWidget* aOwner, const std::string& aPath, std::string* aWhy = nullptr);
+// A plug-in by its full path, or by its file name among the plug-ins found (".so" is added to a
+// name without one; the first such file that loads wins); none with Why.
+std::unique_ptr<TFilterForm> CreatePluginFilterForm(QWidget* aOwner, const std::string& aName,
+                                                    std::string* aWhy = nullptr);

@@ -144,6 +144,18 @@ void TDlgFilter::FillFilterList(int aCategory)
 {
     const QSignalBlocker quiet(lBoxFilter);
     lBoxFilter->clear();
+    if (aCategory == PluginFilterCategory) {
+        for (const TFilterPluginEntry& entry : FilterPluginEntries()) {
+            auto* item = new QListWidgetItem(QString::fromStdString(entry.Name), lBoxFilter);   // the list owns it
+            item->setData(Qt::UserRole, QString::fromStdString(entry.Path));
+            if (!entry.Failure.empty()) {
+                // Listed so the user learns why it is missing, but it cannot be chosen.
+                item->setFlags(item->flags() & ~(Qt::ItemIsEnabled | Qt::ItemIsSelectable));
+                item->setToolTip(texts->Text("PluginUnavailable") + u'\n' + QString::fromStdString(entry.Failure));
+            }
+        }
+        return;
+    }
     for (int i = 0; i < BuiltInFilterCount; ++i) {
         const TFilterCatalogueEntry& entry = BuiltInFilter(i);
         if (entry.Category != aCategory)
@@ -162,8 +174,11 @@ void TDlgFilter::SelectFilter()
 {
     selectedForm.reset();
     const QList<QListWidgetItem*> chosen = lBoxFilter->selectedItems();
-    if (!chosen.isEmpty() && !pluginCategory) {
-        selectedForm = CreateBuiltInFilter(this, *texts, chosen.front()->text().toStdString());
+    if (!chosen.isEmpty()) {
+        // A plug-in's row carries its path: two plug-ins may share a name.
+        selectedForm = pluginCategory
+                           ? CreatePluginFilter(this, chosen.front()->data(Qt::UserRole).toString().toStdString())
+                           : CreateBuiltInFilter(this, *texts, chosen.front()->text().toStdString());
         if (selectedForm)
             selectedForm->setWindowFlag(Qt::Window);   // a window of its own, not a part of the page
         GiveDocumentFormat();

@@ -225,6 +225,45 @@ const TFilterPluginModule* TLoadedPlugins::Load(const std::string& aPath, std::s
     return slot.get();
 }
 
+namespace {
+
+void ScanFolder(TLoadedPlugins& aPlugins, const fs::path& aFolder, bool aTop, std::vector<TFilterPluginEntry>& aList)
+{
+    std::error_code ec;
+    std::vector<fs::path> files;
+    for (const fs::directory_entry& entry : fs::directory_iterator(aFolder, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.is_directory(ec) && !entry.is_symlink(ec)) {
+            if (!(aTop && (name == "codecs" || name == "quorvalis")))
+                ScanFolder(aPlugins, entry.path(), false, aList);
+        } else if (name.size() > 3 && name.ends_with(".so") && !entry.is_directory(ec)) {
+            files.push_back(entry.path());
+        }
+    }
+    for (const fs::path& file : files) {
+        TFilterPluginEntry entry{file.filename().string(), file.string(), {}, false, {}};
+        if (const TFilterPluginModule* module = aPlugins.Load(file.string(), entry.Failure)) {
+            if (std::string name = module->Name(); !name.empty())
+                entry.Name = std::move(name);
+            entry.RealTime = module->RealTime();
+            entry.ShortName = module->ShortName();
+            if (entry.ShortName.empty())
+                entry.ShortName = entry.Name;
+        }
+        aList.push_back(std::move(entry));
+    }
+}
+
+}   // namespace
+
+std::vector<TFilterPluginEntry> ScanFilterPluginFolders(TLoadedPlugins& aPlugins)
+{
+    std::vector<TFilterPluginEntry> list;
+    for (const std::string& folder : aPlugins.Folders())
+        ScanFolder(aPlugins, folder, true, list);
+    return list;
+}
+
 std::string FilterPluginVersionText(int32_t aVersion)
 {
     const uint32_t v = uint32_t(aVersion);

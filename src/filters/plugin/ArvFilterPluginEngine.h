@@ -91,6 +91,21 @@ private:
     std::map<std::string, std::unique_ptr<TFilterPluginModule>> modules;
 };
 
+// A file of the plug-in folders as the catalogue lists it.
+struct TFilterPluginEntry {
+    std::string Name;        // the plug-in's Name text, else its file name
+    std::string Path;        // as found in the folder
+    std::string ShortName;   // for the live lists: ShortName text, else Name
+    bool RealTime = false;
+    std::string Failure;   // why it cannot be used; empty when it can
+};
+
+// Every "*.so" below the loader's folders, loaded to learn its names: each folder's sub-folders
+// first, then its files, in the order the file system gives them. "codecs" and "quorvalis"
+// directly below a plug-in folder hold other kinds of plug-in and are passed over; links to
+// folders are not followed. A file that cannot be loaded is listed with the reason.
+std::vector<TFilterPluginEntry> ScanFilterPluginFolders(TLoadedPlugins& aPlugins);
+
 // "Major.minor" of a Version answer, the minor with two digits.
 std::string FilterPluginVersionText(int32_t aVersion);
 

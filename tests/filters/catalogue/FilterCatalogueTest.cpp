@@ -26,7 +26,7 @@ TEST(FilterCatalogue, IdsAndDisplayNamesMapBothWaysInEachLanguage)
 {
     for (int language : {0, 1}) {
         const TLanguage use(language);
-        for (int i = 0; i < GetFilterCount(); ++i) {
+        for (int i = 0; i < BuiltInFilterCount; ++i) {
             const std::string id = BuiltInFilter(i).Id;
             const std::string name = FilterNameFromId(id);
             ASSERT_FALSE(name.empty()) << id;
@@ -41,7 +41,7 @@ TEST(FilterCatalogue, IdsAndDisplayNamesMapBothWaysInEachLanguage)
     EXPECT_EQ(FilterNameFromId("fiNothing"), "");
     std::string category = "x", name = "y";
     GetFilterEntry(GetFilterCount(), category, name);
-    EXPECT_TRUE(category.empty() && name.empty()) << "past the end: no plug-ins are listed";
+    EXPECT_TRUE(category.empty() && name.empty()) << "past the end of the catalogue";
     EXPECT_EQ(FilterCategoryKey(5), "caPlugin");
     EXPECT_EQ(FilterCategoryKey(6), "");
 }
@@ -54,7 +54,7 @@ TEST(FilterCatalogue, MakesTheFiltersItHasAndNothingForOthers)
     EXPECT_EQ(CreateFilterFormById(nullptr, "fiEcho"), nullptr) << "an effect this version lacks";
     EXPECT_EQ(CreateFilterFormById(nullptr, "fiNothing"), nullptr);
     EXPECT_EQ(CreateFilterFormByName(nullptr, "/usr/lib/anything.so"), nullptr) << "a name is never a path";
-    for (int i = 0; i < GetFilterCount(); ++i) {
+    for (int i = 0; i < BuiltInFilterCount; ++i) {
         const TFilterCatalogueEntry& entry = BuiltInFilter(i);
         EXPECT_TRUE(entry.Make || *entry.MissingKey) << entry.Id << ": a filter that is missing says why";
     }
