@@ -33,13 +33,11 @@ uintptr_t TPluginFilterForm::ApplicationWindow() const
 
 bool TPluginFilterForm::Configure()
 {
-    configuring = true;
     std::optional<bool> confirmed = engine.Config(ApplicationWindow());
     if (!confirmed) {
         QMessageBox::information(this, windowTitle(), GeneralText("NoPluginConfigDialog"));
         confirmed = true;
     }
-    configuring = false;
     return *confirmed;
 }
 

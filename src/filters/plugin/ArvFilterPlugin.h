@@ -46,7 +46,6 @@ public:
     virtual int32_t GetParameter(int32_t aIndex) { return engine.GetParameter(aIndex); }
 
     const TFilterPluginEngine& Engine() const { return engine; }
-    bool Configuring() const { return configuring; }
 
 private:
     // The native id of the program's main window, handed to the plug-in's set-up.
@@ -54,5 +53,4 @@ private:
 
     TFilterPluginEngine engine;
     std::string loadFailure;
-    bool configuring = false;
 };
