@@ -1,0 +1,82 @@
+#pragma once
+// The plug-in list: the plug-ins that run live, each switched on and off for playback with its
+// check box. Every entry that is on has its live plug-in window, which the main window's play
+// loop runs on each block; the window also gives the main window's Tools menu a switch per
+// plug-in and a sub-menu that opens a plug-in's live set-up. It keeps its place in the
+// settings file and frees itself when closed.
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QAction;
+class QListWidget;
+class QListWidgetItem;
+class QMenu;
+class TFilterForm;
+class TPluginFilterForm;
+class TTxtRscAdapter;
+class TWavTmp;
+
+class TPluginListForm : public QWidget {
+    Q_OBJECT
+public:
+    using TNotifyEvent = std::function<void()>;
+
+    explicit TPluginListForm(QWidget* aParent);
+    ~TPluginListForm() override;   // frees the plug-in windows; keeps the place unless closed
+
+    // Puts a switch per entry, a separator and the set-up sub-menu under Item.
+    void AttachMenu(QMenu* aItem);
+    // The current document, handed to every live plug-in window now and later.
+    void SetFrequency(int32_t aRate);
+    void SetStereo(bool aValue);
+    void SetWavTmp(TWavTmp* aStore);
+    void SetWaveLength(int64_t aFrames);
+    // The frames by which all live plug-ins together delay the sound.
+    int32_t GetSampleDelay() const;
+
+    int Count() const { return int(paths.size()); }
+    // The live window of entry Index, none while the entry is off.
+    TPluginFilterForm* Form(int aIndex) const;
+    const std::string& Path(int aIndex) const { return paths.at(size_t(aIndex)); }
+    bool Closed() const { return closed; }
+
+    TNotifyEvent OnChange;   // an entry was switched
+    TNotifyEvent OnClose;    // the window was closed
+
+    // Components, named as in the layout.
+    QListWidget* PluginCheckListBox;
+    std::vector<QAction*> ToggleItems;
+    std::vector<QAction*> ConfigItems;
+    QAction* Separator;
+    QMenu* ConfigMenu;
+
+    // Opens the live set-up of entry Index, switching it on first when it is off.
+    void OpenSetup(int aIndex);
+
+protected:
+    void closeEvent(QCloseEvent* aEvent) override;
+    void showEvent(QShowEvent* aEvent) override;
+    bool eventFilter(QObject* aWatched, QEvent* aEvent) override;
+
+private:
+    void PluginCheckListBoxClickCheck(QListWidgetItem* aItem);
+    // Makes entry Index's window follow its check box.
+    void SwitchEntry(int aIndex);
+    void SetCheck(int aIndex, bool aOn);
+    void GiveDocument(TFilterForm& aForm) const;
+    void WriteRect() const;
+
+    TTxtRscAdapter* texts;
+    std::vector<std::string> paths;
+    std::vector<std::unique_ptr<TFilterForm>> forms;
+    TWavTmp* store = nullptr;
+    int32_t sampleRate = 44100;
+    bool stereo = true;
+    int64_t documentLength = 0;
+    bool closed = false;
+};
