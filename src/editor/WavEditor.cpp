@@ -1,80 +1,789 @@
 #include "editor/WavEditor.h"
 
+#include "controls/ArvProgressBar.h"
+#include "controls/TxtRscAdapter.h"
+#include "controls/VclxButton.h"
+#include "controls/VclxSpinEdit.h"
+#include "controls/VclxSpinEditDouble.h"
+#include "controls/VclxToolBarButton.h"
+#include "editor/ArvClipBoard.h"
 #include "editor/ArvUndo.h"
 #include "editor/WavSubEditor.h"
+#include "foundation/ArvCfg.h"
+#include "foundation/ArvCfgKeys.h"
+#include "foundation/ArvCfgRecord.h"
 #include "samplestore/WavTmpDocument.h"
 
+#include <QCheckBox>
+#include <QCoreApplication>
 #include <QCloseEvent>
-
+#include <QHBoxLayout>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
 
 #include <algorithm>
+#include <array>
+#include <tuple>
 #include <cmath>
 
-TWavEditor::TWavEditor(QWidget* aOwner, const QRect& aRect)
-    : QMdiSubWindow(aOwner), undo(std::make_unique<TArvUndo>()), savedRect(aRect) {
-    setObjectName("WavEditor");
-    setAttribute(Qt::WA_DeleteOnClose);
-    waveView = new TWavSubEditor(this);
-    setWidget(waveView);
-    if (savedRect.width() > 0 && savedRect.height() > 0) setGeometry(savedRect);
-}
+namespace {
 
-TWavEditor::~TWavEditor() = default;
+constexpr char EditorSection[] = "Editor";
+constexpr int ToolBarHeight = 25;
+constexpr int StatusHeight = 16;
+constexpr int RangeFieldChars = 10;
+constexpr int DefaultSilenceMs = 2000;
 
-void TWavEditor::closeEvent(QCloseEvent* aEvent)
+template <class T>
+T* Named(T* aWidget, const char* aName)
 {
-    if (Callbacks.OnEditorClose)
-        Callbacks.OnEditorClose(*this);
-    QMdiSubWindow::closeEvent(aEvent);
+    aWidget->setObjectName(aName);
+    return aWidget;
 }
 
-void TWavEditor::BindDocument(bool /*aLoadPeaks*/) {
+TVclxButton* PageButton(QWidget* aParent, const char* aName, const char* aCaption)
+{
+    auto* button = Named(new TVclxButton(aParent), aName);
+    button->setText(aCaption);
+    return button;
+}
+
+QWidget* NewPage(QTabWidget* aPages, const char* aName, const char* aCaption)
+{
+    auto* page = Named(new QWidget(aPages), aName);
+    aPages->addTab(page, aCaption);
+    return page;
+}
+
+int ReadEditorInt(const char* aKey, int aDefault)
+{
+    return ReadIntFromFile(ConfigFileName(), EditorSection, aKey, aDefault);
+}
+
+bool ReadEditorBool(const char* aKey, bool aDefault)
+{
+    return ReadBoolFromFile(ConfigFileName(), EditorSection, aKey, aDefault);
+}
+
+}   // namespace
+
+// The range routines' progress goes to the status line and the progress window; a stopped cut
+// asks whether to go on.
+class TWavEditor::TRangeHostAdapter final : public TRangeHost {
+public:
+    explicit TRangeHostAdapter(TWavEditor& aEditor)
+        : editor(aEditor), general(new TTxtRscAdapter(&aEditor, "arvgeneral.txr"))
+    {
+    }
+
+    bool Report(const TTaskProgress& aProgress) override
+    {
+        editor.ShowStatus(aProgress.Text.empty() ? std::string() : general->GetText(std::string(aProgress.Text)),
+                          aProgress.Percent);
+        QCoreApplication::processEvents();
+        return !editor.IsCancelled();
+    }
+
+    bool AskAbortRangeOperation() override
+    {
+        if (QMessageBox::question(&editor, editor.windowTitle(), general->Text("QueryAbortCopyCutUndo")) !=
+            QMessageBox::Yes)
+            return true;
+        if (editor.progressForm)
+            editor.progressForm->ResetCanceled();
+        return false;
+    }
+
+private:
+    TWavEditor& editor;
+    TTxtRscAdapter* general;   // owned by the editor
+};
+
+TRangeJob TWavEditor::RangeJob()
+{
+    return {*rangeHost, {Cfg->TempFiles, Cfg->TempFileLimit, Cfg->WindowsWriteCache, Cfg->PathTemp}};
+}
+
+bool WriteEditorInt(const std::string& aName, int aValue)
+{
+    return WriteIntToFile(ConfigFileName(), EditorSection, aName, aValue);
+}
+
+bool WriteEditorBool(const std::string& aName, bool aValue)
+{
+    return WriteBoolToFile(ConfigFileName(), EditorSection, aName, aValue);
+}
+
+TWavEditor::TWavEditor(QWidget* aOwner, const QRect& aRect)
+    : QMdiSubWindow(aOwner), undo(std::make_unique<TArvUndo>()), savedRect(aRect),
+      texts(new TTxtRscAdapter(this, "arveditor.txr"))
+{
+    setObjectName("WavEditor");
+    setWindowTitle("#WavEditor");
+    setAttribute(Qt::WA_DeleteOnClose);
+    rangeHost = std::make_unique<TRangeHostAdapter>(*this);
+
+    pgc = Named(new QTabWidget(this), "pgc");
+    setWidget(pgc);
+    TabWizard = AddReasonPage(pgc, "TabWizard", "#TabWizard", "ReasonWizard");
+    BuildEditorPage();
+    BuildFilterPage();
+    BuildVolumePage();
+    TabFmtCvt = AddReasonPage(pgc, "TabFmtCvt", "#TabFmtCvt", "ReasonConversion");
+    TabFmtSpeed = AddReasonPage(pgc, "TabFmtSpeed", "#TabFmtSpeed", "ReasonConversion");
+    BuildExtraPage();
+    TabTrkPro = AddReasonPage(pgc, "TabTrkPro", "#TabTrkPro", "ReasonTrackMode");
+    BuildMenus();
+    BindKeys();
+
+    TmrFollowFilter = Named(new QTimer(this), "TmrFollowFilter");
+    TmrFollowFilter->setInterval(100);
+    connect(TmrFollowFilter, &QTimer::timeout, this, &TWavEditor::FollowFilterTimer);
+    ChkTimer = Named(new QTimer(this), "ChkTimer");
+    ChkTimer->setInterval(1000);
+    connect(ChkTimer, &QTimer::timeout, this, &TWavEditor::ChkTimerTimer);
+
+    connect(pgc, &QTabWidget::currentChanged, this, &TWavEditor::pgcChange);
+    pgc->tabBar()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(pgc->tabBar(), &QWidget::customContextMenuRequested, this, [this](const QPoint& aAt) {
+        if (pgc->tabBar()->tabAt(aAt) >= 0)
+            pgcPopupMenu->popup(pgc->tabBar()->mapToGlobal(aAt));
+    });
+    connect(this, &QMdiSubWindow::windowStateChanged, this, &TWavEditor::ActivationChanged);
+
+    ReadEditorSettings();
+    TranslateComponent(*texts, this, true);
+    currentPage = pgc->indexOf(TabEditor);
+    pgc->setCurrentIndex(currentPage);
+    if (savedRect.width() > 0 && savedRect.height() > 0)
+        setGeometry(savedRect);
+}
+
+TWavEditor::~TWavEditor() { undo->Clear(); }
+
+QWidget* TWavEditor::AddReasonPage(QTabWidget* aPages, const char* aName, const char* aCaption,
+                                   const char* aReasonKey)
+{
+    QWidget* page = NewPage(aPages, aName, aCaption);
+    auto* column = new QVBoxLayout(page);
+    auto* reason = Named(new QLabel(QString("#") + aReasonKey, page), "lblReason");
+    reason->setWordWrap(true);
+    column->addWidget(reason);
+    column->addStretch();
+    return page;
+}
+
+void TWavEditor::BuildEditorPage()
+{
+    TabEditor = NewPage(pgc, "TabEditor", "#TabEditor");
+    auto* column = new QVBoxLayout(TabEditor);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    BuildToolBar();
+    EditPanel = Named(new QWidget(TabEditor), "EditPanel");
+    auto* editLayout = new QVBoxLayout(EditPanel);
+    editLayout->setContentsMargins(0, 0, 0, 0);
+    waveView = new TWavSubEditor(EditPanel);
+    waveView->SetAxisMode(0);
+    waveView->OnColorsChange = [this](TWavSubEditor&) { Notify(Callbacks.OnColorsChanged); };
+    editLayout->addWidget(waveView);
+    StatusTextPanel = Named(new QLabel(TabEditor), "StatusTextPanel");
+    StatusTextPanel->setFixedHeight(StatusHeight);
+    column->addWidget(EditControlPanel);
+    column->addWidget(EditPanel, 1);
+    column->addWidget(StatusTextPanel);
+}
+
+void TWavEditor::BuildToolBar()
+{
+    EditControlPanel = Named(new QWidget(TabEditor), "EditControlPanel");
+    EditControlPanel->setFixedHeight(ToolBarHeight);
+    auto* row = new QHBoxLayout(EditControlPanel);
+    row->setContentsMargins(2, 0, 2, 0);
+    row->setSpacing(2);
+    const auto tool = [this, row](const char* aName, const char* aCaption, const char* aHint) {
+        auto* button = Named(new TVclxToolBarButton(EditControlPanel), aName);
+        button->setText(aCaption);
+        button->setToolTip(aHint);
+        row->addWidget(button);
+        return button;
+    };
+    BtnUndo = tool("BtnUndo", "#BtnUndo", "#HintBtnUndo");
+    BtnRedo = tool("BtnRedo", "#BtnRedo", "#HintBtnRedo");
+    BtnCut = tool("BtnCut", "#BtnCut", "#HintBtnCut");
+    BtnCopy = tool("BtnCopy", "#BtnCopy", "#HintBtnCopy");
+    BtnPaste = tool("BtnPaste", "#BtnPaste", "#HintBtnPaste");
+    BtnDeleteUndoBoard = tool("BtnDeleteUndoBoard", "#BtnDeleteUndoBoard", "#HintBtnDeleteUndoBoard");
+    BtnDeleteClipBoard = tool("BtnDeleteClipBoard", "#BtnDeleteClipBoard", "#HintBtnDeleteClipBoard");
+    BtnDelete = tool("BtnDelete", "#BtnDelete", "#HintBtnDelete");
+    BtnSelectAll = tool("BtnSelectAll", "#BtnSelectAll", "#HintBtnSelectAll");
+    // Tools of features this program does not have yet: shown, disabled, the hint says why.
+    BtnManualClick = tool("BtnManualClick", "#BtnManualClick", "#ReasonManualClick");
+    BtnTrackMode = tool("BtnTrackMode", "#Trackprocessor", "#ReasonTrackMode");
+    BtnFilter = tool("BtnFilter", "#BtnFilter", "#HintBtnFilter");
+    BtnScan = tool("BtnScan", "#BtnScan", "#HintBtnScan");
+    BtnTrackAssi = tool("BtnTrackAssi", "#BtnTrackAssi", "#ReasonTrackMode");
+    for (QLineEdit** field : {&edFrom, &edTo}) {
+        *field = new QLineEdit(EditControlPanel);
+        (*field)->setMaxLength(RangeFieldChars);
+        (*field)->setFixedWidth((*field)->fontMetrics().horizontalAdvance(QString(RangeFieldChars + 1, u'0')));
+        row->addWidget(*field);
+    }
+    edFrom->setObjectName("edFrom");
+    edFrom->setToolTip("#HintEdFrom");
+    edTo->setObjectName("edTo");
+    edTo->setToolTip("#HintEdTo");
+    BtnAlign = tool("BtnAlign", "#BtnAlign", "#HintBtnAlign");
+    BtnAxis = tool("BtnAxis", "#Axis", "#HintBtnAxis");
+    BtnSpecialPaste = tool("BtnSpecialPaste", "#BtnSpecialPaste", "#ReasonInsOvl");
+    row->addStretch();
+    for (TVclxToolBarButton* b : {BtnManualClick, BtnTrackMode, BtnTrackAssi, BtnSpecialPaste})
+        b->setEnabled(false);
+
+    connect(BtnUndo, &QAbstractButton::clicked, this, [this] { UndoRedo(false); });
+    connect(BtnRedo, &QAbstractButton::clicked, this, [this] { UndoRedo(true); });
+    connect(BtnCut, &QAbstractButton::clicked, this, &TWavEditor::BtnCutClick);
+    connect(BtnCopy, &QAbstractButton::clicked, this, &TWavEditor::BtnCopyClick);
+    connect(BtnPaste, &QAbstractButton::clicked, this, &TWavEditor::BtnPasteClick);
+    connect(BtnDelete, &QAbstractButton::clicked, this, &TWavEditor::BtnDeleteClick);
+    connect(BtnDeleteUndoBoard, &QAbstractButton::clicked, this, &TWavEditor::BtnDeleteUndoBoardClick);
+    connect(BtnDeleteClipBoard, &QAbstractButton::clicked, this, &TWavEditor::BtnDeleteClipBoardClick);
+    connect(BtnSelectAll, &QAbstractButton::clicked, this, &TWavEditor::BtnSelectAllClick);
+    connect(BtnFilter, &QAbstractButton::clicked, this, [this] { GoToPage(TEditorPage::Filter); });
+    connect(BtnScan, &QAbstractButton::clicked, this, [this] { waveView->RebuildPeaks(); });
+    connect(BtnAlign, &QAbstractButton::clicked, this, [this] { AlignControlBar(!controlBarTop); });
+    connect(BtnAxis, &QAbstractButton::clicked, this,
+            [this] { AxisPopupMenu->popup(BtnAxis->mapToGlobal(QPoint(0, BtnAxis->height()))); });
+    connect(edFrom, &QLineEdit::textChanged, this, &TWavEditor::edFromChange);
+    connect(edTo, &QLineEdit::textChanged, this, &TWavEditor::edToChange);
+}
+
+void TWavEditor::BuildFilterPage()
+{
+    TabFilter = NewPage(pgc, "TabFilter", "#TabFilter");
+    auto* column = new QVBoxLayout(TabFilter);
+    TabFilterNoSelectLabel = Named(new QLabel("#NoSelection", TabFilter), "TabFilterNoSelectLabel");
+    BtnSelectAll2 = PageButton(TabFilter, "BtnSelectAll2", "#BtnSelectAllPage");
+    column->addWidget(TabFilterNoSelectLabel);
+    column->addWidget(BtnSelectAll2, 0, Qt::AlignLeft);
+    column->addStretch();
+    connect(BtnSelectAll2, &QAbstractButton::clicked, this, &TWavEditor::BtnSelectAll2Click);
+}
+
+void TWavEditor::BuildVolumePage()
+{
+    TabVolCtrl = NewPage(pgc, "TabVolCtrl", "#TabVolCtrl");
+    auto* column = new QVBoxLayout(TabVolCtrl);
+    pgcVol = Named(new QTabWidget(TabVolCtrl), "pgcVol");
+    VolScaleNoSelectPanel = Named(new QWidget(TabVolCtrl), "VolScaleNoSelectPanel");
+    auto* noSelect = new QVBoxLayout(VolScaleNoSelectPanel);
+    noSelect->addWidget(new QLabel("#NoSelection", VolScaleNoSelectPanel));
+    BtnSelectAll3 = PageButton(VolScaleNoSelectPanel, "BtnSelectAll3", "#BtnSelectAllPage");
+    noSelect->addWidget(BtnSelectAll3, 0, Qt::AlignLeft);
+    noSelect->addStretch();
+    column->addWidget(pgcVol);
+    column->addWidget(VolScaleNoSelectPanel);
+    connect(BtnSelectAll3, &QAbstractButton::clicked, this, &TWavEditor::BtnSelectAll3Click);
+
+    TabVolScale = AddReasonPage(pgcVol, "TabVolScale", "#TabVolScale", "ReasonLoudness");
+    BtnAutoScale = PageButton(TabVolScale, "BtnAutoScale", "#BtnScaleTo");
+    BtnAutoScale->setEnabled(false);
+    static_cast<QVBoxLayout*>(TabVolScale->layout())->insertWidget(1, BtnAutoScale, 0, Qt::AlignLeft);
+
+    TabVolFade = NewPage(pgcVol, "TabVolFade", "#TabVolFade");
+    auto* fade = new QGridLayout(TabVolFade);
+    cbFadeLog = Named(new QCheckBox("#cbFadeLog", TabVolFade), "cbFadeLog");
+    fade->addWidget(cbFadeLog, 0, 0, 1, 3);
+    int row = 1;
+    for (auto [button, edit, unit, name, caption, editName, unitName] :
+         {std::tuple{&BtnFadeIn, &sedFadeIn, &lblFadeInUnit, "BtnFadeIn", "#BtnFadeIn", "sedFadeIn", "lblFadeInUnit"},
+          std::tuple{&BtnFadeOut, &sedFadeOut, &lblFadeOutUnit, "BtnFadeOut", "#BtnFadeOut", "sedFadeOut",
+                     "lblFadeOutUnit"}}) {
+        *button = PageButton(TabVolFade, name, caption);
+        *edit = Named(new TVclxSpinEditDouble(TabVolFade), editName);
+        *unit = Named(new QLabel("%", TabVolFade), unitName);
+        fade->addWidget(*button, row, 0);
+        fade->addWidget(*edit, row, 1);
+        fade->addWidget(*unit, row, 2);
+        ++row;
+    }
+    fade->setColumnStretch(3, 1);
+    fade->setRowStretch(row, 1);
+    connect(BtnFadeIn, &QAbstractButton::clicked, this, &TWavEditor::BtnFadeInClick);
+    connect(BtnFadeOut, &QAbstractButton::clicked, this, &TWavEditor::BtnFadeOutClick);
+    connect(sedFadeIn, &TVclxCustomSpinEdit::OnChange, this, [this] {
+        fadeInVolume = ShownToVolume(sedFadeIn->Value(), volumeMode);
+        if (isVisible() && Bound)
+            WriteEditorInt("FadeInVolume", fadeInVolume);
+    });
+    connect(sedFadeOut, &TVclxCustomSpinEdit::OnChange, this, [this] {
+        fadeOutVolume = ShownToVolume(sedFadeOut->Value(), volumeMode);
+        if (isVisible() && Bound)
+            WriteEditorInt("FadeOutVolume", fadeOutVolume);
+    });
+    connect(cbFadeLog, &QCheckBox::clicked, this, [this](bool aOn) {
+        if (isVisible() && Bound)
+            WriteEditorBool("FadeLog", aOn);
+    });
+
+    TabVolSilence = NewPage(pgcVol, "TabVolSilence", "#TabVolSilence");
+    auto* silence = new QGridLayout(TabVolSilence);
+    BtnSilence = PageButton(TabVolSilence, "BtnSilence", "#BtnSilence");
+    BtnInsertSilence = PageButton(TabVolSilence, "BtnInsertSilence", "#BtnInsertSilence");
+    sedSilenceTime = Named(new TVclxSpinEdit(TabVolSilence), "sedSilenceTime");
+    sedSilenceTime->SetMinValue(1);
+    sedSilenceTime->SetMaxValue(99999);
+    sedSilenceTime->SetIncrement(100);
+    rbZeroSamples = Named(new QRadioButton("#rbZeroSamples", TabVolSilence), "rbZeroSamples");
+    rb80dbNoise = Named(new QRadioButton("#rb80dbNoise", TabVolSilence), "rb80dbNoise");
+    silence->addWidget(BtnSilence, 0, 0);
+    silence->addWidget(rbZeroSamples, 0, 1, 1, 2);
+    silence->addWidget(rb80dbNoise, 1, 1, 1, 2);
+    silence->addWidget(BtnInsertSilence, 2, 0);
+    silence->addWidget(sedSilenceTime, 2, 1);
+    silence->addWidget(new QLabel("ms", TabVolSilence), 2, 2);
+    silence->setColumnStretch(3, 1);
+    silence->setRowStretch(3, 1);
+    connect(BtnSilence, &QAbstractButton::clicked, this, &TWavEditor::BtnSilenceClick);
+    connect(BtnInsertSilence, &QAbstractButton::clicked, this, &TWavEditor::BtnInsertSilenceClick);
+    connect(sedSilenceTime, &TVclxCustomSpinEdit::OnChange, this, [this] {
+        if (isVisible() && Bound && sedSilenceTime->IsValueValid())
+            WriteEditorInt("SilenceTime", sedSilenceTime->Value());
+    });
+    connect(rb80dbNoise, &QRadioButton::toggled, this, [this](bool aNoise) {
+        if (isVisible() && Bound)
+            WriteEditorInt("SilenceMode", aNoise ? 1 : 0);
+    });
+}
+
+void TWavEditor::BuildExtraPage()
+{
+    TabExtra = NewPage(pgc, "TabExtra", "#TabExtra");
+    auto* column = new QVBoxLayout(TabExtra);
+    pgcExtra = Named(new QTabWidget(TabExtra), "pgcExtra");
+    column->addWidget(pgcExtra);
+    AddReasonPage(pgcExtra, "TabxTrackSplit", "#TabxTrackSplit", "ReasonTrackMode");
+    AddReasonPage(pgcExtra, "TabxDataCorrection", "#TabxDataCorrection", "ReasonDataCorrection");
+    QWidget* split = NewPage(pgcExtra, "TabxSplitChannels", "#TabxSplitChannels");
+    auto* splitColumn = new QVBoxLayout(split);
+    BtnSplitLR = PageButton(split, "BtnSplitLR", "#BtnSplitLR");
+    cbSplitLRMonoDiff = Named(new QCheckBox("#cbSplitLRMonoDiff", split), "cbSplitLRMonoDiff");
+    cbSplitLRStereo = Named(new QCheckBox("#cbSplitLRStereo", split), "cbSplitLRStereo");
+    splitColumn->addWidget(BtnSplitLR, 0, Qt::AlignLeft);
+    splitColumn->addWidget(cbSplitLRMonoDiff);
+    splitColumn->addWidget(cbSplitLRStereo);
+    splitColumn->addStretch();
+    connect(BtnSplitLR, &QAbstractButton::clicked, this, &TWavEditor::BtnSplitLRClick);
+    AddReasonPage(pgcExtra, "TabxFlipChannels", "#TabxFlipChannels", "ReasonDataCorrection");
+    AddReasonPage(pgcExtra, "TabxInsOvl", "#TabxInsOvl", "ReasonInsOvl");
+}
+
+void TWavEditor::BuildMenus()
+{
+    const auto item = [](QMenu* aMenu, const char* aName, const char* aCaption) {
+        QAction* action = aMenu->addAction(aCaption);
+        action->setObjectName(aName);
+        return action;
+    };
+    const auto command = [this, &item](QMenu* aMenu, const char* aName, const char* aCaption,
+                                       void (TWavEditor::*aHandler)()) {
+        QAction* action = item(aMenu, aName, aCaption);
+        connect(action, &QAction::triggered, this, aHandler);
+        return action;
+    };
+    CopyCutPastePopupMenu = Named(new QMenu(this), "CopyCutPastePopupMenu");
+    PopMnuCut = command(CopyCutPastePopupMenu, "PopMnuCut", "#MnuCut", &TWavEditor::BtnCutClick);
+    PopMnuCopy = command(CopyCutPastePopupMenu, "PopMnuCopy", "#MnuCopy", &TWavEditor::BtnCopyClick);
+    PopMnuPaste = command(CopyCutPastePopupMenu, "PopMnuPaste", "#MnuPaste", &TWavEditor::BtnPasteClick);
+    PopMnuDelete = command(CopyCutPastePopupMenu, "PopMnuDelete", "#MnuDelete", &TWavEditor::BtnDeleteClick);
+    CopyCutPastePopupMenu->addSeparator();
+    PopMnuSaveAs = item(CopyCutPastePopupMenu, "PopMnuSaveAs", "#MnuSaveAs");
+    SaveAsPopupMenu = Named(new QMenu(this), "SaveAsPopupMenu");
+    SaveAsPopupMenu->addAction(PopMnuSaveAs);
+    connect(PopMnuSaveAs, &QAction::triggered, this, [this] { Notify(Callbacks.OnSaveDocumentAs); });
+
+    AxisPopupMenu = Named(new QMenu(this), "AxisPopupMenu");
+    MnuAxisTime = item(AxisPopupMenu, "MnuAxisTime", "#MnuAxisTime");
+    MnuAxisSample = item(AxisPopupMenu, "MnuAxisSample", "#MnuAxisSample");
+    AxisPopupMenu->addSeparator();
+    MnuAxisPercent = item(AxisPopupMenu, "MnuAxisPercent", "#MnuAxisPercent");
+    MnuAxisDB = item(AxisPopupMenu, "MnuAxisDB", "#MnuAxisDB");
+    for (QAction* a : {MnuAxisTime, MnuAxisSample, MnuAxisPercent, MnuAxisDB})
+        a->setCheckable(true);
+    connect(MnuAxisTime, &QAction::triggered, this, [this] { SetTimeMode(true); });
+    connect(MnuAxisSample, &QAction::triggered, this, [this] { SetTimeMode(false); });
+    connect(MnuAxisPercent, &QAction::triggered, this, [this] {
+        volumeMode = 0;
+        ApplyVolumeMode();
+    });
+    connect(MnuAxisDB, &QAction::triggered, this, [this] {
+        volumeMode = 1;
+        ApplyVolumeMode();
+    });
+
+    MoveWorkRangePopupMenu = Named(new QMenu(this), "MoveWorkRangePopupMenu");
+    MnuMoveMarkStart = item(MoveWorkRangePopupMenu, "MnuMoveMarkStart", "#MnuMoveMarkStart");
+    MnuMoveMarkStop = item(MoveWorkRangePopupMenu, "MnuMoveMarkStop", "#MnuMoveMarkStop");
+    MnuRemoveMark = item(MoveWorkRangePopupMenu, "MnuRemoveMark", "#MnuRemoveMark");
+    MoveWorkRangePopupMenu->addSeparator();
+    MnuMoveDontShowAgain = item(MoveWorkRangePopupMenu, "MnuMoveDontShowAgain", "#MnuDontShowAgain");
+    connect(MoveWorkRangePopupMenu, &QMenu::triggered, this, &TWavEditor::MoveWorkRange);
+
+    pgcPopupMenu = Named(new QMenu(this), "pgcPopupMenu");
+    QAction* top = item(pgcPopupMenu, "MnuTabAlignTop", "#MnuTabAlignTop");
+    QAction* bottom = item(pgcPopupMenu, "MnuTabAlignBottom", "#MnuTabAlignBottom");
+    connect(top, &QAction::triggered, this, [this] { SetTabAlign(0); });
+    connect(bottom, &QAction::triggered, this, [this] { SetTabAlign(1); });
+}
+
+void TWavEditor::ReadEditorSettings()
+{
+    SetTimeMode(ReadEditorInt("TimeMode", 1) == 1);
+    volumeMode = ReadEditorInt("VolumeMode", 0) == 1 ? 1 : 0;
+    fadeInVolume = std::clamp(ReadEditorInt("FadeInVolume", 0), 0, FullVolume);
+    fadeOutVolume = std::clamp(ReadEditorInt("FadeOutVolume", 0), 0, FullVolume);
+    cbFadeLog->setChecked(ReadEditorBool("FadeLog", true));
+    const int silenceMs = ReadEditorInt("SilenceTime", DefaultSilenceMs);
+    sedSilenceTime->SetValue(silenceMs >= 1 && silenceMs <= 99999 ? silenceMs : DefaultSilenceMs);
+    (ReadEditorBool("SilenceMode", true) ? rb80dbNoise : rbZeroSamples)->setChecked(true);
+    AlignControlBar(ReadEditorBool("ControlBarAlignTop", true));
+    SetTabAlign(ReadEditorInt("TabAlign", 0));
+    ApplyVolumeMode();
+}
+
+void TWavEditor::SetTimeMode(bool aTimeMode)
+{
+    MnuAxisTime->setChecked(aTimeMode);
+    MnuAxisSample->setChecked(!aTimeMode);
+    if (Wav) {
+        ShowSelectionStart();
+        ShowSelectionStop();
+        ShowStatus({}, 0);
+    }
+    if (isVisible() && Bound)
+        WriteEditorInt("TimeMode", aTimeMode ? 1 : 0);
+}
+
+bool TWavEditor::TimeMode() const { return MnuAxisTime->isChecked(); }
+
+void TWavEditor::ApplyVolumeMode()
+{
+    MnuAxisPercent->setChecked(volumeMode == 0);
+    MnuAxisDB->setChecked(volumeMode == 1);
+    waveView->SetAxisMode(volumeMode);
+    ShowStatus({}, 0);
+    const QString unit = volumeMode == 0 ? "%" : "dB";
+    for (auto [edit, label, volume] : {std::tuple{sedFadeIn, lblFadeInUnit, fadeInVolume},
+                                       std::tuple{sedFadeOut, lblFadeOutUnit, fadeOutVolume}}) {
+        const QSignalBlocker quiet(edit);   // the amplitude stays as it is
+        edit->SetMinValue(volumeMode == 0 ? 0.0 : VolumeDbFloor);
+        edit->SetMaxValue(volumeMode == 0 ? 100.0 : 0.0);
+        edit->SetValue(VolumeToShown(volume, volumeMode));
+        label->setText(unit);
+    }
+    if (isVisible() && Bound)
+        WriteEditorInt("VolumeMode", volumeMode);
+}
+
+void TWavEditor::AlignControlBar(bool aTop)
+{
+    controlBarTop = aTop;
+    auto* column = static_cast<QVBoxLayout*>(TabEditor->layout());
+    column->removeWidget(EditControlPanel);
+    column->insertWidget(aTop ? 0 : 1, EditControlPanel);   // at the bottom still above the status line
+    BtnAlign->setText(aTop ? QStringLiteral("\u25BC") : QStringLiteral("\u25B2"));
+    if (Bound)
+        WriteEditorBool("ControlBarAlignTop", aTop);
+}
+
+void TWavEditor::SetTabAlign(int aCode)
+{
+    static constexpr std::array Positions = {QTabWidget::North, QTabWidget::South, QTabWidget::West,
+                                             QTabWidget::East};
+    pgc->setTabPosition(aCode >= 1 && aCode <= 3 ? Positions[size_t(aCode)] : QTabWidget::North);
+    if (Bound)
+        WriteEditorInt("TabAlign", aCode);
+}
+
+void TWavEditor::showEvent(QShowEvent* aEvent)
+{
+    QMdiSubWindow::showEvent(aEvent);
+    if (!Closing && Wav)
+        ChkTimer->start();
+}
+
+void TWavEditor::BindDocument(bool aLoadPeaks)
+{
+    undo->SetDepth(Cfg->Undo);
+    undo->SetRedoEnabled(Cfg->Redo);
+    UpdateCaption();
+    ControlsReady = false;
+    BindViewEvents();
     waveView->SetWav(Wav->Store.get());
+    Wav->Store->SetPeaks(Wav->Stereo ? 2 : 1);
+    waveView->SetSelection(-1, -1);
     waveView->SetSampleRate(Wav->Frequency);
     waveView->SetStereo(Wav->Stereo);
     waveView->SetNumSamples(Wav->NumSamples);
-    UpdateCaption();
+    waveView->ExtraHints = Cfg->ExtraEditorHints;
+    waveView->EdgeMenu = Cfg->WorkRangeContextMenu;
+    waveView->MouseSelect = true;
+    waveView->NeedleDelay = true;
+    waveView->SetChannelButtonsVisible(Wav->Stereo);
+    waveView->ZeroSnap = Cfg->ZeroSnapCursor;
     InitialZoom();
+    if (aLoadPeaks)
+        waveView->LoadPeakFile();
+    {
+        const QSignalBlocker quietFrom(edFrom), quietTo(edTo);
+        edFrom->clear();
+        edTo->clear();
+    }
+    ShowStatus({}, 0);
+    ControlsReady = true;
+    UpdateControls(true);
+    if (Callbacks.OnChannelSelectChanged) {
+        Callbacks.OnChannelSelectChanged(*this, 0, true);
+        Callbacks.OnChannelSelectChanged(*this, 1, true);
+    }
+    Bound = true;
+    if (isVisible())
+        ChkTimer->start();
 }
 
-void TWavEditor::ReloadDocument() { BindDocument(true); }
-void TWavEditor::UpdateCaption() { setWindowTitle(QString::fromStdString(Wav->FileName)); }
-void TWavEditor::SetPlaying(bool aPlaying) { waveView->SetPlaying(aPlaying); }
-void TWavEditor::ClearUndo() { undo->Clear(); }
-void TWavEditor::ShowStatus(const std::string&, int) {}
-void TWavEditor::RefreshView() { waveView->Reset(); }
-void TWavEditor::SetCursorPosition(int64_t aFrame) { waveView->SetCursor(aFrame); }
+void TWavEditor::BindViewEvents()
+{
+    waveView->OnChannelSelect = [this](TWavSubEditor&, int aChannel, bool aDown) { ChannelSelect(aChannel, aDown); };
+    waveView->OnWaveMouseDown = [this](TWavSubEditor&, int aX, bool aInside, int64_t aFrame, int aY) {
+        WaveMouseDown(aX, aInside, aFrame, aY);
+    };
+    waveView->OnWaveDblClick = [this](TWavSubEditor&) { WaveDblClick(); };
+    waveView->OnWaveRightClick = [this](TWavSubEditor&, int aX, int aY) { WaveRightClick(aX, aY); };
+    waveView->OnSelectionChanged = [this](TWavSubEditor&) { SelectionChanged(); };
+    waveView->OnCursorChanged = [this](TWavSubEditor&) {
+        if (Callbacks.OnPositionChanged)
+            Callbacks.OnPositionChanged(*this, waveView->CursorFrame());
+        ShowStatus({}, 0);
+    };
+}
 
-void TWavEditor::SetCursorPositionMs(int64_t aMs) {
+void TWavEditor::ReloadDocument()
+{
+    if (isVisible())
+        BindDocument(true);
+}
+
+void TWavEditor::UpdateCaption()
+{
+    setWindowTitle(QString::fromStdString(Wav->FileName));
+    waveView->SetPeakSourceName(Wav->FileName);
+    waveView->SetPeakFolder(Cfg->PathPeak);
+    waveView->SetPeakSlots(Cfg->PeakFiles);
+}
+
+void TWavEditor::ChkTimerTimer()
+{
+    if (!isVisible() || Closing || !Wav)
+        return;
+    // The paste buttons follow the clipboard, within what the rest of the state allows.
+    if (ClipboardHolds() != clipboardShown)
+        UpdateControlsSilently(ControlsEnabled);
+    QString caption = windowTitle();
+    const bool starred = caption.endsWith(u'*');
+    if (Wav->NeedsSaving() && !starred)
+        setWindowTitle(caption + "*");
+    else if (!Wav->NeedsSaving() && starred)
+        setWindowTitle(caption.chopped(1));
+    if (StatusIsDefault)
+        ShowStatus({}, 0);
+}
+
+void TWavEditor::SetPlaying(bool aPlaying) { waveView->SetPlaying(aPlaying); }
+
+void TWavEditor::ClearUndo()
+{
+    undo->Clear();
+    if (isVisible())
+        for (TVclxToolBarButton* b : {BtnUndo, BtnRedo, BtnDeleteUndoBoard})
+            b->setEnabled(false);
+}
+
+void TWavEditor::RefreshView()
+{
+    waveView->Reset();
+    ShowStatus({}, 0);
+}
+
+void TWavEditor::SetCursorPosition(int64_t aFrame)
+{
+    waveView->SetCursor(aFrame);
+    if (Wav->Playing)
+        return;
+    const int64_t viewStart = waveView->GetViewStart(), viewStop = waveView->GetViewStop();
+    const int64_t length = Wav->NumSamples;
+    if (viewStart < 0 || viewStop <= viewStart || (viewStart == 0 && viewStop >= length - 1) ||
+        (aFrame >= viewStart && aFrame <= viewStop))
+        return;
+    const int64_t width = viewStop - viewStart;
+    int64_t start = std::max<int64_t>(aFrame - width / 2, 0);
+    int64_t stop = start + width;
+    if (stop >= length) {
+        stop = length - 1;
+        start = std::max<int64_t>(stop - width, 0);
+    }
+    if (start < stop)
+        waveView->ZoomToRange(start, stop);
+}
+
+void TWavEditor::SetCursorPositionMs(int64_t aMs)
+{
     SetCursorPosition(std::llround(double(aMs) / 1000.0 * Wav->Frequency));
 }
 
-int64_t TWavEditor::GetCursorPositionMs() const {
+int64_t TWavEditor::GetCursorPositionMs() const
+{
     return std::llround(double(waveView->CursorFrame()) / Wav->Frequency * 1000.0);
 }
 
-void TWavEditor::GetSelection(int64_t& aStart, int64_t& aStop) const {
+void TWavEditor::GetSelection(int64_t& aStart, int64_t& aStop) const
+{
     aStart = std::max<int64_t>(waveView->GetSelStart(), 0);
     aStop = waveView->GetSelStop() < 0 ? Wav->NumSamples - 1 : waveView->GetSelStop();
 }
 
-bool TWavEditor::HasSelection() const {
+bool TWavEditor::HasSelection() const
+{
     return waveView->GetSelStart() >= 0 && waveView->GetSelStart() < waveView->GetSelStop();
 }
 
-void TWavEditor::SetSelection(int64_t aStart, int64_t aStop, bool aZoomOut) {
+void TWavEditor::SetSelection(int64_t aStart, int64_t aStop, bool aZoomOut)
+{
     waveView->SetSelection(aStart, aStop);
-    if (aZoomOut) ZoomOutFull();
+    ShowSelectionStart();
+    ShowSelectionStop();
+    if (aZoomOut) {
+        waveView->ZoomOutFull();
+        ShowStatus({}, 0);
+    }
 }
 
-void TWavEditor::SelectRange(int64_t aStart, int64_t aStop) { SetSelection(aStart, aStop, true); }
+void TWavEditor::SelectRange(int64_t aStart, int64_t aStop)
+{
+    SetSelection(aStart, aStop, true);
+    UpdateControls(true);
+}
+
 bool TWavEditor::IsChannelSelected(int aChannel) const { return waveView->GetChannelSelect(aChannel); }
 void TWavEditor::RedrawWave() { waveView->RedrawWave(); }
-void TWavEditor::EnableEditing(bool aEnable) { UpdateControls(aEnable); }
-void TWavEditor::UpdateControls(bool) {}
-void TWavEditor::UpdateControlsSilently(bool aEnable) { UpdateControls(aEnable); }
-void TWavEditor::ZoomOutFull() { waveView->ZoomOutFull(); }
-void TWavEditor::InitialZoom() { ZoomOutFull(); }
-void TWavEditor::ApplyConfigAgain() {}
+
+void TWavEditor::EnableEditing(bool aEnable)
+{
+    UpdateControls(aEnable);
+    waveView->EnableZoomControls(aEnable);
+}
+
+void TWavEditor::ZoomOutFull()
+{
+    waveView->ZoomOutFull();
+    ShowStatus({}, 0);
+}
+
+void TWavEditor::InitialZoom()
+{
+    const int n = InitialZoomDivisor;
+    const int64_t length = Wav->NumSamples;
+    if (n < 2 || length < 2) {
+        ZoomOutFull();
+        return;
+    }
+    waveView->ZoomToRange(0, std::llround(double(length) / n));
+}
+
+void TWavEditor::ApplyConfigAgain()
+{
+    const bool wasBound = Bound;
+    Bound = false;   // nothing is written back meanwhile
+    waveView->HideTrackInfo();
+    waveView->ZeroSnap = Cfg->ZeroSnapCursor;
+    waveView->EdgeMenu = Cfg->WorkRangeContextMenu;
+    waveView->ExtraHints = Cfg->ExtraEditorHints;
+    Bound = wasBound;
+}
+
 void TWavEditor::ReloadColors() { waveView->ReloadColors(); }
-void TWavEditor::CancelOperation() {}
+
+void TWavEditor::CancelOperation() { SetAbortFlag(); }
+
+bool TWavEditor::CloseQuery()
+{
+    bool allowed = !TmrFollowFilter->isActive() && !progressForm;
+    if (allowed && Callbacks.OnQuerySave) {
+        bool cancel = false, keepChanges = true;
+        Callbacks.OnQuerySave(*this, cancel, keepChanges);
+        allowed = !cancel;
+        if (allowed && !keepChanges)
+            Wav->Modified = Wav->TagsModified = false;
+    }
+    if (allowed && Wav->NeedsSaving() && Callbacks.OnSave) {
+        bool success = false;
+        Callbacks.OnSave(*this, success);
+        allowed = success;
+    }
+    if (allowed)
+        ChkTimer->stop();
+    Closing = allowed;
+    return allowed;
+}
+
+void TWavEditor::CloseEditor()
+{
+    if (CloseStarted)
+        return;
+    CloseStarted = true;
+    undo->Clear();
+    if (Callbacks.OnBusyChanged)
+        Callbacks.OnBusyChanged(*this, true);
+    Notify(Callbacks.OnEditorClose);
+    if (Wav && Wav->Store)
+        Wav->Store->SetPeaks(0);
+}
+
+void TWavEditor::closeEvent(QCloseEvent* aEvent)
+{
+    if (Wav && !CloseQuery()) {
+        aEvent->ignore();
+        return;
+    }
+    CloseEditor();
+    QMdiSubWindow::closeEvent(aEvent);
+}
+
+void TWavEditor::ActivationChanged(Qt::WindowStates aOld, Qt::WindowStates aNew)
+{
+    const bool was = aOld.testFlag(Qt::WindowActive), is = aNew.testFlag(Qt::WindowActive);
+    if (Closing || was == is)
+        return;
+    if (is) {
+        Notify(Callbacks.OnEditorActivated);
+        waveView->SetTrackInfoEnabled(true);
+    } else {
+        waveView->HideTrackInfo();
+        waveView->SetTrackInfoEnabled(false);
+    }
+}
+
+void TWavEditor::Notify(const TEditorCallbacks::TNotify& aCallback)
+{
+    if (aCallback)
+        aCallback(*this);
+}
+
+bool TWavEditor::ClipboardHolds() const { return ClipBoard && ClipBoard->Length() > 0; }

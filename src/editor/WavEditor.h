@@ -3,21 +3,44 @@
 // view of the slot's document, its tool bar, its pages and its own undo store. It never owns the
 // document; it reaches playback, saving and the other slots only through its callbacks.
 #include "editor/EditorCallbacks.h"
+#include "editor/RangeRoutines.h"
+#include "editor/WavEditorControls.h"
+#include "editor/WavEditorEdits.h"
 
 #include <QMdiSubWindow>
 #include <QRect>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
+class QAbstractButton;
+class QAction;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QRadioButton;
+class QTabWidget;
+class QTimer;
 class TArvClipBoard;
 class TArvUndo;
+class TDlgFilter;
 class TMenuStyler;
+class TProgressBarForm;
 class TTxtRscAdapter;
+class TVclxButton;
+class TVclxSpinEdit;
+class TVclxSpinEditDouble;
+class TVclxToolBarButton;
 class TWavSubEditor;
 struct TCfg;
 struct TWav;
+
+// [Editor] keys of the settings file, written at once.
+bool WriteEditorInt(const std::string& aName, int aValue);
+bool WriteEditorBool(const std::string& aName, bool aValue);
 
 class TWavEditor : public QMdiSubWindow {
     Q_OBJECT
@@ -42,6 +65,7 @@ public:
     void UpdateCaption();
     void SetPlaying(bool aPlaying);
     void ClearUndo();
+    // Without Text the default line; with Text and 0 < Percent < 100 also the progress window.
     void ShowStatus(const std::string& aText, int aPercent);
     void RefreshView();
     void SetCursorPosition(int64_t aFrame);
@@ -65,11 +89,232 @@ public:
     TWavSubEditor& WaveView() const { return *waveView; }
     TArvUndo& Undo() const { return *undo; }
 
+    // The progress window of the running operation exists and was cancelled.
+    bool IsCancelled() const;
+    // After a cancel: whether to undo what was done so far (never without undo).
+    bool AskUndoAfterCancel(const std::string& aCaptionKey);
+    void SetAbortFlag() { AbortFlag = true; }
+    // The levels in percent (0) or dB (1).
+    int VolumeMode() const { return volumeMode; }
+    bool TimeMode() const;
+    bool IsEditorPageActive() const;
+    TEditorPage ActivePage() const;
+    // Shows Page when the page rules allow leaving the current one.
+    bool GoToPage(TEditorPage aPage);
+    // The page's own widget.
+    QWidget* Page(TEditorPage aPage) const;
+    TDlgFilter* FilterDialog() const { return filterDialog; }
+    // The main window's menu and remote commands.
+    void MenuUndo();
+    void MenuRedo();
+    void MenuCopy();
+    void MenuCut();
+    void MenuPaste();
+    void MenuDelete();
+    void MenuSelectAll();
+    void MenuSelectNone();
+
+    // Edit commands.
+    void ClipboardCommand(bool aCopy, bool aCut);
+    void PasteClipboard();
+    void UndoRedo(bool aRedo);
+    void ApplyFilterNow();
+    void FadeVolume(bool aFadeIn, int aVolume);
+    void FillSilence();
+    void InsertSilence();
+    // Start below 0: the selection. False when the copy failed or was stopped.
+    bool SaveRangeForUndo(int64_t aStart, int64_t aStop);
+    void FilterWholeDocument();
+
+    // Components, named as in the layout.
+    QTabWidget* pgc;
+    QWidget* TabWizard;
+    QWidget* TabEditor;
+    QWidget* TabFilter;
+    QWidget* TabVolCtrl;
+    QWidget* TabFmtCvt;
+    QWidget* TabFmtSpeed;
+    QWidget* TabExtra;
+    QWidget* TabTrkPro;
+    QWidget* EditPanel;
+    QWidget* EditControlPanel;
+    QLabel* StatusTextPanel;
+    TVclxToolBarButton* BtnUndo;
+    TVclxToolBarButton* BtnRedo;
+    TVclxToolBarButton* BtnCut;
+    TVclxToolBarButton* BtnCopy;
+    TVclxToolBarButton* BtnPaste;
+    TVclxToolBarButton* BtnDeleteUndoBoard;
+    TVclxToolBarButton* BtnDeleteClipBoard;
+    TVclxToolBarButton* BtnDelete;
+    TVclxToolBarButton* BtnSelectAll;
+    TVclxToolBarButton* BtnManualClick;
+    TVclxToolBarButton* BtnTrackMode;
+    TVclxToolBarButton* BtnFilter;
+    TVclxToolBarButton* BtnScan;
+    TVclxToolBarButton* BtnTrackAssi;
+    QLineEdit* edFrom;
+    QLineEdit* edTo;
+    TVclxToolBarButton* BtnAlign;
+    TVclxToolBarButton* BtnAxis;
+    TVclxToolBarButton* BtnSpecialPaste;
+    QLabel* TabFilterNoSelectLabel;
+    TVclxButton* BtnSelectAll2;
+    QTabWidget* pgcVol;
+    QWidget* TabVolScale;
+    QWidget* TabVolFade;
+    QWidget* TabVolSilence;
+    TVclxButton* BtnAutoScale;
+    TVclxButton* BtnFadeIn;
+    TVclxButton* BtnFadeOut;
+    TVclxSpinEditDouble* sedFadeIn;
+    TVclxSpinEditDouble* sedFadeOut;
+    QCheckBox* cbFadeLog;
+    QLabel* lblFadeInUnit;
+    QLabel* lblFadeOutUnit;
+    TVclxButton* BtnInsertSilence;
+    TVclxButton* BtnSilence;
+    TVclxSpinEdit* sedSilenceTime;
+    QRadioButton* rbZeroSamples;
+    QRadioButton* rb80dbNoise;
+    QWidget* VolScaleNoSelectPanel;
+    TVclxButton* BtnSelectAll3;
+    QTabWidget* pgcExtra;
+    TVclxButton* BtnSplitLR;
+    QCheckBox* cbSplitLRMonoDiff;
+    QCheckBox* cbSplitLRStereo;
+    QTimer* TmrFollowFilter;
+    QTimer* ChkTimer;
+    QMenu* CopyCutPastePopupMenu;
+    QAction* PopMnuSaveAs;
+    QAction* PopMnuCut;
+    QAction* PopMnuCopy;
+    QAction* PopMnuPaste;
+    QAction* PopMnuDelete;
+    QMenu* AxisPopupMenu;
+    QAction* MnuAxisTime;
+    QAction* MnuAxisSample;
+    QAction* MnuAxisPercent;
+    QAction* MnuAxisDB;
+    QMenu* SaveAsPopupMenu;
+    QMenu* MoveWorkRangePopupMenu;
+    QAction* MnuMoveMarkStart;
+    QAction* MnuMoveMarkStop;
+    QAction* MnuRemoveMark;
+    QAction* MnuMoveDontShowAgain;
+    QMenu* pgcPopupMenu;
+
 protected:
     void closeEvent(QCloseEvent* aEvent) override;
+    void showEvent(QShowEvent* aEvent) override;
 
 private:
+    class TRangeHostAdapter;
+    struct TLongOperation;
+
+    // Layout, one part each.
+    void BuildEditorPage();
+    void BuildToolBar();
+    void BuildFilterPage();
+    void BuildVolumePage();
+    void BuildExtraPage();
+    void BuildMenus();
+    void ReadEditorSettings();
+    // A page whose features are not in this program yet: its tab with the reason.
+    QWidget* AddReasonPage(QTabWidget* aPages, const char* aName, const char* aCaption, const char* aReasonKey);
+
+    // Binding and closing.
+    void BindViewEvents();
+    bool CloseQuery();
+    void CloseEditor();
+    void ChkTimerTimer();
+    void ActivationChanged(Qt::WindowStates aOld, Qt::WindowStates aNew);
+
+    // Controls and status.
+    TEditorControlState ControlState() const;
+    void ShowDefaultStatus();
+    void ShowSelectionStart();
+    void ShowSelectionStop();
+    void edFromChange();
+    void edToChange();
+    void SetTimeMode(bool aTimeMode);
+    void ApplyVolumeMode();
+    void AlignControlBar(bool aTop);
+    void SetTabAlign(int aCode);
+
+    // Pages.
+    bool PageChangeAllowed() const;
+    void pgcChange(int aIndex);
+    void CreateFilterDialog();
+
+    // View events.
+    void ChannelSelect(int aChannel, bool aDown);
+    void WaveMouseDown(int aX, bool aInsideSelection, int64_t aFrame, int aY);
+    void WaveRightClick(int aX, int aY);
+    void WaveDblClick();
+    void SelectionChanged();
+    void MoveWorkRange(QAction* aChosen);
+
+    // Commands.
+    void BtnSelectAllClick();
+    void BtnSelectAll2Click();
+    void BtnSelectAll3Click();
+    void BtnCutClick();
+    void BtnCopyClick();
+    void BtnDeleteClick();
+    void BtnPasteClick();
+    void BtnDeleteClipBoardClick();
+    void BtnDeleteUndoBoardClick();
+    void BtnFadeInClick();
+    void BtnFadeOutClick();
+    void BtnSilenceClick();
+    void BtnInsertSilenceClick();
+    void BtnSplitLRClick();
+    void ApplyFilter();
+    void FollowFilterTimer();
+    bool ConfirmBothChannels();
+    // Cut, copy, paste and delete work on both channels: Command runs once they are selected.
+    void RunOnBothChannels(const std::function<void()>& aCommand);
+    bool AskDelete(const char* aTextKey, const char* aIniKey);
+    void PrepareViewForInsert(int64_t aFrames);
+    void FinishInsert(int64_t aAt, int64_t aFrames);
+    void LimitViewAfterRemoval(int64_t aViewStart, int64_t aViewStop, int64_t aRemoved);
+    // The frame of a long operation; Frame is run for each frame of the selection.
+    void RunLongOperation(const TLongOperation& aOperation);
+    TRangeJob RangeJob();
+    void BindKeys();
+    void ShowFailure(const std::string& aReason);
+    void Notify(const TEditorCallbacks::TNotify& aCallback);
+    // What a menu command of the main window does: the button's click when it is enabled.
+    void PressIfEnabled(QAbstractButton* aButton);
+    void RangeFieldChange(QLineEdit* aField, bool aStart);
+    bool ClipboardHolds() const;
+
     std::unique_ptr<TArvUndo> undo;
+    std::unique_ptr<TRangeHostAdapter> rangeHost;
     TWavSubEditor* waveView = nullptr;
     QRect savedRect;
+    TTxtRscAdapter* texts;
+    TDlgFilter* filterDialog = nullptr;
+    std::unique_ptr<TProgressBarForm> progressForm;
+    TFilterEdges filterEdges;
+
+    int volumeMode = 0;
+    int fadeInVolume = 0, fadeOutVolume = 0;
+    bool Closing = false;
+    bool CloseStarted = false;
+    bool ControlsReady = true;
+    bool ReportBusy = true;
+    bool Bound = false;
+    bool ControlsEnabled = true;
+    bool AbortFlag = false;
+    bool StatusIsDefault = true;
+    bool StatusLocked = false;
+    std::string StatusLockText;
+    bool controlBarTop = true;
+    bool clipboardShown = false;   // the clipboard state the buttons show
+    int64_t moveMenuFrame = -1;   // the frame the work-range menu was opened at; -1: none open
+    int previousPage = -1;
+    int currentPage = -1;
+    bool revertingPage = false;
 };

@@ -1,0 +1,277 @@
+// The editor's commands through the program clipboard and the undo store, with their keys, and
+// the menu entries of the main window that press the same buttons.
+#include "controls/CheckBoxMessageBox.h"
+#include "controls/TxtRscAdapter.h"
+#include "controls/VclxToolBarButton.h"
+#include "editor/ArvClipBoard.h"
+#include "editor/ArvUndo.h"
+#include "editor/WavEditor.h"
+#include "editor/WavSubEditor.h"
+#include "foundation/ArvCfg.h"
+#include "foundation/ArvCfgRecord.h"
+#include "samplestore/WavTmpDocument.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QMessageBox>
+#include <QShortcut>
+
+#include <algorithm>
+#include <functional>
+#include <initializer_list>
+#include <utility>
+
+void TWavEditor::BindKeys()
+{
+    const std::initializer_list<std::pair<QKeySequence, void (TWavEditor::*)()>> keys = {
+        {QKeySequence::Cut, &TWavEditor::MenuCut},       {QKeySequence::Copy, &TWavEditor::MenuCopy},
+        {QKeySequence::Paste, &TWavEditor::MenuPaste},   {QKeySequence(Qt::Key_Delete), &TWavEditor::MenuDelete},
+        {QKeySequence(Qt::CTRL | Qt::Key_Z), &TWavEditor::MenuUndo},
+        {QKeySequence(Qt::CTRL | Qt::Key_Y), &TWavEditor::MenuRedo},
+        {QKeySequence::SelectAll, &TWavEditor::MenuSelectAll}};
+    for (const auto& [key, command] : keys) {
+        auto* shortcut = new QShortcut(key, this);   // the editor owns it
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, command);
+    }
+}
+
+void TWavEditor::ShowFailure(const std::string& aReason)
+{
+    QMessageBox::warning(this, windowTitle(), texts->Text("ErrOperationFailed") + "\n\n" + QString::fromStdString(aReason));
+}
+
+bool TWavEditor::ConfirmBothChannels()
+{
+    if (!Wav->Stereo || (IsChannelSelected(0) && IsChannelSelected(1)))
+        return true;
+    const TCheckBoxMessage message{texts->Text("QueryChnSelectCutPaste"), windowTitle(), QMessageBox::Question,
+                                   QMessageBox::Yes | QMessageBox::No, texts->Text("DontShowThisAgain")};
+    if (RememberedMessageBox(this, message, {ConfigFileName(), "Editor", "QueryChannelSelectCutPaste"},
+                             QMessageBox::Yes, true) != QMessageBox::Yes)
+        return false;
+    waveView->SetChannelSelect(0, true);
+    waveView->SetChannelSelect(1, true);
+    return true;
+}
+
+bool TWavEditor::AskDelete(const char* aTextKey, const char* aIniKey)
+{
+    const TCheckBoxMessage message{texts->Text(aTextKey) + " ?", texts->Text("Question"), QMessageBox::Question,
+                                   QMessageBox::Yes | QMessageBox::No, texts->Text("DontShowThisAgain")};
+    return RememberedMessageBox(this, message, {ConfigFileName(), "Editor", aIniKey}, QMessageBox::Yes, true) ==
+           QMessageBox::Yes;
+}
+
+void TWavEditor::BtnSelectAllClick()
+{
+    SetSelection(0, Wav->NumSamples - 1, false);
+    ShowStatus({}, 0);
+    UpdateControls(true);
+}
+
+void TWavEditor::BtnSelectAll2Click()
+{
+    GoToPage(TEditorPage::Editor);
+    BtnSelectAllClick();
+    GoToPage(TEditorPage::Filter);
+}
+
+void TWavEditor::BtnSelectAll3Click()
+{
+    GoToPage(TEditorPage::VolCtrl);
+    BtnSelectAllClick();
+    GoToPage(TEditorPage::VolCtrl);
+}
+
+void TWavEditor::RunOnBothChannels(const std::function<void()>& aCommand)
+{
+    if (ConfirmBothChannels())
+        aCommand();
+    UpdateControls(true);
+    ShowStatus({}, 0);
+}
+
+void TWavEditor::BtnCutClick() { RunOnBothChannels([this] { ClipboardCommand(true, true); }); }
+void TWavEditor::BtnCopyClick() { RunOnBothChannels([this] { ClipboardCommand(true, false); }); }
+void TWavEditor::BtnDeleteClick() { RunOnBothChannels([this] { ClipboardCommand(false, true); }); }
+void TWavEditor::BtnPasteClick() { RunOnBothChannels([this] { PasteClipboard(); }); }
+
+void TWavEditor::BtnDeleteClipBoardClick()
+{
+    if (ClipBoard && AskDelete("AskDeleteClipBoard", "QueryDeleteClipBoard"))
+        ClipBoard->Clear();
+    UpdateControls(true);
+    ShowStatus({}, 0);
+    Notify(Callbacks.OnUpdateMainControls);
+}
+
+void TWavEditor::BtnDeleteUndoBoardClick()
+{
+    if (AskDelete("AskDeleteUndoBoard", "QueryDeleteUndoBoard"))
+        ClearUndo();
+    UpdateControls(true);
+    ShowStatus({}, 0);
+    Notify(Callbacks.OnUpdateMainControls);
+}
+
+void TWavEditor::ClipboardCommand(bool aCopy, bool aCut)
+{
+    UpdateControls(false);
+    if (!ClipBoard || Wav->NumSamples <= 0)
+        return;
+    int64_t start = 0, stop = 0;
+    GetSelection(start, stop);
+    const int64_t viewStart = waveView->GetViewStart(), viewStop = waveView->GetViewStop();
+    TRangeJob job = RangeJob();
+    const bool stepTaken = aCut && Cfg->Undo > 0;
+    if (stepTaken) {
+        const TTaskResult saved = undo->SaveRange(*Wav, start, stop, viewStart, viewStop, true, job);
+        if (saved == TTaskOutcome::Failed)
+            ShowFailure(saved.Reason());
+        if (saved != TTaskOutcome::Done)
+            return;
+    }
+    const TRangeResult result = !aCopy ? ClipBoard->DeleteRange(*Wav, start, stop, job)
+                                : aCut ? ClipBoard->Cut(*Wav, start, stop, job)
+                                       : ClipBoard->Copy(*Wav, start, stop, job);
+    ShowStatus({}, 0);
+    if (result.Frames == RangeCopyFailed || result.Frames == RangeCutStopped) {
+        // A stopped or failed cut has left the document as it was: its undo step goes.
+        if (stepTaken)
+            undo->DropLastStep();
+        if (result.Task == TTaskOutcome::Failed)
+            ShowFailure(result.Task.Reason());
+        return;
+    }
+    if (!aCut)
+        return;
+    const int64_t length = Wav->NumSamples;
+    const int64_t cursor = std::min(waveView->CursorFrame(), length - 1);
+    waveView->SetSelection(-1, -1);
+    waveView->SetNumSamples(length);
+    waveView->SetCursor(cursor);
+    Wav->Store->Flush();
+    if (length <= 0) {
+        waveView->ZoomOutFull();
+    } else {
+        const int64_t newStop = viewStop - result.Frames;
+        waveView->ZoomToRange(viewStart, newStop > viewStart ? newStop : viewStart + 10);
+        waveView->SetSelection(-1, -1);
+    }
+    ShowSelectionStart();
+    ShowSelectionStop();
+    Notify(Callbacks.OnLengthChanged);
+}
+
+void TWavEditor::PasteClipboard()
+{
+    UpdateControls(false);
+    if (!ClipboardHolds())
+        return;
+    const int64_t length = Wav->NumSamples;
+    const int64_t cursor = waveView->CursorFrame();
+    const int64_t at = cursor >= length - 1 ? length : cursor;
+    const int64_t count = ClipBoard->Length();
+    const bool stepTaken = Cfg->Undo > 0;
+    if (stepTaken)
+        undo->BeginStep(*Wav, at, at + count - 1, waveView->GetViewStart(), waveView->GetViewStop());
+    PrepareViewForInsert(count);
+    TRangeJob job = RangeJob();
+    const TRangeResult result = ClipBoard->Paste(*Wav, at, job);
+    if (result.Task != TTaskOutcome::Done) {
+        if (stepTaken)
+            undo->DropLastStep();
+        waveView->SetNumSamples(Wav->NumSamples);
+        ShowFailure(result.Task.Reason());
+        return;
+    }
+    FinishInsert(at, Wav->NumSamples - length);
+}
+
+void TWavEditor::PrepareViewForInsert(int64_t aFrames)
+{
+    const int64_t viewStart = waveView->GetViewStart(), viewStop = waveView->GetViewStop();
+    const int64_t length = Wav->NumSamples + aFrames;
+    waveView->SetNumSamples(length);
+    waveView->ZoomToRange(std::max<int64_t>(viewStart, 0), std::min(viewStop + aFrames, length - 1));
+}
+
+void TWavEditor::FinishInsert(int64_t aAt, int64_t aFrames)
+{
+    Wav->Store->Flush();
+    if (waveView->Stereo() != Wav->Stereo) {
+        waveView->SetStereo(Wav->Stereo);
+        waveView->SetChannelButtonsVisible(Wav->Stereo);
+    }
+    waveView->SetSampleRate(Wav->Frequency);
+    waveView->SetNumSamples(Wav->NumSamples);
+    waveView->SetSelection(aAt, aAt + aFrames - 1);
+    waveView->RedrawWave();
+    ShowStatus({}, 0);
+    ShowSelectionStart();
+    ShowSelectionStop();
+    SetCursorPosition(aAt);
+    if (Callbacks.OnPositionChanged)
+        Callbacks.OnPositionChanged(*this, waveView->CursorFrame());
+    Notify(Callbacks.OnLengthChanged);
+    UpdateControls(true);
+}
+
+void TWavEditor::UndoRedo(bool aRedo)
+{
+    UpdateControls(false);
+    TUndoSelection selection;
+    TRangeJob job = RangeJob();
+    const TTaskResult result = aRedo ? undo->Redo(*Wav, job, selection) : undo->Undo(*Wav, job, selection);
+    if (result == TTaskOutcome::Done) {
+        const int64_t length = Wav->NumSamples;
+        if (selection.Start >= length) {
+            selection.Start = length - 1;
+            selection.Reselect = false;
+        }
+        waveView->SetNumSamples(length);
+        waveView->ZoomToRange(selection.ViewStart, selection.ViewStop);
+        waveView->SetSelection(-1, -1);
+        Wav->Store->Flush();
+        if (selection.Reselect)
+            waveView->SetSelection(selection.Start, selection.Stop);
+        SetCursorPosition(selection.Start);
+        ShowSelectionStart();
+        ShowSelectionStop();
+        if (Callbacks.OnPositionChanged)
+            Callbacks.OnPositionChanged(*this, waveView->CursorFrame());
+        Notify(Callbacks.OnLengthChanged);
+    } else if (result == TTaskOutcome::Failed) {
+        ShowFailure(result.Reason());
+    }
+    UpdateControls(true);
+    ShowStatus({}, 0);
+}
+
+void TWavEditor::PressIfEnabled(QAbstractButton* aButton)
+{
+    if (aButton->isEnabled())
+        aButton->click();
+    UpdateControls(true);
+}
+
+void TWavEditor::MenuUndo() { PressIfEnabled(BtnUndo); }
+void TWavEditor::MenuRedo() { PressIfEnabled(BtnRedo); }
+void TWavEditor::MenuCopy() { PressIfEnabled(BtnCopy); }
+void TWavEditor::MenuCut() { PressIfEnabled(BtnCut); }
+void TWavEditor::MenuPaste() { PressIfEnabled(BtnPaste); }
+void TWavEditor::MenuDelete() { PressIfEnabled(BtnDelete); }
+void TWavEditor::MenuSelectAll() { PressIfEnabled(BtnSelectAll); }
+
+void TWavEditor::MenuSelectNone()
+{
+    SetSelection(-1, -1, false);
+    UpdateControls(true);
+}
+
+void TWavEditor::BtnSplitLRClick()
+{
+    if (Callbacks.OnSplitChannels)
+        Callbacks.OnSplitChannels(*this, cbSplitLRStereo->isChecked(), cbSplitLRMonoDiff->isChecked());
+}

@@ -1,0 +1,233 @@
+#include "editor/WavEditorControls.h"
+
+#include "controls/TxtRscAdapter.h"
+#include "controls/VclxButton.h"
+#include "controls/VclxSpinEdit.h"
+#include "controls/VclxSpinEditDouble.h"
+#include "controls/VclxToolBarButton.h"
+#include "editor/ArvUndo.h"
+#include "editor/WavEditor.h"
+#include "editor/WavSubEditor.h"
+#include "filters/catalogue/DlgFilter.h"
+#include "foundation/ArvUtils.h"
+#include "samplestore/WavTmpDocument.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTabWidget>
+
+#include <charconv>
+#include <cmath>
+#include <initializer_list>
+
+std::optional<int64_t> ParseRangeField(const std::string& aText, bool aTimeMode, int32_t aFrequency)
+{
+    if (aText.empty())
+        return -1;
+    if (aTimeMode) {
+        const int32_t ms = ParseMinSecMs(aText);
+        if (ms < 0)
+            return std::nullopt;
+        return std::llround(double(aFrequency) / 1000.0 * ms);
+    }
+    int64_t frame = 0;
+    const char* end = aText.data() + aText.size();
+    const auto [at, error] = std::from_chars(aText.data(), end, frame);
+    if (error != std::errc{} || at != end)
+        return std::nullopt;
+    return frame;
+}
+
+std::string FormatRangeField(int64_t aFrame, bool aTimeMode, int32_t aFrequency)
+{
+    if (aFrame < 0)
+        return {};
+    if (!aTimeMode || aFrequency <= 0)
+        return std::to_string(aFrame);
+    return FormatMinSecMs(std::llround(double(aFrame) * 1000.0 / aFrequency));
+}
+
+TEditorControlEnables EditorControlEnables(const TEditorControlState& s)
+{
+    TEditorControlEnables e;
+    const std::optional<int64_t> from = ParseRangeField(s.FromText, s.TimeMode, s.Frequency);
+    std::optional<int64_t> to = ParseRangeField(s.ToText, s.TimeMode, s.Frequency);
+    if (!s.TimeMode && from && to && *to != -1 && !(*to > *from))
+        to.reset();   // in frame mode a stop must lie above the start
+    e.FieldsValid = from && to;
+    const int64_t f = from.value_or(-1), t = to.value_or(-1);
+    e.HasRange = e.FieldsValid && f >= 0 && t >= 0 && f < t;
+
+    e.RangeValid = e.FieldsValid;
+    if (e.FieldsValid && s.SelStart >= 0) {
+        e.RangeValid = s.SelStart < s.SelStop && s.SelStart < s.Length - 1 && s.SelStop < s.Length;
+        if (f != -1 && t != -1)
+            e.RangeValid = e.RangeValid && f < t && f >= 0 && f < s.Length && t < s.Length;
+    }
+
+    const bool E = s.Enable, T = s.TrackMode, X = s.ExpressTrackMode, D = s.TrackModeDisabled,
+               P = s.TrackProcessor, W = s.RecordingMode, N = s.Length > 0, R = e.HasRange;
+    const bool EP = s.Page == TEditorPage::Editor;
+    const bool A = E && e.RangeValid;   // V holds only when both fields are valid
+    const bool B = A && EP;
+    const bool C = B && s.ClipboardHolds && !T;
+
+    e.Conversions = E && !T;
+    e.ExtraPage = E && !X && !P;
+    e.InsOvlEditor = e.ExtraPage && s.OtherDocument;
+    e.InsOvlClipBoard = e.ExtraPage && s.ClipboardHolds;
+    e.SplitLR = e.ExtraPage && s.Stereo && N;
+    e.DCOffset = e.ExtraPage && N;
+    e.InsertSilence = E && !X && !P;
+    e.SilenceMode = E;
+    e.Axis = E && (EP || s.Page == TEditorPage::VolCtrl || s.Page == TEditorPage::Extra);
+    e.RangeFields = E && EP;
+    e.MouseSelect = E && EP && !(T && !D) && !X;
+    e.View = !T || s.TrackPageShown || D;
+    e.CutCopy = B && R && !T && N && !X;
+    e.Delete = B && R && !T && !X;
+    e.Paste = C && !X;
+    e.Undo = B && s.CanUndo && !X;
+    e.Redo = B && s.CanRedo && !X;
+    e.DeleteUndoBoard = B && (s.CanUndo || (s.CanRedo && !X));
+    e.SelectAll = B && !(T && s.TrackModeDown) && N && !X;
+    e.Scan = B && !T && N;
+    e.ZoomControls = !s.SpeedPreview && EP;
+    e.Filter = R && A && N && !(T && !D) && !X;
+    e.ManualClick = B && !T && N && !X;
+    e.Volume = A && R && N && !X;
+    e.LRSync = e.Volume && s.Stereo;
+    e.TrackModeButton = E && !s.SpeedPreview;
+
+    const bool r = !X && !T, t2 = !X && (!T || D);
+    e.ShowExtra = r && !W;
+    e.ShowVolCtrl = e.ShowFilter = t2 && !W;
+    e.ShowFmt = !T && !W;
+    e.ShowWizard = !X && !T && !W;
+    e.ForceEditorPage = W;
+    return e;
+}
+
+TEditorControlState TWavEditor::ControlState() const
+{
+    TEditorControlState s;
+    // Track modes, the recording view, the speed preview and insertions from other documents
+    // are not in this program yet: their inputs keep their defaults.
+    s.Enable = ControlsEnabled;
+    s.Page = ActivePage();
+    s.Length = Wav->NumSamples;
+    s.Stereo = Wav->Stereo;
+    s.TimeMode = TimeMode();
+    s.Frequency = Wav->Frequency;
+    s.FromText = edFrom->text().trimmed().toStdString();
+    s.ToText = edTo->text().trimmed().toStdString();
+    s.SelStart = waveView->GetSelStart();
+    s.SelStop = waveView->GetSelStop();
+    s.ClipboardHolds = ClipboardHolds();
+    s.CanUndo = undo->CanUndo();
+    s.CanRedo = undo->CanRedo();
+    return s;
+}
+
+void TWavEditor::UpdateControls(bool aEnable)
+{
+    if (!ControlsReady || !Wav)
+        return;
+    ControlsEnabled = aEnable;
+    const TEditorControlEnables e = EditorControlEnables(ControlState());
+    const bool wasLocked = StatusLocked;
+    StatusLocked = !e.RangeValid;
+    StatusLockText = StatusLocked ? texts->GetText("ErrInvalidRange") : std::string();
+    if (StatusLocked || wasLocked)
+        ShowStatus({}, 0);
+
+    const auto enable = [](std::initializer_list<QWidget*> aWidgets, bool aOn) {
+        for (QWidget* w : aWidgets)
+            w->setEnabled(aOn);
+    };
+    pgc->setTabEnabled(pgc->indexOf(TabExtra), e.ExtraPage);
+    pgc->setTabEnabled(pgc->indexOf(TabWizard), e.ExtraPage);
+    enable({BtnSplitLR, cbSplitLRStereo, cbSplitLRMonoDiff}, e.SplitLR);
+    enable({BtnInsertSilence, sedSilenceTime}, e.InsertSilence);
+    enable({rb80dbNoise, rbZeroSamples}, e.SilenceMode);
+    for (QAction* a : {MnuAxisPercent, MnuAxisDB, MnuAxisTime, MnuAxisSample})
+        a->setEnabled(e.Axis);
+    BtnAxis->setEnabled(e.Axis);
+    enable({edFrom, edTo}, e.RangeFields);
+    waveView->MouseSelect = e.MouseSelect;
+    waveView->setEnabled(e.View);
+    enable({BtnCut, BtnCopy}, e.CutCopy);
+    BtnDelete->setEnabled(e.Delete);
+    enable({BtnPaste, BtnDeleteClipBoard}, e.Paste);
+    BtnUndo->setEnabled(e.Undo);
+    BtnRedo->setEnabled(e.Redo);
+    BtnDeleteUndoBoard->setEnabled(e.DeleteUndoBoard);
+    BtnSelectAll->setEnabled(e.SelectAll);
+    BtnScan->setEnabled(e.Scan);
+    BtnFilter->setEnabled(e.Filter);
+    enable({BtnFadeIn, BtnFadeOut, BtnSilence, sedFadeIn, sedFadeOut, cbFadeLog}, e.Volume);
+
+    pgc->setTabVisible(pgc->indexOf(TabExtra), e.ShowExtra);
+    pgc->setTabVisible(pgc->indexOf(TabVolCtrl), e.ShowVolCtrl);
+    pgc->setTabVisible(pgc->indexOf(TabFilter), e.ShowFilter);
+    pgc->setTabVisible(pgc->indexOf(TabFmtCvt), e.ShowFmt);
+    pgc->setTabVisible(pgc->indexOf(TabFmtSpeed), e.ShowFmt);
+    pgc->setTabVisible(pgc->indexOf(TabWizard), e.ShowWizard);
+
+    TabFilterNoSelectLabel->setVisible(!e.HasRange);
+    BtnSelectAll2->setVisible(!e.HasRange);
+    VolScaleNoSelectPanel->setVisible(!e.HasRange);
+    pgcVol->setVisible(e.HasRange);
+    if (filterDialog)
+        filterDialog->setVisible(e.HasRange);
+    if (e.ForceEditorPage)
+        pgc->setCurrentWidget(TabEditor);
+    waveView->EnableZoomControls(e.ZoomControls);
+    clipboardShown = ClipboardHolds();
+    if (ReportBusy && Callbacks.OnBusyChanged)
+        Callbacks.OnBusyChanged(*this, aEnable);
+}
+
+void TWavEditor::UpdateControlsSilently(bool aEnable)
+{
+    const bool report = ReportBusy;
+    ReportBusy = false;
+    UpdateControls(aEnable);
+    ReportBusy = report;
+}
+
+void TWavEditor::ShowSelectionStart()
+{
+    const QSignalBlocker quiet(edFrom);
+    edFrom->setText(QString::fromStdString(FormatRangeField(waveView->GetSelStart(), TimeMode(), Wav->Frequency)));
+}
+
+void TWavEditor::ShowSelectionStop()
+{
+    const QSignalBlocker quiet(edTo);
+    edTo->setText(QString::fromStdString(FormatRangeField(waveView->GetSelStop(), TimeMode(), Wav->Frequency)));
+}
+
+void TWavEditor::RangeFieldChange(QLineEdit* aField, bool aStart)
+{
+    if (!aField->isEnabled() || !Wav)
+        return;
+    if (const std::optional<int64_t> frame =
+            ParseRangeField(aField->text().trimmed().toStdString(), TimeMode(), Wav->Frequency)) {
+        if (aStart)
+            waveView->SetSelStart(*frame);
+        else
+            waveView->SetSelStop(*frame);
+        // An emptied start removes it; the cursor stays within the document either way.
+        SetCursorPosition(std::max<int64_t>(aStart ? *frame : waveView->GetSelStart(), 0));
+        waveView->RedrawWave();
+    }
+    ShowStatus({}, 0);
+    UpdateControlsSilently(true);
+}
+
+void TWavEditor::edFromChange() { RangeFieldChange(edFrom, true); }
+void TWavEditor::edToChange() { RangeFieldChange(edTo, false); }

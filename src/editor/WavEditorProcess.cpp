@@ -1,0 +1,283 @@
+// The editor's commands that work through every frame of the selection: a catalogue filter with
+// its edges blended into the untouched frames, fades, silence filled in or inserted. They run
+// in one frame: controls off, an undo copy, progress with cancel, the question whether to undo
+// a cancelled run, and the main window told at the start and the end.
+#include "controls/TxtRscAdapter.h"
+#include "controls/VclxButton.h"
+#include "controls/VclxSpinEdit.h"
+#include "editor/ArvUndo.h"
+#include "editor/WavEditor.h"
+#include "editor/WavSubEditor.h"
+#include "filters/catalogue/DlgFilter.h"
+#include "foundation/ArvCfgKeys.h"
+#include "foundation/ArvCfgRecord.h"
+#include "samplestore/WavLoad.h"
+#include "samplestore/WavTmpDocument.h"
+#include "samplestore/WavTmpTempFiles.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QRadioButton>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+namespace {
+
+// Progress, cursor following and the cancel are looked at on block boundaries only, and not
+// more often than these intervals.
+constexpr int64_t CheckEveryFrames = 65536;
+constexpr qint64 CursorEveryMs = 100;
+constexpr qint64 StatusEveryMs = 20;
+
+}   // namespace
+
+struct TWavEditor::TLongOperation {
+    const char* StatusKey;   // the text shown with the progress
+    const char* CancelKey;   // the caption of the undo question after a cancel
+    std::function<void(int64_t aFrame)> Frame;
+};
+
+bool TWavEditor::AskUndoAfterCancel(const std::string& aCaptionKey)
+{
+    if (Cfg->Undo < 1)
+        return false;
+    return QMessageBox::question(this, texts->Text(aCaptionKey),
+                                 texts->Text("MsgCanceledByUser") + ".\n" + texts->Text("MsgUndoLastAction") + " ?") ==
+           QMessageBox::Yes;
+}
+
+bool TWavEditor::SaveRangeForUndo(int64_t aStart, int64_t aStop)
+{
+    if (aStart < 0)
+        GetSelection(aStart, aStop);
+    TRangeJob job = RangeJob();
+    const TTaskResult saved =
+        undo->SaveRange(*Wav, aStart, aStop, waveView->GetViewStart(), waveView->GetViewStop(), false, job);
+    if (saved == TTaskOutcome::Failed)
+        ShowFailure(saved.Reason());
+    return saved == TTaskOutcome::Done;
+}
+
+void TWavEditor::RunLongOperation(const TLongOperation& aOperation)
+{
+    if (Wav->NumSamples <= 0)
+        return;
+    UpdateControls(false);
+    Notify(Callbacks.OnBeginLongOperation);
+    int64_t start = 0, stop = 0;
+    GetSelection(start, stop);
+    if (Cfg->Undo <= 0 || SaveRangeForUndo(start, stop)) {
+        const int64_t cursor = waveView->CursorFrame();
+        const std::string text = texts->GetText(aOperation.StatusKey) + " ...";
+        QElapsedTimer clock;
+        clock.start();
+        qint64 lastCursor = 0, lastStatus = 0;
+        bool cancelled = false;
+        QCoreApplication::processEvents();
+        for (int64_t i = start; i <= stop && !cancelled; ++i) {
+            if (i % CheckEveryFrames == 0) {
+                const qint64 now = clock.elapsed();
+                if (now - lastCursor >= CursorEveryMs) {
+                    SetCursorPosition(i);
+                    lastCursor = now;
+                }
+                if (now - lastStatus >= StatusEveryMs) {
+                    ShowStatus(text, int(std::lround(double(i - start) / double(stop - start + 1) * 100)));
+                    QCoreApplication::processEvents();
+                    lastStatus = now;
+                    cancelled = IsCancelled();
+                    if (cancelled)
+                        break;
+                }
+            }
+            aOperation.Frame(i);
+        }
+        ShowStatus({}, 0);
+        SetCursorPosition(cursor);
+        // Undone, the document is as it was, Modified flag included.
+        if (!(cancelled && AskUndoAfterCancel(aOperation.CancelKey)))
+            Wav->Modified = true;
+        else
+            UndoRedo(false);
+    }
+    UpdateControls(true);
+    Notify(Callbacks.OnEndLongOperation);
+    Wav->Store->Flush();
+    waveView->RedrawWave();
+    ShowStatus({}, 0);
+}
+
+void TWavEditor::FadeVolume(bool aFadeIn, int aVolume)
+{
+    int64_t start = 0, stop = 0;
+    GetSelection(start, stop);
+    const double v = double(std::clamp(aVolume, 0, FullVolume)) / FullVolume;
+    const bool log = cbFadeLog->isChecked();
+    const bool left = IsChannelSelected(0), right = Wav->Stereo && IsChannelSelected(1);
+    TWavTmp& store = *Wav->Store;
+    RunLongOperation({aFadeIn ? "FadingInVolume" : "FadingOutVolume", "FadeVolume", [&](int64_t i) {
+                          const auto gain = float((1 - v) * FadeGain(i, start, stop, log, aFadeIn) + v);
+                          TStereoSample frame = store.GetFrame(i);
+                          if (left)
+                              frame.Left *= gain;
+                          if (right)
+                              frame.Right *= gain;
+                          store.PutFrame(i, frame);
+                      }});
+}
+
+void TWavEditor::FillSilence()
+{
+    const bool noise = rb80dbNoise->isChecked(), stereo = Wav->Stereo;
+    const bool both = !stereo || (IsChannelSelected(0) && IsChannelSelected(1));
+    const bool left = IsChannelSelected(0);
+    TWavTmp& store = *Wav->Store;
+    RunLongOperation({"FillSilence", "FillSilence", [&](int64_t i) {
+                          if (both) {
+                              store.PutFrame(i, SilenceFrame(noise, stereo));
+                              return;
+                          }
+                          TStereoSample frame = store.GetFrame(i);
+                          (left ? frame.Left : frame.Right) = NoiseSample(noise);
+                          store.PutFrame(i, frame);
+                      }});
+}
+
+void TWavEditor::InsertSilence()
+{
+    UpdateControls(false);
+    Notify(Callbacks.OnBeginLongOperation);
+    TRangeJob job = RangeJob();
+    TWavTmp silence;
+    if (!OpenSampleBuffer(silence, nullptr, job.Buffers)) {
+        ShowFailure("no sample store could be opened for the silence");
+    } else {
+        const int64_t n = std::llround(double(sedSilenceTime->Value()) / 1000.0 * Wav->Frequency);
+        const int64_t at = waveView->CursorFrame();
+        const bool stepTaken = Cfg->Undo > 0;
+        if (stepTaken)
+            undo->BeginStep(*Wav, at, at + n - 1, waveView->GetViewStart(), waveView->GetViewStop());
+        const bool noise = rb80dbNoise->isChecked();
+        for (int64_t i = 0; i < n; ++i)
+            silence.PutFrame(i, SilenceFrame(noise, Wav->Stereo));
+        PrepareViewForInsert(n);
+        const TRangeResult result = InsertRange(*Wav, &silence, 0, at, at + n - 1, TRangeCaptions::Plain, job);
+        if (result.Task == TTaskOutcome::Done) {
+            FinishInsert(at, n);
+        } else {
+            if (stepTaken)
+                undo->DropLastStep();
+            waveView->SetNumSamples(Wav->NumSamples);
+            ShowFailure(result.Task.Reason());
+        }
+    }
+    UpdateControls(true);
+    Notify(Callbacks.OnEndLongOperation);
+}
+
+void TWavEditor::ApplyFilter()
+{
+    GoToPage(TEditorPage::Editor);
+    QMetaObject::invokeMethod(this, &TWavEditor::ApplyFilterNow, Qt::QueuedConnection);
+}
+
+void TWavEditor::ApplyFilterNow()
+{
+    TFilterForm* form = filterDialog ? filterDialog->SelectedForm() : nullptr;
+    if (Wav->NumSamples <= 0 || !form) {
+        ShowStatus({}, 0);
+        return;
+    }
+    if (filterDialog->GetFilterWindowsVisible() != Cfg->FilterWindowsVisible)
+        SetFilterWindowsVisible(*Cfg, filterDialog->GetFilterWindowsVisible());
+    UpdateControls(false);
+    Notify(Callbacks.OnBeginLongOperation);
+    int64_t start = 0, stop = 0;
+    GetSelection(start, stop);
+    if (Cfg->Undo < 1 || SaveRangeForUndo(start, stop)) {
+        filterEdges = SaveFilterEdges(*Wav->Store, start, stop, Wav->NumSamples,
+                                      std::llround(double(filterDialog->FadingMs()) * Wav->Frequency / 1000.0));
+        form->setVisible(Cfg->FilterWindowsVisible);
+        form->SetSampleRate(Wav->Frequency);
+        form->SetStereo(Wav->Stereo);
+        form->Job.RangeStart = start;
+        form->Job.RangeEnd = stop;
+        form->SetChannelEnabled(0, IsChannelSelected(0));
+        form->SetChannelEnabled(1, IsChannelSelected(1));
+        const int64_t viewStart = waveView->GetViewStart(), viewStop = waveView->GetViewStop();
+        const int64_t cursor = waveView->CursorFrame();
+        TmrFollowFilter->start();
+        filterDialog->ExecuteFilter();
+        TmrFollowFilter->stop();
+        // Only a cancel by the filter's own run counts; closing its window below cancels it too.
+        const bool ran = form->Modified(), cancelled = form->Cancelled();
+        SetCursorPosition(cursor);
+        waveView->ZoomToRange(viewStart, viewStop);
+        form->close();
+        if (ran)
+            BlendFilterEdges(*Wav->Store, filterEdges, {IsChannelSelected(0), IsChannelSelected(1)});
+        filterEdges = {};
+        if (Callbacks.OnPositionChanged)
+            Callbacks.OnPositionChanged(*this, waveView->CursorFrame());
+        if (ran)
+            Wav->Modified = true;
+        Wav->Store->Flush();
+        if (cancelled && AskUndoAfterCancel("ApplyFilter"))
+            UndoRedo(false);
+    }
+    UpdateControls(true);
+    Notify(Callbacks.OnEndLongOperation);
+    waveView->RedrawWave();
+    ShowStatus({}, 0);
+}
+
+void TWavEditor::FollowFilterTimer()
+{
+    if (const TFilterForm* form = filterDialog ? filterDialog->SelectedForm() : nullptr)
+        SetCursorPosition(form->Position());
+}
+
+void TWavEditor::FilterWholeDocument()
+{
+    const int64_t last = Wav->NumSamples - 1;
+    SelectRange(0, last);
+    filterEdges = SaveFilterEdges(*Wav->Store, 0, last, Wav->NumSamples,
+                                  std::llround(double(filterDialog->FadingMs()) * Wav->Frequency / 1000.0));
+    if (Cfg->Undo > 0) {
+        undo->DropLastStep();
+        SaveRangeForUndo(0, last);
+    }
+}
+
+void TWavEditor::BtnFadeInClick()
+{
+    GoToPage(TEditorPage::Editor);
+    FadeVolume(true, fadeInVolume);
+    UpdateControlsSilently(ControlsEnabled);
+}
+
+void TWavEditor::BtnFadeOutClick()
+{
+    GoToPage(TEditorPage::Editor);
+    FadeVolume(false, fadeOutVolume);
+    UpdateControlsSilently(ControlsEnabled);
+}
+
+void TWavEditor::BtnSilenceClick()
+{
+    GoToPage(TEditorPage::Editor);
+    FillSilence();
+    UpdateControlsSilently(ControlsEnabled);
+}
+
+void TWavEditor::BtnInsertSilenceClick()
+{
+    GoToPage(TEditorPage::Editor);
+    InsertSilence();
+    UpdateControlsSilently(ControlsEnabled);
+}
