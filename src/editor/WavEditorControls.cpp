@@ -53,8 +53,15 @@ std::string FormatRangeField(int64_t aFrame, bool aTimeMode, int32_t aFrequency)
 TEditorControlEnables EditorControlEnables(const TEditorControlState& s)
 {
     TEditorControlEnables e;
-    const std::optional<int64_t> from = ParseRangeField(s.FromText, s.TimeMode, s.Frequency);
-    std::optional<int64_t> to = ParseRangeField(s.ToText, s.TimeMode, s.Frequency);
+    // A field that still shows the selection's edge stands for that frame: a time to the
+    // millisecond read back could fall a frame beyond the end or onto the other edge.
+    const auto read = [&s](const std::string& aText, int64_t aEdge) -> std::optional<int64_t> {
+        if (aEdge >= 0 && aText == FormatRangeField(aEdge, s.TimeMode, s.Frequency))
+            return aEdge;
+        return ParseRangeField(aText, s.TimeMode, s.Frequency);
+    };
+    const std::optional<int64_t> from = read(s.FromText, s.SelStart);
+    std::optional<int64_t> to = read(s.ToText, s.SelStop);
     if (!s.TimeMode && from && to && *to != -1 && !(*to > *from))
         to.reset();   // in frame mode a stop must lie above the start
     e.FieldsValid = from && to;

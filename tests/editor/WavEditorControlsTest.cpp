@@ -156,6 +156,31 @@ INSTANTIATE_TEST_SUITE_P(
                    [](const TEditorControlEnables& e) { EXPECT_FALSE(e.RangeValid); }},
         EnableCase{"SelectionToTheLastFrameIsValid", Selected(0, 440999),
                    [](const TEditorControlEnables& e) { EXPECT_TRUE(e.RangeValid && e.CutCopy); }},
+        EnableCase{"TimeModeSelectionOfTheWholeDocument",
+                   With(Plain(),
+                        [](auto& s) {
+                            s.SelStart = 0;
+                            s.SelStop = 440999;   // 9,999.977 ms: shown as 0:10.000, the length
+                            s.FromText = FormatRangeField(0, true, 44100);
+                            s.ToText = FormatRangeField(440999, true, 44100);
+                        }),
+                   [](const TEditorControlEnables& e) { EXPECT_TRUE(e.RangeValid && e.CutCopy); }},
+        EnableCase{"TimeModeSelectionWithinOneMillisecond",
+                   With(Plain(),
+                        [](auto& s) {
+                            s.SelStart = 10;
+                            s.SelStop = 19;
+                            s.FromText = s.ToText = "00:00.000";
+                        }),
+                   [](const TEditorControlEnables& e) { EXPECT_TRUE(e.RangeValid && e.HasRange && e.Delete); }},
+        EnableCase{"TypedTimeBeyondTheEndLocks",
+                   With(Selected(100, 200),
+                        [](auto& s) {
+                            s.TimeMode = true;
+                            s.FromText = FormatRangeField(100, true, 44100);
+                            s.ToText = "0:11.000";
+                        }),
+                   [](const TEditorControlEnables& e) { EXPECT_FALSE(e.RangeValid); }},
         EnableCase{"SelectionStartOnLastFrameIsInvalid", Selected(440999, 441000),
                    [](const TEditorControlEnables& e) { EXPECT_FALSE(e.RangeValid); }},
         EnableCase{"EmptyDocumentCannotCutOrSelect", With(Plain(), [](auto& s) { s.Length = 0; }),
