@@ -698,7 +698,7 @@ void TWavEditor::ZoomOutFull()
 
 void TWavEditor::InitialZoom()
 {
-    const int n = InitialZoomDivisor;
+    const int n = EditorZoomDivisor();   // "-Z<n>" of the command line
     const int64_t length = Wav->NumSamples;
     if (n < 2 || length < 2) {
         ZoomOutFull();

@@ -57,8 +57,6 @@ public:
     TMenuStyler* MenuStyler = nullptr;
     TArvClipBoard* ClipBoard = nullptr;   // the program's one clipboard
     TEditorCallbacks Callbacks;
-    // "-Z<n>" of the command line: a new view shows the first length / n frames.
-    static inline int InitialZoomDivisor = 1;
 
     void BindDocument(bool aLoadPeaks);
     void ReloadDocument();

@@ -1,4 +1,5 @@
 #include "editor/WavEditor.h"
+#include "foundation/ArvCfg.h"
 
 #include "controls/ArvProgressBar.h"
 #include "controls/TxtRscAdapter.h"
@@ -131,9 +132,9 @@ TEST_F(EditorWindowOnTempFiles, BindsTheDocument)
 
 TEST_F(EditorWindow, InitialZoomShowsTheFirstPartOnly)
 {
-    TWavEditor::InitialZoomDivisor = 4;
+    SetEditorZoomDivisor(4);
     Open(TEditorDocs::Pattern(400000));
-    TWavEditor::InitialZoomDivisor = 1;
+    SetEditorZoomDivisor(1);
     EXPECT_EQ(editor->WaveView().GetViewStart(), 0);
     EXPECT_GE(editor->WaveView().GetViewStop(), 100000 - 1);
     EXPECT_LT(editor->WaveView().GetViewStop(), 400000 - 1);
