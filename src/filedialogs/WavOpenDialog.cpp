@@ -114,7 +114,8 @@ void TWavOpenDialog::EndPreview()
 
 void TWavOpenDialog::showEvent(QShowEvent* aEvent)
 {
-    if (!preview) {
+    const bool newPreview = !preview;
+    if (newPreview) {
         preview = std::make_unique<TWavOpenDialogPlayerFrame>(previewPanel);
         previewPanel->layout()->addWidget(preview.get());
         preview->DevNr = devNr;
@@ -127,6 +128,10 @@ void TWavOpenDialog::showEvent(QShowEvent* aEvent)
     ApplyTexts();
     TOpenDialogEx::showEvent(aEvent);
     LayoutPreview();
+    // A file still selected from the last time is described again: selecting it anew changes
+    // nothing the list would report.
+    if (const QStringList chosen = selectedFiles(); newPreview && !chosen.isEmpty())
+        SelectionChange(chosen.front());
 }
 
 void TWavOpenDialog::resizeEvent(QResizeEvent* aEvent)

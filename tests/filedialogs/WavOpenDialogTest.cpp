@@ -103,7 +103,7 @@ protected:
         ASSERT_NE(Model(), nullptr);
         const QModelIndex root = Model()->index(QString::fromStdString(dir.Path().string()));
         const int entries = int(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()));
-        QTRY_COMPARE_WITH_TIMEOUT(Model()->rowCount(root), entries, 10000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Model()->rowCount(root) == entries; }, 10000));
         QTest::qWait(100);   // the list sorts what it has read
     }
 
@@ -119,7 +119,7 @@ protected:
     void WaitForDescription(const std::string& aFile)
     {
         const QString name = QString::fromStdString(fs::path(aFile).filename().string());
-        QTRY_VERIFY_WITH_TIMEOUT(dialog.Preview() && MemoLines(dialog).front() == name, 10000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.Preview() && MemoLines(dialog).front() == name; }, 10000));
     }
 
     TAlsaTestConfig sound;
@@ -254,7 +254,7 @@ TEST_F(WavOpenDialogTest, ABrokenFileSaysWhyAndCannotPlay)
     QToolButton* play = dialog.Preview()->BtnPlay;
     play->click();
     EXPECT_TRUE(play->isChecked());
-    QTRY_VERIFY_WITH_TIMEOUT(!play->isChecked(), 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !play->isChecked(); }, 10000));
 }
 
 TEST_F(WavOpenDialogTest, OnlyTheFileTheSelectionRestsOnIsOpened)
@@ -315,14 +315,14 @@ TEST_F(WavOpenDialogTest, PlaysTheWavThroughTheSoundServer)
     EXPECT_TRUE(player.BtnPlay->isChecked());
     dialog.AutoPlayCheckBox()->click();
     EXPECT_TRUE(player.BtnPlay->isChecked());
-    QTRY_COMPARE_WITH_TIMEOUT(player.PlayPosLabel->text(), QString("00:01"), 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player.PlayPosLabel->text() == QString("00:01"); }, 10000));
     // At the end the button comes up by itself.
-    QTRY_VERIFY_WITH_TIMEOUT(!player.BtnPlay->isChecked(), 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !player.BtnPlay->isChecked(); }, 10000));
 
     // Play again starts from the beginning; confirming meanwhile ends it at once.
     player.BtnPlay->click();
     ASSERT_TRUE(player.BtnPlay->isChecked());
-    QTRY_COMPARE_WITH_TIMEOUT(player.PlayPosLabel->text(), QString("00:00"), 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player.PlayPosLabel->text() == QString("00:00"); }, 10000));
     dialog.done(QDialog::Accepted);
     EXPECT_EQ(OpenHandlesOf(file), 0);
 }
@@ -349,7 +349,7 @@ TEST_P(WavOpenDialogGoToEnd, MovesWherePlayBegins)
     player.BtnPlay->click();
     ASSERT_TRUE(player.BtnPlay->isChecked());
     // The position only grows while playing, so the first one shown tells where play began.
-    QTRY_VERIFY_WITH_TIMEOUT(player.PlayPosLabel->text() != "00:00", 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player.PlayPosLabel->text() != "00:00"; }, 10000));
     EXPECT_EQ(player.PlayPosLabel->text().toStdString(), GetParam().FirstShown);
 }
 

@@ -338,7 +338,7 @@ TEST_F(MainEditorsFixture, CommandLineFilesOpenInEditorsOrPlayOneAfterTheOtherAn
     ParseCommandLine(std::vector<std::string>{"-A", first, second});
     TMainForm form;
     Start(form);
-    QTRY_VERIFY_WITH_TIMEOUT(form.Closing(), 8000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.Closing(); }, 8000));
     EXPECT_EQ(form.Slots().CurrentSlot().FileName, second) << "the second file played after the first";
 }
 

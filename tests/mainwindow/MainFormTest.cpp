@@ -205,10 +205,10 @@ TEST_F(MainFormFixture, PlaysTheDocumentToTheDeviceAndRewindsAtTheEnd)
     auto* play = form.findChild<TVclxToolBarButton*>("BtnPlay");
     ASSERT_TRUE(play->isEnabled());
     QTest::mouseClick(play, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(form.Playing(), 2000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.Playing(); }, 2000));
     EXPECT_TRUE(play->Down());
     EXPECT_TRUE(form.findChild<TVclxToolBarButton*>("BtnStop")->isVisible());
-    QTRY_VERIFY_WITH_TIMEOUT(!form.Playing(), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.Playing(); }, 5000));
     EXPECT_FALSE(play->Down());
     EXPECT_EQ(form.PlayTimeMs(), 0) << "the end of the document rewinds";
     // Half a second of 16-bit stereo reached the device, faded in and whole.
@@ -235,11 +235,11 @@ TEST_F(MainFormFixture, SpacePlaysAndStopsAndHomeAndEndMoveThePosition)
     QTest::keyClick(focus, Qt::Key_Home);
     EXPECT_EQ(form.PlayTimeMs(), 0);
     QTest::keyClick(focus, Qt::Key_Space);
-    QTRY_VERIFY_WITH_TIMEOUT(form.Playing(), 2000);
-    QTRY_VERIFY_WITH_TIMEOUT(form.findChild<QAction*>("MnuRunPlay")->isChecked(), 1000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.Playing(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.findChild<QAction*>("MnuRunPlay")->isChecked(); }, 1000));
     QTest::keyClick(focus, Qt::Key_Space);
     EXPECT_FALSE(form.Playing());
-    QTRY_VERIFY_WITH_TIMEOUT(!form.findChild<QAction*>("MnuRunPlay")->isChecked(), 1000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.findChild<QAction*>("MnuRunPlay")->isChecked(); }, 1000));
 }
 
 TEST_F(MainFormFixture, OpenChoosesAFileInTheOpenDialogAndLoadsIt)
@@ -275,9 +275,9 @@ TEST_F(MainFormFixture, PlaysIntoAFileChosenInTheSaveDialogAndTheLoopComesBack)
     const std::string target = dir.File("rendered.wav");
     const auto answer = AnswerFileDialog("WavSaveDialog", target);
     form.findChild<QAction*>("MnuRunPlayFile")->trigger();
-    QTRY_VERIFY_WITH_TIMEOUT(answer->Offered, 3000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answer->Offered; }, 3000));
     EXPECT_FALSE(loop->Down()) << "a file is played once";
-    QTRY_VERIFY_WITH_TIMEOUT(!form.Playing() && fs::exists(target), 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.Playing() && fs::exists(target); }, 10000));
     EXPECT_TRUE(loop->Down()) << "the loop comes back after the file";
     EXPECT_FALSE(form.findChild<QAction*>("MnuRunPlayFile")->isChecked());
     const TToolResult same = RunTool("sox", {"-m", "-v", "1", source, "-v", "-1", target, "-n", "stat"});
@@ -451,7 +451,7 @@ TEST_F(MainFormFixture, MissingFoldersAreOfferedAndCancelClosesTheWindow)
             EXPECT_EQ(form.Cfg().PathLoad, GetDocumentsFolder());
             EXPECT_TRUE(fs::is_directory(GetDocumentsFolder()));
         } else {
-            QTRY_VERIFY_WITH_TIMEOUT(!asked.isEmpty(), 5000);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !asked.isEmpty(); }, 5000));
             QTest::qWait(50);
             EXPECT_FALSE(form.isVisible());
             EXPECT_TRUE(completed.isEmpty());
@@ -472,7 +472,7 @@ TEST_F(MainFormFixture, TheSplashHoldsTheStartUntilItIsClickedAway)
                 return w;
         return static_cast<QWidget*>(nullptr);
     };
-    QTRY_VERIFY_WITH_TIMEOUT(visibleSplash() != nullptr, 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return visibleSplash() != nullptr; }, 5000));
     QWidget* splash = visibleSplash();
     EXPECT_FALSE(splash->findChild<QPushButton*>("OKBtn")->isVisible());
     QTest::qWait(300);

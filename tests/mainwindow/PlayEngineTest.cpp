@@ -255,7 +255,7 @@ TEST(PlayEngine, ThroughTheSoundServerThePositionAdvancesAtTheRealRate)
         ASSERT_TRUE(engine.Start(*device, wav, loader.get(), request)) << device->LastError();
         // Measured between two points after the start, so the time the server takes to begin
         // does not count.
-        QTRY_VERIFY_WITH_TIMEOUT(engine.PlayTimeMs() > 200, 3000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return engine.PlayTimeMs() > 200; }, 3000));
         QElapsedTimer wall;
         wall.start();
         const int64_t from = engine.PlayTimeMs();
