@@ -64,9 +64,14 @@ endfunction()
 # arv_tests_serial(<test>...): the named tests of this folder's test program run with no other
 # test beside them: they keep real time with a sound server, and a machine busy with the rest of
 # the run starves the server or the test's own player.
+# A value-parameterised test is named with its value, as ctest lists it
+# ("Suite/Test.Name/Case  # GetParam() = Case").
 function(arv_tests_serial)
   set(file ${CMAKE_CURRENT_BINARY_DIR}/tests_serial.cmake)
-  list(JOIN ARGN " " tests)
+  set(tests "")
+  foreach(test IN LISTS ARGN)
+    string(APPEND tests " \"${test}\"")
+  endforeach()
   file(WRITE ${file} "set_tests_properties(${tests} PROPERTIES RUN_SERIAL TRUE)\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${file})
 endfunction()

@@ -333,6 +333,9 @@ struct GoToEndCase {
     const char* FirstShown;   // the first position other than 00:00 once playing
 };
 
+// The case's name alone, so that the test keeps one name from run to run.
+void PrintTo(const GoToEndCase& c, std::ostream* os) { *os << c.Name; }
+
 class WavOpenDialogGoToEnd : public WavOpenDialogTest, public testing::WithParamInterface<GoToEndCase> {};
 
 TEST_P(WavOpenDialogGoToEnd, MovesWherePlayBegins)
