@@ -134,20 +134,17 @@ void Figures(benchmark::State& aState)
     aState.counters["checksum"] = checksum;
 }
 
-void OursCutMinute(benchmark::State& aState)
+// Times Edit alone: the undo that puts the document back for the next round is not counted.
+template <typename TEdit>
+void TimeEditThenUndo(benchmark::State& aState, TEditorDocument& aDoc, TEdit aEdit, const char* aFailed)
 {
-    TEditorDocument& doc = Document();
-    if (!EditsAreRight(doc)) {
-        aState.SkipWithError("the edits do not give the expected document");
-        return;
-    }
     for (auto _ : aState) {
-        if (!doc.Cut()) {
-            aState.SkipWithError("the cut failed");
+        if (!aEdit()) {
+            aState.SkipWithError(aFailed);
             return;
         }
         aState.PauseTiming();
-        const bool back = doc.UndoLast();
+        const bool back = aDoc.UndoLast();
         aState.ResumeTiming();
         if (!back) {
             aState.SkipWithError("the undo failed");
@@ -155,6 +152,16 @@ void OursCutMinute(benchmark::State& aState)
         }
     }
     Figures(aState);
+}
+
+void OursCutMinute(benchmark::State& aState)
+{
+    TEditorDocument& doc = Document();
+    if (!EditsAreRight(doc)) {
+        aState.SkipWithError("the edits do not give the expected document");
+        return;
+    }
+    TimeEditThenUndo(aState, doc, [&] { return doc.Cut(); }, "the cut failed");
 }
 
 void OursUndoCut(benchmark::State& aState)
@@ -183,20 +190,7 @@ void OursPasteTenMinutes(benchmark::State& aState)
         aState.SkipWithError("the edits do not give the expected document");
         return;
     }
-    for (auto _ : aState) {
-        if (!doc.Paste()) {
-            aState.SkipWithError("the paste failed");
-            return;
-        }
-        aState.PauseTiming();
-        const bool back = doc.UndoLast();
-        aState.ResumeTiming();
-        if (!back) {
-            aState.SkipWithError("the undo failed");
-            return;
-        }
-    }
-    Figures(aState);
+    TimeEditThenUndo(aState, doc, [&] { return doc.Paste(); }, "the paste failed");
 }
 
 void SoxTrimMinute(benchmark::State& aState)

@@ -124,7 +124,7 @@ void TMainForm::AskClearClipboard()
         return;
     TCheckBoxMessage message;
     message.Caption = texts->Text("Question");
-    message.Text = texts->Text("TheEditorClipboardStillContainsData") + " " + texts->Text("Delete") + " ?";
+    message.Text = ClearClipboardQuestion();
     message.CheckBoxText = texts->Text("DontShowThisMsgAgain");
     const TRememberedKey key{ConfigFileName(), "MainForm", "SkipQueryDeleteClipBoard"};
     if (RememberedMessageBox(this, message, key, QMessageBox::No, true) == QMessageBox::Yes)

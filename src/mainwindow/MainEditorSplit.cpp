@@ -41,6 +41,14 @@ bool CopyFrames(QWidget* aOwner, const QString& aCaption, TWavTmp& aSource, int6
     return true;
 }
 
+// A document made only in part is closed without a question about its changes.
+void DiscardDocument(TWavEditor& aEditor)
+{
+    aEditor.Wav->Modified = false;
+    aEditor.Wav->TagsModified = false;
+    aEditor.close();
+}
+
 }   // namespace
 
 void TMainForm::CopyDocumentFormat(const TWavEditor& aSource, TWavEditor& aTarget, int64_t aLength, bool aStereo,
@@ -103,9 +111,7 @@ void TMainForm::EditorSplitChannels(TWavEditor& aSender, bool aStereoDocuments, 
         [&] { return leftStore.Aborted() || rightStore.Aborted(); });
     for (TWavEditor* editor : {left, right}) {
         if (cancelled) {
-            editor->Wav->Modified = false;
-            editor->Wav->TagsModified = false;
-            editor->close();
+            DiscardDocument(*editor);
         } else {
             editor->Wav->Store->Flush();
             editor->BindDocument(true);
@@ -143,9 +149,7 @@ void TMainForm::EditorSplitTracks(TWavEditor& aSender, const TTrackSplit& aTrack
             *aSender.Wav->Store, start, stop, [&](int64_t aIndex, TStereoSample aFrame) { store.PutFrame(aIndex, aFrame); },
             [&] { return store.Aborted(); });
         if (!copied) {
-            track->Wav->Modified = false;
-            track->Wav->TagsModified = false;
-            track->close();
+            DiscardDocument(*track);
             break;
         }
         store.Flush();

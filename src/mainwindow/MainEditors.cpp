@@ -22,6 +22,16 @@
 
 TWavEditor* TMainForm::SlotEditor(int aSlot) const { return editors.at(size_t(aSlot)); }
 
+bool TMainForm::AnyEditor() const
+{
+    return std::any_of(editors.begin(), editors.end(), [](const auto& aEditor) { return aEditor != nullptr; });
+}
+
+QString TMainForm::ClearClipboardQuestion() const
+{
+    return texts->Text("TheEditorClipboardStillContainsData") + " " + texts->Text("Delete") + " ?";
+}
+
 int TMainForm::EditorSlot(const TWavEditor& aEditor) const
 {
     for (int slot = 0; slot < TDocumentSlots::Count; ++slot)
@@ -113,7 +123,7 @@ void TMainForm::BtnEditClick()
         ShowEditor();
     } else {
         CloseAllEditors();
-        if (std::any_of(editors.begin(), editors.end(), [](const auto& aEditor) { return aEditor != nullptr; }))
+        if (AnyEditor())
             btnEdit->SetDown(true);
         documentSlots.EditorMode = btnEdit->Down();
         TWav& wav = documentSlots.CurrentSlot();
@@ -199,22 +209,19 @@ void TMainForm::EditorClose(TWavEditor& aSender)
     documentSlots.CurrentSlot().FileName = name;
     SetEditorMode(false);
     UpdateControlStates(true);
-    const bool silent = false;   // no remote command or scheduled recording runs here yet
+    // WParam 0: asked as usual (no remote command or scheduled recording could silence it yet).
     reloadFileName = name;
     if (!name.empty())
-        PostMainMessage(this, MainMessage::ReloadClosedDocument, silent ? 1 : 0, position);
+        PostMainMessage(this, MainMessage::ReloadClosedDocument, 0, position);
     else
-        PostMainMessage(this, MainMessage::AskClearClipboard, silent ? 1 : 0);
+        PostMainMessage(this, MainMessage::AskClearClipboard, 0);
 }
 
 void TMainForm::WmAskClearClipboard(bool aWithoutAsking)
 {
     if (!clipBoard || clipBoard->Length() == 0)
         return;
-    if (aWithoutAsking ||
-        QMessageBox::question(this, texts->Text("Question"),
-                              texts->Text("TheEditorClipboardStillContainsData") + " " + texts->Text("Delete") + " ?") ==
-            QMessageBox::Yes)
+    if (aWithoutAsking || QMessageBox::question(this, texts->Text("Question"), ClearClipboardQuestion()) == QMessageBox::Yes)
         clipBoard->Clear();
 }
 

@@ -233,6 +233,8 @@ private:
     // MainEditors: the answers to the editors' callbacks.
     void AssignEditorCallbacks(TWavEditor& aEditor);
     int EditorSlot(const TWavEditor& aEditor) const;
+    bool AnyEditor() const;
+    QString ClearClipboardQuestion() const;
     void EditorClose(TWavEditor& aSender);
     void EditorChannelSelectChanged(int aChannel, bool aSelected);
     void EditorPositionChanged(int64_t aPosition);

@@ -20,7 +20,6 @@
 #include <QProcess>
 #include <QTimer>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -70,7 +69,7 @@ bool TMainForm::FormCloseQuery()
             // Each editor asks about its own changes (and keeps its place); one that stays open
             // keeps the program open.
             CloseAllEditors();
-            canClose = std::none_of(editors.begin(), editors.end(), [](const auto& aEditor) { return aEditor != nullptr; });
+            canClose = !AnyEditor();
         }
         if (canClose && !documentSlots.EditorMode && documentSlots.CurrentSlot().NeedsSaving()) {
             const int answer = AskSaveChanges();
