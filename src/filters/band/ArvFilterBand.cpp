@@ -122,7 +122,7 @@ void TBandpassFilter::SetSampleRate(int32_t aValue)
     BuildResponse();
 }
 
-int32_t TBandpassFilter::GetSampleDelay() const { return TBandFilterEngine(response).Delay(); }
+int32_t TBandpassFilter::GetSampleDelay() const { return TBandFilterEngine::Delay(); }
 
 void TBandpassFilter::sedFilterFrequencyLoChange()
 {

@@ -49,9 +49,6 @@ TBandFilterEngine::TBandFilterEngine(const TBandResponse& aResponse) : response(
 
 TBandFilterEngine::~TBandFilterEngine() = default;
 
-// The 128-tap FIR centres its impulse response 63 samples behind the newest input.
-int32_t TBandFilterEngine::Delay() const { return BandResponsePoints - 1; }
-
 TTaskResult TBandFilterEngine::Run(TFilterRun& aRun, const std::string& aText)
 {
     for (std::unique_ptr<TFaltung>& f : fir)

@@ -43,8 +43,9 @@ public:
     TBandFilterEngine(const TBandResponse& aResponse);
     ~TBandFilterEngine();
 
-    // Frames by which the FIR delays: 63.
-    int32_t Delay() const;
+    // Frames by which the FIR delays: the 128-tap FIR centres its impulse response 63 samples
+    // behind the newest input.
+    static constexpr int32_t Delay() { return BandResponsePoints - 1; }
     // Runs the run's range through the FIRs (fresh ones each run, fed from the 64 frames before
     // the range where they exist); past the range's end the store's frames flush them. Frames
     // written stay written when the run stops.
