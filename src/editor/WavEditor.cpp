@@ -1,6 +1,7 @@
 #include "editor/WavEditor.h"
 
 #include "controls/ArvProgressBar.h"
+#include "controls/NamedComponent.h"
 #include "controls/TxtRscAdapter.h"
 #include "controls/VclxButton.h"
 #include "controls/VclxSpinEdit.h"
@@ -42,23 +43,16 @@ constexpr int StatusHeight = 16;
 constexpr int RangeFieldChars = 10;
 constexpr int DefaultSilenceMs = 2000;
 
-template <class T>
-T* Named(T* aWidget, const char* aName)
-{
-    aWidget->setObjectName(aName);
-    return aWidget;
-}
-
 TVclxButton* PageButton(QWidget* aParent, const char* aName, const char* aCaption)
 {
-    auto* button = Named(new TVclxButton(aParent), aName);
+    auto* button = NamedComponent(new TVclxButton(aParent), aName);
     button->setText(aCaption);
     return button;
 }
 
 QWidget* NewPage(QTabWidget* aPages, const char* aName, const char* aCaption)
 {
-    auto* page = Named(new QWidget(aPages), aName);
+    auto* page = NamedComponent(new QWidget(aPages), aName);
     aPages->addTab(page, aCaption);
     return page;
 }
@@ -131,7 +125,7 @@ TWavEditor::TWavEditor(QWidget* aOwner, const QRect& aRect)
     setAttribute(Qt::WA_DeleteOnClose);
     rangeHost = std::make_unique<TRangeHostAdapter>(*this);
 
-    pgc = Named(new QTabWidget(this), "pgc");
+    pgc = NamedComponent(new QTabWidget(this), "pgc");
     setWidget(pgc);
     TabWizard = AddReasonPage(pgc, "TabWizard", "#TabWizard", "ReasonWizard");
     BuildEditorPage();
@@ -144,10 +138,10 @@ TWavEditor::TWavEditor(QWidget* aOwner, const QRect& aRect)
     BuildMenus();
     BindKeys();
 
-    TmrFollowFilter = Named(new QTimer(this), "TmrFollowFilter");
+    TmrFollowFilter = NamedComponent(new QTimer(this), "TmrFollowFilter");
     TmrFollowFilter->setInterval(100);
     connect(TmrFollowFilter, &QTimer::timeout, this, &TWavEditor::FollowFilterTimer);
-    ChkTimer = Named(new QTimer(this), "ChkTimer");
+    ChkTimer = NamedComponent(new QTimer(this), "ChkTimer");
     ChkTimer->setInterval(1000);
     connect(ChkTimer, &QTimer::timeout, this, &TWavEditor::ChkTimerTimer);
 
@@ -174,7 +168,7 @@ QWidget* TWavEditor::AddReasonPage(QTabWidget* aPages, const char* aName, const 
 {
     QWidget* page = NewPage(aPages, aName, aCaption);
     auto* column = new QVBoxLayout(page);
-    auto* reason = Named(new QLabel(QString("#") + aReasonKey, page), "lblReason");
+    auto* reason = NamedComponent(new QLabel(QString("#") + aReasonKey, page), "lblReason");
     reason->setWordWrap(true);
     column->addWidget(reason);
     column->addStretch();
@@ -188,14 +182,14 @@ void TWavEditor::BuildEditorPage()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     BuildToolBar();
-    EditPanel = Named(new QWidget(TabEditor), "EditPanel");
+    EditPanel = NamedComponent(new QWidget(TabEditor), "EditPanel");
     auto* editLayout = new QVBoxLayout(EditPanel);
     editLayout->setContentsMargins(0, 0, 0, 0);
     waveView = new TWavSubEditor(EditPanel);
     waveView->SetAxisMode(0);
     waveView->OnColorsChange = [this](TWavSubEditor&) { Notify(Callbacks.OnColorsChanged); };
     editLayout->addWidget(waveView);
-    StatusTextPanel = Named(new QLabel(TabEditor), "StatusTextPanel");
+    StatusTextPanel = NamedComponent(new QLabel(TabEditor), "StatusTextPanel");
     StatusTextPanel->setFixedHeight(StatusHeight);
     column->addWidget(EditControlPanel);
     column->addWidget(EditPanel, 1);
@@ -204,13 +198,13 @@ void TWavEditor::BuildEditorPage()
 
 void TWavEditor::BuildToolBar()
 {
-    EditControlPanel = Named(new QWidget(TabEditor), "EditControlPanel");
+    EditControlPanel = NamedComponent(new QWidget(TabEditor), "EditControlPanel");
     EditControlPanel->setFixedHeight(ToolBarHeight);
     auto* row = new QHBoxLayout(EditControlPanel);
     row->setContentsMargins(2, 0, 2, 0);
     row->setSpacing(2);
     const auto tool = [this, row](const char* aName, const char* aCaption, const char* aHint) {
-        auto* button = Named(new TVclxToolBarButton(EditControlPanel), aName);
+        auto* button = NamedComponent(new TVclxToolBarButton(EditControlPanel), aName);
         button->setText(aCaption);
         button->setToolTip(aHint);
         row->addWidget(button);
@@ -270,7 +264,7 @@ void TWavEditor::BuildFilterPage()
 {
     TabFilter = NewPage(pgc, "TabFilter", "#TabFilter");
     auto* column = new QVBoxLayout(TabFilter);
-    TabFilterNoSelectLabel = Named(new QLabel("#NoSelection", TabFilter), "TabFilterNoSelectLabel");
+    TabFilterNoSelectLabel = NamedComponent(new QLabel("#NoSelection", TabFilter), "TabFilterNoSelectLabel");
     BtnSelectAll2 = PageButton(TabFilter, "BtnSelectAll2", "#BtnSelectAllPage");
     column->addWidget(TabFilterNoSelectLabel);
     column->addWidget(BtnSelectAll2, 0, Qt::AlignLeft);
@@ -282,8 +276,8 @@ void TWavEditor::BuildVolumePage()
 {
     TabVolCtrl = NewPage(pgc, "TabVolCtrl", "#TabVolCtrl");
     auto* column = new QVBoxLayout(TabVolCtrl);
-    pgcVol = Named(new QTabWidget(TabVolCtrl), "pgcVol");
-    VolScaleNoSelectPanel = Named(new QWidget(TabVolCtrl), "VolScaleNoSelectPanel");
+    pgcVol = NamedComponent(new QTabWidget(TabVolCtrl), "pgcVol");
+    VolScaleNoSelectPanel = NamedComponent(new QWidget(TabVolCtrl), "VolScaleNoSelectPanel");
     auto* noSelect = new QVBoxLayout(VolScaleNoSelectPanel);
     noSelect->addWidget(new QLabel("#NoSelection", VolScaleNoSelectPanel));
     BtnSelectAll3 = PageButton(VolScaleNoSelectPanel, "BtnSelectAll3", "#BtnSelectAllPage");
@@ -300,7 +294,7 @@ void TWavEditor::BuildVolumePage()
 
     TabVolFade = NewPage(pgcVol, "TabVolFade", "#TabVolFade");
     auto* fade = new QGridLayout(TabVolFade);
-    cbFadeLog = Named(new QCheckBox("#cbFadeLog", TabVolFade), "cbFadeLog");
+    cbFadeLog = NamedComponent(new QCheckBox("#cbFadeLog", TabVolFade), "cbFadeLog");
     fade->addWidget(cbFadeLog, 0, 0, 1, 3);
     int row = 1;
     for (auto [button, edit, unit, name, caption, editName, unitName] :
@@ -308,8 +302,8 @@ void TWavEditor::BuildVolumePage()
           std::tuple{&BtnFadeOut, &sedFadeOut, &lblFadeOutUnit, "BtnFadeOut", "#BtnFadeOut", "sedFadeOut",
                      "lblFadeOutUnit"}}) {
         *button = PageButton(TabVolFade, name, caption);
-        *edit = Named(new TVclxSpinEditDouble(TabVolFade), editName);
-        *unit = Named(new QLabel("%", TabVolFade), unitName);
+        *edit = NamedComponent(new TVclxSpinEditDouble(TabVolFade), editName);
+        *unit = NamedComponent(new QLabel("%", TabVolFade), unitName);
         fade->addWidget(*button, row, 0);
         fade->addWidget(*edit, row, 1);
         fade->addWidget(*unit, row, 2);
@@ -338,12 +332,12 @@ void TWavEditor::BuildVolumePage()
     auto* silence = new QGridLayout(TabVolSilence);
     BtnSilence = PageButton(TabVolSilence, "BtnSilence", "#BtnSilence");
     BtnInsertSilence = PageButton(TabVolSilence, "BtnInsertSilence", "#BtnInsertSilence");
-    sedSilenceTime = Named(new TVclxSpinEdit(TabVolSilence), "sedSilenceTime");
+    sedSilenceTime = NamedComponent(new TVclxSpinEdit(TabVolSilence), "sedSilenceTime");
     sedSilenceTime->SetMinValue(1);
     sedSilenceTime->SetMaxValue(99999);
     sedSilenceTime->SetIncrement(100);
-    rbZeroSamples = Named(new QRadioButton("#rbZeroSamples", TabVolSilence), "rbZeroSamples");
-    rb80dbNoise = Named(new QRadioButton("#rb80dbNoise", TabVolSilence), "rb80dbNoise");
+    rbZeroSamples = NamedComponent(new QRadioButton("#rbZeroSamples", TabVolSilence), "rbZeroSamples");
+    rb80dbNoise = NamedComponent(new QRadioButton("#rb80dbNoise", TabVolSilence), "rb80dbNoise");
     silence->addWidget(BtnSilence, 0, 0);
     silence->addWidget(rbZeroSamples, 0, 1, 1, 2);
     silence->addWidget(rb80dbNoise, 1, 1, 1, 2);
@@ -368,15 +362,15 @@ void TWavEditor::BuildExtraPage()
 {
     TabExtra = NewPage(pgc, "TabExtra", "#TabExtra");
     auto* column = new QVBoxLayout(TabExtra);
-    pgcExtra = Named(new QTabWidget(TabExtra), "pgcExtra");
+    pgcExtra = NamedComponent(new QTabWidget(TabExtra), "pgcExtra");
     column->addWidget(pgcExtra);
     AddReasonPage(pgcExtra, "TabxTrackSplit", "#TabxTrackSplit", "ReasonTrackMode");
     AddReasonPage(pgcExtra, "TabxDataCorrection", "#TabxDataCorrection", "ReasonDataCorrection");
     QWidget* split = NewPage(pgcExtra, "TabxSplitChannels", "#TabxSplitChannels");
     auto* splitColumn = new QVBoxLayout(split);
     BtnSplitLR = PageButton(split, "BtnSplitLR", "#BtnSplitLR");
-    cbSplitLRMonoDiff = Named(new QCheckBox("#cbSplitLRMonoDiff", split), "cbSplitLRMonoDiff");
-    cbSplitLRStereo = Named(new QCheckBox("#cbSplitLRStereo", split), "cbSplitLRStereo");
+    cbSplitLRMonoDiff = NamedComponent(new QCheckBox("#cbSplitLRMonoDiff", split), "cbSplitLRMonoDiff");
+    cbSplitLRStereo = NamedComponent(new QCheckBox("#cbSplitLRStereo", split), "cbSplitLRStereo");
     splitColumn->addWidget(BtnSplitLR, 0, Qt::AlignLeft);
     splitColumn->addWidget(cbSplitLRMonoDiff);
     splitColumn->addWidget(cbSplitLRStereo);
@@ -399,18 +393,18 @@ void TWavEditor::BuildMenus()
         connect(action, &QAction::triggered, this, aHandler);
         return action;
     };
-    CopyCutPastePopupMenu = Named(new QMenu(this), "CopyCutPastePopupMenu");
+    CopyCutPastePopupMenu = NamedComponent(new QMenu(this), "CopyCutPastePopupMenu");
     PopMnuCut = command(CopyCutPastePopupMenu, "PopMnuCut", "#MnuCut", &TWavEditor::BtnCutClick);
     PopMnuCopy = command(CopyCutPastePopupMenu, "PopMnuCopy", "#MnuCopy", &TWavEditor::BtnCopyClick);
     PopMnuPaste = command(CopyCutPastePopupMenu, "PopMnuPaste", "#MnuPaste", &TWavEditor::BtnPasteClick);
     PopMnuDelete = command(CopyCutPastePopupMenu, "PopMnuDelete", "#MnuDelete", &TWavEditor::BtnDeleteClick);
     CopyCutPastePopupMenu->addSeparator();
     PopMnuSaveAs = item(CopyCutPastePopupMenu, "PopMnuSaveAs", "#MnuSaveAs");
-    SaveAsPopupMenu = Named(new QMenu(this), "SaveAsPopupMenu");
+    SaveAsPopupMenu = NamedComponent(new QMenu(this), "SaveAsPopupMenu");
     SaveAsPopupMenu->addAction(PopMnuSaveAs);
     connect(PopMnuSaveAs, &QAction::triggered, this, [this] { Notify(Callbacks.OnSaveDocumentAs); });
 
-    AxisPopupMenu = Named(new QMenu(this), "AxisPopupMenu");
+    AxisPopupMenu = NamedComponent(new QMenu(this), "AxisPopupMenu");
     MnuAxisTime = item(AxisPopupMenu, "MnuAxisTime", "#MnuAxisTime");
     MnuAxisSample = item(AxisPopupMenu, "MnuAxisSample", "#MnuAxisSample");
     AxisPopupMenu->addSeparator();
@@ -429,7 +423,7 @@ void TWavEditor::BuildMenus()
         ApplyVolumeMode();
     });
 
-    MoveWorkRangePopupMenu = Named(new QMenu(this), "MoveWorkRangePopupMenu");
+    MoveWorkRangePopupMenu = NamedComponent(new QMenu(this), "MoveWorkRangePopupMenu");
     MnuMoveMarkStart = item(MoveWorkRangePopupMenu, "MnuMoveMarkStart", "#MnuMoveMarkStart");
     MnuMoveMarkStop = item(MoveWorkRangePopupMenu, "MnuMoveMarkStop", "#MnuMoveMarkStop");
     MnuRemoveMark = item(MoveWorkRangePopupMenu, "MnuRemoveMark", "#MnuRemoveMark");
@@ -437,7 +431,7 @@ void TWavEditor::BuildMenus()
     MnuMoveDontShowAgain = item(MoveWorkRangePopupMenu, "MnuMoveDontShowAgain", "#MnuDontShowAgain");
     connect(MoveWorkRangePopupMenu, &QMenu::triggered, this, &TWavEditor::MoveWorkRange);
 
-    pgcPopupMenu = Named(new QMenu(this), "pgcPopupMenu");
+    pgcPopupMenu = NamedComponent(new QMenu(this), "pgcPopupMenu");
     QAction* top = item(pgcPopupMenu, "MnuTabAlignTop", "#MnuTabAlignTop");
     QAction* bottom = item(pgcPopupMenu, "MnuTabAlignBottom", "#MnuTabAlignBottom");
     connect(top, &QAction::triggered, this, [this] { SetTabAlign(0); });
@@ -569,8 +563,7 @@ void TWavEditor::BindViewEvents()
     waveView->OnWaveRightClick = [this](TWavSubEditor&, int aX, int aY) { WaveRightClick(aX, aY); };
     waveView->OnSelectionChanged = [this](TWavSubEditor&) { SelectionChanged(); };
     waveView->OnCursorChanged = [this](TWavSubEditor&) {
-        if (Callbacks.OnPositionChanged)
-            Callbacks.OnPositionChanged(*this, waveView->CursorFrame());
+        NotifyPosition();
         ShowStatus({}, 0);
     };
 }
@@ -669,10 +662,8 @@ void TWavEditor::SetSelection(int64_t aStart, int64_t aStop, bool aZoomOut)
     waveView->SetSelection(aStart, aStop);
     ShowSelectionStart();
     ShowSelectionStop();
-    if (aZoomOut) {
-        waveView->ZoomOutFull();
-        ShowStatus({}, 0);
-    }
+    if (aZoomOut)
+        ZoomOutFull();
 }
 
 void TWavEditor::SelectRange(int64_t aStart, int64_t aStop)
@@ -784,6 +775,12 @@ void TWavEditor::Notify(const TEditorCallbacks::TNotify& aCallback)
 {
     if (aCallback)
         aCallback(*this);
+}
+
+void TWavEditor::NotifyPosition()
+{
+    if (Callbacks.OnPositionChanged)
+        Callbacks.OnPositionChanged(*this, waveView->CursorFrame());
 }
 
 bool TWavEditor::ClipboardHolds() const { return ClipBoard && ClipBoard->Length() > 0; }

@@ -270,6 +270,8 @@ private:
     void BtnSplitLRClick();
     void ApplyFilter();
     void FollowFilterTimer();
+    // The unfiltered frames at the edges of Start..Stop, over the filter dialog's fading time.
+    void KeepFilterEdges(int64_t aStart, int64_t aStop);
     bool ConfirmBothChannels();
     // Cut, copy, paste and delete work on both channels: Command runs once they are selected.
     void RunOnBothChannels(const std::function<void()>& aCommand);
@@ -283,6 +285,7 @@ private:
     void BindKeys();
     void ShowFailure(const std::string& aReason);
     void Notify(const TEditorCallbacks::TNotify& aCallback);
+    void NotifyPosition();
     // What a menu command of the main window does: the button's click when it is enabled.
     void PressIfEnabled(QAbstractButton* aButton);
     void RangeFieldChange(QLineEdit* aField, bool aStart);

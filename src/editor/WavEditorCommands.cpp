@@ -212,8 +212,7 @@ void TWavEditor::FinishInsert(int64_t aAt, int64_t aFrames)
     ShowSelectionStart();
     ShowSelectionStop();
     SetCursorPosition(aAt);
-    if (Callbacks.OnPositionChanged)
-        Callbacks.OnPositionChanged(*this, waveView->CursorFrame());
+    NotifyPosition();
     Notify(Callbacks.OnLengthChanged);
     UpdateControls(true);
 }
@@ -239,8 +238,7 @@ void TWavEditor::UndoRedo(bool aRedo)
         SetCursorPosition(selection.Start);
         ShowSelectionStart();
         ShowSelectionStop();
-        if (Callbacks.OnPositionChanged)
-            Callbacks.OnPositionChanged(*this, waveView->CursorFrame());
+        NotifyPosition();
         Notify(Callbacks.OnLengthChanged);
     } else if (result == TTaskOutcome::Failed) {
         ShowFailure(result.Reason());

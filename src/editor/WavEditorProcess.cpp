@@ -200,8 +200,7 @@ void TWavEditor::ApplyFilterNow()
     int64_t start = 0, stop = 0;
     GetSelection(start, stop);
     if (Cfg->Undo < 1 || SaveRangeForUndo(start, stop)) {
-        filterEdges = SaveFilterEdges(*Wav->Store, start, stop, Wav->NumSamples,
-                                      std::llround(double(filterDialog->FadingMs()) * Wav->Frequency / 1000.0));
+        KeepFilterEdges(start, stop);
         form->setVisible(Cfg->FilterWindowsVisible);
         form->SetSampleRate(Wav->Frequency);
         form->SetStereo(Wav->Stereo);
@@ -222,8 +221,7 @@ void TWavEditor::ApplyFilterNow()
         if (ran)
             BlendFilterEdges(*Wav->Store, filterEdges, {IsChannelSelected(0), IsChannelSelected(1)});
         filterEdges = {};
-        if (Callbacks.OnPositionChanged)
-            Callbacks.OnPositionChanged(*this, waveView->CursorFrame());
+        NotifyPosition();
         if (ran)
             Wav->Modified = true;
         Wav->Store->Flush();
@@ -236,6 +234,12 @@ void TWavEditor::ApplyFilterNow()
     ShowStatus({}, 0);
 }
 
+void TWavEditor::KeepFilterEdges(int64_t aStart, int64_t aStop)
+{
+    filterEdges = SaveFilterEdges(*Wav->Store, aStart, aStop, Wav->NumSamples,
+                                  std::llround(double(filterDialog->FadingMs()) * Wav->Frequency / 1000.0));
+}
+
 void TWavEditor::FollowFilterTimer()
 {
     if (const TFilterForm* form = filterDialog ? filterDialog->SelectedForm() : nullptr)
@@ -246,8 +250,7 @@ void TWavEditor::FilterWholeDocument()
 {
     const int64_t last = Wav->NumSamples - 1;
     SelectRange(0, last);
-    filterEdges = SaveFilterEdges(*Wav->Store, 0, last, Wav->NumSamples,
-                                  std::llround(double(filterDialog->FadingMs()) * Wav->Frequency / 1000.0));
+    KeepFilterEdges(0, last);
     if (Cfg->Undo > 0) {
         undo->DropLastStep();
         SaveRangeForUndo(0, last);
