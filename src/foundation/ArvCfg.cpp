@@ -117,13 +117,6 @@ bool RunsFromBuildTree(const std::string& aProgramFile)
     return fs::equivalent(fs::path(aProgramFile).parent_path(), ARV_BUILD_PROGRAM_DIR, error);
 }
 
-std::string ProgramFolderOf(const std::string& aProgramFile)
-{
-    if (RunsFromBuildTree(aProgramFile))
-        return AddTrailingBackslash(fs::path(aProgramFile).parent_path().string());
-    return AddTrailingBackslash(ARV_INSTALL_DATADIR);
-}
-
 int TempFileLimitOfThisMachine()
 {
     TMemoryStatusEx status;
@@ -153,10 +146,12 @@ TArvCfgPaths::TArvCfgPaths(const std::string& aProgramFile)
 {
     configFolder = GetSpecialFolder(TSpecialFolder::Config);
     CreateFolder(configFolder);
-    programFolder = ProgramFolderOf(aProgramFile);
+    const bool fromBuildTree = RunsFromBuildTree(aProgramFile);
+    programFolder =
+        AddTrailingBackslash(fromBuildTree ? fs::path(aProgramFile).parent_path().string() : ARV_INSTALL_DATADIR);
     programName = LowerAscii(fs::path(aProgramFile).filename().string());
     programBaseName = programFolder + programName;
-    pluginFolder = RunsFromBuildTree(aProgramFile) ? programFolder + "plugins/" : AddTrailingBackslash(ARV_INSTALL_PLUGINDIR);
+    pluginFolder = fromBuildTree ? programFolder + "plugins/" : AddTrailingBackslash(ARV_INSTALL_PLUGINDIR);
     localDataFolder = ResolveLocalDataFolder();
     CreateFolder(localDataFolder);
 }

@@ -114,36 +114,35 @@ void TPluginListForm::GiveDocument(TFilterForm& aForm) const
     aForm.Job.DocumentLength = documentLength;
 }
 
+void TPluginListForm::GiveDocumentToAll() const
+{
+    for (const auto& form : forms)
+        if (form)
+            GiveDocument(*form);
+}
+
 void TPluginListForm::SetFrequency(int32_t aRate)
 {
     sampleRate = aRate;
-    for (const auto& form : forms)
-        if (form)
-            form->SetSampleRate(aRate);
+    GiveDocumentToAll();
 }
 
 void TPluginListForm::SetStereo(bool aValue)
 {
     stereo = aValue;
-    for (const auto& form : forms)
-        if (form)
-            form->SetStereo(aValue);
+    GiveDocumentToAll();
 }
 
 void TPluginListForm::SetWavTmp(TWavTmp* aStore)
 {
     store = aStore;
-    for (const auto& form : forms)
-        if (form)
-            form->Job.Store = aStore;
+    GiveDocumentToAll();
 }
 
 void TPluginListForm::SetWaveLength(int64_t aFrames)
 {
     documentLength = aFrames;
-    for (const auto& form : forms)
-        if (form)
-            form->Job.DocumentLength = aFrames;
+    GiveDocumentToAll();
 }
 
 int32_t TPluginListForm::GetSampleDelay() const

@@ -69,6 +69,7 @@ private:
     void SwitchEntry(int aIndex);
     void SetCheck(int aIndex, bool aOn);
     void GiveDocument(TFilterForm& aForm) const;
+    void GiveDocumentToAll() const;
     void WriteRect() const;
 
     TTxtRscAdapter* texts;

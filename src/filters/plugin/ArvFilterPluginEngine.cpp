@@ -267,7 +267,7 @@ std::vector<TFilterPluginEntry> ScanFilterPluginFolders(TLoadedPlugins& aPlugins
 std::string FilterPluginVersionText(int32_t aVersion)
 {
     const uint32_t v = uint32_t(aVersion);
-    return std::to_string(v >> 24) + "." + ZeroPad((v >> 16) & 0xFF, 2);
+    return VersionText(int(v >> 24), int((v >> 16) & 0xFF));
 }
 
 TFilterPluginEngine::~TFilterPluginEngine() { SetParameter(-1, -1); }
