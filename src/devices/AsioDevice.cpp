@@ -138,11 +138,13 @@ std::string TAsioIO<TBase>::PortName(int aChannel) const
 template <class TBase>
 std::span<TStereoSample> TAsioIO<TBase>::Scratch(int64_t aFrames)
 {
+    if (!this->Start()) {
+        scratch = {};   // released while stopped, like the scratch of every device
+        return {};
+    }
     if (int64_t(scratch.size()) < aFrames)
         scratch.resize(size_t(aFrames));
-    if (!this->Start())
-        scratch.clear();   // released while stopped, like the scratch of every device
-    return std::span(scratch).first(size_t(std::min<int64_t>(aFrames, int64_t(scratch.size()))));
+    return std::span(scratch).first(size_t(aFrames));
 }
 
 template <class TBase>

@@ -78,9 +78,8 @@ struct TSoundServerStream::THandle {
     std::chrono::milliseconds timeout{};
 
     // Touched by the library's thread only under the loop's lock.
-    TByteRing ring;           // capture: captured, not yet read; playback: written, for Live
+    TByteRing ring;           // capture: captured, not yet read; playback: written since Begin
     int64_t queueBytes = 0;   // playback: the server's queue as granted
-    int64_t written = 0;      // playback bytes since Begin
     int64_t played = 0;       // playback position last read, never going back
     int64_t overruns = 0;
     bool losing = false;      // the capture is losing sound now (one overrun, however long)
@@ -191,6 +190,8 @@ struct TSoundServerStream::THandle {
         }
         return true;
     }
+
+    int64_t Written() const { return ring.Filled(); }   // playback bytes since Begin
 
     bool StreamGood() const { return stream && pa_stream_get_state(stream) == PA_STREAM_READY; }
 
@@ -355,7 +356,7 @@ struct TSoundServerStream::THandle {
         const double since = std::chrono::duration<double>(now - serverAt).count();
         const int64_t bytes =
             serverBytes + (ranDry ? WholeFrames(since * double(pa_bytes_per_second(&spec))) : int64_t(0));
-        played = std::clamp(bytes, played, written);
+        played = std::clamp(bytes, played, Written());
     }
 };
 
@@ -435,7 +436,6 @@ bool TSoundServerStream::Begin()
         return false;
     }
     h->ring.Clear();
-    h->written = 0;
     h->played = 0;
     h->overruns = 0;
     h->losing = false;
@@ -480,7 +480,7 @@ bool TSoundServerStream::Write(std::span<const std::byte> aBytes)
     }
     if (size_t(count) > room) {
         // A held stream whose queue is full can take no more before it plays: it plays now.
-        if (h->waiting && h->written > 0)
+        if (h->waiting && h->Written() > 0)
             h->Release();
         return false;
     }
@@ -490,9 +490,8 @@ bool TSoundServerStream::Write(std::span<const std::byte> aBytes)
     }
     h->UpdatePlayed();   // what ran dry before this write has played
     h->ranDry = false;
-    h->written += count;
     h->ring.Push(aBytes);
-    if (h->waiting && h->written >= h->startBytes)
+    if (h->waiting && h->Written() >= h->startBytes)
         h->Release();
     return true;
 }
@@ -500,7 +499,7 @@ bool TSoundServerStream::Write(std::span<const std::byte> aBytes)
 void TSoundServerStream::Kick()
 {
     const TLoopLock lock(h->loop);
-    if (h->waiting && h->written > 0 && h->StreamGood())
+    if (h->waiting && h->Written() > 0 && h->StreamGood())
         h->Release();
 }
 
@@ -525,7 +524,7 @@ bool TSoundServerStream::Live(std::span<std::byte> aDest)
     if (h->direction == TSoundDirection::Capture)
         return h->ring.CopyAt(h->ring.Filled() - count, aDest);
     h->UpdatePlayed();
-    return h->written - h->played >= count && h->ring.CopyAt(h->played, aDest);
+    return h->Written() - h->played >= count && h->ring.CopyAt(h->played, aDest);
 }
 
 int64_t TSoundServerStream::QueueBytes()
@@ -546,7 +545,7 @@ int64_t TSoundServerStream::DoneBytes()
 int64_t TSoundServerStream::QueuedBytes()
 {
     const TLoopLock lock(h->loop);
-    return h->direction == TSoundDirection::Capture ? h->ring.Delivered() : h->written;
+    return h->direction == TSoundDirection::Capture ? h->ring.Delivered() : h->Written();
 }
 
 int64_t TSoundServerStream::Overruns()
