@@ -51,8 +51,9 @@ bool TMyWavLoadThread::IsPlaying() const
 void TMyWavLoadThread::RequestPlay()
 {
     const std::scoped_lock guard(lock);
-    if (!shared.HasDevice || shared.Playing)
+    if (shared.Playing)
         return;
+    // Asked before the device has opened, the wish waits for it.
     shared.Start = true;
     shared.Requests[size_t(TRequest::Stop)] = false;   // the later wish wins
     wake.notify_one();
@@ -182,7 +183,7 @@ void TMyWavLoadThread::Execute(const std::stop_token& aStop)
     {
         const std::scoped_lock guard(lock);
         shared.HasDevice = device != nullptr;
-        shared.Start = settings.AutoStart;
+        shared.Start = shared.Start || settings.AutoStart;
     }
 
     while (!aStop.stop_requested()) {

@@ -68,8 +68,8 @@ public:
     int64_t GetLength() const;
     // The device exists and plays.
     bool IsPlaying() const;
-    // Playback starts (from the beginning once the end was reached) when a device exists and
-    // does not play yet.
+    // Playback starts (from the beginning once the end was reached) unless it plays already;
+    // asked while the device is still opening, it starts once the device is open.
     void RequestPlay();
     void Request(TRequest aRequest);
 

@@ -10,6 +10,7 @@
 #include "samplestore/WavTmp.h"
 #include "support/AlsaTestConfig.h"
 #include "support/ModalAnswers.h"
+#include "support/SoundTestServers.h"
 #include "trackprocessor/TrackSplit.h"
 #include "support/Tools.h"
 #include "support/TxrCoverage.h"
@@ -21,6 +22,7 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -340,6 +342,50 @@ TEST_F(MainEditorsFixture, CommandLineFilesOpenInEditorsOrPlayOneAfterTheOtherAn
     Start(form);
     ASSERT_TRUE(QTest::qWaitFor([&] { return form.Closing(); }, 8000));
     EXPECT_EQ(form.Slots().CurrentSlot().FileName, second) << "the second file played after the first";
+}
+
+TEST_F(MainEditorsFixture, TheEditorsCursorFollowsThePlayedSelectionAndGoesBackToItsStartAtTheEnd)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox");
+    // A device that plays at the real rate: one that discards at once would end any range before
+    // the cursor could be seen moving.
+    if (const std::string why = PulseServerMissing(); !why.empty())
+        GTEST_SKIP() << why;
+    TAlsaTestConfig alsa;
+    alsa.Use(TAlsaTestConfig::DefaultThroughPulse());
+    cfg.PlaybackDevice = -1;
+    Save();
+    const std::string file = dir.File("tone.wav");
+    ASSERT_EQ(SoxTone(file, 44100, 2, 3.0).ExitCode, 0);
+    TMainForm form;
+    Start(form);
+    ASSERT_TRUE(form.LoadDocument(file, true));
+    form.findChild<QAction*>("MnuEditOpen")->trigger();
+    TWavEditor* editor = form.SlotEditor(0);
+    ASSERT_NE(editor, nullptr);
+    editor->SelectRange(22050, 66149);   // 0.5 s to 1.5 s
+
+    std::vector<int64_t> seen;   // the editor's cursor in ms while the selection plays
+    form.PostPlay(false, 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.Playing(); }, 5000));
+    // The cursor moves with the first position update.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->GetCursorPositionMs() >= 500; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            if (form.Playing() && (seen.empty() || seen.back() != editor->GetCursorPositionMs()))
+                seen.push_back(editor->GetCursorPositionMs());
+            return !form.Playing();
+        },
+        10000));
+    ASSERT_GE(seen.size(), 5u) << "the cursor moved with the play position";
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    EXPECT_GT(seen.back(), 1000) << "playback went on through the selection";
+    EXPECT_LE(seen.back(), 1500);
+    EXPECT_EQ(editor->GetCursorPositionMs(), 500) << "the end of the selection rewinds to its start";
+    int64_t start = 0, stop = 0;
+    editor->GetSelection(start, stop);
+    EXPECT_EQ(start, 22050);
+    EXPECT_EQ(stop, 66149);
 }
 
 TEST_F(MainEditorsFixture, TheEditorsOfTheLastRunComeBackWithTheirPlaces)
