@@ -1,5 +1,5 @@
 #pragma once
-// The only way an editor reaches the main window: 23 optional callbacks, set by the main window
+// The only way an editor reaches the main window: optional callbacks, set by the main window
 // when it creates the editor. An editor without a callback assigned simply skips it.
 #include <cstdint>
 #include <functional>
@@ -34,4 +34,6 @@ struct TEditorCallbacks {
     TNotify OnReleaseAll;
     TNotify OnColorsChanged;
     TNotify OnSettingsChanged;
+    // The settings dialog on its editor page, every other page locked.
+    TNotify OnShowSettings;
 };

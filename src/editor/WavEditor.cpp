@@ -9,7 +9,10 @@
 #include "controls/VclxToolBarButton.h"
 #include "editor/ArvClipBoard.h"
 #include "editor/ArvUndo.h"
+#include "editor/EventHook.h"
 #include "editor/WavSubEditor.h"
+#include "effects/loudness/ArvLoudness.h"
+#include "effects/loudness/ArvLoudnessCfgDlg.h"
 #include "foundation/ArvCfg.h"
 #include "foundation/ArvCfgKeys.h"
 #include "foundation/ArvCfgRecord.h"
@@ -19,7 +22,7 @@
 #include <QCoreApplication>
 #include <QCloseEvent>
 #include <QHBoxLayout>
-#include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -65,6 +68,18 @@ int ReadEditorInt(const char* aKey, int aDefault)
 bool ReadEditorBool(const char* aKey, bool aDefault)
 {
     return ReadBoolFromFile(ConfigFileName(), EditorSection, aKey, aDefault);
+}
+
+// Enter in a field presses the button it belongs to; the key goes no further.
+bool PressOnEnter(const QEvent& aEvent, QAbstractButton* aButton)
+{
+    if (aEvent.type() != QEvent::KeyPress)
+        return false;
+    const int key = static_cast<const QKeyEvent&>(aEvent).key();
+    if (key != Qt::Key_Return && key != Qt::Key_Enter)
+        return false;
+    aButton->click();
+    return true;
 }
 
 }   // namespace
@@ -131,6 +146,7 @@ TWavEditor::TWavEditor(QWidget* aOwner, const QRect& aRect)
     BuildEditorPage();
     BuildFilterPage();
     BuildVolumePage();
+    BuildVolumeTools();
     TabFmtCvt = AddReasonPage(pgc, "TabFmtCvt", "#TabFmtCvt", "ReasonConversion");
     TabFmtSpeed = AddReasonPage(pgc, "TabFmtSpeed", "#TabFmtSpeed", "ReasonConversion");
     BuildExtraPage();
@@ -155,13 +171,18 @@ TWavEditor::TWavEditor(QWidget* aOwner, const QRect& aRect)
 
     ReadEditorSettings();
     TranslateComponent(*texts, this, true);
+    LayoutVolumePages();
     currentPage = pgc->indexOf(TabEditor);
     pgc->setCurrentIndex(currentPage);
     if (savedRect.width() > 0 && savedRect.height() > 0)
         setGeometry(savedRect);
 }
 
-TWavEditor::~TWavEditor() { undo->Clear(); }
+TWavEditor::~TWavEditor()
+{
+    undo->Clear();
+    loudnessDialog->SetData(nullptr);   // the dialog, a child, outlives the loudness object
+}
 
 QWidget* TWavEditor::AddReasonPage(QTabWidget* aPages, const char* aName, const char* aCaption,
                                    const char* aReasonKey)
@@ -274,29 +295,30 @@ void TWavEditor::BuildFilterPage()
 
 void TWavEditor::BuildVolumePage()
 {
+    // The pages place their controls themselves (LayoutVolumePages): the quick pop-up takes them
+    // away and puts them back at their home places.
     TabVolCtrl = NewPage(pgc, "TabVolCtrl", "#TabVolCtrl");
-    auto* column = new QVBoxLayout(TabVolCtrl);
     pgcVol = NamedComponent(new QTabWidget(TabVolCtrl), "pgcVol");
+    pgcVol->move(8, 8);
     VolScaleNoSelectPanel = NamedComponent(new QWidget(TabVolCtrl), "VolScaleNoSelectPanel");
     auto* noSelect = new QVBoxLayout(VolScaleNoSelectPanel);
     noSelect->addWidget(new QLabel("#NoSelection", VolScaleNoSelectPanel));
     BtnSelectAll3 = PageButton(VolScaleNoSelectPanel, "BtnSelectAll3", "#BtnSelectAllPage");
     noSelect->addWidget(BtnSelectAll3, 0, Qt::AlignLeft);
-    noSelect->addStretch();
-    column->addWidget(pgcVol);
-    column->addWidget(VolScaleNoSelectPanel);
+    VolScaleShowToolBarPanel = NamedComponent(new QWidget(TabVolCtrl), "VolScaleShowToolBarPanel");
     connect(BtnSelectAll3, &QAbstractButton::clicked, this, &TWavEditor::BtnSelectAll3Click);
+    TEventHook::Install(TabVolCtrl, [this](QEvent& aEvent) {
+        if (aEvent.type() == QEvent::Resize)
+            TabVolCtrlResize();
+        return false;
+    });
 
-    TabVolScale = AddReasonPage(pgcVol, "TabVolScale", "#TabVolScale", "ReasonLoudness");
+    TabVolScale = NewPage(pgcVol, "TabVolScale", "#TabVolScale");
     BtnAutoScale = PageButton(TabVolScale, "BtnAutoScale", "#BtnScaleTo");
-    BtnAutoScale->setEnabled(false);
-    static_cast<QVBoxLayout*>(TabVolScale->layout())->insertWidget(1, BtnAutoScale, 0, Qt::AlignLeft);
+    connect(BtnAutoScale, &QAbstractButton::clicked, this, &TWavEditor::BtnAutoScaleClick);
 
     TabVolFade = NewPage(pgcVol, "TabVolFade", "#TabVolFade");
-    auto* fade = new QGridLayout(TabVolFade);
     cbFadeLog = NamedComponent(new QCheckBox("#cbFadeLog", TabVolFade), "cbFadeLog");
-    fade->addWidget(cbFadeLog, 0, 0, 1, 3);
-    int row = 1;
     for (auto [button, edit, unit, name, caption, editName, unitName] :
          {std::tuple{&BtnFadeIn, &sedFadeIn, &lblFadeInUnit, "BtnFadeIn", "#BtnFadeIn", "sedFadeIn", "lblFadeInUnit"},
           std::tuple{&BtnFadeOut, &sedFadeOut, &lblFadeOutUnit, "BtnFadeOut", "#BtnFadeOut", "sedFadeOut",
@@ -304,13 +326,10 @@ void TWavEditor::BuildVolumePage()
         *button = PageButton(TabVolFade, name, caption);
         *edit = NamedComponent(new TVclxSpinEditDouble(TabVolFade), editName);
         *unit = NamedComponent(new QLabel("%", TabVolFade), unitName);
-        fade->addWidget(*button, row, 0);
-        fade->addWidget(*edit, row, 1);
-        fade->addWidget(*unit, row, 2);
-        ++row;
+        (*edit)->setFixedWidth(80);
+        QAbstractButton* pressed = *button;
+        TEventHook::Install(*edit, [pressed](QEvent& aEvent) { return PressOnEnter(aEvent, pressed); });
     }
-    fade->setColumnStretch(3, 1);
-    fade->setRowStretch(row, 1);
     connect(BtnFadeIn, &QAbstractButton::clicked, this, &TWavEditor::BtnFadeInClick);
     connect(BtnFadeOut, &QAbstractButton::clicked, this, &TWavEditor::BtnFadeOutClick);
     connect(sedFadeIn, &TVclxCustomSpinEdit::OnChange, this, [this] {
@@ -329,54 +348,124 @@ void TWavEditor::BuildVolumePage()
     });
 
     TabVolSilence = NewPage(pgcVol, "TabVolSilence", "#TabVolSilence");
-    auto* silence = new QGridLayout(TabVolSilence);
     BtnSilence = PageButton(TabVolSilence, "BtnSilence", "#BtnSilence");
     BtnInsertSilence = PageButton(TabVolSilence, "BtnInsertSilence", "#BtnInsertSilence");
     sedSilenceTime = NamedComponent(new TVclxSpinEdit(TabVolSilence), "sedSilenceTime");
     sedSilenceTime->SetMinValue(1);
     sedSilenceTime->SetMaxValue(99999);
     sedSilenceTime->SetIncrement(100);
+    sedSilenceTime->setFixedWidth(80);
+    lblSilenceTimeUnit = NamedComponent(new QLabel("ms", TabVolSilence), "lblSilenceTimeUnit");
     rbZeroSamples = NamedComponent(new QRadioButton("#rbZeroSamples", TabVolSilence), "rbZeroSamples");
     rb80dbNoise = NamedComponent(new QRadioButton("#rb80dbNoise", TabVolSilence), "rb80dbNoise");
-    silence->addWidget(BtnSilence, 0, 0);
-    silence->addWidget(rbZeroSamples, 0, 1, 1, 2);
-    silence->addWidget(rb80dbNoise, 1, 1, 1, 2);
-    silence->addWidget(BtnInsertSilence, 2, 0);
-    silence->addWidget(sedSilenceTime, 2, 1);
-    silence->addWidget(new QLabel("ms", TabVolSilence), 2, 2);
-    silence->setColumnStretch(3, 1);
-    silence->setRowStretch(3, 1);
     connect(BtnSilence, &QAbstractButton::clicked, this, &TWavEditor::BtnSilenceClick);
     connect(BtnInsertSilence, &QAbstractButton::clicked, this, &TWavEditor::BtnInsertSilenceClick);
+    TEventHook::Install(sedSilenceTime, [this](QEvent& aEvent) { return PressOnEnter(aEvent, BtnInsertSilence); });
     connect(sedSilenceTime, &TVclxCustomSpinEdit::OnChange, this, [this] {
         if (isVisible() && Bound && sedSilenceTime->IsValueValid())
             WriteEditorInt("SilenceTime", sedSilenceTime->Value());
     });
-    connect(rb80dbNoise, &QRadioButton::toggled, this, [this](bool aNoise) {
+    connect(rbZeroSamples, &QRadioButton::clicked, this, [this] {
         if (isVisible() && Bound)
-            WriteEditorInt("SilenceMode", aNoise ? 1 : 0);
+            WriteEditorInt("SilenceMode", 0);
     });
+    connect(rb80dbNoise, &QRadioButton::clicked, this, [this] {
+        if (isVisible() && Bound)
+            WriteEditorInt("SilenceMode", 1);
+    });
+
+    const std::array<QWidget*, 4> hosts = {TabVolScale, TabVolFade, TabVolSilence, VolScaleShowToolBarPanel};
+    for (size_t i = 0; i < hosts.size(); ++i) {
+        const std::string n = std::to_string(i + 1);
+        cbShowVolumeInToolBar[i] = NamedComponent(new QCheckBox("#cbShowVolumeInToolBar", hosts[i]),
+                                                  ("cbShowVolumeInToolBar" + n).c_str());
+        cbShowVolumeInToolBarQuick[i] = NamedComponent(new QCheckBox("#cbShowVolumeInToolBarQuick", hosts[i]),
+                                                       ("cbShowVolumeInToolBarQuick" + n).c_str());
+        connect(cbShowVolumeInToolBar[i], &QCheckBox::clicked, this, &TWavEditor::cbShowVolumeInToolBar1Click);
+        connect(cbShowVolumeInToolBarQuick[i], &QCheckBox::clicked, this,
+                &TWavEditor::cbShowVolumeInToolBarQuick1Click);
+    }
+    BuildLoudness();
+}
+
+void TWavEditor::BuildVolumeTools()
+{
+    EditVolumeControlPanel = NamedComponent(new QWidget(EditPanel), "EditVolumeControlPanel");
+    EditVolumeControlPanel->hide();
+    auto* row = new QHBoxLayout(EditVolumeControlPanel);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(2);
+    const auto tool = [this, row](const char* aName, const char* aCaption, const char* aHint,
+                                  QAbstractButton* aPageButton) {
+        auto* button = NamedComponent(new TVclxToolBarButton(EditVolumeControlPanel), aName);
+        button->setText(aCaption);
+        button->setToolTip(aHint);
+        button->setProperty("Tag", 0);
+        row->addWidget(button);
+        // A press while a pop-up is open closes that pop-up (as its losing the focus does where
+        // the window system moves it), and the click that follows must not open it again.
+        TEventHook::Install(button, [this, button](QEvent& aEvent) {
+            if (aEvent.type() == QEvent::MouseButtonPress && quickPopup) {
+                button->setProperty("Tag", 1);
+                CloseQuickPopupLater();
+            }
+            return false;
+        });
+        connect(button, &QAbstractButton::clicked, this, [this, button, aPageButton] {
+            if (button->property("Tag").toInt() != 1)
+                VolumeToolClick(button, aPageButton);
+            button->setProperty("Tag", 0);
+        });
+        return button;
+    };
+    BtnToolBarAutoScale = tool("BtnToolBarAutoScale", "#BtnToolBarAutoScale", "#HintBtnToolBarAutoScale", BtnAutoScale);
+    BtnLRSync = tool("BtnLRSync", "#BtnLRSync", "#HintBtnLRSync", BtnAutoScale);
+    BtnToolBarFadeIn = tool("BtnToolBarFadeIn", "#BtnToolBarFadeIn", "#HintBtnToolBarFadeIn", BtnFadeIn);
+    BtnToolBarFadeOut = tool("BtnToolBarFadeOut", "#BtnToolBarFadeOut", "#HintBtnToolBarFadeOut", BtnFadeOut);
+    BtnToolBarSilence = tool("BtnToolBarSilence", "#BtnToolBarSilence", "#HintBtnToolBarSilence", BtnSilence);
+    BtnToolBarInsertSilence = tool("BtnToolBarInsertSilence", "#BtnToolBarInsertSilence",
+                                   "#HintBtnToolBarInsertSilence", BtnInsertSilence);
 }
 
 void TWavEditor::BuildExtraPage()
 {
     TabExtra = NewPage(pgc, "TabExtra", "#TabExtra");
-    auto* column = new QVBoxLayout(TabExtra);
     pgcExtra = NamedComponent(new QTabWidget(TabExtra), "pgcExtra");
-    column->addWidget(pgcExtra);
+    pgcExtra->move(8, 8);
+    TEventHook::Install(TabExtra, [this](QEvent& aEvent) {
+        if (aEvent.type() == QEvent::Resize)
+            TabExtraResize();
+        return false;
+    });
     AddReasonPage(pgcExtra, "TabxTrackSplit", "#TabxTrackSplit", "ReasonTrackMode");
-    AddReasonPage(pgcExtra, "TabxDataCorrection", "#TabxDataCorrection", "ReasonDataCorrection");
-    QWidget* split = NewPage(pgcExtra, "TabxSplitChannels", "#TabxSplitChannels");
-    auto* splitColumn = new QVBoxLayout(split);
-    BtnSplitLR = PageButton(split, "BtnSplitLR", "#BtnSplitLR");
-    cbSplitLRMonoDiff = NamedComponent(new QCheckBox("#cbSplitLRMonoDiff", split), "cbSplitLRMonoDiff");
-    cbSplitLRStereo = NamedComponent(new QCheckBox("#cbSplitLRStereo", split), "cbSplitLRStereo");
-    splitColumn->addWidget(BtnSplitLR, 0, Qt::AlignLeft);
-    splitColumn->addWidget(cbSplitLRMonoDiff);
-    splitColumn->addWidget(cbSplitLRStereo);
-    splitColumn->addStretch();
+    const auto page = [this](const char* aName, const char* aCaption) {
+        QWidget* sheet = NewPage(pgcExtra, aName, aCaption);
+        auto* column = new QVBoxLayout(sheet);
+        column->setContentsMargins(24, 16, 24, 16);
+        return column;
+    };
+    QVBoxLayout* correction = page("TabxDataCorrection", "#TabxDataCorrection");
+    BtnDCOffset = PageButton(pgcExtra->widget(1), "BtnDCOffset", "#BtnDCOffset");
+    correction->addWidget(BtnDCOffset, 0, Qt::AlignLeft);
+    correction->addStretch();
+    connect(BtnDCOffset, &QAbstractButton::clicked, this, &TWavEditor::BtnDCOffsetClick);
+
+    QVBoxLayout* split = page("TabxSplitChannels", "#TabxSplitChannels");
+    QWidget* splitSheet = pgcExtra->widget(2);
+    BtnSplitLR = PageButton(splitSheet, "BtnSplitLR", "#BtnSplitLR");
+    cbSplitLRMonoDiff = NamedComponent(new QCheckBox("#cbSplitLRMonoDiff", splitSheet), "cbSplitLRMonoDiff");
+    cbSplitLRStereo = NamedComponent(new QCheckBox("#cbSplitLRStereo", splitSheet), "cbSplitLRStereo");
+    split->addWidget(BtnSplitLR, 0, Qt::AlignLeft);
+    split->addWidget(cbSplitLRMonoDiff);
+    split->addWidget(cbSplitLRStereo);
+    split->addStretch();
     connect(BtnSplitLR, &QAbstractButton::clicked, this, &TWavEditor::BtnSplitLRClick);
-    AddReasonPage(pgcExtra, "TabxFlipChannels", "#TabxFlipChannels", "ReasonDataCorrection");
+
+    QVBoxLayout* flip = page("TabxFlipChannels", "#TabxFlipChannels");
+    BtnFlipChannels = PageButton(pgcExtra->widget(3), "BtnFlipChannels", "#BtnFlipChannels");
+    flip->addWidget(BtnFlipChannels, 0, Qt::AlignLeft);
+    flip->addStretch();
+    connect(BtnFlipChannels, &QAbstractButton::clicked, this, &TWavEditor::BtnFlipChannelsClick);
     AddReasonPage(pgcExtra, "TabxInsOvl", "#TabxInsOvl", "ReasonInsOvl");
 }
 
@@ -403,6 +492,8 @@ void TWavEditor::BuildMenus()
     SaveAsPopupMenu = NamedComponent(new QMenu(this), "SaveAsPopupMenu");
     SaveAsPopupMenu->addAction(PopMnuSaveAs);
     connect(PopMnuSaveAs, &QAction::triggered, this, [this] { Notify(Callbacks.OnSaveDocumentAs); });
+    PopMnuSettings = command(CopyCutPastePopupMenu, "PopMnuSettings", "#MnuSettings", &TWavEditor::PopMnuSettingsClick);
+    SaveAsPopupMenu->addAction(PopMnuSettings);
 
     AxisPopupMenu = NamedComponent(new QMenu(this), "AxisPopupMenu");
     MnuAxisTime = item(AxisPopupMenu, "MnuAxisTime", "#MnuAxisTime");
@@ -410,6 +501,8 @@ void TWavEditor::BuildMenus()
     AxisPopupMenu->addSeparator();
     MnuAxisPercent = item(AxisPopupMenu, "MnuAxisPercent", "#MnuAxisPercent");
     MnuAxisDB = item(AxisPopupMenu, "MnuAxisDB", "#MnuAxisDB");
+    AxisPopupMenu->addSeparator();
+    AxisPopupMenu->addAction(PopMnuSettings);
     for (QAction* a : {MnuAxisTime, MnuAxisSample, MnuAxisPercent, MnuAxisDB})
         a->setCheckable(true);
     connect(MnuAxisTime, &QAction::triggered, this, [this] { SetTimeMode(true); });
@@ -432,10 +525,11 @@ void TWavEditor::BuildMenus()
     connect(MoveWorkRangePopupMenu, &QMenu::triggered, this, &TWavEditor::MoveWorkRange);
 
     pgcPopupMenu = NamedComponent(new QMenu(this), "pgcPopupMenu");
-    QAction* top = item(pgcPopupMenu, "MnuTabAlignTop", "#MnuTabAlignTop");
-    QAction* bottom = item(pgcPopupMenu, "MnuTabAlignBottom", "#MnuTabAlignBottom");
-    connect(top, &QAction::triggered, this, [this] { SetTabAlign(0); });
-    connect(bottom, &QAction::triggered, this, [this] { SetTabAlign(1); });
+    MnuTabAlignTop = item(pgcPopupMenu, "MnuTabAlignTop", "#MnuTabAlignTop");
+    MnuTabAlignBottom = item(pgcPopupMenu, "MnuTabAlignBottom", "#MnuTabAlignBottom");
+    MnuTabAlignTop->setProperty("Tag", 0);   // the "TabAlign" code
+    MnuTabAlignBottom->setProperty("Tag", 1);
+    connect(pgcPopupMenu, &QMenu::triggered, this, &TWavEditor::MnuTabAlignClick);
 }
 
 void TWavEditor::ReadEditorSettings()
@@ -451,6 +545,9 @@ void TWavEditor::ReadEditorSettings()
     AlignControlBar(ReadEditorBool("ControlBarAlignTop", true));
     SetTabAlign(ReadEditorInt("TabAlign", 0));
     ApplyVolumeMode();
+    volumeToolBarQuick = ReadEditorBool("ShowVolumeInToolBarQuick", false);
+    cbShowVolumeInToolBar1Click(ReadEditorBool("ShowVolumeInToolBar", true));
+    cbShowVolumeInToolBarQuick1Click(volumeToolBarQuick);
 }
 
 void TWavEditor::SetTimeMode(bool aTimeMode)
@@ -516,6 +613,8 @@ void TWavEditor::showEvent(QShowEvent* aEvent)
 
 void TWavEditor::BindDocument(bool aLoadPeaks)
 {
+    peaksIncomplete = false;
+    peakFilePending = true;
     undo->SetDepth(Cfg->Undo);
     undo->SetRedoEnabled(Cfg->Redo);
     UpdateCaption();
@@ -533,6 +632,9 @@ void TWavEditor::BindDocument(bool aLoadPeaks)
     waveView->NeedleDelay = true;
     waveView->SetChannelButtonsVisible(Wav->Stereo);
     waveView->ZeroSnap = Cfg->ZeroSnapCursor;
+    loudness->SetFrequency(Wav->Frequency);
+    loudness->SetStereo(Wav->Stereo);
+    loudnessDialog->UpdateControls();
     InitialZoom();
     if (aLoadPeaks)
         waveView->LoadPeakFile();
@@ -706,6 +808,12 @@ void TWavEditor::ApplyConfigAgain()
     waveView->ZeroSnap = Cfg->ZeroSnapCursor;
     waveView->EdgeMenu = Cfg->WorkRangeContextMenu;
     waveView->ExtraHints = Cfg->ExtraEditorHints;
+    moveMenuFrame = -1;
+    if (Wav) {
+        loudness->SetFrequency(Wav->Frequency);
+        loudness->SetStereo(Wav->Stereo);
+    }
+    loudnessDialog->UpdateControls();
     Bound = wasBound;
 }
 

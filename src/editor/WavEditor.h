@@ -8,8 +8,10 @@
 #include "editor/WavEditorEdits.h"
 
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QRect>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -25,8 +27,12 @@ class QRadioButton;
 class QTabWidget;
 class QTimer;
 class TArvClipBoard;
+class TArvLoudness;
+class TArvLoudnessConfigDialog;
+class TCanvas;
 class TArvUndo;
 class TDlgFilter;
+class TFilterForm;
 class TMenuStyler;
 class TProgressBarForm;
 class TTxtRscAdapter;
@@ -111,6 +117,44 @@ public:
     void MenuDelete();
     void MenuSelectAll();
     void MenuSelectNone();
+    void MenuSpecialPaste();
+    // The remote-control commands; each acts only when its page button is enabled. Percent of
+    // full level.
+    void RunSilence();
+    void RunScaleToPercent(int aPercent);
+    void RunFadeIn(int aPercent, bool aLogarithmic);
+    void RunFadeOut(int aPercent, bool aLogarithmic);
+    // Runs a filter window over the selection; false without one, or when its run did not complete.
+    bool RunFilter(TFilterForm* aForm);
+    // One wheel step: only the sign of Delta counts; with Ctrl it zooms, else it scrolls.
+    void HandleMouseWheel(int aDelta, bool aCtrl);
+    void ZoomIn();
+    void ZoomToSelection();
+    void ZoomOut();
+    void ZoomFull();
+    // The recording view: the document grows while it is shown, nothing can be edited.
+    void SetRecordingMode(bool aOn);
+    bool RecordingMode() const { return recordingMode; }
+    void UpdateRecordedLength(int64_t aAdded, int64_t aShown);
+    void ApplyNewSettingsToView();
+    // False when the view's peak file could not be written.
+    bool SavePeaks();
+    // The document was read from CD or joined from files: its peaks count as ready.
+    void SetCDSource() { cdSource = true; }
+    bool PeaksReady();
+    void PaintOverview(int aChannel, TCanvas& aCanvas, int aWidth, int aHeight);
+
+    // The volume page: automatic scaling through the loudness settings shown on it, and the
+    // quick pop-up that shows one of its tools below a tool-bar button.
+    void AutoScaleVolume();
+    // False, after telling the user, when the settings file could not be written.
+    bool SaveLoudnessSettings();
+    TArvLoudness& Loudness() const { return *loudness; }
+    TArvLoudnessConfigDialog* LoudnessDialog() const { return loudnessDialog; }
+    void OpenQuickPopup(QAbstractButton* aToolButton, QAbstractButton* aPageButton);
+    void CloseQuickPopupLater();
+    void CloseQuickPopup();
+    QWidget* QuickPopup() const { return quickPopup; }
 
     // Edit commands.
     void ClipboardCommand(bool aCopy, bool aCut);
@@ -175,9 +219,23 @@ public:
     TVclxSpinEdit* sedSilenceTime;
     QRadioButton* rbZeroSamples;
     QRadioButton* rb80dbNoise;
+    QLabel* lblSilenceTimeUnit;
     QWidget* VolScaleNoSelectPanel;
     TVclxButton* BtnSelectAll3;
+    QWidget* VolScaleShowToolBarPanel;
+    // On TabVolScale, TabVolFade, TabVolSilence and VolScaleShowToolBarPanel.
+    std::array<QCheckBox*, 4> cbShowVolumeInToolBar{};
+    std::array<QCheckBox*, 4> cbShowVolumeInToolBarQuick{};
+    QWidget* EditVolumeControlPanel;
+    TVclxToolBarButton* BtnToolBarAutoScale;
+    TVclxToolBarButton* BtnLRSync;
+    TVclxToolBarButton* BtnToolBarFadeIn;
+    TVclxToolBarButton* BtnToolBarFadeOut;
+    TVclxToolBarButton* BtnToolBarSilence;
+    TVclxToolBarButton* BtnToolBarInsertSilence;
     QTabWidget* pgcExtra;
+    TVclxButton* BtnDCOffset;
+    TVclxButton* BtnFlipChannels;
     TVclxButton* BtnSplitLR;
     QCheckBox* cbSplitLRMonoDiff;
     QCheckBox* cbSplitLRStereo;
@@ -201,10 +259,14 @@ public:
     QAction* MnuRemoveMark;
     QAction* MnuMoveDontShowAgain;
     QMenu* pgcPopupMenu;
+    QAction* MnuTabAlignTop;
+    QAction* MnuTabAlignBottom;
+    QAction* PopMnuSettings;   // in the copy, save-as and axis menus
 
 protected:
     void closeEvent(QCloseEvent* aEvent) override;
     void showEvent(QShowEvent* aEvent) override;
+    void wheelEvent(QWheelEvent* aEvent) override;
 
 private:
     class TRangeHostAdapter;
@@ -217,6 +279,10 @@ private:
     void BuildVolumePage();
     void BuildExtraPage();
     void BuildMenus();
+    void BuildLoudness();
+    void BuildVolumeTools();
+    // Sizes the volume pages' controls to their texts and puts them at their home places.
+    void LayoutVolumePages();
     void ReadEditorSettings();
     // A page whose features are not in this program yet: its tab with the reason.
     QWidget* AddReasonPage(QTabWidget* aPages, const char* aName, const char* aCaption, const char* aReasonKey);
@@ -243,6 +309,8 @@ private:
     // Pages.
     bool PageChangeAllowed() const;
     void pgcChange(int aIndex);
+    // What entering the active page does; the commands run it again when they are done.
+    void PageEntered();
     void CreateFilterDialog();
 
     // View events.
@@ -252,6 +320,27 @@ private:
     void WaveDblClick();
     void SelectionChanged();
     void MoveWorkRange(QAction* aChosen);
+
+    // Volume page, extra page and tool bar.
+    void BtnAutoScaleClick();
+    void cbShowVolumeInToolBar1Click(bool aOn);
+    void cbShowVolumeInToolBarQuick1Click(bool aOn);
+    // A click on a tool-bar volume tool: runs its page button at once, or shows it in the pop-up.
+    void VolumeToolClick(TVclxToolBarButton* aToolButton, QAbstractButton* aPageButton);
+    void RunFade(bool aFadeIn, int aPercent, bool aLogarithmic);
+    void MnuTabAlignClick(const QAction* aItem);
+    void TabExtraResize();
+    void TabVolCtrlResize();
+    void BtnDCOffsetClick();
+    void BtnFlipChannelsClick();
+    void PopMnuSettingsClick();
+    void MnuMoveDontShowAgainClick();
+    // The selection for an extra-page command, with its undo step; false when the step failed.
+    bool BeginExtraCommand(int64_t& aStart, int64_t& aStop);
+    void EndExtraCommand();
+    // The page controls in their home places on the volume pages.
+    void PlaceVolumeControlsHome();
+    static QPoint HomeOf(const QWidget* aControl);
 
     // Commands.
     void BtnSelectAllClick();
@@ -292,6 +381,14 @@ private:
     bool ClipboardHolds() const;
 
     std::unique_ptr<TArvUndo> undo;
+    std::unique_ptr<TArvLoudness> loudness;
+    TArvLoudnessConfigDialog* loudnessDialog = nullptr;
+    QPointer<QWidget> quickPopup;
+    bool volumeToolBarQuick = false;
+    bool recordingMode = false;
+    bool cdSource = false;
+    bool peakFilePending = false;   // a peak file is to be written once the peaks are complete
+    bool peaksIncomplete = false;
     std::unique_ptr<TRangeHostAdapter> rangeHost;
     TWavSubEditor* waveView = nullptr;
     QRect savedRect;
@@ -299,6 +396,7 @@ private:
     TDlgFilter* filterDialog = nullptr;
     std::unique_ptr<TProgressBarForm> progressForm;
     TFilterEdges filterEdges;
+    TFilterForm* runningFilter = nullptr;   // a filter window run by the main window, while it runs
 
     int volumeMode = 0;
     int fadeInVolume = 0, fadeOutVolume = 0;

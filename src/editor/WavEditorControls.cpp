@@ -8,6 +8,7 @@
 #include "editor/ArvUndo.h"
 #include "editor/WavEditor.h"
 #include "editor/WavSubEditor.h"
+#include "effects/loudness/ArvLoudnessCfgDlg.h"
 #include "filters/catalogue/DlgFilter.h"
 #include "foundation/ArvUtils.h"
 #include "samplestore/WavTmpDocument.h"
@@ -121,9 +122,10 @@ TEditorControlEnables EditorControlEnables(const TEditorControlState& s)
 TEditorControlState TWavEditor::ControlState() const
 {
     TEditorControlState s;
-    // Track modes, the recording view, the speed preview and insertions from other documents
-    // are not in this program yet: their inputs keep their defaults.
+    // Track modes, the speed preview and insertions from other documents are not in this
+    // program yet: their inputs keep their defaults.
     s.Enable = ControlsEnabled;
+    s.RecordingMode = recordingMode;
     s.Page = ActivePage();
     s.Length = Wav->NumSamples;
     s.Stereo = Wav->Stereo;
@@ -175,7 +177,15 @@ void TWavEditor::UpdateControls(bool aEnable)
     BtnSelectAll->setEnabled(e.SelectAll);
     BtnScan->setEnabled(e.Scan);
     BtnFilter->setEnabled(e.Filter);
-    enable({BtnFadeIn, BtnFadeOut, BtnSilence, sedFadeIn, sedFadeOut, cbFadeLog}, e.Volume);
+    enable({BtnFadeIn, BtnFadeOut, BtnSilence, sedFadeIn, sedFadeOut, cbFadeLog, BtnAutoScale, BtnToolBarAutoScale,
+            BtnToolBarFadeIn, BtnToolBarFadeOut, BtnToolBarSilence},
+           e.Volume);
+    loudnessDialog->SetEnabled(e.Volume);
+    BtnLRSync->setEnabled(e.LRSync);
+    BtnToolBarInsertSilence->setEnabled(e.InsertSilence);
+    BtnDCOffset->setEnabled(e.DCOffset);
+    BtnFlipChannels->setEnabled(e.SplitLR);   // flipping needs two channels, as splitting does
+    PopMnuSettings->setEnabled(bool(Callbacks.OnShowSettings));
 
     pgc->setTabVisible(pgc->indexOf(TabExtra), e.ShowExtra);
     pgc->setTabVisible(pgc->indexOf(TabVolCtrl), e.ShowVolCtrl);
@@ -187,6 +197,7 @@ void TWavEditor::UpdateControls(bool aEnable)
     TabFilterNoSelectLabel->setVisible(!e.HasRange);
     BtnSelectAll2->setVisible(!e.HasRange);
     VolScaleNoSelectPanel->setVisible(!e.HasRange);
+    VolScaleShowToolBarPanel->setVisible(!e.HasRange);
     pgcVol->setVisible(e.HasRange);
     if (filterDialog)
         filterDialog->setVisible(e.HasRange);

@@ -10,6 +10,9 @@
 
 class TWavTmp;
 
+// Long runs over frames look at their progress and at a cancel on block boundaries only.
+inline constexpr int64_t CheckEveryFrames = 65536;
+
 // The gain 0..1 of a fade over Start..Stop at Pos: 0 before Start, 1 after Stop, rising or
 // falling linearly in between or, with Log, along (10^r - 1) / 9. A range of one frame is the
 // end of its fade (1 rising, 0 falling).

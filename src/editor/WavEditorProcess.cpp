@@ -1,13 +1,14 @@
 // The editor's commands that work through every frame of the selection: a catalogue filter with
-// its edges blended into the untouched frames, fades, silence filled in or inserted. They run
-// in one frame: controls off, an undo copy, progress with cancel, the question whether to undo
-// a cancelled run, and the main window told at the start and the end.
+// its edges blended into the untouched frames, fades, automatic scaling, silence filled in or
+// inserted. They run in one frame: controls off, an undo copy, progress with cancel, the
+// question whether to undo a cancelled run, and the main window told at the start and the end.
 #include "controls/TxtRscAdapter.h"
 #include "controls/VclxButton.h"
 #include "controls/VclxSpinEdit.h"
 #include "editor/ArvUndo.h"
 #include "editor/WavEditor.h"
 #include "editor/WavSubEditor.h"
+#include "effects/loudness/ArvLoudness.h"
 #include "filters/catalogue/DlgFilter.h"
 #include "foundation/ArvCfgKeys.h"
 #include "foundation/ArvCfgRecord.h"
@@ -28,11 +29,10 @@
 
 namespace {
 
-// Progress, cursor following and the cancel are looked at on block boundaries only, and not
-// more often than these intervals.
-constexpr int64_t CheckEveryFrames = 65536;
+// Progress, cursor following and the cancel are looked at not more often than these intervals.
 constexpr qint64 CursorEveryMs = 100;
 constexpr qint64 StatusEveryMs = 20;
+constexpr float QuietestLevel = 1.0f / 32767;   // levels below would scale by more than full range
 
 }   // namespace
 
@@ -40,6 +40,10 @@ struct TWavEditor::TLongOperation {
     const char* StatusKey;   // the text shown with the progress
     const char* CancelKey;   // the caption of the undo question after a cancel
     std::function<void(int64_t aFrame)> Frame;
+    // An optional first pass that only reads (0..50 %); a cancel there leaves all as it was.
+    std::function<void(int64_t aFrame)> Analyse = {};
+    // Runs between the passes; false (the user told why) skips the work like a cancelled analysis.
+    std::function<bool()> Prepare = {};
 };
 
 bool TWavEditor::AskUndoAfterCancel(const std::string& aCaptionKey)
@@ -76,34 +80,47 @@ void TWavEditor::RunLongOperation(const TLongOperation& aOperation)
         const std::string text = texts->GetText(aOperation.StatusKey) + " ...";
         QElapsedTimer clock;
         clock.start();
-        qint64 lastCursor = 0, lastStatus = 0;
-        bool cancelled = false;
-        QCoreApplication::processEvents();
-        for (int64_t i = start; i <= stop && !cancelled; ++i) {
-            if (i % CheckEveryFrames == 0) {
-                const qint64 now = clock.elapsed();
-                if (now - lastCursor >= CursorEveryMs) {
-                    SetCursorPosition(i);
-                    lastCursor = now;
+        // One pass over the selection; false when it was cancelled. A timed pass follows with
+        // the cursor and shows its progress at most every few milliseconds.
+        const auto pass = [&](const std::function<void(int64_t)>& aFrame, int aFirstPercent, int aPercents,
+                              bool aTimed) {
+            qint64 lastCursor = 0, lastStatus = 0;
+            for (int64_t i = start; i <= stop; ++i) {
+                if (i % CheckEveryFrames == 0) {
+                    const qint64 now = clock.elapsed();
+                    if (aTimed && now - lastCursor >= CursorEveryMs) {
+                        SetCursorPosition(i);
+                        lastCursor = now;
+                    }
+                    if (!aTimed || now - lastStatus >= StatusEveryMs) {
+                        ShowStatus(text, aFirstPercent + int(std::lround(double(i - start) / double(stop - start + 1) *
+                                                                         aPercents)));
+                        QCoreApplication::processEvents();
+                        lastStatus = now;
+                        if (IsCancelled())
+                            return false;
+                    }
                 }
-                if (now - lastStatus >= StatusEveryMs) {
-                    ShowStatus(text, int(std::lround(double(i - start) / double(stop - start + 1) * 100)));
-                    QCoreApplication::processEvents();
-                    lastStatus = now;
-                    cancelled = IsCancelled();
-                    if (cancelled)
-                        break;
-                }
+                aFrame(i);
             }
-            aOperation.Frame(i);
-        }
+            return true;
+        };
+        QCoreApplication::processEvents();
+        const bool analysing = bool(aOperation.Analyse);
+        const bool analysed = (!analysing || pass(aOperation.Analyse, 0, 50, false)) &&
+                              (!aOperation.Prepare || aOperation.Prepare());
+        const bool cancelled = !analysed || !pass(aOperation.Frame, analysing ? 50 : 0, analysing ? 50 : 100, true);
         ShowStatus({}, 0);
         SetCursorPosition(cursor);
-        // Undone, the document is as it was, Modified flag included.
-        if (!(cancelled && AskUndoAfterCancel(aOperation.CancelKey)))
+        if (!analysed) {
+            // Nothing was changed: the copy taken for undo would only restore what is there.
+            if (Cfg->Undo > 0)
+                undo->DropLastStep();
+        } else if (cancelled && AskUndoAfterCancel(aOperation.CancelKey)) {
+            UndoRedo(false);   // undone, the document is as it was, Modified flag included
+        } else {
             Wav->Modified = true;
-        else
-            UndoRedo(false);
+        }
     }
     UpdateControls(true);
     Notify(Callbacks.OnEndLongOperation);
@@ -129,6 +146,44 @@ void TWavEditor::FadeVolume(bool aFadeIn, int aVolume)
                               frame.Right *= gain;
                           store.PutFrame(i, frame);
                       }});
+}
+
+void TWavEditor::AutoScaleVolume()
+{
+    int64_t start = 0, stop = 0;
+    GetSelection(start, stop);
+    const bool left = IsChannelSelected(0), right = Wav->Stereo && IsChannelSelected(1);
+    TArvLoudness& l = *loudness;
+    l.SetChannelEnabled(0, left);
+    l.SetChannelEnabled(1, right);
+    TWavTmp& store = *Wav->Store;
+    TLongOperation operation{"AutoScalingVolume", "AutoScaleVolume", [&](int64_t i) {
+                                 const TStereoSample frame = store.GetFrame(i);
+                                 const TStereoSample scaled = l.ScaleFrame(frame);
+                                 store.PutFrame(i, {left ? scaled.Left : frame.Left, right ? scaled.Right : frame.Right});
+                             }};
+    const auto computeFactors = [&l] {
+        l.LinkStereoPeaks();
+        l.ComputeScaleFactors();
+        return true;
+    };
+    if (l.PeakMode() == TArvLoudnessPeakMode::pmAvg || l.HumanMode()) {
+        l.ResetTrack();
+        operation.Analyse = [&](int64_t i) { l.AnalyzeFrame(store.GetFrame(i)); };
+        operation.Prepare = computeFactors;
+    } else {
+        // The largest absolute value of each channel, so that negative peaks are counted too.
+        operation.Prepare = [&] {
+            TStereoLevels levels{};
+            if (!store.GetMaxLevel(start, stop, levels)) {
+                ShowFailure("the levels of the selection could not be read");
+                return false;
+            }
+            l.SetLevels(std::max(levels[0], QuietestLevel), std::max(levels[1], QuietestLevel));
+            return computeFactors();
+        };
+    }
+    RunLongOperation(operation);
 }
 
 void TWavEditor::FillSilence()
@@ -242,7 +297,9 @@ void TWavEditor::KeepFilterEdges(int64_t aStart, int64_t aStop)
 
 void TWavEditor::FollowFilterTimer()
 {
-    if (const TFilterForm* form = filterDialog ? filterDialog->SelectedForm() : nullptr)
+    if (const TFilterForm* form = runningFilter  ? runningFilter
+                                  : filterDialog ? filterDialog->SelectedForm()
+                                                 : nullptr)
         SetCursorPosition(form->Position());
 }
 
@@ -262,6 +319,7 @@ void TWavEditor::BtnFadeInClick()
     GoToPage(TEditorPage::Editor);
     FadeVolume(true, fadeInVolume);
     UpdateControlsSilently(ControlsEnabled);
+    PageEntered();
 }
 
 void TWavEditor::BtnFadeOutClick()
@@ -269,6 +327,7 @@ void TWavEditor::BtnFadeOutClick()
     GoToPage(TEditorPage::Editor);
     FadeVolume(false, fadeOutVolume);
     UpdateControlsSilently(ControlsEnabled);
+    PageEntered();
 }
 
 void TWavEditor::BtnSilenceClick()
@@ -276,6 +335,7 @@ void TWavEditor::BtnSilenceClick()
     GoToPage(TEditorPage::Editor);
     FillSilence();
     UpdateControlsSilently(ControlsEnabled);
+    PageEntered();
 }
 
 void TWavEditor::BtnInsertSilenceClick()
@@ -283,4 +343,5 @@ void TWavEditor::BtnInsertSilenceClick()
     GoToPage(TEditorPage::Editor);
     InsertSilence();
     UpdateControlsSilently(ControlsEnabled);
+    PageEntered();
 }

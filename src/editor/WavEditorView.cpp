@@ -3,6 +3,7 @@
 #include "controls/VclxToolBarButton.h"
 #include "editor/WavEditor.h"
 #include "editor/WavSubEditor.h"
+#include "effects/loudness/ArvLoudness.h"
 #include "filters/catalogue/DlgFilter.h"
 #include "foundation/ArvCfgRecord.h"
 #include "samplestore/WavTmpDocument.h"
@@ -63,6 +64,11 @@ void TWavEditor::pgcChange(int aIndex)
     }
     previousPage = currentPage;
     currentPage = aIndex;
+    PageEntered();
+}
+
+void TWavEditor::PageEntered()
+{
     if (!Wav)
         return;
     const TEditorPage page = ActivePage();
@@ -74,6 +80,8 @@ void TWavEditor::pgcChange(int aIndex)
         Notify(Callbacks.OnUpdateMainControls);
     if (page == TEditorPage::Filter)
         CreateFilterDialog();
+    if (page == TEditorPage::Extra)
+        TabExtraResize();
     UpdateControlsSilently(ControlsEnabled);
     ShowStatus({}, 0);
 }
@@ -93,6 +101,7 @@ void TWavEditor::CreateFilterDialog()
 
 void TWavEditor::ChannelSelect(int aChannel, bool aDown)
 {
+    loudness->SetChannelEnabled(aChannel, aDown);
     if (Callbacks.OnChannelSelectChanged)
         Callbacks.OnChannelSelectChanged(*this, aChannel, aDown);
 }
@@ -121,10 +130,7 @@ void TWavEditor::MoveWorkRange(QAction* aChosen)
     const int64_t frame = moveMenuFrame;
     moveMenuFrame = -1;
     if (aChosen == MnuMoveDontShowAgain) {
-        Cfg->WorkRangeContextMenu = false;
-        waveView->EdgeMenu = false;
-        SaveConfigReported(this, *Cfg);
-        Notify(Callbacks.OnSettingsChanged);
+        MnuMoveDontShowAgainClick();
         return;
     }
     if (frame < 0)
@@ -136,6 +142,14 @@ void TWavEditor::MoveWorkRange(QAction* aChosen)
     else if (aChosen == MnuRemoveMark)
         SetSelection(-1, -1, false);
     SelectionChanged();
+}
+
+void TWavEditor::MnuMoveDontShowAgainClick()
+{
+    Cfg->WorkRangeContextMenu = false;
+    waveView->EdgeMenu = false;
+    SaveConfigReported(this, *Cfg);
+    Notify(Callbacks.OnSettingsChanged);
 }
 
 void TWavEditor::WaveRightClick(int /*aX*/, int /*aY*/)

@@ -9,6 +9,7 @@
 #include "editor/ArvClipBoard.h"
 #include "editor/ArvUndo.h"
 #include "editor/EditorDocs.h"
+#include "editor/EditorWindowTest.h"
 #include "editor/WavSubEditor.h"
 #include "filters/catalogue/ArvFilter.h"
 #include "filters/catalogue/DlgFilter.h"
@@ -40,56 +41,6 @@ const bool keys = RegisterTxrKeys(
      "FillSilence", "FadeVolume", "ApplyFilter", "MsgCanceledByUser", "MsgUndoLastAction", "QueryChnSelectCutPaste",
      "DontShowThisAgain", "AskDeleteClipBoard", "AskDeleteUndoBoard", "Question", "ErrOperationFailed"});
 const bool window = RegisterTxrWindow("TWavEditor", [] { return std::make_unique<TWavEditor>(nullptr, QRect()); });
-
-using TFrames = std::vector<TStereoSample>;
-
-std::string EditorText(const std::string& aKey) { return TTxtRscAdapter(nullptr, "arveditor.txr").GetText(aKey); }
-
-// An editor window on a document of the test, shown offscreen, with its own settings record
-// (edits keep their stores in memory) and clipboard.
-class EditorWindow : public testing::Test {
-protected:
-    explicit EditorWindow(TStoreMode aMode = TStoreMode::Memory) : docs(aMode) { cfg.TempFiles = 0; }
-    ~EditorWindow() override { delete editor.data(); }
-
-    void Open(const TFrames& aFrames, bool aStereo = true)
-    {
-        docs.Make(wav, aFrames, aStereo);
-        wav.FileName = docs.Dir.File("take.wav");
-        editor = new TWavEditor(nullptr, QRect());
-        editor->Cfg = &cfg;
-        editor->Wav = &wav;
-        editor->ClipBoard = &clip;
-        editor->Callbacks.OnEndLongOperation = [this](TWavEditor&) { ++ended; };
-        editor->resize(1000, 500);
-        editor->show();
-        editor->BindDocument(false);
-        ASSERT_TRUE(QTest::qWaitFor([this] { return editor->WaveView().Shown(); }));
-    }
-
-    void Select(int64_t aStart, int64_t aStop)
-    {
-        editor->SetSelection(aStart, aStop, false);
-        editor->UpdateControls(true);
-    }
-    std::pair<int64_t, int64_t> Selection() const
-    {
-        return {editor->WaveView().GetSelStart(), editor->WaveView().GetSelStop()};
-    }
-    void Click(QAbstractButton* aButton)
-    {
-        ASSERT_TRUE(aButton->isEnabled()) << aButton->objectName().toStdString();
-        aButton->click();
-    }
-    QString Status() const { return editor->StatusTextPanel->text(); }
-
-    TEditorDocs docs;
-    TWav wav;
-    TCfg cfg;
-    TArvClipBoard clip;
-    QPointer<TWavEditor> editor;
-    int ended = 0;
-};
 
 class EditorWindowOnTempFiles : public EditorWindow {
 protected:

@@ -1,0 +1,210 @@
+// What the main window asks of an editor beyond its own buttons: its menu and remote-control
+// commands, the mouse wheel, the recording view, settings and colours, and the peaks.
+#include "controls/VclxButton.h"
+#include "controls/VclxSpinEditDouble.h"
+#include "controls/VclxToolBarButton.h"
+#include "editor/WavEditor.h"
+#include "editor/WavSubEditor.h"
+#include "effects/loudness/ArvLoudness.h"
+#include "effects/loudness/ArvLoudnessCfgDlg.h"
+#include "filters/base/ArvFilterForm.h"
+#include "foundation/ArvCfgRecord.h"
+#include "samplestore/WavTmpDocument.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QWheelEvent>
+#include <QtDebug>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The fade volume of Percent of full level.
+int PercentVolume(int aPercent) { return std::clamp(int(std::lround(aPercent / 100.0 * FullVolume)), 0, FullVolume); }
+
+}   // namespace
+
+void TWavEditor::MenuSpecialPaste() { PressIfEnabled(BtnSpecialPaste); }
+
+void TWavEditor::RunSilence() { BtnSilence->click(); }
+
+void TWavEditor::RunScaleToPercent(int aPercent)
+{
+    if (!BtnAutoScale->isEnabled())
+        return;
+    if (!MnuAxisPercent->isChecked())
+        MnuAxisPercent->trigger();
+    loudness->SetVolume(float(aPercent) / 100.0f);
+    loudnessDialog->UpdateControls();
+    BtnAutoScaleClick();
+}
+
+void TWavEditor::RunFadeIn(int aPercent, bool aLogarithmic) { RunFade(true, aPercent, aLogarithmic); }
+void TWavEditor::RunFadeOut(int aPercent, bool aLogarithmic) { RunFade(false, aPercent, aLogarithmic); }
+
+void TWavEditor::RunFade(bool aFadeIn, int aPercent, bool aLogarithmic)
+{
+    TVclxButton* button = aFadeIn ? BtnFadeIn : BtnFadeOut;
+    if (!button->isEnabled())
+        return;
+    if (!MnuAxisPercent->isChecked())
+        MnuAxisPercent->trigger();
+    (aFadeIn ? fadeInVolume : fadeOutVolume) = PercentVolume(aPercent);
+    ApplyVolumeMode();
+    cbFadeLog->setChecked(aLogarithmic);
+    button->click();
+}
+
+bool TWavEditor::RunFilter(TFilterForm* aForm)
+{
+    if (!aForm || !HasSelection())
+        return false;
+    Notify(Callbacks.OnBeginLongOperation);
+    UpdateControls(false);
+    ZoomOutFull();
+    bool result = false;
+    int64_t start = 0, stop = 0;
+    GetSelection(start, stop);
+    if (Cfg->Undo <= 0 || SaveRangeForUndo(start, stop)) {
+        aForm->SetSampleRate(Wav->Frequency);
+        aForm->SetStereo(Wav->Stereo);
+        aForm->Job.Store = Wav->Store.get();
+        aForm->Job.RangeStart = start;
+        aForm->Job.RangeEnd = stop;
+        aForm->Job.DocumentLength = Wav->NumSamples;
+        aForm->SetChannelEnabled(0, IsChannelSelected(0));
+        aForm->SetChannelEnabled(1, IsChannelSelected(1));
+        aForm->show();
+        const int64_t cursor = waveView->CursorFrame();
+        runningFilter = aForm;
+        TmrFollowFilter->start();
+        result = aForm->Execute();
+        TmrFollowFilter->stop();
+        runningFilter = nullptr;
+        aForm->close();
+        SetCursorPosition(cursor);
+        NotifyPosition();
+        if (aForm->Modified())
+            Wav->Modified = true;
+        Wav->Store->Flush();
+    }
+    UpdateControls(true);
+    waveView->RedrawWave();
+    Notify(Callbacks.OnEndLongOperation);
+    return result;
+}
+
+void TWavEditor::HandleMouseWheel(int aDelta, bool aCtrl)
+{
+    if (aDelta == 0)
+        return;
+    if (aCtrl) {
+        // Towards the user (negative) brings the wave closer.
+        if (aDelta < 0)
+            waveView->ZoomIn();
+        else
+            waveView->ZoomOut();
+        ShowStatus({}, 0);
+        return;
+    }
+    const int64_t step = std::max<int64_t>(1, (waveView->GetViewStop() - waveView->GetViewStart()) / 20);
+    waveView->ScrollView(aDelta > 0 ? -step : step);
+}
+
+void TWavEditor::wheelEvent(QWheelEvent* aEvent)
+{
+    const int delta = aEvent->angleDelta().y();
+    if (delta == 0 || !Wav) {
+        QMdiSubWindow::wheelEvent(aEvent);
+        return;
+    }
+    HandleMouseWheel(delta, aEvent->modifiers().testFlag(Qt::ControlModifier));
+    aEvent->accept();
+}
+
+void TWavEditor::ZoomIn()
+{
+    if (IsEditorPageActive() && isEnabled())
+        waveView->ZoomIn();
+}
+
+void TWavEditor::ZoomToSelection()
+{
+    if (IsEditorPageActive() && isEnabled())
+        waveView->ZoomToSelection();
+}
+
+void TWavEditor::ZoomOut()
+{
+    if (IsEditorPageActive() && isEnabled())
+        waveView->ZoomOut();
+}
+
+void TWavEditor::ZoomFull()
+{
+    if (IsEditorPageActive() && isEnabled())
+        waveView->ZoomOutFull();
+}
+
+void TWavEditor::SetRecordingMode(bool aOn)
+{
+    recordingMode = aOn;
+    EditControlPanel->setVisible(!aOn);
+    waveView->SetViewOnly(aOn);
+    // The tab bar goes as a whole: hiding the active page's own tab would make another active.
+    pgc->tabBar()->setVisible(!aOn);
+    if (aOn) {
+        pgc->setCurrentWidget(TabEditor);
+        PageEntered();
+        return;
+    }
+    UpdateControls(true);
+    pgc->setTabVisible(pgc->indexOf(TabEditor), true);
+    pgc->setTabVisible(pgc->indexOf(TabWizard), true);
+    pgc->setCurrentWidget(TabEditor);
+}
+
+void TWavEditor::UpdateRecordedLength(int64_t aAdded, int64_t aShown)
+{
+    const int64_t length = Wav->NumSamples + aAdded;
+    if (length == waveView->NumSamples())
+        return;
+    waveView->SetNumSamples(length);
+    if (aShown > 0)
+        waveView->ZoomToRange(std::max<int64_t>(0, length - aShown), length - 1);
+    waveView->RedrawWave();
+}
+
+void TWavEditor::PopMnuSettingsClick() { Notify(Callbacks.OnShowSettings); }
+
+void TWavEditor::ApplyNewSettingsToView() { waveView->ReloadColors(); }
+
+bool TWavEditor::SavePeaks() { return waveView->SavePeakFile(); }
+
+bool TWavEditor::PeaksReady()
+{
+    if (cdSource)
+        return true;
+    const bool ready = waveView->CheckPeaksReady();
+    if (!peakFilePending)
+        return ready;
+    if (!ready) {
+        peaksIncomplete = true;
+    } else {
+        peakFilePending = false;
+        // The peaks were built here rather than read: they are kept for the next opening.
+        if (peaksIncomplete && !SavePeaks())
+            qWarning("the peak file of %s could not be written", Wav->FileName.c_str());
+        peaksIncomplete = false;
+    }
+    return ready;
+}
+
+void TWavEditor::PaintOverview(int aChannel, TCanvas& aCanvas, int aWidth, int aHeight)
+{
+    waveView->PaintToCanvas(aChannel, aCanvas, aHeight, aWidth);
+}

@@ -1,0 +1,95 @@
+// The editor's page frame and its Extra page: where the tabs sit, the inner pages' margins,
+// and the commands that remove a DC offset or swap the two channels of the selection.
+#include "controls/TxtRscAdapter.h"
+#include "editor/ArvUndo.h"
+#include "editor/WavEditor.h"
+#include "editor/WavSubEditor.h"
+#include "filters/dcoffset/ArvFilterDCOffset.h"
+#include "foundation/ArvCfgRecord.h"
+#include "samplestore/WavTmpDocument.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QTabWidget>
+
+#include <cmath>
+
+void TWavEditor::MnuTabAlignClick(const QAction* aItem) { SetTabAlign(aItem->property("Tag").toInt()); }
+
+void TWavEditor::TabExtraResize()
+{
+    pgcExtra->resize(TabExtra->width() - 2 * pgcExtra->x(), TabExtra->height() - 2 * pgcExtra->y());
+}
+
+bool TWavEditor::BeginExtraCommand(int64_t& aStart, int64_t& aStop)
+{
+    GoToPage(TEditorPage::Editor);
+    if (Wav->NumSamples <= 0)
+        return false;
+    GetSelection(aStart, aStop);
+    if (Cfg->Undo >= 1 && !SaveRangeForUndo(aStart, aStop)) {
+        ShowStatus({}, 0);   // a cancelled copy leaves its progress window
+        return false;
+    }
+    UpdateControls(false);
+    return true;
+}
+
+void TWavEditor::EndExtraCommand()
+{
+    ShowStatus({}, 0);
+    Wav->Store->Flush();
+    waveView->RedrawWave();
+    UpdateControls(true);
+}
+
+void TWavEditor::BtnDCOffsetClick()
+{
+    int64_t start = 0, stop = 0;
+    if (!BeginExtraCommand(start, stop))
+        return;
+    bool changed = false;
+    {
+        TDCOffsetFilter filter(this);
+        filter.setWindowFlag(Qt::WindowStaysOnTopHint);
+        filter.Job.Store = Wav->Store.get();
+        filter.Job.RangeStart = start;
+        filter.Job.RangeEnd = stop;
+        filter.Job.DocumentLength = Wav->NumSamples;
+        filter.SetStereo(Wav->Stereo);
+        filter.SetSampleRate(Wav->Frequency);
+        filter.SetChannelEnabled(0, IsChannelSelected(0));
+        filter.SetChannelEnabled(1, IsChannelSelected(1));
+        filter.show();
+        filter.Execute();
+        changed = filter.Modified();
+    }
+    // A run the filter refused or that failed before writing leaves nothing to undo.
+    if (changed)
+        Wav->Modified = true;
+    else if (Cfg->Undo >= 1)
+        undo->DropLastStep();
+    EndExtraCommand();
+}
+
+void TWavEditor::BtnFlipChannelsClick()
+{
+    int64_t start = 0, stop = 0;
+    if (!BeginExtraCommand(start, stop))
+        return;
+    const std::string text = texts->GetText("FlippingChannels") + " ...";
+    TWavTmp& store = *Wav->Store;
+    for (int64_t i = start; i <= stop; ++i) {
+        if (i % CheckEveryFrames == 0) {
+            SetCursorPosition(i);
+            ShowStatus(text, int(std::lround(double(i - start + 1) / double(stop - start + 1) * 100)));
+            QCoreApplication::processEvents();
+            if (IsCancelled())
+                break;   // what is flipped stays flipped
+        }
+        const TStereoSample frame = store.GetFrame(i);
+        store.PutFrame(i, {frame.Right, frame.Left});
+    }
+    Wav->Modified = true;
+    EndExtraCommand();
+}

@@ -1,0 +1,412 @@
+#include "controls/ArvProgressBar.h"
+#include "controls/VclxButton.h"
+#include "controls/VclxSpinEdit.h"
+#include "controls/VclxSpinEditDouble.h"
+#include "controls/VclxToolBarButton.h"
+#include "editor/ArvUndo.h"
+#include "editor/EditorWindowTest.h"
+#include "effects/loudness/ArvLoudness.h"
+#include "effects/loudness/ArvLoudnessCfgDlg.h"
+#include "foundation/ArvCfg.h"
+#include "foundation/ArvCfgKeys.h"
+#include "support/ModalAnswers.h"
+#include "support/TxrCoverage.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QMessageBox>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <numbers>
+
+namespace {
+
+const bool keys = RegisterTxrKeys("arveditor.txr", {"AutoScalingVolume", "AutoScaleVolume", "FlippingChannels",
+                                                    "Cancel", "DoNotShowAgainAndUseCurrentSettings"});
+
+int EditorInt(const char* aKey) { return ReadIntFromFile(ConfigFileName(), "Editor", aKey, -1); }
+
+// Cancels the editor's progress window as soon as it shows; a message box that comes instead
+// is noted and answered No.
+class CancelAtProgress {
+public:
+    explicit CancelAtProgress(TWavEditor& aEditor)
+    {
+        QObject::connect(&poll, &QTimer::timeout, [this, &aEditor] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                Asked = true;
+                ClickMessageBox(box, QMessageBox::No);
+                return;
+            }
+            auto* progress = aEditor.findChild<TProgressBarForm*>();
+            if (!Cancelled && progress) {
+                Cancelled = true;
+                progress->findChild<TVclxButton*>("BtnCancel")->click();
+            }
+        });
+        poll.start(0);
+    }
+
+    bool Cancelled = false;
+    bool Asked = false;
+
+private:
+    QTimer poll;
+};
+
+// Auto-scaling a selection of a stereo document whose frames alternate between a positive and
+// a negative value per channel: each channel is multiplied by its expected factor.
+struct ScaleCase {
+    const char* Name;
+    float LeftMax, LeftMin, RightMax, RightMin;
+    TArvLoudnessScaleMode Mode;
+    bool KeepRatio;
+    TArvLoudnessPeakMode Peak;
+    double LeftFactor, RightFactor;
+};
+
+class AutoScale : public EditorWindow, public testing::WithParamInterface<ScaleCase> {};
+
+TEST_P(AutoScale, BringsThePeaksToTheTarget)
+{
+    const ScaleCase& c = GetParam();
+    TFrames original(30000);
+    for (size_t i = 0; i < original.size(); ++i)
+        original[i] = i % 2 ? TStereoSample{c.LeftMax, c.RightMax} : TStereoSample{c.LeftMin, c.RightMin};
+    Open(original);
+    TArvLoudness& loudness = editor->Loudness();
+    loudness.SetVolume(0.5f);
+    loudness.SetScaleMode(c.Mode);
+    loudness.SetMaintainStereoRatio(c.KeepRatio);
+    loudness.SetPeakMode(c.Peak);
+    loudness.SetHumanMode(false);
+    editor->LoudnessDialog()->UpdateControls();
+    Select(5000, 24999);
+    Click(editor->BtnAutoScale);
+    for (int64_t i = 0; i < wav.NumSamples; ++i) {
+        const bool inside = i >= 5000 && i <= 24999;
+        const TStereoSample was = original[size_t(i)], got = wav.Store->GetFrame(i);
+        // Levels read from the view's peaks are 16-bit values.
+        ASSERT_NEAR(got.Left, was.Left * (inside ? c.LeftFactor : 1), 1e-4) << i;
+        ASSERT_NEAR(got.Right, was.Right * (inside ? c.RightFactor : 1), 1e-4) << i;
+    }
+    EXPECT_EQ(editor->pgc->currentWidget(), editor->TabEditor);
+    ExpectUndoRestores(original);
+}
+
+constexpr auto Scale = TArvLoudnessScaleMode::smScale;
+constexpr auto Max = TArvLoudnessPeakMode::pmMax;
+INSTANTIATE_TEST_SUITE_P(
+    Table, AutoScale,
+    testing::Values(ScaleCase{"PositivePeak", 0.25f, -0.1f, 0.25f, -0.1f, Scale, false, Max, 2.0, 2.0},
+                    ScaleCase{"NegativePeakCounts", 0.1f, -0.4f, 0.1f, -0.4f, Scale, false, Max, 1.25, 1.25},
+                    ScaleCase{"SeparateChannels", 0.2f, -0.1f, 0.1f, -0.4f, Scale, false, Max, 2.5, 1.25},
+                    ScaleCase{"KeepStereoRatio", 0.2f, -0.1f, 0.1f, -0.4f, Scale, true, Max, 1.25, 1.25},
+                    // Both channels meet at their mean level, 0.3; the target is not used.
+                    ScaleCase{"SyncChannels", 0.2f, -0.1f, 0.1f, -0.4f, TArvLoudnessScaleMode::smSync, false, Max, 1.5,
+                              0.75},
+                    // Measured in a pass of its own: the mean of ten 10 ms window peaks.
+                    ScaleCase{"AnalysedAverage", 0.1f, -0.4f, 0.1f, -0.4f, Scale, false, TArvLoudnessPeakMode::pmAvg,
+                              1.25, 1.25}),
+    [](const auto& aInfo) { return std::string(aInfo.param.Name); });
+
+TEST_F(EditorWindow, AutoScaleCancelledWhileAnalysingChangesNothing)
+{
+    const TFrames original = TEditorDocs::Pattern(400000);
+    Open(original);
+    editor->Loudness().SetPeakMode(TArvLoudnessPeakMode::pmAvg);
+    Select(0, 399999);
+    const CancelAtProgress cancel(*editor);
+    Click(editor->BtnAutoScale);
+    ASSERT_TRUE(cancel.Cancelled) << "the analysis ended before it could be cancelled";
+    EXPECT_FALSE(cancel.Asked) << "nothing was changed, so there is nothing to undo";
+    EXPECT_TRUE(HoldsFrames(wav, original));
+    EXPECT_FALSE(wav.Modified);
+    EXPECT_FALSE(editor->Undo().CanUndo());
+    EXPECT_EQ(editor->findChild<TProgressBarForm*>(), nullptr);
+}
+
+TEST_F(EditorWindow, EnterInAVolumeFieldRunsItsButton)
+{
+    Open(TFrames(3000, TStereoSample{0.5f, 0.5f}));
+    Select(0, 2999);
+    editor->sedSilenceTime->SetValue(100);
+    editor->SetCursorPosition(1000);
+    QTest::keyClick(editor->sedSilenceTime, Qt::Key_Return);
+    EXPECT_EQ(wav.NumSamples, 3000 + 4410);
+
+    Select(0, 999);
+    editor->sedFadeIn->SetValue(0);
+    QTest::keyClick(editor->sedFadeIn, Qt::Key_Enter);
+    EXPECT_EQ(wav.Store->GetFrame(0).Left, 0.0f);
+    EXPECT_EQ(wav.Store->GetFrame(999).Left, 0.5f);
+}
+
+TEST_F(EditorWindow, VolumePageWritesItsSettings)
+{
+    Open(TFrames(3000, TStereoSample{0.5f, 0.5f}));
+    Select(0, 2999);
+    ASSERT_TRUE(editor->GoToPage(TEditorPage::VolCtrl));
+    editor->sedSilenceTime->SetValue(1500);
+    EXPECT_EQ(EditorInt("SilenceTime"), 1500);
+    Click(editor->rbZeroSamples);
+    EXPECT_EQ(EditorInt("SilenceMode"), 0);
+    Click(editor->rb80dbNoise);
+    EXPECT_EQ(EditorInt("SilenceMode"), 1);
+    const bool log = editor->cbFadeLog->isChecked();
+    Click(editor->cbFadeLog);
+    EXPECT_EQ(ReadBoolFromFile(ConfigFileName(), "Editor", "FadeLog", log), !log);
+}
+
+TEST_F(EditorWindow, TabAlignMenuMovesTheTabsAndIsRemembered)
+{
+    Open(TEditorDocs::Pattern(3000));
+    editor->MnuTabAlignBottom->trigger();
+    EXPECT_EQ(editor->pgc->tabPosition(), QTabWidget::South);
+    EXPECT_EQ(EditorInt("TabAlign"), 1);
+    editor->MnuTabAlignTop->trigger();
+    EXPECT_EQ(editor->pgc->tabPosition(), QTabWidget::North);
+    EXPECT_EQ(EditorInt("TabAlign"), 0);
+}
+
+TEST_F(EditorWindow, PageChangeIsRefusedWhileTheDocumentIsBusy)
+{
+    Open(TEditorDocs::Pattern(3000));
+    wav.Playing = true;
+    EXPECT_FALSE(editor->GoToPage(TEditorPage::VolCtrl));
+    editor->pgc->setCurrentWidget(editor->TabExtra);   // a click on the tab
+    EXPECT_EQ(editor->pgc->currentWidget(), editor->TabEditor);
+    wav.Playing = false;
+    EXPECT_TRUE(editor->GoToPage(TEditorPage::Extra));
+    EXPECT_EQ(editor->pgc->currentWidget(), editor->TabExtra);
+}
+
+// The fade-in tool of the tool bar, with the quick setting on or off.
+class QuickTools : public EditorWindow {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(WriteEditorBool("ShowVolumeInToolBarQuick", false));   // another test may have set it
+        Open(TFrames(3000, TStereoSample{0.5f, 0.5f}));
+        Select(1000, 1999);
+        editor->sedFadeIn->SetValue(0);
+        ASSERT_TRUE(editor->BtnToolBarFadeIn->isVisible()) << "the volume tools are in the tool bar by default";
+    }
+    void ClickTool() { QTest::mouseClick(editor->BtnToolBarFadeIn, Qt::LeftButton); }
+    bool Faded() const { return wav.Store->GetFrame(1000).Left == 0.0f; }
+};
+
+TEST_F(QuickTools, QuickOnFadesAtOnce)
+{
+    editor->cbShowVolumeInToolBarQuick[0]->click();
+    EXPECT_TRUE(editor->cbShowVolumeInToolBarQuick[2]->isChecked());
+    EXPECT_EQ(EditorInt("ShowVolumeInToolBarQuick"), 1);
+    ClickTool();
+    EXPECT_EQ(editor->QuickPopup(), nullptr);
+    EXPECT_TRUE(Faded());
+}
+
+TEST_F(QuickTools, QuickOffOpensThePopupAndASecondClickOnlyClosesIt)
+{
+    const QPoint home = editor->BtnFadeIn->pos();
+    ClickTool();
+    QWidget* popup = editor->QuickPopup();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(editor->BtnFadeIn->window(), popup);
+    EXPECT_EQ(editor->sedFadeIn->window(), popup);
+    EXPECT_NE(popup->findChild<QCheckBox*>("cbDoNotShowAgain"), nullptr);
+    EXPECT_FALSE(Faded());
+
+    ClickTool();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return editor->QuickPopup() == nullptr; }, 5000));
+    QTest::qWait(100);   // a pop-up opened again would be up by now
+    EXPECT_EQ(editor->QuickPopup(), nullptr);
+    EXPECT_EQ(editor->BtnFadeIn->parentWidget(), editor->TabVolFade);
+    EXPECT_EQ(editor->BtnFadeIn->pos(), home);
+    EXPECT_FALSE(Faded());
+}
+
+TEST_F(QuickTools, PopupButtonRunsAndTheCheckBoxSwitchesQuickOn)
+{
+    ClickTool();
+    ASSERT_NE(editor->QuickPopup(), nullptr);
+    editor->QuickPopup()->findChild<QCheckBox*>("cbDoNotShowAgain")->setChecked(true);
+    Click(editor->BtnFadeIn);
+    EXPECT_TRUE(Faded());
+    editor->CloseQuickPopup();
+    EXPECT_TRUE(editor->cbShowVolumeInToolBarQuick[1]->isChecked());
+    EXPECT_EQ(EditorInt("ShowVolumeInToolBarQuick"), 1);
+}
+
+// One wheel step on a view of about the given width (the view snaps to its zoom levels), by
+// the main window's hook or the editor's own wheel event. A scroll step is a twentieth of the
+// visible frames, at least one.
+struct WheelCase {
+    const char* Name;
+    int64_t Width;
+    int Delta;
+    bool Ctrl;
+    bool AsEvent;
+    int Direction;   // of the view's start; with Ctrl of its width
+};
+
+class Wheel : public EditorWindow, public testing::WithParamInterface<WheelCase> {};
+
+TEST_P(Wheel, ScrollsOrZooms)
+{
+    const WheelCase& c = GetParam();
+    Open(TEditorDocs::Pattern(44100));
+    editor->WaveView().ZoomToRange(20000, 20000 + c.Width);
+    const int64_t start = editor->WaveView().GetViewStart();
+    const int64_t width = editor->WaveView().GetViewStop() - start;
+    ASSERT_NEAR(double(width), double(c.Width), c.Width / 10.0);
+    if (c.AsEvent) {
+        QWheelEvent event(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, c.Delta), Qt::NoButton,
+                          c.Ctrl ? Qt::ControlModifier : Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(editor, &event);
+    } else {
+        editor->HandleMouseWheel(c.Delta, c.Ctrl);
+    }
+    const int64_t newStart = editor->WaveView().GetViewStart();
+    const int64_t newWidth = editor->WaveView().GetViewStop() - newStart;
+    if (c.Ctrl) {
+        EXPECT_EQ(newWidth < width ? -1 : newWidth > width ? 1 : 0, c.Direction) << newWidth;
+    } else {
+        EXPECT_EQ(newStart - start, c.Direction * std::max<int64_t>(1, width / 20));
+        EXPECT_EQ(newWidth, width);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Wheel,
+                         testing::Values(WheelCase{"ThousandFramesScrollAboutFifty", 1000, -120, false, false, 1},
+                                         WheelCase{"TenFramesScrollOne", 10, -120, false, false, 1},
+                                         WheelCase{"AwayFromTheUserScrollsBack", 1000, 120, false, false, -1},
+                                         WheelCase{"CtrlTowardsTheUserZoomsIn", 10000, -120, true, false, -1},
+                                         WheelCase{"CtrlAwayZoomsOut", 10000, 120, true, false, 1},
+                                         WheelCase{"EditorWheelEventScrolls", 1000, -120, false, true, 1},
+                                         WheelCase{"EditorWheelEventZooms", 10000, -120, true, true, -1}),
+                         [](const auto& aInfo) { return std::string(aInfo.param.Name); });
+
+TEST_F(EditorWindow, DCOffsetIsRemovedFromTheSelectionOnly)
+{
+    TFrames original(60000);
+    for (size_t i = 0; i < original.size(); ++i) {
+        const auto s = float(0.3 + 0.2 * std::sin(2 * std::numbers::pi * 441.0 * double(i) / 44100));
+        original[i] = {s, s};
+    }
+    Open(original);
+    Select(10000, 49999);
+    Click(editor->BtnDCOffset);
+    double mean = 0;
+    for (int64_t i = 10000; i <= 49999; ++i) {
+        const TStereoSample frame = wav.Store->GetFrame(i);
+        if (i >= 30000)   // the filter has settled
+            mean += frame.Left;
+    }
+    EXPECT_NEAR(mean / 20000, 0.0, 0.01);
+    for (int64_t i : {int64_t(0), int64_t(9999), int64_t(50000), int64_t(59999)})
+        EXPECT_TRUE(SameFrame(wav.Store->GetFrame(i), original[size_t(i)])) << i;
+    ExpectUndoRestores(original);
+}
+
+TEST_F(EditorWindow, FlipChannelsSwapsTheSelection)
+{
+    const TFrames original = TEditorDocs::Pattern(3000);
+    Open(original);
+    Select(100, 199);
+    Click(editor->BtnFlipChannels);
+    for (int64_t i = 0; i < 3000; ++i) {
+        const TStereoSample was = original[size_t(i)], got = wav.Store->GetFrame(i);
+        const bool inside = i >= 100 && i <= 199;
+        ASSERT_TRUE(SameFrame(got, inside ? TStereoSample{was.Right, was.Left} : was)) << i;
+    }
+    ExpectUndoRestores(original);
+}
+
+TEST_F(EditorWindow, CancelledFlipKeepsWhatItFlipped)
+{
+    const TFrames original = TEditorDocs::Pattern(400000);
+    Open(original);
+    cfg.Undo = 0;   // nothing to cancel before the flip itself
+    const CancelAtProgress cancel(*editor);
+    Click(editor->BtnFlipChannels);
+    ASSERT_TRUE(cancel.Cancelled) << "the flip ended before it could be cancelled";
+    int64_t flipped = 0;
+    while (flipped < 400000 && SameFrame(wav.Store->GetFrame(flipped), {original[size_t(flipped)].Right,
+                                                                        original[size_t(flipped)].Left}))
+        ++flipped;
+    EXPECT_GT(flipped, 0);
+    EXPECT_LT(flipped, 400000);
+    EXPECT_EQ(flipped % 65536, 0);
+    for (int64_t i = flipped; i < 400000; ++i)
+        ASSERT_TRUE(SameFrame(wav.Store->GetFrame(i), original[size_t(i)])) << i;
+    EXPECT_TRUE(wav.Modified);
+    EXPECT_FALSE(cancel.Asked);
+}
+
+// A refused undo step (its copy cancelled) ends the command before it changes anything.
+class RefusedUndoStep : public EditorWindow,
+                        public testing::WithParamInterface<std::pair<const char*, TVclxButton* TWavEditor::*>> {};
+
+TEST_P(RefusedUndoStep, ChangesNothing)
+{
+    const TFrames original = TEditorDocs::Pattern(400000);
+    Open(original);
+    const CancelAtProgress cancel(*editor);
+    Click(editor.data()->*GetParam().second);
+    ASSERT_TRUE(cancel.Cancelled) << "the undo copy ended before it could be cancelled";
+    EXPECT_TRUE(HoldsFrames(wav, original));
+    EXPECT_FALSE(wav.Modified);
+    EXPECT_FALSE(editor->Undo().CanUndo());
+    EXPECT_EQ(editor->findChild<TProgressBarForm*>(), nullptr);
+    EXPECT_TRUE(editor->BtnFlipChannels->isEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RefusedUndoStep,
+                         testing::Values(std::pair{"DCOffset", &TWavEditor::BtnDCOffset},
+                                         std::pair{"Flip", &TWavEditor::BtnFlipChannels}),
+                         [](const auto& aInfo) { return std::string(aInfo.param.first); });
+
+TEST_F(EditorWindow, RecordingModeShowsTheGrowingDocumentOnly)
+{
+    Open(TEditorDocs::Pattern(44100));
+    ASSERT_TRUE(editor->GoToPage(TEditorPage::VolCtrl));
+    editor->SetRecordingMode(true);
+    EXPECT_EQ(editor->pgc->currentWidget(), editor->TabEditor);
+    EXPECT_FALSE(editor->EditControlPanel->isVisible());
+    EXPECT_FALSE(editor->pgc->tabBar()->isVisible());
+    EXPECT_TRUE(editor->WaveView().ViewOnly());
+    editor->UpdateRecordedLength(44100, 1000);
+    EXPECT_EQ(editor->WaveView().NumSamples(), 88200);
+    EXPECT_EQ(editor->WaveView().GetViewStop(), 88199);
+    EXPECT_NEAR(double(editor->WaveView().GetViewStart()), 88200 - 1000, 100);   // snapped to a zoom level
+    editor->SetRecordingMode(false);
+    EXPECT_TRUE(editor->EditControlPanel->isVisible());
+    EXPECT_TRUE(editor->pgc->tabBar()->isVisible());
+    EXPECT_FALSE(editor->WaveView().ViewOnly());
+}
+
+TEST_F(EditorWindow, RemoteCommandsUseTheirPageButtons)
+{
+    Open(TFrames(3000, TStereoSample{0.25f, -0.25f}));
+    editor->RunScaleToPercent(50);   // no selection: the button is off
+    EXPECT_EQ(wav.Store->GetFrame(0).Left, 0.25f);
+    Select(0, 2999);
+    editor->RunScaleToPercent(50);
+    EXPECT_NEAR(wav.Store->GetFrame(0).Left, 0.5f, 1e-6);
+    EXPECT_NEAR(wav.Store->GetFrame(0).Right, -0.5f, 1e-6);
+    editor->RunFadeOut(0, false);
+    EXPECT_NEAR(wav.Store->GetFrame(2999).Left, 0.0f, 1e-6);
+    EXPECT_FALSE(editor->cbFadeLog->isChecked());
+    EXPECT_TRUE(editor->MnuAxisPercent->isChecked());
+}
+
+}   // namespace
