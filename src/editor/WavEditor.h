@@ -29,8 +29,8 @@ class QTimer;
 class TArvClipBoard;
 class TArvLoudness;
 class TArvLoudnessConfigDialog;
-class TCanvas;
 class TArvUndo;
+class TCanvas;
 class TDlgFilter;
 class TFilterForm;
 class TMenuStyler;
@@ -328,6 +328,8 @@ private:
     // A click on a tool-bar volume tool: runs its page button at once, or shows it in the pop-up.
     void VolumeToolClick(TVclxToolBarButton* aToolButton, QAbstractButton* aPageButton);
     void RunFade(bool aFadeIn, int aPercent, bool aLogarithmic);
+    // The menu's zoom commands act only on the editor page of an enabled editor.
+    void ZoomView(void (TWavSubEditor::*aZoom)());
     void MnuTabAlignClick(const QAction* aItem);
     void TabExtraResize();
     void TabVolCtrlResize();

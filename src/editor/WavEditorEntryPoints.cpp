@@ -126,28 +126,15 @@ void TWavEditor::wheelEvent(QWheelEvent* aEvent)
     aEvent->accept();
 }
 
-void TWavEditor::ZoomIn()
-{
-    if (IsEditorPageActive() && isEnabled())
-        waveView->ZoomIn();
-}
+void TWavEditor::ZoomIn() { ZoomView(&TWavSubEditor::ZoomIn); }
+void TWavEditor::ZoomToSelection() { ZoomView(&TWavSubEditor::ZoomToSelection); }
+void TWavEditor::ZoomOut() { ZoomView(&TWavSubEditor::ZoomOut); }
+void TWavEditor::ZoomFull() { ZoomView(&TWavSubEditor::ZoomOutFull); }
 
-void TWavEditor::ZoomToSelection()
+void TWavEditor::ZoomView(void (TWavSubEditor::*aZoom)())
 {
     if (IsEditorPageActive() && isEnabled())
-        waveView->ZoomToSelection();
-}
-
-void TWavEditor::ZoomOut()
-{
-    if (IsEditorPageActive() && isEnabled())
-        waveView->ZoomOut();
-}
-
-void TWavEditor::ZoomFull()
-{
-    if (IsEditorPageActive() && isEnabled())
-        waveView->ZoomOutFull();
+        (waveView->*aZoom)();
 }
 
 void TWavEditor::SetRecordingMode(bool aOn)
