@@ -21,6 +21,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -437,7 +438,7 @@ void TWavEditor::BuildExtraPage()
             TabExtraResize();
         return false;
     });
-    AddReasonPage(pgcExtra, "TabxTrackSplit", "#TabxTrackSplit", "ReasonTrackMode");
+    BuildTrackSplitPage();
     const auto page = [this](const char* aName, const char* aCaption) {
         QWidget* sheet = NewPage(pgcExtra, aName, aCaption);
         auto* column = new QVBoxLayout(sheet);
@@ -530,6 +531,7 @@ void TWavEditor::BuildMenus()
     MnuTabAlignTop->setProperty("Tag", 0);   // the "TabAlign" code
     MnuTabAlignBottom->setProperty("Tag", 1);
     connect(pgcPopupMenu, &QMenu::triggered, this, &TWavEditor::MnuTabAlignClick);
+    BuildTrackAssiMenu();
 }
 
 void TWavEditor::ReadEditorSettings()
@@ -664,10 +666,17 @@ void TWavEditor::BindViewEvents()
     waveView->OnWaveDblClick = [this](TWavSubEditor&) { WaveDblClick(); };
     waveView->OnWaveRightClick = [this](TWavSubEditor&, int aX, int aY) { WaveRightClick(aX, aY); };
     waveView->OnSelectionChanged = [this](TWavSubEditor&) { SelectionChanged(); };
-    waveView->OnCursorChanged = [this](TWavSubEditor&) {
-        NotifyPosition();
-        ShowStatus({}, 0);
+    waveView->OnCursorChanged = [this](TWavSubEditor&) { SelectTrackAtCursor(); };
+    waveView->OnCtrlClick = [this](TWavSubEditor&, int, int) {
+        if (ExpressTrackMode)
+            SetExpressBoundary(false, QCursor::pos());
     };
+    waveView->OnShiftClick = [this](TWavSubEditor&, int, int) {
+        if (ExpressTrackMode)
+            SetExpressBoundary(true, QCursor::pos());
+    };
+    waveView->OnMarkStart = [this](TWavSubEditor&) { MarkStartAtCursor(); };
+    waveView->OnMarkStop = [this](TWavSubEditor&) { MarkStopAtCursor(); };
 }
 
 void TWavEditor::ReloadDocument()

@@ -8,6 +8,7 @@
 #include "editor/WavEditorEdits.h"
 
 #include <QMdiSubWindow>
+#include <QMessageBox>
 #include <QPointer>
 #include <QRect>
 
@@ -29,6 +30,7 @@ class QTimer;
 class TArvClipBoard;
 class TArvLoudness;
 class TArvLoudnessConfigDialog;
+class TArvEditorTrackAssistentForm;
 class TArvUndo;
 class TCanvas;
 class TDlgFilter;
@@ -42,6 +44,7 @@ class TVclxSpinEditDouble;
 class TVclxToolBarButton;
 class TWavSubEditor;
 struct TCfg;
+struct TTrackMarkEdit;
 struct TWav;
 
 // [Editor] keys of the settings file, written at once.
@@ -168,6 +171,25 @@ public:
     bool SaveRangeForUndo(int64_t aStart, int64_t aStop);
     void FilterWholeDocument();
 
+    // Express track mode: a scan of the whole document for its pauses, the found tracks as the
+    // view's marks, edited in the express assistant, previewed and split into new documents.
+    bool ExpressTrackMode = false;
+    int32_t ExpressTrackCount = 0;
+    int32_t ExpressCurrentTrack = 0;   // 1-based; 0: none
+    void BtnTrackScanClick();
+    void BtnTrackExpressWizardClick();
+    void ShowExpressTracks();
+    void ExpressAssistantAction(int aAction, int aTrack);
+    TArvEditorTrackAssistentForm* ExpressAssistant() const;
+    // Yes when the split was started; No or Cancel otherwise.
+    QMessageBox::StandardButton SplitExpressTracks();
+    // Plays the beginning and the end of every track in turn: Yes when all were played, Cancel
+    // when stopped or nothing was there to play.
+    QMessageBox::StandardButton PreviewTracks();
+    void PreviewSkipForward();
+    void PreviewSkipBack();
+    bool IsPreviewingTracks() const { return PreviewingTracks; }
+
     // Components, named as in the layout.
     QTabWidget* pgc;
     QWidget* TabWizard;
@@ -239,6 +261,19 @@ public:
     TVclxButton* BtnSplitLR;
     QCheckBox* cbSplitLRMonoDiff;
     QCheckBox* cbSplitLRStereo;
+    TVclxButton* BtnTrackScan;
+    TVclxButton* BtnTrackExpressWizard;
+    TVclxSpinEdit* sedPause;
+    TVclxSpinEdit* sedMinTrackLen;
+    TVclxSpinEdit* sedTrigger;
+    QCheckBox* cbTriggerLevelAuto;
+    QMenu* TrackAssiPopupMenu;
+    QAction* MnuTrackStart;
+    QAction* MnuTrackStop;
+    QAction* MnuTrackSplit;
+    QAction* MnuDeleteTrack;
+    QAction* MnuEraseTracks;
+    QAction* MnuOpenTrackAssistent;
     QTimer* TmrFollowFilter;
     QTimer* ChkTimer;
     QMenu* CopyCutPastePopupMenu;
@@ -381,6 +416,34 @@ private:
     void PressIfEnabled(QAbstractButton* aButton);
     void RangeFieldChange(QLineEdit* aField, bool aStart);
     bool ClipboardHolds() const;
+
+    // Express track mode (WavEditorTracks.cpp, WavEditorTrackPreview.cpp).
+    class TExpressMarks;
+    QWidget* BuildTrackSplitPage();
+    void BuildTrackAssiMenu();
+    void cbTriggerLevelAutoClick();
+    void TrackFound(int32_t aIndex, int64_t aStart, int64_t aStop);
+    void ExpressAssistantClosed();
+    void ApplyExpressEdit(const TTrackMarkEdit& aEdit);
+    void SetExpressBoundary(bool aStop, const QPoint& aScreenPoint);
+    void SplitExpressTrack(int64_t aPosition);
+    void DeleteExpressTrack();
+    void ClearExpressTracks();
+    void SelectTrackAtCursor();
+    void MarkStartAtCursor();
+    void MarkStopAtCursor();
+    QPoint ScreenCentre() const;
+    // The preview's waits: false once it is stopped or asked to skip.
+    bool PreviewGoesOn() const;
+    void PreviewPause(int aMs, const std::string& aCaption, double aPercent);
+    void PreviewPart(int64_t aFrom, const std::string& aCaption, double aFromPercent, double aSpanPercent);
+
+    QPointer<TArvEditorTrackAssistentForm> expressAssistant;
+    int trackScanTag = 0;   // 2: the running scan or preview is asked to stop
+    int64_t expressTailStart = -1, expressTailStop = -1;   // the scan's uncovered tail
+    QPoint trackMenuPoint;
+    bool PreviewingTracks = false;
+    bool PreviewBackRequest = false, PreviewForwardRequest = false;
 
     std::unique_ptr<TArvUndo> undo;
     std::unique_ptr<TArvLoudness> loudness;

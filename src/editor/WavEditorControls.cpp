@@ -122,10 +122,11 @@ TEditorControlEnables EditorControlEnables(const TEditorControlState& s)
 TEditorControlState TWavEditor::ControlState() const
 {
     TEditorControlState s;
-    // Track modes, the speed preview and insertions from other documents are not in this
-    // program yet: their inputs keep their defaults.
+    // The track processor, the speed preview and insertions from other documents are not in
+    // this program yet: their inputs keep their defaults.
     s.Enable = ControlsEnabled;
     s.RecordingMode = recordingMode;
+    s.ExpressTrackMode = ExpressTrackMode;
     s.Page = ActivePage();
     s.Length = Wav->NumSamples;
     s.Stereo = Wav->Stereo;

@@ -154,6 +154,11 @@ void TWavEditor::MnuMoveDontShowAgainClick()
 
 void TWavEditor::WaveRightClick(int /*aX*/, int /*aY*/)
 {
+    if (ExpressTrackMode) {
+        trackMenuPoint = QCursor::pos();
+        TrackAssiPopupMenu->popup(trackMenuPoint);
+        return;
+    }
     PopMnuCut->setEnabled(BtnCut->isEnabled());
     PopMnuCopy->setEnabled(BtnCopy->isEnabled());
     PopMnuPaste->setEnabled(BtnPaste->isEnabled());

@@ -1,5 +1,7 @@
 #include "mainwindow/SlotTime.h"
 
+#include "editor/TrackMarkRules.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -14,14 +16,6 @@ int64_t SamplesToMs(int64_t aFrames, int aFrequency)
     if (aFrequency <= 0)
         return 0;
     return std::max<int64_t>(0, std::llround(double(aFrames) / aFrequency * 1000.0));
-}
-
-int64_t SnapToTimeGrid(int64_t aFrames, int aFrequency, int aTimeGrid)
-{
-    if (aTimeGrid <= 0)
-        return aFrames;
-    const double step = double(aFrequency) / aTimeGrid;
-    return std::llround(step * std::trunc(double(aFrames) / step));
 }
 
 bool OnTimeGrid(int64_t aFrames, int aFrequency, int aTimeGrid)

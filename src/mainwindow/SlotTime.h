@@ -8,9 +8,6 @@
 int64_t MsToSamples(double aMs, int aFrequency, int64_t aLength);
 // Rounded, at least 0.
 int64_t SamplesToMs(int64_t aFrames, int aFrequency);
-// The nearest grid point at or below Frames, for a grid of TimeGrid steps per second; a grid of
-// 0 or less leaves Frames as they are.
-int64_t SnapToTimeGrid(int64_t aFrames, int aFrequency, int aTimeGrid);
 // Whether a range of Frames frames lies on the time grid.
 bool OnTimeGrid(int64_t aFrames, int aFrequency, int aTimeGrid);
 // Shortens Start..Stop (inclusive), from its end and then its start by one frame at a time, until

@@ -2,6 +2,7 @@
 #include "mainwindow/MainForm.h"
 #include "mainwindow/SlotTime.h"
 #include "mainwindow/StatusTexts.h"
+#include "editor/TrackMarkRules.h"
 
 #include "audiofiles/ArvLoadSave.h"
 #include "foundation/ArvCfgRecord.h"
