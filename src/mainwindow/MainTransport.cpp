@@ -4,6 +4,7 @@
 
 #include "controls/VclxHTrackBar.h"
 #include "controls/VclxToolBarButton.h"
+#include "editor/WavEditor.h"
 #include "mainwindow/PlayEngine.h"
 #include "mainwindow/SlotTime.h"
 #include "mainwindow/TransportGlyphs.h"
@@ -27,6 +28,14 @@ TVclxToolBarButton* TransportButton(QWidget* aParent, const char* aName, TTransp
     button->setToolTip(QString("#Hint") + aName);
     button->setFixedSize(28, 26);
     return button;
+}
+
+// The current editor while it plays its tracks' beginnings and ends: the transport buttons then
+// move among the tracks.
+TWavEditor* PreviewingEditor(TMainForm& aForm)
+{
+    TWavEditor* editor = aForm.SlotEditor(aForm.Slots().Current);
+    return editor && editor->IsPreviewingTracks() ? editor : nullptr;
 }
 
 }   // namespace
@@ -115,6 +124,10 @@ void TMainForm::BtnLoopClick()
 
 void TMainForm::BtnRewindClick()
 {
+    if (TWavEditor* editor = PreviewingEditor(*this)) {
+        editor->PreviewSkipBack();
+        return;
+    }
     autoClose = false;
     const bool wasPlaying = playEngine->Playing();
     const bool forward = !playEngine->Backward();
@@ -128,6 +141,10 @@ void TMainForm::BtnRewindClick()
 
 void TMainForm::BtnEndPosClick()
 {
+    if (TWavEditor* editor = PreviewingEditor(*this)) {
+        editor->PreviewSkipForward();
+        return;
+    }
     autoClose = false;
     const bool wasPlaying = playEngine->Playing();
     const bool backward = playEngine->Backward();
@@ -142,7 +159,7 @@ void TMainForm::BtnEndPosClick()
 void TMainForm::BtnBackwardClick()
 {
     autoClose = false;
-    if (playEngine->Playing() || seekCueing)
+    if (playEngine->Playing() || seekCueing || PreviewingEditor(*this))
         return;
     const TWav& wav = documentSlots.CurrentSlot();
     const int64_t start = SamplesToMs(PlayRange().first, wav.Frequency);
@@ -152,7 +169,7 @@ void TMainForm::BtnBackwardClick()
 void TMainForm::BtnForwardClick()
 {
     autoClose = false;
-    if (playEngine->Playing() || seekCueing)
+    if (playEngine->Playing() || seekCueing || PreviewingEditor(*this))
         return;
     const TWav& wav = documentSlots.CurrentSlot();
     const int64_t stop = SamplesToMs(PlayRange().second, wav.Frequency);
@@ -161,6 +178,13 @@ void TMainForm::BtnForwardClick()
 
 void TMainForm::SeekButtonDown(bool aBackward)
 {
+    if (TWavEditor* editor = PreviewingEditor(*this)) {
+        if (aBackward)
+            editor->PreviewSkipBack();
+        else
+            editor->PreviewSkipForward();
+        return;
+    }
     seekTick = 0;
     seekBackward = aBackward;
     seekForward = !aBackward;
@@ -169,6 +193,8 @@ void TMainForm::SeekButtonDown(bool aBackward)
 
 void TMainForm::SeekButtonUp()
 {
+    if (PreviewingEditor(*this))
+        return;
     seekTimer->stop();
     seekTick = 0;
     seekBackward = seekForward = false;

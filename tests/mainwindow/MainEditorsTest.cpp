@@ -3,9 +3,12 @@
 #include "mainwindow/MainForm.h"
 
 #include "audiofiles/MP3ID3v2.h"
+#include "controls/VclxButton.h"
 #include "controls/VclxToolBarButton.h"
 #include "editor/ArvClipBoard.h"
+#include "editor/ArvEditorTrackAssi.h"
 #include "editor/WavEditor.h"
+#include "editor/WavSubEditor.h"
 #include "mainwindow/MainFormFixture.h"
 #include "samplestore/WavTmp.h"
 #include "support/AlsaTestConfig.h"
@@ -222,6 +225,72 @@ TEST_F(MainEditorsFixture, TracksBecomeDocumentsOfTheirOwnCutAtTheDocumentEnd)
             EXPECT_EQ(track.Store->GetFrame(i).Right, wav.Store->GetFrame(m.first + i).Right) << m.name << " " << i;
         }
     }
+    EXPECT_EQ(form.SlotEditor(5), nullptr);
+}
+
+// The user marks three tracks in the express assistant, leaving a stretch between the second and
+// the third out, declines the preview and splits: one document per track, as long as its marks.
+TEST_F(MainEditorsFixture, TheExpressAssistantSplitsItsMarksIntoOneDocumentPerTrack)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox");
+    const std::string file = dir.File("side.wav");
+    ASSERT_EQ(RunTool("sox", {"-n", "-r", "8000", "-c", "2", "-b", "16", file, "synth", "3", "sine", "100", "sine", "300"})
+                  .ExitCode,
+              0);
+    TMainForm form;
+    Start(form);
+    form.SetEditorMode(true);
+    ASSERT_TRUE(form.LoadDocument(file, true));
+    TWavEditor& source = *form.SlotEditor(1);
+    const TWav& wav = form.Slots().Slot(1);
+    source.BtnTrackExpressWizard->click();
+    ASSERT_NE(source.ExpressAssistant(), nullptr);
+    TArvEditorTrackAssistentForm& assistant = *source.ExpressAssistant();
+    // 75 grid steps per second of 8,000 frames: a step is 106 2/3 frames.
+    source.WaveView().SetCursor(8000);
+    assistant.BtnStop->click();    // 0 .. 7999
+    source.WaveView().SetCursor(16000);
+    assistant.BtnStart->click();   // 16000 .. 23999
+    source.WaveView().SetCursor(12000);
+    assistant.BtnStop->click();    // 8000 .. 11946, the grid point below 12000 less one
+    const struct {
+        int slot;
+        int64_t first, length;
+        const char* name;
+    } made[] = {{2, 0, 8000, "side_track_01_.wav"}, {3, 8000, 3947, "side_track_02_.wav"}, {4, 16000, 8000, "side_track_03_.wav"}};
+    ASSERT_EQ(source.ExpressTrackCount, 3);
+    for (int i = 1; i <= 3; ++i) {
+        EXPECT_EQ(source.WaveView().GetTrackMark(i).Start, made[i - 1].first);
+        EXPECT_EQ(source.WaveView().GetTrackMark(i).Stop, made[i - 1].first + made[i - 1].length - 1);
+    }
+
+    QStringList asked;
+    AnswerNextMessageBox([&](QMessageBox* aPreview) {
+        asked << aPreview->text();
+        AnswerNextMessageBox([&](QMessageBox* aSplit) {
+            asked << aSplit->text();
+            ClickMessageBox(aSplit, QMessageBox::Yes);
+        });
+        ClickMessageBox(aPreview, QMessageBox::No);
+    });
+    assistant.BtnBack->click();
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_TRUE(asked[0].startsWith("3 ")) << asked[0].toStdString();
+    EXPECT_FALSE(assistant.isVisible());
+    EXPECT_FALSE(source.ExpressTrackMode);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.SlotEditor(4) != nullptr; }, 5000));
+
+    int64_t total = 0;
+    for (const auto& m : made) {
+        ASSERT_NE(form.SlotEditor(m.slot), nullptr) << m.name;
+        const TWav& track = form.Slots().Slot(m.slot);
+        EXPECT_EQ(track.NumSamples, m.length) << m.name;
+        EXPECT_EQ(track.FileName, dir.File(m.name));
+        for (const int64_t i : {int64_t(0), m.length - 1})
+            EXPECT_EQ(track.Store->GetFrame(i).Left, wav.Store->GetFrame(m.first + i).Left) << m.name << " " << i;
+        total += track.NumSamples;
+    }
+    EXPECT_EQ(total, 8000 + 3947 + 8000);
     EXPECT_EQ(form.SlotEditor(5), nullptr);
 }
 
