@@ -278,6 +278,31 @@ TEST_F(TrackEditor, TheAssistantsActionsEditTheMarksOnTheGrid)
     EXPECT_EQ(editor->WaveView().GridPerSecond, 0);
 }
 
+// In express mode a Ctrl+click on the wave sets a track start and a Shift+click a track end, each
+// at the clicked frame on the grid.
+TEST_F(TrackEditor, CtrlAndShiftClicksOnTheWaveSetTrackStartAndStop)
+{
+    Open(std::vector<TStereoSample>(441000, TStereoSample{0.1f, -0.1f}));
+    editor->BtnTrackExpressWizard->click();
+    TWavSubEditor& view = editor->WaveView();
+    auto* wave = view.findChild<QWidget*>("LPaintBox");
+    ASSERT_NE(wave, nullptr);
+    const QPoint start(wave->width() / 4, wave->height() / 2), stop(wave->width() / 2, wave->height() / 2);
+    const auto grid = [](int64_t aFrame) { return aFrame / 588 * 588; };
+
+    QTest::mouseClick(wave, Qt::LeftButton, Qt::ControlModifier, start);
+    const int64_t first = grid(view.CursorFrame());
+    ASSERT_GT(first, 0);
+    EXPECT_EQ(Marks(), (std::vector<TMark>{{first, 440999}}));
+
+    questionAnswer = 1;   // inside that track: split it there
+    QTest::mouseClick(wave, Qt::LeftButton, Qt::ShiftModifier, stop);
+    const int64_t second = grid(view.CursorFrame());
+    ASSERT_GT(second, first);
+    EXPECT_EQ(questionsAsked, 1);
+    EXPECT_EQ(Marks(), (std::vector<TMark>{{first, second - 1}, {second, 440999}}));
+}
+
 TEST_F(TrackEditor, TheViewsMarkButtonsOutsideTrackModeSetTheSelection)
 {
     Open(std::vector<TStereoSample>(10000, TStereoSample{0.1f, -0.1f}));

@@ -18,6 +18,7 @@
 #include "support/Tools.h"
 #include "support/TxrCoverage.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
 #include <QTest>
@@ -292,6 +293,42 @@ TEST_F(MainEditorsFixture, TheExpressAssistantSplitsItsMarksIntoOneDocumentPerTr
     }
     EXPECT_EQ(total, 8000 + 3947 + 8000);
     EXPECT_EQ(form.SlotEditor(5), nullptr);
+}
+
+// While the editor previews its tracks, To the end goes on to the next track and To the start back
+// to the one before; each track is short, so only its beginning plays.
+TEST_F(MainEditorsFixture, TheTransportButtonsMoveAmongThePreviewedTracks)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox");
+    const std::string file = dir.File("side.wav");
+    ASSERT_EQ(RunTool("sox", {"-n", "-r", "8000", "-c", "2", "-b", "16", file, "synth", "3", "sine", "100"}).ExitCode, 0);
+    TMainForm form;
+    Start(form);
+    form.SetEditorMode(true);
+    ASSERT_TRUE(form.LoadDocument(file, true));
+    TWavEditor& source = *form.SlotEditor(1);
+    source.BtnTrackExpressWizard->click();
+    source.WaveView().SetCursor(8000);
+    source.ExpressAssistant()->BtnStop->click();
+    source.WaveView().SetCursor(8000);
+    source.ExpressAssistant()->BtnStart->click();
+    ASSERT_EQ(source.ExpressTrackCount, 2);
+
+    auto* rewind = form.findChild<QAbstractButton*>("BtnRewind");
+    auto* endPos = form.findChild<QAbstractButton*>("BtnEndPos");
+    ASSERT_NE(rewind, nullptr);
+    ASSERT_NE(endPos, nullptr);
+    std::vector<int64_t> played;
+    source.Callbacks.OnStartPlayback = [&](TWavEditor& aEditor) {
+        played.push_back(form.Slots().Slot(1).Position);
+        EXPECT_TRUE(aEditor.IsPreviewingTracks());
+        if (played.size() == 1 || played.size() == 3)
+            endPos->click();
+        else if (played.size() == 2)
+            rewind->click();
+    };
+    EXPECT_EQ(source.PreviewTracks(), QMessageBox::Yes);
+    EXPECT_EQ(played, (std::vector<int64_t>{0, 8000, 0, 8000}));
 }
 
 TEST_F(MainEditorsFixture, AnEditedDocumentIsSavedOverItsOwnFileAndReadsFromTheNewOne)
