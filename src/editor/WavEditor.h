@@ -176,13 +176,7 @@ public:
     bool ExpressTrackMode = false;
     int32_t ExpressTrackCount = 0;
     int32_t ExpressCurrentTrack = 0;   // 1-based; 0: none
-    void BtnTrackScanClick();
-    void BtnTrackExpressWizardClick();
-    void ShowExpressTracks();
-    void ExpressAssistantAction(int aAction, int aTrack);
     TArvEditorTrackAssistentForm* ExpressAssistant() const;
-    // Yes when the split was started; No or Cancel otherwise.
-    QMessageBox::StandardButton SplitExpressTracks();
     // Plays the beginning and the end of every track in turn: Yes when all were played, Cancel
     // when stopped or nothing was there to play.
     QMessageBox::StandardButton PreviewTracks();
@@ -419,9 +413,15 @@ private:
 
     // Express track mode (WavEditorTracks.cpp, WavEditorTrackPreview.cpp).
     class TExpressMarks;
-    QWidget* BuildTrackSplitPage();
+    void BuildTrackSplitPage();
     void BuildTrackAssiMenu();
     void cbTriggerLevelAutoClick();
+    void BtnTrackScanClick();
+    void BtnTrackExpressWizardClick();
+    void ShowExpressTracks();
+    void ExpressAssistantAction(int aAction, int aTrack);
+    // Yes when the split was started; No or Cancel otherwise.
+    QMessageBox::StandardButton SplitExpressTracks();
     void TrackFound(int32_t aIndex, int64_t aStart, int64_t aStop);
     void ExpressAssistantClosed();
     void ApplyExpressEdit(const TTrackMarkEdit& aEdit);
@@ -439,7 +439,7 @@ private:
     void PreviewPart(int64_t aFrom, const std::string& aCaption, double aFromPercent, double aSpanPercent);
 
     QPointer<TArvEditorTrackAssistentForm> expressAssistant;
-    int trackScanTag = 0;   // 2: the running scan or preview is asked to stop
+    int trackScanTag = 0;   // 1: a scan runs; 2: the running scan or preview is asked to stop
     int64_t expressTailStart = -1, expressTailStop = -1;   // the scan's uncovered tail
     QPoint trackMenuPoint;
     bool PreviewingTracks = false;

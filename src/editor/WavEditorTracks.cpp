@@ -75,7 +75,7 @@ private:
     TWavEditor& editor;
 };
 
-QWidget* TWavEditor::BuildTrackSplitPage()
+void TWavEditor::BuildTrackSplitPage()
 {
     auto* page = NamedComponent(new QWidget(pgcExtra), "TabxTrackSplit");
     pgcExtra->addTab(page, "#TabxTrackSplit");
@@ -115,7 +115,6 @@ QWidget* TWavEditor::BuildTrackSplitPage()
     connect(BtnTrackScan, &QAbstractButton::clicked, this, &TWavEditor::BtnTrackScanClick);
     connect(BtnTrackExpressWizard, &QAbstractButton::clicked, this, &TWavEditor::BtnTrackExpressWizardClick);
     sedTrigger->setEnabled(!cbTriggerLevelAuto->isChecked());
-    return page;
 }
 
 void TWavEditor::BuildTrackAssiMenu()
