@@ -33,6 +33,7 @@ class QTimer;
 class TArvClipBoard;
 class TArvMainToolDockPanel;
 class TPlayEngine;
+class TPluginListForm;
 class TVclxHTrackBar;
 class TVclxToolBarButton;
 class THtmlHelp;
@@ -147,6 +148,9 @@ public:
     // The window in the middle of the screen's work area, at most about 1000 x 750.
     void MnuViewDefaultPosClick();
     void MnuHelpAboutClick();
+    // The plug-in list in the effects panel (MainPlugins): the Plug-ins button opens and closes it.
+    void BtnPluginsClick();
+    TPluginListForm* PluginList() const;
 
 signals:
     // After each start-up stage, with its message number.
@@ -264,6 +268,20 @@ private:
     void ReopenLastFile();
     // After a command-line file has played: the next one, or the end of the program.
     void PlayNextListedFile();
+    // MainPlugins
+    void MnuToolsPluginsClick();
+    void PluginListClosed();
+    void ClosePluginList();
+    void PluginFailed(const std::string& aWhy);
+    // Playback that runs starts again, so a changed play chain is heard.
+    void RestartPlaybackIfRunning();
+    bool HasEffectsForms() const;
+    void ShowEffectsPanel(bool aShow);
+    void LayoutEffectsPanel();
+    void MasterEffectsPanelResize();
+    // The plug-in list follows the current slot's document.
+    void BindPluginList();
+    void UpdateEffectsLength();
     // MainTray
     void AddTrayIcon();
     void RemoveTrayIcon();
@@ -314,6 +332,16 @@ private:
     QSystemTrayIcon* trayIcon = nullptr;
     QWidget* masterPanel = nullptr;
     TVclxAudioLevelVolumePanel* audioLevelVolumePanel = nullptr;
+    // The effects panel beside the master panel, holding the plug-in list under its title.
+    QSplitter* masterEffectsHSplitPanel = nullptr;
+    QWidget* masterEffectsPanel = nullptr;
+    QLabel* masterEffectsVSplitPanel2 = nullptr;
+    TVclxToolBarButton* btnPlugins = nullptr;
+    QMenu* mnuToolsPlugins = nullptr;
+    QPointer<TPluginListForm> pluginList;
+    int pluginListHeight = 0;   // its height when made: the most it gets
+    // Added to the Tools menu's plug-in entry with the list, removed with it.
+    std::vector<QAction*> pluginListItems;
     QPointer<QWidget> splash;   // the about box while it is the splash
 
     QTimer* welcomeTimer = nullptr;

@@ -98,7 +98,7 @@ void TMainForm::BuildWindow()
     focusDummy->setFocusPolicy(Qt::StrongFocus);
     focusDummy->setGeometry(0, -100, 1, 1);
 
-    // The master panel at the left holds the level meter of what plays.
+    // The master panel at the left holds the level meter of what plays and the plug-in button.
     masterPanel = new QWidget(body);
     masterPanel->setObjectName("MasterPanel");
     masterPanel->setFixedWidth(MasterPanelWidth);
@@ -108,10 +108,35 @@ void TMainForm::BuildWindow()
     audioLevelVolumePanel->setObjectName("AudioLevelVolumePanel");
     audioLevelVolumePanel->SetOrientation(TVclxAudioLevelOrientation::aloVertical);
     masterColumn->addWidget(audioLevelVolumePanel);
+    // Down while the plug-in list is open.
+    btnPlugins = new TVclxToolBarButton(masterPanel);
+    btnPlugins->setObjectName("BtnPlugins");
+    btnPlugins->setText("#Plugins");
+    btnPlugins->setToolTip("#HintBtnPlugins");
+    btnPlugins->SetGroupIndex(4);
+    btnPlugins->SetAllowAllUp(true);
+    masterColumn->addWidget(btnPlugins);
+    connect(btnPlugins, &QAbstractButton::clicked, this, &TMainForm::BtnPluginsClick);
+    // The effects panel beside it holds the live plug-in list; it shows while the list is open.
+    masterEffectsHSplitPanel = new QSplitter(Qt::Horizontal, body);
+    masterEffectsHSplitPanel->setObjectName("MasterEffectsHSplitPanel");
+    masterEffectsHSplitPanel->setChildrenCollapsible(false);
+    masterEffectsPanel = new QWidget(masterEffectsHSplitPanel);
+    masterEffectsPanel->setObjectName("MasterEffectsPanel");
+    masterEffectsPanel->installEventFilter(this);
+    masterEffectsVSplitPanel2 = new QLabel("#Plugins", masterEffectsPanel);
+    masterEffectsVSplitPanel2->setObjectName("MasterEffectsVSplitPanel2");
+    masterEffectsVSplitPanel2->setFrameShape(QFrame::Panel);
+    masterEffectsVSplitPanel2->setFrameShadow(QFrame::Raised);
+    masterEffectsVSplitPanel2->setAlignment(Qt::AlignCenter);
+    masterEffectsVSplitPanel2->hide();
+    masterEffectsPanel->hide();
+    masterEffectsHSplitPanel->addWidget(toolDockSplitter);
+    masterEffectsHSplitPanel->setStretchFactor(1, 1);
     auto* work = new QHBoxLayout;
     work->setSpacing(0);
     work->addWidget(masterPanel);
-    work->addWidget(toolDockSplitter, 1);
+    work->addWidget(masterEffectsHSplitPanel, 1);
     column->addLayout(work, 1);
     setCentralWidget(body);
 
@@ -215,6 +240,14 @@ void TMainForm::BuildMenus()
     connect(AddItem(view, "MnuViewDefaultPos", "MnuViewDefaultPos"), &QAction::triggered, this,
             &TMainForm::MnuViewDefaultPosClick);
     mainMenu->addMenu(view);
+
+    QMenu* tools = AddMenu(mainMenu, "MnuTools");
+    // Opening the entry opens the plug-in list, whose switches it then holds.
+    mnuToolsPlugins = AddMenu(tools, "MnuToolsPlugins");
+    mnuToolsPlugins->menuAction()->setCheckable(true);
+    connect(mnuToolsPlugins, &QMenu::aboutToShow, this, &TMainForm::MnuToolsPluginsClick);
+    tools->addMenu(mnuToolsPlugins);
+    mainMenu->addMenu(tools);
 
     QMenu* helpMenu = AddMenu(mainMenu, "MnuHelp");
     connect(AddItem(helpMenu, "MnuHelpContent", "MnuHelpContent"), &QAction::triggered, help, &THtmlHelp::ShowContent);
