@@ -10,6 +10,7 @@
 #include "foundation/ArvCfgRecord.h"
 #include "mainwindow/DocumentSlots.h"
 #include "mainwindow/FatalErrorBoxes.h"
+#include "mainwindow/LivePlayChain.h"
 #include "mainwindow/SingleInstance.h"
 #include "mainwindow/StartupSwitches.h"
 
@@ -208,6 +209,7 @@ private:
     void WmPlaybackEnd(bool aRewind);
     void PlayPositionChanged();
     void PlayDeviceFailed(const std::string& aReason);
+    void PlayLiveChainFailed(const std::string& aReason);
     void SeekTimerTimer();
     // MainPlayToFile: playback renders into a file chosen in the save dialog.
     void MnuRunPlayFileClick(bool aChecked);
@@ -372,6 +374,7 @@ private:
     int64_t totalTime = 0;   // ms, of the current document
     int64_t playTime = 0;    // ms, the play position
     TPlayEngine* playEngine = nullptr;
+    TLivePlayChain liveChain;   // the plug-ins of the list while playback runs through them
     bool lastBackward = false;   // the direction and speed playback ran with last
     int lastSpeedFactor = 1;
     // Play into a file: the saver, the device in the sound card's place and the progress window.

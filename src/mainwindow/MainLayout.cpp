@@ -37,6 +37,18 @@ QMenu* AddMenu(QWidget* aParent, const char* aName)
     return menu;
 }
 
+// A button that stays down while what it switches is on (alone in its group, so it may be up).
+TVclxToolBarButton* OnOffButton(QWidget* aParent, const char* aName, const char* aCaption, int aGroup)
+{
+    auto* button = new TVclxToolBarButton(aParent);
+    button->setObjectName(aName);
+    button->setText(QString("#") + aCaption);
+    button->setToolTip(QString("#Hint") + aName);
+    button->SetGroupIndex(aGroup);
+    button->SetAllowAllUp(true);
+    return button;
+}
+
 }   // namespace
 
 void TMainForm::BuildWindow()
@@ -58,12 +70,7 @@ void TMainForm::BuildWindow()
     exitButton->setObjectName("ExitImage1");
     exitButton->setText("#ExitImage1");
     // Down while the documents are held in editors.
-    btnEdit = new TVclxToolBarButton(toolBarPanel);
-    btnEdit->setObjectName("BtnEdit");
-    btnEdit->setText("#BtnEdit");
-    btnEdit->setToolTip("#HintBtnEdit");
-    btnEdit->SetGroupIndex(3);
-    btnEdit->SetAllowAllUp(true);
+    btnEdit = OnOffButton(toolBarPanel, "BtnEdit", "BtnEdit", 3);
     bar->addWidget(btnEdit);
     connect(btnEdit, &QAbstractButton::clicked, this, &TMainForm::BtnEditClick);
     BuildTransport(bar);
@@ -109,12 +116,7 @@ void TMainForm::BuildWindow()
     audioLevelVolumePanel->SetOrientation(TVclxAudioLevelOrientation::aloVertical);
     masterColumn->addWidget(audioLevelVolumePanel);
     // Down while the plug-in list is open.
-    btnPlugins = new TVclxToolBarButton(masterPanel);
-    btnPlugins->setObjectName("BtnPlugins");
-    btnPlugins->setText("#Plugins");
-    btnPlugins->setToolTip("#HintBtnPlugins");
-    btnPlugins->SetGroupIndex(4);
-    btnPlugins->SetAllowAllUp(true);
+    btnPlugins = OnOffButton(masterPanel, "BtnPlugins", "Plugins", 4);
     masterColumn->addWidget(btnPlugins);
     connect(btnPlugins, &QAbstractButton::clicked, this, &TMainForm::BtnPluginsClick);
     // The effects panel beside it holds the live plug-in list; it shows while the list is open.

@@ -4,19 +4,25 @@
 
 #include "controls/VclxToolBarButton.h"
 #include "filters/catalogue/ArvMainPlugins.h"
+#include "filters/plugin/ArvFilterPlugin.h"
 #include "filters/plugin/TestFilterPlugins.h"
 #include "mainwindow/DlgAbout.h"
+#include "support/AlsaTestConfig.h"
 #include "support/ModalAnswers.h"
+#include "support/Tools.h"
 
 #include <QAction>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 
 namespace {
@@ -32,9 +38,27 @@ protected:
         gain16 = InstallTestPlugin("testgain16");
         InstallTestPlugin("testgainfloat");
     }
+    // The window started on a document of a tone of Seconds, played by the device Config
+    // describes, with the plug-in list open and its entry 1 (the 16-bit gain) on.
+    std::unique_ptr<TMainForm> StartWithGainOn(TAlsaTestConfig& aAlsa, const std::string& aConfig, double aSeconds)
+    {
+        aAlsa.Use(aConfig);
+        cfg.PlaybackDevice = -1;
+        Save();
+        tone = dir.File("tone.wav");
+        EXPECT_EQ(SoxTone(tone, 44100, 2, aSeconds).ExitCode, 0);
+        auto form = std::make_unique<TMainForm>();
+        Start(*form);
+        EXPECT_TRUE(form->LoadDocument(tone, true));
+        QTest::mouseClick(Button(*form), Qt::LeftButton);
+        form->PluginList()->PluginCheckListBox->item(1)->setCheckState(Qt::Checked);
+        EXPECT_NE(form->PluginList()->Form(1), nullptr);
+        return form;
+    }
     TVclxToolBarButton* Button(TMainForm& aForm) const { return aForm.findChild<TVclxToolBarButton*>("BtnPlugins"); }
     QMenu* Menu(TMainForm& aForm) const { return aForm.findChild<QMenu*>("MnuToolsPlugins"); }
     std::string gain16;
+    std::string tone;
 };
 
 QStringList Captions(const QMenu& aMenu)
@@ -137,4 +161,76 @@ TEST_F(MainPlugins, TheAboutBoxListsThePluginFilters)
     form.MnuHelpAboutClick();
     EXPECT_TRUE(plugins.contains("  2 : Test gain 16")) << plugins.toStdString();
     EXPECT_TRUE(plugins.contains("  3 : Test gain 32")) << plugins.toStdString();
+}
+
+namespace {
+
+// 16-bit stereo samples of a file as sox reads them, or of a raw device file.
+std::vector<int16_t> Samples16(const std::string& aFile, bool aRaw)
+{
+    std::vector<std::string> args;
+    if (aRaw)
+        args = {"-t", "raw", "-r", "44100", "-c", "2", "-e", "signed", "-b", "16"};
+    args.insert(args.end(), {aFile, "-t", "raw", "-e", "signed", "-b", "16", "-"});
+    const TToolResult r = RunTool("sox", args);
+    EXPECT_EQ(r.ExitCode, 0) << r.Err;
+    std::vector<int16_t> samples(r.Out.size() / 2);
+    std::memcpy(samples.data(), r.Out.data(), samples.size() * 2);
+    return samples;
+}
+
+}   // namespace
+
+TEST_F(MainPlugins, PlaybackRunsThroughTheSwitchedOnPluginAndItsRefusalStopsItWithTheReason)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox");
+    TAlsaTestConfig alsa;
+    const std::string played = alsa.File("played.raw");
+    const std::unique_ptr<TMainForm> started = StartWithGainOn(alsa, TAlsaTestConfig::DefaultIntoFile(played), 1.0);
+    TMainForm& form = *started;
+    TPluginListForm* list = form.PluginList();
+    ASSERT_NE(list->Form(1), nullptr);
+    EXPECT_EQ(list->Form(1)->SampleRate(), 44100) << "the list hands the document on";
+    list->Form(1)->SetParameter(2, 500);
+    auto* play = form.findChild<TVclxToolBarButton*>("BtnPlay");
+    QTest::mouseClick(play, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.Playing(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.Playing(); }, 5000));
+
+    const std::vector<int16_t> source = Samples16(tone, false);
+    const std::vector<int16_t> heard = Samples16(played, true);
+    // The device may stop a few frames before the very end: its clock counts whole milliseconds.
+    ASSERT_GE(heard.size(), source.size() * 9 / 10);
+    // Past the fade-in of a quarter second every sample is the document's at half its level.
+    for (size_t i = 2 * 11025; i < std::min(source.size(), heard.size()); ++i)
+        ASSERT_NEAR(heard[i], source[i] / 2.0, 1.0) << "sample " << i;
+
+    list->Form(1)->SetParameter(3, 1);
+    QString shown;
+    AnswerNextMessageBox([&](QMessageBox* aBox) {
+        shown = aBox->text();
+        aBox->accept();
+    });
+    QTest::mouseClick(play, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.isEmpty(); }, 5000));
+    list->Form(1)->SetParameter(3, 0);
+    EXPECT_EQ(shown, "Test gain 16: the plug-in stopped processing");
+    EXPECT_FALSE(form.Playing());
+    EXPECT_FALSE(play->Down());
+}
+
+TEST_F(MainPlugins, ClosingTheListWhilePlayingThroughItGoesOnPlayingWithoutIt)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox");
+    TAlsaTestConfig alsa;
+    const std::unique_ptr<TMainForm> started = StartWithGainOn(alsa, TAlsaTestConfig::DefaultDiscards(), 5.0);
+    TMainForm& form = *started;
+    const QPointer<TPluginListForm> list = form.PluginList();
+    QTest::mouseClick(form.findChild<TVclxToolBarButton*>("BtnPlay"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.Playing(); }, 2000));
+    const int64_t before = form.PlayTimeMs();
+    form.findChild<QAction*>("MnuToolsPluginsSwitchOff")->trigger();
+    EXPECT_FALSE(form.Playing()) << "stopped while the list goes";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.Playing() && !list; }, 2000));
+    EXPECT_GE(form.PlayTimeMs(), before) << "it goes on where it was";
 }

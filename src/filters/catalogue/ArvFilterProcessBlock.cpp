@@ -68,13 +68,13 @@ bool StartRealTimeFilter(TFilterForm* aForm, bool aStart, int32_t& aLatency)
     TPluginFilterForm* plugin = LivePlugin(aForm);
     if (!plugin)
         return false;
-    if (aStart) {
-        plugin->BeginProcess();
-        aLatency = plugin->GetSampleDelay();
-    } else {
+    if (!aStart) {
         plugin->EndProcess();
+        return true;
     }
-    return true;
+    plugin->BeginProcess();
+    aLatency = plugin->GetSampleDelay();
+    return plugin->LiveFailure().empty();
 }
 
 bool BeginRealTimeFilter(TFilterForm* aForm, int32_t& aLatency) { return StartRealTimeFilter(aForm, true, aLatency); }
@@ -95,5 +95,16 @@ bool ProcessRealTimeFilterBlock(TFilterForm* aForm, std::span<TStereoSample> aFr
     if (!plugin)
         return false;
     plugin->ProcessBlock(aFrames);
-    return true;
+    return plugin->LiveFailure().empty();
+}
+
+std::string RealTimeFilterFailure(TFilterForm* aForm)
+{
+    if (!aForm)
+        return "no filter";
+    if (dynamic_cast<TLiveEffect*>(aForm))
+        return {};
+    if (const TPluginFilterForm* plugin = LivePlugin(aForm))
+        return plugin->LiveFailure();
+    return "the filter cannot run live";
 }

@@ -18,10 +18,13 @@ std::unique_ptr<TFilterForm> CreateRealTimeFilter(QWidget* aOwner, const std::st
 // Opens the filter's set-up: a plug-in's live one, else the filter's own; false without a form.
 bool ShowRealTimeFilterSetup(TFilterForm* aForm);
 // Start resets the filter (a plug-in begins processing) and gives the frames its output lags;
-// stopping ends a plug-in's processing. False for no form or one that cannot run live.
+// stopping ends a plug-in's processing. False for no form, one that cannot run live, or a
+// plug-in that refused to begin.
 bool StartRealTimeFilter(TFilterForm* aForm, bool aStart, int32_t& aLatency);
 bool BeginRealTimeFilter(TFilterForm* aForm, int32_t& aLatency);
 bool EndRealTimeFilter(TFilterForm* aForm);
 // Processes the frames in place; false (frames unchanged) for no form or one that cannot run
-// live.
+// live, and false when a plug-in refused the block.
 bool ProcessRealTimeFilterBlock(TFilterForm* aForm, std::span<TStereoSample> aFrames);
+// Why the filter's start or a block failed.
+std::string RealTimeFilterFailure(TFilterForm* aForm);

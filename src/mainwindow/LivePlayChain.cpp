@@ -1,0 +1,55 @@
+#include "mainwindow/LivePlayChain.h"
+
+#include "filters/catalogue/ArvFilterProcessBlock.h"
+#include "filters/catalogue/ArvMainPlugins.h"
+#include "filters/plugin/ArvFilterPlugin.h"
+
+namespace {
+
+std::string FailureOf(TFilterForm* aForm)
+{
+    const auto* plugin = dynamic_cast<TPluginFilterForm*>(aForm);
+    const std::string why = RealTimeFilterFailure(aForm);
+    return plugin ? plugin->GetName() + ": " + why : why;
+}
+
+}   // namespace
+
+bool TLivePlayChain::Begin(const TPluginListForm& aList, std::string& aWhy)
+{
+    End();
+    for (int i = 0; i < aList.Count(); ++i) {
+        TPluginFilterForm* form = aList.Form(i);
+        if (!form)
+            continue;
+        int32_t delay = 0;
+        if (!BeginRealTimeFilter(form, delay)) {
+            aWhy = FailureOf(form);
+            End();
+            return false;
+        }
+        forms.emplace_back(form);
+        latency += delay;
+    }
+    return true;
+}
+
+void TLivePlayChain::End()
+{
+    for (const QPointer<TFilterForm>& form : forms)
+        if (form)
+            EndRealTimeFilter(form);
+    forms.clear();
+    latency = 0;
+}
+
+bool TLivePlayChain::Process(std::span<TStereoSample> aFrames, std::string& aWhy)
+{
+    for (const QPointer<TFilterForm>& form : forms) {
+        if (form && !ProcessRealTimeFilterBlock(form, aFrames)) {
+            aWhy = FailureOf(form);
+            return false;
+        }
+    }
+    return true;
+}
