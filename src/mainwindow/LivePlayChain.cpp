@@ -4,17 +4,6 @@
 #include "filters/catalogue/ArvMainPlugins.h"
 #include "filters/plugin/ArvFilterPlugin.h"
 
-namespace {
-
-std::string FailureOf(TFilterForm* aForm)
-{
-    const auto* plugin = dynamic_cast<TPluginFilterForm*>(aForm);
-    const std::string why = RealTimeFilterFailure(aForm);
-    return plugin ? plugin->GetName() + ": " + why : why;
-}
-
-}   // namespace
-
 bool TLivePlayChain::Begin(const TPluginListForm& aList, std::string& aWhy)
 {
     End();
@@ -24,7 +13,7 @@ bool TLivePlayChain::Begin(const TPluginListForm& aList, std::string& aWhy)
             continue;
         int32_t delay = 0;
         if (!BeginRealTimeFilter(form, delay)) {
-            aWhy = FailureOf(form);
+            aWhy = RealTimeFilterFailure(form);
             End();
             return false;
         }
@@ -47,7 +36,7 @@ bool TLivePlayChain::Process(std::span<TStereoSample> aFrames, std::string& aWhy
 {
     for (const QPointer<TFilterForm>& form : forms) {
         if (form && !ProcessRealTimeFilterBlock(form, aFrames)) {
-            aWhy = FailureOf(form);
+            aWhy = RealTimeFilterFailure(form);
             return false;
         }
     }

@@ -49,6 +49,15 @@ TVclxToolBarButton* OnOffButton(QWidget* aParent, const char* aName, const char*
     return button;
 }
 
+// A splitter whose parts never collapse to nothing.
+QSplitter* FirmSplitter(Qt::Orientation aOrientation, QWidget* aParent, const char* aName)
+{
+    auto* splitter = new QSplitter(aOrientation, aParent);
+    splitter->setObjectName(aName);
+    splitter->setChildrenCollapsible(false);
+    return splitter;
+}
+
 }   // namespace
 
 void TMainForm::BuildWindow()
@@ -91,9 +100,7 @@ void TMainForm::BuildWindow()
     connect(exitButton, &QAbstractButton::clicked, this, &QWidget::close);
 
     // The document area above the tool dock; the dock shows once a display window is put in it.
-    toolDockSplitter = new QSplitter(Qt::Vertical, body);
-    toolDockSplitter->setObjectName("ToolDockPanelTopSplitter");
-    toolDockSplitter->setChildrenCollapsible(false);
+    toolDockSplitter = FirmSplitter(Qt::Vertical, body, "ToolDockPanelTopSplitter");
     mdiClient = new QMdiArea(toolDockSplitter);
     mdiClient->setObjectName("MDIClient");
     toolDock = new TArvMainToolDockPanel(toolDockSplitter);
@@ -120,9 +127,7 @@ void TMainForm::BuildWindow()
     masterColumn->addWidget(btnPlugins);
     connect(btnPlugins, &QAbstractButton::clicked, this, &TMainForm::BtnPluginsClick);
     // The effects panel beside it holds the live plug-in list; it shows while the list is open.
-    masterEffectsHSplitPanel = new QSplitter(Qt::Horizontal, body);
-    masterEffectsHSplitPanel->setObjectName("MasterEffectsHSplitPanel");
-    masterEffectsHSplitPanel->setChildrenCollapsible(false);
+    masterEffectsHSplitPanel = FirmSplitter(Qt::Horizontal, body, "MasterEffectsHSplitPanel");
     masterEffectsPanel = new QWidget(masterEffectsHSplitPanel);
     masterEffectsPanel->setObjectName("MasterEffectsPanel");
     masterEffectsPanel->installEventFilter(this);

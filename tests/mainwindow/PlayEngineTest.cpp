@@ -373,6 +373,6 @@ TEST(PlayEngine, APluginThatRefusesABlockStopsPlaybackWithItsReason)
     const std::unique_ptr<TWavSaveRiffPcm> saver = Saver(dir.File("out.wav"), 44100, true);
     EXPECT_EQ(ReasonPlaybackFails(wav, *loader, *saver, &TPlayEngine::LiveChainFailed,
                                   [&](TPlayEngine::TRequest& aRequest) { live.Apply(aRequest); }),
-              "the plug-in stopped processing");
+              "Test gain 32: the plug-in stopped processing");
     live.Plugin(0).SetParameter(3, 0);
 }

@@ -25,7 +25,7 @@ TPluginFilterForm* LivePlugin(TFilterForm* aForm)
 }   // namespace
 
 std::unique_ptr<TFilterForm> CreateRealTimeFilter(QWidget* aOwner, const std::string& aName, int32_t aRate,
-                                                  bool aStereo)
+                                                  bool aStereo, std::string* aWhy)
 {
     const QString name = QString::fromStdString(aName);
     const auto id = std::find_if(RealTimeIds.begin(), RealTimeIds.end(),
@@ -37,11 +37,13 @@ std::unique_ptr<TFilterForm> CreateRealTimeFilter(QWidget* aOwner, const std::st
         std::vector<std::string> paths, names;
         GetRealTimePlugins(paths, names, true);
         if (const auto found = std::find(names.begin(), names.end(), aName); found != names.end())
-            form = CreatePluginFilterForm(aOwner, paths[size_t(found - names.begin())]);
+            form = CreatePluginFilterForm(aOwner, paths[size_t(found - names.begin())], aWhy);
     }
     if (form) {
         form->SetSampleRate(aRate);
         form->SetStereo(aStereo);
+    } else if (aWhy && aWhy->empty()) {
+        *aWhy = "\"" + aName + "\" is no filter of this version that runs live";
     }
     return form;
 }
@@ -104,7 +106,9 @@ std::string RealTimeFilterFailure(TFilterForm* aForm)
         return "no filter";
     if (dynamic_cast<TLiveEffect*>(aForm))
         return {};
-    if (const TPluginFilterForm* plugin = LivePlugin(aForm))
-        return plugin->LiveFailure();
+    if (const TPluginFilterForm* plugin = LivePlugin(aForm)) {
+        const std::string why = plugin->LiveFailure();
+        return why.empty() ? why : plugin->GetName() + ": " + why;
+    }
     return "the filter cannot run live";
 }
