@@ -281,7 +281,9 @@ private:
     void ShowEffectsPanel(bool aShow);
     void LayoutEffectsPanel();
     void MasterEffectsPanelResize();
-    // The plug-in list follows the current slot's document.
+    // The "Pseudostereo" plug-in is switched on: it makes two channels of one.
+    bool PseudoStereoChecked() const;
+    // The plug-in list follows the current slot's document, in stereo while pseudo-stereo plays.
     void BindPluginList();
     void UpdateEffectsLength();
     // MainTray
@@ -375,6 +377,7 @@ private:
     int64_t playTime = 0;    // ms, the play position
     TPlayEngine* playEngine = nullptr;
     TLivePlayChain liveChain;   // the plug-ins of the list while playback runs through them
+    bool pseudoStereo = false;   // a mono document plays on two channels
     bool lastBackward = false;   // the direction and speed playback ran with last
     int lastSpeedFactor = 1;
     // Play into a file: the saver, the device in the sound card's place and the progress window.

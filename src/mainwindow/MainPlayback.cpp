@@ -77,7 +77,9 @@ void TMainForm::WmStartPlayback(bool aBackward, int aSpeedFactor)
         request.Loop = btnLoop->Down();
         request.Device = cfg.PlaybackDevice;
         request.BufferSeconds = cfg.PlaybackBuffer;
-        request.Format = PlayOutputFormat(cfg, wav, false);
+        pseudoStereo = PseudoStereoChecked();
+        BindPluginList();
+        request.Format = PlayOutputFormat(cfg, wav, pseudoStereo);
         if (std::string why; pluginList && !liveChain.Begin(*pluginList, why)) {
             btnPlay->SetDown(false);
             QMessageBox::critical(this, texts->Text("ProblemWithPlay"), QString::fromStdString(why));
@@ -141,6 +143,8 @@ void TMainForm::StopPlayback()
 {
     playEngine->Stop();
     liveChain.End();
+    pseudoStereo = false;
+    BindPluginList();
     TWav& wav = documentSlots.CurrentSlot();
     wav.Playing = false;
     btnStop->hide();

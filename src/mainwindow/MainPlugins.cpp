@@ -9,6 +9,7 @@
 #include "mainwindow/PlayEngine.h"
 
 #include <QLabel>
+#include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
 #include <QSplitter>
@@ -141,6 +142,16 @@ void TMainForm::MasterEffectsPanelResize()
     pluginList->resize(masterEffectsPanel->width(), std::clamp(height, 0, pluginListHeight));
 }
 
+bool TMainForm::PseudoStereoChecked() const
+{
+    if (!pluginList)
+        return false;
+    const QList<QListWidgetItem*> items =
+        pluginList->PluginCheckListBox->findItems("Pseudostereo", Qt::MatchFixedString | Qt::MatchCaseSensitive);
+    return std::any_of(items.begin(), items.end(),
+                       [](const QListWidgetItem* aItem) { return aItem->checkState() == Qt::Checked; });
+}
+
 void TMainForm::BindPluginList()
 {
     if (!pluginList)
@@ -148,7 +159,7 @@ void TMainForm::BindPluginList()
     TWav& wav = documentSlots.CurrentSlot();
     pluginList->SetWavTmp(wav.Store.get());
     pluginList->SetFrequency(wav.Frequency);
-    pluginList->SetStereo(wav.Stereo);
+    pluginList->SetStereo((wav.Stereo || pseudoStereo) && cfg.PlayStereo);
     UpdateEffectsLength();
 }
 

@@ -1,6 +1,6 @@
 // A gain (parameter 2, in thousandths; 1000 at first) in the sample format chosen at build time:
-// 16-bit, 32-bit integers or floats. It runs live as well. Parameter 3 set to 1 makes it refuse
-// every block.
+// 16-bit, 32-bit integers or floats, with the short name chosen then, if any. It runs live as
+// well. Parameter 3 set to 1 makes it refuse every block.
 #define ARV_FILTER_PLUGIN
 #include "filters/plugin/FilterPluginExports.h"
 
@@ -25,6 +25,9 @@ void Scale(T* aBuffer, int32_t aFrames, double aMax)
 extern "C" {
 
 void Name(char* aBuffer, int32_t aSize) { std::snprintf(aBuffer, size_t(aSize), "Test gain %d", GAIN_BITS); }
+#ifdef GAIN_SHORT_NAME
+void ShortName(char* aBuffer, int32_t aSize) { std::snprintf(aBuffer, size_t(aSize), "%s", GAIN_SHORT_NAME); }
+#endif
 int32_t Version(void) { return 0x01050000; }
 int32_t RealTime(void) { return 1; }
 int32_t Bits(void) { return GAIN_BITS; }

@@ -38,21 +38,25 @@ protected:
         gain16 = InstallTestPlugin("testgain16");
         InstallTestPlugin("testgainfloat");
     }
-    // The window started on a document of a tone of Seconds, played by the device Config
-    // describes, with the plug-in list open and its entry 1 (the 16-bit gain) on.
-    std::unique_ptr<TMainForm> StartWithGainOn(TAlsaTestConfig& aAlsa, const std::string& aConfig, double aSeconds)
+    // The window started on a document of a tone of Seconds on Channels, played by the device
+    // Config describes, with the plug-in list open and its entry Name switched on.
+    std::unique_ptr<TMainForm> StartWithPluginOn(TAlsaTestConfig& aAlsa, const std::string& aConfig,
+                                                 double aSeconds, const QString& aName, int aChannels = 2)
     {
         aAlsa.Use(aConfig);
         cfg.PlaybackDevice = -1;
         Save();
         tone = dir.File("tone.wav");
-        EXPECT_EQ(SoxTone(tone, 44100, 2, aSeconds).ExitCode, 0);
+        EXPECT_EQ(SoxTone(tone, 44100, aChannels, aSeconds).ExitCode, 0);
         auto form = std::make_unique<TMainForm>();
         Start(*form);
         EXPECT_TRUE(form->LoadDocument(tone, true));
         QTest::mouseClick(Button(*form), Qt::LeftButton);
-        form->PluginList()->PluginCheckListBox->item(1)->setCheckState(Qt::Checked);
-        EXPECT_NE(form->PluginList()->Form(1), nullptr);
+        const QList<QListWidgetItem*> items =
+            form->PluginList()->PluginCheckListBox->findItems(aName, Qt::MatchExactly);
+        EXPECT_EQ(items.size(), 1);
+        if (!items.isEmpty())
+            items.front()->setCheckState(Qt::Checked);
         return form;
     }
     TVclxToolBarButton* Button(TMainForm& aForm) const { return aForm.findChild<TVclxToolBarButton*>("BtnPlugins"); }
@@ -186,7 +190,7 @@ TEST_F(MainPlugins, PlaybackRunsThroughTheSwitchedOnPluginAndItsRefusalStopsItWi
     ARV_SKIP_UNLESS_TOOLS("sox");
     TAlsaTestConfig alsa;
     const std::string played = alsa.File("played.raw");
-    const std::unique_ptr<TMainForm> started = StartWithGainOn(alsa, TAlsaTestConfig::DefaultIntoFile(played), 1.0);
+    const std::unique_ptr<TMainForm> started = StartWithPluginOn(alsa, TAlsaTestConfig::DefaultIntoFile(played), 1.0, "Test gain 16");
     TMainForm& form = *started;
     TPluginListForm* list = form.PluginList();
     ASSERT_NE(list->Form(1), nullptr);
@@ -223,7 +227,7 @@ TEST_F(MainPlugins, ClosingTheListWhilePlayingThroughItGoesOnPlayingWithoutIt)
 {
     ARV_SKIP_UNLESS_TOOLS("sox");
     TAlsaTestConfig alsa;
-    const std::unique_ptr<TMainForm> started = StartWithGainOn(alsa, TAlsaTestConfig::DefaultDiscards(), 5.0);
+    const std::unique_ptr<TMainForm> started = StartWithPluginOn(alsa, TAlsaTestConfig::DefaultDiscards(), 5.0, "Test gain 16");
     TMainForm& form = *started;
     const QPointer<TPluginListForm> list = form.PluginList();
     QTest::mouseClick(form.findChild<TVclxToolBarButton*>("BtnPlay"), Qt::LeftButton);
@@ -233,4 +237,33 @@ TEST_F(MainPlugins, ClosingTheListWhilePlayingThroughItGoesOnPlayingWithoutIt)
     EXPECT_FALSE(form.Playing()) << "stopped while the list goes";
     ASSERT_TRUE(QTest::qWaitFor([&] { return form.Playing() && !list; }, 2000));
     EXPECT_GE(form.PlayTimeMs(), before) << "it goes on where it was";
+}
+
+TEST_F(MainPlugins, TheCheckedPseudostereoPluginPlaysAMonoDocumentOnTwoChannels)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox");
+    InstallTestPlugin("testpseudostereo");
+    TAlsaTestConfig alsa;
+    const std::string played = alsa.File("played.raw");
+    const std::unique_ptr<TMainForm> started =
+        StartWithPluginOn(alsa, TAlsaTestConfig::DefaultIntoFile(played), 1.0, "Pseudostereo", 1);
+    TMainForm& form = *started;
+    const QListWidget* entries = form.PluginList()->PluginCheckListBox;
+    const TPluginFilterForm* plugin =
+        form.PluginList()->Form(entries->row(entries->findItems("Pseudostereo", Qt::MatchExactly).value(0)));
+    ASSERT_NE(plugin, nullptr);
+    EXPECT_FALSE(plugin->Stereo()) << "the document is mono";
+    QTest::mouseClick(form.findChild<TVclxToolBarButton*>("BtnPlay"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.Playing(); }, 2000));
+    EXPECT_TRUE(plugin->Stereo()) << "it makes the second channel";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.Playing(); }, 5000));
+    EXPECT_FALSE(plugin->Stereo());
+
+    const std::vector<int16_t> source = Samples16(tone, false);
+    const std::vector<int16_t> heard = Samples16(played, true);
+    ASSERT_GE(heard.size(), 2 * source.size() * 9 / 10) << "two channels reached the device";
+    for (size_t i = 11025; i < std::min(source.size(), heard.size() / 2); ++i) {
+        ASSERT_EQ(heard[2 * i], source[i]) << "frame " << i;
+        ASSERT_EQ(heard[2 * i + 1], source[i]) << "frame " << i;
+    }
 }
