@@ -1,6 +1,7 @@
 // The about box from the Help menu and as the splash of the start.
 #include "mainwindow/MainForm.h"
 
+#include "filters/catalogue/ArvFilter.h"
 #include "foundation/ArvUtils.h"
 #include "mainwindow/DlgAbout.h"
 
@@ -37,6 +38,9 @@ void TMainForm::MnuHelpAboutClick()
         splash->close();
     auto* about = new TDlgAbout(this);   // frees itself when it closes
     about->SetVersion(GetVersionText(), GetVersionSuffix());
+    std::vector<std::string> pluginNames;
+    GetPluginFilterNames(&pluginNames);
+    about->SetPluginFilterNames(std::move(pluginNames));
     about->OnAboutClose = [this] { AboutClosed(); };
     about->move(geometry().center() - about->rect().center());
     about->exec();

@@ -107,6 +107,7 @@ void TMainForm::EditorLengthChanged()
 {
     const TWav& wav = documentSlots.CurrentSlot();
     totalTime = SamplesToMs(wav.NumSamples, wav.Frequency);
+    UpdateEffectsLength();
     UpdateInfoTexts();
     if (playTime > totalTime) {
         playTime = totalTime;

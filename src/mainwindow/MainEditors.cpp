@@ -174,8 +174,8 @@ void TMainForm::SelectSlot(int aSlot)
 
 void TMainForm::BindSlotToPlayChain()
 {
-    // The only live stage so far is the play engine itself: it takes the channel choice.
     playEngine->SetChannelMask(playbackChannelMask[0], playbackChannelMask[1]);
+    BindPluginList();
 }
 
 void TMainForm::EditorClose(TWavEditor& aSender)

@@ -10,6 +10,7 @@
 #include "foundation/ArvCfgRecord.h"
 #include "mainwindow/DocumentSlots.h"
 #include "mainwindow/FatalErrorBoxes.h"
+#include "mainwindow/LivePlayChain.h"
 #include "mainwindow/SingleInstance.h"
 #include "mainwindow/StartupSwitches.h"
 
@@ -33,6 +34,7 @@ class QTimer;
 class TArvClipBoard;
 class TArvMainToolDockPanel;
 class TPlayEngine;
+class TPluginListForm;
 class TVclxHTrackBar;
 class TVclxToolBarButton;
 class THtmlHelp;
@@ -147,6 +149,9 @@ public:
     // The window in the middle of the screen's work area, at most about 1000 x 750.
     void MnuViewDefaultPosClick();
     void MnuHelpAboutClick();
+    // The plug-in list in the effects panel (MainPlugins): the Plug-ins button opens and closes it.
+    void BtnPluginsClick();
+    TPluginListForm* PluginList() const;
 
 signals:
     // After each start-up stage, with its message number.
@@ -204,6 +209,7 @@ private:
     void WmPlaybackEnd(bool aRewind);
     void PlayPositionChanged();
     void PlayDeviceFailed(const std::string& aReason);
+    void PlayLiveChainFailed(const std::string& aReason);
     void SeekTimerTimer();
     // MainPlayToFile: playback renders into a file chosen in the save dialog.
     void MnuRunPlayFileClick(bool aChecked);
@@ -264,6 +270,22 @@ private:
     void ReopenLastFile();
     // After a command-line file has played: the next one, or the end of the program.
     void PlayNextListedFile();
+    // MainPlugins
+    void MnuToolsPluginsClick();
+    void PluginListClosed();
+    void ClosePluginList();
+    void PluginFailed(const std::string& aWhy);
+    // Playback that runs starts again, so a changed play chain is heard.
+    void RestartPlaybackIfRunning();
+    bool HasEffectsForms() const;
+    void ShowEffectsPanel(bool aShow);
+    void LayoutEffectsPanel();
+    void MasterEffectsPanelResize();
+    // The "Pseudostereo" plug-in is switched on: it makes two channels of one.
+    bool PseudoStereoChecked() const;
+    // The plug-in list follows the current slot's document, in stereo while pseudo-stereo plays.
+    void BindPluginList();
+    void UpdateEffectsLength();
     // MainTray
     void AddTrayIcon();
     void RemoveTrayIcon();
@@ -314,6 +336,16 @@ private:
     QSystemTrayIcon* trayIcon = nullptr;
     QWidget* masterPanel = nullptr;
     TVclxAudioLevelVolumePanel* audioLevelVolumePanel = nullptr;
+    // The effects panel beside the master panel, holding the plug-in list under its title.
+    QSplitter* masterEffectsHSplitPanel = nullptr;
+    QWidget* masterEffectsPanel = nullptr;
+    QLabel* masterEffectsVSplitPanel2 = nullptr;
+    TVclxToolBarButton* btnPlugins = nullptr;
+    QMenu* mnuToolsPlugins = nullptr;
+    QPointer<TPluginListForm> pluginList;
+    int pluginListHeight = 0;   // its height when made: the most it gets
+    // Added to the Tools menu's plug-in entry with the list, removed with it.
+    std::vector<QAction*> pluginListItems;
     QPointer<QWidget> splash;   // the about box while it is the splash
 
     QTimer* welcomeTimer = nullptr;
@@ -344,6 +376,8 @@ private:
     int64_t totalTime = 0;   // ms, of the current document
     int64_t playTime = 0;    // ms, the play position
     TPlayEngine* playEngine = nullptr;
+    TLivePlayChain liveChain;   // the plug-ins of the list while playback runs through them
+    bool pseudoStereo = false;   // a mono document plays on two channels
     bool lastBackward = false;   // the direction and speed playback ran with last
     int lastSpeedFactor = 1;
     // Play into a file: the saver, the device in the sound card's place and the progress window.

@@ -12,6 +12,8 @@
 
 bool TMainForm::eventFilter(QObject* aWatched, QEvent* aEvent)
 {
+    if (aWatched == masterEffectsPanel && aEvent->type() == QEvent::Resize)
+        MasterEffectsPanelResize();
     const bool down = aEvent->type() == QEvent::KeyPress;
     if (!down && aEvent->type() != QEvent::KeyRelease)
         return QMainWindow::eventFilter(aWatched, aEvent);

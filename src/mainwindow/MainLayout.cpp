@@ -37,6 +37,27 @@ QMenu* AddMenu(QWidget* aParent, const char* aName)
     return menu;
 }
 
+// A button that stays down while what it switches is on (alone in its group, so it may be up).
+TVclxToolBarButton* OnOffButton(QWidget* aParent, const char* aName, const char* aCaption, int aGroup)
+{
+    auto* button = new TVclxToolBarButton(aParent);
+    button->setObjectName(aName);
+    button->setText(QString("#") + aCaption);
+    button->setToolTip(QString("#Hint") + aName);
+    button->SetGroupIndex(aGroup);
+    button->SetAllowAllUp(true);
+    return button;
+}
+
+// A splitter whose parts never collapse to nothing.
+QSplitter* FirmSplitter(Qt::Orientation aOrientation, QWidget* aParent, const char* aName)
+{
+    auto* splitter = new QSplitter(aOrientation, aParent);
+    splitter->setObjectName(aName);
+    splitter->setChildrenCollapsible(false);
+    return splitter;
+}
+
 }   // namespace
 
 void TMainForm::BuildWindow()
@@ -58,12 +79,7 @@ void TMainForm::BuildWindow()
     exitButton->setObjectName("ExitImage1");
     exitButton->setText("#ExitImage1");
     // Down while the documents are held in editors.
-    btnEdit = new TVclxToolBarButton(toolBarPanel);
-    btnEdit->setObjectName("BtnEdit");
-    btnEdit->setText("#BtnEdit");
-    btnEdit->setToolTip("#HintBtnEdit");
-    btnEdit->SetGroupIndex(3);
-    btnEdit->SetAllowAllUp(true);
+    btnEdit = OnOffButton(toolBarPanel, "BtnEdit", "BtnEdit", 3);
     bar->addWidget(btnEdit);
     connect(btnEdit, &QAbstractButton::clicked, this, &TMainForm::BtnEditClick);
     BuildTransport(bar);
@@ -84,9 +100,7 @@ void TMainForm::BuildWindow()
     connect(exitButton, &QAbstractButton::clicked, this, &QWidget::close);
 
     // The document area above the tool dock; the dock shows once a display window is put in it.
-    toolDockSplitter = new QSplitter(Qt::Vertical, body);
-    toolDockSplitter->setObjectName("ToolDockPanelTopSplitter");
-    toolDockSplitter->setChildrenCollapsible(false);
+    toolDockSplitter = FirmSplitter(Qt::Vertical, body, "ToolDockPanelTopSplitter");
     mdiClient = new QMdiArea(toolDockSplitter);
     mdiClient->setObjectName("MDIClient");
     toolDock = new TArvMainToolDockPanel(toolDockSplitter);
@@ -98,7 +112,7 @@ void TMainForm::BuildWindow()
     focusDummy->setFocusPolicy(Qt::StrongFocus);
     focusDummy->setGeometry(0, -100, 1, 1);
 
-    // The master panel at the left holds the level meter of what plays.
+    // The master panel at the left holds the level meter of what plays and the plug-in button.
     masterPanel = new QWidget(body);
     masterPanel->setObjectName("MasterPanel");
     masterPanel->setFixedWidth(MasterPanelWidth);
@@ -108,10 +122,28 @@ void TMainForm::BuildWindow()
     audioLevelVolumePanel->setObjectName("AudioLevelVolumePanel");
     audioLevelVolumePanel->SetOrientation(TVclxAudioLevelOrientation::aloVertical);
     masterColumn->addWidget(audioLevelVolumePanel);
+    // Down while the plug-in list is open.
+    btnPlugins = OnOffButton(masterPanel, "BtnPlugins", "Plugins", 4);
+    masterColumn->addWidget(btnPlugins);
+    connect(btnPlugins, &QAbstractButton::clicked, this, &TMainForm::BtnPluginsClick);
+    // The effects panel beside it holds the live plug-in list; it shows while the list is open.
+    masterEffectsHSplitPanel = FirmSplitter(Qt::Horizontal, body, "MasterEffectsHSplitPanel");
+    masterEffectsPanel = new QWidget(masterEffectsHSplitPanel);
+    masterEffectsPanel->setObjectName("MasterEffectsPanel");
+    masterEffectsPanel->installEventFilter(this);
+    masterEffectsVSplitPanel2 = new QLabel("#Plugins", masterEffectsPanel);
+    masterEffectsVSplitPanel2->setObjectName("MasterEffectsVSplitPanel2");
+    masterEffectsVSplitPanel2->setFrameShape(QFrame::Panel);
+    masterEffectsVSplitPanel2->setFrameShadow(QFrame::Raised);
+    masterEffectsVSplitPanel2->setAlignment(Qt::AlignCenter);
+    masterEffectsVSplitPanel2->hide();
+    masterEffectsPanel->hide();
+    masterEffectsHSplitPanel->addWidget(toolDockSplitter);
+    masterEffectsHSplitPanel->setStretchFactor(1, 1);
     auto* work = new QHBoxLayout;
     work->setSpacing(0);
     work->addWidget(masterPanel);
-    work->addWidget(toolDockSplitter, 1);
+    work->addWidget(masterEffectsHSplitPanel, 1);
     column->addLayout(work, 1);
     setCentralWidget(body);
 
@@ -215,6 +247,14 @@ void TMainForm::BuildMenus()
     connect(AddItem(view, "MnuViewDefaultPos", "MnuViewDefaultPos"), &QAction::triggered, this,
             &TMainForm::MnuViewDefaultPosClick);
     mainMenu->addMenu(view);
+
+    QMenu* tools = AddMenu(mainMenu, "MnuTools");
+    // Opening the entry opens the plug-in list, whose switches it then holds.
+    mnuToolsPlugins = AddMenu(tools, "MnuToolsPlugins");
+    mnuToolsPlugins->menuAction()->setCheckable(true);
+    connect(mnuToolsPlugins, &QMenu::aboutToShow, this, &TMainForm::MnuToolsPluginsClick);
+    tools->addMenu(mnuToolsPlugins);
+    mainMenu->addMenu(tools);
 
     QMenu* helpMenu = AddMenu(mainMenu, "MnuHelp");
     connect(AddItem(helpMenu, "MnuHelpContent", "MnuHelpContent"), &QAction::triggered, help, &THtmlHelp::ShowContent);

@@ -10,6 +10,7 @@
 #include "foundation/ArvCmdLine.h"
 #include "devices/WavOutFile.h"
 #include "mainwindow/MainMessages.h"
+#include "filters/catalogue/ArvMainPlugins.h"
 #include "mainwindow/PlayEngine.h"
 #include "mainwindow/SlotTime.h"
 
@@ -76,7 +77,20 @@ void TMainForm::WmStartPlayback(bool aBackward, int aSpeedFactor)
         request.Loop = btnLoop->Down();
         request.Device = cfg.PlaybackDevice;
         request.BufferSeconds = cfg.PlaybackBuffer;
-        request.Format = PlayOutputFormat(cfg, wav, false);
+        pseudoStereo = PseudoStereoChecked();
+        BindPluginList();
+        request.Format = PlayOutputFormat(cfg, wav, pseudoStereo);
+        if (std::string why; pluginList && !liveChain.Begin(*pluginList, why)) {
+            btnPlay->SetDown(false);
+            QMessageBox::critical(this, texts->Text("ProblemWithPlay"), QString::fromStdString(why));
+            return;
+        }
+        if (!liveChain.Empty()) {
+            request.LiveChain = [this](std::span<TStereoSample> aFrames, std::string& aWhy) {
+                return liveChain.Process(aFrames, aWhy);
+            };
+            request.LiveLatency = liveChain.Latency();
+        }
         TWavOut* device = output.get();
         if (mnuRunPlayFile->isChecked()) {
             device = PlayToFile(request.Format.Rate, request.Format.Channels);
@@ -96,6 +110,8 @@ void TMainForm::WmStartPlayback(bool aBackward, int aSpeedFactor)
         }
         TWavLoad* loader = documentSlots.EditorMode ? nullptr : documentSlots.PlayerLoader();
         started = (loader || wav.Store) && playEngine->Start(*device, wav, loader, request);
+        if (!started)
+            liveChain.End();
         if (!started && !device->LastError().empty())
             SetStatusText(5, QString::fromStdString(device->LastError()));
         lastBackward = aBackward;
@@ -126,6 +142,9 @@ void TMainForm::PlayPositionChanged()
 void TMainForm::StopPlayback()
 {
     playEngine->Stop();
+    liveChain.End();
+    pseudoStereo = false;
+    BindPluginList();
     TWav& wav = documentSlots.CurrentSlot();
     wav.Playing = false;
     btnStop->hide();
@@ -148,6 +167,12 @@ void TMainForm::PlayDeviceFailed(const std::string& aReason)
     StopPlayback();
     if (!intoFile)
         QMessageBox::critical(this, texts->Text("ProblemWithPlay"), QString::fromStdString(aReason));
+}
+
+void TMainForm::PlayLiveChainFailed(const std::string& aReason)
+{
+    StopPlayback();
+    QMessageBox::critical(this, texts->Text("ProblemWithPlay"), QString::fromStdString(aReason));
 }
 
 void TMainForm::StopAll()

@@ -14,6 +14,7 @@
 #include "controls/SettingsNotWritten.h"
 #include "controls/TxtRscAdapter.h"
 #include "controls/VclxAudioLevelVolumePanel.h"
+#include "controls/VclxToolBarButton.h"
 #include "devices/AsioChannelMapper.h"
 #include "devices/WavIOFactory.h"
 #include "devices/WavInp.h"
@@ -229,6 +230,11 @@ void TMainForm::AfterWelcomeScreen()
     move(-9999, -9999);
     if (AllWindowsShown())
         show();
+    // The plug-in list comes back when it was open at the last close.
+    if (cfg.PluginsOn) {
+        btnPlugins->SetDown(true);
+        BtnPluginsClick();
+    }
     if (cfg.SaveMDIPositions)
         ReadMDIPlacements(EditorPlacements);
     mdiClient->update();

@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QMenu>
 #include <QTimer>
 
 bool TMainForm::UpdateControlStates(bool aEnable)
@@ -76,6 +77,7 @@ void TMainForm::WmUpdateMenuChecks()
     mnuRunPlayEndlessLoop->setChecked(btnLoop->Down());
     mnuEditOpen->setChecked(documentSlots.EditorMode);
     mnuEditClose->setChecked(!documentSlots.EditorMode);
+    mnuToolsPlugins->menuAction()->setChecked(btnPlugins->Down());
 }
 
 void TMainForm::TmrCheckTimer()

@@ -81,6 +81,7 @@ void TMainForm::BuildTransport(QHBoxLayout* aBar)
 
     playEngine = new TPlayEngine(this);
     connect(playEngine, &TPlayEngine::PositionChanged, this, &TMainForm::PlayPositionChanged);
+    connect(playEngine, &TPlayEngine::LiveChainFailed, this, &TMainForm::PlayLiveChainFailed);
     connect(playEngine, &TPlayEngine::RangeEnded, this, [this] {
         if (autoClose)
             PlayNextListedFile();

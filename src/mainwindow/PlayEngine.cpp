@@ -122,6 +122,9 @@ bool TPlayEngine::Start(TWavOut& aOutput, TWav& aWav, TWavLoad* aLoader, const T
     }
     ended = false;
     exhausted = false;
+    latencyLeft = aRequest.LiveChain ? aRequest.LiveLatency : 0;
+    flushLeft = aRequest.IntoFile ? latencyLeft : 0;
+    liveFailure.clear();
     // A start at the range's beginning starts at its very frame, which the time in whole
     // milliseconds may miss by a few.
     position = playTime <= RangeStartMs() ? request.RangeStart
@@ -168,6 +171,11 @@ void TPlayEngine::Tick()
         bool more = true;
         while (int64_t(staged.size()) < WriteFrames && (more = ProduceBlock()))
             ;
+        if (!liveFailure.empty()) {
+            Stop();
+            emit LiveChainFailed(liveFailure);
+            return;
+        }
         if (staged.empty())
             break;   // a file has had the whole range
         // A full device keeps the frames for the next tick; the producer never waits.
@@ -210,26 +218,31 @@ void TPlayEngine::FillBlock()
     const int read = exhausted ? 0 : ReadRange();
     if (backward)
         std::reverse(block.begin(), block.begin() + read);
-    // Past the end of the range a device gets silence, so that its clock runs on to the end;
-    // a file gets nothing.
-    blockFrames = request.IntoFile ? read : BlockFrames;
-    std::fill(block.begin() + read, block.begin() + blockFrames, TStereoSample{});
     if (!backward) {
         exhausted = read < BlockFrames;
-        return;
-    }
-    // Backward play goes on with the frames before this block, wrapping inside a looped range.
-    position = blockStart - int64_t(speedFactor) * BlockFrames;
-    const int64_t length = request.RangeStop - request.RangeStart + 1;
-    if (loop && length > 0) {
-        while (position < request.RangeStart)
-            position += length;
     } else {
-        exhausted = blockStart <= request.RangeStart;
-        position = std::max(position, request.RangeStart);
+        // Backward play goes on with the frames before this block, wrapping inside a looped range.
+        position = blockStart - int64_t(speedFactor) * BlockFrames;
+        const int64_t length = request.RangeStop - request.RangeStart + 1;
+        if (loop && length > 0) {
+            while (position < request.RangeStart)
+                position += length;
+        } else {
+            exhausted = blockStart <= request.RangeStart;
+            position = std::max(position, request.RangeStart);
+        }
+        if (loader)
+            loader->SetPosition(position);
     }
-    if (loader)
-        loader->SetPosition(position);
+    // Past the end of the range a device gets silence, so that its clock runs on to the end;
+    // a file gets only what flushes the live filters.
+    blockFrames = BlockFrames;
+    if (request.IntoFile) {
+        const int64_t flush = exhausted ? std::min<int64_t>(flushLeft, BlockFrames - read) : 0;
+        flushLeft -= flush;
+        blockFrames = read + int(flush);
+    }
+    std::fill(block.begin() + read, block.begin() + blockFrames, TStereoSample{});
 }
 
 int TPlayEngine::ReadRange()
@@ -273,11 +286,28 @@ TStereoSample TPlayEngine::ReadFrame()
 bool TPlayEngine::ProduceBlock()
 {
     FillBlock();
-    const std::span<TStereoSample> frames = DeviceBlock();
-    if (frames.empty())
+    if (blockFrames == 0 || !RunLiveChain())
         return false;
+    const std::span<TStereoSample> frames = DeviceBlock();
     FadeIn(frames);
     staged.insert(staged.end(), frames.begin(), frames.end());
+    return true;
+}
+
+bool TPlayEngine::RunLiveChain()
+{
+    if (!request.LiveChain)
+        return true;
+    if (!request.LiveChain(std::span(block.data(), size_t(blockFrames)), liveFailure)) {
+        if (liveFailure.empty())
+            liveFailure = "a live filter failed";
+        return false;
+    }
+    // The delayed output starts with the first frame played, so the position stays true.
+    const int drop = int(std::min<int64_t>(latencyLeft, blockFrames));
+    std::copy(block.begin() + drop, block.begin() + blockFrames, block.begin());
+    blockFrames -= drop;
+    latencyLeft -= drop;
     return true;
 }
 

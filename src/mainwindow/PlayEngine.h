@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -57,6 +58,11 @@ public:
         int BufferSeconds = 1;   // [Playback] Buffer
         TPlayOutputFormat Format;
         bool IntoFile = false;   // exactly the range, without a fade-in
+        // The live filters every block of the document passes through, false with Why when one
+        // fails, and the frames by which together they delay the sound: those first frames of
+        // their output are dropped, and a file gets as many frames more to flush them.
+        std::function<bool(std::span<TStereoSample> aFrames, std::string& aWhy)> LiveChain;
+        int64_t LiveLatency = 0;
     };
 
     explicit TPlayEngine(QObject* aParent);
@@ -87,6 +93,8 @@ signals:
     // The device stopped by itself (a file that cannot be written) and playback with it; Reason
     // says why.
     void DeviceFailed(const std::string& aReason);
+    // A live filter failed on a block; playback has stopped.
+    void LiveChainFailed(const std::string& aReason);
 
 private:
     void Tick();
@@ -97,8 +105,10 @@ private:
     int ReadRange();
     TStereoSample ReadFrame();
     // The next block at the device's rate, faded in, added to the frames for the device; false
-    // when a file has had the whole range.
+    // when a file has had the whole range or a live filter failed.
     bool ProduceBlock();
+    // Runs the block through the live filters and drops what is left of their delay.
+    bool RunLiveChain();
     // The block at the device's rate: the block itself, or its conversion.
     std::span<TStereoSample> DeviceBlock();
     void FadeIn(std::span<TStereoSample> aFrames);
@@ -127,4 +137,7 @@ private:
     bool tickToggle = false;
     bool ended = false;
     bool exhausted = false;   // the range has been read to its end (not looping)
+    int64_t latencyLeft = 0;   // frames of the live filters' output still to drop
+    int64_t flushLeft = 0;     // frames of silence a file still gets to flush the live filters
+    std::string liveFailure;
 };

@@ -1,5 +1,6 @@
 // A gain (parameter 2, in thousandths; 1000 at first) in the sample format chosen at build time:
-// 16-bit, 32-bit integers or floats. It runs live as well.
+// 16-bit, 32-bit integers or floats, with the short name chosen then, if any. It runs live as
+// well. Parameter 3 set to 1 makes it refuse every block.
 #define ARV_FILTER_PLUGIN
 #include "filters/plugin/FilterPluginExports.h"
 
@@ -10,6 +11,7 @@
 namespace {
 
 double gain = 1.0;
+bool refuse = false;
 
 template <class T>
 void Scale(T* aBuffer, int32_t aFrames, double aMax)
@@ -23,6 +25,9 @@ void Scale(T* aBuffer, int32_t aFrames, double aMax)
 extern "C" {
 
 void Name(char* aBuffer, int32_t aSize) { std::snprintf(aBuffer, size_t(aSize), "Test gain %d", GAIN_BITS); }
+#ifdef GAIN_SHORT_NAME
+void ShortName(char* aBuffer, int32_t aSize) { std::snprintf(aBuffer, size_t(aSize), "%s", GAIN_SHORT_NAME); }
+#endif
 int32_t Version(void) { return 0x01050000; }
 int32_t RealTime(void) { return 1; }
 int32_t Bits(void) { return GAIN_BITS; }
@@ -39,17 +44,23 @@ void SetParameter(int32_t aIndex, int32_t aValue)
 {
     if (aIndex == 2)
         gain = aValue / 1000.0;
+    if (aIndex == 3)
+        refuse = aValue != 0;
 }
 int32_t GetParameter(int32_t aIndex) { return aIndex == 2 ? int32_t(std::lrint(gain * 1000)) : 0; }
 
 int32_t Process(int16_t* aBuffer, int32_t aFrames)
 {
+    if (refuse)
+        return 0;
     Scale(aBuffer, aFrames, 32767.0);
     return 1;
 }
 
 int32_t Process32(void* aBuffer, int32_t aFrames)
 {
+    if (refuse)
+        return 0;
 #ifdef GAIN_FLOAT
     auto* x = static_cast<float*>(aBuffer);
     for (int32_t i = 0; i < 2 * aFrames; ++i)

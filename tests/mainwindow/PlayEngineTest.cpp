@@ -4,6 +4,10 @@
 #include "audiofiles/WavSaveRiffPcm.h"
 #include "devices/WavIOFactory.h"
 #include "devices/WavOutFile.h"
+#include "filters/catalogue/ArvFilter.h"
+#include "filters/catalogue/ArvFilterProcessBlock.h"
+#include "filters/plugin/ArvFilterPlugin.h"
+#include "filters/plugin/TestFilterPlugins.h"
 #include "foundation/ArvCfgRecord.h"
 #include "samplestore/WavTmpDocument.h"
 #include "support/AlsaTestConfig.h"
@@ -19,6 +23,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 
 namespace {
 
@@ -143,6 +148,29 @@ bool PlayIntoSaver(TWav& aWav, TWavLoad& aLoader, TWavSave& aSaver, const TPlayE
     return done;
 }
 
+// Plays the whole of Wav (the request made ready by Prepare, when given) into Saver and waits for
+// Signal, the failure expected; its reason, or "(not failed)".
+std::string ReasonPlaybackFails(TWav& aWav, TWavLoad& aLoader, TWavSave& aSaver,
+                                void (TPlayEngine::*aSignal)(const std::string&),
+                                const std::function<void(TPlayEngine::TRequest&)>& aPrepare = {})
+{
+    TWavOutFile device;
+    device.SetWaveFile(&aSaver);
+    TPlayEngine engine(nullptr);
+    QSignalSpy failed(&engine, aSignal);
+    TPlayEngine::TRequest request;
+    request.RangeStop = aWav.NumSamples - 1;
+    request.Format = {44100, 2, 16};
+    request.IntoFile = true;
+    if (aPrepare)
+        aPrepare(request);
+    EXPECT_TRUE(engine.Start(device, aWav, &aLoader, request));
+    if (!failed.wait(5000))
+        return "(not failed)";
+    EXPECT_FALSE(engine.Playing());
+    return failed.front().front().value<std::string>();
+}
+
 // Frequency of a tone from its upward zero crossings.
 double ToneFrequency(const std::vector<float>& aSamples, int aRate)
 {
@@ -220,17 +248,9 @@ TEST(PlayEngine, AFileThatCannotBeWrittenStopsPlaybackWithItsReason)
     std::unique_ptr<TWavLoad> loader;
     ASSERT_EQ(OpenAudioFile(dir.File("tone.wav"), wav, loader), OpenOk);
     const std::unique_ptr<TWavSaveRiffPcm> saver = Saver("/dev/full", 44100, true);
-    TWavOutFile device;
-    device.SetWaveFile(saver.get());
-    TPlayEngine engine(nullptr);
-    QSignalSpy failed(&engine, &TPlayEngine::DeviceFailed);
-    TPlayEngine::TRequest request;
-    request.RangeStop = wav.NumSamples - 1;
-    request.Format = {44100, 2, 16};
-    request.IntoFile = true;
-    ASSERT_TRUE(engine.Start(device, wav, loader.get(), request));
-    ASSERT_TRUE(failed.wait(5000));
-    EXPECT_FALSE(failed.front().front().value<std::string>().empty());
+    const std::string why = ReasonPlaybackFails(wav, *loader, *saver, &TPlayEngine::DeviceFailed);
+    EXPECT_NE(why, "(not failed)");
+    EXPECT_FALSE(why.empty());
 }
 
 TEST(PlayEngine, ThroughTheSoundServerThePositionAdvancesAtTheRealRate)
@@ -266,4 +286,93 @@ TEST(PlayEngine, ThroughTheSoundServerThePositionAdvancesAtTheRealRate)
         // follows the frames written or a rate converted twice.
         EXPECT_NEAR(rate, 1.0, 0.2) << "device kind " << int(kind);
     }
+}
+
+namespace {
+
+// Live plug-ins begun for playback, run in turn on each block as the main window runs them.
+struct TLivePlugins {
+    explicit TLivePlugins(const std::vector<std::string>& aNames)
+    {
+        for (const std::string& name : aNames) {
+            std::string why;
+            forms.push_back(CreatePluginFilterForm(nullptr, InstallTestPlugin(name), &why));
+            EXPECT_NE(forms.back(), nullptr) << why;
+            forms.back()->SetSampleRate(44100);
+            forms.back()->SetStereo(true);
+        }
+    }
+    void Apply(TPlayEngine::TRequest& aRequest)
+    {
+        for (const auto& form : forms) {
+            int32_t delay = 0;
+            EXPECT_TRUE(BeginRealTimeFilter(form.get(), delay));
+            aRequest.LiveLatency += delay;
+        }
+        aRequest.LiveChain = [this](std::span<TStereoSample> aFrames, std::string& aWhy) {
+            for (const auto& form : forms)
+                if (!ProcessRealTimeFilterBlock(form.get(), aFrames)) {
+                    aWhy = RealTimeFilterFailure(form.get());
+                    return false;
+                }
+            return true;
+        };
+    }
+    TPluginFilterForm& Plugin(size_t aIndex) { return dynamic_cast<TPluginFilterForm&>(*forms.at(aIndex)); }
+    std::vector<std::unique_ptr<TFilterForm>> forms;
+};
+
+}   // namespace
+
+// Each sample format of the gain, then the delay of 100 frames: the file holds exactly the range
+// at half its level, the delay taken off the start and flushed out at the end.
+TEST(PlayEngine, LivePluginsProcessEveryBlockAndTheirDelayIsTakenOff)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox");
+    TTempDir dir;
+    ASSERT_EQ(RunTool("sox", {"-n", "-r", "44100", "-c", "2", "-b", "16", dir.File("noise.wav"), "synth", "1",
+                              "whitenoise", "vol", "0.5"})
+                  .ExitCode,
+              0);
+    const std::vector<float> source = SoxSamples(dir.File("noise.wav"));
+    for (const char* gain : {"testgain16", "testgain32", "testgainfloat"}) {
+        SCOPED_TRACE(gain);
+        TWav wav;
+        std::unique_ptr<TWavLoad> loader;
+        ASSERT_EQ(OpenAudioFile(dir.File("noise.wav"), wav, loader), OpenOk);
+        TLivePlugins live({gain, "testdelay"});
+        live.Plugin(0).SetParameter(2, 500);
+        TPlayEngine::TRequest request;
+        request.RangeStart = 1000;
+        request.RangeStop = 30000;
+        request.Format = {44100, 2, 16};
+        request.IntoFile = true;
+        live.Apply(request);
+        ASSERT_EQ(request.LiveLatency, 100);
+        const std::string file = dir.File(std::string(gain) + ".wav");
+        const std::unique_ptr<TWavSaveRiffPcm> saver = Saver(file, 44100, true);
+        ASSERT_TRUE(PlayIntoSaver(wav, *loader, *saver, request));
+
+        const std::vector<float> played = SoxSamples(file);
+        ASSERT_EQ(played.size(), size_t(request.RangeStop - request.RangeStart + 1));
+        for (size_t i = 0; i < played.size(); ++i)
+            ASSERT_NEAR(played[i], source[size_t(request.RangeStart) + i] * 0.5f, 1.01 / 32768) << "frame " << i;
+    }
+}
+
+TEST(PlayEngine, APluginThatRefusesABlockStopsPlaybackWithItsReason)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox");
+    TTempDir dir;
+    ASSERT_EQ(SoxTone(dir.File("tone.wav"), 44100, 2, 2.0).ExitCode, 0);
+    TWav wav;
+    std::unique_ptr<TWavLoad> loader;
+    ASSERT_EQ(OpenAudioFile(dir.File("tone.wav"), wav, loader), OpenOk);
+    TLivePlugins live({"testgainfloat"});
+    live.Plugin(0).SetParameter(3, 1);
+    const std::unique_ptr<TWavSaveRiffPcm> saver = Saver(dir.File("out.wav"), 44100, true);
+    EXPECT_EQ(ReasonPlaybackFails(wav, *loader, *saver, &TPlayEngine::LiveChainFailed,
+                                  [&](TPlayEngine::TRequest& aRequest) { live.Apply(aRequest); }),
+              "Test gain 32: the plug-in stopped processing");
+    live.Plugin(0).SetParameter(3, 0);
 }

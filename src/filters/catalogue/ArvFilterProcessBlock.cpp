@@ -25,7 +25,7 @@ TPluginFilterForm* LivePlugin(TFilterForm* aForm)
 }   // namespace
 
 std::unique_ptr<TFilterForm> CreateRealTimeFilter(QWidget* aOwner, const std::string& aName, int32_t aRate,
-                                                  bool aStereo)
+                                                  bool aStereo, std::string* aWhy)
 {
     const QString name = QString::fromStdString(aName);
     const auto id = std::find_if(RealTimeIds.begin(), RealTimeIds.end(),
@@ -37,11 +37,13 @@ std::unique_ptr<TFilterForm> CreateRealTimeFilter(QWidget* aOwner, const std::st
         std::vector<std::string> paths, names;
         GetRealTimePlugins(paths, names, true);
         if (const auto found = std::find(names.begin(), names.end(), aName); found != names.end())
-            form = CreatePluginFilterForm(aOwner, paths[size_t(found - names.begin())]);
+            form = CreatePluginFilterForm(aOwner, paths[size_t(found - names.begin())], aWhy);
     }
     if (form) {
         form->SetSampleRate(aRate);
         form->SetStereo(aStereo);
+    } else if (aWhy && aWhy->empty()) {
+        *aWhy = "\"" + aName + "\" is no filter of this version that runs live";
     }
     return form;
 }
@@ -68,13 +70,13 @@ bool StartRealTimeFilter(TFilterForm* aForm, bool aStart, int32_t& aLatency)
     TPluginFilterForm* plugin = LivePlugin(aForm);
     if (!plugin)
         return false;
-    if (aStart) {
-        plugin->BeginProcess();
-        aLatency = plugin->GetSampleDelay();
-    } else {
+    if (!aStart) {
         plugin->EndProcess();
+        return true;
     }
-    return true;
+    plugin->BeginProcess();
+    aLatency = plugin->GetSampleDelay();
+    return plugin->LiveFailure().empty();
 }
 
 bool BeginRealTimeFilter(TFilterForm* aForm, int32_t& aLatency) { return StartRealTimeFilter(aForm, true, aLatency); }
@@ -95,5 +97,18 @@ bool ProcessRealTimeFilterBlock(TFilterForm* aForm, std::span<TStereoSample> aFr
     if (!plugin)
         return false;
     plugin->ProcessBlock(aFrames);
-    return true;
+    return plugin->LiveFailure().empty();
+}
+
+std::string RealTimeFilterFailure(TFilterForm* aForm)
+{
+    if (!aForm)
+        return "no filter";
+    if (dynamic_cast<TLiveEffect*>(aForm))
+        return {};
+    if (const TPluginFilterForm* plugin = LivePlugin(aForm)) {
+        const std::string why = plugin->LiveFailure();
+        return why.empty() ? why : plugin->GetName() + ": " + why;
+    }
+    return "the filter cannot run live";
 }

@@ -12,16 +12,21 @@
 
 class QWidget;
 
-// The live filter Name at Rate and Stereo; none when no such filter is part of the program.
+// The live filter Name at Rate and Stereo; none when no such filter is part of the program, with
+// Why (when given) saying so.
 std::unique_ptr<TFilterForm> CreateRealTimeFilter(QWidget* aOwner, const std::string& aName, int32_t aRate,
-                                                  bool aStereo);
+                                                  bool aStereo, std::string* aWhy = nullptr);
 // Opens the filter's set-up: a plug-in's live one, else the filter's own; false without a form.
 bool ShowRealTimeFilterSetup(TFilterForm* aForm);
 // Start resets the filter (a plug-in begins processing) and gives the frames its output lags;
-// stopping ends a plug-in's processing. False for no form or one that cannot run live.
+// stopping ends a plug-in's processing. False for no form, one that cannot run live, or a
+// plug-in that refused to begin.
 bool StartRealTimeFilter(TFilterForm* aForm, bool aStart, int32_t& aLatency);
 bool BeginRealTimeFilter(TFilterForm* aForm, int32_t& aLatency);
 bool EndRealTimeFilter(TFilterForm* aForm);
 // Processes the frames in place; false (frames unchanged) for no form or one that cannot run
-// live.
+// live, and false when a plug-in refused the block.
 bool ProcessRealTimeFilterBlock(TFilterForm* aForm, std::span<TStereoSample> aFrames);
+// Why the filter's start or a block failed, a plug-in's reason after its name; empty when
+// nothing failed.
+std::string RealTimeFilterFailure(TFilterForm* aForm);

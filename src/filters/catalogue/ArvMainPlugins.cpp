@@ -171,12 +171,16 @@ void TPluginListForm::SwitchEntry(int aIndex)
         return;
     std::unique_ptr<TFilterForm>& form = forms[size_t(aIndex)];
     if (PluginCheckListBox->item(aIndex)->checkState() == Qt::Checked) {
+        std::string why;
         if (!form)
-            form = CreatePluginFilterForm(this, paths[size_t(aIndex)]);
-        if (form)
+            form = CreatePluginFilterForm(this, paths[size_t(aIndex)], &why);
+        if (form) {
             GiveDocument(*form);
-        else
+        } else {
             SetCheck(aIndex, false);   // the plug-in no longer loads
+            if (OnFailure)
+                OnFailure(why);
+        }
         ToggleItems[size_t(aIndex)]->setChecked(form != nullptr);
     } else {
         if (TPluginFilterForm* plugin = Form(aIndex))

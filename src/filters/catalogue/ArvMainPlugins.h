@@ -47,6 +47,8 @@ public:
 
     TNotifyEvent OnChange;   // an entry was switched
     TNotifyEvent OnClose;    // the window was closed
+    // An entry could not be switched on: its plug-in did not load, for the reason given.
+    std::function<void(const std::string& aWhy)> OnFailure;
 
     // Components, named as in the layout.
     QListWidget* PluginCheckListBox;

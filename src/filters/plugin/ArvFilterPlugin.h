@@ -42,6 +42,8 @@ public:
     virtual void EndProcess() { engine.EndProcess(); }
     virtual void ProcessBlock(std::span<TStereoSample> aFrames) { engine.ProcessBlock(aFrames, Stereo()); }
     virtual void ProcessMonoBlock(std::span<float> aSamples) { engine.ProcessMonoBlock(aSamples); }
+    // Why live use failed since BeginProcess; empty while it goes well.
+    virtual std::string LiveFailure() const { return engine.LiveFailure(); }
     virtual void SetParameter(int32_t aIndex, int32_t aValue) { engine.SetParameter(aIndex, aValue); }
     virtual int32_t GetParameter(int32_t aIndex) { return engine.GetParameter(aIndex); }
 

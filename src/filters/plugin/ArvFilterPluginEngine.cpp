@@ -427,10 +427,11 @@ TTaskResult TFilterPluginEngine::Run(TFilterRun& aRun, int32_t aRate, bool aSter
     return result;
 }
 
-void TFilterPluginEngine::BeginProcess(int32_t aRate, bool aStereo) const
+void TFilterPluginEngine::BeginProcess(int32_t aRate, bool aStereo)
 {
-    if (x.BeginProcess)
-        x.BeginProcess(aRate, StereoFlag(aStereo), LiveFrames);
+    liveFailure.clear();
+    if (x.BeginProcess && x.BeginProcess(aRate, StereoFlag(aStereo), LiveFrames) == 0)
+        liveFailure = "the plug-in refused to begin processing";
 }
 
 void TFilterPluginEngine::EndProcess() const
@@ -439,13 +440,17 @@ void TFilterPluginEngine::EndProcess() const
         x.EndProcess();
 }
 
-void TFilterPluginEngine::ProcessBlock(std::span<TStereoSample> aFrames, bool aStereo) const
+void TFilterPluginEngine::ProcessBlock(std::span<TStereoSample> aFrames, bool aStereo)
 {
+    const auto refused = [this](int32_t aAnswer) {
+        if (aAnswer == 0 && liveFailure.empty())
+            liveFailure = "the plug-in stopped processing";
+    };
     const auto count = int32_t(aFrames.size());
     auto* bytes = reinterpret_cast<std::byte*>(aFrames.data());
     switch (module ? samples : TFilterPluginSamples::Int16) {
     case TFilterPluginSamples::Float:
-        x.Process32(aFrames.data(), count);
+        refused(x.Process32(aFrames.data(), count));
         return;
     case TFilterPluginSamples::Int32:
         // In place: each value keeps its four bytes.
@@ -453,7 +458,7 @@ void TFilterPluginEngine::ProcessBlock(std::span<TStereoSample> aFrames, bool aS
             const std::array<int32_t, 2> v{SampleToInt(f.Left), aStereo ? SampleToInt(f.Right) : 0};
             std::memcpy(&f, v.data(), 8);
         }
-        x.Process32(bytes, count);
+        refused(x.Process32(bytes, count));
         for (TStereoSample& f : aFrames) {
             std::array<int32_t, 2> v{};
             std::memcpy(v.data(), &f, 8);
@@ -474,7 +479,7 @@ void TFilterPluginEngine::ProcessBlock(std::span<TStereoSample> aFrames, bool aS
         const std::array<int16_t, 2> v{SampleToSmallInt(f.Left), aStereo ? SampleToSmallInt(f.Right) : int16_t(0)};
         std::memcpy(bytes + 4 * size_t(i), v.data(), 4);
     }
-    x.Process(reinterpret_cast<int16_t*>(bytes), count);
+    refused(x.Process(reinterpret_cast<int16_t*>(bytes), count));
     for (int32_t i = count - 1; i >= 0; --i) {
         std::array<int16_t, 2> v{};
         std::memcpy(v.data(), bytes + 4 * size_t(i), 4);

@@ -149,11 +149,14 @@ public:
     TTaskResult Run(TFilterRun& aRun, int32_t aRate, bool aStereo, int64_t aDocumentLength) const;
 
     // Live use: BeginProcess, blocks, EndProcess.
-    void BeginProcess(int32_t aRate, bool aStereo) const;
+    void BeginProcess(int32_t aRate, bool aStereo);
     void EndProcess() const;
     // Count frames in place; in a mono document only the left values count.
-    void ProcessBlock(std::span<TStereoSample> aFrames, bool aStereo) const;
+    void ProcessBlock(std::span<TStereoSample> aFrames, bool aStereo);
     void ProcessMonoBlock(std::span<float> aSamples);
+    // Why the plug-in refused to begin or to process a block since the last BeginProcess;
+    // empty while live use goes well.
+    const std::string& LiveFailure() const { return liveFailure; }
 
 private:
     // Calls Process or Process32 on Frames frames of Buffer in the plug-in's format.
@@ -167,4 +170,5 @@ private:
     std::vector<TStereoSample> monoBuffer;
     std::string processingText = "Processing";
     std::string scanningText = "Scanning";
+    std::string liveFailure;
 };

@@ -1,0 +1,44 @@
+#include "mainwindow/LivePlayChain.h"
+
+#include "filters/catalogue/ArvFilterProcessBlock.h"
+#include "filters/catalogue/ArvMainPlugins.h"
+#include "filters/plugin/ArvFilterPlugin.h"
+
+bool TLivePlayChain::Begin(const TPluginListForm& aList, std::string& aWhy)
+{
+    End();
+    for (int i = 0; i < aList.Count(); ++i) {
+        TPluginFilterForm* form = aList.Form(i);
+        if (!form)
+            continue;
+        int32_t delay = 0;
+        if (!BeginRealTimeFilter(form, delay)) {
+            aWhy = RealTimeFilterFailure(form);
+            End();
+            return false;
+        }
+        forms.emplace_back(form);
+        latency += delay;
+    }
+    return true;
+}
+
+void TLivePlayChain::End()
+{
+    for (const QPointer<TFilterForm>& form : forms)
+        if (form)
+            EndRealTimeFilter(form);
+    forms.clear();
+    latency = 0;
+}
+
+bool TLivePlayChain::Process(std::span<TStereoSample> aFrames, std::string& aWhy)
+{
+    for (const QPointer<TFilterForm>& form : forms) {
+        if (form && !ProcessRealTimeFilterBlock(form, aFrames)) {
+            aWhy = RealTimeFilterFailure(form);
+            return false;
+        }
+    }
+    return true;
+}

@@ -1,0 +1,38 @@
+#pragma once
+// The live plug-ins playback runs its blocks through: the entries switched on in the plug-in
+// list, in list order, begun when playback starts and ended when it stops. An entry switched off
+// meanwhile (its window gone) is passed over; playback restarts on a change anyway.
+#include "dsp/StereoSample.h"
+
+#include <QPointer>
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+class TFilterForm;
+class TPluginListForm;
+
+class TLivePlayChain {
+public:
+    TLivePlayChain() = default;
+    TLivePlayChain(const TLivePlayChain&) = delete;
+    TLivePlayChain& operator=(const TLivePlayChain&) = delete;
+    ~TLivePlayChain() { End(); }
+
+    // Begins every plug-in switched on in List; false with Why when one refuses (those begun
+    // are ended again).
+    bool Begin(const TPluginListForm& aList, std::string& aWhy);
+    // Ends the plug-ins begun; nothing when none are.
+    void End();
+    bool Empty() const { return forms.empty(); }
+    // The frames by which the plug-ins together delay the sound.
+    int64_t Latency() const { return latency; }
+    // The frames in place through each plug-in in turn; false with Why at the first that fails.
+    bool Process(std::span<TStereoSample> aFrames, std::string& aWhy);
+
+private:
+    std::vector<QPointer<TFilterForm>> forms;
+    int64_t latency = 0;
+};

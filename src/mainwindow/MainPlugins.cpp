@@ -1,0 +1,170 @@
+// The plug-in list in the effects panel at the left of the window: opened and closed by the
+// Plug-ins button and the Tools menu, laid out under its title, and kept on the current document.
+#include "mainwindow/MainForm.h"
+
+#include "controls/MenuStylerXP.h"
+#include "controls/TxtRscAdapter.h"
+#include "controls/VclxToolBarButton.h"
+#include "filters/catalogue/ArvMainPlugins.h"
+#include "mainwindow/PlayEngine.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QMessageBox>
+#include <QSplitter>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int EffectsPanelWidth = 130;
+
+bool AnyPluginOn(const TPluginListForm& aList)
+{
+    for (int i = 0; i < aList.Count(); ++i)
+        if (aList.Form(i))
+            return true;
+    return false;
+}
+
+}   // namespace
+
+TPluginListForm* TMainForm::PluginList() const { return pluginList; }
+
+void TMainForm::BtnPluginsClick()
+{
+    if (btnPlugins->Down()) {
+        if (!pluginList) {
+            pluginList = new TPluginListForm(masterEffectsPanel);   // frees itself when closed
+            pluginListHeight = pluginList->height();
+            pluginList->OnChange = [this] { RestartPlaybackIfRunning(); };
+            pluginList->OnClose = [this] { PluginListClosed(); };
+            pluginList->OnFailure = [this](const std::string& aWhy) { PluginFailed(aWhy); };
+            pluginList->AttachMenu(mnuToolsPlugins);
+            menuStyler->StyleMenu(pluginList->ConfigMenu);
+            BindPluginList();
+            cfg.PluginsOn = true;
+            pluginListItems.push_back(mnuToolsPlugins->addSeparator());
+            QAction* off = mnuToolsPlugins->addAction(texts->Text("MnuToolsPluginsSwitchOff"));
+            off->setObjectName("MnuToolsPluginsSwitchOff");
+            connect(off, &QAction::triggered, this, &TMainForm::ClosePluginList);
+            pluginListItems.push_back(off);
+        }
+        ShowEffectsPanel(true);
+        pluginList->show();
+    } else {
+        ClosePluginList();
+        ShowEffectsPanel(btnPlugins->Down());
+    }
+    LayoutEffectsPanel();
+}
+
+void TMainForm::MnuToolsPluginsClick()
+{
+    if (btnPlugins->Down())
+        return;
+    btnPlugins->SetDown(true);
+    BtnPluginsClick();
+}
+
+void TMainForm::ClosePluginList()
+{
+    if (pluginList)
+        pluginList->close();
+}
+
+void TMainForm::PluginListClosed()
+{
+    // Playback that ran through the list's plug-ins goes on without them.
+    const bool restart = pluginList && AnyPluginOn(*pluginList) && Playing();
+    if (restart)
+        StopPlayback();
+    for (QAction* item : pluginListItems)
+        delete item;   // the menu forgets a deleted entry
+    pluginListItems.clear();
+    pluginList = nullptr;
+    btnPlugins->SetDown(false);
+    PostUpdateMenuChecks();
+    if (restart)
+        PostPlay(lastBackward, lastSpeedFactor);
+    cfg.PluginsOn = false;
+    ShowEffectsPanel(HasEffectsForms());
+    LayoutEffectsPanel();
+}
+
+void TMainForm::PluginFailed(const std::string& aWhy)
+{
+    QMessageBox::warning(this, texts->Text("Plugins"),
+                         texts->Text("PluginFailed") + "\n\n" + QString::fromStdString(aWhy));
+}
+
+void TMainForm::RestartPlaybackIfRunning()
+{
+    if (Playing())
+        PostPlay(playEngine->Backward(), playEngine->SpeedFactor());
+}
+
+bool TMainForm::HasEffectsForms() const { return pluginList != nullptr; }
+
+void TMainForm::ShowEffectsPanel(bool aShow)
+{
+    if (aShow) {
+        const bool visible = masterPanel->isVisible() && HasEffectsForms();
+        masterEffectsPanel->setVisible(visible);
+        if (visible)
+            masterEffectsHSplitPanel->setSizes({EffectsPanelWidth, std::max(1, width() - EffectsPanelWidth)});
+    } else {
+        masterEffectsPanel->hide();
+        masterEffectsVSplitPanel2->hide();
+    }
+}
+
+void TMainForm::LayoutEffectsPanel()
+{
+    if (!masterEffectsPanel->isVisible())
+        return;
+    masterEffectsVSplitPanel2->hide();
+    if (pluginList) {
+        const int titleHeight = masterEffectsVSplitPanel2->sizeHint().height();
+        masterEffectsVSplitPanel2->setGeometry(0, 0, masterEffectsPanel->width(), titleHeight);
+        masterEffectsVSplitPanel2->show();
+        pluginList->move(0, titleHeight);
+    }
+    MasterEffectsPanelResize();
+}
+
+void TMainForm::MasterEffectsPanelResize()
+{
+    if (!pluginList)
+        return;
+    const int height = masterEffectsPanel->height() - masterEffectsVSplitPanel2->height();
+    pluginList->resize(masterEffectsPanel->width(), std::clamp(height, 0, pluginListHeight));
+}
+
+bool TMainForm::PseudoStereoChecked() const
+{
+    if (!pluginList)
+        return false;
+    const QList<QListWidgetItem*> items =
+        pluginList->PluginCheckListBox->findItems("Pseudostereo", Qt::MatchFixedString | Qt::MatchCaseSensitive);
+    return std::any_of(items.begin(), items.end(),
+                       [](const QListWidgetItem* aItem) { return aItem->checkState() == Qt::Checked; });
+}
+
+void TMainForm::BindPluginList()
+{
+    if (!pluginList)
+        return;
+    TWav& wav = documentSlots.CurrentSlot();
+    pluginList->SetWavTmp(wav.Store.get());
+    pluginList->SetFrequency(wav.Frequency);
+    pluginList->SetStereo((wav.Stereo || pseudoStereo) && cfg.PlayStereo);
+    UpdateEffectsLength();
+}
+
+void TMainForm::UpdateEffectsLength()
+{
+    if (pluginList)
+        pluginList->SetWaveLength(documentSlots.CurrentSlot().NumSamples);
+}

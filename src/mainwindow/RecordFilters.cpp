@@ -1,0 +1,76 @@
+#include "mainwindow/RecordFilters.h"
+
+#include "filters/catalogue/ArvFilter.h"
+#include "filters/catalogue/ArvFilterProcessBlock.h"
+
+#include <algorithm>
+
+namespace {
+
+bool EmptySlotName(const std::string& aName) { return aName.empty() || aName == "-" || aName == "--" || aName == "---"; }
+
+}   // namespace
+
+TRecordFilters::TRecordFilters() = default;
+
+TRecordFilters::~TRecordFilters() { Free(); }
+
+bool TRecordFilters::Create(QWidget* aOwner, const std::array<std::string, SlotCount>& aNames, int32_t aRate,
+                            bool aStereo, std::string& aWhy)
+{
+    Free();
+    aWhy.clear();
+    for (size_t i = 0; i < filters.size(); ++i) {
+        const std::string& name = aNames[i];
+        if (EmptySlotName(name))
+            continue;
+        // A built-in filter is named as the user sees it; a plug-in by its short name.
+        const std::string id = FilterIdFromName(name);
+        std::string why;
+        std::unique_ptr<TFilterForm> filter = CreateRealTimeFilter(aOwner, id.empty() ? name : id, aRate, aStereo, &why);
+        int32_t delay = 0;
+        if (!filter)
+            why = name + ": " + why;
+        else if (!BeginRealTimeFilter(filter.get(), delay))
+            why = RealTimeFilterFailure(filter.get());
+        else
+            why.clear();
+        if (!why.empty()) {
+            aWhy += (aWhy.empty() ? "" : "\n") + why;
+            continue;
+        }
+        filters[i] = std::move(filter);
+        framesToSkip += delay;
+    }
+    return aWhy.empty();
+}
+
+void TRecordFilters::Free()
+{
+    for (std::unique_ptr<TFilterForm>& filter : filters) {
+        if (filter)
+            EndRealTimeFilter(filter.get());
+        filter.reset();
+    }
+    framesToSkip = 0;
+}
+
+bool TRecordFilters::Any() const
+{
+    return std::any_of(filters.begin(), filters.end(), [](const auto& aFilter) { return aFilter != nullptr; });
+}
+
+bool TRecordFilters::Process(std::span<TStereoSample> aBlock, std::span<TStereoSample>& aKept, std::string& aWhy)
+{
+    aKept = {};
+    for (const std::unique_ptr<TFilterForm>& filter : filters) {
+        if (filter && !ProcessRealTimeFilterBlock(filter.get(), aBlock)) {
+            aWhy = RealTimeFilterFailure(filter.get());
+            return false;
+        }
+    }
+    const int64_t skip = std::min<int64_t>(framesToSkip, int64_t(aBlock.size()));
+    framesToSkip -= skip;
+    aKept = aBlock.subspan(size_t(skip));
+    return true;
+}

@@ -1,0 +1,269 @@
+#include "mainwindow/MainForm.h"
+
+#include "mainwindow/MainFormFixture.h"
+
+#include "controls/VclxToolBarButton.h"
+#include "filters/catalogue/ArvMainPlugins.h"
+#include "filters/plugin/ArvFilterPlugin.h"
+#include "filters/plugin/TestFilterPlugins.h"
+#include "mainwindow/DlgAbout.h"
+#include "support/AlsaTestConfig.h"
+#include "support/ModalAnswers.h"
+#include "support/Tools.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The main window started with the test gains in the user's plug-in folder.
+class MainPlugins : public MainFormFixture {
+protected:
+    void SetUp() override
+    {
+        MainFormFixture::SetUp();
+        gain16 = InstallTestPlugin("testgain16");
+        InstallTestPlugin("testgainfloat");
+    }
+    // The window started on a document of a tone of Seconds on Channels, played by the device
+    // Config describes, with the plug-in list open and its entry Name switched on.
+    std::unique_ptr<TMainForm> StartWithPluginOn(TAlsaTestConfig& aAlsa, const std::string& aConfig,
+                                                 double aSeconds, const QString& aName, int aChannels = 2)
+    {
+        aAlsa.Use(aConfig);
+        cfg.PlaybackDevice = -1;
+        Save();
+        tone = dir.File("tone.wav");
+        EXPECT_EQ(SoxTone(tone, 44100, aChannels, aSeconds).ExitCode, 0);
+        auto form = std::make_unique<TMainForm>();
+        Start(*form);
+        EXPECT_TRUE(form->LoadDocument(tone, true));
+        QTest::mouseClick(Button(*form), Qt::LeftButton);
+        const QList<QListWidgetItem*> items =
+            form->PluginList()->PluginCheckListBox->findItems(aName, Qt::MatchExactly);
+        EXPECT_EQ(items.size(), 1);
+        if (!items.isEmpty())
+            items.front()->setCheckState(Qt::Checked);
+        return form;
+    }
+    TVclxToolBarButton* Button(TMainForm& aForm) const { return aForm.findChild<TVclxToolBarButton*>("BtnPlugins"); }
+    QMenu* Menu(TMainForm& aForm) const { return aForm.findChild<QMenu*>("MnuToolsPlugins"); }
+    std::string gain16;
+    std::string tone;
+};
+
+QStringList Captions(const QMenu& aMenu)
+{
+    QStringList captions;
+    for (const QAction* item : aMenu.actions())
+        captions << (item->isSeparator() ? "-" : item->text());
+    return captions;
+}
+
+}   // namespace
+
+TEST_F(MainPlugins, TheButtonOpensTheListInThePanelAndItsOffEntryClosesIt)
+{
+    TMainForm form;
+    Start(form);
+    auto* panel = form.findChild<QWidget*>("MasterEffectsPanel");
+    auto* title = form.findChild<QLabel*>("MasterEffectsVSplitPanel2");
+    EXPECT_FALSE(panel->isVisible());
+    QTest::mouseClick(Button(form), Qt::LeftButton);
+    TPluginListForm* list = form.PluginList();
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(Button(form)->Down());
+    EXPECT_TRUE(form.Cfg().PluginsOn);
+    EXPECT_EQ(list->parentWidget(), panel);
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(panel->width(), 130);
+    EXPECT_TRUE(title->isVisible());
+    EXPECT_EQ(title->text(), "Plug-ins") << "translated";
+    EXPECT_EQ(list->y(), title->height()) << "the list lies under its title";
+    EXPECT_EQ(list->width(), panel->width());
+    EXPECT_LE(list->height(), panel->height() - title->height());
+    // The program's own plug-in stands first: its short name sorts before the test gains.
+    EXPECT_EQ(Captions(*Menu(form)), (QStringList{"RIAA", "Test gain 16", "Test gain 32", "-",
+                                                  "Plug-in-Einstellungen", "-", "Plug-ins ausschalten"}));
+
+    form.findChild<QAction*>("MnuToolsPluginsSwitchOff")->trigger();
+    EXPECT_EQ(form.PluginList(), nullptr);
+    EXPECT_FALSE(Button(form)->Down());
+    EXPECT_FALSE(form.Cfg().PluginsOn);
+    EXPECT_FALSE(panel->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Menu(form)->actions().isEmpty(); }, 2000))
+        << Captions(*Menu(form)).join(", ").toStdString();
+
+    // Opening the menu entry opens the list again; the button closes it.
+    emit Menu(form)->aboutToShow();
+    ASSERT_NE(form.PluginList(), nullptr);
+    EXPECT_TRUE(Button(form)->Down());
+    QTest::mouseClick(Button(form), Qt::LeftButton);
+    EXPECT_EQ(form.PluginList(), nullptr);
+    EXPECT_FALSE(panel->isVisible());
+}
+
+TEST_F(MainPlugins, AListOpenAtTheLastCloseComesBackAtTheStart)
+{
+    cfg.PluginsOn = true;
+    Save();
+    TMainForm form;
+    Start(form);
+    ASSERT_NE(form.PluginList(), nullptr);
+    EXPECT_TRUE(Button(form)->Down());
+    EXPECT_TRUE(form.findChild<QWidget*>("MasterEffectsPanel")->isVisible());
+}
+
+TEST_F(MainPlugins, APluginThatNoLongerLoadsIsReportedWithTheReasonAndStaysOff)
+{
+    TMainForm form;
+    Start(form);
+    QTest::mouseClick(Button(form), Qt::LeftButton);
+    TPluginListForm* list = form.PluginList();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->Path(1), gain16);
+    // Writable by its group since the list was made: the loader refuses it now.
+    fs::permissions(gain16, fs::perms::group_write, fs::perm_options::add);
+    QString shown;
+    AnswerNextMessageBox([&](QMessageBox* aBox) {
+        shown = aBox->text();
+        aBox->accept();
+    });
+    list->PluginCheckListBox->item(1)->setCheckState(Qt::Checked);
+    fs::permissions(gain16, fs::perms::group_write, fs::perm_options::remove);
+    EXPECT_TRUE(shown.contains("writable by its group")) << shown.toStdString();
+    EXPECT_EQ(list->PluginCheckListBox->item(1)->checkState(), Qt::Unchecked);
+    EXPECT_EQ(list->Form(1), nullptr);
+}
+
+TEST_F(MainPlugins, TheAboutBoxListsThePluginFilters)
+{
+    TMainForm form;
+    Start(form);
+    QString plugins;
+    AnswerNextModal([&](QWidget* aW) {
+        auto* about = qobject_cast<TDlgAbout*>(aW);
+        if (!about)
+            return;
+        about->BtnPlugins->click();
+        plugins = about->PluginMemo->toPlainText();
+        about->close();
+    });
+    form.MnuHelpAboutClick();
+    EXPECT_TRUE(plugins.contains("  2 : Test gain 16")) << plugins.toStdString();
+    EXPECT_TRUE(plugins.contains("  3 : Test gain 32")) << plugins.toStdString();
+}
+
+namespace {
+
+// 16-bit stereo samples of a file as sox reads them, or of a raw device file.
+std::vector<int16_t> Samples16(const std::string& aFile, bool aRaw)
+{
+    std::vector<std::string> args;
+    if (aRaw)
+        args = {"-t", "raw", "-r", "44100", "-c", "2", "-e", "signed", "-b", "16"};
+    args.insert(args.end(), {aFile, "-t", "raw", "-e", "signed", "-b", "16", "-"});
+    const TToolResult r = RunTool("sox", args);
+    EXPECT_EQ(r.ExitCode, 0) << r.Err;
+    std::vector<int16_t> samples(r.Out.size() / 2);
+    std::memcpy(samples.data(), r.Out.data(), samples.size() * 2);
+    return samples;
+}
+
+}   // namespace
+
+TEST_F(MainPlugins, PlaybackRunsThroughTheSwitchedOnPluginAndItsRefusalStopsItWithTheReason)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox");
+    TAlsaTestConfig alsa;
+    const std::string played = alsa.File("played.raw");
+    const std::unique_ptr<TMainForm> started = StartWithPluginOn(alsa, TAlsaTestConfig::DefaultIntoFile(played), 1.0, "Test gain 16");
+    TMainForm& form = *started;
+    TPluginListForm* list = form.PluginList();
+    ASSERT_NE(list->Form(1), nullptr);
+    EXPECT_EQ(list->Form(1)->SampleRate(), 44100) << "the list hands the document on";
+    list->Form(1)->SetParameter(2, 500);
+    auto* play = form.findChild<TVclxToolBarButton*>("BtnPlay");
+    QTest::mouseClick(play, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.Playing(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.Playing(); }, 5000));
+
+    const std::vector<int16_t> source = Samples16(tone, false);
+    const std::vector<int16_t> heard = Samples16(played, true);
+    // The device may stop a few frames before the very end: its clock counts whole milliseconds.
+    ASSERT_GE(heard.size(), source.size() * 9 / 10);
+    // Past the fade-in of a quarter second every sample is the document's at half its level.
+    for (size_t i = 2 * 11025; i < std::min(source.size(), heard.size()); ++i)
+        ASSERT_NEAR(heard[i], source[i] / 2.0, 1.0) << "sample " << i;
+
+    list->Form(1)->SetParameter(3, 1);
+    QString shown;
+    AnswerNextMessageBox([&](QMessageBox* aBox) {
+        shown = aBox->text();
+        aBox->accept();
+    });
+    QTest::mouseClick(play, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.isEmpty(); }, 5000));
+    list->Form(1)->SetParameter(3, 0);
+    EXPECT_EQ(shown, "Test gain 16: the plug-in stopped processing");
+    EXPECT_FALSE(form.Playing());
+    EXPECT_FALSE(play->Down());
+}
+
+TEST_F(MainPlugins, ClosingTheListWhilePlayingThroughItGoesOnPlayingWithoutIt)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox");
+    TAlsaTestConfig alsa;
+    const std::unique_ptr<TMainForm> started = StartWithPluginOn(alsa, TAlsaTestConfig::DefaultDiscards(), 5.0, "Test gain 16");
+    TMainForm& form = *started;
+    const QPointer<TPluginListForm> list = form.PluginList();
+    QTest::mouseClick(form.findChild<TVclxToolBarButton*>("BtnPlay"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.Playing(); }, 2000));
+    const int64_t before = form.PlayTimeMs();
+    form.findChild<QAction*>("MnuToolsPluginsSwitchOff")->trigger();
+    EXPECT_FALSE(form.Playing()) << "stopped while the list goes";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.Playing() && !list; }, 2000));
+    EXPECT_GE(form.PlayTimeMs(), before) << "it goes on where it was";
+}
+
+TEST_F(MainPlugins, TheCheckedPseudostereoPluginPlaysAMonoDocumentOnTwoChannels)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox");
+    InstallTestPlugin("testpseudostereo");
+    TAlsaTestConfig alsa;
+    const std::string played = alsa.File("played.raw");
+    const std::unique_ptr<TMainForm> started =
+        StartWithPluginOn(alsa, TAlsaTestConfig::DefaultIntoFile(played), 1.0, "Pseudostereo", 1);
+    TMainForm& form = *started;
+    const QListWidget* entries = form.PluginList()->PluginCheckListBox;
+    const TPluginFilterForm* plugin =
+        form.PluginList()->Form(entries->row(entries->findItems("Pseudostereo", Qt::MatchExactly).value(0)));
+    ASSERT_NE(plugin, nullptr);
+    EXPECT_FALSE(plugin->Stereo()) << "the document is mono";
+    QTest::mouseClick(form.findChild<TVclxToolBarButton*>("BtnPlay"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.Playing(); }, 2000));
+    EXPECT_TRUE(plugin->Stereo()) << "it makes the second channel";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.Playing(); }, 5000));
+    EXPECT_FALSE(plugin->Stereo());
+
+    const std::vector<int16_t> source = Samples16(tone, false);
+    const std::vector<int16_t> heard = Samples16(played, true);
+    ASSERT_GE(heard.size(), 2 * source.size() * 9 / 10) << "two channels reached the device";
+    for (size_t i = 11025; i < std::min(source.size(), heard.size() / 2); ++i) {
+        ASSERT_EQ(heard[2 * i], source[i]) << "frame " << i;
+        ASSERT_EQ(heard[2 * i + 1], source[i]) << "frame " << i;
+    }
+}

@@ -1,0 +1,129 @@
+#include "mainwindow/RecordFilters.h"
+
+#include "devices/WavInpMM.h"
+#include "filters/base/ArvFilterForm.h"
+#include "filters/catalogue/ArvFilter.h"
+#include "filters/plugin/ArvFilterPlugin.h"
+#include "filters/plugin/TestFilterPlugins.h"
+#include "support/AlsaTestConfig.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <ostream>
+#include <thread>
+#include <vector>
+
+namespace {
+
+struct TSlotCase {
+    const char* Name;
+    std::array<std::string, TRecordFilters::SlotCount> Names;
+    std::array<bool, TRecordFilters::SlotCount> Made;
+    const char* Why;   // part of the reason; empty when all were made
+    int64_t Skip;
+};
+
+void PrintTo(const TSlotCase& aCase, std::ostream* aOut) { *aOut << aCase.Name; }
+
+class RecordFilterSlots : public testing::TestWithParam<TSlotCase> {};
+
+}   // namespace
+
+TEST_P(RecordFilterSlots, NamesMakeTheirFiltersAndFailuresSayWhy)
+{
+    InstallTestPlugin("testgain16");
+    InstallTestPlugin("testdelay");
+    InstallTestPlugin("testnormalise");
+    const TSlotCase& c = GetParam();
+    std::array<std::string, TRecordFilters::SlotCount> names = c.Names;
+    // A built-in filter stands in the settings under its display name.
+    for (std::string& name : names)
+        if (name == "fiLimiter")
+            name = FilterNameFromId(name);
+    TRecordFilters filters;
+    std::string why;
+    EXPECT_EQ(filters.Create(nullptr, names, 44100, true, why), std::string(c.Why).empty()) << why;
+    EXPECT_NE(why.find(c.Why), std::string::npos) << why;
+    for (int i = 0; i < TRecordFilters::SlotCount; ++i)
+        EXPECT_EQ(filters.Filter(i) != nullptr, c.Made[size_t(i)]) << "slot " << i;
+    EXPECT_EQ(filters.FramesToSkip(), c.Skip);
+    filters.Free();
+    EXPECT_FALSE(filters.Any());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RecordFilterSlots,
+    testing::Values(TSlotCase{"EmptySlots", {"-", "--", "---"}, {false, false, false}, "", 0},
+                    TSlotCase{"PluginsByShortName", {"Test gain 16", "", "Delay"}, {true, false, true}, "", 100},
+                    TSlotCase{"BuiltInByDisplayName", {"fiLimiter", "-", "-"}, {true, false, false}, "", 0},
+                    // Not a live filter, and a plug-in that runs offline only: the other slots still run.
+                    TSlotCase{"UnknownName", {"fiEqu10", "Delay", "-"}, {false, true, false}, "fiEqu10: ", 100},
+                    TSlotCase{"OfflinePlugin", {"-", "Test gain 16", "Test normaliser"}, {false, true, false},
+                              "Test normaliser: ", 0}),
+    [](const auto& aInfo) { return std::string(aInfo.param.Name); });
+
+// A sine recorded from the capture device through the gain at half and the delay: what is kept is
+// the recorded signal at half its level from its very first frame.
+TEST(RecordFilters, RecordedBlocksPassTheSlotsAndLoseExactlyTheDelay)
+{
+    InstallTestPlugin("testgain16");
+    InstallTestPlugin("testdelay");
+    TAlsaTestConfig config;
+    const std::string file = config.File("in.raw");
+    std::vector<int16_t> samples(size_t(2 * 44100));
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = int16_t(std::lrint(20000 * std::sin(0.031 * double(i / 2) + (i % 2))));
+    WriteFileBytes(file, std::string(reinterpret_cast<const char*>(samples.data()), samples.size() * 2));
+    config.Use("pcm.!default {\n type file\n slave.pcm { type null }\n file \"/dev/null\"\n infile \"" + file +
+               "\"\n format \"raw\"\n}\n");
+
+    TRecordFilters filters;
+    std::string why;
+    ASSERT_TRUE(filters.Create(nullptr, {"Test gain 16", "Delay", "-"}, 44100, true, why)) << why;
+    dynamic_cast<TPluginFilterForm&>(*filters.Filter(0)).SetParameter(2, 500);
+    TWavInpMM input;
+    input.SetDevNr(-1);
+    input.SetFrequency(44100);
+    input.SetChannels(2);
+    input.SetBitsPerSample(16);
+    input.SetBufferSize(176400);
+    input.SetOpen(true);
+    input.SetStart(input.Open());
+    ASSERT_TRUE(input.Start()) << input.LastError();
+
+    std::vector<TStereoSample> recorded;
+    std::vector<TStereoSample> block(512);
+    for (int tries = 0; recorded.size() < 30000 && tries < 2000; ++tries) {
+        if (!input.ReadFloat(block)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            continue;
+        }
+        std::span<TStereoSample> kept;
+        ASSERT_TRUE(filters.Process(block, kept, why)) << why;
+        recorded.insert(recorded.end(), kept.begin(), kept.end());
+    }
+    ASSERT_GE(recorded.size(), size_t(30000));
+    EXPECT_EQ(filters.FramesToSkip(), 0);
+    for (size_t i = 0; i < recorded.size(); ++i) {
+        ASSERT_NEAR(recorded[i].Left * 32768.0, std::nearbyint(samples[2 * i] * 0.5), 0.01) << "frame " << i;
+        ASSERT_NEAR(recorded[i].Right * 32768.0, std::nearbyint(samples[2 * i + 1] * 0.5), 0.01) << "frame " << i;
+    }
+}
+
+TEST(RecordFilters, AFilterThatRefusesABlockIsReportedWithItsName)
+{
+    InstallTestPlugin("testgain16");
+    TRecordFilters filters;
+    std::string why;
+    ASSERT_TRUE(filters.Create(nullptr, {"-", "Test gain 16", "-"}, 44100, true, why)) << why;
+    auto& gain = dynamic_cast<TPluginFilterForm&>(*filters.Filter(1));
+    gain.SetParameter(3, 1);
+    std::vector<TStereoSample> block(512);
+    std::span<TStereoSample> kept;
+    EXPECT_FALSE(filters.Process(block, kept, why));
+    gain.SetParameter(3, 0);
+    EXPECT_EQ(why, "Test gain 16: the plug-in stopped processing");
+    EXPECT_TRUE(kept.empty());
+}
