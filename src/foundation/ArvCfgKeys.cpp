@@ -5,6 +5,7 @@
 #include "platform/IniFile.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 
@@ -415,6 +416,16 @@ TVSTPluginList ReadVSTPluginList()
         list.Files.push_back(std::move(file));
     }
     return list;
+}
+
+bool IsUriText(std::string_view aText)
+{
+    const size_t colon = aText.find(':');
+    if (colon == std::string_view::npos || colon == 0 || !std::isalpha(static_cast<unsigned char>(aText[0])))
+        return false;
+    return std::all_of(aText.begin(), aText.begin() + std::ptrdiff_t(colon), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.';
+    });
 }
 
 bool WriteVSTPluginList(const TVSTPluginList& aList)

@@ -4,6 +4,7 @@
 #include <array>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Single keys of the settings file, read or written without a full read, the histories of
@@ -110,4 +111,6 @@ struct TVSTPluginList {
     std::vector<std::string> Files;
 };
 TVSTPluginList ReadVSTPluginList();
+// Whether Text is a URI (a scheme such as "http:" or "urn:" first) rather than a file path.
+bool IsUriText(std::string_view aText);
 bool WriteVSTPluginList(const TVSTPluginList& aList);

@@ -302,6 +302,14 @@ TEST_F(THistoryTest, PluginListForgetsDeletedFiles)
     EXPECT_EQ(Stored("VSTPlugins", "File0003"), "<none>");
 }
 
+TEST(VSTPluginList, TellsUrisFromPaths)
+{
+    for (const char* uri : {"http://plugin.org.uk/swh-plugins/amp", "urn:example:gain", "lv2+x:a"})
+        EXPECT_TRUE(IsUriText(uri)) << uri;
+    for (const char* path : {"/usr/lib/lv2/amp.so", "amp.so", "./a:b", ":x", "1x:y", ""})
+        EXPECT_FALSE(IsUriText(path)) << path;
+}
+
 // Every writer that help-only mode forbids, with the record it may change.
 struct GuardedCase {
     const char* Name;

@@ -1,5 +1,6 @@
 #include "platform/Lv2Host.h"
 
+#include "support/Lv2TestPlugins.h"
 #include "support/ScopedEnv.h"
 #include "support/TestEnv.h"
 #include "support/Tools.h"
@@ -8,8 +9,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
-#include <initializer_list>
 #include <vector>
 
 namespace {
@@ -31,39 +30,6 @@ std::unique_ptr<TLv2Effect> OpenEffect(const TLv2Host& aHost, const char* aUri, 
     auto effect = aHost.Open(aUri, aRate, err, why);
     EXPECT_TRUE(effect) << aUri << ": " << why;
     return effect;
-}
-
-// The plug-ins named that the host does not find, joined by " and ".
-std::string MissingPlugins(const TLv2Host& aHost, std::initializer_list<const char*> aUris)
-{
-    const auto list = aHost.Effects();
-    std::string missing;
-    for (const std::string uri : aUris)
-        if (std::none_of(list.begin(), list.end(), [&](const TLv2EffectEntry& e) { return e.Uri == uri; }))
-            missing += (missing.empty() ? "" : " and ") + uri;
-    return missing;
-}
-
-#define SKIP_UNLESS_PLUGINS(host, ...)                                                                                 \
-    if (const std::string missingPlugins = MissingPlugins(host, {__VA_ARGS__}); missingPlugins.empty()) {              \
-    } else                                                                                                             \
-        GTEST_SKIP() << missingPlugins << " not installed (scripts/setup installs swh-lv2, mda-lv2, lv2-examples)"
-
-int ParamIndex(const TLv2Effect& aEffect, const std::string& aName)
-{
-    for (int i = 0; i < aEffect.NumParams(); ++i)
-        if (aEffect.ParamName(i) == aName)
-            return i;
-    ADD_FAILURE() << "no parameter " << aName;
-    return -1;
-}
-
-std::vector<float> ReadRawFloats(const std::string& aFile)
-{
-    const std::string bytes = ReadFileBytes(aFile);
-    std::vector<float> samples(bytes.size() / sizeof(float));
-    std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
-    return samples;
 }
 
 // Runs Effect over interleaved Input the way an offline run does: blocks of Block frames, then
@@ -120,7 +86,7 @@ TEST_P(Lv2Apply, OfflineRunEqualsLv2applyShiftedByTheLatency)
     const TApplyCase& c = GetParam();
     ARV_SKIP_UNLESS_TOOLS("sox", "lv2apply");
     const TLv2Host host;
-    SKIP_UNLESS_PLUGINS(host, c.Uri);
+    ARV_SKIP_UNLESS_LV2_PLUGINS(host, c.Uri);
     const TTempDir dir;
     const std::string in = dir.File("in.wav"), out = dir.File("out.wav");
     // A sweep that the limiter has work on and that the reverb keeps below full scale (sox clips
@@ -133,7 +99,7 @@ TEST_P(Lv2Apply, OfflineRunEqualsLv2applyShiftedByTheLatency)
     auto effect = OpenEffect(host, c.Uri);
     ASSERT_TRUE(effect);
     for (const TControl& control : c.Controls) {
-        effect->SetParam(ParamIndex(*effect, control.Name), control.Normalised);
+        effect->SetParam(Lv2ParamIndex(*effect, control.Name), control.Normalised);
         args.insert(args.end(), {"-c", control.Symbol, control.Value});
     }
     args.push_back(c.Uri);
@@ -177,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Lv2Host, ListsEffectsFromTheirDescriptionsWithTheReasonForThoseItRefuses)
 {
     const TLv2Host host;
-    SKIP_UNLESS_PLUGINS(host, Amp, DX10);
+    ARV_SKIP_UNLESS_LV2_PLUGINS(host, Amp, DX10);
     const auto list = host.Effects();
     EXPECT_TRUE(std::is_sorted(list.begin(), list.end(), [](const auto& a, const auto& b) { return a.Name < b.Name; }));
     const auto entry = [&](const char* aUri) {
@@ -269,7 +235,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Lv2Effect, ParametersAreTheControlInputsNormalisedThroughTheirRanges)
 {
     const TLv2Host host;
-    SKIP_UNLESS_PLUGINS(host, Limiter, ExampleAmp, SubSynth);
+    ARV_SKIP_UNLESS_LV2_PLUGINS(host, Limiter, ExampleAmp, SubSynth);
     auto limiter = OpenEffect(host, Limiter);
     ASSERT_TRUE(limiter);
     // The attenuation meter and the latency are outputs: no parameters.
@@ -296,7 +262,7 @@ TEST(Lv2Effect, ParametersAreTheControlInputsNormalisedThroughTheirRanges)
 
     auto sub = OpenEffect(host, SubSynth);
     ASSERT_TRUE(sub);
-    const int type = ParamIndex(*sub, "Type");
+    const int type = Lv2ParamIndex(*sub, "Type");
     sub->SetParam(type, 0.3f);   // an enumeration takes its nearest scale point
     EXPECT_FLOAT_EQ(*sub->GetParam(type), 0.25f);
     EXPECT_EQ(sub->ParamDisplay(type), "Divide");
@@ -306,7 +272,7 @@ TEST(Lv2Effect, ParametersAreTheControlInputsNormalisedThroughTheirRanges)
 TEST(Lv2Effect, PresetsAreItsProgramsAndLoad)
 {
     const TLv2Host host;
-    SKIP_UNLESS_PLUGINS(host, ThruZero, Amp);
+    ARV_SKIP_UNLESS_LV2_PLUGINS(host, ThruZero, Amp);
     auto effect = OpenEffect(host, ThruZero);
     ASSERT_TRUE(effect);
     ASSERT_EQ(effect->NumPrograms(), 4);
@@ -317,8 +283,8 @@ TEST(Lv2Effect, PresetsAreItsProgramsAndLoad)
     ASSERT_TRUE(effect->SetProgram(2, why)) << why;
     EXPECT_EQ(effect->GetProgram(), 2);
     // The preset's values (rate 0.5, depth 0.2 in its description).
-    EXPECT_FLOAT_EQ(*effect->GetParam(ParamIndex(*effect, "Rate")), 0.5f);
-    EXPECT_FLOAT_EQ(*effect->GetParam(ParamIndex(*effect, "Depth")), 0.2f);
+    EXPECT_FLOAT_EQ(*effect->GetParam(Lv2ParamIndex(*effect, "Rate")), 0.5f);
+    EXPECT_FLOAT_EQ(*effect->GetParam(Lv2ParamIndex(*effect, "Depth")), 0.2f);
     EXPECT_FALSE(effect->SetProgram(4, why));
 
     auto amp = OpenEffect(host, Amp);
@@ -332,7 +298,7 @@ TEST(Lv2Effect, PresetsAreItsProgramsAndLoad)
 TEST(Lv2Effect, StateSavesAndRestores)
 {
     const TLv2Host host;
-    SKIP_UNLESS_PLUGINS(host, Amp, Scope, ThruZero);
+    ARV_SKIP_UNLESS_LV2_PLUGINS(host, Amp, Scope, ThruZero);
     auto amp = OpenEffect(host, Amp);
     ASSERT_TRUE(amp);
     EXPECT_FALSE(amp->HasChunks());   // its ports are its whole state
@@ -365,7 +331,7 @@ TEST(Lv2Effect, StateSavesAndRestores)
 TEST(Lv2Effect, NewSampleRateKeepsTheSettingsAndRenewsTheLatency)
 {
     const TLv2Host host;
-    SKIP_UNLESS_PLUGINS(host, Limiter);
+    ARV_SKIP_UNLESS_LV2_PLUGINS(host, Limiter);
     auto effect = OpenEffect(host, Limiter);
     ASSERT_TRUE(effect);
     effect->SetParam(1, 0.5f);
@@ -380,7 +346,7 @@ TEST(Lv2Effect, NewSampleRateKeepsTheSettingsAndRenewsTheLatency)
 TEST(Lv2Effect, ProcessRefusesBuffersThatDoNotMatchItsChannels)
 {
     const TLv2Host host;
-    SKIP_UNLESS_PLUGINS(host, Amp);
+    ARV_SKIP_UNLESS_LV2_PLUGINS(host, Amp);
     auto effect = OpenEffect(host, Amp);
     ASSERT_TRUE(effect);
     EXPECT_TRUE(effect->InstanceHandle());   // what the plug-in's own window gets
@@ -397,7 +363,7 @@ TEST(Lv2Effect, ProcessRefusesBuffersThatDoNotMatchItsChannels)
 TEST(Lv2Effect, PlugInWithEventPortsRunsOnEmptySequences)
 {
     const TLv2Host host;
-    SKIP_UNLESS_PLUGINS(host, Scope);
+    ARV_SKIP_UNLESS_LV2_PLUGINS(host, Scope);
     auto scope = OpenEffect(host, Scope);   // its audio passes through; events go to its window
     ASSERT_TRUE(scope);
     std::vector<float> left(3000), right(3000), outLeft(3000), outRight(3000);

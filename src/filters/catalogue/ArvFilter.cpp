@@ -11,6 +11,8 @@
 #include "filters/limiter/ArvFilterLimiter.h"
 #include "filters/plugin/ArvFilterPlugin.h"
 #include "filters/rumble/ArvFilterRumble.h"
+#include "filters/vst/ArvFilterPluginVST.h"
+#include "foundation/ArvCfgKeys.h"
 
 #include <algorithm>
 #include <array>
@@ -195,18 +197,36 @@ std::unique_ptr<TFilterForm> CreateFilterFormByName(QWidget* aOwner, const std::
     return form;
 }
 
-std::unique_ptr<TFilterForm> CreatePluginFilter(QWidget* aOwner, const std::string& aPath, std::string* aWhy)
+namespace {
+
+template <class TForm>
+std::unique_ptr<TFilterForm> LoadedForm(QWidget* aOwner, const std::string& aPath, std::string* aWhy)
 {
-    auto form = std::make_unique<TPluginFilterForm>(aOwner);
+    auto form = std::make_unique<TForm>(aOwner);
     if (form->LoadPlugin(aPath))
         return form;
     SetWhy(aWhy, form->LoadFailure());
     return nullptr;
 }
 
+}   // namespace
+
+std::unique_ptr<TFilterForm> CreatePluginFilter(QWidget* aOwner, const std::string& aPath, std::string* aWhy)
+{
+    return IsUriText(aPath) ? CreateVstFilterForm(aOwner, aPath, aWhy)
+                            : LoadedForm<TPluginFilterForm>(aOwner, aPath, aWhy);
+}
+
+std::unique_ptr<TFilterForm> CreateVstFilterForm(QWidget* aOwner, const std::string& aUri, std::string* aWhy)
+{
+    return LoadedForm<TVstPluginFilterForm>(aOwner, aUri, aWhy);
+}
+
 std::unique_ptr<TFilterForm> CreatePluginFilterForm(QWidget* aOwner, const std::string& aName, std::string* aWhy)
 {
     namespace fs = std::filesystem;
+    if (IsUriText(aName))
+        return CreateVstFilterForm(aOwner, aName, aWhy);
     std::string name = aName;
     if (!fs::path(name).has_extension())
         name += ".so";

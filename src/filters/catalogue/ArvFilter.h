@@ -1,8 +1,8 @@
 #pragma once
 // The catalogue of every filter the program can run: the built-in filters in their categories,
 // found by id or by their display name in the user's language, and the program's own filter
-// plug-ins found in the plug-in folders; each made into its filter window. A filter id is also
-// the key of its display name in "arvfilter.txr".
+// plug-ins found in the plug-in folders, and LV2 effects by their URI; each made into its filter
+// window. A filter id is also the key of its display name in "arvfilter.txr".
 #include "filters/base/ArvFilterForm.h"
 #include "filters/plugin/ArvFilterPluginEngine.h"
 
@@ -63,9 +63,12 @@ std::unique_ptr<TFilterForm> CreateFilterFormById(QWidget* aOwner, const std::st
 // matches, with Why (when given) saying so. A name is never taken for a path.
 std::unique_ptr<TFilterForm> CreateFilterFormByName(QWidget* aOwner, const std::string& aName,
                                                     std::string* aWhy = nullptr);
-// The window of the plug-in at Path (which must lie in the plug-in folders); none with Why.
+// The window of the plug-in at Path (which must lie in the plug-in folders), or of the effect
+// whose URI Path is; none with Why.
 std::unique_ptr<TFilterForm> CreatePluginFilter(QWidget* aOwner, const std::string& aPath, std::string* aWhy = nullptr);
-// A plug-in by its full path, or by its file name among the plug-ins found (".so" is added to a
-// name without one; the first such file that loads wins); none with Why.
+// The window of the effect Uri; none with Why.
+std::unique_ptr<TFilterForm> CreateVstFilterForm(QWidget* aOwner, const std::string& aUri, std::string* aWhy = nullptr);
+// An effect by its URI, a plug-in by its full path, or by its file name among the plug-ins found
+// (".so" is added to a name without one; the first such file that loads wins); none with Why.
 std::unique_ptr<TFilterForm> CreatePluginFilterForm(QWidget* aOwner, const std::string& aName,
                                                     std::string* aWhy = nullptr);

@@ -49,6 +49,9 @@ public:
 
     const TFilterPluginEngine& Engine() const { return engine; }
 
+protected:
+    void SetLoadFailure(std::string aWhy) { loadFailure = std::move(aWhy); }
+
 private:
     // The native id of the program's main window, handed to the plug-in's set-up.
     uintptr_t ApplicationWindow() const;

@@ -5,6 +5,9 @@
 #include "controls/VclxToolBarButton.h"
 #include "filters/plugin/ArvFilterPlugin.h"
 #include "filters/plugin/TestFilterPlugins.h"
+#include "filters/vst/ArvFilterPluginVST.h"
+#include "platform/Lv2Host.h"
+#include "support/Lv2TestPlugins.h"
 #include "support/TestEnv.h"
 #include "support/TxrCoverage.h"
 
@@ -115,6 +118,18 @@ TEST(FilterCataloguePlugins, UnknownNamesAndPathsAreRefusedWithAReason)
         EXPECT_EQ(form, nullptr);
         EXPECT_FALSE(why.empty());
     }
+}
+
+// A URI makes the effect's window; one that names no installed effect gives none, with the reason.
+TEST(FilterCataloguePlugins, AnEffectUriMakesItsWindow)
+{
+    constexpr char amp[] = "http://plugin.org.uk/swh-plugins/amp";
+    ARV_SKIP_UNLESS_LV2_PLUGINS(ProgramLv2Host(), amp);
+    std::string why;
+    EXPECT_NE(dynamic_cast<TVstPluginFilterForm*>(CreatePluginFilter(nullptr, amp, &why).get()), nullptr) << why;
+    EXPECT_NE(dynamic_cast<TVstPluginFilterForm*>(CreatePluginFilterForm(nullptr, amp, &why).get()), nullptr) << why;
+    EXPECT_EQ(CreatePluginFilterForm(nullptr, "http://example.org/no-such-effect", &why), nullptr);
+    EXPECT_EQ(why, "no plug-in is installed as http://example.org/no-such-effect");
 }
 
 // The page's plug-in category lists the plug-ins, and choosing one makes its window.

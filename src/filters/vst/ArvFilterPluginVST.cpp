@@ -1,0 +1,292 @@
+#include "filters/vst/ArvFilterPluginVST.h"
+
+#include "controls/TxtRscAdapter.h"
+#include "controls/VclxButton.h"
+#include "filters/vst/ArvFilterPluginVSTState.h"
+#include "filters/vst/ArvVSTParamsEditor.h"
+#include "foundation/ArvUtils.h"
+#include "platform/Lv2Host.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int ComboWidth = 210;
+constexpr int ToolButtonHeight = 23;
+constexpr int MaxVisiblePrograms = 20;
+constexpr int ObserverInterval = 200;
+
+}   // namespace
+
+TVstPluginFilterForm::TVstPluginFilterForm(QWidget* aOwner) : TPluginFilterForm(aOwner)
+{
+    setObjectName(QStringLiteral("VstPluginFilterForm"));
+    ObserverTimer = new QTimer(this);
+    ObserverTimer->setObjectName(QStringLiteral("ObserverTimer"));
+    ObserverTimer->setInterval(ObserverInterval);
+    connect(ObserverTimer, &QTimer::timeout, this, &TVstPluginFilterForm::ObserverTimerTimer);
+
+    NoEditorLabel = new QLabel(QStringLiteral("#NoEditor"));
+    NoEditorLabel->setObjectName(QStringLiteral("NoEditorLabel"));
+    NoEditorLabel->setAlignment(Qt::AlignCenter);
+    NoEditorLabel->hide();
+    AddToInfoPanel(NoEditorLabel);
+    StateFailureLabel = new QLabel;
+    StateFailureLabel->setObjectName(QStringLiteral("StateFailureLabel"));
+    StateFailureLabel->setWordWrap(true);
+    StateFailureLabel->hide();
+    AddToInfoPanel(StateFailureLabel);
+    BtnEditParams = new TVclxButton;
+    BtnEditParams->setObjectName(QStringLiteral("BtnEditParams"));
+    BtnEditParams->setText(QStringLiteral("#EditParams"));
+    BtnEditParams->setFixedWidth(150);
+    BtnEditParams->hide();
+    AddToInfoPanel(BtnEditParams);
+    connect(BtnEditParams, &QPushButton::clicked, this, &TVstPluginFilterForm::BtnParamsClick);
+
+    texts = new TTxtRscAdapter(this, "arvfilterpluginvst.txr");
+    panelWidth = ProgressBarPanel->width();
+    panelHeight = ProgressBarPanel->height();
+}
+
+TVstPluginFilterForm::~TVstPluginFilterForm() = default;
+
+TArvVSTParamsEditorForm* TVstPluginFilterForm::ParamsEditor() const { return paramsEditor; }
+
+bool TVstPluginFilterForm::LoadPlugin(const std::string& aPath)
+{
+    if (engine.Loaded())
+        return true;
+    std::string why;
+    if (!engine.Open(ProgramLv2Host(), aPath, SampleRate(), why)) {
+        SetLoadFailure(why);
+        return false;
+    }
+    SetLoadFailure({});
+    setWindowTitle(QString::fromStdString(GetName()));
+    LoadVstState(true, false);
+    return true;
+}
+
+void TVstPluginFilterForm::SetSampleRate(int32_t aValue)
+{
+    TPluginFilterForm::SetSampleRate(aValue);
+    // A rate the effect cannot be made at leaves it at its old one; the next run says why.
+    std::string why;
+    engine.SetSampleRate(aValue, why);
+}
+
+void TVstPluginFilterForm::LoadVstState(bool aLoadIndex, bool aUseDefault)
+{
+    if (!engine.Loaded())
+        return;
+    stateFailure.clear();
+    TVstStateFiles::ForUser(engine.Uri()).Load(*engine.Effect(), aLoadIndex, aUseDefault, stateFailure);
+    ShowStateFailure();
+}
+
+void TVstPluginFilterForm::SaveVstState(bool aUseDefault)
+{
+    if (!engine.Loaded())
+        return;
+    stateFailure.clear();
+    TVstStateFiles::ForUser(engine.Uri()).Save(*engine.Effect(), aUseDefault, stateFailure);
+    ShowStateFailure();
+}
+
+void TVstPluginFilterForm::ShowStateFailure()
+{
+    StateFailureLabel->setText(QString::fromStdString(stateFailure));
+    StateFailureLabel->setVisible(!stateFailure.empty() && NoEditorLabel->isVisible());
+}
+
+bool TVstPluginFilterForm::Configure() { return ShowVstEditor(true); }
+
+void TVstPluginFilterForm::ConfigRT()
+{
+    setWindowFlag(Qt::WindowStaysOnTopHint);
+    ShowVstEditor(false);
+}
+
+bool TVstPluginFilterForm::ShowVstEditor(bool aModal)
+{
+    if (!engine.Loaded())
+        return false;
+    TLv2Effect& effect = *engine.Effect();
+    ProgressBarPanel->hide();
+    InfoPaintBox->hide();
+    NoEditorLabel->show();
+    BtnEditParams->setVisible(effect.NumParams() > 0);
+    ShowStateFailure();
+    resize(270, 100);
+    if (effect.NumPrograms() > 0 || effect.NumParams() > 0 || effect.HasChunks()) {
+        MakeToolWindow();
+        FillProgramList();
+        PlaceToolWindow();
+        ToolWindow->show();
+    }
+    ObserverTimer->start();
+    if (!aModal) {
+        show();
+        return false;
+    }
+    const bool ok = exec() == mrOk;
+    CloseEditor();
+    return ok;
+}
+
+void TVstPluginFilterForm::MakeToolWindow()
+{
+    if (ToolWindow)
+        return;
+    ToolWindow = new QWidget(this, Qt::Tool | Qt::FramelessWindowHint);
+    ToolWindow->setObjectName(QStringLiteral("ToolWindow"));
+    ToolWindow->setAttribute(Qt::WA_ShowWithoutActivating);
+    ProgramCombo = new QComboBox(ToolWindow);
+    ProgramCombo->setObjectName(QStringLiteral("ProgramCombo"));
+    ProgramCombo->setGeometry(0, 0, ComboWidth, ProgramCombo->sizeHint().height());
+    ProgramCombo->setMaxVisibleItems(MaxVisiblePrograms);
+    connect(ProgramCombo, &QComboBox::currentIndexChanged, this, &TVstPluginFilterForm::ProgramComboChange);
+    const int top = ProgramCombo->height();
+    const int width = ComboWidth / 3 + 2;
+    const auto button = [&](const char* aName, const char* aKey, const char* aHint, int aLeft,
+                            void (TVstPluginFilterForm::*aClick)()) {
+        auto* b = new TVclxButton(ToolWindow);
+        b->setObjectName(QString::fromLatin1(aName));
+        b->setText(texts->Text(aKey));
+        b->setToolTip(texts->Text(aHint));
+        b->setGeometry(aLeft, top, width, ToolButtonHeight);
+        connect(b, &QPushButton::clicked, this, aClick);
+        return b;
+    };
+    BtnDefault = button("BtnDefault", "Default", "HintBtnDefault", -1, &TVstPluginFilterForm::BtnDefaultClick);
+    BtnParams =
+        button("BtnParams", "Params", "HintBtnParams", ComboWidth / 3 - 1, &TVstPluginFilterForm::BtnParamsClick);
+    BtnSave = button("BtnSave", "Save", "HintBtnSave", ComboWidth * 2 / 3 - 2, &TVstPluginFilterForm::BtnSaveClick);
+    ToolWindow->resize(ComboWidth, top + ToolButtonHeight - 1);
+}
+
+void TVstPluginFilterForm::FillProgramList()
+{
+    const TLv2Effect& effect = *engine.Effect();
+    fillingPrograms = true;
+    ProgramCombo->clear();
+    for (int i = 0; i < effect.NumPrograms(); ++i)
+        ProgramCombo->addItem(QString::fromStdString(ZeroPad(i, 3) + " " + effect.ProgramName(i)));
+    ProgramCombo->setCurrentIndex(effect.GetProgram());
+    fillingPrograms = false;
+}
+
+void TVstPluginFilterForm::PlaceToolWindow()
+{
+    if (!ToolWindow)
+        return;
+    const QRect frame = frameGeometry();
+    ToolWindow->move(frame.left(), frame.bottom() + 1);
+}
+
+void TVstPluginFilterForm::ProgramComboChange(int aIndex)
+{
+    if (fillingPrograms || aIndex < 0 || !engine.Loaded())
+        return;
+    std::string why;
+    if (!engine.Effect()->SetProgram(aIndex, why)) {
+        stateFailure = why;
+        ShowStateFailure();
+        return;
+    }
+    LoadVstState(false, false);
+}
+
+void TVstPluginFilterForm::BtnDefaultClick() { LoadVstState(false, true); }
+
+void TVstPluginFilterForm::BtnSaveClick() { SaveVstState(false); }
+
+void TVstPluginFilterForm::BtnParamsClick()
+{
+    if (paramsEditor) {
+        paramsEditor->close();
+        return;
+    }
+    if (!engine.Loaded())
+        return;
+    paramsEditor = new TArvVSTParamsEditorForm(this);
+    paramsEditor->setAttribute(Qt::WA_DeleteOnClose);
+    paramsEditor->SetPlugin(engine.Effect());
+    paramsEditor->setWindowTitle(windowTitle());
+    // To the right of the form, kept inside the screen's work area.
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    QPoint at = frameGeometry().topRight() + QPoint(1, 0);
+    if (screen) {
+        const QRect area = screen->availableGeometry();
+        at.setX(std::min(at.x(), area.right() - paramsEditor->width()));
+        at.setY(std::min(at.y(), area.bottom() - paramsEditor->height()));
+    }
+    paramsEditor->move(at);
+    paramsEditor->show();
+}
+
+void TVstPluginFilterForm::ObserverTimerTimer()
+{
+    if (ToolWindow && ToolWindow->isVisible() && QApplication::activeWindow()) {
+        PlaceToolWindow();
+        ToolWindow->stackUnder(this);
+    }
+}
+
+void TVstPluginFilterForm::CloseEditor()
+{
+    if (paramsEditor)
+        paramsEditor->close();
+    NoEditorLabel->hide();
+    StateFailureLabel->hide();
+    BtnEditParams->hide();
+    InfoPaintBox->show();
+    ProgressBarPanel->show();
+    ObserverTimer->stop();
+    resize(panelWidth, panelHeight);
+}
+
+void TVstPluginFilterForm::closeEvent(QCloseEvent* aEvent)
+{
+    if (paramsEditor)
+        paramsEditor->close();
+    BtnEditParams->hide();
+    TPluginFilterForm::closeEvent(aEvent);
+}
+
+void TVstPluginFilterForm::hideEvent(QHideEvent* aEvent)
+{
+    if (ToolWindow)
+        ToolWindow->hide();
+    ObserverTimer->stop();
+    if (paramsEditor)
+        paramsEditor->close();
+    TPluginFilterForm::hideEvent(aEvent);
+}
+
+void TVstPluginFilterForm::moveEvent(QMoveEvent* aEvent)
+{
+    TPluginFilterForm::moveEvent(aEvent);
+    if (ToolWindow && ToolWindow->isVisible())
+        PlaceToolWindow();
+}
+
+bool TVstPluginFilterForm::Execute()
+{
+    SetModified(false);
+    if (!engine.Loaded())
+        return RunRefused(TTaskResult::Failed("no effect is open"));
+    CloseEditor();
+    const std::string processing = GeneralText("Processing").toStdString();
+    return ExecuteRun([&](TFilterRun& aRun) {
+        return engine.Run(aRun, SampleRate(), Stereo(), Job.DocumentLength, processing);
+    });
+}

@@ -1,0 +1,98 @@
+#pragma once
+// The window of one LV2 effect: it opens the effect by its URI, restores its stored program and
+// state, shows the effect's parameter list (the generic one: the form tells that the effect has
+// no window of its own), offers program choice, Default and Save in a small tool window below
+// itself, runs the effect offline over a range and hands it playback blocks for live use.
+// TVstPluginEngine does the work; TVstStateFiles keeps the state.
+#include "filters/plugin/ArvFilterPlugin.h"
+#include "filters/vst/ArvFilterPluginVSTEngine.h"
+
+#include <QPointer>
+
+class QComboBox;
+class QLabel;
+class QTimer;
+class TArvVSTParamsEditorForm;
+class TTxtRscAdapter;
+class TVclxButton;
+
+class TVstPluginFilterForm : public TPluginFilterForm {
+    Q_OBJECT
+public:
+    explicit TVstPluginFilterForm(QWidget* aOwner = nullptr);
+    ~TVstPluginFilterForm() override;
+
+    void SetSampleRate(int32_t aValue) override;
+    int32_t GetSampleDelay() const override { return engine.Delay(); }
+    // The effect's parameters modally; true when the form is left with OK.
+    bool Configure() override;
+    bool Execute() override;
+
+    // Opens the effect whose URI is Path and restores its stored program and state; false with
+    // LoadFailure telling why.
+    bool LoadPlugin(const std::string& aPath) override;
+    bool IsRealTime() const override { return engine.Loaded(); }
+    bool Is32Bit() const override { return true; }
+    bool IsFloat() const override { return true; }
+    std::string GetShortName() const override { return engine.ShortName(); }
+    std::string GetName() const override { return engine.Name(); }
+    std::string GetVersionText() const override { return {}; }
+    void ConfigRT() override;
+    void ConfigRTClose() override { close(); }
+    void BeginProcess() override { engine.BeginProcess(); }
+    void EndProcess() override { engine.EndProcess(); }
+    void ProcessBlock(std::span<TStereoSample> aFrames) override { engine.ProcessBlock(aFrames, Stereo()); }
+    void ProcessMonoBlock(std::span<float> aSamples) override { engine.ProcessMonoBlock(aSamples); }
+    // The effect's parameters are reached through its own list only.
+    void SetParameter(int32_t, int32_t) override {}
+    int32_t GetParameter(int32_t) override { return 0; }
+
+    const TVstPluginEngine& VstEngine() const { return engine; }
+    // The last refusal of stored state (a file too large, not the effect's own, ...); empty when
+    // the state was restored or there was none.
+    const std::string& StateFailure() const { return stateFailure; }
+
+    // Program index (none: keep the program), then the default or the user's state.
+    void LoadVstState(bool aLoadIndex, bool aUseDefault);
+    void SaveVstState(bool aUseDefault);
+    // Shows the form with the effect's controls: modally (true when left with OK) or not (false).
+    bool ShowVstEditor(bool aModal);
+
+    void BtnDefaultClick();
+    void BtnSaveClick();
+    void BtnParamsClick();
+    void ProgramComboChange(int aIndex);
+    void ObserverTimerTimer();
+
+    // Components, named as in the layout.
+    QTimer* ObserverTimer;
+    QWidget* ToolWindow = nullptr;
+    QComboBox* ProgramCombo = nullptr;
+    TVclxButton* BtnDefault = nullptr;
+    TVclxButton* BtnSave = nullptr;
+    TVclxButton* BtnParams = nullptr;
+    TVclxButton* BtnEditParams = nullptr;
+    QLabel* NoEditorLabel;
+    QLabel* StateFailureLabel;   // shows StateFailure while the controls show
+    TArvVSTParamsEditorForm* ParamsEditor() const;   // the open parameter list, or none
+
+protected:
+    void closeEvent(QCloseEvent* aEvent) override;
+    void hideEvent(QHideEvent* aEvent) override;
+    void moveEvent(QMoveEvent* aEvent) override;
+
+private:
+    void MakeToolWindow();
+    void FillProgramList();
+    void PlaceToolWindow();
+    // Back from the effect's controls to the progress panel; the parameter list closes.
+    void CloseEditor();
+    void ShowStateFailure();
+
+    TVstPluginEngine engine;
+    TTxtRscAdapter* texts;
+    QPointer<TArvVSTParamsEditorForm> paramsEditor;
+    std::string stateFailure;
+    int panelWidth, panelHeight;
+    bool fillingPrograms = false;
+};

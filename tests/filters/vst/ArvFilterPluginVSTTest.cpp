@@ -1,0 +1,366 @@
+#include "filters/vst/ArvFilterPluginVST.h"
+
+#include "controls/VclxButton.h"
+#include "filters/catalogue/ArvFilter.h"
+#include "filters/fftnoise/FFTNoiseTestDocument.h"
+#include "filters/vst/ArvFilterPluginVSTState.h"
+#include "filters/vst/ArvVSTParamsEditor.h"
+#include "platform/Lv2Host.h"
+#include "support/Lv2TestPlugins.h"
+#include "support/TestEnv.h"
+#include "support/Tools.h"
+#include "support/TxrCoverage.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <ostream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const bool keys = RegisterTxrKeys("arvfilterpluginvst.txr",
+                                  {"Default", "HintBtnDefault", "Save", "HintBtnSave", "Params", "HintBtnParams"});
+const bool window =
+    RegisterTxrWindow("TVstPluginFilterForm", [] { return std::make_unique<TVstPluginFilterForm>(nullptr); });
+
+// Debian's plug-ins that scripts/setup installs.
+constexpr const char* Amp = "http://plugin.org.uk/swh-plugins/amp";
+constexpr const char* Hilbert = "http://plugin.org.uk/swh-plugins/hilbert";   // 1 in, 2 out, 99 frames late
+constexpr const char* ThruZero = "http://drobilla.net/plugins/mda/ThruZero";
+constexpr const char* Scope = "http://lv2plug.in/plugins/eg-scope#Stereo";
+
+std::unique_ptr<TVstPluginFilterForm> OpenForm(const std::string& aUri, bool aStereo = true)
+{
+    std::string why;
+    std::unique_ptr<TFilterForm> made = CreatePluginFilterForm(nullptr, aUri, &why);
+    auto* form = dynamic_cast<TVstPluginFilterForm*>(made.get());
+    EXPECT_TRUE(form) << aUri << ": " << why;
+    if (!form)
+        return nullptr;
+    made.release();
+    form->SetSampleRate(44100);
+    form->SetStereo(aStereo);
+    return std::unique_ptr<TVstPluginFilterForm>(form);
+}
+
+std::vector<float> Sweep(int64_t aFrames, double aFrom, double aTo, double aGain)
+{
+    std::vector<float> x(size_t(aFrames), 0.0f);
+    double phase = 0;
+    for (int64_t i = 0; i < aFrames; ++i) {
+        phase += 2 * M_PI * (aFrom + (aTo - aFrom) * double(i) / double(aFrames)) / 44100;
+        x[size_t(i)] = float(aGain * std::sin(phase));
+    }
+    return x;
+}
+
+struct TControl {
+    const char* Name;
+    const char* Symbol;
+    float Normalised;
+    const char* Value;
+};
+
+struct TApplyCase {
+    const char* Name;
+    const char* Uri;
+    bool Stereo;
+    std::vector<TControl> Controls;
+    int64_t Latency;
+};
+
+void PrintTo(const TApplyCase& aCase, std::ostream* aOut) { *aOut << aCase.Name; }
+
+class VstFilterLv2Apply : public testing::TestWithParam<TApplyCase> {};
+
+// The effect from the catalogue, run over a range of a document, gives what lv2apply gives on the
+// range's frames, its latency compensated; the frames outside the range stay as they were.
+TEST_P(VstFilterLv2Apply, RangeEqualsLv2applyShiftedByTheLatency)
+{
+    const TApplyCase& c = GetParam();
+    ARV_SKIP_UNLESS_TOOLS("sox", "lv2apply");
+    ARV_SKIP_UNLESS_LV2_PLUGINS(ProgramLv2Host(), c.Uri);
+    constexpr int64_t frames = 30000, start = 5000, end = 24999, length = end - start + 1;
+    const std::vector<float> left = Sweep(frames, 100, 8000, 0.5), right = Sweep(frames, 3000, 50, 0.3);
+    TFFTNoiseTestDocument doc(left, c.Stereo ? right : left);
+    auto form = OpenForm(c.Uri, c.Stereo);
+    ASSERT_TRUE(form);
+    TLv2Effect& effect = *form->VstEngine().Effect();
+
+    const TTempDir dir;
+    const int inputs = effect.NumInputs(), outputs = effect.NumOutputs();
+    std::string raw;
+    for (int64_t i = start; i <= end; ++i)
+        for (int ch = 0; ch < inputs; ++ch)
+            raw.append(reinterpret_cast<const char*>(ch == 0 ? &left[size_t(i)] : &right[size_t(i)]), sizeof(float));
+    WriteFileBytes(dir.File("in.raw"), raw);
+    const std::string in = dir.File("in.wav"), out = dir.File("out.wav");
+    ASSERT_EQ(RunTool("sox", {"-t", "f32", "-r", "44100", "-c", std::to_string(inputs), dir.File("in.raw"), in}).ExitCode,
+              0);
+    std::vector<std::string> args = {"-i", in, "-o", out};
+    for (const TControl& control : c.Controls) {
+        effect.SetParam(Lv2ParamIndex(effect, control.Name), control.Normalised);
+        args.insert(args.end(), {"-c", control.Symbol, control.Value});
+    }
+    args.push_back(c.Uri);
+    const TToolResult applied = RunTool("lv2apply", args);
+    ASSERT_EQ(applied.ExitCode, 0) << applied.Err;
+    ASSERT_EQ(RunTool("sox", {out, "-t", "f32", dir.File("out.raw")}).ExitCode, 0);
+    const std::vector<float> theirs = ReadRawFloats(dir.File("out.raw"));
+    ASSERT_EQ(theirs.size(), size_t(length * outputs));
+
+    form->Job.Store = &doc.Store();
+    form->Job.RangeStart = start;
+    form->Job.RangeEnd = end;
+    form->Job.DocumentLength = frames;
+    form->Job.Unattended = true;
+    ASSERT_TRUE(form->Execute()) << form->RunResult().Reason();
+    EXPECT_TRUE(form->Modified());
+    EXPECT_EQ(form->GetSampleDelay(), c.Latency);
+
+    const int channels = c.Stereo ? 2 : 1;
+    float changed = 0;   // the comparison means something only when the effect changed the sound
+    for (int ch = 0; ch < channels; ++ch) {
+        SCOPED_TRACE(ch);
+        const std::vector<float> ours = doc.Channel(ch);
+        const std::vector<float>& before = ch == 0 ? left : right;
+        EXPECT_EQ(ours[size_t(start - 1)], before[size_t(start - 1)]);
+        EXPECT_EQ(ours[size_t(end + 1)], before[size_t(end + 1)]);
+        // An effect with fewer outputs than the document has channels repeats its first.
+        const int from = std::min(ch, outputs - 1);
+        float worst = 0;
+        for (int64_t k = 0; k + c.Latency < length; ++k) {
+            const float o = ours[size_t(start + k)];
+            worst = std::max(worst, std::fabs(o - theirs[size_t((k + c.Latency) * outputs + from)]));
+            changed = std::max(changed, std::fabs(o - before[size_t(start + k)]));
+        }
+        EXPECT_LE(worst, 1e-6f);
+    }
+    EXPECT_GT(changed, 0.01f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, VstFilterLv2Apply,
+    testing::Values(TApplyCase{"MonoGain", Amp, false, {{"Amps gain (dB)", "gain", 0.45f, "-7"}}, 0},
+                    TApplyCase{"MonoGainInAStereoDocumentOnBothChannels",
+                               Amp,
+                               true,
+                               {{"Amps gain (dB)", "gain", 0.45f, "-7"}},
+                               0},
+                    TApplyCase{"StereoHilbertWithLatency", Hilbert, true, {}, 99}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+struct TLiveCase {
+    const char* Name;
+    bool Stereo;
+    int Block;
+};
+
+void PrintTo(const TLiveCase& aCase, std::ostream* aOut) { *aOut << aCase.Name; }
+
+class VstFilterLive : public testing::TestWithParam<TLiveCase> {};
+
+// Playback blocks of any size give the offline run's output, as late as the effect's latency.
+TEST_P(VstFilterLive, BlocksEqualTheOfflineRun)
+{
+    const TLiveCase& c = GetParam();
+    ARV_SKIP_UNLESS_LV2_PLUGINS(ProgramLv2Host(), Hilbert);
+    constexpr int64_t frames = 20000;
+    const std::vector<float> x = Sweep(frames, 200, 6000, 0.5);
+    auto live = OpenForm(Hilbert, c.Stereo);
+    ASSERT_TRUE(live);
+    std::vector<TStereoSample> played(static_cast<size_t>(frames));
+    std::vector<float> mono(x);
+    for (int64_t i = 0; i < frames; ++i)
+        played[size_t(i)] = {x[size_t(i)], 0.25f};
+    live->BeginProcess();
+    const int64_t delay = live->GetSampleDelay();
+    EXPECT_EQ(delay, 99);
+    for (int64_t p = 0; p < frames; p += c.Block) {
+        const size_t n = size_t(std::min<int64_t>(c.Block, frames - p));
+        if (c.Stereo)
+            live->ProcessBlock(std::span(played).subspan(size_t(p), n));
+        else
+            live->ProcessMonoBlock(std::span(mono).subspan(size_t(p), n));
+    }
+    live->EndProcess();
+
+    auto offline = OpenForm(Hilbert, c.Stereo);
+    ASSERT_TRUE(offline);
+    TFFTNoiseTestDocument doc(x, std::vector<float>(size_t(frames), 0.25f));
+    offline->Job.Store = &doc.Store();
+    offline->Job.RangeEnd = frames - 1;
+    offline->Job.DocumentLength = frames;
+    offline->Job.Unattended = true;
+    ASSERT_TRUE(offline->Execute()) << offline->RunResult().Reason();
+    const std::vector<float> left = doc.Channel(0), right = doc.Channel(1);
+    float worst = 0;
+    for (int64_t k = 0; k + delay < frames; ++k) {
+        const size_t at = size_t(k + delay);
+        worst = std::max(worst, std::fabs(left[size_t(k)] - (c.Stereo ? played[at].Left : mono[at])));
+        if (c.Stereo)
+            worst = std::max(worst, std::fabs(right[size_t(k)] - played[at].Right));
+    }
+    EXPECT_LE(worst, 1e-6f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, VstFilterLive,
+                         testing::Values(TLiveCase{"StereoBlocksOf300", true, 300},
+                                         TLiveCase{"StereoBlocksLongerThanARunOfTheEffect", true, 10000},
+                                         TLiveCase{"MonoBlocksOf441", false, 441}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// The effect's presets are the programs of the tool window; the chosen program and its state are
+// saved, restored by the next window of the same effect, and Default brings back the state the
+// program had when it was first restored.
+TEST(VstPluginFilterForm, ProgramsStateAndDefaultSurviveAReopen)
+{
+    ARV_SKIP_UNLESS_LV2_PLUGINS(ProgramLv2Host(), ThruZero);
+    int depth = 0;
+    {
+        auto form = OpenForm(ThruZero);
+        ASSERT_TRUE(form);
+        EXPECT_TRUE(form->StateFailure().empty()) << form->StateFailure();
+        EXPECT_FALSE(form->ShowVstEditor(false));
+        ASSERT_NE(form->ProgramCombo, nullptr);
+        ASSERT_EQ(form->ProgramCombo->count(), 4);
+        EXPECT_EQ(form->ProgramCombo->itemText(2).toStdString(), "002 Phase Canceller");
+        EXPECT_EQ(form->ProgramCombo->currentIndex(), 0);
+        form->ProgramCombo->setCurrentIndex(2);
+        TLv2Effect& effect = *form->VstEngine().Effect();
+        EXPECT_EQ(effect.GetProgram(), 2);
+        depth = Lv2ParamIndex(effect, "Depth");
+        EXPECT_FLOAT_EQ(*effect.GetParam(depth), 0.2f);   // the preset's value
+        effect.SetParam(depth, 0.75f);
+        QTest::mouseClick(form->BtnSave, Qt::LeftButton);
+        EXPECT_TRUE(form->StateFailure().empty()) << form->StateFailure();
+    }
+    auto form = OpenForm(ThruZero);
+    ASSERT_TRUE(form);
+    TLv2Effect& effect = *form->VstEngine().Effect();
+    EXPECT_EQ(effect.GetProgram(), 2);
+    EXPECT_NEAR(*effect.GetParam(depth), 0.75f, 1e-6);
+    form->ShowVstEditor(false);
+    EXPECT_EQ(form->ProgramCombo->currentIndex(), 2);
+    QTest::mouseClick(form->BtnDefault, Qt::LeftButton);
+    EXPECT_FLOAT_EQ(*effect.GetParam(depth), 0.2f);
+    form->close();
+}
+
+// Without a window of its own the effect shows its parameter list: the form says so and its
+// button opens the list with the form's caption; Params closes it again.
+TEST(VstPluginFilterForm, EffectWithoutAWindowOffersItsParameterList)
+{
+    ARV_SKIP_UNLESS_LV2_PLUGINS(ProgramLv2Host(), Amp);
+    auto form = OpenForm(Amp);
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->windowTitle().toStdString(), form->GetName());
+    EXPECT_EQ(form->GetShortName(), "VST:Simple amplifier");
+    form->ShowVstEditor(false);
+    EXPECT_TRUE(form->NoEditorLabel->isVisible());
+    EXPECT_FALSE(form->ProgressBarPanel->isVisible());
+    ASSERT_TRUE(form->BtnEditParams->isVisible());
+    QTest::mouseClick(form->BtnEditParams, Qt::LeftButton);
+    ASSERT_NE(form->ParamsEditor(), nullptr);
+    EXPECT_EQ(form->ParamsEditor()->windowTitle(), form->windowTitle());
+    QTest::mouseClick(form->BtnParams, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->ParamsEditor() == nullptr; }, 5000));
+    form->hide();
+    EXPECT_FALSE(form->ToolWindow->isVisible());
+}
+
+// The state files: one set per effect URI, named by its last segment and the digest of the URI,
+// every digit of the program kept.
+TEST(VstStateFiles, AreNamedPerEffectAndProgram)
+{
+    const TVstStateFiles a("/data/VST/", "http://example.org/plugins/eq"), b("/data/VST/", "urn:other:eq");
+    EXPECT_EQ(a.BaseName(), "eq 5a9cbe735ffd23c69665f345fd598763");   // md5sum of the URI
+    EXPECT_NE(a.BaseName(), b.BaseName());
+    EXPECT_EQ(a.IndexFile(), "/data/VST/" + a.BaseName() + " index");
+    EXPECT_EQ(a.ChunkFile(7, true), "/data/VST/" + a.BaseName() + " chunk def 007");
+    EXPECT_EQ(a.IniFile(1000, false), "/data/VST/" + a.BaseName() + " ini 1000");
+    EXPECT_EQ(SanitizeFileName("  a\"b%c'd*e/f:g;h<i>j?k\\l|m\x7f\x01 "), "a_b_c_d_e_f_g_h_i_j_k_l_m__");
+}
+
+// An effect without a state of its own keeps its parameters in an ini file, read back as they
+// were written.
+TEST(VstStateFiles, ParametersRoundTripThroughTheIniFile)
+{
+    ARV_SKIP_UNLESS_LV2_PLUGINS(ProgramLv2Host(), Amp);
+    const TTempDir dir;
+    const TVstStateFiles files(dir.File("VST/"), Amp);
+    TLv2Host::TError err{};
+    std::string why;
+    auto amp = ProgramLv2Host().Open(Amp, 44100, err, why);
+    ASSERT_TRUE(amp) << why;
+    amp->SetParam(0, 0.3f);
+    ASSERT_TRUE(files.Save(*amp, false, why)) << why;
+    EXPECT_NE(ReadFileBytes(files.IniFile(0, false)).find("000=0.3"), std::string::npos);
+    amp->SetParam(0, 0.9f);
+    ASSERT_TRUE(files.Load(*amp, true, false, why)) << why;
+    EXPECT_FLOAT_EQ(*amp->GetParam(0), 0.3f);
+    EXPECT_TRUE(fs::exists(files.IniFile(0, true))) << "the first restore keeps the default";
+}
+
+struct TRefusedCase {
+    const char* Name;
+    void (*Plant)(const TVstStateFiles& aFiles, const std::string& aOutside);
+    const char* Reason;
+};
+
+void PrintTo(const TRefusedCase& aCase, std::ostream* aOut) { *aOut << aCase.Name; }
+
+class VstStateRefused : public testing::TestWithParam<TRefusedCase> {};
+
+// A state file is handed to the effect only when it is a plain file of the state folder within the
+// size cap and belongs to the effect; otherwise the effect keeps its state and the reason is told.
+TEST_P(VstStateRefused, KeepsTheStateAndTellsWhy)
+{
+    const TRefusedCase& c = GetParam();
+    ARV_SKIP_UNLESS_LV2_PLUGINS(ProgramLv2Host(), Scope);
+    const TTempDir dir;
+    const TVstStateFiles files(dir.File("VST/"), Scope);
+    TLv2Host::TError err{};
+    std::string why;
+    auto scope = ProgramLv2Host().Open(Scope, 44100, err, why);
+    ASSERT_TRUE(scope) << why;
+    ASSERT_TRUE(files.Save(*scope, true, why)) << why;
+    const std::string before = scope->GetChunk();
+    c.Plant(files, dir.File("outside"));
+    EXPECT_FALSE(files.Load(*scope, false, false, why));
+    EXPECT_NE(why.find(c.Reason), std::string::npos) << why;
+    EXPECT_EQ(scope->GetChunk(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, VstStateRefused,
+    testing::Values(TRefusedCase{"Oversized",
+                                 [](const TVstStateFiles& f, const std::string&) {
+                                     WriteFileBytes(f.ChunkFile(0, false),
+                                                    std::string(TVstStateFiles::MaxStateBytes + 1, ' '));
+                                 },
+                                 "is larger than"},
+                    TRefusedCase{"AnotherEffectsState",
+                                 [](const TVstStateFiles& f, const std::string&) {
+                                     WriteFileBytes(f.ChunkFile(0, false),
+                                                    "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
+                                                    "<urn:aurivestra:lv2-state> a <http://lv2plug.in/ns/ext/presets#Preset> ;\n"
+                                                    "  lv2:appliesTo <http://plugin.org.uk/swh-plugins/amp> .\n");
+                                 },
+                                 "belongs to"},
+                    TRefusedCase{"LinkOutOfTheFolder",
+                                 [](const TVstStateFiles& f, const std::string& aOutside) {
+                                     WriteFileBytes(aOutside, ReadFileBytes(f.ChunkFile(0, true)));
+                                     fs::create_symlink(aOutside, f.ChunkFile(0, false));
+                                 },
+                                 "is no plain file"}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+}   // namespace
