@@ -410,7 +410,7 @@ TVSTPluginList ReadVSTPluginList()
         const std::string number = ZeroPad(i, 4);
         std::string file = ini.ReadString(VSTPlugins, "File" + number, "");
         std::string name = ini.ReadString(VSTPlugins, "Name" + number, "");
-        if (file.empty() || !FileExists(file))
+        if (file.empty() || (!IsUriText(file) && !FileExists(file)))
             continue;
         list.Names.push_back(name.empty() ? FileNameOf(file) : std::move(name));
         list.Files.push_back(std::move(file));

@@ -103,8 +103,9 @@ bool SaveMDIPlacement(const std::string& aName, const TMDIPlacement& aPlacement)
 void ReadMDIPlacements(std::span<TMDIPlacement> aPlacements);
 bool WriteMDIPlacements(std::span<const TMDIPlacement> aPlacements);
 
-// The plug-in list of the effects host: entries whose file exists, each named by its stored
-// name or else by its file name.
+// The plug-in list of the effects host: LV2 effects by their URI and library files that exist,
+// each named by its stored name or else by its file name (a URI's last segment). Whether an
+// effect is installed is for the host to say.
 struct TVSTPluginList {
     std::string Folder;
     std::vector<std::string> Names;

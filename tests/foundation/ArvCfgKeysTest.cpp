@@ -286,20 +286,21 @@ TEST_F(TKeysTest, PlacementsWrittenReadAndDeleted)
     EXPECT_EQ(read, written);
 }
 
-TEST_F(THistoryTest, PluginListForgetsDeletedFiles)
+TEST_F(THistoryTest, PluginListForgetsDeletedFilesAndKeepsEffectUris)
 {
     const std::string kept = File("eq.so"), gone = File("gone.so"), unnamed = File("delay.so");
-    ASSERT_TRUE(WriteVSTPluginList({"/plugins/", {"Equalizer", "Gone", ""}, {kept, gone, unnamed}}));
+    const std::string uri = "http://example.org/plugins/chorus";
+    ASSERT_TRUE(WriteVSTPluginList({"/plugins/", {"Equalizer", "Gone", "", ""}, {kept, gone, unnamed, uri}}));
     EXPECT_EQ(Stored("VSTPlugins", "Name0002"), "Gone");
     std::filesystem::remove(gone);
 
     const TVSTPluginList read = ReadVSTPluginList();
     EXPECT_EQ(read.Folder, "/plugins/");
-    EXPECT_EQ(read.Files, (std::vector<std::string>{kept, unnamed}));
-    EXPECT_EQ(read.Names, (std::vector<std::string>{"Equalizer", "delay.so"}));
+    EXPECT_EQ(read.Files, (std::vector<std::string>{kept, unnamed, uri}));
+    EXPECT_EQ(read.Names, (std::vector<std::string>{"Equalizer", "delay.so", "chorus"}));
     ASSERT_TRUE(WriteVSTPluginList(read));
-    EXPECT_EQ(Stored("VSTPlugins", "Count"), "2");
-    EXPECT_EQ(Stored("VSTPlugins", "File0003"), "<none>");
+    EXPECT_EQ(Stored("VSTPlugins", "Count"), "3");
+    EXPECT_EQ(Stored("VSTPlugins", "File0004"), "<none>");
 }
 
 TEST(VSTPluginList, TellsUrisFromPaths)

@@ -13,6 +13,7 @@
 #include "filters/rumble/ArvFilterRumble.h"
 #include "filters/vst/ArvFilterPluginVST.h"
 #include "foundation/ArvCfgKeys.h"
+#include "platform/Lv2Host.h"
 
 #include <algorithm>
 #include <array>
@@ -80,9 +81,34 @@ std::string FilterIdFromName(const std::string& aDisplayName)
     return {};
 }
 
+std::vector<TFilterPluginEntry> Lv2CatalogueEntries(const TVSTPluginList& aRegistered,
+                                                    const std::vector<TLv2EffectEntry>& aInstalled)
+{
+    std::vector<TFilterPluginEntry> entries;
+    for (size_t i = 0; i < aRegistered.Files.size(); ++i) {
+        const std::string& uri = aRegistered.Files[i];
+        const std::string name = std::string(VstNamePrefix) + aRegistered.Names.at(i);
+        std::string failure = "no LV2 effect is installed as " + uri;
+        if (!IsUriText(uri))
+            failure = uri + " is no LV2 effect: effects are registered by their URI";
+        for (const TLv2EffectEntry& installed : aInstalled)
+            if (installed.Uri == uri)
+                failure = installed.Refusal;
+        entries.push_back({name, uri, name, true, failure});
+    }
+    return entries;
+}
+
 const std::vector<TFilterPluginEntry>& FilterPluginEntries()
 {
-    static const std::vector<TFilterPluginEntry> entries = ScanFilterPluginFolders(TLoadedPlugins::Instance());
+    static const std::vector<TFilterPluginEntry> entries = [] {
+        std::vector<TFilterPluginEntry> all = ScanFilterPluginFolders(TLoadedPlugins::Instance());
+        const TVSTPluginList registered = ReadVSTPluginList();
+        if (!registered.Files.empty())
+            for (TFilterPluginEntry& entry : Lv2CatalogueEntries(registered, ProgramLv2Host().Effects()))
+                all.push_back(std::move(entry));
+        return all;
+    }();
     return entries;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // The catalogue of every filter the program can run: the built-in filters in their categories,
 // found by id or by their display name in the user's language, and the program's own filter
-// plug-ins found in the plug-in folders, and LV2 effects by their URI; each made into its filter
-// window. A filter id is also the key of its display name in "arvfilter.txr".
+// plug-ins found in the plug-in folders and the LV2 effects the user registered ("VST:" rows,
+// each named by its URI); each made into its filter window. A filter id is also the key of its
+// display name in "arvfilter.txr".
 #include "filters/base/ArvFilterForm.h"
 #include "filters/plugin/ArvFilterPluginEngine.h"
 
@@ -12,6 +13,8 @@
 
 class QWidget;
 class TTxtRscAbstract;
+struct TLv2EffectEntry;
+struct TVSTPluginList;
 
 inline constexpr int FilterCategoryCount = 5;   // repair, noise, frequency, effect, plug-in
 inline constexpr int PluginFilterCategory = 5;
@@ -36,8 +39,13 @@ std::string FilterNameFromId(const std::string& aId);
 // The id of the built-in filter shown as DisplayName, or empty.
 std::string FilterIdFromName(const std::string& aDisplayName);
 
-// The plug-ins of the plug-in folders, scanned on first use and kept until the program ends
-// (a plug-in added later is seen after a restart); those that cannot be used say why.
+// The rows of the registered effects: "VST:" and the stored name, the URI as the path, all live;
+// an effect the host does not have or refuses says why, from its description alone.
+std::vector<TFilterPluginEntry> Lv2CatalogueEntries(const TVSTPluginList& aRegistered,
+                                                    const std::vector<TLv2EffectEntry>& aInstalled);
+// The plug-ins of the plug-in folders, then the registered effects, found on first use and kept
+// until the program ends (a plug-in added later is seen after a restart); those that cannot be
+// used say why.
 const std::vector<TFilterPluginEntry>& FilterPluginEntries();
 // Appends the names of the usable plug-ins to List (when given); their number.
 int GetPluginFilterNames(std::vector<std::string>* aList);

@@ -6,6 +6,7 @@
 #include "filters/plugin/ArvFilterPlugin.h"
 #include "filters/plugin/TestFilterPlugins.h"
 #include "filters/vst/ArvFilterPluginVST.h"
+#include "foundation/ArvCfgKeys.h"
 #include "platform/Lv2Host.h"
 #include "support/Lv2TestPlugins.h"
 #include "support/TestEnv.h"
@@ -118,6 +119,30 @@ TEST(FilterCataloguePlugins, UnknownNamesAndPathsAreRefusedWithAReason)
         EXPECT_EQ(form, nullptr);
         EXPECT_FALSE(why.empty());
     }
+}
+
+// The registered LV2 effects are "VST:" rows that run live, judged from their descriptions: one
+// the host lacks or refuses, or a file path where a URI belongs, is listed with the reason.
+TEST(FilterCataloguePlugins, RegisteredEffectsAreVstRowsThatSayWhyTheyCannotRun)
+{
+    const TVSTPluginList registered{"",
+                                    {"Gain", "Odd", "Gone", "Library"},
+                                    {"urn:test:gain", "urn:test:odd", "urn:test:gone", "/usr/lib/x.so"}};
+    const std::vector<TLv2EffectEntry> installed = {{"urn:test:odd", "Odd", "it needs the feature urn:x"},
+                                                    {"urn:test:gain", "Gain", ""}};
+    const std::vector<TFilterPluginEntry> rows = Lv2CatalogueEntries(registered, installed);
+    ASSERT_EQ(rows.size(), 4u);
+    for (const TFilterPluginEntry& row : rows) {
+        EXPECT_EQ(row.Name.substr(0, 4), "VST:");
+        EXPECT_EQ(row.ShortName, row.Name);
+        EXPECT_TRUE(row.RealTime);
+    }
+    EXPECT_EQ(rows[0].Name, "VST:Gain");
+    EXPECT_EQ(rows[0].Path, "urn:test:gain");
+    EXPECT_EQ(rows[0].Failure, "");
+    EXPECT_EQ(rows[1].Failure, "it needs the feature urn:x");
+    EXPECT_EQ(rows[2].Failure, "no LV2 effect is installed as urn:test:gone");
+    EXPECT_NE(rows[3].Failure.find("by their URI"), std::string::npos) << rows[3].Failure;
 }
 
 // A URI makes the effect's window; one that names no installed effect gives none, with the reason.
