@@ -9,6 +9,9 @@
 #include <lv2/options/options.h>
 #include <lv2/parameters/parameters.h>
 #include <lv2/state/state.h>
+#include <lv2/instance-access/instance-access.h>
+#include <lv2/ui/ui.h>
+#include <suil/suil.h>
 
 #include <dlfcn.h>
 
@@ -670,3 +673,150 @@ bool TLv2Effect::SetChunk(std::string_view aChunk, std::string& aWhy)
 }
 
 void* TLv2Effect::InstanceHandle() const { return lilv_instance_get_handle(h->Instance.get()); }
+
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+struct TSuilHostFree {
+    void operator()(SuilHost* aHost) const { suil_host_free(aHost); }
+};
+struct TSuilInstanceFree {
+    void operator()(SuilInstance* aInstance) const { suil_instance_free(aInstance); }
+};
+
+// The effect's first window that embeds into an X11 window, with its type; none without one.
+std::pair<const LilvUI*, const LilvNode*> X11Ui(const TLv2Effect::THandle& aEffect, const LilvUIs* aUis)
+{
+    const TLilvNode host(lilv_new_uri(aEffect.World->World(), LV2_UI__X11UI));
+    LILV_FOREACH(uis, i, aUis)
+    {
+        const LilvUI* ui = lilv_uis_get(aUis, i);
+        const LilvNode* type = nullptr;
+        if (lilv_ui_is_supported(ui, suil_ui_supported, host.get(), &type) && type)
+            return {ui, type};
+    }
+    return {nullptr, nullptr};
+}
+
+std::string FilePathOf(const LilvNode* aUri)
+{
+    char* parsed = aUri ? lilv_file_uri_parse(lilv_node_as_uri(aUri), nullptr) : nullptr;
+    std::string path = parsed ? parsed : "";
+    lilv_free(parsed);
+    return path;
+}
+
+}   // namespace
+
+struct TLv2EffectUi::THandle {
+    explicit THandle(TLv2Effect::THandle& aEffect) : Effect(aEffect) {}
+
+    static void Write(SuilController aSelf, uint32_t aPort, uint32_t aSize, uint32_t aProtocol, const void* aBuffer)
+    {
+        auto* self = static_cast<THandle*>(aSelf);
+        TLv2Effect::THandle& effect = self->Effect;
+        // Only plain control values: the window's events for the plug-in's event ports are dropped.
+        if (aProtocol != 0 || aSize != sizeof(float) || aPort >= effect.Roles.size() ||
+            effect.Roles[aPort] != TLv2PortRole::ControlIn)
+            return;
+        std::memcpy(&effect.Controls[aPort], aBuffer, sizeof(float));
+        self->Shown[aPort] = effect.Controls[aPort];
+        effect.LatencyKnown = false;
+    }
+    static uint32_t Index(SuilController aSelf, const char* aSymbol)
+    {
+        const int port = static_cast<THandle*>(aSelf)->Effect.PortOfSymbol(aSymbol);
+        return port < 0 ? LV2UI_INVALID_PORT_INDEX : uint32_t(port);
+    }
+    static int Resize(LV2UI_Feature_Handle aSelf, int aWidth, int aHeight)
+    {
+        auto* self = static_cast<THandle*>(aSelf);
+        self->Width = aWidth;
+        self->Height = aHeight;
+        return 0;
+    }
+    // Tells the window every control value that differs from what it shows.
+    void Update()
+    {
+        for (uint32_t port = 0; port < Effect.Roles.size(); ++port) {
+            const TLv2PortRole role = Effect.Roles[port];
+            if ((role == TLv2PortRole::ControlIn || role == TLv2PortRole::ControlOut) &&
+                !(Shown[port] == Effect.Controls[port])) {
+                Shown[port] = Effect.Controls[port];
+                suil_instance_port_event(Instance.get(), port, sizeof(float), 0, &Effect.Controls[port]);
+            }
+        }
+    }
+
+    TLv2Effect::THandle& Effect;
+    std::unique_ptr<SuilHost, TSuilHostFree> Host;
+    std::unique_ptr<SuilInstance, TSuilInstanceFree> Instance;
+    std::vector<float> Shown;   // per port the value the window was told; NaN before
+    int Width = 0, Height = 0;
+    LV2UI_Resize ResizeData{};
+    std::vector<LV2_Feature> FeatureData;
+    std::vector<const LV2_Feature*> Features;
+};
+
+TLv2EffectUi::TLv2EffectUi(std::unique_ptr<THandle> aHandle) : h(std::move(aHandle)) {}
+
+TLv2EffectUi::~TLv2EffectUi() = default;
+
+bool TLv2EffectUi::Offered(const TLv2Effect& aEffect)
+{
+    LilvUIs* uis = lilv_plugin_get_uis(aEffect.h->Plugin);
+    const bool offered = uis && X11Ui(*aEffect.h, uis).first;
+    lilv_uis_free(uis);
+    return offered;
+}
+
+std::unique_ptr<TLv2EffectUi> TLv2EffectUi::Open(TLv2Effect& aEffect, uintptr_t aParent, std::string& aWhy)
+{
+    TLv2Effect::THandle& effect = *aEffect.h;
+    const std::unique_ptr<LilvUIs, void (*)(LilvUIs*)> uis(lilv_plugin_get_uis(effect.Plugin), lilv_uis_free);
+    const auto [ui, type] = uis ? X11Ui(effect, uis.get()) : std::pair<const LilvUI*, const LilvNode*>{};
+    if (!ui) {
+        aWhy = "the effect has no window that embeds into an X11 window";
+        return nullptr;
+    }
+    auto handle = std::make_unique<THandle>(effect);
+    THandle& self = *handle;
+    self.Shown.assign(effect.Controls.size(), std::nanf(""));
+    self.ResizeData = {&self, THandle::Resize};
+    self.FeatureData = {LV2_Feature{LV2_URID__map, &effect.World->MapFeature},
+                        LV2_Feature{LV2_URID__unmap, &effect.World->UnmapFeature},
+                        LV2_Feature{LV2_UI__parent, reinterpret_cast<void*>(aParent)},
+                        LV2_Feature{LV2_UI__resize, &self.ResizeData},
+                        LV2_Feature{LV2_UI__idleInterface, nullptr},
+                        LV2_Feature{LV2_INSTANCE_ACCESS_URI, lilv_instance_get_handle(effect.Instance.get())},
+                        LV2_Feature{LV2_OPTIONS__options, effect.Options.data()}};
+    for (const LV2_Feature& feature : self.FeatureData)
+        self.Features.push_back(&feature);
+    self.Features.push_back(nullptr);
+    self.Host.reset(suil_host_new(THandle::Write, THandle::Index, nullptr, nullptr));
+    const std::string bundle = FilePathOf(lilv_ui_get_bundle_uri(ui)), binary = FilePathOf(lilv_ui_get_binary_uri(ui));
+    self.Instance.reset(suil_instance_new(self.Host.get(), &self, LV2_UI__X11UI, effect.Uri.c_str(),
+                                          lilv_node_as_uri(lilv_ui_get_uri(ui)), lilv_node_as_uri(type),
+                                          bundle.c_str(), binary.c_str(), self.Features.data()));
+    if (!self.Instance) {
+        aWhy = "the effect's window " + NodeText(lilv_ui_get_uri(ui)) + " cannot be made from " + binary;
+        return nullptr;
+    }
+    self.Update();
+    return std::make_unique<TLv2EffectUi>(std::move(handle));
+}
+
+uintptr_t TLv2EffectUi::Window() const { return reinterpret_cast<uintptr_t>(suil_instance_get_widget(h->Instance.get())); }
+
+int TLv2EffectUi::Width() const { return h->Width; }
+
+int TLv2EffectUi::Height() const { return h->Height; }
+
+bool TLv2EffectUi::Idle()
+{
+    h->Update();
+    const auto* idle = static_cast<const LV2UI_Idle_Interface*>(
+        suil_instance_extension_data(h->Instance.get(), LV2_UI__idleInterface));
+    return !idle || idle->idle(suil_instance_get_handle(h->Instance.get())) == 0;
+}

@@ -118,5 +118,37 @@ public:
     void* InstanceHandle() const;
 
 private:
+    friend class TLv2EffectUi;
+    std::unique_ptr<THandle> h;
+};
+
+// The effect's own window, where it offers one that embeds into an X11 window: made inside a
+// window of the host, it sets the effect's control ports as the user moves its controls and is
+// told of the values that change otherwise. Events the window sends to the plug-in's event
+// ports are not forwarded. The effect must outlive it and keep its rate while it shows (a new
+// rate makes the plug-in anew).
+class TLv2EffectUi {
+public:
+    // Whether Effect offers such a window.
+    static bool Offered(const TLv2Effect& aEffect);
+    // The window inside the X11 window Parent; null with Why when the effect offers none or it
+    // cannot be made.
+    static std::unique_ptr<TLv2EffectUi> Open(TLv2Effect& aEffect, uintptr_t aParent, std::string& aWhy);
+    ~TLv2EffectUi();
+    TLv2EffectUi(const TLv2EffectUi&) = delete;
+    TLv2EffectUi& operator=(const TLv2EffectUi&) = delete;
+
+    uintptr_t Window() const;   // its own X11 window
+    // The size it asked for; 0 by 0 until it asks.
+    int Width() const;
+    int Height() const;
+    // Gives it its time and tells it the control values that changed; false once it asks to be
+    // closed.
+    bool Idle();
+
+    struct THandle;
+    explicit TLv2EffectUi(std::unique_ptr<THandle> aHandle);
+
+private:
     std::unique_ptr<THandle> h;
 };

@@ -22,6 +22,7 @@ constexpr int ComboWidth = 210;
 constexpr int ToolButtonHeight = 23;
 constexpr int MaxVisiblePrograms = 20;
 constexpr int ObserverInterval = 200;
+constexpr int EditorIdleInterval = 20;
 
 }   // namespace
 
@@ -32,6 +33,15 @@ TVstPluginFilterForm::TVstPluginFilterForm(QWidget* aOwner) : TPluginFilterForm(
     ObserverTimer->setObjectName(QStringLiteral("ObserverTimer"));
     ObserverTimer->setInterval(ObserverInterval);
     connect(ObserverTimer, &QTimer::timeout, this, &TVstPluginFilterForm::ObserverTimerTimer);
+    VstEditorIdleTimer = new QTimer(this);
+    VstEditorIdleTimer->setObjectName(QStringLiteral("VstEditorIdleTimer"));
+    VstEditorIdleTimer->setInterval(EditorIdleInterval);
+    connect(VstEditorIdleTimer, &QTimer::timeout, this, &TVstPluginFilterForm::VstEditorIdleTimerTimer);
+
+    EditorPanel = new QWidget;
+    EditorPanel->setObjectName(QStringLiteral("EditorPanel"));
+    EditorPanel->hide();
+    AddToInfoPanel(EditorPanel);
 
     NoEditorLabel = new QLabel(QStringLiteral("#NoEditor"));
     NoEditorLabel->setObjectName(QStringLiteral("NoEditorLabel"));
@@ -78,6 +88,9 @@ bool TVstPluginFilterForm::LoadPlugin(const std::string& aPath)
 void TVstPluginFilterForm::SetSampleRate(int32_t aValue)
 {
     TPluginFilterForm::SetSampleRate(aValue);
+    // The effect is made anew at another rate: its window belonged to the old one.
+    if (ui && engine.Effect()->SampleRate() != aValue)
+        CloseEditor();
     // A rate the effect cannot be made at leaves it at its old one; the next run says why.
     std::string why;
     engine.SetSampleRate(aValue, why);
@@ -122,10 +135,12 @@ bool TVstPluginFilterForm::ShowVstEditor(bool aModal)
     TLv2Effect& effect = *engine.Effect();
     ProgressBarPanel->hide();
     InfoPaintBox->hide();
-    NoEditorLabel->show();
-    BtnEditParams->setVisible(effect.NumParams() > 0);
+    if (!ui && !OpenEffectWindow()) {
+        NoEditorLabel->show();
+        BtnEditParams->setVisible(effect.NumParams() > 0);
+        resize(270, 100);
+    }
     ShowStateFailure();
-    resize(270, 100);
     if (effect.NumPrograms() > 0 || effect.NumParams() > 0 || effect.HasChunks()) {
         MakeToolWindow();
         FillProgramList();
@@ -133,6 +148,7 @@ bool TVstPluginFilterForm::ShowVstEditor(bool aModal)
         ToolWindow->show();
     }
     ObserverTimer->start();
+    VstEditorIdleTimer->start();
     if (!aModal) {
         show();
         return false;
@@ -140,6 +156,43 @@ bool TVstPluginFilterForm::ShowVstEditor(bool aModal)
     const bool ok = exec() == mrOk;
     CloseEditor();
     return ok;
+}
+
+bool TVstPluginFilterForm::OpenEffectWindow()
+{
+    // An embedded X11 window needs the program itself on X11.
+    if (QGuiApplication::platformName() != QLatin1String("xcb") || !TLv2EffectUi::Offered(*engine.Effect()))
+        return false;
+    EditorPanel->show();
+    std::string why;
+    ui = TLv2EffectUi::Open(*engine.Effect(), uintptr_t(EditorPanel->winId()), why);
+    if (!ui) {
+        EditorPanel->hide();
+        stateFailure = why;
+        return false;
+    }
+    FitEffectWindow();
+    return true;
+}
+
+void TVstPluginFilterForm::FitEffectWindow()
+{
+    const QSize wanted(ui->Width(), ui->Height());
+    if (wanted.width() > 0 && wanted.height() > 0 && EditorPanel->size() != wanted) {
+        EditorPanel->setFixedSize(wanted);
+        adjustSize();
+    }
+}
+
+void TVstPluginFilterForm::VstEditorIdleTimerTimer()
+{
+    if (!ui)
+        return;
+    if (!ui->Idle()) {
+        close();
+        return;
+    }
+    FitEffectWindow();
 }
 
 void TVstPluginFilterForm::MakeToolWindow()
@@ -245,6 +298,9 @@ void TVstPluginFilterForm::CloseEditor()
 {
     if (paramsEditor)
         paramsEditor->close();
+    VstEditorIdleTimer->stop();
+    ui.reset();
+    EditorPanel->hide();
     NoEditorLabel->hide();
     StateFailureLabel->hide();
     BtnEditParams->hide();
@@ -256,9 +312,7 @@ void TVstPluginFilterForm::CloseEditor()
 
 void TVstPluginFilterForm::closeEvent(QCloseEvent* aEvent)
 {
-    if (paramsEditor)
-        paramsEditor->close();
-    BtnEditParams->hide();
+    CloseEditor();
     TPluginFilterForm::closeEvent(aEvent);
 }
 
@@ -266,9 +320,7 @@ void TVstPluginFilterForm::hideEvent(QHideEvent* aEvent)
 {
     if (ToolWindow)
         ToolWindow->hide();
-    ObserverTimer->stop();
-    if (paramsEditor)
-        paramsEditor->close();
+    CloseEditor();
     TPluginFilterForm::hideEvent(aEvent);
 }
 

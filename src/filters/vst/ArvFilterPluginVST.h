@@ -1,7 +1,7 @@
 #pragma once
 // The window of one LV2 effect: it opens the effect by its URI, restores its stored program and
-// state, shows the effect's parameter list (the generic one: the form tells that the effect has
-// no window of its own), offers program choice, Default and Save in a small tool window below
+// state, shows the effect's own window embedded in itself where the effect has one and the
+// program runs on X11 (else it says so and offers the generic parameter list), offers program choice, Default and Save in a small tool window below
 // itself, runs the effect offline over a range and hands it playback blocks for live use.
 // TVstPluginEngine does the work; TVstStateFiles keeps the state.
 #include "filters/plugin/ArvFilterPlugin.h"
@@ -13,6 +13,7 @@ class QComboBox;
 class QLabel;
 class QTimer;
 class TArvVSTParamsEditorForm;
+class TLv2EffectUi;
 class TTxtRscAdapter;
 class TVclxButton;
 
@@ -63,9 +64,12 @@ public:
     void BtnParamsClick();
     void ProgramComboChange(int aIndex);
     void ObserverTimerTimer();
+    void VstEditorIdleTimerTimer();
 
     // Components, named as in the layout.
     QTimer* ObserverTimer;
+    QTimer* VstEditorIdleTimer;
+    QWidget* EditorPanel;   // holds the effect's own window
     QWidget* ToolWindow = nullptr;
     QComboBox* ProgramCombo = nullptr;
     TVclxButton* BtnDefault = nullptr;
@@ -75,6 +79,8 @@ public:
     QLabel* NoEditorLabel;
     QLabel* StateFailureLabel;   // shows StateFailure while the controls show
     TArvVSTParamsEditorForm* ParamsEditor() const;   // the open parameter list, or none
+    // The effect's own window while it shows, or none.
+    TLv2EffectUi* EffectWindow() const { return ui.get(); }
 
 protected:
     void closeEvent(QCloseEvent* aEvent) override;
@@ -85,11 +91,17 @@ private:
     void MakeToolWindow();
     void FillProgramList();
     void PlaceToolWindow();
-    // Back from the effect's controls to the progress panel; the parameter list closes.
+    // The effect's own window inside EditorPanel, when it has one and the program runs on X11;
+    // else false, with the reason in the form when the window could not be made.
+    bool OpenEffectWindow();
+    void FitEffectWindow();
+    // Back from the effect's controls to the progress panel; its window and the parameter list
+    // close.
     void CloseEditor();
     void ShowStateFailure();
 
     TVstPluginEngine engine;
+    std::unique_ptr<TLv2EffectUi> ui;   // made after the effect, so freed before it
     TTxtRscAdapter* texts;
     QPointer<TArvVSTParamsEditorForm> paramsEditor;
     std::string stateFailure;

@@ -7,17 +7,20 @@
 #include "filters/vst/ArvVSTParamsEditor.h"
 #include "platform/Lv2Host.h"
 #include "support/Lv2TestPlugins.h"
+#include "support/ScopedEnv.h"
 #include "support/TestEnv.h"
 #include "support/Tools.h"
 #include "support/TxrCoverage.h"
 
 #include <QComboBox>
 #include <QLabel>
+#include <QProcess>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <ostream>
 
@@ -35,6 +38,9 @@ constexpr const char* Amp = "http://plugin.org.uk/swh-plugins/amp";
 constexpr const char* Hilbert = "http://plugin.org.uk/swh-plugins/hilbert";   // 1 in, 2 out, 99 frames late
 constexpr const char* ThruZero = "http://drobilla.net/plugins/mda/ThruZero";
 constexpr const char* Scope = "http://lv2plug.in/plugins/eg-scope#Stereo";
+constexpr const char* Balance = "http://gareus.org/oss/lv2/balance";   // with an X11 window of its own
+// Set for the run of this program under an X server that a test starts.
+constexpr char X11RunFlag[] = "ARV_TEST_EFFECT_WINDOW_ON_X11";
 
 std::unique_ptr<TVstPluginFilterForm> OpenForm(const std::string& aUri, bool aStereo = true)
 {
@@ -274,6 +280,50 @@ TEST(VstPluginFilterForm, EffectWithoutAWindowOffersItsParameterList)
     ASSERT_TRUE(QTest::qWaitFor([&] { return form->ParamsEditor() == nullptr; }, 5000));
     form->hide();
     EXPECT_FALSE(form->ToolWindow->isVisible());
+}
+
+// On X11 an effect with a window of its own shows it inside the form, which then says nothing of
+// a missing window; closing the form closes the effect's window. The offscreen tests cannot show
+// it, so the test runs itself again on Xvfb.
+TEST(VstPluginFilterForm, EffectsOwnWindowEmbedsOnX11)
+{
+    ARV_SKIP_UNLESS_LV2_PLUGINS(ProgramLv2Host(), Balance);
+    if (std::getenv(X11RunFlag)) {
+        auto form = OpenForm(Balance);
+        ASSERT_TRUE(form);
+        EXPECT_FALSE(form->ShowVstEditor(false));
+        ASSERT_NE(form->EffectWindow(), nullptr) << form->StateFailure();
+        EXPECT_NE(form->EffectWindow()->Window(), 0u);
+        EXPECT_TRUE(form->EditorPanel->isVisible());
+        EXPECT_FALSE(form->NoEditorLabel->isVisible());
+        EXPECT_FALSE(form->BtnEditParams->isVisible());
+        // The window is given its time and told of a value the program changes.
+        form->VstEngine().Effect()->SetParam(0, 0.75f);
+        ASSERT_TRUE(form->EffectWindow()->Idle());
+        form->close();
+        EXPECT_EQ(form->EffectWindow(), nullptr);
+        EXPECT_FALSE(form->EditorPanel->isVisible());
+        return;
+    }
+    ARV_SKIP_UNLESS_TOOLS("Xvfb");
+    QProcess server;
+    // Xvfb picks a free display and writes its number once it accepts clients.
+    server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                                          QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
+                                          QStringLiteral("1024x768x24")});
+    ASSERT_TRUE(server.waitForStarted(5000)) << server.errorString().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.canReadLine() || server.state() != QProcess::Running; }, 10000));
+    const std::string display = ":" + server.readLine().trimmed().toStdString();
+    ASSERT_NE(display, ":") << "Xvfb did not start: " << server.readAllStandardError().toStdString();
+    TToolResult run;
+    {
+        const TScopedEnv flag(X11RunFlag, "1"), x("DISPLAY", display.c_str()), qpa("QT_QPA_PLATFORM", "xcb");
+        run = RunTool("/proc/self/exe", {"--gtest_filter=VstPluginFilterForm.EffectsOwnWindowEmbedsOnX11"});
+    }
+    server.terminate();
+    server.waitForFinished(5000);
+    EXPECT_EQ(run.ExitCode, 0) << run.Out << run.Err;
+    EXPECT_NE(run.Out.find("[  PASSED  ] 1 test"), std::string::npos) << run.Out << run.Err;
 }
 
 // The state files: one set per effect URI, named by its last segment and the digest of the URI,
