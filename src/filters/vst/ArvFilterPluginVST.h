@@ -44,6 +44,8 @@ public:
     void EndProcess() override { engine.EndProcess(); }
     void ProcessBlock(std::span<TStereoSample> aFrames) override { engine.ProcessBlock(aFrames, Stereo()); }
     void ProcessMonoBlock(std::span<float> aSamples) override { engine.ProcessMonoBlock(aSamples); }
+    // An LV2 effect cannot refuse to start or to run a block: live use never fails.
+    std::string LiveFailure() const override { return {}; }
     // The effect's parameters are reached through its own list only.
     void SetParameter(int32_t, int32_t) override {}
     int32_t GetParameter(int32_t) override { return 0; }
