@@ -63,18 +63,11 @@ std::vector<float> RunCompensated(TLv2Effect& aEffect, const std::vector<float>&
     return result;
 }
 
-struct TControl {
-    const char* Name;     // as the parameter list shows it
-    const char* Symbol;   // for lv2apply
-    float Normalised;
-    const char* Value;   // the same value in the port's own range
-};
-
 struct TApplyCase {
     const char* Name;
     const char* Uri;
     int Channels;
-    std::vector<TControl> Controls;
+    std::vector<TLv2Control> Controls;
     bool HasLatency;
     int64_t Block;   // frames per run
 };
@@ -95,15 +88,9 @@ TEST_P(Lv2Apply, OfflineRunEqualsLv2applyShiftedByTheLatency)
                               in, "synth", "1.5", "sine", "200-5000", "gain", "-12"})
                   .ExitCode,
               0);
-    std::vector<std::string> args = {"-i", in, "-o", out};
     auto effect = OpenEffect(host, c.Uri);
     ASSERT_TRUE(effect);
-    for (const TControl& control : c.Controls) {
-        effect->SetParam(Lv2ParamIndex(*effect, control.Name), control.Normalised);
-        args.insert(args.end(), {"-c", control.Symbol, control.Value});
-    }
-    args.push_back(c.Uri);
-    const TToolResult applied = RunTool("lv2apply", args);
+    const TToolResult applied = ApplyLv2Controls(*effect, c.Uri, c.Controls, in, out);
     ASSERT_EQ(applied.ExitCode, 0) << applied.Err;
     ASSERT_EQ(RunTool("sox", {in, "-t", "f32", dir.File("in.raw")}).ExitCode, 0);
     ASSERT_EQ(RunTool("sox", {out, "-t", "f32", dir.File("out.raw")}).ExitCode, 0);

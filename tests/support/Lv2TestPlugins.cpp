@@ -27,6 +27,18 @@ int Lv2ParamIndex(const TLv2Effect& aEffect, const std::string& aName)
     return 0;
 }
 
+TToolResult ApplyLv2Controls(TLv2Effect& aEffect, const char* aUri, const std::vector<TLv2Control>& aControls,
+                             const std::string& aIn, const std::string& aOut)
+{
+    std::vector<std::string> args = {"-i", aIn, "-o", aOut};
+    for (const TLv2Control& control : aControls) {
+        aEffect.SetParam(Lv2ParamIndex(aEffect, control.Name), control.Normalised);
+        args.insert(args.end(), {"-c", control.Symbol, control.Value});
+    }
+    args.push_back(aUri);
+    return RunTool("lv2apply", args);
+}
+
 std::vector<float> ReadRawFloats(const std::string& aFile)
 {
     const std::string bytes = ReadFileBytes(aFile);

@@ -67,18 +67,11 @@ std::vector<float> Sweep(int64_t aFrames, double aFrom, double aTo, double aGain
     return x;
 }
 
-struct TControl {
-    const char* Name;
-    const char* Symbol;
-    float Normalised;
-    const char* Value;
-};
-
 struct TApplyCase {
     const char* Name;
     const char* Uri;
     bool Stereo;
-    std::vector<TControl> Controls;
+    std::vector<TLv2Control> Controls;
     int64_t Latency;
 };
 
@@ -110,13 +103,7 @@ TEST_P(VstFilterLv2Apply, RangeEqualsLv2applyShiftedByTheLatency)
     const std::string in = dir.File("in.wav"), out = dir.File("out.wav");
     ASSERT_EQ(RunTool("sox", {"-t", "f32", "-r", "44100", "-c", std::to_string(inputs), dir.File("in.raw"), in}).ExitCode,
               0);
-    std::vector<std::string> args = {"-i", in, "-o", out};
-    for (const TControl& control : c.Controls) {
-        effect.SetParam(Lv2ParamIndex(effect, control.Name), control.Normalised);
-        args.insert(args.end(), {"-c", control.Symbol, control.Value});
-    }
-    args.push_back(c.Uri);
-    const TToolResult applied = RunTool("lv2apply", args);
+    const TToolResult applied = ApplyLv2Controls(effect, c.Uri, c.Controls, in, out);
     ASSERT_EQ(applied.ExitCode, 0) << applied.Err;
     ASSERT_EQ(RunTool("sox", {out, "-t", "f32", dir.File("out.raw")}).ExitCode, 0);
     const std::vector<float> theirs = ReadRawFloats(dir.File("out.raw"));
