@@ -2,12 +2,11 @@
 
 #include "controls/NamedComponent.h"
 #include "controls/TxtRscAdapter.h"
+#include "editor/ArvEditorUtils.h"
 
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -74,11 +73,5 @@ void TArvEditSetTrackStartStopForm::SetChoice(int aChoice)
 void TArvEditSetTrackStartStopForm::PlaceAt(const QPoint& aScreenPoint)
 {
     adjustSize();
-    const QScreen* screen = QGuiApplication::screenAt(aScreenPoint);
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    const QRect area = screen ? screen->geometry() : QRect(aScreenPoint, frameGeometry().size());
-    const QSize size = frameGeometry().size();
-    move(std::max(std::min(aScreenPoint.x(), area.right() + 1 - size.width()), 0),
-         std::max(std::min(aScreenPoint.y(), area.bottom() + 1 - size.height()), 0));
+    PlaceOnScreen(*this, aScreenPoint);
 }

@@ -2,6 +2,10 @@
 
 #include "controls/VclxSpinEdit.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
 #include <algorithm>
 #include <cmath>
 
@@ -31,11 +35,26 @@ void SetVolumeSpinEdit(TVclxSpinEdit& aEdit, TVolumeMode aMode, int aAmplitude)
     }
 }
 
+int VolumeOfShown(int aValue, TVolumeMode aMode)
+{
+    const double x = aMode == volDB ? std::pow(10.0, aValue / 20.0) * FullScale : aValue / 100.0 * FullScale;
+    return int(std::lrint(std::clamp(x, -FullScale, FullScale)));
+}
+
 int GetVolumeSpinEdit(TVclxSpinEdit& aEdit, TVolumeMode aMode)
 {
-    const double value = aEdit.Value();
-    const double x = aMode == volDB ? std::pow(10.0, value / 20) * FullScale : value / 100 * FullScale;
-    const int amplitude = int(std::lrint(std::clamp(x, -FullScale, FullScale)));
+    const int amplitude = VolumeOfShown(aEdit.Value(), aMode);
     aEdit.setProperty(TagProperty, amplitude);
     return amplitude;
+}
+
+void PlaceOnScreen(QWidget& aWindow, const QPoint& aScreenPoint)
+{
+    const QScreen* screen = QGuiApplication::screenAt(aScreenPoint);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    const QSize size = aWindow.frameGeometry().size();
+    const QRect area = screen ? screen->geometry() : QRect(aScreenPoint, size);
+    aWindow.move(std::max(std::min(aScreenPoint.x(), area.right() + 1 - size.width()), 0),
+                 std::max(std::min(aScreenPoint.y(), area.bottom() + 1 - size.height()), 0));
 }

@@ -1,6 +1,8 @@
 #pragma once
 // An amplitude 0..32767 shown in a spin edit as percent or as dB. The amplitude itself is kept
 // with the edit (its "Tag" property), so that switching the mode loses nothing.
+class QPoint;
+class QWidget;
 class TVclxSpinEdit;
 
 enum TVolumeMode { volPercent, volDB };
@@ -9,5 +11,11 @@ enum TVolumeMode { volPercent, volDB };
 void SetVolumeSpinEdit(TVclxSpinEdit& aEdit, TVolumeMode aMode, int aAmplitude);
 // The amplitude of the shown value, kept with the edit and returned.
 int GetVolumeSpinEdit(TVclxSpinEdit& aEdit, TVolumeMode aMode);
+// The amplitude of a value shown in the mode, limited to -32767 .. 32767.
+int VolumeOfShown(int aValue, TVolumeMode aMode);
 // The amplitude last kept with the edit (0 when none was).
 int VolumeSpinEditTag(const TVclxSpinEdit& aEdit);
+
+// Moves a window's top-left corner to the screen point, then left and up as far as needed to lie
+// wholly on that screen, never past its left or top edge.
+void PlaceOnScreen(QWidget& aWindow, const QPoint& aScreenPoint);
