@@ -3,6 +3,7 @@
 // when it creates the editor. An editor without a callback assigned simply skips it.
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 class TTrackSplit;
 class TWavEditor;
@@ -36,4 +37,6 @@ struct TEditorCallbacks {
     TNotify OnSettingsChanged;
     // The settings dialog on its editor page, every other page locked.
     TNotify OnShowSettings;
+    // The other open editors, whose selections can be inserted or laid over.
+    std::function<std::vector<TWavEditor*>(const TWavEditor& aSender)> OnOtherEditors;
 };

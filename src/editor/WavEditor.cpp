@@ -185,8 +185,7 @@ TWavEditor::~TWavEditor()
     loudnessDialog->SetData(nullptr);   // the dialog, a child, outlives the loudness object
 }
 
-QWidget* TWavEditor::AddReasonPage(QTabWidget* aPages, const char* aName, const char* aCaption,
-                                   const char* aReasonKey)
+QWidget* TWavEditor::AddReasonPage(QTabWidget* aPages, const char* aName, const char* aCaption, const char* aReasonKey)
 {
     QWidget* page = NewPage(aPages, aName, aCaption);
     auto* column = new QVBoxLayout(page);
@@ -259,9 +258,10 @@ void TWavEditor::BuildToolBar()
     edTo->setToolTip("#HintEdTo");
     BtnAlign = tool("BtnAlign", "#BtnAlign", "#HintBtnAlign");
     BtnAxis = tool("BtnAxis", "#Axis", "#HintBtnAxis");
-    BtnSpecialPaste = tool("BtnSpecialPaste", "#BtnSpecialPaste", "#ReasonInsOvl");
+    BtnSpecialPaste = tool("BtnSpecialPaste", "#BtnSpecialPaste", "#HintBtnSpecialPaste");
     row->addStretch();
-    for (TVclxToolBarButton* b : {BtnManualClick, BtnTrackMode, BtnTrackAssi, BtnSpecialPaste})
+    connect(BtnSpecialPaste, &QAbstractButton::clicked, this, &TWavEditor::BtnSpecialPasteClick);
+    for (TVclxToolBarButton* b : {BtnManualClick, BtnTrackMode, BtnTrackAssi})
         b->setEnabled(false);
 
     connect(BtnUndo, &QAbstractButton::clicked, this, [this] { UndoRedo(false); });
@@ -378,8 +378,8 @@ void TWavEditor::BuildVolumePage()
     const std::array<QWidget*, 4> hosts = {TabVolScale, TabVolFade, TabVolSilence, VolScaleShowToolBarPanel};
     for (size_t i = 0; i < hosts.size(); ++i) {
         const std::string n = std::to_string(i + 1);
-        cbShowVolumeInToolBar[i] = NamedComponent(new QCheckBox("#cbShowVolumeInToolBar", hosts[i]),
-                                                  ("cbShowVolumeInToolBar" + n).c_str());
+        cbShowVolumeInToolBar[i] =
+            NamedComponent(new QCheckBox("#cbShowVolumeInToolBar", hosts[i]), ("cbShowVolumeInToolBar" + n).c_str());
         cbShowVolumeInToolBarQuick[i] = NamedComponent(new QCheckBox("#cbShowVolumeInToolBarQuick", hosts[i]),
                                                        ("cbShowVolumeInToolBarQuick" + n).c_str());
         connect(cbShowVolumeInToolBar[i], &QCheckBox::clicked, this, &TWavEditor::cbShowVolumeInToolBar1Click);
@@ -424,8 +424,8 @@ void TWavEditor::BuildVolumeTools()
     BtnToolBarFadeIn = tool("BtnToolBarFadeIn", "#BtnToolBarFadeIn", "#HintBtnToolBarFadeIn", BtnFadeIn);
     BtnToolBarFadeOut = tool("BtnToolBarFadeOut", "#BtnToolBarFadeOut", "#HintBtnToolBarFadeOut", BtnFadeOut);
     BtnToolBarSilence = tool("BtnToolBarSilence", "#BtnToolBarSilence", "#HintBtnToolBarSilence", BtnSilence);
-    BtnToolBarInsertSilence = tool("BtnToolBarInsertSilence", "#BtnToolBarInsertSilence",
-                                   "#HintBtnToolBarInsertSilence", BtnInsertSilence);
+    BtnToolBarInsertSilence =
+        tool("BtnToolBarInsertSilence", "#BtnToolBarInsertSilence", "#HintBtnToolBarInsertSilence", BtnInsertSilence);
 }
 
 void TWavEditor::BuildExtraPage()
@@ -467,7 +467,23 @@ void TWavEditor::BuildExtraPage()
     flip->addWidget(BtnFlipChannels, 0, Qt::AlignLeft);
     flip->addStretch();
     connect(BtnFlipChannels, &QAbstractButton::clicked, this, &TWavEditor::BtnFlipChannelsClick);
-    AddReasonPage(pgcExtra, "TabxInsOvl", "#TabxInsOvl", "ReasonInsOvl");
+    QVBoxLayout* insOvl = page("TabxInsOvl", "#TabxInsOvl");
+    QWidget* insOvlSheet = pgcExtra->widget(4);
+    rbInsertFadeData = NamedComponent(new QRadioButton("#rbInsertFadeData", insOvlSheet), "rbInsertFadeData");
+    rbOverlayFadeData = NamedComponent(new QRadioButton("#rbOverlayFadeData", insOvlSheet), "rbOverlayFadeData");
+    rbInsertFadeData->setChecked(true);
+    BtnInsOvlFile = PageButton(insOvlSheet, "BtnInsOvlFile", "#BtnInsOvlFile");
+    BtnInsOvlFile->setToolTip("#ReasonInsOvlFile");
+    BtnInsOvlEditor = PageButton(insOvlSheet, "BtnInsOvlEditor", "#BtnInsOvlEditor");
+    BtnInsOvlClipBoard = PageButton(insOvlSheet, "BtnInsOvlClipBoard", "#BtnInsOvlClipBoard");
+    for (QWidget* w : std::initializer_list<QWidget*>{rbInsertFadeData, rbOverlayFadeData})
+        insOvl->addWidget(w);
+    for (QWidget* w : std::initializer_list<QWidget*>{BtnInsOvlFile, BtnInsOvlEditor, BtnInsOvlClipBoard})
+        insOvl->addWidget(w, 0, Qt::AlignLeft);
+    insOvl->addStretch();
+    SelectEditorPopupMenu = NamedComponent(new QMenu(this), "SelectEditorPopupMenu");
+    connect(BtnInsOvlEditor, &QAbstractButton::clicked, this, &TWavEditor::BtnInsOvlEditorClick);
+    connect(BtnInsOvlClipBoard, &QAbstractButton::clicked, this, &TWavEditor::BtnInsOvlClipBoardClick);
 }
 
 void TWavEditor::BuildMenus()
@@ -546,6 +562,7 @@ void TWavEditor::ReadEditorSettings()
     (ReadEditorBool("SilenceMode", true) ? rb80dbNoise : rbZeroSamples)->setChecked(true);
     AlignControlBar(ReadEditorBool("ControlBarAlignTop", true));
     SetTabAlign(ReadEditorInt("TabAlign", 0));
+    (ReadEditorBool("ExtraOverlayMode", false) ? rbOverlayFadeData : rbInsertFadeData)->setChecked(true);
     ApplyVolumeMode();
     volumeToolBarQuick = ReadEditorBool("ShowVolumeInToolBarQuick", false);
     cbShowVolumeInToolBar1Click(ReadEditorBool("ShowVolumeInToolBar", true));
@@ -574,8 +591,8 @@ void TWavEditor::ApplyVolumeMode()
     waveView->SetAxisMode(volumeMode);
     ShowStatus({}, 0);
     const QString unit = volumeMode == 0 ? "%" : "dB";
-    for (auto [edit, label, volume] : {std::tuple{sedFadeIn, lblFadeInUnit, fadeInVolume},
-                                       std::tuple{sedFadeOut, lblFadeOutUnit, fadeOutVolume}}) {
+    for (auto [edit, label, volume] :
+         {std::tuple{sedFadeIn, lblFadeInUnit, fadeInVolume}, std::tuple{sedFadeOut, lblFadeOutUnit, fadeOutVolume}}) {
         const QSignalBlocker quiet(edit);   // the amplitude stays as it is
         edit->SetMinValue(volumeMode == 0 ? 0.0 : VolumeDbFloor);
         edit->SetMaxValue(volumeMode == 0 ? 100.0 : 0.0);
@@ -599,8 +616,7 @@ void TWavEditor::AlignControlBar(bool aTop)
 
 void TWavEditor::SetTabAlign(int aCode)
 {
-    static constexpr std::array Positions = {QTabWidget::North, QTabWidget::South, QTabWidget::West,
-                                             QTabWidget::East};
+    static constexpr std::array Positions = {QTabWidget::North, QTabWidget::South, QTabWidget::West, QTabWidget::East};
     pgc->setTabPosition(aCode >= 1 && aCode <= 3 ? Positions[size_t(aCode)] : QTabWidget::North);
     if (Bound)
         WriteEditorInt("TabAlign", aCode);

@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QAbstractButton;
 class QAction;
@@ -42,7 +43,9 @@ class TVclxButton;
 class TVclxSpinEdit;
 class TVclxSpinEditDouble;
 class TVclxToolBarButton;
+class TWavEditorDlgInsOvl;
 class TWavSubEditor;
+struct TInsOvlSource;
 struct TCfg;
 struct TTrackMarkEdit;
 struct TWav;
@@ -60,7 +63,7 @@ public:
     ~TWavEditor() override;
 
     // Set by the main window before the document is bound.
-    int Tag = -1;                         // the slot number
+    int Tag = -1;   // the slot number
     TCfg* Cfg = nullptr;
     TWav* Wav = nullptr;
     TMenuStyler* MenuStyler = nullptr;
@@ -121,6 +124,10 @@ public:
     void MenuSelectAll();
     void MenuSelectNone();
     void MenuSpecialPaste();
+    void BtnInsOvlEditorClick();
+    void BtnInsOvlClipBoardClick();
+    void BtnSpecialPasteClick();
+    TWavEditorDlgInsOvl* InsOvlDialog() const { return insOvlDialog; }
     // The remote-control commands; each acts only when its page button is enabled. Percent of
     // full level.
     void RunSilence();
@@ -250,6 +257,12 @@ public:
     TVclxToolBarButton* BtnToolBarSilence;
     TVclxToolBarButton* BtnToolBarInsertSilence;
     QTabWidget* pgcExtra;
+    QRadioButton* rbInsertFadeData;
+    QRadioButton* rbOverlayFadeData;
+    TVclxButton* BtnInsOvlFile;
+    TVclxButton* BtnInsOvlEditor;
+    TVclxButton* BtnInsOvlClipBoard;
+    QMenu* SelectEditorPopupMenu;
     TVclxButton* BtnDCOffset;
     TVclxButton* BtnFlipChannels;
     TVclxButton* BtnSplitLR;
@@ -317,6 +330,14 @@ private:
     QWidget* AddReasonPage(QTabWidget* aPages, const char* aName, const char* aCaption, const char* aReasonKey);
 
     // Binding and closing.
+    // Insert and overlay with fades (WavEditorInsOvl.cpp).
+    std::vector<TWavEditor*> OtherEditors() const;
+    bool ShowInsOvlDialog(QWidget* aButton, const QString& aTitle, bool aCentred, bool aCanChangeMode,
+                          bool aOverlayMode, const TInsOvlSource& aSource);
+    void InsertOrOverlay(bool aOverlay, const char* aCaptionKey, const TInsOvlSource& aSource);
+    void InsOvlFromClipBoard(QWidget* aButton, bool aCentred);
+    void InsOvlFromEditor(TWavEditor& aOther, bool aOverlay);
+
     void BindViewEvents();
     bool CloseQuery();
     void CloseEditor();
@@ -472,12 +493,13 @@ private:
     bool Bound = false;
     bool ControlsEnabled = true;
     bool AbortFlag = false;
+    TWavEditorDlgInsOvl* insOvlDialog = nullptr;   // made on first use, a child of the editor
     bool StatusIsDefault = true;
     bool StatusLocked = false;
     std::string StatusLockText;
     bool controlBarTop = true;
     bool clipboardShown = false;   // the clipboard state the buttons show
-    int64_t moveMenuFrame = -1;   // the frame the work-range menu was opened at; -1: none open
+    int64_t moveMenuFrame = -1;    // the frame the work-range menu was opened at; -1: none open
     int previousPage = -1;
     int currentPage = -1;
     bool revertingPage = false;

@@ -76,8 +76,8 @@ TEditorControlEnables EditorControlEnables(const TEditorControlState& s)
             e.RangeValid = e.RangeValid && f < t && f >= 0 && f < s.Length && t < s.Length;
     }
 
-    const bool E = s.Enable, T = s.TrackMode, X = s.ExpressTrackMode, D = s.TrackModeDisabled,
-               P = s.TrackProcessor, W = s.RecordingMode, N = s.Length > 0, R = e.HasRange;
+    const bool E = s.Enable, T = s.TrackMode, X = s.ExpressTrackMode, D = s.TrackModeDisabled, P = s.TrackProcessor,
+               W = s.RecordingMode, N = s.Length > 0, R = e.HasRange;
     const bool EP = s.Page == TEditorPage::Editor;
     const bool A = E && e.RangeValid;   // V holds only when both fields are valid
     const bool B = A && EP;
@@ -137,6 +137,7 @@ TEditorControlState TWavEditor::ControlState() const
     s.SelStart = waveView->GetSelStart();
     s.SelStop = waveView->GetSelStop();
     s.ClipboardHolds = ClipboardHolds();
+    s.OtherDocument = !OtherEditors().empty();
     s.CanUndo = undo->CanUndo();
     s.CanRedo = undo->CanRedo();
     return s;
@@ -171,7 +172,11 @@ void TWavEditor::UpdateControls(bool aEnable)
     waveView->setEnabled(e.View);
     enable({BtnCut, BtnCopy}, e.CutCopy);
     BtnDelete->setEnabled(e.Delete);
-    enable({BtnPaste, BtnDeleteClipBoard}, e.Paste);
+    enable({BtnPaste, BtnDeleteClipBoard, BtnSpecialPaste}, e.Paste);
+    enable({rbInsertFadeData, rbOverlayFadeData}, e.ExtraPage);
+    BtnInsOvlFile->setEnabled(false);   // its tip says why
+    BtnInsOvlEditor->setEnabled(e.InsOvlEditor);
+    BtnInsOvlClipBoard->setEnabled(e.InsOvlClipBoard);
     BtnUndo->setEnabled(e.Undo);
     BtnRedo->setEnabled(e.Redo);
     BtnDeleteUndoBoard->setEnabled(e.DeleteUndoBoard);

@@ -42,6 +42,13 @@ void TMainForm::AssignEditorCallbacks(TWavEditor& aEditor)
     on.OnSplitChannels = [this](TWavEditor& aSender, bool aStereoDocuments, bool aMonoDiff) {
         EditorSplitChannels(aSender, aStereoDocuments, aMonoDiff);
     };
+    on.OnOtherEditors = [this](const TWavEditor& aSender) {
+        std::vector<TWavEditor*> others;
+        for (TWavEditor* editor : editors)
+            if (editor && editor != &aSender)
+                others.push_back(editor);
+        return others;
+    };
     on.OnSplitTracks = [this](TWavEditor& aSender, TTrackSplit& aTracks) { EditorSplitTracks(aSender, aTracks); };
     on.OnUpdateMainControls = [this](TWavEditor&) { UpdateControlStates(controlsEnabled); };
     on.OnFormatChanged = [this](TWavEditor&) {

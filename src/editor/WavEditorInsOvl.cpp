@@ -1,0 +1,176 @@
+// The editor's insert and overlay with fades: the source (the clipboard or another editor's
+// selection), the window that places it, and the run over the document.
+#include "editor/WavEditor.h"
+
+#include "controls/MenuStyler.h"
+#include "controls/TxtRscAdapter.h"
+#include "controls/VclxButton.h"
+#include "controls/VclxToolBarButton.h"
+#include "editor/ArvClipBoard.h"
+#include "editor/ArvEditorDlgInsOvl.h"
+#include "editor/ArvUndo.h"
+#include "editor/InsOvlRoutines.h"
+#include "editor/WavSubEditor.h"
+#include "foundation/ArvCfgRecord.h"
+#include "samplestore/WavTmpDocument.h"
+
+#include <QCoreApplication>
+#include <QMenu>
+#include <QRadioButton>
+
+namespace {
+
+// The overlay's progress on the status line; a cancel in the progress window stops it.
+class TStatusProgress final : public TProgressSink {
+public:
+    explicit TStatusProgress(TWavEditor& aEditor) : editor(aEditor) {}
+    bool Report(const TTaskProgress& aProgress) override
+    {
+        editor.ShowStatus(std::string(aProgress.Text), aProgress.Percent);
+        QCoreApplication::processEvents();
+        return !editor.IsCancelled();
+    }
+
+private:
+    TWavEditor& editor;
+};
+
+}   // namespace
+
+std::vector<TWavEditor*> TWavEditor::OtherEditors() const
+{
+    return Callbacks.OnOtherEditors ? Callbacks.OnOtherEditors(*this) : std::vector<TWavEditor*>{};
+}
+
+bool TWavEditor::ShowInsOvlDialog(QWidget* aButton, const QString& aTitle, bool aCentred, bool aCanChangeMode,
+                                  bool aOverlayMode, const TInsOvlSource& aSource)
+{
+    if (!insOvlDialog)
+        insOvlDialog = new TWavEditorDlgInsOvl(this);
+    TWavEditorDlgInsOvl& dlg = *insOvlDialog;
+    dlg.SetOverlayVolumeMode(volumeMode == 1 ? volDB : volPercent);
+    dlg.adjustSize();
+    if (aCentred) {
+        const QRect main = window()->frameGeometry();
+        dlg.move(main.center() - QPoint(dlg.width() / 2, dlg.height() / 2));
+    } else {
+        dlg.PlaceAt(aButton->mapToGlobal(QPoint(0, aButton->height())));
+    }
+    dlg.SetOverlayMode(aOverlayMode);
+    dlg.SetCanChangeOverlayMode(aCanChangeMode);
+    dlg.SetFrequency(Wav->Frequency);
+    dlg.SetWavTitle(windowTitle());
+    dlg.WavBufStereo = Wav->Stereo;
+    dlg.WavBuf = Wav->Store.get();
+    dlg.WavBufSize = Wav->NumSamples;
+    dlg.SetInsTitle(aTitle);
+    dlg.InsBuf = aSource.Store;
+    dlg.InsBufSize = aSource.Size;
+    dlg.InsBufOffset = aSource.Offset;
+    dlg.InsBufStereo = aSource.Stereo;
+    dlg.SetSampleMode(!TimeMode());
+    dlg.SetInsPosition(waveView->CursorFrame());
+    // Previewing through the output device is not built yet: the button says so.
+    dlg.SetPreviewAvailable(false);
+    return dlg.exec() == QDialog::Accepted;
+}
+
+void TWavEditor::InsertOrOverlay(bool aOverlay, const char* aCaptionKey, const TInsOvlSource& aSource)
+{
+    const TWavEditorDlgInsOvl& dlg = *insOvlDialog;
+    TInsOvlSettings settings;
+    settings.Position = dlg.InsPosition();
+    settings.TopGap = dlg.TopGap();
+    settings.EndGap = dlg.EndGap();
+    settings.FadeLog = dlg.FadeLog();
+    settings.MakeLonger = dlg.OverlayFileMakeLonger();
+    settings.Volume = dlg.OverlayVolume();
+    settings.CrossFade = dlg.OverlayVolumeCrossFade();
+    settings.Mono = dlg.OverlayMono();
+    for (int ch = 0; ch < 2; ++ch)
+        settings.Channels[size_t(ch)] = IsChannelSelected(ch) && dlg.MixChannel(ch);
+    const TInsOvlUndo step{Cfg->Undo >= 1 ? undo.get() : nullptr, waveView->GetViewStart(), waveView->GetViewStop()};
+
+    UpdateControls(false);
+    Notify(Callbacks.OnBeginLongOperation);
+    TRangeJob job = RangeJob();
+    const int64_t length = Wav->NumSamples;
+    TRangeResult result;
+    if (aOverlay) {
+        TStatusProgress progress(*this);
+        result = OverlayWithFades(*Wav, aSource, settings, step, texts->GetText(aCaptionKey) + " ...", progress, job);
+        ShowStatus({}, 0);
+        Wav->Store->Flush();
+        if (Wav->NumSamples != length) {
+            waveView->SetNumSamples(Wav->NumSamples);
+            NotifyPosition();
+            Notify(Callbacks.OnLengthChanged);
+        }
+        waveView->RedrawWave();
+    } else {
+        const TInsertPlan plan = PlanInsert(length, aSource.Size, settings);
+        if (plan.Inserted() >= 1) {
+            PrepareViewForInsert(plan.Inserted());
+            result = InsertWithFades(*Wav, aSource, settings, step, job);
+            if (result.Task == TTaskOutcome::Done)
+                FinishInsert(plan.Start, result.Frames);
+            else
+                waveView->SetNumSamples(Wav->NumSamples);
+        }
+    }
+    if (result.Task == TTaskOutcome::Failed)
+        ShowFailure(result.Task.Reason());
+    UpdateControls(true);
+    Notify(Callbacks.OnEndLongOperation);
+}
+
+void TWavEditor::InsOvlFromClipBoard(QWidget* aButton, bool aCentred)
+{
+    if (!ClipboardHolds())
+        return;
+    const TInsOvlSource source{&ClipBoard->Buffer(), 0, ClipBoard->Length(), ClipBoard->Stereo()};
+    if (!ShowInsOvlDialog(aButton, texts->Text("clipboard"), aCentred, true, !rbInsertFadeData->isChecked(), source))
+        return;
+    const bool overlay = insOvlDialog->OverlayMode();
+    (overlay ? rbOverlayFadeData : rbInsertFadeData)->setChecked(true);
+    if (isVisible() && Bound)
+        WriteEditorBool("ExtraOverlayMode", overlay);
+    GoToPage(TEditorPage::Editor);
+    InsertOrOverlay(overlay, "OverlayClipBoard", source);
+}
+
+void TWavEditor::BtnInsOvlClipBoardClick() { InsOvlFromClipBoard(BtnInsOvlClipBoard, false); }
+
+void TWavEditor::BtnSpecialPasteClick() { InsOvlFromClipBoard(BtnSpecialPaste, true); }
+
+void TWavEditor::BtnInsOvlEditorClick()
+{
+    SelectEditorPopupMenu->clear();
+    const bool overlay = rbOverlayFadeData->isChecked();
+    for (TWavEditor* other : OtherEditors()) {
+        QAction* item = SelectEditorPopupMenu->addAction(other->windowTitle());
+        const QPointer<TWavEditor> target(other);
+        connect(item, &QAction::triggered, this, [this, target, overlay] {
+            if (target)
+                InsOvlFromEditor(*target, overlay);
+        });
+    }
+    if (SelectEditorPopupMenu->isEmpty())
+        return;
+    if (MenuStyler)
+        MenuStyler->StyleMenu(SelectEditorPopupMenu);
+    SelectEditorPopupMenu->popup(BtnInsOvlEditor->mapToGlobal(QPoint(0, BtnInsOvlEditor->height())));
+}
+
+void TWavEditor::InsOvlFromEditor(TWavEditor& aOther, bool aOverlay)
+{
+    TWav& other = *aOther.Wav;
+    int64_t start = 0, stop = other.NumSamples - 1;
+    if (aOther.HasSelection())
+        aOther.GetSelection(start, stop);
+    const TInsOvlSource source{other.Store.get(), start, stop - start + 1, other.Stereo};
+    if (source.Size < 1 || !ShowInsOvlDialog(BtnInsOvlEditor, aOther.windowTitle(), false, false, aOverlay, source))
+        return;
+    GoToPage(TEditorPage::Editor);
+    InsertOrOverlay(aOverlay, "OverlayEditor", source);
+}
