@@ -5,7 +5,8 @@
 #include "controls/VclxSpinEdit.h"
 #include "editor/InsOvlRoutines.h"
 #include "foundation/ArvCfg.h"
-#include "foundation/ArvCfgKeys.h"
+#include "foundation/CacheIniFile.h"
+#include "platform/IniFile.h"
 #include "foundation/ArvUtils.h"
 
 #include <QCheckBox>
@@ -198,31 +199,31 @@ TWavEditorDlgInsOvl::~TWavEditorDlgInsOvl() = default;
 
 void TWavEditorDlgInsOvl::ReadSettings()
 {
-    const std::string file = ConfigFileName();
-    cbFadeLog->setChecked(ReadBoolFromFile(file, Section, "FadeLog", true));
-    cbOverlayFileMakeLonger->setChecked(ReadBoolFromFile(file, Section, "MakeLonger", true));
-    sedTopGap->SetValue(ReadIntFromFile(file, Section, "FadeInTime", 1000));
-    sedEndGap->SetValue(ReadIntFromFile(file, Section, "FadeOutTime", 1000));
-    SetVolumeSpinEdit(*sedOverlayVolume, volumeMode,
-                      std::clamp(ReadIntFromFile(file, Section, "OverlayVolume", 32767), 0, 32767));
-    (ReadBoolFromFile(file, Section, "OverlayCrossFade", false) ? rbOverlayCrossFade : rbOverlayMix)->setChecked(true);
-    cbMixLeftChannel->setChecked(ReadBoolFromFile(file, Section, "OverlayLeft", true));
-    cbMixRightChannel->setChecked(ReadBoolFromFile(file, Section, "OverlayRight", true));
-    cbMixStereoToMonoChannel->setChecked(ReadBoolFromFile(file, Section, "OverlayMono", false));
+    const TIniFile ini(ConfigFileName());
+    cbFadeLog->setChecked(ini.ReadBool(Section, "FadeLog", true));
+    cbOverlayFileMakeLonger->setChecked(ini.ReadBool(Section, "MakeLonger", true));
+    sedTopGap->SetValue(ini.ReadInteger(Section, "FadeInTime", 1000));
+    sedEndGap->SetValue(ini.ReadInteger(Section, "FadeOutTime", 1000));
+    SetVolumeSpinEdit(*sedOverlayVolume, volumeMode, std::clamp(ini.ReadInteger(Section, "OverlayVolume", 32767), 0, 32767));
+    (ini.ReadBool(Section, "OverlayCrossFade", false) ? rbOverlayCrossFade : rbOverlayMix)->setChecked(true);
+    cbMixLeftChannel->setChecked(ini.ReadBool(Section, "OverlayLeft", true));
+    cbMixRightChannel->setChecked(ini.ReadBool(Section, "OverlayRight", true));
+    cbMixStereoToMonoChannel->setChecked(ini.ReadBool(Section, "OverlayMono", false));
 }
 
 void TWavEditorDlgInsOvl::SaveSettings() const
 {
-    const std::string file = ConfigFileName();
-    WriteBoolToFile(file, Section, "FadeLog", cbFadeLog->isChecked());
-    WriteBoolToFile(file, Section, "MakeLonger", cbOverlayFileMakeLonger->isChecked());
-    WriteIntToFile(file, Section, "FadeInTime", sedTopGap->Value());
-    WriteIntToFile(file, Section, "FadeOutTime", sedEndGap->Value());
-    WriteIntToFile(file, Section, "OverlayVolume", OverlayVolume());
-    WriteBoolToFile(file, Section, "OverlayCrossFade", rbOverlayCrossFade->isChecked());
-    WriteBoolToFile(file, Section, "OverlayLeft", cbMixLeftChannel->isChecked());
-    WriteBoolToFile(file, Section, "OverlayRight", cbMixRightChannel->isChecked());
-    WriteBoolToFile(file, Section, "OverlayMono", cbMixStereoToMonoChannel->isChecked());
+    // One pass over the file for all the keys: it is written once, when the cache goes.
+    TCacheIniFile ini(ConfigFileName());
+    ini.WriteBool(Section, "FadeLog", cbFadeLog->isChecked());
+    ini.WriteBool(Section, "MakeLonger", cbOverlayFileMakeLonger->isChecked());
+    ini.WriteInteger(Section, "FadeInTime", sedTopGap->Value());
+    ini.WriteInteger(Section, "FadeOutTime", sedEndGap->Value());
+    ini.WriteInteger(Section, "OverlayVolume", OverlayVolume());
+    ini.WriteBool(Section, "OverlayCrossFade", rbOverlayCrossFade->isChecked());
+    ini.WriteBool(Section, "OverlayLeft", cbMixLeftChannel->isChecked());
+    ini.WriteBool(Section, "OverlayRight", cbMixRightChannel->isChecked());
+    ini.WriteBool(Section, "OverlayMono", cbMixStereoToMonoChannel->isChecked());
 }
 
 void TWavEditorDlgInsOvl::SetFrequency(int aFrequency)

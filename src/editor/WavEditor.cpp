@@ -16,6 +16,7 @@
 #include "foundation/ArvCfg.h"
 #include "foundation/ArvCfgKeys.h"
 #include "foundation/ArvCfgRecord.h"
+#include "platform/IniFile.h"
 #include "samplestore/WavTmpDocument.h"
 
 #include <QCheckBox>
@@ -41,7 +42,6 @@
 
 namespace {
 
-constexpr char EditorSection[] = "Editor";
 constexpr int ToolBarHeight = 25;
 constexpr int StatusHeight = 16;
 constexpr int RangeFieldChars = 10;
@@ -59,16 +59,6 @@ QWidget* NewPage(QTabWidget* aPages, const char* aName, const char* aCaption)
     auto* page = NamedComponent(new QWidget(aPages), aName);
     aPages->addTab(page, aCaption);
     return page;
-}
-
-int ReadEditorInt(const char* aKey, int aDefault)
-{
-    return ReadIntFromFile(ConfigFileName(), EditorSection, aKey, aDefault);
-}
-
-bool ReadEditorBool(const char* aKey, bool aDefault)
-{
-    return ReadBoolFromFile(ConfigFileName(), EditorSection, aKey, aDefault);
 }
 
 // Enter in a field presses the button it belongs to; the key goes no further.
@@ -552,6 +542,13 @@ void TWavEditor::BuildMenus()
 
 void TWavEditor::ReadEditorSettings()
 {
+    const TIniFile ini(ConfigFileName());   // parsed once for all the keys
+    const auto ReadEditorInt = [&ini](const char* aKey, int aDefault) {
+        return ini.ReadInteger(EditorSection, aKey, aDefault);
+    };
+    const auto ReadEditorBool = [&ini](const char* aKey, bool aDefault) {
+        return ini.ReadBool(EditorSection, aKey, aDefault);
+    };
     SetTimeMode(ReadEditorInt("TimeMode", 1) == 1);
     volumeMode = ReadEditorInt("VolumeMode", 0) == 1 ? 1 : 0;
     fadeInVolume = std::clamp(ReadEditorInt("FadeInVolume", 0), 0, FullVolume);
@@ -844,7 +841,7 @@ void TWavEditor::ApplyConfigAgain()
 
 void TWavEditor::ReloadColors() { waveView->ReloadColors(); }
 
-void TWavEditor::CancelOperation() { SetAbortFlag(); }
+void TWavEditor::CancelOperation() {}
 
 bool TWavEditor::CloseQuery()
 {

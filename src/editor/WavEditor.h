@@ -50,6 +50,8 @@ struct TCfg;
 struct TTrackMarkEdit;
 struct TWav;
 
+// The settings file's section of the editor's own keys.
+inline constexpr char EditorSection[] = "Editor";
 // [Editor] keys of the settings file, written at once.
 bool WriteEditorInt(const std::string& aName, int aValue);
 bool WriteEditorBool(const std::string& aName, bool aValue);
@@ -103,7 +105,6 @@ public:
     bool IsCancelled() const;
     // After a cancel: whether to undo what was done so far (never without undo).
     bool AskUndoAfterCancel(const std::string& aCaptionKey);
-    void SetAbortFlag() { AbortFlag = true; }
     // The levels in percent (0) or dB (1).
     int VolumeMode() const { return volumeMode; }
     bool TimeMode() const;
@@ -413,13 +414,14 @@ private:
     void FollowFilterTimer();
     // The unfiltered frames at the edges of Start..Stop, over the filter dialog's fading time.
     void KeepFilterEdges(int64_t aStart, int64_t aStop);
+    // Gives a filter the document, the range and the channels chosen in the view.
+    void PrepareFilter(TFilterForm& aForm, int64_t aStart, int64_t aStop) const;
     bool ConfirmBothChannels();
     // Cut, copy, paste and delete work on both channels: Command runs once they are selected.
     void RunOnBothChannels(const std::function<void()>& aCommand);
     bool AskDelete(const char* aTextKey, const char* aIniKey);
     void PrepareViewForInsert(int64_t aFrames);
     void FinishInsert(int64_t aAt, int64_t aFrames);
-    void LimitViewAfterRemoval(int64_t aViewStart, int64_t aViewStop, int64_t aRemoved);
     // The frame of a long operation; Frame is run for each frame of the selection.
     void RunLongOperation(const TLongOperation& aOperation);
     TRangeJob RangeJob();
@@ -492,11 +494,9 @@ private:
     bool ReportBusy = true;
     bool Bound = false;
     bool ControlsEnabled = true;
-    bool AbortFlag = false;
     TWavEditorDlgInsOvl* insOvlDialog = nullptr;   // made on first use, a child of the editor
     bool StatusIsDefault = true;
     bool StatusLocked = false;
-    std::string StatusLockText;
     bool controlBarTop = true;
     bool clipboardShown = false;   // the clipboard state the buttons show
     int64_t moveMenuFrame = -1;    // the frame the work-range menu was opened at; -1: none open

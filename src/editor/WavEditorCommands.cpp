@@ -47,7 +47,7 @@ bool TWavEditor::ConfirmBothChannels()
         return true;
     const TCheckBoxMessage message{texts->Text("QueryChnSelectCutPaste"), windowTitle(), QMessageBox::Question,
                                    QMessageBox::Yes | QMessageBox::No, texts->Text("DontShowThisAgain")};
-    if (RememberedMessageBox(this, message, {ConfigFileName(), "Editor", "QueryChannelSelectCutPaste"},
+    if (RememberedMessageBox(this, message, {ConfigFileName(), EditorSection, "QueryChannelSelectCutPaste"},
                              QMessageBox::Yes, true) != QMessageBox::Yes)
         return false;
     waveView->SetChannelSelect(0, true);
@@ -59,7 +59,7 @@ bool TWavEditor::AskDelete(const char* aTextKey, const char* aIniKey)
 {
     const TCheckBoxMessage message{texts->Text(aTextKey) + " ?", texts->Text("Question"), QMessageBox::Question,
                                    QMessageBox::Yes | QMessageBox::No, texts->Text("DontShowThisAgain")};
-    return RememberedMessageBox(this, message, {ConfigFileName(), "Editor", aIniKey}, QMessageBox::Yes, true) ==
+    return RememberedMessageBox(this, message, {ConfigFileName(), EditorSection, aIniKey}, QMessageBox::Yes, true) ==
            QMessageBox::Yes;
 }
 

@@ -151,7 +151,6 @@ void TWavEditor::UpdateControls(bool aEnable)
     const TEditorControlEnables e = EditorControlEnables(ControlState());
     const bool wasLocked = StatusLocked;
     StatusLocked = !e.RangeValid;
-    StatusLockText = StatusLocked ? texts->GetText("ErrInvalidRange") : std::string();
     if (StatusLocked || wasLocked)
         ShowStatus({}, 0);
 

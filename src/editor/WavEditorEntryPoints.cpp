@@ -70,14 +70,7 @@ bool TWavEditor::RunFilter(TFilterForm* aForm)
     int64_t start = 0, stop = 0;
     GetSelection(start, stop);
     if (Cfg->Undo <= 0 || SaveRangeForUndo(start, stop)) {
-        aForm->SetSampleRate(Wav->Frequency);
-        aForm->SetStereo(Wav->Stereo);
-        aForm->Job.Store = Wav->Store.get();
-        aForm->Job.RangeStart = start;
-        aForm->Job.RangeEnd = stop;
-        aForm->Job.DocumentLength = Wav->NumSamples;
-        aForm->SetChannelEnabled(0, IsChannelSelected(0));
-        aForm->SetChannelEnabled(1, IsChannelSelected(1));
+        PrepareFilter(*aForm, start, stop);
         aForm->show();
         const int64_t cursor = waveView->CursorFrame();
         runningFilter = aForm;
@@ -168,7 +161,7 @@ void TWavEditor::UpdateRecordedLength(int64_t aAdded, int64_t aShown)
 
 void TWavEditor::PopMnuSettingsClick() { Notify(Callbacks.OnShowSettings); }
 
-void TWavEditor::ApplyNewSettingsToView() { waveView->ReloadColors(); }
+void TWavEditor::ApplyNewSettingsToView() { ReloadColors(); }
 
 bool TWavEditor::SavePeaks() { return waveView->SavePeakFile(); }
 

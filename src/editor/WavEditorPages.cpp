@@ -52,14 +52,7 @@ void TWavEditor::BtnDCOffsetClick()
     {
         TDCOffsetFilter filter(this);
         filter.setWindowFlag(Qt::WindowStaysOnTopHint);
-        filter.Job.Store = Wav->Store.get();
-        filter.Job.RangeStart = start;
-        filter.Job.RangeEnd = stop;
-        filter.Job.DocumentLength = Wav->NumSamples;
-        filter.SetStereo(Wav->Stereo);
-        filter.SetSampleRate(Wav->Frequency);
-        filter.SetChannelEnabled(0, IsChannelSelected(0));
-        filter.SetChannelEnabled(1, IsChannelSelected(1));
+        PrepareFilter(filter, start, stop);
         filter.show();
         filter.Execute();
         changed = filter.Modified();

@@ -9,6 +9,7 @@
 #include "editor/WavEditor.h"
 #include "editor/WavSubEditor.h"
 #include "effects/loudness/ArvLoudness.h"
+#include "filters/base/ArvFilterForm.h"
 #include "filters/catalogue/DlgFilter.h"
 #include "foundation/ArvCfgKeys.h"
 #include "foundation/ArvCfgRecord.h"
@@ -257,12 +258,7 @@ void TWavEditor::ApplyFilterNow()
     if (Cfg->Undo < 1 || SaveRangeForUndo(start, stop)) {
         KeepFilterEdges(start, stop);
         form->setVisible(Cfg->FilterWindowsVisible);
-        form->SetSampleRate(Wav->Frequency);
-        form->SetStereo(Wav->Stereo);
-        form->Job.RangeStart = start;
-        form->Job.RangeEnd = stop;
-        form->SetChannelEnabled(0, IsChannelSelected(0));
-        form->SetChannelEnabled(1, IsChannelSelected(1));
+        PrepareFilter(*form, start, stop);
         const int64_t viewStart = waveView->GetViewStart(), viewStop = waveView->GetViewStop();
         const int64_t cursor = waveView->CursorFrame();
         TmrFollowFilter->start();
@@ -344,4 +340,16 @@ void TWavEditor::BtnInsertSilenceClick()
     InsertSilence();
     UpdateControlsSilently(ControlsEnabled);
     PageEntered();
+}
+
+void TWavEditor::PrepareFilter(TFilterForm& aForm, int64_t aStart, int64_t aStop) const
+{
+    aForm.SetSampleRate(Wav->Frequency);
+    aForm.SetStereo(Wav->Stereo);
+    aForm.Job.Store = Wav->Store.get();
+    aForm.Job.RangeStart = aStart;
+    aForm.Job.RangeEnd = aStop;
+    aForm.Job.DocumentLength = Wav->NumSamples;
+    aForm.SetChannelEnabled(0, IsChannelSelected(0));
+    aForm.SetChannelEnabled(1, IsChannelSelected(1));
 }

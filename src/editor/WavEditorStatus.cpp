@@ -80,7 +80,7 @@ void TWavEditor::ShowStatus(const std::string& aText, int aPercent)
     if (!isVisible() || !Wav)
         return;
     if (StatusLocked) {
-        StatusTextPanel->setText(QString::fromStdString(StatusLockText));
+        StatusTextPanel->setText(QString::fromStdString(texts->GetText("ErrInvalidRange")));
         return;
     }
     const QString text = QString::fromStdString(aText).trimmed();

@@ -34,7 +34,6 @@
 
 namespace {
 
-constexpr char EditorSection[] = "Editor";
 constexpr int ScanReportMs = 20;   // the scan shows its progress and looks for a stop this often
 constexpr int SplitDelayMs = 200;  // lets the questions and the assistant close before the split
 

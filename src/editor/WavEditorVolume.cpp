@@ -50,7 +50,7 @@ QPoint TWavEditor::HomeOf(const QWidget* aControl)
 void TWavEditor::BuildLoudness()
 {
     loudness = std::make_unique<TArvLoudness>();
-    loudness->SectionName = "Editor";
+    loudness->SectionName = EditorSection;
     loudness->SetKeyName(0, "AutoScaleVolume");
     loudness->SetKeyName(1, "AutoScaleVolumeMode");
     loudness->SetKeyName(2, "AutoScaleVolumeHuman");

@@ -81,6 +81,8 @@ void TMainForm::WmStartPlayback(bool aBackward, int aSpeedFactor)
         BindPluginList();
         request.Format = PlayOutputFormat(cfg, wav, pseudoStereo);
         if (std::string why; pluginList && !liveChain.Begin(*pluginList, why)) {
+            pseudoStereo = false;   // nothing plays: the list hears of mono again
+            BindPluginList();
             btnPlay->SetDown(false);
             QMessageBox::critical(this, texts->Text("ProblemWithPlay"), QString::fromStdString(why));
             return;

@@ -20,14 +20,6 @@ namespace {
 
 constexpr int EffectsPanelWidth = 130;
 
-bool AnyPluginOn(const TPluginListForm& aList)
-{
-    for (int i = 0; i < aList.Count(); ++i)
-        if (aList.Form(i))
-            return true;
-    return false;
-}
-
 }   // namespace
 
 TPluginListForm* TMainForm::PluginList() const { return pluginList; }
@@ -53,11 +45,10 @@ void TMainForm::BtnPluginsClick()
         }
         ShowEffectsPanel(true);
         pluginList->show();
+        LayoutEffectsPanel();
     } else {
-        ClosePluginList();
-        ShowEffectsPanel(btnPlugins->Down());
+        ClosePluginList();   // its close hides and lays out the panel
     }
-    LayoutEffectsPanel();
 }
 
 void TMainForm::MnuToolsPluginsClick()
@@ -77,7 +68,7 @@ void TMainForm::ClosePluginList()
 void TMainForm::PluginListClosed()
 {
     // Playback that ran through the list's plug-ins goes on without them.
-    const bool restart = pluginList && AnyPluginOn(*pluginList) && Playing();
+    const bool restart = !liveChain.Empty() && Playing();
     if (restart)
         StopPlayback();
     for (QAction* item : pluginListItems)

@@ -231,10 +231,8 @@ void TMainForm::AfterWelcomeScreen()
     if (AllWindowsShown())
         show();
     // The plug-in list comes back when it was open at the last close.
-    if (cfg.PluginsOn) {
-        btnPlugins->SetDown(true);
-        BtnPluginsClick();
-    }
+    if (cfg.PluginsOn)
+        MnuToolsPluginsClick();
     if (cfg.SaveMDIPositions)
         ReadMDIPlacements(EditorPlacements);
     mdiClient->update();

@@ -304,10 +304,12 @@ bool TPlayEngine::RunLiveChain()
         return false;
     }
     // The delayed output starts with the first frame played, so the position stays true.
-    const int drop = int(std::min<int64_t>(latencyLeft, blockFrames));
-    std::copy(block.begin() + drop, block.begin() + blockFrames, block.begin());
-    blockFrames -= drop;
-    latencyLeft -= drop;
+    if (latencyLeft > 0) {
+        const int drop = int(std::min<int64_t>(latencyLeft, blockFrames));
+        std::copy(block.begin() + drop, block.begin() + blockFrames, block.begin());
+        blockFrames -= drop;
+        latencyLeft -= drop;
+    }
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "dsp/StereoSample.h"
 #include "platform/TaskProgress.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -67,6 +68,29 @@ public:
             aProcess(frame);
             WriteFrame(p, frame);
         }
+    }
+
+    // The loop of a filter whose output lags its input by Delay frames: the range in blocks of at
+    // most BlockFrames that end at its last frame, then the frames that follow it until the
+    // delayed output has caught up. Process(first, count) runs one block (false: it refused,
+    // which ends the loop and is the result); Output(j) is frame j of what it made, written
+    // Delay frames earlier. Ends early when the run stops.
+    template <class TProcess, class TOutput>
+    bool ProcessDelayedBlocks(std::string_view aText, int64_t aDelay, int64_t aBlockFrames, TProcess&& aProcess,
+                              TOutput&& aOutput)
+    {
+        for (int64_t p = range.Start, n = 0; p <= range.End + aDelay; p += n) {
+            if (!ReportProgress(aText, p))
+                return true;
+            const int64_t blockEnd = p <= range.End ? range.End : range.End + aDelay;
+            n = std::min(aBlockFrames, blockEnd - p + 1);
+            if (!aProcess(p, n))
+                return false;
+            for (int64_t j = 0; j < n; ++j)
+                if (const int64_t at = p + j - aDelay; at >= range.Start)
+                    WriteFrame(at, aOutput(j));
+        }
+        return true;
     }
 
     // Cancelled or failed: the loops leave off.

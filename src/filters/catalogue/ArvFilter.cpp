@@ -114,13 +114,16 @@ const std::vector<TFilterPluginEntry>& FilterPluginEntries()
 
 namespace {
 
-// The usable plug-ins, in scan order: the catalogue's plug-in rows.
-std::vector<const TFilterPluginEntry*> UsablePlugins()
+// The usable plug-ins, in scan order: the catalogue's plug-in rows, picked once like the scan.
+const std::vector<const TFilterPluginEntry*>& UsablePlugins()
 {
-    std::vector<const TFilterPluginEntry*> usable;
-    for (const TFilterPluginEntry& entry : FilterPluginEntries())
-        if (entry.Failure.empty())
-            usable.push_back(&entry);
+    static const std::vector<const TFilterPluginEntry*> usable = [] {
+        std::vector<const TFilterPluginEntry*> all;
+        for (const TFilterPluginEntry& entry : FilterPluginEntries())
+            if (entry.Failure.empty())
+                all.push_back(&entry);
+        return all;
+    }();
     return usable;
 }
 
@@ -141,7 +144,7 @@ void SetWhy(std::string* aWhy, std::string aText)
 
 int GetPluginFilterNames(std::vector<std::string>* aList)
 {
-    const std::vector<const TFilterPluginEntry*> usable = UsablePlugins();
+    const std::vector<const TFilterPluginEntry*>& usable = UsablePlugins();
     if (aList)
         for (const TFilterPluginEntry* entry : usable)
             aList->push_back(entry->Name);

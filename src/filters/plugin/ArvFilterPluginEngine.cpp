@@ -404,22 +404,15 @@ TTaskResult TFilterPluginEngine::Run(TFilterRun& aRun, int32_t aRate, bool aSter
         aRun.ReportProgress({}, range.Start);
         const int64_t delay = SampleDelay();
         TPluginBlock block(samples);
-        // The range in blocks ending at its last frame, then the frames that follow it until the
-        // delayed output has caught up.
-        for (int64_t p = range.Start, n = 0; p <= range.End + delay; p += n) {
-            if (!aRun.ReportProgress(processingText, p))
-                break;
-            const int64_t blockEnd = p <= range.End ? range.End : range.End + delay;
-            n = std::min<int64_t>(BlockFrames, blockEnd - p + 1);
-            block.Fill(aRun, p, int32_t(n), aStereo, documentEnd);
-            if (!CallProcess(block.Data(), int32_t(n))) {
-                aRun.Fail("the plug-in stopped processing");
-                break;
-            }
-            for (int32_t j = 0; j < n; ++j)
-                if (const int64_t at = p + j - delay; at >= range.Start)
-                    aRun.WriteFrame(at, block.Get(j));
-        }
+        const bool taken = aRun.ProcessDelayedBlocks(
+            processingText, delay, BlockFrames,
+            [&](int64_t aFirst, int64_t aCount) {
+                block.Fill(aRun, aFirst, int32_t(aCount), aStereo, documentEnd);
+                return CallProcess(block.Data(), int32_t(aCount));
+            },
+            [&block](int64_t aIndex) { return block.Get(int32_t(aIndex)); });
+        if (!taken)
+            aRun.Fail("the plug-in stopped processing");
         result = aRun.Result();
     }
     if (x.EndProcess && x.EndProcess() == 0 && result == TTaskOutcome::Done)

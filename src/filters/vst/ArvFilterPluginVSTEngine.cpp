@@ -146,22 +146,16 @@ TTaskResult TVstPluginEngine::Run(TFilterRun& aRun, int32_t aRate, bool aStereo,
     const int64_t documentEnd = std::max(aDocumentLength, range.End + 1);
     std::vector<TStereoSample> block(static_cast<size_t>(OfflineBlockFrames));
     aRun.ReportProgress({}, range.Start);
-    for (int64_t p = range.Start, n = 0; p <= range.End + delay; p += n) {
-        if (!aRun.ReportProgress(aText, p))
-            break;
-        const int64_t blockEnd = p <= range.End ? range.End : range.End + delay;
-        n = std::min(OfflineBlockFrames, blockEnd - p + 1);
-        for (int64_t j = 0; j < n; ++j)
-            block[size_t(j)] = p + j < documentEnd ? aRun.ReadFrame(p + j) : TStereoSample{0, 0};
-        const std::span<TStereoSample> frames(block.data(), size_t(n));
-        if (!ProcessBlock(frames, aStereo)) {
-            aRun.Fail("the effect refused its buffers");
-            break;
-        }
-        for (int64_t j = 0; j < n; ++j)
-            if (const int64_t at = p + j - delay; at >= range.Start)
-                aRun.WriteFrame(at, frames[size_t(j)]);
-    }
+    const bool taken = aRun.ProcessDelayedBlocks(
+        aText, delay, OfflineBlockFrames,
+        [&](int64_t aFirst, int64_t aCount) {
+            for (int64_t j = 0; j < aCount; ++j)
+                block[size_t(j)] = aFirst + j < documentEnd ? aRun.ReadFrame(aFirst + j) : TStereoSample{0, 0};
+            return ProcessBlock(std::span(block.data(), size_t(aCount)), aStereo);
+        },
+        [&block](int64_t aIndex) { return block[size_t(aIndex)]; });
+    if (!taken)
+        aRun.Fail("the effect refused its buffers");
     effect->Suspend();
     return aRun.Result();
 }
