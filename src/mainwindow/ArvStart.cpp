@@ -1,11 +1,11 @@
 #include "mainwindow/ArvStart.h"
 
-#include "controls/HtmlHelp.h"
 #include "foundation/ArvCfg.h"
 #include "foundation/ArvCfgKeys.h"
 #include "foundation/ArvCfgRecord.h"
 #include "foundation/ArvCmdLine.h"
-#include "foundation/HtmlHelpTxtRsc.h"
+#include "help/HtmlHelp.h"
+#include "help/HtmlHelpTxtRsc.h"
 #include "mainwindow/ArvApplication.h"
 #include "mainwindow/MainForm.h"
 #include "mainwindow/ProgramIcon.h"

@@ -1,14 +1,14 @@
 #include "mainwindow/DlgAbout.h"
 
 #include "audiofiles/ArvPluginManager.h"
-#include "controls/ArvWebBrowser.h"
 #include "controls/DrawingRoutines.h"
 #include "controls/NamedComponent.h"
-#include "controls/SimpleWebBrowser.h"
 #include "controls/TxtRscAdapter.h"
 #include "foundation/ArvCfg.h"
 #include "foundation/ArvCfgKeys.h"
 #include "foundation/WindowsVersion.h"
+#include "help/ArvWebBrowser.h"
+#include "help/SimpleWebBrowser.h"
 #include "mainwindow/AboutPages.h"
 #include "platform/MemoryStatus.h"
 

@@ -3,10 +3,10 @@
 #include "editor/ArvClipBoard.h"
 
 #include "audiofiles/WavSave.h"
-#include "controls/HtmlHelp.h"
 #include "devices/WavInp.h"
 #include "devices/WavOut.h"
 #include "devices/WavOutFile.h"
+#include "help/HtmlHelp.h"
 #include "mainwindow/MainMessages.h"
 #include "mainwindow/WelcomeSound.h"
 

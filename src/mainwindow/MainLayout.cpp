@@ -3,10 +3,10 @@
 // when the window's texts arrive.
 #include "mainwindow/MainForm.h"
 
-#include "controls/HtmlHelp.h"
 #include "controls/MenuStylerXP.h"
 #include "controls/VclxAudioLevelVolumePanel.h"
 #include "controls/VclxToolBarButton.h"
+#include "help/HtmlHelp.h"
 #include "mainwindow/ArvMainToolDock.h"
 
 #include <QApplication>

@@ -7,9 +7,9 @@
 #include "controls/VclxAudioLevelVolumePanel.h"
 
 #include "audiofiles/ArvPluginManager.h"
-#include "controls/ArvWebBrowser.h"
-#include "controls/HtmlHelp.h"
-#include "controls/HtmlHelpHandler.h"
+#include "help/ArvWebBrowser.h"
+#include "help/HtmlHelp.h"
+#include "help/HtmlHelpHandler.h"
 #include "controls/MenuStylerXP.h"
 #include "controls/SettingsNotWritten.h"
 #include "controls/TxtRscAdapter.h"

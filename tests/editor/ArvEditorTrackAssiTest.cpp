@@ -1,9 +1,9 @@
 #include "editor/ArvEditorTrackAssi.h"
 
-#include "controls/HtmlHelpContext.h"
 #include "editor/ArvEditSetTrackStartStop.h"
 #include "foundation/ArvCfg.h"
 #include "foundation/ArvCfgKeys.h"
+#include "help/HtmlHelpContext.h"
 #include "support/TestEnv.h"
 #include "support/TxrCoverage.h"
 

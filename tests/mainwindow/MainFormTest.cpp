@@ -2,9 +2,9 @@
 
 #include "mainwindow/MainFormFixture.h"
 
-#include "controls/ArvWebBrowser.h"
-#include "controls/HtmlHelp.h"
-#include "controls/HtmlHelpHandler.h"
+#include "help/ArvWebBrowser.h"
+#include "help/HtmlHelp.h"
+#include "help/HtmlHelpHandler.h"
 #include "controls/VclxToolBarButton.h"
 #include "foundation/ArvCfg.h"
 #include "foundation/ArvCmdLine.h"

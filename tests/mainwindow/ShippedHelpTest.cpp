@@ -1,7 +1,7 @@
 // The help that comes with the program: both languages know the same context keys, and every key
 // leads to a page that exists in both.
-#include "controls/HtmlHelpContext.h"
 #include "foundation/ArvCfg.h"
+#include "help/HtmlHelpContext.h"
 
 #include <QFileInfo>
 #include <QStringList>

@@ -1,0 +1,324 @@
+#include "help/HtmlHelpSearch.h"
+
+#include "controls/ArvProgressBar.h"
+#include "foundation/ArvCfg.h"
+#include "help/HtmlHelpSearchHit.h"
+#include "help/HtmlUmlCvt.h"
+#include "platform/TaskProgress.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCompleter>
+#include <QFile>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPointer>
+#include <QTextBrowser>
+
+namespace {
+
+const QUrl WordPictureUrl(QStringLiteral("arvhelpsearch:word"));
+
+// The index build's progress in the program's progress window; its Cancel button, or any key
+// pressed meanwhile, stops the build.
+class TIndexProgress final : public QObject, public TProgressSink {
+public:
+    TIndexProgress(QWidget* aOwner, const QString& aCaption) : window(aOwner)
+    {
+        window.SetCaption(aCaption);
+        window.ShowProgress();
+        qApp->installEventFilter(this);
+    }
+    ~TIndexProgress() override { qApp->removeEventFilter(this); }
+
+    bool Report(const TTaskProgress& aProgress) override
+    {
+        window.SetProgress(aProgress.Percent);
+        QCoreApplication::processEvents();
+        return !keyPressed && !window.Canceled();
+    }
+
+protected:
+    bool eventFilter(QObject* aWatched, QEvent* aEvent) override
+    {
+        if (aEvent->type() == QEvent::KeyPress) {
+            keyPressed = true;
+            return true;
+        }
+        return QObject::eventFilter(aWatched, aEvent);
+    }
+
+private:
+    TProgressBarForm window;
+    bool keyPressed = false;
+};
+
+QTimer* OneShot(QWidget* aOwner, const char* aName, int aInterval)
+{
+    auto* timer = new QTimer(aOwner);
+    timer->setObjectName(QString::fromLatin1(aName));
+    timer->setSingleShot(true);
+    timer->setInterval(aInterval);
+    return timer;
+}
+
+// A magnifying glass for the corner of the panel.
+QPixmap SearchPicture()
+{
+    QPixmap picture(28, 28);
+    picture.fill(Qt::transparent);
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(0, 0, 160), 3));
+    p.drawEllipse(QRectF(3, 3, 15, 15));
+    p.setPen(QPen(QColor(0, 0, 160), 5, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(17, 17), QPointF(25, 25));
+    return picture;
+}
+
+}   // namespace
+
+TArvHelpSearchForm::TArvHelpSearchForm(QWidget* aOwner) : QWidget(aOwner)
+{
+    setObjectName(QStringLiteral("TArvHelpSearchForm"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("#Search"));
+    setFont(QFont(QStringLiteral("Arial"), 8));
+    resize(620, 421);
+
+    Panel2 = new QWidget(this);
+    Panel2->setObjectName(QStringLiteral("Panel2"));
+    SearchLabel = new QLabel(QStringLiteral("#Search"), Panel2);
+    SearchLabel->setObjectName(QStringLiteral("SearchLabel"));
+    IndexList = new QComboBox(Panel2);
+    IndexList->setObjectName(QStringLiteral("IndexList"));
+    IndexList->setEditable(true);
+    IndexList->setInsertPolicy(QComboBox::NoInsert);
+    IndexList->setMaxVisibleItems(20);
+    ReferenceLabel = new QLabel(QStringLiteral("#Reference"), Panel2);
+    ReferenceLabel->setObjectName(QStringLiteral("ReferenceLabel"));
+    RefList = new QComboBox(Panel2);
+    RefList->setObjectName(QStringLiteral("RefList"));
+    RefList->setMaxVisibleItems(20);
+    Image1 = new QLabel(Panel2);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setFixedSize(28, 28);
+    Image1->setPixmap(SearchPicture());
+    Browser = new QTextBrowser(this);
+    Browser->setObjectName(QStringLiteral("Browser"));
+
+    SearchChangeTimer = OneShot(this, "SearchChangeTimer", 500);
+    BrowseTimer = OneShot(this, "BrowseTimer", 110);
+    RefChangeTimer = OneShot(this, "RefChangeTimer", 500);
+    ResizePanelTimer = OneShot(this, "ResizePanelTimer", 55);
+    StartupTimer = OneShot(this, "StartupTimer", 220);
+    connect(StartupTimer, &QTimer::timeout, this, &TArvHelpSearchForm::StartupTimerTimer);
+    connect(ResizePanelTimer, &QTimer::timeout, this, &TArvHelpSearchForm::ResizePanelTimerTimer);
+    connect(SearchChangeTimer, &QTimer::timeout, this, &TArvHelpSearchForm::SearchChangeTimerTimer);
+    connect(RefChangeTimer, &QTimer::timeout, this, &TArvHelpSearchForm::RefChangeTimerTimer);
+    connect(BrowseTimer, &QTimer::timeout, this, &TArvHelpSearchForm::BrowseTimerTimer);
+
+    connect(IndexList, &QComboBox::editTextChanged, this, &TArvHelpSearchForm::IndexListChange);
+    connect(RefList, &QComboBox::currentIndexChanged, RefChangeTimer, qOverload<>(&QTimer::start));
+    connect(Browser, &QTextBrowser::highlighted, this, [this](const QUrl& aLink) {
+        if (OnStatusText)
+            OnStatusText(aLink.toString());
+    });
+    IndexList->installEventFilter(this);
+    IndexList->lineEdit()->installEventFilter(this);
+}
+
+TArvHelpSearchForm::~TArvHelpSearchForm() = default;
+
+void TArvHelpSearchForm::SetHelpFolder(const std::string& aFolder) { helpFolder = AddTrailingBackslash(aFolder); }
+
+QFont TArvHelpSearchForm::ComboBoxFont() const { return IndexList->font(); }
+
+void TArvHelpSearchForm::SetComboBoxFont(const QFont& aFont)
+{
+    IndexList->setFont(aFont);
+    RefList->setFont(aFont);
+    ResizePanelTimer->start();
+}
+
+void TArvHelpSearchForm::showEvent(QShowEvent* aEvent)
+{
+    QWidget::showEvent(aEvent);
+    StartupTimer->start();
+    ResizePanelTimer->start();
+}
+
+void TArvHelpSearchForm::resizeEvent(QResizeEvent* aEvent)
+{
+    QWidget::resizeEvent(aEvent);
+    ResizePanelTimer->start();
+}
+
+void TArvHelpSearchForm::closeEvent(QCloseEvent* aEvent)
+{
+    QWidget::closeEvent(aEvent);
+    if (aEvent->isAccepted() && OnCloseNotify)
+        OnCloseNotify();
+}
+
+void TArvHelpSearchForm::StartupTimerTimer()
+{
+    StartupTimer->stop();
+    if (index)
+        return;
+    {
+        TIndexProgress progress(this, progressCaption);
+        index = std::make_unique<THTMLSearchIndex>(helpFolder + "*.htm", excludedFile, progressCaption.toStdString(),
+                                                   &progress);
+    }
+    QStringList words;
+    for (const std::string& w : index->GetWords())
+        words << QString::fromStdString(w);
+    const QSignalBlocker quiet(IndexList);
+    IndexList->clear();
+    IndexList->addItems(words);
+    IndexList->setCurrentIndex(-1);
+    IndexList->clearEditText();
+    // Typing shows the words that begin with the text typed so far, below the box.
+    auto* completer = new QCompleter(words, IndexList);
+    completer->setCaseSensitivity(Qt::CaseInsensitive);
+    completer->setCompletionMode(QCompleter::PopupCompletion);
+    IndexList->setCompleter(completer);
+    IndexList->setFocus();
+}
+
+void TArvHelpSearchForm::ResizePanelTimerTimer()
+{
+    ResizePanelTimer->stop();
+    const int w = width(), gap = 4;
+    const int half = std::max((w - Image1->width() - 4 * gap) / 2, 0);
+    SearchLabel->setGeometry(gap, gap, half, SearchLabel->sizeHint().height());
+    IndexList->setGeometry(gap, SearchLabel->geometry().bottom() + 2, half, IndexList->sizeHint().height());
+    ReferenceLabel->setGeometry(2 * gap + half, gap, half, ReferenceLabel->sizeHint().height());
+    RefList->setGeometry(2 * gap + half, ReferenceLabel->geometry().bottom() + 2, half, RefList->sizeHint().height());
+    const int panelHeight = IndexList->geometry().bottom() + 1 + gap;
+    Panel2->setGeometry(0, 0, w, panelHeight);
+    Image1->move(w - Image1->width() - gap, (panelHeight - Image1->height()) / 2);
+    Browser->setGeometry(0, panelHeight, w, std::max(height() - panelHeight, 0));
+    const int itemHeight = std::max(IndexList->view()->sizeHintForRow(0), QFontMetrics(IndexList->font()).height());
+    const int lines = std::max(Browser->height() / std::max(itemHeight, 1) - 1, 1);
+    IndexList->setMaxVisibleItems(lines);
+    RefList->setMaxVisibleItems(lines);
+}
+
+void TArvHelpSearchForm::IndexListChange(const QString& aText)
+{
+    confirmed = false;
+    if (aText.isEmpty())
+        SearchChangeTimer->stop();
+    else
+        SearchChangeTimer->start();
+}
+
+bool TArvHelpSearchForm::eventFilter(QObject* aWatched, QEvent* aEvent)
+{
+    if (aEvent->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(aEvent)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            confirmed = true;
+            SearchChangeTimerTimer();
+            return true;
+        }
+    } else if (aEvent->type() == QEvent::FocusOut && aWatched == IndexList->lineEdit() && IndexList->currentIndex() < 0)
+        SelectNearestWord();
+    return QWidget::eventFilter(aWatched, aEvent);
+}
+
+// Selects the word the typed text comes closest to.
+void TArvHelpSearchForm::SelectNearestWord()
+{
+    if (!index)
+        return;
+    const int nearest = index->NearestWord(IndexList->currentText().toStdString());
+    if (nearest >= 0) {
+        const QSignalBlocker quiet(IndexList);
+        IndexList->setCurrentIndex(nearest);
+    }
+}
+
+void TArvHelpSearchForm::SearchChangeTimerTimer()
+{
+    SearchChangeTimer->stop();
+    if (!index)
+        return;
+    if (confirmed)
+        SelectNearestWord();
+    {
+        const QSignalBlocker quiet(RefList);
+        RefList->clear();
+        for (const THTMLSearchIndex::TPageHit& hit : index->GetPages(IndexList->currentText().toStdString()))
+            RefList->addItem(QString::fromStdString(hit.Page));
+        RefList->setCurrentIndex(RefList->count() > 0 ? 0 : -1);
+    }
+    RefChangeTimer->start();
+    if (confirmed) {
+        RefList->setFocus();
+        RefList->showPopup();
+    }
+}
+
+void TArvHelpSearchForm::RefChangeTimerTimer()
+{
+    RefChangeTimer->stop();
+    const QString page = RefList->currentText();
+    if (page.isEmpty() || !index)
+        return;
+    QFile file(QString::fromStdString(helpFolder) + page);
+    if (file.open(QIODevice::ReadOnly)) {
+        const std::string bytes = file.readAll().toStdString();
+        const int64_t offset = index->GetWordPosition(IndexList->currentText().toStdString(), page.toStdString());
+        // No word lies at offset 0 (the body comes first): the page is shown as it is.
+        pendingPicture = QImage();
+        if (offset <= 0)
+            pendingPage = QString::fromStdString(bytes);
+        else {
+            const TSearchHit hit = SplitAtHit(bytes, offset);
+            pendingPage = QString::fromStdString(MarkHit(hit, MakeWordPicture(hit.Word).toStdString()));
+        }
+    }
+    BrowseTimer->start();
+}
+
+void TArvHelpSearchForm::BrowseTimerTimer()
+{
+    BrowseTimer->stop();
+    if (pendingPage.isEmpty())
+        return;
+    Browser->setSearchPaths({QString::fromStdString(helpFolder)});
+    Browser->setHtml(pendingPage);
+    if (!pendingPicture.isNull())
+        Browser->document()->addResource(QTextDocument::ImageResource, WordPictureUrl, pendingPicture);
+    Browser->scrollToAnchor(QString::fromLatin1(SearchHitAnchor));
+}
+
+// The word's picture, white on blue, which becomes a resource of the browser's page when it is
+// shown; the result is the tag that shows it.
+QString TArvHelpSearchForm::MakeWordPicture(const std::string& aWord)
+{
+    const QString text = QString::fromStdString(HtmlToText(aWord));
+    const QFont font(QStringLiteral("Arial"), 10);
+    const QFontMetrics metrics(font);
+    QImage picture(metrics.horizontalAdvance(text) + 4, metrics.height() + 4, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    {
+        QPainter p(&picture);
+        p.setFont(font);
+        p.setPen(Qt::white);
+        p.drawText(2, 2 + metrics.ascent(), text);
+    }
+    pendingPicture = picture;
+    return QStringLiteral("<img SRC=\"%1\" NOSAVE height=%2 width=%3>")
+        .arg(WordPictureUrl.toString())
+        .arg(picture.height())
+        .arg(picture.width());
+}
