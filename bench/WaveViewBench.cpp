@@ -7,9 +7,9 @@
 // by a twentieth of the page, a step through the zoom levels and a mouse move that drags the
 // selection, each followed by its repaint up to the window. A smooth view needs a repaint well
 // under 16 ms.
-#include "editor/WavSubEditor.h"
 #include "samplestore/WavTmp.h"
 #include "support/SignalLoader.h"
+#include "waveview/WavSubEditor.h"
 #include "waveview/WavTmpPeaksMan.h"
 
 #include <QApplication>

@@ -10,7 +10,6 @@
 #include "editor/ArvClipBoard.h"
 #include "editor/ArvUndo.h"
 #include "editor/EventHook.h"
-#include "editor/WavSubEditor.h"
 #include "effects/loudness/ArvLoudness.h"
 #include "effects/loudness/ArvLoudnessCfgDlg.h"
 #include "foundation/ArvCfg.h"
@@ -18,6 +17,7 @@
 #include "foundation/ArvCfgRecord.h"
 #include "platform/IniFile.h"
 #include "samplestore/WavTmpDocument.h"
+#include "waveview/WavSubEditor.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>

@@ -6,10 +6,10 @@
 #include "editor/ArvClipBoard.h"
 #include "editor/ArvUndo.h"
 #include "editor/WavEditor.h"
-#include "editor/WavSubEditor.h"
 #include "foundation/ArvCfg.h"
 #include "foundation/ArvCfgRecord.h"
 #include "samplestore/WavTmpDocument.h"
+#include "waveview/WavSubEditor.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>

@@ -7,11 +7,11 @@
 #include "controls/VclxToolBarButton.h"
 #include "editor/ArvUndo.h"
 #include "editor/WavEditor.h"
-#include "editor/WavSubEditor.h"
 #include "effects/loudness/ArvLoudnessCfgDlg.h"
 #include "filters/catalogue/DlgFilter.h"
 #include "foundation/ArvUtils.h"
 #include "samplestore/WavTmpDocument.h"
+#include "waveview/WavSubEditor.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -4,12 +4,12 @@
 #include "controls/VclxSpinEditDouble.h"
 #include "controls/VclxToolBarButton.h"
 #include "editor/WavEditor.h"
-#include "editor/WavSubEditor.h"
 #include "effects/loudness/ArvLoudness.h"
 #include "effects/loudness/ArvLoudnessCfgDlg.h"
 #include "filters/base/ArvFilterForm.h"
 #include "foundation/ArvCfgRecord.h"
 #include "samplestore/WavTmpDocument.h"
+#include "waveview/WavSubEditor.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -10,9 +10,9 @@
 #include "editor/ArvEditorDlgInsOvl.h"
 #include "editor/ArvUndo.h"
 #include "editor/InsOvlRoutines.h"
-#include "editor/WavSubEditor.h"
 #include "foundation/ArvCfgRecord.h"
 #include "samplestore/WavTmpDocument.h"
+#include "waveview/WavSubEditor.h"
 
 #include <QCoreApplication>
 #include <QMenu>

@@ -3,10 +3,10 @@
 #include "controls/TxtRscAdapter.h"
 #include "editor/ArvUndo.h"
 #include "editor/WavEditor.h"
-#include "editor/WavSubEditor.h"
 #include "filters/dcoffset/ArvFilterDCOffset.h"
 #include "foundation/ArvCfgRecord.h"
 #include "samplestore/WavTmpDocument.h"
+#include "waveview/WavSubEditor.h"
 
 #include <QAction>
 #include <QCoreApplication>

@@ -7,7 +7,6 @@
 #include "controls/VclxSpinEdit.h"
 #include "editor/ArvUndo.h"
 #include "editor/WavEditor.h"
-#include "editor/WavSubEditor.h"
 #include "effects/loudness/ArvLoudness.h"
 #include "filters/base/ArvFilterForm.h"
 #include "filters/catalogue/DlgFilter.h"
@@ -16,6 +15,7 @@
 #include "samplestore/WavLoad.h"
 #include "samplestore/WavTmpDocument.h"
 #include "samplestore/WavTmpTempFiles.h"
+#include "waveview/WavSubEditor.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>

@@ -3,9 +3,9 @@
 #include "controls/ArvProgressBar.h"
 #include "controls/TxtRscAdapter.h"
 #include "editor/WavEditor.h"
-#include "editor/WavSubEditor.h"
 #include "foundation/ArvCfgRecord.h"
 #include "samplestore/WavTmpDocument.h"
+#include "waveview/WavSubEditor.h"
 
 #include <QLabel>
 

@@ -4,8 +4,8 @@
 
 #include "controls/TxtRscAdapter.h"
 #include "editor/ArvEditorTrackAssi.h"
-#include "editor/WavSubEditor.h"
 #include "samplestore/WavTmpDocument.h"
+#include "waveview/WavSubEditor.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

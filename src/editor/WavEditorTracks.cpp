@@ -11,12 +11,12 @@
 #include "editor/ArvEditSetTrackStartStop.h"
 #include "editor/ArvEditorTrackAssi.h"
 #include "editor/TrackMarkRules.h"
-#include "editor/WavSubEditor.h"
 #include "foundation/ArvCfg.h"
 #include "foundation/ArvCfgKeys.h"
 #include "foundation/ArvCfgRecord.h"
 #include "samplestore/WavTmpDocument.h"
 #include "trackprocessor/TrackSplit.h"
+#include "waveview/WavSubEditor.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -2,11 +2,11 @@
 #include "controls/SettingsNotWritten.h"
 #include "controls/VclxToolBarButton.h"
 #include "editor/WavEditor.h"
-#include "editor/WavSubEditor.h"
 #include "effects/loudness/ArvLoudness.h"
 #include "filters/catalogue/DlgFilter.h"
 #include "foundation/ArvCfgRecord.h"
 #include "samplestore/WavTmpDocument.h"
+#include "waveview/WavSubEditor.h"
 
 #include <QCursor>
 #include <QLineEdit>

@@ -6,12 +6,12 @@
 #include "controls/VclxSpinEdit.h"
 #include "controls/VclxSpinEditDouble.h"
 #include "editor/WavEditor.h"
-#include "editor/WavSubEditor.h"
 #include "effects/loudness/ArvLoudness.h"
 #include "effects/loudness/ArvLoudnessCfgDlg.h"
 #include "foundation/ArvCfg.h"
 #include "foundation/CacheIniFile.h"
 #include "samplestore/WavTmpDocument.h"
+#include "waveview/WavSubEditor.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -15,7 +15,7 @@
 #include "controls/SettingsNotWritten.h"
 #include "controls/TxtRscAdapter.h"
 #include "editor/WavEditor.h"
-#include "editor/WavSubEditor.h"
+#include "waveview/WavSubEditor.h"
 #include "filedialogs/WavSaveDialogChoice.h"
 #include "filedialogs/WavSaveDialogPCM.h"
 #include "foundation/ArvCfg.h"

@@ -3,7 +3,7 @@
 #include "editor/ArvClipBoard.h"
 #include "editor/EditorDocs.h"
 #include "editor/WavEditor.h"
-#include "editor/WavSubEditor.h"
+#include "waveview/WavSubEditor.h"
 #include "controls/TxtRscAdapter.h"
 #include "foundation/ArvCfgRecord.h"
 

@@ -10,12 +10,12 @@
 #include "editor/ArvUndo.h"
 #include "editor/EditorDocs.h"
 #include "editor/EditorWindowTest.h"
-#include "editor/WavSubEditor.h"
 #include "filters/catalogue/ArvFilter.h"
 #include "filters/catalogue/DlgFilter.h"
 #include "foundation/ArvCfgRecord.h"
 #include "support/ModalAnswers.h"
 #include "support/TxrCoverage.h"
+#include "waveview/WavSubEditor.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -9,11 +9,11 @@
 #include "editor/ArvEditSetTrackStartStop.h"
 #include "editor/ArvEditorTrackAssi.h"
 #include "editor/EditorDocs.h"
-#include "editor/WavSubEditor.h"
 #include "foundation/ArvCfgRecord.h"
 #include "foundation/ArvUtils.h"
 #include "support/RecordSide.h"
 #include "support/TxrCoverage.h"
+#include "waveview/WavSubEditor.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -8,7 +8,7 @@
 #include "editor/ArvClipBoard.h"
 #include "editor/ArvEditorTrackAssi.h"
 #include "editor/WavEditor.h"
-#include "editor/WavSubEditor.h"
+#include "waveview/WavSubEditor.h"
 #include "mainwindow/MainFormFixture.h"
 #include "samplestore/WavTmp.h"
 #include "support/AlsaTestConfig.h"

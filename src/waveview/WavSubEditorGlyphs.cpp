@@ -1,4 +1,4 @@
-#include "editor/WavSubEditorGlyphs.h"
+#include "waveview/WavSubEditorGlyphs.h"
 
 #include <QPainter>
 #include <QPolygonF>

@@ -1,12 +1,12 @@
 // The wave view's zoom and scrolling: the zoom levels and buttons, the scroll bar, dragging the
 // time ruler, auto-scrolling while a selection is dragged past an edge, and the position mode by
 // which the page follows the cursor during playback.
-#include "editor/WavSubEditor.h"
+#include "waveview/WavSubEditor.h"
 
 #include "controls/VclxHTrackBar.h"
 #include "controls/VclxToolBarButton.h"
-#include "editor/WavSubEditorFrames.h"
 #include "waveview/PaintBox.h"
+#include "waveview/WavSubEditorFrames.h"
 
 #include <QMouseEvent>
 #include <QSignalBlocker>

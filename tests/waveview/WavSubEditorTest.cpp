@@ -1,8 +1,7 @@
-#include "editor/WavSubEditor.h"
+#include "waveview/WavSubEditor.h"
 
 #include "controls/VclxHTrackBar.h"
 #include "controls/VclxToolBarButton.h"
-#include "editor/WavSubEditorFrames.h"
 #include "foundation/ArvCfg.h"
 #include "platform/IniFile.h"
 #include "samplestore/WavTmp.h"
@@ -10,6 +9,7 @@
 #include "support/TestEnv.h"
 #include "support/TxrCoverage.h"
 #include "waveview/PaintBox.h"
+#include "waveview/WavSubEditorFrames.h"
 
 #include <QCoreApplication>
 #include <QTest>

@@ -1,19 +1,19 @@
 // The wave view: its construction and layout, binding to a document, the selection and track
 // marks in the paint record, colours, the channel buttons, view-only mode and peak files.
-#include "editor/WavSubEditor.h"
+#include "waveview/WavSubEditor.h"
 
 #include "controls/SettingsNotWritten.h"
 #include "controls/TxtRscAdapter.h"
 #include "controls/VclxHTrackBar.h"
 #include "controls/VclxToolBarButton.h"
-#include "editor/WavSubEditorFrames.h"
-#include "editor/WavSubEditorGlyphs.h"
 #include "foundation/ArvCfg.h"
 #include "foundation/CacheIniFile.h"
 #include "platform/IniFile.h"
 #include "samplestore/WavTmp.h"
 #include "waveview/ArvEditorColorSetup.h"
 #include "waveview/PaintBox.h"
+#include "waveview/WavSubEditorFrames.h"
+#include "waveview/WavSubEditorGlyphs.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>

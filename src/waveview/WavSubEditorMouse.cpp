@@ -1,11 +1,11 @@
 // The wave view under the mouse: selecting by dragging, moving a selection edge, clicks that
 // move the cursor (late enough for a double click to cancel them), and the pop-up over an edge.
-#include "editor/WavSubEditor.h"
+#include "waveview/WavSubEditor.h"
 
 #include "controls/TxtRscAdapter.h"
-#include "editor/WavSubEditorFrames.h"
-#include "editor/WavSubEditorGlyphs.h"
 #include "waveview/PaintBox.h"
+#include "waveview/WavSubEditorFrames.h"
+#include "waveview/WavSubEditorGlyphs.h"
 
 #include <QFrame>
 #include <QGuiApplication>

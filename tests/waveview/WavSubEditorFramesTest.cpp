@@ -1,4 +1,4 @@
-#include "editor/WavSubEditorFrames.h"
+#include "waveview/WavSubEditorFrames.h"
 
 #include "samplestore/WavTmp.h"
 #include "support/SignalLoader.h"
