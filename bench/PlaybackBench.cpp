@@ -8,9 +8,9 @@
 
 #include "audiofiles/ArvLoadSave.h"
 #include "controls/VclxAudioLevelVolumePanel.h"
+#include "devices/PlayEngine.h"
 #include "devices/WavIOFactory.h"
 #include "foundation/ArvCfgRecord.h"
-#include "mainwindow/PlayEngine.h"
 #include "samplestore/WavTmpDocument.h"
 #include "support/AlsaTestConfig.h"
 #include "support/SoundTestServers.h"

@@ -11,6 +11,24 @@ int64_t SnapToTimeGrid(int64_t aPosition, int32_t aSampleRate, int32_t aTimeGrid
     return std::llrint(step * std::trunc(double(aPosition) / step));
 }
 
+bool OnTimeGrid(int64_t aFrames, int aFrequency, int aTimeGrid)
+{
+    return SnapToTimeGrid(aFrames, aFrequency, aTimeGrid) == aFrames;
+}
+
+bool ShortenRangeToTimeGrid(int64_t& aStart, int64_t& aStop, int aFrequency, int aTimeGrid)
+{
+    while (aStart < aStop) {
+        --aStop;
+        if (OnTimeGrid(aStop - aStart + 1, aFrequency, aTimeGrid))
+            return aStart < aStop;
+        ++aStart;
+        if (OnTimeGrid(aStop - aStart + 1, aFrequency, aTimeGrid))
+            return aStart < aStop;
+    }
+    return false;
+}
+
 TTrackMarkRules::TTrackMarkRules(TTrackMarkList& aList, TTrackMarkSettings aSettings)
     : list(aList), settings(aSettings)
 {

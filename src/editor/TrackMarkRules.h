@@ -50,6 +50,11 @@ struct TTrackMarkEdit {
 // Down to the grid of TimeGrid steps per second: round(step * trunc(position / step)) with
 // step = rate / TimeGrid frames. Unchanged without a grid or a rate.
 int64_t SnapToTimeGrid(int64_t aPosition, int32_t aSampleRate, int32_t aTimeGrid);
+// Whether a range of Frames frames lies on the time grid.
+bool OnTimeGrid(int64_t aFrames, int aFrequency, int aTimeGrid);
+// Shortens Start..Stop (inclusive), from its end and then its start by one frame at a time, until
+// its length lies on the grid; false when the range ran out first.
+bool ShortenRangeToTimeGrid(int64_t& aStart, int64_t& aStop, int aFrequency, int aTimeGrid);
 
 // The choice of the caller when a new boundary falls inside a track.
 enum class TTrackInsideChoice { Cancel, MoveBoundary, Split };

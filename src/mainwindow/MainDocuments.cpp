@@ -4,10 +4,10 @@
 #include "audiofiles/ArvLoadSave.h"
 #include "controls/CheckBoxMessageBox.h"
 #include "controls/TxtRscAdapter.h"
+#include "devices/SlotTime.h"
 #include "editor/ArvClipBoard.h"
 #include "editor/WavEditor.h"
 #include "foundation/ArvCfgKeys.h"
-#include "mainwindow/SlotTime.h"
 #include "samplestore/WavTmpTempFiles.h"
 
 #include <QAction>

@@ -1,10 +1,10 @@
 // The main window's answers to what its editors report.
 #include "mainwindow/MainForm.h"
 
+#include "devices/PlayEngine.h"
+#include "devices/SlotTime.h"
 #include "editor/ArvClipBoard.h"
 #include "editor/WavEditor.h"
-#include "mainwindow/PlayEngine.h"
-#include "mainwindow/SlotTime.h"
 
 #include <QMessageBox>
 

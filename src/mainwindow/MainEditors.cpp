@@ -5,12 +5,12 @@
 #include "controls/MenuStylerXP.h"
 #include "controls/TxtRscAdapter.h"
 #include "controls/VclxToolBarButton.h"
+#include "devices/PlayEngine.h"
+#include "devices/SlotTime.h"
 #include "editor/ArvClipBoard.h"
 #include "editor/WavEditor.h"
 #include "mainwindow/MainMessages.h"
 #include "mainwindow/NumberedFileName.h"
-#include "mainwindow/PlayEngine.h"
-#include "mainwindow/SlotTime.h"
 
 #include <QApplication>
 #include <QMdiArea>

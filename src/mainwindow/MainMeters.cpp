@@ -2,8 +2,8 @@
 #include "mainwindow/MainForm.h"
 
 #include "controls/VclxAudioLevelVolumePanel.h"
+#include "devices/PlayEngine.h"
 #include "devices/WavOut.h"
-#include "mainwindow/PlayEngine.h"
 
 #include <algorithm>
 #include <cmath>

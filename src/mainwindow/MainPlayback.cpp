@@ -11,8 +11,8 @@
 #include "devices/WavOutFile.h"
 #include "mainwindow/MainMessages.h"
 #include "filters/catalogue/ArvMainPlugins.h"
-#include "mainwindow/PlayEngine.h"
-#include "mainwindow/SlotTime.h"
+#include "devices/PlayEngine.h"
+#include "devices/SlotTime.h"
 
 #include <QAction>
 #include <QMessageBox>

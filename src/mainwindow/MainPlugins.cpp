@@ -5,8 +5,8 @@
 #include "controls/MenuStylerXP.h"
 #include "controls/TxtRscAdapter.h"
 #include "controls/VclxToolBarButton.h"
+#include "devices/PlayEngine.h"
 #include "filters/catalogue/ArvMainPlugins.h"
-#include "mainwindow/PlayEngine.h"
 
 #include <QLabel>
 #include <QListWidget>

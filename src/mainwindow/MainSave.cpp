@@ -21,7 +21,7 @@
 #include "foundation/ArvCfg.h"
 #include "foundation/WaveFormatHex.h"
 #include "mainwindow/AskSaveDialog.h"
-#include "mainwindow/SlotTime.h"
+#include "editor/TrackMarkRules.h"
 #include "samplestore/WavTmp.h"
 #include "platform/AudioCodecs.h"
 #include "platform/IniFile.h"

@@ -3,10 +3,10 @@
 #include "mainwindow/MainForm.h"
 
 #include "controls/VclxToolBarButton.h"
+#include "devices/PlayEngine.h"
 #include "editor/WavEditor.h"
 #include "mainwindow/ControlStates.h"
 #include "mainwindow/MainMessages.h"
-#include "mainwindow/PlayEngine.h"
 
 #include <QAction>
 #include <QLabel>

@@ -8,8 +8,8 @@
 #include "audiofiles/ArvPluginManager.h"
 #include "controls/ArvProgressBar.h"
 #include "controls/TxtRscAdapter.h"
+#include "devices/PlayEngine.h"
 #include "foundation/ArvUtils.h"
-#include "mainwindow/PlayEngine.h"
 #include "mainwindow/StatusTexts.h"
 
 #include "controls/VclxHTrackBar.h"

@@ -4,9 +4,9 @@
 
 #include "controls/VclxHTrackBar.h"
 #include "controls/VclxToolBarButton.h"
+#include "devices/PlayEngine.h"
+#include "devices/SlotTime.h"
 #include "editor/WavEditor.h"
-#include "mainwindow/PlayEngine.h"
-#include "mainwindow/SlotTime.h"
 #include "mainwindow/TransportGlyphs.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "mainwindow/DocumentSlots.h"
 #include "mainwindow/MainForm.h"
-#include "mainwindow/SlotTime.h"
+#include "devices/SlotTime.h"
 #include "mainwindow/StatusTexts.h"
 #include "editor/TrackMarkRules.h"
 

@@ -1,8 +1,8 @@
-#include "mainwindow/PlayEngine.h"
+#include "devices/PlayEngine.h"
 
+#include "devices/SlotTime.h"
 #include "devices/WavOut.h"
 #include "foundation/ArvCfgRecord.h"
-#include "mainwindow/SlotTime.h"
 #include "samplestore/WavLoad.h"
 #include "samplestore/WavTmp.h"
 #include "samplestore/WavTmpDocument.h"

@@ -1,4 +1,4 @@
-#include "mainwindow/PlayEngine.h"
+#include "devices/PlayEngine.h"
 
 #include "audiofiles/ArvLoadSave.h"
 #include "audiofiles/WavSaveRiffPcm.h"
