@@ -5,7 +5,7 @@
 #include "audiofiles/ArvCheckFreeDiskSpace.h"
 #include "audiofiles/ArvLoadSave.h"
 #include "audiofiles/ArvLoadSaveTags.h"
-#include "audiofiles/ArvLoadSaveWindow.h"
+#include "filedialogs/ArvLoadSaveWindow.h"
 #include "audiofiles/MP3ID3v1.h"
 #include "audiofiles/MP3ID3v2.h"
 #include "audiofiles/WavLoadMP3.h"

@@ -1,5 +1,4 @@
 #include "audiofiles/ArvLoadSave.h"
-#include "audiofiles/ArvLoadSaveWindow.h"
 #include "audiofiles/MP3ID3TagKeeper.h"
 #include "audiofiles/MP3ID3v1.h"
 #include "audiofiles/MP3ID3v2.h"
@@ -7,6 +6,7 @@
 #include "audiofiles/WavSaveRiffACM.h"
 #include "audiofiles/WavSaveRiffFloat.h"
 #include "audiofiles/WavSaveRiffPcm.h"
+#include "filedialogs/ArvLoadSaveWindow.h"
 #include "foundation/ArvCfgRecord.h"
 
 #include "WavTestFiles.h"

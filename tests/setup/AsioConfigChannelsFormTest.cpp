@@ -1,6 +1,6 @@
 #include "devices/AsioChannelMapper.h"
-#include "devices/AsioConfigChannelsForm.h"
 #include "foundation/ArvCfgDevices.h"
+#include "setup/AsioConfigChannelsForm.h"
 #include "support/JackTestServer.h"
 #include "support/SoundTestServers.h"
 #include "support/TestEnv.h"

@@ -1,4 +1,4 @@
-#include "devices/ArvSetupMP3Test.h"
+#include "setup/ArvSetupMP3Test.h"
 #include "support/AlsaTestConfig.h"
 #include "support/ModalAnswers.h"
 #include "support/Signals.h"

@@ -1,4 +1,4 @@
-#include "audiofiles/ArvSetupLameExe.h"
+#include "setup/ArvSetupLameExe.h"
 
 #include "controls/VclxButton.h"
 #include "controls/VclxSpinEdit.h"

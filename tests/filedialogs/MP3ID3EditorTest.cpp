@@ -1,7 +1,7 @@
-#include "audiofiles/MP3ID3Editor.h"
+#include "filedialogs/MP3ID3Editor.h"
 
-#include "MP3TestFiles.h"
 #include "audiofiles/ArvLoadSaveTags.h"
+#include "audiofiles/MP3TestFiles.h"
 #include "controls/VclxButton.h"
 #include "controls/VclxSpinEdit.h"
 #include "foundation/ArvCfg.h"

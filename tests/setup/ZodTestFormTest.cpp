@@ -1,4 +1,4 @@
-#include "devices/ZodTestForm.h"
+#include "setup/ZodTestForm.h"
 #include "support/AlsaTestConfig.h"
 #include "support/ModalAnswers.h"
 #include "support/Signals.h"

@@ -1,4 +1,4 @@
-#include "audiofiles/ArvSetupLameExe.h"
+#include "setup/ArvSetupLameExe.h"
 
 #include "audiofiles/ArvSetupLameExeOptions.h"
 #include "controls/NamedComponent.h"

@@ -1,6 +1,6 @@
 // The song information dialog: filling its pages from the working copies, and the edits,
 // copies and frame operations that change them.
-#include "audiofiles/MP3ID3Editor.h"
+#include "filedialogs/MP3ID3Editor.h"
 
 #include "audiofiles/MP3ID3Sync.h"
 #include "audiofiles/MP3ID3Text.h"

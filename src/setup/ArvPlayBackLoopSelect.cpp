@@ -1,4 +1,4 @@
-#include "devices/ArvPlayBackLoopSelect.h"
+#include "setup/ArvPlayBackLoopSelect.h"
 
 #include "controls/NamedComponent.h"
 #include "controls/TxtRscAdapter.h"

@@ -1,4 +1,4 @@
-#include "audiofiles/ArvLoadSaveWindow.h"
+#include "filedialogs/ArvLoadSaveWindow.h"
 
 #include "audiofiles/ArvLoadSaveExtern.h"
 #include "audiofiles/ArvLoadSaveTags.h"

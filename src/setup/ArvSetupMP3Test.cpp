@@ -1,10 +1,10 @@
-#include "devices/ArvSetupMP3Test.h"
+#include "setup/ArvSetupMP3Test.h"
 
 #include "controls/TxtRscAdapter.h"
-#include "devices/ListeningTest.h"
 #include "devices/WavIOFactory.h"
 #include "foundation/ArvCfgKeys.h"
 #include "samplestore/WavLoad.h"
+#include "setup/ListeningTest.h"
 
 #include <QElapsedTimer>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "devices/ListeningTest.h"
+#include "setup/ListeningTest.h"
 
 #include "audiofiles/ArvLoadSave.h"
 #include "audiofiles/WavLoadMP3.h"

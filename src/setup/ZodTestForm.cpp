@@ -1,12 +1,12 @@
-#include "devices/ZodTestForm.h"
+#include "setup/ZodTestForm.h"
 
 #include "controls/NamedComponent.h"
 #include "controls/TxtRscAdapter.h"
 #include "controls/VclxButton.h"
 #include "controls/VclxSpinEdit.h"
-#include "devices/ListeningTest.h"
 #include "devices/WavIOFactory.h"
 #include "samplestore/WavLoad.h"
+#include "setup/ListeningTest.h"
 
 #include <QCheckBox>
 #include <QElapsedTimer>

@@ -1,4 +1,4 @@
-#include "devices/ArvPlayBackLoopSelect.h"
+#include "setup/ArvPlayBackLoopSelect.h"
 #include "foundation/ArvCfgDevices.h"
 #include "foundation/ArvCfgRecord.h"
 #include "support/TxrCoverage.h"

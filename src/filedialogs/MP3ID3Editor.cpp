@@ -1,4 +1,4 @@
-#include "audiofiles/MP3ID3Editor.h"
+#include "filedialogs/MP3ID3Editor.h"
 
 #include "audiofiles/MP3ID3Genre.h"
 #include "audiofiles/MP3ID3Sync.h"

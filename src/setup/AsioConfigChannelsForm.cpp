@@ -1,4 +1,4 @@
-#include "devices/AsioConfigChannelsForm.h"
+#include "setup/AsioConfigChannelsForm.h"
 
 #include "controls/NamedComponent.h"
 #include "controls/TxtRscAdapter.h"
