@@ -1,9 +1,11 @@
-# arv_library(<name> [DEPENDS <libs>...] [PRIVATE_DEPENDS <libs>...] [EXCLUDE <files>...])
+# arv_library(<name> [NO_WINDOWS] [DEPENDS <libs>...] [PRIVATE_DEPENDS <libs>...] [EXCLUDE <files>...])
 # One static library per subsystem folder, built from every source file in it and in its
 # subfolders but the EXCLUDE ones (relative to the folder). DEPENDS names exactly the libraries
 # whose headers its files include; the layer check below holds the includes to that list.
+# NO_WINDOWS: the library has no windows; it links neither Qt Widgets nor a library that has
+# windows, and none of its files includes a Qt Widgets header.
 function(arv_library name)
-  cmake_parse_arguments(ARG "" "" "DEPENDS;PRIVATE_DEPENDS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(ARG "NO_WINDOWS" "" "DEPENDS;PRIVATE_DEPENDS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   foreach(excluded IN LISTS ARG_EXCLUDE)
@@ -12,16 +14,31 @@ function(arv_library name)
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_DEPENDS} PRIVATE ${ARG_PRIVATE_DEPENDS})
+  set_property(TARGET ${name} PROPERTY ARV_NO_WINDOWS ${ARG_NO_WINDOWS})
   set_property(GLOBAL APPEND PROPERTY ARV_LIBRARIES ${name})
 endfunction()
 
-# Writes the table of every library's folder and the program's own libraries it links, and
-# checks the sources against it now and in every test run (cmake/CheckLayers.cmake).
+# Writes the table of every library's folder, whether it has windows, and the program's own
+# libraries it links, and checks the sources against it (cmake/CheckLayers.cmake): now, in every
+# build whose sources changed since the last check, and in every test run (ARV_LAYER_CHECK).
 function(arv_check_layers)
+  get_target_property(widgets Qt6::Widgets INTERFACE_INCLUDE_DIRECTORIES)
+  list(FILTER widgets INCLUDE REGEX "/QtWidgets$")
+  if(NOT widgets)
+    message(FATAL_ERROR "The folder of the Qt Widgets headers was not found.")
+  endif()
   get_property(libraries GLOBAL PROPERTY ARV_LIBRARIES)
   set(table "")
   foreach(lib IN LISTS libraries)
     get_target_property(links ${lib} LINK_LIBRARIES)
+    get_target_property(no_windows ${lib} ARV_NO_WINDOWS)
+    set(kind windows)
+    if(no_windows)
+      set(kind nowindows)
+      if(Qt6::Widgets IN_LIST links)
+        message(FATAL_ERROR "${lib} has no windows but links Qt6::Widgets.")
+      endif()
+    endif()
     set(deps "")
     foreach(link IN LISTS links)
       if(link MATCHES "^arv_(.+)$")
@@ -29,16 +46,24 @@ function(arv_check_layers)
       endif()
     endforeach()
     string(REGEX REPLACE "^arv_" "" folder ${lib})
-    string(APPEND table "${folder} ${deps}\n")
+    string(APPEND table "${folder} ${kind} ${deps}\n")
   endforeach()
-  set(ARV_LAYER_TABLE ${PROJECT_BINARY_DIR}/layers.txt PARENT_SCOPE)
   file(WRITE ${PROJECT_BINARY_DIR}/layers.txt "${table}")
-  execute_process(COMMAND ${CMAKE_COMMAND} -DTABLE=${PROJECT_BINARY_DIR}/layers.txt
-                          -DSOURCES=${PROJECT_SOURCE_DIR}/src -P ${PROJECT_SOURCE_DIR}/cmake/CheckLayers.cmake
-                  RESULT_VARIABLE failed)
+  set(check ${CMAKE_COMMAND} -DTABLE=${PROJECT_BINARY_DIR}/layers.txt -DSOURCES=${PROJECT_SOURCE_DIR}/src
+            -DWIDGETS=${widgets} -P ${PROJECT_SOURCE_DIR}/cmake/CheckLayers.cmake)
+  set_property(GLOBAL PROPERTY ARV_LAYER_CHECK ${check})
+  execute_process(COMMAND ${check} RESULT_VARIABLE failed)
   if(failed)
     message(FATAL_ERROR "The includes of src/ do not match the libraries' dependencies (see above).")
   endif()
+  file(GLOB_RECURSE checked CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/*.h ${PROJECT_SOURCE_DIR}/src/*.cpp)
+  add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/layers.checked
+                     COMMAND ${check}
+                     COMMAND ${CMAKE_COMMAND} -E touch ${PROJECT_BINARY_DIR}/layers.checked
+                     DEPENDS ${checked} ${PROJECT_BINARY_DIR}/layers.txt ${PROJECT_SOURCE_DIR}/cmake/CheckLayers.cmake
+                     COMMENT "Checking the includes of src/ against the libraries' dependencies"
+                     VERBATIM)
+  add_custom_target(arv_layers ALL DEPENDS ${PROJECT_BINARY_DIR}/layers.checked)
 endfunction()
 
 # arv_test_program(<library>): one GoogleTest program per library, from tests/<folder>/ and
