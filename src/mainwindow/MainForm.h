@@ -50,6 +50,7 @@ class TWavEditor;
 class TWavLoad;
 class TWavSave;
 class TWelcomeSound;
+struct TSaveChoice;
 struct TWavSaveOptions;
 
 class TMainForm : public QMainWindow {
@@ -117,10 +118,6 @@ public:
     void BtnNewClick();
     // Saves the current document, asking what must be asked first; true when a file was written.
     bool SaveDocument(bool aSaveAs, bool aNoRegionQuestion);
-    // Writes frames Start..Stop of the current document to Target (Options when the save dialog
-    // filled them); an unchanged file is copied with its new tags instead of encoded again.
-    bool SaveDocumentToFile(const std::string& aTarget, const std::string& aDocumentName, TWavSaveOptions* aOptions,
-                            bool aTo16Bit, int32_t aFileFormat, int32_t aFileType, int64_t aStop, int64_t aStart);
     // Shortens a range whose length is not on the time grid, asking first when Ask says so; false
     // when the user cancels or nothing would be left.
     bool CorrectRangeToTimeGrid(int64_t& aStart, int64_t& aStop, bool aAsk);
@@ -202,8 +199,10 @@ private:
     // The current slot's store reads from FileName from now on (a file the document was just saved
     // to); false, with a message, when the file cannot be read back.
     bool RebaseStore(const std::string& aFileName);
-    bool CanCopyInsteadOfEncoding(const std::string& aTarget, const TWavSaveOptions* aOptions, bool aTo16Bit,
-                                  int32_t aFileFormat, int32_t aFileType, int64_t aStop, int64_t aStart);
+    // Writes the chosen range of the current document to Target, or copies its unchanged file with
+    // the new tags, and makes the document follow the file when all of it went there.
+    bool WritePlannedSave(const std::string& aTarget, const TSaveChoice& aChoice, bool aCopy, bool aWhole);
+    bool SaveDocumentToFile(const std::string& aTarget, const TSaveChoice& aChoice, bool aCopy);
     // MainPlayback
     void WmStartPlayback(bool aBackward, int aSpeedFactor);
     void WmPlaybackEnd(bool aRewind);

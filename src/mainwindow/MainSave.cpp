@@ -21,6 +21,7 @@
 #include "foundation/ArvCfg.h"
 #include "foundation/WaveFormatHex.h"
 #include "mainwindow/AskSaveDialog.h"
+#include "mainwindow/SavePlan.h"
 #include "mainwindow/SlotTime.h"
 #include "samplestore/WavTmp.h"
 #include "platform/AudioCodecs.h"
@@ -54,8 +55,6 @@ bool SameFile(const std::string& aOne, const std::string& aOther)
     return fs::weakly_canonical(aOne, error) == fs::weakly_canonical(aOther, error);
 }
 
-bool HoldsTags(int32_t aFileType) { return aFileType == FileTypeArv || aFileType == FileTypeMP3; }
-
 bool ReadOnlyFile(const std::string& aFileName)
 {
     std::error_code error;
@@ -72,6 +71,36 @@ void TagsForCopy(const TWav& aWav, TMP3ID3v1& aID3v1, TMP3ID3v2& aID3v2)
     aID3v2.Assign(*aWav.ID3v2);
     aID3v1.SetEnabled(aWav.ID3v1->Enabled() && aWav.ID3v1->Modified() && !aWav.ID3v1->IsEmpty());
     aID3v2.SetEnabled(aWav.ID3v2->Enabled() && aWav.ID3v2->Modified() && !aWav.ID3v2->IsEmpty());
+}
+
+// What the save plan needs to know of the document and of the reader a player has on its file
+// (none in editor mode).
+TSaveFacts SaveFactsOf(const TWav& aWav, bool aEditorMode, const TWavLoad* aPlayerLoader)
+{
+    TSaveFacts facts;
+    facts.EditorMode = aEditorMode;
+    if (const auto* acm = dynamic_cast<const TWavLoadRiffACM*>(aPlayerLoader)) {
+        facts.Source = TSaveSource::Codec;
+        if (TWaveFormat own; TWaveFormat::FromBytes(acm->GetWaveFormat(), own))
+            facts.SourceCodecFormat = own.Bytes();
+    } else if (dynamic_cast<const TWavLoadRiffPCM*>(aPlayerLoader)) {
+        facts.Source = TSaveSource::Pcm;
+    } else if (dynamic_cast<const TWavLoadMP3*>(aPlayerLoader)) {
+        facts.Source = TSaveSource::MP3;
+    } else if (aPlayerLoader) {
+        facts.Source = TSaveSource::Other;
+    }
+    facts.Modified = aWav.Modified;
+    facts.TagsModified = aWav.TagsModified;
+    facts.FileType = aWav.FileType;
+    facts.FileFormat = aWav.FileFormat;
+    facts.Frequency = aWav.Frequency;
+    facts.BitsPerSample = aWav.BitsPerSample;
+    facts.Stereo = aWav.Stereo;
+    facts.Bitrate = aWav.Bitrate;
+    facts.Vbr = aWav.VbrMode == 4;
+    facts.NumSamples = aWav.NumSamples;
+    return facts;
 }
 
 }   // namespace
@@ -117,7 +146,6 @@ bool TMainForm::SaveDocument(bool aSaveAs, bool aNoRegionQuestion)
     TWavEditor* editor = SlotEditor(documentSlots.Current);
     TWavSaveOptions options;
     const bool stream = Lower(wav.FileName.substr(0, 7)) == "http://";
-    bool saveAs = aSaveAs || stream;
     int64_t start = 0, stop = wav.NumSamples - 1;
     bool whole = true;
     if (!aNoRegionQuestion && editor && editor->HasSelection()) {
@@ -133,11 +161,17 @@ bool TMainForm::SaveDocument(bool aSaveAs, bool aNoRegionQuestion)
     const bool partial = start > 0 || stop < wav.NumSamples - 1;
     if (!CorrectRangeToTimeGrid(start, stop, true))
         return false;
-    std::string target = wav.FileName;
-    if (!saveAs) {
-        const std::string newName = Lower(DefaultNewFileName(0));
-        saveAs = !fs::exists(target) || Lower(fs::path(target).filename().string()).rfind(newName, 0) == 0;
-    }
+    TSaveStartFacts startFacts;
+    startFacts.SaveAs = aSaveAs;
+    startFacts.Stream = stream;
+    startFacts.FileExists = fs::exists(wav.FileName);
+    startFacts.NewFileName =
+        Lower(fs::path(wav.FileName).filename().string()).rfind(Lower(DefaultNewFileName(0)), 0) == 0;
+    startFacts.Extension = UpperExtension(wav.FileName);
+    startFacts.FileType = wav.FileType;
+    startFacts.FileFormat = wav.FileFormat;
+    startFacts.MP3ExternDefault = cfg.MP3Extern.Default;
+    const TSaveStart begin = PlanSaveStart(startFacts);
 
     // Whatever happens below, the controls and the status line come back.
     UpdateControlStates(false);
@@ -150,7 +184,9 @@ bool TMainForm::SaveDocument(bool aSaveAs, bool aNoRegionQuestion)
         }
     } restore{*this};
 
-    int32_t fileType = wav.FileType, fileFormat = wav.FileFormat;
+    TSaveChoice choice;
+    choice.FileType = begin.FileType;
+    choice.FileFormat = begin.FileFormat;
     TWavSaveDialogPCMData pcm;
     pcm.BuildFormat(wav.Frequency, wav.BitsPerSample, wav.Float, wav.FileFormat == WaveFormatExtensible, wav.Stereo);
     options.PCMFormat = pcm.Format;
@@ -160,100 +196,112 @@ bool TMainForm::SaveDocument(bool aSaveAs, bool aNoRegionQuestion)
         options.VBR = wav.VbrMode == 4;
         options.MP3Set = true;
     }
-    const std::string extension = UpperExtension(wav.FileName);
-    if (extension == ".AVI") {
-        saveAs = true;
-        fileType = FileTypeRiff;
-        fileFormat = 1;
-    } else if (extension == ".WAV" && wav.FileFormat != WaveFormatPcm && wav.FileFormat != WaveFormatIeeeFloat &&
-               wav.FileFormat != WaveFormatExtensible) {
+    if (begin.AskKeepCodec) {
         const auto answer = QMessageBox::question(this, texts->Text("DlgTitleSave"),
                                                   texts->Text("AskSaveACM1") + "\n\n" + texts->Text("AskSaveACM2"),
                                                   QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         if (answer == QMessageBox::Cancel)
             return false;
-        saveAs = true;
-        fileType = FileTypeRiff;
         if (answer == QMessageBox::No) {
-            fileFormat = 1;
+            choice.FileFormat = WaveFormatPcm;
         } else if (const auto* acm = dynamic_cast<const TWavLoadRiffACM*>(documentSlots.PlayerLoader())) {
             // The save dialog starts on the file's own codec format.
             WriteWaveFormatIni(ConfigFileName(), "ACM", "Format", acm->GetWaveFormat());
         }
     }
-    bool dialogShown = false;
-    if (saveAs) {
-        target =
-            ExecuteSaveDialog(whole && !stream ? wav.FileName : std::string(), fileType, fileFormat, options, 0, {});
-        dialogShown = true;
-    } else if (fileType == FileTypeMP3 && cfg.MP3Extern.Default) {
-        fileType = FileTypeMP3Extern;
+    std::string target = wav.FileName;
+    if (begin.SaveAs) {
+        target = ExecuteSaveDialog(whole && !stream ? wav.FileName : std::string(), choice.FileType, choice.FileFormat,
+                                   options, 0, {});
+        choice.DialogShown = true;
     }
     if (target.empty())
         return false;
+    choice.Start = start;
+    choice.Stop = stop;
+    choice.Partial = partial;
+    choice.Options = options.Chosen ? &options : nullptr;
 
-    const bool same = SameFile(target, wav.FileName);
-    const bool tagsOnly = same && !wav.Modified && wav.TagsModified && HoldsTags(wav.FileType) && fs::exists(target);
-    if (!documentSlots.EditorMode && documentSlots.PlayerLoader() && same && !tagsOnly) {
-        QMessageBox::critical(this, texts->Text("Error"),
-                              texts->Text("ErrorInAndOutIsSame1") + "\n\n" + texts->Text("ErrorInAndOutIsSame2"));
-        return false;
-    }
-    if (documentSlots.EditorMode && same && partial && !tagsOnly) {
-        QMessageBox::critical(this, texts->Text("Error"), texts->Text("ErrorInAndOutIsSameForRegion"));
-        return false;
-    }
-    if (!dialogShown && fs::exists(target) && cfg.QueryOverwrite &&
-        QMessageBox::question(this, texts->Text("Save"),
-                              "\"" + QString::fromStdString(target) + "\" " + texts->Text("AlreadyExist") + ".\n\n" +
-                                  texts->Text(tagsOnly ? "overwritesonginfo" : "overwrite") + " ?") != QMessageBox::Yes)
-        return false;
-    bool to16Bit = false;
-    if (wav.FileFormat == WaveFormatPcm && wav.BitsPerSample < 16) {
-        const auto answer =
-            QMessageBox::question(this, texts->Text("SaveWaveFile"), texts->Text("AskSaveAs16Bit") + " ?",
-                                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-        if (answer == QMessageBox::Cancel)
-            return false;
-        to16Bit = answer == QMessageBox::Yes;
-    }
-    if (ReadOnlyFile(target)) {
-        QMessageBox::critical(this, texts->Text("Save"),
-                              QString::fromStdString(target) + "\n\n" + texts->Text("ErrorWriteProtected"));
-        return false;
-    }
-
-    if (tagsOnly)
-        return SaveTagsOnly(target);
+    TSaveFacts facts = SaveFactsOf(wav, documentSlots.EditorMode,
+                                   documentSlots.EditorMode ? nullptr : documentSlots.PlayerLoader());
+    facts.SameFile = SameFile(target, wav.FileName);
+    facts.TargetExists = fs::exists(target);
+    facts.TargetReadOnly = ReadOnlyFile(target);
+    facts.TargetFolder = fs::path(target).parent_path().string();
+    if (!facts.TargetFolder.empty())
+        facts.FreeBytes = FolderFreeSpace(facts.TargetFolder);
+    facts.QueryOverwrite = cfg.QueryOverwrite;
     // Saving over the file the store still reads from is safe as any other save: the saver writes
     // beside the target and puts the new file in its place only once it is complete on the disk,
     // and the store goes on reading the old file's data until it is re-based below.
-    if (!HasFreeDiskSpace(fs::path(target).parent_path().string(), stop - start + 1, wav.Frequency,
-                          to16Bit ? 16 : wav.BitsPerSample, wav.Stereo, fileType, fileFormat)) {
-        QMessageBox::critical(this, texts->Text("Save"),
-                              QString::fromStdString(target) + "\n\n" + texts->Text("ErrorNotEnoughSpaceOnDisk"));
-        return false;
+    for (;;) {
+        const TSavePlan plan = PlanSave(facts, choice);
+        switch (plan.Step) {
+        case TSaveStep::AskOverwrite:
+            if (QMessageBox::question(this, texts->Text("Save"),
+                                      "\"" + QString::fromStdString(target) + "\" " + texts->Text("AlreadyExist") +
+                                          ".\n\n" + texts->Text(plan.TagsOnly ? "overwritesonginfo" : "overwrite") +
+                                          " ?") != QMessageBox::Yes)
+                return false;
+            choice.OverwriteConfirmed = true;
+            continue;
+        case TSaveStep::AskTo16Bit: {
+            const auto answer =
+                QMessageBox::question(this, texts->Text("SaveWaveFile"), texts->Text("AskSaveAs16Bit") + " ?",
+                                      QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+            if (answer == QMessageBox::Cancel)
+                return false;
+            choice.To16Bit = answer == QMessageBox::Yes;
+            continue;
+        }
+        case TSaveStep::RefusePlayedFile:
+            QMessageBox::critical(this, texts->Text("Error"),
+                                  texts->Text("ErrorInAndOutIsSame1") + "\n\n" + texts->Text("ErrorInAndOutIsSame2"));
+            return false;
+        case TSaveStep::RefuseRegionOverItself:
+            QMessageBox::critical(this, texts->Text("Error"), texts->Text("ErrorInAndOutIsSameForRegion"));
+            return false;
+        case TSaveStep::RefuseWriteProtected:
+            QMessageBox::critical(this, texts->Text("Save"),
+                                  QString::fromStdString(target) + "\n\n" + texts->Text("ErrorWriteProtected"));
+            return false;
+        case TSaveStep::RefuseNoSpace:
+            QMessageBox::critical(this, texts->Text("Save"),
+                                  QString::fromStdString(target) + "\n\n" + texts->Text("ErrorNotEnoughSpaceOnDisk"));
+            return false;
+        case TSaveStep::WriteTags:
+            return SaveTagsOnly(target);
+        case TSaveStep::CopyWithNewTags:
+        case TSaveStep::Encode:
+            return WritePlannedSave(target, choice, plan.Step == TSaveStep::CopyWithNewTags, whole);
+        }
     }
+}
+
+bool TMainForm::WritePlannedSave(const std::string& aTarget, const TSaveChoice& aChoice, bool aCopy, bool aWhole)
+{
+    TWav& wav = documentSlots.CurrentSlot();
+    TWavEditor* editor = SlotEditor(documentSlots.Current);
+    const bool to16Bit = aChoice.To16Bit.value_or(false);
     const bool modified = wav.Modified, tagsModified = wav.TagsModified;
-    if (!SaveDocumentToFile(target, target, options.Chosen ? &options : nullptr, to16Bit, fileFormat, fileType, stop,
-                            start))
+    if (!SaveDocumentToFile(aTarget, aChoice, aCopy))
         return false;
-    if (!whole) {
+    if (!aWhole) {
         // Only a part went into the file: the document still holds changes no file has.
         wav.Modified = modified;
         wav.TagsModified = tagsModified;
     } else {
-        wav.FileType = fileType;
-        wav.FileFormat = fileFormat;
+        wav.FileType = aChoice.FileType;
+        wav.FileFormat = aChoice.FileFormat;
         if (!editor) {
-            LoadDocument(target, false);
+            LoadDocument(aTarget, false);
             return true;
         }
         if (to16Bit && wav.BitsPerSample < 16)
             wav.BitsPerSample = 16;
-        wav.FileName = target;
+        wav.FileName = aTarget;
         if (wav.Store->Loader())
-            RebaseStore(target);
+            RebaseStore(aTarget);
         editor->UpdateCaption();
     }
     if (editor)
@@ -312,56 +360,31 @@ bool TMainForm::SaveTagsOnly(const std::string& aTarget)
     return true;
 }
 
-bool TMainForm::SaveDocumentToFile(const std::string& aTarget, const std::string& aDocumentName,
-                                   TWavSaveOptions* aOptions, bool aTo16Bit, int32_t aFileFormat, int32_t aFileType,
-                                   int64_t aStop, int64_t aStart)
+bool TMainForm::SaveDocumentToFile(const std::string& aTarget, const TSaveChoice& aChoice, bool aCopy)
 {
     UpdateControlStates(false);
     TWav& wav = documentSlots.CurrentSlot();
     TWavLoad* loader = documentSlots.EditorMode ? nullptr : documentSlots.PlayerLoader();
     bool done = false;
-    if (CanCopyInsteadOfEncoding(aTarget, aOptions, aTo16Bit, aFileFormat, aFileType, aStop, aStart)) {
+    if (aCopy) {
         TMP3ID3v1 id3v1;
         TMP3ID3v2 id3v2;
         TagsForCopy(wav, id3v1, id3v2);
         std::string why;
-        done = CopyMP3WithNewTags(this, wav.FileName, aTarget, id3v1, id3v2, aDocumentName, true, {}, &why);
+        done = CopyMP3WithNewTags(this, wav.FileName, aTarget, id3v1, id3v2, aTarget, true, {}, &why);
         if (!done)
             QMessageBox::critical(this, texts->Text("Error"),
                                   texts->Text("ErrorWhileSaving") + "\n" + QString::fromStdString(aTarget) + "\n" +
                                       QString::fromStdString(why));
     } else {
         const TWavSaveDialogDitherOptions dither = ReadDitherOptions(TIniFile(ConfigFileName()));
-        done = SaveAudioFile(this, aTarget, loader, wav, aStart, aStop, aFileType, aFileFormat, aTo16Bit, cfg,
-                             aDocumentName, true, {}, aOptions, &dither);
+        // The saver fills in the rates it works out: it gets options of its own.
+        TWavSaveOptions options = aChoice.Options ? *aChoice.Options : TWavSaveOptions{};
+        done = SaveAudioFile(this, aTarget, loader, wav, aChoice.Start, aChoice.Stop, aChoice.FileType,
+                             aChoice.FileFormat, aChoice.To16Bit.value_or(false), cfg, aTarget, true, {},
+                             aChoice.Options ? &options : nullptr, &dither);
     }
     UpdateInfoTexts();
     UpdateControlStates(true);
     return done;
-}
-
-bool TMainForm::CanCopyInsteadOfEncoding(const std::string& aTarget, const TWavSaveOptions* aOptions, bool aTo16Bit,
-                                         int32_t aFileFormat, int32_t aFileType, int64_t aStop, int64_t aStart)
-{
-    const TWav& wav = documentSlots.CurrentSlot();
-    const TWavLoad* loader = documentSlots.PlayerLoader();
-    if (!loader || documentSlots.EditorMode || wav.Modified || aStart != 0 || aStop + 1 != wav.NumSamples ||
-        aFileType != wav.FileType || aFileFormat != wav.FileFormat || (aTo16Bit && wav.BitsPerSample < 16) ||
-        SameFile(aTarget, wav.FileName))
-        return false;
-    if (!aOptions)
-        return true;
-    if (const auto* acm = dynamic_cast<const TWavLoadRiffACM*>(loader)) {
-        const std::vector<uint8_t> chosen = aOptions->ACMFormat.Bytes();
-        TWaveFormat own;
-        return TWaveFormat::FromBytes(acm->GetWaveFormat(), own) && own.Bytes() == chosen;
-    }
-    if (dynamic_cast<const TWavLoadRiffPCM*>(loader)) {
-        const TWaveFormat& f = aOptions->PCMFormat;
-        return int(f.SamplesPerSec) == wav.Frequency && f.BitsPerSample == wav.BitsPerSample &&
-               f.Channels == (wav.Stereo ? 2 : 1);
-    }
-    if (dynamic_cast<const TWavLoadMP3*>(loader))
-        return aOptions->Bitrate == wav.Bitrate && aOptions->VBR == (wav.VbrMode == 4);
-    return true;
 }
