@@ -7,7 +7,6 @@
 #include "editor/ArvClipBoard.h"
 #include "editor/WavEditor.h"
 #include "foundation/ArvCfgKeys.h"
-#include "mainwindow/SlotTime.h"
 #include "samplestore/WavTmpTempFiles.h"
 
 #include <QAction>
@@ -62,8 +61,8 @@ bool TMainForm::LoadDocument(const std::string& aFileName, bool aReportErrors, b
     }
     documentSlots.Current = slot;
     TWav& wav = documentSlots.CurrentSlot();
-    totalTime = SamplesToMs(wav.NumSamples, wav.Frequency);
-    playTime = 0;
+    playback.TakeDocumentLength();
+    playback.SetPlayTime(0);
     if (documentSlots.EditorMode) {
         ShowEditor();
     } else {
@@ -71,9 +70,9 @@ bool TMainForm::LoadDocument(const std::string& aFileName, bool aReportErrors, b
             CloseSlotDocument(true, true);
         documentSlots.NewFileMode = false;
         wav.Position = 0;
-        UpdatePositionDisplays(false, false);
+        playback.UpdatePositionDisplays(false, false);
     }
-    BindSlotToPlayChain();
+    playback.BindSlotToPlayChain();
     UpdateControlStates(controlsEnabled);
     UpdateInfoTexts();
     UpdateFileHistory(aFileName);
@@ -104,7 +103,7 @@ bool TMainForm::AttachDocumentToEditor()
         documentSlots.EditorMode = true;
         documentSlots.NewFileMode = false;
         wav.FileSize = wav.NumSamples * (wav.Stereo ? 2 : 1) * wav.BitsPerSample / 8;
-        totalTime = SamplesToMs(wav.NumSamples, wav.Frequency);
+        playback.TakeDocumentLength();
         editor->ShowStatus(texts->Text("LoadingDocument").toStdString(), 100);
         editor->ReloadDocument();
     } else {
@@ -177,7 +176,7 @@ void TMainForm::UpdateFileHistory(const std::string& aFileName)
 
 void TMainForm::MnuFileHistoryClick(const QAction* aItem)
 {
-    StopAll();
+    playback.StopAll();
     if (LoadDocument(aItem->data().toString().toStdString(), true, true) && !documentSlots.EditorMode &&
         cfg.AutoOpenEditor)
         SetEditorMode(true);

@@ -3,7 +3,6 @@
 
 #include "editor/ArvClipBoard.h"
 #include "editor/WavEditor.h"
-#include "mainwindow/PlayEngine.h"
 #include "mainwindow/SlotTime.h"
 
 #include <QMessageBox>
@@ -33,8 +32,8 @@ void TMainForm::AssignEditorCallbacks(TWavEditor& aEditor)
         UpdateInfoTexts();
     };
     on.OnEditorActivated = [this](TWavEditor& aSender) { EditorActivated(aSender); };
-    on.OnStopPlayback = [this](TWavEditor&) { StopAll(); };
-    on.OnStartPlayback = [this](TWavEditor&) { PostPlay(false, 1); };
+    on.OnStopPlayback = [this](TWavEditor&) { playback.StopAll(); };
+    on.OnStartPlayback = [this](TWavEditor&) { playback.PostPlay(false, 1); };
     on.OnQuerySave = [this](TWavEditor& aSender, bool& aCancel, bool& aKeepChanges) {
         EditorQuerySave(aSender, aCancel, aKeepChanges);
     };
@@ -52,7 +51,7 @@ void TMainForm::AssignEditorCallbacks(TWavEditor& aEditor)
     on.OnSplitTracks = [this](TWavEditor& aSender, TTrackSplit& aTracks) { EditorSplitTracks(aSender, aTracks); };
     on.OnUpdateMainControls = [this](TWavEditor&) { UpdateControlStates(controlsEnabled); };
     on.OnFormatChanged = [this](TWavEditor&) {
-        BindSlotToPlayChain();
+        playback.BindSlotToPlayChain();
         UpdateInfoTexts();
     };
     on.OnSaveDocument = [this](TWavEditor&) { SaveDocument(false, true); };
@@ -87,38 +86,37 @@ void TMainForm::EnableEditors(bool aEnable, const TWavEditor* aExcept)
 
 void TMainForm::EditorChannelSelectChanged(int aChannel, bool aSelected)
 {
-    playbackChannelMask.at(size_t(aChannel)) = aSelected;
-    BindSlotToPlayChain();
-    if (Playing())
-        PostPlay(lastBackward, lastSpeedFactor);
+    playback.SetChannel(aChannel, aSelected);
+    playback.BindSlotToPlayChain();
+    if (playback.Playing())
+        playback.PostPlayAgain();
 }
 
 void TMainForm::EditorPositionChanged(int64_t aPosition)
 {
-    const bool wasPlaying = Playing();
+    const bool wasPlaying = playback.Playing();
     TWav& wav = documentSlots.CurrentSlot();
     const int64_t position = std::clamp<int64_t>(aPosition, 0, std::max<int64_t>(wav.NumSamples - 1, 0));
     const int64_t ms = SamplesToMs(position, wav.Frequency);
     wav.Position = position;
-    playTime = ms;
-    StopAll();
+    playback.SetPlayTime(ms);
+    playback.StopAll();
     // Stopping moves the slot to where playback was: the editor's position wins.
     wav.Position = position;
-    playTime = ms;
-    UpdatePositionDisplays(false, true);
+    playback.SetPlayTime(ms);
+    playback.UpdatePositionDisplays(false, true);
     if (wasPlaying)
-        PostPlay(lastBackward, lastSpeedFactor);
+        playback.PostPlayAgain();
 }
 
 void TMainForm::EditorLengthChanged()
 {
-    const TWav& wav = documentSlots.CurrentSlot();
-    totalTime = SamplesToMs(wav.NumSamples, wav.Frequency);
-    UpdateEffectsLength();
+    playback.TakeDocumentLength();
+    playback.UpdateEffectsLength();
     UpdateInfoTexts();
-    if (playTime > totalTime) {
-        playTime = totalTime;
-        UpdatePositionDisplays(false, true);
+    if (playback.PlayTimeMs() > playback.TotalTimeMs()) {
+        playback.SetPlayTime(playback.TotalTimeMs());
+        playback.UpdatePositionDisplays(false, true);
     }
 }
 
@@ -127,8 +125,8 @@ void TMainForm::EditorBusyChanged(bool aEnabled)
     passEnableToEditor = false;
     UpdateControlStates(aEnabled);
     passEnableToEditor = true;
-    if (!aEnabled && Playing())
-        StopPlayback();
+    if (!aEnabled && playback.Playing())
+        playback.StopPlayback();
 }
 
 void TMainForm::EditorBeginLongOperation()
@@ -151,13 +149,13 @@ void TMainForm::EditorActivated(TWavEditor& aSender)
         return;
     if (const int slot = EditorSlot(aSender); slot >= 0)
         SelectSlot(slot);
-    playbackChannelMask = {aSender.IsChannelSelected(0), aSender.IsChannelSelected(1)};
-    BindSlotToPlayChain();
+    playback.SetChannels({aSender.IsChannelSelected(0), aSender.IsChannelSelected(1)});
+    playback.BindSlotToPlayChain();
 }
 
 void TMainForm::EditorQuerySave(TWavEditor& aSender, bool& aCancel, bool& aKeepChanges)
 {
-    StopAll();
+    playback.StopAll();
     aCancel = false;
     aKeepChanges = true;
     const int slot = EditorSlot(aSender);

@@ -9,8 +9,6 @@
 #include "editor/WavEditor.h"
 #include "mainwindow/MainMessages.h"
 #include "mainwindow/NumberedFileName.h"
-#include "mainwindow/PlayEngine.h"
-#include "mainwindow/SlotTime.h"
 
 #include <QApplication>
 #include <QMdiArea>
@@ -110,7 +108,7 @@ void TMainForm::BtnEditClick()
     if (editClickRunning)
         return;
     editClickRunning = true;
-    StopAll();
+    playback.StopAll();
     if (btnEdit->Down()) {
         if (!documentSlots.EditorMode && !documentSlots.NewDocumentPending && !documentSlots.PlayerLoader())
             BtnNewClick();
@@ -156,26 +154,19 @@ void TMainForm::SelectSlot(int aSlot)
 {
     if (aSlot == documentSlots.Current)
         return;
-    const bool wasPlaying = Playing();
+    const bool wasPlaying = playback.Playing();
     if (wasPlaying)
-        StopPlayback();
+        playback.StopPlayback();
     documentSlots.Current = aSlot;
-    const TWav& wav = documentSlots.CurrentSlot();
-    totalTime = SamplesToMs(wav.NumSamples, wav.Frequency);
-    playTime = 0;
+    playback.TakeDocumentLength();
+    playback.SetPlayTime(0);
     if (const TWavEditor* editor = SlotEditor(aSlot))
-        playTime = editor->GetCursorPositionMs();
-    BindSlotToPlayChain();
+        playback.SetPlayTime(editor->GetCursorPositionMs());
+    playback.BindSlotToPlayChain();
     UpdateInfoTexts();
     UpdateControlStates(controlsEnabled);
     if (wasPlaying)
-        PostPlay(lastBackward, lastSpeedFactor);
-}
-
-void TMainForm::BindSlotToPlayChain()
-{
-    playEngine->SetChannelMask(playbackChannelMask[0], playbackChannelMask[1]);
-    BindPluginList();
+        playback.PostPlayAgain();
 }
 
 void TMainForm::EditorClose(TWavEditor& aSender)
@@ -202,8 +193,8 @@ void TMainForm::EditorClose(TWavEditor& aSender)
             return;
         }
     }
-    if (Playing())
-        StopPlayback();
+    if (playback.Playing())
+        playback.StopPlayback();
     documentSlots.Current = 0;
     documentSlots.EmptySlot(0);
     documentSlots.CurrentSlot().FileName = name;

@@ -40,7 +40,7 @@ QStringList ToQStringList(const std::vector<std::string>& aList)
 
 void TMainForm::BtnLoadClick()
 {
-    StopAll();
+    playback.StopAll();
     TWavOpenDialog dialog(this);
     dialog.SetLanguage(GetAppLanguage());
     dialog.SetAudioDriverMode(TWavIOFactoryType(cfg.DriverMode));
@@ -86,7 +86,7 @@ void TMainForm::BtnLoadClick()
 
 void TMainForm::BtnNewClick()
 {
-    StopAll();
+    playback.StopAll();
     if (documentSlots.EditorMode) {
         const int slot = FindFreeSlot();
         if (slot < 0) {
@@ -101,18 +101,18 @@ void TMainForm::BtnNewClick()
         documentSlots.NewPlayerDocument(cfg, texts->Text("NewFile").toStdString());
         if (TWavEditor* editor = SlotEditor(documentSlots.Current))
             editor->SelectRange(-1, -1);
-        playTime = 0;
-        totalTime = 0;
+        playback.SetPlayTime(0);
+        playback.TakeDocumentLength();   // none yet
         if (cfg.NewOpenEditor)
             SetEditorMode(true);
     }
-    BindSlotToPlayChain();
+    playback.BindSlotToPlayChain();
     UpdateControlStates(true);
     UpdateInfoTexts();
 }
 
 void TMainForm::BtnSetupClick()
 {
-    StopAll();
+    playback.StopAll();
     QMessageBox::information(this, windowTitle(), texts->Text("SetupNotAvailable"));
 }

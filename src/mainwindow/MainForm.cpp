@@ -2,11 +2,8 @@
 
 #include "editor/ArvClipBoard.h"
 
-#include "audiofiles/WavSave.h"
 #include "controls/HtmlHelp.h"
 #include "devices/WavInp.h"
-#include "devices/WavOut.h"
-#include "devices/WavOutFile.h"
 #include "mainwindow/MainMessages.h"
 #include "mainwindow/WelcomeSound.h"
 
@@ -16,7 +13,8 @@
 
 #include <cstdio>
 
-TMainForm::TMainForm(QWidget* aParent) : QMainWindow(aParent)
+TMainForm::TMainForm(QWidget* aParent)
+    : QMainWindow(aParent), playback(*this, *this, cfg)
 {
     if (std::string why; !instanceAnswer.Start(why))
         std::fprintf(stderr, "aurivestra: other copies cannot see this one: %s\n", why.c_str());
@@ -77,10 +75,10 @@ bool TMainForm::event(QEvent* aEvent)
         HideToTray();
         return true;
     case MainMessage::StartPlayback:
-        WmStartPlayback(posted->WParam != 0, int(posted->LParam));
+        playback.WmStartPlayback(posted->WParam != 0, int(posted->LParam));
         return true;
     case MainMessage::PlaybackEnd:
-        WmPlaybackEnd(posted->WParam != 0);
+        playback.WmPlaybackEnd(posted->WParam != 0);
         return true;
     case MainMessage::AskClearClipboard:
         WmAskClearClipboard(posted->WParam >= 1);

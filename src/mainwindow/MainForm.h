@@ -1,16 +1,16 @@
 #pragma once
 // The program's main window: the frame around the document windows with its menus, control bar,
-// status line and tool dock. Its concerns live in files of their own: building the window
-// (MainLayout), the start-up stages and the welcome (MainStartup), the close (MainShutdown), the
-// state of the controls (MainState), the status line (MainStatus), loading documents
-// (MainDocuments), the about box (MainAbout) and the tray icon (MainTray).
+// status line and tool dock. What plays is TMainPlayback's. The concerns live in files of their
+// own: building the window (MainLayout), the start-up stages and the welcome (MainStartup), the
+// close (MainShutdown), the state of the controls (MainState), the status line (MainStatus),
+// loading documents (MainDocuments), the about box (MainAbout) and the tray icon (MainTray).
 
-#include "dsp/StereoSample.h"
 #include "foundation/ArvCfgKeys.h"
 #include "foundation/ArvCfgRecord.h"
 #include "mainwindow/DocumentSlots.h"
 #include "mainwindow/FatalErrorBoxes.h"
-#include "mainwindow/LivePlayChain.h"
+#include "mainwindow/MainPlayback.h"
+#include "mainwindow/MainWindowLink.h"
 #include "mainwindow/SingleInstance.h"
 #include "mainwindow/StartupSwitches.h"
 
@@ -24,7 +24,6 @@
 #include <vector>
 
 class QAction;
-class QHBoxLayout;
 class QLabel;
 class QMdiArea;
 class QMenu;
@@ -33,27 +32,21 @@ class QSystemTrayIcon;
 class QTimer;
 class TArvClipBoard;
 class TArvMainToolDockPanel;
-class TPlayEngine;
 class TPluginListForm;
-class TVclxHTrackBar;
 class TVclxToolBarButton;
 class THtmlHelp;
 class TMenuStylerXP;
-class TProgressBarForm;
 class TTxtRscAdapter;
 class TVclxAudioLevelVolumePanel;
 class TWavInp;
-class TWavOut;
-class TWavOutFile;
 class TTrackSplit;
 class TWavEditor;
 class TWavLoad;
-class TWavSave;
 class TWelcomeSound;
 struct TSaveChoice;
 struct TWavSaveOptions;
 
-class TMainForm : public QMainWindow {
+class TMainForm : public QMainWindow, private TMainWindowLink {
     Q_OBJECT
 public:
     static constexpr int StatusPanelCount = 6;   // document, type, format, size, free space, mode
@@ -64,6 +57,7 @@ public:
     ~TMainForm() override;
 
     TCfg& Cfg() { return cfg; }
+    TMainPlayback& Playback() { return playback; }
     TDocumentSlots& Slots() { return documentSlots; }
     QMdiArea* MDIClient() const { return mdiClient; }
     THtmlHelp* Help() const { return help; }
@@ -77,7 +71,7 @@ public:
     bool StartupComplete() const { return startupComplete; }
     bool PlaybackAvailable() const { return playbackAvailable; }
     bool MixerAllowed() const { return mixerAllowed; }
-    bool Closing() const { return closing; }
+    bool Closing() const override { return closing; }
     // Set when a changed setting needs a restart: the close is not questioned and the program
     // starts again once this window is gone.
     bool RestartPending = false;
@@ -87,29 +81,20 @@ public:
 
     // Enables the controls for what runs now (a long operation disables them all); the answer:
     // the controls are enabled and no seek button is held.
-    bool UpdateControlStates(bool aEnable);
+    bool UpdateControlStates(bool aEnable) override;
     // The check marks of the menus follow once the current event is done.
-    void PostUpdateMenuChecks();
+    void PostUpdateMenuChecks() override;
     // Opens a file into the current slot for playing; failures are shown when asked.
     // AskClipboard: from player mode, offer to empty the program clipboard first.
     bool LoadDocument(const std::string& aFileName, bool aReportErrors, bool aAskClipboard = false);
     // The slot a document loads into.
     int FindFreeSlot() const;
     // The status line and the time panels for the current document.
-    void UpdateInfoTexts(bool aWithMs = false);
-    // MoveEditor: the current slot's editor follows the play position.
-    void UpdatePositionDisplays(bool aMoveEditor, bool aWithMs);
+    void UpdateInfoTexts(bool aWithMs = false) override;
     void UpdateTotalAndDiskInfo(bool aWithMs);
-    void SetStatusText(int aPanel, const QString& aText);
+    void SetStatusText(int aPanel, const QString& aText) override;
     // Puts a file first in the history (once the start is complete) and shows the history.
     void UpdateFileHistory(const std::string& aFileName);
-    // Playback of the current document (started through a posted message, so the caller's
-    // event ends first), its stop, and the stop of everything that runs.
-    void PostPlay(bool aBackward, int aSpeedFactor);
-    void StopPlayback();
-    void StopAll();
-    bool Playing() const;
-    int64_t PlayTimeMs() const { return playTime; }
     // The save dialog for a new file: its name (empty when nothing was chosen), with the type,
     // format and options chosen. SourceRate 0 means the current document's rate.
     std::string ExecuteSaveDialog(const std::string& aProposedName, int32_t& aFileType, int32_t& aFileFormat,
@@ -130,8 +115,6 @@ public:
     void BtnEditClick();
     void SetEditorMode(bool aOn);
     void SelectSlot(int aSlot);
-    // Playback follows the current slot: its channels, rate and store.
-    void BindSlotToPlayChain();
     // The current slot's editor takes over the document played so far.
     bool AttachDocumentToEditor();
     // Reopens the current slot's store on Loader (none: an empty store).
@@ -148,7 +131,9 @@ public:
     void MnuHelpAboutClick();
     // The plug-in list in the effects panel (MainPlugins): the Plug-ins button opens and closes it.
     void BtnPluginsClick();
-    TPluginListForm* PluginList() const;
+    TPluginListForm* PluginList() const override;
+    // A long operation of an editor holds the window.
+    bool LongOperationRunning() const { return longOperationRunning; }
 
 signals:
     // After each start-up stage, with its message number.
@@ -203,38 +188,11 @@ private:
     // the new tags, and makes the document follow the file when all of it went there.
     bool WritePlannedSave(const std::string& aTarget, const TSaveChoice& aChoice, bool aCopy, bool aWhole);
     bool SaveDocumentToFile(const std::string& aTarget, const TSaveChoice& aChoice, bool aCopy);
-    // MainPlayback
-    void WmStartPlayback(bool aBackward, int aSpeedFactor);
-    void WmPlaybackEnd(bool aRewind);
-    void PlayPositionChanged();
-    void PlayDeviceFailed(const std::string& aReason);
-    void PlayLiveChainFailed(const std::string& aReason);
-    void SeekTimerTimer();
-    // MainPlayToFile: playback renders into a file chosen in the save dialog.
-    void MnuRunPlayFileClick(bool aChecked);
-    TWavOutFile* PlayToFile(int aRate, int aChannels);
-    void EndPlayToFile();
-    void ShowPlayToFileProgress();
-    // MainMeters
-    void UpdateLevelMeters(bool aReset);
-    void ResetMeterFeed();
-    // The played range: the whole document, until editors give their selection.
-    std::pair<int64_t, int64_t> PlayRange();
-    // Play time and slot position together.
-    void SetPlayPosition(int64_t aMs, bool aMoveSlot);
-    // MainTransport
-    void BuildTransport(QHBoxLayout* aBar);
-    void BtnPlayClick();
-    void BtnRewindClick();
-    void BtnEndPosClick();
-    void BtnBackwardClick();
-    void BtnForwardClick();
-    void SeekButtonDown(bool aBackward);
-    void SeekButtonUp();
-    void BtnLoopClick();
-    void MnuRunPlayClick(bool aBackward);
-    void OnTimeTrackBarChange();
-    void TimeTrackBarDragEnded();
+    // TMainWindowLink
+    QWidget& Window() override { return *this; }
+    TTxtRscAdapter& Texts() override { return *texts; }
+    bool ControlsEnabled() const override { return controlsEnabled; }
+    void CloseAfterPlayList() override;
     // MainEditors: the answers to the editors' callbacks.
     void AssignEditorCallbacks(TWavEditor& aEditor);
     int EditorSlot(const TWavEditor& aEditor) const;
@@ -267,24 +225,15 @@ private:
     void SaveEditorHistory();
     void RestoreEditorHistory();
     void ReopenLastFile();
-    // After a command-line file has played: the next one, or the end of the program.
-    void PlayNextListedFile();
     // MainPlugins
     void MnuToolsPluginsClick();
     void PluginListClosed();
     void ClosePluginList();
     void PluginFailed(const std::string& aWhy);
-    // Playback that runs starts again, so a changed play chain is heard.
-    void RestartPlaybackIfRunning();
     bool HasEffectsForms() const;
     void ShowEffectsPanel(bool aShow);
     void LayoutEffectsPanel();
     void MasterEffectsPanelResize();
-    // The "Pseudostereo" plug-in is switched on: it makes two channels of one.
-    bool PseudoStereoChecked() const;
-    // The plug-in list follows the current slot's document, in stereo while pseudo-stereo plays.
-    void BindPluginList();
-    void UpdateEffectsLength();
     // MainTray
     void AddTrayIcon();
     void RemoveTrayIcon();
@@ -294,7 +243,7 @@ private:
     TFatalErrorBoxes fatalErrorBoxes;
     TInstanceAnswer instanceAnswer;
     TDocumentSlots documentSlots;
-    std::unique_ptr<TWavOut> output;
+    TMainPlayback playback;
     std::unique_ptr<TWavInp> input;
     std::unique_ptr<TWelcomeSound> welcomeSound;
 
@@ -304,8 +253,6 @@ private:
     QWidget* toolBarPanel = nullptr;
     QWidget* focusDummy = nullptr;
     std::array<QLabel*, StatusPanelCount> statusPanels{};
-    QLabel* timePanel = nullptr;
-    QLabel* totalTimePanel = nullptr;
     std::array<QAction*, 9> historyItems{};
     QAction* mnuFileOpen = nullptr;
     QAction* mnuFileNew = nullptr;
@@ -315,18 +262,6 @@ private:
     TVclxToolBarButton* btnEdit = nullptr;
     QAction* mnuFileSave = nullptr;
     QAction* mnuFileSaveAs = nullptr;
-    TVclxToolBarButton* btnPlay = nullptr;
-    TVclxToolBarButton* btnStop = nullptr;
-    TVclxToolBarButton* btnRewind = nullptr;
-    TVclxToolBarButton* btnBackward = nullptr;
-    TVclxToolBarButton* btnForward = nullptr;
-    TVclxToolBarButton* btnEndPos = nullptr;
-    TVclxToolBarButton* btnLoop = nullptr;
-    TVclxHTrackBar* timeTrackBar = nullptr;
-    QAction* mnuRunPlay = nullptr;
-    QAction* mnuRunPlayBackward = nullptr;
-    QAction* mnuRunPlayEndlessLoop = nullptr;
-    QAction* mnuRunPlayFile = nullptr;
     QAction* historySeparator = nullptr;
     QMenu* helpPopupMenu = nullptr;
     TMenuStylerXP* menuStyler = nullptr;
@@ -360,42 +295,14 @@ private:
     // The rectangle the next editor takes while the editors of the last run come back.
     TMDIPlacement pendingPlacement;
     bool restoringEditorHistory = false;
-    // The command-line files play one after the other and the program closes after the last.
-    bool autoClose = false;
     bool longOperationRunning = false;
     bool trackProcessorOpen = false;
     // UpdateControlStates passes its state on to the current editor, except while answering it.
     bool passEnableToEditor = true;
     bool editClickRunning = false;
-    // The channels playback plays: the editor's channel choice.
-    std::array<bool, 2> playbackChannelMask{true, true};
     std::string reloadFileName;   // the file of the last editor closed
 
     QStringList openFilters, saveFilters;
-    int64_t totalTime = 0;   // ms, of the current document
-    int64_t playTime = 0;    // ms, the play position
-    TPlayEngine* playEngine = nullptr;
-    TLivePlayChain liveChain;   // the plug-ins of the list while playback runs through them
-    bool pseudoStereo = false;   // a mono document plays on two channels
-    bool lastBackward = false;   // the direction and speed playback ran with last
-    int lastSpeedFactor = 1;
-    // Play into a file: the saver, the device in the sound card's place and the progress window.
-    std::unique_ptr<TWavSave> playFileSaver;
-    std::unique_ptr<TWavOutFile> playFileDevice;
-    QPointer<TProgressBarForm> playFileProgress;
-    int64_t playFileStartTime = 0;
-    // 1 while playing into a file, 2 when the loop was switched off for it and comes back after.
-    int loopTag = 0;
-    // The level meter takes the newest frames of the device about this many times a second.
-    int64_t meterLastTime = 0;
-    int meterDivisor = 50;
-    std::vector<TStereoSample> meterBlock;
-    QTimer* seekTimer = nullptr;
-    int seekTick = 0;
-    bool seekBackward = false, seekForward = false;
-    bool seekCueing = false;    // the seek timer restarted playback; releasing the button stops it
-    QTimer* dragEndTimer = nullptr;
-    bool dragging = false, dragWasPlaying = false;
     bool settingsLoaded = false;
     bool windowPlaced = false;
     bool startupComplete = false;

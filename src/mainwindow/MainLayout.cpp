@@ -82,18 +82,7 @@ void TMainForm::BuildWindow()
     btnEdit = OnOffButton(toolBarPanel, "BtnEdit", "BtnEdit", 3);
     bar->addWidget(btnEdit);
     connect(btnEdit, &QAbstractButton::clicked, this, &TMainForm::BtnEditClick);
-    BuildTransport(bar);
-    timePanel = new QLabel(toolBarPanel);
-    timePanel->setObjectName("TimePanel");
-    totalTimePanel = new QLabel(toolBarPanel);
-    totalTimePanel->setObjectName("TotalTimePanel");
-    for (QLabel* panel : {timePanel, totalTimePanel}) {
-        panel->setFrameShape(QFrame::Panel);
-        panel->setFrameShadow(QFrame::Sunken);
-        panel->setMinimumWidth(panel->fontMetrics().horizontalAdvance("00:00.000") + 12);
-        panel->setAlignment(Qt::AlignCenter);
-        bar->addWidget(panel);
-    }
+    playback.BuildTransport(bar, toolBarPanel);
     bar->addStretch();
     bar->addWidget(btnHelp);
     bar->addWidget(exitButton);
@@ -122,6 +111,7 @@ void TMainForm::BuildWindow()
     audioLevelVolumePanel->setObjectName("AudioLevelVolumePanel");
     audioLevelVolumePanel->SetOrientation(TVclxAudioLevelOrientation::aloVertical);
     masterColumn->addWidget(audioLevelVolumePanel);
+    playback.SetLevelMeter(audioLevelVolumePanel);
     // Down while the plug-in list is open.
     btnPlugins = OnOffButton(masterPanel, "BtnPlugins", "Plugins", 4);
     masterColumn->addWidget(btnPlugins);
@@ -224,23 +214,16 @@ void TMainForm::BuildMenus()
     mainMenu->addMenu(edit);
 
     QMenu* run = AddMenu(mainMenu, "MnuRun");
-    mnuRunPlay = AddItem(run, "MnuRunPlay", "MnuRunPlay");
-    mnuRunPlay->setCheckable(true);
-    connect(mnuRunPlay, &QAction::triggered, this, [this] { MnuRunPlayClick(false); });
-    mnuRunPlayBackward = AddItem(run, "MnuRunPlayBackward", "MnuRunPlayBackward");
-    mnuRunPlayBackward->setCheckable(true);
-    connect(mnuRunPlayBackward, &QAction::triggered, this, [this] { MnuRunPlayClick(true); });
-    connect(AddItem(run, "MnuRunStop", "MnuRunStop"), &QAction::triggered, this, &TMainForm::StopAll);
+    TMainPlayback::TRunMenu runItems{};
+    runItems.Play = AddItem(run, "MnuRunPlay", "MnuRunPlay");
+    runItems.PlayBackward = AddItem(run, "MnuRunPlayBackward", "MnuRunPlayBackward");
+    runItems.Stop = AddItem(run, "MnuRunStop", "MnuRunStop");
     run->addSeparator();
-    mnuRunPlayEndlessLoop = AddItem(run, "MnuRunPlayEndlessLoop", "MnuRunPlayEndlessLoop");
-    mnuRunPlayEndlessLoop->setCheckable(true);
-    connect(mnuRunPlayEndlessLoop, &QAction::triggered, this, [this](bool aOn) {
-        btnLoop->SetDown(aOn);
-        BtnLoopClick();
-    });
-    mnuRunPlayFile = AddItem(run, "MnuRunPlayFile", "MnuRunPlayFile");
-    mnuRunPlayFile->setCheckable(true);
-    connect(mnuRunPlayFile, &QAction::triggered, this, &TMainForm::MnuRunPlayFileClick);
+    runItems.PlayEndlessLoop = AddItem(run, "MnuRunPlayEndlessLoop", "MnuRunPlayEndlessLoop");
+    runItems.PlayFile = AddItem(run, "MnuRunPlayFile", "MnuRunPlayFile");
+    for (QAction* item : {runItems.Play, runItems.PlayBackward, runItems.PlayEndlessLoop, runItems.PlayFile})
+        item->setCheckable(true);
+    playback.ConnectRunMenu(runItems);
     mainMenu->addMenu(run);
 
     QMenu* view = AddMenu(mainMenu, "MnuView");

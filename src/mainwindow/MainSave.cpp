@@ -141,7 +141,7 @@ bool TMainForm::CorrectRangeToTimeGrid(int64_t& aStart, int64_t& aStop, bool aAs
 
 bool TMainForm::SaveDocument(bool aSaveAs, bool aNoRegionQuestion)
 {
-    StopAll();
+    playback.StopAll();
     TWav& wav = documentSlots.CurrentSlot();
     TWavEditor* editor = SlotEditor(documentSlots.Current);
     TWavSaveOptions options;

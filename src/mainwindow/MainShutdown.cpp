@@ -4,11 +4,8 @@
 
 #include "editor/ArvClipBoard.h"
 
-#include "audiofiles/WavSave.h"
 #include "controls/SettingsNotWritten.h"
 #include "devices/WavInp.h"
-#include "devices/WavOut.h"
-#include "devices/WavOutFile.h"
 #include "editor/WavEditor.h"
 #include "mainwindow/WelcomeSound.h"
 #include "mainwindow/WindowRoutines.h"
@@ -63,7 +60,7 @@ bool TMainForm::FormCloseQuery()
         canClose = controlsEnabled;
         closing = canClose;
         if (canClose) {
-            StopAll();
+            playback.StopAll();
             if (cfg.ReloadLastEditors)
                 SaveEditorHistory();
             // Each editor asks about its own changes (and keeps its place); one that stays open
@@ -107,6 +104,12 @@ void TMainForm::FormClose()
     closed = true;
     // Closing the main window ends the program, whatever other windows are open.
     QCoreApplication::quit();
+}
+
+void TMainForm::CloseAfterPlayList()
+{
+    tmrCloseTag = 0;
+    tmrClose->start();
 }
 
 void TMainForm::TmrCloseTimer()

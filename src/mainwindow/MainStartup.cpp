@@ -76,9 +76,9 @@ void TMainForm::WmStartupInit()
     // The low-latency devices keep their channel mapping beside the settings file.
     AsioChannelMapper().SetPath((std::filesystem::path(GetConfigFolder()) / TAsioChannelMapper::FileName).string());
     const auto kind = TWavIOFactoryType(cfg.DriverMode);
-    output = TWavIOFactory::CreateOutput(kind);
+    playback.SetOutput(TWavIOFactory::CreateOutput(kind));
     input = TWavIOFactory::CreateInput(kind);
-    for (TWavIO* device : {static_cast<TWavIO*>(output.get()), static_cast<TWavIO*>(input.get())})
+    for (TWavIO* device : {static_cast<TWavIO*>(playback.Output()), static_cast<TWavIO*>(input.get())})
         if (device)
             device->SetWindow(this);
     PostMainMessage(this, MainMessage::StartupConfig);
@@ -139,8 +139,8 @@ void TMainForm::WmStartupFiles()
                 if (LoadDocument(file, false) && !documentSlots.EditorMode)
                     SetEditorMode(true);
         } else if (!switches.NoFirstFile && LoadDocument(files.front(), false)) {
-            autoClose = cfg.AutoCloseCommandLine || switches.AutoClose;
-            PostPlay(false, 1);
+            playback.SetAutoClose(cfg.AutoCloseCommandLine || switches.AutoClose);
+            playback.PostPlay(false, 1);
         }
     }
     if (!CheckConfiguredFolders()) {

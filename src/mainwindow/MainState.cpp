@@ -6,41 +6,30 @@
 #include "editor/WavEditor.h"
 #include "mainwindow/ControlStates.h"
 #include "mainwindow/MainMessages.h"
-#include "mainwindow/PlayEngine.h"
 
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
-#include <QTimer>
 
 bool TMainForm::UpdateControlStates(bool aEnable)
 {
     controlsEnabled = aEnable;
-    if (!playEngine)
-        return aEnable;
     TControlTerms terms;
     terms.Enable = aEnable;
-    terms.Playing = playEngine->Playing();
-    terms.Seeking = seekTimer->isActive();
+    terms.Playing = playback.Playing();
+    terms.Seeking = playback.Seeking();
     terms.HasSamples = documentSlots.CurrentSlot().NumSamples > 0;
     terms.PlaybackAvailable = playbackAvailable;
     terms.EditorMode = documentSlots.EditorMode;
     terms.TrackProcessorOpen = trackProcessorOpen;
     terms.Streaming = documentSlots.Streaming;
-    terms.SpeedFactorOne = playEngine->SpeedFactor() == 1;
+    terms.SpeedFactorOne = playback.SpeedFactorOne();
     const TWav& wav = documentSlots.CurrentSlot();
     terms.Savable = terms.HasSamples && (documentSlots.EditorMode || documentSlots.NewFileMode
                                              ? wav.Modified || wav.TagsModified
                                              : wav.TagsModified && !wav.Modified);
     const TControlStates states = ComputeControlStates(terms);
-    btnBackward->setEnabled(states.Seek);
-    btnForward->setEnabled(states.Seek);
-    btnPlay->setEnabled(states.Play);
-    btnRewind->setEnabled(states.RewindEnd);
-    btnEndPos->setEnabled(states.RewindEnd);
-    for (QAction* item : {mnuRunPlay, mnuRunPlayBackward, mnuRunPlayEndlessLoop})
-        item->setEnabled(states.Play);
-    mnuRunPlayFile->setEnabled(states.PlayFile);
+    playback.EnableTransport(states.Seek, states.Play, states.RewindEnd, states.PlayFile);
     for (QAction* item : historyItems)
         item->setEnabled(states.FileOpen);
     mnuFileOpen->setEnabled(states.FileOpen);
@@ -71,10 +60,7 @@ void TMainForm::WmUpdateMenuChecks()
     menuChecksPending = false;
     if (closing)
         return;
-    const bool playing = playEngine->Playing();
-    mnuRunPlay->setChecked(playing && !playEngine->Backward());
-    mnuRunPlayBackward->setChecked(playing && playEngine->Backward());
-    mnuRunPlayEndlessLoop->setChecked(btnLoop->Down());
+    playback.UpdateRunMenuChecks();
     mnuEditOpen->setChecked(documentSlots.EditorMode);
     mnuEditClose->setChecked(!documentSlots.EditorMode);
     mnuToolsPlugins->menuAction()->setChecked(btnPlugins->Down());

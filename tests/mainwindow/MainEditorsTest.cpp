@@ -472,15 +472,15 @@ TEST_F(MainEditorsFixture, TheEditorsCursorFollowsThePlayedSelectionAndGoesBackT
     editor->SelectRange(22050, 66149);   // 0.5 s to 1.5 s
 
     std::vector<int64_t> seen;   // the editor's cursor in ms while the selection plays
-    form.PostPlay(false, 1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form.Playing(); }, 5000));
+    form.Playback().PostPlay(false, 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.Playback().Playing(); }, 5000));
     // The cursor moves with the first position update.
     ASSERT_TRUE(QTest::qWaitFor([&] { return editor->GetCursorPositionMs() >= 500; }, 5000));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-            if (form.Playing() && (seen.empty() || seen.back() != editor->GetCursorPositionMs()))
+            if (form.Playback().Playing() && (seen.empty() || seen.back() != editor->GetCursorPositionMs()))
                 seen.push_back(editor->GetCursorPositionMs());
-            return !form.Playing();
+            return !form.Playback().Playing();
         },
         10000));
     ASSERT_GE(seen.size(), 5u) << "the cursor moved with the play position";

@@ -205,12 +205,12 @@ TEST_F(MainFormFixture, PlaysTheDocumentToTheDeviceAndRewindsAtTheEnd)
     auto* play = form.findChild<TVclxToolBarButton*>("BtnPlay");
     ASSERT_TRUE(play->isEnabled());
     QTest::mouseClick(play, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form.Playing(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.Playback().Playing(); }, 2000));
     EXPECT_TRUE(play->Down());
     EXPECT_TRUE(form.findChild<TVclxToolBarButton*>("BtnStop")->isVisible());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.Playing(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.Playback().Playing(); }, 5000));
     EXPECT_FALSE(play->Down());
-    EXPECT_EQ(form.PlayTimeMs(), 0) << "the end of the document rewinds";
+    EXPECT_EQ(form.Playback().PlayTimeMs(), 0) << "the end of the document rewinds";
     // Half a second of 16-bit stereo reached the device, faded in and whole.
     EXPECT_GE(std::filesystem::file_size(played), uint64_t(44100 / 2 * 4 * 9 / 10));
 }
@@ -231,14 +231,14 @@ TEST_F(MainFormFixture, SpacePlaysAndStopsAndHomeAndEndMoveThePosition)
     form.activateWindow();
     focus->setFocus();
     QTest::keyClick(focus, Qt::Key_End);
-    EXPECT_EQ(form.PlayTimeMs(), 3000);
+    EXPECT_EQ(form.Playback().PlayTimeMs(), 3000);
     QTest::keyClick(focus, Qt::Key_Home);
-    EXPECT_EQ(form.PlayTimeMs(), 0);
+    EXPECT_EQ(form.Playback().PlayTimeMs(), 0);
     QTest::keyClick(focus, Qt::Key_Space);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form.Playing(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.Playback().Playing(); }, 2000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return form.findChild<QAction*>("MnuRunPlay")->isChecked(); }, 1000));
     QTest::keyClick(focus, Qt::Key_Space);
-    EXPECT_FALSE(form.Playing());
+    EXPECT_FALSE(form.Playback().Playing());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !form.findChild<QAction*>("MnuRunPlay")->isChecked(); }, 1000));
 }
 
@@ -277,7 +277,7 @@ TEST_F(MainFormFixture, PlaysIntoAFileChosenInTheSaveDialogAndTheLoopComesBack)
     form.findChild<QAction*>("MnuRunPlayFile")->trigger();
     ASSERT_TRUE(QTest::qWaitFor([&] { return answer->Offered; }, 3000));
     EXPECT_FALSE(loop->Down()) << "a file is played once";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.Playing() && fs::exists(target); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.Playback().Playing() && fs::exists(target); }, 10000));
     EXPECT_TRUE(loop->Down()) << "the loop comes back after the file";
     EXPECT_FALSE(form.findChild<QAction*>("MnuRunPlayFile")->isChecked());
     const TToolResult same = RunTool("sox", {"-m", "-v", "1", source, "-v", "-1", target, "-n", "stat"});
