@@ -1,5 +1,8 @@
 // The main window's answers to what its editors report.
-#include "mainwindow/MainForm.h"
+#include "mainwindow/MainDocuments.h"
+
+#include "mainwindow/MainPlayback.h"
+#include "mainwindow/MainWindowLink.h"
 
 #include "editor/ArvClipBoard.h"
 #include "editor/WavEditor.h"
@@ -9,7 +12,7 @@
 
 #include <algorithm>
 
-void TMainForm::AssignEditorCallbacks(TWavEditor& aEditor)
+void TMainDocuments::AssignEditorCallbacks(TWavEditor& aEditor)
 {
     TEditorCallbacks& on = aEditor.Callbacks;
     on.OnEditorClose = [this](TWavEditor& aSender) { EditorClose(aSender); };
@@ -24,12 +27,12 @@ void TMainForm::AssignEditorCallbacks(TWavEditor& aEditor)
     on.OnTrackProcessorOpened = [this](TWavEditor& aSender) {
         trackProcessorOpen = true;
         EnableEditors(false, &aSender);
-        UpdateInfoTexts();
+        window.UpdateInfoTexts();
     };
     on.OnTrackProcessorClosed = [this](TWavEditor&) {
         trackProcessorOpen = false;
         EnableEditors(true);
-        UpdateInfoTexts();
+        window.UpdateInfoTexts();
     };
     on.OnEditorActivated = [this](TWavEditor& aSender) { EditorActivated(aSender); };
     on.OnStopPlayback = [this](TWavEditor&) { playback.StopAll(); };
@@ -49,10 +52,10 @@ void TMainForm::AssignEditorCallbacks(TWavEditor& aEditor)
         return others;
     };
     on.OnSplitTracks = [this](TWavEditor& aSender, TTrackSplit& aTracks) { EditorSplitTracks(aSender, aTracks); };
-    on.OnUpdateMainControls = [this](TWavEditor&) { UpdateControlStates(controlsEnabled); };
+    on.OnUpdateMainControls = [this](TWavEditor&) { window.UpdateControlStates(window.ControlsEnabled()); };
     on.OnFormatChanged = [this](TWavEditor&) {
         playback.BindSlotToPlayChain();
-        UpdateInfoTexts();
+        window.UpdateInfoTexts();
     };
     on.OnSaveDocument = [this](TWavEditor&) { SaveDocument(false, true); };
     on.OnSaveDocumentAs = [this](TWavEditor&) { SaveDocument(true, false); };
@@ -70,21 +73,21 @@ void TMainForm::AssignEditorCallbacks(TWavEditor& aEditor)
     on.OnSettingsChanged = [this](TWavEditor& aSender) { EditorOthers(aSender, &TWavEditor::ApplyConfigAgain); };
 }
 
-void TMainForm::EditorOthers(const TWavEditor& aSender, void (TWavEditor::*aCall)())
+void TMainDocuments::EditorOthers(const TWavEditor& aSender, void (TWavEditor::*aCall)())
 {
     for (TWavEditor* editor : editors)
         if (editor && editor != &aSender)
             (editor->*aCall)();
 }
 
-void TMainForm::EnableEditors(bool aEnable, const TWavEditor* aExcept)
+void TMainDocuments::EnableEditors(bool aEnable, const TWavEditor* aExcept)
 {
     for (TWavEditor* editor : editors)
         if (editor && editor != aExcept)
             editor->setEnabled(aEnable);
 }
 
-void TMainForm::EditorChannelSelectChanged(int aChannel, bool aSelected)
+void TMainDocuments::EditorChannelSelectChanged(int aChannel, bool aSelected)
 {
     playback.SetChannel(aChannel, aSelected);
     playback.BindSlotToPlayChain();
@@ -92,7 +95,7 @@ void TMainForm::EditorChannelSelectChanged(int aChannel, bool aSelected)
         playback.PostPlayAgain();
 }
 
-void TMainForm::EditorPositionChanged(int64_t aPosition)
+void TMainDocuments::EditorPositionChanged(int64_t aPosition)
 {
     const bool wasPlaying = playback.Playing();
     TWav& wav = documentSlots.CurrentSlot();
@@ -109,43 +112,43 @@ void TMainForm::EditorPositionChanged(int64_t aPosition)
         playback.PostPlayAgain();
 }
 
-void TMainForm::EditorLengthChanged()
+void TMainDocuments::EditorLengthChanged()
 {
     playback.TakeDocumentLength();
     playback.UpdateEffectsLength();
-    UpdateInfoTexts();
+    window.UpdateInfoTexts();
     if (playback.PlayTimeMs() > playback.TotalTimeMs()) {
         playback.SetPlayTime(playback.TotalTimeMs());
         playback.UpdatePositionDisplays(false, true);
     }
 }
 
-void TMainForm::EditorBusyChanged(bool aEnabled)
+void TMainDocuments::EditorBusyChanged(bool aEnabled)
 {
     passEnableToEditor = false;
-    UpdateControlStates(aEnabled);
+    window.UpdateControlStates(aEnabled);
     passEnableToEditor = true;
     if (!aEnabled && playback.Playing())
         playback.StopPlayback();
 }
 
-void TMainForm::EditorBeginLongOperation()
+void TMainDocuments::EditorBeginLongOperation()
 {
-    setEnabled(false);
+    window.Window().setEnabled(false);
     longOperationRunning = true;
     EnableEditors(false);
 }
 
-void TMainForm::EditorEndLongOperation()
+void TMainDocuments::EditorEndLongOperation()
 {
     EnableEditors(true);
     longOperationRunning = false;
-    setEnabled(true);
+    window.Window().setEnabled(true);
 }
 
-void TMainForm::EditorActivated(TWavEditor& aSender)
+void TMainDocuments::EditorActivated(TWavEditor& aSender)
 {
-    if (closing)
+    if (window.Closing())
         return;
     if (const int slot = EditorSlot(aSender); slot >= 0)
         SelectSlot(slot);
@@ -153,7 +156,7 @@ void TMainForm::EditorActivated(TWavEditor& aSender)
     playback.BindSlotToPlayChain();
 }
 
-void TMainForm::EditorQuerySave(TWavEditor& aSender, bool& aCancel, bool& aKeepChanges)
+void TMainDocuments::EditorQuerySave(TWavEditor& aSender, bool& aCancel, bool& aKeepChanges)
 {
     playback.StopAll();
     aCancel = false;
@@ -176,7 +179,7 @@ void TMainForm::EditorQuerySave(TWavEditor& aSender, bool& aCancel, bool& aKeepC
     }
 }
 
-void TMainForm::EditorSave(TWavEditor& aSender, bool& aSuccess)
+void TMainDocuments::EditorSave(TWavEditor& aSender, bool& aSuccess)
 {
     if (const int slot = EditorSlot(aSender); slot >= 0)
         SelectSlot(slot);

@@ -1,7 +1,5 @@
 #include "mainwindow/MainForm.h"
 
-#include "editor/ArvClipBoard.h"
-
 #include "controls/HtmlHelp.h"
 #include "devices/WavInp.h"
 #include "mainwindow/MainMessages.h"
@@ -14,7 +12,7 @@
 #include <cstdio>
 
 TMainForm::TMainForm(QWidget* aParent)
-    : QMainWindow(aParent), playback(*this, *this, cfg)
+    : QMainWindow(aParent), playback(*this, documents, cfg), documents(*this, playback, cfg)
 {
     if (std::string why; !instanceAnswer.Start(why))
         std::fprintf(stderr, "aurivestra: other copies cannot see this one: %s\n", why.c_str());
@@ -28,7 +26,7 @@ TMainForm::TMainForm(QWidget* aParent)
 
     CheckVersionUpdate();
     LoadConfig(cfg);
-    EditorWindowState = ReadMDIChildMaximized() ? Qt::WindowMaximized : Qt::WindowNoState;
+    documents.EditorWindowState = ReadMDIChildMaximized() ? Qt::WindowMaximized : Qt::WindowNoState;
     move(-9999, -9999);
     ApplyBackgroundColor();
 
@@ -81,10 +79,10 @@ bool TMainForm::event(QEvent* aEvent)
         playback.WmPlaybackEnd(posted->WParam != 0);
         return true;
     case MainMessage::AskClearClipboard:
-        WmAskClearClipboard(posted->WParam >= 1);
+        documents.WmAskClearClipboard(posted->WParam >= 1);
         return true;
     case MainMessage::ReloadClosedDocument:
-        WmReloadClosedDocument(posted->WParam != 0, posted->LParam);
+        documents.WmReloadClosedDocument(posted->WParam != 0, posted->LParam);
         return true;
     case MainMessage::UpdateMenuChecks:
         WmUpdateMenuChecks();

@@ -46,7 +46,7 @@ bool TMainForm::eventFilter(QObject* aWatched, QEvent* aEvent)
         return true;
     case Qt::Key_F4:
         if (!down && btnEdit->isEnabled() && !btnEdit->Down())
-            SetEditorMode(true);
+            documents.SetEditorMode(true);
         return true;
     default:
         break;

@@ -81,7 +81,8 @@ void TMainForm::BuildWindow()
     // Down while the documents are held in editors.
     btnEdit = OnOffButton(toolBarPanel, "BtnEdit", "BtnEdit", 3);
     bar->addWidget(btnEdit);
-    connect(btnEdit, &QAbstractButton::clicked, this, &TMainForm::BtnEditClick);
+    documents.SetEditButton(btnEdit);
+    connect(btnEdit, &QAbstractButton::clicked, &documents, &TMainDocuments::BtnEditClick);
     playback.BuildTransport(bar, toolBarPanel);
     bar->addStretch();
     bar->addWidget(btnHelp);
@@ -177,23 +178,23 @@ void TMainForm::BuildMenus()
     QMenu* file = AddMenu(mainMenu, "MnuFile");
     mnuFileNew = AddItem(file, "MnuFileNew", "MnuFileNew");
     mnuFileNew->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
-    connect(mnuFileNew, &QAction::triggered, this, &TMainForm::BtnNewClick);
+    connect(mnuFileNew, &QAction::triggered, &documents, &TMainDocuments::BtnNewClick);
     mnuFileOpen = AddItem(file, "MnuFileOpen", "MnuFileOpen");
     mnuFileOpen->setShortcut(QKeySequence(Qt::Key_F3));
-    connect(mnuFileOpen, &QAction::triggered, this, &TMainForm::BtnLoadClick);
+    connect(mnuFileOpen, &QAction::triggered, &documents, &TMainDocuments::BtnLoadClick);
     mnuFileSave = AddItem(file, "MnuFileSave", "MnuFileSave");
     mnuFileSave->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
-    connect(mnuFileSave, &QAction::triggered, this, &TMainForm::BtnSaveClick);
+    connect(mnuFileSave, &QAction::triggered, &documents, &TMainDocuments::BtnSaveClick);
     mnuFileSaveAs = AddItem(file, "MnuFileSaveAs", "MnuFileSaveAs");
-    connect(mnuFileSaveAs, &QAction::triggered, this, &TMainForm::MnuFileSaveAsClick);
+    connect(mnuFileSaveAs, &QAction::triggered, &documents, &TMainDocuments::MnuFileSaveAsClick);
     mnuFileSetup = AddItem(file, "MnuFileSetup", "MnuFileSetup");
-    connect(mnuFileSetup, &QAction::triggered, this, &TMainForm::BtnSetupClick);
+    connect(mnuFileSetup, &QAction::triggered, &documents, &TMainDocuments::BtnSetupClick);
     historySeparator = file->addSeparator();
     historySeparator->setObjectName("MnuFileHistory0");
     for (size_t n = 1; n <= historyItems.size(); ++n) {
         QAction* item = file->addAction(QString());
         item->setObjectName(QString("MnuFileHistory%1").arg(n));
-        connect(item, &QAction::triggered, this, [this, item] { MnuFileHistoryClick(item); });
+        connect(item, &QAction::triggered, this, [this, item] { documents.MnuFileHistoryClick(item); });
         historyItems[n - 1] = item;
     }
     file->addSeparator();
@@ -207,10 +208,10 @@ void TMainForm::BuildMenus()
     QMenu* edit = AddMenu(mainMenu, "MnuEdit");
     mnuEditOpen = AddItem(edit, "MnuEditOpen", "MnuEditOpen");
     mnuEditOpen->setCheckable(true);
-    connect(mnuEditOpen, &QAction::triggered, this, [this] { SetEditorMode(true); });
+    connect(mnuEditOpen, &QAction::triggered, this, [this] { documents.SetEditorMode(true); });
     mnuEditClose = AddItem(edit, "MnuEditClose", "MnuEditClose");
     mnuEditClose->setCheckable(true);
-    connect(mnuEditClose, &QAction::triggered, this, [this] { SetEditorMode(false); });
+    connect(mnuEditClose, &QAction::triggered, this, [this] { documents.SetEditorMode(false); });
     mainMenu->addMenu(edit);
 
     QMenu* run = AddMenu(mainMenu, "MnuRun");

@@ -1,7 +1,7 @@
 // The level meter of the master panel, fed with the newest frames the device plays.
 #include "mainwindow/MainPlayback.h"
 
-#include "mainwindow/MainForm.h"
+#include "mainwindow/MainDocuments.h"
 #include "mainwindow/MainWindowLink.h"
 
 #include "controls/VclxAudioLevelVolumePanel.h"

@@ -2,7 +2,7 @@
 // sound card's place, and a progress window shows how much of the range is done.
 #include "mainwindow/MainPlayback.h"
 
-#include "mainwindow/MainForm.h"
+#include "mainwindow/MainDocuments.h"
 #include "mainwindow/MainWindowLink.h"
 
 #include "audiofiles/ArvLoadSave.h"
@@ -44,7 +44,8 @@ TWavOutFile* TMainPlayback::PlayToFile(int aRate, int aChannels)
         playFileSaver.reset();
         // Nothing has been played yet: the user learns at once why nothing will be.
         QMessageBox::critical(&window.Window(), window.Texts().Text("Error"),
-                              window.Texts().Text("ErrorPlayToFile") + "\n" + QString::fromStdString(fileName) + "\n" + why);
+                              window.Texts().Text("ErrorPlayToFile") + "\n" + QString::fromStdString(fileName) + "\n" +
+                                  why);
         return nullptr;
     }
     playFileDevice = std::make_unique<TWavOutFile>();

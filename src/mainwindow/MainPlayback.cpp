@@ -3,7 +3,7 @@
 // button is held.
 #include "mainwindow/MainPlayback.h"
 
-#include "mainwindow/MainForm.h"
+#include "mainwindow/MainDocuments.h"
 #include "mainwindow/MainWindowLink.h"
 
 #include "audiofiles/WavSave.h"
@@ -33,7 +33,7 @@ constexpr int StepStartTick = 10;
 
 }   // namespace
 
-TMainPlayback::TMainPlayback(TMainWindowLink& aWindow, TMainForm& aDocuments, TCfg& aCfg)
+TMainPlayback::TMainPlayback(TMainWindowLink& aWindow, TMainDocuments& aDocuments, TCfg& aCfg)
     : window(aWindow), documents(aDocuments), cfg(aCfg), playEngine(new TPlayEngine(this))
 {
     connect(playEngine, &TPlayEngine::PositionChanged, this, &TMainPlayback::PlayPositionChanged);
@@ -101,7 +101,8 @@ void TMainPlayback::WmStartPlayback(bool aBackward, int aSpeedFactor)
         const auto [rangeStart, rangeStop] = PlayRange();
         if (!btnLoop->Down() && SamplesToMs(rangeStop - rangeStart, wav.Frequency) < ShortestPlayMs) {
             btnPlay->SetDown(false);
-            QMessageBox::information(&window.Window(), window.Texts().Text("ProblemWithPlay"), window.Texts().Text("YouHaveSelectedOnlyAFewSamples"));
+            QMessageBox::information(&window.Window(), window.Texts().Text("ProblemWithPlay"),
+                                     window.Texts().Text("YouHaveSelectedOnlyAFewSamples"));
             return;
         }
         TPlayEngine::TRequest request;
@@ -120,7 +121,8 @@ void TMainPlayback::WmStartPlayback(bool aBackward, int aSpeedFactor)
             pseudoStereo = false;   // nothing plays: the list hears of mono again
             BindPluginList();
             btnPlay->SetDown(false);
-            QMessageBox::critical(&window.Window(), window.Texts().Text("ProblemWithPlay"), QString::fromStdString(why));
+            QMessageBox::critical(&window.Window(), window.Texts().Text("ProblemWithPlay"),
+                                  QString::fromStdString(why));
             return;
         }
         if (!liveChain.Empty()) {
@@ -204,7 +206,8 @@ void TMainPlayback::PlayDeviceFailed(const std::string& aReason)
     const bool intoFile = playFileDevice != nullptr;
     StopPlayback();
     if (!intoFile)
-        QMessageBox::critical(&window.Window(), window.Texts().Text("ProblemWithPlay"), QString::fromStdString(aReason));
+        QMessageBox::critical(&window.Window(), window.Texts().Text("ProblemWithPlay"),
+                              QString::fromStdString(aReason));
 }
 
 void TMainPlayback::PlayLiveChainFailed(const std::string& aReason)

@@ -24,7 +24,7 @@ class QLabel;
 class QTimer;
 class QWidget;
 class TCfg;
-class TMainForm;
+class TMainDocuments;
 class TMainWindowLink;
 class TPlayEngine;
 class TProgressBarForm;
@@ -41,7 +41,7 @@ class TMainPlayback : public QObject {
     Q_OBJECT
 public:
     // Documents: where the played document, its editor and its loader come from.
-    TMainPlayback(TMainWindowLink& aWindow, TMainForm& aDocuments, TCfg& aCfg);
+    TMainPlayback(TMainWindowLink& aWindow, TMainDocuments& aDocuments, TCfg& aCfg);
     ~TMainPlayback() override;
 
     // The transport buttons, the position bar and the time panels, in this order in Bar.
@@ -145,7 +145,7 @@ private:
     bool PseudoStereoChecked() const;
 
     TMainWindowLink& window;
-    TMainForm& documents;
+    TMainDocuments& documents;
     TCfg& cfg;
     std::unique_ptr<TWavOut> output;
     TPlayEngine* playEngine;

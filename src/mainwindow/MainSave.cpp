@@ -1,6 +1,9 @@
 // Saving the current document: Save and Save as, every question asked before a file is written,
 // the copy of an unchanged file with new tags, and writing only the tags into the file itself.
-#include "mainwindow/MainForm.h"
+#include "mainwindow/MainDocuments.h"
+
+#include "mainwindow/MainPlayback.h"
+#include "mainwindow/MainWindowLink.h"
 
 #include "audiofiles/ArvCheckFreeDiskSpace.h"
 #include "audiofiles/ArvLoadSave.h"
@@ -105,11 +108,11 @@ TSaveFacts SaveFactsOf(const TWav& aWav, bool aEditorMode, const TWavLoad* aPlay
 
 }   // namespace
 
-void TMainForm::BtnSaveClick() { SaveDocument(false, false); }
+void TMainDocuments::BtnSaveClick() { SaveDocument(false, false); }
 
-void TMainForm::MnuFileSaveAsClick() { SaveDocument(true, false); }
+void TMainDocuments::MnuFileSaveAsClick() { SaveDocument(true, false); }
 
-bool TMainForm::CorrectRangeToTimeGrid(int64_t& aStart, int64_t& aStop, bool aAsk)
+bool TMainDocuments::CorrectRangeToTimeGrid(int64_t& aStart, int64_t& aStop, bool aAsk)
 {
     const int frequency = documentSlots.CurrentSlot().Frequency;
     if (cfg.TimeGrid <= 0 || OnTimeGrid(aStop - aStart + 1, frequency, cfg.TimeGrid))
@@ -117,19 +120,19 @@ bool TMainForm::CorrectRangeToTimeGrid(int64_t& aStart, int64_t& aStop, bool aAs
     QMessageBox::StandardButton answer = QMessageBox::Yes;
     if (cfg.TimeGridQuery && aAsk) {
         TCheckBoxMessage message;
-        message.Text = texts->Text("AskCorrTimeGrid").replace("<timegrid>", QString::number(cfg.TimeGrid)) + "\n\n\n" +
-                       texts->Text("TimeGridInfo");
-        message.Caption = texts->Text("TimeGridWarning");
+        message.Text = window.Texts().Text("AskCorrTimeGrid").replace("<timegrid>", QString::number(cfg.TimeGrid)) +
+                       "\n\n\n" + window.Texts().Text("TimeGridInfo");
+        message.Caption = window.Texts().Text("TimeGridWarning");
         message.Icon = QMessageBox::Warning;
         message.Buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
-        message.CheckBoxText = texts->Text("DontShowThisMsgAgain");
+        message.CheckBoxText = window.Texts().Text("DontShowThisMsgAgain");
         bool dontAsk = false;
-        answer = CheckBoxMessageBox(this, message, dontAsk);
+        answer = CheckBoxMessageBox(&window.Window(), message, dontAsk);
         if (answer != QMessageBox::Cancel && dontAsk) {
             cfg.TimeGridQuery = false;
             if (answer != QMessageBox::Yes)
                 cfg.TimeGrid = 0;
-            SaveConfigReported(this, cfg);
+            SaveConfigReported(&window.Window(), cfg);
         }
     }
     if (answer == QMessageBox::Cancel)
@@ -139,7 +142,7 @@ bool TMainForm::CorrectRangeToTimeGrid(int64_t& aStart, int64_t& aStop, bool aAs
     return ShortenRangeToTimeGrid(aStart, aStop, frequency, cfg.TimeGrid);
 }
 
-bool TMainForm::SaveDocument(bool aSaveAs, bool aNoRegionQuestion)
+bool TMainDocuments::SaveDocument(bool aSaveAs, bool aNoRegionQuestion)
 {
     playback.StopAll();
     TWav& wav = documentSlots.CurrentSlot();
@@ -149,7 +152,7 @@ bool TMainForm::SaveDocument(bool aSaveAs, bool aNoRegionQuestion)
     int64_t start = 0, stop = wav.NumSamples - 1;
     bool whole = true;
     if (!aNoRegionQuestion && editor && editor->HasSelection()) {
-        TAskSaveDialog question(this);
+        TAskSaveDialog question(&window.Window());
         const int answer = question.exec();
         if (answer == QDialog::Rejected)
             return false;
@@ -174,15 +177,15 @@ bool TMainForm::SaveDocument(bool aSaveAs, bool aNoRegionQuestion)
     const TSaveStart begin = PlanSaveStart(startFacts);
 
     // Whatever happens below, the controls and the status line come back.
-    UpdateControlStates(false);
+    window.UpdateControlStates(false);
     struct TRestore {
-        TMainForm& form;
+        TMainWindowLink& window;
         ~TRestore()
         {
-            form.UpdateControlStates(true);
-            form.UpdateInfoTexts();
+            window.UpdateControlStates(true);
+            window.UpdateInfoTexts();
         }
-    } restore{*this};
+    } restore{window};
 
     TSaveChoice choice;
     choice.FileType = begin.FileType;
@@ -197,9 +200,10 @@ bool TMainForm::SaveDocument(bool aSaveAs, bool aNoRegionQuestion)
         options.MP3Set = true;
     }
     if (begin.AskKeepCodec) {
-        const auto answer = QMessageBox::question(this, texts->Text("DlgTitleSave"),
-                                                  texts->Text("AskSaveACM1") + "\n\n" + texts->Text("AskSaveACM2"),
-                                                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        const auto answer =
+            QMessageBox::question(&window.Window(), window.Texts().Text("DlgTitleSave"),
+                                  window.Texts().Text("AskSaveACM1") + "\n\n" + window.Texts().Text("AskSaveACM2"),
+                                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         if (answer == QMessageBox::Cancel)
             return false;
         if (answer == QMessageBox::No) {
@@ -222,8 +226,8 @@ bool TMainForm::SaveDocument(bool aSaveAs, bool aNoRegionQuestion)
     choice.Partial = partial;
     choice.Options = options.Chosen ? &options : nullptr;
 
-    TSaveFacts facts = SaveFactsOf(wav, documentSlots.EditorMode,
-                                   documentSlots.EditorMode ? nullptr : documentSlots.PlayerLoader());
+    TSaveFacts facts =
+        SaveFactsOf(wav, documentSlots.EditorMode, documentSlots.EditorMode ? nullptr : documentSlots.PlayerLoader());
     facts.SameFile = SameFile(target, wav.FileName);
     facts.TargetExists = fs::exists(target);
     facts.TargetReadOnly = ReadOnlyFile(target);
@@ -238,36 +242,40 @@ bool TMainForm::SaveDocument(bool aSaveAs, bool aNoRegionQuestion)
         const TSavePlan plan = PlanSave(facts, choice);
         switch (plan.Step) {
         case TSaveStep::AskOverwrite:
-            if (QMessageBox::question(this, texts->Text("Save"),
-                                      "\"" + QString::fromStdString(target) + "\" " + texts->Text("AlreadyExist") +
-                                          ".\n\n" + texts->Text(plan.TagsOnly ? "overwritesonginfo" : "overwrite") +
+            if (QMessageBox::question(&window.Window(), window.Texts().Text("Save"),
+                                      "\"" + QString::fromStdString(target) + "\" " +
+                                          window.Texts().Text("AlreadyExist") + ".\n\n" +
+                                          window.Texts().Text(plan.TagsOnly ? "overwritesonginfo" : "overwrite") +
                                           " ?") != QMessageBox::Yes)
                 return false;
             choice.OverwriteConfirmed = true;
             continue;
         case TSaveStep::AskTo16Bit: {
-            const auto answer =
-                QMessageBox::question(this, texts->Text("SaveWaveFile"), texts->Text("AskSaveAs16Bit") + " ?",
-                                      QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+            const auto answer = QMessageBox::question(&window.Window(), window.Texts().Text("SaveWaveFile"),
+                                                      window.Texts().Text("AskSaveAs16Bit") + " ?",
+                                                      QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
             if (answer == QMessageBox::Cancel)
                 return false;
             choice.To16Bit = answer == QMessageBox::Yes;
             continue;
         }
         case TSaveStep::RefusePlayedFile:
-            QMessageBox::critical(this, texts->Text("Error"),
-                                  texts->Text("ErrorInAndOutIsSame1") + "\n\n" + texts->Text("ErrorInAndOutIsSame2"));
+            QMessageBox::critical(&window.Window(), window.Texts().Text("Error"),
+                                  window.Texts().Text("ErrorInAndOutIsSame1") + "\n\n" +
+                                      window.Texts().Text("ErrorInAndOutIsSame2"));
             return false;
         case TSaveStep::RefuseRegionOverItself:
-            QMessageBox::critical(this, texts->Text("Error"), texts->Text("ErrorInAndOutIsSameForRegion"));
+            QMessageBox::critical(&window.Window(), window.Texts().Text("Error"),
+                                  window.Texts().Text("ErrorInAndOutIsSameForRegion"));
             return false;
         case TSaveStep::RefuseWriteProtected:
-            QMessageBox::critical(this, texts->Text("Save"),
-                                  QString::fromStdString(target) + "\n\n" + texts->Text("ErrorWriteProtected"));
+            QMessageBox::critical(&window.Window(), window.Texts().Text("Save"),
+                                  QString::fromStdString(target) + "\n\n" + window.Texts().Text("ErrorWriteProtected"));
             return false;
         case TSaveStep::RefuseNoSpace:
-            QMessageBox::critical(this, texts->Text("Save"),
-                                  QString::fromStdString(target) + "\n\n" + texts->Text("ErrorNotEnoughSpaceOnDisk"));
+            QMessageBox::critical(&window.Window(), window.Texts().Text("Save"),
+                                  QString::fromStdString(target) + "\n\n" +
+                                      window.Texts().Text("ErrorNotEnoughSpaceOnDisk"));
             return false;
         case TSaveStep::WriteTags:
             return SaveTagsOnly(target);
@@ -278,7 +286,7 @@ bool TMainForm::SaveDocument(bool aSaveAs, bool aNoRegionQuestion)
     }
 }
 
-bool TMainForm::WritePlannedSave(const std::string& aTarget, const TSaveChoice& aChoice, bool aCopy, bool aWhole)
+bool TMainDocuments::WritePlannedSave(const std::string& aTarget, const TSaveChoice& aChoice, bool aCopy, bool aWhole)
 {
     TWav& wav = documentSlots.CurrentSlot();
     TWavEditor* editor = SlotEditor(documentSlots.Current);
@@ -309,7 +317,7 @@ bool TMainForm::WritePlannedSave(const std::string& aTarget, const TSaveChoice& 
     return true;
 }
 
-bool TMainForm::RebaseStore(const std::string& aFileName)
+bool TMainDocuments::RebaseStore(const std::string& aFileName)
 {
     TWav& wav = documentSlots.CurrentSlot();
     // Opened into a record of its own, so that a file that cannot be read back changes nothing.
@@ -321,9 +329,10 @@ bool TMainForm::RebaseStore(const std::string& aFileName)
     if (OpenAudioFile(aFileName, opened, loader, &why) != OpenOk || !loader) {
         // The store keeps reading the data it had; the document only lost its link to the file.
         wav.Modified = true;
-        QMessageBox::critical(this, texts->Text("Error"),
-                              texts->Text("ErrorReloadInputFile1") + "\n" + texts->Text("ErrorReloadInputFile2") +
-                                  "\n\n" + QString::fromStdString(aFileName) + "\n" + QString::fromStdString(why));
+        QMessageBox::critical(&window.Window(), window.Texts().Text("Error"),
+                              window.Texts().Text("ErrorReloadInputFile1") + "\n" +
+                                  window.Texts().Text("ErrorReloadInputFile2") + "\n\n" +
+                                  QString::fromStdString(aFileName) + "\n" + QString::fromStdString(why));
         return false;
     }
     const bool lengthChanged = opened.NumSamples != wav.NumSamples;
@@ -338,7 +347,7 @@ bool TMainForm::RebaseStore(const std::string& aFileName)
     return true;
 }
 
-bool TMainForm::SaveTagsOnly(const std::string& aTarget)
+bool TMainDocuments::SaveTagsOnly(const std::string& aTarget)
 {
     TWav& wav = documentSlots.CurrentSlot();
     const bool editorStore = documentSlots.EditorMode && wav.Store && wav.Store->Loader();
@@ -352,17 +361,17 @@ bool TMainForm::SaveTagsOnly(const std::string& aTarget)
     else if (written && editorStore)
         RebaseStore(aTarget);
     if (!written) {
-        QMessageBox::critical(this, texts->Text("Error"),
-                              texts->Text("ErrorWhileSaving") + "\n" + QString::fromStdString(aTarget));
+        QMessageBox::critical(&window.Window(), window.Texts().Text("Error"),
+                              window.Texts().Text("ErrorWhileSaving") + "\n" + QString::fromStdString(aTarget));
         return false;
     }
     documentSlots.CurrentSlot().TagsModified = false;
     return true;
 }
 
-bool TMainForm::SaveDocumentToFile(const std::string& aTarget, const TSaveChoice& aChoice, bool aCopy)
+bool TMainDocuments::SaveDocumentToFile(const std::string& aTarget, const TSaveChoice& aChoice, bool aCopy)
 {
-    UpdateControlStates(false);
+    window.UpdateControlStates(false);
     TWav& wav = documentSlots.CurrentSlot();
     TWavLoad* loader = documentSlots.EditorMode ? nullptr : documentSlots.PlayerLoader();
     bool done = false;
@@ -371,20 +380,20 @@ bool TMainForm::SaveDocumentToFile(const std::string& aTarget, const TSaveChoice
         TMP3ID3v2 id3v2;
         TagsForCopy(wav, id3v1, id3v2);
         std::string why;
-        done = CopyMP3WithNewTags(this, wav.FileName, aTarget, id3v1, id3v2, aTarget, true, {}, &why);
+        done = CopyMP3WithNewTags(&window.Window(), wav.FileName, aTarget, id3v1, id3v2, aTarget, true, {}, &why);
         if (!done)
-            QMessageBox::critical(this, texts->Text("Error"),
-                                  texts->Text("ErrorWhileSaving") + "\n" + QString::fromStdString(aTarget) + "\n" +
-                                      QString::fromStdString(why));
+            QMessageBox::critical(&window.Window(), window.Texts().Text("Error"),
+                                  window.Texts().Text("ErrorWhileSaving") + "\n" + QString::fromStdString(aTarget) +
+                                      "\n" + QString::fromStdString(why));
     } else {
         const TWavSaveDialogDitherOptions dither = ReadDitherOptions(TIniFile(ConfigFileName()));
         // The saver fills in the rates it works out: it gets options of its own.
         TWavSaveOptions options = aChoice.Options ? *aChoice.Options : TWavSaveOptions{};
-        done = SaveAudioFile(this, aTarget, loader, wav, aChoice.Start, aChoice.Stop, aChoice.FileType,
+        done = SaveAudioFile(&window.Window(), aTarget, loader, wav, aChoice.Start, aChoice.Stop, aChoice.FileType,
                              aChoice.FileFormat, aChoice.To16Bit.value_or(false), cfg, aTarget, true, {},
                              aChoice.Options ? &options : nullptr, &dither);
     }
-    UpdateInfoTexts();
-    UpdateControlStates(true);
+    window.UpdateInfoTexts();
+    window.UpdateControlStates(true);
     return done;
 }

@@ -2,8 +2,6 @@
 // and sound, and the step after it that places and shows the window.
 #include "mainwindow/MainForm.h"
 
-#include "editor/ArvClipBoard.h"
-
 #include "controls/VclxAudioLevelVolumePanel.h"
 
 #include "audiofiles/ArvPluginManager.h"
@@ -70,7 +68,7 @@ void TMainForm::WmStartupInit()
     SetupHelp();
     setWindowTitle(QString::fromStdString(ProductName()));
 
-    documentSlots.InitAll(cfg);
+    documents.Slots().InitAll(cfg);
     audioLevelVolumePanel->SetDBRange(cfg.VolumeLevelRange);
     audioLevelVolumePanel->SetLEDSize(cfg.VolumeLevelLEDSize);
     // The low-latency devices keep their channel mapping beside the settings file.
@@ -97,7 +95,7 @@ void TMainForm::SetupHelp()
 void TMainForm::WmStartupConfig()
 {
     UpdateControlStates(false);
-    clipBoard = std::make_unique<TArvClipBoard>();
+    documents.CreateClipBoard();
     menuStyler->StyleMainMenu(menuBar());
     CleanPeakFiles(cfg.PathPeak, PeakFileMagic);
 
@@ -136,9 +134,9 @@ void TMainForm::WmStartupFiles()
         }
         if (switches.EditFiles) {
             for (const std::string& file : files)
-                if (LoadDocument(file, false) && !documentSlots.EditorMode)
-                    SetEditorMode(true);
-        } else if (!switches.NoFirstFile && LoadDocument(files.front(), false)) {
+                if (documents.LoadDocument(file, false) && !documents.Slots().EditorMode)
+                    documents.SetEditorMode(true);
+        } else if (!switches.NoFirstFile && documents.LoadDocument(files.front(), false)) {
             playback.SetAutoClose(cfg.AutoCloseCommandLine || switches.AutoClose);
             playback.PostPlay(false, 1);
         }
@@ -234,13 +232,13 @@ void TMainForm::AfterWelcomeScreen()
     if (cfg.PluginsOn)
         MnuToolsPluginsClick();
     if (cfg.SaveMDIPositions)
-        ReadMDIPlacements(EditorPlacements);
+        ReadMDIPlacements(documents.EditorPlacements);
     mdiClient->update();
     if (CmdLineFiles().empty() || DebugMode()) {
         if (cfg.ReloadLastFile)
-            ReopenLastFile();
+            documents.ReopenLastFile();
         if (cfg.ReloadLastEditors)
-            RestoreEditorHistory();
+            documents.RestoreEditorHistory();
     }
     QTimer::singleShot(50, this, &TMainForm::AfterWelcomeScreenTimer);
 }

@@ -3,7 +3,6 @@
 #include "mainwindow/MainForm.h"
 
 #include "controls/VclxToolBarButton.h"
-#include "editor/WavEditor.h"
 #include "mainwindow/ControlStates.h"
 #include "mainwindow/MainMessages.h"
 
@@ -14,6 +13,7 @@
 bool TMainForm::UpdateControlStates(bool aEnable)
 {
     controlsEnabled = aEnable;
+    TDocumentSlots& documentSlots = documents.Slots();
     TControlTerms terms;
     terms.Enable = aEnable;
     terms.Playing = playback.Playing();
@@ -21,7 +21,7 @@ bool TMainForm::UpdateControlStates(bool aEnable)
     terms.HasSamples = documentSlots.CurrentSlot().NumSamples > 0;
     terms.PlaybackAvailable = playbackAvailable;
     terms.EditorMode = documentSlots.EditorMode;
-    terms.TrackProcessorOpen = trackProcessorOpen;
+    terms.TrackProcessorOpen = documents.TrackProcessorOpen();
     terms.Streaming = documentSlots.Streaming;
     terms.SpeedFactorOne = playback.SpeedFactorOne();
     const TWav& wav = documentSlots.CurrentSlot();
@@ -40,9 +40,7 @@ bool TMainForm::UpdateControlStates(bool aEnable)
     btnEdit->setEnabled(states.Edit);
     mnuEditOpen->setEnabled(states.EditOpen);
     mnuEditClose->setEnabled(states.EditClose);
-    if (passEnableToEditor)
-        if (TWavEditor* editor = SlotEditor(documentSlots.Current))
-            editor->EnableEditing(aEnable);
+    documents.EnableCurrentEditor(aEnable);
     PostUpdateMenuChecks();
     return states.Ready;
 }
@@ -61,8 +59,8 @@ void TMainForm::WmUpdateMenuChecks()
     if (closing)
         return;
     playback.UpdateRunMenuChecks();
-    mnuEditOpen->setChecked(documentSlots.EditorMode);
-    mnuEditClose->setChecked(!documentSlots.EditorMode);
+    mnuEditOpen->setChecked(documents.Slots().EditorMode);
+    mnuEditClose->setChecked(!documents.Slots().EditorMode);
     mnuToolsPlugins->menuAction()->setChecked(btnPlugins->Down());
 }
 
@@ -71,10 +69,27 @@ void TMainForm::TmrCheckTimer()
     if (isVisible())
         PostUpdateMenuChecks();
     // A document changed meanwhile gets its mark in the status line, and loses it once saved.
-    const TWav& wav = documentSlots.CurrentSlot();
+    const TWav& wav = documents.Slots().CurrentSlot();
     const QString shown = StatusPanel(0)->text();
     if (!wav.FileName.empty() && shown.endsWith('*') != wav.NeedsSaving()) {
         UpdateInfoTexts();
         UpdateControlStates(controlsEnabled);
     }
+}
+
+void TMainForm::UpdateFileHistory(const std::string& aFileName)
+{
+    if (!aFileName.empty() && startupComplete)
+        AddFileHistory(aFileName);
+    const TFileHistory history = ReadFileHistory();
+    bool any = false;
+    for (size_t n = 1; n <= history.size(); ++n) {
+        const std::string& entry = history[n - 1];
+        QAction* item = historyItems.at(n - 1);
+        item->setVisible(!entry.empty());
+        item->setText(QString("&%1  %2").arg(n).arg(QString::fromStdString(entry)));
+        item->setData(QString::fromStdString(entry));
+        any = any || !entry.empty();
+    }
+    historySeparator->setVisible(any);
 }

@@ -25,6 +25,7 @@ void TMainForm::UpdateInfoTexts(bool aWithMs)
 {
     playback.UpdatePositionDisplays(false, aWithMs);
     UpdateTotalAndDiskInfo(aWithMs);
+    TDocumentSlots& documentSlots = documents.Slots();
     TWav& wav = documentSlots.CurrentSlot();
     const bool shown = !wav.FileName.empty();
     SetStatusText(0, shown ? QString::fromStdString(wav.FileName) + (wav.NeedsSaving() ? "*" : "") : QString());
@@ -45,14 +46,14 @@ void TMainForm::UpdateInfoTexts(bool aWithMs)
 
 void TMainForm::UpdateTotalAndDiskInfo(bool aWithMs)
 {
-    TWav& wav = documentSlots.CurrentSlot();
+    TWav& wav = documents.Slots().CurrentSlot();
     playback.ShowTotalTime(!wav.FileName.empty(), aWithMs);
     if (wav.FileName.empty()) {
         for (int panel = 1; panel < StatusPanelCount; ++panel)
             SetStatusText(panel, QString());
         return;
     }
-    if (documentSlots.EditorMode)
+    if (documents.Slots().EditorMode)
         wav.FileSize = wav.NumSamples * (wav.Stereo ? 2 : 1) * wav.BitsPerSample / 8;
     const bool ownAdpcm = wav.FileType == 2 && wav.FileFormat == 2;
     const int64_t bytes = ownAdpcm ? AdpcmDataSize(wav.NumSamples, wav.Stereo) : wav.FileSize;

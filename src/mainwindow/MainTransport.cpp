@@ -2,7 +2,7 @@
 // step and cue, loop, moving the position by dragging, and the keys that do the same.
 #include "mainwindow/MainPlayback.h"
 
-#include "mainwindow/MainForm.h"
+#include "mainwindow/MainDocuments.h"
 #include "mainwindow/MainWindowLink.h"
 
 #include "controls/ArvProgressBar.h"

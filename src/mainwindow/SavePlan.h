@@ -59,9 +59,9 @@ struct TSaveFacts {
     bool SameFile = false;   // the target is the document's own file
     bool TargetExists = false;
     bool TargetReadOnly = false;
-    std::string TargetFolder;            // empty: no check of the free space
-    std::optional<int64_t> FreeBytes;    // in the target's folder; none when it cannot be read
-    bool QueryOverwrite = true;          // the settings ask before a file is overwritten
+    std::string TargetFolder;           // empty: no check of the free space
+    std::optional<int64_t> FreeBytes;   // in the target's folder; none when it cannot be read
+    bool QueryOverwrite = true;         // the settings ask before a file is overwritten
 };
 
 // What the user chose so far: the type, format and range, the dialog's options and the answers.
@@ -70,8 +70,8 @@ struct TSaveChoice {
     int32_t FileFormat = 0;
     int64_t Start = 0;
     int64_t Stop = -1;
-    bool Partial = false;       // the region asked for is short of the whole document
-    bool DialogShown = false;   // the save dialog chose the target (and asked about overwriting)
+    bool Partial = false;                       // the region asked for is short of the whole document
+    bool DialogShown = false;                   // the save dialog chose the target (and asked about overwriting)
     const TWavSaveOptions* Options = nullptr;   // what the dialog chose; none when it chose nothing
     bool OverwriteConfirmed = false;
     std::optional<bool> To16Bit;   // the answer to the 16-bit question, once asked

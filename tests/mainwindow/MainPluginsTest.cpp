@@ -50,7 +50,7 @@ protected:
         EXPECT_EQ(SoxTone(tone, 44100, aChannels, aSeconds).ExitCode, 0);
         auto form = std::make_unique<TMainForm>();
         Start(*form);
-        EXPECT_TRUE(form->LoadDocument(tone, true));
+        EXPECT_TRUE(form->Documents().LoadDocument(tone, true));
         QTest::mouseClick(Button(*form), Qt::LeftButton);
         const QList<QListWidgetItem*> items =
             form->PluginList()->PluginCheckListBox->findItems(aName, Qt::MatchExactly);

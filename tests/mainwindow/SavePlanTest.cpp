@@ -175,8 +175,8 @@ TEST(SavePlan, EachDocumentTargetAndChoiceLeadsToItsStep)
         {"tags need no free space",
          [](auto& f, auto&, auto&) { f.SameFile = f.TargetExists = f.TagsModified = true; f.FreeBytes = 0; },
          S::WriteTags, true},
-        {"fewer than 16 bits are asked about", [](auto& f, auto& c, auto&) { f = PlayedEightBit(); c = WholeInDialog(f); },
-         S::AskTo16Bit},
+        {"fewer than 16 bits are asked about",
+         [](auto& f, auto& c, auto&) { f = PlayedEightBit(); c = WholeInDialog(f); }, S::AskTo16Bit},
         {"kept at 8 bits the file is copied",
          [](auto& f, auto& c, auto&) { f = PlayedEightBit(); c = WholeInDialog(f); c.To16Bit = false; },
          S::CopyWithNewTags},
@@ -196,7 +196,11 @@ TEST(SavePlan, EachDocumentTargetAndChoiceLeadsToItsStep)
          [](auto& f, auto& c, auto&) { f = PlayedEightBit(); f.TargetReadOnly = true; c = WholeInDialog(f); },
          S::AskTo16Bit},
         {"the played file is refused before the bits are asked about",
-         [](auto& f, auto& c, auto&) { f = PlayedEightBit(); f.SameFile = f.TargetExists = true; c = WholeInDialog(f); },
+         [](auto& f, auto& c, auto&) {
+             f = PlayedEightBit();
+             f.SameFile = f.TargetExists = true;
+             c = WholeInDialog(f);
+         },
          S::RefusePlayedFile},
         {"the dialog's MP3 rate of the file copies",
          [](auto&, auto& c, auto& o) { o.Bitrate = 128; c.Options = &o; }, S::CopyWithNewTags},
@@ -270,7 +274,8 @@ TEST(SavePlan, TheStartDecidesOnTheDialogAndWhatItStartsOn)
          {false, false, FileTypeRiff, WaveFormatPcm}},
         {"Save as shows the dialog", [](auto& f) { f.SaveAs = true; }, {true, false, FileTypeRiff, WaveFormatPcm}},
         {"a stream has no file to write", [](auto& f) { f.Stream = true; }, {true, false, FileTypeRiff, WaveFormatPcm}},
-        {"a file gone from the disk", [](auto& f) { f.FileExists = false; }, {true, false, FileTypeRiff, WaveFormatPcm}},
+        {"a file gone from the disk", [](auto& f) { f.FileExists = false; },
+         {true, false, FileTypeRiff, WaveFormatPcm}},
         {"a new document's name", [](auto& f) { f.NewFileName = true; }, {true, false, FileTypeRiff, WaveFormatPcm}},
         {"float WAVE keeps its format", [](auto& f) { f.FileFormat = WaveFormatIeeeFloat; },
          {false, false, FileTypeRiff, WaveFormatIeeeFloat}},
