@@ -1,5 +1,8 @@
-// Loading documents into the slots and the file-history entries of the File menu.
-#include "mainwindow/MainForm.h"
+// Loading documents into the slots, the slots' stores, and the questions about the program clipboard.
+#include "mainwindow/MainDocuments.h"
+
+#include "mainwindow/MainPlayback.h"
+#include "mainwindow/MainWindowLink.h"
 
 #include "audiofiles/ArvLoadSave.h"
 #include "controls/CheckBoxMessageBox.h"
@@ -13,7 +16,27 @@
 #include <QAction>
 #include <QMessageBox>
 
-int TMainForm::FindFreeSlot() const
+TMainDocuments::TMainDocuments(TMainWindowLink& aWindow, TMainPlayback& aPlayback, TCfg& aCfg)
+    : window(aWindow), playback(aPlayback), cfg(aCfg)
+{
+}
+
+TMainDocuments::~TMainDocuments()
+{
+    for (QPointer<TWavEditor>& editor : editors)
+        delete editor.data();
+}
+
+void TMainDocuments::CreateClipBoard() { clipBoard = std::make_unique<TArvClipBoard>(); }
+
+void TMainDocuments::EnableCurrentEditor(bool aEnable)
+{
+    if (passEnableToEditor)
+        if (TWavEditor* editor = SlotEditor(documentSlots.Current))
+            editor->EnableEditing(aEnable);
+}
+
+int TMainDocuments::FindFreeSlot() const
 {
     if (!documentSlots.EditorMode)
         return documentSlots.Current;
@@ -23,14 +46,15 @@ int TMainForm::FindFreeSlot() const
     return -1;
 }
 
-bool TMainForm::LoadDocument(const std::string& aFileName, bool aReportErrors, bool aAskClipboard)
+bool TMainDocuments::LoadDocument(const std::string& aFileName, bool aReportErrors, bool aAskClipboard)
 {
-    UpdateInfoTexts();
+    window.UpdateInfoTexts();
     const int slot = FindFreeSlot();
     if (slot < 0) {
-        QMessageBox::critical(this, texts->Text("Error"), texts->Text("ErrorNoMoreEditors"));
-        UpdateControlStates(controlsEnabled);
-        UpdateInfoTexts();
+        QMessageBox::critical(&window.Window(), window.Texts().Text("Error"),
+                              window.Texts().Text("ErrorNoMoreEditors"));
+        window.UpdateControlStates(window.ControlsEnabled());
+        window.UpdateInfoTexts();
         return false;
     }
     std::string why;
@@ -41,29 +65,29 @@ bool TMainForm::LoadDocument(const std::string& aFileName, bool aReportErrors, b
             QString text;
             switch (code) {
             case OpenUnsupportedExtensible:
-                text = texts->Text("ErrorSupportOnlyRIFFPCM");
+                text = window.Texts().Text("ErrorSupportOnlyRIFFPCM");
                 break;
             case OpenFileNotFound:
-                text = name + "\n\n" + texts->Text("ErrorFileNotFound");
+                text = name + "\n\n" + window.Texts().Text("ErrorFileNotFound");
                 break;
             case LoadCDTrackNotAvailable:
-                text = name + "\n\n" + texts->Text("ErrorCDTrackNotAvailable");
+                text = name + "\n\n" + window.Texts().Text("ErrorCDTrackNotAvailable");
                 break;
             default:
-                text = name + "\n\n" + texts->Text("ErrorWhileLoadingFile");
+                text = name + "\n\n" + window.Texts().Text("ErrorWhileLoadingFile");
                 if (!why.empty())
                     text += "\n\n" + QString::fromStdString(why);
             }
-            QMessageBox::critical(this, texts->Text("Error"), text);
+            QMessageBox::critical(&window.Window(), window.Texts().Text("Error"), text);
         }
-        UpdateControlStates(controlsEnabled);
-        UpdateInfoTexts();
+        window.UpdateControlStates(window.ControlsEnabled());
+        window.UpdateInfoTexts();
         return false;
     }
     documentSlots.Current = slot;
     TWav& wav = documentSlots.CurrentSlot();
-    totalTime = SamplesToMs(wav.NumSamples, wav.Frequency);
-    playTime = 0;
+    playback.TakeDocumentLength();
+    playback.SetPlayTime(0);
     if (documentSlots.EditorMode) {
         ShowEditor();
     } else {
@@ -71,67 +95,67 @@ bool TMainForm::LoadDocument(const std::string& aFileName, bool aReportErrors, b
             CloseSlotDocument(true, true);
         documentSlots.NewFileMode = false;
         wav.Position = 0;
-        UpdatePositionDisplays(false, false);
+        playback.UpdatePositionDisplays(false, false);
     }
-    BindSlotToPlayChain();
-    UpdateControlStates(controlsEnabled);
-    UpdateInfoTexts();
-    UpdateFileHistory(aFileName);
+    playback.BindSlotToPlayChain();
+    window.UpdateControlStates(window.ControlsEnabled());
+    window.UpdateInfoTexts();
+    window.UpdateFileHistory(aFileName);
     return true;
 }
 
-bool TMainForm::OpenSlotStore(std::unique_ptr<TWavLoad> aLoader)
+bool TMainDocuments::OpenSlotStore(std::unique_ptr<TWavLoad> aLoader)
 {
     TWav& wav = documentSlots.CurrentSlot();
     const TSampleBufferSettings settings{cfg.TempFiles, cfg.TempFileLimit, cfg.WindowsWriteCache, cfg.PathTemp};
     return wav.Store && OpenSampleBuffer(*wav.Store, std::move(aLoader), settings);
 }
 
-bool TMainForm::AttachDocumentToEditor()
+bool TMainDocuments::AttachDocumentToEditor()
 {
     QPointer<TWavEditor> editor = SlotEditor(documentSlots.Current);
     if (!editor)
         return false;
-    setEnabled(false);
+    window.Window().setEnabled(false);
     editor->RefreshView();
     editor->repaint();
     editor->SetCursorPositionMs(-1);
     editor->SelectRange(-1, -1);
-    UpdateControlStates(false);
+    window.UpdateControlStates(false);
     TWav& wav = documentSlots.CurrentSlot();
     const bool attached = OpenSlotStore(documentSlots.TakePlayerLoader());
     if (attached) {
         documentSlots.EditorMode = true;
         documentSlots.NewFileMode = false;
         wav.FileSize = wav.NumSamples * (wav.Stereo ? 2 : 1) * wav.BitsPerSample / 8;
-        totalTime = SamplesToMs(wav.NumSamples, wav.Frequency);
-        editor->ShowStatus(texts->Text("LoadingDocument").toStdString(), 100);
+        playback.TakeDocumentLength();
+        editor->ShowStatus(window.Texts().Text("LoadingDocument").toStdString(), 100);
         editor->ReloadDocument();
     } else {
         editor->close();
     }
-    UpdateControlStates(true);
-    UpdateInfoTexts();
+    window.UpdateControlStates(true);
+    window.UpdateInfoTexts();
     if (editor)
         editor->ShowStatus({}, 0);
-    setEnabled(true);
+    window.Window().setEnabled(true);
     return attached;
 }
 
-void TMainForm::AskClearClipboard()
+void TMainDocuments::AskClearClipboard()
 {
     if (!clipBoard || clipBoard->Length() == 0)
         return;
     TCheckBoxMessage message;
-    message.Caption = texts->Text("Question");
+    message.Caption = window.Texts().Text("Question");
     message.Text = ClearClipboardQuestion();
-    message.CheckBoxText = texts->Text("DontShowThisMsgAgain");
+    message.CheckBoxText = window.Texts().Text("DontShowThisMsgAgain");
     const TRememberedKey key{ConfigFileName(), "MainForm", "SkipQueryDeleteClipBoard"};
-    if (RememberedMessageBox(this, message, key, QMessageBox::No, true) == QMessageBox::Yes)
+    if (RememberedMessageBox(&window.Window(), message, key, QMessageBox::No, true) == QMessageBox::Yes)
         clipBoard->Clear();
 }
 
-void TMainForm::CloseSlotDocument(bool aAskClipboard, bool aAsk)
+void TMainDocuments::CloseSlotDocument(bool aAskClipboard, bool aAsk)
 {
     if (aAskClipboard && clipBoard && clipBoard->Length() > 0) {
         if (aAsk)
@@ -149,35 +173,18 @@ void TMainForm::CloseSlotDocument(bool aAskClipboard, bool aAsk)
     documentSlots.EditorMode = false;
 }
 
-int TMainForm::AskSaveChanges()
+int TMainDocuments::AskSaveChanges()
 {
     const TWav& wav = documentSlots.CurrentSlot();
-    return QMessageBox::question(this, texts->Text("SaveModifiedFile"),
-                                 QString::fromStdString(wav.FileName) + " " + texts->Text("HasBeenModified") + ".\n" +
-                                     texts->Text("DoYouWantToSaveChanges") + " ?",
+    return QMessageBox::question(&window.Window(), window.Texts().Text("SaveModifiedFile"),
+                                 QString::fromStdString(wav.FileName) + " " + window.Texts().Text("HasBeenModified") +
+                                     ".\n" + window.Texts().Text("DoYouWantToSaveChanges") + " ?",
                                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
 }
 
-void TMainForm::UpdateFileHistory(const std::string& aFileName)
+void TMainDocuments::MnuFileHistoryClick(const QAction* aItem)
 {
-    if (!aFileName.empty() && startupComplete)
-        AddFileHistory(aFileName);
-    const TFileHistory history = ReadFileHistory();
-    bool any = false;
-    for (size_t n = 1; n <= history.size(); ++n) {
-        const std::string& entry = history[n - 1];
-        QAction* item = historyItems.at(n - 1);
-        item->setVisible(!entry.empty());
-        item->setText(QString("&%1  %2").arg(n).arg(QString::fromStdString(entry)));
-        item->setData(QString::fromStdString(entry));
-        any = any || !entry.empty();
-    }
-    historySeparator->setVisible(any);
-}
-
-void TMainForm::MnuFileHistoryClick(const QAction* aItem)
-{
-    StopAll();
+    playback.StopAll();
     if (LoadDocument(aItem->data().toString().toStdString(), true, true) && !documentSlots.EditorMode &&
         cfg.AutoOpenEditor)
         SetEditorMode(true);

@@ -1,16 +1,20 @@
 // The main window's answers to what its editors report.
-#include "mainwindow/MainForm.h"
+#include "mainwindow/MainDocuments.h"
+
+#include "mainwindow/MainPlayback.h"
+#include "mainwindow/MainWindowLink.h"
 
 #include "devices/PlayEngine.h"
 #include "devices/SlotTime.h"
 #include "editor/ArvClipBoard.h"
 #include "editor/WavEditor.h"
+#include "devices/SlotTime.h"
 
 #include <QMessageBox>
 
 #include <algorithm>
 
-void TMainForm::AssignEditorCallbacks(TWavEditor& aEditor)
+void TMainDocuments::AssignEditorCallbacks(TWavEditor& aEditor)
 {
     TEditorCallbacks& on = aEditor.Callbacks;
     on.OnEditorClose = [this](TWavEditor& aSender) { EditorClose(aSender); };
@@ -25,16 +29,16 @@ void TMainForm::AssignEditorCallbacks(TWavEditor& aEditor)
     on.OnTrackProcessorOpened = [this](TWavEditor& aSender) {
         trackProcessorOpen = true;
         EnableEditors(false, &aSender);
-        UpdateInfoTexts();
+        window.UpdateInfoTexts();
     };
     on.OnTrackProcessorClosed = [this](TWavEditor&) {
         trackProcessorOpen = false;
         EnableEditors(true);
-        UpdateInfoTexts();
+        window.UpdateInfoTexts();
     };
     on.OnEditorActivated = [this](TWavEditor& aSender) { EditorActivated(aSender); };
-    on.OnStopPlayback = [this](TWavEditor&) { StopAll(); };
-    on.OnStartPlayback = [this](TWavEditor&) { PostPlay(false, 1); };
+    on.OnStopPlayback = [this](TWavEditor&) { playback.StopAll(); };
+    on.OnStartPlayback = [this](TWavEditor&) { playback.PostPlay(false, 1); };
     on.OnQuerySave = [this](TWavEditor& aSender, bool& aCancel, bool& aKeepChanges) {
         EditorQuerySave(aSender, aCancel, aKeepChanges);
     };
@@ -50,10 +54,10 @@ void TMainForm::AssignEditorCallbacks(TWavEditor& aEditor)
         return others;
     };
     on.OnSplitTracks = [this](TWavEditor& aSender, TTrackSplit& aTracks) { EditorSplitTracks(aSender, aTracks); };
-    on.OnUpdateMainControls = [this](TWavEditor&) { UpdateControlStates(controlsEnabled); };
+    on.OnUpdateMainControls = [this](TWavEditor&) { window.UpdateControlStates(window.ControlsEnabled()); };
     on.OnFormatChanged = [this](TWavEditor&) {
-        BindSlotToPlayChain();
-        UpdateInfoTexts();
+        playback.BindSlotToPlayChain();
+        window.UpdateInfoTexts();
     };
     on.OnSaveDocument = [this](TWavEditor&) { SaveDocument(false, true); };
     on.OnSaveDocumentAs = [this](TWavEditor&) { SaveDocument(true, false); };
@@ -71,93 +75,92 @@ void TMainForm::AssignEditorCallbacks(TWavEditor& aEditor)
     on.OnSettingsChanged = [this](TWavEditor& aSender) { EditorOthers(aSender, &TWavEditor::ApplyConfigAgain); };
 }
 
-void TMainForm::EditorOthers(const TWavEditor& aSender, void (TWavEditor::*aCall)())
+void TMainDocuments::EditorOthers(const TWavEditor& aSender, void (TWavEditor::*aCall)())
 {
     for (TWavEditor* editor : editors)
         if (editor && editor != &aSender)
             (editor->*aCall)();
 }
 
-void TMainForm::EnableEditors(bool aEnable, const TWavEditor* aExcept)
+void TMainDocuments::EnableEditors(bool aEnable, const TWavEditor* aExcept)
 {
     for (TWavEditor* editor : editors)
         if (editor && editor != aExcept)
             editor->setEnabled(aEnable);
 }
 
-void TMainForm::EditorChannelSelectChanged(int aChannel, bool aSelected)
+void TMainDocuments::EditorChannelSelectChanged(int aChannel, bool aSelected)
 {
-    playbackChannelMask.at(size_t(aChannel)) = aSelected;
-    BindSlotToPlayChain();
-    if (Playing())
-        PostPlay(lastBackward, lastSpeedFactor);
+    playback.SetChannel(aChannel, aSelected);
+    playback.BindSlotToPlayChain();
+    if (playback.Playing())
+        playback.PostPlayAgain();
 }
 
-void TMainForm::EditorPositionChanged(int64_t aPosition)
+void TMainDocuments::EditorPositionChanged(int64_t aPosition)
 {
-    const bool wasPlaying = Playing();
+    const bool wasPlaying = playback.Playing();
     TWav& wav = documentSlots.CurrentSlot();
     const int64_t position = std::clamp<int64_t>(aPosition, 0, std::max<int64_t>(wav.NumSamples - 1, 0));
     const int64_t ms = SamplesToMs(position, wav.Frequency);
     wav.Position = position;
-    playTime = ms;
-    StopAll();
+    playback.SetPlayTime(ms);
+    playback.StopAll();
     // Stopping moves the slot to where playback was: the editor's position wins.
     wav.Position = position;
-    playTime = ms;
-    UpdatePositionDisplays(false, true);
+    playback.SetPlayTime(ms);
+    playback.UpdatePositionDisplays(false, true);
     if (wasPlaying)
-        PostPlay(lastBackward, lastSpeedFactor);
+        playback.PostPlayAgain();
 }
 
-void TMainForm::EditorLengthChanged()
+void TMainDocuments::EditorLengthChanged()
 {
-    const TWav& wav = documentSlots.CurrentSlot();
-    totalTime = SamplesToMs(wav.NumSamples, wav.Frequency);
-    UpdateEffectsLength();
-    UpdateInfoTexts();
-    if (playTime > totalTime) {
-        playTime = totalTime;
-        UpdatePositionDisplays(false, true);
+    playback.TakeDocumentLength();
+    playback.UpdateEffectsLength();
+    window.UpdateInfoTexts();
+    if (playback.PlayTimeMs() > playback.TotalTimeMs()) {
+        playback.SetPlayTime(playback.TotalTimeMs());
+        playback.UpdatePositionDisplays(false, true);
     }
 }
 
-void TMainForm::EditorBusyChanged(bool aEnabled)
+void TMainDocuments::EditorBusyChanged(bool aEnabled)
 {
     passEnableToEditor = false;
-    UpdateControlStates(aEnabled);
+    window.UpdateControlStates(aEnabled);
     passEnableToEditor = true;
-    if (!aEnabled && Playing())
-        StopPlayback();
+    if (!aEnabled && playback.Playing())
+        playback.StopPlayback();
 }
 
-void TMainForm::EditorBeginLongOperation()
+void TMainDocuments::EditorBeginLongOperation()
 {
-    setEnabled(false);
+    window.Window().setEnabled(false);
     longOperationRunning = true;
     EnableEditors(false);
 }
 
-void TMainForm::EditorEndLongOperation()
+void TMainDocuments::EditorEndLongOperation()
 {
     EnableEditors(true);
     longOperationRunning = false;
-    setEnabled(true);
+    window.Window().setEnabled(true);
 }
 
-void TMainForm::EditorActivated(TWavEditor& aSender)
+void TMainDocuments::EditorActivated(TWavEditor& aSender)
 {
-    if (closing)
+    if (window.Closing())
         return;
     if (const int slot = EditorSlot(aSender); slot >= 0)
         SelectSlot(slot);
-    playbackChannelMask = {aSender.IsChannelSelected(0), aSender.IsChannelSelected(1)};
-    BindSlotToPlayChain();
+    playback.SetChannels({aSender.IsChannelSelected(0), aSender.IsChannelSelected(1)});
+    playback.BindSlotToPlayChain();
 }
 
-void TMainForm::EditorQuerySave(TWavEditor& aSender, bool& aCancel, bool& aKeepChanges)
+void TMainDocuments::EditorQuerySave(TWavEditor& aSender, bool& aCancel, bool& aKeepChanges)
 {
-    StopAll();
+    playback.StopAll();
     aCancel = false;
     aKeepChanges = true;
     const int slot = EditorSlot(aSender);
@@ -178,7 +181,7 @@ void TMainForm::EditorQuerySave(TWavEditor& aSender, bool& aCancel, bool& aKeepC
     }
 }
 
-void TMainForm::EditorSave(TWavEditor& aSender, bool& aSuccess)
+void TMainDocuments::EditorSave(TWavEditor& aSender, bool& aSuccess)
 {
     if (const int slot = EditorSlot(aSender); slot >= 0)
         SelectSlot(slot);

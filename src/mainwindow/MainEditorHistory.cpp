@@ -1,6 +1,8 @@
 // What comes back at the next start: the editors that were open, with their places, and the
 // file opened last.
-#include "mainwindow/MainForm.h"
+#include "mainwindow/MainDocuments.h"
+
+#include "mainwindow/MainWindowLink.h"
 
 #include "editor/WavEditor.h"
 #include "foundation/ArvCfgKeys.h"
@@ -33,12 +35,12 @@ TCfgEditorHistoryItem HistoryItem(const TWavEditor& aEditor)
 
 }   // namespace
 
-void TMainForm::SaveEditorHistory()
+void TMainDocuments::SaveEditorHistory()
 {
     TCfgEditorHistory history;
-    const auto* active = qobject_cast<TWavEditor*>(mdiClient->activeSubWindow());
-    for (QMdiSubWindow* window : mdiClient->subWindowList())
-        if (const auto* editor = qobject_cast<TWavEditor*>(window); editor && editor != active)
+    const auto* active = qobject_cast<TWavEditor*>(window.MDIClient()->activeSubWindow());
+    for (QMdiSubWindow* sub : window.MDIClient()->subWindowList())
+        if (const auto* editor = qobject_cast<TWavEditor*>(sub); editor && editor != active)
             history.push_back(HistoryItem(*editor));
     // The active one last, so that it opens on top.
     if (active)
@@ -46,7 +48,7 @@ void TMainForm::SaveEditorHistory()
     WriteEditorHistory(history);
 }
 
-void TMainForm::RestoreEditorHistory()
+void TMainDocuments::RestoreEditorHistory()
 {
     restoringEditorHistory = true;
     for (const TCfgEditorHistoryItem& item : ReadEditorHistory()) {
@@ -70,12 +72,13 @@ void TMainForm::RestoreEditorHistory()
             editor->setWindowState(state);
     }
     pendingPlacement = {};
-    if (QMdiSubWindow* active = mdiClient->activeSubWindow(); active && (EditorWindowState & Qt::WindowMaximized))
+    if (QMdiSubWindow* active = window.MDIClient()->activeSubWindow();
+        active && (EditorWindowState & Qt::WindowMaximized))
         active->showMaximized();
     restoringEditorHistory = false;
 }
 
-void TMainForm::ReopenLastFile()
+void TMainDocuments::ReopenLastFile()
 {
     const TFileHistory history = ReadFileHistory();
     if (history.front().empty() || LoadDocument(history.front(), false, true))
@@ -84,5 +87,5 @@ void TMainForm::ReopenLastFile()
     wav.FileName.clear();
     wav.FileType = 0;
     wav.FileFormat = 0;
-    UpdateInfoTexts();
+    window.UpdateInfoTexts();
 }

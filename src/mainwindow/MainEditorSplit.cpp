@@ -1,5 +1,7 @@
 // New documents made from an editor's document: its two channels apart, or one per track.
-#include "mainwindow/MainForm.h"
+#include "mainwindow/MainDocuments.h"
+
+#include "mainwindow/MainWindowLink.h"
 
 #include "controls/ArvProgressBar.h"
 #include "audiofiles/MP3ID3v1.h"
@@ -51,8 +53,8 @@ void DiscardDocument(TWavEditor& aEditor)
 
 }   // namespace
 
-void TMainForm::CopyDocumentFormat(const TWavEditor& aSource, TWavEditor& aTarget, int64_t aLength, bool aStereo,
-                                   const std::string& aSuffix)
+void TMainDocuments::CopyDocumentFormat(const TWavEditor& aSource, TWavEditor& aTarget, int64_t aLength, bool aStereo,
+                                        const std::string& aSuffix)
 {
     const TWav& source = *aSource.Wav;
     TWav& target = *aTarget.Wav;
@@ -79,7 +81,7 @@ void TMainForm::CopyDocumentFormat(const TWavEditor& aSource, TWavEditor& aTarge
     aTarget.UpdateCaption();
 }
 
-void TMainForm::EditorSplitChannels(TWavEditor& aSender, bool aStereoDocuments, bool aMonoDiff)
+void TMainDocuments::EditorSplitChannels(TWavEditor& aSender, bool aStereoDocuments, bool aMonoDiff)
 {
     BtnNewClick();
     TWavEditor* left = SlotEditor(documentSlots.Current);
@@ -87,7 +89,7 @@ void TMainForm::EditorSplitChannels(TWavEditor& aSender, bool aStereoDocuments, 
     TWavEditor* right = SlotEditor(documentSlots.Current);
     if (!left || !right || left == &aSender || right == &aSender || left == right)
         return;
-    mdiClient->cascadeSubWindows();
+    window.MDIClient()->cascadeSubWindows();
     for (TWavEditor* editor : {left, right}) {
         editor->Wav->Stereo = aStereoDocuments;
         editor->BindDocument(true);
@@ -101,7 +103,7 @@ void TMainForm::EditorSplitChannels(TWavEditor& aSender, bool aStereoDocuments, 
     TWavTmp& leftStore = *left->Wav->Store;
     TWavTmp& rightStore = *right->Wav->Store;
     const bool cancelled = !CopyFrames(
-        this, texts->Text("SplitEditorLR") + " ...", *aSender.Wav->Store, start, stop,
+        &window.Window(), window.Texts().Text("SplitEditorLR") + " ...", *aSender.Wav->Store, start, stop,
         [&](int64_t aIndex, TStereoSample aFrame) {
             const float a = aMonoDiff ? (aFrame.Left + aFrame.Right) * 0.5f : aFrame.Left;
             const float b = aMonoDiff ? (aFrame.Left - aFrame.Right) * 0.5f : aFrame.Right;
@@ -119,10 +121,10 @@ void TMainForm::EditorSplitChannels(TWavEditor& aSender, bool aStereoDocuments, 
     }
     if (!cancelled)
         EditorLengthChanged();
-    UpdateControlStates(true);
+    window.UpdateControlStates(true);
 }
 
-void TMainForm::EditorSplitTracks(TWavEditor& aSender, const TTrackSplit& aTracks)
+void TMainDocuments::EditorSplitTracks(TWavEditor& aSender, const TTrackSplit& aTracks)
 {
     const int64_t length = aSender.Wav->NumSamples;
     const int32_t count = aTracks.GetTrackCount();
@@ -140,13 +142,14 @@ void TMainForm::EditorSplitTracks(TWavEditor& aSender, const TTrackSplit& aTrack
         const int n = made + 1;
         CopyDocumentFormat(aSender, *track, stop - start + 1, aSender.Wav->Stereo,
                            "_track_" + QString::number(n).rightJustified(2, '0').toStdString() + "_");
-        mdiClient->cascadeSubWindows();
+        window.MDIClient()->cascadeSubWindows();
         track->BindDocument(false);
-        UpdateControlStates(false);
+        window.UpdateControlStates(false);
         TWavTmp& store = *track->Wav->Store;
         const bool copied = CopyFrames(
-            this, texts->Text("SplitEditorTracks") + QString("  ( %1 / %2 ) ...").arg(n).arg(count),
-            *aSender.Wav->Store, start, stop, [&](int64_t aIndex, TStereoSample aFrame) { store.PutFrame(aIndex, aFrame); },
+            &window.Window(), window.Texts().Text("SplitEditorTracks") + QString("  ( %1 / %2 ) ...").arg(n).arg(count),
+            *aSender.Wav->Store, start, stop,
+            [&](int64_t aIndex, TStereoSample aFrame) { store.PutFrame(aIndex, aFrame); },
             [&] { return store.Aborted(); });
         if (!copied) {
             DiscardDocument(*track);
@@ -156,5 +159,5 @@ void TMainForm::EditorSplitTracks(TWavEditor& aSender, const TTrackSplit& aTrack
         track->RefreshView();   // the view was bound before its frames arrived
         EditorLengthChanged();
     }
-    UpdateControlStates(true);
+    window.UpdateControlStates(true);
 }

@@ -1,6 +1,9 @@
 // Editor mode: one editor window per slot being edited, which slot is current, and how the
 // playback chain follows it.
-#include "mainwindow/MainForm.h"
+#include "mainwindow/MainDocuments.h"
+
+#include "mainwindow/MainPlayback.h"
+#include "mainwindow/MainWindowLink.h"
 
 #include "controls/MenuStylerXP.h"
 #include "controls/TxtRscAdapter.h"
@@ -20,19 +23,19 @@
 #include <algorithm>
 #include <utility>
 
-TWavEditor* TMainForm::SlotEditor(int aSlot) const { return editors.at(size_t(aSlot)); }
+TWavEditor* TMainDocuments::SlotEditor(int aSlot) const { return editors.at(size_t(aSlot)); }
 
-bool TMainForm::AnyEditor() const
+bool TMainDocuments::AnyEditor() const
 {
     return std::any_of(editors.begin(), editors.end(), [](const auto& aEditor) { return aEditor != nullptr; });
 }
 
-QString TMainForm::ClearClipboardQuestion() const
+QString TMainDocuments::ClearClipboardQuestion() const
 {
-    return texts->Text("TheEditorClipboardStillContainsData") + " " + texts->Text("Delete") + " ?";
+    return window.Texts().Text("TheEditorClipboardStillContainsData") + " " + window.Texts().Text("Delete") + " ?";
 }
 
-int TMainForm::EditorSlot(const TWavEditor& aEditor) const
+int TMainDocuments::EditorSlot(const TWavEditor& aEditor) const
 {
     for (int slot = 0; slot < TDocumentSlots::Count; ++slot)
         if (editors[size_t(slot)] == &aEditor)
@@ -40,7 +43,7 @@ int TMainForm::EditorSlot(const TWavEditor& aEditor) const
     return -1;
 }
 
-void TMainForm::ShowEditor()
+void TMainDocuments::ShowEditor()
 {
     const int slot = documentSlots.Current;
     TWav& wav = documentSlots.CurrentSlot();
@@ -49,7 +52,7 @@ void TMainForm::ShowEditor()
     QRect rect;
     if (existed) {
         editor->raise();
-        mdiClient->setActiveSubWindow(editor);
+        window.MDIClient()->setActiveSubWindow(editor);
         editor->UpdateCaption();
     } else {
         TMDIPlacement& placement = EditorPlacements[size_t(slot)];
@@ -60,13 +63,13 @@ void TMainForm::ShowEditor()
         const bool placed = restoringEditorHistory || cfg.SaveMDIPositions;
         if (placed)
             rect = QRect(placement.Left, placement.Top, placement.Width, placement.Height);
-        editor = new TWavEditor(mdiClient, rect);   // the document area owns it
-        mdiClient->addSubWindow(editor);
+        editor = new TWavEditor(window.MDIClient(), rect);   // the document area owns it
+        window.MDIClient()->addSubWindow(editor);
         editors[size_t(slot)] = editor;
         editor->Tag = slot;
         editor->Cfg = &cfg;
         editor->Wav = &wav;
-        editor->MenuStyler = menuStyler;
+        editor->MenuStyler = window.MenuStyler();
         editor->ClipBoard = clipBoard.get();
         AssignEditorCallbacks(*editor);
         editor->BindDocument(false);
@@ -80,7 +83,7 @@ void TMainForm::ShowEditor()
         if (rect.width() > 0 && rect.height() > 0)
             editor->setGeometry(rect);
     }
-    UpdateControlStates(false);
+    window.UpdateControlStates(false);
     if (documentSlots.NewDocumentPending && wav.NumSamples > 0) {
         documentSlots.EditorMode = true;
         documentSlots.NewDocumentPending = false;
@@ -89,33 +92,34 @@ void TMainForm::ShowEditor()
         // An editor that already holds its document keeps it: reattaching would empty the store.
         AttachDocumentToEditor();
     }
-    UpdateControlStates(true);
+    window.UpdateControlStates(true);
     if (wav.FileFormat == 1 && wav.BitsPerSample < 16 && SlotEditor(slot) &&
-        QMessageBox::question(this, texts->Text("Question"), texts->Text("AskCvtTo16Bit") + " ?") == QMessageBox::Yes) {
+        QMessageBox::question(&window.Window(), window.Texts().Text("Question"),
+                              window.Texts().Text("AskCvtTo16Bit") + " ?") == QMessageBox::Yes) {
         wav.BitsPerSample = 16;
         wav.Modified = true;
     }
 }
 
-void TMainForm::SetEditorMode(bool aOn)
+void TMainDocuments::SetEditorMode(bool aOn)
 {
     if (btnEdit->Down() != aOn)
         btnEdit->SetDown(aOn);
     BtnEditClick();
-    PostUpdateMenuChecks();
+    window.PostUpdateMenuChecks();
 }
 
-void TMainForm::BtnEditClick()
+void TMainDocuments::BtnEditClick()
 {
     if (editClickRunning)
         return;
     editClickRunning = true;
-    StopAll();
+    playback.StopAll();
     if (btnEdit->Down()) {
         if (!documentSlots.EditorMode && !documentSlots.NewDocumentPending && !documentSlots.PlayerLoader())
             BtnNewClick();
         TWav& wav = documentSlots.CurrentSlot();
-        if (QString::fromStdString(wav.FileName) == texts->Text("NewFile")) {
+        if (QString::fromStdString(wav.FileName) == window.Texts().Text("NewFile")) {
             wav.FileName = NextNumberedFileName(documentSlots.Current, false, 0, nullptr);
             wav.FileType = 1;
             wav.FileFormat = 1;
@@ -133,17 +137,17 @@ void TMainForm::BtnEditClick()
             wav.FileName.clear();
         }
     }
-    UpdateInfoTexts();
+    window.UpdateInfoTexts();
     editClickRunning = false;
 }
 
-void TMainForm::CloseAllEditors()
+void TMainDocuments::CloseAllEditors()
 {
     for (QPointer<TWavEditor>& editor : editors) {
         if (!editor)
             continue;
-        if (mdiClient->activeSubWindow() != editor) {
-            mdiClient->setActiveSubWindow(editor);
+        if (window.MDIClient()->activeSubWindow() != editor) {
+            window.MDIClient()->setActiveSubWindow(editor);
             QApplication::processEvents();
         }
         if (editor && !editor->close())
@@ -152,33 +156,26 @@ void TMainForm::CloseAllEditors()
     }
 }
 
-void TMainForm::SelectSlot(int aSlot)
+void TMainDocuments::SelectSlot(int aSlot)
 {
     if (aSlot == documentSlots.Current)
         return;
-    const bool wasPlaying = Playing();
+    const bool wasPlaying = playback.Playing();
     if (wasPlaying)
-        StopPlayback();
+        playback.StopPlayback();
     documentSlots.Current = aSlot;
-    const TWav& wav = documentSlots.CurrentSlot();
-    totalTime = SamplesToMs(wav.NumSamples, wav.Frequency);
-    playTime = 0;
+    playback.TakeDocumentLength();
+    playback.SetPlayTime(0);
     if (const TWavEditor* editor = SlotEditor(aSlot))
-        playTime = editor->GetCursorPositionMs();
-    BindSlotToPlayChain();
-    UpdateInfoTexts();
-    UpdateControlStates(controlsEnabled);
+        playback.SetPlayTime(editor->GetCursorPositionMs());
+    playback.BindSlotToPlayChain();
+    window.UpdateInfoTexts();
+    window.UpdateControlStates(window.ControlsEnabled());
     if (wasPlaying)
-        PostPlay(lastBackward, lastSpeedFactor);
+        playback.PostPlayAgain();
 }
 
-void TMainForm::BindSlotToPlayChain()
-{
-    playEngine->SetChannelMask(playbackChannelMask[0], playbackChannelMask[1]);
-    BindPluginList();
-}
-
-void TMainForm::EditorClose(TWavEditor& aSender)
+void TMainDocuments::EditorClose(TWavEditor& aSender)
 {
     int64_t position = 0;
     std::string name;
@@ -195,39 +192,40 @@ void TMainForm::EditorClose(TWavEditor& aSender)
     }
     for (int slot = 0; slot < TDocumentSlots::Count; ++slot) {
         if (TWavEditor* editor = SlotEditor(slot)) {
-            raise();
-            activateWindow();
-            mdiClient->setActiveSubWindow(editor);
+            window.Window().raise();
+            window.Window().activateWindow();
+            window.MDIClient()->setActiveSubWindow(editor);
             SelectSlot(slot);
             return;
         }
     }
-    if (Playing())
-        StopPlayback();
+    if (playback.Playing())
+        playback.StopPlayback();
     documentSlots.Current = 0;
     documentSlots.EmptySlot(0);
     documentSlots.CurrentSlot().FileName = name;
     SetEditorMode(false);
-    UpdateControlStates(true);
+    window.UpdateControlStates(true);
     // WParam 0: asked as usual (no remote command or scheduled recording could silence it yet).
     reloadFileName = name;
     if (!name.empty())
-        PostMainMessage(this, MainMessage::ReloadClosedDocument, 0, position);
+        PostMainMessage(&window.Window(), MainMessage::ReloadClosedDocument, 0, position);
     else
-        PostMainMessage(this, MainMessage::AskClearClipboard, 0);
+        PostMainMessage(&window.Window(), MainMessage::AskClearClipboard, 0);
 }
 
-void TMainForm::WmAskClearClipboard(bool aWithoutAsking)
+void TMainDocuments::WmAskClearClipboard(bool aWithoutAsking)
 {
     if (!clipBoard || clipBoard->Length() == 0)
         return;
-    if (aWithoutAsking || QMessageBox::question(this, texts->Text("Question"), ClearClipboardQuestion()) == QMessageBox::Yes)
+    if (aWithoutAsking || QMessageBox::question(&window.Window(), window.Texts().Text("Question"),
+                                                ClearClipboardQuestion()) == QMessageBox::Yes)
         clipBoard->Clear();
 }
 
-void TMainForm::WmReloadClosedDocument(bool aSilent, int64_t aPosition)
+void TMainDocuments::WmReloadClosedDocument(bool aSilent, int64_t aPosition)
 {
     const std::string name = std::exchange(reloadFileName, {});
-    if (!closing && !name.empty() && LoadDocument(name, false, !aSilent))
+    if (!window.Closing() && !name.empty() && LoadDocument(name, false, !aSilent))
         EditorPositionChanged(aPosition);
 }

@@ -1,6 +1,9 @@
 // New documents, opening files through the open dialog (with its preview player on the configured
 // device), and the settings dialog.
-#include "mainwindow/MainForm.h"
+#include "mainwindow/MainDocuments.h"
+
+#include "mainwindow/MainPlayback.h"
+#include "mainwindow/MainWindowLink.h"
 
 #include "audiofiles/ArvLoadSave.h"
 #include "controls/TxtRscAdapter.h"
@@ -38,10 +41,10 @@ QStringList ToQStringList(const std::vector<std::string>& aList)
 
 }   // namespace
 
-void TMainForm::BtnLoadClick()
+void TMainDocuments::BtnLoadClick()
 {
-    StopAll();
-    TWavOpenDialog dialog(this);
+    playback.StopAll();
+    TWavOpenDialog dialog(&window.Window());
     dialog.SetLanguage(GetAppLanguage());
     dialog.SetAudioDriverMode(TWavIOFactoryType(cfg.DriverMode));
     dialog.SetDevNr(cfg.PlaybackDevice);
@@ -50,17 +53,17 @@ void TMainForm::BtnLoadClick()
     std::vector<std::string> history;
     const std::string lastFolder = ReadLoadPath(&history);
     dialog.ClearUserPaths();
-    dialog.AddUserPath(QString::fromStdString(cfg.PathLoad), texts->Text("SynonymLoadPath"));
-    dialog.AddUserPath(QString::fromStdString(cfg.PathSave), texts->Text("SynonymSavePath"));
-    dialog.AddUserPath(QString::fromStdString(cfg.PathRecorder), texts->Text("SynonymRecorderPath"));
-    dialog.AddUserPath(QString::fromStdString(lastFolder), texts->Text("SynonymLastPath"));
+    dialog.AddUserPath(QString::fromStdString(cfg.PathLoad), window.Texts().Text("SynonymLoadPath"));
+    dialog.AddUserPath(QString::fromStdString(cfg.PathSave), window.Texts().Text("SynonymSavePath"));
+    dialog.AddUserPath(QString::fromStdString(cfg.PathRecorder), window.Texts().Text("SynonymRecorderPath"));
+    dialog.AddUserPath(QString::fromStdString(lastFolder), window.Texts().Text("SynonymLastPath"));
     dialog.FolderPanel()->PathHistory = ToQStringList(history);
     dialog.SetPathHistorySize(10);
     dialog.PathHistoryAutoUpdate = true;
     dialog.setFileMode(QFileDialog::ExistingFiles);
     dialog.setDirectory(QString::fromStdString(lastFolder.empty() ? cfg.PathLoad : lastFolder));
-    dialog.setNameFilters(openFilters);
-    dialog.setWindowTitle(texts->Text("DlgTitleLoad"));
+    dialog.setNameFilters(window.OpenFilters());
+    dialog.setWindowTitle(window.Texts().Text("DlgTitleLoad"));
     const bool chosen = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
     if (dialog.AutoPlay() != cfg.OpenDialogAutoPlay)
         SetOpenDialogAutoPlay(cfg, dialog.AutoPlay());
@@ -77,20 +80,21 @@ void TMainForm::BtnLoadClick()
             if (files.size() > 1 && !documentSlots.EditorMode && btnEdit->isEnabled())
                 SetEditorMode(true);
         }
-        UpdateControlStates(true);
+        window.UpdateControlStates(true);
         if (loaded && !documentSlots.EditorMode && cfg.AutoOpenEditor && btnEdit->isEnabled())
             SetEditorMode(true);
     }
-    UpdateControlStates(true);
+    window.UpdateControlStates(true);
 }
 
-void TMainForm::BtnNewClick()
+void TMainDocuments::BtnNewClick()
 {
-    StopAll();
+    playback.StopAll();
     if (documentSlots.EditorMode) {
         const int slot = FindFreeSlot();
         if (slot < 0) {
-            QMessageBox::critical(this, texts->Text("Error"), texts->Text("ErrorNoMoreEditors"));
+            QMessageBox::critical(&window.Window(), window.Texts().Text("Error"),
+                                  window.Texts().Text("ErrorNoMoreEditors"));
             return;
         }
         documentSlots.Current = slot;
@@ -98,21 +102,21 @@ void TMainForm::BtnNewClick()
         ShowEditor();
     } else {
         CloseSlotDocument(false, false);
-        documentSlots.NewPlayerDocument(cfg, texts->Text("NewFile").toStdString());
+        documentSlots.NewPlayerDocument(cfg, window.Texts().Text("NewFile").toStdString());
         if (TWavEditor* editor = SlotEditor(documentSlots.Current))
             editor->SelectRange(-1, -1);
-        playTime = 0;
-        totalTime = 0;
+        playback.SetPlayTime(0);
+        playback.TakeDocumentLength();   // none yet
         if (cfg.NewOpenEditor)
             SetEditorMode(true);
     }
-    BindSlotToPlayChain();
-    UpdateControlStates(true);
-    UpdateInfoTexts();
+    playback.BindSlotToPlayChain();
+    window.UpdateControlStates(true);
+    window.UpdateInfoTexts();
 }
 
-void TMainForm::BtnSetupClick()
+void TMainDocuments::BtnSetupClick()
 {
-    StopAll();
-    QMessageBox::information(this, windowTitle(), texts->Text("SetupNotAvailable"));
+    playback.StopAll();
+    QMessageBox::information(&window.Window(), window.Window().windowTitle(), window.Texts().Text("SetupNotAvailable"));
 }

@@ -1,12 +1,7 @@
 #include "mainwindow/MainForm.h"
 
-#include "editor/ArvClipBoard.h"
-
-#include "audiofiles/WavSave.h"
-#include "devices/WavInp.h"
-#include "devices/WavOut.h"
-#include "devices/WavOutFile.h"
 #include "help/HtmlHelp.h"
+#include "devices/WavInp.h"
 #include "mainwindow/MainMessages.h"
 #include "mainwindow/WelcomeSound.h"
 
@@ -16,7 +11,8 @@
 
 #include <cstdio>
 
-TMainForm::TMainForm(QWidget* aParent) : QMainWindow(aParent)
+TMainForm::TMainForm(QWidget* aParent)
+    : QMainWindow(aParent), playback(*this, documents, cfg), documents(*this, playback, cfg)
 {
     if (std::string why; !instanceAnswer.Start(why))
         std::fprintf(stderr, "aurivestra: other copies cannot see this one: %s\n", why.c_str());
@@ -30,7 +26,7 @@ TMainForm::TMainForm(QWidget* aParent) : QMainWindow(aParent)
 
     CheckVersionUpdate();
     LoadConfig(cfg);
-    EditorWindowState = ReadMDIChildMaximized() ? Qt::WindowMaximized : Qt::WindowNoState;
+    documents.EditorWindowState = ReadMDIChildMaximized() ? Qt::WindowMaximized : Qt::WindowNoState;
     move(-9999, -9999);
     ApplyBackgroundColor();
 
@@ -77,16 +73,16 @@ bool TMainForm::event(QEvent* aEvent)
         HideToTray();
         return true;
     case MainMessage::StartPlayback:
-        WmStartPlayback(posted->WParam != 0, int(posted->LParam));
+        playback.WmStartPlayback(posted->WParam != 0, int(posted->LParam));
         return true;
     case MainMessage::PlaybackEnd:
-        WmPlaybackEnd(posted->WParam != 0);
+        playback.WmPlaybackEnd(posted->WParam != 0);
         return true;
     case MainMessage::AskClearClipboard:
-        WmAskClearClipboard(posted->WParam >= 1);
+        documents.WmAskClearClipboard(posted->WParam >= 1);
         return true;
     case MainMessage::ReloadClosedDocument:
-        WmReloadClosedDocument(posted->WParam != 0, posted->LParam);
+        documents.WmReloadClosedDocument(posted->WParam != 0, posted->LParam);
         return true;
     case MainMessage::UpdateMenuChecks:
         WmUpdateMenuChecks();

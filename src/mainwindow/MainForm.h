@@ -1,16 +1,17 @@
 #pragma once
 // The program's main window: the frame around the document windows with its menus, control bar,
-// status line and tool dock. Its concerns live in files of their own: building the window
+// status line and tool dock. What plays is TMainPlayback's and what is loaded, edited and saved is
+// TMainDocuments'; the window keeps its own concerns in files of their own: building the window
 // (MainLayout), the start-up stages and the welcome (MainStartup), the close (MainShutdown), the
-// state of the controls (MainState), the status line (MainStatus), loading documents
-// (MainDocuments), the about box (MainAbout) and the tray icon (MainTray).
+// state of the controls and menus (MainState), the status line (MainStatus), the keys (MainKeys),
+// the plug-in list's panel (MainPlugins), the about box (MainAbout) and the tray icon (MainTray).
 
-#include "dsp/StereoSample.h"
 #include "foundation/ArvCfgKeys.h"
 #include "foundation/ArvCfgRecord.h"
-#include "mainwindow/DocumentSlots.h"
 #include "mainwindow/FatalErrorBoxes.h"
-#include "mainwindow/LivePlayChain.h"
+#include "mainwindow/MainDocuments.h"
+#include "mainwindow/MainPlayback.h"
+#include "mainwindow/MainWindowLink.h"
 #include "mainwindow/SingleInstance.h"
 #include "mainwindow/StartupSwitches.h"
 
@@ -18,41 +19,28 @@
 #include <QPointer>
 
 #include <array>
-#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 class QAction;
-class QHBoxLayout;
 class QLabel;
 class QMdiArea;
 class QMenu;
 class QSplitter;
 class QSystemTrayIcon;
 class QTimer;
-class TArvClipBoard;
 class TArvMainToolDockPanel;
-class TPlayEngine;
 class TPluginListForm;
-class TVclxHTrackBar;
 class TVclxToolBarButton;
 class THtmlHelp;
 class TMenuStylerXP;
-class TProgressBarForm;
 class TTxtRscAdapter;
 class TVclxAudioLevelVolumePanel;
 class TWavInp;
-class TWavOut;
-class TWavOutFile;
-class TTrackSplit;
-class TWavEditor;
-class TWavLoad;
-class TWavSave;
 class TWelcomeSound;
-struct TWavSaveOptions;
 
-class TMainForm : public QMainWindow {
+class TMainForm : public QMainWindow, private TMainWindowLink {
     Q_OBJECT
 public:
     static constexpr int StatusPanelCount = 6;   // document, type, format, size, free space, mode
@@ -63,95 +51,31 @@ public:
     ~TMainForm() override;
 
     TCfg& Cfg() { return cfg; }
-    TDocumentSlots& Slots() { return documentSlots; }
-    QMdiArea* MDIClient() const { return mdiClient; }
+    TMainPlayback& Playback() { return playback; }
+    TMainDocuments& Documents() { return documents; }
+    QMdiArea* MDIClient() const override { return mdiClient; }
     THtmlHelp* Help() const { return help; }
     QLabel* StatusPanel(int aIndex) const { return statusPanels.at(size_t(aIndex)); }
     // The file-type lists of the open and save dialogs, made at start-up.
-    const QStringList& OpenFilters() const { return openFilters; }
-    const QStringList& SaveFilters() const { return saveFilters; }
+    const QStringList& OpenFilters() const override { return openFilters; }
+    const QStringList& SaveFilters() const override { return saveFilters; }
 
     bool SettingsLoaded() const { return settingsLoaded; }
     bool WindowPlaced() const { return windowPlaced; }
     bool StartupComplete() const { return startupComplete; }
     bool PlaybackAvailable() const { return playbackAvailable; }
     bool MixerAllowed() const { return mixerAllowed; }
-    bool Closing() const { return closing; }
+    bool Closing() const override { return closing; }
     // Set when a changed setting needs a restart: the close is not questioned and the program
     // starts again once this window is gone.
     bool RestartPending = false;
-    // New editors open maximised (Qt::WindowMaximized) or normal.
-    Qt::WindowStates EditorWindowState;
-    std::array<TMDIPlacement, TDocumentSlots::Count> EditorPlacements{};
 
     // Enables the controls for what runs now (a long operation disables them all); the answer:
     // the controls are enabled and no seek button is held.
-    bool UpdateControlStates(bool aEnable);
-    // The check marks of the menus follow once the current event is done.
-    void PostUpdateMenuChecks();
-    // Opens a file into the current slot for playing; failures are shown when asked.
-    // AskClipboard: from player mode, offer to empty the program clipboard first.
-    bool LoadDocument(const std::string& aFileName, bool aReportErrors, bool aAskClipboard = false);
-    // The slot a document loads into.
-    int FindFreeSlot() const;
-    // The status line and the time panels for the current document.
-    void UpdateInfoTexts(bool aWithMs = false);
-    // MoveEditor: the current slot's editor follows the play position.
-    void UpdatePositionDisplays(bool aMoveEditor, bool aWithMs);
-    void UpdateTotalAndDiskInfo(bool aWithMs);
-    void SetStatusText(int aPanel, const QString& aText);
-    // Puts a file first in the history (once the start is complete) and shows the history.
-    void UpdateFileHistory(const std::string& aFileName);
-    // Playback of the current document (started through a posted message, so the caller's
-    // event ends first), its stop, and the stop of everything that runs.
-    void PostPlay(bool aBackward, int aSpeedFactor);
-    void StopPlayback();
-    void StopAll();
-    bool Playing() const;
-    int64_t PlayTimeMs() const { return playTime; }
-    // The save dialog for a new file: its name (empty when nothing was chosen), with the type,
-    // format and options chosen. SourceRate 0 means the current document's rate.
-    std::string ExecuteSaveDialog(const std::string& aProposedName, int32_t& aFileType, int32_t& aFileFormat,
-                                  TWavSaveOptions& aOptions, int aSourceRate, const QString& aCaptionSuffix);
-    // An empty document in the current slot.
-    void BtnNewClick();
-    // Saves the current document, asking what must be asked first; true when a file was written.
-    bool SaveDocument(bool aSaveAs, bool aNoRegionQuestion);
-    // Writes frames Start..Stop of the current document to Target (Options when the save dialog
-    // filled them); an unchanged file is copied with its new tags instead of encoded again.
-    bool SaveDocumentToFile(const std::string& aTarget, const std::string& aDocumentName, TWavSaveOptions* aOptions,
-                            bool aTo16Bit, int32_t aFileFormat, int32_t aFileType, int64_t aStop, int64_t aStart);
-    // Shortens a range whose length is not on the time grid, asking first when Ask says so; false
-    // when the user cancels or nothing would be left.
-    bool CorrectRangeToTimeGrid(int64_t& aStart, int64_t& aStop, bool aAsk);
-    // Editor mode (MainEditors): each slot being edited has an editor window in the document area.
-    TWavEditor* SlotEditor(int aSlot) const;
-    TArvClipBoard* ClipBoard() const { return clipBoard.get(); }
-    // Shows the current slot's editor, creating it when there is none.
-    void ShowEditor();
-    // Switches editor mode to the state of the editor button.
-    void BtnEditClick();
-    void SetEditorMode(bool aOn);
-    void SelectSlot(int aSlot);
-    // Playback follows the current slot: its channels, rate and store.
-    void BindSlotToPlayChain();
-    // The current slot's editor takes over the document played so far.
-    bool AttachDocumentToEditor();
-    // Reopens the current slot's store on Loader (none: an empty store).
-    bool OpenSlotStore(std::unique_ptr<TWavLoad> aLoader);
-    // Empties the current slot; AskClipboard offers to empty the program clipboard as well.
-    void CloseSlotDocument(bool aAskClipboard, bool aAsk);
-    // Offers to empty the program clipboard, unless the user asked not to be asked again.
-    void AskClearClipboard();
-    // Yes, No or Cancel to saving the current slot's changes.
-    int AskSaveChanges();
-    void HideToTray();
-    // The window in the middle of the screen's work area, at most about 1000 x 750.
-    void MnuViewDefaultPosClick();
+    bool UpdateControlStates(bool aEnable) override;
     void MnuHelpAboutClick();
-    // The plug-in list in the effects panel (MainPlugins): the Plug-ins button opens and closes it.
-    void BtnPluginsClick();
-    TPluginListForm* PluginList() const;
+    // The plug-in list in the effects panel (MainPlugins), while it is open.
+    TPluginListForm* PluginList() const override;
 
 signals:
     // After each start-up stage, with its message number.
@@ -181,112 +105,42 @@ private:
     void AfterWelcomeScreen();
     void AfterWelcomeScreenTimer();
     bool CheckConfiguredFolders();
+    // The window in the middle of the screen's work area, at most about 1000 x 750.
+    void MnuViewDefaultPosClick();
     // MainShutdown
     bool FormCloseQuery();
     void FormClose();
     void TmrCloseTimer();
     // MainState
+    // The check marks of the menus follow once the current event is done.
+    void PostUpdateMenuChecks() override;
     void WmUpdateMenuChecks();
     // Housekeeping twice a second for what has no event of its own.
     void TmrCheckTimer();
-    // MainDocuments
-    void MnuFileHistoryClick(const QAction* aItem);
-    // MainFileCommands
-    void BtnLoadClick();
-    // The settings dialog.
-    void BtnSetupClick();
-    // MainSave
-    void BtnSaveClick();
-    void MnuFileSaveAsClick();
-    bool SaveTagsOnly(const std::string& aTarget);
-    // The current slot's store reads from FileName from now on (a file the document was just saved
-    // to); false, with a message, when the file cannot be read back.
-    bool RebaseStore(const std::string& aFileName);
-    bool CanCopyInsteadOfEncoding(const std::string& aTarget, const TWavSaveOptions* aOptions, bool aTo16Bit,
-                                  int32_t aFileFormat, int32_t aFileType, int64_t aStop, int64_t aStart);
-    // MainPlayback
-    void WmStartPlayback(bool aBackward, int aSpeedFactor);
-    void WmPlaybackEnd(bool aRewind);
-    void PlayPositionChanged();
-    void PlayDeviceFailed(const std::string& aReason);
-    void PlayLiveChainFailed(const std::string& aReason);
-    void SeekTimerTimer();
-    // MainPlayToFile: playback renders into a file chosen in the save dialog.
-    void MnuRunPlayFileClick(bool aChecked);
-    TWavOutFile* PlayToFile(int aRate, int aChannels);
-    void EndPlayToFile();
-    void ShowPlayToFileProgress();
-    // MainMeters
-    void UpdateLevelMeters(bool aReset);
-    void ResetMeterFeed();
-    // The played range: the whole document, until editors give their selection.
-    std::pair<int64_t, int64_t> PlayRange();
-    // Play time and slot position together.
-    void SetPlayPosition(int64_t aMs, bool aMoveSlot);
-    // MainTransport
-    void BuildTransport(QHBoxLayout* aBar);
-    void BtnPlayClick();
-    void BtnRewindClick();
-    void BtnEndPosClick();
-    void BtnBackwardClick();
-    void BtnForwardClick();
-    void SeekButtonDown(bool aBackward);
-    void SeekButtonUp();
-    void BtnLoopClick();
-    void MnuRunPlayClick(bool aBackward);
-    void OnTimeTrackBarChange();
-    void TimeTrackBarDragEnded();
-    // MainEditors: the answers to the editors' callbacks.
-    void AssignEditorCallbacks(TWavEditor& aEditor);
-    int EditorSlot(const TWavEditor& aEditor) const;
-    bool AnyEditor() const;
-    QString ClearClipboardQuestion() const;
-    void EditorClose(TWavEditor& aSender);
-    void EditorChannelSelectChanged(int aChannel, bool aSelected);
-    void EditorPositionChanged(int64_t aPosition);
-    void EditorLengthChanged();
-    void EditorBusyChanged(bool aEnabled);
-    void EditorBeginLongOperation();
-    void EditorEndLongOperation();
-    void EditorActivated(TWavEditor& aSender);
-    void EditorQuerySave(TWavEditor& aSender, bool& aCancel, bool& aKeepChanges);
-    void EditorSave(TWavEditor& aSender, bool& aSuccess);
-    void EditorOthers(const TWavEditor& aSender, void (TWavEditor::*aCall)());
-    void EnableEditors(bool aEnable, const TWavEditor* aExcept = nullptr);
-    // Closes every editor in slot order, stopping at the first that stays open.
-    void CloseAllEditors();
-    void WmAskClearClipboard(bool aWithoutAsking);
-    void WmReloadClosedDocument(bool aSilent, int64_t aPosition);
-    // MainEditorSplit
-    void EditorSplitChannels(TWavEditor& aSender, bool aStereoDocuments, bool aMonoDiff);
-    // One new document per track ("_track_NN_"), until a slot runs out or the user cancels.
-    void EditorSplitTracks(TWavEditor& aSender, const TTrackSplit& aTracks);
-    // Prepares a new editor's document from another editor's: format, tags and a suffixed name.
-    void CopyDocumentFormat(const TWavEditor& aSource, TWavEditor& aTarget, int64_t aLength, bool aStereo,
-                            const std::string& aSuffix);
-    // MainEditorHistory
-    void SaveEditorHistory();
-    void RestoreEditorHistory();
-    void ReopenLastFile();
-    // After a command-line file has played: the next one, or the end of the program.
-    void PlayNextListedFile();
-    // MainPlugins
+    // Puts a file first in the history (once the start is complete) and shows the history.
+    void UpdateFileHistory(const std::string& aFileName) override;
+    // MainStatus: the status line and the time panels for the current document.
+    void UpdateInfoTexts(bool aWithMs = false) override;
+    void UpdateTotalAndDiskInfo(bool aWithMs);
+    void SetStatusText(int aPanel, const QString& aText) override;
+    // TMainWindowLink
+    QWidget& Window() override { return *this; }
+    TTxtRscAdapter& Texts() override { return *texts; }
+    bool ControlsEnabled() const override { return controlsEnabled; }
+    TMenuStylerXP* MenuStyler() const override { return menuStyler; }
+    void CloseAfterPlayList() override;
+    // MainPlugins: the Plug-ins button opens and closes the list.
+    void BtnPluginsClick();
     void MnuToolsPluginsClick();
     void PluginListClosed();
     void ClosePluginList();
     void PluginFailed(const std::string& aWhy);
-    // Playback that runs starts again, so a changed play chain is heard.
-    void RestartPlaybackIfRunning();
     bool HasEffectsForms() const;
     void ShowEffectsPanel(bool aShow);
     void LayoutEffectsPanel();
     void MasterEffectsPanelResize();
-    // The "Pseudostereo" plug-in is switched on: it makes two channels of one.
-    bool PseudoStereoChecked() const;
-    // The plug-in list follows the current slot's document, in stereo while pseudo-stereo plays.
-    void BindPluginList();
-    void UpdateEffectsLength();
     // MainTray
+    void HideToTray();
     void AddTrayIcon();
     void RemoveTrayIcon();
 
@@ -294,8 +148,6 @@ private:
     TStartupSwitches switches;
     TFatalErrorBoxes fatalErrorBoxes;
     TInstanceAnswer instanceAnswer;
-    TDocumentSlots documentSlots;
-    std::unique_ptr<TWavOut> output;
     std::unique_ptr<TWavInp> input;
     std::unique_ptr<TWelcomeSound> welcomeSound;
 
@@ -305,8 +157,6 @@ private:
     QWidget* toolBarPanel = nullptr;
     QWidget* focusDummy = nullptr;
     std::array<QLabel*, StatusPanelCount> statusPanels{};
-    QLabel* timePanel = nullptr;
-    QLabel* totalTimePanel = nullptr;
     std::array<QAction*, 9> historyItems{};
     QAction* mnuFileOpen = nullptr;
     QAction* mnuFileNew = nullptr;
@@ -316,18 +166,6 @@ private:
     TVclxToolBarButton* btnEdit = nullptr;
     QAction* mnuFileSave = nullptr;
     QAction* mnuFileSaveAs = nullptr;
-    TVclxToolBarButton* btnPlay = nullptr;
-    TVclxToolBarButton* btnStop = nullptr;
-    TVclxToolBarButton* btnRewind = nullptr;
-    TVclxToolBarButton* btnBackward = nullptr;
-    TVclxToolBarButton* btnForward = nullptr;
-    TVclxToolBarButton* btnEndPos = nullptr;
-    TVclxToolBarButton* btnLoop = nullptr;
-    TVclxHTrackBar* timeTrackBar = nullptr;
-    QAction* mnuRunPlay = nullptr;
-    QAction* mnuRunPlayBackward = nullptr;
-    QAction* mnuRunPlayEndlessLoop = nullptr;
-    QAction* mnuRunPlayFile = nullptr;
     QAction* historySeparator = nullptr;
     QMenu* helpPopupMenu = nullptr;
     TMenuStylerXP* menuStyler = nullptr;
@@ -356,47 +194,7 @@ private:
     bool menuChecksPending = false;
     int tmrCloseTag = 0;
 
-    std::array<QPointer<TWavEditor>, TDocumentSlots::Count> editors;
-    std::unique_ptr<TArvClipBoard> clipBoard;
-    // The rectangle the next editor takes while the editors of the last run come back.
-    TMDIPlacement pendingPlacement;
-    bool restoringEditorHistory = false;
-    // The command-line files play one after the other and the program closes after the last.
-    bool autoClose = false;
-    bool longOperationRunning = false;
-    bool trackProcessorOpen = false;
-    // UpdateControlStates passes its state on to the current editor, except while answering it.
-    bool passEnableToEditor = true;
-    bool editClickRunning = false;
-    // The channels playback plays: the editor's channel choice.
-    std::array<bool, 2> playbackChannelMask{true, true};
-    std::string reloadFileName;   // the file of the last editor closed
-
     QStringList openFilters, saveFilters;
-    int64_t totalTime = 0;   // ms, of the current document
-    int64_t playTime = 0;    // ms, the play position
-    TPlayEngine* playEngine = nullptr;
-    TLivePlayChain liveChain;   // the plug-ins of the list while playback runs through them
-    bool pseudoStereo = false;   // a mono document plays on two channels
-    bool lastBackward = false;   // the direction and speed playback ran with last
-    int lastSpeedFactor = 1;
-    // Play into a file: the saver, the device in the sound card's place and the progress window.
-    std::unique_ptr<TWavSave> playFileSaver;
-    std::unique_ptr<TWavOutFile> playFileDevice;
-    QPointer<TProgressBarForm> playFileProgress;
-    int64_t playFileStartTime = 0;
-    // 1 while playing into a file, 2 when the loop was switched off for it and comes back after.
-    int loopTag = 0;
-    // The level meter takes the newest frames of the device about this many times a second.
-    int64_t meterLastTime = 0;
-    int meterDivisor = 50;
-    std::vector<TStereoSample> meterBlock;
-    QTimer* seekTimer = nullptr;
-    int seekTick = 0;
-    bool seekBackward = false, seekForward = false;
-    bool seekCueing = false;    // the seek timer restarted playback; releasing the button stops it
-    QTimer* dragEndTimer = nullptr;
-    bool dragging = false, dragWasPlaying = false;
     bool settingsLoaded = false;
     bool windowPlaced = false;
     bool startupComplete = false;
@@ -405,4 +203,8 @@ private:
     bool controlsEnabled = false;
     bool closing = false;
     bool closed = false;
+    // Each holds a reference to the other. Last, so that they go first, the documents before
+    // playback: an editor going still finds the window and playback whole.
+    TMainPlayback playback;
+    TMainDocuments documents;
 };

@@ -8,7 +8,6 @@
 
 #include <QApplication>
 #include <QKeyEvent>
-#include <QTimer>
 
 bool TMainForm::eventFilter(QObject* aWatched, QEvent* aEvent)
 {
@@ -30,34 +29,24 @@ bool TMainForm::eventFilter(QObject* aWatched, QEvent* aEvent)
         if (!down || modifiers.testFlag(Qt::ControlModifier) || modifiers.testFlag(Qt::ShiftModifier) ||
             IsTextInputControl(focus, true))
             break;
-        if (Playing())
-            StopPlayback();
-        else if (btnPlay->isEnabled())
-            MnuRunPlayClick(false);
+        playback.PlayOrStopKey();
         return true;
     case Qt::Key_Left:
     case Qt::Key_Right:
         if (IsTextInputControl(focus, false))
             break;
-        if (down && !seekTimer->isActive() && btnForward->isEnabled())
-            SeekButtonDown(key->key() == Qt::Key_Left);
-        else if (!down && seekTimer->isActive())
-            SeekButtonUp();
+        playback.SeekKey(down, key->key() == Qt::Key_Left);
         return true;
     case Qt::Key_Home:
     case Qt::Key_End:
         if (IsTextInputControl(focus, false))
             break;
-        if (!down && btnRewind->isEnabled()) {
-            if (key->key() == Qt::Key_Home)
-                BtnRewindClick();
-            else
-                BtnEndPosClick();
-        }
+        if (!down)
+            playback.RewindOrEndKey(key->key() == Qt::Key_Home);
         return true;
     case Qt::Key_F4:
         if (!down && btnEdit->isEnabled() && !btnEdit->Down())
-            SetEditorMode(true);
+            documents.SetEditorMode(true);
         return true;
     default:
         break;

@@ -81,19 +81,9 @@ void TMainForm::BuildWindow()
     // Down while the documents are held in editors.
     btnEdit = OnOffButton(toolBarPanel, "BtnEdit", "BtnEdit", 3);
     bar->addWidget(btnEdit);
-    connect(btnEdit, &QAbstractButton::clicked, this, &TMainForm::BtnEditClick);
-    BuildTransport(bar);
-    timePanel = new QLabel(toolBarPanel);
-    timePanel->setObjectName("TimePanel");
-    totalTimePanel = new QLabel(toolBarPanel);
-    totalTimePanel->setObjectName("TotalTimePanel");
-    for (QLabel* panel : {timePanel, totalTimePanel}) {
-        panel->setFrameShape(QFrame::Panel);
-        panel->setFrameShadow(QFrame::Sunken);
-        panel->setMinimumWidth(panel->fontMetrics().horizontalAdvance("00:00.000") + 12);
-        panel->setAlignment(Qt::AlignCenter);
-        bar->addWidget(panel);
-    }
+    documents.SetEditButton(btnEdit);
+    connect(btnEdit, &QAbstractButton::clicked, &documents, &TMainDocuments::BtnEditClick);
+    playback.BuildTransport(bar, toolBarPanel);
     bar->addStretch();
     bar->addWidget(btnHelp);
     bar->addWidget(exitButton);
@@ -122,6 +112,7 @@ void TMainForm::BuildWindow()
     audioLevelVolumePanel->setObjectName("AudioLevelVolumePanel");
     audioLevelVolumePanel->SetOrientation(TVclxAudioLevelOrientation::aloVertical);
     masterColumn->addWidget(audioLevelVolumePanel);
+    playback.SetLevelMeter(audioLevelVolumePanel);
     // Down while the plug-in list is open.
     btnPlugins = OnOffButton(masterPanel, "BtnPlugins", "Plugins", 4);
     masterColumn->addWidget(btnPlugins);
@@ -187,23 +178,23 @@ void TMainForm::BuildMenus()
     QMenu* file = AddMenu(mainMenu, "MnuFile");
     mnuFileNew = AddItem(file, "MnuFileNew", "MnuFileNew");
     mnuFileNew->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
-    connect(mnuFileNew, &QAction::triggered, this, &TMainForm::BtnNewClick);
+    connect(mnuFileNew, &QAction::triggered, &documents, &TMainDocuments::BtnNewClick);
     mnuFileOpen = AddItem(file, "MnuFileOpen", "MnuFileOpen");
     mnuFileOpen->setShortcut(QKeySequence(Qt::Key_F3));
-    connect(mnuFileOpen, &QAction::triggered, this, &TMainForm::BtnLoadClick);
+    connect(mnuFileOpen, &QAction::triggered, &documents, &TMainDocuments::BtnLoadClick);
     mnuFileSave = AddItem(file, "MnuFileSave", "MnuFileSave");
     mnuFileSave->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
-    connect(mnuFileSave, &QAction::triggered, this, &TMainForm::BtnSaveClick);
+    connect(mnuFileSave, &QAction::triggered, &documents, &TMainDocuments::BtnSaveClick);
     mnuFileSaveAs = AddItem(file, "MnuFileSaveAs", "MnuFileSaveAs");
-    connect(mnuFileSaveAs, &QAction::triggered, this, &TMainForm::MnuFileSaveAsClick);
+    connect(mnuFileSaveAs, &QAction::triggered, &documents, &TMainDocuments::MnuFileSaveAsClick);
     mnuFileSetup = AddItem(file, "MnuFileSetup", "MnuFileSetup");
-    connect(mnuFileSetup, &QAction::triggered, this, &TMainForm::BtnSetupClick);
+    connect(mnuFileSetup, &QAction::triggered, &documents, &TMainDocuments::BtnSetupClick);
     historySeparator = file->addSeparator();
     historySeparator->setObjectName("MnuFileHistory0");
     for (size_t n = 1; n <= historyItems.size(); ++n) {
         QAction* item = file->addAction(QString());
         item->setObjectName(QString("MnuFileHistory%1").arg(n));
-        connect(item, &QAction::triggered, this, [this, item] { MnuFileHistoryClick(item); });
+        connect(item, &QAction::triggered, this, [this, item] { documents.MnuFileHistoryClick(item); });
         historyItems[n - 1] = item;
     }
     file->addSeparator();
@@ -217,30 +208,23 @@ void TMainForm::BuildMenus()
     QMenu* edit = AddMenu(mainMenu, "MnuEdit");
     mnuEditOpen = AddItem(edit, "MnuEditOpen", "MnuEditOpen");
     mnuEditOpen->setCheckable(true);
-    connect(mnuEditOpen, &QAction::triggered, this, [this] { SetEditorMode(true); });
+    connect(mnuEditOpen, &QAction::triggered, this, [this] { documents.SetEditorMode(true); });
     mnuEditClose = AddItem(edit, "MnuEditClose", "MnuEditClose");
     mnuEditClose->setCheckable(true);
-    connect(mnuEditClose, &QAction::triggered, this, [this] { SetEditorMode(false); });
+    connect(mnuEditClose, &QAction::triggered, this, [this] { documents.SetEditorMode(false); });
     mainMenu->addMenu(edit);
 
     QMenu* run = AddMenu(mainMenu, "MnuRun");
-    mnuRunPlay = AddItem(run, "MnuRunPlay", "MnuRunPlay");
-    mnuRunPlay->setCheckable(true);
-    connect(mnuRunPlay, &QAction::triggered, this, [this] { MnuRunPlayClick(false); });
-    mnuRunPlayBackward = AddItem(run, "MnuRunPlayBackward", "MnuRunPlayBackward");
-    mnuRunPlayBackward->setCheckable(true);
-    connect(mnuRunPlayBackward, &QAction::triggered, this, [this] { MnuRunPlayClick(true); });
-    connect(AddItem(run, "MnuRunStop", "MnuRunStop"), &QAction::triggered, this, &TMainForm::StopAll);
+    TMainPlayback::TRunMenu runItems{};
+    runItems.Play = AddItem(run, "MnuRunPlay", "MnuRunPlay");
+    runItems.PlayBackward = AddItem(run, "MnuRunPlayBackward", "MnuRunPlayBackward");
+    runItems.Stop = AddItem(run, "MnuRunStop", "MnuRunStop");
     run->addSeparator();
-    mnuRunPlayEndlessLoop = AddItem(run, "MnuRunPlayEndlessLoop", "MnuRunPlayEndlessLoop");
-    mnuRunPlayEndlessLoop->setCheckable(true);
-    connect(mnuRunPlayEndlessLoop, &QAction::triggered, this, [this](bool aOn) {
-        btnLoop->SetDown(aOn);
-        BtnLoopClick();
-    });
-    mnuRunPlayFile = AddItem(run, "MnuRunPlayFile", "MnuRunPlayFile");
-    mnuRunPlayFile->setCheckable(true);
-    connect(mnuRunPlayFile, &QAction::triggered, this, &TMainForm::MnuRunPlayFileClick);
+    runItems.PlayEndlessLoop = AddItem(run, "MnuRunPlayEndlessLoop", "MnuRunPlayEndlessLoop");
+    runItems.PlayFile = AddItem(run, "MnuRunPlayFile", "MnuRunPlayFile");
+    for (QAction* item : {runItems.Play, runItems.PlayBackward, runItems.PlayEndlessLoop, runItems.PlayFile})
+        item->setCheckable(true);
+    playback.ConnectRunMenu(runItems);
     mainMenu->addMenu(run);
 
     QMenu* view = AddMenu(mainMenu, "MnuView");

@@ -1,5 +1,8 @@
 // The level meter of the master panel, fed with the newest frames the device plays.
-#include "mainwindow/MainForm.h"
+#include "mainwindow/MainPlayback.h"
+
+#include "mainwindow/MainDocuments.h"
+#include "mainwindow/MainWindowLink.h"
 
 #include "controls/VclxAudioLevelVolumePanel.h"
 #include "devices/PlayEngine.h"
@@ -21,9 +24,9 @@ constexpr int MeterFeedsPerSecond = 50;
 
 }   // namespace
 
-void TMainForm::UpdateLevelMeters(bool aReset)
+void TMainPlayback::UpdateLevelMeters(bool aReset)
 {
-    if (!isVisible())
+    if (!window.Window().isVisible())
         return;
     if (aReset || !playEngine->Playing()) {
         audioLevelVolumePanel->Reset();
@@ -32,7 +35,7 @@ void TMainForm::UpdateLevelMeters(bool aReset)
     if (std::abs(playTime - meterLastTime) < MeterStepMs)
         return;
     meterLastTime = playTime;
-    const int frequency = documentSlots.CurrentSlot().Frequency;
+    const int frequency = CurrentWav().Frequency;
     const int wanted = meterDivisor < 1 ? MostMeterFrames : frequency / meterDivisor;
     meterBlock.resize(size_t(std::min(std::clamp(wanted, FewestMeterFrames, MostMeterFrames), MostPeekedFrames)));
     if (!output->PeekFloat(meterBlock))
@@ -46,7 +49,7 @@ void TMainForm::UpdateLevelMeters(bool aReset)
     audioLevelVolumePanel->SetLevels(left, right);
 }
 
-void TMainForm::ResetMeterFeed()
+void TMainPlayback::ResetMeterFeed()
 {
     meterLastTime = 0;
     meterDivisor = MeterFeedsPerSecond;

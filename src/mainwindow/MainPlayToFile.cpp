@@ -1,6 +1,9 @@
 // Playing into a file: the save dialog names the file and its format, a file device takes the
 // sound card's place, and a progress window shows how much of the range is done.
-#include "mainwindow/MainForm.h"
+#include "mainwindow/MainPlayback.h"
+
+#include "mainwindow/MainDocuments.h"
+#include "mainwindow/MainWindowLink.h"
 
 #include "audiofiles/ArvLoadSave.h"
 #include "audiofiles/WavSave.h"
@@ -16,13 +19,13 @@
 
 #include <cmath>
 
-void TMainForm::MnuRunPlayFileClick(bool aChecked)
+void TMainPlayback::MnuRunPlayFileClick(bool aChecked)
 {
     if (aChecked)
         PostPlay(lastBackward, lastSpeedFactor);
 }
 
-TWavOutFile* TMainForm::PlayToFile(int aRate, int aChannels)
+TWavOutFile* TMainPlayback::PlayToFile(int aRate, int aChannels)
 {
     TWavSaveOptions options;
     TWavSaveDialogPCMData pcm;
@@ -30,31 +33,32 @@ TWavOutFile* TMainForm::PlayToFile(int aRate, int aChannels)
     options.PCMFormat = pcm.Format;
     options.PCMSet = options.Chosen = true;
     int32_t fileType = FileTypeRiff, fileFormat = 1;
-    const std::string fileName = ExecuteSaveDialog({}, fileType, fileFormat, options, aRate, {});
+    const std::string fileName = documents.ExecuteSaveDialog({}, fileType, fileFormat, options, aRate, {});
     if (fileName.empty())
         return nullptr;
-    const TWav& wav = documentSlots.CurrentSlot();
+    const TWav& wav = CurrentWav();
     playFileSaver =
         CreateAudioSaver(fileType, fileFormat, false, cfg, &wav, options.Chosen ? &options : nullptr, nullptr);
     if (!playFileSaver || !playFileSaver->Open(fileName)) {
         const QString why = playFileSaver ? QString::fromStdString(playFileSaver->ErrorText()) : QString();
         playFileSaver.reset();
         // Nothing has been played yet: the user learns at once why nothing will be.
-        QMessageBox::critical(this, texts->Text("Error"),
-                              texts->Text("ErrorPlayToFile") + "\n" + QString::fromStdString(fileName) + "\n" + why);
+        QMessageBox::critical(&window.Window(), window.Texts().Text("Error"),
+                              window.Texts().Text("ErrorPlayToFile") + "\n" + QString::fromStdString(fileName) + "\n" +
+                                  why);
         return nullptr;
     }
     playFileDevice = std::make_unique<TWavOutFile>();
     playFileDevice->SetWaveFile(playFileSaver.get());
     playFileStartTime = playTime;
-    playFileProgress = new TProgressBarForm(this);   // this window owns it until playback ends
-    playFileProgress->SetCaption(texts->Text("DlgTitlePlayToFile") + " > " +
+    playFileProgress = new TProgressBarForm(&window.Window());   // the window owns it until playback ends
+    playFileProgress->SetCaption(window.Texts().Text("DlgTitlePlayToFile") + " > " +
                                  QFileInfo(QString::fromStdString(fileName)).fileName());
     playFileProgress->ShowProgress();
     return playFileDevice.get();
 }
 
-void TMainForm::ShowPlayToFileProgress()
+void TMainPlayback::ShowPlayToFileProgress()
 {
     if (playFileProgress->Canceled()) {
         StopPlayback();
@@ -65,7 +69,7 @@ void TMainForm::ShowPlayToFileProgress()
         span <= 0 ? 100 : int(std::lround(100.0 * double(playTime - playFileStartTime) / double(span))));
 }
 
-void TMainForm::EndPlayToFile()
+void TMainPlayback::EndPlayToFile()
 {
     if (playFileProgress)
         playFileProgress->deleteLater();
@@ -73,8 +77,8 @@ void TMainForm::EndPlayToFile()
     if (playFileSaver) {
         playFileSaver->Close();
         if (playFileSaver->Failed())
-            QMessageBox::critical(this, texts->Text("Error"),
-                                  texts->Text("ErrorPlayToFile") + "\n" +
+            QMessageBox::critical(&window.Window(), window.Texts().Text("Error"),
+                                  window.Texts().Text("ErrorPlayToFile") + "\n" +
                                       QString::fromStdString(playFileSaver->ErrorText()));
     }
     playFileDevice.reset();

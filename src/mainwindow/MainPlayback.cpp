@@ -1,8 +1,12 @@
 // The main window's side of playback: starting the engine on the current document with the
 // configured device and format, following its position, stopping, and cueing while a seek
 // button is held.
-#include "mainwindow/MainForm.h"
+#include "mainwindow/MainPlayback.h"
 
+#include "mainwindow/MainDocuments.h"
+#include "mainwindow/MainWindowLink.h"
+
+#include "audiofiles/WavSave.h"
 #include "controls/TxtRscAdapter.h"
 #include "controls/VclxToolBarButton.h"
 #include "devices/WavOut.h"
@@ -29,17 +33,49 @@ constexpr int StepStartTick = 10;
 
 }   // namespace
 
-bool TMainForm::Playing() const { return playEngine->Playing(); }
-
-void TMainForm::PostPlay(bool aBackward, int aSpeedFactor)
+TMainPlayback::TMainPlayback(TMainWindowLink& aWindow, TMainDocuments& aDocuments, TCfg& aCfg)
+    : window(aWindow), documents(aDocuments), cfg(aCfg), playEngine(new TPlayEngine(this))
 {
-    PostMainMessage(this, MainMessage::StartPlayback, aBackward ? 1 : 0, aSpeedFactor);
+    connect(playEngine, &TPlayEngine::PositionChanged, this, &TMainPlayback::PlayPositionChanged);
+    connect(playEngine, &TPlayEngine::LiveChainFailed, this, &TMainPlayback::PlayLiveChainFailed);
+    connect(playEngine, &TPlayEngine::RangeEnded, this, [this] {
+        if (autoClose)
+            PlayNextListedFile();
+        else
+            WmPlaybackEnd(true);
+    });
+    connect(playEngine, &TPlayEngine::DeviceFailed, this, &TMainPlayback::PlayDeviceFailed);
 }
 
-std::pair<int64_t, int64_t> TMainForm::PlayRange()
+TMainPlayback::~TMainPlayback() = default;
+
+TWav& TMainPlayback::CurrentWav() const { return documents.Slots().CurrentSlot(); }
+
+TWavEditor* TMainPlayback::CurrentEditor() const { return documents.SlotEditor(documents.Slots().Current); }
+
+void TMainPlayback::SetOutput(std::unique_ptr<TWavOut> aOutput) { output = std::move(aOutput); }
+
+bool TMainPlayback::Playing() const { return playEngine->Playing(); }
+
+bool TMainPlayback::SpeedFactorOne() const { return playEngine->SpeedFactor() == 1; }
+
+void TMainPlayback::TakeDocumentLength()
 {
-    const TWav& wav = documentSlots.CurrentSlot();
-    if (const TWavEditor* editor = SlotEditor(documentSlots.Current)) {
+    const TWav& wav = CurrentWav();
+    totalTime = SamplesToMs(wav.NumSamples, wav.Frequency);
+}
+
+void TMainPlayback::PostPlayAgain() { PostPlay(lastBackward, lastSpeedFactor); }
+
+void TMainPlayback::PostPlay(bool aBackward, int aSpeedFactor)
+{
+    PostMainMessage(&window.Window(), MainMessage::StartPlayback, aBackward ? 1 : 0, aSpeedFactor);
+}
+
+std::pair<int64_t, int64_t> TMainPlayback::PlayRange()
+{
+    const TWav& wav = CurrentWav();
+    if (const TWavEditor* editor = CurrentEditor()) {
         int64_t start = 0, stop = 0;
         editor->GetSelection(start, stop);
         return {start, stop < 0 ? wav.NumSamples - 1 : stop};
@@ -47,25 +83,26 @@ std::pair<int64_t, int64_t> TMainForm::PlayRange()
     return {0, wav.NumSamples - 1};
 }
 
-void TMainForm::SetPlayPosition(int64_t aMs, bool aMoveSlot)
+void TMainPlayback::SetPlayPosition(int64_t aMs, bool aMoveSlot)
 {
     playTime = aMs;
-    TWav& wav = documentSlots.CurrentSlot();
+    TWav& wav = CurrentWav();
     if (aMoveSlot)
         wav.Position = MsToSamples(double(aMs), wav.Frequency, wav.NumSamples);
     UpdatePositionDisplays(aMoveSlot, true);
 }
 
-void TMainForm::WmStartPlayback(bool aBackward, int aSpeedFactor)
+void TMainPlayback::WmStartPlayback(bool aBackward, int aSpeedFactor)
 {
     StopAll();
-    TWav& wav = documentSlots.CurrentSlot();
+    TWav& wav = CurrentWav();
     bool started = false;
     if (!wav.FileName.empty() && output) {
         const auto [rangeStart, rangeStop] = PlayRange();
         if (!btnLoop->Down() && SamplesToMs(rangeStop - rangeStart, wav.Frequency) < ShortestPlayMs) {
             btnPlay->SetDown(false);
-            QMessageBox::information(this, texts->Text("ProblemWithPlay"), texts->Text("YouHaveSelectedOnlyAFewSamples"));
+            QMessageBox::information(&window.Window(), window.Texts().Text("ProblemWithPlay"),
+                                     window.Texts().Text("YouHaveSelectedOnlyAFewSamples"));
             return;
         }
         TPlayEngine::TRequest request;
@@ -80,11 +117,12 @@ void TMainForm::WmStartPlayback(bool aBackward, int aSpeedFactor)
         pseudoStereo = PseudoStereoChecked();
         BindPluginList();
         request.Format = PlayOutputFormat(cfg, wav, pseudoStereo);
-        if (std::string why; pluginList && !liveChain.Begin(*pluginList, why)) {
+        if (std::string why; window.PluginList() && !liveChain.Begin(*window.PluginList(), why)) {
             pseudoStereo = false;   // nothing plays: the list hears of mono again
             BindPluginList();
             btnPlay->SetDown(false);
-            QMessageBox::critical(this, texts->Text("ProblemWithPlay"), QString::fromStdString(why));
+            QMessageBox::critical(&window.Window(), window.Texts().Text("ProblemWithPlay"),
+                                  QString::fromStdString(why));
             return;
         }
         if (!liveChain.Empty()) {
@@ -110,107 +148,112 @@ void TMainForm::WmStartPlayback(bool aBackward, int aSpeedFactor)
             }
             request.Loop = false;
         }
-        TWavLoad* loader = documentSlots.EditorMode ? nullptr : documentSlots.PlayerLoader();
+        TWavLoad* loader = documents.Slots().EditorMode ? nullptr : documents.Slots().PlayerLoader();
         started = (loader || wav.Store) && playEngine->Start(*device, wav, loader, request);
         if (!started)
             liveChain.End();
         if (!started && !device->LastError().empty())
-            SetStatusText(5, QString::fromStdString(device->LastError()));
+            window.SetStatusText(5, QString::fromStdString(device->LastError()));
         lastBackward = aBackward;
         lastSpeedFactor = aSpeedFactor;
     }
     wav.Playing = started;
-    if (TWavEditor* editor = SlotEditor(documentSlots.Current))
+    if (TWavEditor* editor = CurrentEditor())
         editor->SetPlaying(started);
     btnPlay->SetDown(started);
     btnStop->setVisible(started);
-    UpdateControlStates(true);
+    window.UpdateControlStates(true);
     if (started) {
         ResetMeterFeed();
         playTime = playEngine->PlayTimeMs();
-        UpdateInfoTexts();
+        window.UpdateInfoTexts();
     } else if (playFileDevice) {
         EndPlayToFile();
     }
 }
 
-void TMainForm::PlayPositionChanged()
+void TMainPlayback::PlayPositionChanged()
 {
     playTime = playEngine->PlayTimeMs();
-    if (isVisible())
+    if (window.Window().isVisible())
         UpdatePositionDisplays(true, false);
 }
 
-void TMainForm::StopPlayback()
+void TMainPlayback::StopPlayback()
 {
     playEngine->Stop();
     liveChain.End();
     pseudoStereo = false;
     BindPluginList();
-    TWav& wav = documentSlots.CurrentSlot();
+    TWav& wav = CurrentWav();
     wav.Playing = false;
     btnStop->hide();
     btnPlay->SetDown(false);
     UpdateLevelMeters(true);
-    UpdateControlStates(true);
+    window.UpdateControlStates(true);
     SetPlayPosition(playTime, true);
-    if (TWavEditor* editor = SlotEditor(documentSlots.Current)) {
+    if (TWavEditor* editor = CurrentEditor()) {
         editor->SetCursorPosition(wav.Position);
         editor->SetPlaying(false);
     }
     EndPlayToFile();
-    UpdateInfoTexts();
+    window.UpdateInfoTexts();
 }
 
-void TMainForm::PlayDeviceFailed(const std::string& aReason)
+void TMainPlayback::PlayDeviceFailed(const std::string& aReason)
 {
     // A file that cannot be written is reported with the saver's own reason when it is closed.
     const bool intoFile = playFileDevice != nullptr;
     StopPlayback();
     if (!intoFile)
-        QMessageBox::critical(this, texts->Text("ProblemWithPlay"), QString::fromStdString(aReason));
+        QMessageBox::critical(&window.Window(), window.Texts().Text("ProblemWithPlay"),
+                              QString::fromStdString(aReason));
 }
 
-void TMainForm::PlayLiveChainFailed(const std::string& aReason)
+void TMainPlayback::PlayLiveChainFailed(const std::string& aReason)
 {
     StopPlayback();
-    QMessageBox::critical(this, texts->Text("ProblemWithPlay"), QString::fromStdString(aReason));
+    QMessageBox::critical(&window.Window(), window.Texts().Text("ProblemWithPlay"), QString::fromStdString(aReason));
 }
 
-void TMainForm::StopAll()
+void TMainPlayback::BindSlotToPlayChain()
+{
+    playEngine->SetChannelMask(playbackChannelMask[0], playbackChannelMask[1]);
+    BindPluginList();
+}
+
+void TMainPlayback::StopAll()
 {
     if (playEngine->Playing())
         StopPlayback();
 }
 
-void TMainForm::PlayNextListedFile()
+void TMainPlayback::PlayNextListedFile()
 {
     const bool wasPlaying = Playing();
     std::vector<std::string>& files = CmdLineFiles();
     while (!files.empty()) {
         files.erase(files.begin());
         StopPlayback();
-        if (!files.empty() && LoadDocument(files.front(), false, true)) {
+        if (!files.empty() && documents.LoadDocument(files.front(), false, true)) {
             if (wasPlaying)
                 PostPlay(false, 1);
             return;
         }
     }
-    PostMainMessage(this, MainMessage::PlaybackEnd, 0);
-    if (autoClose) {
-        tmrCloseTag = 0;
-        tmrClose->start();
-    }
+    PostMainMessage(&window.Window(), MainMessage::PlaybackEnd, 0);
+    if (autoClose)
+        window.CloseAfterPlayList();
 }
 
-void TMainForm::WmPlaybackEnd(bool aRewind)
+void TMainPlayback::WmPlaybackEnd(bool aRewind)
 {
     StopPlayback();
     if (aRewind)
         BtnRewindClick();
 }
 
-void TMainForm::SeekTimerTimer()
+void TMainPlayback::SeekTimerTimer()
 {
     ++seekTick;
     if (!seekBackward && !seekForward) {

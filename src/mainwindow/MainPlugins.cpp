@@ -1,6 +1,9 @@
 // The plug-in list in the effects panel at the left of the window: opened and closed by the
-// Plug-ins button and the Tools menu, laid out under its title, and kept on the current document.
+// Plug-ins button and the Tools menu and laid out under its title by the window; kept on the
+// current document, and run through while playing, by playback.
 #include "mainwindow/MainForm.h"
+
+#include "mainwindow/MainPlayback.h"
 
 #include "controls/MenuStylerXP.h"
 #include "controls/TxtRscAdapter.h"
@@ -30,12 +33,12 @@ void TMainForm::BtnPluginsClick()
         if (!pluginList) {
             pluginList = new TPluginListForm(masterEffectsPanel);   // frees itself when closed
             pluginListHeight = pluginList->height();
-            pluginList->OnChange = [this] { RestartPlaybackIfRunning(); };
+            pluginList->OnChange = [this] { playback.RestartPlaybackIfRunning(); };
             pluginList->OnClose = [this] { PluginListClosed(); };
             pluginList->OnFailure = [this](const std::string& aWhy) { PluginFailed(aWhy); };
             pluginList->AttachMenu(mnuToolsPlugins);
             menuStyler->StyleMenu(pluginList->ConfigMenu);
-            BindPluginList();
+            playback.BindPluginList();
             cfg.PluginsOn = true;
             pluginListItems.push_back(mnuToolsPlugins->addSeparator());
             QAction* off = mnuToolsPlugins->addAction(texts->Text("MnuToolsPluginsSwitchOff"));
@@ -68,9 +71,9 @@ void TMainForm::ClosePluginList()
 void TMainForm::PluginListClosed()
 {
     // Playback that ran through the list's plug-ins goes on without them.
-    const bool restart = !liveChain.Empty() && Playing();
+    const bool restart = playback.PlaysThroughPlugins();
     if (restart)
-        StopPlayback();
+        playback.StopPlayback();
     for (QAction* item : pluginListItems)
         delete item;   // the menu forgets a deleted entry
     pluginListItems.clear();
@@ -78,7 +81,7 @@ void TMainForm::PluginListClosed()
     btnPlugins->SetDown(false);
     PostUpdateMenuChecks();
     if (restart)
-        PostPlay(lastBackward, lastSpeedFactor);
+        playback.PostPlayAgain();
     cfg.PluginsOn = false;
     ShowEffectsPanel(HasEffectsForms());
     LayoutEffectsPanel();
@@ -90,11 +93,13 @@ void TMainForm::PluginFailed(const std::string& aWhy)
                          texts->Text("PluginFailed") + "\n\n" + QString::fromStdString(aWhy));
 }
 
-void TMainForm::RestartPlaybackIfRunning()
+void TMainPlayback::RestartPlaybackIfRunning()
 {
     if (Playing())
         PostPlay(playEngine->Backward(), playEngine->SpeedFactor());
 }
+
+bool TMainPlayback::PlaysThroughPlugins() const { return !liveChain.Empty() && Playing(); }
 
 bool TMainForm::HasEffectsForms() const { return pluginList != nullptr; }
 
@@ -133,8 +138,9 @@ void TMainForm::MasterEffectsPanelResize()
     pluginList->resize(masterEffectsPanel->width(), std::clamp(height, 0, pluginListHeight));
 }
 
-bool TMainForm::PseudoStereoChecked() const
+bool TMainPlayback::PseudoStereoChecked() const
 {
+    const TPluginListForm* pluginList = window.PluginList();
     if (!pluginList)
         return false;
     const QList<QListWidgetItem*> items =
@@ -143,19 +149,20 @@ bool TMainForm::PseudoStereoChecked() const
                        [](const QListWidgetItem* aItem) { return aItem->checkState() == Qt::Checked; });
 }
 
-void TMainForm::BindPluginList()
+void TMainPlayback::BindPluginList()
 {
+    TPluginListForm* pluginList = window.PluginList();
     if (!pluginList)
         return;
-    TWav& wav = documentSlots.CurrentSlot();
+    const TWav& wav = CurrentWav();
     pluginList->SetWavTmp(wav.Store.get());
     pluginList->SetFrequency(wav.Frequency);
     pluginList->SetStereo((wav.Stereo || pseudoStereo) && cfg.PlayStereo);
     UpdateEffectsLength();
 }
 
-void TMainForm::UpdateEffectsLength()
+void TMainPlayback::UpdateEffectsLength()
 {
-    if (pluginList)
-        pluginList->SetWaveLength(documentSlots.CurrentSlot().NumSamples);
+    if (TPluginListForm* pluginList = window.PluginList())
+        pluginList->SetWaveLength(CurrentWav().NumSamples);
 }

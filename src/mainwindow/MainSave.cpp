@@ -1,6 +1,9 @@
 // Saving the current document: Save and Save as, every question asked before a file is written,
 // the copy of an unchanged file with new tags, and writing only the tags into the file itself.
-#include "mainwindow/MainForm.h"
+#include "mainwindow/MainDocuments.h"
+
+#include "mainwindow/MainPlayback.h"
+#include "mainwindow/MainWindowLink.h"
 
 #include "audiofiles/ArvCheckFreeDiskSpace.h"
 #include "audiofiles/ArvLoadSave.h"
@@ -22,6 +25,8 @@
 #include "foundation/WaveFormatHex.h"
 #include "mainwindow/AskSaveDialog.h"
 #include "editor/TrackMarkRules.h"
+#include "mainwindow/SavePlan.h"
+#include "devices/SlotTime.h"
 #include "samplestore/WavTmp.h"
 #include "platform/AudioCodecs.h"
 #include "platform/IniFile.h"
@@ -54,8 +59,6 @@ bool SameFile(const std::string& aOne, const std::string& aOther)
     return fs::weakly_canonical(aOne, error) == fs::weakly_canonical(aOther, error);
 }
 
-bool HoldsTags(int32_t aFileType) { return aFileType == FileTypeArv || aFileType == FileTypeMP3; }
-
 bool ReadOnlyFile(const std::string& aFileName)
 {
     std::error_code error;
@@ -74,13 +77,43 @@ void TagsForCopy(const TWav& aWav, TMP3ID3v1& aID3v1, TMP3ID3v2& aID3v2)
     aID3v2.SetEnabled(aWav.ID3v2->Enabled() && aWav.ID3v2->Modified() && !aWav.ID3v2->IsEmpty());
 }
 
+// What the save plan needs to know of the document and of the reader a player has on its file
+// (none in editor mode).
+TSaveFacts SaveFactsOf(const TWav& aWav, bool aEditorMode, const TWavLoad* aPlayerLoader)
+{
+    TSaveFacts facts;
+    facts.EditorMode = aEditorMode;
+    if (const auto* acm = dynamic_cast<const TWavLoadRiffACM*>(aPlayerLoader)) {
+        facts.Source = TSaveSource::Codec;
+        if (TWaveFormat own; TWaveFormat::FromBytes(acm->GetWaveFormat(), own))
+            facts.SourceCodecFormat = own.Bytes();
+    } else if (dynamic_cast<const TWavLoadRiffPCM*>(aPlayerLoader)) {
+        facts.Source = TSaveSource::Pcm;
+    } else if (dynamic_cast<const TWavLoadMP3*>(aPlayerLoader)) {
+        facts.Source = TSaveSource::MP3;
+    } else if (aPlayerLoader) {
+        facts.Source = TSaveSource::Other;
+    }
+    facts.Modified = aWav.Modified;
+    facts.TagsModified = aWav.TagsModified;
+    facts.FileType = aWav.FileType;
+    facts.FileFormat = aWav.FileFormat;
+    facts.Frequency = aWav.Frequency;
+    facts.BitsPerSample = aWav.BitsPerSample;
+    facts.Stereo = aWav.Stereo;
+    facts.Bitrate = aWav.Bitrate;
+    facts.Vbr = aWav.VbrMode == 4;
+    facts.NumSamples = aWav.NumSamples;
+    return facts;
+}
+
 }   // namespace
 
-void TMainForm::BtnSaveClick() { SaveDocument(false, false); }
+void TMainDocuments::BtnSaveClick() { SaveDocument(false, false); }
 
-void TMainForm::MnuFileSaveAsClick() { SaveDocument(true, false); }
+void TMainDocuments::MnuFileSaveAsClick() { SaveDocument(true, false); }
 
-bool TMainForm::CorrectRangeToTimeGrid(int64_t& aStart, int64_t& aStop, bool aAsk)
+bool TMainDocuments::CorrectRangeToTimeGrid(int64_t& aStart, int64_t& aStop, bool aAsk)
 {
     const int frequency = documentSlots.CurrentSlot().Frequency;
     if (cfg.TimeGrid <= 0 || OnTimeGrid(aStop - aStart + 1, frequency, cfg.TimeGrid))
@@ -88,19 +121,19 @@ bool TMainForm::CorrectRangeToTimeGrid(int64_t& aStart, int64_t& aStop, bool aAs
     QMessageBox::StandardButton answer = QMessageBox::Yes;
     if (cfg.TimeGridQuery && aAsk) {
         TCheckBoxMessage message;
-        message.Text = texts->Text("AskCorrTimeGrid").replace("<timegrid>", QString::number(cfg.TimeGrid)) + "\n\n\n" +
-                       texts->Text("TimeGridInfo");
-        message.Caption = texts->Text("TimeGridWarning");
+        message.Text = window.Texts().Text("AskCorrTimeGrid").replace("<timegrid>", QString::number(cfg.TimeGrid)) +
+                       "\n\n\n" + window.Texts().Text("TimeGridInfo");
+        message.Caption = window.Texts().Text("TimeGridWarning");
         message.Icon = QMessageBox::Warning;
         message.Buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
-        message.CheckBoxText = texts->Text("DontShowThisMsgAgain");
+        message.CheckBoxText = window.Texts().Text("DontShowThisMsgAgain");
         bool dontAsk = false;
-        answer = CheckBoxMessageBox(this, message, dontAsk);
+        answer = CheckBoxMessageBox(&window.Window(), message, dontAsk);
         if (answer != QMessageBox::Cancel && dontAsk) {
             cfg.TimeGridQuery = false;
             if (answer != QMessageBox::Yes)
                 cfg.TimeGrid = 0;
-            SaveConfigReported(this, cfg);
+            SaveConfigReported(&window.Window(), cfg);
         }
     }
     if (answer == QMessageBox::Cancel)
@@ -110,18 +143,17 @@ bool TMainForm::CorrectRangeToTimeGrid(int64_t& aStart, int64_t& aStop, bool aAs
     return ShortenRangeToTimeGrid(aStart, aStop, frequency, cfg.TimeGrid);
 }
 
-bool TMainForm::SaveDocument(bool aSaveAs, bool aNoRegionQuestion)
+bool TMainDocuments::SaveDocument(bool aSaveAs, bool aNoRegionQuestion)
 {
-    StopAll();
+    playback.StopAll();
     TWav& wav = documentSlots.CurrentSlot();
     TWavEditor* editor = SlotEditor(documentSlots.Current);
     TWavSaveOptions options;
     const bool stream = Lower(wav.FileName.substr(0, 7)) == "http://";
-    bool saveAs = aSaveAs || stream;
     int64_t start = 0, stop = wav.NumSamples - 1;
     bool whole = true;
     if (!aNoRegionQuestion && editor && editor->HasSelection()) {
-        TAskSaveDialog question(this);
+        TAskSaveDialog question(&window.Window());
         const int answer = question.exec();
         if (answer == QDialog::Rejected)
             return false;
@@ -133,24 +165,32 @@ bool TMainForm::SaveDocument(bool aSaveAs, bool aNoRegionQuestion)
     const bool partial = start > 0 || stop < wav.NumSamples - 1;
     if (!CorrectRangeToTimeGrid(start, stop, true))
         return false;
-    std::string target = wav.FileName;
-    if (!saveAs) {
-        const std::string newName = Lower(DefaultNewFileName(0));
-        saveAs = !fs::exists(target) || Lower(fs::path(target).filename().string()).rfind(newName, 0) == 0;
-    }
+    TSaveStartFacts startFacts;
+    startFacts.SaveAs = aSaveAs;
+    startFacts.Stream = stream;
+    startFacts.FileExists = fs::exists(wav.FileName);
+    startFacts.NewFileName =
+        Lower(fs::path(wav.FileName).filename().string()).rfind(Lower(DefaultNewFileName(0)), 0) == 0;
+    startFacts.Extension = UpperExtension(wav.FileName);
+    startFacts.FileType = wav.FileType;
+    startFacts.FileFormat = wav.FileFormat;
+    startFacts.MP3ExternDefault = cfg.MP3Extern.Default;
+    const TSaveStart begin = PlanSaveStart(startFacts);
 
     // Whatever happens below, the controls and the status line come back.
-    UpdateControlStates(false);
+    window.UpdateControlStates(false);
     struct TRestore {
-        TMainForm& form;
+        TMainWindowLink& window;
         ~TRestore()
         {
-            form.UpdateControlStates(true);
-            form.UpdateInfoTexts();
+            window.UpdateControlStates(true);
+            window.UpdateInfoTexts();
         }
-    } restore{*this};
+    } restore{window};
 
-    int32_t fileType = wav.FileType, fileFormat = wav.FileFormat;
+    TSaveChoice choice;
+    choice.FileType = begin.FileType;
+    choice.FileFormat = begin.FileFormat;
     TWavSaveDialogPCMData pcm;
     pcm.BuildFormat(wav.Frequency, wav.BitsPerSample, wav.Float, wav.FileFormat == WaveFormatExtensible, wav.Stereo);
     options.PCMFormat = pcm.Format;
@@ -160,100 +200,117 @@ bool TMainForm::SaveDocument(bool aSaveAs, bool aNoRegionQuestion)
         options.VBR = wav.VbrMode == 4;
         options.MP3Set = true;
     }
-    const std::string extension = UpperExtension(wav.FileName);
-    if (extension == ".AVI") {
-        saveAs = true;
-        fileType = FileTypeRiff;
-        fileFormat = 1;
-    } else if (extension == ".WAV" && wav.FileFormat != WaveFormatPcm && wav.FileFormat != WaveFormatIeeeFloat &&
-               wav.FileFormat != WaveFormatExtensible) {
-        const auto answer = QMessageBox::question(this, texts->Text("DlgTitleSave"),
-                                                  texts->Text("AskSaveACM1") + "\n\n" + texts->Text("AskSaveACM2"),
-                                                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    if (begin.AskKeepCodec) {
+        const auto answer =
+            QMessageBox::question(&window.Window(), window.Texts().Text("DlgTitleSave"),
+                                  window.Texts().Text("AskSaveACM1") + "\n\n" + window.Texts().Text("AskSaveACM2"),
+                                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         if (answer == QMessageBox::Cancel)
             return false;
-        saveAs = true;
-        fileType = FileTypeRiff;
         if (answer == QMessageBox::No) {
-            fileFormat = 1;
+            choice.FileFormat = WaveFormatPcm;
         } else if (const auto* acm = dynamic_cast<const TWavLoadRiffACM*>(documentSlots.PlayerLoader())) {
             // The save dialog starts on the file's own codec format.
             WriteWaveFormatIni(ConfigFileName(), "ACM", "Format", acm->GetWaveFormat());
         }
     }
-    bool dialogShown = false;
-    if (saveAs) {
-        target =
-            ExecuteSaveDialog(whole && !stream ? wav.FileName : std::string(), fileType, fileFormat, options, 0, {});
-        dialogShown = true;
-    } else if (fileType == FileTypeMP3 && cfg.MP3Extern.Default) {
-        fileType = FileTypeMP3Extern;
+    std::string target = wav.FileName;
+    if (begin.SaveAs) {
+        target = ExecuteSaveDialog(whole && !stream ? wav.FileName : std::string(), choice.FileType, choice.FileFormat,
+                                   options, 0, {});
+        choice.DialogShown = true;
     }
     if (target.empty())
         return false;
+    choice.Start = start;
+    choice.Stop = stop;
+    choice.Partial = partial;
+    choice.Options = options.Chosen ? &options : nullptr;
 
-    const bool same = SameFile(target, wav.FileName);
-    const bool tagsOnly = same && !wav.Modified && wav.TagsModified && HoldsTags(wav.FileType) && fs::exists(target);
-    if (!documentSlots.EditorMode && documentSlots.PlayerLoader() && same && !tagsOnly) {
-        QMessageBox::critical(this, texts->Text("Error"),
-                              texts->Text("ErrorInAndOutIsSame1") + "\n\n" + texts->Text("ErrorInAndOutIsSame2"));
-        return false;
-    }
-    if (documentSlots.EditorMode && same && partial && !tagsOnly) {
-        QMessageBox::critical(this, texts->Text("Error"), texts->Text("ErrorInAndOutIsSameForRegion"));
-        return false;
-    }
-    if (!dialogShown && fs::exists(target) && cfg.QueryOverwrite &&
-        QMessageBox::question(this, texts->Text("Save"),
-                              "\"" + QString::fromStdString(target) + "\" " + texts->Text("AlreadyExist") + ".\n\n" +
-                                  texts->Text(tagsOnly ? "overwritesonginfo" : "overwrite") + " ?") != QMessageBox::Yes)
-        return false;
-    bool to16Bit = false;
-    if (wav.FileFormat == WaveFormatPcm && wav.BitsPerSample < 16) {
-        const auto answer =
-            QMessageBox::question(this, texts->Text("SaveWaveFile"), texts->Text("AskSaveAs16Bit") + " ?",
-                                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-        if (answer == QMessageBox::Cancel)
-            return false;
-        to16Bit = answer == QMessageBox::Yes;
-    }
-    if (ReadOnlyFile(target)) {
-        QMessageBox::critical(this, texts->Text("Save"),
-                              QString::fromStdString(target) + "\n\n" + texts->Text("ErrorWriteProtected"));
-        return false;
-    }
-
-    if (tagsOnly)
-        return SaveTagsOnly(target);
+    TSaveFacts facts =
+        SaveFactsOf(wav, documentSlots.EditorMode, documentSlots.EditorMode ? nullptr : documentSlots.PlayerLoader());
+    facts.SameFile = SameFile(target, wav.FileName);
+    facts.TargetExists = fs::exists(target);
+    facts.TargetReadOnly = ReadOnlyFile(target);
+    facts.TargetFolder = fs::path(target).parent_path().string();
+    if (!facts.TargetFolder.empty())
+        facts.FreeBytes = FolderFreeSpace(facts.TargetFolder);
+    facts.QueryOverwrite = cfg.QueryOverwrite;
     // Saving over the file the store still reads from is safe as any other save: the saver writes
     // beside the target and puts the new file in its place only once it is complete on the disk,
     // and the store goes on reading the old file's data until it is re-based below.
-    if (!HasFreeDiskSpace(fs::path(target).parent_path().string(), stop - start + 1, wav.Frequency,
-                          to16Bit ? 16 : wav.BitsPerSample, wav.Stereo, fileType, fileFormat)) {
-        QMessageBox::critical(this, texts->Text("Save"),
-                              QString::fromStdString(target) + "\n\n" + texts->Text("ErrorNotEnoughSpaceOnDisk"));
-        return false;
+    for (;;) {
+        const TSavePlan plan = PlanSave(facts, choice);
+        switch (plan.Step) {
+        case TSaveStep::AskOverwrite:
+            if (QMessageBox::question(&window.Window(), window.Texts().Text("Save"),
+                                      "\"" + QString::fromStdString(target) + "\" " +
+                                          window.Texts().Text("AlreadyExist") + ".\n\n" +
+                                          window.Texts().Text(plan.TagsOnly ? "overwritesonginfo" : "overwrite") +
+                                          " ?") != QMessageBox::Yes)
+                return false;
+            choice.OverwriteConfirmed = true;
+            continue;
+        case TSaveStep::AskTo16Bit: {
+            const auto answer = QMessageBox::question(&window.Window(), window.Texts().Text("SaveWaveFile"),
+                                                      window.Texts().Text("AskSaveAs16Bit") + " ?",
+                                                      QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+            if (answer == QMessageBox::Cancel)
+                return false;
+            choice.To16Bit = answer == QMessageBox::Yes;
+            continue;
+        }
+        case TSaveStep::RefusePlayedFile:
+            QMessageBox::critical(&window.Window(), window.Texts().Text("Error"),
+                                  window.Texts().Text("ErrorInAndOutIsSame1") + "\n\n" +
+                                      window.Texts().Text("ErrorInAndOutIsSame2"));
+            return false;
+        case TSaveStep::RefuseRegionOverItself:
+            QMessageBox::critical(&window.Window(), window.Texts().Text("Error"),
+                                  window.Texts().Text("ErrorInAndOutIsSameForRegion"));
+            return false;
+        case TSaveStep::RefuseWriteProtected:
+            QMessageBox::critical(&window.Window(), window.Texts().Text("Save"),
+                                  QString::fromStdString(target) + "\n\n" + window.Texts().Text("ErrorWriteProtected"));
+            return false;
+        case TSaveStep::RefuseNoSpace:
+            QMessageBox::critical(&window.Window(), window.Texts().Text("Save"),
+                                  QString::fromStdString(target) + "\n\n" +
+                                      window.Texts().Text("ErrorNotEnoughSpaceOnDisk"));
+            return false;
+        case TSaveStep::WriteTags:
+            return SaveTagsOnly(target);
+        case TSaveStep::CopyWithNewTags:
+        case TSaveStep::Encode:
+            return WritePlannedSave(target, choice, plan.Step == TSaveStep::CopyWithNewTags, whole);
+        }
     }
+}
+
+bool TMainDocuments::WritePlannedSave(const std::string& aTarget, const TSaveChoice& aChoice, bool aCopy, bool aWhole)
+{
+    TWav& wav = documentSlots.CurrentSlot();
+    TWavEditor* editor = SlotEditor(documentSlots.Current);
+    const bool to16Bit = aChoice.To16Bit.value_or(false);
     const bool modified = wav.Modified, tagsModified = wav.TagsModified;
-    if (!SaveDocumentToFile(target, target, options.Chosen ? &options : nullptr, to16Bit, fileFormat, fileType, stop,
-                            start))
+    if (!SaveDocumentToFile(aTarget, aChoice, aCopy))
         return false;
-    if (!whole) {
+    if (!aWhole) {
         // Only a part went into the file: the document still holds changes no file has.
         wav.Modified = modified;
         wav.TagsModified = tagsModified;
     } else {
-        wav.FileType = fileType;
-        wav.FileFormat = fileFormat;
+        wav.FileType = aChoice.FileType;
+        wav.FileFormat = aChoice.FileFormat;
         if (!editor) {
-            LoadDocument(target, false);
+            LoadDocument(aTarget, false);
             return true;
         }
         if (to16Bit && wav.BitsPerSample < 16)
             wav.BitsPerSample = 16;
-        wav.FileName = target;
+        wav.FileName = aTarget;
         if (wav.Store->Loader())
-            RebaseStore(target);
+            RebaseStore(aTarget);
         editor->UpdateCaption();
     }
     if (editor)
@@ -261,7 +318,7 @@ bool TMainForm::SaveDocument(bool aSaveAs, bool aNoRegionQuestion)
     return true;
 }
 
-bool TMainForm::RebaseStore(const std::string& aFileName)
+bool TMainDocuments::RebaseStore(const std::string& aFileName)
 {
     TWav& wav = documentSlots.CurrentSlot();
     // Opened into a record of its own, so that a file that cannot be read back changes nothing.
@@ -273,9 +330,10 @@ bool TMainForm::RebaseStore(const std::string& aFileName)
     if (OpenAudioFile(aFileName, opened, loader, &why) != OpenOk || !loader) {
         // The store keeps reading the data it had; the document only lost its link to the file.
         wav.Modified = true;
-        QMessageBox::critical(this, texts->Text("Error"),
-                              texts->Text("ErrorReloadInputFile1") + "\n" + texts->Text("ErrorReloadInputFile2") +
-                                  "\n\n" + QString::fromStdString(aFileName) + "\n" + QString::fromStdString(why));
+        QMessageBox::critical(&window.Window(), window.Texts().Text("Error"),
+                              window.Texts().Text("ErrorReloadInputFile1") + "\n" +
+                                  window.Texts().Text("ErrorReloadInputFile2") + "\n\n" +
+                                  QString::fromStdString(aFileName) + "\n" + QString::fromStdString(why));
         return false;
     }
     const bool lengthChanged = opened.NumSamples != wav.NumSamples;
@@ -290,7 +348,7 @@ bool TMainForm::RebaseStore(const std::string& aFileName)
     return true;
 }
 
-bool TMainForm::SaveTagsOnly(const std::string& aTarget)
+bool TMainDocuments::SaveTagsOnly(const std::string& aTarget)
 {
     TWav& wav = documentSlots.CurrentSlot();
     const bool editorStore = documentSlots.EditorMode && wav.Store && wav.Store->Loader();
@@ -304,64 +362,39 @@ bool TMainForm::SaveTagsOnly(const std::string& aTarget)
     else if (written && editorStore)
         RebaseStore(aTarget);
     if (!written) {
-        QMessageBox::critical(this, texts->Text("Error"),
-                              texts->Text("ErrorWhileSaving") + "\n" + QString::fromStdString(aTarget));
+        QMessageBox::critical(&window.Window(), window.Texts().Text("Error"),
+                              window.Texts().Text("ErrorWhileSaving") + "\n" + QString::fromStdString(aTarget));
         return false;
     }
     documentSlots.CurrentSlot().TagsModified = false;
     return true;
 }
 
-bool TMainForm::SaveDocumentToFile(const std::string& aTarget, const std::string& aDocumentName,
-                                   TWavSaveOptions* aOptions, bool aTo16Bit, int32_t aFileFormat, int32_t aFileType,
-                                   int64_t aStop, int64_t aStart)
+bool TMainDocuments::SaveDocumentToFile(const std::string& aTarget, const TSaveChoice& aChoice, bool aCopy)
 {
-    UpdateControlStates(false);
+    window.UpdateControlStates(false);
     TWav& wav = documentSlots.CurrentSlot();
     TWavLoad* loader = documentSlots.EditorMode ? nullptr : documentSlots.PlayerLoader();
     bool done = false;
-    if (CanCopyInsteadOfEncoding(aTarget, aOptions, aTo16Bit, aFileFormat, aFileType, aStop, aStart)) {
+    if (aCopy) {
         TMP3ID3v1 id3v1;
         TMP3ID3v2 id3v2;
         TagsForCopy(wav, id3v1, id3v2);
         std::string why;
-        done = CopyMP3WithNewTags(this, wav.FileName, aTarget, id3v1, id3v2, aDocumentName, true, {}, &why);
+        done = CopyMP3WithNewTags(&window.Window(), wav.FileName, aTarget, id3v1, id3v2, aTarget, true, {}, &why);
         if (!done)
-            QMessageBox::critical(this, texts->Text("Error"),
-                                  texts->Text("ErrorWhileSaving") + "\n" + QString::fromStdString(aTarget) + "\n" +
-                                      QString::fromStdString(why));
+            QMessageBox::critical(&window.Window(), window.Texts().Text("Error"),
+                                  window.Texts().Text("ErrorWhileSaving") + "\n" + QString::fromStdString(aTarget) +
+                                      "\n" + QString::fromStdString(why));
     } else {
         const TWavSaveDialogDitherOptions dither = ReadDitherOptions(TIniFile(ConfigFileName()));
-        done = SaveAudioFile(this, aTarget, loader, wav, aStart, aStop, aFileType, aFileFormat, aTo16Bit, cfg,
-                             aDocumentName, true, {}, aOptions, &dither);
+        // The saver fills in the rates it works out: it gets options of its own.
+        TWavSaveOptions options = aChoice.Options ? *aChoice.Options : TWavSaveOptions{};
+        done = SaveAudioFile(&window.Window(), aTarget, loader, wav, aChoice.Start, aChoice.Stop, aChoice.FileType,
+                             aChoice.FileFormat, aChoice.To16Bit.value_or(false), cfg, aTarget, true, {},
+                             aChoice.Options ? &options : nullptr, &dither);
     }
-    UpdateInfoTexts();
-    UpdateControlStates(true);
+    window.UpdateInfoTexts();
+    window.UpdateControlStates(true);
     return done;
-}
-
-bool TMainForm::CanCopyInsteadOfEncoding(const std::string& aTarget, const TWavSaveOptions* aOptions, bool aTo16Bit,
-                                         int32_t aFileFormat, int32_t aFileType, int64_t aStop, int64_t aStart)
-{
-    const TWav& wav = documentSlots.CurrentSlot();
-    const TWavLoad* loader = documentSlots.PlayerLoader();
-    if (!loader || documentSlots.EditorMode || wav.Modified || aStart != 0 || aStop + 1 != wav.NumSamples ||
-        aFileType != wav.FileType || aFileFormat != wav.FileFormat || (aTo16Bit && wav.BitsPerSample < 16) ||
-        SameFile(aTarget, wav.FileName))
-        return false;
-    if (!aOptions)
-        return true;
-    if (const auto* acm = dynamic_cast<const TWavLoadRiffACM*>(loader)) {
-        const std::vector<uint8_t> chosen = aOptions->ACMFormat.Bytes();
-        TWaveFormat own;
-        return TWaveFormat::FromBytes(acm->GetWaveFormat(), own) && own.Bytes() == chosen;
-    }
-    if (dynamic_cast<const TWavLoadRiffPCM*>(loader)) {
-        const TWaveFormat& f = aOptions->PCMFormat;
-        return int(f.SamplesPerSec) == wav.Frequency && f.BitsPerSample == wav.BitsPerSample &&
-               f.Channels == (wav.Stereo ? 2 : 1);
-    }
-    if (dynamic_cast<const TWavLoadMP3*>(loader))
-        return aOptions->Bitrate == wav.Bitrate && aOptions->VBR == (wav.VbrMode == 4);
-    return true;
 }

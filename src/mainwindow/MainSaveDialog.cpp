@@ -1,6 +1,8 @@
 // The save dialog as the main window shows it for a new file: its folders, the entry and
 // options that the type and format preselect, and the choices it remembers in the settings.
-#include "mainwindow/MainForm.h"
+#include "mainwindow/MainDocuments.h"
+
+#include "mainwindow/MainWindowLink.h"
 
 #include "audiofiles/ArvPluginManager.h"
 #include "controls/SettingsNotWritten.h"
@@ -47,17 +49,18 @@ QString WithExtension(const QString& aFileName, const QString& aNameFilter)
 
 }   // namespace
 
-std::string TMainForm::ExecuteSaveDialog(const std::string& aProposedName, int32_t& aFileType, int32_t& aFileFormat,
-                                         TWavSaveOptions& aOptions, int aSourceRate, const QString& aCaptionSuffix)
+std::string TMainDocuments::ExecuteSaveDialog(const std::string& aProposedName, int32_t& aFileType,
+                                              int32_t& aFileFormat, TWavSaveOptions& aOptions, int aSourceRate,
+                                              const QString& aCaptionSuffix)
 {
     const TWav& wav = documentSlots.CurrentSlot();
     const int sourceRate = aSourceRate > 0 ? aSourceRate : wav.Frequency;
-    TWavSaveDialog dialog(this);
+    TWavSaveDialog dialog(&window.Window());
     dialog.SetLanguage(GetAppLanguage());
     dialog.ClearUserPaths();
-    dialog.AddUserPath(QString::fromStdString(cfg.PathSave), texts->Text("SynonymSavePath"));
-    dialog.AddUserPath(QString::fromStdString(cfg.PathLoad), texts->Text("SynonymLoadPath"));
-    dialog.AddUserPath(QString::fromStdString(cfg.PathRecorder), texts->Text("SynonymRecorderPath"));
+    dialog.AddUserPath(QString::fromStdString(cfg.PathSave), window.Texts().Text("SynonymSavePath"));
+    dialog.AddUserPath(QString::fromStdString(cfg.PathLoad), window.Texts().Text("SynonymLoadPath"));
+    dialog.AddUserPath(QString::fromStdString(cfg.PathRecorder), window.Texts().Text("SynonymRecorderPath"));
     std::vector<std::string> history;
     const std::string lastFolder = ReadSavePath(&history);
     for (const std::string& folder : history)
@@ -69,13 +72,13 @@ std::string TMainForm::ExecuteSaveDialog(const std::string& aProposedName, int32
     if (folder.isEmpty() && !aProposedName.empty())
         folder = proposed.absolutePath();
     dialog.setDirectory(folder.isEmpty() ? QString::fromStdString(cfg.PathSave) : folder);
-    dialog.setNameFilters(saveFilters);
+    dialog.setNameFilters(window.SaveFilters());
     dialog.PCMFilterIndex = SaveFilterRiffPcm;
     dialog.ACMFilterIndex = SaveFilterRiffCodec;
     dialog.MP3FilterIndex = SaveFilterMP3;
     dialog.SetFilterIndex(SaveFilterIndexFor(aFileType, aFileFormat, cfg.MP3Extern.Default, CodecPluginManager()));
     dialog.selectFile(aProposedName.empty() ? QString() : proposed.completeBaseName());
-    QString title = texts->Text("DlgTitleSave");
+    QString title = window.Texts().Text("DlgTitleSave");
     if (!aCaptionSuffix.isEmpty())
         title += " - " + aCaptionSuffix;
     dialog.setWindowTitle(title);
@@ -107,7 +110,7 @@ std::string TMainForm::ExecuteSaveDialog(const std::string& aProposedName, int32
         WriteWaveFormatToIni(settings, AcmSection, AcmFormatKey, dialog.ACMData.Format.Bytes());
         WriteDitherOptions(settings, dialog.DitherOptions);
         if (!settings.UpdateFile())
-            ShowSettingsNotWritten(this, windowTitle(), ConfigFileName());
+            ShowSettingsNotWritten(&window.Window(), window.Window().windowTitle(), ConfigFileName());
     }
     if (!confirmed)
         return {};

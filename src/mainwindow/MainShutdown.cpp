@@ -2,14 +2,8 @@
 // ends a close that does not finish, and the restart.
 #include "mainwindow/MainForm.h"
 
-#include "editor/ArvClipBoard.h"
-
-#include "audiofiles/WavSave.h"
 #include "controls/SettingsNotWritten.h"
 #include "devices/WavInp.h"
-#include "devices/WavOut.h"
-#include "devices/WavOutFile.h"
-#include "editor/WavEditor.h"
 #include "mainwindow/WelcomeSound.h"
 #include "mainwindow/WindowRoutines.h"
 #include "samplestore/WavTmpTempFiles.h"
@@ -32,9 +26,6 @@ constexpr int CloseGraceMs = 5000;
 
 TMainForm::~TMainForm()
 {
-    // The editors work on the slots' records, which go with this window's members: they go first.
-    for (QPointer<TWavEditor>& editor : editors)
-        delete editor.data();
     RemoveTrayIcon();
     if (welcomeSound)
         welcomeSound->Stop();
@@ -63,22 +54,23 @@ bool TMainForm::FormCloseQuery()
         canClose = controlsEnabled;
         closing = canClose;
         if (canClose) {
-            StopAll();
+            playback.StopAll();
             if (cfg.ReloadLastEditors)
-                SaveEditorHistory();
+                documents.SaveEditorHistory();
             // Each editor asks about its own changes (and keeps its place); one that stays open
             // keeps the program open.
-            CloseAllEditors();
-            canClose = !AnyEditor();
+            documents.CloseAllEditors();
+            canClose = !documents.AnyEditor();
         }
-        if (canClose && !documentSlots.EditorMode && documentSlots.CurrentSlot().NeedsSaving()) {
-            const int answer = AskSaveChanges();
-            canClose = answer == QMessageBox::No || (answer == QMessageBox::Yes && SaveDocument(false, false));
+        if (canClose && !documents.Slots().EditorMode && documents.Slots().CurrentSlot().NeedsSaving()) {
+            const int answer = documents.AskSaveChanges();
+            canClose =
+                answer == QMessageBox::No || (answer == QMessageBox::Yes && documents.SaveDocument(false, false));
         }
         closing = canClose;
     }
     if (cfg.SaveMDIPositions)
-        WriteMDIPlacements(EditorPlacements);
+        WriteMDIPlacements(documents.EditorPlacements);
     if (!canClose) {
         tmrCloseTag = 0;
         return false;
@@ -107,6 +99,12 @@ void TMainForm::FormClose()
     closed = true;
     // Closing the main window ends the program, whatever other windows are open.
     QCoreApplication::quit();
+}
+
+void TMainForm::CloseAfterPlayList()
+{
+    tmrCloseTag = 0;
+    tmrClose->start();
 }
 
 void TMainForm::TmrCloseTimer()

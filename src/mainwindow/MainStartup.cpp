@@ -2,8 +2,6 @@
 // and sound, and the step after it that places and shows the window.
 #include "mainwindow/MainForm.h"
 
-#include "editor/ArvClipBoard.h"
-
 #include "controls/VclxAudioLevelVolumePanel.h"
 
 #include "audiofiles/ArvPluginManager.h"
@@ -70,15 +68,15 @@ void TMainForm::WmStartupInit()
     SetupHelp();
     setWindowTitle(QString::fromStdString(ProductName()));
 
-    documentSlots.InitAll(cfg);
+    documents.Slots().InitAll(cfg);
     audioLevelVolumePanel->SetDBRange(cfg.VolumeLevelRange);
     audioLevelVolumePanel->SetLEDSize(cfg.VolumeLevelLEDSize);
     // The low-latency devices keep their channel mapping beside the settings file.
     AsioChannelMapper().SetPath((std::filesystem::path(GetConfigFolder()) / TAsioChannelMapper::FileName).string());
     const auto kind = TWavIOFactoryType(cfg.DriverMode);
-    output = TWavIOFactory::CreateOutput(kind);
+    playback.SetOutput(TWavIOFactory::CreateOutput(kind));
     input = TWavIOFactory::CreateInput(kind);
-    for (TWavIO* device : {static_cast<TWavIO*>(output.get()), static_cast<TWavIO*>(input.get())})
+    for (TWavIO* device : {static_cast<TWavIO*>(playback.Output()), static_cast<TWavIO*>(input.get())})
         if (device)
             device->SetWindow(this);
     PostMainMessage(this, MainMessage::StartupConfig);
@@ -97,7 +95,7 @@ void TMainForm::SetupHelp()
 void TMainForm::WmStartupConfig()
 {
     UpdateControlStates(false);
-    clipBoard = std::make_unique<TArvClipBoard>();
+    documents.CreateClipBoard();
     menuStyler->StyleMainMenu(menuBar());
     CleanPeakFiles(cfg.PathPeak, PeakFileMagic);
 
@@ -136,11 +134,11 @@ void TMainForm::WmStartupFiles()
         }
         if (switches.EditFiles) {
             for (const std::string& file : files)
-                if (LoadDocument(file, false) && !documentSlots.EditorMode)
-                    SetEditorMode(true);
-        } else if (!switches.NoFirstFile && LoadDocument(files.front(), false)) {
-            autoClose = cfg.AutoCloseCommandLine || switches.AutoClose;
-            PostPlay(false, 1);
+                if (documents.LoadDocument(file, false) && !documents.Slots().EditorMode)
+                    documents.SetEditorMode(true);
+        } else if (!switches.NoFirstFile && documents.LoadDocument(files.front(), false)) {
+            playback.SetAutoClose(cfg.AutoCloseCommandLine || switches.AutoClose);
+            playback.PostPlay(false, 1);
         }
     }
     if (!CheckConfiguredFolders()) {
@@ -234,13 +232,13 @@ void TMainForm::AfterWelcomeScreen()
     if (cfg.PluginsOn)
         MnuToolsPluginsClick();
     if (cfg.SaveMDIPositions)
-        ReadMDIPlacements(EditorPlacements);
+        ReadMDIPlacements(documents.EditorPlacements);
     mdiClient->update();
     if (CmdLineFiles().empty() || DebugMode()) {
         if (cfg.ReloadLastFile)
-            ReopenLastFile();
+            documents.ReopenLastFile();
         if (cfg.ReloadLastEditors)
-            RestoreEditorHistory();
+            documents.RestoreEditorHistory();
     }
     QTimer::singleShot(50, this, &TMainForm::AfterWelcomeScreenTimer);
 }

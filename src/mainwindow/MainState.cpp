@@ -3,44 +3,33 @@
 #include "mainwindow/MainForm.h"
 
 #include "controls/VclxToolBarButton.h"
-#include "devices/PlayEngine.h"
-#include "editor/WavEditor.h"
 #include "mainwindow/ControlStates.h"
 #include "mainwindow/MainMessages.h"
 
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
-#include <QTimer>
 
 bool TMainForm::UpdateControlStates(bool aEnable)
 {
     controlsEnabled = aEnable;
-    if (!playEngine)
-        return aEnable;
+    TDocumentSlots& documentSlots = documents.Slots();
     TControlTerms terms;
     terms.Enable = aEnable;
-    terms.Playing = playEngine->Playing();
-    terms.Seeking = seekTimer->isActive();
+    terms.Playing = playback.Playing();
+    terms.Seeking = playback.Seeking();
     terms.HasSamples = documentSlots.CurrentSlot().NumSamples > 0;
     terms.PlaybackAvailable = playbackAvailable;
     terms.EditorMode = documentSlots.EditorMode;
-    terms.TrackProcessorOpen = trackProcessorOpen;
+    terms.TrackProcessorOpen = documents.TrackProcessorOpen();
     terms.Streaming = documentSlots.Streaming;
-    terms.SpeedFactorOne = playEngine->SpeedFactor() == 1;
+    terms.SpeedFactorOne = playback.SpeedFactorOne();
     const TWav& wav = documentSlots.CurrentSlot();
     terms.Savable = terms.HasSamples && (documentSlots.EditorMode || documentSlots.NewFileMode
                                              ? wav.Modified || wav.TagsModified
                                              : wav.TagsModified && !wav.Modified);
     const TControlStates states = ComputeControlStates(terms);
-    btnBackward->setEnabled(states.Seek);
-    btnForward->setEnabled(states.Seek);
-    btnPlay->setEnabled(states.Play);
-    btnRewind->setEnabled(states.RewindEnd);
-    btnEndPos->setEnabled(states.RewindEnd);
-    for (QAction* item : {mnuRunPlay, mnuRunPlayBackward, mnuRunPlayEndlessLoop})
-        item->setEnabled(states.Play);
-    mnuRunPlayFile->setEnabled(states.PlayFile);
+    playback.EnableTransport(states.Seek, states.Play, states.RewindEnd, states.PlayFile);
     for (QAction* item : historyItems)
         item->setEnabled(states.FileOpen);
     mnuFileOpen->setEnabled(states.FileOpen);
@@ -51,9 +40,7 @@ bool TMainForm::UpdateControlStates(bool aEnable)
     btnEdit->setEnabled(states.Edit);
     mnuEditOpen->setEnabled(states.EditOpen);
     mnuEditClose->setEnabled(states.EditClose);
-    if (passEnableToEditor)
-        if (TWavEditor* editor = SlotEditor(documentSlots.Current))
-            editor->EnableEditing(aEnable);
+    documents.EnableCurrentEditor(aEnable);
     PostUpdateMenuChecks();
     return states.Ready;
 }
@@ -71,12 +58,9 @@ void TMainForm::WmUpdateMenuChecks()
     menuChecksPending = false;
     if (closing)
         return;
-    const bool playing = playEngine->Playing();
-    mnuRunPlay->setChecked(playing && !playEngine->Backward());
-    mnuRunPlayBackward->setChecked(playing && playEngine->Backward());
-    mnuRunPlayEndlessLoop->setChecked(btnLoop->Down());
-    mnuEditOpen->setChecked(documentSlots.EditorMode);
-    mnuEditClose->setChecked(!documentSlots.EditorMode);
+    playback.UpdateRunMenuChecks();
+    mnuEditOpen->setChecked(documents.Slots().EditorMode);
+    mnuEditClose->setChecked(!documents.Slots().EditorMode);
     mnuToolsPlugins->menuAction()->setChecked(btnPlugins->Down());
 }
 
@@ -85,10 +69,27 @@ void TMainForm::TmrCheckTimer()
     if (isVisible())
         PostUpdateMenuChecks();
     // A document changed meanwhile gets its mark in the status line, and loses it once saved.
-    const TWav& wav = documentSlots.CurrentSlot();
+    const TWav& wav = documents.Slots().CurrentSlot();
     const QString shown = StatusPanel(0)->text();
     if (!wav.FileName.empty() && shown.endsWith('*') != wav.NeedsSaving()) {
         UpdateInfoTexts();
         UpdateControlStates(controlsEnabled);
     }
+}
+
+void TMainForm::UpdateFileHistory(const std::string& aFileName)
+{
+    if (!aFileName.empty() && startupComplete)
+        AddFileHistory(aFileName);
+    const TFileHistory history = ReadFileHistory();
+    bool any = false;
+    for (size_t n = 1; n <= history.size(); ++n) {
+        const std::string& entry = history[n - 1];
+        QAction* item = historyItems.at(n - 1);
+        item->setVisible(!entry.empty());
+        item->setText(QString("&%1  %2").arg(n).arg(QString::fromStdString(entry)));
+        item->setData(QString::fromStdString(entry));
+        any = any || !entry.empty();
+    }
+    historySeparator->setVisible(any);
 }

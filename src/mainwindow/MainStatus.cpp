@@ -1,21 +1,13 @@
-// The status line and the time panels: what document is shown, its type, format and size, the
-// free space where recordings go, and what the program is doing.
+// The status line: what document is shown, its type, format and size, the free space where
+// recordings go, and what the program is doing.
 #include "mainwindow/MainForm.h"
-
-#include "editor/WavEditor.h"
 
 #include "audiofiles/AdpcmCodec.h"
 #include "audiofiles/ArvPluginManager.h"
-#include "controls/ArvProgressBar.h"
 #include "controls/TxtRscAdapter.h"
-#include "devices/PlayEngine.h"
-#include "foundation/ArvUtils.h"
 #include "mainwindow/StatusTexts.h"
 
-#include "controls/VclxHTrackBar.h"
-
 #include <QLabel>
-#include <QSignalBlocker>
 #include <QStorageInfo>
 
 namespace {
@@ -31,8 +23,9 @@ std::string PluginExtensionOf(int32_t aFileType)
 
 void TMainForm::UpdateInfoTexts(bool aWithMs)
 {
-    UpdatePositionDisplays(false, aWithMs);
+    playback.UpdatePositionDisplays(false, aWithMs);
     UpdateTotalAndDiskInfo(aWithMs);
+    TDocumentSlots& documentSlots = documents.Slots();
     TWav& wav = documentSlots.CurrentSlot();
     const bool shown = !wav.FileName.empty();
     SetStatusText(0, shown ? QString::fromStdString(wav.FileName) + (wav.NeedsSaving() ? "*" : "") : QString());
@@ -51,38 +44,16 @@ void TMainForm::UpdateInfoTexts(bool aWithMs)
     SetStatusText(5, mode);
 }
 
-void TMainForm::UpdatePositionDisplays(bool aMoveEditor, bool aWithMs)
-{
-    // The program moves the position bar without taking it for the user's drag.
-    const QSignalBlocker quiet(timeTrackBar);
-    if (documentSlots.CurrentSlot().FileName.empty()) {
-        timePanel->clear();
-        timeTrackBar->SetPos(0);
-        return;
-    }
-    if (playFileProgress)
-        ShowPlayToFileProgress();
-    timePanel->setText(QString::fromStdString(aWithMs ? FormatMinSecMs(playTime) : FormatMinSec(playTime)));
-    if (!dragging)
-        timeTrackBar->SetPos(totalTime > 0 ? int(playTime * timeTrackBar->Max() / totalTime) : 0);
-    if (aMoveEditor && !longOperationRunning)
-        if (TWavEditor* editor = SlotEditor(documentSlots.Current))
-            editor->SetCursorPositionMs(playTime);
-    if (playEngine && playEngine->Playing())
-        UpdateLevelMeters(false);
-}
-
 void TMainForm::UpdateTotalAndDiskInfo(bool aWithMs)
 {
-    TWav& wav = documentSlots.CurrentSlot();
+    TWav& wav = documents.Slots().CurrentSlot();
+    playback.ShowTotalTime(!wav.FileName.empty(), aWithMs);
     if (wav.FileName.empty()) {
-        totalTimePanel->clear();
         for (int panel = 1; panel < StatusPanelCount; ++panel)
             SetStatusText(panel, QString());
         return;
     }
-    totalTimePanel->setText(QString::fromStdString(aWithMs ? FormatMinSecMs(totalTime) : FormatMinSec(totalTime)));
-    if (documentSlots.EditorMode)
+    if (documents.Slots().EditorMode)
         wav.FileSize = wav.NumSamples * (wav.Stereo ? 2 : 1) * wav.BitsPerSample / 8;
     const bool ownAdpcm = wav.FileType == 2 && wav.FileFormat == 2;
     const int64_t bytes = ownAdpcm ? AdpcmDataSize(wav.NumSamples, wav.Stereo) : wav.FileSize;

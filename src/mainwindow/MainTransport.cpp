@@ -1,16 +1,24 @@
-// The transport buttons, the Run menu and the position bar: play, stop, rewind, step and cue,
-// loop, and moving the position by dragging.
-#include "mainwindow/MainForm.h"
+// The transport buttons, the Run menu, the position bar and the time panels: play, stop, rewind,
+// step and cue, loop, moving the position by dragging, and the keys that do the same.
+#include "mainwindow/MainPlayback.h"
 
+#include "mainwindow/MainDocuments.h"
+#include "mainwindow/MainWindowLink.h"
+
+#include "controls/ArvProgressBar.h"
 #include "controls/VclxHTrackBar.h"
 #include "controls/VclxToolBarButton.h"
 #include "devices/PlayEngine.h"
 #include "devices/SlotTime.h"
 #include "editor/WavEditor.h"
 #include "mainwindow/TransportGlyphs.h"
+#include "foundation/ArvUtils.h"
 
 #include <QApplication>
+#include <QAction>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QSignalBlocker>
 #include <QTimer>
 
 namespace {
@@ -32,17 +40,16 @@ TVclxToolBarButton* TransportButton(QWidget* aParent, const char* aName, TTransp
 
 // The current editor while it plays its tracks' beginnings and ends: the transport buttons then
 // move among the tracks.
-TWavEditor* PreviewingEditor(TMainForm& aForm)
+TWavEditor* PreviewingEditor(TWavEditor* aEditor)
 {
-    TWavEditor* editor = aForm.SlotEditor(aForm.Slots().Current);
-    return editor && editor->IsPreviewingTracks() ? editor : nullptr;
+    return aEditor && aEditor->IsPreviewingTracks() ? aEditor : nullptr;
 }
 
 }   // namespace
 
-void TMainForm::BuildTransport(QHBoxLayout* aBar)
+void TMainPlayback::BuildTransport(QHBoxLayout* aBar, QWidget* aPanel)
 {
-    QWidget* panel = toolBarPanel;
+    QWidget* panel = aPanel;
     btnRewind = TransportButton(panel, "BtnRewind", TTransportGlyph::Rewind);
     btnBackward = TransportButton(panel, "BtnBackward", TTransportGlyph::Backward);
     btnPlay = TransportButton(panel, "BtnPlay", TTransportGlyph::Play);
@@ -66,39 +73,104 @@ void TMainForm::BuildTransport(QHBoxLayout* aBar)
     timeTrackBar->setMinimumWidth(120);
     aBar->addWidget(timeTrackBar, 1);
 
-    connect(btnPlay, &QAbstractButton::clicked, this, &TMainForm::BtnPlayClick);
-    connect(btnStop, &QAbstractButton::clicked, this, &TMainForm::StopAll);
-    connect(btnRewind, &QAbstractButton::clicked, this, &TMainForm::BtnRewindClick);
-    connect(btnEndPos, &QAbstractButton::clicked, this, &TMainForm::BtnEndPosClick);
-    connect(btnBackward, &QAbstractButton::clicked, this, &TMainForm::BtnBackwardClick);
-    connect(btnForward, &QAbstractButton::clicked, this, &TMainForm::BtnForwardClick);
+    connect(btnPlay, &QAbstractButton::clicked, this, &TMainPlayback::BtnPlayClick);
+    connect(btnStop, &QAbstractButton::clicked, this, &TMainPlayback::StopAll);
+    connect(btnRewind, &QAbstractButton::clicked, this, &TMainPlayback::BtnRewindClick);
+    connect(btnEndPos, &QAbstractButton::clicked, this, &TMainPlayback::BtnEndPosClick);
+    connect(btnBackward, &QAbstractButton::clicked, this, &TMainPlayback::BtnBackwardClick);
+    connect(btnForward, &QAbstractButton::clicked, this, &TMainPlayback::BtnForwardClick);
     connect(btnBackward, &QAbstractButton::pressed, this, [this] { SeekButtonDown(true); });
     connect(btnForward, &QAbstractButton::pressed, this, [this] { SeekButtonDown(false); });
-    connect(btnBackward, &QAbstractButton::released, this, &TMainForm::SeekButtonUp);
-    connect(btnForward, &QAbstractButton::released, this, &TMainForm::SeekButtonUp);
-    connect(btnLoop, &QAbstractButton::clicked, this, &TMainForm::BtnLoopClick);
-    connect(timeTrackBar, &TVclxHTrackBar::OnChange, this, &TMainForm::OnTimeTrackBarChange);
+    connect(btnBackward, &QAbstractButton::released, this, &TMainPlayback::SeekButtonUp);
+    connect(btnForward, &QAbstractButton::released, this, &TMainPlayback::SeekButtonUp);
+    connect(btnLoop, &QAbstractButton::clicked, this, &TMainPlayback::BtnLoopClick);
+    connect(timeTrackBar, &TVclxHTrackBar::OnChange, this, &TMainPlayback::OnTimeTrackBarChange);
 
-    playEngine = new TPlayEngine(this);
-    connect(playEngine, &TPlayEngine::PositionChanged, this, &TMainForm::PlayPositionChanged);
-    connect(playEngine, &TPlayEngine::LiveChainFailed, this, &TMainForm::PlayLiveChainFailed);
-    connect(playEngine, &TPlayEngine::RangeEnded, this, [this] {
-        if (autoClose)
-            PlayNextListedFile();
-        else
-            WmPlaybackEnd(true);
-    });
-    connect(playEngine, &TPlayEngine::DeviceFailed, this, &TMainForm::PlayDeviceFailed);
+    timePanel = new QLabel(panel);
+    timePanel->setObjectName("TimePanel");
+    totalTimePanel = new QLabel(panel);
+    totalTimePanel->setObjectName("TotalTimePanel");
+    for (QLabel* label : {timePanel, totalTimePanel}) {
+        label->setFrameShape(QFrame::Panel);
+        label->setFrameShadow(QFrame::Sunken);
+        label->setMinimumWidth(label->fontMetrics().horizontalAdvance("00:00.000") + 12);
+        label->setAlignment(Qt::AlignCenter);
+        aBar->addWidget(label);
+    }
     seekTimer = new QTimer(this);
     seekTimer->setInterval(SeekIntervalMs);
-    connect(seekTimer, &QTimer::timeout, this, &TMainForm::SeekTimerTimer);
+    connect(seekTimer, &QTimer::timeout, this, &TMainPlayback::SeekTimerTimer);
     dragEndTimer = new QTimer(this);
     dragEndTimer->setSingleShot(true);
     dragEndTimer->setInterval(DragSettleMs);
-    connect(dragEndTimer, &QTimer::timeout, this, &TMainForm::TimeTrackBarDragEnded);
+    connect(dragEndTimer, &QTimer::timeout, this, &TMainPlayback::TimeTrackBarDragEnded);
 }
 
-void TMainForm::BtnPlayClick()
+void TMainPlayback::ConnectRunMenu(const TRunMenu& aItems)
+{
+    mnuRunPlay = aItems.Play;
+    mnuRunPlayBackward = aItems.PlayBackward;
+    mnuRunPlayEndlessLoop = aItems.PlayEndlessLoop;
+    mnuRunPlayFile = aItems.PlayFile;
+    connect(mnuRunPlay, &QAction::triggered, this, [this] { MnuRunPlayClick(false); });
+    connect(mnuRunPlayBackward, &QAction::triggered, this, [this] { MnuRunPlayClick(true); });
+    connect(aItems.Stop, &QAction::triggered, this, &TMainPlayback::StopAll);
+    connect(mnuRunPlayEndlessLoop, &QAction::triggered, this, [this](bool aOn) {
+        btnLoop->SetDown(aOn);
+        BtnLoopClick();
+    });
+    connect(mnuRunPlayFile, &QAction::triggered, this, &TMainPlayback::MnuRunPlayFileClick);
+}
+
+void TMainPlayback::EnableTransport(bool aSeek, bool aPlay, bool aRewindEnd, bool aPlayFile)
+{
+    btnBackward->setEnabled(aSeek);
+    btnForward->setEnabled(aSeek);
+    btnPlay->setEnabled(aPlay);
+    btnRewind->setEnabled(aRewindEnd);
+    btnEndPos->setEnabled(aRewindEnd);
+    for (QAction* item : {mnuRunPlay, mnuRunPlayBackward, mnuRunPlayEndlessLoop})
+        item->setEnabled(aPlay);
+    mnuRunPlayFile->setEnabled(aPlayFile);
+}
+
+void TMainPlayback::UpdateRunMenuChecks()
+{
+    const bool playing = playEngine->Playing();
+    mnuRunPlay->setChecked(playing && !playEngine->Backward());
+    mnuRunPlayBackward->setChecked(playing && playEngine->Backward());
+    mnuRunPlayEndlessLoop->setChecked(btnLoop->Down());
+}
+
+bool TMainPlayback::Seeking() const { return seekTimer->isActive(); }
+
+void TMainPlayback::PlayOrStopKey()
+{
+    if (Playing())
+        StopPlayback();
+    else if (btnPlay->isEnabled())
+        MnuRunPlayClick(false);
+}
+
+void TMainPlayback::SeekKey(bool aDown, bool aBackward)
+{
+    if (aDown && !seekTimer->isActive() && btnForward->isEnabled())
+        SeekButtonDown(aBackward);
+    else if (!aDown && seekTimer->isActive())
+        SeekButtonUp();
+}
+
+void TMainPlayback::RewindOrEndKey(bool aRewind)
+{
+    if (!btnRewind->isEnabled())
+        return;
+    if (aRewind)
+        BtnRewindClick();
+    else
+        BtnEndPosClick();
+}
+
+void TMainPlayback::BtnPlayClick()
 {
     autoClose = false;   // the user takes over from the command-line play list
     if (btnPlay->Down())
@@ -107,7 +179,7 @@ void TMainForm::BtnPlayClick()
         StopPlayback();
 }
 
-void TMainForm::MnuRunPlayClick(bool aBackward)
+void TMainPlayback::MnuRunPlayClick(bool aBackward)
 {
     if (!playEngine->Playing())
         lastSpeedFactor = 1;
@@ -115,7 +187,7 @@ void TMainForm::MnuRunPlayClick(bool aBackward)
         PostPlay(aBackward, lastSpeedFactor);
 }
 
-void TMainForm::BtnLoopClick()
+void TMainPlayback::BtnLoopClick()
 {
     playEngine->SetLoop(btnLoop->Down());
     mnuRunPlayEndlessLoop->setChecked(btnLoop->Down());
@@ -123,9 +195,9 @@ void TMainForm::BtnLoopClick()
         PostPlay(lastBackward, lastSpeedFactor);
 }
 
-void TMainForm::BtnRewindClick()
+void TMainPlayback::BtnRewindClick()
 {
-    if (TWavEditor* editor = PreviewingEditor(*this)) {
+    if (TWavEditor* editor = PreviewingEditor(CurrentEditor())) {
         editor->PreviewSkipBack();
         return;
     }
@@ -134,15 +206,15 @@ void TMainForm::BtnRewindClick()
     const bool forward = !playEngine->Backward();
     if (wasPlaying)
         StopPlayback();
-    const TWav& wav = documentSlots.CurrentSlot();
+    const TWav& wav = CurrentWav();
     SetPlayPosition(std::max<int64_t>(0, SamplesToMs(PlayRange().first, wav.Frequency)), !wasPlaying);
     if (wasPlaying && forward)
         PostPlay(false, lastSpeedFactor);
 }
 
-void TMainForm::BtnEndPosClick()
+void TMainPlayback::BtnEndPosClick()
 {
-    if (TWavEditor* editor = PreviewingEditor(*this)) {
+    if (TWavEditor* editor = PreviewingEditor(CurrentEditor())) {
         editor->PreviewSkipForward();
         return;
     }
@@ -151,35 +223,35 @@ void TMainForm::BtnEndPosClick()
     const bool backward = playEngine->Backward();
     if (wasPlaying)
         StopPlayback();
-    const TWav& wav = documentSlots.CurrentSlot();
+    const TWav& wav = CurrentWav();
     SetPlayPosition(SamplesToMs(PlayRange().second, wav.Frequency), true);
     if (wasPlaying && backward)
         PostPlay(true, lastSpeedFactor);
 }
 
-void TMainForm::BtnBackwardClick()
+void TMainPlayback::BtnBackwardClick()
 {
     autoClose = false;
-    if (playEngine->Playing() || seekCueing || PreviewingEditor(*this))
+    if (playEngine->Playing() || seekCueing || PreviewingEditor(CurrentEditor()))
         return;
-    const TWav& wav = documentSlots.CurrentSlot();
+    const TWav& wav = CurrentWav();
     const int64_t start = SamplesToMs(PlayRange().first, wav.Frequency);
     SetPlayPosition(std::max({int64_t(0), start, playTime - totalTime / 100}), true);
 }
 
-void TMainForm::BtnForwardClick()
+void TMainPlayback::BtnForwardClick()
 {
     autoClose = false;
-    if (playEngine->Playing() || seekCueing || PreviewingEditor(*this))
+    if (playEngine->Playing() || seekCueing || PreviewingEditor(CurrentEditor()))
         return;
-    const TWav& wav = documentSlots.CurrentSlot();
+    const TWav& wav = CurrentWav();
     const int64_t stop = SamplesToMs(PlayRange().second, wav.Frequency);
     SetPlayPosition(std::min({totalTime, stop, playTime + totalTime / 100}), true);
 }
 
-void TMainForm::SeekButtonDown(bool aBackward)
+void TMainPlayback::SeekButtonDown(bool aBackward)
 {
-    if (TWavEditor* editor = PreviewingEditor(*this)) {
+    if (TWavEditor* editor = PreviewingEditor(CurrentEditor())) {
         if (aBackward)
             editor->PreviewSkipBack();
         else
@@ -192,23 +264,23 @@ void TMainForm::SeekButtonDown(bool aBackward)
     seekTimer->start();
 }
 
-void TMainForm::SeekButtonUp()
+void TMainPlayback::SeekButtonUp()
 {
-    if (PreviewingEditor(*this))
+    if (PreviewingEditor(CurrentEditor()))
         return;
     seekTimer->stop();
     seekTick = 0;
     seekBackward = seekForward = false;
     const bool cued = seekCueing;
     seekCueing = false;
-    UpdateControlStates(true);
+    window.UpdateControlStates(true);
     if (cued || playEngine->Playing()) {
         StopPlayback();
         PostPlay(false, 1);
     }
 }
 
-void TMainForm::OnTimeTrackBarChange()
+void TMainPlayback::OnTimeTrackBarChange()
 {
     if (seekTimer->isActive() || totalTime <= 0)
         return;
@@ -223,9 +295,38 @@ void TMainForm::OnTimeTrackBarChange()
     dragEndTimer->start();
 }
 
-void TMainForm::TimeTrackBarDragEnded()
+void TMainPlayback::TimeTrackBarDragEnded()
 {
     dragging = false;
     if (dragWasPlaying)
         PostPlay(lastBackward, lastSpeedFactor);
+}
+
+void TMainPlayback::UpdatePositionDisplays(bool aMoveEditor, bool aWithMs)
+{
+    // The program moves the position bar without taking it for the user's drag.
+    const QSignalBlocker quiet(timeTrackBar);
+    if (CurrentWav().FileName.empty()) {
+        timePanel->clear();
+        timeTrackBar->SetPos(0);
+        return;
+    }
+    if (playFileProgress)
+        ShowPlayToFileProgress();
+    timePanel->setText(QString::fromStdString(aWithMs ? FormatMinSecMs(playTime) : FormatMinSec(playTime)));
+    if (!dragging)
+        timeTrackBar->SetPos(totalTime > 0 ? int(playTime * timeTrackBar->Max() / totalTime) : 0);
+    if (aMoveEditor && !documents.LongOperationRunning())
+        if (TWavEditor* editor = CurrentEditor())
+            editor->SetCursorPositionMs(playTime);
+    if (playEngine->Playing())
+        UpdateLevelMeters(false);
+}
+
+void TMainPlayback::ShowTotalTime(bool aShown, bool aWithMs)
+{
+    if (aShown)
+        totalTimePanel->setText(QString::fromStdString(aWithMs ? FormatMinSecMs(totalTime) : FormatMinSec(totalTime)));
+    else
+        totalTimePanel->clear();
 }

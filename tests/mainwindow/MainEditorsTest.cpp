@@ -84,16 +84,16 @@ TEST_F(MainEditorsFixture, TheEditorTakesOverThePlayedDocumentAndClosingItPlaysT
     TMainForm form;
     Start(form);
     const std::string file = Ramp("ramp.wav");
-    ASSERT_TRUE(form.LoadDocument(file, true));
-    const int64_t length = form.Slots().CurrentSlot().NumSamples;
+    ASSERT_TRUE(form.Documents().LoadDocument(file, true));
+    const int64_t length = form.Documents().Slots().CurrentSlot().NumSamples;
     ASSERT_EQ(length, 4000);
 
     form.findChild<QAction*>("MnuEditOpen")->trigger();
-    TWavEditor* editor = form.SlotEditor(0);
+    TWavEditor* editor = form.Documents().SlotEditor(0);
     ASSERT_NE(editor, nullptr);
-    EXPECT_TRUE(form.Slots().EditorMode);
-    EXPECT_EQ(form.Slots().PlayerLoader(), nullptr) << "the store owns the loader now";
-    TWav& wav = form.Slots().Slot(0);
+    EXPECT_TRUE(form.Documents().Slots().EditorMode);
+    EXPECT_EQ(form.Documents().Slots().PlayerLoader(), nullptr) << "the store owns the loader now";
+    TWav& wav = form.Documents().Slots().Slot(0);
     EXPECT_EQ(wav.NumSamples, length);
     EXPECT_NE(wav.Store->GetFrame(100).Left, 0.0f) << "the samples are the file's";
     EXPECT_TRUE(form.findChild<TVclxToolBarButton*>("BtnEdit")->Down());
@@ -107,13 +107,13 @@ TEST_F(MainEditorsFixture, TheEditorTakesOverThePlayedDocumentAndClosingItPlaysT
     editor->Callbacks.OnEditorClose(*editor);
     editor->deleteLater();
     Settle();
-    EXPECT_EQ(form.SlotEditor(0), nullptr);
-    EXPECT_FALSE(form.Slots().EditorMode);
+    EXPECT_EQ(form.Documents().SlotEditor(0), nullptr);
+    EXPECT_FALSE(form.Documents().Slots().EditorMode);
     EXPECT_FALSE(form.findChild<TVclxToolBarButton*>("BtnEdit")->Down());
     Settle();   // the file comes back in player mode, where the editor's cursor was
-    EXPECT_EQ(form.Slots().CurrentSlot().FileName, file);
-    EXPECT_NE(form.Slots().PlayerLoader(), nullptr);
-    EXPECT_EQ(form.Slots().CurrentSlot().Position, 2000);
+    EXPECT_EQ(form.Documents().Slots().CurrentSlot().FileName, file);
+    EXPECT_NE(form.Documents().Slots().PlayerLoader(), nullptr);
+    EXPECT_EQ(form.Documents().Slots().CurrentSlot().Position, 2000);
 }
 
 TEST_F(MainEditorsFixture, FilesOpenInEditorsOfTheirOwnAndTheLastOneClosedOffersToEmptyTheClipboard)
@@ -121,43 +121,43 @@ TEST_F(MainEditorsFixture, FilesOpenInEditorsOfTheirOwnAndTheLastOneClosedOffers
     ARV_SKIP_UNLESS_TOOLS("sox");
     TMainForm form;
     Start(form);
-    form.SetEditorMode(true);   // a new document in the first editor
-    ASSERT_NE(form.SlotEditor(0), nullptr);
-    EXPECT_EQ(form.Slots().Slot(0).FileName, "Neue_Datei(01)");
-    ASSERT_TRUE(form.LoadDocument(Ramp("a.wav"), true));
-    ASSERT_TRUE(form.LoadDocument(Ramp("b.wav"), true));
-    EXPECT_EQ(form.Slots().Current, 2);
+    form.Documents().SetEditorMode(true);   // a new document in the first editor
+    ASSERT_NE(form.Documents().SlotEditor(0), nullptr);
+    EXPECT_EQ(form.Documents().Slots().Slot(0).FileName, "Neue_Datei(01)");
+    ASSERT_TRUE(form.Documents().LoadDocument(Ramp("a.wav"), true));
+    ASSERT_TRUE(form.Documents().LoadDocument(Ramp("b.wav"), true));
+    EXPECT_EQ(form.Documents().Slots().Current, 2);
     for (int slot : {1, 2})
-        ASSERT_NE(form.SlotEditor(slot), nullptr) << slot;
+        ASSERT_NE(form.Documents().SlotEditor(slot), nullptr) << slot;
 
-    TWavEditor& second = *form.SlotEditor(2);
-    second.Callbacks.OnEditorActivated(*form.SlotEditor(1));
-    EXPECT_EQ(form.Slots().Current, 1) << "the activated editor's slot becomes current";
+    TWavEditor& second = *form.Documents().SlotEditor(2);
+    second.Callbacks.OnEditorActivated(*form.Documents().SlotEditor(1));
+    EXPECT_EQ(form.Documents().Slots().Current, 1) << "the activated editor's slot becomes current";
 
     // Something on the clipboard, then the unnamed document's editor is the last to go.
     TQuietHost host;
     TRangeJob job{host, {0, 0, false, dir.Path().string()}};
-    ASSERT_EQ(form.ClipBoard()->Copy(form.Slots().Slot(1), 0, 99, job).Frames, 100);
+    ASSERT_EQ(form.Documents().ClipBoard()->Copy(form.Documents().Slots().Slot(1), 0, 99, job).Frames, 100);
     for (int slot : {2, 1}) {
-        TWavEditor* editor = form.SlotEditor(slot);
+        TWavEditor* editor = form.Documents().SlotEditor(slot);
         editor->Callbacks.OnEditorClose(*editor);
         editor->deleteLater();
         Settle();
     }
-    form.Slots().Slot(0).FileName.clear();   // as a document that was never saved
+    form.Documents().Slots().Slot(0).FileName.clear();   // as a document that was never saved
     QString asked;
     AnswerNextMessageBox([&](QMessageBox* aBox) {
         asked = aBox->text();
         aBox->button(QMessageBox::Yes)->click();
     });
-    TWavEditor* last = form.SlotEditor(0);
+    TWavEditor* last = form.Documents().SlotEditor(0);
     last->Callbacks.OnEditorClose(*last);
     last->deleteLater();
     Settle();
     Settle();
     EXPECT_TRUE(asked.contains("Zwischenablage")) << asked.toStdString();
-    EXPECT_EQ(form.ClipBoard()->Length(), 0);
-    EXPECT_FALSE(form.Slots().EditorMode);
+    EXPECT_EQ(form.Documents().ClipBoard()->Length(), 0);
+    EXPECT_FALSE(form.Documents().Slots().EditorMode);
 }
 
 TEST_F(MainEditorsFixture, ASelectionSplitsIntoTwoDocumentsThatStartWithItsFirstFrame)
@@ -165,19 +165,19 @@ TEST_F(MainEditorsFixture, ASelectionSplitsIntoTwoDocumentsThatStartWithItsFirst
     ARV_SKIP_UNLESS_TOOLS("sox");
     TMainForm form;
     Start(form);
-    form.SetEditorMode(true);
-    ASSERT_TRUE(form.LoadDocument(Ramp("stereo.wav"), true));
-    TWavEditor& source = *form.SlotEditor(1);
+    form.Documents().SetEditorMode(true);
+    ASSERT_TRUE(form.Documents().LoadDocument(Ramp("stereo.wav"), true));
+    TWavEditor& source = *form.Documents().SlotEditor(1);
     source.SetSelection(1000, 2999, false);
-    const TWav& wav = form.Slots().Slot(1);
+    const TWav& wav = form.Documents().Slots().Slot(1);
 
     for (const bool midSide : {false, true}) {
         source.Callbacks.OnSplitChannels(source, false, midSide);
         const int first = midSide ? 4 : 2;
-        ASSERT_NE(form.SlotEditor(first), nullptr);
-        ASSERT_NE(form.SlotEditor(first + 1), nullptr);
-        const TWav& a = form.Slots().Slot(first);
-        const TWav& b = form.Slots().Slot(first + 1);
+        ASSERT_NE(form.Documents().SlotEditor(first), nullptr);
+        ASSERT_NE(form.Documents().SlotEditor(first + 1), nullptr);
+        const TWav& a = form.Documents().Slots().Slot(first);
+        const TWav& b = form.Documents().Slots().Slot(first + 1);
         EXPECT_EQ(a.NumSamples, 2000);
         EXPECT_EQ(b.NumSamples, 2000);
         EXPECT_FALSE(a.Stereo);
@@ -199,10 +199,10 @@ TEST_F(MainEditorsFixture, TracksBecomeDocumentsOfTheirOwnCutAtTheDocumentEnd)
     ARV_SKIP_UNLESS_TOOLS("sox");
     TMainForm form;
     Start(form);
-    form.SetEditorMode(true);
-    ASSERT_TRUE(form.LoadDocument(Ramp("side.wav"), true));
-    TWavEditor& source = *form.SlotEditor(1);
-    const TWav& wav = form.Slots().Slot(1);
+    form.Documents().SetEditorMode(true);
+    ASSERT_TRUE(form.Documents().LoadDocument(Ramp("side.wav"), true));
+    TWavEditor& source = *form.Documents().SlotEditor(1);
+    const TWav& wav = form.Documents().Slots().Slot(1);
     TTrackSplit tracks;
     tracks.GridDivisions = 0;   // the marks as they are set
     tracks.SetTrack(0, 0, 999);
@@ -216,8 +216,8 @@ TEST_F(MainEditorsFixture, TracksBecomeDocumentsOfTheirOwnCutAtTheDocumentEnd)
         const char* name;
     } made[] = {{2, 0, 1000, "side_track_01_.wav"}, {3, 1000, 1500, "side_track_02_.wav"}, {4, 2500, 1500, "side_track_03_.wav"}};
     for (const auto& m : made) {
-        ASSERT_NE(form.SlotEditor(m.slot), nullptr) << m.name;
-        const TWav& track = form.Slots().Slot(m.slot);
+        ASSERT_NE(form.Documents().SlotEditor(m.slot), nullptr) << m.name;
+        const TWav& track = form.Documents().Slots().Slot(m.slot);
         EXPECT_EQ(track.NumSamples, m.length) << m.name;
         EXPECT_EQ(track.FileName, dir.File(m.name));
         EXPECT_TRUE(track.Stereo);
@@ -226,7 +226,7 @@ TEST_F(MainEditorsFixture, TracksBecomeDocumentsOfTheirOwnCutAtTheDocumentEnd)
             EXPECT_EQ(track.Store->GetFrame(i).Right, wav.Store->GetFrame(m.first + i).Right) << m.name << " " << i;
         }
     }
-    EXPECT_EQ(form.SlotEditor(5), nullptr);
+    EXPECT_EQ(form.Documents().SlotEditor(5), nullptr);
 }
 
 // The user marks three tracks in the express assistant, leaving a stretch between the second and
@@ -240,10 +240,10 @@ TEST_F(MainEditorsFixture, TheExpressAssistantSplitsItsMarksIntoOneDocumentPerTr
               0);
     TMainForm form;
     Start(form);
-    form.SetEditorMode(true);
-    ASSERT_TRUE(form.LoadDocument(file, true));
-    TWavEditor& source = *form.SlotEditor(1);
-    const TWav& wav = form.Slots().Slot(1);
+    form.Documents().SetEditorMode(true);
+    ASSERT_TRUE(form.Documents().LoadDocument(file, true));
+    TWavEditor& source = *form.Documents().SlotEditor(1);
+    const TWav& wav = form.Documents().Slots().Slot(1);
     source.BtnTrackExpressWizard->click();
     ASSERT_NE(source.ExpressAssistant(), nullptr);
     TArvEditorTrackAssistentForm& assistant = *source.ExpressAssistant();
@@ -279,12 +279,12 @@ TEST_F(MainEditorsFixture, TheExpressAssistantSplitsItsMarksIntoOneDocumentPerTr
     EXPECT_TRUE(asked[0].startsWith("3 ")) << asked[0].toStdString();
     EXPECT_FALSE(assistant.isVisible());
     EXPECT_FALSE(source.ExpressTrackMode);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form.SlotEditor(4) != nullptr; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.Documents().SlotEditor(4) != nullptr; }, 5000));
 
     int64_t total = 0;
     for (const auto& m : made) {
-        ASSERT_NE(form.SlotEditor(m.slot), nullptr) << m.name;
-        const TWav& track = form.Slots().Slot(m.slot);
+        ASSERT_NE(form.Documents().SlotEditor(m.slot), nullptr) << m.name;
+        const TWav& track = form.Documents().Slots().Slot(m.slot);
         EXPECT_EQ(track.NumSamples, m.length) << m.name;
         EXPECT_EQ(track.FileName, dir.File(m.name));
         for (const int64_t i : {int64_t(0), m.length - 1})
@@ -292,7 +292,7 @@ TEST_F(MainEditorsFixture, TheExpressAssistantSplitsItsMarksIntoOneDocumentPerTr
         total += track.NumSamples;
     }
     EXPECT_EQ(total, 8000 + 3947 + 8000);
-    EXPECT_EQ(form.SlotEditor(5), nullptr);
+    EXPECT_EQ(form.Documents().SlotEditor(5), nullptr);
 }
 
 // While the editor previews its tracks, To the end goes on to the next track and To the start back
@@ -304,9 +304,9 @@ TEST_F(MainEditorsFixture, TheTransportButtonsMoveAmongThePreviewedTracks)
     ASSERT_EQ(RunTool("sox", {"-n", "-r", "8000", "-c", "2", "-b", "16", file, "synth", "3", "sine", "100"}).ExitCode, 0);
     TMainForm form;
     Start(form);
-    form.SetEditorMode(true);
-    ASSERT_TRUE(form.LoadDocument(file, true));
-    TWavEditor& source = *form.SlotEditor(1);
+    form.Documents().SetEditorMode(true);
+    ASSERT_TRUE(form.Documents().LoadDocument(file, true));
+    TWavEditor& source = *form.Documents().SlotEditor(1);
     source.BtnTrackExpressWizard->click();
     source.WaveView().SetCursor(8000);
     source.ExpressAssistant()->BtnStop->click();
@@ -320,7 +320,7 @@ TEST_F(MainEditorsFixture, TheTransportButtonsMoveAmongThePreviewedTracks)
     ASSERT_NE(endPos, nullptr);
     std::vector<int64_t> played;
     source.Callbacks.OnStartPlayback = [&](TWavEditor& aEditor) {
-        played.push_back(form.Slots().Slot(1).Position);
+        played.push_back(form.Documents().Slots().Slot(1).Position);
         EXPECT_TRUE(aEditor.IsPreviewingTracks());
         if (played.size() == 1 || played.size() == 3)
             endPos->click();
@@ -340,10 +340,10 @@ TEST_F(MainEditorsFixture, AnEditedDocumentIsSavedOverItsOwnFileAndReadsFromTheN
     TMainForm form;
     Start(form);
     const std::string file = Ramp("edit.wav");
-    ASSERT_TRUE(form.LoadDocument(file, true));
-    form.SetEditorMode(true);
-    TWavEditor& editor = *form.SlotEditor(0);
-    TWav& wav = form.Slots().Slot(0);
+    ASSERT_TRUE(form.Documents().LoadDocument(file, true));
+    form.Documents().SetEditorMode(true);
+    TWavEditor& editor = *form.Documents().SlotEditor(0);
+    TWav& wav = form.Documents().Slots().Slot(0);
     const TWavLoad* firstLoader = wav.Store->Loader();
     ASSERT_NE(firstLoader, nullptr);
     for (int64_t i = 1000; i < 1100; ++i)
@@ -358,12 +358,12 @@ TEST_F(MainEditorsFixture, AnEditedDocumentIsSavedOverItsOwnFileAndReadsFromTheN
         refused = aBox->text();
         aBox->accept();
     });
-    EXPECT_FALSE(form.SaveDocument(false, false));
+    EXPECT_FALSE(form.Documents().SaveDocument(false, false));
     EXPECT_TRUE(refused.contains("Auswahl")) << refused.toStdString();
     EXPECT_TRUE(wav.Modified);
 
     // The whole document over its file: the file holds the change, and the store reads from it.
-    EXPECT_TRUE(form.SaveDocument(false, true));
+    EXPECT_TRUE(form.Documents().SaveDocument(false, true));
     EXPECT_FALSE(wav.Modified);
     EXPECT_NE(wav.Store->Loader(), firstLoader) << "re-based on the file just written";
     const std::vector<float> saved = SoxSamples(file);   // left, right, left, ...
@@ -389,16 +389,16 @@ TEST_F(MainEditorsFixture, ChangedSongInformationAloneIsWrittenIntoTheFileLeavin
     };
     const std::string before = audioMd5();
     ASSERT_FALSE(before.empty());
-    ASSERT_TRUE(form.LoadDocument(mp3, true));
-    form.SetEditorMode(true);
-    TWav& wav = form.Slots().Slot(0);
+    ASSERT_TRUE(form.Documents().LoadDocument(mp3, true));
+    form.Documents().SetEditorMode(true);
+    TWav& wav = form.Documents().Slots().Slot(0);
     const float frame = wav.Store->GetFrame(2000).Left;
     wav.ID3v2->SetEnabled(true);
     wav.ID3v2->SetTitle("A new title");
     wav.HasTags = true;
     wav.TagsModified = true;
 
-    EXPECT_TRUE(form.SaveDocument(false, true));
+    EXPECT_TRUE(form.Documents().SaveDocument(false, true));
     EXPECT_FALSE(wav.TagsModified);
     EXPECT_EQ(audioMd5(), before) << "the audio frames are the file's own, byte for byte";
     const std::string title =
@@ -412,16 +412,16 @@ TEST_F(MainEditorsFixture, AnEightBitDocumentIsOfferedSixteenBitsForEditing)
     ARV_SKIP_UNLESS_TOOLS("sox");
     TMainForm form;
     Start(form);
-    ASSERT_TRUE(form.LoadDocument(Ramp("eight.wav", 8), true));
+    ASSERT_TRUE(form.Documents().LoadDocument(Ramp("eight.wav", 8), true));
     QString asked;
     AnswerNextMessageBox([&](QMessageBox* aBox) {
         asked = aBox->text();
         aBox->button(QMessageBox::Yes)->click();
     });
-    form.SetEditorMode(true);
+    form.Documents().SetEditorMode(true);
     EXPECT_TRUE(asked.contains("16")) << asked.toStdString();
-    EXPECT_EQ(form.Slots().Slot(0).BitsPerSample, 16);
-    EXPECT_TRUE(form.Slots().Slot(0).Modified);
+    EXPECT_EQ(form.Documents().Slots().Slot(0).BitsPerSample, 16);
+    EXPECT_TRUE(form.Documents().Slots().Slot(0).Modified);
 }
 
 TEST_F(MainEditorsFixture, CommandLineFilesOpenInEditorsOrPlayOneAfterTheOtherAndClose)
@@ -438,16 +438,16 @@ TEST_F(MainEditorsFixture, CommandLineFilesOpenInEditorsOrPlayOneAfterTheOtherAn
         ParseCommandLine(std::vector<std::string>{"-E", first, second});
         TMainForm form;
         Start(form);
-        ASSERT_NE(form.SlotEditor(0), nullptr);
-        ASSERT_NE(form.SlotEditor(1), nullptr);
-        EXPECT_EQ(form.Slots().Slot(0).FileName, first);
-        EXPECT_EQ(form.Slots().Slot(1).FileName, second);
+        ASSERT_NE(form.Documents().SlotEditor(0), nullptr);
+        ASSERT_NE(form.Documents().SlotEditor(1), nullptr);
+        EXPECT_EQ(form.Documents().Slots().Slot(0).FileName, first);
+        EXPECT_EQ(form.Documents().Slots().Slot(1).FileName, second);
     }
     ParseCommandLine(std::vector<std::string>{"-A", first, second});
     TMainForm form;
     Start(form);
     ASSERT_TRUE(QTest::qWaitFor([&] { return form.Closing(); }, 8000));
-    EXPECT_EQ(form.Slots().CurrentSlot().FileName, second) << "the second file played after the first";
+    EXPECT_EQ(form.Documents().Slots().CurrentSlot().FileName, second) << "the second file played after the first";
 }
 
 TEST_F(MainEditorsFixture, TheEditorsCursorFollowsThePlayedSelectionAndGoesBackToItsStartAtTheEnd)
@@ -465,22 +465,22 @@ TEST_F(MainEditorsFixture, TheEditorsCursorFollowsThePlayedSelectionAndGoesBackT
     ASSERT_EQ(SoxTone(file, 44100, 2, 3.0).ExitCode, 0);
     TMainForm form;
     Start(form);
-    ASSERT_TRUE(form.LoadDocument(file, true));
+    ASSERT_TRUE(form.Documents().LoadDocument(file, true));
     form.findChild<QAction*>("MnuEditOpen")->trigger();
-    TWavEditor* editor = form.SlotEditor(0);
+    TWavEditor* editor = form.Documents().SlotEditor(0);
     ASSERT_NE(editor, nullptr);
     editor->SelectRange(22050, 66149);   // 0.5 s to 1.5 s
 
     std::vector<int64_t> seen;   // the editor's cursor in ms while the selection plays
-    form.PostPlay(false, 1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form.Playing(); }, 5000));
+    form.Playback().PostPlay(false, 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.Playback().Playing(); }, 5000));
     // The cursor moves with the first position update.
     ASSERT_TRUE(QTest::qWaitFor([&] { return editor->GetCursorPositionMs() >= 500; }, 5000));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-            if (form.Playing() && (seen.empty() || seen.back() != editor->GetCursorPositionMs()))
+            if (form.Playback().Playing() && (seen.empty() || seen.back() != editor->GetCursorPositionMs()))
                 seen.push_back(editor->GetCursorPositionMs());
-            return !form.Playing();
+            return !form.Playback().Playing();
         },
         10000));
     ASSERT_GE(seen.size(), 5u) << "the cursor moved with the play position";
@@ -501,24 +501,24 @@ TEST_F(MainEditorsFixture, TheEditorsOfTheLastRunComeBackWithTheirPlaces)
     {
         TMainForm form;
         Start(form);
-        ASSERT_TRUE(form.LoadDocument(a, true));
-        form.SetEditorMode(true);
-        ASSERT_TRUE(form.LoadDocument(b, true));
-        form.SlotEditor(0)->setGeometry(10, 20, 300, 200);
-        form.SlotEditor(1)->showMaximized();
-        form.MDIClient()->setActiveSubWindow(form.SlotEditor(1));
+        ASSERT_TRUE(form.Documents().LoadDocument(a, true));
+        form.Documents().SetEditorMode(true);
+        ASSERT_TRUE(form.Documents().LoadDocument(b, true));
+        form.Documents().SlotEditor(0)->setGeometry(10, 20, 300, 200);
+        form.Documents().SlotEditor(1)->showMaximized();
+        form.MDIClient()->setActiveSubWindow(form.Documents().SlotEditor(1));
         ASSERT_TRUE(form.close());
     }
 
     TMainForm form;
     Start(form);
     Settle();
-    ASSERT_NE(form.SlotEditor(0), nullptr);
-    ASSERT_NE(form.SlotEditor(1), nullptr);
-    EXPECT_EQ(form.Slots().Slot(0).FileName, a);
-    EXPECT_EQ(form.Slots().Slot(1).FileName, b) << "the active editor comes back last";
-    EXPECT_EQ(form.SlotEditor(0)->geometry(), QRect(10, 20, 300, 200));
-    EXPECT_TRUE(form.SlotEditor(1)->isMaximized());
+    ASSERT_NE(form.Documents().SlotEditor(0), nullptr);
+    ASSERT_NE(form.Documents().SlotEditor(1), nullptr);
+    EXPECT_EQ(form.Documents().Slots().Slot(0).FileName, a);
+    EXPECT_EQ(form.Documents().Slots().Slot(1).FileName, b) << "the active editor comes back last";
+    EXPECT_EQ(form.Documents().SlotEditor(0)->geometry(), QRect(10, 20, 300, 200));
+    EXPECT_TRUE(form.Documents().SlotEditor(1)->isMaximized());
 }
 
 }   // namespace

@@ -158,7 +158,7 @@ TEST_F(MainFormFixture, ALoadedFileFillsTheStatusLineAndTheHistoryAndFailuresSay
     ASSERT_EQ(SoxTone(tone, 44100, 2, 1.0).ExitCode, 0);
     TMainForm form;
     Start(form);
-    ASSERT_TRUE(form.LoadDocument(tone, true));
+    ASSERT_TRUE(form.Documents().LoadDocument(tone, true));
     EXPECT_EQ(form.StatusPanel(0)->text().toStdString(), tone);
     EXPECT_EQ(form.StatusPanel(1)->text(), "PCM");
     EXPECT_EQ(form.StatusPanel(2)->text(), "44 kHz 16 bit stereo");
@@ -182,11 +182,11 @@ TEST_F(MainFormFixture, ALoadedFileFillsTheStatusLineAndTheHistoryAndFailuresSay
             shown = aBox->text();
             aBox->accept();
         });
-        EXPECT_FALSE(form.LoadDocument(f.name, true));
+        EXPECT_FALSE(form.Documents().LoadDocument(f.name, true));
         EXPECT_TRUE(shown.contains(f.says)) << shown.toStdString();
         EXPECT_TRUE(form.StatusPanel(0)->text().isEmpty()) << "the slot is empty after a failure";
     }
-    EXPECT_FALSE(form.LoadDocument(dir.File("missing.wav"), false)) << "no box when not asked";
+    EXPECT_FALSE(form.Documents().LoadDocument(dir.File("missing.wav"), false)) << "no box when not asked";
 }
 
 TEST_F(MainFormFixture, PlaysTheDocumentToTheDeviceAndRewindsAtTheEnd)
@@ -201,16 +201,16 @@ TEST_F(MainFormFixture, PlaysTheDocumentToTheDeviceAndRewindsAtTheEnd)
     ASSERT_EQ(SoxTone(tone, 44100, 2, 0.5).ExitCode, 0);
     TMainForm form;
     Start(form);
-    ASSERT_TRUE(form.LoadDocument(tone, true));
+    ASSERT_TRUE(form.Documents().LoadDocument(tone, true));
     auto* play = form.findChild<TVclxToolBarButton*>("BtnPlay");
     ASSERT_TRUE(play->isEnabled());
     QTest::mouseClick(play, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form.Playing(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.Playback().Playing(); }, 2000));
     EXPECT_TRUE(play->Down());
     EXPECT_TRUE(form.findChild<TVclxToolBarButton*>("BtnStop")->isVisible());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.Playing(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.Playback().Playing(); }, 5000));
     EXPECT_FALSE(play->Down());
-    EXPECT_EQ(form.PlayTimeMs(), 0) << "the end of the document rewinds";
+    EXPECT_EQ(form.Playback().PlayTimeMs(), 0) << "the end of the document rewinds";
     // Half a second of 16-bit stereo reached the device, faded in and whole.
     EXPECT_GE(std::filesystem::file_size(played), uint64_t(44100 / 2 * 4 * 9 / 10));
 }
@@ -226,19 +226,19 @@ TEST_F(MainFormFixture, SpacePlaysAndStopsAndHomeAndEndMoveThePosition)
     ASSERT_EQ(SoxTone(tone, 44100, 2, 3.0).ExitCode, 0);
     TMainForm form;
     Start(form);
-    ASSERT_TRUE(form.LoadDocument(tone, true));
+    ASSERT_TRUE(form.Documents().LoadDocument(tone, true));
     QWidget* focus = form.findChild<QWidget*>("FocusDummy");
     form.activateWindow();
     focus->setFocus();
     QTest::keyClick(focus, Qt::Key_End);
-    EXPECT_EQ(form.PlayTimeMs(), 3000);
+    EXPECT_EQ(form.Playback().PlayTimeMs(), 3000);
     QTest::keyClick(focus, Qt::Key_Home);
-    EXPECT_EQ(form.PlayTimeMs(), 0);
+    EXPECT_EQ(form.Playback().PlayTimeMs(), 0);
     QTest::keyClick(focus, Qt::Key_Space);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form.Playing(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.Playback().Playing(); }, 2000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return form.findChild<QAction*>("MnuRunPlay")->isChecked(); }, 1000));
     QTest::keyClick(focus, Qt::Key_Space);
-    EXPECT_FALSE(form.Playing());
+    EXPECT_FALSE(form.Playback().Playing());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !form.findChild<QAction*>("MnuRunPlay")->isChecked(); }, 1000));
 }
 
@@ -268,7 +268,7 @@ TEST_F(MainFormFixture, PlaysIntoAFileChosenInTheSaveDialogAndTheLoopComesBack)
               0);
     TMainForm form;
     Start(form);
-    ASSERT_TRUE(form.LoadDocument(source, true));
+    ASSERT_TRUE(form.Documents().LoadDocument(source, true));
     auto* loop = form.findChild<TVclxToolBarButton*>("BtnLoop");
     QTest::mouseClick(loop, Qt::LeftButton);
     ASSERT_TRUE(loop->Down());
@@ -277,7 +277,7 @@ TEST_F(MainFormFixture, PlaysIntoAFileChosenInTheSaveDialogAndTheLoopComesBack)
     form.findChild<QAction*>("MnuRunPlayFile")->trigger();
     ASSERT_TRUE(QTest::qWaitFor([&] { return answer->Offered; }, 3000));
     EXPECT_FALSE(loop->Down()) << "a file is played once";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.Playing() && fs::exists(target); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.Playback().Playing() && fs::exists(target); }, 10000));
     EXPECT_TRUE(loop->Down()) << "the loop comes back after the file";
     EXPECT_FALSE(form.findChild<QAction*>("MnuRunPlayFile")->isChecked());
     const TToolResult same = RunTool("sox", {"-m", "-v", "1", source, "-v", "-1", target, "-n", "stat"});
@@ -299,7 +299,7 @@ TEST_F(MainFormFixture, NewEmptiesTheSlotAndTheHistoryKeepsNineFiles)
     for (int i = 0; i < 11; ++i) {
         files.push_back(dir.File("tone" + std::to_string(i) + ".wav"));
         ASSERT_EQ(SoxTone(files.back(), 8000, 1, 0.2).ExitCode, 0);
-        ASSERT_TRUE(form.LoadDocument(files.back(), true));
+        ASSERT_TRUE(form.Documents().LoadDocument(files.back(), true));
     }
     for (int n = 1; n <= 9; ++n) {
         const auto* item = form.findChild<QAction*>(QString("MnuFileHistory%1").arg(n));
@@ -314,8 +314,8 @@ TEST_F(MainFormFixture, NewEmptiesTheSlotAndTheHistoryKeepsNineFiles)
     form.findChild<QAction*>("MnuFileNew")->trigger();
     EXPECT_EQ(form.StatusPanel(0)->text(), "Neue Datei");
     EXPECT_FALSE(form.findChild<TVclxToolBarButton*>("BtnPlay")->isEnabled()) << "nothing to play";
-    EXPECT_EQ(form.Slots().CurrentSlot().NumSamples, 0);
-    EXPECT_EQ(form.Slots().PlayerLoader(), nullptr);
+    EXPECT_EQ(form.Documents().Slots().CurrentSlot().NumSamples, 0);
+    EXPECT_EQ(form.Documents().Slots().PlayerLoader(), nullptr);
 
     QString said;
     AnswerNextMessageBox([&](QMessageBox* aBox) {
@@ -336,19 +336,19 @@ TEST_F(MainFormFixture, SaveAsWritesTheDocumentAndOpensTheNewFileButNeverOverwri
               0);
     TMainForm form;
     Start(form);
-    ASSERT_TRUE(form.LoadDocument(source, true));
+    ASSERT_TRUE(form.Documents().LoadDocument(source, true));
 
     QString refused;
     AnswerNextMessageBox([&](QMessageBox* aBox) {
         refused = aBox->text();
         aBox->accept();
     });
-    EXPECT_FALSE(form.SaveDocument(false, false)) << "Save of the file that plays would write over it";
+    EXPECT_FALSE(form.Documents().SaveDocument(false, false)) << "Save of the file that plays would write over it";
     EXPECT_TRUE(refused.contains("nicht in sich selbst")) << refused.toStdString();
 
     const std::string target = dir.File("copy.wav");
     const auto answer = AnswerFileDialog("WavSaveDialog", target);
-    EXPECT_TRUE(form.SaveDocument(true, false));
+    EXPECT_TRUE(form.Documents().SaveDocument(true, false));
     EXPECT_TRUE(answer->Offered);
     EXPECT_EQ(form.StatusPanel(0)->text().toStdString(), target) << "the saved file is the document now";
     const TToolResult same = RunTool("sox", {"-m", "-v", "1", source, "-v", "-1", target, "-n", "stat"});
@@ -365,10 +365,10 @@ TEST_F(MainFormFixture, AnUnchangedMP3SavedUnderAnotherNameIsCopied)
     ASSERT_EQ(RunTool("lame", {"--quiet", "-b", "128", wave, source}).ExitCode, 0);
     TMainForm form;
     Start(form);
-    ASSERT_TRUE(form.LoadDocument(source, true));
+    ASSERT_TRUE(form.Documents().LoadDocument(source, true));
     const std::string target = dir.File("copy.mp3");
     const auto answer = AnswerFileDialog("WavSaveDialog", target);
-    ASSERT_TRUE(form.SaveDocument(true, false));
+    ASSERT_TRUE(form.Documents().SaveDocument(true, false));
     EXPECT_TRUE(answer->Offered);
     EXPECT_EQ(ReadFileBytes(target), ReadFileBytes(source)) << "the same frames, not encoded again";
 }
@@ -382,13 +382,13 @@ TEST_F(MainFormFixture, ALengthOffTheTimeGridIsAskedAboutAndCancelSavesNothing)
               0);
     TMainForm form;
     Start(form);
-    ASSERT_TRUE(form.LoadDocument(source, true));
+    ASSERT_TRUE(form.Documents().LoadDocument(source, true));
     QString asked;
     AnswerNextMessageBox([&](QMessageBox* aBox) {
         asked = aBox->text();
         aBox->button(QMessageBox::Cancel)->click();
     });
-    EXPECT_FALSE(form.SaveDocument(true, false));
+    EXPECT_FALSE(form.Documents().SaveDocument(true, false));
     EXPECT_TRUE(asked.contains("75")) << asked.toStdString();
     EXPECT_TRUE(form.findChild<QAction*>("MnuFileOpen")->isEnabled()) << "the controls come back";
 }

@@ -50,7 +50,7 @@ protected:
         EXPECT_EQ(SoxTone(tone, 44100, aChannels, aSeconds).ExitCode, 0);
         auto form = std::make_unique<TMainForm>();
         Start(*form);
-        EXPECT_TRUE(form->LoadDocument(tone, true));
+        EXPECT_TRUE(form->Documents().LoadDocument(tone, true));
         QTest::mouseClick(Button(*form), Qt::LeftButton);
         const QList<QListWidgetItem*> items =
             form->PluginList()->PluginCheckListBox->findItems(aName, Qt::MatchExactly);
@@ -198,8 +198,8 @@ TEST_F(MainPlugins, PlaybackRunsThroughTheSwitchedOnPluginAndItsRefusalStopsItWi
     list->Form(1)->SetParameter(2, 500);
     auto* play = form.findChild<TVclxToolBarButton*>("BtnPlay");
     QTest::mouseClick(play, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form.Playing(); }, 2000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.Playing(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.Playback().Playing(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.Playback().Playing(); }, 5000));
 
     const std::vector<int16_t> source = Samples16(tone, false);
     const std::vector<int16_t> heard = Samples16(played, true);
@@ -219,7 +219,7 @@ TEST_F(MainPlugins, PlaybackRunsThroughTheSwitchedOnPluginAndItsRefusalStopsItWi
     ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.isEmpty(); }, 5000));
     list->Form(1)->SetParameter(3, 0);
     EXPECT_EQ(shown, "Test gain 16: the plug-in stopped processing");
-    EXPECT_FALSE(form.Playing());
+    EXPECT_FALSE(form.Playback().Playing());
     EXPECT_FALSE(play->Down());
 }
 
@@ -231,12 +231,12 @@ TEST_F(MainPlugins, ClosingTheListWhilePlayingThroughItGoesOnPlayingWithoutIt)
     TMainForm& form = *started;
     const QPointer<TPluginListForm> list = form.PluginList();
     QTest::mouseClick(form.findChild<TVclxToolBarButton*>("BtnPlay"), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form.Playing(); }, 2000));
-    const int64_t before = form.PlayTimeMs();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.Playback().Playing(); }, 2000));
+    const int64_t before = form.Playback().PlayTimeMs();
     form.findChild<QAction*>("MnuToolsPluginsSwitchOff")->trigger();
-    EXPECT_FALSE(form.Playing()) << "stopped while the list goes";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form.Playing() && !list; }, 2000));
-    EXPECT_GE(form.PlayTimeMs(), before) << "it goes on where it was";
+    EXPECT_FALSE(form.Playback().Playing()) << "stopped while the list goes";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.Playback().Playing() && !list; }, 2000));
+    EXPECT_GE(form.Playback().PlayTimeMs(), before) << "it goes on where it was";
 }
 
 TEST_F(MainPlugins, TheCheckedPseudostereoPluginPlaysAMonoDocumentOnTwoChannels)
@@ -254,9 +254,9 @@ TEST_F(MainPlugins, TheCheckedPseudostereoPluginPlaysAMonoDocumentOnTwoChannels)
     ASSERT_NE(plugin, nullptr);
     EXPECT_FALSE(plugin->Stereo()) << "the document is mono";
     QTest::mouseClick(form.findChild<TVclxToolBarButton*>("BtnPlay"), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form.Playing(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.Playback().Playing(); }, 2000));
     EXPECT_TRUE(plugin->Stereo()) << "it makes the second channel";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.Playing(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.Playback().Playing(); }, 5000));
     EXPECT_FALSE(plugin->Stereo());
 
     const std::vector<int16_t> source = Samples16(tone, false);

@@ -1,0 +1,196 @@
+#pragma once
+// The main window's playback: the play engine on the current document with the configured device,
+// the transport buttons, the Run menu's entries and the position bar and time panels, the level
+// meter, playing into a file, and the live plug-ins of the list. Its concerns live in files of
+// their own: starting and stopping (MainPlayback), the transport (MainTransport), the meter
+// (MainMeters), playing into a file (MainPlayToFile) and the plug-in list's part (MainPlugins).
+
+#include "dsp/StereoSample.h"
+#include "mainwindow/LivePlayChain.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+class QAction;
+class QHBoxLayout;
+class QLabel;
+class QTimer;
+class QWidget;
+class TCfg;
+class TMainDocuments;
+class TMainWindowLink;
+class TPlayEngine;
+class TProgressBarForm;
+class TVclxAudioLevelVolumePanel;
+class TVclxHTrackBar;
+class TVclxToolBarButton;
+class TWavEditor;
+class TWavOut;
+class TWavOutFile;
+class TWavSave;
+struct TWav;
+
+class TMainPlayback : public QObject {
+    Q_OBJECT
+public:
+    // Documents: where the played document, its editor and its loader come from.
+    TMainPlayback(TMainWindowLink& aWindow, TMainDocuments& aDocuments, TCfg& aCfg);
+    ~TMainPlayback() override;
+
+    // The transport buttons, the position bar and the time panels, in this order in Bar.
+    void BuildTransport(QHBoxLayout* aBar, QWidget* aPanel);
+    // The play entries of the Run menu.
+    struct TRunMenu {
+        QAction* Play;
+        QAction* PlayBackward;
+        QAction* Stop;
+        QAction* PlayEndlessLoop;
+        QAction* PlayFile;
+    };
+    void ConnectRunMenu(const TRunMenu& aItems);
+    // The device that plays, and the meter that shows its level.
+    void SetOutput(std::unique_ptr<TWavOut> aOutput);
+    TWavOut* Output() const { return output.get(); }
+    void SetLevelMeter(TVclxAudioLevelVolumePanel* aMeter) { audioLevelVolumePanel = aMeter; }
+
+    bool Playing() const;
+    bool Seeking() const;
+    bool SpeedFactorOne() const;
+    int64_t PlayTimeMs() const { return playTime; }
+    int64_t TotalTimeMs() const { return totalTime; }
+    // The current document's length becomes the total time; its position the play time.
+    void TakeDocumentLength();
+    void SetPlayTime(int64_t aMs) { playTime = aMs; }
+    // Playback of the current document (started through a posted message, so the caller's event
+    // ends first), its stop, and the stop of everything that runs.
+    void PostPlay(bool aBackward, int aSpeedFactor);
+    // Playback starts again the way it ran last.
+    void PostPlayAgain();
+    void StopPlayback();
+    void StopAll();
+    void WmStartPlayback(bool aBackward, int aSpeedFactor);
+    void WmPlaybackEnd(bool aRewind);
+    // The command-line files play one after the other, and the program closes after the last.
+    void SetAutoClose(bool aAutoClose) { autoClose = aAutoClose; }
+
+    // The controls' states (from ComputeControlStates): seek, play, rewind and end, play into a
+    // file; and the check marks of the Run menu.
+    void EnableTransport(bool aSeek, bool aPlay, bool aRewindEnd, bool aPlayFile);
+    void UpdateRunMenuChecks();
+    // The keys of the window: Space, Left and Right (held: cue), Home and End.
+    void PlayOrStopKey();
+    void SeekKey(bool aDown, bool aBackward);
+    void RewindOrEndKey(bool aRewind);
+
+    // The position bar, the time panel, the current editor's cursor (MoveEditor) and the meter;
+    // the total time panel (empty without a document).
+    void UpdatePositionDisplays(bool aMoveEditor, bool aWithMs);
+    void ShowTotalTime(bool aShown, bool aWithMs);
+
+    // Playback follows the current slot: its channels, rate and store; the channels are the
+    // editor's choice.
+    void BindSlotToPlayChain();
+    void SetChannels(std::array<bool, 2> aChannels) { playbackChannelMask = aChannels; }
+    void SetChannel(int aChannel, bool aSelected) { playbackChannelMask.at(size_t(aChannel)) = aSelected; }
+    // The plug-in list follows the current slot's document, in stereo while pseudo-stereo plays.
+    void BindPluginList();
+    void UpdateEffectsLength();
+    // Playback that runs starts again, so a changed play chain is heard.
+    void RestartPlaybackIfRunning();
+    // Playback runs through the list's plug-ins.
+    bool PlaysThroughPlugins() const;
+
+private:
+    // MainPlayback
+    TWav& CurrentWav() const;
+    TWavEditor* CurrentEditor() const;
+    void PlayPositionChanged();
+    void PlayDeviceFailed(const std::string& aReason);
+    void PlayLiveChainFailed(const std::string& aReason);
+    void SeekTimerTimer();
+    // After a command-line file has played: the next one, or the end of the program.
+    void PlayNextListedFile();
+    // The played range: the whole document, until editors give their selection.
+    std::pair<int64_t, int64_t> PlayRange();
+    // Play time and slot position together.
+    void SetPlayPosition(int64_t aMs, bool aMoveSlot);
+    // MainTransport
+    void BtnPlayClick();
+    void BtnRewindClick();
+    void BtnEndPosClick();
+    void BtnBackwardClick();
+    void BtnForwardClick();
+    void SeekButtonDown(bool aBackward);
+    void SeekButtonUp();
+    void BtnLoopClick();
+    void MnuRunPlayClick(bool aBackward);
+    void OnTimeTrackBarChange();
+    void TimeTrackBarDragEnded();
+    // MainPlayToFile: playback renders into a file chosen in the save dialog.
+    void MnuRunPlayFileClick(bool aChecked);
+    TWavOutFile* PlayToFile(int aRate, int aChannels);
+    void EndPlayToFile();
+    void ShowPlayToFileProgress();
+    // MainMeters
+    void UpdateLevelMeters(bool aReset);
+    void ResetMeterFeed();
+    // MainPlugins: the "Pseudostereo" plug-in is switched on: it makes two channels of one.
+    bool PseudoStereoChecked() const;
+
+    TMainWindowLink& window;
+    TMainDocuments& documents;
+    TCfg& cfg;
+    std::unique_ptr<TWavOut> output;
+    TPlayEngine* playEngine;
+
+    TVclxToolBarButton* btnPlay = nullptr;
+    TVclxToolBarButton* btnStop = nullptr;
+    TVclxToolBarButton* btnRewind = nullptr;
+    TVclxToolBarButton* btnBackward = nullptr;
+    TVclxToolBarButton* btnForward = nullptr;
+    TVclxToolBarButton* btnEndPos = nullptr;
+    TVclxToolBarButton* btnLoop = nullptr;
+    TVclxHTrackBar* timeTrackBar = nullptr;
+    QLabel* timePanel = nullptr;
+    QLabel* totalTimePanel = nullptr;
+    QAction* mnuRunPlay = nullptr;
+    QAction* mnuRunPlayBackward = nullptr;
+    QAction* mnuRunPlayEndlessLoop = nullptr;
+    QAction* mnuRunPlayFile = nullptr;
+    TVclxAudioLevelVolumePanel* audioLevelVolumePanel = nullptr;
+
+    int64_t totalTime = 0;   // ms, of the current document
+    int64_t playTime = 0;    // ms, the play position
+    // The command-line files play one after the other and the program closes after the last.
+    bool autoClose = false;
+    // The channels playback plays: the editor's channel choice.
+    std::array<bool, 2> playbackChannelMask{true, true};
+    TLivePlayChain liveChain;    // the plug-ins of the list while playback runs through them
+    bool pseudoStereo = false;   // a mono document plays on two channels
+    bool lastBackward = false;   // the direction and speed playback ran with last
+    int lastSpeedFactor = 1;
+    // Play into a file: the saver, the device in the sound card's place and the progress window.
+    std::unique_ptr<TWavSave> playFileSaver;
+    std::unique_ptr<TWavOutFile> playFileDevice;
+    QPointer<TProgressBarForm> playFileProgress;
+    int64_t playFileStartTime = 0;
+    // 1 while playing into a file, 2 when the loop was switched off for it and comes back after.
+    int loopTag = 0;
+    // The level meter takes the newest frames of the device about this many times a second.
+    int64_t meterLastTime = 0;
+    int meterDivisor = 50;
+    std::vector<TStereoSample> meterBlock;
+    QTimer* seekTimer = nullptr;
+    int seekTick = 0;
+    bool seekBackward = false, seekForward = false;
+    bool seekCueing = false;   // the seek timer restarted playback; releasing the button stops it
+    QTimer* dragEndTimer = nullptr;
+    bool dragging = false, dragWasPlaying = false;
+};
