@@ -6,11 +6,9 @@
 #include "audiofiles/ArvLoadSave.h"
 #include "audiofiles/ArvLoadSaveTags.h"
 #include "audiofiles/ArvLoadSaveWindow.h"
+#include "audiofiles/LoadedFormat.h"
 #include "audiofiles/MP3ID3v1.h"
 #include "audiofiles/MP3ID3v2.h"
-#include "audiofiles/WavLoadMP3.h"
-#include "audiofiles/WavLoadRiffACM.h"
-#include "audiofiles/WavLoadRiffPcm.h"
 #include "controls/CheckBoxMessageBox.h"
 #include "controls/SettingsNotWritten.h"
 #include "controls/TxtRscAdapter.h"
@@ -176,9 +174,10 @@ bool TMainForm::SaveDocument(bool aSaveAs, bool aNoRegionQuestion)
         fileType = FileTypeRiff;
         if (answer == QMessageBox::No) {
             fileFormat = 1;
-        } else if (const auto* acm = dynamic_cast<const TWavLoadRiffACM*>(documentSlots.PlayerLoader())) {
+        } else if (const TLoadedFormat loaded = DescribeLoadedFormat(documentSlots.PlayerLoader());
+                   loaded.Kind == TLoadedFormatKind::RiffCodec) {
             // The save dialog starts on the file's own codec format.
-            WriteWaveFormatIni(ConfigFileName(), "ACM", "Format", acm->GetWaveFormat());
+            WriteWaveFormatIni(ConfigFileName(), "ACM", "Format", loaded.WaveFormat);
         }
     }
     bool dialogShown = false;
@@ -351,17 +350,18 @@ bool TMainForm::CanCopyInsteadOfEncoding(const std::string& aTarget, const TWavS
         return false;
     if (!aOptions)
         return true;
-    if (const auto* acm = dynamic_cast<const TWavLoadRiffACM*>(loader)) {
+    const TLoadedFormat loaded = DescribeLoadedFormat(loader);
+    if (loaded.Kind == TLoadedFormatKind::RiffCodec) {
         const std::vector<uint8_t> chosen = aOptions->ACMFormat.Bytes();
         TWaveFormat own;
-        return TWaveFormat::FromBytes(acm->GetWaveFormat(), own) && own.Bytes() == chosen;
+        return TWaveFormat::FromBytes(loaded.WaveFormat, own) && own.Bytes() == chosen;
     }
-    if (dynamic_cast<const TWavLoadRiffPCM*>(loader)) {
+    if (loaded.Kind == TLoadedFormatKind::RiffPcm) {
         const TWaveFormat& f = aOptions->PCMFormat;
         return int(f.SamplesPerSec) == wav.Frequency && f.BitsPerSample == wav.BitsPerSample &&
                f.Channels == (wav.Stereo ? 2 : 1);
     }
-    if (dynamic_cast<const TWavLoadMP3*>(loader))
+    if (loaded.Kind == TLoadedFormatKind::MP3)
         return aOptions->Bitrate == wav.Bitrate && aOptions->VBR == (wav.VbrMode == 4);
     return true;
 }
