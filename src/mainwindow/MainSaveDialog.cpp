@@ -3,6 +3,7 @@
 #include "mainwindow/MainForm.h"
 
 #include "audiofiles/ArvPluginManager.h"
+#include "audiofiles/DitherOptions.h"
 #include "controls/SettingsNotWritten.h"
 #include "controls/TxtRscAdapter.h"
 #include "filedialogs/WavSaveDialog.h"
