@@ -2,6 +2,7 @@
 
 #include "audiofiles/ArvLoadSaveExtern.h"
 #include "audiofiles/ArvPluginManager.h"
+#include "audiofiles/LoadedFormat.h"
 #include "audiofiles/MP3ID3v1.h"
 #include "audiofiles/MP3ID3v2.h"
 #include "audiofiles/WavLoadAVI.h"
@@ -116,9 +117,9 @@ std::unique_ptr<TWavLoad> OpenArv(const std::string& aFileName, TWav& aWav, std:
         return nullptr;
     aWav.FileFormat = loader->FormatType();
     TakeTags(aWav, loader->ID3v1(), loader->ID3v2());
-    if (const auto* zod = dynamic_cast<const TWavLoadArvZOD*>(loader.get())) {
-        aWav.Bitrate = zod->Bitrate();
-        aWav.VbrMode = zod->VBR() ? 4 : 0;
+    if (const TLoadedFormat loaded = DescribeLoadedFormat(loader.get()); loaded.Kind == TLoadedFormatKind::ArvZOD) {
+        aWav.Bitrate = loaded.Bitrate;
+        aWav.VbrMode = loaded.VBR ? 4 : 0;
     }
     return loader;
 }

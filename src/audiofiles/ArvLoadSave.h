@@ -3,7 +3,7 @@
 // creating the saver for a container and format, and writing a range of a document through it.
 // Nothing here shows a window; SaveAudioFile (ArvLoadSaveWindow) runs the save under the
 // progress window.
-#include "audiofiles/WavQuantizer.h"
+#include "audiofiles/DitherOptions.h"
 #include "audiofiles/WavSave.h"
 #include "platform/AudioCodecs.h"
 #include "platform/TaskProgress.h"
@@ -29,15 +29,6 @@ inline constexpr int8_t OpenOk = 0;
 inline constexpr int8_t OpenFileNotFound = -1;
 inline constexpr int8_t OpenNoLoader = -2;
 inline constexpr int8_t OpenUnsupportedExtensible = -3;
-
-// The dither choice of the save dialog.
-struct TWavSaveDialogDitherOptions {
-    bool Enabled = false;
-    bool NoiseShaping = false;
-    TWavQuantizerNoiseType NoiseType = TWavQuantizerNoiseType::ntTriangleNoise;
-    bool Visible = true;   // the save dialog shows the dither panel
-    bool operator==(const TWavSaveDialogDitherOptions&) const = default;
-};
 
 // What the save dialog chose; CreateAudioSaver fills in the rates and the resampling.
 struct TWavSaveOptions {

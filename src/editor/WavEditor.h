@@ -416,6 +416,9 @@ private:
     void KeepFilterEdges(int64_t aStart, int64_t aStop);
     // Gives a filter the document, the range and the channels chosen in the view.
     void PrepareFilter(TFilterForm& aForm, int64_t aStart, int64_t aStop) const;
+    // Runs a prepared filter with the cursor following its position, and puts the cursor back
+    // where it was; Run's answer.
+    bool RunFollowed(TFilterForm& aForm, const std::function<bool()>& aRun);
     bool ConfirmBothChannels();
     // Cut, copy, paste and delete work on both channels: Command runs once they are selected.
     void RunOnBothChannels(const std::function<void()>& aCommand);
@@ -484,7 +487,7 @@ private:
     TDlgFilter* filterDialog = nullptr;
     std::unique_ptr<TProgressBarForm> progressForm;
     TFilterEdges filterEdges;
-    TFilterForm* runningFilter = nullptr;   // a filter window run by the main window, while it runs
+    TFilterForm* runningFilter = nullptr;   // the filter that runs, while it runs
 
     int volumeMode = 0;
     int fadeInVolume = 0, fadeOutVolume = 0;

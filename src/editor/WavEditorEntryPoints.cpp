@@ -72,14 +72,8 @@ bool TWavEditor::RunFilter(TFilterForm* aForm)
     if (Cfg->Undo <= 0 || SaveRangeForUndo(start, stop)) {
         PrepareFilter(*aForm, start, stop);
         aForm->show();
-        const int64_t cursor = waveView->CursorFrame();
-        runningFilter = aForm;
-        TmrFollowFilter->start();
-        result = aForm->Execute();
-        TmrFollowFilter->stop();
-        runningFilter = nullptr;
+        result = RunFollowed(*aForm, [aForm] { return aForm->Execute(); });
         aForm->close();
-        SetCursorPosition(cursor);
         NotifyPosition();
         if (aForm->Modified())
             Wav->Modified = true;

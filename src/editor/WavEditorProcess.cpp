@@ -260,13 +260,9 @@ void TWavEditor::ApplyFilterNow()
         form->setVisible(Cfg->FilterWindowsVisible);
         PrepareFilter(*form, start, stop);
         const int64_t viewStart = waveView->GetViewStart(), viewStop = waveView->GetViewStop();
-        const int64_t cursor = waveView->CursorFrame();
-        TmrFollowFilter->start();
-        filterDialog->ExecuteFilter();
-        TmrFollowFilter->stop();
+        RunFollowed(*form, [this] { return filterDialog->ExecuteFilter(); });
         // Only a cancel by the filter's own run counts; closing its window below cancels it too.
         const bool ran = form->Modified(), cancelled = form->Cancelled();
-        SetCursorPosition(cursor);
         waveView->ZoomToRange(viewStart, viewStop);
         form->close();
         if (ran)
@@ -291,12 +287,22 @@ void TWavEditor::KeepFilterEdges(int64_t aStart, int64_t aStop)
                                   std::llround(double(filterDialog->FadingMs()) * Wav->Frequency / 1000.0));
 }
 
+bool TWavEditor::RunFollowed(TFilterForm& aForm, const std::function<bool()>& aRun)
+{
+    const int64_t cursor = waveView->CursorFrame();
+    runningFilter = &aForm;
+    TmrFollowFilter->start();
+    const bool result = aRun();
+    TmrFollowFilter->stop();
+    runningFilter = nullptr;
+    SetCursorPosition(cursor);
+    return result;
+}
+
 void TWavEditor::FollowFilterTimer()
 {
-    if (const TFilterForm* form = runningFilter  ? runningFilter
-                                  : filterDialog ? filterDialog->SelectedForm()
-                                                 : nullptr)
-        SetCursorPosition(form->Position());
+    if (runningFilter)
+        SetCursorPosition(runningFilter->Position());
 }
 
 void TWavEditor::FilterWholeDocument()

@@ -3,11 +3,7 @@
 #include "audiofiles/MP3ID3Genre.h"
 #include "audiofiles/MP3ID3v1.h"
 #include "audiofiles/MP3ID3v2.h"
-#include "audiofiles/WavLoadArv.h"
-#include "audiofiles/WavLoadArvPlugin.h"
-#include "audiofiles/WavLoadArvZOD.h"
-#include "audiofiles/WavLoadMP3.h"
-#include "audiofiles/WavLoadRiffACM.h"
+#include "audiofiles/LoadedFormat.h"
 #include "foundation/ArvUtils.h"
 #include "foundation/TxtRscAbstract.h"
 #include "platform/AudioCodecs.h"
@@ -29,12 +25,12 @@ void AddIfNotEmpty(TLines& aLines, const std::string& aText)
 std::string Bits(const TWavLoad& aLoader) { return std::to_string(aLoader.BitsPerSample()) + " Bit"; }
 
 // The line that names the loader's kind of data.
-void AddKindLine(TLines& aLines, TWavLoad& aLoader, const std::string& aFileName)
+void AddKindLine(TLines& aLines, TWavLoad& aLoader, const TLoadedFormat& aFormat, const std::string& aFileName)
 {
-    if (const auto* mp3 = dynamic_cast<const TWavLoadMP3*>(&aLoader)) {
-        aLines.push_back((mp3->VBR() ? "MP3 VBR " : "MP3 CBR ") + std::to_string(mp3->Bitrate()) + " kbps");
-    } else if (const auto* arv = dynamic_cast<const TWavLoadArv*>(&aLoader)) {
-        switch (arv->FormatType()) {
+    if (aFormat.Kind == TLoadedFormatKind::MP3) {
+        aLines.push_back((aFormat.VBR ? "MP3 VBR " : "MP3 CBR ") + std::to_string(aFormat.Bitrate) + " kbps");
+    } else if (aFormat.Kind == TLoadedFormatKind::Arv || aFormat.Kind == TLoadedFormatKind::ArvZOD) {
+        switch (aLoader.FormatType()) {
         case 1:
             aLines.push_back("ARV PCM " + Bits(aLoader));
             break;
@@ -42,17 +38,17 @@ void AddKindLine(TLines& aLines, TWavLoad& aLoader, const std::string& aFileName
             aLines.push_back("ARV ADPCM " + Bits(aLoader));
             break;
         case 3:
-            if (const auto* zod = dynamic_cast<const TWavLoadArvZOD*>(arv))
-                aLines.push_back("ARV ZOD " + std::to_string(zod->Bitrate()) + " kbps");
+            if (aFormat.Kind == TLoadedFormatKind::ArvZOD)
+                aLines.push_back("ARV ZOD " + std::to_string(aFormat.Bitrate) + " kbps");
             else
                 aLines.push_back("ARV ZOD");
             break;
         default:
             break;
         }
-    } else if (const auto* plugin = dynamic_cast<const TWavLoadArvPlugin*>(&aLoader)) {
+    } else if (aFormat.Kind == TLoadedFormatKind::ArvPlugin) {
         aLines.push_back("ARV Plugin " + std::filesystem::path(aFileName).extension().string());
-        aLines.push_back(std::to_string(plugin->BitRate()) + " kbps");
+        aLines.push_back(std::to_string(aFormat.Bitrate) + " kbps");
     } else if (aLoader.FormatType() == 1) {
         aLines.push_back("PCM " + Bits(aLoader));
     } else if (aLoader.FormatType() == 0xFFFE) {
@@ -65,16 +61,15 @@ void AddKindLine(TLines& aLines, TWavLoad& aLoader, const std::string& aFileName
 void AddFormat(TLines& aLines, TWavLoad& aLoader, const std::string& aFileName, const TTxtRscAbstract& aTable)
 {
     aLines.push_back(aTable.GetText("AudioFormat") + ":");
-    if (const auto* acm = dynamic_cast<const TWavLoadRiffACM*>(&aLoader)) {
-        TAudioCodecFormat format;
-        if (acm->GetFormatDetails(format))
-            aLines.push_back(format.Name);
-        TAudioCodecInfo codec;
-        if (acm->GetDriverDetails(codec))
-            aLines.push_back(codec.Name);
+    const TLoadedFormat format = DescribeLoadedFormat(&aLoader);
+    if (format.Kind == TLoadedFormatKind::RiffCodec) {
+        if (format.CodecFormat)
+            aLines.push_back(format.CodecFormat->Name);
+        if (format.CodecDriver)
+            aLines.push_back(format.CodecDriver->Name);
     } else {
         aLines.push_back(std::to_string(aLoader.Frequency()) + " Hz; " + (aLoader.Stereo() ? "Stereo" : "Mono"));
-        AddKindLine(aLines, aLoader, aFileName);
+        AddKindLine(aLines, aLoader, format, aFileName);
     }
 }
 

@@ -1,7 +1,6 @@
 #include "filedialogs/WavSaveDialogChoice.h"
 
 #include "audiofiles/ArvPluginManager.h"
-#include "platform/IniFile.h"
 
 namespace {
 
@@ -9,7 +8,6 @@ constexpr int32_t FormatArvPcm = 1;
 constexpr int32_t FormatArvAdpcm = 2;
 constexpr int32_t FormatArvZod = 3;
 constexpr int32_t FormatMP3 = 85;
-constexpr char DitherSection[] = "Dither";
 
 }   // namespace
 
@@ -103,26 +101,4 @@ TSaveTarget ApplySaveFilterChoice(const TSaveDialogChoice& aChoice, const TArvPl
         return {FileTypeRiff, 0, false};
     const int32_t type = aPlugins.FormatOfSaveFilter(aChoice.FilterIndex);
     return {type > 0 ? type : FileTypeRiff, 1, true};
-}
-
-TWavSaveDialogDitherOptions ReadDitherOptions(const TCustomIniReader& aIni)
-{
-    TWavSaveDialogDitherOptions o;
-    o.Visible = aIni.ReadBool(DitherSection, "Visible", true);
-    o.Enabled = aIni.ReadBool(DitherSection, "Enabled", false);
-    o.NoiseShaping = aIni.ReadBool(DitherSection, "NoiseShaping", true);
-    o.NoiseType = aIni.ReadInteger(DitherSection, "NoiseType", 1) == 1 ? TWavQuantizerNoiseType::ntTriangleNoise
-                                                                     : TWavQuantizerNoiseType::ntWhiteNoise;
-    return o;
-}
-
-bool WriteDitherOptions(TCustomIniFile& aIni, const TWavSaveDialogDitherOptions& aOptions)
-{
-    if (ReadDitherOptions(aIni) == aOptions)
-        return false;
-    aIni.WriteBool(DitherSection, "Visible", aOptions.Visible);
-    aIni.WriteBool(DitherSection, "Enabled", aOptions.Enabled);
-    aIni.WriteBool(DitherSection, "NoiseShaping", aOptions.NoiseShaping);
-    aIni.WriteInteger(DitherSection, "NoiseType", int(aOptions.NoiseType));
-    return true;
 }

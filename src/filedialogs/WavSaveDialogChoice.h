@@ -1,6 +1,6 @@
 #pragma once
-// The caller's side of the save dialog: which file-type entry a document preselects, what a
-// confirmed entry means for the saver, and the dither settings kept in the settings file.
+// The caller's side of the save dialog: which file-type entry a document preselects, and what a
+// confirmed entry means for the saver.
 // Entries: 1 RIFF PCM, 2 RIFF through a codec, 3 MP3 (own encoder), 4 MP3 (external encoder),
 // 5 to 7 the own container (compressed, ADPCM, PCM), 8 and above the codec plug-ins.
 
@@ -11,8 +11,6 @@
 #include <cstdint>
 
 class TArvPluginManager;
-class TCustomIniFile;
-class TCustomIniReader;
 
 inline constexpr int32_t SaveFilterRiffPcm = 1;
 inline constexpr int32_t SaveFilterRiffCodec = 2;
@@ -44,8 +42,3 @@ void ClearSaveChoices(TWavSaveOptions& aOptions);
 // The container and format of the confirmed entry, with the save options it sets.
 TSaveTarget ApplySaveFilterChoice(const TSaveDialogChoice& aChoice, const TArvPluginManager& aPlugins,
                                   TWavSaveOptions& aOptions);
-
-// [Dither] of the settings file.
-TWavSaveDialogDitherOptions ReadDitherOptions(const TCustomIniReader& aIni);
-// Writes only what differs from the stored options; true when something was written.
-bool WriteDitherOptions(TCustomIniFile& aIni, const TWavSaveDialogDitherOptions& aOptions);

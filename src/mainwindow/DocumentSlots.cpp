@@ -1,26 +1,20 @@
 #include "mainwindow/DocumentSlots.h"
 
 #include "audiofiles/ArvLoadSave.h"
-#include "audiofiles/WavLoadAVI.h"
-#include "audiofiles/WavLoadRiffACM.h"
-#include "audiofiles/WavLoadRiffUncompressed.h"
-#include "audiofiles/WavLoadStream.h"
+#include "audiofiles/LoadedFormat.h"
 #include "foundation/ArvCfgRecord.h"
 
 namespace {
 
-TSlotFormatTexts FormatTextsOf(TWavLoad* aLoader)
+TSlotFormatTexts FormatTextsOf(const TLoadedFormat& aFormat)
 {
-    if (auto* riff = dynamic_cast<TWavLoadRiffUncompressed*>(aLoader))
-        return {riff->SubFormat() != 0 ? "Extensible" : "", ""};
-    TAudioCodecFormat format;
-    const auto* acm = dynamic_cast<TWavLoadRiffACM*>(aLoader);
-    const auto* avi = dynamic_cast<TWavLoadAVI*>(aLoader);
-    if (!(acm && acm->GetFormatDetails(format)) && !(avi && avi->GetFormatDetails(format)))
+    if (aFormat.Kind == TLoadedFormatKind::RiffPcm || aFormat.Kind == TLoadedFormatKind::RiffFloat)
+        return {aFormat.ExtensibleHeader ? "Extensible" : "", ""};
+    if (!aFormat.CodecFormat)
         return {};
     TAudioCodecInfo codec;
-    return {FindAudioCodec(format.Format.FormatTag, codec) ? codec.Name.substr(0, 32) : std::string(),
-            format.Name.substr(0, 128)};
+    return {FindAudioCodec(aFormat.CodecFormat->Format.FormatTag, codec) ? codec.Name.substr(0, 32) : std::string(),
+            aFormat.CodecFormat->Name.substr(0, 128)};
 }
 
 }   // namespace
@@ -79,8 +73,9 @@ int TDocumentSlots::LoadPlayerDocument(int aSlot, const std::string& aName, std:
         wav.FileName.clear();
         return code;
     }
-    formatTexts.at(size_t(aSlot)) = FormatTextsOf(playerLoader.get());
-    Streaming = dynamic_cast<TWavLoadStream*>(playerLoader.get()) != nullptr;
+    const TLoadedFormat format = DescribeLoadedFormat(playerLoader.get());
+    formatTexts.at(size_t(aSlot)) = FormatTextsOf(format);
+    Streaming = format.Kind == TLoadedFormatKind::Stream;
     return OpenOk;
 }
 

@@ -8,17 +8,15 @@
 #include "audiofiles/ArvCheckFreeDiskSpace.h"
 #include "audiofiles/ArvLoadSave.h"
 #include "audiofiles/ArvLoadSaveTags.h"
-#include "filedialogs/ArvLoadSaveWindow.h"
+#include "audiofiles/LoadedFormat.h"
 #include "audiofiles/MP3ID3v1.h"
 #include "audiofiles/MP3ID3v2.h"
-#include "audiofiles/WavLoadMP3.h"
-#include "audiofiles/WavLoadRiffACM.h"
-#include "audiofiles/WavLoadRiffPcm.h"
 #include "controls/CheckBoxMessageBox.h"
 #include "controls/SettingsNotWritten.h"
 #include "controls/TxtRscAdapter.h"
 #include "editor/WavEditor.h"
 #include "waveview/WavSubEditor.h"
+#include "filedialogs/ArvLoadSaveWindow.h"
 #include "filedialogs/WavSaveDialogChoice.h"
 #include "filedialogs/WavSaveDialogPCM.h"
 #include "foundation/ArvCfg.h"
@@ -83,16 +81,24 @@ TSaveFacts SaveFactsOf(const TWav& aWav, bool aEditorMode, const TWavLoad* aPlay
 {
     TSaveFacts facts;
     facts.EditorMode = aEditorMode;
-    if (const auto* acm = dynamic_cast<const TWavLoadRiffACM*>(aPlayerLoader)) {
+    const TLoadedFormat loaded = DescribeLoadedFormat(aPlayerLoader);
+    switch (loaded.Kind) {
+    case TLoadedFormatKind::None:
+        break;
+    case TLoadedFormatKind::RiffCodec:
         facts.Source = TSaveSource::Codec;
-        if (TWaveFormat own; TWaveFormat::FromBytes(acm->GetWaveFormat(), own))
+        if (TWaveFormat own; TWaveFormat::FromBytes(loaded.WaveFormat, own))
             facts.SourceCodecFormat = own.Bytes();
-    } else if (dynamic_cast<const TWavLoadRiffPCM*>(aPlayerLoader)) {
+        break;
+    case TLoadedFormatKind::RiffPcm:
         facts.Source = TSaveSource::Pcm;
-    } else if (dynamic_cast<const TWavLoadMP3*>(aPlayerLoader)) {
+        break;
+    case TLoadedFormatKind::MP3:
         facts.Source = TSaveSource::MP3;
-    } else if (aPlayerLoader) {
+        break;
+    default:
         facts.Source = TSaveSource::Other;
+        break;
     }
     facts.Modified = aWav.Modified;
     facts.TagsModified = aWav.TagsModified;
@@ -209,9 +215,10 @@ bool TMainDocuments::SaveDocument(bool aSaveAs, bool aNoRegionQuestion)
             return false;
         if (answer == QMessageBox::No) {
             choice.FileFormat = WaveFormatPcm;
-        } else if (const auto* acm = dynamic_cast<const TWavLoadRiffACM*>(documentSlots.PlayerLoader())) {
+        } else if (const TLoadedFormat loaded = DescribeLoadedFormat(documentSlots.PlayerLoader());
+                   loaded.Kind == TLoadedFormatKind::RiffCodec) {
             // The save dialog starts on the file's own codec format.
-            WriteWaveFormatIni(ConfigFileName(), "ACM", "Format", acm->GetWaveFormat());
+            WriteWaveFormatIni(ConfigFileName(), "ACM", "Format", loaded.WaveFormat);
         }
     }
     std::string target = wav.FileName;

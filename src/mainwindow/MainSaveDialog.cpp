@@ -5,6 +5,7 @@
 #include "mainwindow/MainWindowLink.h"
 
 #include "audiofiles/ArvPluginManager.h"
+#include "audiofiles/DitherOptions.h"
 #include "controls/SettingsNotWritten.h"
 #include "controls/TxtRscAdapter.h"
 #include "filedialogs/WavSaveDialog.h"

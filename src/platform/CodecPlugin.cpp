@@ -1,8 +1,8 @@
 #include "platform/CodecPlugin.h"
 
 #include "platform/CodecPluginExports.h"
+#include "platform/SharedLibrary.h"
 
-#include <dlfcn.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -29,33 +29,28 @@ public:
             aWhy = "a plug-in library is loaded only by its absolute path, not by \"" + aPath + "\"";
             return nullptr;
         }
-        ::dlerror();
-        void* handle = ::dlopen(aPath.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (!handle) {
-            const char* error = ::dlerror();
-            aWhy = error ? error : aPath + " cannot be loaded";
+        TSharedLibrary opened = TSharedLibrary::Open(aPath, aWhy);
+        if (!opened)
             return nullptr;
-        }
-        auto library = std::shared_ptr<TCodecPluginLibrary>(new TCodecPluginLibrary(aPath, handle));
+        auto library = std::shared_ptr<TCodecPluginLibrary>(new TCodecPluginLibrary(aPath, std::move(opened)));
         loaded[aPath] = library;
         return library;
     }
-    ~TCodecPluginLibrary() { ::dlclose(handle); }
     TCodecPluginLibrary(const TCodecPluginLibrary&) = delete;
     TCodecPluginLibrary& operator=(const TCodecPluginLibrary&) = delete;
 
     template <class F>
     F* Bind(const char* aName) const
     {
-        return reinterpret_cast<F*>(::dlsym(handle, aName));
+        return module.Symbol<F>(aName);
     }
     std::unique_lock<std::mutex> Lock() const { return std::unique_lock(lock); }
     const std::string& Path() const { return path; }
 
 private:
-    TCodecPluginLibrary(std::string aPath, void* aHandle) : path(std::move(aPath)), handle(aHandle) {}
+    TCodecPluginLibrary(std::string aPath, TSharedLibrary aModule) : path(std::move(aPath)), module(std::move(aModule)) {}
     std::string path;
-    void* handle;
+    TSharedLibrary module;
     mutable std::mutex lock;
 };
 

@@ -1,6 +1,7 @@
 #include "platform/Lv2Host.h"
 
 #include "platform/Lv2World.h"
+#include "platform/SharedLibrary.h"
 
 #include <lv2/atom/atom.h>
 #include <lv2/buf-size/buf-size.h>
@@ -12,8 +13,6 @@
 #include <lv2/instance-access/instance-access.h>
 #include <lv2/ui/ui.h>
 #include <suil/suil.h>
-
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <array>
@@ -270,12 +269,10 @@ std::string TLv2Effect::THandle::InstantiateFailure(double aRate) const
     if (!Log.empty())
         return "it said: " + Log;
     // lilv tells the terminal why a library did not load; the loader tells us the same.
-    if (void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) {
-        dlclose(module);
+    std::string why;
+    if (TSharedLibrary::Open(path, why))
         return "it could not be created at " + FormatValue(float(aRate), true) + " Hz";
-    }
-    const char* why = dlerror();
-    return "its library does not load: " + std::string(why ? why : path);
+    return "its library does not load: " + why;
 }
 
 float TLv2Effect::THandle::ProbeLatency()

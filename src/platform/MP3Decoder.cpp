@@ -1,11 +1,13 @@
 #include "platform/MP3Decoder.h"
 
+#include "platform/SharedLibrary.h"
+
 #include <mpg123.h>
 
 #include <array>
 #include <cstring>
-#include <dlfcn.h>
 #include <mutex>
+#include <type_traits>
 
 namespace {
 
@@ -29,10 +31,7 @@ constexpr std::array<int32_t, 3> Mpeg1Rates{44100, 48000, 32000};
 // One bound copy of the library. Decoder instances share it, so it stays loaded until the
 // last of them is closed.
 struct TLibrary {
-    struct TCloser {
-        void operator()(void* aHandle) const noexcept { ::dlclose(aHandle); }
-    };
-    std::unique_ptr<void, TCloser> Module;
+    TSharedLibrary Module;
     decltype(&mpg123_init) Init = nullptr;
     decltype(&mpg123_exit) Exit = nullptr;
     decltype(&mpg123_new) New = nullptr;
@@ -56,12 +55,12 @@ struct TLibrary {
 // The header renames some entry points (large-file and enum-free variants); the expanded name
 // is the one the library exports.
 template <class F>
-bool Bind(void* aModule, const char* aName, F& aFunction)
+bool Bind(const TSharedLibrary& aModule, const char* aName, F& aFunction)
 {
-    aFunction = reinterpret_cast<F>(::dlsym(aModule, aName));
+    aFunction = aModule.Symbol<std::remove_pointer_t<F>>(aName);
     return aFunction != nullptr;
 }
-#define ARV_BIND(lib, field, name) Bind((lib).Module.get(), ARV_SYMBOL_NAME(name), (lib).field)
+#define ARV_BIND(lib, field, name) Bind((lib).Module, ARV_SYMBOL_NAME(name), (lib).field)
 
 struct TBinding {
     std::mutex Lock;
@@ -83,7 +82,8 @@ std::shared_ptr<const TLibrary> BindLibrary(const std::string& aSystemName, std:
         return nullptr;
     }
     auto lib = std::make_shared<TLibrary>();
-    lib->Module.reset(::dlopen(aSystemName.c_str(), RTLD_NOW | RTLD_LOCAL));
+    std::string notLoaded;   // the loader's own text; ours names the library instead
+    lib->Module = TSharedLibrary::Open(aSystemName, notLoaded);
     if (!lib->Module) {
         aWhy = "the MP3 decoder library " + aSystemName + " is not installed";
         return nullptr;

@@ -1,6 +1,7 @@
 #include "platform/MP3Encoder.h"
 
-#include <dlfcn.h>
+#include "platform/SharedLibrary.h"
+
 #include <lame/lame.h>
 
 #include <algorithm>
@@ -27,16 +28,7 @@ constexpr uint8_t LayerMinorVersion = 0;
 
 // The entry points of the encoder library we use, bound by name.
 struct TLame {
-    TLame() = default;
-    TLame(const TLame&) = delete;
-    TLame& operator=(const TLame&) = delete;
-    ~TLame()
-    {
-        if (handle)
-            ::dlclose(handle);
-    }
-
-    void* handle = nullptr;
+    TSharedLibrary module;
     decltype(&lame_init) init = nullptr;
     decltype(&lame_close) close = nullptr;
     decltype(&lame_set_errorf) setErrorf = nullptr;
@@ -67,14 +59,12 @@ struct TLame {
 std::shared_ptr<const TLame> OpenLame(std::string& aWhy)
 {
     auto lame = std::make_shared<TLame>();
-    lame->handle = ::dlopen(LameLibraryName, RTLD_NOW | RTLD_LOCAL);
-    if (!lame->handle) {
-        aWhy = ::dlerror();
+    lame->module = TSharedLibrary::Open(LameLibraryName, aWhy);
+    if (!lame->module)
         return nullptr;
-    }
     bool complete = true;
-    auto bind = [&](auto& aEntry, const char* aName) {
-        aEntry = reinterpret_cast<std::remove_reference_t<decltype(aEntry)>>(::dlsym(lame->handle, aName));
+    auto bind = [&]<class F>(F*& aEntry, const char* aName) {
+        aEntry = lame->module.Symbol<F>(aName);
         if (!aEntry && complete) {
             aWhy = std::string(LameLibraryName) + " lacks " + aName;
             complete = false;

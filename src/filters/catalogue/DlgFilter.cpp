@@ -233,9 +233,6 @@ bool TDlgFilter::ExecuteFilter()
         return false;
     executing = true;
     TFilterForm& form = *selectedForm;
-    form.Job.Store = Document ? Document->Store.get() : nullptr;
-    GiveDocumentFormat();
-    form.Job.DocumentLength = Document ? Document->NumSamples : 0;
     form.Job.OnSelectAll = [this](TFilterForm&) {
         if (OnSelectAll)
             OnSelectAll();

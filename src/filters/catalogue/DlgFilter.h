@@ -38,7 +38,8 @@ public:
     // Makes the window of the selected list entry.
     void SelectFilter();
     TFilterForm* SelectedForm() const { return selectedForm.get(); }
-    // Runs the selected filter over the range and channels its caller has set; false without one.
+    // Runs the selected filter on the job its caller has prepared (document, range, channels);
+    // false without a filter or without a document in the job.
     bool ExecuteFilter();
     void CancelConfigure();
     bool Executing() const { return executing; }

@@ -4,7 +4,6 @@
 #include "foundation/ArvUtils.h"
 #include "platform/CodecPlugin.h"
 
-#include <dlfcn.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -119,11 +118,10 @@ int32_t RangeFrames(const TFilterRun& aRun)
 
 std::vector<std::string> FilterPluginFolders() { return {GetProgramPluginFolder(), GetLocalDataFolder() + "plugins/"}; }
 
-TFilterPluginModule::TFilterPluginModule(std::string aPath, void* aHandle) : path(std::move(aPath)), handle(aHandle)
+TFilterPluginModule::TFilterPluginModule(std::string aPath, TSharedLibrary aModule)
+    : path(std::move(aPath)), module(std::move(aModule))
 {
-    const auto bind = [this]<class F>(F*& aSlot, const char* aName) {
-        aSlot = reinterpret_cast<F*>(::dlsym(handle, aName));
-    };
+    const auto bind = [this]<class F>(F*& aSlot, const char* aName) { aSlot = module.Symbol<F>(aName); };
     bind(exports.Name, "Name");
     bind(exports.ShortName, "ShortName");
     bind(exports.Version, "Version");
@@ -147,8 +145,6 @@ TFilterPluginModule::TFilterPluginModule(std::string aPath, void* aHandle) : pat
     bind(exports.SetParameter, "SetParameter");
     bind(exports.GetParameter, "GetParameter");
 }
-
-TFilterPluginModule::~TFilterPluginModule() { ::dlclose(handle); }
 
 std::string TFilterPluginModule::Name() const { return TextOf(exports.Name); }
 
@@ -208,15 +204,12 @@ const TFilterPluginModule* TLoadedPlugins::Load(const std::string& aPath, std::s
     const std::lock_guard guard(lock);
     auto& slot = modules[path];
     if (!slot) {
-        ::dlerror();
-        void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (!handle) {
-            const char* error = ::dlerror();
-            aWhy = error ? error : path + " cannot be loaded";
+        TSharedLibrary opened = TSharedLibrary::Open(path, aWhy);
+        if (!opened) {
             modules.erase(path);
             return nullptr;
         }
-        slot.reset(new TFilterPluginModule(path, handle));
+        slot.reset(new TFilterPluginModule(path, std::move(opened)));
     }
     if (!slot->Exports().Process) {
         aWhy = path + " is no filter plug-in: it lacks the export Process";

@@ -6,6 +6,7 @@
 #include "dsp/StereoSample.h"
 #include "filters/base/ArvFilterFormRun.h"
 #include "filters/plugin/FilterPluginExports.h"
+#include "platform/SharedLibrary.h"
 
 #include <cstdint>
 #include <map>
@@ -48,7 +49,6 @@ struct TFilterPluginExports {
 // One loaded library with its exports; it stays loaded until the program ends.
 class TFilterPluginModule {
 public:
-    ~TFilterPluginModule();
     TFilterPluginModule(const TFilterPluginModule&) = delete;
     TFilterPluginModule& operator=(const TFilterPluginModule&) = delete;
 
@@ -61,9 +61,9 @@ public:
 
 private:
     friend class TLoadedPlugins;
-    TFilterPluginModule(std::string aPath, void* aHandle);
+    TFilterPluginModule(std::string aPath, TSharedLibrary aModule);
     std::string path;
-    void* handle;
+    TSharedLibrary module;
     TFilterPluginExports exports;
 };
 
