@@ -126,7 +126,9 @@ endfunction()
 # A value-parameterised test is named with its value, as ctest lists it
 # ("Suite/Test.Name/Case  # GetParam() = Case").
 function(arv_tests_serial)
-  set(file ${CMAKE_CURRENT_BINARY_DIR}/tests_serial.cmake)
+  # A file per call: a folder may call this more than once.
+  string(MD5 call "${ARGN}")
+  set(file ${CMAKE_CURRENT_BINARY_DIR}/tests_serial_${call}.cmake)
   set(tests "")
   foreach(test IN LISTS ARGN)
     string(APPEND tests " \"${test}\"")
