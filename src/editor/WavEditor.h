@@ -6,6 +6,7 @@
 #include "editor/RangeRoutines.h"
 #include "editor/WavEditorControls.h"
 #include "editor/WavEditorEdits.h"
+#include "filters/base/ArvFilterFormRun.h"
 
 #include <QMdiSubWindow>
 #include <QMessageBox>
@@ -313,7 +314,6 @@ protected:
 
 private:
     class TRangeHostAdapter;
-    struct TLongOperation;
 
     // Layout, one part each.
     void BuildEditorPage();
@@ -422,8 +422,13 @@ private:
     bool AskDelete(const char* aTextKey, const char* aIniKey);
     void PrepareViewForInsert(int64_t aFrames);
     void FinishInsert(int64_t aAt, int64_t aFrames);
-    // The frame of a long operation; Frame is run for each frame of the selection.
-    void RunLongOperation(const TLongOperation& aOperation);
+    // The frame of an edit: Engine runs over the selection and the given channels.
+    void RunEdit(const char* aStatusKey, const char* aCancelKey, TChannelChoice aChannels,
+                 const std::function<TTaskResult(TFilterRun&)>& aEngine);
+    // After the run: the modified flag, the undo step and the one box that tells the outcome.
+    void EndEdit(const TTaskResult& aResult, bool aWrote, bool aStepTaken, const char* aCancelKey);
+    // The channels chosen in the view.
+    TChannelChoice ChosenChannels() const;
     TRangeJob RangeJob();
     void BindKeys();
     void ShowFailure(const std::string& aReason);

@@ -11,16 +11,17 @@
 #include "editor/ArvEditSetTrackStartStop.h"
 #include "editor/ArvEditorTrackAssi.h"
 #include "editor/TrackMarkRules.h"
+#include "editor/WavEditorProgress.h"
 #include "editor/WavSubEditor.h"
 #include "foundation/ArvCfg.h"
 #include "foundation/ArvCfgKeys.h"
 #include "foundation/ArvCfgRecord.h"
 #include "samplestore/WavTmpDocument.h"
+#include "trackprocessor/TrackScan.h"
 #include "trackprocessor/TrackSplit.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QElapsedTimer>
 #include <QGridLayout>
 #include <QLabel>
 #include <QMenu>
@@ -176,28 +177,11 @@ void TWavEditor::BtnTrackScanClick()
     ExpressTrackCount = ExpressCurrentTrack = 0;
     expressTailStart = expressTailStop = -1;
 
-    TWavTmp& store = *Wav->Store;
-    const int64_t length = Wav->NumSamples;
-    QElapsedTimer clock;
-    clock.start();
-    qint64 lastReport = 0;
-    for (int64_t i = 0; i < length && trackScanTag < 2 && !store.Aborted(); ++i) {
-        split.AddFrame(store.GetFrame(i));
-        if ((i & 1023) == 0 && clock.elapsed() - lastReport >= ScanReportMs) {
-            lastReport = clock.elapsed();
-            ShowStatus(caption, std::clamp(int(std::lround(double(i) / double(length) * 100)), 1, 99));
-            QCoreApplication::processEvents();
-            if (IsCancelled())
-                trackScanTag = 2;
-        }
-    }
-    const bool failed = store.Aborted();
-    const bool stopped = trackScanTag > 1 || failed;
-    if (!stopped)
-        split.Finish();
+    TWavEditorProgress progress(*this, caption, false, ScanReportMs, [this] { return trackScanTag > 1; });
+    const TTaskResult result = ScanTracks(*Wav->Store, Wav->NumSamples, split, progress);
     ShowStatus({}, 0);
     SetSelection(-1, -1, false);
-    if (stopped) {
+    if (result != TTaskOutcome::Done) {
         waveView->ClearTrackMarks();
     } else {
         // The marks as the detector left them, however it reported them on the way.
@@ -212,8 +196,8 @@ void TWavEditor::BtnTrackScanClick()
     RedrawWave();
     EnableEditing(true);
     trackScanTag = 0;
-    if (failed)
-        ShowFailure(WavTmpAbortedReason);
+    if (result == TTaskOutcome::Failed)
+        ShowFailure(result.Reason());
     else if (ExpressTrackCount > 0)
         BtnTrackExpressWizardClick();
 }

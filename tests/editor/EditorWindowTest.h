@@ -31,6 +31,11 @@ protected:
     void Open(const TFrames& aFrames, bool aStereo = true)
     {
         docs.Make(wav, aFrames, aStereo);
+        Show();
+    }
+    // The editor on the document the test has made.
+    void Show()
+    {
         wav.FileName = docs.Dir.File("take.wav");
         editor = new TWavEditor(nullptr, QRect());
         editor->Cfg = &cfg;
