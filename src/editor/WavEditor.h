@@ -4,6 +4,7 @@
 // document; it reaches playback, saving and the other slots only through its callbacks.
 #include "editor/EditorCallbacks.h"
 #include "editor/RangeRoutines.h"
+#include "editor/WavEditorComponents.h"
 #include "editor/WavEditorControls.h"
 #include "editor/WavEditorEdits.h"
 #include "filters/base/ArvFilterFormRun.h"
@@ -13,7 +14,6 @@
 #include <QPointer>
 #include <QRect>
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -22,13 +22,8 @@
 
 class QAbstractButton;
 class QAction;
-class QCheckBox;
-class QLabel;
 class QLineEdit;
-class QMenu;
-class QRadioButton;
 class QTabWidget;
-class QTimer;
 class TArvClipBoard;
 class TArvLoudness;
 class TArvLoudnessConfigDialog;
@@ -40,9 +35,6 @@ class TFilterForm;
 class TMenuStyler;
 class TProgressBarForm;
 class TTxtRscAdapter;
-class TVclxButton;
-class TVclxSpinEdit;
-class TVclxSpinEditDouble;
 class TVclxToolBarButton;
 class TWavEditorDlgInsOvl;
 class TWavSubEditor;
@@ -193,119 +185,8 @@ public:
     void PreviewSkipBack();
     bool IsPreviewingTracks() const { return PreviewingTracks; }
 
-    // Components, named as in the layout.
-    QTabWidget* pgc;
-    QWidget* TabWizard;
-    QWidget* TabEditor;
-    QWidget* TabFilter;
-    QWidget* TabVolCtrl;
-    QWidget* TabFmtCvt;
-    QWidget* TabFmtSpeed;
-    QWidget* TabExtra;
-    QWidget* TabTrkPro;
-    QWidget* EditPanel;
-    QWidget* EditControlPanel;
-    QLabel* StatusTextPanel;
-    TVclxToolBarButton* BtnUndo;
-    TVclxToolBarButton* BtnRedo;
-    TVclxToolBarButton* BtnCut;
-    TVclxToolBarButton* BtnCopy;
-    TVclxToolBarButton* BtnPaste;
-    TVclxToolBarButton* BtnDeleteUndoBoard;
-    TVclxToolBarButton* BtnDeleteClipBoard;
-    TVclxToolBarButton* BtnDelete;
-    TVclxToolBarButton* BtnSelectAll;
-    TVclxToolBarButton* BtnManualClick;
-    TVclxToolBarButton* BtnTrackMode;
-    TVclxToolBarButton* BtnFilter;
-    TVclxToolBarButton* BtnScan;
-    TVclxToolBarButton* BtnTrackAssi;
-    QLineEdit* edFrom;
-    QLineEdit* edTo;
-    TVclxToolBarButton* BtnAlign;
-    TVclxToolBarButton* BtnAxis;
-    TVclxToolBarButton* BtnSpecialPaste;
-    QLabel* TabFilterNoSelectLabel;
-    TVclxButton* BtnSelectAll2;
-    QTabWidget* pgcVol;
-    QWidget* TabVolScale;
-    QWidget* TabVolFade;
-    QWidget* TabVolSilence;
-    TVclxButton* BtnAutoScale;
-    TVclxButton* BtnFadeIn;
-    TVclxButton* BtnFadeOut;
-    TVclxSpinEditDouble* sedFadeIn;
-    TVclxSpinEditDouble* sedFadeOut;
-    QCheckBox* cbFadeLog;
-    QLabel* lblFadeInUnit;
-    QLabel* lblFadeOutUnit;
-    TVclxButton* BtnInsertSilence;
-    TVclxButton* BtnSilence;
-    TVclxSpinEdit* sedSilenceTime;
-    QRadioButton* rbZeroSamples;
-    QRadioButton* rb80dbNoise;
-    QLabel* lblSilenceTimeUnit;
-    QWidget* VolScaleNoSelectPanel;
-    TVclxButton* BtnSelectAll3;
-    QWidget* VolScaleShowToolBarPanel;
-    // On TabVolScale, TabVolFade, TabVolSilence and VolScaleShowToolBarPanel.
-    std::array<QCheckBox*, 4> cbShowVolumeInToolBar{};
-    std::array<QCheckBox*, 4> cbShowVolumeInToolBarQuick{};
-    QWidget* EditVolumeControlPanel;
-    TVclxToolBarButton* BtnToolBarAutoScale;
-    TVclxToolBarButton* BtnLRSync;
-    TVclxToolBarButton* BtnToolBarFadeIn;
-    TVclxToolBarButton* BtnToolBarFadeOut;
-    TVclxToolBarButton* BtnToolBarSilence;
-    TVclxToolBarButton* BtnToolBarInsertSilence;
-    QTabWidget* pgcExtra;
-    QRadioButton* rbInsertFadeData;
-    QRadioButton* rbOverlayFadeData;
-    TVclxButton* BtnInsOvlFile;
-    TVclxButton* BtnInsOvlEditor;
-    TVclxButton* BtnInsOvlClipBoard;
-    QMenu* SelectEditorPopupMenu;
-    TVclxButton* BtnDCOffset;
-    TVclxButton* BtnFlipChannels;
-    TVclxButton* BtnSplitLR;
-    QCheckBox* cbSplitLRMonoDiff;
-    QCheckBox* cbSplitLRStereo;
-    TVclxButton* BtnTrackScan;
-    TVclxButton* BtnTrackExpressWizard;
-    TVclxSpinEdit* sedPause;
-    TVclxSpinEdit* sedMinTrackLen;
-    TVclxSpinEdit* sedTrigger;
-    QCheckBox* cbTriggerLevelAuto;
-    QMenu* TrackAssiPopupMenu;
-    QAction* MnuTrackStart;
-    QAction* MnuTrackStop;
-    QAction* MnuTrackSplit;
-    QAction* MnuDeleteTrack;
-    QAction* MnuEraseTracks;
-    QAction* MnuOpenTrackAssistent;
-    QTimer* TmrFollowFilter;
-    QTimer* ChkTimer;
-    QMenu* CopyCutPastePopupMenu;
-    QAction* PopMnuSaveAs;
-    QAction* PopMnuCut;
-    QAction* PopMnuCopy;
-    QAction* PopMnuPaste;
-    QAction* PopMnuDelete;
-    QMenu* AxisPopupMenu;
-    QAction* MnuAxisTime;
-    QAction* MnuAxisSample;
-    QAction* MnuAxisPercent;
-    QAction* MnuAxisDB;
-    QMenu* SaveAsPopupMenu;
-    QMenu* MoveWorkRangePopupMenu;
-    QAction* MnuMoveMarkStart;
-    QAction* MnuMoveMarkStop;
-    QAction* MnuRemoveMark;
-    QAction* MnuMoveDontShowAgain;
-    QMenu* pgcPopupMenu;
-    QAction* MnuTabAlignTop;
-    QAction* MnuTabAlignBottom;
-    QAction* PopMnuSettings;   // in the copy, save-as and axis menus
+    // The components, named as in the layout.
+    TWavEditorComponents ui;
 
 protected:
     void closeEvent(QCloseEvent* aEvent) override;

@@ -254,13 +254,13 @@ void TWavEditor::PressIfEnabled(QAbstractButton* aButton)
     UpdateControls(true);
 }
 
-void TWavEditor::MenuUndo() { PressIfEnabled(BtnUndo); }
-void TWavEditor::MenuRedo() { PressIfEnabled(BtnRedo); }
-void TWavEditor::MenuCopy() { PressIfEnabled(BtnCopy); }
-void TWavEditor::MenuCut() { PressIfEnabled(BtnCut); }
-void TWavEditor::MenuPaste() { PressIfEnabled(BtnPaste); }
-void TWavEditor::MenuDelete() { PressIfEnabled(BtnDelete); }
-void TWavEditor::MenuSelectAll() { PressIfEnabled(BtnSelectAll); }
+void TWavEditor::MenuUndo() { PressIfEnabled(ui.BtnUndo); }
+void TWavEditor::MenuRedo() { PressIfEnabled(ui.BtnRedo); }
+void TWavEditor::MenuCopy() { PressIfEnabled(ui.BtnCopy); }
+void TWavEditor::MenuCut() { PressIfEnabled(ui.BtnCut); }
+void TWavEditor::MenuPaste() { PressIfEnabled(ui.BtnPaste); }
+void TWavEditor::MenuDelete() { PressIfEnabled(ui.BtnDelete); }
+void TWavEditor::MenuSelectAll() { PressIfEnabled(ui.BtnSelectAll); }
 
 void TWavEditor::MenuSelectNone()
 {
@@ -271,5 +271,5 @@ void TWavEditor::MenuSelectNone()
 void TWavEditor::BtnSplitLRClick()
 {
     if (Callbacks.OnSplitChannels)
-        Callbacks.OnSplitChannels(*this, cbSplitLRStereo->isChecked(), cbSplitLRMonoDiff->isChecked());
+        Callbacks.OnSplitChannels(*this, ui.cbSplitLRStereo->isChecked(), ui.cbSplitLRMonoDiff->isChecked());
 }

@@ -15,7 +15,7 @@ void TWavEditor::MnuTabAlignClick(const QAction* aItem) { SetTabAlign(aItem->pro
 
 void TWavEditor::TabExtraResize()
 {
-    pgcExtra->resize(TabExtra->width() - 2 * pgcExtra->x(), TabExtra->height() - 2 * pgcExtra->y());
+    ui.pgcExtra->resize(ui.TabExtra->width() - 2 * ui.pgcExtra->x(), ui.TabExtra->height() - 2 * ui.pgcExtra->y());
 }
 
 bool TWavEditor::BeginExtraCommand(int64_t& aStart, int64_t& aStop)

@@ -125,7 +125,7 @@ void TWavEditor::EndEdit(const TTaskResult& aResult, bool aWrote, bool aStepTake
 
 void TWavEditor::FadeVolume(bool aFadeIn, int aVolume)
 {
-    const TVolumeFadeSettings settings{aFadeIn, aVolume, cbFadeLog->isChecked()};
+    const TVolumeFadeSettings settings{aFadeIn, aVolume, ui.cbFadeLog->isChecked()};
     RunEdit(aFadeIn ? "FadingInVolume" : "FadingOutVolume", "FadeVolume", ChosenChannels(),
             [&settings](TFilterRun& aRun) { return TVolumeFade(settings).Run(aRun); });
 }
@@ -138,7 +138,7 @@ void TWavEditor::AutoScaleVolume()
 
 void TWavEditor::FillSilence()
 {
-    const TSilenceFillSettings settings{rb80dbNoise->isChecked()};
+    const TSilenceFillSettings settings{ui.rb80dbNoise->isChecked()};
     RunEdit("FillSilence", "FillSilence", ChosenChannels(),
             [&settings](TFilterRun& aRun) { return TSilenceFill(settings).Run(aRun); });
 }
@@ -152,12 +152,12 @@ void TWavEditor::InsertSilence()
     if (!OpenSampleBuffer(silence, nullptr, job.Buffers)) {
         ShowFailure("no sample store could be opened for the silence");
     } else {
-        const int64_t n = std::llround(double(sedSilenceTime->Value()) / 1000.0 * Wav->Frequency);
+        const int64_t n = std::llround(double(ui.sedSilenceTime->Value()) / 1000.0 * Wav->Frequency);
         const int64_t at = waveView->CursorFrame();
         const bool stepTaken = Cfg->Undo > 0;
         if (stepTaken)
             undo->BeginStep(*Wav, at, at + n - 1, waveView->GetViewStart(), waveView->GetViewStop());
-        const bool noise = rb80dbNoise->isChecked();
+        const bool noise = ui.rb80dbNoise->isChecked();
         for (int64_t i = 0; i < n; ++i)
             silence.PutFrame(i, SilenceFrame(noise, Wav->Stereo));
         PrepareViewForInsert(n);
@@ -200,9 +200,9 @@ void TWavEditor::ApplyFilterNow()
         PrepareFilter(*form, start, stop);
         const int64_t viewStart = waveView->GetViewStart(), viewStop = waveView->GetViewStop();
         const int64_t cursor = waveView->CursorFrame();
-        TmrFollowFilter->start();
+        ui.TmrFollowFilter->start();
         filterDialog->ExecuteFilter();
-        TmrFollowFilter->stop();
+        ui.TmrFollowFilter->stop();
         // Only a cancel by the filter's own run counts; closing its window below cancels it too.
         const bool ran = form->Modified(), cancelled = form->Cancelled();
         SetCursorPosition(cursor);

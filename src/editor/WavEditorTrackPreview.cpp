@@ -90,12 +90,12 @@ QMessageBox::StandardButton TWavEditor::PreviewTracks()
         return QMessageBox::Cancel;
     PreviewingTracks = true;
     trackScanTag = 0;
-    QWidget* const page = pgc->currentWidget();
+    QWidget* const page = ui.pgc->currentWidget();
     GoToPage(TEditorPage::Editor);
     // The window's pages and the assistant wait; the progress window and the main window's
     // transport buttons stay usable to stop the preview or move among the tracks.
-    const bool enabled = pgc->isEnabled();
-    pgc->setEnabled(false);
+    const bool enabled = ui.pgc->isEnabled();
+    ui.pgc->setEnabled(false);
     if (expressAssistant)
         expressAssistant->setEnabled(false);
 
@@ -138,8 +138,8 @@ QMessageBox::StandardButton TWavEditor::PreviewTracks()
     ShowStatus({}, 0);
     if (expressAssistant)
         expressAssistant->setEnabled(true);
-    pgc->setCurrentWidget(page);
-    pgc->setEnabled(enabled);
+    ui.pgc->setCurrentWidget(page);
+    ui.pgc->setEnabled(enabled);
     PreviewingTracks = PreviewBackRequest = PreviewForwardRequest = false;
     trackScanTag = 0;
     return result;

@@ -77,8 +77,8 @@ private:
 
 void TWavEditor::BuildTrackSplitPage()
 {
-    auto* page = NamedComponent(new QWidget(pgcExtra), "TabxTrackSplit");
-    pgcExtra->addTab(page, "#TabxTrackSplit");
+    auto* page = NamedComponent(new QWidget(ui.pgcExtra), "TabxTrackSplit");
+    ui.pgcExtra->addTab(page, "#TabxTrackSplit");
     auto* grid = new QGridLayout(page);
     int row = 0;
     const auto edit = [&](TVclxSpinEdit*& aEdit, const char* aName, const char* aCaption, const char* aUnit,
@@ -97,50 +97,50 @@ void TWavEditor::BuildTrackSplitPage()
         });
         ++row;
     };
-    edit(sedPause, "sedPause", "#lblPause", "ms", PauseSetting);
-    edit(sedMinTrackLen, "sedMinTrackLen", "#lblMinTrackLen", "s", MinTrackSetting);
-    edit(sedTrigger, "sedTrigger", "#lblTrigger", "dB", TriggerSetting);
-    cbTriggerLevelAuto = NamedComponent(new QCheckBox("#Auto", page), "cbTriggerLevelAuto");
-    cbTriggerLevelAuto->setChecked(ReadBoolFromFile(ConfigFileName(), EditorSection, TriggerAutoKey, false));
-    grid->addWidget(cbTriggerLevelAuto, row - 1, 3);
-    BtnTrackScan = NamedComponent(new TVclxButton(page), "BtnTrackScan");
-    BtnTrackScan->setText("#BtnTrackScan");
-    BtnTrackExpressWizard = NamedComponent(new TVclxButton(page), "BtnTrackExpressWizard");
-    BtnTrackExpressWizard->setText("#BtnTrackExpressWizard");
-    grid->addWidget(BtnTrackScan, row, 0);
-    grid->addWidget(BtnTrackExpressWizard, row, 1, 1, 3);
+    edit(ui.sedPause, "sedPause", "#lblPause", "ms", PauseSetting);
+    edit(ui.sedMinTrackLen, "sedMinTrackLen", "#lblMinTrackLen", "s", MinTrackSetting);
+    edit(ui.sedTrigger, "sedTrigger", "#lblTrigger", "dB", TriggerSetting);
+    ui.cbTriggerLevelAuto = NamedComponent(new QCheckBox("#Auto", page), "cbTriggerLevelAuto");
+    ui.cbTriggerLevelAuto->setChecked(ReadBoolFromFile(ConfigFileName(), EditorSection, TriggerAutoKey, false));
+    grid->addWidget(ui.cbTriggerLevelAuto, row - 1, 3);
+    ui.BtnTrackScan = NamedComponent(new TVclxButton(page), "BtnTrackScan");
+    ui.BtnTrackScan->setText("#BtnTrackScan");
+    ui.BtnTrackExpressWizard = NamedComponent(new TVclxButton(page), "BtnTrackExpressWizard");
+    ui.BtnTrackExpressWizard->setText("#BtnTrackExpressWizard");
+    grid->addWidget(ui.BtnTrackScan, row, 0);
+    grid->addWidget(ui.BtnTrackExpressWizard, row, 1, 1, 3);
     grid->setColumnStretch(4, 1);
     grid->setRowStretch(row + 1, 1);
-    connect(cbTriggerLevelAuto, &QCheckBox::clicked, this, &TWavEditor::cbTriggerLevelAutoClick);
-    connect(BtnTrackScan, &QAbstractButton::clicked, this, &TWavEditor::BtnTrackScanClick);
-    connect(BtnTrackExpressWizard, &QAbstractButton::clicked, this, &TWavEditor::BtnTrackExpressWizardClick);
-    sedTrigger->setEnabled(!cbTriggerLevelAuto->isChecked());
+    connect(ui.cbTriggerLevelAuto, &QCheckBox::clicked, this, &TWavEditor::cbTriggerLevelAutoClick);
+    connect(ui.BtnTrackScan, &QAbstractButton::clicked, this, &TWavEditor::BtnTrackScanClick);
+    connect(ui.BtnTrackExpressWizard, &QAbstractButton::clicked, this, &TWavEditor::BtnTrackExpressWizardClick);
+    ui.sedTrigger->setEnabled(!ui.cbTriggerLevelAuto->isChecked());
 }
 
 void TWavEditor::BuildTrackAssiMenu()
 {
-    TrackAssiPopupMenu = NamedComponent(new QMenu(this), "TrackAssiPopupMenu");
+    ui.TrackAssiPopupMenu = NamedComponent(new QMenu(this), "TrackAssiPopupMenu");
     const auto item = [this](const char* aName, const char* aCaption, const std::function<void()>& aHandler) {
-        QAction* action = TrackAssiPopupMenu->addAction(aCaption);
+        QAction* action = ui.TrackAssiPopupMenu->addAction(aCaption);
         action->setObjectName(aName);
         connect(action, &QAction::triggered, this, aHandler);
         return action;
     };
-    MnuTrackStart = item("MnuTrackStart", "#MnuTrackStart", [this] { SetExpressBoundary(false, trackMenuPoint); });
-    MnuTrackStop = item("MnuTrackStop", "#MnuTrackStop", [this] { SetExpressBoundary(true, trackMenuPoint); });
-    MnuTrackSplit = item("MnuTrackSplit", "#MnuTrackSplit", [this] { SplitExpressTrack(waveView->CursorFrame()); });
-    TrackAssiPopupMenu->addSeparator();
-    MnuDeleteTrack = item("MnuDeleteTrack", "#MnuDeleteTrack", [this] { DeleteExpressTrack(); });
-    MnuEraseTracks = item("MnuEraseTracks", "#MnuEraseTracks", [this] { ClearExpressTracks(); });
-    TrackAssiPopupMenu->addSeparator();
-    MnuOpenTrackAssistent = item("MnuOpenTrackAssistent", "#MnuOpenTrackAssistent", [this] { BtnTrackExpressWizardClick(); });
+    ui.MnuTrackStart = item("MnuTrackStart", "#MnuTrackStart", [this] { SetExpressBoundary(false, trackMenuPoint); });
+    ui.MnuTrackStop = item("MnuTrackStop", "#MnuTrackStop", [this] { SetExpressBoundary(true, trackMenuPoint); });
+    ui.MnuTrackSplit = item("MnuTrackSplit", "#MnuTrackSplit", [this] { SplitExpressTrack(waveView->CursorFrame()); });
+    ui.TrackAssiPopupMenu->addSeparator();
+    ui.MnuDeleteTrack = item("MnuDeleteTrack", "#MnuDeleteTrack", [this] { DeleteExpressTrack(); });
+    ui.MnuEraseTracks = item("MnuEraseTracks", "#MnuEraseTracks", [this] { ClearExpressTracks(); });
+    ui.TrackAssiPopupMenu->addSeparator();
+    ui.MnuOpenTrackAssistent = item("MnuOpenTrackAssistent", "#MnuOpenTrackAssistent", [this] { BtnTrackExpressWizardClick(); });
 }
 
 void TWavEditor::cbTriggerLevelAutoClick()
 {
-    sedTrigger->setEnabled(!cbTriggerLevelAuto->isChecked());
+    ui.sedTrigger->setEnabled(!ui.cbTriggerLevelAuto->isChecked());
     if (isVisible() && Bound)
-        WriteEditorBool(TriggerAutoKey, cbTriggerLevelAuto->isChecked());
+        WriteEditorBool(TriggerAutoKey, ui.cbTriggerLevelAuto->isChecked());
 }
 
 void TWavEditor::BtnTrackScanClick()
@@ -161,11 +161,11 @@ void TWavEditor::BtnTrackScanClick()
     split.Stereo = Wav->Stereo;
     split.GridSeconds = 1;
     split.GridDivisions = Cfg->TimeGrid;
-    split.SetPauseLength(sedPause->Value());
-    split.MinTrackLength = sedMinTrackLen->Value() * 1000;
-    split.SetTriggerLevel(sedTrigger->Value());
+    split.SetPauseLength(ui.sedPause->Value());
+    split.MinTrackLength = ui.sedMinTrackLen->Value() * 1000;
+    split.SetTriggerLevel(ui.sedTrigger->Value());
     // "Auto" follows the recording's own noise floor instead of the fixed trigger level.
-    split.AutoTrigger = cbTriggerLevelAuto->isChecked();
+    split.AutoTrigger = ui.cbTriggerLevelAuto->isChecked();
     split.OnTrackFound = [this](TTrackSplit&, int32_t aIndex, int64_t aStart, int64_t aStop) {
         TrackFound(aIndex, aStart, aStop);
     };

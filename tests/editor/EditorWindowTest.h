@@ -62,12 +62,12 @@ protected:
         ASSERT_TRUE(aButton->isEnabled()) << aButton->objectName().toStdString();
         aButton->click();
     }
-    QString Status() const { return editor->StatusTextPanel->text(); }
+    QString Status() const { return editor->ui.StatusTextPanel->text(); }
     // The edit marked the document changed, and its undo brings back Original.
     void ExpectUndoRestores(const TFrames& aOriginal)
     {
         EXPECT_TRUE(wav.Modified);
-        Click(editor->BtnUndo);
+        Click(editor->ui.BtnUndo);
         EXPECT_TRUE(HoldsFrames(wav, aOriginal));
     }
 

@@ -16,7 +16,7 @@ namespace {
 
 struct TFailureCase {
     const char* Name;
-    TVclxButton* TWavEditor::*Button;
+    TVclxButton* TWavEditorComponents::*Button;
     // The edits fail writing their changed blocks back; the scan, which only reads, fails reading
     // the document's file from its fourth block on.
     bool ReadFails;
@@ -39,7 +39,7 @@ TEST_P(EditOverFailingStore, EndsFailedWithTheReasonAndLeavesTheDocumentUnmarked
         *told = aBox->text();
         ClickMessageBox(aBox, QMessageBox::Ok);
     });
-    Click(editor.data()->*c.Button);
+    Click(editor->ui.*c.Button);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !told->isEmpty(); }, 10000)) << "no box told of the failure";
 
     EXPECT_EQ(errors.Asked.size(), 1u);
@@ -52,16 +52,16 @@ TEST_P(EditOverFailingStore, EndsFailedWithTheReasonAndLeavesTheDocumentUnmarked
     EXPECT_EQ(wav.NumSamples, Frames);
     EXPECT_FALSE(editor->Undo().CanUndo());
     EXPECT_FALSE(editor->Undo().CanRedo());
-    EXPECT_TRUE((editor.data()->*c.Button)->isEnabled());
+    EXPECT_TRUE((editor->ui.*c.Button)->isEnabled());
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, EditOverFailingStore,
-                         testing::Values(TFailureCase{"FadeIn", &TWavEditor::BtnFadeIn, false},
-                                         TFailureCase{"FadeOut", &TWavEditor::BtnFadeOut, false},
-                                         TFailureCase{"FillSilence", &TWavEditor::BtnSilence, false},
-                                         TFailureCase{"AutoScale", &TWavEditor::BtnAutoScale, false},
-                                         TFailureCase{"FlipChannels", &TWavEditor::BtnFlipChannels, false},
-                                         TFailureCase{"TrackScan", &TWavEditor::BtnTrackScan, true}),
+                         testing::Values(TFailureCase{"FadeIn", &TWavEditorComponents::BtnFadeIn, false},
+                                         TFailureCase{"FadeOut", &TWavEditorComponents::BtnFadeOut, false},
+                                         TFailureCase{"FillSilence", &TWavEditorComponents::BtnSilence, false},
+                                         TFailureCase{"AutoScale", &TWavEditorComponents::BtnAutoScale, false},
+                                         TFailureCase{"FlipChannels", &TWavEditorComponents::BtnFlipChannels, false},
+                                         TFailureCase{"TrackScan", &TWavEditorComponents::BtnTrackScan, true}),
                          [](const auto& aInfo) { return std::string(aInfo.param.Name); });
 
 }   // namespace

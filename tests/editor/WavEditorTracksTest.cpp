@@ -95,12 +95,12 @@ protected:
     // The scan with the sheet's settings, as the user starts it.
     void Scan(int aPauseMs, int aMinTrackSeconds, bool aAuto)
     {
-        editor->sedPause->SetValue(aPauseMs);
-        editor->sedMinTrackLen->SetValue(aMinTrackSeconds);
-        editor->sedTrigger->SetValue(-50);
-        if (editor->cbTriggerLevelAuto->isChecked() != aAuto)
-            editor->cbTriggerLevelAuto->click();
-        editor->BtnTrackScan->click();
+        editor->ui.sedPause->SetValue(aPauseMs);
+        editor->ui.sedMinTrackLen->SetValue(aMinTrackSeconds);
+        editor->ui.sedTrigger->SetValue(-50);
+        if (editor->ui.cbTriggerLevelAuto->isChecked() != aAuto)
+            editor->ui.cbTriggerLevelAuto->click();
+        editor->ui.BtnTrackScan->click();
     }
 
     TEditorDocs docs;
@@ -133,7 +133,7 @@ TEST_P(TrackEditorScan, MarksEveryPauseAndOpensTheAssistant)
     Open(side.Frames);
     Scan(1000, 8, GetParam().Auto);
 
-    EXPECT_EQ(editor->sedTrigger->isEnabledTo(editor->TabExtra), !GetParam().Auto);
+    EXPECT_EQ(editor->ui.sedTrigger->isEnabledTo(editor->ui.TabExtra), !GetParam().Auto);
     ASSERT_EQ(editor->ExpressTrackCount, int(side.Songs.size()));
     const std::vector<TMark> marks = Marks();
     std::vector<int64_t> cuts;
@@ -189,8 +189,8 @@ TEST_F(TrackEditor, CancellingTheScanLeavesNoMarks)
 {
     const TRecordSide side = MakeRecordSide({});
     Open(side.Frames);
-    editor->sedMinTrackLen->SetValue(8);
-    editor->sedPause->SetValue(1000);
+    editor->ui.sedMinTrackLen->SetValue(8);
+    editor->ui.sedPause->SetValue(1000);
     // The user cancels once the first track has been found.
     bool clicked = false;
     QTimer poll;
@@ -202,7 +202,7 @@ TEST_F(TrackEditor, CancellingTheScanLeavesNoMarks)
         }
     });
     poll.start(0);
-    editor->BtnTrackScan->click();
+    editor->ui.BtnTrackScan->click();
     poll.stop();
 
     EXPECT_TRUE(clicked);
@@ -217,7 +217,7 @@ TEST_F(TrackEditor, CancellingTheScanLeavesNoMarks)
 TEST_F(TrackEditor, TheAssistantsActionsEditTheMarksOnTheGrid)
 {
     Open(std::vector<TStereoSample>(441000, TStereoSample{0.1f, -0.1f}));
-    editor->BtnTrackExpressWizard->click();
+    editor->ui.BtnTrackExpressWizard->click();
     ASSERT_TRUE(editor->ExpressTrackMode);
     EXPECT_FALSE(editor->WaveView().MouseSelect);
     TArvEditorTrackAssistentForm& a = Assistant();
@@ -283,7 +283,7 @@ TEST_F(TrackEditor, TheAssistantsActionsEditTheMarksOnTheGrid)
 TEST_F(TrackEditor, CtrlAndShiftClicksOnTheWaveSetTrackStartAndStop)
 {
     Open(std::vector<TStereoSample>(441000, TStereoSample{0.1f, -0.1f}));
-    editor->BtnTrackExpressWizard->click();
+    editor->ui.BtnTrackExpressWizard->click();
     TWavSubEditor& view = editor->WaveView();
     auto* wave = view.findChild<QWidget*>("LPaintBox");
     ASSERT_NE(wave, nullptr);
@@ -336,7 +336,7 @@ TEST_F(TrackEditor, ThePreviewPlaysEachTracksBeginningAndTheEndOfLongOnes)
 {
     const int64_t rate = 44100;
     Open(std::vector<TStereoSample>(size_t(20 * rate), TStereoSample{0.1f, -0.1f}));
-    editor->BtnTrackExpressWizard->click();
+    editor->ui.BtnTrackExpressWizard->click();
     TWavSubEditor& view = editor->WaveView();
     view.SetCursor(5 * rate);
     Assistant().BtnStop->click();

@@ -244,7 +244,7 @@ TEST_F(MainEditorsFixture, TheExpressAssistantSplitsItsMarksIntoOneDocumentPerTr
     ASSERT_TRUE(form.LoadDocument(file, true));
     TWavEditor& source = *form.SlotEditor(1);
     const TWav& wav = form.Slots().Slot(1);
-    source.BtnTrackExpressWizard->click();
+    source.ui.BtnTrackExpressWizard->click();
     ASSERT_NE(source.ExpressAssistant(), nullptr);
     TArvEditorTrackAssistentForm& assistant = *source.ExpressAssistant();
     // 75 grid steps per second of 8,000 frames: a step is 106 2/3 frames.
@@ -307,7 +307,7 @@ TEST_F(MainEditorsFixture, TheTransportButtonsMoveAmongThePreviewedTracks)
     form.SetEditorMode(true);
     ASSERT_TRUE(form.LoadDocument(file, true));
     TWavEditor& source = *form.SlotEditor(1);
-    source.BtnTrackExpressWizard->click();
+    source.ui.BtnTrackExpressWizard->click();
     source.WaveView().SetCursor(8000);
     source.ExpressAssistant()->BtnStop->click();
     source.WaveView().SetCursor(8000);
