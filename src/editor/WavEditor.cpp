@@ -10,6 +10,7 @@
 #include "editor/ArvClipBoard.h"
 #include "editor/ArvUndo.h"
 #include "editor/EventHook.h"
+#include "editor/WavEditorTrackMode.h"
 #include "editor/WavSubEditor.h"
 #include "effects/loudness/ArvLoudness.h"
 #include "effects/loudness/ArvLoudnessCfgDlg.h"
@@ -123,7 +124,8 @@ bool WriteEditorBool(const std::string& aName, bool aValue)
 }
 
 TWavEditor::TWavEditor(QWidget* aOwner, const QRect& aRect)
-    : QMdiSubWindow(aOwner), undo(std::make_unique<TArvUndo>()), savedRect(aRect),
+    : QMdiSubWindow(aOwner), trackMode(std::make_unique<TWavEditorTrackMode>(*this)), undo(std::make_unique<TArvUndo>()),
+      savedRect(aRect),
       texts(new TTxtRscAdapter(this, "arveditor.txr"))
 {
     setObjectName("WavEditor");
@@ -428,7 +430,7 @@ void TWavEditor::BuildExtraPage()
             TabExtraResize();
         return false;
     });
-    BuildTrackSplitPage();
+    trackMode->BuildTrackSplitPage();
     const auto page = [this](const char* aName, const char* aCaption) {
         QWidget* sheet = NewPage(ui.pgcExtra, aName, aCaption);
         auto* column = new QVBoxLayout(sheet);
@@ -537,7 +539,7 @@ void TWavEditor::BuildMenus()
     ui.MnuTabAlignTop->setProperty("Tag", 0);   // the "TabAlign" code
     ui.MnuTabAlignBottom->setProperty("Tag", 1);
     connect(ui.pgcPopupMenu, &QMenu::triggered, this, &TWavEditor::MnuTabAlignClick);
-    BuildTrackAssiMenu();
+    trackMode->BuildTrackAssiMenu();
 }
 
 void TWavEditor::ReadEditorSettings()
@@ -679,17 +681,17 @@ void TWavEditor::BindViewEvents()
     waveView->OnWaveDblClick = [this](TWavSubEditor&) { WaveDblClick(); };
     waveView->OnWaveRightClick = [this](TWavSubEditor&, int aX, int aY) { WaveRightClick(aX, aY); };
     waveView->OnSelectionChanged = [this](TWavSubEditor&) { SelectionChanged(); };
-    waveView->OnCursorChanged = [this](TWavSubEditor&) { SelectTrackAtCursor(); };
+    waveView->OnCursorChanged = [this](TWavSubEditor&) { trackMode->SelectTrackAtCursor(); };
     waveView->OnCtrlClick = [this](TWavSubEditor&, int, int) {
-        if (ExpressTrackMode)
-            SetExpressBoundary(false, QCursor::pos());
+        if (trackMode->ExpressTrackMode)
+            trackMode->SetExpressBoundary(false, QCursor::pos());
     };
     waveView->OnShiftClick = [this](TWavSubEditor&, int, int) {
-        if (ExpressTrackMode)
-            SetExpressBoundary(true, QCursor::pos());
+        if (trackMode->ExpressTrackMode)
+            trackMode->SetExpressBoundary(true, QCursor::pos());
     };
-    waveView->OnMarkStart = [this](TWavSubEditor&) { MarkStartAtCursor(); };
-    waveView->OnMarkStop = [this](TWavSubEditor&) { MarkStopAtCursor(); };
+    waveView->OnMarkStart = [this](TWavSubEditor&) { trackMode->MarkStartAtCursor(); };
+    waveView->OnMarkStop = [this](TWavSubEditor&) { trackMode->MarkStopAtCursor(); };
 }
 
 void TWavEditor::ReloadDocument()

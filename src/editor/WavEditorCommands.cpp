@@ -6,6 +6,7 @@
 #include "editor/ArvClipBoard.h"
 #include "editor/ArvUndo.h"
 #include "editor/WavEditor.h"
+#include "editor/WavEditorTrackMode.h"
 #include "editor/WavSubEditor.h"
 #include "foundation/ArvCfg.h"
 #include "foundation/ArvCfgRecord.h"
@@ -273,3 +274,7 @@ void TWavEditor::BtnSplitLRClick()
     if (Callbacks.OnSplitChannels)
         Callbacks.OnSplitChannels(*this, ui.cbSplitLRStereo->isChecked(), ui.cbSplitLRMonoDiff->isChecked());
 }
+
+void TWavEditor::PreviewSkipForward() { trackMode->PreviewSkipForward(); }
+void TWavEditor::PreviewSkipBack() { trackMode->PreviewSkipBack(); }
+bool TWavEditor::IsPreviewingTracks() const { return trackMode->IsPreviewingTracks(); }

@@ -7,6 +7,7 @@
 #include "controls/VclxToolBarButton.h"
 #include "editor/ArvUndo.h"
 #include "editor/WavEditor.h"
+#include "editor/WavEditorTrackMode.h"
 #include "editor/WavSubEditor.h"
 #include "effects/loudness/ArvLoudnessCfgDlg.h"
 #include "filters/catalogue/DlgFilter.h"
@@ -126,7 +127,7 @@ TEditorControlState TWavEditor::ControlState() const
     // this program yet: their inputs keep their defaults.
     s.Enable = ControlsEnabled;
     s.RecordingMode = recordingMode;
-    s.ExpressTrackMode = ExpressTrackMode;
+    s.ExpressTrackMode = trackMode->ExpressTrackMode;
     s.Page = ActivePage();
     s.Length = Wav->NumSamples;
     s.Stereo = Wav->Stereo;

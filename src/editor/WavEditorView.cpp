@@ -2,6 +2,7 @@
 #include "controls/SettingsNotWritten.h"
 #include "controls/VclxToolBarButton.h"
 #include "editor/WavEditor.h"
+#include "editor/WavEditorTrackMode.h"
 #include "editor/WavSubEditor.h"
 #include "effects/loudness/ArvLoudness.h"
 #include "filters/catalogue/DlgFilter.h"
@@ -154,9 +155,8 @@ void TWavEditor::MnuMoveDontShowAgainClick()
 
 void TWavEditor::WaveRightClick(int /*aX*/, int /*aY*/)
 {
-    if (ExpressTrackMode) {
-        trackMenuPoint = QCursor::pos();
-        ui.TrackAssiPopupMenu->popup(trackMenuPoint);
+    if (trackMode->ExpressTrackMode) {
+        trackMode->PopUpMenu(QCursor::pos());
         return;
     }
     ui.PopMnuCut->setEnabled(ui.BtnCut->isEnabled());
