@@ -191,6 +191,16 @@ TTaskResult TArvUndo::Undo(TWav& aWav, TRangeJob& aJob, TUndoSelection& aSelecti
     return TTaskResult::Done();
 }
 
+TTaskResult TArvUndo::TakeBack(TWav& aWav, TRangeJob& aJob)
+{
+    if (steps.empty() || steps.back().Insertion || steps.back().Removed)
+        return TTaskResult::Failed("there is no overwritten range to take back");
+    const UndoStep& step = steps.back();
+    const TTaskResult result = OverwriteRange(aWav, step.Store1.get(), step.Start, step.Stop, Captions(), aJob).Task;
+    DropLastStep();
+    return result;
+}
+
 TTaskResult TArvUndo::SaveForRedo(TWav& aWav, TRangeJob& aJob)
 {
     if (!redoStack)

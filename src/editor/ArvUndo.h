@@ -75,6 +75,10 @@ public:
     TTaskResult SaveTwoRanges(TWav& aWav, int64_t aFirstRangeStart, int64_t aStart, int64_t aStop,
                               int64_t aSecondRangeEnd, int64_t aViewStart, int64_t aViewStop, TRangeJob& aJob);
 
+    // Takes back the newest step, one that keeps an overwritten range, after its change failed
+    // part-way: the range's frames are written back and the step is dropped, with nothing for
+    // redo. The step is dropped even when the document's store can no longer be written.
+    TTaskResult TakeBack(TWav& aWav, TRangeJob& aJob);
     // Undoes the newest step and records its inverse on the redo stack. A failed or stopped undo
     // keeps the step, the redo stack and, as far as its stores allow, the document as they were;
     // the editor tells the user ("FatalUndoBreak") with the reason.

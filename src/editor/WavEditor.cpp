@@ -10,6 +10,7 @@
 #include "editor/ArvClipBoard.h"
 #include "editor/ArvUndo.h"
 #include "editor/EventHook.h"
+#include "editor/WavEditorTrackMode.h"
 #include "effects/loudness/ArvLoudness.h"
 #include "effects/loudness/ArvLoudnessCfgDlg.h"
 #include "foundation/ArvCfg.h"
@@ -123,7 +124,8 @@ bool WriteEditorBool(const std::string& aName, bool aValue)
 }
 
 TWavEditor::TWavEditor(QWidget* aOwner, const QRect& aRect)
-    : QMdiSubWindow(aOwner), undo(std::make_unique<TArvUndo>()), savedRect(aRect),
+    : QMdiSubWindow(aOwner), trackMode(std::make_unique<TWavEditorTrackMode>(*this)), undo(std::make_unique<TArvUndo>()),
+      savedRect(aRect),
       texts(new TTxtRscAdapter(this, "arveditor.txr"))
 {
     setObjectName("WavEditor");
@@ -131,40 +133,40 @@ TWavEditor::TWavEditor(QWidget* aOwner, const QRect& aRect)
     setAttribute(Qt::WA_DeleteOnClose);
     rangeHost = std::make_unique<TRangeHostAdapter>(*this);
 
-    pgc = NamedComponent(new QTabWidget(this), "pgc");
-    setWidget(pgc);
-    TabWizard = AddReasonPage(pgc, "TabWizard", "#TabWizard", "ReasonWizard");
+    ui.pgc = NamedComponent(new QTabWidget(this), "pgc");
+    setWidget(ui.pgc);
+    ui.TabWizard = AddReasonPage(ui.pgc, "TabWizard", "#TabWizard", "ReasonWizard");
     BuildEditorPage();
     BuildFilterPage();
     BuildVolumePage();
     BuildVolumeTools();
-    TabFmtCvt = AddReasonPage(pgc, "TabFmtCvt", "#TabFmtCvt", "ReasonConversion");
-    TabFmtSpeed = AddReasonPage(pgc, "TabFmtSpeed", "#TabFmtSpeed", "ReasonConversion");
+    ui.TabFmtCvt = AddReasonPage(ui.pgc, "TabFmtCvt", "#TabFmtCvt", "ReasonConversion");
+    ui.TabFmtSpeed = AddReasonPage(ui.pgc, "TabFmtSpeed", "#TabFmtSpeed", "ReasonConversion");
     BuildExtraPage();
-    TabTrkPro = AddReasonPage(pgc, "TabTrkPro", "#TabTrkPro", "ReasonTrackMode");
+    ui.TabTrkPro = AddReasonPage(ui.pgc, "TabTrkPro", "#TabTrkPro", "ReasonTrackMode");
     BuildMenus();
     BindKeys();
 
-    TmrFollowFilter = NamedComponent(new QTimer(this), "TmrFollowFilter");
-    TmrFollowFilter->setInterval(100);
-    connect(TmrFollowFilter, &QTimer::timeout, this, &TWavEditor::FollowFilterTimer);
-    ChkTimer = NamedComponent(new QTimer(this), "ChkTimer");
-    ChkTimer->setInterval(1000);
-    connect(ChkTimer, &QTimer::timeout, this, &TWavEditor::ChkTimerTimer);
+    ui.TmrFollowFilter = NamedComponent(new QTimer(this), "TmrFollowFilter");
+    ui.TmrFollowFilter->setInterval(100);
+    connect(ui.TmrFollowFilter, &QTimer::timeout, this, &TWavEditor::FollowFilterTimer);
+    ui.ChkTimer = NamedComponent(new QTimer(this), "ChkTimer");
+    ui.ChkTimer->setInterval(1000);
+    connect(ui.ChkTimer, &QTimer::timeout, this, &TWavEditor::ChkTimerTimer);
 
-    connect(pgc, &QTabWidget::currentChanged, this, &TWavEditor::pgcChange);
-    pgc->tabBar()->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(pgc->tabBar(), &QWidget::customContextMenuRequested, this, [this](const QPoint& aAt) {
-        if (pgc->tabBar()->tabAt(aAt) >= 0)
-            pgcPopupMenu->popup(pgc->tabBar()->mapToGlobal(aAt));
+    connect(ui.pgc, &QTabWidget::currentChanged, this, &TWavEditor::pgcChange);
+    ui.pgc->tabBar()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ui.pgc->tabBar(), &QWidget::customContextMenuRequested, this, [this](const QPoint& aAt) {
+        if (ui.pgc->tabBar()->tabAt(aAt) >= 0)
+            ui.pgcPopupMenu->popup(ui.pgc->tabBar()->mapToGlobal(aAt));
     });
     connect(this, &QMdiSubWindow::windowStateChanged, this, &TWavEditor::ActivationChanged);
 
     ReadEditorSettings();
     TranslateComponent(*texts, this, true);
     LayoutVolumePages();
-    currentPage = pgc->indexOf(TabEditor);
-    pgc->setCurrentIndex(currentPage);
+    currentPage = ui.pgc->indexOf(ui.TabEditor);
+    ui.pgc->setCurrentIndex(currentPage);
     if (savedRect.width() > 0 && savedRect.height() > 0)
         setGeometry(savedRect);
 }
@@ -188,192 +190,192 @@ QWidget* TWavEditor::AddReasonPage(QTabWidget* aPages, const char* aName, const 
 
 void TWavEditor::BuildEditorPage()
 {
-    TabEditor = NewPage(pgc, "TabEditor", "#TabEditor");
-    auto* column = new QVBoxLayout(TabEditor);
+    ui.TabEditor = NewPage(ui.pgc, "TabEditor", "#TabEditor");
+    auto* column = new QVBoxLayout(ui.TabEditor);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     BuildToolBar();
-    EditPanel = NamedComponent(new QWidget(TabEditor), "EditPanel");
-    auto* editLayout = new QVBoxLayout(EditPanel);
+    ui.EditPanel = NamedComponent(new QWidget(ui.TabEditor), "EditPanel");
+    auto* editLayout = new QVBoxLayout(ui.EditPanel);
     editLayout->setContentsMargins(0, 0, 0, 0);
-    waveView = new TWavSubEditor(EditPanel);
+    waveView = new TWavSubEditor(ui.EditPanel);
     waveView->SetAxisMode(0);
     waveView->OnColorsChange = [this](TWavSubEditor&) { Notify(Callbacks.OnColorsChanged); };
     editLayout->addWidget(waveView);
-    StatusTextPanel = NamedComponent(new QLabel(TabEditor), "StatusTextPanel");
-    StatusTextPanel->setFixedHeight(StatusHeight);
-    column->addWidget(EditControlPanel);
-    column->addWidget(EditPanel, 1);
-    column->addWidget(StatusTextPanel);
+    ui.StatusTextPanel = NamedComponent(new QLabel(ui.TabEditor), "StatusTextPanel");
+    ui.StatusTextPanel->setFixedHeight(StatusHeight);
+    column->addWidget(ui.EditControlPanel);
+    column->addWidget(ui.EditPanel, 1);
+    column->addWidget(ui.StatusTextPanel);
 }
 
 void TWavEditor::BuildToolBar()
 {
-    EditControlPanel = NamedComponent(new QWidget(TabEditor), "EditControlPanel");
-    EditControlPanel->setFixedHeight(ToolBarHeight);
-    auto* row = new QHBoxLayout(EditControlPanel);
+    ui.EditControlPanel = NamedComponent(new QWidget(ui.TabEditor), "EditControlPanel");
+    ui.EditControlPanel->setFixedHeight(ToolBarHeight);
+    auto* row = new QHBoxLayout(ui.EditControlPanel);
     row->setContentsMargins(2, 0, 2, 0);
     row->setSpacing(2);
     const auto tool = [this, row](const char* aName, const char* aCaption, const char* aHint) {
-        auto* button = NamedComponent(new TVclxToolBarButton(EditControlPanel), aName);
+        auto* button = NamedComponent(new TVclxToolBarButton(ui.EditControlPanel), aName);
         button->setText(aCaption);
         button->setToolTip(aHint);
         row->addWidget(button);
         return button;
     };
-    BtnUndo = tool("BtnUndo", "#BtnUndo", "#HintBtnUndo");
-    BtnRedo = tool("BtnRedo", "#BtnRedo", "#HintBtnRedo");
-    BtnCut = tool("BtnCut", "#BtnCut", "#HintBtnCut");
-    BtnCopy = tool("BtnCopy", "#BtnCopy", "#HintBtnCopy");
-    BtnPaste = tool("BtnPaste", "#BtnPaste", "#HintBtnPaste");
-    BtnDeleteUndoBoard = tool("BtnDeleteUndoBoard", "#BtnDeleteUndoBoard", "#HintBtnDeleteUndoBoard");
-    BtnDeleteClipBoard = tool("BtnDeleteClipBoard", "#BtnDeleteClipBoard", "#HintBtnDeleteClipBoard");
-    BtnDelete = tool("BtnDelete", "#BtnDelete", "#HintBtnDelete");
-    BtnSelectAll = tool("BtnSelectAll", "#BtnSelectAll", "#HintBtnSelectAll");
+    ui.BtnUndo = tool("BtnUndo", "#BtnUndo", "#HintBtnUndo");
+    ui.BtnRedo = tool("BtnRedo", "#BtnRedo", "#HintBtnRedo");
+    ui.BtnCut = tool("BtnCut", "#BtnCut", "#HintBtnCut");
+    ui.BtnCopy = tool("BtnCopy", "#BtnCopy", "#HintBtnCopy");
+    ui.BtnPaste = tool("BtnPaste", "#BtnPaste", "#HintBtnPaste");
+    ui.BtnDeleteUndoBoard = tool("BtnDeleteUndoBoard", "#BtnDeleteUndoBoard", "#HintBtnDeleteUndoBoard");
+    ui.BtnDeleteClipBoard = tool("BtnDeleteClipBoard", "#BtnDeleteClipBoard", "#HintBtnDeleteClipBoard");
+    ui.BtnDelete = tool("BtnDelete", "#BtnDelete", "#HintBtnDelete");
+    ui.BtnSelectAll = tool("BtnSelectAll", "#BtnSelectAll", "#HintBtnSelectAll");
     // Tools of features this program does not have yet: shown, disabled, the hint says why.
-    BtnManualClick = tool("BtnManualClick", "#BtnManualClick", "#ReasonManualClick");
-    BtnTrackMode = tool("BtnTrackMode", "#Trackprocessor", "#ReasonTrackMode");
-    BtnFilter = tool("BtnFilter", "#BtnFilter", "#HintBtnFilter");
-    BtnScan = tool("BtnScan", "#BtnScan", "#HintBtnScan");
-    BtnTrackAssi = tool("BtnTrackAssi", "#BtnTrackAssi", "#ReasonTrackMode");
-    for (QLineEdit** field : {&edFrom, &edTo}) {
-        *field = new QLineEdit(EditControlPanel);
+    ui.BtnManualClick = tool("BtnManualClick", "#BtnManualClick", "#ReasonManualClick");
+    ui.BtnTrackMode = tool("BtnTrackMode", "#Trackprocessor", "#ReasonTrackMode");
+    ui.BtnFilter = tool("BtnFilter", "#BtnFilter", "#HintBtnFilter");
+    ui.BtnScan = tool("BtnScan", "#BtnScan", "#HintBtnScan");
+    ui.BtnTrackAssi = tool("BtnTrackAssi", "#BtnTrackAssi", "#ReasonTrackMode");
+    for (QLineEdit** field : {&ui.edFrom, &ui.edTo}) {
+        *field = new QLineEdit(ui.EditControlPanel);
         (*field)->setMaxLength(RangeFieldChars);
         (*field)->setFixedWidth((*field)->fontMetrics().horizontalAdvance(QString(RangeFieldChars + 1, u'0')));
         row->addWidget(*field);
     }
-    edFrom->setObjectName("edFrom");
-    edFrom->setToolTip("#HintEdFrom");
-    edTo->setObjectName("edTo");
-    edTo->setToolTip("#HintEdTo");
-    BtnAlign = tool("BtnAlign", "#BtnAlign", "#HintBtnAlign");
-    BtnAxis = tool("BtnAxis", "#Axis", "#HintBtnAxis");
-    BtnSpecialPaste = tool("BtnSpecialPaste", "#BtnSpecialPaste", "#HintBtnSpecialPaste");
+    ui.edFrom->setObjectName("edFrom");
+    ui.edFrom->setToolTip("#HintEdFrom");
+    ui.edTo->setObjectName("edTo");
+    ui.edTo->setToolTip("#HintEdTo");
+    ui.BtnAlign = tool("BtnAlign", "#BtnAlign", "#HintBtnAlign");
+    ui.BtnAxis = tool("BtnAxis", "#Axis", "#HintBtnAxis");
+    ui.BtnSpecialPaste = tool("BtnSpecialPaste", "#BtnSpecialPaste", "#HintBtnSpecialPaste");
     row->addStretch();
-    connect(BtnSpecialPaste, &QAbstractButton::clicked, this, &TWavEditor::BtnSpecialPasteClick);
-    for (TVclxToolBarButton* b : {BtnManualClick, BtnTrackMode, BtnTrackAssi})
+    connect(ui.BtnSpecialPaste, &QAbstractButton::clicked, this, &TWavEditor::BtnSpecialPasteClick);
+    for (TVclxToolBarButton* b : {ui.BtnManualClick, ui.BtnTrackMode, ui.BtnTrackAssi})
         b->setEnabled(false);
 
-    connect(BtnUndo, &QAbstractButton::clicked, this, [this] { UndoRedo(false); });
-    connect(BtnRedo, &QAbstractButton::clicked, this, [this] { UndoRedo(true); });
-    connect(BtnCut, &QAbstractButton::clicked, this, &TWavEditor::BtnCutClick);
-    connect(BtnCopy, &QAbstractButton::clicked, this, &TWavEditor::BtnCopyClick);
-    connect(BtnPaste, &QAbstractButton::clicked, this, &TWavEditor::BtnPasteClick);
-    connect(BtnDelete, &QAbstractButton::clicked, this, &TWavEditor::BtnDeleteClick);
-    connect(BtnDeleteUndoBoard, &QAbstractButton::clicked, this, &TWavEditor::BtnDeleteUndoBoardClick);
-    connect(BtnDeleteClipBoard, &QAbstractButton::clicked, this, &TWavEditor::BtnDeleteClipBoardClick);
-    connect(BtnSelectAll, &QAbstractButton::clicked, this, &TWavEditor::BtnSelectAllClick);
-    connect(BtnFilter, &QAbstractButton::clicked, this, [this] { GoToPage(TEditorPage::Filter); });
-    connect(BtnScan, &QAbstractButton::clicked, this, [this] { waveView->RebuildPeaks(); });
-    connect(BtnAlign, &QAbstractButton::clicked, this, [this] { AlignControlBar(!controlBarTop); });
-    connect(BtnAxis, &QAbstractButton::clicked, this,
-            [this] { AxisPopupMenu->popup(BtnAxis->mapToGlobal(QPoint(0, BtnAxis->height()))); });
-    connect(edFrom, &QLineEdit::textChanged, this, &TWavEditor::edFromChange);
-    connect(edTo, &QLineEdit::textChanged, this, &TWavEditor::edToChange);
+    connect(ui.BtnUndo, &QAbstractButton::clicked, this, [this] { UndoRedo(false); });
+    connect(ui.BtnRedo, &QAbstractButton::clicked, this, [this] { UndoRedo(true); });
+    connect(ui.BtnCut, &QAbstractButton::clicked, this, &TWavEditor::BtnCutClick);
+    connect(ui.BtnCopy, &QAbstractButton::clicked, this, &TWavEditor::BtnCopyClick);
+    connect(ui.BtnPaste, &QAbstractButton::clicked, this, &TWavEditor::BtnPasteClick);
+    connect(ui.BtnDelete, &QAbstractButton::clicked, this, &TWavEditor::BtnDeleteClick);
+    connect(ui.BtnDeleteUndoBoard, &QAbstractButton::clicked, this, &TWavEditor::BtnDeleteUndoBoardClick);
+    connect(ui.BtnDeleteClipBoard, &QAbstractButton::clicked, this, &TWavEditor::BtnDeleteClipBoardClick);
+    connect(ui.BtnSelectAll, &QAbstractButton::clicked, this, &TWavEditor::BtnSelectAllClick);
+    connect(ui.BtnFilter, &QAbstractButton::clicked, this, [this] { GoToPage(TEditorPage::Filter); });
+    connect(ui.BtnScan, &QAbstractButton::clicked, this, [this] { waveView->RebuildPeaks(); });
+    connect(ui.BtnAlign, &QAbstractButton::clicked, this, [this] { AlignControlBar(!controlBarTop); });
+    connect(ui.BtnAxis, &QAbstractButton::clicked, this,
+            [this] { ui.AxisPopupMenu->popup(ui.BtnAxis->mapToGlobal(QPoint(0, ui.BtnAxis->height()))); });
+    connect(ui.edFrom, &QLineEdit::textChanged, this, &TWavEditor::edFromChange);
+    connect(ui.edTo, &QLineEdit::textChanged, this, &TWavEditor::edToChange);
 }
 
 void TWavEditor::BuildFilterPage()
 {
-    TabFilter = NewPage(pgc, "TabFilter", "#TabFilter");
-    auto* column = new QVBoxLayout(TabFilter);
-    TabFilterNoSelectLabel = NamedComponent(new QLabel("#NoSelection", TabFilter), "TabFilterNoSelectLabel");
-    BtnSelectAll2 = PageButton(TabFilter, "BtnSelectAll2", "#BtnSelectAllPage");
-    column->addWidget(TabFilterNoSelectLabel);
-    column->addWidget(BtnSelectAll2, 0, Qt::AlignLeft);
+    ui.TabFilter = NewPage(ui.pgc, "TabFilter", "#TabFilter");
+    auto* column = new QVBoxLayout(ui.TabFilter);
+    ui.TabFilterNoSelectLabel = NamedComponent(new QLabel("#NoSelection", ui.TabFilter), "TabFilterNoSelectLabel");
+    ui.BtnSelectAll2 = PageButton(ui.TabFilter, "BtnSelectAll2", "#BtnSelectAllPage");
+    column->addWidget(ui.TabFilterNoSelectLabel);
+    column->addWidget(ui.BtnSelectAll2, 0, Qt::AlignLeft);
     column->addStretch();
-    connect(BtnSelectAll2, &QAbstractButton::clicked, this, &TWavEditor::BtnSelectAll2Click);
+    connect(ui.BtnSelectAll2, &QAbstractButton::clicked, this, &TWavEditor::BtnSelectAll2Click);
 }
 
 void TWavEditor::BuildVolumePage()
 {
     // The pages place their controls themselves (LayoutVolumePages): the quick pop-up takes them
     // away and puts them back at their home places.
-    TabVolCtrl = NewPage(pgc, "TabVolCtrl", "#TabVolCtrl");
-    pgcVol = NamedComponent(new QTabWidget(TabVolCtrl), "pgcVol");
-    pgcVol->move(8, 8);
-    VolScaleNoSelectPanel = NamedComponent(new QWidget(TabVolCtrl), "VolScaleNoSelectPanel");
-    auto* noSelect = new QVBoxLayout(VolScaleNoSelectPanel);
-    noSelect->addWidget(new QLabel("#NoSelection", VolScaleNoSelectPanel));
-    BtnSelectAll3 = PageButton(VolScaleNoSelectPanel, "BtnSelectAll3", "#BtnSelectAllPage");
-    noSelect->addWidget(BtnSelectAll3, 0, Qt::AlignLeft);
-    VolScaleShowToolBarPanel = NamedComponent(new QWidget(TabVolCtrl), "VolScaleShowToolBarPanel");
-    connect(BtnSelectAll3, &QAbstractButton::clicked, this, &TWavEditor::BtnSelectAll3Click);
-    TEventHook::Install(TabVolCtrl, [this](QEvent& aEvent) {
+    ui.TabVolCtrl = NewPage(ui.pgc, "TabVolCtrl", "#TabVolCtrl");
+    ui.pgcVol = NamedComponent(new QTabWidget(ui.TabVolCtrl), "pgcVol");
+    ui.pgcVol->move(8, 8);
+    ui.VolScaleNoSelectPanel = NamedComponent(new QWidget(ui.TabVolCtrl), "VolScaleNoSelectPanel");
+    auto* noSelect = new QVBoxLayout(ui.VolScaleNoSelectPanel);
+    noSelect->addWidget(new QLabel("#NoSelection", ui.VolScaleNoSelectPanel));
+    ui.BtnSelectAll3 = PageButton(ui.VolScaleNoSelectPanel, "BtnSelectAll3", "#BtnSelectAllPage");
+    noSelect->addWidget(ui.BtnSelectAll3, 0, Qt::AlignLeft);
+    ui.VolScaleShowToolBarPanel = NamedComponent(new QWidget(ui.TabVolCtrl), "VolScaleShowToolBarPanel");
+    connect(ui.BtnSelectAll3, &QAbstractButton::clicked, this, &TWavEditor::BtnSelectAll3Click);
+    TEventHook::Install(ui.TabVolCtrl, [this](QEvent& aEvent) {
         if (aEvent.type() == QEvent::Resize)
             TabVolCtrlResize();
         return false;
     });
 
-    TabVolScale = NewPage(pgcVol, "TabVolScale", "#TabVolScale");
-    BtnAutoScale = PageButton(TabVolScale, "BtnAutoScale", "#BtnScaleTo");
-    connect(BtnAutoScale, &QAbstractButton::clicked, this, &TWavEditor::BtnAutoScaleClick);
+    ui.TabVolScale = NewPage(ui.pgcVol, "TabVolScale", "#TabVolScale");
+    ui.BtnAutoScale = PageButton(ui.TabVolScale, "BtnAutoScale", "#BtnScaleTo");
+    connect(ui.BtnAutoScale, &QAbstractButton::clicked, this, &TWavEditor::BtnAutoScaleClick);
 
-    TabVolFade = NewPage(pgcVol, "TabVolFade", "#TabVolFade");
-    cbFadeLog = NamedComponent(new QCheckBox("#cbFadeLog", TabVolFade), "cbFadeLog");
+    ui.TabVolFade = NewPage(ui.pgcVol, "TabVolFade", "#TabVolFade");
+    ui.cbFadeLog = NamedComponent(new QCheckBox("#cbFadeLog", ui.TabVolFade), "cbFadeLog");
     for (auto [button, edit, unit, name, caption, editName, unitName] :
-         {std::tuple{&BtnFadeIn, &sedFadeIn, &lblFadeInUnit, "BtnFadeIn", "#BtnFadeIn", "sedFadeIn", "lblFadeInUnit"},
-          std::tuple{&BtnFadeOut, &sedFadeOut, &lblFadeOutUnit, "BtnFadeOut", "#BtnFadeOut", "sedFadeOut",
+         {std::tuple{&ui.BtnFadeIn, &ui.sedFadeIn, &ui.lblFadeInUnit, "BtnFadeIn", "#BtnFadeIn", "sedFadeIn", "lblFadeInUnit"},
+          std::tuple{&ui.BtnFadeOut, &ui.sedFadeOut, &ui.lblFadeOutUnit, "BtnFadeOut", "#BtnFadeOut", "sedFadeOut",
                      "lblFadeOutUnit"}}) {
-        *button = PageButton(TabVolFade, name, caption);
-        *edit = NamedComponent(new TVclxSpinEditDouble(TabVolFade), editName);
-        *unit = NamedComponent(new QLabel("%", TabVolFade), unitName);
+        *button = PageButton(ui.TabVolFade, name, caption);
+        *edit = NamedComponent(new TVclxSpinEditDouble(ui.TabVolFade), editName);
+        *unit = NamedComponent(new QLabel("%", ui.TabVolFade), unitName);
         (*edit)->setFixedWidth(80);
         QAbstractButton* pressed = *button;
         TEventHook::Install(*edit, [pressed](QEvent& aEvent) { return PressOnEnter(aEvent, pressed); });
     }
-    connect(BtnFadeIn, &QAbstractButton::clicked, this, &TWavEditor::BtnFadeInClick);
-    connect(BtnFadeOut, &QAbstractButton::clicked, this, &TWavEditor::BtnFadeOutClick);
-    connect(sedFadeIn, &TVclxCustomSpinEdit::OnChange, this, [this] {
-        fadeInVolume = ShownToVolume(sedFadeIn->Value(), volumeMode);
+    connect(ui.BtnFadeIn, &QAbstractButton::clicked, this, &TWavEditor::BtnFadeInClick);
+    connect(ui.BtnFadeOut, &QAbstractButton::clicked, this, &TWavEditor::BtnFadeOutClick);
+    connect(ui.sedFadeIn, &TVclxCustomSpinEdit::OnChange, this, [this] {
+        fadeInVolume = ShownToVolume(ui.sedFadeIn->Value(), volumeMode);
         if (isVisible() && Bound)
             WriteEditorInt("FadeInVolume", fadeInVolume);
     });
-    connect(sedFadeOut, &TVclxCustomSpinEdit::OnChange, this, [this] {
-        fadeOutVolume = ShownToVolume(sedFadeOut->Value(), volumeMode);
+    connect(ui.sedFadeOut, &TVclxCustomSpinEdit::OnChange, this, [this] {
+        fadeOutVolume = ShownToVolume(ui.sedFadeOut->Value(), volumeMode);
         if (isVisible() && Bound)
             WriteEditorInt("FadeOutVolume", fadeOutVolume);
     });
-    connect(cbFadeLog, &QCheckBox::clicked, this, [this](bool aOn) {
+    connect(ui.cbFadeLog, &QCheckBox::clicked, this, [this](bool aOn) {
         if (isVisible() && Bound)
             WriteEditorBool("FadeLog", aOn);
     });
 
-    TabVolSilence = NewPage(pgcVol, "TabVolSilence", "#TabVolSilence");
-    BtnSilence = PageButton(TabVolSilence, "BtnSilence", "#BtnSilence");
-    BtnInsertSilence = PageButton(TabVolSilence, "BtnInsertSilence", "#BtnInsertSilence");
-    sedSilenceTime = NamedComponent(new TVclxSpinEdit(TabVolSilence), "sedSilenceTime");
-    sedSilenceTime->SetMinValue(1);
-    sedSilenceTime->SetMaxValue(99999);
-    sedSilenceTime->SetIncrement(100);
-    sedSilenceTime->setFixedWidth(80);
-    lblSilenceTimeUnit = NamedComponent(new QLabel("ms", TabVolSilence), "lblSilenceTimeUnit");
-    rbZeroSamples = NamedComponent(new QRadioButton("#rbZeroSamples", TabVolSilence), "rbZeroSamples");
-    rb80dbNoise = NamedComponent(new QRadioButton("#rb80dbNoise", TabVolSilence), "rb80dbNoise");
-    connect(BtnSilence, &QAbstractButton::clicked, this, &TWavEditor::BtnSilenceClick);
-    connect(BtnInsertSilence, &QAbstractButton::clicked, this, &TWavEditor::BtnInsertSilenceClick);
-    TEventHook::Install(sedSilenceTime, [this](QEvent& aEvent) { return PressOnEnter(aEvent, BtnInsertSilence); });
-    connect(sedSilenceTime, &TVclxCustomSpinEdit::OnChange, this, [this] {
-        if (isVisible() && Bound && sedSilenceTime->IsValueValid())
-            WriteEditorInt("SilenceTime", sedSilenceTime->Value());
+    ui.TabVolSilence = NewPage(ui.pgcVol, "TabVolSilence", "#TabVolSilence");
+    ui.BtnSilence = PageButton(ui.TabVolSilence, "BtnSilence", "#BtnSilence");
+    ui.BtnInsertSilence = PageButton(ui.TabVolSilence, "BtnInsertSilence", "#BtnInsertSilence");
+    ui.sedSilenceTime = NamedComponent(new TVclxSpinEdit(ui.TabVolSilence), "sedSilenceTime");
+    ui.sedSilenceTime->SetMinValue(1);
+    ui.sedSilenceTime->SetMaxValue(99999);
+    ui.sedSilenceTime->SetIncrement(100);
+    ui.sedSilenceTime->setFixedWidth(80);
+    ui.lblSilenceTimeUnit = NamedComponent(new QLabel("ms", ui.TabVolSilence), "lblSilenceTimeUnit");
+    ui.rbZeroSamples = NamedComponent(new QRadioButton("#rbZeroSamples", ui.TabVolSilence), "rbZeroSamples");
+    ui.rb80dbNoise = NamedComponent(new QRadioButton("#rb80dbNoise", ui.TabVolSilence), "rb80dbNoise");
+    connect(ui.BtnSilence, &QAbstractButton::clicked, this, &TWavEditor::BtnSilenceClick);
+    connect(ui.BtnInsertSilence, &QAbstractButton::clicked, this, &TWavEditor::BtnInsertSilenceClick);
+    TEventHook::Install(ui.sedSilenceTime, [this](QEvent& aEvent) { return PressOnEnter(aEvent, ui.BtnInsertSilence); });
+    connect(ui.sedSilenceTime, &TVclxCustomSpinEdit::OnChange, this, [this] {
+        if (isVisible() && Bound && ui.sedSilenceTime->IsValueValid())
+            WriteEditorInt("SilenceTime", ui.sedSilenceTime->Value());
     });
-    connect(rbZeroSamples, &QRadioButton::clicked, this, [this] {
+    connect(ui.rbZeroSamples, &QRadioButton::clicked, this, [this] {
         if (isVisible() && Bound)
             WriteEditorInt("SilenceMode", 0);
     });
-    connect(rb80dbNoise, &QRadioButton::clicked, this, [this] {
+    connect(ui.rb80dbNoise, &QRadioButton::clicked, this, [this] {
         if (isVisible() && Bound)
             WriteEditorInt("SilenceMode", 1);
     });
 
-    const std::array<QWidget*, 4> hosts = {TabVolScale, TabVolFade, TabVolSilence, VolScaleShowToolBarPanel};
+    const std::array<QWidget*, 4> hosts = {ui.TabVolScale, ui.TabVolFade, ui.TabVolSilence, ui.VolScaleShowToolBarPanel};
     for (size_t i = 0; i < hosts.size(); ++i) {
         const std::string n = std::to_string(i + 1);
-        cbShowVolumeInToolBar[i] =
+        ui.cbShowVolumeInToolBar[i] =
             NamedComponent(new QCheckBox("#cbShowVolumeInToolBar", hosts[i]), ("cbShowVolumeInToolBar" + n).c_str());
-        cbShowVolumeInToolBarQuick[i] = NamedComponent(new QCheckBox("#cbShowVolumeInToolBarQuick", hosts[i]),
+        ui.cbShowVolumeInToolBarQuick[i] = NamedComponent(new QCheckBox("#cbShowVolumeInToolBarQuick", hosts[i]),
                                                        ("cbShowVolumeInToolBarQuick" + n).c_str());
-        connect(cbShowVolumeInToolBar[i], &QCheckBox::clicked, this, &TWavEditor::cbShowVolumeInToolBar1Click);
-        connect(cbShowVolumeInToolBarQuick[i], &QCheckBox::clicked, this,
+        connect(ui.cbShowVolumeInToolBar[i], &QCheckBox::clicked, this, &TWavEditor::cbShowVolumeInToolBar1Click);
+        connect(ui.cbShowVolumeInToolBarQuick[i], &QCheckBox::clicked, this,
                 &TWavEditor::cbShowVolumeInToolBarQuick1Click);
     }
     BuildLoudness();
@@ -381,14 +383,14 @@ void TWavEditor::BuildVolumePage()
 
 void TWavEditor::BuildVolumeTools()
 {
-    EditVolumeControlPanel = NamedComponent(new QWidget(EditPanel), "EditVolumeControlPanel");
-    EditVolumeControlPanel->hide();
-    auto* row = new QHBoxLayout(EditVolumeControlPanel);
+    ui.EditVolumeControlPanel = NamedComponent(new QWidget(ui.EditPanel), "EditVolumeControlPanel");
+    ui.EditVolumeControlPanel->hide();
+    auto* row = new QHBoxLayout(ui.EditVolumeControlPanel);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(2);
     const auto tool = [this, row](const char* aName, const char* aCaption, const char* aHint,
                                   QAbstractButton* aPageButton) {
-        auto* button = NamedComponent(new TVclxToolBarButton(EditVolumeControlPanel), aName);
+        auto* button = NamedComponent(new TVclxToolBarButton(ui.EditVolumeControlPanel), aName);
         button->setText(aCaption);
         button->setToolTip(aHint);
         button->setProperty("Tag", 0);
@@ -409,71 +411,71 @@ void TWavEditor::BuildVolumeTools()
         });
         return button;
     };
-    BtnToolBarAutoScale = tool("BtnToolBarAutoScale", "#BtnToolBarAutoScale", "#HintBtnToolBarAutoScale", BtnAutoScale);
-    BtnLRSync = tool("BtnLRSync", "#BtnLRSync", "#HintBtnLRSync", BtnAutoScale);
-    BtnToolBarFadeIn = tool("BtnToolBarFadeIn", "#BtnToolBarFadeIn", "#HintBtnToolBarFadeIn", BtnFadeIn);
-    BtnToolBarFadeOut = tool("BtnToolBarFadeOut", "#BtnToolBarFadeOut", "#HintBtnToolBarFadeOut", BtnFadeOut);
-    BtnToolBarSilence = tool("BtnToolBarSilence", "#BtnToolBarSilence", "#HintBtnToolBarSilence", BtnSilence);
-    BtnToolBarInsertSilence =
-        tool("BtnToolBarInsertSilence", "#BtnToolBarInsertSilence", "#HintBtnToolBarInsertSilence", BtnInsertSilence);
+    ui.BtnToolBarAutoScale = tool("BtnToolBarAutoScale", "#BtnToolBarAutoScale", "#HintBtnToolBarAutoScale", ui.BtnAutoScale);
+    ui.BtnLRSync = tool("BtnLRSync", "#BtnLRSync", "#HintBtnLRSync", ui.BtnAutoScale);
+    ui.BtnToolBarFadeIn = tool("BtnToolBarFadeIn", "#BtnToolBarFadeIn", "#HintBtnToolBarFadeIn", ui.BtnFadeIn);
+    ui.BtnToolBarFadeOut = tool("BtnToolBarFadeOut", "#BtnToolBarFadeOut", "#HintBtnToolBarFadeOut", ui.BtnFadeOut);
+    ui.BtnToolBarSilence = tool("BtnToolBarSilence", "#BtnToolBarSilence", "#HintBtnToolBarSilence", ui.BtnSilence);
+    ui.BtnToolBarInsertSilence =
+        tool("BtnToolBarInsertSilence", "#BtnToolBarInsertSilence", "#HintBtnToolBarInsertSilence", ui.BtnInsertSilence);
 }
 
 void TWavEditor::BuildExtraPage()
 {
-    TabExtra = NewPage(pgc, "TabExtra", "#TabExtra");
-    pgcExtra = NamedComponent(new QTabWidget(TabExtra), "pgcExtra");
-    pgcExtra->move(8, 8);
-    TEventHook::Install(TabExtra, [this](QEvent& aEvent) {
+    ui.TabExtra = NewPage(ui.pgc, "TabExtra", "#TabExtra");
+    ui.pgcExtra = NamedComponent(new QTabWidget(ui.TabExtra), "pgcExtra");
+    ui.pgcExtra->move(8, 8);
+    TEventHook::Install(ui.TabExtra, [this](QEvent& aEvent) {
         if (aEvent.type() == QEvent::Resize)
             TabExtraResize();
         return false;
     });
-    BuildTrackSplitPage();
+    trackMode->BuildTrackSplitPage();
     const auto page = [this](const char* aName, const char* aCaption) {
-        QWidget* sheet = NewPage(pgcExtra, aName, aCaption);
+        QWidget* sheet = NewPage(ui.pgcExtra, aName, aCaption);
         auto* column = new QVBoxLayout(sheet);
         column->setContentsMargins(24, 16, 24, 16);
         return column;
     };
     QVBoxLayout* correction = page("TabxDataCorrection", "#TabxDataCorrection");
-    BtnDCOffset = PageButton(pgcExtra->widget(1), "BtnDCOffset", "#BtnDCOffset");
-    correction->addWidget(BtnDCOffset, 0, Qt::AlignLeft);
+    ui.BtnDCOffset = PageButton(ui.pgcExtra->widget(1), "BtnDCOffset", "#BtnDCOffset");
+    correction->addWidget(ui.BtnDCOffset, 0, Qt::AlignLeft);
     correction->addStretch();
-    connect(BtnDCOffset, &QAbstractButton::clicked, this, &TWavEditor::BtnDCOffsetClick);
+    connect(ui.BtnDCOffset, &QAbstractButton::clicked, this, &TWavEditor::BtnDCOffsetClick);
 
     QVBoxLayout* split = page("TabxSplitChannels", "#TabxSplitChannels");
-    QWidget* splitSheet = pgcExtra->widget(2);
-    BtnSplitLR = PageButton(splitSheet, "BtnSplitLR", "#BtnSplitLR");
-    cbSplitLRMonoDiff = NamedComponent(new QCheckBox("#cbSplitLRMonoDiff", splitSheet), "cbSplitLRMonoDiff");
-    cbSplitLRStereo = NamedComponent(new QCheckBox("#cbSplitLRStereo", splitSheet), "cbSplitLRStereo");
-    split->addWidget(BtnSplitLR, 0, Qt::AlignLeft);
-    split->addWidget(cbSplitLRMonoDiff);
-    split->addWidget(cbSplitLRStereo);
+    QWidget* splitSheet = ui.pgcExtra->widget(2);
+    ui.BtnSplitLR = PageButton(splitSheet, "BtnSplitLR", "#BtnSplitLR");
+    ui.cbSplitLRMonoDiff = NamedComponent(new QCheckBox("#cbSplitLRMonoDiff", splitSheet), "cbSplitLRMonoDiff");
+    ui.cbSplitLRStereo = NamedComponent(new QCheckBox("#cbSplitLRStereo", splitSheet), "cbSplitLRStereo");
+    split->addWidget(ui.BtnSplitLR, 0, Qt::AlignLeft);
+    split->addWidget(ui.cbSplitLRMonoDiff);
+    split->addWidget(ui.cbSplitLRStereo);
     split->addStretch();
-    connect(BtnSplitLR, &QAbstractButton::clicked, this, &TWavEditor::BtnSplitLRClick);
+    connect(ui.BtnSplitLR, &QAbstractButton::clicked, this, &TWavEditor::BtnSplitLRClick);
 
     QVBoxLayout* flip = page("TabxFlipChannels", "#TabxFlipChannels");
-    BtnFlipChannels = PageButton(pgcExtra->widget(3), "BtnFlipChannels", "#BtnFlipChannels");
-    flip->addWidget(BtnFlipChannels, 0, Qt::AlignLeft);
+    ui.BtnFlipChannels = PageButton(ui.pgcExtra->widget(3), "BtnFlipChannels", "#BtnFlipChannels");
+    flip->addWidget(ui.BtnFlipChannels, 0, Qt::AlignLeft);
     flip->addStretch();
-    connect(BtnFlipChannels, &QAbstractButton::clicked, this, &TWavEditor::BtnFlipChannelsClick);
+    connect(ui.BtnFlipChannels, &QAbstractButton::clicked, this, &TWavEditor::BtnFlipChannelsClick);
     QVBoxLayout* insOvl = page("TabxInsOvl", "#TabxInsOvl");
-    QWidget* insOvlSheet = pgcExtra->widget(4);
-    rbInsertFadeData = NamedComponent(new QRadioButton("#rbInsertFadeData", insOvlSheet), "rbInsertFadeData");
-    rbOverlayFadeData = NamedComponent(new QRadioButton("#rbOverlayFadeData", insOvlSheet), "rbOverlayFadeData");
-    rbInsertFadeData->setChecked(true);
-    BtnInsOvlFile = PageButton(insOvlSheet, "BtnInsOvlFile", "#BtnInsOvlFile");
-    BtnInsOvlFile->setToolTip("#ReasonInsOvlFile");
-    BtnInsOvlEditor = PageButton(insOvlSheet, "BtnInsOvlEditor", "#BtnInsOvlEditor");
-    BtnInsOvlClipBoard = PageButton(insOvlSheet, "BtnInsOvlClipBoard", "#BtnInsOvlClipBoard");
-    for (QWidget* w : std::initializer_list<QWidget*>{rbInsertFadeData, rbOverlayFadeData})
+    QWidget* insOvlSheet = ui.pgcExtra->widget(4);
+    ui.rbInsertFadeData = NamedComponent(new QRadioButton("#rbInsertFadeData", insOvlSheet), "rbInsertFadeData");
+    ui.rbOverlayFadeData = NamedComponent(new QRadioButton("#rbOverlayFadeData", insOvlSheet), "rbOverlayFadeData");
+    ui.rbInsertFadeData->setChecked(true);
+    ui.BtnInsOvlFile = PageButton(insOvlSheet, "BtnInsOvlFile", "#BtnInsOvlFile");
+    ui.BtnInsOvlFile->setToolTip("#ReasonInsOvlFile");
+    ui.BtnInsOvlEditor = PageButton(insOvlSheet, "BtnInsOvlEditor", "#BtnInsOvlEditor");
+    ui.BtnInsOvlClipBoard = PageButton(insOvlSheet, "BtnInsOvlClipBoard", "#BtnInsOvlClipBoard");
+    for (QWidget* w : std::initializer_list<QWidget*>{ui.rbInsertFadeData, ui.rbOverlayFadeData})
         insOvl->addWidget(w);
-    for (QWidget* w : std::initializer_list<QWidget*>{BtnInsOvlFile, BtnInsOvlEditor, BtnInsOvlClipBoard})
+    for (QWidget* w : std::initializer_list<QWidget*>{ui.BtnInsOvlFile, ui.BtnInsOvlEditor, ui.BtnInsOvlClipBoard})
         insOvl->addWidget(w, 0, Qt::AlignLeft);
     insOvl->addStretch();
-    SelectEditorPopupMenu = NamedComponent(new QMenu(this), "SelectEditorPopupMenu");
-    connect(BtnInsOvlEditor, &QAbstractButton::clicked, this, &TWavEditor::BtnInsOvlEditorClick);
-    connect(BtnInsOvlClipBoard, &QAbstractButton::clicked, this, &TWavEditor::BtnInsOvlClipBoardClick);
+    ui.SelectEditorPopupMenu = NamedComponent(new QMenu(this), "SelectEditorPopupMenu");
+    connect(ui.BtnInsOvlEditor, &QAbstractButton::clicked, this, &TWavEditor::BtnInsOvlEditorClick);
+    connect(ui.BtnInsOvlClipBoard, &QAbstractButton::clicked, this, &TWavEditor::BtnInsOvlClipBoardClick);
 }
 
 void TWavEditor::BuildMenus()
@@ -489,55 +491,55 @@ void TWavEditor::BuildMenus()
         connect(action, &QAction::triggered, this, aHandler);
         return action;
     };
-    CopyCutPastePopupMenu = NamedComponent(new QMenu(this), "CopyCutPastePopupMenu");
-    PopMnuCut = command(CopyCutPastePopupMenu, "PopMnuCut", "#MnuCut", &TWavEditor::BtnCutClick);
-    PopMnuCopy = command(CopyCutPastePopupMenu, "PopMnuCopy", "#MnuCopy", &TWavEditor::BtnCopyClick);
-    PopMnuPaste = command(CopyCutPastePopupMenu, "PopMnuPaste", "#MnuPaste", &TWavEditor::BtnPasteClick);
-    PopMnuDelete = command(CopyCutPastePopupMenu, "PopMnuDelete", "#MnuDelete", &TWavEditor::BtnDeleteClick);
-    CopyCutPastePopupMenu->addSeparator();
-    PopMnuSaveAs = item(CopyCutPastePopupMenu, "PopMnuSaveAs", "#MnuSaveAs");
-    SaveAsPopupMenu = NamedComponent(new QMenu(this), "SaveAsPopupMenu");
-    SaveAsPopupMenu->addAction(PopMnuSaveAs);
-    connect(PopMnuSaveAs, &QAction::triggered, this, [this] { Notify(Callbacks.OnSaveDocumentAs); });
-    PopMnuSettings = command(CopyCutPastePopupMenu, "PopMnuSettings", "#MnuSettings", &TWavEditor::PopMnuSettingsClick);
-    SaveAsPopupMenu->addAction(PopMnuSettings);
+    ui.CopyCutPastePopupMenu = NamedComponent(new QMenu(this), "CopyCutPastePopupMenu");
+    ui.PopMnuCut = command(ui.CopyCutPastePopupMenu, "PopMnuCut", "#MnuCut", &TWavEditor::BtnCutClick);
+    ui.PopMnuCopy = command(ui.CopyCutPastePopupMenu, "PopMnuCopy", "#MnuCopy", &TWavEditor::BtnCopyClick);
+    ui.PopMnuPaste = command(ui.CopyCutPastePopupMenu, "PopMnuPaste", "#MnuPaste", &TWavEditor::BtnPasteClick);
+    ui.PopMnuDelete = command(ui.CopyCutPastePopupMenu, "PopMnuDelete", "#MnuDelete", &TWavEditor::BtnDeleteClick);
+    ui.CopyCutPastePopupMenu->addSeparator();
+    ui.PopMnuSaveAs = item(ui.CopyCutPastePopupMenu, "PopMnuSaveAs", "#MnuSaveAs");
+    ui.SaveAsPopupMenu = NamedComponent(new QMenu(this), "SaveAsPopupMenu");
+    ui.SaveAsPopupMenu->addAction(ui.PopMnuSaveAs);
+    connect(ui.PopMnuSaveAs, &QAction::triggered, this, [this] { Notify(Callbacks.OnSaveDocumentAs); });
+    ui.PopMnuSettings = command(ui.CopyCutPastePopupMenu, "PopMnuSettings", "#MnuSettings", &TWavEditor::PopMnuSettingsClick);
+    ui.SaveAsPopupMenu->addAction(ui.PopMnuSettings);
 
-    AxisPopupMenu = NamedComponent(new QMenu(this), "AxisPopupMenu");
-    MnuAxisTime = item(AxisPopupMenu, "MnuAxisTime", "#MnuAxisTime");
-    MnuAxisSample = item(AxisPopupMenu, "MnuAxisSample", "#MnuAxisSample");
-    AxisPopupMenu->addSeparator();
-    MnuAxisPercent = item(AxisPopupMenu, "MnuAxisPercent", "#MnuAxisPercent");
-    MnuAxisDB = item(AxisPopupMenu, "MnuAxisDB", "#MnuAxisDB");
-    AxisPopupMenu->addSeparator();
-    AxisPopupMenu->addAction(PopMnuSettings);
-    for (QAction* a : {MnuAxisTime, MnuAxisSample, MnuAxisPercent, MnuAxisDB})
+    ui.AxisPopupMenu = NamedComponent(new QMenu(this), "AxisPopupMenu");
+    ui.MnuAxisTime = item(ui.AxisPopupMenu, "MnuAxisTime", "#MnuAxisTime");
+    ui.MnuAxisSample = item(ui.AxisPopupMenu, "MnuAxisSample", "#MnuAxisSample");
+    ui.AxisPopupMenu->addSeparator();
+    ui.MnuAxisPercent = item(ui.AxisPopupMenu, "MnuAxisPercent", "#MnuAxisPercent");
+    ui.MnuAxisDB = item(ui.AxisPopupMenu, "MnuAxisDB", "#MnuAxisDB");
+    ui.AxisPopupMenu->addSeparator();
+    ui.AxisPopupMenu->addAction(ui.PopMnuSettings);
+    for (QAction* a : {ui.MnuAxisTime, ui.MnuAxisSample, ui.MnuAxisPercent, ui.MnuAxisDB})
         a->setCheckable(true);
-    connect(MnuAxisTime, &QAction::triggered, this, [this] { SetTimeMode(true); });
-    connect(MnuAxisSample, &QAction::triggered, this, [this] { SetTimeMode(false); });
-    connect(MnuAxisPercent, &QAction::triggered, this, [this] {
+    connect(ui.MnuAxisTime, &QAction::triggered, this, [this] { SetTimeMode(true); });
+    connect(ui.MnuAxisSample, &QAction::triggered, this, [this] { SetTimeMode(false); });
+    connect(ui.MnuAxisPercent, &QAction::triggered, this, [this] {
         volumeMode = 0;
         ApplyVolumeMode();
     });
-    connect(MnuAxisDB, &QAction::triggered, this, [this] {
+    connect(ui.MnuAxisDB, &QAction::triggered, this, [this] {
         volumeMode = 1;
         ApplyVolumeMode();
     });
 
-    MoveWorkRangePopupMenu = NamedComponent(new QMenu(this), "MoveWorkRangePopupMenu");
-    MnuMoveMarkStart = item(MoveWorkRangePopupMenu, "MnuMoveMarkStart", "#MnuMoveMarkStart");
-    MnuMoveMarkStop = item(MoveWorkRangePopupMenu, "MnuMoveMarkStop", "#MnuMoveMarkStop");
-    MnuRemoveMark = item(MoveWorkRangePopupMenu, "MnuRemoveMark", "#MnuRemoveMark");
-    MoveWorkRangePopupMenu->addSeparator();
-    MnuMoveDontShowAgain = item(MoveWorkRangePopupMenu, "MnuMoveDontShowAgain", "#MnuDontShowAgain");
-    connect(MoveWorkRangePopupMenu, &QMenu::triggered, this, &TWavEditor::MoveWorkRange);
+    ui.MoveWorkRangePopupMenu = NamedComponent(new QMenu(this), "MoveWorkRangePopupMenu");
+    ui.MnuMoveMarkStart = item(ui.MoveWorkRangePopupMenu, "MnuMoveMarkStart", "#MnuMoveMarkStart");
+    ui.MnuMoveMarkStop = item(ui.MoveWorkRangePopupMenu, "MnuMoveMarkStop", "#MnuMoveMarkStop");
+    ui.MnuRemoveMark = item(ui.MoveWorkRangePopupMenu, "MnuRemoveMark", "#MnuRemoveMark");
+    ui.MoveWorkRangePopupMenu->addSeparator();
+    ui.MnuMoveDontShowAgain = item(ui.MoveWorkRangePopupMenu, "MnuMoveDontShowAgain", "#MnuDontShowAgain");
+    connect(ui.MoveWorkRangePopupMenu, &QMenu::triggered, this, &TWavEditor::MoveWorkRange);
 
-    pgcPopupMenu = NamedComponent(new QMenu(this), "pgcPopupMenu");
-    MnuTabAlignTop = item(pgcPopupMenu, "MnuTabAlignTop", "#MnuTabAlignTop");
-    MnuTabAlignBottom = item(pgcPopupMenu, "MnuTabAlignBottom", "#MnuTabAlignBottom");
-    MnuTabAlignTop->setProperty("Tag", 0);   // the "TabAlign" code
-    MnuTabAlignBottom->setProperty("Tag", 1);
-    connect(pgcPopupMenu, &QMenu::triggered, this, &TWavEditor::MnuTabAlignClick);
-    BuildTrackAssiMenu();
+    ui.pgcPopupMenu = NamedComponent(new QMenu(this), "pgcPopupMenu");
+    ui.MnuTabAlignTop = item(ui.pgcPopupMenu, "MnuTabAlignTop", "#MnuTabAlignTop");
+    ui.MnuTabAlignBottom = item(ui.pgcPopupMenu, "MnuTabAlignBottom", "#MnuTabAlignBottom");
+    ui.MnuTabAlignTop->setProperty("Tag", 0);   // the "TabAlign" code
+    ui.MnuTabAlignBottom->setProperty("Tag", 1);
+    connect(ui.pgcPopupMenu, &QMenu::triggered, this, &TWavEditor::MnuTabAlignClick);
+    trackMode->BuildTrackAssiMenu();
 }
 
 void TWavEditor::ReadEditorSettings()
@@ -553,13 +555,13 @@ void TWavEditor::ReadEditorSettings()
     volumeMode = ReadEditorInt("VolumeMode", 0) == 1 ? 1 : 0;
     fadeInVolume = std::clamp(ReadEditorInt("FadeInVolume", 0), 0, FullVolume);
     fadeOutVolume = std::clamp(ReadEditorInt("FadeOutVolume", 0), 0, FullVolume);
-    cbFadeLog->setChecked(ReadEditorBool("FadeLog", true));
+    ui.cbFadeLog->setChecked(ReadEditorBool("FadeLog", true));
     const int silenceMs = ReadEditorInt("SilenceTime", DefaultSilenceMs);
-    sedSilenceTime->SetValue(silenceMs >= 1 && silenceMs <= 99999 ? silenceMs : DefaultSilenceMs);
-    (ReadEditorBool("SilenceMode", true) ? rb80dbNoise : rbZeroSamples)->setChecked(true);
+    ui.sedSilenceTime->SetValue(silenceMs >= 1 && silenceMs <= 99999 ? silenceMs : DefaultSilenceMs);
+    (ReadEditorBool("SilenceMode", true) ? ui.rb80dbNoise : ui.rbZeroSamples)->setChecked(true);
     AlignControlBar(ReadEditorBool("ControlBarAlignTop", true));
     SetTabAlign(ReadEditorInt("TabAlign", 0));
-    (ReadEditorBool("ExtraOverlayMode", false) ? rbOverlayFadeData : rbInsertFadeData)->setChecked(true);
+    (ReadEditorBool("ExtraOverlayMode", false) ? ui.rbOverlayFadeData : ui.rbInsertFadeData)->setChecked(true);
     ApplyVolumeMode();
     volumeToolBarQuick = ReadEditorBool("ShowVolumeInToolBarQuick", false);
     cbShowVolumeInToolBar1Click(ReadEditorBool("ShowVolumeInToolBar", true));
@@ -568,8 +570,8 @@ void TWavEditor::ReadEditorSettings()
 
 void TWavEditor::SetTimeMode(bool aTimeMode)
 {
-    MnuAxisTime->setChecked(aTimeMode);
-    MnuAxisSample->setChecked(!aTimeMode);
+    ui.MnuAxisTime->setChecked(aTimeMode);
+    ui.MnuAxisSample->setChecked(!aTimeMode);
     if (Wav) {
         ShowSelectionStart();
         ShowSelectionStop();
@@ -579,17 +581,17 @@ void TWavEditor::SetTimeMode(bool aTimeMode)
         WriteEditorInt("TimeMode", aTimeMode ? 1 : 0);
 }
 
-bool TWavEditor::TimeMode() const { return MnuAxisTime->isChecked(); }
+bool TWavEditor::TimeMode() const { return ui.MnuAxisTime->isChecked(); }
 
 void TWavEditor::ApplyVolumeMode()
 {
-    MnuAxisPercent->setChecked(volumeMode == 0);
-    MnuAxisDB->setChecked(volumeMode == 1);
+    ui.MnuAxisPercent->setChecked(volumeMode == 0);
+    ui.MnuAxisDB->setChecked(volumeMode == 1);
     waveView->SetAxisMode(volumeMode);
     ShowStatus({}, 0);
     const QString unit = volumeMode == 0 ? "%" : "dB";
     for (auto [edit, label, volume] :
-         {std::tuple{sedFadeIn, lblFadeInUnit, fadeInVolume}, std::tuple{sedFadeOut, lblFadeOutUnit, fadeOutVolume}}) {
+         {std::tuple{ui.sedFadeIn, ui.lblFadeInUnit, fadeInVolume}, std::tuple{ui.sedFadeOut, ui.lblFadeOutUnit, fadeOutVolume}}) {
         const QSignalBlocker quiet(edit);   // the amplitude stays as it is
         edit->SetMinValue(volumeMode == 0 ? 0.0 : VolumeDbFloor);
         edit->SetMaxValue(volumeMode == 0 ? 100.0 : 0.0);
@@ -603,10 +605,10 @@ void TWavEditor::ApplyVolumeMode()
 void TWavEditor::AlignControlBar(bool aTop)
 {
     controlBarTop = aTop;
-    auto* column = static_cast<QVBoxLayout*>(TabEditor->layout());
-    column->removeWidget(EditControlPanel);
-    column->insertWidget(aTop ? 0 : 1, EditControlPanel);   // at the bottom still above the status line
-    BtnAlign->setText(aTop ? QStringLiteral("\u25BC") : QStringLiteral("\u25B2"));
+    auto* column = static_cast<QVBoxLayout*>(ui.TabEditor->layout());
+    column->removeWidget(ui.EditControlPanel);
+    column->insertWidget(aTop ? 0 : 1, ui.EditControlPanel);   // at the bottom still above the status line
+    ui.BtnAlign->setText(aTop ? QStringLiteral("\u25BC") : QStringLiteral("\u25B2"));
     if (Bound)
         WriteEditorBool("ControlBarAlignTop", aTop);
 }
@@ -614,7 +616,7 @@ void TWavEditor::AlignControlBar(bool aTop)
 void TWavEditor::SetTabAlign(int aCode)
 {
     static constexpr std::array Positions = {QTabWidget::North, QTabWidget::South, QTabWidget::West, QTabWidget::East};
-    pgc->setTabPosition(aCode >= 1 && aCode <= 3 ? Positions[size_t(aCode)] : QTabWidget::North);
+    ui.pgc->setTabPosition(aCode >= 1 && aCode <= 3 ? Positions[size_t(aCode)] : QTabWidget::North);
     if (Bound)
         WriteEditorInt("TabAlign", aCode);
 }
@@ -623,7 +625,7 @@ void TWavEditor::showEvent(QShowEvent* aEvent)
 {
     QMdiSubWindow::showEvent(aEvent);
     if (!Closing && Wav)
-        ChkTimer->start();
+        ui.ChkTimer->start();
 }
 
 void TWavEditor::BindDocument(bool aLoadPeaks)
@@ -654,9 +656,9 @@ void TWavEditor::BindDocument(bool aLoadPeaks)
     if (aLoadPeaks)
         waveView->LoadPeakFile();
     {
-        const QSignalBlocker quietFrom(edFrom), quietTo(edTo);
-        edFrom->clear();
-        edTo->clear();
+        const QSignalBlocker quietFrom(ui.edFrom), quietTo(ui.edTo);
+        ui.edFrom->clear();
+        ui.edTo->clear();
     }
     ShowStatus({}, 0);
     ControlsReady = true;
@@ -667,7 +669,7 @@ void TWavEditor::BindDocument(bool aLoadPeaks)
     }
     Bound = true;
     if (isVisible())
-        ChkTimer->start();
+        ui.ChkTimer->start();
 }
 
 void TWavEditor::BindViewEvents()
@@ -679,17 +681,17 @@ void TWavEditor::BindViewEvents()
     waveView->OnWaveDblClick = [this](TWavSubEditor&) { WaveDblClick(); };
     waveView->OnWaveRightClick = [this](TWavSubEditor&, int aX, int aY) { WaveRightClick(aX, aY); };
     waveView->OnSelectionChanged = [this](TWavSubEditor&) { SelectionChanged(); };
-    waveView->OnCursorChanged = [this](TWavSubEditor&) { SelectTrackAtCursor(); };
+    waveView->OnCursorChanged = [this](TWavSubEditor&) { trackMode->SelectTrackAtCursor(); };
     waveView->OnCtrlClick = [this](TWavSubEditor&, int, int) {
-        if (ExpressTrackMode)
-            SetExpressBoundary(false, QCursor::pos());
+        if (trackMode->ExpressTrackMode)
+            trackMode->SetExpressBoundary(false, QCursor::pos());
     };
     waveView->OnShiftClick = [this](TWavSubEditor&, int, int) {
-        if (ExpressTrackMode)
-            SetExpressBoundary(true, QCursor::pos());
+        if (trackMode->ExpressTrackMode)
+            trackMode->SetExpressBoundary(true, QCursor::pos());
     };
-    waveView->OnMarkStart = [this](TWavSubEditor&) { MarkStartAtCursor(); };
-    waveView->OnMarkStop = [this](TWavSubEditor&) { MarkStopAtCursor(); };
+    waveView->OnMarkStart = [this](TWavSubEditor&) { trackMode->MarkStartAtCursor(); };
+    waveView->OnMarkStop = [this](TWavSubEditor&) { trackMode->MarkStopAtCursor(); };
 }
 
 void TWavEditor::ReloadDocument()
@@ -729,7 +731,7 @@ void TWavEditor::ClearUndo()
 {
     undo->Clear();
     if (isVisible())
-        for (TVclxToolBarButton* b : {BtnUndo, BtnRedo, BtnDeleteUndoBoard})
+        for (TVclxToolBarButton* b : {ui.BtnUndo, ui.BtnRedo, ui.BtnDeleteUndoBoard})
             b->setEnabled(false);
 }
 
@@ -845,7 +847,7 @@ void TWavEditor::CancelOperation() {}
 
 bool TWavEditor::CloseQuery()
 {
-    bool allowed = !TmrFollowFilter->isActive() && !progressForm;
+    bool allowed = !ui.TmrFollowFilter->isActive() && !progressForm;
     if (allowed && Callbacks.OnQuerySave) {
         bool cancel = false, keepChanges = true;
         Callbacks.OnQuerySave(*this, cancel, keepChanges);
@@ -859,7 +861,7 @@ bool TWavEditor::CloseQuery()
         allowed = success;
     }
     if (allowed)
-        ChkTimer->stop();
+        ui.ChkTimer->stop();
     Closing = allowed;
     return allowed;
 }

@@ -4,15 +4,16 @@
 // document; it reaches playback, saving and the other slots only through its callbacks.
 #include "editor/EditorCallbacks.h"
 #include "editor/RangeRoutines.h"
+#include "editor/WavEditorComponents.h"
 #include "editor/WavEditorControls.h"
 #include "editor/WavEditorEdits.h"
+#include "filters/base/ArvFilterFormRun.h"
 
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPointer>
 #include <QRect>
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -21,17 +22,11 @@
 
 class QAbstractButton;
 class QAction;
-class QCheckBox;
-class QLabel;
 class QLineEdit;
-class QMenu;
-class QRadioButton;
 class QTabWidget;
-class QTimer;
 class TArvClipBoard;
 class TArvLoudness;
 class TArvLoudnessConfigDialog;
-class TArvEditorTrackAssistentForm;
 class TArvUndo;
 class TCanvas;
 class TDlgFilter;
@@ -39,15 +34,12 @@ class TFilterForm;
 class TMenuStyler;
 class TProgressBarForm;
 class TTxtRscAdapter;
-class TVclxButton;
-class TVclxSpinEdit;
-class TVclxSpinEditDouble;
 class TVclxToolBarButton;
 class TWavEditorDlgInsOvl;
+class TWavEditorTrackMode;
 class TWavSubEditor;
 struct TInsOvlSource;
 struct TCfg;
-struct TTrackMarkEdit;
 struct TWav;
 
 // The settings file's section of the editor's own keys.
@@ -89,20 +81,61 @@ public:
     void SetSelection(int64_t aStart, int64_t aStop, bool aZoomOut);
     void SelectRange(int64_t aStart, int64_t aStop);
     bool IsChannelSelected(int aChannel) const;
-    void RedrawWave();
     void EnableEditing(bool aEnable);
     void UpdateControls(bool aEnable);
-    void UpdateControlsSilently(bool aEnable);
-    void ZoomOutFull();
-    void InitialZoom();
     void ApplyConfigAgain();
     void ReloadColors();
-    void CancelOperation();
     TWavSubEditor& WaveView() const { return *waveView; }
     TArvUndo& Undo() const { return *undo; }
 
     // The progress window of the running operation exists and was cancelled.
     bool IsCancelled() const;
+    // Shows Page when the page rules allow leaving the current one.
+    bool GoToPage(TEditorPage aPage);
+    TDlgFilter* FilterDialog() const { return filterDialog; }
+    // The remote-control commands; each acts only when its page button is enabled. Percent of
+    // full level.
+    void RunScaleToPercent(int aPercent);
+    void RunFadeOut(int aPercent, bool aLogarithmic);
+    // One wheel step: only the sign of Delta counts; with Ctrl it zooms, else it scrolls.
+    void HandleMouseWheel(int aDelta, bool aCtrl);
+    // The recording view: the document grows while it is shown, nothing can be edited.
+    void SetRecordingMode(bool aOn);
+    void UpdateRecordedLength(int64_t aAdded, int64_t aShown);
+
+    // The volume page: automatic scaling through the loudness settings shown on it, and the
+    // quick pop-up that shows one of its tools below a tool-bar button.
+    TArvLoudness& Loudness() const { return *loudness; }
+    TArvLoudnessConfigDialog* LoudnessDialog() const { return loudnessDialog; }
+    void CloseQuickPopup();
+    QWidget* QuickPopup() const { return quickPopup; }
+    void FadeVolume(bool aFadeIn, int aVolume);
+    void InsertSilence();
+
+    // Express track mode: a scan of the whole document for its pauses, the found tracks as the
+    // view's marks, edited in the express assistant, previewed and split into new documents.
+    TWavEditorTrackMode& TrackMode() const { return *trackMode; }
+    // The main window's transport buttons move among the tracks while they are previewed.
+    void PreviewSkipForward();
+    void PreviewSkipBack();
+    bool IsPreviewingTracks() const;
+
+    // The components, named as in the layout.
+    TWavEditorComponents ui;
+
+protected:
+    void closeEvent(QCloseEvent* aEvent) override;
+    void showEvent(QShowEvent* aEvent) override;
+    void wheelEvent(QWheelEvent* aEvent) override;
+
+private:
+    class TRangeHostAdapter;
+
+    void RedrawWave();
+    void UpdateControlsSilently(bool aEnable);
+    void ZoomOutFull();
+    void InitialZoom();
+    void CancelOperation();
     // After a cancel: whether to undo what was done so far (never without undo).
     bool AskUndoAfterCancel(const std::string& aCaptionKey);
     // The levels in percent (0) or dB (1).
@@ -110,12 +143,9 @@ public:
     bool TimeMode() const;
     bool IsEditorPageActive() const;
     TEditorPage ActivePage() const;
-    // Shows Page when the page rules allow leaving the current one.
-    bool GoToPage(TEditorPage aPage);
     // The page's own widget.
     QWidget* Page(TEditorPage aPage) const;
-    TDlgFilter* FilterDialog() const { return filterDialog; }
-    // The main window's menu and remote commands.
+    // The menu and remote commands of the main window, which does not call them yet.
     void MenuUndo();
     void MenuRedo();
     void MenuCopy();
@@ -129,24 +159,15 @@ public:
     void BtnInsOvlClipBoardClick();
     void BtnSpecialPasteClick();
     TWavEditorDlgInsOvl* InsOvlDialog() const { return insOvlDialog; }
-    // The remote-control commands; each acts only when its page button is enabled. Percent of
-    // full level.
     void RunSilence();
-    void RunScaleToPercent(int aPercent);
     void RunFadeIn(int aPercent, bool aLogarithmic);
-    void RunFadeOut(int aPercent, bool aLogarithmic);
     // Runs a filter window over the selection; false without one, or when its run did not complete.
     bool RunFilter(TFilterForm* aForm);
-    // One wheel step: only the sign of Delta counts; with Ctrl it zooms, else it scrolls.
-    void HandleMouseWheel(int aDelta, bool aCtrl);
     void ZoomIn();
     void ZoomToSelection();
     void ZoomOut();
     void ZoomFull();
-    // The recording view: the document grows while it is shown, nothing can be edited.
-    void SetRecordingMode(bool aOn);
     bool RecordingMode() const { return recordingMode; }
-    void UpdateRecordedLength(int64_t aAdded, int64_t aShown);
     void ApplyNewSettingsToView();
     // False when the view's peak file could not be written.
     bool SavePeaks();
@@ -154,166 +175,21 @@ public:
     void SetCDSource() { cdSource = true; }
     bool PeaksReady();
     void PaintOverview(int aChannel, TCanvas& aCanvas, int aWidth, int aHeight);
-
-    // The volume page: automatic scaling through the loudness settings shown on it, and the
-    // quick pop-up that shows one of its tools below a tool-bar button.
     void AutoScaleVolume();
     // False, after telling the user, when the settings file could not be written.
     bool SaveLoudnessSettings();
-    TArvLoudness& Loudness() const { return *loudness; }
-    TArvLoudnessConfigDialog* LoudnessDialog() const { return loudnessDialog; }
     void OpenQuickPopup(QAbstractButton* aToolButton, QAbstractButton* aPageButton);
     void CloseQuickPopupLater();
-    void CloseQuickPopup();
-    QWidget* QuickPopup() const { return quickPopup; }
 
     // Edit commands.
     void ClipboardCommand(bool aCopy, bool aCut);
     void PasteClipboard();
     void UndoRedo(bool aRedo);
     void ApplyFilterNow();
-    void FadeVolume(bool aFadeIn, int aVolume);
     void FillSilence();
-    void InsertSilence();
     // Start below 0: the selection. False when the copy failed or was stopped.
     bool SaveRangeForUndo(int64_t aStart, int64_t aStop);
     void FilterWholeDocument();
-
-    // Express track mode: a scan of the whole document for its pauses, the found tracks as the
-    // view's marks, edited in the express assistant, previewed and split into new documents.
-    bool ExpressTrackMode = false;
-    int32_t ExpressTrackCount = 0;
-    int32_t ExpressCurrentTrack = 0;   // 1-based; 0: none
-    TArvEditorTrackAssistentForm* ExpressAssistant() const;
-    // Plays the beginning and the end of every track in turn: Yes when all were played, Cancel
-    // when stopped or nothing was there to play.
-    QMessageBox::StandardButton PreviewTracks();
-    void PreviewSkipForward();
-    void PreviewSkipBack();
-    bool IsPreviewingTracks() const { return PreviewingTracks; }
-
-    // Components, named as in the layout.
-    QTabWidget* pgc;
-    QWidget* TabWizard;
-    QWidget* TabEditor;
-    QWidget* TabFilter;
-    QWidget* TabVolCtrl;
-    QWidget* TabFmtCvt;
-    QWidget* TabFmtSpeed;
-    QWidget* TabExtra;
-    QWidget* TabTrkPro;
-    QWidget* EditPanel;
-    QWidget* EditControlPanel;
-    QLabel* StatusTextPanel;
-    TVclxToolBarButton* BtnUndo;
-    TVclxToolBarButton* BtnRedo;
-    TVclxToolBarButton* BtnCut;
-    TVclxToolBarButton* BtnCopy;
-    TVclxToolBarButton* BtnPaste;
-    TVclxToolBarButton* BtnDeleteUndoBoard;
-    TVclxToolBarButton* BtnDeleteClipBoard;
-    TVclxToolBarButton* BtnDelete;
-    TVclxToolBarButton* BtnSelectAll;
-    TVclxToolBarButton* BtnManualClick;
-    TVclxToolBarButton* BtnTrackMode;
-    TVclxToolBarButton* BtnFilter;
-    TVclxToolBarButton* BtnScan;
-    TVclxToolBarButton* BtnTrackAssi;
-    QLineEdit* edFrom;
-    QLineEdit* edTo;
-    TVclxToolBarButton* BtnAlign;
-    TVclxToolBarButton* BtnAxis;
-    TVclxToolBarButton* BtnSpecialPaste;
-    QLabel* TabFilterNoSelectLabel;
-    TVclxButton* BtnSelectAll2;
-    QTabWidget* pgcVol;
-    QWidget* TabVolScale;
-    QWidget* TabVolFade;
-    QWidget* TabVolSilence;
-    TVclxButton* BtnAutoScale;
-    TVclxButton* BtnFadeIn;
-    TVclxButton* BtnFadeOut;
-    TVclxSpinEditDouble* sedFadeIn;
-    TVclxSpinEditDouble* sedFadeOut;
-    QCheckBox* cbFadeLog;
-    QLabel* lblFadeInUnit;
-    QLabel* lblFadeOutUnit;
-    TVclxButton* BtnInsertSilence;
-    TVclxButton* BtnSilence;
-    TVclxSpinEdit* sedSilenceTime;
-    QRadioButton* rbZeroSamples;
-    QRadioButton* rb80dbNoise;
-    QLabel* lblSilenceTimeUnit;
-    QWidget* VolScaleNoSelectPanel;
-    TVclxButton* BtnSelectAll3;
-    QWidget* VolScaleShowToolBarPanel;
-    // On TabVolScale, TabVolFade, TabVolSilence and VolScaleShowToolBarPanel.
-    std::array<QCheckBox*, 4> cbShowVolumeInToolBar{};
-    std::array<QCheckBox*, 4> cbShowVolumeInToolBarQuick{};
-    QWidget* EditVolumeControlPanel;
-    TVclxToolBarButton* BtnToolBarAutoScale;
-    TVclxToolBarButton* BtnLRSync;
-    TVclxToolBarButton* BtnToolBarFadeIn;
-    TVclxToolBarButton* BtnToolBarFadeOut;
-    TVclxToolBarButton* BtnToolBarSilence;
-    TVclxToolBarButton* BtnToolBarInsertSilence;
-    QTabWidget* pgcExtra;
-    QRadioButton* rbInsertFadeData;
-    QRadioButton* rbOverlayFadeData;
-    TVclxButton* BtnInsOvlFile;
-    TVclxButton* BtnInsOvlEditor;
-    TVclxButton* BtnInsOvlClipBoard;
-    QMenu* SelectEditorPopupMenu;
-    TVclxButton* BtnDCOffset;
-    TVclxButton* BtnFlipChannels;
-    TVclxButton* BtnSplitLR;
-    QCheckBox* cbSplitLRMonoDiff;
-    QCheckBox* cbSplitLRStereo;
-    TVclxButton* BtnTrackScan;
-    TVclxButton* BtnTrackExpressWizard;
-    TVclxSpinEdit* sedPause;
-    TVclxSpinEdit* sedMinTrackLen;
-    TVclxSpinEdit* sedTrigger;
-    QCheckBox* cbTriggerLevelAuto;
-    QMenu* TrackAssiPopupMenu;
-    QAction* MnuTrackStart;
-    QAction* MnuTrackStop;
-    QAction* MnuTrackSplit;
-    QAction* MnuDeleteTrack;
-    QAction* MnuEraseTracks;
-    QAction* MnuOpenTrackAssistent;
-    QTimer* TmrFollowFilter;
-    QTimer* ChkTimer;
-    QMenu* CopyCutPastePopupMenu;
-    QAction* PopMnuSaveAs;
-    QAction* PopMnuCut;
-    QAction* PopMnuCopy;
-    QAction* PopMnuPaste;
-    QAction* PopMnuDelete;
-    QMenu* AxisPopupMenu;
-    QAction* MnuAxisTime;
-    QAction* MnuAxisSample;
-    QAction* MnuAxisPercent;
-    QAction* MnuAxisDB;
-    QMenu* SaveAsPopupMenu;
-    QMenu* MoveWorkRangePopupMenu;
-    QAction* MnuMoveMarkStart;
-    QAction* MnuMoveMarkStop;
-    QAction* MnuRemoveMark;
-    QAction* MnuMoveDontShowAgain;
-    QMenu* pgcPopupMenu;
-    QAction* MnuTabAlignTop;
-    QAction* MnuTabAlignBottom;
-    QAction* PopMnuSettings;   // in the copy, save-as and axis menus
-
-protected:
-    void closeEvent(QCloseEvent* aEvent) override;
-    void showEvent(QShowEvent* aEvent) override;
-    void wheelEvent(QWheelEvent* aEvent) override;
-
-private:
-    class TRangeHostAdapter;
-    struct TLongOperation;
 
     // Layout, one part each.
     void BuildEditorPage();
@@ -425,8 +301,13 @@ private:
     bool AskDelete(const char* aTextKey, const char* aIniKey);
     void PrepareViewForInsert(int64_t aFrames);
     void FinishInsert(int64_t aAt, int64_t aFrames);
-    // The frame of a long operation; Frame is run for each frame of the selection.
-    void RunLongOperation(const TLongOperation& aOperation);
+    // The frame of an edit: Engine runs over the selection and the given channels.
+    void RunEdit(const char* aStatusKey, const char* aCancelKey, TChannelChoice aChannels,
+                 const std::function<TTaskResult(TFilterRun&)>& aEngine);
+    // After the run: the modified flag, the undo step and the one box that tells the outcome.
+    void EndEdit(const TTaskResult& aResult, bool aWrote, bool aStepTaken, const char* aCancelKey);
+    // The channels chosen in the view.
+    TChannelChoice ChosenChannels() const;
     TRangeJob RangeJob();
     void BindKeys();
     void ShowFailure(const std::string& aReason);
@@ -437,39 +318,9 @@ private:
     void RangeFieldChange(QLineEdit* aField, bool aStart);
     bool ClipboardHolds() const;
 
-    // Express track mode (WavEditorTracks.cpp, WavEditorTrackPreview.cpp).
-    class TExpressMarks;
-    void BuildTrackSplitPage();
-    void BuildTrackAssiMenu();
-    void cbTriggerLevelAutoClick();
-    void BtnTrackScanClick();
-    void BtnTrackExpressWizardClick();
-    void ShowExpressTracks();
-    void ExpressAssistantAction(int aAction, int aTrack);
-    // Yes when the split was started; No or Cancel otherwise.
-    QMessageBox::StandardButton SplitExpressTracks();
-    void TrackFound(int32_t aIndex, int64_t aStart, int64_t aStop);
-    void ExpressAssistantClosed();
-    void ApplyExpressEdit(const TTrackMarkEdit& aEdit);
-    void SetExpressBoundary(bool aStop, const QPoint& aScreenPoint);
-    void SplitExpressTrack(int64_t aPosition);
-    void DeleteExpressTrack();
-    void ClearExpressTracks();
-    void SelectTrackAtCursor();
-    void MarkStartAtCursor();
-    void MarkStopAtCursor();
-    QPoint ScreenCentre() const;
-    // The preview's waits: false once it is stopped or asked to skip.
-    bool PreviewGoesOn() const;
-    void PreviewPause(int aMs, const std::string& aCaption, double aPercent);
-    void PreviewPart(int64_t aFrom, const std::string& aCaption, double aFromPercent, double aSpanPercent);
-
-    QPointer<TArvEditorTrackAssistentForm> expressAssistant;
-    int trackScanTag = 0;   // 1: a scan runs; 2: the running scan or preview is asked to stop
-    int64_t expressTailStart = -1, expressTailStop = -1;   // the scan's uncovered tail
-    QPoint trackMenuPoint;
-    bool PreviewingTracks = false;
-    bool PreviewBackRequest = false, PreviewForwardRequest = false;
+    // The express track mode works on the window's view, pages and document.
+    friend class TWavEditorTrackMode;
+    std::unique_ptr<TWavEditorTrackMode> trackMode;
 
     std::unique_ptr<TArvUndo> undo;
     std::unique_ptr<TArvLoudness> loudness;

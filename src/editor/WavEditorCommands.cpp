@@ -6,6 +6,7 @@
 #include "editor/ArvClipBoard.h"
 #include "editor/ArvUndo.h"
 #include "editor/WavEditor.h"
+#include "editor/WavEditorTrackMode.h"
 #include "foundation/ArvCfg.h"
 #include "foundation/ArvCfgRecord.h"
 #include "samplestore/WavTmpDocument.h"
@@ -254,13 +255,13 @@ void TWavEditor::PressIfEnabled(QAbstractButton* aButton)
     UpdateControls(true);
 }
 
-void TWavEditor::MenuUndo() { PressIfEnabled(BtnUndo); }
-void TWavEditor::MenuRedo() { PressIfEnabled(BtnRedo); }
-void TWavEditor::MenuCopy() { PressIfEnabled(BtnCopy); }
-void TWavEditor::MenuCut() { PressIfEnabled(BtnCut); }
-void TWavEditor::MenuPaste() { PressIfEnabled(BtnPaste); }
-void TWavEditor::MenuDelete() { PressIfEnabled(BtnDelete); }
-void TWavEditor::MenuSelectAll() { PressIfEnabled(BtnSelectAll); }
+void TWavEditor::MenuUndo() { PressIfEnabled(ui.BtnUndo); }
+void TWavEditor::MenuRedo() { PressIfEnabled(ui.BtnRedo); }
+void TWavEditor::MenuCopy() { PressIfEnabled(ui.BtnCopy); }
+void TWavEditor::MenuCut() { PressIfEnabled(ui.BtnCut); }
+void TWavEditor::MenuPaste() { PressIfEnabled(ui.BtnPaste); }
+void TWavEditor::MenuDelete() { PressIfEnabled(ui.BtnDelete); }
+void TWavEditor::MenuSelectAll() { PressIfEnabled(ui.BtnSelectAll); }
 
 void TWavEditor::MenuSelectNone()
 {
@@ -271,5 +272,9 @@ void TWavEditor::MenuSelectNone()
 void TWavEditor::BtnSplitLRClick()
 {
     if (Callbacks.OnSplitChannels)
-        Callbacks.OnSplitChannels(*this, cbSplitLRStereo->isChecked(), cbSplitLRMonoDiff->isChecked());
+        Callbacks.OnSplitChannels(*this, ui.cbSplitLRStereo->isChecked(), ui.cbSplitLRMonoDiff->isChecked());
 }
+
+void TWavEditor::PreviewSkipForward() { trackMode->PreviewSkipForward(); }
+void TWavEditor::PreviewSkipBack() { trackMode->PreviewSkipBack(); }
+bool TWavEditor::IsPreviewingTracks() const { return trackMode->IsPreviewingTracks(); }

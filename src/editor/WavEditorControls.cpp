@@ -7,6 +7,7 @@
 #include "controls/VclxToolBarButton.h"
 #include "editor/ArvUndo.h"
 #include "editor/WavEditor.h"
+#include "editor/WavEditorTrackMode.h"
 #include "effects/loudness/ArvLoudnessCfgDlg.h"
 #include "filters/catalogue/DlgFilter.h"
 #include "foundation/ArvUtils.h"
@@ -126,14 +127,14 @@ TEditorControlState TWavEditor::ControlState() const
     // this program yet: their inputs keep their defaults.
     s.Enable = ControlsEnabled;
     s.RecordingMode = recordingMode;
-    s.ExpressTrackMode = ExpressTrackMode;
+    s.ExpressTrackMode = trackMode->ExpressTrackMode;
     s.Page = ActivePage();
     s.Length = Wav->NumSamples;
     s.Stereo = Wav->Stereo;
     s.TimeMode = TimeMode();
     s.Frequency = Wav->Frequency;
-    s.FromText = edFrom->text().trimmed().toStdString();
-    s.ToText = edTo->text().trimmed().toStdString();
+    s.FromText = ui.edFrom->text().trimmed().toStdString();
+    s.ToText = ui.edTo->text().trimmed().toStdString();
     s.SelStart = waveView->GetSelStart();
     s.SelStop = waveView->GetSelStop();
     s.ClipboardHolds = ClipboardHolds();
@@ -158,56 +159,56 @@ void TWavEditor::UpdateControls(bool aEnable)
         for (QWidget* w : aWidgets)
             w->setEnabled(aOn);
     };
-    pgc->setTabEnabled(pgc->indexOf(TabExtra), e.ExtraPage);
-    pgc->setTabEnabled(pgc->indexOf(TabWizard), e.ExtraPage);
-    enable({BtnSplitLR, cbSplitLRStereo, cbSplitLRMonoDiff}, e.SplitLR);
-    enable({BtnInsertSilence, sedSilenceTime}, e.InsertSilence);
-    enable({rb80dbNoise, rbZeroSamples}, e.SilenceMode);
-    for (QAction* a : {MnuAxisPercent, MnuAxisDB, MnuAxisTime, MnuAxisSample})
+    ui.pgc->setTabEnabled(ui.pgc->indexOf(ui.TabExtra), e.ExtraPage);
+    ui.pgc->setTabEnabled(ui.pgc->indexOf(ui.TabWizard), e.ExtraPage);
+    enable({ui.BtnSplitLR, ui.cbSplitLRStereo, ui.cbSplitLRMonoDiff}, e.SplitLR);
+    enable({ui.BtnInsertSilence, ui.sedSilenceTime}, e.InsertSilence);
+    enable({ui.rb80dbNoise, ui.rbZeroSamples}, e.SilenceMode);
+    for (QAction* a : {ui.MnuAxisPercent, ui.MnuAxisDB, ui.MnuAxisTime, ui.MnuAxisSample})
         a->setEnabled(e.Axis);
-    BtnAxis->setEnabled(e.Axis);
-    enable({edFrom, edTo}, e.RangeFields);
+    ui.BtnAxis->setEnabled(e.Axis);
+    enable({ui.edFrom, ui.edTo}, e.RangeFields);
     waveView->MouseSelect = e.MouseSelect;
     waveView->setEnabled(e.View);
-    enable({BtnCut, BtnCopy}, e.CutCopy);
-    BtnDelete->setEnabled(e.Delete);
-    enable({BtnPaste, BtnDeleteClipBoard, BtnSpecialPaste}, e.Paste);
-    enable({rbInsertFadeData, rbOverlayFadeData}, e.ExtraPage);
-    BtnInsOvlFile->setEnabled(false);   // its tip says why
-    BtnInsOvlEditor->setEnabled(e.InsOvlEditor);
-    BtnInsOvlClipBoard->setEnabled(e.InsOvlClipBoard);
-    BtnUndo->setEnabled(e.Undo);
-    BtnRedo->setEnabled(e.Redo);
-    BtnDeleteUndoBoard->setEnabled(e.DeleteUndoBoard);
-    BtnSelectAll->setEnabled(e.SelectAll);
-    BtnScan->setEnabled(e.Scan);
-    BtnFilter->setEnabled(e.Filter);
-    enable({BtnFadeIn, BtnFadeOut, BtnSilence, sedFadeIn, sedFadeOut, cbFadeLog, BtnAutoScale, BtnToolBarAutoScale,
-            BtnToolBarFadeIn, BtnToolBarFadeOut, BtnToolBarSilence},
+    enable({ui.BtnCut, ui.BtnCopy}, e.CutCopy);
+    ui.BtnDelete->setEnabled(e.Delete);
+    enable({ui.BtnPaste, ui.BtnDeleteClipBoard, ui.BtnSpecialPaste}, e.Paste);
+    enable({ui.rbInsertFadeData, ui.rbOverlayFadeData}, e.ExtraPage);
+    ui.BtnInsOvlFile->setEnabled(false);   // its tip says why
+    ui.BtnInsOvlEditor->setEnabled(e.InsOvlEditor);
+    ui.BtnInsOvlClipBoard->setEnabled(e.InsOvlClipBoard);
+    ui.BtnUndo->setEnabled(e.Undo);
+    ui.BtnRedo->setEnabled(e.Redo);
+    ui.BtnDeleteUndoBoard->setEnabled(e.DeleteUndoBoard);
+    ui.BtnSelectAll->setEnabled(e.SelectAll);
+    ui.BtnScan->setEnabled(e.Scan);
+    ui.BtnFilter->setEnabled(e.Filter);
+    enable({ui.BtnFadeIn, ui.BtnFadeOut, ui.BtnSilence, ui.sedFadeIn, ui.sedFadeOut, ui.cbFadeLog, ui.BtnAutoScale, ui.BtnToolBarAutoScale,
+            ui.BtnToolBarFadeIn, ui.BtnToolBarFadeOut, ui.BtnToolBarSilence},
            e.Volume);
     loudnessDialog->SetEnabled(e.Volume);
-    BtnLRSync->setEnabled(e.LRSync);
-    BtnToolBarInsertSilence->setEnabled(e.InsertSilence);
-    BtnDCOffset->setEnabled(e.DCOffset);
-    BtnFlipChannels->setEnabled(e.SplitLR);   // flipping needs two channels, as splitting does
-    PopMnuSettings->setEnabled(bool(Callbacks.OnShowSettings));
+    ui.BtnLRSync->setEnabled(e.LRSync);
+    ui.BtnToolBarInsertSilence->setEnabled(e.InsertSilence);
+    ui.BtnDCOffset->setEnabled(e.DCOffset);
+    ui.BtnFlipChannels->setEnabled(e.SplitLR);   // flipping needs two channels, as splitting does
+    ui.PopMnuSettings->setEnabled(bool(Callbacks.OnShowSettings));
 
-    pgc->setTabVisible(pgc->indexOf(TabExtra), e.ShowExtra);
-    pgc->setTabVisible(pgc->indexOf(TabVolCtrl), e.ShowVolCtrl);
-    pgc->setTabVisible(pgc->indexOf(TabFilter), e.ShowFilter);
-    pgc->setTabVisible(pgc->indexOf(TabFmtCvt), e.ShowFmt);
-    pgc->setTabVisible(pgc->indexOf(TabFmtSpeed), e.ShowFmt);
-    pgc->setTabVisible(pgc->indexOf(TabWizard), e.ShowWizard);
+    ui.pgc->setTabVisible(ui.pgc->indexOf(ui.TabExtra), e.ShowExtra);
+    ui.pgc->setTabVisible(ui.pgc->indexOf(ui.TabVolCtrl), e.ShowVolCtrl);
+    ui.pgc->setTabVisible(ui.pgc->indexOf(ui.TabFilter), e.ShowFilter);
+    ui.pgc->setTabVisible(ui.pgc->indexOf(ui.TabFmtCvt), e.ShowFmt);
+    ui.pgc->setTabVisible(ui.pgc->indexOf(ui.TabFmtSpeed), e.ShowFmt);
+    ui.pgc->setTabVisible(ui.pgc->indexOf(ui.TabWizard), e.ShowWizard);
 
-    TabFilterNoSelectLabel->setVisible(!e.HasRange);
-    BtnSelectAll2->setVisible(!e.HasRange);
-    VolScaleNoSelectPanel->setVisible(!e.HasRange);
-    VolScaleShowToolBarPanel->setVisible(!e.HasRange);
-    pgcVol->setVisible(e.HasRange);
+    ui.TabFilterNoSelectLabel->setVisible(!e.HasRange);
+    ui.BtnSelectAll2->setVisible(!e.HasRange);
+    ui.VolScaleNoSelectPanel->setVisible(!e.HasRange);
+    ui.VolScaleShowToolBarPanel->setVisible(!e.HasRange);
+    ui.pgcVol->setVisible(e.HasRange);
     if (filterDialog)
         filterDialog->setVisible(e.HasRange);
     if (e.ForceEditorPage)
-        pgc->setCurrentWidget(TabEditor);
+        ui.pgc->setCurrentWidget(ui.TabEditor);
     waveView->EnableZoomControls(e.ZoomControls);
     clipboardShown = ClipboardHolds();
     if (ReportBusy && Callbacks.OnBusyChanged)
@@ -224,14 +225,14 @@ void TWavEditor::UpdateControlsSilently(bool aEnable)
 
 void TWavEditor::ShowSelectionStart()
 {
-    const QSignalBlocker quiet(edFrom);
-    edFrom->setText(QString::fromStdString(FormatRangeField(waveView->GetSelStart(), TimeMode(), Wav->Frequency)));
+    const QSignalBlocker quiet(ui.edFrom);
+    ui.edFrom->setText(QString::fromStdString(FormatRangeField(waveView->GetSelStart(), TimeMode(), Wav->Frequency)));
 }
 
 void TWavEditor::ShowSelectionStop()
 {
-    const QSignalBlocker quiet(edTo);
-    edTo->setText(QString::fromStdString(FormatRangeField(waveView->GetSelStop(), TimeMode(), Wav->Frequency)));
+    const QSignalBlocker quiet(ui.edTo);
+    ui.edTo->setText(QString::fromStdString(FormatRangeField(waveView->GetSelStop(), TimeMode(), Wav->Frequency)));
 }
 
 void TWavEditor::RangeFieldChange(QLineEdit* aField, bool aStart)
@@ -252,5 +253,5 @@ void TWavEditor::RangeFieldChange(QLineEdit* aField, bool aStart)
     UpdateControlsSilently(true);
 }
 
-void TWavEditor::edFromChange() { RangeFieldChange(edFrom, true); }
-void TWavEditor::edToChange() { RangeFieldChange(edTo, false); }
+void TWavEditor::edFromChange() { RangeFieldChange(ui.edFrom, true); }
+void TWavEditor::edToChange() { RangeFieldChange(ui.edTo, false); }

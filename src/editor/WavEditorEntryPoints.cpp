@@ -28,16 +28,16 @@ int PercentVolume(int aPercent) { return std::clamp(int(std::lround(aPercent / 1
 
 }   // namespace
 
-void TWavEditor::MenuSpecialPaste() { PressIfEnabled(BtnSpecialPaste); }
+void TWavEditor::MenuSpecialPaste() { PressIfEnabled(ui.BtnSpecialPaste); }
 
-void TWavEditor::RunSilence() { BtnSilence->click(); }
+void TWavEditor::RunSilence() { ui.BtnSilence->click(); }
 
 void TWavEditor::RunScaleToPercent(int aPercent)
 {
-    if (!BtnAutoScale->isEnabled())
+    if (!ui.BtnAutoScale->isEnabled())
         return;
-    if (!MnuAxisPercent->isChecked())
-        MnuAxisPercent->trigger();
+    if (!ui.MnuAxisPercent->isChecked())
+        ui.MnuAxisPercent->trigger();
     loudness->SetVolume(float(aPercent) / 100.0f);
     loudnessDialog->UpdateControls();
     BtnAutoScaleClick();
@@ -48,14 +48,14 @@ void TWavEditor::RunFadeOut(int aPercent, bool aLogarithmic) { RunFade(false, aP
 
 void TWavEditor::RunFade(bool aFadeIn, int aPercent, bool aLogarithmic)
 {
-    TVclxButton* button = aFadeIn ? BtnFadeIn : BtnFadeOut;
+    TVclxButton* button = aFadeIn ? ui.BtnFadeIn : ui.BtnFadeOut;
     if (!button->isEnabled())
         return;
-    if (!MnuAxisPercent->isChecked())
-        MnuAxisPercent->trigger();
+    if (!ui.MnuAxisPercent->isChecked())
+        ui.MnuAxisPercent->trigger();
     (aFadeIn ? fadeInVolume : fadeOutVolume) = PercentVolume(aPercent);
     ApplyVolumeMode();
-    cbFadeLog->setChecked(aLogarithmic);
+    ui.cbFadeLog->setChecked(aLogarithmic);
     button->click();
 }
 
@@ -127,19 +127,19 @@ void TWavEditor::ZoomView(void (TWavSubEditor::*aZoom)())
 void TWavEditor::SetRecordingMode(bool aOn)
 {
     recordingMode = aOn;
-    EditControlPanel->setVisible(!aOn);
+    ui.EditControlPanel->setVisible(!aOn);
     waveView->SetViewOnly(aOn);
     // The tab bar goes as a whole: hiding the active page's own tab would make another active.
-    pgc->tabBar()->setVisible(!aOn);
+    ui.pgc->tabBar()->setVisible(!aOn);
     if (aOn) {
-        pgc->setCurrentWidget(TabEditor);
+        ui.pgc->setCurrentWidget(ui.TabEditor);
         PageEntered();
         return;
     }
     UpdateControls(true);
-    pgc->setTabVisible(pgc->indexOf(TabEditor), true);
-    pgc->setTabVisible(pgc->indexOf(TabWizard), true);
-    pgc->setCurrentWidget(TabEditor);
+    ui.pgc->setTabVisible(ui.pgc->indexOf(ui.TabEditor), true);
+    ui.pgc->setTabVisible(ui.pgc->indexOf(ui.TabWizard), true);
+    ui.pgc->setCurrentWidget(ui.TabEditor);
 }
 
 void TWavEditor::UpdateRecordedLength(int64_t aAdded, int64_t aShown)

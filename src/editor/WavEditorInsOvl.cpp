@@ -129,37 +129,37 @@ void TWavEditor::InsOvlFromClipBoard(QWidget* aButton, bool aCentred)
     if (!ClipboardHolds())
         return;
     const TInsOvlSource source{&ClipBoard->Buffer(), 0, ClipBoard->Length(), ClipBoard->Stereo()};
-    if (!ShowInsOvlDialog(aButton, texts->Text("clipboard"), aCentred, true, !rbInsertFadeData->isChecked(), source))
+    if (!ShowInsOvlDialog(aButton, texts->Text("clipboard"), aCentred, true, !ui.rbInsertFadeData->isChecked(), source))
         return;
     const bool overlay = insOvlDialog->OverlayMode();
-    (overlay ? rbOverlayFadeData : rbInsertFadeData)->setChecked(true);
+    (overlay ? ui.rbOverlayFadeData : ui.rbInsertFadeData)->setChecked(true);
     if (isVisible() && Bound)
         WriteEditorBool("ExtraOverlayMode", overlay);
     GoToPage(TEditorPage::Editor);
     InsertOrOverlay(overlay, "OverlayClipBoard", source);
 }
 
-void TWavEditor::BtnInsOvlClipBoardClick() { InsOvlFromClipBoard(BtnInsOvlClipBoard, false); }
+void TWavEditor::BtnInsOvlClipBoardClick() { InsOvlFromClipBoard(ui.BtnInsOvlClipBoard, false); }
 
-void TWavEditor::BtnSpecialPasteClick() { InsOvlFromClipBoard(BtnSpecialPaste, true); }
+void TWavEditor::BtnSpecialPasteClick() { InsOvlFromClipBoard(ui.BtnSpecialPaste, true); }
 
 void TWavEditor::BtnInsOvlEditorClick()
 {
-    SelectEditorPopupMenu->clear();
-    const bool overlay = rbOverlayFadeData->isChecked();
+    ui.SelectEditorPopupMenu->clear();
+    const bool overlay = ui.rbOverlayFadeData->isChecked();
     for (TWavEditor* other : OtherEditors()) {
-        QAction* item = SelectEditorPopupMenu->addAction(other->windowTitle());
+        QAction* item = ui.SelectEditorPopupMenu->addAction(other->windowTitle());
         const QPointer<TWavEditor> target(other);
         connect(item, &QAction::triggered, this, [this, target, overlay] {
             if (target)
                 InsOvlFromEditor(*target, overlay);
         });
     }
-    if (SelectEditorPopupMenu->isEmpty())
+    if (ui.SelectEditorPopupMenu->isEmpty())
         return;
     if (MenuStyler)
-        MenuStyler->StyleMenu(SelectEditorPopupMenu);
-    SelectEditorPopupMenu->popup(BtnInsOvlEditor->mapToGlobal(QPoint(0, BtnInsOvlEditor->height())));
+        MenuStyler->StyleMenu(ui.SelectEditorPopupMenu);
+    ui.SelectEditorPopupMenu->popup(ui.BtnInsOvlEditor->mapToGlobal(QPoint(0, ui.BtnInsOvlEditor->height())));
 }
 
 void TWavEditor::InsOvlFromEditor(TWavEditor& aOther, bool aOverlay)
@@ -169,7 +169,7 @@ void TWavEditor::InsOvlFromEditor(TWavEditor& aOther, bool aOverlay)
     if (aOther.HasSelection())
         aOther.GetSelection(start, stop);
     const TInsOvlSource source{other.Store.get(), start, stop - start + 1, other.Stereo};
-    if (source.Size < 1 || !ShowInsOvlDialog(BtnInsOvlEditor, aOther.windowTitle(), false, false, aOverlay, source))
+    if (source.Size < 1 || !ShowInsOvlDialog(ui.BtnInsOvlEditor, aOther.windowTitle(), false, false, aOverlay, source))
         return;
     GoToPage(TEditorPage::Editor);
     InsertOrOverlay(aOverlay, "OverlayEditor", source);

@@ -1,7 +1,7 @@
 // The editor's page frame and its Extra page: where the tabs sit, the inner pages' margins,
 // and the commands that remove a DC offset or swap the two channels of the selection.
-#include "controls/TxtRscAdapter.h"
 #include "editor/ArvUndo.h"
+#include "editor/ChannelFlip.h"
 #include "editor/WavEditor.h"
 #include "filters/dcoffset/ArvFilterDCOffset.h"
 #include "foundation/ArvCfgRecord.h"
@@ -9,16 +9,13 @@
 #include "waveview/WavSubEditor.h"
 
 #include <QAction>
-#include <QCoreApplication>
 #include <QTabWidget>
-
-#include <cmath>
 
 void TWavEditor::MnuTabAlignClick(const QAction* aItem) { SetTabAlign(aItem->property("Tag").toInt()); }
 
 void TWavEditor::TabExtraResize()
 {
-    pgcExtra->resize(TabExtra->width() - 2 * pgcExtra->x(), TabExtra->height() - 2 * pgcExtra->y());
+    ui.pgcExtra->resize(ui.TabExtra->width() - 2 * ui.pgcExtra->x(), ui.TabExtra->height() - 2 * ui.pgcExtra->y());
 }
 
 bool TWavEditor::BeginExtraCommand(int64_t& aStart, int64_t& aStop)
@@ -67,22 +64,7 @@ void TWavEditor::BtnDCOffsetClick()
 
 void TWavEditor::BtnFlipChannelsClick()
 {
-    int64_t start = 0, stop = 0;
-    if (!BeginExtraCommand(start, stop))
-        return;
-    const std::string text = texts->GetText("FlippingChannels") + " ...";
-    TWavTmp& store = *Wav->Store;
-    for (int64_t i = start; i <= stop; ++i) {
-        if (i % CheckEveryFrames == 0) {
-            SetCursorPosition(i);
-            ShowStatus(text, int(std::lround(double(i - start + 1) / double(stop - start + 1) * 100)));
-            QCoreApplication::processEvents();
-            if (IsCancelled())
-                break;   // what is flipped stays flipped
-        }
-        const TStereoSample frame = store.GetFrame(i);
-        store.PutFrame(i, {frame.Right, frame.Left});
-    }
-    Wav->Modified = true;
-    EndExtraCommand();
+    GoToPage(TEditorPage::Editor);
+    RunEdit("FlippingChannels", "BtnFlipChannels", {Wav->Stereo, {true, true}},
+            [](TFilterRun& aRun) { return TChannelFlip().Run(aRun); });
 }

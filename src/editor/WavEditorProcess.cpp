@@ -1,13 +1,17 @@
 // The editor's commands that work through every frame of the selection: a catalogue filter with
-// its edges blended into the untouched frames, fades, automatic scaling, silence filled in or
-// inserted. They run in one frame: controls off, an undo copy, progress with cancel, the
-// question whether to undo a cancelled run, and the main window told at the start and the end.
+// its edges blended into the untouched frames, and the edits (fades, automatic scaling, silence
+// filled in, the channel flip) as engines in one frame: controls off, an undo copy, the run with
+// progress and cancel, one result box, the question whether to undo a cancelled run, and the
+// main window told at the start and the end. Silence is also inserted here.
 #include "controls/TxtRscAdapter.h"
 #include "controls/VclxButton.h"
 #include "controls/VclxSpinEdit.h"
 #include "editor/ArvUndo.h"
+#include "editor/AutoScale.h"
+#include "editor/SilenceFill.h"
+#include "editor/VolumeFade.h"
 #include "editor/WavEditor.h"
-#include "effects/loudness/ArvLoudness.h"
+#include "editor/WavEditorProgress.h"
 #include "filters/base/ArvFilterForm.h"
 #include "filters/catalogue/DlgFilter.h"
 #include "foundation/ArvCfgKeys.h"
@@ -19,33 +23,11 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QRadioButton>
 #include <QTimer>
 
-#include <algorithm>
 #include <cmath>
-#include <functional>
-
-namespace {
-
-// Progress, cursor following and the cancel are looked at not more often than these intervals.
-constexpr qint64 CursorEveryMs = 100;
-constexpr qint64 StatusEveryMs = 20;
-constexpr float QuietestLevel = 1.0f / 32767;   // levels below would scale by more than full range
-
-}   // namespace
-
-struct TWavEditor::TLongOperation {
-    const char* StatusKey;   // the text shown with the progress
-    const char* CancelKey;   // the caption of the undo question after a cancel
-    std::function<void(int64_t aFrame)> Frame;
-    // An optional first pass that only reads (0..50 %); a cancel there leaves all as it was.
-    std::function<void(int64_t aFrame)> Analyse = {};
-    // Runs between the passes; false (the user told why) skips the work like a cancelled analysis.
-    std::function<bool()> Prepare = {};
-};
 
 bool TWavEditor::AskUndoAfterCancel(const std::string& aCaptionKey)
 {
@@ -68,7 +50,13 @@ bool TWavEditor::SaveRangeForUndo(int64_t aStart, int64_t aStop)
     return saved == TTaskOutcome::Done;
 }
 
-void TWavEditor::RunLongOperation(const TLongOperation& aOperation)
+TChannelChoice TWavEditor::ChosenChannels() const
+{
+    return {Wav->Stereo, {IsChannelSelected(0), IsChannelSelected(1)}};
+}
+
+void TWavEditor::RunEdit(const char* aStatusKey, const char* aCancelKey, TChannelChoice aChannels,
+                         const std::function<TTaskResult(TFilterRun&)>& aEngine)
 {
     if (Wav->NumSamples <= 0)
         return;
@@ -76,132 +64,83 @@ void TWavEditor::RunLongOperation(const TLongOperation& aOperation)
     Notify(Callbacks.OnBeginLongOperation);
     int64_t start = 0, stop = 0;
     GetSelection(start, stop);
-    if (Cfg->Undo <= 0 || SaveRangeForUndo(start, stop)) {
+    const bool stepTaken = Cfg->Undo > 0;
+    if (!stepTaken || SaveRangeForUndo(start, stop)) {
         const int64_t cursor = waveView->CursorFrame();
-        const std::string text = texts->GetText(aOperation.StatusKey) + " ...";
-        QElapsedTimer clock;
-        clock.start();
-        // One pass over the selection; false when it was cancelled. A timed pass follows with
-        // the cursor and shows its progress at most every few milliseconds.
-        const auto pass = [&](const std::function<void(int64_t)>& aFrame, int aFirstPercent, int aPercents,
-                              bool aTimed) {
-            qint64 lastCursor = 0, lastStatus = 0;
-            for (int64_t i = start; i <= stop; ++i) {
-                if (i % CheckEveryFrames == 0) {
-                    const qint64 now = clock.elapsed();
-                    if (aTimed && now - lastCursor >= CursorEveryMs) {
-                        SetCursorPosition(i);
-                        lastCursor = now;
-                    }
-                    if (!aTimed || now - lastStatus >= StatusEveryMs) {
-                        ShowStatus(text, aFirstPercent + int(std::lround(double(i - start) / double(stop - start + 1) *
-                                                                         aPercents)));
-                        QCoreApplication::processEvents();
-                        lastStatus = now;
-                        if (IsCancelled())
-                            return false;
-                    }
-                }
-                aFrame(i);
-            }
-            return true;
-        };
+        TWavEditorProgress progress(*this, texts->GetText(aStatusKey) + " ...", true, 0);
+        TFilterRun run(*Wav->Store, {start, stop}, aChannels, progress);
         QCoreApplication::processEvents();
-        const bool analysing = bool(aOperation.Analyse);
-        const bool analysed = (!analysing || pass(aOperation.Analyse, 0, 50, false)) &&
-                              (!aOperation.Prepare || aOperation.Prepare());
-        const bool cancelled = !analysed || !pass(aOperation.Frame, analysing ? 50 : 0, analysing ? 50 : 100, true);
+        TTaskResult result = aEngine(run);
+        // The edit is done only once its blocks are stored; writing them back can still fail.
+        Wav->Store->Flush();
+        if (result != TTaskOutcome::Failed)
+            result = run.Result();
         ShowStatus({}, 0);
         SetCursorPosition(cursor);
-        if (!analysed) {
-            // Nothing was changed: the copy taken for undo would only restore what is there.
-            if (Cfg->Undo > 0)
-                undo->DropLastStep();
-        } else if (cancelled && AskUndoAfterCancel(aOperation.CancelKey)) {
-            UndoRedo(false);   // undone, the document is as it was, Modified flag included
-        } else {
-            Wav->Modified = true;
-        }
+        EndEdit(result, run.Wrote(), stepTaken, aCancelKey);
     }
     UpdateControls(true);
     Notify(Callbacks.OnEndLongOperation);
-    Wav->Store->Flush();
     waveView->RedrawWave();
     ShowStatus({}, 0);
 }
 
+void TWavEditor::EndEdit(const TTaskResult& aResult, bool aWrote, bool aStepTaken, const char* aCancelKey)
+{
+    switch (aResult.Outcome()) {
+    case TTaskOutcome::Done:
+        Wav->Modified = true;
+        break;
+    case TTaskOutcome::Cancelled:
+        if (!aWrote) {
+            // Nothing was changed: the copy taken for undo would only restore what is there.
+            if (aStepTaken)
+                undo->DropLastStep();
+        } else if (AskUndoAfterCancel(aCancelKey)) {
+            UndoRedo(false);   // undone, the document is as it was, Modified flag included
+        } else {
+            Wav->Modified = true;
+        }
+        break;
+    case TTaskOutcome::Failed: {
+        // The frames written so far go back with the undo step, which is then gone; the
+        // document keeps its modified flag. A store closed under the edit holds nothing to
+        // take back and is not marked as changed either.
+        std::string reason = aResult.Reason();
+        if (aStepTaken && !aWrote) {
+            undo->DropLastStep();
+        } else if (aStepTaken) {
+            TRangeJob job = RangeJob();
+            if (const TTaskResult back = undo->TakeBack(*Wav, job);
+                back != TTaskOutcome::Done && !Wav->Store->Aborted()) {
+                reason += "\n" + back.Reason();
+                Wav->Modified = true;   // changed in part, and the store is still there to save
+            }
+        }
+        ShowFailure(reason);
+        break;
+    }
+    }
+}
+
 void TWavEditor::FadeVolume(bool aFadeIn, int aVolume)
 {
-    int64_t start = 0, stop = 0;
-    GetSelection(start, stop);
-    const double v = double(std::clamp(aVolume, 0, FullVolume)) / FullVolume;
-    const bool log = cbFadeLog->isChecked();
-    const bool left = IsChannelSelected(0), right = Wav->Stereo && IsChannelSelected(1);
-    TWavTmp& store = *Wav->Store;
-    RunLongOperation({aFadeIn ? "FadingInVolume" : "FadingOutVolume", "FadeVolume", [&](int64_t i) {
-                          const auto gain = float((1 - v) * FadeGain(i, start, stop, log, aFadeIn) + v);
-                          TStereoSample frame = store.GetFrame(i);
-                          if (left)
-                              frame.Left *= gain;
-                          if (right)
-                              frame.Right *= gain;
-                          store.PutFrame(i, frame);
-                      }});
+    const TVolumeFadeSettings settings{aFadeIn, aVolume, ui.cbFadeLog->isChecked()};
+    RunEdit(aFadeIn ? "FadingInVolume" : "FadingOutVolume", "FadeVolume", ChosenChannels(),
+            [&settings](TFilterRun& aRun) { return TVolumeFade(settings).Run(aRun); });
 }
 
 void TWavEditor::AutoScaleVolume()
 {
-    int64_t start = 0, stop = 0;
-    GetSelection(start, stop);
-    const bool left = IsChannelSelected(0), right = Wav->Stereo && IsChannelSelected(1);
-    TArvLoudness& l = *loudness;
-    l.SetChannelEnabled(0, left);
-    l.SetChannelEnabled(1, right);
-    TWavTmp& store = *Wav->Store;
-    TLongOperation operation{"AutoScalingVolume", "AutoScaleVolume", [&](int64_t i) {
-                                 const TStereoSample frame = store.GetFrame(i);
-                                 const TStereoSample scaled = l.ScaleFrame(frame);
-                                 store.PutFrame(i, {left ? scaled.Left : frame.Left, right ? scaled.Right : frame.Right});
-                             }};
-    const auto computeFactors = [&l] {
-        l.LinkStereoPeaks();
-        l.ComputeScaleFactors();
-        return true;
-    };
-    if (l.PeakMode() == TArvLoudnessPeakMode::pmAvg || l.HumanMode()) {
-        l.ResetTrack();
-        operation.Analyse = [&](int64_t i) { l.AnalyzeFrame(store.GetFrame(i)); };
-        operation.Prepare = computeFactors;
-    } else {
-        // The largest absolute value of each channel, so that negative peaks are counted too.
-        operation.Prepare = [&] {
-            TStereoLevels levels{};
-            if (!store.GetMaxLevel(start, stop, levels)) {
-                ShowFailure("the levels of the selection could not be read");
-                return false;
-            }
-            l.SetLevels(std::max(levels[0], QuietestLevel), std::max(levels[1], QuietestLevel));
-            return computeFactors();
-        };
-    }
-    RunLongOperation(operation);
+    RunEdit("AutoScalingVolume", "AutoScaleVolume", ChosenChannels(),
+            [this](TFilterRun& aRun) { return TAutoScale(*loudness).Run(aRun); });
 }
 
 void TWavEditor::FillSilence()
 {
-    const bool noise = rb80dbNoise->isChecked(), stereo = Wav->Stereo;
-    const bool both = !stereo || (IsChannelSelected(0) && IsChannelSelected(1));
-    const bool left = IsChannelSelected(0);
-    TWavTmp& store = *Wav->Store;
-    RunLongOperation({"FillSilence", "FillSilence", [&](int64_t i) {
-                          if (both) {
-                              store.PutFrame(i, SilenceFrame(noise, stereo));
-                              return;
-                          }
-                          TStereoSample frame = store.GetFrame(i);
-                          (left ? frame.Left : frame.Right) = NoiseSample(noise);
-                          store.PutFrame(i, frame);
-                      }});
+    const TSilenceFillSettings settings{ui.rb80dbNoise->isChecked()};
+    RunEdit("FillSilence", "FillSilence", ChosenChannels(),
+            [&settings](TFilterRun& aRun) { return TSilenceFill(settings).Run(aRun); });
 }
 
 void TWavEditor::InsertSilence()
@@ -213,12 +152,12 @@ void TWavEditor::InsertSilence()
     if (!OpenSampleBuffer(silence, nullptr, job.Buffers)) {
         ShowFailure("no sample store could be opened for the silence");
     } else {
-        const int64_t n = std::llround(double(sedSilenceTime->Value()) / 1000.0 * Wav->Frequency);
+        const int64_t n = std::llround(double(ui.sedSilenceTime->Value()) / 1000.0 * Wav->Frequency);
         const int64_t at = waveView->CursorFrame();
         const bool stepTaken = Cfg->Undo > 0;
         if (stepTaken)
             undo->BeginStep(*Wav, at, at + n - 1, waveView->GetViewStart(), waveView->GetViewStop());
-        const bool noise = rb80dbNoise->isChecked();
+        const bool noise = ui.rb80dbNoise->isChecked();
         for (int64_t i = 0; i < n; ++i)
             silence.PutFrame(i, SilenceFrame(noise, Wav->Stereo));
         PrepareViewForInsert(n);
@@ -291,9 +230,9 @@ bool TWavEditor::RunFollowed(TFilterForm& aForm, const std::function<bool()>& aR
 {
     const int64_t cursor = waveView->CursorFrame();
     runningFilter = &aForm;
-    TmrFollowFilter->start();
+    ui.TmrFollowFilter->start();
     const bool result = aRun();
-    TmrFollowFilter->stop();
+    ui.TmrFollowFilter->stop();
     runningFilter = nullptr;
     SetCursorPosition(cursor);
     return result;

@@ -42,8 +42,8 @@ void MoveOnto(QWidget* aParent, std::initializer_list<QWidget*> aControls)
 
 void TWavEditor::VolumeToolClick(TVclxToolBarButton* aToolButton, QAbstractButton* aPageButton)
 {
-    if (aToolButton == BtnToolBarAutoScale || aToolButton == BtnLRSync) {
-        loudness->SetScaleMode(aToolButton == BtnLRSync ? TArvLoudnessScaleMode::smSync
+    if (aToolButton == ui.BtnToolBarAutoScale || aToolButton == ui.BtnLRSync) {
+        loudness->SetScaleMode(aToolButton == ui.BtnLRSync ? TArvLoudnessScaleMode::smSync
                                                         : TArvLoudnessScaleMode::smScale);
         loudnessDialog->UpdateControls();
     }
@@ -72,39 +72,39 @@ void TWavEditor::OpenQuickPopup(QAbstractButton* aToolButton, QAbstractButton* a
     auto* inner = new QWidget(outer);
 
     int width = 0, height = 0;
-    if (aPageButton == BtnAutoScale) {
+    if (aPageButton == ui.BtnAutoScale) {
         QWidget* panel = loudnessDialog->MainPanel();
-        MoveOnto(inner, {panel, BtnAutoScale});
+        MoveOnto(inner, {panel, ui.BtnAutoScale});
         loudnessDialog->SetAllowChangeScaleMode(false);
-        BtnAutoScale->move(HomeOf(BtnAutoScale));
+        ui.BtnAutoScale->move(HomeOf(ui.BtnAutoScale));
         width = Right(panel) + 16;
-        height = HomeOf(BtnAutoScale).y() + BtnAutoScale->height() + 48;
-    } else if (aPageButton == BtnFadeIn || aPageButton == BtnFadeOut) {
-        const bool in = aPageButton == BtnFadeIn;
-        QWidget* edit = in ? static_cast<QWidget*>(sedFadeIn) : sedFadeOut;
-        QWidget* unit = in ? lblFadeInUnit : lblFadeOutUnit;
-        MoveOnto(inner, {cbFadeLog, aPageButton, edit, unit});
-        aPageButton->move(cbFadeLog->x(), Bottom(cbFadeLog) + 24);
+        height = HomeOf(ui.BtnAutoScale).y() + ui.BtnAutoScale->height() + 48;
+    } else if (aPageButton == ui.BtnFadeIn || aPageButton == ui.BtnFadeOut) {
+        const bool in = aPageButton == ui.BtnFadeIn;
+        QWidget* edit = in ? static_cast<QWidget*>(ui.sedFadeIn) : ui.sedFadeOut;
+        QWidget* unit = in ? ui.lblFadeInUnit : ui.lblFadeOutUnit;
+        MoveOnto(inner, {ui.cbFadeLog, aPageButton, edit, unit});
+        aPageButton->move(ui.cbFadeLog->x(), Bottom(ui.cbFadeLog) + 24);
         edit->move(Right(aPageButton) + 16, aPageButton->y() + 4);
         unit->move(Right(edit) + 2, edit->y() + 4);
         width = Right(unit) + 150;
         height = Bottom(aPageButton) + 48;
     } else {
         aPageButton->move(24, 24);
-        if (aPageButton == BtnSilence) {
-            MoveOnto(inner, {BtnSilence, rbZeroSamples, rb80dbNoise});
-            rbZeroSamples->move(Right(BtnSilence) + 16, BtnSilence->y());
-            rb80dbNoise->move(rbZeroSamples->x(), Bottom(BtnSilence) - rb80dbNoise->height());
-            height = Bottom(BtnSilence) + 48;
+        if (aPageButton == ui.BtnSilence) {
+            MoveOnto(inner, {ui.BtnSilence, ui.rbZeroSamples, ui.rb80dbNoise});
+            ui.rbZeroSamples->move(Right(ui.BtnSilence) + 16, ui.BtnSilence->y());
+            ui.rb80dbNoise->move(ui.rbZeroSamples->x(), Bottom(ui.BtnSilence) - ui.rb80dbNoise->height());
+            height = Bottom(ui.BtnSilence) + 48;
         } else {
-            MoveOnto(inner, {BtnInsertSilence, sedSilenceTime, lblSilenceTimeUnit, rbZeroSamples, rb80dbNoise});
-            sedSilenceTime->move(Right(BtnInsertSilence) + 16, BtnInsertSilence->y() + 5);
-            lblSilenceTimeUnit->move(Right(sedSilenceTime) + 2, sedSilenceTime->y() + 4);
-            rbZeroSamples->move(Right(BtnInsertSilence) + 16, Bottom(BtnInsertSilence) + 4);
-            rb80dbNoise->move(rbZeroSamples->x(), Bottom(rbZeroSamples));
-            height = Bottom(rb80dbNoise) + 48;
+            MoveOnto(inner, {ui.BtnInsertSilence, ui.sedSilenceTime, ui.lblSilenceTimeUnit, ui.rbZeroSamples, ui.rb80dbNoise});
+            ui.sedSilenceTime->move(Right(ui.BtnInsertSilence) + 16, ui.BtnInsertSilence->y() + 5);
+            ui.lblSilenceTimeUnit->move(Right(ui.sedSilenceTime) + 2, ui.sedSilenceTime->y() + 4);
+            ui.rbZeroSamples->move(Right(ui.BtnInsertSilence) + 16, Bottom(ui.BtnInsertSilence) + 4);
+            ui.rb80dbNoise->move(ui.rbZeroSamples->x(), Bottom(ui.rbZeroSamples));
+            height = Bottom(ui.rb80dbNoise) + 48;
         }
-        width = Right(rb80dbNoise) + 150;
+        width = Right(ui.rb80dbNoise) + 150;
     }
 
     auto* cancel = NamedComponent(new TVclxButton(inner), "BtnQuickCancel");
@@ -146,19 +146,19 @@ void TWavEditor::CloseQuickPopup()
         box && box->isChecked() != volumeToolBarQuick) {
         volumeToolBarQuick = box->isChecked();
         WriteEditorBool("ShowVolumeInToolBarQuick", volumeToolBarQuick);
-        for (QCheckBox* quick : cbShowVolumeInToolBarQuick)
+        for (QCheckBox* quick : ui.cbShowVolumeInToolBarQuick)
             quick->setChecked(volumeToolBarQuick);
     }
     QWidget* panel = loudnessDialog->MainPanel();
-    if (panel->parentWidget() != TabVolScale) {
-        MoveOnto(TabVolScale, {panel});
+    if (panel->parentWidget() != ui.TabVolScale) {
+        MoveOnto(ui.TabVolScale, {panel});
         panel->move(16, 8);
     }
     loudnessDialog->SetAllowChangeScaleMode(true);
-    MoveOnto(TabVolScale, {BtnAutoScale});
-    MoveOnto(TabVolFade, {cbFadeLog, BtnFadeIn, BtnFadeOut, sedFadeIn, sedFadeOut, lblFadeInUnit, lblFadeOutUnit});
-    MoveOnto(TabVolSilence,
-             {BtnSilence, BtnInsertSilence, sedSilenceTime, lblSilenceTimeUnit, rbZeroSamples, rb80dbNoise});
+    MoveOnto(ui.TabVolScale, {ui.BtnAutoScale});
+    MoveOnto(ui.TabVolFade, {ui.cbFadeLog, ui.BtnFadeIn, ui.BtnFadeOut, ui.sedFadeIn, ui.sedFadeOut, ui.lblFadeInUnit, ui.lblFadeOutUnit});
+    MoveOnto(ui.TabVolSilence,
+             {ui.BtnSilence, ui.BtnInsertSilence, ui.sedSilenceTime, ui.lblSilenceTimeUnit, ui.rbZeroSamples, ui.rb80dbNoise});
     PlaceVolumeControlsHome();
     // Freed once the event that closes it is over: the click of one of its buttons may be it.
     quickPopup->hide();

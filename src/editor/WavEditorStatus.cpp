@@ -80,7 +80,7 @@ void TWavEditor::ShowStatus(const std::string& aText, int aPercent)
     if (!isVisible() || !Wav)
         return;
     if (StatusLocked) {
-        StatusTextPanel->setText(QString::fromStdString(texts->GetText("ErrInvalidRange")));
+        ui.StatusTextPanel->setText(QString::fromStdString(texts->GetText("ErrInvalidRange")));
         return;
     }
     const QString text = QString::fromStdString(aText).trimmed();
@@ -94,7 +94,7 @@ void TWavEditor::ShowStatus(const std::string& aText, int aPercent)
         progressForm.reset();
     }
     if (!text.isEmpty()) {
-        StatusTextPanel->setText(text);
+        ui.StatusTextPanel->setText(text);
         if (progressForm) {
             progressForm->SetCaption(text);
             progressForm->SetProgress(aPercent);
@@ -108,7 +108,7 @@ void TWavEditor::ShowDefaultStatus()
 {
     const TEditorPage page = ActivePage();
     if (page != TEditorPage::Editor) {
-        StatusTextPanel->setText(page == TEditorPage::Wizard ? texts->Text("Wizard") : QString());
+        ui.StatusTextPanel->setText(page == TEditorPage::Wizard ? texts->Text("Wizard") : QString());
         return;
     }
     TStatusLevels levels;
@@ -125,7 +125,7 @@ void TWavEditor::ShowDefaultStatus()
     const int64_t viewStart = waveView->GetViewStart(), viewStop = waveView->GetViewStop();
     levels.WholeVisible = viewStart <= 0 && viewStop >= Wav->NumSamples - 1;
     levels.VisibleFrames = viewStop - viewStart + 1;
-    StatusTextPanel->setText(QString::fromStdString(LevelStatusText(levels, *texts)));
+    ui.StatusTextPanel->setText(QString::fromStdString(LevelStatusText(levels, *texts)));
 }
 
 bool TWavEditor::IsCancelled() const { return progressForm && progressForm->Canceled(); }

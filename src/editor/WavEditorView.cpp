@@ -2,6 +2,7 @@
 #include "controls/SettingsNotWritten.h"
 #include "controls/VclxToolBarButton.h"
 #include "editor/WavEditor.h"
+#include "editor/WavEditorTrackMode.h"
 #include "effects/loudness/ArvLoudness.h"
 #include "filters/catalogue/DlgFilter.h"
 #include "foundation/ArvCfgRecord.h"
@@ -26,15 +27,15 @@ constexpr std::array PageOrder = {TEditorPage::Wizard,   TEditorPage::Editor, TE
 
 QWidget* TWavEditor::Page(TEditorPage aPage) const
 {
-    const std::array<QWidget*, PageOrder.size()> pages = {TabWizard,  TabEditor,   TabFilter, TabVolCtrl,
-                                                          TabFmtCvt, TabFmtSpeed, TabExtra,  TabTrkPro};
+    const std::array<QWidget*, PageOrder.size()> pages = {ui.TabWizard,  ui.TabEditor,   ui.TabFilter, ui.TabVolCtrl,
+                                                          ui.TabFmtCvt, ui.TabFmtSpeed, ui.TabExtra,  ui.TabTrkPro};
     return pages[size_t(aPage)];
 }
 
 TEditorPage TWavEditor::ActivePage() const
 {
     for (TEditorPage page : PageOrder)
-        if (Page(page) == pgc->currentWidget())
+        if (Page(page) == ui.pgc->currentWidget())
             return page;
     return TEditorPage::Editor;
 }
@@ -47,7 +48,7 @@ bool TWavEditor::GoToPage(TEditorPage aPage)
 {
     if (!PageChangeAllowed())
         return false;
-    pgc->setCurrentWidget(Page(aPage));
+    ui.pgc->setCurrentWidget(Page(aPage));
     return true;
 }
 
@@ -58,7 +59,7 @@ void TWavEditor::pgcChange(int aIndex)
     if (!PageChangeAllowed()) {
         // Refused silently: the page that was active stays.
         revertingPage = true;
-        pgc->setCurrentIndex(currentPage);
+        ui.pgc->setCurrentIndex(currentPage);
         revertingPage = false;
         return;
     }
@@ -75,7 +76,7 @@ void TWavEditor::PageEntered()
     if (page != TEditorPage::Editor)
         waveView->HideTrackInfo();
     waveView->EnableZoomControls(page == TEditorPage::Editor);
-    const bool wasEditor = pgc->widget(previousPage) == TabEditor;
+    const bool wasEditor = ui.pgc->widget(previousPage) == ui.TabEditor;
     if (wasEditor != (page == TEditorPage::Editor))
         Notify(Callbacks.OnUpdateMainControls);
     if (page == TEditorPage::Filter)
@@ -90,8 +91,8 @@ void TWavEditor::CreateFilterDialog()
 {
     if (filterDialog)
         return;
-    filterDialog = new TDlgFilter(TabFilter);
-    static_cast<QVBoxLayout*>(TabFilter->layout())->insertWidget(0, filterDialog, 1);
+    filterDialog = new TDlgFilter(ui.TabFilter);
+    static_cast<QVBoxLayout*>(ui.TabFilter->layout())->insertWidget(0, filterDialog, 1);
     filterDialog->Document = Wav;
     filterDialog->OnApply = [this] { ApplyFilter(); };
     filterDialog->OnSelectAll = [this] { FilterWholeDocument(); };
@@ -111,8 +112,8 @@ void TWavEditor::WaveMouseDown(int /*aX*/, bool aInsideSelection, int64_t aFrame
     if (Wav->Playing || Wav->Recording)
         return;
     if (!aInsideSelection) {
-        if (edFrom->isEnabled())
-            edFrom->setFocus();
+        if (ui.edFrom->isEnabled())
+            ui.edFrom->setFocus();
         return;
     }
     // A click that closed the menu without a choice does not open it again.
@@ -122,24 +123,24 @@ void TWavEditor::WaveMouseDown(int /*aX*/, bool aInsideSelection, int64_t aFrame
         return;
     SetCursorPosition(aFrame);
     moveMenuFrame = aFrame;
-    MoveWorkRangePopupMenu->popup(QCursor::pos());
+    ui.MoveWorkRangePopupMenu->popup(QCursor::pos());
 }
 
 void TWavEditor::MoveWorkRange(QAction* aChosen)
 {
     const int64_t frame = moveMenuFrame;
     moveMenuFrame = -1;
-    if (aChosen == MnuMoveDontShowAgain) {
+    if (aChosen == ui.MnuMoveDontShowAgain) {
         MnuMoveDontShowAgainClick();
         return;
     }
     if (frame < 0)
         return;
-    if (aChosen == MnuMoveMarkStart)
+    if (aChosen == ui.MnuMoveMarkStart)
         SetSelection(frame, waveView->GetSelStop(), false);
-    else if (aChosen == MnuMoveMarkStop)
+    else if (aChosen == ui.MnuMoveMarkStop)
         SetSelection(waveView->GetSelStart(), frame, false);
-    else if (aChosen == MnuRemoveMark)
+    else if (aChosen == ui.MnuRemoveMark)
         SetSelection(-1, -1, false);
     SelectionChanged();
 }
@@ -154,25 +155,24 @@ void TWavEditor::MnuMoveDontShowAgainClick()
 
 void TWavEditor::WaveRightClick(int /*aX*/, int /*aY*/)
 {
-    if (ExpressTrackMode) {
-        trackMenuPoint = QCursor::pos();
-        TrackAssiPopupMenu->popup(trackMenuPoint);
+    if (trackMode->ExpressTrackMode) {
+        trackMode->PopUpMenu(QCursor::pos());
         return;
     }
-    PopMnuCut->setEnabled(BtnCut->isEnabled());
-    PopMnuCopy->setEnabled(BtnCopy->isEnabled());
-    PopMnuPaste->setEnabled(BtnPaste->isEnabled());
-    PopMnuDelete->setEnabled(BtnDelete->isEnabled());
-    PopMnuSaveAs->setEnabled(bool(Callbacks.OnSaveDocumentAs));
-    if (BtnCut->isEnabled() || BtnCopy->isEnabled() || BtnPaste->isEnabled() || BtnDelete->isEnabled())
-        CopyCutPastePopupMenu->popup(QCursor::pos());
+    ui.PopMnuCut->setEnabled(ui.BtnCut->isEnabled());
+    ui.PopMnuCopy->setEnabled(ui.BtnCopy->isEnabled());
+    ui.PopMnuPaste->setEnabled(ui.BtnPaste->isEnabled());
+    ui.PopMnuDelete->setEnabled(ui.BtnDelete->isEnabled());
+    ui.PopMnuSaveAs->setEnabled(bool(Callbacks.OnSaveDocumentAs));
+    if (ui.BtnCut->isEnabled() || ui.BtnCopy->isEnabled() || ui.BtnPaste->isEnabled() || ui.BtnDelete->isEnabled())
+        ui.CopyCutPastePopupMenu->popup(QCursor::pos());
     else if (Callbacks.OnSaveDocumentAs)
-        SaveAsPopupMenu->popup(QCursor::pos());
+        ui.SaveAsPopupMenu->popup(QCursor::pos());
 }
 
 void TWavEditor::WaveDblClick()
 {
-    if (BtnSelectAll->isEnabled())
+    if (ui.BtnSelectAll->isEnabled())
         BtnSelectAllClick();
 }
 

@@ -58,7 +58,7 @@ void TWavEditor::BuildLoudness()
     loudness->LoadSettings(TCacheIniFile(ConfigFileName()));
     loudnessDialog = new TArvLoudnessConfigDialog(this);
     loudnessDialog->SetData(loudness.get());
-    loudnessDialog->MainPanel()->setParent(TabVolScale);
+    loudnessDialog->MainPanel()->setParent(ui.TabVolScale);
     loudnessDialog->MainPanel()->move(16, 8);
     connect(loudnessDialog, &TArvLoudnessConfigDialog::OnChanged, this, &TWavEditor::SaveLoudnessSettings);
 }
@@ -76,67 +76,67 @@ void TWavEditor::LayoutVolumePages()
     constexpr int ButtonWidth = 120;
     QWidget* panel = loudnessDialog->MainPanel();
     panel->adjustSize();
-    FitSize(BtnAutoScale, ButtonWidth);
-    SetHome(BtnAutoScale, 16, panel->y() + panel->height() + 8);
+    FitSize(ui.BtnAutoScale, ButtonWidth);
+    SetHome(ui.BtnAutoScale, 16, panel->y() + panel->height() + 8);
 
-    for (QWidget* w : {static_cast<QWidget*>(cbFadeLog), static_cast<QWidget*>(lblFadeInUnit),
-                       static_cast<QWidget*>(lblFadeOutUnit), static_cast<QWidget*>(lblSilenceTimeUnit),
-                       static_cast<QWidget*>(rbZeroSamples), static_cast<QWidget*>(rb80dbNoise)})
+    for (QWidget* w : {static_cast<QWidget*>(ui.cbFadeLog), static_cast<QWidget*>(ui.lblFadeInUnit),
+                       static_cast<QWidget*>(ui.lblFadeOutUnit), static_cast<QWidget*>(ui.lblSilenceTimeUnit),
+                       static_cast<QWidget*>(ui.rbZeroSamples), static_cast<QWidget*>(ui.rb80dbNoise)})
         FitSize(w);
-    for (QWidget* w : {static_cast<QWidget*>(sedFadeIn), static_cast<QWidget*>(sedFadeOut),
-                       static_cast<QWidget*>(sedSilenceTime)})
+    for (QWidget* w : {static_cast<QWidget*>(ui.sedFadeIn), static_cast<QWidget*>(ui.sedFadeOut),
+                       static_cast<QWidget*>(ui.sedSilenceTime)})
         w->resize(w->width(), w->sizeHint().height());
-    FitSize(BtnFadeIn, ButtonWidth);
-    FitSize(BtnFadeOut, ButtonWidth);
-    SetHome(BtnFadeIn, FadeLogHome.x(), FadeLogHome.y() + cbFadeLog->height() + 24);
-    SetHome(BtnFadeOut, 24, HomeOf(BtnFadeIn).y() + BtnFadeIn->height() + 16);
+    FitSize(ui.BtnFadeIn, ButtonWidth);
+    FitSize(ui.BtnFadeOut, ButtonWidth);
+    SetHome(ui.BtnFadeIn, FadeLogHome.x(), FadeLogHome.y() + ui.cbFadeLog->height() + 24);
+    SetHome(ui.BtnFadeOut, 24, HomeOf(ui.BtnFadeIn).y() + ui.BtnFadeIn->height() + 16);
 
     // The two silence choices stand beside the button, one under the other.
-    FitSize(BtnSilence, ButtonWidth);
-    BtnSilence->resize(BtnSilence->width(), std::max(BtnSilence->height(), 2 * rbZeroSamples->height() + 4));
-    FitSize(BtnInsertSilence, ButtonWidth);
-    SetHome(BtnSilence, 24, 16);
-    SetHome(BtnInsertSilence, 24, 16 + BtnSilence->height() + 24);
+    FitSize(ui.BtnSilence, ButtonWidth);
+    ui.BtnSilence->resize(ui.BtnSilence->width(), std::max(ui.BtnSilence->height(), 2 * ui.rbZeroSamples->height() + 4));
+    FitSize(ui.BtnInsertSilence, ButtonWidth);
+    SetHome(ui.BtnSilence, 24, 16);
+    SetHome(ui.BtnInsertSilence, 24, 16 + ui.BtnSilence->height() + 24);
     PlaceVolumeControlsHome();
 
     // The tool-bar choices under what each page holds.
-    const std::array<QWidget*, 3> lowest = {BtnAutoScale, BtnFadeOut, BtnInsertSilence};
+    const std::array<QWidget*, 3> lowest = {ui.BtnAutoScale, ui.BtnFadeOut, ui.BtnInsertSilence};
     for (size_t i = 0; i < lowest.size(); ++i) {
         const int top = HomeOf(lowest[i]).y() + lowest[i]->height() + 24;
-        FitSize(cbShowVolumeInToolBar[i]);
-        FitSize(cbShowVolumeInToolBarQuick[i]);
-        cbShowVolumeInToolBar[i]->move(HomeOf(lowest[i]).x(), top);
-        cbShowVolumeInToolBarQuick[i]->move(HomeOf(lowest[i]).x(), top + cbShowVolumeInToolBar[i]->height() + 4);
+        FitSize(ui.cbShowVolumeInToolBar[i]);
+        FitSize(ui.cbShowVolumeInToolBarQuick[i]);
+        ui.cbShowVolumeInToolBar[i]->move(HomeOf(lowest[i]).x(), top);
+        ui.cbShowVolumeInToolBarQuick[i]->move(HomeOf(lowest[i]).x(), top + ui.cbShowVolumeInToolBar[i]->height() + 4);
     }
-    auto* column = new QVBoxLayout(VolScaleShowToolBarPanel);
+    auto* column = new QVBoxLayout(ui.VolScaleShowToolBarPanel);
     column->setContentsMargins(0, 0, 8, 0);
-    column->addWidget(cbShowVolumeInToolBar[3]);
-    column->addWidget(cbShowVolumeInToolBarQuick[3]);
-    VolScaleNoSelectPanel->adjustSize();
-    VolScaleNoSelectPanel->move(pgcVol->pos());
-    VolScaleShowToolBarPanel->adjustSize();
-    VolScaleShowToolBarPanel->move(pgcVol->x(), VolScaleNoSelectPanel->geometry().bottom() + 64);
+    column->addWidget(ui.cbShowVolumeInToolBar[3]);
+    column->addWidget(ui.cbShowVolumeInToolBarQuick[3]);
+    ui.VolScaleNoSelectPanel->adjustSize();
+    ui.VolScaleNoSelectPanel->move(ui.pgcVol->pos());
+    ui.VolScaleShowToolBarPanel->adjustSize();
+    ui.VolScaleShowToolBarPanel->move(ui.pgcVol->x(), ui.VolScaleNoSelectPanel->geometry().bottom() + 64);
 }
 
 void TWavEditor::PlaceVolumeControlsHome()
 {
-    cbFadeLog->move(FadeLogHome);
-    for (QWidget* w : {BtnAutoScale, BtnFadeIn, BtnFadeOut, BtnSilence, BtnInsertSilence})
+    ui.cbFadeLog->move(FadeLogHome);
+    for (QWidget* w : {ui.BtnAutoScale, ui.BtnFadeIn, ui.BtnFadeOut, ui.BtnSilence, ui.BtnInsertSilence})
         w->move(HomeOf(w));
-    for (auto [button, edit, unit] : {std::tuple<QWidget*, QWidget*, QWidget*>{BtnFadeIn, sedFadeIn, lblFadeInUnit},
-                                      std::tuple<QWidget*, QWidget*, QWidget*>{BtnFadeOut, sedFadeOut, lblFadeOutUnit}}) {
+    for (auto [button, edit, unit] : {std::tuple<QWidget*, QWidget*, QWidget*>{ui.BtnFadeIn, ui.sedFadeIn, ui.lblFadeInUnit},
+                                      std::tuple<QWidget*, QWidget*, QWidget*>{ui.BtnFadeOut, ui.sedFadeOut, ui.lblFadeOutUnit}}) {
         edit->move(button->x() + button->width() + 16, button->y() + 4);
         unit->move(edit->x() + edit->width() + 2, edit->y() + 4);
     }
-    sedSilenceTime->move(BtnInsertSilence->x() + BtnInsertSilence->width() + 16, BtnInsertSilence->y() + 5);
-    lblSilenceTimeUnit->move(sedSilenceTime->x() + sedSilenceTime->width() + 2, sedSilenceTime->y() + 4);
-    rbZeroSamples->move(BtnSilence->x() + BtnSilence->width() + 16, BtnSilence->y());
-    rb80dbNoise->move(rbZeroSamples->x(), BtnSilence->y() + BtnSilence->height() - rb80dbNoise->height());
+    ui.sedSilenceTime->move(ui.BtnInsertSilence->x() + ui.BtnInsertSilence->width() + 16, ui.BtnInsertSilence->y() + 5);
+    ui.lblSilenceTimeUnit->move(ui.sedSilenceTime->x() + ui.sedSilenceTime->width() + 2, ui.sedSilenceTime->y() + 4);
+    ui.rbZeroSamples->move(ui.BtnSilence->x() + ui.BtnSilence->width() + 16, ui.BtnSilence->y());
+    ui.rb80dbNoise->move(ui.rbZeroSamples->x(), ui.BtnSilence->y() + ui.BtnSilence->height() - ui.rb80dbNoise->height());
 }
 
 void TWavEditor::TabVolCtrlResize()
 {
-    pgcVol->resize(TabVolCtrl->width() - 2 * pgcVol->x(), TabVolCtrl->height() - 2 * pgcVol->y());
+    ui.pgcVol->resize(ui.TabVolCtrl->width() - 2 * ui.pgcVol->x(), ui.TabVolCtrl->height() - 2 * ui.pgcVol->y());
 }
 
 void TWavEditor::BtnAutoScaleClick()
@@ -152,21 +152,21 @@ void TWavEditor::BtnAutoScaleClick()
 
 void TWavEditor::cbShowVolumeInToolBar1Click(bool aOn)
 {
-    for (QCheckBox* box : cbShowVolumeInToolBar)
+    for (QCheckBox* box : ui.cbShowVolumeInToolBar)
         box->setChecked(aOn);
     if (aOn)
-        waveView->AddExtraControl(EditVolumeControlPanel);
+        waveView->AddExtraControl(ui.EditVolumeControlPanel);
     else
-        waveView->RemoveExtraControl(EditVolumeControlPanel);
+        waveView->RemoveExtraControl(ui.EditVolumeControlPanel);
     if (Bound)
         WriteEditorBool("ShowVolumeInToolBar", aOn);
-    for (QCheckBox* box : cbShowVolumeInToolBarQuick)
+    for (QCheckBox* box : ui.cbShowVolumeInToolBarQuick)
         box->setVisible(aOn);
 }
 
 void TWavEditor::cbShowVolumeInToolBarQuick1Click(bool aOn)
 {
-    for (QCheckBox* box : cbShowVolumeInToolBarQuick)
+    for (QCheckBox* box : ui.cbShowVolumeInToolBarQuick)
         box->setChecked(aOn);
     if (Bound) {
         WriteEditorBool("ShowVolumeInToolBarQuick", aOn);

@@ -223,6 +223,30 @@ TEST(ArvUndo, StoppedUndoKeepsDocumentAndStep)
     EXPECT_FALSE(wav.Modified);
 }
 
+// An edit that failed part-way is taken back: its range as it was, the step gone with nothing to
+// redo, and the older step that a full store had pushed out back in its place.
+TEST(ArvUndo, TakeBackRestoresTheRangeAndLeavesNoRedo)
+{
+    TEditorDocs docs;
+    TWav wav;
+    const auto frames = TEditorDocs::Pattern(200000);
+    docs.Make(wav, frames);
+    TArvUndo undo;
+    undo.SetRedoEnabled(true);
+    TRangeJob job = docs.Job();
+    undo.BeginStep(wav, 0, 0, 0, 0);   // the older step, pushed out by the next at depth 1
+    ASSERT_EQ(undo.SaveRange(wav, 1000, 150999, 0, 0, false, job), TTaskOutcome::Done);
+    for (int64_t i = 1000; i < 90000; ++i)
+        wav.Store->PutFrame(i, {0, 0});
+    EXPECT_EQ(undo.TakeBack(wav, job).Outcome(), TTaskOutcome::Done);
+    EXPECT_TRUE(HoldsFrames(wav, frames));
+    EXPECT_FALSE(undo.CanRedo());
+    ASSERT_EQ(undo.Count(), 1);
+    EXPECT_TRUE(undo.LastStep()->Insertion);
+    // An insertion keeps no frames to write back.
+    EXPECT_EQ(undo.TakeBack(wav, job).Outcome(), TTaskOutcome::Failed);
+}
+
 // A storage error under an undo comes out as failed with its reason; the length is not set back
 // as if the undo had worked.
 TEST(ArvUndo, StorageFailureFailsTheUndo)

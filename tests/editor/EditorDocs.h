@@ -79,14 +79,14 @@ public:
     }
 
     // A document of Frames pattern frames read from a loader, whose changed blocks go to a
-    // folder that is not there: the first block written back fails.
-    void MakeFailing(TWav& aWav, int64_t aFrames)
+    // folder that is not there: the first block written back fails. With ReadFailsFrom the
+    // loader's file cannot be read from that frame on either.
+    void MakeFailing(TWav& aWav, int64_t aFrames, int64_t aReadFailsFrom = -1)
     {
         InitWav(nullptr, aWav, "", 44100, 16, true, 1, 1, true);
-        ASSERT_TRUE(aWav.Store->Open(Dir.File("gone/~arv~.tmp"),
-                                     std::make_unique<TSignalLoader>(aFrames, 44100,
-                                                                     [](int64_t i) { return TestFrame(i); }),
-                                     true));
+        auto loader = std::make_unique<TSignalLoader>(aFrames, 44100, [](int64_t i) { return TestFrame(i); });
+        loader->FailFrom = aReadFailsFrom;
+        ASSERT_TRUE(aWav.Store->Open(Dir.File("gone/~arv~.tmp"), std::move(loader), true));
         aWav.NumSamples = aFrames;
     }
 

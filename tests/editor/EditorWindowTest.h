@@ -31,6 +31,11 @@ protected:
     void Open(const TFrames& aFrames, bool aStereo = true)
     {
         docs.Make(wav, aFrames, aStereo);
+        Show();
+    }
+    // The editor on the document the test has made.
+    void Show()
+    {
         wav.FileName = docs.Dir.File("take.wav");
         editor = new TWavEditor(nullptr, QRect());
         editor->Cfg = &cfg;
@@ -57,12 +62,12 @@ protected:
         ASSERT_TRUE(aButton->isEnabled()) << aButton->objectName().toStdString();
         aButton->click();
     }
-    QString Status() const { return editor->StatusTextPanel->text(); }
+    QString Status() const { return editor->ui.StatusTextPanel->text(); }
     // The edit marked the document changed, and its undo brings back Original.
     void ExpectUndoRestores(const TFrames& aOriginal)
     {
         EXPECT_TRUE(wav.Modified);
-        Click(editor->BtnUndo);
+        Click(editor->ui.BtnUndo);
         EXPECT_TRUE(HoldsFrames(wav, aOriginal));
     }
 

@@ -20,7 +20,7 @@ protected:
         ASSERT_TRUE(WriteBoolToFile(ConfigFileName(), "Editor", "ExtraOverlayMode", false));
         Open(original);
         Select(100, 299);
-        Click(editor->BtnCopy);
+        Click(editor->ui.BtnCopy);
         ASSERT_EQ(clip.Length(), 200);
         editor->SetCursorPosition(500);
         editor->UpdateControls(true);
@@ -53,7 +53,7 @@ TEST_F(EditorInsOvl, SpecialPasteInsertsTheClipboardWithFades)
 {
     Answer(20, 30, false);
     const int endedBefore = ended;
-    Click(editor->BtnSpecialPaste);
+    Click(editor->ui.BtnSpecialPaste);
     ASSERT_EQ(wav.NumSamples, 1150);
     for (int64_t i = 0; i < 500; ++i)
         ASSERT_TRUE(SameFrame(wav.Store->GetFrame(i), original[size_t(i)])) << i;
@@ -61,7 +61,7 @@ TEST_F(EditorInsOvl, SpecialPasteInsertsTheClipboardWithFades)
         ASSERT_TRUE(SameFrame(wav.Store->GetFrame(i), original[size_t(i - 400)])) << i;
     for (int64_t i = 700; i < 1150; ++i)   // the document goes on after the fade-out
         ASSERT_TRUE(SameFrame(wav.Store->GetFrame(i), original[size_t(i - 150)])) << i;
-    EXPECT_TRUE(editor->rbInsertFadeData->isChecked());
+    EXPECT_TRUE(editor->ui.rbInsertFadeData->isChecked());
     EXPECT_EQ(ended, endedBefore + 1);
     ExpectUndoRestores(original);
 }
@@ -69,11 +69,11 @@ TEST_F(EditorInsOvl, SpecialPasteInsertsTheClipboardWithFades)
 TEST_F(EditorInsOvl, AnOverlayFromTheExtraPageIsRememberedAsTheMode)
 {
     Answer(0, 0, true);
-    Click(editor->BtnInsOvlClipBoard);
+    Click(editor->ui.BtnInsOvlClipBoard);
     ASSERT_EQ(wav.NumSamples, 1000);
     const TStereoSample mixed = wav.Store->GetFrame(600);
     EXPECT_FLOAT_EQ(mixed.Left, original[600].Left + original[200].Left);
-    EXPECT_TRUE(editor->rbOverlayFadeData->isChecked());
+    EXPECT_TRUE(editor->ui.rbOverlayFadeData->isChecked());
     EXPECT_TRUE(ReadBoolFromFile(ConfigFileName(), "Editor", "ExtraOverlayMode", false));
     ExpectUndoRestores(original);
 }
@@ -82,10 +82,10 @@ TEST_F(EditorInsOvl, TheClipboardCommandsNeedAClipboard)
 {
     clip.Clear();
     editor->UpdateControls(true);
-    EXPECT_FALSE(editor->BtnSpecialPaste->isEnabled());
-    EXPECT_FALSE(editor->BtnInsOvlClipBoard->isEnabled());
-    EXPECT_FALSE(editor->BtnInsOvlEditor->isEnabled());   // no other editor is open
-    EXPECT_FALSE(editor->BtnInsOvlFile->toolTip().startsWith('#'));
+    EXPECT_FALSE(editor->ui.BtnSpecialPaste->isEnabled());
+    EXPECT_FALSE(editor->ui.BtnInsOvlClipBoard->isEnabled());
+    EXPECT_FALSE(editor->ui.BtnInsOvlEditor->isEnabled());   // no other editor is open
+    EXPECT_FALSE(editor->ui.BtnInsOvlFile->toolTip().startsWith('#'));
 }
 
 }   // namespace

@@ -90,7 +90,7 @@ TEST_P(AutoScale, BringsThePeaksToTheTarget)
     loudness.SetHumanMode(false);
     editor->LoudnessDialog()->UpdateControls();
     Select(5000, 24999);
-    Click(editor->BtnAutoScale);
+    Click(editor->ui.BtnAutoScale);
     for (int64_t i = 0; i < wav.NumSamples; ++i) {
         const bool inside = i >= 5000 && i <= 24999;
         const TStereoSample was = original[size_t(i)], got = wav.Store->GetFrame(i);
@@ -98,7 +98,7 @@ TEST_P(AutoScale, BringsThePeaksToTheTarget)
         ASSERT_NEAR(got.Left, was.Left * (inside ? c.LeftFactor : 1), 1e-4) << i;
         ASSERT_NEAR(got.Right, was.Right * (inside ? c.RightFactor : 1), 1e-4) << i;
     }
-    EXPECT_EQ(editor->pgc->currentWidget(), editor->TabEditor);
+    EXPECT_EQ(editor->ui.pgc->currentWidget(), editor->ui.TabEditor);
     ExpectUndoRestores(original);
 }
 
@@ -125,7 +125,7 @@ TEST_F(EditorWindow, AutoScaleCancelledWhileAnalysingChangesNothing)
     editor->Loudness().SetPeakMode(TArvLoudnessPeakMode::pmAvg);
     Select(0, 399999);
     const CancelAtProgress cancel(*editor);
-    Click(editor->BtnAutoScale);
+    Click(editor->ui.BtnAutoScale);
     ASSERT_TRUE(cancel.Cancelled) << "the analysis ended before it could be cancelled";
     EXPECT_FALSE(cancel.Asked) << "nothing was changed, so there is nothing to undo";
     EXPECT_TRUE(HoldsFrames(wav, original));
@@ -138,14 +138,14 @@ TEST_F(EditorWindow, EnterInAVolumeFieldRunsItsButton)
 {
     Open(TFrames(3000, TStereoSample{0.5f, 0.5f}));
     Select(0, 2999);
-    editor->sedSilenceTime->SetValue(100);
+    editor->ui.sedSilenceTime->SetValue(100);
     editor->SetCursorPosition(1000);
-    QTest::keyClick(editor->sedSilenceTime, Qt::Key_Return);
+    QTest::keyClick(editor->ui.sedSilenceTime, Qt::Key_Return);
     EXPECT_EQ(wav.NumSamples, 3000 + 4410);
 
     Select(0, 999);
-    editor->sedFadeIn->SetValue(0);
-    QTest::keyClick(editor->sedFadeIn, Qt::Key_Enter);
+    editor->ui.sedFadeIn->SetValue(0);
+    QTest::keyClick(editor->ui.sedFadeIn, Qt::Key_Enter);
     EXPECT_EQ(wav.Store->GetFrame(0).Left, 0.0f);
     EXPECT_EQ(wav.Store->GetFrame(999).Left, 0.5f);
 }
@@ -155,25 +155,25 @@ TEST_F(EditorWindow, VolumePageWritesItsSettings)
     Open(TFrames(3000, TStereoSample{0.5f, 0.5f}));
     Select(0, 2999);
     ASSERT_TRUE(editor->GoToPage(TEditorPage::VolCtrl));
-    editor->sedSilenceTime->SetValue(1500);
+    editor->ui.sedSilenceTime->SetValue(1500);
     EXPECT_EQ(EditorInt("SilenceTime"), 1500);
-    Click(editor->rbZeroSamples);
+    Click(editor->ui.rbZeroSamples);
     EXPECT_EQ(EditorInt("SilenceMode"), 0);
-    Click(editor->rb80dbNoise);
+    Click(editor->ui.rb80dbNoise);
     EXPECT_EQ(EditorInt("SilenceMode"), 1);
-    const bool log = editor->cbFadeLog->isChecked();
-    Click(editor->cbFadeLog);
+    const bool log = editor->ui.cbFadeLog->isChecked();
+    Click(editor->ui.cbFadeLog);
     EXPECT_EQ(ReadBoolFromFile(ConfigFileName(), "Editor", "FadeLog", log), !log);
 }
 
 TEST_F(EditorWindow, TabAlignMenuMovesTheTabsAndIsRemembered)
 {
     Open(TEditorDocs::Pattern(3000));
-    editor->MnuTabAlignBottom->trigger();
-    EXPECT_EQ(editor->pgc->tabPosition(), QTabWidget::South);
+    editor->ui.MnuTabAlignBottom->trigger();
+    EXPECT_EQ(editor->ui.pgc->tabPosition(), QTabWidget::South);
     EXPECT_EQ(EditorInt("TabAlign"), 1);
-    editor->MnuTabAlignTop->trigger();
-    EXPECT_EQ(editor->pgc->tabPosition(), QTabWidget::North);
+    editor->ui.MnuTabAlignTop->trigger();
+    EXPECT_EQ(editor->ui.pgc->tabPosition(), QTabWidget::North);
     EXPECT_EQ(EditorInt("TabAlign"), 0);
 }
 
@@ -182,11 +182,11 @@ TEST_F(EditorWindow, PageChangeIsRefusedWhileTheDocumentIsBusy)
     Open(TEditorDocs::Pattern(3000));
     wav.Playing = true;
     EXPECT_FALSE(editor->GoToPage(TEditorPage::VolCtrl));
-    editor->pgc->setCurrentWidget(editor->TabExtra);   // a click on the tab
-    EXPECT_EQ(editor->pgc->currentWidget(), editor->TabEditor);
+    editor->ui.pgc->setCurrentWidget(editor->ui.TabExtra);   // a click on the tab
+    EXPECT_EQ(editor->ui.pgc->currentWidget(), editor->ui.TabEditor);
     wav.Playing = false;
     EXPECT_TRUE(editor->GoToPage(TEditorPage::Extra));
-    EXPECT_EQ(editor->pgc->currentWidget(), editor->TabExtra);
+    EXPECT_EQ(editor->ui.pgc->currentWidget(), editor->ui.TabExtra);
 }
 
 // The fade-in tool of the tool bar, with the quick setting on or off.
@@ -197,17 +197,17 @@ protected:
         ASSERT_TRUE(WriteEditorBool("ShowVolumeInToolBarQuick", false));   // another test may have set it
         Open(TFrames(3000, TStereoSample{0.5f, 0.5f}));
         Select(1000, 1999);
-        editor->sedFadeIn->SetValue(0);
-        ASSERT_TRUE(editor->BtnToolBarFadeIn->isVisible()) << "the volume tools are in the tool bar by default";
+        editor->ui.sedFadeIn->SetValue(0);
+        ASSERT_TRUE(editor->ui.BtnToolBarFadeIn->isVisible()) << "the volume tools are in the tool bar by default";
     }
-    void ClickTool() { QTest::mouseClick(editor->BtnToolBarFadeIn, Qt::LeftButton); }
+    void ClickTool() { QTest::mouseClick(editor->ui.BtnToolBarFadeIn, Qt::LeftButton); }
     bool Faded() const { return wav.Store->GetFrame(1000).Left == 0.0f; }
 };
 
 TEST_F(QuickTools, QuickOnFadesAtOnce)
 {
-    editor->cbShowVolumeInToolBarQuick[0]->click();
-    EXPECT_TRUE(editor->cbShowVolumeInToolBarQuick[2]->isChecked());
+    editor->ui.cbShowVolumeInToolBarQuick[0]->click();
+    EXPECT_TRUE(editor->ui.cbShowVolumeInToolBarQuick[2]->isChecked());
     EXPECT_EQ(EditorInt("ShowVolumeInToolBarQuick"), 1);
     ClickTool();
     EXPECT_EQ(editor->QuickPopup(), nullptr);
@@ -216,12 +216,12 @@ TEST_F(QuickTools, QuickOnFadesAtOnce)
 
 TEST_F(QuickTools, QuickOffOpensThePopupAndASecondClickOnlyClosesIt)
 {
-    const QPoint home = editor->BtnFadeIn->pos();
+    const QPoint home = editor->ui.BtnFadeIn->pos();
     ClickTool();
     QWidget* popup = editor->QuickPopup();
     ASSERT_NE(popup, nullptr);
-    EXPECT_EQ(editor->BtnFadeIn->window(), popup);
-    EXPECT_EQ(editor->sedFadeIn->window(), popup);
+    EXPECT_EQ(editor->ui.BtnFadeIn->window(), popup);
+    EXPECT_EQ(editor->ui.sedFadeIn->window(), popup);
     EXPECT_NE(popup->findChild<QCheckBox*>("cbDoNotShowAgain"), nullptr);
     EXPECT_FALSE(Faded());
 
@@ -229,8 +229,8 @@ TEST_F(QuickTools, QuickOffOpensThePopupAndASecondClickOnlyClosesIt)
     ASSERT_TRUE(QTest::qWaitFor([this] { return editor->QuickPopup() == nullptr; }, 5000));
     QTest::qWait(100);   // a pop-up opened again would be up by now
     EXPECT_EQ(editor->QuickPopup(), nullptr);
-    EXPECT_EQ(editor->BtnFadeIn->parentWidget(), editor->TabVolFade);
-    EXPECT_EQ(editor->BtnFadeIn->pos(), home);
+    EXPECT_EQ(editor->ui.BtnFadeIn->parentWidget(), editor->ui.TabVolFade);
+    EXPECT_EQ(editor->ui.BtnFadeIn->pos(), home);
     EXPECT_FALSE(Faded());
 }
 
@@ -239,10 +239,10 @@ TEST_F(QuickTools, PopupButtonRunsAndTheCheckBoxSwitchesQuickOn)
     ClickTool();
     ASSERT_NE(editor->QuickPopup(), nullptr);
     editor->QuickPopup()->findChild<QCheckBox*>("cbDoNotShowAgain")->setChecked(true);
-    Click(editor->BtnFadeIn);
+    Click(editor->ui.BtnFadeIn);
     EXPECT_TRUE(Faded());
     editor->CloseQuickPopup();
-    EXPECT_TRUE(editor->cbShowVolumeInToolBarQuick[1]->isChecked());
+    EXPECT_TRUE(editor->ui.cbShowVolumeInToolBarQuick[1]->isChecked());
     EXPECT_EQ(EditorInt("ShowVolumeInToolBarQuick"), 1);
 }
 
@@ -304,7 +304,7 @@ TEST_F(EditorWindow, DCOffsetIsRemovedFromTheSelectionOnly)
     }
     Open(original);
     Select(10000, 49999);
-    Click(editor->BtnDCOffset);
+    Click(editor->ui.BtnDCOffset);
     double mean = 0;
     for (int64_t i = 10000; i <= 49999; ++i) {
         const TStereoSample frame = wav.Store->GetFrame(i);
@@ -322,7 +322,7 @@ TEST_F(EditorWindow, FlipChannelsSwapsTheSelection)
     const TFrames original = TEditorDocs::Pattern(3000);
     Open(original);
     Select(100, 199);
-    Click(editor->BtnFlipChannels);
+    Click(editor->ui.BtnFlipChannels);
     for (int64_t i = 0; i < 3000; ++i) {
         const TStereoSample was = original[size_t(i)], got = wav.Store->GetFrame(i);
         const bool inside = i >= 100 && i <= 199;
@@ -337,7 +337,7 @@ TEST_F(EditorWindow, CancelledFlipKeepsWhatItFlipped)
     Open(original);
     cfg.Undo = 0;   // nothing to cancel before the flip itself
     const CancelAtProgress cancel(*editor);
-    Click(editor->BtnFlipChannels);
+    Click(editor->ui.BtnFlipChannels);
     ASSERT_TRUE(cancel.Cancelled) << "the flip ended before it could be cancelled";
     int64_t flipped = 0;
     while (flipped < 400000 && SameFrame(wav.Store->GetFrame(flipped), {original[size_t(flipped)].Right,
@@ -354,25 +354,25 @@ TEST_F(EditorWindow, CancelledFlipKeepsWhatItFlipped)
 
 // A refused undo step (its copy cancelled) ends the command before it changes anything.
 class RefusedUndoStep : public EditorWindow,
-                        public testing::WithParamInterface<std::pair<const char*, TVclxButton* TWavEditor::*>> {};
+                        public testing::WithParamInterface<std::pair<const char*, TVclxButton* TWavEditorComponents::*>> {};
 
 TEST_P(RefusedUndoStep, ChangesNothing)
 {
     const TFrames original = TEditorDocs::Pattern(400000);
     Open(original);
     const CancelAtProgress cancel(*editor);
-    Click(editor.data()->*GetParam().second);
+    Click(editor->ui.*GetParam().second);
     ASSERT_TRUE(cancel.Cancelled) << "the undo copy ended before it could be cancelled";
     EXPECT_TRUE(HoldsFrames(wav, original));
     EXPECT_FALSE(wav.Modified);
     EXPECT_FALSE(editor->Undo().CanUndo());
     EXPECT_EQ(editor->findChild<TProgressBarForm*>(), nullptr);
-    EXPECT_TRUE(editor->BtnFlipChannels->isEnabled());
+    EXPECT_TRUE(editor->ui.BtnFlipChannels->isEnabled());
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, RefusedUndoStep,
-                         testing::Values(std::pair{"DCOffset", &TWavEditor::BtnDCOffset},
-                                         std::pair{"Flip", &TWavEditor::BtnFlipChannels}),
+                         testing::Values(std::pair{"DCOffset", &TWavEditorComponents::BtnDCOffset},
+                                         std::pair{"Flip", &TWavEditorComponents::BtnFlipChannels}),
                          [](const auto& aInfo) { return std::string(aInfo.param.first); });
 
 TEST_F(EditorWindow, RecordingModeShowsTheGrowingDocumentOnly)
@@ -380,17 +380,17 @@ TEST_F(EditorWindow, RecordingModeShowsTheGrowingDocumentOnly)
     Open(TEditorDocs::Pattern(44100));
     ASSERT_TRUE(editor->GoToPage(TEditorPage::VolCtrl));
     editor->SetRecordingMode(true);
-    EXPECT_EQ(editor->pgc->currentWidget(), editor->TabEditor);
-    EXPECT_FALSE(editor->EditControlPanel->isVisible());
-    EXPECT_FALSE(editor->pgc->tabBar()->isVisible());
+    EXPECT_EQ(editor->ui.pgc->currentWidget(), editor->ui.TabEditor);
+    EXPECT_FALSE(editor->ui.EditControlPanel->isVisible());
+    EXPECT_FALSE(editor->ui.pgc->tabBar()->isVisible());
     EXPECT_TRUE(editor->WaveView().ViewOnly());
     editor->UpdateRecordedLength(44100, 1000);
     EXPECT_EQ(editor->WaveView().NumSamples(), 88200);
     EXPECT_EQ(editor->WaveView().GetViewStop(), 88199);
     EXPECT_NEAR(double(editor->WaveView().GetViewStart()), 88200 - 1000, 100);   // snapped to a zoom level
     editor->SetRecordingMode(false);
-    EXPECT_TRUE(editor->EditControlPanel->isVisible());
-    EXPECT_TRUE(editor->pgc->tabBar()->isVisible());
+    EXPECT_TRUE(editor->ui.EditControlPanel->isVisible());
+    EXPECT_TRUE(editor->ui.pgc->tabBar()->isVisible());
     EXPECT_FALSE(editor->WaveView().ViewOnly());
 }
 
@@ -405,8 +405,8 @@ TEST_F(EditorWindow, RemoteCommandsUseTheirPageButtons)
     EXPECT_NEAR(wav.Store->GetFrame(0).Right, -0.5f, 1e-6);
     editor->RunFadeOut(0, false);
     EXPECT_NEAR(wav.Store->GetFrame(2999).Left, 0.0f, 1e-6);
-    EXPECT_FALSE(editor->cbFadeLog->isChecked());
-    EXPECT_TRUE(editor->MnuAxisPercent->isChecked());
+    EXPECT_FALSE(editor->ui.cbFadeLog->isChecked());
+    EXPECT_TRUE(editor->ui.MnuAxisPercent->isChecked());
 }
 
 }   // namespace

@@ -65,14 +65,14 @@ TEST_F(EditorWindowOnTempFiles, BindsTheDocument)
     EXPECT_EQ(editor->windowTitle().toStdString(), wav.FileName);
     EXPECT_EQ(editor->WaveView().NumSamples(), 44100);
     EXPECT_EQ(channels, (std::vector<std::pair<int, bool>>{{0, true}, {1, true}}));
-    EXPECT_TRUE(editor->edFrom->text().isEmpty());
-    EXPECT_TRUE(editor->edTo->text().isEmpty());
+    EXPECT_TRUE(editor->ui.edFrom->text().isEmpty());
+    EXPECT_TRUE(editor->ui.edTo->text().isEmpty());
     EXPECT_TRUE(Status().startsWith(QString::fromStdString(EditorText("Total")))) << Status().toStdString();
-    EXPECT_TRUE(editor->BtnSelectAll->isEnabled());
-    EXPECT_FALSE(editor->BtnCut->isEnabled());
-    EXPECT_FALSE(editor->BtnPaste->isEnabled());
-    EXPECT_FALSE(editor->BtnUndo->isEnabled());
-    EXPECT_EQ(editor->pgc->currentWidget(), editor->TabEditor);
+    EXPECT_TRUE(editor->ui.BtnSelectAll->isEnabled());
+    EXPECT_FALSE(editor->ui.BtnCut->isEnabled());
+    EXPECT_FALSE(editor->ui.BtnPaste->isEnabled());
+    EXPECT_FALSE(editor->ui.BtnUndo->isEnabled());
+    EXPECT_EQ(editor->ui.pgc->currentWidget(), editor->ui.TabEditor);
 
     // A changed document gets its star from the check timer.
     wav.Modified = true;
@@ -95,27 +95,27 @@ TEST_F(EditorWindow, RangeFieldsBeyondTheEndLockTheStatus)
 {
     Open(TEditorDocs::Pattern(44100));
     Select(0, 999);
-    EXPECT_EQ(editor->edFrom->text(), "00:00.000");
-    EXPECT_EQ(editor->edTo->text(), "00:00.023");
-    ASSERT_TRUE(editor->BtnCut->isEnabled());
+    EXPECT_EQ(editor->ui.edFrom->text(), "00:00.000");
+    EXPECT_EQ(editor->ui.edTo->text(), "00:00.023");
+    ASSERT_TRUE(editor->ui.BtnCut->isEnabled());
 
-    editor->edTo->setText("0:09.000");   // the document lasts one second
+    editor->ui.edTo->setText("0:09.000");   // the document lasts one second
     EXPECT_EQ(Status().toStdString(), EditorText("ErrInvalidRange"));
-    EXPECT_FALSE(editor->BtnCut->isEnabled());
-    EXPECT_FALSE(editor->BtnSelectAll->isEnabled());
+    EXPECT_FALSE(editor->ui.BtnCut->isEnabled());
+    EXPECT_FALSE(editor->ui.BtnSelectAll->isEnabled());
 
-    editor->edTo->setText("0:00.500");
+    editor->ui.edTo->setText("0:00.500");
     EXPECT_EQ(Selection(), std::make_pair(int64_t(0), int64_t(22050)));
-    EXPECT_TRUE(editor->BtnCut->isEnabled());
+    EXPECT_TRUE(editor->ui.BtnCut->isEnabled());
     EXPECT_TRUE(Status().startsWith(QString::fromStdString(EditorText("Total"))));
 }
 
 TEST_F(EditorWindow, EmptiedStartFieldKeepsTheCursorInTheDocument)
 {
     Open(TEditorDocs::Pattern(1000));
-    editor->MnuAxisSample->trigger();
+    editor->ui.MnuAxisSample->trigger();
     Select(100, 200);
-    editor->edFrom->setText("");
+    editor->ui.edFrom->setText("");
     EXPECT_EQ(editor->WaveView().GetSelStart(), -1);
     EXPECT_EQ(editor->WaveView().CursorFrame(), 0);
 }
@@ -188,42 +188,42 @@ TEST_F(EditorWindow, ClipboardButtonsEditAsTheArrayModelSays)
     const TFrames original = model;
 
     Select(1000, 1999);
-    Click(editor->BtnCut);
+    Click(editor->ui.BtnCut);
     TFrames clipModel = cut(model, 1000, 1999);
     const TFrames afterCut = model;
     EXPECT_TRUE(HoldsFrames(wav, model));
     EXPECT_EQ(clip.Length(), 1000);
     EXPECT_EQ(Selection(), std::make_pair(int64_t(-1), int64_t(-1)));
-    EXPECT_TRUE(editor->BtnPaste->isEnabled());
+    EXPECT_TRUE(editor->ui.BtnPaste->isEnabled());
 
     editor->SetCursorPosition(500);
-    Click(editor->BtnPaste);
+    Click(editor->ui.BtnPaste);
     model.insert(model.begin() + 500, clipModel.begin(), clipModel.end());
     EXPECT_TRUE(HoldsFrames(wav, model));
     EXPECT_EQ(Selection(), std::make_pair(int64_t(500), int64_t(1499)));
 
-    Click(editor->BtnUndo);   // the paste goes, and with it the selection
+    Click(editor->ui.BtnUndo);   // the paste goes, and with it the selection
     EXPECT_TRUE(HoldsFrames(wav, afterCut));
     EXPECT_EQ(editor->WaveView().GetSelStart(), -1);
-    Click(editor->BtnUndo);   // the cut comes back, selected
+    Click(editor->ui.BtnUndo);   // the cut comes back, selected
     EXPECT_TRUE(HoldsFrames(wav, original));
     EXPECT_EQ(Selection(), std::make_pair(int64_t(1000), int64_t(1999)));
-    Click(editor->BtnRedo);
+    Click(editor->ui.BtnRedo);
     EXPECT_TRUE(HoldsFrames(wav, afterCut));
     model = afterCut;
 
     Select(0, 99);
-    Click(editor->BtnCopy);
+    Click(editor->ui.BtnCopy);
     clipModel.assign(model.begin(), model.begin() + 100);
     EXPECT_TRUE(HoldsFrames(wav, model));
 
     editor->SetCursorPosition(wav.NumSamples - 1);   // on the last frame: the paste appends
-    Click(editor->BtnPaste);
+    Click(editor->ui.BtnPaste);
     model.insert(model.end(), clipModel.begin(), clipModel.end());
     EXPECT_TRUE(HoldsFrames(wav, model));
 
     Select(10, 19);
-    Click(editor->BtnDelete);
+    Click(editor->ui.BtnDelete);
     cut(model, 10, 19);
     EXPECT_TRUE(HoldsFrames(wav, model));
     EXPECT_EQ(clip.Length(), 100);   // a delete leaves the clipboard alone
@@ -243,7 +243,7 @@ TEST_F(EditorWindow, KeysRunTheCommands)
     QTest::keyClick(&editor->WaveView(), Qt::Key_Delete);
     model.erase(model.begin(), model.begin() + 1000);
     EXPECT_TRUE(HoldsFrames(wav, model));
-    ASSERT_TRUE(editor->BtnUndo->isEnabled());
+    ASSERT_TRUE(editor->ui.BtnUndo->isEnabled());
     // A command can leave the offscreen platform without an active window.
     editor->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(editor));
@@ -270,12 +270,12 @@ TEST_F(EditorWindow, StoppedCutLeavesDocumentAndUndoStoreAsTheyWere)
         AnswerNextMessageBox([](QMessageBox* aBox) { ClickMessageBox(aBox, QMessageBox::No); });
     });
     poll.start(0);
-    Click(editor->BtnCut);
+    Click(editor->ui.BtnCut);
     poll.stop();
     ASSERT_TRUE(cancelled) << "the cut ended before it could be stopped";
     EXPECT_TRUE(HoldsFrames(wav, original));
     EXPECT_FALSE(editor->Undo().CanUndo());
-    EXPECT_FALSE(editor->BtnUndo->isEnabled());
+    EXPECT_FALSE(editor->ui.BtnUndo->isEnabled());
     EXPECT_EQ(clip.Length(), 0);
     EXPECT_EQ(editor->findChild<TProgressBarForm*>(), nullptr);
 }
@@ -295,7 +295,7 @@ TEST_P(Fade, FollowsTheFormula)
     const FadeCase& c = GetParam();
     const TFrames original(3000, TStereoSample{0.5f, -0.25f});
     Open(original);
-    editor->cbFadeLog->setChecked(c.Log);
+    editor->ui.cbFadeLog->setChecked(c.Log);
     editor->WaveView().SetChannelSelect(1, false);   // the right channel keeps its level
     Select(1000, 1999);
     editor->FadeVolume(c.FadeIn, c.Volume);
@@ -326,16 +326,16 @@ TEST_F(EditorWindow, FillSilenceInTheRightChannelOnly)
 {
     const TFrames original = TEditorDocs::Pattern(3000);
     Open(original);
-    editor->rbZeroSamples->setChecked(true);
+    editor->ui.rbZeroSamples->setChecked(true);
     editor->WaveView().SetChannelSelect(0, false);
     Select(100, 199);
-    Click(editor->BtnSilence);
+    Click(editor->ui.BtnSilence);
     for (int64_t i = 0; i < 3000; ++i) {
         const TStereoSample frame = wav.Store->GetFrame(i);
         ASSERT_EQ(frame.Left, original[size_t(i)].Left) << i;
         ASSERT_EQ(frame.Right, i >= 100 && i <= 199 ? 0.0f : original[size_t(i)].Right) << i;
     }
-    Click(editor->BtnUndo);
+    Click(editor->ui.BtnUndo);
     EXPECT_TRUE(HoldsFrames(wav, original));
 }
 
@@ -343,8 +343,8 @@ TEST_F(EditorWindow, InsertSilenceAddsItsFramesAtTheCursorAndSelectsThem)
 {
     TFrames model = TEditorDocs::Pattern(44100);
     Open(model);
-    editor->rb80dbNoise->setChecked(true);
-    editor->sedSilenceTime->SetValue(2000);
+    editor->ui.rb80dbNoise->setChecked(true);
+    editor->ui.sedSilenceTime->SetValue(2000);
     editor->SetCursorPosition(1000);
     editor->InsertSilence();
     ASSERT_EQ(wav.NumSamples, 44100 + 88200);
@@ -359,7 +359,7 @@ TEST_F(EditorWindow, InsertSilenceAddsItsFramesAtTheCursorAndSelectsThem)
             ASSERT_TRUE(SameFrame(frame, model[size_t(i < 1000 ? i : i - 88200)])) << i;
         }
     }
-    Click(editor->BtnUndo);
+    Click(editor->ui.BtnUndo);
     EXPECT_TRUE(HoldsFrames(wav, model));
 }
 
@@ -406,7 +406,7 @@ TEST_F(FilterSelection, ChangesOnlyTheSelectionAndBlendsItsEdges)
     Apply(0);
     const TFrames filtered = StoreFrames(*wav.Store, wav.NumSamples);
     ASSERT_TRUE(editor->Undo().CanUndo());
-    Click(editor->BtnUndo);
+    Click(editor->ui.BtnUndo);
     ASSERT_TRUE(HoldsFrames(wav, original));
 
     Select(Start, Stop);

@@ -9,6 +9,7 @@
 #include "editor/ArvEditorTrackAssi.h"
 #include "editor/WavEditor.h"
 #include "waveview/WavSubEditor.h"
+#include "editor/WavEditorTrackMode.h"
 #include "mainwindow/MainFormFixture.h"
 #include "samplestore/WavTmp.h"
 #include "support/AlsaTestConfig.h"
@@ -244,9 +245,9 @@ TEST_F(MainEditorsFixture, TheExpressAssistantSplitsItsMarksIntoOneDocumentPerTr
     ASSERT_TRUE(form.Documents().LoadDocument(file, true));
     TWavEditor& source = *form.Documents().SlotEditor(1);
     const TWav& wav = form.Documents().Slots().Slot(1);
-    source.BtnTrackExpressWizard->click();
-    ASSERT_NE(source.ExpressAssistant(), nullptr);
-    TArvEditorTrackAssistentForm& assistant = *source.ExpressAssistant();
+    source.ui.BtnTrackExpressWizard->click();
+    ASSERT_NE(source.TrackMode().ExpressAssistant(), nullptr);
+    TArvEditorTrackAssistentForm& assistant = *source.TrackMode().ExpressAssistant();
     // 75 grid steps per second of 8,000 frames: a step is 106 2/3 frames.
     source.WaveView().SetCursor(8000);
     assistant.BtnStop->click();    // 0 .. 7999
@@ -259,7 +260,7 @@ TEST_F(MainEditorsFixture, TheExpressAssistantSplitsItsMarksIntoOneDocumentPerTr
         int64_t first, length;
         const char* name;
     } made[] = {{2, 0, 8000, "side_track_01_.wav"}, {3, 8000, 3947, "side_track_02_.wav"}, {4, 16000, 8000, "side_track_03_.wav"}};
-    ASSERT_EQ(source.ExpressTrackCount, 3);
+    ASSERT_EQ(source.TrackMode().ExpressTrackCount, 3);
     for (int i = 1; i <= 3; ++i) {
         EXPECT_EQ(source.WaveView().GetTrackMark(i).Start, made[i - 1].first);
         EXPECT_EQ(source.WaveView().GetTrackMark(i).Stop, made[i - 1].first + made[i - 1].length - 1);
@@ -278,7 +279,7 @@ TEST_F(MainEditorsFixture, TheExpressAssistantSplitsItsMarksIntoOneDocumentPerTr
     ASSERT_EQ(asked.size(), 2);
     EXPECT_TRUE(asked[0].startsWith("3 ")) << asked[0].toStdString();
     EXPECT_FALSE(assistant.isVisible());
-    EXPECT_FALSE(source.ExpressTrackMode);
+    EXPECT_FALSE(source.TrackMode().ExpressTrackMode);
     ASSERT_TRUE(QTest::qWaitFor([&] { return form.Documents().SlotEditor(4) != nullptr; }, 5000));
 
     int64_t total = 0;
@@ -307,12 +308,12 @@ TEST_F(MainEditorsFixture, TheTransportButtonsMoveAmongThePreviewedTracks)
     form.Documents().SetEditorMode(true);
     ASSERT_TRUE(form.Documents().LoadDocument(file, true));
     TWavEditor& source = *form.Documents().SlotEditor(1);
-    source.BtnTrackExpressWizard->click();
+    source.ui.BtnTrackExpressWizard->click();
     source.WaveView().SetCursor(8000);
-    source.ExpressAssistant()->BtnStop->click();
+    source.TrackMode().ExpressAssistant()->BtnStop->click();
     source.WaveView().SetCursor(8000);
-    source.ExpressAssistant()->BtnStart->click();
-    ASSERT_EQ(source.ExpressTrackCount, 2);
+    source.TrackMode().ExpressAssistant()->BtnStart->click();
+    ASSERT_EQ(source.TrackMode().ExpressTrackCount, 2);
 
     auto* rewind = form.findChild<QAbstractButton*>("BtnRewind");
     auto* endPos = form.findChild<QAbstractButton*>("BtnEndPos");
@@ -327,7 +328,7 @@ TEST_F(MainEditorsFixture, TheTransportButtonsMoveAmongThePreviewedTracks)
         else if (played.size() == 2)
             rewind->click();
     };
-    EXPECT_EQ(source.PreviewTracks(), QMessageBox::Yes);
+    EXPECT_EQ(source.TrackMode().PreviewTracks(), QMessageBox::Yes);
     EXPECT_EQ(played, (std::vector<int64_t>{0, 8000, 0, 8000}));
 }
 

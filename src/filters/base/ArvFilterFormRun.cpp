@@ -39,7 +39,7 @@ bool TFilterRun::ReportProgress(std::string_view aText, int64_t aPosition)
         return false;
     }
     const double share = range.Length() > 0 ? double(aPosition - range.Start + 1) / double(range.Length()) : 1.0;
-    const int percent = int(std::lrint(std::clamp(share, 0.0, 1.0) * 100.0));
+    const int percent = int(std::lrint(shareLow + std::clamp(share, 0.0, 1.0) * (shareHigh - shareLow)));
     if (!sink->Report({aText, aPosition, percent}))
         state = TTaskResult::Cancelled();
     return !Stopped();

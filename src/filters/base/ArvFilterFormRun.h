@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 class TWavTmp;
 
@@ -56,8 +57,8 @@ public:
     // An engine's own failure; the run stops.
     void Fail(std::string aReason);
     // The loop of a filter that works frame by frame in order: Process changes each frame of
-    // the range, which is then written; Text is reported at every position that is a multiple
-    // of Interval. Ends early when the run stops.
+    // the range (given its index too when it takes one), which is then written; Text is
+    // reported at every position that is a multiple of Interval. Ends early when the run stops.
     template <class TProcess>
     void ProcessFrames(std::string_view aText, int64_t aInterval, TProcess&& aProcess)
     {
@@ -65,9 +66,29 @@ public:
             if (p % aInterval == 0 && !ReportProgress(aText, p))
                 return;
             TStereoSample frame = ReadFrame(p);
-            aProcess(frame);
+            if constexpr (std::is_invocable_v<TProcess&, TStereoSample&, int64_t>)
+                aProcess(frame, p);
+            else
+                aProcess(frame);
             WriteFrame(p, frame);
         }
+    }
+    // The same loop for a pass that only reads: Look sees each frame of the range.
+    template <class TLook>
+    void ScanFrames(std::string_view aText, int64_t aInterval, TLook&& aLook)
+    {
+        for (int64_t p = range.Start; p <= range.End; ++p) {
+            if (p % aInterval == 0 && !ReportProgress(aText, p))
+                return;
+            aLook(ReadFrame(p));
+        }
+    }
+    // The share of 0..100 the reports of the following pass cover, for a run of several passes:
+    // Low at the range start, High at its end.
+    void SetProgressShare(int aLow, int aHigh)
+    {
+        shareLow = aLow;
+        shareHigh = aHigh;
     }
 
     // The loop of a filter whose output lags its input by Delay frames: the range in blocks of at
@@ -107,6 +128,7 @@ private:
     TProgressSink* sink;
     TTaskResult state = TTaskResult::Done();
     bool wrote = false;
+    int shareLow = 0, shareHigh = 100;
 };
 
 // The throttles, percentage and estimate of time left of the filter progress display, on a

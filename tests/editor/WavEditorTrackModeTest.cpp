@@ -9,6 +9,7 @@
 #include "editor/ArvEditSetTrackStartStop.h"
 #include "editor/ArvEditorTrackAssi.h"
 #include "editor/EditorDocs.h"
+#include "editor/WavEditorTrackMode.h"
 #include "foundation/ArvCfgRecord.h"
 #include "foundation/ArvUtils.h"
 #include "support/RecordSide.h"
@@ -91,16 +92,16 @@ protected:
         return marks;
     }
     TMark Selection() const { return {editor->WaveView().GetSelStart(), editor->WaveView().GetSelStop()}; }
-    TArvEditorTrackAssistentForm& Assistant() const { return *editor->ExpressAssistant(); }
+    TArvEditorTrackAssistentForm& Assistant() const { return *editor->TrackMode().ExpressAssistant(); }
     // The scan with the sheet's settings, as the user starts it.
     void Scan(int aPauseMs, int aMinTrackSeconds, bool aAuto)
     {
-        editor->sedPause->SetValue(aPauseMs);
-        editor->sedMinTrackLen->SetValue(aMinTrackSeconds);
-        editor->sedTrigger->SetValue(-50);
-        if (editor->cbTriggerLevelAuto->isChecked() != aAuto)
-            editor->cbTriggerLevelAuto->click();
-        editor->BtnTrackScan->click();
+        editor->ui.sedPause->SetValue(aPauseMs);
+        editor->ui.sedMinTrackLen->SetValue(aMinTrackSeconds);
+        editor->ui.sedTrigger->SetValue(-50);
+        if (editor->ui.cbTriggerLevelAuto->isChecked() != aAuto)
+            editor->ui.cbTriggerLevelAuto->click();
+        editor->ui.BtnTrackScan->click();
     }
 
     TEditorDocs docs;
@@ -133,8 +134,8 @@ TEST_P(TrackEditorScan, MarksEveryPauseAndOpensTheAssistant)
     Open(side.Frames);
     Scan(1000, 8, GetParam().Auto);
 
-    EXPECT_EQ(editor->sedTrigger->isEnabledTo(editor->TabExtra), !GetParam().Auto);
-    ASSERT_EQ(editor->ExpressTrackCount, int(side.Songs.size()));
+    EXPECT_EQ(editor->ui.sedTrigger->isEnabledTo(editor->ui.TabExtra), !GetParam().Auto);
+    ASSERT_EQ(editor->TrackMode().ExpressTrackCount, int(side.Songs.size()));
     const std::vector<TMark> marks = Marks();
     std::vector<int64_t> cuts;
     for (size_t i = 1; i < marks.size(); ++i)
@@ -147,8 +148,8 @@ TEST_P(TrackEditorScan, MarksEveryPauseAndOpensTheAssistant)
         EXPECT_EQ(marks[i].Start, marks[i - 1].Stop + 1) << "track " << i + 1;
 
     // The scan ends in the express assistant, on the first track.
-    EXPECT_TRUE(editor->ExpressTrackMode);
-    ASSERT_NE(editor->ExpressAssistant(), nullptr);
+    EXPECT_TRUE(editor->TrackMode().ExpressTrackMode);
+    ASSERT_NE(editor->TrackMode().ExpressAssistant(), nullptr);
     EXPECT_TRUE(Assistant().isVisible());
     EXPECT_EQ(Assistant().ListBox->count(), int(marks.size()));
     EXPECT_EQ(Assistant().ListBox->currentRow(), 0);
@@ -171,7 +172,7 @@ TEST_F(TrackEditor, AScanThatEndsInsideASongShowsTheUncoveredTail)
     Open({side.Frames.begin(), side.Frames.begin() + end});
     Scan(1000, 8, false);
 
-    ASSERT_EQ(editor->ExpressTrackCount, 2);
+    ASSERT_EQ(editor->TrackMode().ExpressTrackCount, 2);
     const QLabel& tail = *Assistant().LabelUncovered;
     EXPECT_FALSE(tail.isHidden());
     const int64_t tailStartMs = std::llround(double(Marks().back().Stop + 1) * 1000 / side.Rate);
@@ -181,7 +182,7 @@ TEST_F(TrackEditor, AScanThatEndsInsideASongShowsTheUncoveredTail)
     editor->WaveView().SetCursor(end - 1000);
     Assistant().BtnStart->click();
     EXPECT_EQ(questionsAsked, 0) << "the cursor lies in no track";
-    EXPECT_EQ(editor->ExpressTrackCount, 3);
+    EXPECT_EQ(editor->TrackMode().ExpressTrackCount, 3);
     EXPECT_TRUE(tail.isHidden());
 }
 
@@ -189,8 +190,8 @@ TEST_F(TrackEditor, CancellingTheScanLeavesNoMarks)
 {
     const TRecordSide side = MakeRecordSide({});
     Open(side.Frames);
-    editor->sedMinTrackLen->SetValue(8);
-    editor->sedPause->SetValue(1000);
+    editor->ui.sedMinTrackLen->SetValue(8);
+    editor->ui.sedPause->SetValue(1000);
     // The user cancels once the first track has been found.
     bool clicked = false;
     QTimer poll;
@@ -202,14 +203,14 @@ TEST_F(TrackEditor, CancellingTheScanLeavesNoMarks)
         }
     });
     poll.start(0);
-    editor->BtnTrackScan->click();
+    editor->ui.BtnTrackScan->click();
     poll.stop();
 
     EXPECT_TRUE(clicked);
-    EXPECT_EQ(editor->ExpressTrackCount, 0);
+    EXPECT_EQ(editor->TrackMode().ExpressTrackCount, 0);
     EXPECT_EQ(editor->WaveView().GetTrackMarkCount(), 0);
-    EXPECT_FALSE(editor->ExpressTrackMode);
-    EXPECT_EQ(editor->ExpressAssistant(), nullptr);
+    EXPECT_FALSE(editor->TrackMode().ExpressTrackMode);
+    EXPECT_EQ(editor->TrackMode().ExpressAssistant(), nullptr);
 }
 
 // A ten-second document on the default grid of 75 steps per second (588 frames at 44,100 Hz):
@@ -217,8 +218,8 @@ TEST_F(TrackEditor, CancellingTheScanLeavesNoMarks)
 TEST_F(TrackEditor, TheAssistantsActionsEditTheMarksOnTheGrid)
 {
     Open(std::vector<TStereoSample>(441000, TStereoSample{0.1f, -0.1f}));
-    editor->BtnTrackExpressWizard->click();
-    ASSERT_TRUE(editor->ExpressTrackMode);
+    editor->ui.BtnTrackExpressWizard->click();
+    ASSERT_TRUE(editor->TrackMode().ExpressTrackMode);
     EXPECT_FALSE(editor->WaveView().MouseSelect);
     TArvEditorTrackAssistentForm& a = Assistant();
     EXPECT_EQ(a.BtnBack->text().toStdString().find('#'), std::string::npos);
@@ -266,14 +267,14 @@ TEST_F(TrackEditor, TheAssistantsActionsEditTheMarksOnTheGrid)
         step.Act();
         EXPECT_EQ(questionsAsked, step.Question == -2 ? 0 : 1);
         EXPECT_EQ(Marks(), step.Expect);
-        EXPECT_EQ(editor->ExpressTrackCount, int(step.Expect.size()));
+        EXPECT_EQ(editor->TrackMode().ExpressTrackCount, int(step.Expect.size()));
         EXPECT_EQ(Selection(), step.Selection);
         EXPECT_EQ(a.ListBox->count(), int(step.Expect.size()));
     }
 
     // Closing the assistant ends the express mode and its marks.
     a.close();
-    EXPECT_FALSE(editor->ExpressTrackMode);
+    EXPECT_FALSE(editor->TrackMode().ExpressTrackMode);
     EXPECT_TRUE(editor->WaveView().MouseSelect);
     EXPECT_EQ(editor->WaveView().GridPerSecond, 0);
 }
@@ -283,7 +284,7 @@ TEST_F(TrackEditor, TheAssistantsActionsEditTheMarksOnTheGrid)
 TEST_F(TrackEditor, CtrlAndShiftClicksOnTheWaveSetTrackStartAndStop)
 {
     Open(std::vector<TStereoSample>(441000, TStereoSample{0.1f, -0.1f}));
-    editor->BtnTrackExpressWizard->click();
+    editor->ui.BtnTrackExpressWizard->click();
     TWavSubEditor& view = editor->WaveView();
     auto* wave = view.findChild<QWidget*>("LPaintBox");
     ASSERT_NE(wave, nullptr);
@@ -336,7 +337,7 @@ TEST_F(TrackEditor, ThePreviewPlaysEachTracksBeginningAndTheEndOfLongOnes)
 {
     const int64_t rate = 44100;
     Open(std::vector<TStereoSample>(size_t(20 * rate), TStereoSample{0.1f, -0.1f}));
-    editor->BtnTrackExpressWizard->click();
+    editor->ui.BtnTrackExpressWizard->click();
     TWavSubEditor& view = editor->WaveView();
     view.SetCursor(5 * rate);
     Assistant().BtnStop->click();
@@ -357,7 +358,7 @@ TEST_F(TrackEditor, ThePreviewPlaysEachTracksBeginningAndTheEndOfLongOnes)
         else if (played.size() <= 3)
             aEditor.PreviewSkipForward();
     };
-    EXPECT_EQ(editor->PreviewTracks(), QMessageBox::Yes);
+    EXPECT_EQ(editor->TrackMode().PreviewTracks(), QMessageBox::Yes);
 
     EXPECT_EQ(played, (std::vector<int64_t>{0, 0, 5 * rate, 5 * rate, 20 * rate - 1 - 8 * rate}));
     EXPECT_EQ(stops, int(played.size()));

@@ -1,0 +1,611 @@
+// The editor's express track mode: the scan of the whole document for its pauses, the found
+// tracks as the view's own marks, their editing in the express assistant, with the mouse and the
+// view's buttons, the preview that plays the beginning and the end of every marked track in turn
+// through the main window, so the user hears each cut, and the split of the marked tracks into
+// new documents.
+#include "editor/WavEditorTrackMode.h"
+
+#include "controls/CheckBoxMessageBox.h"
+#include "controls/NamedComponent.h"
+#include "controls/TxtRscAdapter.h"
+#include "controls/VclxButton.h"
+#include "controls/VclxSpinEdit.h"
+#include "editor/ArvEditSetTrackStartStop.h"
+#include "editor/ArvEditorTrackAssi.h"
+#include "editor/TrackMarkRules.h"
+#include "editor/WavEditor.h"
+#include "editor/WavEditorProgress.h"
+#include "foundation/ArvCfg.h"
+#include "foundation/ArvCfgKeys.h"
+#include "foundation/ArvCfgRecord.h"
+#include "samplestore/WavTmpDocument.h"
+#include "trackprocessor/TrackScan.h"
+#include "trackprocessor/TrackSplit.h"
+#include "waveview/WavSubEditor.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QGridLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QScreen>
+#include <QTabWidget>
+#include <QThread>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace {
+
+constexpr int ScanReportMs = 20;   // the scan shows its progress and looks for a stop this often
+constexpr int SplitDelayMs = 200;  // lets the questions and the assistant close before the split
+
+// The preview's times.
+constexpr int PauseMs = 1000;          // before the beginning and between beginning and end
+constexpr int PartMs = 8000;           // played of each beginning and end
+constexpr int64_t EndSeconds = PartMs / 1000;
+constexpr int FirstStopCheckMs = 2000; // from then on a cursor that stands still means playback ended
+constexpr int StopCheckMs = 500;
+
+int Percent(double aValue) { return std::clamp(int(std::lround(aValue)), 1, 99); }
+
+struct TScanSetting {
+    const char* Key;
+    int Min, Max, Step, Default;
+};
+constexpr TScanSetting PauseSetting{"ScanPause", 500, 9999, 100, 2000};        // ms
+constexpr TScanSetting MinTrackSetting{"ScanMinTrackLen", 1, 999, 1, 90};      // s
+constexpr TScanSetting TriggerSetting{"ScanTriggerDB", -90, -5, 1, -50};       // dB
+constexpr char TriggerAutoKey[] = "ScanTriggerAuto";
+
+}   // namespace
+
+// The view's marks and the express count as the list the mark rules change.
+class TWavEditorTrackMode::TExpressMarks final : public TTrackMarkList {
+public:
+    explicit TExpressMarks(TWavEditorTrackMode& aMode)
+        : Rules(*this, {aMode.editor.Wav->Frequency, aMode.editor.Wav->NumSamples, aMode.editor.Cfg->TimeGrid, false}),
+          mode(aMode), view(aMode.editor.WaveView())
+    {
+    }
+    TTrackMarkRules Rules;
+
+    int32_t Count() const override { return mode.ExpressTrackCount; }
+    void SetCount(int32_t aCount) override
+    {
+        mode.ExpressTrackCount = aCount;
+        view.SetTrackMarkCount(aCount);
+    }
+    TTrackMark Get(int32_t aIndex) const override
+    {
+        const TWavTmpPeaksTrack t = view.GetTrackMark(aIndex);
+        return {t.Start, t.Stop};
+    }
+    void Set(int32_t aIndex, TTrackMark aMark) override { view.SetTrackMark(aIndex, aMark.Start, aMark.Stop); }
+
+private:
+    TWavEditorTrackMode& mode;
+    TWavSubEditor& view;
+};
+
+void TWavEditorTrackMode::BuildTrackSplitPage()
+{
+    auto* page = NamedComponent(new QWidget(editor.ui.pgcExtra), "TabxTrackSplit");
+    editor.ui.pgcExtra->addTab(page, "#TabxTrackSplit");
+    auto* grid = new QGridLayout(page);
+    int row = 0;
+    const auto edit = [&](TVclxSpinEdit*& aEdit, const char* aName, const char* aCaption, const char* aUnit,
+                          const TScanSetting& aSetting) {
+        aEdit = NamedComponent(new TVclxSpinEdit(page), aName);
+        aEdit->SetMinValue(aSetting.Min);
+        aEdit->SetMaxValue(aSetting.Max);
+        aEdit->SetIncrement(aSetting.Step);
+        aEdit->SetValue(ReadIntFromFile(ConfigFileName(), EditorSection, aSetting.Key, aSetting.Default));
+        grid->addWidget(NamedComponent(new QLabel(aCaption, page), aCaption + 1), row, 0);   // named as its key
+        grid->addWidget(aEdit, row, 1);
+        grid->addWidget(new QLabel(aUnit, page), row, 2);
+        QObject::connect(aEdit, &TVclxCustomSpinEdit::OnChange, &editor, [this, aEdit, key = aSetting.Key] {
+            if (editor.isVisible() && editor.Bound && aEdit->IsValueValid())
+                WriteEditorInt(key, aEdit->Value());
+        });
+        ++row;
+    };
+    edit(editor.ui.sedPause, "sedPause", "#lblPause", "ms", PauseSetting);
+    edit(editor.ui.sedMinTrackLen, "sedMinTrackLen", "#lblMinTrackLen", "s", MinTrackSetting);
+    edit(editor.ui.sedTrigger, "sedTrigger", "#lblTrigger", "dB", TriggerSetting);
+    editor.ui.cbTriggerLevelAuto = NamedComponent(new QCheckBox("#Auto", page), "cbTriggerLevelAuto");
+    editor.ui.cbTriggerLevelAuto->setChecked(ReadBoolFromFile(ConfigFileName(), EditorSection, TriggerAutoKey, false));
+    grid->addWidget(editor.ui.cbTriggerLevelAuto, row - 1, 3);
+    editor.ui.BtnTrackScan = NamedComponent(new TVclxButton(page), "BtnTrackScan");
+    editor.ui.BtnTrackScan->setText("#BtnTrackScan");
+    editor.ui.BtnTrackExpressWizard = NamedComponent(new TVclxButton(page), "BtnTrackExpressWizard");
+    editor.ui.BtnTrackExpressWizard->setText("#BtnTrackExpressWizard");
+    grid->addWidget(editor.ui.BtnTrackScan, row, 0);
+    grid->addWidget(editor.ui.BtnTrackExpressWizard, row, 1, 1, 3);
+    grid->setColumnStretch(4, 1);
+    grid->setRowStretch(row + 1, 1);
+    QObject::connect(editor.ui.cbTriggerLevelAuto, &QCheckBox::clicked, &editor, [this] { cbTriggerLevelAutoClick(); });
+    QObject::connect(editor.ui.BtnTrackScan, &QAbstractButton::clicked, &editor, [this] { BtnTrackScanClick(); });
+    QObject::connect(editor.ui.BtnTrackExpressWizard, &QAbstractButton::clicked, &editor,
+                     [this] { BtnTrackExpressWizardClick(); });
+    editor.ui.sedTrigger->setEnabled(!editor.ui.cbTriggerLevelAuto->isChecked());
+}
+
+void TWavEditorTrackMode::BuildTrackAssiMenu()
+{
+    editor.ui.TrackAssiPopupMenu = NamedComponent(new QMenu(&editor), "TrackAssiPopupMenu");
+    const auto item = [this](const char* aName, const char* aCaption, const std::function<void()>& aHandler) {
+        QAction* action = editor.ui.TrackAssiPopupMenu->addAction(aCaption);
+        action->setObjectName(aName);
+        QObject::connect(action, &QAction::triggered, &editor, aHandler);
+        return action;
+    };
+    editor.ui.MnuTrackStart = item("MnuTrackStart", "#MnuTrackStart", [this] { SetExpressBoundary(false, trackMenuPoint); });
+    editor.ui.MnuTrackStop = item("MnuTrackStop", "#MnuTrackStop", [this] { SetExpressBoundary(true, trackMenuPoint); });
+    editor.ui.MnuTrackSplit = item("MnuTrackSplit", "#MnuTrackSplit", [this] { SplitExpressTrack(editor.waveView->CursorFrame()); });
+    editor.ui.TrackAssiPopupMenu->addSeparator();
+    editor.ui.MnuDeleteTrack = item("MnuDeleteTrack", "#MnuDeleteTrack", [this] { DeleteExpressTrack(); });
+    editor.ui.MnuEraseTracks = item("MnuEraseTracks", "#MnuEraseTracks", [this] { ClearExpressTracks(); });
+    editor.ui.TrackAssiPopupMenu->addSeparator();
+    editor.ui.MnuOpenTrackAssistent = item("MnuOpenTrackAssistent", "#MnuOpenTrackAssistent", [this] { BtnTrackExpressWizardClick(); });
+}
+
+void TWavEditorTrackMode::PopUpMenu(const QPoint& aAt)
+{
+    trackMenuPoint = aAt;
+    editor.ui.TrackAssiPopupMenu->popup(aAt);
+}
+
+void TWavEditorTrackMode::cbTriggerLevelAutoClick()
+{
+    editor.ui.sedTrigger->setEnabled(!editor.ui.cbTriggerLevelAuto->isChecked());
+    if (editor.isVisible() && editor.Bound)
+        WriteEditorBool(TriggerAutoKey, editor.ui.cbTriggerLevelAuto->isChecked());
+}
+
+void TWavEditorTrackMode::BtnTrackScanClick()
+{
+    if (trackScanTag > 0) {
+        trackScanTag = 2;
+        return;
+    }
+    if (!editor.Wav || editor.Wav->NumSamples <= 0)
+        return;
+    editor.GoToPage(TEditorPage::Editor);
+    trackScanTag = 1;
+    const std::string caption = editor.texts->GetText("ExtraTrackSplit");
+    editor.ShowStatus(caption, 1);
+
+    TTrackSplit split;
+    split.SetSampleRate(editor.Wav->Frequency);
+    split.Stereo = editor.Wav->Stereo;
+    split.GridSeconds = 1;
+    split.GridDivisions = editor.Cfg->TimeGrid;
+    split.SetPauseLength(editor.ui.sedPause->Value());
+    split.MinTrackLength = editor.ui.sedMinTrackLen->Value() * 1000;
+    split.SetTriggerLevel(editor.ui.sedTrigger->Value());
+    // "Auto" follows the recording's own noise floor instead of the fixed trigger level.
+    split.AutoTrigger = editor.ui.cbTriggerLevelAuto->isChecked();
+    split.OnTrackFound = [this](TTrackSplit&, int32_t aIndex, int64_t aStart, int64_t aStop) {
+        TrackFound(aIndex, aStart, aStop);
+    };
+
+    editor.EnableEditing(false);
+    editor.ClearUndo();
+    editor.SetSelection(-1, -1, false);
+    editor.waveView->ClearTrackMarks();
+    ExpressTrackCount = ExpressCurrentTrack = 0;
+    expressTailStart = expressTailStop = -1;
+
+    TWavEditorProgress progress(editor, caption, false, ScanReportMs, [this] { return trackScanTag > 1; });
+    const TTaskResult result = ScanTracks(*editor.Wav->Store, editor.Wav->NumSamples, split, progress);
+    editor.ShowStatus({}, 0);
+    editor.SetSelection(-1, -1, false);
+    if (result != TTaskOutcome::Done) {
+        editor.waveView->ClearTrackMarks();
+    } else {
+        // The marks as the detector left them, however it reported them on the way.
+        ExpressTrackCount = split.GetTrackCount();
+        ExpressCurrentTrack = ExpressTrackCount > 0 ? 1 : 0;
+        editor.waveView->SetTrackMarkCount(ExpressTrackCount);
+        for (int32_t i = 0; i < ExpressTrackCount; ++i)
+            editor.waveView->SetTrackMark(i + 1, split.GetTrackStart(i), split.GetTrackStop(i));
+        expressTailStart = split.UncoveredTail().Start;
+        expressTailStop = split.UncoveredTail().Stop;
+    }
+    editor.RedrawWave();
+    editor.EnableEditing(true);
+    trackScanTag = 0;
+    if (result == TTaskOutcome::Failed)
+        editor.ShowFailure(result.Reason());
+    else if (ExpressTrackCount > 0)
+        BtnTrackExpressWizardClick();
+}
+
+void TWavEditorTrackMode::TrackFound(int32_t aIndex, int64_t aStart, int64_t aStop)
+{
+    editor.waveView->SetTrackMark(aIndex + 1, aStart, aStop);
+    editor.waveView->SetSelection(aStart, aStop);
+    editor.RedrawWave();
+}
+
+void TWavEditorTrackMode::BtnTrackExpressWizardClick()
+{
+    if (!editor.Wav)
+        return;
+    const QPointer<QWidget> foreground = QApplication::activeWindow();
+    editor.waveView->GridPerSecond = editor.Cfg->TimeGrid;
+    editor.waveView->ZeroSnap = editor.waveView->MouseSelect = editor.waveView->NeedleDelay = editor.waveView->EdgeMenu = false;
+    editor.waveView->SetChannelSelect(0, true);
+    editor.waveView->SetChannelSelect(1, true);
+    editor.waveView->SetChannelButtonsVisible(false);
+    ExpressTrackMode = true;
+    if (!expressAssistant) {
+        expressAssistant = new TArvEditorTrackAssistentForm(&editor);
+        expressAssistant->SetExpressForm();
+        expressAssistant->OnAssistantClose = [this](TArvEditorTrackAssistentForm&) { ExpressAssistantClosed(); };
+    }
+    expressAssistant->OnTrackAction = [this](TArvEditorTrackAssistentForm&, int aAction, int aTrack) {
+        ExpressAssistantAction(aAction, aTrack);
+    };
+    expressAssistant->KeepOnScreen();
+    expressAssistant->show();
+    ShowExpressTracks();
+    editor.GoToPage(TEditorPage::Editor);
+    if (foreground)
+        foreground->activateWindow();
+    editor.UpdateControlsSilently(true);
+}
+
+TArvEditorTrackAssistentForm* TWavEditorTrackMode::ExpressAssistant() const { return expressAssistant; }
+
+void TWavEditorTrackMode::ExpressAssistantClosed()
+{
+    editor.waveView->GridPerSecond = 0;
+    editor.waveView->ZeroSnap = editor.Cfg->ZeroSnapCursor;
+    editor.waveView->EdgeMenu = editor.Cfg->WorkRangeContextMenu;
+    editor.waveView->MouseSelect = editor.waveView->NeedleDelay = true;
+    editor.waveView->SetChannelButtonsVisible(editor.Wav->Stereo);
+    ExpressTrackMode = false;
+    ExpressTrackCount = ExpressCurrentTrack = 0;
+    expressTailStart = expressTailStop = -1;
+    editor.SetSelection(-1, -1, false);
+    editor.waveView->ClearTrackMarks();
+    editor.RedrawWave();
+    editor.UpdateControlsSilently(true);
+}
+
+void TWavEditorTrackMode::ShowExpressTracks()
+{
+    if (!expressAssistant)
+        return;
+    const auto ms = [this](int64_t aFrame) { return std::llround(double(aFrame) * 1000.0 / editor.Wav->Frequency); };
+    editor.waveView->SetTrackMarkCount(ExpressTrackCount);
+    expressAssistant->SetTrackCount(ExpressTrackCount);
+    int64_t covered = -1;   // the last frame a track reaches
+    for (int32_t i = 1; i <= ExpressTrackCount; ++i) {
+        const TWavTmpPeaksTrack t = editor.waveView->GetTrackMark(i);
+        expressAssistant->SetTrackLine(i, ms(t.Start), ms(t.Stop));
+        if (t.Start >= 0)
+            covered = std::max(covered, t.Stop);
+    }
+    expressAssistant->SelectTrack(ExpressCurrentTrack);
+    // The scan's tail stays in view until a track takes it in.
+    if (expressTailStart >= 0 && covered < expressTailStart)
+        expressAssistant->SetUncoveredTail(ms(expressTailStart), ms(expressTailStop));
+    else
+        expressAssistant->SetUncoveredTail(-1, -1);
+    if (ExpressTrackCount > 0 && ExpressCurrentTrack > 0) {
+        const TWavTmpPeaksTrack t = editor.waveView->GetTrackMark(ExpressCurrentTrack);
+        editor.SetSelection(t.Start, t.Stop, false);
+    } else {
+        editor.SetSelection(-1, -1, false);
+    }
+    editor.RedrawWave();
+}
+
+void TWavEditorTrackMode::ExpressAssistantAction(int aAction, int aTrack)
+{
+    const QPoint point = expressAssistant ? expressAssistant->geometry().topLeft() + QPoint(10, 30) : ScreenCentre();
+    switch (aAction) {
+    case TArvEditorTrackAssistentForm::ActStart:
+        SetExpressBoundary(false, point);
+        break;
+    case TArvEditorTrackAssistentForm::ActStop:
+        SetExpressBoundary(true, point);
+        break;
+    case TArvEditorTrackAssistentForm::ActSplit:
+        SplitExpressTrack(editor.waveView->CursorFrame());
+        break;
+    case TArvEditorTrackAssistentForm::ActDelete:
+        DeleteExpressTrack();
+        break;
+    case TArvEditorTrackAssistentForm::ActClear:
+        ClearExpressTracks();
+        break;
+    case TArvEditorTrackAssistentForm::ActBack:
+        // Declining the split keeps the marks and the assistant for another try.
+        if (SplitExpressTracks() == QMessageBox::Yes && expressAssistant)
+            expressAssistant->close();
+        break;
+    case TArvEditorTrackAssistentForm::ActListClick:
+        ExpressCurrentTrack = std::clamp(aTrack, 0, ExpressTrackCount);
+        ShowExpressTracks();
+        break;
+    default:
+        break;
+    }
+}
+
+void TWavEditorTrackMode::ApplyExpressEdit(const TTrackMarkEdit& aEdit)
+{
+    if (!aEdit.Changed)
+        return;
+    if (aEdit.MakeCurrent)
+        ExpressCurrentTrack = aEdit.Track;
+    ExpressCurrentTrack = std::min(ExpressCurrentTrack, ExpressTrackCount);
+    ShowExpressTracks();
+}
+
+void TWavEditorTrackMode::SetExpressBoundary(bool aStop, const QPoint& aScreenPoint)
+{
+    if (!ExpressTrackMode)
+        return;
+    const auto choose = [this, aStop, &aScreenPoint] {
+        TArvEditSetTrackStartStopForm dialog(&editor);
+        if (aStop)
+            dialog.SetStopForm();
+        else
+            dialog.SetStartForm();
+        dialog.SetChoice(0);
+        dialog.PlaceAt(aScreenPoint);
+        if (dialog.exec() != QDialog::Accepted)
+            return TTrackInsideChoice::Cancel;
+        switch (dialog.GetChoice()) {
+        case 0:
+            return TTrackInsideChoice::MoveBoundary;
+        case 1:
+            return TTrackInsideChoice::Split;
+        default:
+            return TTrackInsideChoice::Cancel;
+        }
+    };
+    TExpressMarks marks(*this);
+    const int64_t cursor = editor.waveView->CursorFrame();
+    ApplyExpressEdit(aStop ? marks.Rules.SetStop(cursor, choose) : marks.Rules.SetStart(cursor, choose));
+}
+
+void TWavEditorTrackMode::SplitExpressTrack(int64_t aPosition)
+{
+    if (!ExpressTrackMode)
+        return;
+    TExpressMarks marks(*this);
+    ApplyExpressEdit(marks.Rules.Split(aPosition));
+}
+
+void TWavEditorTrackMode::DeleteExpressTrack()
+{
+    if (!ExpressTrackMode)
+        return;
+    TExpressMarks marks(*this);
+    ApplyExpressEdit(marks.Rules.Delete(ExpressCurrentTrack));
+}
+
+void TWavEditorTrackMode::ClearExpressTracks()
+{
+    if (!ExpressTrackMode)
+        return;
+    TExpressMarks marks(*this);
+    expressTailStart = expressTailStop = -1;
+    ApplyExpressEdit(marks.Rules.Clear());
+}
+
+void TWavEditorTrackMode::SelectTrackAtCursor()
+{
+    if (ExpressTrackMode) {
+        TExpressMarks marks(*this);
+        if (const int32_t track = marks.Rules.TrackAt(editor.waveView->CursorFrame()); track > 0) {
+            ExpressCurrentTrack = track;
+            ShowExpressTracks();
+        }
+    }
+    editor.NotifyPosition();
+    editor.ShowStatus({}, 0);
+}
+
+void TWavEditorTrackMode::MarkStartAtCursor()
+{
+    if (ExpressTrackMode) {
+        SetExpressBoundary(false, ScreenCentre());
+        return;
+    }
+    const int64_t cursor = editor.waveView->CursorFrame();
+    int64_t stop = editor.waveView->GetSelStop();
+    if (stop < cursor)
+        stop = editor.Wav->NumSamples - 1;
+    if (cursor < stop)
+        editor.SetSelection(cursor, stop, false);
+    else
+        editor.SetSelection(-1, -1, false);
+    editor.UpdateControlsSilently(true);
+}
+
+void TWavEditorTrackMode::MarkStopAtCursor()
+{
+    if (ExpressTrackMode) {
+        SetExpressBoundary(true, ScreenCentre());
+        return;
+    }
+    const int64_t cursor = editor.waveView->CursorFrame();
+    // Without a selection the range begins with the document.
+    const int64_t start = std::max<int64_t>(editor.waveView->GetSelStart(), 0);
+    if (start < cursor)
+        editor.SetSelection(start, cursor, false);
+    else
+        editor.SetSelection(-1, -1, false);
+    editor.UpdateControls(true);
+}
+
+QPoint TWavEditorTrackMode::ScreenCentre() const
+{
+    const QScreen* screen = editor.screen() ? editor.screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->geometry().center() : QPoint();
+}
+
+QMessageBox::StandardButton TWavEditorTrackMode::SplitExpressTracks()
+{
+    if (ExpressTrackCount < 1)
+        return QMessageBox::No;
+    const QString count = QString::number(ExpressTrackCount) + " ";
+    TCheckBoxMessage question{count + editor.texts->Text("ExtraQueryPreviewTracks"), editor.texts->Text("ExtraTrackSplit"),
+                              QMessageBox::Question, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                              editor.texts->Text("DontShowThisAgain")};
+    const TRememberedKey key{ConfigFileName(), EditorSection, "QueryPreviewTracks"};
+    QMessageBox::StandardButton answer = RememberedMessageBox(&editor, question, key, QMessageBox::Yes, true);
+    if (answer == QMessageBox::Yes)
+        answer = PreviewTracks();
+    if (answer == QMessageBox::Cancel)
+        return answer;
+    question.Text = count + editor.texts->Text("ExtraQuerySplitTracks");
+    answer = RememberedMessageBox(&editor, question, key, QMessageBox::Yes, true);
+    if (answer != QMessageBox::Yes || !editor.Callbacks.OnSplitTracks)
+        return answer;
+
+    auto tracks = std::make_shared<TTrackSplit>();
+    tracks->SetSampleRate(editor.Wav->Frequency);
+    tracks->Stereo = editor.Wav->Stereo;
+    tracks->GridSeconds = 1;
+    tracks->GridDivisions = editor.Cfg->TimeGrid;
+    for (int32_t i = 1; i <= ExpressTrackCount; ++i)
+        if (const TWavTmpPeaksTrack t = editor.waveView->GetTrackMark(i); t.Start >= 0)
+            tracks->SetTrack(tracks->GetTrackCount(), t.Start, t.Stop);
+    if (tracks->GetTrackCount() < 1)
+        return QMessageBox::No;
+    QTimer::singleShot(SplitDelayMs, &editor, [this, tracks] {
+        if (editor.Callbacks.OnSplitTracks)
+            editor.Callbacks.OnSplitTracks(editor, *tracks);
+    });
+    return QMessageBox::Yes;
+}
+
+bool TWavEditorTrackMode::PreviewGoesOn() const { return trackScanTag < 2 && !PreviewBackRequest && !PreviewForwardRequest; }
+
+void TWavEditorTrackMode::PreviewSkipForward()
+{
+    PreviewForwardRequest = true;
+    PreviewBackRequest = false;
+}
+
+void TWavEditorTrackMode::PreviewSkipBack()
+{
+    PreviewBackRequest = true;
+    PreviewForwardRequest = false;
+}
+
+void TWavEditorTrackMode::PreviewPause(int aMs, const std::string& aCaption, double aPercent)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < aMs && PreviewGoesOn()) {
+        editor.ShowStatus(aCaption, Percent(aPercent));
+        QCoreApplication::processEvents();
+        QThread::msleep(1);
+        if (editor.IsCancelled())
+            trackScanTag = 2;
+    }
+}
+
+void TWavEditorTrackMode::PreviewPart(int64_t aFrom, const std::string& aCaption, double aFromPercent, double aSpanPercent)
+{
+    if (editor.Callbacks.OnPositionChanged)
+        editor.Callbacks.OnPositionChanged(editor, aFrom);
+    QCoreApplication::processEvents();
+    editor.Notify(editor.Callbacks.OnStartPlayback);
+    QCoreApplication::processEvents();
+    QElapsedTimer clock;
+    clock.start();
+    int64_t watched = -1;
+    qint64 nextCheck = FirstStopCheckMs;
+    while (clock.elapsed() < PartMs && PreviewGoesOn()) {
+        const qint64 elapsed = clock.elapsed();
+        editor.ShowStatus(aCaption, Percent(aFromPercent + double(elapsed) / PartMs * aSpanPercent));
+        QCoreApplication::processEvents();
+        QThread::msleep(1);
+        if (editor.IsCancelled())
+            trackScanTag = 2;
+        if (elapsed >= nextCheck) {
+            const int64_t cursor = editor.waveView->CursorFrame();
+            if (cursor == watched)
+                break;   // playback stopped by itself
+            watched = cursor;
+            nextCheck = elapsed + StopCheckMs;
+        }
+    }
+    editor.Notify(editor.Callbacks.OnStopPlayback);
+}
+
+QMessageBox::StandardButton TWavEditorTrackMode::PreviewTracks()
+{
+    const int count = editor.waveView->GetTrackMarkCount();
+    if (count <= 0)
+        return QMessageBox::Cancel;
+    PreviewingTracks = true;
+    trackScanTag = 0;
+    QWidget* const page = editor.ui.pgc->currentWidget();
+    editor.GoToPage(TEditorPage::Editor);
+    // The window's pages and the assistant wait; the progress window and the main window's
+    // transport buttons stay usable to stop the preview or move among the tracks.
+    const bool enabled = editor.ui.pgc->isEnabled();
+    editor.ui.pgc->setEnabled(false);
+    if (expressAssistant)
+        expressAssistant->setEnabled(false);
+
+    QMessageBox::StandardButton result = QMessageBox::Yes;
+    const std::string text = editor.texts->GetText("ExtraPreviewTrack");
+    const double share = 100.0 / count;
+    int i = 0;
+    while (i < count) {
+        const int n = i + 1;
+        const TWavTmpPeaksTrack track = editor.waveView->GetTrackMark(n);
+        if (expressAssistant)
+            expressAssistant->SelectTrack(n);
+        PreviewBackRequest = PreviewForwardRequest = false;
+        const std::string caption = text + "  ( " + std::to_string(n) + " / " + std::to_string(count) + " ) ...";
+        const double from = i * share;
+        if (track.Start >= 0) {
+            editor.SetSelection(track.Start, track.Stop, false);
+            editor.SetCursorPosition(track.Start);
+            PreviewPause(PauseMs, caption, from);
+            if (PreviewGoesOn())
+                PreviewPart(track.Start, caption, from, share / 2);
+            if (PreviewGoesOn())
+                PreviewPause(PauseMs, caption, from + share / 2);
+            // A track shorter than a part plays its beginning only.
+            const int64_t end = track.Stop - int64_t(editor.Wav->Frequency) * EndSeconds;
+            if (PreviewGoesOn() && track.Start < end)
+                PreviewPart(end, caption, from + share / 2, share / 2);
+        }
+        if (trackScanTag > 1) {
+            result = QMessageBox::Cancel;
+            break;
+        }
+        if (PreviewBackRequest)
+            i = std::max(i - 1, 0);
+        else if (PreviewForwardRequest)
+            i = std::min(i + 1, count - 1);
+        else
+            i = n;
+    }
+    editor.ShowStatus({}, 0);
+    if (expressAssistant)
+        expressAssistant->setEnabled(true);
+    editor.ui.pgc->setCurrentWidget(page);
+    editor.ui.pgc->setEnabled(enabled);
+    PreviewingTracks = PreviewBackRequest = PreviewForwardRequest = false;
+    trackScanTag = 0;
+    return result;
+}

@@ -1,0 +1,75 @@
+#pragma once
+// The editor's express track mode: the scan of the whole document for its pauses, the found
+// tracks as the view's own marks, their editing in the express assistant, with the mouse, the
+// view's buttons and the track menu, the preview of every track's beginning and end, and the
+// split of the marked tracks into new documents. It works on the window it belongs to.
+#include <QMessageBox>
+#include <QPoint>
+#include <QPointer>
+
+#include <cstdint>
+#include <string>
+
+class TArvEditorTrackAssistentForm;
+class TWavEditor;
+struct TTrackMarkEdit;
+
+class TWavEditorTrackMode {
+public:
+    explicit TWavEditorTrackMode(TWavEditor& aEditor) : editor(aEditor) {}
+    TWavEditorTrackMode(const TWavEditorTrackMode&) = delete;
+    TWavEditorTrackMode& operator=(const TWavEditorTrackMode&) = delete;
+
+    bool ExpressTrackMode = false;
+    int32_t ExpressTrackCount = 0;
+
+    // The scan settings' sheet on the Extra page, and the track menu of the view.
+    void BuildTrackSplitPage();
+    void BuildTrackAssiMenu();
+    // The track menu at a screen point, whose Start and Stop items then act there.
+    void PopUpMenu(const QPoint& aAt);
+    // The view's cursor, mark and click events.
+    void SelectTrackAtCursor();
+    void MarkStartAtCursor();
+    void MarkStopAtCursor();
+    void SetExpressBoundary(bool aStop, const QPoint& aScreenPoint);
+
+    TArvEditorTrackAssistentForm* ExpressAssistant() const;
+    // Plays the beginning and the end of every track in turn: Yes when all were played, Cancel
+    // when stopped or nothing was there to play.
+    QMessageBox::StandardButton PreviewTracks();
+    void PreviewSkipForward();
+    void PreviewSkipBack();
+    bool IsPreviewingTracks() const { return PreviewingTracks; }
+
+private:
+    class TExpressMarks;
+
+    void cbTriggerLevelAutoClick();
+    void BtnTrackScanClick();
+    void BtnTrackExpressWizardClick();
+    void ShowExpressTracks();
+    void ExpressAssistantAction(int aAction, int aTrack);
+    // Yes when the split was started; No or Cancel otherwise.
+    QMessageBox::StandardButton SplitExpressTracks();
+    void TrackFound(int32_t aIndex, int64_t aStart, int64_t aStop);
+    void ExpressAssistantClosed();
+    void ApplyExpressEdit(const TTrackMarkEdit& aEdit);
+    void SplitExpressTrack(int64_t aPosition);
+    void DeleteExpressTrack();
+    void ClearExpressTracks();
+    QPoint ScreenCentre() const;
+    // The preview's waits: false once it is stopped or asked to skip.
+    bool PreviewGoesOn() const;
+    void PreviewPause(int aMs, const std::string& aCaption, double aPercent);
+    void PreviewPart(int64_t aFrom, const std::string& aCaption, double aFromPercent, double aSpanPercent);
+
+    TWavEditor& editor;
+    int32_t ExpressCurrentTrack = 0;   // 1-based; 0: none
+    QPointer<TArvEditorTrackAssistentForm> expressAssistant;
+    int trackScanTag = 0;   // 1: a scan runs; 2: the running scan or preview is asked to stop
+    int64_t expressTailStart = -1, expressTailStop = -1;   // the scan's uncovered tail
+    QPoint trackMenuPoint;
+    bool PreviewingTracks = false;
+    bool PreviewBackRequest = false, PreviewForwardRequest = false;
+};
