@@ -37,6 +37,7 @@ TEST(TrackMarkGrid, SnapsDownToTheGridOfTheRate)
         int64_t Expect;
     };
     for (const TCase& c : {TCase{1000, 44100, 75, 588}, TCase{587, 44100, 75, 0}, TCase{588, 44100, 75, 588},
+                           TCase{1175, 44100, 75, 588}, TCase{1176, 44100, 75, 1176}, TCase{0, 44100, 75, 0},
                            TCase{1000, 44100, 0, 1000}, TCase{1000, 44100, -5, 1000}, TCase{1000, 0, 75, 1000},
                            // step 640.0 at 48 kHz; 22,050 / 75 = 294 exactly
                            TCase{48000 * 3 + 639, 48000, 75, 48000 * 3}, TCase{22050 * 60 + 293, 22050, 75, 22050 * 60},
@@ -44,6 +45,30 @@ TEST(TrackMarkGrid, SnapsDownToTheGridOfTheRate)
                            TCase{44100 * 100 + 3392, 44100, 13, 4410000},
                            TCase{44100 * 100 + 3393, 44100, 13, 4413392}})
         EXPECT_EQ(SnapToTimeGrid(c.Position, c.Rate, c.Grid), c.Expect) << c.Position << " " << c.Rate << "/" << c.Grid;
+}
+
+TEST(TrackMarkGrid, ARangeIsShortenedFromBothEndsUntilItsLengthIsOnTheGrid)
+{
+    const struct {
+        int64_t start, stop;   // inclusive; 588 frames a step at 44,100 Hz and 75 steps
+        bool kept;
+        int64_t newStart, newStop;
+    } cases[] = {
+        {0, 587, true, 0, 587},        // already on the grid: one step
+        {0, 588, true, 0, 587},        // one frame too many: the end goes
+        {100, 1277, true, 101, 1276},  // 1178 frames: one from each end
+        {0, 500, false, 250, 250},     // shorter than a step: nothing is left
+    };
+    for (const auto& c : cases) {
+        int64_t start = c.start, stop = c.stop;
+        const bool on = OnTimeGrid(stop - start + 1, 44100, 75);
+        const bool kept = on || ShortenRangeToTimeGrid(start, stop, 44100, 75);
+        EXPECT_EQ(kept, c.kept) << c.start << ".." << c.stop;
+        if (c.kept) {
+            EXPECT_EQ(start, c.newStart) << c.start << ".." << c.stop;
+            EXPECT_EQ(stop, c.newStop) << c.start << ".." << c.stop;
+        }
+    }
 }
 
 enum class TOp { Split, AddStart, AddStop, SetStart, SetStop, Delete, Clear };

@@ -1,8 +1,6 @@
 #include "mainwindow/DocumentSlots.h"
 #include "mainwindow/MainForm.h"
-#include "devices/SlotTime.h"
 #include "mainwindow/StatusTexts.h"
-#include "editor/TrackMarkRules.h"
 
 #include "audiofiles/ArvLoadSave.h"
 #include "foundation/ArvCfgRecord.h"
@@ -16,46 +14,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-
-TEST(SlotTime, TimesStayInsideTheDocumentAndSnapDownToTheGrid)
-{
-    EXPECT_EQ(MsToSamples(1000, 44100, 88200), 44100);
-    EXPECT_EQ(MsToSamples(5000, 44100, 88200), 88199) << "beyond the end: the last frame";
-    EXPECT_EQ(MsToSamples(-20, 44100, 88200), 0);
-    EXPECT_EQ(SamplesToMs(44100, 44100), 1000);
-    EXPECT_EQ(SamplesToMs(-5, 44100), 0);
-    EXPECT_EQ(SamplesToMs(100, 0), 0);
-    const struct {
-        int64_t frames, snapped;
-    } grid[] = {{1000, 588}, {1175, 588}, {1176, 1176}, {0, 0}, {587, 0}};
-    for (const auto& c : grid)
-        EXPECT_EQ(SnapToTimeGrid(c.frames, 44100, 75), c.snapped) << c.frames;
-    EXPECT_EQ(SnapToTimeGrid(1000, 44100, 0), 1000);
-}
-
-TEST(SlotTime, ARangeIsShortenedFromBothEndsUntilItsLengthIsOnTheGrid)
-{
-    const struct {
-        int64_t start, stop;   // inclusive; 588 frames a step at 44,100 Hz and 75 steps
-        bool kept;
-        int64_t newStart, newStop;
-    } cases[] = {
-        {0, 587, true, 0, 587},        // already on the grid: one step
-        {0, 588, true, 0, 587},        // one frame too many: the end goes
-        {100, 1277, true, 101, 1276},  // 1178 frames: one from each end
-        {0, 500, false, 250, 250},     // shorter than a step: nothing is left
-    };
-    for (const auto& c : cases) {
-        int64_t start = c.start, stop = c.stop;
-        const bool on = OnTimeGrid(stop - start + 1, 44100, 75);
-        const bool kept = on || ShortenRangeToTimeGrid(start, stop, 44100, 75);
-        EXPECT_EQ(kept, c.kept) << c.start << ".." << c.stop;
-        if (c.kept) {
-            EXPECT_EQ(start, c.newStart) << c.start << ".." << c.stop;
-            EXPECT_EQ(stop, c.newStop) << c.start << ".." << c.stop;
-        }
-    }
-}
 
 TEST(DocumentNames, OnlyCdDigitBlankNamesAreCdTracks)
 {
