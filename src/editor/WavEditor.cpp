@@ -5,14 +5,12 @@
 #include "controls/TxtRscAdapter.h"
 #include "controls/VclxButton.h"
 #include "controls/VclxSpinEdit.h"
-#include "controls/VclxSpinEditDouble.h"
 #include "controls/VclxToolBarButton.h"
 #include "editor/ArvClipBoard.h"
 #include "editor/ArvUndo.h"
 #include "editor/EventHook.h"
 #include "editor/WavEditorTrackMode.h"
-#include "effects/loudness/ArvLoudness.h"
-#include "effects/loudness/ArvLoudnessCfgDlg.h"
+#include "editor/WavEditorVolumePage.h"
 #include "foundation/ArvCfg.h"
 #include "foundation/ArvCfgKeys.h"
 #include "foundation/ArvCfgRecord.h"
@@ -46,7 +44,8 @@ namespace {
 constexpr int ToolBarHeight = 25;
 constexpr int StatusHeight = 16;
 constexpr int RangeFieldChars = 10;
-constexpr int DefaultSilenceMs = 2000;
+
+}   // namespace
 
 TVclxButton* PageButton(QWidget* aParent, const char* aName, const char* aCaption)
 {
@@ -73,8 +72,6 @@ bool PressOnEnter(const QEvent& aEvent, QAbstractButton* aButton)
     aButton->click();
     return true;
 }
-
-}   // namespace
 
 // The range routines' progress goes to the status line and the progress window; a stopped cut
 // asks whether to go on.
@@ -124,7 +121,8 @@ bool WriteEditorBool(const std::string& aName, bool aValue)
 }
 
 TWavEditor::TWavEditor(QWidget* aOwner, const QRect& aRect)
-    : QMdiSubWindow(aOwner), trackMode(std::make_unique<TWavEditorTrackMode>(*this)), undo(std::make_unique<TArvUndo>()),
+    : QMdiSubWindow(aOwner), trackMode(std::make_unique<TWavEditorTrackMode>(*this)),
+      volumePage(std::make_unique<TWavEditorVolumePage>(*this)), undo(std::make_unique<TArvUndo>()),
       savedRect(aRect),
       texts(new TTxtRscAdapter(this, "arveditor.txr"))
 {
@@ -138,8 +136,8 @@ TWavEditor::TWavEditor(QWidget* aOwner, const QRect& aRect)
     ui.TabWizard = AddReasonPage(ui.pgc, "TabWizard", "#TabWizard", "ReasonWizard");
     BuildEditorPage();
     BuildFilterPage();
-    BuildVolumePage();
-    BuildVolumeTools();
+    volumePage->BuildVolumePage();
+    volumePage->BuildVolumeTools();
     ui.TabFmtCvt = AddReasonPage(ui.pgc, "TabFmtCvt", "#TabFmtCvt", "ReasonConversion");
     ui.TabFmtSpeed = AddReasonPage(ui.pgc, "TabFmtSpeed", "#TabFmtSpeed", "ReasonConversion");
     BuildExtraPage();
@@ -164,7 +162,7 @@ TWavEditor::TWavEditor(QWidget* aOwner, const QRect& aRect)
 
     ReadEditorSettings();
     TranslateComponent(*texts, this, true);
-    LayoutVolumePages();
+    volumePage->LayoutVolumePages();
     currentPage = ui.pgc->indexOf(ui.TabEditor);
     ui.pgc->setCurrentIndex(currentPage);
     if (savedRect.width() > 0 && savedRect.height() > 0)
@@ -174,7 +172,6 @@ TWavEditor::TWavEditor(QWidget* aOwner, const QRect& aRect)
 TWavEditor::~TWavEditor()
 {
     undo->Clear();
-    loudnessDialog->SetData(nullptr);   // the dialog, a child, outlives the loudness object
 }
 
 QWidget* TWavEditor::AddReasonPage(QTabWidget* aPages, const char* aName, const char* aCaption, const char* aReasonKey)
@@ -286,140 +283,6 @@ void TWavEditor::BuildFilterPage()
     connect(ui.BtnSelectAll2, &QAbstractButton::clicked, this, &TWavEditor::BtnSelectAll2Click);
 }
 
-void TWavEditor::BuildVolumePage()
-{
-    // The pages place their controls themselves (LayoutVolumePages): the quick pop-up takes them
-    // away and puts them back at their home places.
-    ui.TabVolCtrl = NewPage(ui.pgc, "TabVolCtrl", "#TabVolCtrl");
-    ui.pgcVol = NamedComponent(new QTabWidget(ui.TabVolCtrl), "pgcVol");
-    ui.pgcVol->move(8, 8);
-    ui.VolScaleNoSelectPanel = NamedComponent(new QWidget(ui.TabVolCtrl), "VolScaleNoSelectPanel");
-    auto* noSelect = new QVBoxLayout(ui.VolScaleNoSelectPanel);
-    noSelect->addWidget(new QLabel("#NoSelection", ui.VolScaleNoSelectPanel));
-    ui.BtnSelectAll3 = PageButton(ui.VolScaleNoSelectPanel, "BtnSelectAll3", "#BtnSelectAllPage");
-    noSelect->addWidget(ui.BtnSelectAll3, 0, Qt::AlignLeft);
-    ui.VolScaleShowToolBarPanel = NamedComponent(new QWidget(ui.TabVolCtrl), "VolScaleShowToolBarPanel");
-    connect(ui.BtnSelectAll3, &QAbstractButton::clicked, this, &TWavEditor::BtnSelectAll3Click);
-    TEventHook::Install(ui.TabVolCtrl, [this](QEvent& aEvent) {
-        if (aEvent.type() == QEvent::Resize)
-            TabVolCtrlResize();
-        return false;
-    });
-
-    ui.TabVolScale = NewPage(ui.pgcVol, "TabVolScale", "#TabVolScale");
-    ui.BtnAutoScale = PageButton(ui.TabVolScale, "BtnAutoScale", "#BtnScaleTo");
-    connect(ui.BtnAutoScale, &QAbstractButton::clicked, this, &TWavEditor::BtnAutoScaleClick);
-
-    ui.TabVolFade = NewPage(ui.pgcVol, "TabVolFade", "#TabVolFade");
-    ui.cbFadeLog = NamedComponent(new QCheckBox("#cbFadeLog", ui.TabVolFade), "cbFadeLog");
-    for (auto [button, edit, unit, name, caption, editName, unitName] :
-         {std::tuple{&ui.BtnFadeIn, &ui.sedFadeIn, &ui.lblFadeInUnit, "BtnFadeIn", "#BtnFadeIn", "sedFadeIn", "lblFadeInUnit"},
-          std::tuple{&ui.BtnFadeOut, &ui.sedFadeOut, &ui.lblFadeOutUnit, "BtnFadeOut", "#BtnFadeOut", "sedFadeOut",
-                     "lblFadeOutUnit"}}) {
-        *button = PageButton(ui.TabVolFade, name, caption);
-        *edit = NamedComponent(new TVclxSpinEditDouble(ui.TabVolFade), editName);
-        *unit = NamedComponent(new QLabel("%", ui.TabVolFade), unitName);
-        (*edit)->setFixedWidth(80);
-        QAbstractButton* pressed = *button;
-        TEventHook::Install(*edit, [pressed](QEvent& aEvent) { return PressOnEnter(aEvent, pressed); });
-    }
-    connect(ui.BtnFadeIn, &QAbstractButton::clicked, this, &TWavEditor::BtnFadeInClick);
-    connect(ui.BtnFadeOut, &QAbstractButton::clicked, this, &TWavEditor::BtnFadeOutClick);
-    connect(ui.sedFadeIn, &TVclxCustomSpinEdit::OnChange, this, [this] {
-        fadeInVolume = ShownToVolume(ui.sedFadeIn->Value(), volumeMode);
-        if (isVisible() && Bound)
-            WriteEditorInt("FadeInVolume", fadeInVolume);
-    });
-    connect(ui.sedFadeOut, &TVclxCustomSpinEdit::OnChange, this, [this] {
-        fadeOutVolume = ShownToVolume(ui.sedFadeOut->Value(), volumeMode);
-        if (isVisible() && Bound)
-            WriteEditorInt("FadeOutVolume", fadeOutVolume);
-    });
-    connect(ui.cbFadeLog, &QCheckBox::clicked, this, [this](bool aOn) {
-        if (isVisible() && Bound)
-            WriteEditorBool("FadeLog", aOn);
-    });
-
-    ui.TabVolSilence = NewPage(ui.pgcVol, "TabVolSilence", "#TabVolSilence");
-    ui.BtnSilence = PageButton(ui.TabVolSilence, "BtnSilence", "#BtnSilence");
-    ui.BtnInsertSilence = PageButton(ui.TabVolSilence, "BtnInsertSilence", "#BtnInsertSilence");
-    ui.sedSilenceTime = NamedComponent(new TVclxSpinEdit(ui.TabVolSilence), "sedSilenceTime");
-    ui.sedSilenceTime->SetMinValue(1);
-    ui.sedSilenceTime->SetMaxValue(99999);
-    ui.sedSilenceTime->SetIncrement(100);
-    ui.sedSilenceTime->setFixedWidth(80);
-    ui.lblSilenceTimeUnit = NamedComponent(new QLabel("ms", ui.TabVolSilence), "lblSilenceTimeUnit");
-    ui.rbZeroSamples = NamedComponent(new QRadioButton("#rbZeroSamples", ui.TabVolSilence), "rbZeroSamples");
-    ui.rb80dbNoise = NamedComponent(new QRadioButton("#rb80dbNoise", ui.TabVolSilence), "rb80dbNoise");
-    connect(ui.BtnSilence, &QAbstractButton::clicked, this, &TWavEditor::BtnSilenceClick);
-    connect(ui.BtnInsertSilence, &QAbstractButton::clicked, this, &TWavEditor::BtnInsertSilenceClick);
-    TEventHook::Install(ui.sedSilenceTime, [this](QEvent& aEvent) { return PressOnEnter(aEvent, ui.BtnInsertSilence); });
-    connect(ui.sedSilenceTime, &TVclxCustomSpinEdit::OnChange, this, [this] {
-        if (isVisible() && Bound && ui.sedSilenceTime->IsValueValid())
-            WriteEditorInt("SilenceTime", ui.sedSilenceTime->Value());
-    });
-    connect(ui.rbZeroSamples, &QRadioButton::clicked, this, [this] {
-        if (isVisible() && Bound)
-            WriteEditorInt("SilenceMode", 0);
-    });
-    connect(ui.rb80dbNoise, &QRadioButton::clicked, this, [this] {
-        if (isVisible() && Bound)
-            WriteEditorInt("SilenceMode", 1);
-    });
-
-    const std::array<QWidget*, 4> hosts = {ui.TabVolScale, ui.TabVolFade, ui.TabVolSilence, ui.VolScaleShowToolBarPanel};
-    for (size_t i = 0; i < hosts.size(); ++i) {
-        const std::string n = std::to_string(i + 1);
-        ui.cbShowVolumeInToolBar[i] =
-            NamedComponent(new QCheckBox("#cbShowVolumeInToolBar", hosts[i]), ("cbShowVolumeInToolBar" + n).c_str());
-        ui.cbShowVolumeInToolBarQuick[i] = NamedComponent(new QCheckBox("#cbShowVolumeInToolBarQuick", hosts[i]),
-                                                       ("cbShowVolumeInToolBarQuick" + n).c_str());
-        connect(ui.cbShowVolumeInToolBar[i], &QCheckBox::clicked, this, &TWavEditor::cbShowVolumeInToolBar1Click);
-        connect(ui.cbShowVolumeInToolBarQuick[i], &QCheckBox::clicked, this,
-                &TWavEditor::cbShowVolumeInToolBarQuick1Click);
-    }
-    BuildLoudness();
-}
-
-void TWavEditor::BuildVolumeTools()
-{
-    ui.EditVolumeControlPanel = NamedComponent(new QWidget(ui.EditPanel), "EditVolumeControlPanel");
-    ui.EditVolumeControlPanel->hide();
-    auto* row = new QHBoxLayout(ui.EditVolumeControlPanel);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(2);
-    const auto tool = [this, row](const char* aName, const char* aCaption, const char* aHint,
-                                  QAbstractButton* aPageButton) {
-        auto* button = NamedComponent(new TVclxToolBarButton(ui.EditVolumeControlPanel), aName);
-        button->setText(aCaption);
-        button->setToolTip(aHint);
-        button->setProperty("Tag", 0);
-        row->addWidget(button);
-        // A press while a pop-up is open closes that pop-up (as its losing the focus does where
-        // the window system moves it), and the click that follows must not open it again.
-        TEventHook::Install(button, [this, button](QEvent& aEvent) {
-            if (aEvent.type() == QEvent::MouseButtonPress && quickPopup) {
-                button->setProperty("Tag", 1);
-                CloseQuickPopupLater();
-            }
-            return false;
-        });
-        connect(button, &QAbstractButton::clicked, this, [this, button, aPageButton] {
-            if (button->property("Tag").toInt() != 1)
-                VolumeToolClick(button, aPageButton);
-            button->setProperty("Tag", 0);
-        });
-        return button;
-    };
-    ui.BtnToolBarAutoScale = tool("BtnToolBarAutoScale", "#BtnToolBarAutoScale", "#HintBtnToolBarAutoScale", ui.BtnAutoScale);
-    ui.BtnLRSync = tool("BtnLRSync", "#BtnLRSync", "#HintBtnLRSync", ui.BtnAutoScale);
-    ui.BtnToolBarFadeIn = tool("BtnToolBarFadeIn", "#BtnToolBarFadeIn", "#HintBtnToolBarFadeIn", ui.BtnFadeIn);
-    ui.BtnToolBarFadeOut = tool("BtnToolBarFadeOut", "#BtnToolBarFadeOut", "#HintBtnToolBarFadeOut", ui.BtnFadeOut);
-    ui.BtnToolBarSilence = tool("BtnToolBarSilence", "#BtnToolBarSilence", "#HintBtnToolBarSilence", ui.BtnSilence);
-    ui.BtnToolBarInsertSilence =
-        tool("BtnToolBarInsertSilence", "#BtnToolBarInsertSilence", "#HintBtnToolBarInsertSilence", ui.BtnInsertSilence);
-}
-
 void TWavEditor::BuildExtraPage()
 {
     ui.TabExtra = NewPage(ui.pgc, "TabExtra", "#TabExtra");
@@ -516,14 +379,8 @@ void TWavEditor::BuildMenus()
         a->setCheckable(true);
     connect(ui.MnuAxisTime, &QAction::triggered, this, [this] { SetTimeMode(true); });
     connect(ui.MnuAxisSample, &QAction::triggered, this, [this] { SetTimeMode(false); });
-    connect(ui.MnuAxisPercent, &QAction::triggered, this, [this] {
-        volumeMode = 0;
-        ApplyVolumeMode();
-    });
-    connect(ui.MnuAxisDB, &QAction::triggered, this, [this] {
-        volumeMode = 1;
-        ApplyVolumeMode();
-    });
+    connect(ui.MnuAxisPercent, &QAction::triggered, this, [this] { volumePage->SetVolumeMode(0); });
+    connect(ui.MnuAxisDB, &QAction::triggered, this, [this] { volumePage->SetVolumeMode(1); });
 
     ui.MoveWorkRangePopupMenu = NamedComponent(new QMenu(this), "MoveWorkRangePopupMenu");
     ui.MnuMoveMarkStart = item(ui.MoveWorkRangePopupMenu, "MnuMoveMarkStart", "#MnuMoveMarkStart");
@@ -552,20 +409,10 @@ void TWavEditor::ReadEditorSettings()
         return ini.ReadBool(EditorSection, aKey, aDefault);
     };
     SetTimeMode(ReadEditorInt("TimeMode", 1) == 1);
-    volumeMode = ReadEditorInt("VolumeMode", 0) == 1 ? 1 : 0;
-    fadeInVolume = std::clamp(ReadEditorInt("FadeInVolume", 0), 0, FullVolume);
-    fadeOutVolume = std::clamp(ReadEditorInt("FadeOutVolume", 0), 0, FullVolume);
-    ui.cbFadeLog->setChecked(ReadEditorBool("FadeLog", true));
-    const int silenceMs = ReadEditorInt("SilenceTime", DefaultSilenceMs);
-    ui.sedSilenceTime->SetValue(silenceMs >= 1 && silenceMs <= 99999 ? silenceMs : DefaultSilenceMs);
-    (ReadEditorBool("SilenceMode", true) ? ui.rb80dbNoise : ui.rbZeroSamples)->setChecked(true);
     AlignControlBar(ReadEditorBool("ControlBarAlignTop", true));
     SetTabAlign(ReadEditorInt("TabAlign", 0));
     (ReadEditorBool("ExtraOverlayMode", false) ? ui.rbOverlayFadeData : ui.rbInsertFadeData)->setChecked(true);
-    ApplyVolumeMode();
-    volumeToolBarQuick = ReadEditorBool("ShowVolumeInToolBarQuick", false);
-    cbShowVolumeInToolBar1Click(ReadEditorBool("ShowVolumeInToolBar", true));
-    cbShowVolumeInToolBarQuick1Click(volumeToolBarQuick);
+    volumePage->ReadSettings(ini);
 }
 
 void TWavEditor::SetTimeMode(bool aTimeMode)
@@ -582,25 +429,6 @@ void TWavEditor::SetTimeMode(bool aTimeMode)
 }
 
 bool TWavEditor::TimeMode() const { return ui.MnuAxisTime->isChecked(); }
-
-void TWavEditor::ApplyVolumeMode()
-{
-    ui.MnuAxisPercent->setChecked(volumeMode == 0);
-    ui.MnuAxisDB->setChecked(volumeMode == 1);
-    waveView->SetAxisMode(volumeMode);
-    ShowStatus({}, 0);
-    const QString unit = volumeMode == 0 ? "%" : "dB";
-    for (auto [edit, label, volume] :
-         {std::tuple{ui.sedFadeIn, ui.lblFadeInUnit, fadeInVolume}, std::tuple{ui.sedFadeOut, ui.lblFadeOutUnit, fadeOutVolume}}) {
-        const QSignalBlocker quiet(edit);   // the amplitude stays as it is
-        edit->SetMinValue(volumeMode == 0 ? 0.0 : VolumeDbFloor);
-        edit->SetMaxValue(volumeMode == 0 ? 100.0 : 0.0);
-        edit->SetValue(VolumeToShown(volume, volumeMode));
-        label->setText(unit);
-    }
-    if (isVisible() && Bound)
-        WriteEditorInt("VolumeMode", volumeMode);
-}
 
 void TWavEditor::AlignControlBar(bool aTop)
 {
@@ -649,9 +477,7 @@ void TWavEditor::BindDocument(bool aLoadPeaks)
     waveView->NeedleDelay = true;
     waveView->SetChannelButtonsVisible(Wav->Stereo);
     waveView->ZeroSnap = Cfg->ZeroSnapCursor;
-    loudness->SetFrequency(Wav->Frequency);
-    loudness->SetStereo(Wav->Stereo);
-    loudnessDialog->UpdateControls();
+    volumePage->FollowDocument();
     InitialZoom();
     if (aLoadPeaks)
         waveView->LoadPeakFile();
@@ -833,11 +659,7 @@ void TWavEditor::ApplyConfigAgain()
     waveView->EdgeMenu = Cfg->WorkRangeContextMenu;
     waveView->ExtraHints = Cfg->ExtraEditorHints;
     moveMenuFrame = -1;
-    if (Wav) {
-        loudness->SetFrequency(Wav->Frequency);
-        loudness->SetStereo(Wav->Stereo);
-    }
-    loudnessDialog->UpdateControls();
+    volumePage->FollowDocument();
     Bound = wasBound;
 }
 

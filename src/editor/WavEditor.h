@@ -25,8 +25,6 @@ class QAction;
 class QLineEdit;
 class QTabWidget;
 class TArvClipBoard;
-class TArvLoudness;
-class TArvLoudnessConfigDialog;
 class TArvUndo;
 class TCanvas;
 class TDlgFilter;
@@ -34,9 +32,10 @@ class TFilterForm;
 class TMenuStyler;
 class TProgressBarForm;
 class TTxtRscAdapter;
-class TVclxToolBarButton;
+class TVclxButton;
 class TWavEditorDlgInsOvl;
 class TWavEditorTrackMode;
+class TWavEditorVolumePage;
 class TWavSubEditor;
 struct TInsOvlSource;
 struct TCfg;
@@ -47,6 +46,12 @@ inline constexpr char EditorSection[] = "Editor";
 // [Editor] keys of the settings file, written at once.
 bool WriteEditorInt(const std::string& aName, int aValue);
 bool WriteEditorBool(const std::string& aName, bool aValue);
+
+// Layout helpers of the window and its pages: a page of a tab widget, a button on a page, and
+// Enter in a field pressing the button it belongs to (true when it did, the key going no further).
+QWidget* NewPage(QTabWidget* aPages, const char* aName, const char* aCaption);
+TVclxButton* PageButton(QWidget* aParent, const char* aName, const char* aCaption);
+bool PressOnEnter(const QEvent& aEvent, QAbstractButton* aButton);
 
 class TWavEditor : public QMdiSubWindow {
     Q_OBJECT
@@ -103,12 +108,9 @@ public:
     void SetRecordingMode(bool aOn);
     void UpdateRecordedLength(int64_t aAdded, int64_t aShown);
 
-    // The volume page: automatic scaling through the loudness settings shown on it, and the
-    // quick pop-up that shows one of its tools below a tool-bar button.
-    TArvLoudness& Loudness() const { return *loudness; }
-    TArvLoudnessConfigDialog* LoudnessDialog() const { return loudnessDialog; }
-    void CloseQuickPopup();
-    QWidget* QuickPopup() const { return quickPopup; }
+    // The volume page: automatic scaling through the loudness settings shown on it, the fades and
+    // the silence, and the quick pop-up that shows one of its tools below a tool-bar button.
+    TWavEditorVolumePage& VolumePage() const { return *volumePage; }
     void FadeVolume(bool aFadeIn, int aVolume);
     void InsertSilence();
 
@@ -138,8 +140,6 @@ private:
     void CancelOperation();
     // After a cancel: whether to undo what was done so far (never without undo).
     bool AskUndoAfterCancel(const std::string& aCaptionKey);
-    // The levels in percent (0) or dB (1).
-    int VolumeMode() const { return volumeMode; }
     bool TimeMode() const;
     bool IsEditorPageActive() const;
     TEditorPage ActivePage() const;
@@ -175,18 +175,12 @@ private:
     void SetCDSource() { cdSource = true; }
     bool PeaksReady();
     void PaintOverview(int aChannel, TCanvas& aCanvas, int aWidth, int aHeight);
-    void AutoScaleVolume();
-    // False, after telling the user, when the settings file could not be written.
-    bool SaveLoudnessSettings();
-    void OpenQuickPopup(QAbstractButton* aToolButton, QAbstractButton* aPageButton);
-    void CloseQuickPopupLater();
 
     // Edit commands.
     void ClipboardCommand(bool aCopy, bool aCut);
     void PasteClipboard();
     void UndoRedo(bool aRedo);
     void ApplyFilterNow();
-    void FillSilence();
     // Start below 0: the selection. False when the copy failed or was stopped.
     bool SaveRangeForUndo(int64_t aStart, int64_t aStop);
     void FilterWholeDocument();
@@ -195,13 +189,8 @@ private:
     void BuildEditorPage();
     void BuildToolBar();
     void BuildFilterPage();
-    void BuildVolumePage();
     void BuildExtraPage();
     void BuildMenus();
-    void BuildLoudness();
-    void BuildVolumeTools();
-    // Sizes the volume pages' controls to their texts and puts them at their home places.
-    void LayoutVolumePages();
     void ReadEditorSettings();
     // A page whose features are not in this program yet: its tab with the reason.
     QWidget* AddReasonPage(QTabWidget* aPages, const char* aName, const char* aCaption, const char* aReasonKey);
@@ -229,7 +218,6 @@ private:
     void edFromChange();
     void edToChange();
     void SetTimeMode(bool aTimeMode);
-    void ApplyVolumeMode();
     void AlignControlBar(bool aTop);
     void SetTabAlign(int aCode);
 
@@ -249,17 +237,10 @@ private:
     void MoveWorkRange(QAction* aChosen);
 
     // Volume page, extra page and tool bar.
-    void BtnAutoScaleClick();
-    void cbShowVolumeInToolBar1Click(bool aOn);
-    void cbShowVolumeInToolBarQuick1Click(bool aOn);
-    // A click on a tool-bar volume tool: runs its page button at once, or shows it in the pop-up.
-    void VolumeToolClick(TVclxToolBarButton* aToolButton, QAbstractButton* aPageButton);
-    void RunFade(bool aFadeIn, int aPercent, bool aLogarithmic);
     // The menu's zoom commands act only on the editor page of an enabled editor.
     void ZoomView(void (TWavSubEditor::*aZoom)());
     void MnuTabAlignClick(const QAction* aItem);
     void TabExtraResize();
-    void TabVolCtrlResize();
     void BtnDCOffsetClick();
     void BtnFlipChannelsClick();
     void PopMnuSettingsClick();
@@ -267,9 +248,6 @@ private:
     // The selection for an extra-page command, with its undo step; false when the step failed.
     bool BeginExtraCommand(int64_t& aStart, int64_t& aStop);
     void EndExtraCommand();
-    // The page controls in their home places on the volume pages.
-    void PlaceVolumeControlsHome();
-    static QPoint HomeOf(const QWidget* aControl);
 
     // Commands.
     void BtnSelectAllClick();
@@ -281,10 +259,6 @@ private:
     void BtnPasteClick();
     void BtnDeleteClipBoardClick();
     void BtnDeleteUndoBoardClick();
-    void BtnFadeInClick();
-    void BtnFadeOutClick();
-    void BtnSilenceClick();
-    void BtnInsertSilenceClick();
     void BtnSplitLRClick();
     void ApplyFilter();
     void FollowFilterTimer();
@@ -321,12 +295,11 @@ private:
     // The express track mode works on the window's view, pages and document.
     friend class TWavEditorTrackMode;
     std::unique_ptr<TWavEditorTrackMode> trackMode;
+    // The volume page works on the window's view, pages and edit frame.
+    friend class TWavEditorVolumePage;
+    std::unique_ptr<TWavEditorVolumePage> volumePage;
 
     std::unique_ptr<TArvUndo> undo;
-    std::unique_ptr<TArvLoudness> loudness;
-    TArvLoudnessConfigDialog* loudnessDialog = nullptr;
-    QPointer<QWidget> quickPopup;
-    bool volumeToolBarQuick = false;
     bool recordingMode = false;
     bool cdSource = false;
     bool peakFilePending = false;   // a peak file is to be written once the peaks are complete
@@ -340,8 +313,6 @@ private:
     TFilterEdges filterEdges;
     TFilterForm* runningFilter = nullptr;   // the filter that runs, while it runs
 
-    int volumeMode = 0;
-    int fadeInVolume = 0, fadeOutVolume = 0;
     bool Closing = false;
     bool CloseStarted = false;
     bool ControlsReady = true;

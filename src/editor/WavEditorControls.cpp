@@ -8,6 +8,7 @@
 #include "editor/ArvUndo.h"
 #include "editor/WavEditor.h"
 #include "editor/WavEditorTrackMode.h"
+#include "editor/WavEditorVolumePage.h"
 #include "effects/loudness/ArvLoudnessCfgDlg.h"
 #include "filters/catalogue/DlgFilter.h"
 #include "foundation/ArvUtils.h"
@@ -186,7 +187,7 @@ void TWavEditor::UpdateControls(bool aEnable)
     enable({ui.BtnFadeIn, ui.BtnFadeOut, ui.BtnSilence, ui.sedFadeIn, ui.sedFadeOut, ui.cbFadeLog, ui.BtnAutoScale, ui.BtnToolBarAutoScale,
             ui.BtnToolBarFadeIn, ui.BtnToolBarFadeOut, ui.BtnToolBarSilence},
            e.Volume);
-    loudnessDialog->SetEnabled(e.Volume);
+    volumePage->LoudnessDialog()->SetEnabled(e.Volume);
     ui.BtnLRSync->setEnabled(e.LRSync);
     ui.BtnToolBarInsertSilence->setEnabled(e.InsertSilence);
     ui.BtnDCOffset->setEnabled(e.DCOffset);

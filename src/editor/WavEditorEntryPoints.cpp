@@ -4,8 +4,7 @@
 #include "controls/VclxSpinEditDouble.h"
 #include "controls/VclxToolBarButton.h"
 #include "editor/WavEditor.h"
-#include "effects/loudness/ArvLoudness.h"
-#include "effects/loudness/ArvLoudnessCfgDlg.h"
+#include "editor/WavEditorVolumePage.h"
 #include "filters/base/ArvFilterForm.h"
 #include "foundation/ArvCfgRecord.h"
 #include "samplestore/WavTmpDocument.h"
@@ -21,43 +20,13 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-// The fade volume of Percent of full level.
-int PercentVolume(int aPercent) { return std::clamp(int(std::lround(aPercent / 100.0 * FullVolume)), 0, FullVolume); }
-
-}   // namespace
-
 void TWavEditor::MenuSpecialPaste() { PressIfEnabled(ui.BtnSpecialPaste); }
 
 void TWavEditor::RunSilence() { ui.BtnSilence->click(); }
 
-void TWavEditor::RunScaleToPercent(int aPercent)
-{
-    if (!ui.BtnAutoScale->isEnabled())
-        return;
-    if (!ui.MnuAxisPercent->isChecked())
-        ui.MnuAxisPercent->trigger();
-    loudness->SetVolume(float(aPercent) / 100.0f);
-    loudnessDialog->UpdateControls();
-    BtnAutoScaleClick();
-}
-
-void TWavEditor::RunFadeIn(int aPercent, bool aLogarithmic) { RunFade(true, aPercent, aLogarithmic); }
-void TWavEditor::RunFadeOut(int aPercent, bool aLogarithmic) { RunFade(false, aPercent, aLogarithmic); }
-
-void TWavEditor::RunFade(bool aFadeIn, int aPercent, bool aLogarithmic)
-{
-    TVclxButton* button = aFadeIn ? ui.BtnFadeIn : ui.BtnFadeOut;
-    if (!button->isEnabled())
-        return;
-    if (!ui.MnuAxisPercent->isChecked())
-        ui.MnuAxisPercent->trigger();
-    (aFadeIn ? fadeInVolume : fadeOutVolume) = PercentVolume(aPercent);
-    ApplyVolumeMode();
-    ui.cbFadeLog->setChecked(aLogarithmic);
-    button->click();
-}
+void TWavEditor::RunScaleToPercent(int aPercent) { volumePage->ScaleToPercent(aPercent); }
+void TWavEditor::RunFadeIn(int aPercent, bool aLogarithmic) { volumePage->Fade(true, aPercent, aLogarithmic); }
+void TWavEditor::RunFadeOut(int aPercent, bool aLogarithmic) { volumePage->Fade(false, aPercent, aLogarithmic); }
 
 bool TWavEditor::RunFilter(TFilterForm* aForm)
 {

@@ -1,6 +1,7 @@
 // The editor's insert and overlay with fades: the source (the clipboard or another editor's
 // selection), the window that places it, and the run over the document.
 #include "editor/WavEditor.h"
+#include "editor/WavEditorVolumePage.h"
 
 #include "controls/MenuStyler.h"
 #include "controls/TxtRscAdapter.h"
@@ -48,7 +49,7 @@ bool TWavEditor::ShowInsOvlDialog(QWidget* aButton, const QString& aTitle, bool 
     if (!insOvlDialog)
         insOvlDialog = new TWavEditorDlgInsOvl(this);
     TWavEditorDlgInsOvl& dlg = *insOvlDialog;
-    dlg.SetOverlayVolumeMode(volumeMode == 1 ? volDB : volPercent);
+    dlg.SetOverlayVolumeMode(volumePage->VolumeMode() == 1 ? volDB : volPercent);
     dlg.adjustSize();
     if (aCentred) {
         const QRect main = window()->frameGeometry();

@@ -7,7 +7,6 @@
 #include "controls/VclxButton.h"
 #include "controls/VclxSpinEdit.h"
 #include "editor/ArvUndo.h"
-#include "editor/AutoScale.h"
 #include "editor/SilenceFill.h"
 #include "editor/VolumeFade.h"
 #include "editor/WavEditor.h"
@@ -130,19 +129,6 @@ void TWavEditor::FadeVolume(bool aFadeIn, int aVolume)
             [&settings](TFilterRun& aRun) { return TVolumeFade(settings).Run(aRun); });
 }
 
-void TWavEditor::AutoScaleVolume()
-{
-    RunEdit("AutoScalingVolume", "AutoScaleVolume", ChosenChannels(),
-            [this](TFilterRun& aRun) { return TAutoScale(*loudness).Run(aRun); });
-}
-
-void TWavEditor::FillSilence()
-{
-    const TSilenceFillSettings settings{ui.rb80dbNoise->isChecked()};
-    RunEdit("FillSilence", "FillSilence", ChosenChannels(),
-            [&settings](TFilterRun& aRun) { return TSilenceFill(settings).Run(aRun); });
-}
-
 void TWavEditor::InsertSilence()
 {
     UpdateControls(false);
@@ -253,38 +239,6 @@ void TWavEditor::FilterWholeDocument()
         undo->DropLastStep();
         SaveRangeForUndo(0, last);
     }
-}
-
-void TWavEditor::BtnFadeInClick()
-{
-    GoToPage(TEditorPage::Editor);
-    FadeVolume(true, fadeInVolume);
-    UpdateControlsSilently(ControlsEnabled);
-    PageEntered();
-}
-
-void TWavEditor::BtnFadeOutClick()
-{
-    GoToPage(TEditorPage::Editor);
-    FadeVolume(false, fadeOutVolume);
-    UpdateControlsSilently(ControlsEnabled);
-    PageEntered();
-}
-
-void TWavEditor::BtnSilenceClick()
-{
-    GoToPage(TEditorPage::Editor);
-    FillSilence();
-    UpdateControlsSilently(ControlsEnabled);
-    PageEntered();
-}
-
-void TWavEditor::BtnInsertSilenceClick()
-{
-    GoToPage(TEditorPage::Editor);
-    InsertSilence();
-    UpdateControlsSilently(ControlsEnabled);
-    PageEntered();
 }
 
 void TWavEditor::PrepareFilter(TFilterForm& aForm, int64_t aStart, int64_t aStop) const

@@ -3,6 +3,7 @@
 #include "controls/ArvProgressBar.h"
 #include "controls/TxtRscAdapter.h"
 #include "editor/WavEditor.h"
+#include "editor/WavEditorVolumePage.h"
 #include "foundation/ArvCfgRecord.h"
 #include "samplestore/WavTmpDocument.h"
 #include "waveview/WavSubEditor.h"
@@ -113,7 +114,7 @@ void TWavEditor::ShowDefaultStatus()
     }
     TStatusLevels levels;
     levels.Stereo = Wav->Stereo;
-    levels.VolumeMode = volumeMode;
+    levels.VolumeMode = volumePage->VolumeMode();
     levels.Document = waveView->GetPeakLevels();
     levels.Length = Wav->NumSamples;
     levels.HasSelection = HasSelection();

@@ -3,6 +3,7 @@
 #include "controls/VclxToolBarButton.h"
 #include "editor/WavEditor.h"
 #include "editor/WavEditorTrackMode.h"
+#include "editor/WavEditorVolumePage.h"
 #include "effects/loudness/ArvLoudness.h"
 #include "filters/catalogue/DlgFilter.h"
 #include "foundation/ArvCfgRecord.h"
@@ -102,7 +103,7 @@ void TWavEditor::CreateFilterDialog()
 
 void TWavEditor::ChannelSelect(int aChannel, bool aDown)
 {
-    loudness->SetChannelEnabled(aChannel, aDown);
+    volumePage->Loudness().SetChannelEnabled(aChannel, aDown);
     if (Callbacks.OnChannelSelectChanged)
         Callbacks.OnChannelSelectChanged(*this, aChannel, aDown);
 }

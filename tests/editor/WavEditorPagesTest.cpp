@@ -5,6 +5,7 @@
 #include "controls/VclxToolBarButton.h"
 #include "editor/ArvUndo.h"
 #include "editor/EditorWindowTest.h"
+#include "editor/WavEditorVolumePage.h"
 #include "effects/loudness/ArvLoudness.h"
 #include "effects/loudness/ArvLoudnessCfgDlg.h"
 #include "foundation/ArvCfg.h"
@@ -82,13 +83,13 @@ TEST_P(AutoScale, BringsThePeaksToTheTarget)
     for (size_t i = 0; i < original.size(); ++i)
         original[i] = i % 2 ? TStereoSample{c.LeftMax, c.RightMax} : TStereoSample{c.LeftMin, c.RightMin};
     Open(original);
-    TArvLoudness& loudness = editor->Loudness();
+    TArvLoudness& loudness = editor->VolumePage().Loudness();
     loudness.SetVolume(0.5f);
     loudness.SetScaleMode(c.Mode);
     loudness.SetMaintainStereoRatio(c.KeepRatio);
     loudness.SetPeakMode(c.Peak);
     loudness.SetHumanMode(false);
-    editor->LoudnessDialog()->UpdateControls();
+    editor->VolumePage().LoudnessDialog()->UpdateControls();
     Select(5000, 24999);
     Click(editor->ui.BtnAutoScale);
     for (int64_t i = 0; i < wav.NumSamples; ++i) {
@@ -122,7 +123,7 @@ TEST_F(EditorWindow, AutoScaleCancelledWhileAnalysingChangesNothing)
 {
     const TFrames original = TEditorDocs::Pattern(400000);
     Open(original);
-    editor->Loudness().SetPeakMode(TArvLoudnessPeakMode::pmAvg);
+    editor->VolumePage().Loudness().SetPeakMode(TArvLoudnessPeakMode::pmAvg);
     Select(0, 399999);
     const CancelAtProgress cancel(*editor);
     Click(editor->ui.BtnAutoScale);
@@ -210,7 +211,7 @@ TEST_F(QuickTools, QuickOnFadesAtOnce)
     EXPECT_TRUE(editor->ui.cbShowVolumeInToolBarQuick[2]->isChecked());
     EXPECT_EQ(EditorInt("ShowVolumeInToolBarQuick"), 1);
     ClickTool();
-    EXPECT_EQ(editor->QuickPopup(), nullptr);
+    EXPECT_EQ(editor->VolumePage().QuickPopup(), nullptr);
     EXPECT_TRUE(Faded());
 }
 
@@ -218,7 +219,7 @@ TEST_F(QuickTools, QuickOffOpensThePopupAndASecondClickOnlyClosesIt)
 {
     const QPoint home = editor->ui.BtnFadeIn->pos();
     ClickTool();
-    QWidget* popup = editor->QuickPopup();
+    QWidget* popup = editor->VolumePage().QuickPopup();
     ASSERT_NE(popup, nullptr);
     EXPECT_EQ(editor->ui.BtnFadeIn->window(), popup);
     EXPECT_EQ(editor->ui.sedFadeIn->window(), popup);
@@ -226,9 +227,9 @@ TEST_F(QuickTools, QuickOffOpensThePopupAndASecondClickOnlyClosesIt)
     EXPECT_FALSE(Faded());
 
     ClickTool();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return editor->QuickPopup() == nullptr; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return editor->VolumePage().QuickPopup() == nullptr; }, 5000));
     QTest::qWait(100);   // a pop-up opened again would be up by now
-    EXPECT_EQ(editor->QuickPopup(), nullptr);
+    EXPECT_EQ(editor->VolumePage().QuickPopup(), nullptr);
     EXPECT_EQ(editor->ui.BtnFadeIn->parentWidget(), editor->ui.TabVolFade);
     EXPECT_EQ(editor->ui.BtnFadeIn->pos(), home);
     EXPECT_FALSE(Faded());
@@ -237,11 +238,11 @@ TEST_F(QuickTools, QuickOffOpensThePopupAndASecondClickOnlyClosesIt)
 TEST_F(QuickTools, PopupButtonRunsAndTheCheckBoxSwitchesQuickOn)
 {
     ClickTool();
-    ASSERT_NE(editor->QuickPopup(), nullptr);
-    editor->QuickPopup()->findChild<QCheckBox*>("cbDoNotShowAgain")->setChecked(true);
+    ASSERT_NE(editor->VolumePage().QuickPopup(), nullptr);
+    editor->VolumePage().QuickPopup()->findChild<QCheckBox*>("cbDoNotShowAgain")->setChecked(true);
     Click(editor->ui.BtnFadeIn);
     EXPECT_TRUE(Faded());
-    editor->CloseQuickPopup();
+    editor->VolumePage().CloseQuickPopup();
     EXPECT_TRUE(editor->ui.cbShowVolumeInToolBarQuick[1]->isChecked());
     EXPECT_EQ(EditorInt("ShowVolumeInToolBarQuick"), 1);
 }
