@@ -356,7 +356,9 @@ void TWavEditorTrackMode::SetExpressBoundary(bool aStop, const QPoint& aScreenPo
     if (!ExpressTrackMode)
         return;
     const auto choose = [this, aStop, &aScreenPoint] {
-        TArvEditSetTrackStartStopForm dialog(&editor);
+        QWidget& owner = QuestionOwner();
+        TArvEditSetTrackStartStopForm dialog(&owner);
+        dialog.setWindowFlag(Qt::WindowStaysOnTopHint, owner.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
         if (aStop)
             dialog.SetStopForm();
         else
@@ -456,6 +458,14 @@ QPoint TWavEditorTrackMode::ScreenCentre() const
     return screen ? screen->geometry().center() : QPoint();
 }
 
+QWidget& TWavEditorTrackMode::QuestionOwner() const
+{
+    // The assistant stays on top of the program's windows: a question below it would be hidden.
+    if (expressAssistant && expressAssistant->isVisible())
+        return *expressAssistant;
+    return editor;
+}
+
 QMessageBox::StandardButton TWavEditorTrackMode::SplitExpressTracks()
 {
     if (ExpressTrackCount < 1)
@@ -465,13 +475,13 @@ QMessageBox::StandardButton TWavEditorTrackMode::SplitExpressTracks()
                               QMessageBox::Question, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
                               editor.texts->Text("DontShowThisAgain")};
     const TRememberedKey key{ConfigFileName(), EditorSection, "QueryPreviewTracks"};
-    QMessageBox::StandardButton answer = RememberedMessageBox(&editor, question, key, QMessageBox::Yes, true);
+    QMessageBox::StandardButton answer = RememberedMessageBox(&QuestionOwner(), question, key, QMessageBox::Yes, true);
     if (answer == QMessageBox::Yes)
         answer = PreviewTracks();
     if (answer == QMessageBox::Cancel)
         return answer;
     question.Text = count + editor.texts->Text("ExtraQuerySplitTracks");
-    answer = RememberedMessageBox(&editor, question, key, QMessageBox::Yes, true);
+    answer = RememberedMessageBox(&QuestionOwner(), question, key, QMessageBox::Yes, true);
     if (answer != QMessageBox::Yes || !editor.Callbacks.OnSplitTracks)
         return answer;
 

@@ -11,6 +11,7 @@
 #include <string>
 
 class TArvEditorTrackAssistentForm;
+class QWidget;
 class TWavEditor;
 struct TTrackMarkEdit;
 
@@ -59,6 +60,8 @@ private:
     void DeleteExpressTrack();
     void ClearExpressTracks();
     QPoint ScreenCentre() const;
+    // The window a question of the track mode belongs to, so that it comes up above it.
+    QWidget& QuestionOwner() const;
     // The preview's waits: false once it is stopped or asked to skip.
     bool PreviewGoesOn() const;
     void PreviewPause(int aMs, const std::string& aCaption, double aPercent);

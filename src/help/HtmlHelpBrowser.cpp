@@ -118,12 +118,16 @@ THelpBrowserForm::THelpBrowserForm(QWidget* aOwner) : QDialog(aOwner)
     // Only pages inside the help folder and the handler's own pages are shown here.
     const auto policy = [this](const QUrl& aTarget, const QUrl&) {
         using A = TWebBrowserControl::TLinkAction;
-        if (aTarget.scheme() == QLatin1String("http") || aTarget.scheme() == QLatin1String("https"))
-            return A::OpenOutside;
         if (aTarget.scheme() == TWebBrowserControl::GeneratedScheme())
             return A::Show;
-        if (aTarget.isLocalFile() && CheckedHelpPage(HelpFolder(), aTarget.toLocalFile()))
+        switch (HelpLinkTarget(aTarget, HelpFolder())) {
+        case THelpLinkTarget::Web:
+            return A::OpenOutside;
+        case THelpLinkTarget::HelpPage:
             return A::Show;
+        case THelpLinkTarget::Refused:
+            break;
+        }
         return A::Refuse;
     };
     for (TWebBrowserControl* browser : {WebBrowser, WebBrowserIndex}) {

@@ -67,6 +67,15 @@ std::optional<QString> CheckedHelpPage(const QString& aHelpFolder, const QString
     return hash < 0 ? canonical : canonical + page.mid(hash);
 }
 
+THelpLinkTarget HelpLinkTarget(const QUrl& aTarget, const QString& aHelpFolder)
+{
+    if (aTarget.scheme() == QLatin1String("http") || aTarget.scheme() == QLatin1String("https"))
+        return THelpLinkTarget::Web;
+    if (aTarget.isLocalFile() && CheckedHelpPage(aHelpFolder, aTarget.toLocalFile()))
+        return THelpLinkTarget::HelpPage;
+    return THelpLinkTarget::Refused;
+}
+
 THelpContextFiles::THelpContextFiles(QString aInstalledFile, QString aUserFile)
     : installedFile(std::move(aInstalledFile)), userFile(std::move(aUserFile))
 {

@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 #include <optional>
 
@@ -20,6 +21,11 @@ QString FormNameWithoutInstance(const QString& aName);
 // inside the folder once links are resolved and end in ".htm" or ".html". The result is the
 // file's canonical path with "#" and the anchor when one was given.
 std::optional<QString> CheckedHelpPage(const QString& aHelpFolder, const QString& aPage);
+
+// Where a link of a help page may lead: a web page (http, https) to the desktop's browser, a
+// page that CheckedHelpPage accepts into the help window; anything else nowhere.
+enum class THelpLinkTarget { Web, HelpPage, Refused };
+THelpLinkTarget HelpLinkTarget(const QUrl& aTarget, const QString& aHelpFolder);
 
 // The page T of a request as the handler first builds it: inside the help folder, with ".htm"
 // when the name has no extension.

@@ -37,6 +37,17 @@ void DockInto(QWidget* aParent, QWidget* aWindow)
     aParent->layout()->addWidget(aWindow);
 }
 
+// Whether Window is shown for Modal (Modal is among its transient parents), so that Modal leaves
+// it usable; a window made before Modal took over takes no input until Modal closes.
+bool ShownFor(const QWidget& aWindow, const QWidget& aModal)
+{
+    const QWindow* modal = aModal.windowHandle();
+    for (const QWindow* w = aWindow.windowHandle(); w && modal; w = w->transientParent())
+        if (w == modal)
+            return true;
+    return false;
+}
+
 }  // namespace
 
 THtmlHelpHandler::THtmlHelpHandler(QObject* aOwner) : QObject(aOwner)
@@ -229,7 +240,7 @@ void THtmlHelpHandler::ShowTopicPage(const QString& aPage, const TShowOptions& a
     if (modal && modal == helpWindow)
         modal = nullptr;
     if (modal) {
-        if (helpWindow && !helpWindow->StayOnTop())
+        if (helpWindow && !ShownFor(*helpWindow, *modal))
             CloseHelpWindowAndWait();
         options.OnTop = true;
     }

@@ -2,6 +2,7 @@
 
 #include "controls/ArvProgressBar.h"
 #include "foundation/ArvCfg.h"
+#include "help/HtmlHelpContext.h"
 #include "help/HtmlHelpSearchHit.h"
 #include "help/HtmlUmlCvt.h"
 #include "platform/TaskProgress.h"
@@ -11,6 +12,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCompleter>
+#include <QDesktopServices>
 #include <QFile>
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -125,6 +127,8 @@ TArvHelpSearchForm::TArvHelpSearchForm(QWidget* aOwner) : QWidget(aOwner)
 
     connect(IndexList, &QComboBox::editTextChanged, this, &TArvHelpSearchForm::IndexListChange);
     connect(RefList, &QComboBox::currentIndexChanged, RefChangeTimer, qOverload<>(&QTimer::start));
+    Browser->setOpenLinks(false);
+    connect(Browser, &QTextBrowser::anchorClicked, this, &TArvHelpSearchForm::LinkClicked);
     connect(Browser, &QTextBrowser::highlighted, this, [this](const QUrl& aLink) {
         if (OnStatusText)
             OnStatusText(aLink.toString());
@@ -287,6 +291,29 @@ void TArvHelpSearchForm::RefChangeTimerTimer()
         }
     }
     BrowseTimer->start();
+}
+
+void TArvHelpSearchForm::LinkClicked(const QUrl& aLink)
+{
+    if (aLink.isRelative() && aLink.path().isEmpty() && aLink.hasFragment()) {
+        Browser->scrollToAnchor(aLink.fragment());
+        return;
+    }
+    // The marked page was given as text: its links are relative to the help folder.
+    const QString folder = QString::fromStdString(helpFolder);
+    const QUrl target = QUrl::fromLocalFile(folder).resolved(aLink);
+    switch (HelpLinkTarget(target, folder)) {
+    case THelpLinkTarget::Web:
+        QDesktopServices::openUrl(target);
+        break;
+    case THelpLinkTarget::HelpPage:
+        Browser->setSource(target);
+        break;
+    case THelpLinkTarget::Refused:
+        if (OnStatusText)
+            OnStatusText(tr("This address is not shown here."));
+        break;
+    }
 }
 
 void TArvHelpSearchForm::BrowseTimerTimer()

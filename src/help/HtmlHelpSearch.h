@@ -13,6 +13,7 @@
 class QComboBox;
 class QLabel;
 class QTextBrowser;
+class QUrl;
 
 // The search page of the help window: on first display it indexes the help pages under the
 // program's progress window (Cancel or any key stops it), the user picks or types a word, the
@@ -69,6 +70,9 @@ private:
     void SearchChangeTimerTimer();
     void RefChangeTimerTimer();
     void BrowseTimerTimer();
+    // A link of the shown page: a web page goes to the desktop's browser, a page of the help
+    // folder is shown, anything else is refused.
+    void LinkClicked(const QUrl& aLink);
     QString MakeWordPicture(const std::string& aWord);
 
     std::unique_ptr<THTMLSearchIndex> index;

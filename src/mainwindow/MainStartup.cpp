@@ -90,6 +90,8 @@ void TMainForm::SetupHelp()
     handler.SetPath(QString::fromStdString(GetProgramFolder()) + QString("Help%1").arg(language, 2, 10, QChar('0')));
     handler.SetCaption(QString::fromStdString(ProductName()) + " - " + texts->Text("Help"));
     handler.FormStyleOnTop = cfg.HelpOnTop;
+    // -HELPDEBUG: help requests go to the authors' kit first.
+    handler.DevelopmentKit = HelpDebugMode();
 }
 
 void TMainForm::WmStartupConfig()

@@ -69,6 +69,8 @@ protected:
             if (!question)
                 return;
             ++questionsAsked;
+            questionOwner = question->parentWidget();
+            questionOnTop = question->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
             if (questionAnswer < 0) {
                 question->reject();
                 return;
@@ -112,6 +114,8 @@ protected:
     QTimer questions;
     int questionAnswer = -1;
     int questionsAsked = 0;
+    QWidget* questionOwner = nullptr;   // of the last start/stop question
+    bool questionOnTop = false;
 };
 
 // Record sides of four songs; the scan's cuts are the starts of the tracks after the first.
@@ -277,6 +281,34 @@ TEST_F(TrackEditor, TheAssistantsActionsEditTheMarksOnTheGrid)
     EXPECT_FALSE(editor->TrackMode().ExpressTrackMode);
     EXPECT_TRUE(editor->WaveView().MouseSelect);
     EXPECT_EQ(editor->WaveView().GridPerSecond, 0);
+}
+
+// The assistant stays on top of the program's windows, so its questions belong to it and stay on
+// top as well; a question under it leaves the marking looking frozen.
+TEST_F(TrackEditor, TheStartStopQuestionComesUpAboveTheAssistant)
+{
+    Open(std::vector<TStereoSample>(441000, TStereoSample{0.1f, -0.1f}));
+    editor->ui.BtnTrackExpressWizard->click();
+    TArvEditorTrackAssistentForm& a = Assistant();
+    ASSERT_TRUE(a.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    editor->WaveView().SetCursor(88300);
+    a.BtnStart->click();
+    ASSERT_EQ(questionsAsked, 0) << "outside every track nothing is asked";
+
+    questionAnswer = 0;
+    editor->WaveView().SetCursor(300000);
+    a.BtnStart->click();
+    ASSERT_EQ(questionsAsked, 1);
+    EXPECT_EQ(questionOwner, &a);
+    EXPECT_TRUE(questionOnTop);
+
+    // The same from a Shift+click on the wave while the assistant is open.
+    auto* wave = editor->WaveView().findChild<QWidget*>("LPaintBox");
+    ASSERT_NE(wave, nullptr);
+    questionOwner = nullptr;
+    QTest::mouseClick(wave, Qt::LeftButton, Qt::ShiftModifier, QPoint(wave->width() * 3 / 4, wave->height() / 2));
+    ASSERT_EQ(questionsAsked, 2);
+    EXPECT_EQ(questionOwner, &a);
 }
 
 // In express mode a Ctrl+click on the wave sets a track start and a Shift+click a track end, each

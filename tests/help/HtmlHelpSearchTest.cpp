@@ -1,6 +1,7 @@
 #include "help/HtmlHelpSearch.h"
 
 #include "controls/FireTimer.h"
+#include "support/OutsideUrls.h"
 #include "support/TestEnv.h"
 
 #include <QAbstractItemView>
@@ -11,6 +12,7 @@
 #include <QPointer>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTextCursor>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -105,6 +107,36 @@ TEST_F(SearchPage, ChoosingAnotherPageShowsItWithTheSameWordMarked)
     FireTimer(form->BrowseTimer);
     EXPECT_TRUE(form->Browser->toPlainText().contains("first"));
     EXPECT_EQ(Picture().width(), PictureWidth("Filter"));
+}
+
+// The found page is shown from memory; its links still lead only where the help window's do.
+TEST_F(SearchPage, LinksOfAFoundPageGoToTheDesktopOrStayInTheHelpFolder)
+{
+    WriteFileBytes(dir.File("p3.htm"), "<html><body><p>Rumble: <a href=\"http://example.org/\">web</a> "
+                                       "<a href=\"../secret.htm\">secret</a> <a href=\"file:///etc/hostname\">host</a> "
+                                       "<a href=\"p2.htm\">next</a></p></body></html>\n");
+    FireTimer(form->StartupTimer);
+    Choose("Rumble");
+    ASSERT_TRUE(form->Browser->toPlainText().contains("web"));
+    const TOutsideUrls desktop({"http", "https"});
+    // Clicks a link where it is shown, as the user does.
+    const auto click = [this](const char* aText) {
+        QTextCursor link = form->Browser->document()->find(QString::fromLatin1(aText));
+        link.setPosition(link.selectionStart() + 1);
+        QTest::mouseClick(form->Browser->viewport(), Qt::LeftButton, {}, form->Browser->cursorRect(link).center());
+    };
+
+    click("web");
+    EXPECT_EQ(desktop.Urls, QList<QUrl>{QUrl("http://example.org/")});
+    // The found word itself is shown as a picture: the other links tell that the page stays.
+    EXPECT_TRUE(form->Browser->toPlainText().contains("secret")) << "the page stays";
+    for (const char* refused : {"secret", "host"}) {
+        SCOPED_TRACE(refused);
+        click(refused);
+        EXPECT_TRUE(form->Browser->toPlainText().contains("next")) << "nothing outside the folder is shown";
+    }
+    click("next");
+    EXPECT_TRUE(form->Browser->toPlainText().contains("Filter first")) << "a page of the help folder is shown";
 }
 
 TEST_F(SearchPage, AKeyPressedWhileIndexingCancelsIt)

@@ -9,6 +9,7 @@
 #include "support/TestEnv.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +17,8 @@
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTest>
+#include <QTextCursor>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -228,6 +231,37 @@ TEST_F(THtmlHelpTest, LinksLeadOnlyToPagesOfTheFolderAndWebLinksGoToTheDesktop)
     EXPECT_FALSE(w->WebBrowser->toPlainText().contains("classified"));
     emit w->WebBrowser->anchorClicked(QUrl("panel.htm"));
     EXPECT_EQ(w->URL, PagePath("panel.htm"));
+}
+
+// A modal dialog blocks every window made before it: help asked for from the dialog must come in
+// a window the dialog leaves usable, though a stay-on-top help window was open already.
+TEST_F(THtmlHelpTest, HelpAskedForInAModalDialogTakesClicksBesideIt)
+{
+    help.Handler().FormStyleOnTop = true;
+    help.ShowContent();
+    ASSERT_NE(StartedHelpWindow(), nullptr);
+    ASSERT_TRUE(HelpWindow()->StayOnTop());
+
+    QDialog dialog(&window);
+    dialog.setObjectName("Dialog");
+    auto* field = new QLineEdit(&dialog);
+    QString reached;
+    QTimer::singleShot(0, &dialog, [&] {
+        QTest::keyClick(dialog.windowHandle(), Qt::Key_F1, Qt::ShiftModifier);   // the content
+        THelpBrowserForm* w = StartedHelpWindow();
+        if (w && QTest::qWaitForWindowExposed(w)) {
+            // The content page's link, clicked where it is shown.
+            QTextCursor link = w->WebBrowser->document()->find(QStringLiteral("Play"));
+            link.setPosition(link.selectionStart() + 2);
+            const QPoint at = w->WebBrowser->viewport()->mapTo(w, w->WebBrowser->cursorRect(link).center());
+            QTest::mouseClick(w->windowHandle(), Qt::LeftButton, {}, at);
+            reached = w->URL;
+        }
+        dialog.reject();
+    });
+    field->setFocus();
+    dialog.exec();
+    EXPECT_EQ(reached, PagePath("play.htm"));
 }
 
 TEST_F(THtmlHelpTest, TheIndexIsReloadedOnEveryVisitTheContentOnlyOnce)

@@ -419,6 +419,34 @@ TEST_F(MainFormFixture, SwitchesTakeEffectAtStart)
     }
 }
 
+// -HELPDEBUG hands every help request to the authors' kit first.
+TEST_F(MainFormFixture, HelpDebugSwitchesTheHelpKitOn)
+{
+    {
+        TMainForm form;
+        Start(form);
+        EXPECT_FALSE(form.Help()->Handler().DevelopmentKit);
+    }
+    ParseCommandLine(std::vector<std::string>{"-HELPDEBUG"});
+    ApplyStartupSwitches();
+    TMainForm form;
+    Start(form);
+    SetDebugMode(false);
+    SetHelpDebugMode(false);
+    EXPECT_TRUE(form.Help()->Handler().DevelopmentKit);
+
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QString opened;
+    AnswerNextModal([&](QWidget* aModal) {
+        opened = aModal->objectName();
+        aModal->close();
+    });
+    QTest::keyClick(form.windowHandle(), Qt::Key_F1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty(); }, 5000));
+    EXPECT_EQ(opened, "HtmlHelpDevelopmentKitForm");
+}
+
 TEST_F(MainFormFixture, AQuietStartWithoutATrayOnlyMinimises)
 {
     if (QSystemTrayIcon::isSystemTrayAvailable())

@@ -175,12 +175,14 @@ void TDlgFilter::SelectFilter()
     selectedForm.reset();
     const QList<QListWidgetItem*> chosen = lBoxFilter->selectedItems();
     if (!chosen.isEmpty()) {
+        // The page owns the filter's window but is not its parent: the page, the editor and the
+        // main window are disabled while a filter is set up, previewed or run, and a child
+        // window would be disabled with them, its OK, Pause and Cancel included. As a dialog
+        // without a parent it still stays above the program's windows.
         // A plug-in's row carries its path: two plug-ins may share a name.
         selectedForm = pluginCategory
-                           ? CreatePluginFilter(this, chosen.front()->data(Qt::UserRole).toString().toStdString())
-                           : CreateBuiltInFilter(this, *texts, chosen.front()->text().toStdString());
-        if (selectedForm)
-            selectedForm->setWindowFlag(Qt::Window);   // a window of its own, not a part of the page
+                           ? CreatePluginFilter(nullptr, chosen.front()->data(Qt::UserRole).toString().toStdString())
+                           : CreateBuiltInFilter(nullptr, *texts, chosen.front()->text().toStdString());
         GiveDocumentFormat();
     }
     EnableControls(true);

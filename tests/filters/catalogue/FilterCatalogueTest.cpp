@@ -5,9 +5,12 @@
 #include "controls/VclxToolBarButton.h"
 #include "filters/click/ArvFilterClick.h"
 #include "foundation/ArvCfg.h"
+#include "controls/VclxSpinEditDouble.h"
+#include "support/ModalAnswers.h"
 #include "support/TxrCoverage.h"
 
 #include <QListWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -81,4 +84,42 @@ TEST(FilterCatalogue, ThePageListsACategoryAndMakesTheChosenFilter)
     ASSERT_NE(echo, nullptr);
     EXPECT_FALSE(echo->flags() & Qt::ItemIsEnabled) << "listed, but cannot be chosen";
     EXPECT_FALSE(echo->toolTip().isEmpty()) << "and the hint says why";
+}
+
+// The editor's page is disabled while its filter is set up or previewed, and the main window
+// with every editor while a filter runs; the filter's own window must take input all the same.
+TEST(FilterCatalogue, AFilterWindowTakesInputWhileThePageAndTheWindowsAroundItWait)
+{
+    QWidget mainWindow;
+    auto* page = new TDlgFilter(&mainWindow);
+    mainWindow.show();
+    page->CategoryButtons[0]->click();
+    page->lBoxFilter->setCurrentRow(0);
+    auto* click = dynamic_cast<TClickFilter*>(page->SelectedForm());
+    ASSERT_NE(click, nullptr);
+
+    mainWindow.setEnabled(false);   // as during a filter run
+    EXPECT_TRUE(click->isEnabled());
+    EXPECT_TRUE(click->BtnPause->isEnabled() && click->BtnCancel->isEnabled()) << "a run can be paused and cancelled";
+    mainWindow.setEnabled(true);
+
+    // A whole number reads the same with either decimal mark.
+    const int wanted = int(click->sedClickLevel->Value()) % 40 + 3;
+    bool usable = false, closedByOk = false;
+    double typed = 0;
+    AnswerNextModal([&](QWidget* aModal) {
+        usable = aModal == click && click->isEnabled() && click->CfgBtnOk->isEnabled();
+        click->sedClickLevel->selectAll();
+        QTest::keyClicks(click->sedClickLevel, QString::number(wanted));
+        typed = click->sedClickLevel->Value();
+        QTest::mouseClick(click->CfgBtnOk, Qt::LeftButton);
+        closedByOk = QTest::qWaitFor([click] { return !click->isVisible(); }, 2000);
+        if (!closedByOk)
+            click->reject();   // OK took no click: the test goes on to say so
+    });
+    page->BtnConfig->click();
+    EXPECT_TRUE(usable) << "the settings window and its OK take input while the page waits";
+    EXPECT_DOUBLE_EQ(typed, wanted) << "the sensitivity field takes what is typed";
+    EXPECT_TRUE(closedByOk);
+    EXPECT_TRUE(page->BtnConfig->isEnabled()) << "the page is back";
 }
