@@ -532,6 +532,16 @@ TTaskResult SaveAudioFileRun(const TSaveRequest& aRequest, TProgressSink& aSink)
                                                        *aRequest.Cfg, &wav, aRequest.Options, aRequest.Dither);
     if (!saver)
         return TTaskResult::Failed({});   // no saver for this container and format: no message
+    if (aRequest.FileType >= FileTypeFirstPlugin) {
+        const int64_t frames = aRequest.Stop - aRequest.Start + 1;
+        const TWavSaveOptions* options = aRequest.Options;
+        const int64_t written = options && options->Resample && options->SourceRate > 0
+                                    ? frames * options->TargetRate / options->SourceRate + 1
+                                    : frames;
+        if (std::string why = TWavSaveArvPlugin::SizeLimitReason(written, saver->Stereo(), saver->BitsPerSample());
+            !why.empty())
+            return TTaskResult::Failed(why);
+    }
 
     const fs::path target = ResolveSaveTarget(aRequest.FileName);
     const bool external = aRequest.FileType == FileTypeMP3Extern;

@@ -230,6 +230,25 @@ protected:
     std::vector<TStereoSample> frames;
 };
 
+// Frame and byte counts that 32 bits cannot hold are refused before anything is written.
+TEST_F(WavSaveArvPluginTest, SavesBeyondThirtyTwoBitCountsAreRefusedBeforeTheyStart)
+{
+    const std::string file = dir.File("long.flac");
+    TNullSink sink;
+    // 2^31 frames; then 16-bit stereo frames whose PCM passes 2 GB while their count fits.
+    for (const int64_t stop : {int64_t(INT32_MAX), int64_t(600000000)}) {
+        SCOPED_TRACE(stop);
+        TSaveRequest request{file, nullptr, &wav, 0, stop, Flac().FileType, 1, false, &cfg, nullptr, nullptr};
+        const TTaskResult result = SaveAudioFileRun(request, sink);
+        EXPECT_EQ(result.Outcome(), TTaskOutcome::Failed);
+        EXPECT_NE(result.Reason().find("at most 2,147,483,647 sample frames and 2 GB"), std::string::npos)
+            << result.Reason();
+        EXPECT_FALSE(fs::exists(file));
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), {}), 0) << "nothing begun beside the target";
+    }
+    EXPECT_EQ(TWavSaveArvPlugin::SizeLimitReason(INT32_MAX / 4, true, 16), "");
+}
+
 TEST_F(WavSaveArvPluginTest, FlacAcceptsWhatItWritesWithTheTags)
 {
     ARV_SKIP_UNLESS_TOOLS("flac", "metaflac");
