@@ -305,22 +305,22 @@ int8_t OpenAudioFile(const std::string& aFileName, TWav& aWav, std::unique_ptr<T
     } else if (ext == ".AVI") {
         aWav.FileType = FileTypeAvi;
         auto avi = std::make_unique<TWavLoadAVI>();
-        if (avi->Open(aFileName))
+        const bool opened = avi->Open(aFileName);
+        why = avi->ErrorText();   // also where a file that opened is damaged
+        if (opened)
             aLoader = std::move(avi);
-        else
-            why = avi->ErrorText();
     } else if (ext == ".MP3" ||
                ((ext == ".MP2" || ext == ".MP1") && CodecPluginManager().IndexOfExtension(ext) < 0)) {
         aWav.FileType = FileTypeMP3;
         aWav.FileFormat = TWavLoadMP3::FormatMP3;
         auto mp3 = std::make_unique<TWavLoadMP3>();
-        if (mp3->Open(aFileName)) {
+        const bool opened = mp3->Open(aFileName);
+        why = mp3->ErrorText();   // also where a file that opened is damaged
+        if (opened) {
             TakeTags(aWav, mp3->ID3v1(), mp3->ID3v2());
             aWav.Bitrate = mp3->Bitrate();
             aWav.VbrMode = mp3->VBR() ? 4 : 0;
             aLoader = std::move(mp3);
-        } else {
-            why = mp3->ErrorText();
         }
     } else {
         aLoader = OpenPlugin(aFileName, ext, aWav, why);
