@@ -29,6 +29,9 @@ struct TFlacInput {
     std::vector<int32_t> Pending;   // decoded samples not yet read, interleaved, full 32-bit scale
     size_t PendingAt = 0;
     uint64_t Next = 0;   // the frame the next read starts with
+    bool HeaderRead = false;   // the decoder's reset after the scan passes the metadata again
+    bool Scanning = false;   // the open's pass over every frame: count them, keep no samples
+    uint64_t Scanned = 0;
 };
 
 std::string Upper(std::string aText)
@@ -41,9 +44,17 @@ FLAC__StreamDecoderWriteStatus Write(const FLAC__StreamDecoder*, const FLAC__Fra
                                      const FLAC__int32* const aBuffer[], void* aClient)
 {
     auto& in = *static_cast<TFlacInput*>(aClient);
+    // A frame of other channels or width than the stream header says cannot be read as the
+    // stream's samples (and a frame of fewer channels has no buffer for the ones it lacks).
+    if (aFrame->header.channels != in.Channels || aFrame->header.bits_per_sample != in.Bits)
+        return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
+    const uint32_t frames = aFrame->header.blocksize;
+    if (in.Scanning) {
+        in.Scanned += frames;
+        return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
+    }
     const uint32_t out = std::min(in.Channels, 2u);
     const int shift = 32 - int(aFrame->header.bits_per_sample);
-    const uint32_t frames = aFrame->header.blocksize;
     in.Pending.erase(in.Pending.begin(), in.Pending.begin() + std::ptrdiff_t(in.PendingAt));
     in.PendingAt = 0;
     const size_t at = in.Pending.size();
@@ -58,6 +69,8 @@ FLAC__StreamDecoderWriteStatus Write(const FLAC__StreamDecoder*, const FLAC__Fra
 void Metadata(const FLAC__StreamDecoder*, const FLAC__StreamMetadata* aBlock, void* aClient)
 {
     auto& in = *static_cast<TFlacInput*>(aClient);
+    if (in.HeaderRead)
+        return;
     if (aBlock->type == FLAC__METADATA_TYPE_STREAMINFO) {
         in.Rate = aBlock->data.stream_info.sample_rate;
         in.Channels = aBlock->data.stream_info.channels;
@@ -92,6 +105,24 @@ int32_t Of(int32_t aHandle, F aValue)
     return in ? int32_t(aValue(*in)) : 0;
 }
 
+// Decodes every frame once: a frame that contradicts the stream header fails the file before
+// anything reads it, and a stream whose header leaves the length open (as an encoder writing
+// to a pipe does) gets the length its frames hold. False when a frame cannot be decoded.
+bool ScanFrames(TFlacInput& aIn)
+{
+    FLAC__StreamDecoder* decoder = aIn.Decoder.get();
+    aIn.HeaderRead = true;
+    aIn.Scanning = true;
+    const bool decoded = FLAC__stream_decoder_process_until_end_of_stream(decoder) &&
+                         FLAC__stream_decoder_get_state(decoder) == FLAC__STREAM_DECODER_END_OF_STREAM;
+    aIn.Scanning = false;
+    if (!decoded)
+        return false;
+    if (aIn.Total == 0)
+        aIn.Total = aIn.Scanned;
+    return FLAC__stream_decoder_reset(decoder) && FLAC__stream_decoder_process_until_end_of_metadata(decoder);
+}
+
 }   // namespace
 
 extern "C" {
@@ -107,7 +138,7 @@ int32_t kpluginOpen(const char* aFileName)
     if (FLAC__stream_decoder_init_file(decoder, aFileName, Write, Metadata, Error, in.get()) !=
             FLAC__STREAM_DECODER_INIT_STATUS_OK ||
         !FLAC__stream_decoder_process_until_end_of_metadata(decoder) || in->Rate == 0 || in->Channels == 0 ||
-        in->Total > uint64_t(INT32_MAX))
+        in->Total > uint64_t(INT32_MAX) || !ScanFrames(*in) || in->Total > uint64_t(INT32_MAX))
         return 0;
     struct stat info {};
     if (::stat(aFileName, &info) == 0)

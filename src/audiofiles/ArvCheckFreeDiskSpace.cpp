@@ -26,7 +26,8 @@ std::optional<int64_t> FolderFreeSpace(const std::string& aFolder)
 }
 
 bool HasFreeDiskSpace(const std::string& aFolder, int64_t aNumFrames, int32_t aFrequency, int32_t aBitsPerSample,
-                      bool aStereo, int32_t aFileType, int32_t aFileFormat, const TFreeSpaceQuery& aFreeSpace)
+                      bool aStereo, int32_t aFileType, int32_t aFileFormat, int32_t aKbps,
+                      const TFreeSpaceQuery& aFreeSpace)
 {
     if (aFolder.empty())
         return true;
@@ -36,9 +37,9 @@ bool HasFreeDiskSpace(const std::string& aFolder, int64_t aNumFrames, int32_t aF
     if (aFileType == FileTypeArv && aFileFormat == ArvFormatAdpcm)
         needed = AdpcmDataSize(aNumFrames, aStereo) + 256;
     else if (aFileType == FileTypeArv && aFileFormat == ArvFormatZod)
-        needed = BitRateBytes(seconds, 320000);
+        needed = BitRateBytes(seconds, 1000 * int64_t(aKbps > 0 ? aKbps : 512));
     else if (aFileType == FileTypeMP3)
-        needed = BitRateBytes(seconds, 256000);
+        needed = BitRateBytes(seconds, 1000 * int64_t(aKbps > 0 ? aKbps : 320));
     else
         needed = aNumFrames * (aStereo ? 2 : 1) * (aBitsPerSample / 8);
     const std::optional<int64_t> free = aFreeSpace(aFolder);

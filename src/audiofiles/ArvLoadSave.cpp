@@ -195,12 +195,10 @@ void StoreFrames(TWav& aWav, int64_t aStart, int64_t aCount, TStereoSample* aFra
 
 std::string SourceReadReason(int64_t aFrame) { return "the source cannot be read at frame " + std::to_string(aFrame); }
 
-// The MP3 saver with the encoder settings of the save dialog, else of the settings (the bit rate
-// halved for mono), and the document's tags.
-std::unique_ptr<TWavSave> NewMP3Saver(const TCfg& aCfg, const TWav* aWav, const TWavSaveOptions* aOptions, bool aStereo)
+// The MP3 encoder settings of the save dialog, else of the settings (the bit rate halved for mono).
+TWavSaveMP3Settings MP3SettingsOf(const TCfg& aCfg, const TWavSaveOptions* aOptions, bool aStereo)
 {
-    auto saver = std::make_unique<TWavSaveMP3>();
-    TWavSaveMP3Settings& s = saver->Settings();
+    TWavSaveMP3Settings s;
     if (aOptions && aOptions->MP3Set) {
         s = {aOptions->Bitrate,
              aOptions->CRC,
@@ -216,6 +214,14 @@ std::unique_ptr<TWavSave> NewMP3Saver(const TCfg& aCfg, const TWav* aWav, const 
         if (!aStereo)
             s.Bitrate /= 2;
     }
+    return s;
+}
+
+// The MP3 saver with the encoder settings and the document's tags.
+std::unique_ptr<TWavSave> NewMP3Saver(const TCfg& aCfg, const TWav* aWav, const TWavSaveOptions* aOptions, bool aStereo)
+{
+    auto saver = std::make_unique<TWavSaveMP3>();
+    saver->Settings() = MP3SettingsOf(aCfg, aOptions, aStereo);
     if (aWav && aWav->ID3v1)
         saver->ID3v1().Assign(*aWav->ID3v1);
     if (aWav && aWav->ID3v2) {
@@ -226,11 +232,14 @@ std::unique_ptr<TWavSave> NewMP3Saver(const TCfg& aCfg, const TWav* aWav, const 
     return saver;
 }
 
-// The ZOD saver with the codec's settings; a mono file gets half the stereo rate.
+// The codec's setting; a mono file gets half the stereo rate.
+int32_t ZodKbps(const TCfg& aCfg, bool aStereo) { return aStereo ? aCfg.kbps : aCfg.kbps / 2; }
+
+// The ZOD saver with the codec's settings.
 std::unique_ptr<TWavSaveArv> NewZodSaver(const TCfg& aCfg, bool aStereo)
 {
     auto zod = std::make_unique<TWavSaveArvZOD>();
-    zod->SetkBitrate(aStereo ? aCfg.kbps : aCfg.kbps / 2);
+    zod->SetkBitrate(ZodKbps(aCfg, aStereo));
     zod->SetLowpassFilter(aCfg.Lowpass);
     zod->SetVBR(aCfg.VBR);
     zod->SetFullRate(aCfg.FullRate);
@@ -305,22 +314,22 @@ int8_t OpenAudioFile(const std::string& aFileName, TWav& aWav, std::unique_ptr<T
     } else if (ext == ".AVI") {
         aWav.FileType = FileTypeAvi;
         auto avi = std::make_unique<TWavLoadAVI>();
-        if (avi->Open(aFileName))
+        const bool opened = avi->Open(aFileName);
+        why = avi->ErrorText();   // also where a file that opened is damaged
+        if (opened)
             aLoader = std::move(avi);
-        else
-            why = avi->ErrorText();
     } else if (ext == ".MP3" ||
                ((ext == ".MP2" || ext == ".MP1") && CodecPluginManager().IndexOfExtension(ext) < 0)) {
         aWav.FileType = FileTypeMP3;
         aWav.FileFormat = TWavLoadMP3::FormatMP3;
         auto mp3 = std::make_unique<TWavLoadMP3>();
-        if (mp3->Open(aFileName)) {
+        const bool opened = mp3->Open(aFileName);
+        why = mp3->ErrorText();   // also where a file that opened is damaged
+        if (opened) {
             TakeTags(aWav, mp3->ID3v1(), mp3->ID3v2());
             aWav.Bitrate = mp3->Bitrate();
             aWav.VbrMode = mp3->VBR() ? 4 : 0;
             aLoader = std::move(mp3);
-        } else {
-            why = mp3->ErrorText();
         }
     } else {
         aLoader = OpenPlugin(aFileName, ext, aWav, why);
@@ -340,6 +349,18 @@ int8_t OpenAudioFile(const std::string& aFileName, TWav& aWav, std::unique_ptr<T
     if (aWhy)
         *aWhy = why;
     return OpenOk;
+}
+
+int32_t SaveBitrate(int32_t aFileType, int32_t aFileFormat, const TCfg& aCfg, const TWavSaveOptions* aOptions,
+                    bool aStereo)
+{
+    if (aFileType == FileTypeArv && aFileFormat == ArvFormatZod)
+        return aCfg.VBR || aCfg.FullRate ? 0 : ZodKbps(aCfg, aStereo);
+    if (aFileType == FileTypeMP3) {
+        const TWavSaveMP3Settings s = MP3SettingsOf(aCfg, aOptions, aStereo);
+        return s.VBR ? s.VBRMaxBitrate : s.Bitrate;
+    }
+    return 0;
 }
 
 std::unique_ptr<TWavSave> CreateAudioSaver(int32_t aFileType, int32_t aFileFormat, bool aForce16, const TCfg& aCfg,
@@ -532,6 +553,16 @@ TTaskResult SaveAudioFileRun(const TSaveRequest& aRequest, TProgressSink& aSink)
                                                        *aRequest.Cfg, &wav, aRequest.Options, aRequest.Dither);
     if (!saver)
         return TTaskResult::Failed({});   // no saver for this container and format: no message
+    if (aRequest.FileType >= FileTypeFirstPlugin) {
+        const int64_t frames = aRequest.Stop - aRequest.Start + 1;
+        const TWavSaveOptions* options = aRequest.Options;
+        const int64_t written = options && options->Resample && options->SourceRate > 0
+                                    ? frames * options->TargetRate / options->SourceRate + 1
+                                    : frames;
+        if (std::string why = TWavSaveArvPlugin::SizeLimitReason(written, saver->Stereo(), saver->BitsPerSample());
+            !why.empty())
+            return TTaskResult::Failed(why);
+    }
 
     const fs::path target = ResolveSaveTarget(aRequest.FileName);
     const bool external = aRequest.FileType == FileTypeMP3Extern;

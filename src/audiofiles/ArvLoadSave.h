@@ -70,6 +70,12 @@ std::unique_ptr<TWavSave> CreateAudioSaver(int32_t aFileType, int32_t aFileForma
                                            const TWav* aWav, TWavSaveOptions* aOptions,
                                            const TWavSaveDialogDitherOptions* aDither);
 
+// The highest bit rate in kbit/s that a save of the container and format writes with the save
+// dialog's Options (when given) or the settings: 0 for one that has no bit rate or can reach the
+// codec's highest.
+int32_t SaveBitrate(int32_t aFileType, int32_t aFileFormat, const TCfg& aCfg, const TWavSaveOptions* aOptions,
+                    bool aStereo);
+
 // The block loops of a save: frames Start..Stop of Loader (when given, positioned at Start
 // already) or of Wav's store go to an open saver, reporting to Sink after each block. A store
 // that closes after a storage error fails the save, as a saver's or a loader's error does.

@@ -1,5 +1,6 @@
 #include "audiofiles/ArvLoadSaveExtern.h"
 
+#include "audiofiles/ArvSetupLameExeOptions.h"
 #include "audiofiles/MP3ID3Genre.h"
 #include "audiofiles/MP3ID3v1.h"
 #include "audiofiles/MP3ID3v2.h"
@@ -187,28 +188,10 @@ std::string Quoted(const std::string& aText)
 
 TExternArguments::TExternArguments(std::string_view aTemplate)
 {
-    std::string item;
-    bool inItem = false, quoted = false;
-    auto finish = [&] {
-        if (inItem) {
-            fromTemplate.emplace_back(item.size(), 'T');
-            items.push_back(std::move(item));
-        }
-        item.clear();
-        inItem = false;
-    };
-    for (const char c : aTemplate) {
-        if (c == '"') {
-            quoted = !quoted;
-            inItem = true;
-        } else if (!quoted && (c == ' ' || c == '\t' || c == '\r' || c == '\n')) {
-            finish();
-        } else {
-            item += c;
-            inItem = true;
-        }
+    for (TCommandToken& token : CommandLineTokens(aTemplate)) {
+        fromTemplate.emplace_back(token.Text.size(), 'T');
+        items.push_back(std::move(token.Text));
     }
-    finish();
 }
 
 void TExternArguments::Append(const TExternArguments& aMore)

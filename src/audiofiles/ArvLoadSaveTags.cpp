@@ -1,9 +1,11 @@
 #include "audiofiles/ArvLoadSaveTags.h"
 
 #include "audiofiles/ArvLoadSave.h"
+#include "audiofiles/ArvPluginManager.h"
 #include "audiofiles/MP3ID3v1.h"
 #include "audiofiles/MP3ID3v2.h"
 #include "audiofiles/SaveBeside.h"
+#include "audiofiles/WavLoadArvPlugin.h"
 #include "samplestore/WavBase.h"
 
 #include <cerrno>
@@ -112,8 +114,17 @@ bool ReadFileTags(const std::string& aFileName, TMP3ID3v1& aID3v1, TMP3ID3v2& aI
     aID3v1.Clear();
     aID3v2.Clear();
     const std::string ext = UpperExtension(aFileName);
-    // Files of other kinds carry their tags in their codec plug-in's own way; asking the
-    // plug-in that claims the extension belongs here once plug-ins are loaded.
+    // Files of the codec plug-in that claims their extension carry their tags in its own way:
+    // its decoder reads them, as it does when the file is loaded.
+    if (const int plugin = ext == ".MP3" || ext == ".ARV" ? -1 : CodecPluginManager().IndexOfExtension(ext);
+        plugin >= 0) {
+        const TArvPluginManagerInfo& info = CodecPluginManager().GetInfo(plugin);
+        const std::unique_ptr<TWavLoadArvPlugin> loader = info.CreateLoader();
+        if (!info.SongInfo || !loader->Open(aFileName))
+            return false;
+        aID3v2.Assign(loader->ID3v2());
+        return aID3v2.Enabled() && !aID3v2.IsEmpty();
+    }
     if (ext != ".MP3" && ext != ".MP2" && ext != ".MP1" && ext != ".ARV")
         return false;
     aID3v1.SetEnabled(aID3v1.LoadFromFile(aFileName));

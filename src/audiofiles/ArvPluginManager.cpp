@@ -143,7 +143,7 @@ void TArvPluginManagerInfo::ReadDescription(const std::string& aFolder, const st
     DefaultVBRQuality = ini.ReadInteger("Config", "VBRQuality", ini.ReadInteger("Default", "VBRQuality", 50));
     const std::string pluginConfig = TrimBlanks(ini.ReadString("Info", "PluginConfig", ""));
 
-    ConfigFile = PluginConfigFileName(InfoFile, ".plu");
+    ConfigFile = CodecPluginConfigFile(InfoFile);
     // Key by key: the user's [Config], else the user's [Default], else the factory value.
     const TIniFile user(ConfigFile);
     auto current = [&user](const char* aKey, int aFactory) {

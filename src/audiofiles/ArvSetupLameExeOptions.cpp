@@ -6,29 +6,11 @@
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-struct TToken {
-    size_t Pos, Len;
-    size_t End() const { return Pos + Len; }
-};
+using TToken = TCommandToken;
 
-std::vector<TToken> Tokens(std::string_view aLine)
-{
-    std::vector<TToken> tokens;
-    size_t i = 0;
-    while (i < aLine.size()) {
-        if (IsBlank(aLine[i])) {
-            ++i;
-            continue;
-        }
-        const size_t start = i;
-        while (i < aLine.size() && !IsBlank(aLine[i]))
-            ++i;
-        tokens.push_back({start, i - start});
-    }
-    return tokens;
-}
+std::vector<TToken> Tokens(std::string_view aLine) { return CommandLineTokens(aLine); }
 
 // "-5" and "-.5" are numbers and "-" alone names the standard stream: arguments, not options.
 bool IsOptionToken(std::string_view aToken)
@@ -36,7 +18,7 @@ bool IsOptionToken(std::string_view aToken)
     return aToken.size() >= 2 && aToken[0] == '-' && !(aToken[1] >= '0' && aToken[1] <= '9') && aToken[1] != '.';
 }
 
-bool EndsArgument(std::string_view aToken) { return IsOptionToken(aToken) || aToken[0] == '<'; }
+bool EndsArgument(std::string_view aToken) { return IsOptionToken(aToken) || aToken.starts_with('<'); }
 
 // One occurrence of an option: its token and the last token of its argument, both indices.
 struct TSpan {
@@ -48,7 +30,7 @@ struct TSpan {
 std::vector<TSpan> Occurrences(std::string_view aLine, const std::vector<TToken>& aTokens, std::string_view aOption,
                                std::string_view aTail = {})
 {
-    const auto text = [&](size_t i) { return aLine.substr(aTokens[i].Pos, aTokens[i].Len); };
+    const auto text = [&](size_t i) -> std::string_view { return aTokens[i].Text; };
     std::vector<TSpan> found;
     for (size_t i = 0; i < aTokens.size(); ++i) {
         if (text(i) != aOption)
@@ -103,6 +85,30 @@ const TSpan* KeepFirst(std::string& aLine, const std::vector<TToken>& aTokens, c
 }
 
 }   // namespace
+
+std::vector<TCommandToken> CommandLineTokens(std::string_view aLine)
+{
+    std::vector<TCommandToken> tokens;
+    size_t i = 0;
+    while (i < aLine.size()) {
+        if (IsBlank(aLine[i])) {
+            ++i;
+            continue;
+        }
+        TCommandToken token;
+        token.Pos = i;
+        bool quoted = false;
+        for (; i < aLine.size() && (quoted || !IsBlank(aLine[i])); ++i) {
+            if (aLine[i] == '"')
+                quoted = !quoted;
+            else
+                token.Text += aLine[i];
+        }
+        token.Len = i - token.Pos;
+        tokens.push_back(std::move(token));
+    }
+    return tokens;
+}
 
 bool HasOption(const std::string& aLine, const std::string& aOption)
 {

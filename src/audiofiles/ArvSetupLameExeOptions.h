@@ -1,5 +1,5 @@
 #pragma once
-// Editing the external encoder's parameter texts: a line of blank-separated tokens, where an
+// Editing the external encoder's parameter texts: a line of tokens (CommandLineTokens), where an
 // option is a token beginning with "-" and its argument is the tokens after it up to the next
 // option or placeholder ("<inputfile>", "<title>", ...). Options and placeholders are matched as
 // whole tokens, so "-b" is never found inside "--vbr-new" or "-V" taken for "-v". A token such as
@@ -7,6 +7,19 @@
 // the encoder: its last occurrence is read, and setting or removing it acts on every occurrence.
 // Only the tokens an operation touches change; the rest of the line keeps its spelling.
 #include <string>
+#include <string_view>
+#include <vector>
+
+// A token of a command line, as the external encoder's run and the parameter editing both read
+// it: blanks (space, tab, CR, LF) part tokens except inside double quotes, which keep blanks
+// together and are no part of the text ("" is an empty token). Pos and Len span the token in
+// the line, quotes included.
+struct TCommandToken {
+    size_t Pos = 0, Len = 0;
+    std::string Text;
+    size_t End() const { return Pos + Len; }
+};
+std::vector<TCommandToken> CommandLineTokens(std::string_view aLine);
 
 // Whether Option (or a placeholder) occurs in Line as a token of its own.
 bool HasOption(const std::string& aLine, const std::string& aOption);

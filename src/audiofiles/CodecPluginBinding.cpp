@@ -18,7 +18,20 @@ const char* const PluginSubFolder = "plugins/codecs/";
 
 std::vector<std::string> CodecPluginFolders()
 {
-    return {GetProgramFolder() + PluginSubFolder, GetLocalDataFolder() + PluginSubFolder};
+    // Without a user folder the data folder is wherever the program was started: no code
+    // loads from there.
+    const std::string user = UserLocalDataFolder();
+    if (user.empty())
+        return {GetProgramFolder() + PluginSubFolder};
+    return {GetProgramFolder() + PluginSubFolder, user + PluginSubFolder};
+}
+
+std::string CodecPluginConfigFile(const std::string& aInfoFile)
+{
+    const std::vector<std::string> folders = CodecPluginFolders();
+    if (folders.size() < 2 || aInfoFile.compare(0, folders[1].size(), folders[1]) != 0)
+        return PluginConfigFileName(aInfoFile, ".plu");
+    return GetConfigFolder() + "Plugins/" + fs::path(aInfoFile.substr(folders[1].size())).replace_extension(".plu").string();
 }
 
 std::string CodecPluginInfoName(const std::string& aValue)
@@ -38,7 +51,8 @@ std::string CodecPluginLibraryPath(const std::string& aInfoFile, const char* aKe
     const std::vector<std::string> folders = CodecPluginFolders();
     if (std::none_of(folders.begin(), folders.end(),
                      [&](const std::string& aFolder) { return IsInsideFolder(aInfoFile, aFolder); })) {
-        aWhy = aInfoFile + " lies outside the plug-in folders " + folders[0] + " and " + folders[1];
+        aWhy = aInfoFile + " lies outside the plug-in folders " + folders[0] +
+               (folders.size() > 1 ? " and " + folders[1] : std::string());
         return {};
     }
     const std::string name = TrimBlanks(TIniFile(aInfoFile).ReadString("DLL", aKey, ""));

@@ -7,8 +7,12 @@
 #include <vector>
 
 // The folders codec plug-ins are found and loaded in: "plugins/codecs/" in the program folder,
-// then in the user's data folder.
+// then in the user's data folder when the environment gives the user one.
 std::vector<std::string> CodecPluginFolders();
+// The user's settings of a description (and, with ".off", its switch-off marker): a user's
+// plug-in is kept under its path below the user's plug-in folder, so that two of one name in
+// different sub-folders keep their own.
+std::string CodecPluginConfigFile(const std::string& aInfoFile);
 // A description's path as loaders and savers keep it: trimmed and made absolute (not
 // lower-cased: names are spelled as the file system spells them).
 std::string CodecPluginInfoName(const std::string& aValue);

@@ -64,6 +64,7 @@ int64_t TMP3FileFrame::BuildIndex(int64_t aFirst, int64_t aEstimate)
     index.clear();
     index.reserve(size_t(std::clamp<int64_t>(aEstimate, 0, 2000000) + 10));
     vbr = false;
+    damage.clear();
     int64_t total = 0;
     cache.SetPosition(aFirst);
     uint32_t header = NextHeader(aFirst);
@@ -81,6 +82,14 @@ int64_t TMP3FileFrame::BuildIndex(int64_t aFirst, int64_t aEstimate)
         cache.SetPosition(e.Offset + 4 + skip);
         header = NextHeader(std::numeric_limits<int64_t>::max());
         e.Size = header != 0 ? cache.Position() - 4 - e.Offset : skip + 4;
+        // Frames may leave a few bytes between them; more is a hole, and a last frame that runs
+        // past the end of the file lost its end.
+        const int64_t gap = e.Size - 4 - info.Length;
+        if (damage.empty() && header != 0 && gap > 4)
+            damage = "holds " + std::to_string(gap) + " bytes that are no MPEG audio at byte " +
+                     std::to_string(e.Offset + 4 + info.Length) + " (sample frame " + std::to_string(total) + ")";
+        else if (damage.empty() && header == 0 && e.Offset + 4 + info.Length > cache.Size())
+            damage = "is cut off inside its last MPEG frame (sample frame " + std::to_string(e.FirstSample) + ")";
         index.push_back(e);
     }
     index.push_back({cache.Size(), 0, total});

@@ -44,6 +44,9 @@ public:
     bool VBR() const { return vbr; }
     const TMP3FrameInfo& FirstInfo() const { return firstInfo; }
     int64_t FirstFrameOffset() const { return firstFrame; }
+    // The first damage the index found (a hole between frames, a last frame cut off), which
+    // reads as silence; empty for an intact file.
+    const std::string& Damage() const { return damage; }
 
 private:
     // The next header from the position whose start is at most Limit, with the position behind
@@ -58,4 +61,5 @@ private:
     bool vbr = false;
     int64_t position = 0;
     std::vector<TEntry> index;   // one entry per frame, then (file size, total samples)
+    std::string damage;
 };

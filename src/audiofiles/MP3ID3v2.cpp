@@ -46,13 +46,30 @@ bool ParseHeader(const uint8_t* h, THeader& aHeader)
     return true;
 }
 
+// The bytes of a 2.4 footer that are there behind the body of the tag whose header is H: the
+// flag alone does not make one, and a footer cut off by the end of the file ends the tag there.
+// Reads from the stream position, which it leaves behind what it read.
+uint32_t FooterBytesPresent(std::FILE* s, const uint8_t* h, const THeader& aHeader)
+{
+    if (aHeader.Footer == 0 || ::fseeko(s, int64_t(aHeader.Size), SEEK_CUR) != 0)
+        return 0;
+    uint8_t footer[TMP3ID3v2::HeaderSize];
+    const size_t n = std::fread(footer, 1, aHeader.Footer, s);
+    for (size_t i = 0; i < n; ++i)
+        if (footer[i] != (i < 3 ? uint8_t("3DI"[i]) : h[i]))
+            return 0;
+    return uint32_t(n);
+}
+
 bool PeekHeader(std::FILE* s, THeader& aHeader)
 {
     const int64_t here = ::ftello(s);
     uint8_t h[TMP3ID3v2::HeaderSize];
-    const bool read = std::fread(h, 1, sizeof h, s) == sizeof h;
+    const bool read = std::fread(h, 1, sizeof h, s) == sizeof h && ParseHeader(h, aHeader);
+    if (read)
+        aHeader.Footer = FooterBytesPresent(s, h, aHeader);
     ::fseeko(s, here, SEEK_SET);
-    return read && ParseHeader(h, aHeader);
+    return read;
 }
 
 bool WriteAll(std::FILE* s, const void* aData, size_t n) { return std::fwrite(aData, 1, n, s) == n; }
@@ -304,9 +321,8 @@ bool TMP3ID3v2::ReadFromStream(std::FILE* aStream)
     if (!aStream)
         return false;
     const int64_t start = ::ftello(aStream);
-    uint8_t h[HeaderSize];
     THeader header;
-    if (start < 0 || std::fread(h, 1, sizeof h, aStream) != sizeof h || !ParseHeader(h, header))
+    if (start < 0 || !PeekHeader(aStream, header) || ::fseeko(aStream, int64_t(HeaderSize), SEEK_CUR) != 0)
         return false;
     const int64_t size = StreamSize(aStream);
     const int64_t end = start + int64_t(HeaderSize) + header.Size;
@@ -316,7 +332,7 @@ bool TMP3ID3v2::ReadFromStream(std::FILE* aStream)
     if (std::fread(area.data(), 1, area.size(), aStream) != area.size())
         return false;
     ParseArea(header.Version, header.Flags, std::move(area));
-    ::fseeko(aStream, std::min<int64_t>(end + header.Footer, size), SEEK_SET);
+    ::fseeko(aStream, end + header.Footer, SEEK_SET);
     modified = false;
     return true;
 }

@@ -1,14 +1,37 @@
 #include "audiofiles/MP3StreamDecoder.h"
 
+#include <cstring>
 #include <utility>
+
+namespace {
+
+uint32_t HeaderAt(const uint8_t* aBytes)
+{
+    return uint32_t(aBytes[0]) << 24 | uint32_t(aBytes[1]) << 16 | uint32_t(aBytes[2]) << 8 | aBytes[3];
+}
+
+// Bytes of an ID3v2 tag (header and footer included) from its first ten bytes; 0 when they do
+// not begin one.
+size_t TagBytes(const uint8_t* aHead)
+{
+    if (std::memcmp(aHead, "ID3", 3) != 0 || aHead[3] == 0xFF || aHead[4] == 0xFF ||
+        ((aHead[6] | aHead[7] | aHead[8] | aHead[9]) & 0x80) != 0)
+        return 0;
+    const size_t body = size_t(aHead[6]) << 21 | size_t(aHead[7]) << 14 | size_t(aHead[8]) << 7 | aHead[9];
+    const bool footer = (aHead[5] & 0x10) != 0;
+    return 10 + body + (footer ? 10 : 0);
+}
+
+}   // namespace
 
 bool TMP3StreamDecoder::Open(std::string& aWhy)
 {
     // Stereo until the first frame tells otherwise.
     decoder = TMP3Decoder::Open(2, aWhy);
-    sync = 0;
-    frame.clear();
-    expected = 0;
+    pending.clear();
+    tagPossible = true;
+    tagLeft = 0;
+    locked = false;
     values.clear();
     frequency = 0;
     stereo = false;
@@ -18,42 +41,80 @@ bool TMP3StreamDecoder::Open(std::string& aWhy)
 
 void TMP3StreamDecoder::Feed(std::span<const uint8_t> aBytes)
 {
-    for (const uint8_t byte : aBytes)
-        if (decoder)
-            ProcessByte(byte);
+    if (!decoder)
+        return;
+    for (const uint8_t byte : aBytes) {
+        if (tagLeft > 0) {
+            --tagLeft;
+            continue;
+        }
+        pending.push_back(byte);
+        if (!tagPossible)
+            continue;
+        // A stream may begin with a tag, whose bytes could pass for a frame header.
+        if (pending.size() == 3 && std::memcmp(pending.data(), "ID3", 3) != 0) {
+            tagPossible = false;
+        } else if (pending.size() == 10) {
+            tagPossible = false;
+            if (const size_t tag = TagBytes(pending.data()); tag > 0) {
+                tagLeft = tag - pending.size();
+                pending.clear();
+            }
+        }
+    }
+    if (!tagPossible)
+        TakeFrames();
 }
 
 std::vector<int16_t> TMP3StreamDecoder::TakeValues() { return std::exchange(values, {}); }
 
-void TMP3StreamDecoder::ProcessByte(uint8_t aByte)
+void TMP3StreamDecoder::TakeFrames()
 {
-    if (expected > 0) {
-        frame.push_back(aByte);
-        // A frame is decoded as soon as it is whole, so the last one of a stream comes out too.
-        if (frame.size() == expected)
-            DecodeCollected();
-        return;
+    size_t at = 0;
+    while (decoder && pending.size() - at >= 4) {
+        TMP3FrameInfo info;
+        const bool header = mp3decInfo(HeaderAt(&pending[at]), info) && size_t(info.Length) + 4 <= MaxFrameBytes &&
+                            (frequency == 0 || info.Frequency == frequency);
+        if (!header) {
+            locked = false;
+            ++at;
+            continue;
+        }
+        const size_t length = size_t(info.Length) + 4;
+        if (!locked) {
+            // Any four bytes may look like a header: only one whose frame is followed by the
+            // next header, of the same kind, starts the run of frames.
+            if (pending.size() - at < length + 4)
+                break;
+            TMP3FrameInfo next;
+            if (!mp3decInfo(HeaderAt(&pending[at + length]), next) || next.Frequency != info.Frequency ||
+                next.Version != info.Version || next.Layer != info.Layer) {
+                ++at;
+                continue;
+            }
+            locked = true;
+        } else if (pending.size() - at < length) {
+            break;
+        }
+        // Within the run a frame is decoded as soon as it is whole, so the last one of a
+        // stream comes out too.
+        if (frequency == 0) {
+            frequency = info.Frequency;
+            stereo = info.Channels == 2;
+            if (!stereo)
+                Renew();
+        }
+        Decode(std::span(pending).subspan(at, length));
+        at += length;
     }
-    sync = (sync << 8) | aByte;
-    // Twelve sync bits; the parser refuses a reserved layer or bit-rate index.
-    TMP3FrameInfo info;
-    if ((sync & 0xFFF00000u) != 0xFFF00000u || !mp3decInfo(sync, info) || size_t(info.Length) + 4 > MaxFrameBytes)
-        return;
-    frame = {uint8_t(sync >> 24), uint8_t(sync >> 16), uint8_t(sync >> 8), uint8_t(sync)};
-    expected = size_t(info.Length) + 4;
-    sync = 0;
-    if (frequency == 0) {
-        frequency = info.Frequency;
-        stereo = info.Channels == 2;
-        if (!stereo)
-            Renew();
-    }
+    pending.erase(pending.begin(), pending.begin() + std::ptrdiff_t(at));
 }
 
-void TMP3StreamDecoder::DecodeCollected()
+void TMP3StreamDecoder::Decode(std::span<const uint8_t> aFrame)
 {
-    expected = 0;
-    const int64_t bytes = decoder->Process(frame, pcm);
+    if (!decoder)
+        return;
+    const int64_t bytes = decoder->Process(aFrame, pcm);
     if (bytes < 0) {
         // The instance is spoilt by a frame it rejects; the next frame starts a fresh one.
         Renew();

@@ -1,6 +1,7 @@
 #pragma once
-// Turns MP3 bytes that arrive in pieces of any size into 16-bit PCM: finds frame headers in the
-// bytes, collects each frame whole and decodes it at once.
+// Turns MP3 bytes that arrive in pieces of any size into 16-bit PCM: skips a leading ID3v2 tag,
+// finds the run of frames (a header counts only when the next one follows where it says),
+// collects each frame whole and decodes it at once.
 #include "platform/MP3Decoder.h"
 
 #include <array>
@@ -30,15 +31,17 @@ public:
     const std::string& ErrorText() const { return errorText; }
 
 private:
-    void ProcessByte(uint8_t aByte);
-    void DecodeCollected();
+    // Decodes the whole frames at the front of the pending bytes and drops what is no frame.
+    void TakeFrames();
+    void Decode(std::span<const uint8_t> aFrame);
     // A fresh instance in the first frame's channels; false (ErrorText set) when none opens.
     bool Renew();
 
     std::unique_ptr<TMP3Decoder> decoder;
-    uint32_t sync = 0;   // the four bytes seen last, the newest lowest
-    std::vector<uint8_t> frame;
-    size_t expected = 0;   // bytes of the frame being collected; 0 while none is
+    std::vector<uint8_t> pending;   // bytes that no frame took yet
+    bool tagPossible = true;        // the stream's first bytes may still begin an ID3v2 tag
+    size_t tagLeft = 0;             // bytes of the leading tag still to skip
+    bool locked = false;            // the pending bytes begin where the last frame ended
     std::vector<int16_t> values;
     std::array<int16_t, 10000> pcm{};
     int32_t frequency = 0;

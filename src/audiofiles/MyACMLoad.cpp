@@ -56,8 +56,13 @@ bool TMyACMLoad::DecodePiece(bool& aDecoded)
 {
     int64_t next = readOffset;
     const std::span<const uint8_t> piece = source->Read(readOffset, next);
-    if (piece.empty())
-        return false;
+    if (piece.empty()) {
+        if (flushed || startFlag)
+            return false;
+        flushed = true;
+        aDecoded = decoder->Flush(pcm);
+        return aDecoded;
+    }
     if (startFlag) {
         decoder->Reset();
         startFlag = false;
@@ -116,6 +121,7 @@ void TMyACMLoad::Restart(size_t aEntry)
     bufferFrames = 0;
     readIndex = 0;
     startFlag = true;
+    flushed = false;
 }
 
 void TMyACMLoad::RestartWarm(size_t aEntry)

@@ -44,7 +44,8 @@ private:
         int64_t Offset;   // in the source
         int64_t FirstFrame;
     };
-    // Decodes the piece at the read position, adding to pcm, and moves past it; false at the end.
+    // Decodes the piece at the read position, adding to pcm, and moves past it; at the end of
+    // the source, the codec's held frame once after each restart, then false.
     bool DecodePiece(bool& aDecoded);
     bool DecodeStep(bool aConvert, bool aIndex);
     void Seek(int64_t aFrame);
@@ -65,4 +66,5 @@ private:
     size_t indexCursor = 0;
     int64_t pendingSeek = -1;
     bool startFlag = true;
+    bool flushed = false;   // the held frame was taken at the end since the last restart
 };

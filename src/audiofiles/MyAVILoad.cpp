@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 namespace {
@@ -9,10 +11,11 @@ namespace {
 // The chunks of an AVI file's sound as the compressed-audio reader's data: a piece joins chunks
 // in order until it holds PieceBytes, so that the three steps of a seek's warm-up hold more than
 // a codec remembers (an MP3 frame may take its data from 511 bytes before it, several small
-// frames back). A piece's position is the stream sample its first chunk starts at.
+// frames back). A piece's position is the stream sample its first chunk starts at. A codec whose
+// frames carry no sync gets each chunk, one packet, as a piece of its own.
 class TAviChunkSource final : public TMyACMLoad::TSource {
 public:
-    explicit TAviChunkSource(TAviFile& aAvi) : avi(aAvi) {}
+    TAviChunkSource(TAviFile& aAvi, bool aWholeChunks) : avi(aAvi), wholeChunks(aWholeChunks) {}
     std::span<const uint8_t> Read(int64_t aPosition, int64_t& aNext) override
     {
         constexpr size_t PieceBytes = 8192;
@@ -27,12 +30,15 @@ public:
             if (chunk.Start >= aPosition && !chunk.Data.empty()) {
                 piece.insert(piece.end(), chunk.Data.begin(), chunk.Data.end());
                 next = aNext = chunk.Start + 1;
+                if (wholeChunks)
+                    break;
             }
         return piece;
     }
 
 private:
     TAviFile& avi;
+    const bool wholeChunks;
     int64_t next = 0;   // where the file is: a read from here needs no seek
     std::vector<uint8_t> piece;
 };
@@ -43,6 +49,23 @@ bool PlainPcm(const TWaveFormat& f)
            f.Channels >= 1 && f.BlockAlign == f.Channels * f.BitsPerSample / 8;
 }
 
+// Why the file lacks bytes its RIFF header counts; empty when they are all there.
+std::string CutOff(const std::string& aFileName)
+{
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(aFileName.c_str(), "rb"), &std::fclose);
+    uint8_t head[8] = {};
+    std::error_code ec;
+    const auto bytes = std::filesystem::file_size(aFileName, ec);
+    if (!f || ec || std::fread(head, 1, sizeof head, f.get()) != sizeof head || std::memcmp(head, "RIFF", 4) != 0)
+        return {};
+    const uint64_t counted = 8 + (uint64_t(head[4]) | uint64_t(head[5]) << 8 | uint64_t(head[6]) << 16 |
+                                  uint64_t(head[7]) << 24);
+    if (bytes >= counted)
+        return {};
+    return "is cut off: " + std::to_string(bytes) + " of its " + std::to_string(counted) +
+           " bytes are there, and the sound ends early";
+}
+
 }   // namespace
 
 bool TMyAVILoad::Open(const std::string& aFileName, std::string& aWhy)
@@ -51,6 +74,7 @@ bool TMyAVILoad::Open(const std::string& aFileName, std::string& aWhy)
     avi = TAviFile::Open(aFileName, aWhy);
     if (!avi)
         return false;
+    damage = CutOff(aFileName);
     const TWaveFormat& f = avi->Format();
     const TAviStreamInfo& info = avi->StreamInfo();
     if (f.SamplesPerSec == 0 || f.Channels == 0 || info.Scale <= 0 || info.Rate <= 0) {
@@ -75,14 +99,37 @@ bool TMyAVILoad::Open(const std::string& aFileName, std::string& aWhy)
             aWhy = "holds sound that no codec reads: " + aWhy;
             return false;
         }
+        // The stream header's length may claim anything; the chunks say what the file holds.
+        const int64_t held = FrameOf(HeldStreamSamples());
+        if (numSamples > held && held > 0) {
+            if (damage.empty())
+                damage = "counts " + std::to_string(numSamples) + " sample frames in its stream header, but holds " +
+                         std::to_string(held);
+            numSamples = held;
+        } else if (numSamples <= 0) {
+            numSamples = held;
+        }
         acm = std::make_unique<TMyACMLoad>();
-        acm->Start(std::make_unique<TAviChunkSource>(*avi), std::move(decoder));
+        const bool wholeChunks = decoder->WholePackets();
+        acm->Start(std::make_unique<TAviChunkSource>(*avi, wholeChunks), std::move(decoder));
     }
     if (numSamples <= 0) {
         aWhy = "holds no sound";
         return false;
     }
     return true;
+}
+
+int64_t TMyAVILoad::HeldStreamSamples()
+{
+    // A chunk of compressed sound is one block, or as many as its bytes fill.
+    const int64_t block = std::max<int64_t>(avi->Format().BlockAlign, 1);
+    int64_t end = 0;
+    TAviChunk chunk;
+    while (avi->Read(chunk))
+        end = std::max(end, chunk.Start + std::max<int64_t>(int64_t(chunk.Data.size()) / block, 1));
+    avi->Seek(0);
+    return end;
 }
 
 int TMyAVILoad::BitsPerSample() const { return acm ? 16 : avi->Format().BitsPerSample; }

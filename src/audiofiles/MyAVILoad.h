@@ -21,6 +21,8 @@ public:
     int BitsPerSample() const;
     int BlockAlign() const;
     int64_t NumSamples() const { return numSamples; }
+    // Why the file read in part (it is cut off); empty for a whole file.
+    const std::string& Damage() const { return damage; }
 
     // The next Count frames; frames the file cannot give are silence.
     void NextFrames(TStereoSample* aFrames, int64_t aCount);
@@ -29,6 +31,9 @@ public:
 
 private:
     int64_t FrameOf(int64_t aStreamSample) const;
+    // Where the sound's last chunk ends, in stream samples, read from the chunks themselves;
+    // leaves the file at its first chunk.
+    int64_t HeldStreamSamples();
     // The whole PCM frames a chunk holds.
     int64_t ChunkFrames(const TAviChunk& aChunk) const;
     // Converts a PCM chunk that starts at frame First into the current block, to be read from ReadIndex.
@@ -40,6 +45,7 @@ private:
     std::unique_ptr<TAviFile> avi;
     std::unique_ptr<TMyACMLoad> acm;   // compressed sound; reads through avi
     int64_t numSamples = 0;
+    std::string damage;
     // PCM: the current block of frames.
     std::vector<TStereoSample> block;
     int64_t blockFirst = 0;

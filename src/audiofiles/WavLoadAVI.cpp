@@ -23,6 +23,8 @@ bool TWavLoadAVI::Open(const std::string& aFileName)
     FBlockAlign = avi->BlockAlign();
     FNumSamples = avi->NumSamples();
     framePos = 0;
+    if (!avi->Damage().empty())
+        SetErrorText(aFileName + ": " + avi->Damage());
     return true;
 }
 

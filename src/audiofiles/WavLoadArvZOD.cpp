@@ -42,10 +42,31 @@ bool TWavLoadArvZOD::Open(const std::string& aFileName)
     // The header keeps the rate in 16 bits; the frames name 96,000 Hz in full.
     if (frameDecoder.Frequency() > 0xFFFF && uint16_t(frameDecoder.Frequency()) == FFrequency)
         FFrequency = frameDecoder.Frequency();
-    if (FNumSamples > Header().NumFrames * samplesPerFrame)
+    else if (frameDecoder.Frequency() != FFrequency)
+        return Fail("has ZOD frames of " + std::to_string(frameDecoder.Frequency()) + " Hz where its header says " +
+                    std::to_string(FFrequency) + " Hz");
+    if (const int64_t held = Header().NumFrames * samplesPerFrame; FNumSamples > held) {
         Complain("counts " + std::to_string(FNumSamples) + " sample frames, more than its " +
                  std::to_string(Header().NumFrames) + " ZOD frames hold");
+        FNumSamples = held;
+    }
+    if (ID3v1().Enabled() && !TagFollowsFrames()) {
+        // The last bytes of the frames only look like a tag.
+        ID3v1().Clear();
+        ID3v1().SetEnabled(false);
+    }
     return true;
+}
+
+bool TWavLoadArvZOD::TagFollowsFrames()
+{
+    while (int64_t(offsets.size()) <= Header().NumFrames) {
+        int body = 0;
+        if (!ReadFrameHead(int64_t(offsets.size()) - 1, body).empty())
+            break;   // the reads find where the run of frames breaks off
+        offsets.push_back(offsets.back() + ZodFrameHeadBytes + body);
+    }
+    return FDataOffset + offsets.back() <= GetFileSize() - int64_t(TMP3ID3v1::Size);
 }
 
 void TWavLoadArvZOD::Close()

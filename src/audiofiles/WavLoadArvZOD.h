@@ -57,6 +57,9 @@ private:
     // Decodes frame Index into Block; why it cannot be read, or empty. A frame that is damaged or
     // unlike the first one fills the block with silence.
     std::string DecodeFrameAt(int64_t aIndex, TCache::TBlock& aBlock);
+    // Indexes the heads of the frames the header counts, up to the first that cannot be read;
+    // whether a trailing ID3v1 tag begins at or after the end of those frames.
+    bool TagFollowsFrames();
     // Marks the frames from Index on as unreadable and says why.
     void BreakOff(int64_t aIndex, const std::string& aWhy);
 

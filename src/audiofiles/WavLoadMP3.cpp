@@ -40,6 +40,8 @@ bool TWavLoadMP3::Open(const std::string& aFileName)
     FNumSamples = mp3.Scanner().TotalSamples();
     position = 0;
     EmptyBlocks();
+    if (!mp3.Scanner().Damage().empty())
+        SetErrorText(aFileName + ": " + mp3.Scanner().Damage());
     return true;
 }
 

@@ -138,14 +138,16 @@ bool TWavLoadStream::Open(const std::string& aUrl)
             ::close(fd);
         return Fail("the stream's data file " + dataFile + " cannot be made");
     }
-    store = std::make_unique<TWavTmp>();
-    if (!store->Open({}, nullptr, false))
+    frames = std::make_shared<TFrames>();
+    frames->Store = std::make_unique<TWavTmp>();
+    if (!frames->Store->Open({}, nullptr, false))
         return Fail("no memory for the stream's frames");
 
     reader = std::make_unique<QProcess>();
     reader->setProgram(QString::fromStdString(StreamReader));
     reader->setArguments({QString::fromStdString(aUrl), QString::fromStdString(dataFile),
-                          QString::fromStdString(finishFile), QString::fromStdString(sizeFile)});
+                          QString::fromStdString(finishFile), QString::fromStdString(sizeFile),
+                          QString::number(StreamTimeoutMs)});
     reader->setStandardInputFile(QProcess::nullDevice());
     reader->setStandardOutputFile(QProcess::nullDevice());
     reader->start();
@@ -168,11 +170,8 @@ void TWavLoadStream::Close()
     timer.reset();
     decoder.reset();
     RemoveFiles();
-    store.reset();
-    received = 0;
-    frequency = 0;
-    stereo = false;
-    pollError.clear();
+    // Clones keep reading what arrived.
+    frames.reset();
     consumed = 0;
     announcedSize = 0;
     readerDone = false;
@@ -248,36 +247,49 @@ TStreamPoll TWavLoadStream::Poll()
         consumed += got;
         decoder->Write(std::span(bytes.data(), size_t(got)));
     }
-    const std::vector<TStereoSample> frames = decoder->TakeFrames();
-    const std::lock_guard guard(lock);
-    if (!frames.empty()) {
-        if (frequency == 0) {
-            frequency = decoder->Frequency();
-            stereo = decoder->Stereo();
+    const std::vector<TStereoSample> decoded = decoder->TakeFrames();
+    TFrames& f = *frames;
+    const std::lock_guard guard(f.Lock);
+    if (!decoded.empty()) {
+        if (f.Frequency == 0) {
+            f.Frequency = decoder->Frequency();
+            f.Stereo = decoder->Stereo();
         }
-        for (const TStereoSample& f : frames)
-            store->PutFrame(received++, f);
+        for (const TStereoSample& frame : decoded)
+            f.Store->PutFrame(f.Received++, frame);
     }
     if (got < 0)
-        pollError = "the stream's data file cannot be read: " + std::string(std::strerror(errno));
+        f.PollError = "the stream's data file cannot be read: " + std::string(std::strerror(errno));
     else if (!decoder->ErrorText().empty())
-        pollError = decoder->ErrorText();
+        f.PollError = decoder->ErrorText();
     const int64_t size = announcedSize;
-    if (!pollError.empty() || (size > 0 && consumed >= size) || (complete && got == 0))
+    if (!f.PollError.empty() || (size > 0 && consumed >= size) || (complete && got == 0))
         return TStreamPoll::Done;
     return got > 0 ? TStreamPoll::Data : TStreamPoll::Idle;
 }
 
 void TWavLoadStream::Sync()
 {
-    const std::lock_guard guard(lock);
-    FNumSamples = received;
-    if (frequency != 0) {
-        FFrequency = frequency;
-        FStereo = stereo;
+    if (!frames)
+        return;
+    const std::lock_guard guard(frames->Lock);
+    FNumSamples = frames->Received;
+    if (frames->Frequency != 0) {
+        FFrequency = frames->Frequency;
+        FStereo = frames->Stereo;
     }
-    if (!pollError.empty() && ErrorText().empty())
-        SetErrorText(FFileName + ": " + pollError);
+    if (!frames->PollError.empty() && ErrorText().empty())
+        SetErrorText(FFileName + ": " + frames->PollError);
+}
+
+void TWavLoadStream::ReadFramesOf(const TWavLoadStream& aOther)
+{
+    Close();
+    FFileName = aOther.FFileName;
+    FFrequency = aOther.FFrequency;
+    FStereo = aOther.FStereo;
+    frames = aOther.frames;
+    Sync();
 }
 
 void TWavLoadStream::RateTimer()
@@ -325,12 +337,14 @@ void TWavLoadStream::SetPosition(int64_t aFrame)
 int64_t TWavLoadStream::ReadSamples(TStereoSample* aBuffer, int64_t aCount)
 {
     Sync();
-    const std::lock_guard guard(lock);
-    if (!store || aCount <= 0 || position >= received)
+    if (!frames)
         return 0;
-    const int64_t count = std::min(aCount, received - position);
+    const std::lock_guard guard(frames->Lock);
+    if (!frames->Store || aCount <= 0 || position >= frames->Received)
+        return 0;
+    const int64_t count = std::min(aCount, frames->Received - position);
     for (int64_t i = 0; i < count; ++i)
-        aBuffer[i] = store->GetFrame(position + i);
+        aBuffer[i] = frames->Store->GetFrame(position + i);
     position += count;
     return count;
 }

@@ -65,6 +65,8 @@ public:
     std::string StreamTempPath;
     // The reader program; the one beside the running program at first.
     std::string StreamReader;
+    // A stream whose server sends nothing for this long ends with what arrived, and says so.
+    int StreamTimeoutMs = 30000;
 
     bool StreamLoading() const;                    // the polling runs; any thread
     int StreamLoadingProgress() const;             // percent of the announced size; any thread
@@ -78,6 +80,9 @@ public:
 protected:
     // The decoder of the stream's format; null, with Why set, when it cannot decode.
     virtual std::unique_ptr<TWavLoadStreamDecoder> NewDecoder(std::string& aWhy) = 0;
+    // Makes this loader a second reader of Other's frames, those received and those still to
+    // come, with a position of its own; it runs no reader of its own.
+    void ReadFramesOf(const TWavLoadStream& aOther);
 
 private:
     // Polling thread: one step of reading, decoding and storing.
@@ -105,12 +110,16 @@ private:
     std::atomic<int64_t> consumed{0};
     std::atomic<int64_t> announcedSize{0};
     std::atomic<bool> readerDone{false};   // the reader ended cleanly: what the file holds is all
-    std::mutex lock;                       // guards the store and everything below it
-    std::unique_ptr<TWavTmp> store;
-    int64_t received = 0;   // frames in the store
-    int32_t frequency = 0;  // 0 until the first frames
-    bool stereo = false;
-    std::string pollError;
+    // The frames decoded so far, shared with the clones that read them.
+    struct TFrames {
+        std::mutex Lock;   // guards everything below
+        std::unique_ptr<TWavTmp> Store;
+        int64_t Received = 0;   // frames in the store
+        int32_t Frequency = 0;  // 0 until the first frames
+        bool Stereo = false;
+        std::string PollError;
+    };
+    std::shared_ptr<TFrames> frames;
 
     std::unique_ptr<TWavLoadStreamThread> thread;   // last: it stops before the rest goes
 };

@@ -7,11 +7,11 @@ TWavLoadStreamMP3Http::TWavLoadStreamMP3Http() { FFormatType = TWavLoadMP3::Form
 
 std::unique_ptr<TWavLoad> TWavLoadStreamMP3Http::Clone()
 {
+    // A live stream cannot be fetched again with the same data: the clone reads this one's.
     auto copy = std::make_unique<TWavLoadStreamMP3Http>();
     copy->StreamReader = StreamReader;
     copy->StreamTempPath = StreamTempPath;
-    if (!FileName().empty() && !copy->Open(FileName()))
-        return nullptr;
+    copy->ReadFramesOf(*this);
     return copy;
 }
 

@@ -6,7 +6,8 @@ class TWavLoadStreamMP3Http final : public TWavLoadStream {
 public:
     TWavLoadStreamMP3Http();
 
-    // A second loader with the same reader and folder, reading the same address anew.
+    // A second reader of this stream's frames, those received and those still to come, with a
+    // position of its own.
     std::unique_ptr<TWavLoad> Clone() override;
 
 protected:

@@ -3,9 +3,22 @@
 #include "audiofiles/MP3ID3Genre.h"
 #include "samplestore/WavTmpText.h"
 
+#include <algorithm>
+#include <climits>
 #include <utility>
 
 TWavSaveArvPlugin::TWavSaveArvPlugin() { FFormatType = 1; }
+
+std::string TWavSaveArvPlugin::SizeLimitReason(int64_t aFrames, bool aStereo, int32_t aBitsPerSample)
+{
+    constexpr int64_t Most = INT32_MAX;
+    const int64_t bytes = aFrames * (aStereo ? 2 : 1) * std::max(aBitsPerSample / 8, 1);
+    if (aFrames <= Most && bytes <= Most)
+        return {};
+    return "a codec plug-in writes at most 2,147,483,647 sample frames and 2 GB; " + std::to_string(aFrames) +
+           " sample frames of " + std::to_string(aBitsPerSample) + " bits are more: save a shorter part or in "
+           "another format";
+}
 
 void TWavSaveArvPlugin::SetInfoFile(const std::string& aValue)
 {
@@ -47,6 +60,7 @@ bool TWavSaveArvPlugin::Open(const std::string& aFileName)
     }
     FFileName = aFileName;
     filled = 0;
+    framesHandedOver = 0;
     return true;
 }
 
@@ -127,6 +141,10 @@ bool TWavSaveArvPlugin::FlushBlock()
     const int32_t count = std::exchange(filled, 0);
     if (handle <= 0)
         return false;
+    // The encoder's counts would wrap: stop before they do.
+    framesHandedOver += stereo ? count / 2 : count;
+    if (const std::string why = SizeLimitReason(framesHandedOver, stereo, FBitsPerSample); !why.empty())
+        return Fail(why);
     int32_t written = 0;
     switch (Encoder()->SampleKind()) {
     case TCodecSampleKind::Float:

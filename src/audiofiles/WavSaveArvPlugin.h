@@ -21,6 +21,10 @@ public:
     TWavSaveArvPlugin();
     ~TWavSaveArvPlugin() override { Close(); }
 
+    // The plug-in interface counts frames and bytes in 32 bits: why a save of Frames frames of
+    // that layout cannot go through it (its PCM size bounds what the encoder writes), or empty.
+    static std::string SizeLimitReason(int64_t aFrames, bool aStereo, int32_t aBitsPerSample);
+
     const std::string& InfoFile() const { return plugin.InfoFile(); }
     // The ".plu" file, made absolute; a new one loads its encoder library.
     void SetInfoFile(const std::string& aValue);
@@ -74,6 +78,7 @@ private:
     TMP3ID3v2 id3v2;
     std::vector<float> samples = std::vector<float>(BlockSamples);
     int32_t filled = 0;
+    int64_t framesHandedOver = 0;
     std::vector<int32_t> words = std::vector<int32_t>(BlockSamples);
     std::vector<int16_t> halfWords = std::vector<int16_t>(BlockSamples);
 };

@@ -51,7 +51,7 @@ std::vector<uint8_t> TWavSaveRiff::FormatRecord() const
         Put16(f, uint16_t(FBlockAlign / channels * 8));   // the container
         Put16(f, 22);
         Put16(f, uint16_t(FBitsPerSample));   // the valid bits
-        Put32(f, channels == 2 ? 3 : 1);
+        Put32(f, channels == 2 ? 3 : 4);   // front left and right; mono is front centre
         const auto guid = ExtensibleSubFormatGuid(FFloat ? WaveFormatIeeeFloat : WaveFormatPcm);
         f.insert(f.end(), guid.begin(), guid.end());
     } else {

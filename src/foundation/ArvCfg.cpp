@@ -203,10 +203,16 @@ std::string GetHomeFolder()
     return home ? AddTrailingBackslash(*home) : std::string();
 }
 
+std::string UserLocalDataFolder()
+{
+    const auto folder = ShellFolderOrDocuments(TSpecialFolder::LocalData);
+    return folder ? AddTrailingBackslash(*folder) + ProductFolder : std::string();
+}
+
 std::string ResolveLocalDataFolder()
 {
-    if (const auto folder = ShellFolderOrDocuments(TSpecialFolder::LocalData))
-        return AddTrailingBackslash(*folder) + ProductFolder;
+    if (std::string folder = UserLocalDataFolder(); !folder.empty())
+        return folder;
     std::error_code error;
     return AddTrailingBackslash(fs::current_path(error).string());
 }

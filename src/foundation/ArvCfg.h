@@ -59,6 +59,9 @@ std::string GetHomeFolder();
 // The per-user data folder: like GetSpecialFolder(LocalData), but without any user folder
 // it is the current folder itself.
 std::string ResolveLocalDataFolder();
+// The per-user data folder the environment gives (as GetSpecialFolder(LocalData)); empty
+// without any user folder, where ResolveLocalDataFolder falls back to the current folder.
+std::string UserLocalDataFolder();
 bool IsExistingFolder(const std::string& aPath);
 // The path with a "/" appended unless it is empty or ends in one already.
 std::string AddTrailingBackslash(const std::string& aPath);

@@ -84,6 +84,11 @@ bool TMainDocuments::LoadDocument(const std::string& aFileName, bool aReportErro
         window.UpdateInfoTexts();
         return false;
     }
+    // A damaged file opens with what can be read of it; the reason says where the damage is.
+    if (aReportErrors && !why.empty())
+        QMessageBox::warning(&window.Window(), window.Texts().Text("WarningTitle"),
+                             QString::fromStdString(aFileName) + "\n\n" + window.Texts().Text("WarningFileDamaged") +
+                                 "\n\n" + QString::fromStdString(why));
     documentSlots.Current = slot;
     TWav& wav = documentSlots.CurrentSlot();
     playback.TakeDocumentLength();

@@ -233,6 +233,7 @@ bool TMainDocuments::SaveDocument(bool aSaveAs, bool aNoRegionQuestion)
     choice.Stop = stop;
     choice.Partial = partial;
     choice.Options = options.Chosen ? &options : nullptr;
+    choice.Kbps = SaveBitrate(choice.FileType, choice.FileFormat, cfg, choice.Options, wav.Stereo);
 
     TSaveFacts facts =
         SaveFactsOf(wav, documentSlots.EditorMode, documentSlots.EditorMode ? nullptr : documentSlots.PlayerLoader());

@@ -85,7 +85,7 @@ TSavePlan PlanSave(const TSaveFacts& f, const TSaveChoice& c)
         return step(TSaveStep::WriteTags);
     const bool to16Bit = c.To16Bit.value_or(false);
     if (!HasFreeDiskSpace(f.TargetFolder, c.Stop - c.Start + 1, f.Frequency, to16Bit ? 16 : f.BitsPerSample, f.Stereo,
-                          c.FileType, c.FileFormat, [&f](const std::string&) { return f.FreeBytes; }))
+                          c.FileType, c.FileFormat, c.Kbps, [&f](const std::string&) { return f.FreeBytes; }))
         return step(TSaveStep::RefuseNoSpace);
     return step(CanCopyInsteadOfEncoding(f, c, to16Bit) ? TSaveStep::CopyWithNewTags : TSaveStep::Encode);
 }

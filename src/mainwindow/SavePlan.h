@@ -75,6 +75,7 @@ struct TSaveChoice {
     const TWavSaveOptions* Options = nullptr;   // what the dialog chose; none when it chose nothing
     bool OverwriteConfirmed = false;
     std::optional<bool> To16Bit;   // the answer to the 16-bit question, once asked
+    int32_t Kbps = 0;              // the highest bit rate the saver writes; 0: the codec's highest
 };
 
 enum class TSaveStep {

@@ -454,6 +454,8 @@ bool TAudioDecoder::Decode(std::span<const uint8_t> aData, std::vector<int16_t>&
         }
         return ok;
     }
+    if (WholePackets())
+        return !aData.empty() && h->DecodePacket(aData.data(), aData.size(), aPcm);
     if (h->FramesPerBlock == 1) {
         // Sample-wise codecs take any number of whole frames in one packet.
         const size_t whole = aData.size() / block * block;
@@ -463,6 +465,19 @@ bool TAudioDecoder::Decode(std::span<const uint8_t> aData, std::vector<int16_t>&
     for (size_t at = 0; at < aData.size() && ok; at += block)
         ok = h->DecodePacket(aData.data() + at, std::min(block, aData.size() - at), aPcm);
     return ok;
+}
+
+bool TAudioDecoder::WholePackets() const { return !h->Parser && h->FramesPerBlock == 0; }
+
+bool TAudioDecoder::Flush(std::vector<int16_t>& aPcm)
+{
+    if (!h->Parser)
+        return false;
+    uint8_t* frame = nullptr;
+    int frameBytes = 0;
+    av_parser_parse2(h->Parser.get(), h->Context.get(), &frame, &frameBytes, nullptr, 0, AV_NOPTS_VALUE,
+                     AV_NOPTS_VALUE, 0);
+    return frameBytes > 0 && h->DecodePacket(frame, size_t(frameBytes), aPcm);
 }
 
 void TAudioDecoder::Reset()

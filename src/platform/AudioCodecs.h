@@ -81,9 +81,16 @@ public:
     const TWaveFormat& Format() const;
     // Bytes of compressed input that decode to at least OutputBytes of PCM, in whole blocks.
     int64_t InputBytesFor(int64_t aOutputBytes) const;
-    // Decodes whole blocks (a short last block where the codec allows one) and appends the
-    // samples to Pcm. False when the codec refused the data; what was decoded stays appended.
+    // The codec's frames come as the container's packets, which carry no sync of their own (raw
+    // AAC set up by the format's extra bytes, FLAC): each Decode must be handed one whole packet.
+    bool WholePackets() const;
+    // Decodes whole blocks (a short last block where the codec allows one), or one whole packet,
+    // and appends the samples to Pcm. False when the codec refused the data; what was decoded
+    // stays appended.
     bool Decode(std::span<const uint8_t> aData, std::vector<int16_t>& aPcm);
+    // At the end of the data: decodes the frame the frame finder still holds (it waits for the
+    // next frame's start to end one) and appends its samples. False when it held none.
+    bool Flush(std::vector<int16_t>& aPcm);
     // Forgets the codec's state, as for a new stream.
     void Reset();
 

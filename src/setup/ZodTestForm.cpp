@@ -636,7 +636,14 @@ bool TUAC_TestForm::eventFilter(QObject* aWatched, QEvent* aEvent)
     return QDialog::eventFilter(aWatched, aEvent);
 }
 
-int TUAC_TestForm::DrawnBands() const { return cbLow->isChecked() ? LowBands : sedSubBands->Value(); }
+int TUAC_TestForm::DrawnBands() const
+{
+    if (cbLow->isChecked())
+        return LowBands;
+    // The setting codes the frames to come; the step shown carried its own count.
+    const TStepRecord* r = Shown();
+    return r ? std::max(r->Bands, 1) : sedSubBands->Value();
+}
 
 void TUAC_TestForm::PaintSpectrum()
 {

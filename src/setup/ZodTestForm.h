@@ -71,6 +71,9 @@ public:
     };
     // The record drawn last; null when none is.
     const TStepRecord* Shown() const;
+    // The bands drawn: those the shown step coded (the setting before one is shown), or the
+    // lowest 8 with cbLow.
+    int DrawnBands() const;
 
     TVclxButton* BtnLoad;
     TVclxButton* BtnPlay;   // stays down while playing
@@ -163,8 +166,6 @@ private:
     // Chooses the record of the step now heard and shows where playing is; a call of the display
     // timer draws only a new step, while the device is well filled.
     void Repaint(bool aFromDisplayTimer);
-    // The bands drawn: those coded, or the lowest 8 with cbLow.
-    int DrawnBands() const;
     void PaintSpectrum();
     void PaintResolutions();
     void PaintFrequencies();

@@ -8,9 +8,14 @@
 
 #include <utility>
 
-THttpStreamReader::THttpStreamReader(QString aDataFile, QString aFinishFile, QString aSizeFile)
+THttpStreamReader::THttpStreamReader(QString aDataFile, QString aFinishFile, QString aSizeFile, int aTimeoutMs)
     : finishFile(std::move(aFinishFile)), sizeFile(std::move(aSizeFile)), data(aDataFile)
 {
+    stalled.setSingleShot(true);
+    stalled.setInterval(aTimeoutMs);
+    connect(&stalled, &QTimer::timeout, this, [this, aTimeoutMs] {
+        Fail(QStringLiteral("the server sent nothing for %1 s").arg(aTimeoutMs / 1000.0));
+    });
 }
 
 bool THttpStreamReader::Start(const QString& aUrl, QString& aWhy)
@@ -27,6 +32,7 @@ bool THttpStreamReader::Start(const QString& aUrl, QString& aWhy)
     reply = network.get(request);
     connect(reply, &QNetworkReply::readyRead, this, &THttpStreamReader::ReadyRead);
     connect(reply, &QNetworkReply::finished, this, &THttpStreamReader::Finished);
+    stalled.start();
     return true;
 }
 
@@ -52,6 +58,7 @@ void THttpStreamReader::ReadyRead()
 {
     if (failed || !AnswerUsable())
         return;
+    stalled.start();
     const QByteArray bytes = reply->readAll();
     if (data.write(bytes) != bytes.size())
         Fail(QStringLiteral("the data file %1 cannot be written: %2").arg(data.fileName(), data.errorString()));
@@ -79,6 +86,7 @@ void THttpStreamReader::Finished()
 void THttpStreamReader::Fail(const QString& aWhy)
 {
     failed = true;
+    stalled.stop();
     // Nothing more of the answer is wanted; the program ends when the event loop returns.
     if (reply)
         reply->disconnect(this);

@@ -2,17 +2,21 @@
 // Fetches one http:// or https:// address into a data file as the bytes arrive; writes the
 // length, once the server tells it, as the first line of a size file, and an empty finish file
 // when the whole stream has arrived. Each of the two small files appears complete or not at all.
+// A server that sends nothing for the transfer time-out ends the transfer as a failure.
 #include <QFile>
 #include <QObject>
 #include <QNetworkAccessManager>
 #include <QString>
+#include <QTimer>
 
 class QNetworkReply;
 
 class THttpStreamReader : public QObject {
     Q_OBJECT
 public:
-    THttpStreamReader(QString aDataFile, QString aFinishFile, QString aSizeFile);
+    static constexpr int DefaultTimeoutMs = 30000;
+
+    THttpStreamReader(QString aDataFile, QString aFinishFile, QString aSizeFile, int aTimeoutMs = DefaultTimeoutMs);
 
     // Starts the transfer; false, with Why set, when the data file cannot be opened. The
     // application then quits with status 0 after a complete stream, 1 after a failure whose
@@ -31,6 +35,7 @@ private:
     QFile data;
     QNetworkAccessManager network;
     QNetworkReply* reply = nullptr;   // owned by network
+    QTimer stalled;   // runs from the request and from every arrival on
     bool answerChecked = false;
     bool failed = false;
 };

@@ -1,5 +1,6 @@
-// The stream reader: AurivestraHttpStreamReader <address> <data file> <finish file> <size file>.
-// The program starts it for each stream it opens and reads the files while they grow.
+// The stream reader: AurivestraHttpStreamReader <address> <data file> <finish file> <size file>
+// [<transfer time-out in ms>]. The program starts it for each stream it opens and reads the
+// files while they grow.
 #include "streamreader/HttpStreamReader.h"
 #include "foundation/StreamUrl.h"
 
@@ -11,8 +12,11 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
     QTextStream errors(stderr);
-    if (arguments.size() != 5) {
-        errors << "usage: " << arguments.value(0) << " <address> <data file> <finish file> <size file>\n";
+    bool timeoutRead = true;
+    const int timeoutMs = arguments.size() == 6 ? arguments[5].toInt(&timeoutRead) : THttpStreamReader::DefaultTimeoutMs;
+    if ((arguments.size() != 5 && arguments.size() != 6) || !timeoutRead || timeoutMs <= 0) {
+        errors << "usage: " << arguments.value(0)
+               << " <address> <data file> <finish file> <size file> [<transfer time-out in ms>]\n";
         return 2;
     }
     std::string why;
@@ -20,7 +24,7 @@ int main(int argc, char** argv)
         errors << arguments.value(0) << ": " << QString::fromStdString(why) << '\n';
         return 2;
     }
-    THttpStreamReader reader(arguments[2], arguments[3], arguments[4]);
+    THttpStreamReader reader(arguments[2], arguments[3], arguments[4], timeoutMs);
     if (QString reason; !reader.Start(arguments[1], reason)) {
         errors << reason << '\n';
         return 1;

@@ -1,4 +1,5 @@
 #include "audiofiles/ArvPluginManager.h"
+#include "audiofiles/CodecPluginBinding.h"
 #include "audiofiles/WavLoadArvPlugin.h"
 #include "foundation/ArvCfg.h"
 #include "platform/IniFile.h"
@@ -9,6 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <pwd.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -72,8 +76,9 @@ TEST(ArvPluginManager, ReadsDescriptionsAndTheUsersSettings)
     EXPECT_EQ(info->DefaultVBRQuality, 70);
     EXPECT_EQ(info->Bitrate, 112);   // no settings of the user yet
     EXPECT_EQ(info->VBRQuality, 70);
-    // A description outside the program folder keeps its settings in "Plugins/".
-    EXPECT_EQ(info->ConfigFile, GetConfigFolder() + "Plugins/keys.plu");
+    // A description of the user's keeps its settings in "Plugins/", under its path below the
+    // user's plug-in folder.
+    EXPECT_EQ(info->ConfigFile, GetConfigFolder() + "Plugins/keys/keys.plu");
     EXPECT_NE(info->UnavailableReason.find("dec.so"), std::string::npos) << info->UnavailableReason;
 
     // The user's [Config] over the user's [Default] over the factory value, key by key.
@@ -154,6 +159,61 @@ TEST(ArvPluginManager, LookupsTakeTheFirstSwitchedOnPlugin)
     why.clear();
     EXPECT_FALSE(first.SaveConfig(why));
     EXPECT_FALSE(why.empty());
+}
+
+// Two user plug-ins of one file name in different sub-folders keep their own settings and marks.
+TEST(ArvPluginManager, UserPluginsOfOneNameInTwoFoldersAreKeptApart)
+{
+    TUserPluginFolder folder("twins");
+    fs::create_directories(folder.File("a"));
+    fs::create_directories(folder.File("b"));
+    folder.Write("a/same.plu", "[Info]\nFileExtension=twa\n[DLL]\nEncoder=e.so\n");
+    folder.Write("b/same.plu", "[Info]\nFileExtension=twb\n[DLL]\nEncoder=e.so\n");
+    TArvPluginManager manager;
+    manager.ScanFolder(folder.Path());
+    ASSERT_EQ(manager.GetCount(), 2);
+    TArvPluginManagerInfo& a = manager.GetInfo(IndexOf(manager, folder.File("a/same.plu")));
+    TArvPluginManagerInfo& b = manager.GetInfo(IndexOf(manager, folder.File("b/same.plu")));
+    EXPECT_EQ(a.ConfigFile, GetConfigFolder() + "Plugins/twins/a/same.plu");
+    EXPECT_EQ(b.ConfigFile, GetConfigFolder() + "Plugins/twins/b/same.plu");
+    std::string why;
+    ASSERT_TRUE(a.SetEnabled(false, why)) << why;
+    EXPECT_FALSE(a.GetEnabled());
+    EXPECT_TRUE(b.GetEnabled());
+    a.Bitrate = 64;
+    ASSERT_TRUE(a.SaveConfig(why)) << why;
+    TArvPluginManager again;
+    again.ScanFolder(folder.Path());
+    EXPECT_EQ(again.GetInfo(IndexOf(again, folder.File("a/same.plu"))).Bitrate, 64);
+    EXPECT_EQ(again.GetInfo(IndexOf(again, folder.File("b/same.plu"))).Bitrate, 128);
+    ASSERT_TRUE(a.SetEnabled(true, why)) << why;
+    fs::remove_all(GetConfigFolder() + "Plugins/twins");
+}
+
+// A user without any folder of their own (no HOME, no XDG folders, no home in the user
+// database) has no plug-in folder of their own: nothing loads from the working folder.
+TEST(ArvPluginManager, WithoutAUserFolderOnlyTheProgramsPluginsLoad)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to become a user that the user database does not know";
+    const std::string program = GetProgramFolder() + "plugins/codecs/";
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"})
+            ::unsetenv(name);
+        constexpr uid_t Unknown = 54321;
+        if (::getpwuid(Unknown) != nullptr || ::setuid(Unknown) != 0)
+            ::_exit(2);
+        const std::vector<std::string> folders = CodecPluginFolders();
+        ::_exit(folders == std::vector<std::string>{program} ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 2)
+        GTEST_SKIP() << "user id 54321 is known or cannot be taken";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "a plug-in folder besides " << program;
 }
 
 TEST(ArvPluginManager, ADescriptionOutsideThePluginFoldersLoadsNothing)

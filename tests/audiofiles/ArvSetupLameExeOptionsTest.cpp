@@ -1,5 +1,7 @@
 #include "audiofiles/ArvSetupLameExeOptions.h"
 
+#include "audiofiles/ArvLoadSaveExtern.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -135,5 +137,23 @@ INSTANTIATE_TEST_SUITE_P(
         TOptionCase{"SwitchFlagOn", TOp::Switch, "-o", "-c", "", true, "-c -o", nullptr},
         TOptionCase{"SwitchFlagOff", TOp::Switch, "-c -o -p", "-o", "", false, "-c -p", nullptr}),
     [](const auto& aInfo) { return std::string(aInfo.param.Name); });
+
+// The window reads a line as the encoder run does: a quoted argument with blanks, or with an
+// option's name inside, is one token.
+TEST(ArvSetupLameExeOptions, QuotesGroupAsInTheEncoderRun)
+{
+    std::string line = R"(--tt "My -V song" -V 2)";
+    EXPECT_EQ(GetOptionValue(line, "--tt", ""), R"("My -V song")");
+    EXPECT_EQ(GetOptionInt(line, "-V", 0), 2);
+    RemoveOption(line, "-V");
+    EXPECT_EQ(line, R"(--tt "My -V song")");
+    for (const std::string text : {R"(--tt "My -V song" -V 2)", R"(-b 128 "<inputfile>" "" a"b c"d)",
+                                   "-q\t2\r\n--abr  96", R"(--tc "unterminated -b 3)"}) {
+        std::vector<std::string> tokens;
+        for (const TCommandToken& t : CommandLineTokens(text))
+            tokens.push_back(t.Text);
+        EXPECT_EQ(tokens, TExternArguments(text).Items()) << text;
+    }
+}
 
 }   // namespace

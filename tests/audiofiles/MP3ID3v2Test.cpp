@@ -289,6 +289,36 @@ TEST_F(MP3ID3v2Rewrite, WritingIntoAStreamKeepsWhatFollows)
     EXPECT_EQ(back.Title(), std::string(1200, 'u'));
 }
 
+// A 2.4 tag whose flag announces a footer that is missing or cut: the tag ends where its bytes
+// end, so a save replaces it whole and the audio stays as it was.
+TEST_F(MP3ID3v2Rewrite, ATagWithoutItsFooterIsReplacedWhole)
+{
+    const std::string area = Frame(4, "TIT2", std::string("\3") + "Old title") + std::string(40, '\0');
+    const std::string head = Tag(4, 0x10, area);
+    const std::string footer = "3DI" + head.substr(3, 7);
+    struct TCase {
+        const char* Name;
+        std::string Footer, Audio;
+    };
+    for (const TCase& c : {TCase{"footer there", footer, audio}, TCase{"footer missing", "", audio},
+                           TCase{"footer cut by the end of the file", footer.substr(0, 4), ""}})
+        for (const size_t title : {size_t(5), size_t(500)}) {
+            SCOPED_TRACE(std::string(c.Name) + ", title of " + std::to_string(title));
+            WriteFileBytes(file, head + c.Footer + c.Audio);
+            TMP3ID3v2 read;
+            EXPECT_EQ(AudioBehindTag(read), c.Audio);
+            EXPECT_EQ(read.Title(), "Old title");
+            read.SetTitle(std::string(title, 'n'));
+            ASSERT_TRUE(read.SaveToFile(file));
+            const std::string bytes = ReadFileBytes(file);
+            EXPECT_EQ(bytes.find("Old title"), std::string::npos);
+            EXPECT_EQ(bytes.find("3DI"), std::string::npos);
+            TMP3ID3v2 back;
+            EXPECT_EQ(AudioBehindTag(back), c.Audio);
+            EXPECT_EQ(back.Title(), std::string(title, 'n'));
+        }
+}
+
 TEST(MP3ID3v2, AssignCopiesFramesAndState)
 {
     TMP3ID3v2 a, b;

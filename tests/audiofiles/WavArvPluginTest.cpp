@@ -1,4 +1,5 @@
 #include "audiofiles/ArvLoadSave.h"
+#include "audiofiles/ArvLoadSaveTags.h"
 #include "audiofiles/ArvPluginManager.h"
 #include "audiofiles/MP3ID3TagKeeper.h"
 #include "audiofiles/WavLoadArvPlugin.h"
@@ -118,6 +119,88 @@ INSTANTIATE_TEST_SUITE_P(Table, WavLoadArvPluginFlac,
                                          TFlacCase{"Mono16", 22050, 1, 16, 30001}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
+// FLAC files whose stream header the frames do not match: made by flac, then the header's
+// channel count or length changed in place (the rate, channels, width and length share bytes
+// 18 to 25 of the file).
+class WavLoadArvPluginFlacHeader : public testing::Test {
+protected:
+    std::string Made(int aChannels, int64_t aFrames)
+    {
+        samples = SeededSamples(aFrames, aChannels, 16, 5);
+        WritePcmWave(dir.File("in.wav"), samples, 44100, aChannels, 16);
+        const TToolResult made = RunTool("flac", {"-s", "-f", "-o", dir.File("in.flac"), dir.File("in.wav")});
+        EXPECT_EQ(made.ExitCode, 0) << made.Err;
+        std::string bytes = ReadFileBytes(dir.File("in.flac"));
+        EXPECT_EQ(bytes.substr(0, 4), "fLaC");
+        return bytes;
+    }
+    TTempDir dir;
+    std::vector<int32_t> samples;
+};
+
+TEST_F(WavLoadArvPluginFlacHeader, MonoFramesUnderAStereoHeaderAreRefusedWithAReason)
+{
+    ARV_SKIP_UNLESS_TOOLS("flac");
+    std::string bytes = Made(1, 20000);
+    bytes[20] = char(bytes[20] | 0x02);   // channels - 1 = 1
+    WriteFileBytes(dir.File("odd.flac"), bytes);
+    const TOpened opened(dir.File("odd.flac"));
+    EXPECT_NE(opened.Result, OpenOk);
+    EXPECT_EQ(opened.Loader, nullptr);
+    EXPECT_NE(opened.Why.find("cannot open"), std::string::npos) << opened.Why;
+}
+
+TEST_F(WavLoadArvPluginFlacHeader, AStreamWithoutItsLengthReadsToItsEnd)
+{
+    ARV_SKIP_UNLESS_TOOLS("flac");
+    constexpr int64_t Frames = 30011;
+    std::string bytes = Made(2, Frames);
+    bytes[21] = char(bytes[21] & 0xF0);   // the length's 36 bits: 0, unknown
+    std::fill(bytes.begin() + 22, bytes.begin() + 26, '\0');
+    WriteFileBytes(dir.File("open.flac"), bytes);
+    const TOpened opened(dir.File("open.flac"));
+    ASSERT_EQ(opened.Result, OpenOk) << opened.Why;
+    EXPECT_EQ(opened.Wav.NumSamples, Frames);
+    const std::vector<TStereoSample> all = ReadAll(*opened.Loader);
+    ASSERT_EQ(int64_t(all.size()), Frames);
+    for (const int64_t at : {int64_t(0), Frames / 2, Frames - 1}) {
+        EXPECT_EQ(SampleToSmallInt(all[size_t(at)].Left), samples[size_t(2 * at)]) << at;
+        EXPECT_EQ(SampleToSmallInt(all[size_t(at)].Right), samples[size_t(2 * at + 1)]) << at;
+    }
+    // A jump back needs a seek in a stream that does not say how long it is.
+    std::vector<TStereoSample> frames(100);
+    opened.Loader->SetPosition(Frames / 3);
+    ASSERT_EQ(opened.Loader->ReadSamples(frames.data(), 100), 100);
+    EXPECT_EQ(SampleToSmallInt(frames[0].Left), samples[size_t(2 * (Frames / 3))]);
+}
+
+// The tag-only reads ask the plug-in that claims the file, before and after metaflac changes it.
+TEST(WavArvPluginTest, TagReadsAskTheCodecPlugin)
+{
+    ARV_SKIP_UNLESS_TOOLS("flac", "metaflac");
+    const TTempDir dir;
+    WritePcmWave(dir.File("in.wav"), SeededSamples(5000, 2, 16, 9), 44100, 2, 16);
+    ASSERT_EQ(RunTool("flac", {"-s", "-f", "-T", "TITLE=First", "-T", "ARTIST=Someone", "-o", dir.File("song.flac"),
+                               dir.File("in.wav")})
+                  .ExitCode,
+              0);
+    TMP3ID3v1 v1;
+    TMP3ID3v2 v2;
+    ASSERT_TRUE(ReadFileTags(dir.File("song.flac"), v1, v2));
+    EXPECT_FALSE(v1.Enabled());
+    EXPECT_TRUE(v2.Enabled());
+    EXPECT_EQ(v2.Title(), "First");
+    EXPECT_EQ(v2.Artist(), "Someone");
+
+    ASSERT_EQ(RunTool("metaflac", {"--remove-tag=TITLE", "--set-tag=TITLE=Second", dir.File("song.flac")}).ExitCode, 0);
+    ASSERT_TRUE(ReadFileTags(dir.File("song.flac"), v1, v2));
+    EXPECT_EQ(v2.Title(), "Second");
+
+    ASSERT_EQ(RunTool("metaflac", {"--remove-all-tags", dir.File("song.flac")}).ExitCode, 0);
+    EXPECT_FALSE(ReadFileTags(dir.File("song.flac"), v1, v2));
+    EXPECT_EQ(v2.Title(), "");
+}
+
 class WavSaveArvPluginTest : public testing::Test {
 protected:
     void SetUp() override
@@ -146,6 +229,25 @@ protected:
     TCfg cfg;
     std::vector<TStereoSample> frames;
 };
+
+// Frame and byte counts that 32 bits cannot hold are refused before anything is written.
+TEST_F(WavSaveArvPluginTest, SavesBeyondThirtyTwoBitCountsAreRefusedBeforeTheyStart)
+{
+    const std::string file = dir.File("long.flac");
+    TNullSink sink;
+    // 2^31 frames; then 16-bit stereo frames whose PCM passes 2 GB while their count fits.
+    for (const int64_t stop : {int64_t(INT32_MAX), int64_t(600000000)}) {
+        SCOPED_TRACE(stop);
+        TSaveRequest request{file, nullptr, &wav, 0, stop, Flac().FileType, 1, false, &cfg, nullptr, nullptr};
+        const TTaskResult result = SaveAudioFileRun(request, sink);
+        EXPECT_EQ(result.Outcome(), TTaskOutcome::Failed);
+        EXPECT_NE(result.Reason().find("at most 2,147,483,647 sample frames and 2 GB"), std::string::npos)
+            << result.Reason();
+        EXPECT_FALSE(fs::exists(file));
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), {}), 0) << "nothing begun beside the target";
+    }
+    EXPECT_EQ(TWavSaveArvPlugin::SizeLimitReason(INT32_MAX / 4, true, 16), "");
+}
 
 TEST_F(WavSaveArvPluginTest, FlacAcceptsWhatItWritesWithTheTags)
 {

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -157,6 +159,65 @@ TEST(WavLoadAVI, NamesTheCodecOfCompressedSound)
     EXPECT_EQ(format.Format.FormatTag, 0);
 }
 
+// Raw AAC frames (one per chunk, set up by the format's extra bytes) and AC-3 (whose frame finder
+// holds the last frame until the data ends) read as ffmpeg reads them, to the last frame.
+TEST(WavLoadAVI, AacAndAc3ReadAsFfmpegReadsThem)
+{
+    ARV_SKIP_UNLESS_TOOLS("ffmpeg");
+    const struct {
+        const char* Name;
+        std::vector<std::string> OutputArgs;
+    } cases[] = {{"aac", {"-c:a", "aac", "-b:a", "128k"}}, {"ac3", {"-c:a", "ac3", "-b:a", "192k"}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTempDir dir;
+        const std::string avi = dir.File("sound.avi");
+        std::string err;
+        ASSERT_TRUE(MakeWithTool("ffmpeg", c.OutputArgs, 100000, 0.5f, avi, err)) << err;
+        TWavLoadAVI loader;
+        ASSERT_TRUE(loader.Open(avi)) << loader.ErrorText();
+        EXPECT_EQ(loader.ErrorText(), "");
+        const std::vector<float> theirs = FfmpegReads16(avi, dir.File("ref.s16"));
+        ASSERT_EQ(loader.NumSamples(), int64_t(theirs.size() / 2));
+        const std::vector<TStereoSample> ours = ReadAll(loader);
+        ASSERT_EQ(ours.size(), theirs.size() / 2);
+        size_t differ = 0;
+        for (size_t i = 0; i < ours.size(); ++i)
+            differ += std::fabs(ours[i].Left - theirs[2 * i]) > 1.01f / 32768 ||
+                      std::fabs(ours[i].Right - theirs[2 * i + 1]) > 1.01f / 32768;
+        EXPECT_EQ(differ, 0u);
+        // The last frame of 1,536 (AC-3) or 1,024 (AAC) samples is sound, not silence.
+        EXPECT_TRUE(std::any_of(ours.end() - 1000, ours.end(), [](const TStereoSample& f) { return f.Left != 0; }));
+    }
+}
+
+// A stream header that claims 2^31 - 1 blocks of compressed sound opens at what the chunks hold,
+// and the reason says so.
+TEST(WavLoadAVI, AStreamHeaderThatClaimsTooMuchIsCutToTheChunks)
+{
+    ARV_SKIP_UNLESS_TOOLS("ffmpeg");
+    TTempDir dir;
+    std::string err;
+    const std::string mp3 = dir.File("mp3.avi");
+    ASSERT_TRUE(MakeWithTool("ffmpeg", {"-c:a", "libmp3lame"}, 50000, 0.5f, mp3, err)) << err;
+    TWavLoadAVI intact;
+    ASSERT_TRUE(intact.Open(mp3)) << intact.ErrorText();
+    EXPECT_EQ(intact.ErrorText(), "");
+    std::string bytes = ReadFileBytes(mp3);
+    // The stream header's fields from its type on: dwLength is the ninth.
+    const size_t auds = bytes.find("auds");
+    ASSERT_NE(auds, std::string::npos);
+    const uint32_t claimed = 0x7FFFFFFF;
+    std::memcpy(bytes.data() + auds + 32, &claimed, 4);
+    const std::string file = dir.File("claims.avi");
+    WriteFileBytes(file, bytes);
+    TWavLoadAVI loader;
+    ASSERT_TRUE(loader.Open(file)) << loader.ErrorText();
+    EXPECT_EQ(loader.NumSamples(), intact.NumSamples());
+    EXPECT_NE(loader.ErrorText().find("in its stream header, but holds"), std::string::npos) << loader.ErrorText();
+    EXPECT_EQ(ReadAll(loader).size(), ReadAll(intact).size());
+}
+
 // A damaged file is refused with its reason, or opens and delivers every frame it counts.
 TEST(WavLoadAVI, DamagedFilesAreRefusedOrReadSafely)
 {
@@ -207,6 +268,9 @@ TEST(WavLoadAVI, DamagedFilesAreRefusedOrReadSafely)
             EXPECT_GT(loader.ErrorText().size(), file.size() + 2);
             continue;
         }
+        // What opened in part says so.
+        const bool cut = std::string(r.Name).find("cut") != std::string::npos;
+        EXPECT_EQ(loader.ErrorText().find("damaged.avi: is cut off") != std::string::npos, cut) << loader.ErrorText();
         const std::vector<TStereoSample> all = ReadAll(loader);
         EXPECT_EQ(int64_t(all.size()), loader.NumSamples());
         for (const TStereoSample& f : all)

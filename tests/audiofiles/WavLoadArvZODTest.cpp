@@ -322,6 +322,28 @@ TEST_P(ZodDamagedFile, IsRefusedOrReadSafely)
     EXPECT_EQ(FirstDifference(ReadAt(*second, middle, c.Frames), all.data() + middle, size_t(c.Frames - middle)), -1);
 }
 
+// Frames whose last 128 bytes happen to begin with "TAG" carry no ID3v1 tag: the frames end
+// with the file.
+TEST(ZodLoader, PayloadBytesThatLookLikeATagStayAudio)
+{
+    const TZodFile intact = ZodFile({.Stereo = false, .NumSamples = DamageSamples});
+    for (const bool tagged : {false, true}) {
+        std::string bytes = intact.Bytes;
+        bytes.replace(bytes.size() - TMP3ID3v1::Size, 3, "TAG");
+        if (tagged)
+            bytes += "TAG" + std::string("Title") + std::string(120, '\0');
+        TTempDir dir;
+        WriteFileBytes(dir.File("tag.arv"), bytes);
+        TOpenedDocument doc;
+        ASSERT_EQ(doc.Open(dir.File("tag.arv")), OpenOk) << doc.Why;
+        auto& loader = dynamic_cast<TWavLoadArv&>(*doc.Loader);
+        EXPECT_EQ(loader.ID3v1().Enabled(), tagged);
+        EXPECT_EQ(loader.NumSamples(), DamageSamples);
+        if (tagged)
+            EXPECT_EQ(loader.ID3v1().Title(), "Title");
+    }
+}
+
 const auto CutAt = [](int aFrame, size_t aInto) {
     return [aFrame, aInto](std::string& b, const TZodFile& f) { b.resize(f.FrameAt[size_t(aFrame)] + aInto); };
 };
@@ -373,9 +395,12 @@ INSTANTIATE_TEST_SUITE_P(
                    [](std::string& b, const TZodFile& f) { b[f.FrameAt[2] + 7] = char(b[f.FrameAt[2] + 7] | 4); },
                    DamageSamples, "ZOD frame 2 is unlike the first one", 2 * MonoLength, 2 * MonoLength,
                    3 * MonoLength},
+        DamageCase{"HeaderRateAgainstTheFrames", [](std::string& b, const TZodFile&) { Put16(b, 20, 8000); }, 0,
+                   "ZOD frames of 44100 Hz where its header says 8000 Hz"},
+        // Cut to what the frames hold, not padded with silence up to the header's count.
         DamageCase{"CountsMoreSamplesThanItsFramesHold",
-                   [](std::string& b, const TZodFile&) { Put32(b, 28, uint32_t(5 * MonoLength)); }, 5 * MonoLength,
-                   "more than its 4 ZOD frames hold", DamageSamples, 4 * MonoLength, 5 * MonoLength}),
+                   [](std::string& b, const TZodFile&) { Put32(b, 28, uint32_t(1000000000)); }, 4 * MonoLength,
+                   "more than its 4 ZOD frames hold", DamageSamples}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 }   // namespace

@@ -192,6 +192,35 @@ TEST_F(WavLoadMP3Made, AFrameCutOffByTheFileEndPlaysAsSilence)
                             [](const TStereoSample& s) { return s.Left == 0 && s.Right == 0; }));
 }
 
+// The load's reason says where a file is damaged; an intact file, also behind junk in front of
+// its first frame, has none.
+TEST_F(WavLoadMP3Made, TheReasonSaysWhereTheDamageIs)
+{
+    const std::string bytes = FileBytes(base);
+    // Frame 100 begins at 100 x 417.96 bytes; the hole goes in a little after it.
+    const std::string hole = bytes.substr(0, 41900) + std::string(700, '\0') + bytes.substr(41900);
+    const struct {
+        const char* Name;
+        std::string Bytes;
+        const char* Why;
+    } rows[] = {
+        {"intact", bytes, ""},
+        {"junk in front", "junk" + std::string(300, '\x55') + bytes, ""},
+        {"cut last frame", bytes.substr(0, bytes.size() - 200), "cut off inside its last MPEG frame"},
+        {"hole of garbage", hole, "bytes that are no MPEG audio at byte"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.Name);
+        const std::string file = Put("damage.mp3", r.Bytes);
+        TOpenedDocument doc;
+        ASSERT_EQ(doc.Open(file), OpenOk) << doc.Why;
+        if (*r.Why == 0)
+            EXPECT_EQ(doc.Why, "");
+        else
+            EXPECT_TRUE(doc.Why.starts_with(file + ": ") && doc.Why.find(r.Why) != std::string::npos) << doc.Why;
+    }
+}
+
 TEST_F(WavLoadMP3Made, AJumpIntoFrame100DecodesAsTheStraightRunDoes)
 {
     TMP3File file;

@@ -137,6 +137,36 @@ INSTANTIATE_TEST_SUITE_P(Table, WavLoadStreamWhole,
                                          WholeCase{"MonoInChunks", {22050, 1, 2.0, {"-b", "32"}}, false}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
+// A clone of a live stream reads the frames the stream has buffered, and those that come later,
+// without fetching the address again.
+TEST_F(StreamFixture, ACloneReadsTheSameBufferedFrames)
+{
+    ARV_SKIP_UNLESS_TOOLS("lame", "mpg123");
+    ASSERT_TRUE(Make({44100, 2, 2.0, {"-b", "128"}}));
+    const int64_t half = body.size() / 2;
+    TStreamTestServer server({body, true, 200, half, -1});
+    ASSERT_TRUE(loader.Open(server.Url().toStdString())) << loader.ErrorText();
+    ASSERT_TRUE(WaitFor([&] { return loader.BytesReceived() == half; }));
+    const std::vector<TStereoSample> first = ReadToEnd(loader);
+    const std::unique_ptr<TWavLoad> clone = loader.Clone();
+    ASSERT_NE(clone, nullptr);
+    EXPECT_EQ(FileNamesIn(temp).size(), 1u) << "no second stream";
+    std::vector<TStereoSample> cloned = ReadToEnd(*clone);
+    ASSERT_EQ(cloned.size(), first.size());
+    EXPECT_EQ(Mismatches(cloned, {pcm.begin(), pcm.begin() + ptrdiff_t(cloned.size() * 2)}, 2), 0u);
+
+    server.Release();
+    ASSERT_TRUE(WaitFor([&] { return !loader.StreamLoading(); }));
+    const std::vector<TStereoSample> rest = ReadToEnd(*clone);
+    cloned.insert(cloned.end(), rest.begin(), rest.end());
+    EXPECT_EQ(Mismatches(cloned, pcm, 2), 0u);
+    EXPECT_EQ(clone->Frequency(), 44100);
+    // The clone keeps what arrived after the stream is closed.
+    loader.Close();
+    clone->SetPosition(0);
+    EXPECT_EQ(ReadToEnd(*clone).size(), cloned.size());
+}
+
 // ---- streams that end early
 
 struct EarlyEndCase {
@@ -162,6 +192,23 @@ TEST_P(WavLoadStreamEarlyEnd, StopsAndKeepsWhatArrived)
     ASSERT_TRUE(WaitFor([&] { return loader.StreamAborted() && !loader.StreamLoading(); }));
     // The user's abort is no error; a stream the server cut is.
     EXPECT_EQ(loader.ErrorText().empty(), c.UserAborts) << loader.ErrorText();
+    const std::vector<TStereoSample> frames = ReadToEnd(loader);
+    EXPECT_GT(frames.size(), 0u);
+    EXPECT_EQ(Mismatches(frames, {pcm.begin(), pcm.begin() + ptrdiff_t(frames.size() * 2)}, 2), 0u);
+}
+
+// A server that stops sending without closing the connection ends the stream after the
+// time-out, with what arrived and the reason.
+TEST_F(StreamFixture, AStalledServerEndsTheStreamAfterTheTimeOut)
+{
+    ARV_SKIP_UNLESS_TOOLS("lame", "mpg123");
+    ASSERT_TRUE(Make({44100, 2, 2.0, {"-b", "128"}}));
+    const int64_t half = body.size() / 2;
+    TStreamTestServer server({body, true, 200, half, -1});
+    loader.StreamTimeoutMs = 1000;
+    ASSERT_TRUE(loader.Open(server.Url().toStdString())) << loader.ErrorText();
+    ASSERT_TRUE(WaitFor([&] { return loader.StreamAborted() && !loader.StreamLoading(); }));
+    EXPECT_NE(loader.ErrorText().find("the server sent nothing for 1 s"), std::string::npos) << loader.ErrorText();
     const std::vector<TStereoSample> frames = ReadToEnd(loader);
     EXPECT_GT(frames.size(), 0u);
     EXPECT_EQ(Mismatches(frames, {pcm.begin(), pcm.begin() + ptrdiff_t(frames.size() * 2)}, 2), 0u);

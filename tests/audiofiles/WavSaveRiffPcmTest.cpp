@@ -67,6 +67,33 @@ TEST(WavSaveRiffPcm, ExtensibleAboveSixteenBits)
     EXPECT_EQ(bytes.substr(68), std::string("\xFF\xFF\x7F\x00\x00\x80", 6));
 }
 
+// A mono extensible record names the front centre speaker, as other players expect of mono;
+// files that name front left (as older saves did) read as mono all the same.
+TEST(WavSaveRiffPcm, MonoExtensibleIsFrontCentre)
+{
+    TTempDir dir;
+    TWavSaveRiffPcm saver;
+    saver.SetBitsPerSample(24);
+    saver.SetStereo(false);
+    saver.SetExtensible(true);
+    std::string bytes = Save(saver, dir.File("mono.wav"), Noise(100));
+    EXPECT_EQ(U16(bytes, 20), 0xFFFE);
+    EXPECT_EQ(U32(bytes, 40), 4u);
+    if (MissingTools({"ffprobe"}).empty())
+        EXPECT_EQ(RunTool("ffprobe", {"-v", "error", "-show_entries", "stream=channel_layout", "-of", "csv=p=0",
+                                      dir.File("mono.wav")})
+                      .Out,
+                  "mono\n");
+    for (const uint8_t mask : {uint8_t(4), uint8_t(1)}) {
+        bytes[40] = char(mask);
+        WriteFileBytes(dir.File("read.wav"), bytes);
+        TWavLoadRiffPCM loader;
+        ASSERT_TRUE(loader.Open(dir.File("read.wav"))) << loader.ErrorText();
+        EXPECT_FALSE(loader.Stereo());
+        EXPECT_EQ(loader.NumSamples(), 100);
+    }
+}
+
 TEST(WavSaveRiffPcm, WidthsBetweenBytesKeepTheirValidBits)
 {
     // Rounded at their own width (halves to even), clipped there, and moved to the top of the

@@ -189,6 +189,28 @@ TEST_F(MainFormFixture, ALoadedFileFillsTheStatusLineAndTheHistoryAndFailuresSay
     EXPECT_FALSE(form.Documents().LoadDocument(dir.File("missing.wav"), false)) << "no box when not asked";
 }
 
+// A damaged file opens with what can be read of it, and a warning says where the damage is.
+TEST_F(MainFormFixture, ADamagedFileLoadsWithAWarningThatSaysWhere)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox", "lame");
+    const std::string tone = dir.File("tone.wav"), mp3 = dir.File("cut.mp3");
+    ASSERT_EQ(SoxTone(tone, 44100, 2, 1.0).ExitCode, 0);
+    ASSERT_EQ(RunTool("lame", {"--quiet", "-b", "128", tone, mp3}).ExitCode, 0);
+    const std::string bytes = ReadFileBytes(mp3);
+    WriteFileBytes(mp3, bytes.substr(0, bytes.size() - 200));   // into the last frame
+    TMainForm form;
+    Start(form);
+    QString shown;
+    AnswerNextMessageBox([&](QMessageBox* aBox) {
+        shown = aBox->text();
+        aBox->accept();
+    });
+    ASSERT_TRUE(form.Documents().LoadDocument(mp3, true));
+    EXPECT_TRUE(shown.contains(QString::fromUtf8("besch\xc3\xa4""digt"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("cut off inside its last MPEG frame")) << shown.toStdString();
+    EXPECT_EQ(form.StatusPanel(0)->text().toStdString(), mp3);
+}
+
 TEST_F(MainFormFixture, PlaysTheDocumentToTheDeviceAndRewindsAtTheEnd)
 {
     ARV_SKIP_UNLESS_TOOLS("sox");

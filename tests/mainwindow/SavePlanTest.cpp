@@ -170,6 +170,11 @@ TEST(SavePlan, EachDocumentTargetAndChoiceLeadsToItsStep)
         {"a full folder is refused", [](auto& f, auto&, auto&) { f.FreeBytes = 1000; }, S::RefuseNoSpace},
         {"a folder whose space cannot be read counts as full", [](auto& f, auto&, auto&) { f.FreeBytes.reset(); },
          S::RefuseNoSpace},
+        // A second of MP3: 16,000 bytes at 128 kbit/s, 40,000 at the highest rate.
+        {"the space is reckoned at the saver's rate",
+         [](auto& f, auto& c, auto&) { f.FreeBytes = 30000; c.Kbps = 128; }, S::CopyWithNewTags},
+        {"an unknown rate is reckoned at the codec's highest",
+         [](auto& f, auto& c, auto&) { f.FreeBytes = 30000; c.Kbps = 0; }, S::RefuseNoSpace},
         {"a target without a folder is not checked",
          [](auto& f, auto&, auto&) { f.TargetFolder.clear(); f.FreeBytes.reset(); }, S::CopyWithNewTags},
         {"tags need no free space",

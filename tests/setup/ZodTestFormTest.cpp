@@ -209,6 +209,10 @@ TEST_F(ZodTestForm, DisplayAndHistogramFollowTheCoding)
     ASSERT_GE(r.Bands, 1);
     for (int b = r.Bands; b < 32; ++b)
         EXPECT_EQ(r.Resolution[size_t(b)], 0) << "band " << b << " was not coded";
+    // The drawing shows the bands the step coded, whatever the setting says for the frames to come.
+    const int coded = form.Shown()->Bands;
+    form.sedSubBands->SetValue(coded == 1 ? 2 : 1);
+    EXPECT_EQ(form.DrawnBands(), coded);
 
     ASSERT_TRUE(QTest::qWaitFor([&] {
         return std::any_of(form.Gauge.begin(), form.Gauge.end(), [](QProgressBar* g) { return g->value() > 0; });

@@ -32,6 +32,9 @@ TFuzzResult FuzzMP3(std::span<const uint8_t> aData);
 TFuzzResult FuzzArv(std::span<const uint8_t> aData);
 TFuzzResult FuzzZodHuffman(std::span<const uint8_t> aData);
 TFuzzResult FuzzAVI(std::span<const uint8_t> aData);
+TFuzzResult FuzzFlacPlugin(std::span<const uint8_t> aData);
+TFuzzResult FuzzHttpStream(std::span<const uint8_t> aData);
+TFuzzResult FuzzMP3Tags(std::span<const uint8_t> aData);
 
 const std::vector<TFuzzTarget>& FuzzTargets();
 // The target of that name; null for an unknown one.

@@ -58,7 +58,8 @@ const std::vector<TFuzzTarget>& FuzzTargets()
         {"riffwav", &FuzzRiffWav}, {"id3v1", &FuzzId3v1}, {"id3v2", &FuzzId3v2},
         {"ini", &FuzzIni},         {"txr", &FuzzTxr},     {"peakfile", &FuzzPeakFile},
         {"mp3", &FuzzMP3},         {"arv", &FuzzArv},     {"zodhuffman", &FuzzZodHuffman},
-        {"avi", &FuzzAVI},
+        {"avi", &FuzzAVI},         {"flacplugin", &FuzzFlacPlugin}, {"httpstream", &FuzzHttpStream},
+        {"mp3tags", &FuzzMP3Tags},
     };
     return targets;
 }

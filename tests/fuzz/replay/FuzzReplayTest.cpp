@@ -61,6 +61,9 @@ const std::vector<CrashOutcome> CrashOutcomes{
     {"riffwav", "acm-data-cut-to-nothing.wav", TFuzzResult::TKind::Refused, "holds no audio"},
     // A version 2.4 frame holding only its data length: kept empty, and lost on save.
     {"id3v2", "v24-frame-empty-behind-its-length.mp3", TFuzzResult::TKind::Accepted, "1 frames\nTIT2=Kept\n"},
+    // A stream header of two channels over mono frames: the decoder read a second channel that
+    // was not there.
+    {"flacplugin", "stereo-header-mono-frames.flac", TFuzzResult::TKind::Refused, "cannot open"},
 };
 
 const char* KindName(TFuzzResult::TKind k)
