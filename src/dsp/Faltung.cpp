@@ -14,14 +14,20 @@ TFaltung::TFaltung(std::span<const float> aMagnitudes, int aCount, bool aScale)
     history.assign(n, 0.0f);
     coefficients.assign(n, 0.0f);
 
-    // The response mirrored into a real sequence. Points the caller did not give (a Count that
-    // is no power of two, or a short array) count as 0 rather than being read past the array.
+    // The response mirrored into a real, even sequence: point i stands for i / N of the rate and
+    // point N - i for its negative, so that the filter meets every given point exactly; mirrored
+    // as p[N - 1 - i] it would meet each half a point higher. The half-rate point, which no
+    // magnitude names, continues the last one. Points the caller did not give (a Count that is
+    // no power of two, or a short array) count as 0 rather than being read past the array.
     const size_t given = std::min(aMagnitudes.size(), size_t(std::max(aCount, 0)));
-    std::vector<float> p(n, 0.0f);
-    for (size_t i = 0; i < n / 2; ++i) {
+    const auto point = [&](size_t i) {
         const float m = i < given ? aMagnitudes[i] : 0.0f;
-        p[i] = p[n - 1 - i] = aScale ? m * float(length) : m;
-    }
+        return aScale ? m * float(length) : m;
+    };
+    std::vector<float> p(n, 0.0f);
+    for (size_t i = 0; i < n / 2; ++i)
+        p[i] = p[(n - i) & size_t(mask)] = point(i);
+    p[n / 2] = point(n / 2 - 1);
 
     // Its transform, scaled by 1/N; only the real part is used.
     const std::vector<float> zeros(n, 0.0f);

@@ -8,7 +8,8 @@
 class TFaltung {
 public:
     // Magnitudes: Count points evenly spaced from 0 towards half the sample rate (Count a power of
-    // two). The filter has N taps, N the smallest power of two not below 2 Count; with Scale the
+    // two), point i at i / N of the rate. The filter has N taps, N the smallest power of two not
+    // below 2 Count, and passes each point's frequency with its magnitude; with Scale the
     // magnitudes are first multiplied by N. Its delay is N/2 - 1 samples.
     TFaltung(std::span<const float> aMagnitudes, int aCount, bool aScale);
 

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cfenv>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -62,6 +63,31 @@ std::string TakeText(LilvNode* aNode)
 {
     const TLilvNode node(aNode);
     return NodeText(node.get());
+}
+
+// Held around every call that may run a plug-in's code: the plug-in starts in the default
+// floating-point environment (rounding to nearest, no flush-to-zero, every exception masked),
+// and whatever it changes there, the program gets its own environment back. A run begins in the
+// default environment again (RunPlugin), whatever the calls before it left.
+class TPluginFpEnv {
+public:
+    TPluginFpEnv()
+    {
+        std::fegetenv(&saved);
+        std::fesetenv(FE_DFL_ENV);
+    }
+    ~TPluginFpEnv() { std::fesetenv(&saved); }
+    TPluginFpEnv(const TPluginFpEnv&) = delete;
+    TPluginFpEnv& operator=(const TPluginFpEnv&) = delete;
+
+private:
+    std::fenv_t saved;
+};
+
+void RunPlugin(LilvInstance* aInstance, uint32_t aFrames)
+{
+    std::fesetenv(FE_DFL_ENV);
+    lilv_instance_run(aInstance, aFrames);
 }
 
 }   // namespace
@@ -114,7 +140,8 @@ struct TLv2Effect::THandle {
 
     std::vector<TLilvNode> Presets;
     std::vector<std::string> PresetNames;
-    int Program;
+    TLilvState Defaults;   // the plug-in's state as it was created: program 0 of an effect with presets
+    int Program = 0;
 
     std::string Log;   // what the plug-in logged, for the reason of a failure
     LV2_URID AtomFloat, AtomInt, AtomDouble, AtomBool, AtomSequence, AtomChunk;
@@ -220,7 +247,6 @@ TLv2Effect::THandle::THandle(std::shared_ptr<TLv2World> aWorld, const LilvPlugin
         PresetNames.push_back(std::move(name));
         Presets.push_back(std::move(node));
     }
-    Program = Presets.empty() ? 0 : -1;
 }
 
 TLilvInstance TLv2Effect::THandle::Instantiate(double aRate, std::vector<float>& aControls, std::string& aWhy)
@@ -291,7 +317,7 @@ float TLv2Effect::THandle::ProbeLatency()
         lilv_instance_connect_port(probe.get(), port, Scratch.data());
     lilv_instance_activate(probe.get());
     ResetAtoms();
-    lilv_instance_run(probe.get(), uint32_t(OptionNominalBlock));
+    RunPlugin(probe.get(), uint32_t(OptionNominalBlock));
     lilv_instance_deactivate(probe.get());
     return controls[size_t(LatencyPort)];
 }
@@ -337,7 +363,7 @@ void TLv2Effect::THandle::Run(std::span<const float* const> aInputs, std::span<f
         for (size_t i = 0; i < AudioOuts.size(); ++i)
             lilv_instance_connect_port(Instance.get(), AudioOuts[i], aOutputs[i] + done);
         ResetAtoms();
-        lilv_instance_run(Instance.get(), uint32_t(n));
+        RunPlugin(Instance.get(), uint32_t(n));
         done += n;
         LatencyKnown = true;
     }
@@ -477,6 +503,7 @@ std::vector<TLv2EffectEntry> TLv2Host::Effects() const
 
 std::unique_ptr<TLv2Effect> TLv2Host::Open(const std::string& aUri, double aRate, TError& aErr, std::string& aWhy) const
 {
+    const TPluginFpEnv env;
     const LilvPlugin* plugin = world->Find(aUri);
     if (!plugin) {
         aErr = TError::UnknownUri;
@@ -494,6 +521,8 @@ std::unique_ptr<TLv2Effect> TLv2Host::Open(const std::string& aUri, double aRate
         aErr = TError::InstantiateFailed;
         return nullptr;
     }
+    if (!handle->Presets.empty())
+        handle->Defaults = handle->Snapshot();
     aErr = TError::None;
     aWhy.clear();
     return std::make_unique<TLv2Effect>(std::move(handle));
@@ -503,7 +532,12 @@ std::unique_ptr<TLv2Effect> TLv2Host::Open(const std::string& aUri, double aRate
 
 TLv2Effect::TLv2Effect(std::unique_ptr<THandle> aHandle) : h(std::move(aHandle)) {}
 
-TLv2Effect::~TLv2Effect() { h->Deactivate(); }
+TLv2Effect::~TLv2Effect()
+{
+    const TPluginFpEnv env;
+    h->Deactivate();
+    h.reset();   // frees the plug-in
+}
 
 const std::string& TLv2Effect::Uri() const { return h->Uri; }
 
@@ -525,6 +559,7 @@ double TLv2Effect::SampleRate() const { return h->Rate; }
 
 bool TLv2Effect::SetSampleRate(double aRate, std::string& aWhy)
 {
+    const TPluginFpEnv env;
     if (aRate == h->Rate)
         return true;
     const TLilvState state = h->Snapshot();
@@ -549,6 +584,7 @@ int TLv2Effect::NumOutputs() const { return int(h->AudioOuts.size()); }
 
 int64_t TLv2Effect::InitialDelay()
 {
+    const TPluginFpEnv env;
     if (h->LatencyPort < 0)
         return 0;
     if (!h->LatencyKnown) {
@@ -558,12 +594,21 @@ int64_t TLv2Effect::InitialDelay()
     return std::max<int64_t>(0, std::llround(h->Controls[size_t(h->LatencyPort)]));
 }
 
-void TLv2Effect::Resume() { h->Activate(); }
+void TLv2Effect::Resume()
+{
+    const TPluginFpEnv env;
+    h->Activate();
+}
 
-void TLv2Effect::Suspend() { h->Deactivate(); }
+void TLv2Effect::Suspend()
+{
+    const TPluginFpEnv env;
+    h->Deactivate();
+}
 
 bool TLv2Effect::Process(std::span<const float* const> aInputs, std::span<float* const> aOutputs, int64_t aFrames)
 {
+    const TPluginFpEnv env;
     if (aInputs.size() != h->AudioIns.size() || aOutputs.size() != h->AudioOuts.size() || aFrames < 0)
         return false;
     h->Run(aInputs, aOutputs, aFrames);
@@ -608,22 +653,33 @@ std::string TLv2Effect::ParamDisplay(int aIndex) const
     return FormatValue(h->Controls[param.Port], param.Integer || param.Toggled);
 }
 
-int TLv2Effect::NumPrograms() const { return std::max<int>(1, int(h->Presets.size())); }
+int TLv2Effect::NumPrograms() const { return int(h->Presets.size()) + 1; }
 
 int TLv2Effect::GetProgram() const { return h->Program; }
 
 bool TLv2Effect::SetProgram(int aIndex, std::string& aWhy)
 {
+    const TPluginFpEnv env;
     if (h->Presets.empty() && aIndex == 0)
         return true;
-    if (aIndex < 0 || aIndex >= int(h->Presets.size())) {
+    if (aIndex < 0 || aIndex > int(h->Presets.size())) {
         aWhy = "the plug-in has no program " + std::to_string(aIndex);
         return false;
     }
+    if (aIndex == 0) {
+        if (!h->Defaults) {
+            aWhy = "the plug-in's own settings could not be kept";
+            return false;
+        }
+        h->Restore(h->Defaults.get());
+        h->Program = 0;
+        return true;
+    }
+    const size_t preset = size_t(aIndex - 1);
     const TLilvState state(
-        lilv_state_new_from_world(h->World->World(), &h->World->MapFeature, h->Presets[size_t(aIndex)].get()));
+        lilv_state_new_from_world(h->World->World(), &h->World->MapFeature, h->Presets[preset].get()));
     if (!state) {
-        aWhy = "the preset \"" + h->PresetNames[size_t(aIndex)] + "\" cannot be read";
+        aWhy = "the preset \"" + h->PresetNames[preset] + "\" cannot be read";
         return false;
     }
     h->Restore(state.get());
@@ -633,15 +689,16 @@ bool TLv2Effect::SetProgram(int aIndex, std::string& aWhy)
 
 std::string TLv2Effect::ProgramName(int aIndex) const
 {
-    if (h->Presets.empty())
-        return aIndex == 0 ? EffectName() : std::string();
-    return aIndex >= 0 && aIndex < int(h->Presets.size()) ? h->PresetNames[size_t(aIndex)] : std::string();
+    if (aIndex == 0)
+        return h->Presets.empty() ? EffectName() : DefaultProgramName;
+    return aIndex > 0 && aIndex <= int(h->Presets.size()) ? h->PresetNames[size_t(aIndex - 1)] : std::string();
 }
 
 bool TLv2Effect::HasChunks() const { return lilv_plugin_has_extension_data(h->Plugin, h->World->StateInterface.get()); }
 
 std::string TLv2Effect::GetChunk() const
 {
+    const TPluginFpEnv env;
     const TLilvState state = h->Snapshot();
     if (!state)
         return {};
@@ -654,6 +711,7 @@ std::string TLv2Effect::GetChunk() const
 
 bool TLv2Effect::SetChunk(std::string_view aChunk, std::string& aWhy)
 {
+    const TPluginFpEnv env;
     const std::string text(aChunk);   // lilv reads a terminated string
     const TLilvState state(lilv_state_new_from_string(h->World->World(), &h->World->MapFeature, text.c_str()));
     if (!state) {
@@ -758,7 +816,11 @@ struct TLv2EffectUi::THandle {
 
 TLv2EffectUi::TLv2EffectUi(std::unique_ptr<THandle> aHandle) : h(std::move(aHandle)) {}
 
-TLv2EffectUi::~TLv2EffectUi() = default;
+TLv2EffectUi::~TLv2EffectUi()
+{
+    const TPluginFpEnv env;
+    h.reset();   // frees the window
+}
 
 bool TLv2EffectUi::Offered(const TLv2Effect& aEffect)
 {
@@ -770,6 +832,7 @@ bool TLv2EffectUi::Offered(const TLv2Effect& aEffect)
 
 std::unique_ptr<TLv2EffectUi> TLv2EffectUi::Open(TLv2Effect& aEffect, uintptr_t aParent, std::string& aWhy)
 {
+    const TPluginFpEnv env;
     TLv2Effect::THandle& effect = *aEffect.h;
     const std::unique_ptr<LilvUIs, void (*)(LilvUIs*)> uis(lilv_plugin_get_uis(effect.Plugin), lilv_uis_free);
     const auto [ui, type] = uis ? X11Ui(effect, uis.get()) : std::pair<const LilvUI*, const LilvNode*>{};
@@ -812,6 +875,7 @@ int TLv2EffectUi::Height() const { return h->Height; }
 
 bool TLv2EffectUi::Idle()
 {
+    const TPluginFpEnv env;
     h->Update();
     const auto* idle = static_cast<const LV2UI_Idle_Interface*>(
         suil_instance_extension_data(h->Instance.get(), LV2_UI__idleInterface));

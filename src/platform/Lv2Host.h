@@ -5,7 +5,9 @@
 // its whole state as one buffer. Nothing of the LV2 libraries shows here.
 //
 // Every call on a host and on its effects comes from one thread (the window thread): the
-// plug-ins see no concurrent calls.
+// plug-ins see no concurrent calls. A plug-in's code always runs in the default floating-point
+// environment, and the caller's environment is back when the call returns, whatever the plug-in
+// changed (rounding, flush-to-zero, exception masks).
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -97,11 +99,13 @@ public:
     // The value as text, or the label of the scale point the value sits on.
     std::string ParamDisplay(int aIndex) const;
 
-    // Programs: the plug-in's presets sorted by label; a plug-in without presets has one program,
-    // its present settings, named after the plug-in.
+    // Programs: the plug-in's own settings as it was created, named DefaultProgramName, then its
+    // presets sorted by label; a plug-in without presets has one program, its present settings,
+    // named after the plug-in. A new effect is on program 0.
+    static constexpr const char* DefaultProgramName = "Default";
     int NumPrograms() const;
-    int GetProgram() const;   // -1 until a preset has been chosen; 0 for the single program
-    // Applies preset Index; false with Why for an index out of range or a preset that cannot be
+    int GetProgram() const;
+    // Applies program Index; false with Why for an index out of range or a preset that cannot be
     // read.
     bool SetProgram(int aIndex, std::string& aWhy);
     std::string ProgramName(int aIndex) const;

@@ -1,5 +1,6 @@
 #include "platform/Lv2Host.h"
 
+#include "foundation/ArvCfg.h"
 #include "support/Lv2TestPlugins.h"
 #include "support/ScopedEnv.h"
 #include "support/TestEnv.h"
@@ -8,7 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfenv>
 #include <cmath>
+#include <filesystem>
+#include <xmmintrin.h>
 #include <vector>
 
 namespace {
@@ -262,17 +266,28 @@ TEST(Lv2Effect, PresetsAreItsProgramsAndLoad)
     ARV_SKIP_UNLESS_LV2_PLUGINS(host, ThruZero, Amp);
     auto effect = OpenEffect(host, ThruZero);
     ASSERT_TRUE(effect);
-    ASSERT_EQ(effect->NumPrograms(), 4);
-    EXPECT_EQ(effect->ProgramName(0), "Chorus Doubler");
-    EXPECT_EQ(effect->ProgramName(2), "Phase Canceller");
-    EXPECT_EQ(effect->GetProgram(), -1);
+    // A new effect is on its own defaults (rate 0.3, depth 0.43 in its description), offered as
+    // the first program before its presets.
+    ASSERT_EQ(effect->NumPrograms(), 5);
+    EXPECT_EQ(effect->GetProgram(), 0);
+    EXPECT_EQ(effect->ProgramName(0), "Default");
+    EXPECT_EQ(effect->ProgramName(1), "Chorus Doubler");
+    EXPECT_EQ(effect->ProgramName(3), "Phase Canceller");
+    const int rate = Lv2ParamIndex(*effect, "Rate"), depth = Lv2ParamIndex(*effect, "Depth");
+    EXPECT_FLOAT_EQ(*effect->GetParam(rate), 0.3f);
+    EXPECT_FLOAT_EQ(*effect->GetParam(depth), 0.43f);
     std::string why;
-    ASSERT_TRUE(effect->SetProgram(2, why)) << why;
-    EXPECT_EQ(effect->GetProgram(), 2);
+    ASSERT_TRUE(effect->SetProgram(3, why)) << why;
+    EXPECT_EQ(effect->GetProgram(), 3);
     // The preset's values (rate 0.5, depth 0.2 in its description).
-    EXPECT_FLOAT_EQ(*effect->GetParam(Lv2ParamIndex(*effect, "Rate")), 0.5f);
-    EXPECT_FLOAT_EQ(*effect->GetParam(Lv2ParamIndex(*effect, "Depth")), 0.2f);
-    EXPECT_FALSE(effect->SetProgram(4, why));
+    EXPECT_FLOAT_EQ(*effect->GetParam(rate), 0.5f);
+    EXPECT_FLOAT_EQ(*effect->GetParam(depth), 0.2f);
+    EXPECT_FALSE(effect->SetProgram(5, why));
+    // The defaults come back as a program of their own.
+    ASSERT_TRUE(effect->SetProgram(0, why)) << why;
+    EXPECT_EQ(effect->GetProgram(), 0);
+    EXPECT_FLOAT_EQ(*effect->GetParam(rate), 0.3f);
+    EXPECT_FLOAT_EQ(*effect->GetParam(depth), 0.43f);
 
     auto amp = OpenEffect(host, Amp);
     ASSERT_TRUE(amp);
@@ -364,6 +379,65 @@ TEST(Lv2Effect, PlugInWithEventPortsRunsOnEmptySequences)
         ASSERT_TRUE(scope->Process(ins, outs, 3000));
     EXPECT_EQ(outLeft, left);
     EXPECT_EQ(outRight, right);
+}
+
+// Our test plug-in upsets the floating-point environment in every call the host makes into it;
+// each call on the effect hands the caller's environment back, and the plug-in's run starts in
+// the default one whatever the caller set.
+TEST(Lv2Effect, EveryCallLeavesTheFloatingPointEnvironmentAsItWas)
+{
+    const TTempDir dir;
+    const std::filesystem::path bundle = dir.Path() / "fpenv.lv2";
+    std::filesystem::create_directory(bundle);
+    std::filesystem::copy_file(GetProgramFolder() + "testplugins/testlv2fpenv.so", bundle / "fpenv.so");
+    WriteFileBytes((bundle / "manifest.ttl").string(),
+                   std::string("@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
+                               "@prefix doap: <http://usefulinc.com/ns/doap#> .\n"
+                               "<urn:aurivestra:test:fpenv> a lv2:Plugin ; lv2:binary <fpenv.so> ;\n"
+                               "  doap:name \"Environment\" ; lv2:port ") +
+                       StereoPorts + " .\n");
+    const TScopedEnv path("LV2_PATH", dir.Path().c_str());
+    const TLv2Host host;
+
+    // The control and status register without its sticky exception flags: rounding,
+    // flush-to-zero, denormals-are-zero and the exception masks.
+    constexpr unsigned Flags = 0x3f;
+    const unsigned csr = _mm_getcsr() & ~Flags;
+    const auto unchanged = [&](const char* aCall) {
+        EXPECT_EQ(_mm_getcsr() & ~Flags, csr) << aCall;
+        EXPECT_EQ(std::fegetround(), FE_TONEAREST) << aCall;
+    };
+    TLv2Host::TError err = TLv2Host::TError::None;
+    std::string why;
+    std::unique_ptr<TLv2Effect> effect = host.Open("urn:aurivestra:test:fpenv", 44100, err, why);
+    ASSERT_TRUE(effect) << why;
+    unchanged("Open");
+    effect->Resume();
+    unchanged("Resume");
+    std::vector<float> in(64, 0.25f), out(64, -1.0f);
+    const std::vector<const float*> ins = {in.data()};
+    const std::vector<float*> outs = {out.data()};
+    ASSERT_TRUE(effect->Process(ins, outs, 64));
+    unchanged("Process");
+    EXPECT_EQ(out[0], 0.0f) << "what the plug-in found when its run began";
+    EXPECT_EQ(out[1], 0.25f);
+
+    std::fesetround(FE_DOWNWARD);
+    ASSERT_TRUE(effect->Process(ins, outs, 64));
+    EXPECT_EQ(std::fegetround(), FE_DOWNWARD) << "the caller's own rounding";
+    std::fesetround(FE_TONEAREST);
+    EXPECT_EQ(out[0], 0.0f) << "what the plug-in found when its run began";
+
+    effect->Suspend();
+    unchanged("Suspend");
+    ASSERT_TRUE(effect->SetSampleRate(48000, why)) << why;
+    unchanged("SetSampleRate");
+    const std::string chunk = effect->GetChunk();
+    unchanged("GetChunk");
+    EXPECT_TRUE(effect->SetChunk(chunk, why)) << why;
+    unchanged("SetChunk");
+    effect.reset();
+    unchanged("closing");
 }
 
 }   // namespace

@@ -20,3 +20,11 @@ std::vector<std::string> PythonForEach(const std::string& aModules, const std::s
         results.push_back(r.Out.substr(start, end - start));
     return results;
 }
+
+std::string PythonWith(const std::string& aModules)
+{
+    for (const char* python : {"python3", "/usr/bin/python3"})
+        if (HaveTool(python) && RunTool(python, {"-c", "import " + aModules}).ExitCode == 0)
+            return python;
+    return {};
+}

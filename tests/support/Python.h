@@ -7,3 +7,7 @@
 // python3 fails.
 std::vector<std::string> PythonForEach(const std::string& aModules, const std::string& aExpression,
                                        const std::vector<std::string>& aTexts);
+
+// A python3 that imports Modules (comma-separated): the one on the PATH, else the system's own,
+// where Debian's python3-* packages install; empty when neither does.
+std::string PythonWith(const std::string& aModules);

@@ -122,7 +122,7 @@ void TBandpassFilter::SetSampleRate(int32_t aValue)
     BuildResponse();
 }
 
-int32_t TBandpassFilter::GetSampleDelay() const { return TBandFilterEngine::Delay(); }
+int32_t TBandpassFilter::GetSampleDelay() const { return TBandFilterEngine::Delay(response); }
 
 void TBandpassFilter::sedFilterFrequencyLoChange()
 {
@@ -196,8 +196,9 @@ void TBandpassFilter::InfoPaintBoxPaint()
     }
     p.drawText(2, 9, QStringLiteral("kHz"));
     QPolygon line;
-    for (int i = 0; i < BandResponsePoints; ++i)
-        line << QPoint(x(double(i) / BandResponsePoints * rate / 2),
+    const size_t points = response.size();
+    for (size_t i = 0; i < points; ++i)
+        line << QPoint(x(double(i) / double(points) * rate / 2),
                        y(20 * std::log10(std::max(double(response[size_t(i)]), 1e-8))));
     p.setPen(Qt::red);
     p.drawPolyline(line);

@@ -1,17 +1,16 @@
 #pragma once
-// The plain half of the band filters (band-pass, low-pass, high-pass, band-stop): a 64-point
-// magnitude response from the corner frequencies and a slope in steps of 6 dB per octave, one
-// linear-phase FIR per channel built from it, and the run over a range with the FIR's delay
-// compensated.
+// The plain half of the band filters (band-pass, low-pass, high-pass, band-stop): a magnitude
+// response from the corner frequencies and a slope in steps of 6 dB per octave, with as many
+// points as the lowest corner needs, one linear-phase FIR per channel built from it, and the run
+// over a range with the FIR's delay compensated.
 #include "filters/base/ArvFilterFormRun.h"
 
-#include <array>
-#include <memory>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 class TCustomIniFile;
 class TCustomIniReader;
-class TFaltung;
 
 // Which corners a filter of the family has; a band-stop adds its two falls instead of
 // multiplying them, with the corners exchanged.
@@ -33,9 +32,12 @@ TBandFilterSettings ReadBandFilterSettings(const TCustomIniReader& aIni, const s
                                            const TBandFilterShape& aShape);
 void WriteBandFilterSettings(TCustomIniFile& aIni, const std::string& aSection, const TBandFilterSettings& aSettings);
 
-constexpr int BandResponsePoints = 64;
-using TBandResponse = std::array<float, BandResponsePoints>;
-// The response at i / 64 of half the rate, i = 0 .. 63.
+// Points of a response: 64, doubled until they lie no further apart than a third of the lowest
+// corner the shape has, so that the FIR can follow the slope below a low corner.
+int BandResponsePoints(const TBandFilterShape& aShape, const TBandFilterSettings& aSettings, int32_t aRate);
+using TBandResponse = std::vector<float>;
+// The response at i / BandResponsePoints of half the rate, i = 0 .. BandResponsePoints - 1; point
+// 0 counts as the lower of 0.3125 % of half the rate and half a point.
 TBandResponse BandFilterResponse(const TBandFilterShape& aShape, const TBandFilterSettings& aSettings, int32_t aRate);
 
 class TBandFilterEngine {
@@ -43,15 +45,14 @@ public:
     TBandFilterEngine(const TBandResponse& aResponse);
     ~TBandFilterEngine();
 
-    // Frames by which the FIR delays: the 128-tap FIR centres its impulse response 63 samples
-    // behind the newest input.
-    static constexpr int32_t Delay() { return BandResponsePoints - 1; }
-    // Runs the run's range through the FIRs (fresh ones each run, fed from the 64 frames before
-    // the range where they exist); past the range's end the store's frames flush them. Frames
-    // written stay written when the run stops.
+    // Frames by which the FIR of a response delays: the FIR of twice as many taps as points
+    // centres its impulse response one frame less than the points behind the newest input.
+    static int32_t Delay(const TBandResponse& aResponse) { return int32_t(aResponse.size()) - 1; }
+    // Runs the run's range through the FIRs (fed from the frames before the range where they
+    // exist); past the range's end the store's frames flush them. Frames written stay written
+    // when the run stops.
     TTaskResult Run(TFilterRun& aRun, const std::string& aText);
 
 private:
     TBandResponse response;
-    std::array<std::unique_ptr<TFaltung>, 2> fir;
 };

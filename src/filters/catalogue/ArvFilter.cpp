@@ -12,7 +12,9 @@
 #include "filters/plugin/ArvFilterPlugin.h"
 #include "filters/rumble/ArvFilterRumble.h"
 #include "filters/vst/ArvFilterPluginVST.h"
+#include "foundation/ArvCfg.h"
 #include "foundation/ArvCfgKeys.h"
+#include "foundation/Txtrsc.h"
 #include "platform/Lv2Host.h"
 
 #include <algorithm>
@@ -72,12 +74,22 @@ std::string FilterNameFromId(const std::string& aId)
     return TextOf(texts, aId);
 }
 
-std::string FilterIdFromName(const std::string& aDisplayName)
+std::string FilterIdFromName(const std::string& aName)
 {
-    const TTxtRscAdapter texts(nullptr, TextsFile);
-    for (const TFilterCatalogueEntry& entry : Catalogue)
-        if (const std::string name = TextOf(texts, entry.Id); !name.empty() && name == aDisplayName)
-            return entry.Id;
+    const auto sameId = [&](const TFilterCatalogueEntry& aEntry) {
+        return QString::fromStdString(aName).compare(QLatin1String(aEntry.Id), Qt::CaseInsensitive) == 0;
+    };
+    if (const auto entry = std::find_if(Catalogue.begin(), Catalogue.end(), sameId); entry != Catalogue.end())
+        return entry->Id;
+    // A name stored before the user switched the language is still the filter's name.
+    const std::string file = GetProgramFolder() + TextsFile;
+    const int languages = TTxtRsc(0, file).GetLanguageCount();
+    for (int language = 0; language < languages; ++language) {
+        const TTxtRsc texts(language, file);
+        for (const TFilterCatalogueEntry& entry : Catalogue)
+            if (const std::string name = TextOf(texts, entry.Id); !name.empty() && name == aName)
+                return entry.Id;
+    }
     return {};
 }
 
@@ -209,9 +221,10 @@ std::unique_ptr<TFilterForm> CreateBuiltInFilter(QWidget* aOwner, const TTxtRscA
 
 std::unique_ptr<TFilterForm> CreateFilterFormById(QWidget* aOwner, const std::string& aId)
 {
-    const TTxtRscAdapter texts(nullptr, TextsFile);
-    const std::string name = TextOf(texts, aId);
-    return name.empty() ? nullptr : CreateBuiltInFilter(aOwner, texts, name);
+    for (const TFilterCatalogueEntry& entry : Catalogue)
+        if (entry.Id == aId)
+            return entry.Make ? entry.Make(aOwner) : nullptr;
+    return nullptr;
 }
 
 std::unique_ptr<TFilterForm> CreateFilterFormByName(QWidget* aOwner, const std::string& aName, std::string* aWhy)
@@ -219,8 +232,8 @@ std::unique_ptr<TFilterForm> CreateFilterFormByName(QWidget* aOwner, const std::
     for (const TFilterPluginEntry* entry : UsablePlugins())
         if (entry->Name == aName)
             return CreatePluginFilter(aOwner, entry->Path, aWhy);
-    const TTxtRscAdapter texts(nullptr, TextsFile);
-    std::unique_ptr<TFilterForm> form = CreateBuiltInFilter(aOwner, texts, aName);
+    const std::string id = FilterIdFromName(aName);
+    std::unique_ptr<TFilterForm> form = id.empty() ? nullptr : CreateFilterFormById(aOwner, id);
     if (!form)
         SetWhy(aWhy, "no filter and no plug-in is called \"" + aName + "\"");
     return form;
@@ -254,8 +267,14 @@ std::unique_ptr<TFilterForm> CreateVstFilterForm(QWidget* aOwner, const std::str
 std::unique_ptr<TFilterForm> CreatePluginFilterForm(QWidget* aOwner, const std::string& aName, std::string* aWhy)
 {
     namespace fs = std::filesystem;
-    if (IsUriText(aName))
-        return CreateVstFilterForm(aOwner, aName, aWhy);
+    if (IsUriText(aName)) {
+        // Only what the user registered runs: an installed effect is no filter until then.
+        for (const TFilterPluginEntry* entry : UsablePlugins())
+            if (entry->Path == aName)
+                return CreateVstFilterForm(aOwner, aName, aWhy);
+        SetWhy(aWhy, aName + " is no registered effect");
+        return nullptr;
+    }
     std::string name = aName;
     if (!fs::path(name).has_extension())
         name += ".so";

@@ -1,6 +1,6 @@
 #pragma once
 // The catalogue of every filter the program can run: the built-in filters in their categories,
-// found by id or by their display name in the user's language, and the program's own filter
+// found by id or by their display name in any language the program ships, and the program's own filter
 // plug-ins found in the plug-in folders and the LV2 effects the user registered ("VST:" rows,
 // each named by its URI); each made into its filter window. A filter id is also the key of its
 // display name in "arvfilter.txr".
@@ -36,8 +36,10 @@ std::string FilterCategoryKey(int aNumber);
 
 // The display name of Id in the current language; empty when the text is missing.
 std::string FilterNameFromId(const std::string& aId);
-// The id of the built-in filter shown as DisplayName, or empty.
-std::string FilterIdFromName(const std::string& aDisplayName);
+// The id of the built-in filter that Name is: its id (in any letter case) or its display name in
+// any language the program ships, so that a name stored before a change of language still finds
+// its filter; empty for no built-in filter.
+std::string FilterIdFromName(const std::string& aName);
 
 // The rows of the registered effects: "VST:" and the stored name, the URI as the path, all live;
 // an effect the host does not have or refuses says why, from its description alone.
@@ -67,8 +69,9 @@ std::unique_ptr<TFilterForm> CreateBuiltInFilter(QWidget* aOwner, const TTxtRscA
                                                  const std::string& aDisplayName);
 // By id; none when the id is unknown.
 std::unique_ptr<TFilterForm> CreateFilterFormById(QWidget* aOwner, const std::string& aId);
-// By display name: a usable plug-in of that name, else the built-in filter; none when nothing
-// matches, with Why (when given) saying so. A name is never taken for a path.
+// By name: a usable plug-in of that name, else the built-in filter of that id or display name in
+// any language (FilterIdFromName); none when nothing matches, with Why (when given) saying so. A
+// name is never taken for a path.
 std::unique_ptr<TFilterForm> CreateFilterFormByName(QWidget* aOwner, const std::string& aName,
                                                     std::string* aWhy = nullptr);
 // The window of the plug-in at Path (which must lie in the plug-in folders), or of the effect
@@ -76,7 +79,8 @@ std::unique_ptr<TFilterForm> CreateFilterFormByName(QWidget* aOwner, const std::
 std::unique_ptr<TFilterForm> CreatePluginFilter(QWidget* aOwner, const std::string& aPath, std::string* aWhy = nullptr);
 // The window of the effect Uri; none with Why.
 std::unique_ptr<TFilterForm> CreateVstFilterForm(QWidget* aOwner, const std::string& aUri, std::string* aWhy = nullptr);
-// An effect by its URI, a plug-in by its full path, or by its file name among the plug-ins found
-// (".so" is added to a name without one; the first such file that loads wins); none with Why.
+// A registered effect by its URI, a plug-in by its full path, or by its file name among the
+// plug-ins found (".so" is added to a name without one; the first such file that loads wins);
+// none with Why.
 std::unique_ptr<TFilterForm> CreatePluginFilterForm(QWidget* aOwner, const std::string& aName,
                                                     std::string* aWhy = nullptr);

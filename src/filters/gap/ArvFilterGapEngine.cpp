@@ -54,8 +54,9 @@ TGapFilterEngine::TLengths TGapFilterEngine::Lengths(int32_t aRate, const TGapFi
     l.CorrWin = std::lrint(aRate * 0.005);
     l.MaxGap = std::lrint(aRate * 0.05);
     l.Limit = std::pow(10.0, aSettings.DetectLimit / 20.0);
-    // At least one entry: an empty window would average nothing.
-    l.Window = std::max<int32_t>(int32_t(std::lrint(aSettings.MinGapWidth / 10000.0 * aRate)), 1);
+    // At least two entries: a single value never deviates from its own mean, so a window of one
+    // would call every stretch flat and the whole range one gap that is never bridged.
+    l.Window = std::max<int32_t>(int32_t(std::lrint(aSettings.MinGapWidth / 10000.0 * aRate)), 2);
     return l;
 }
 
@@ -177,15 +178,15 @@ void TGapFilterEngine::BridgeGap(TFilterRun& aRun, int aChannel, int64_t aGapSta
     for (int64_t i = 0; i < n; ++i)
         forward[size_t(i)] = X(s - period + i % period);
 
-    // The period after the gap, searched only where the compared stretches stay in the range.
+    // The period after the gap. Its compared stretches may reach past the range: they are only
+    // read, and the sound after the range is the gap's true future.
     const int64_t t = aGapEnd + f;
-    const int64_t lastShift = std::min(aAfter - 1, range.End - t - (w - 1));
-    if (aAfter < 2 * w + f || lastShift < f)
+    if (aAfter < 2 * w + f)
         backward = forward;
     else {
         int64_t period2 = f;
         best = 1e37;
-        for (int64_t u = f; u <= lastShift; ++u) {
+        for (int64_t u = f; u <= aAfter - 1; ++u) {
             const double d = distance(t, u, 1);
             if (d < best) {
                 best = d;

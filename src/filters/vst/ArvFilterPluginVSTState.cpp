@@ -117,8 +117,6 @@ bool TVstStateFiles::Load(TLv2Effect& aEffect, bool aLoadIndex, bool aUseDefault
             return false;
     }
     const int program = aEffect.GetProgram();
-    if (program < 0)
-        return true;
     const bool chunks = aEffect.HasChunks();
     const std::string defaults = chunks ? ChunkFile(program, true) : IniFile(program, true);
     if (!fs::exists(defaults, error) && !Save(aEffect, true, aWhy))
@@ -150,8 +148,6 @@ bool TVstStateFiles::Save(TLv2Effect& aEffect, bool aUseDefault, std::string& aW
     const int program = aEffect.GetProgram();
     if (!WriteBytes(IndexFile(), std::to_string(program) + "\n", aWhy))
         return false;
-    if (program < 0)
-        return true;
     if (aEffect.HasChunks()) {
         const std::string chunk = aEffect.GetChunk();
         return chunk.empty() || WriteBytes(ChunkFile(program, aUseDefault), chunk, aWhy);

@@ -1,11 +1,14 @@
 #include "filters/band/ArvFilterBand.h"
 
+#include "dsp/Faltung.h"
 #include "filters/fftnoise/FFTNoiseTestDocument.h"
 #include "foundation/ArvCfg.h"
 #include "controls/VclxSpinEdit.h"
 #include "controls/VclxSpinEditDouble.h"
+#include "support/Python.h"
 #include "support/Signals.h"
 #include "support/TestEnv.h"
+#include "support/Tools.h"
 #include "support/TxrCoverage.h"
 
 #include <QLabel>
@@ -15,6 +18,8 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <span>
+#include <sstream>
 
 namespace {
 
@@ -30,8 +35,8 @@ constexpr int Rate = 44100;
 
 double Db(double x) { return 20 * std::log10(x); }
 
-// Point i of the design lies at i / 64 of half the rate.
-double PointHz(int i) { return double(i) / BandResponsePoints * Rate / 2; }
+// Point i of a design of Points points lies at i / Points of half the rate.
+double PointHz(int i, size_t aPoints = 64) { return double(i) / double(aPoints) * Rate / 2; }
 
 struct TKind {
     const char* Name;
@@ -77,28 +82,122 @@ TEST(BandFilterResponse, BandStopPassesAroundItsBandAndDipsInside)
     EXPECT_LT(Db(r[size_t(deepest)]), -50);
 }
 
-// A sine at each design point through the filter's run: the gain the output shows follows the
-// 64-point design down to -30 dB. The FIR mirrors its points half a point off, so at each point it
-// passes the mean of that point and the one below.
+// A sine at each design point through the filter's run: the gain the output shows is the
+// design's at that point, down to -30 dB.
 TEST(BandFilterEngine, ResponseMatchesTheDesignedPoints)
 {
     const int64_t frames = 8192;
     for (const TKind& k : Kinds) {
         const TBandFilterSettings s{k.Shape.HasLo ? 1000 : 0, k.Shape.HasHi ? 8000 : 0, 5};
         const TBandResponse design = BandFilterResponse(k.Shape, s, Rate);
-        for (int i = 2; i < BandResponsePoints; ++i) {
-            const double expected = (design[size_t(i)] + design[size_t(i - 1)]) / 2;
-            if (Db(expected) < -30)
+        // Points at most a third of the lowest corner apart.
+        ASSERT_EQ(design.size(), k.Shape.HasLo ? 128u : 64u) << k.Name;
+        for (size_t i = 2; i < design.size(); i += 2) {
+            const double hz = PointHz(int(i), design.size());
+            if (Db(design[i]) < -30)
                 continue;
-            TFFTNoiseTestDocument doc(Sine(frames, PointHz(i), Rate, 0.5));
+            TFFTNoiseTestDocument doc(Sine(frames, hz, Rate, 0.5));
             TStopAtSink sink;
             TFilterRun run(doc.Store(), {0, frames - 1}, {false, {true, true}}, sink);
             ASSERT_EQ(TBandFilterEngine(design).Run(run, "test"), TTaskOutcome::Done);
-            const TSineFit fit = FitSine(doc.Channel(0, 1024, frames - 2048), PointHz(i), Rate);
-            EXPECT_NEAR(Db(fit.Amplitude / 0.5), Db(expected), 0.1) << k.Name << " point " << i;
+            const TSineFit fit = FitSine(doc.Channel(0, 1024, frames - 2048), hz, Rate);
+            EXPECT_NEAR(Db(fit.Amplitude / 0.5), Db(design[i]), 0.1) << k.Name << " point " << i;
         }
     }
 }
+
+TEST(BandFilterResponse, PointsLieAtMostAThirdOfTheLowestCornerApart)
+{
+    struct TCase {
+        TBandFilterShape Shape;
+        TBandFilterSettings Settings;
+        int32_t Rate;
+        int Points;
+    };
+    for (const TCase c : {TCase{{true, false, false}, {100, 0, 10}, 44100, 1024},
+                          TCase{{true, true, false}, {1000, 16000, 10}, 44100, 128},
+                          TCase{{false, true, false}, {0, 300, 10}, 96000, 512},
+                          TCase{{true, true, true}, {2000, 8000, 10}, 44100, 64},
+                          TCase{{true, false, false}, {50, 0, 10}, 96000, 4096}}) {
+        const TBandResponse r = BandFilterResponse(c.Shape, c.Settings, c.Rate);
+        EXPECT_EQ(int(r.size()), c.Points) << c.Settings.FrequencyLo << " " << c.Settings.FrequencyHi;
+        EXPECT_EQ(TBandFilterEngine::Delay(r), c.Points - 1);
+    }
+    // Point 0 counts as half a point once the points lie closer than 0.3125 % of half the rate:
+    // below a corner of 50 Hz, where 69 Hz would pass DC.
+    const TBandResponse h = BandFilterResponse({true, false, false}, {50, 0, 10}, 44100);
+    ASSERT_EQ(h.size(), 2048u);
+    EXPECT_NEAR(Db(h[0]), -60.0 * std::log2(50 / (44100.0 / 4 / 2048)), 1e-3);
+}
+
+// Where a high-pass of the default slope passes -3 dB: within a few per cent of its corner in the
+// FIR's own response (scipy's freqz of the taps) and in what the run makes of an impulse, and
+// near where sox's sinc high-pass of the same corner has it.
+struct TCornerCase {
+    int32_t Rate;
+    int Corner;
+};
+class BandCorner : public testing::TestWithParam<TCornerCase> {};
+
+TEST_P(BandCorner, HighPassPassesMinusThreeDecibelsAtItsCorner)
+{
+    const auto [rate, corner] = GetParam();
+    const std::string python = PythonWith("numpy, scipy.signal");
+    if (python.empty())
+        GTEST_SKIP() << "no python3 with numpy and scipy (scripts/setup installs python3-scipy)";
+    if (!HaveTool("sox"))
+        GTEST_SKIP() << "sox is not installed";
+    const TBandResponse design = BandFilterResponse({true, false, false}, {corner, 0, 10}, rate);
+    const TFaltung fir(design, int(design.size()), false);
+
+    // An impulse through the run and through sox, and the taps, as raw floats.
+    constexpr int64_t Frames = 1 << 16;
+    std::vector<float> impulse(size_t(Frames), 0.0f);
+    impulse[size_t(Frames / 2)] = 1.0f;
+    TFFTNoiseTestDocument doc(impulse);
+    TStopAtSink sink;
+    TFilterRun run(doc.Store(), {0, Frames - 1}, {false, {true, true}}, sink);
+    ASSERT_EQ(TBandFilterEngine(design).Run(run, "test"), TTaskOutcome::Done);
+    const TTempDir dir;
+    const auto write = [&](const char* aName, std::span<const float> aValues) {
+        const std::string file = (dir.Path() / aName).string();
+        WriteFileBytes(file, std::string(reinterpret_cast<const char*>(aValues.data()), aValues.size_bytes()));
+        return file;
+    };
+    const std::string taps = write("taps.f32", fir.Coefficients()), ran = write("run.f32", doc.Channel(0)),
+                      in = write("impulse.f32", impulse), sinc = (dir.Path() / "sinc.f32").string();
+    const TToolResult sox = RunTool("sox", {"-t", "f32", "-r", std::to_string(rate), "-c", "1", in, "-t", "f32", sinc,
+                                            "sinc", "-t", std::to_string(corner / 5), std::to_string(corner)});
+    ASSERT_EQ(sox.ExitCode, 0) << sox.Err;
+
+    // The highest frequency below 1.5 times the corner at which each response is below -3 dB, on
+    // a grid of 2 ** 22 points up to the rate (0.01 Hz apart at 44.1 kHz).
+    const std::string script = R"(
+import sys, numpy as np, scipy.signal as s
+rate, corner = float(sys.argv[1]), float(sys.argv[2])
+for name in sys.argv[3:]:
+    f, r = s.freqz(np.fromfile(name, dtype=np.float32).astype(float), worN=2 ** 22, fs=rate)
+    low = np.nonzero((f < corner * 1.5) & (20 * np.log10(np.abs(r) + 1e-30) < -3))[0]
+    print(repr(float(f[low[-1]])))
+)";
+    const TToolResult r =
+        RunTool(python, {"-c", script, std::to_string(rate), std::to_string(corner), taps, ran, sinc});
+    ASSERT_EQ(r.ExitCode, 0) << r.Err;
+    std::istringstream out(r.Out);
+    double ofTaps = 0, ofRun = 0, ofSox = 0;
+    ASSERT_TRUE(out >> ofTaps >> ofRun >> ofSox) << r.Out;
+    EXPECT_NEAR(ofTaps / corner, 1.0, 0.05) << ofTaps << " Hz";
+    EXPECT_NEAR(ofRun / ofTaps, 1.0, 0.002) << ofRun << " Hz";
+    EXPECT_NEAR(ofTaps / ofSox, 1.0, 0.06) << ofTaps << " Hz against " << ofSox << " Hz of sox";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BandCorner,
+                         testing::Values(TCornerCase{44100, 50}, TCornerCase{44100, 100}, TCornerCase{44100, 300},
+                                         TCornerCase{44100, 1000}, TCornerCase{96000, 50}, TCornerCase{96000, 100},
+                                         TCornerCase{96000, 300}, TCornerCase{96000, 1000}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.Corner) + "HzAt" + std::to_string(info.param.Rate);
+                         });
 
 struct BandForm : testing::Test {
     BandForm() { std::filesystem::remove(ConfigFileName()); }

@@ -145,16 +145,22 @@ TEST(FilterCataloguePlugins, RegisteredEffectsAreVstRowsThatSayWhyTheyCannotRun)
     EXPECT_NE(rows[3].Failure.find("by their URI"), std::string::npos) << rows[3].Failure;
 }
 
-// A URI makes the effect's window; one that names no installed effect gives none, with the reason.
+// A URI makes the effect's window; one that names no installed effect gives none, with the
+// reason. By name an effect is made only once the user registered it: another installed effect
+// is refused with the reason.
 TEST(FilterCataloguePlugins, AnEffectUriMakesItsWindow)
 {
     constexpr char amp[] = "http://plugin.org.uk/swh-plugins/amp";
-    ARV_SKIP_UNLESS_LV2_PLUGINS(ProgramLv2Host(), amp);
+    constexpr char unregistered[] = "http://lv2plug.in/plugins/eg-amp";
+    ARV_SKIP_UNLESS_LV2_PLUGINS(ProgramLv2Host(), amp, unregistered);
+    ASSERT_TRUE(WriteVSTPluginList({"", {"Amp"}, {amp}}));
     std::string why;
     EXPECT_NE(dynamic_cast<TVstPluginFilterForm*>(CreatePluginFilter(nullptr, amp, &why).get()), nullptr) << why;
     EXPECT_NE(dynamic_cast<TVstPluginFilterForm*>(CreatePluginFilterForm(nullptr, amp, &why).get()), nullptr) << why;
-    EXPECT_EQ(CreatePluginFilterForm(nullptr, "http://example.org/no-such-effect", &why), nullptr);
+    EXPECT_EQ(CreatePluginFilter(nullptr, "http://example.org/no-such-effect", &why), nullptr);
     EXPECT_EQ(why, "no plug-in is installed as http://example.org/no-such-effect");
+    EXPECT_EQ(CreatePluginFilterForm(nullptr, unregistered, &why), nullptr);
+    EXPECT_EQ(why, std::string(unregistered) + " is no registered effect");
 }
 
 // The page's plug-in category lists the plug-ins, and choosing one makes its window.

@@ -4,6 +4,7 @@
 #include "controls/VclxButton.h"
 #include "controls/VclxToolBarButton.h"
 #include "filters/click/ArvFilterClick.h"
+#include "filters/gap/ArvFilterGap.h"
 #include "foundation/ArvCfg.h"
 #include "controls/VclxSpinEditDouble.h"
 #include "support/ModalAnswers.h"
@@ -47,6 +48,27 @@ TEST(FilterCatalogue, IdsAndDisplayNamesMapBothWaysInEachLanguage)
     EXPECT_TRUE(category.empty() && name.empty()) << "past the end of the catalogue";
     EXPECT_EQ(FilterCategoryKey(5), "caPlugin");
     EXPECT_EQ(FilterCategoryKey(6), "");
+}
+
+// A recorder slot or a session keeps the name the user saw: after a switch of language it still
+// names its filter, as does the filter's id.
+TEST(FilterCatalogue, NamesOfEveryLanguageAndTheIdFindTheFilter)
+{
+    std::string german;
+    {
+        const TLanguage use(0);
+        german = FilterNameFromId("fiGap");
+    }
+    const TLanguage use(1);
+    const std::string english = FilterNameFromId("fiGap");
+    ASSERT_NE(german, english);
+    for (const std::string& name : {german, english, std::string("fiGap"), std::string("FIGAP")}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(FilterIdFromName(name), "fiGap");
+        std::string why;
+        EXPECT_NE(dynamic_cast<TGapFilterForm*>(CreateFilterFormByName(nullptr, name, &why).get()), nullptr) << why;
+    }
+    EXPECT_EQ(FilterIdFromName(german + " "), "");
 }
 
 TEST(FilterCatalogue, MakesTheFiltersItHasAndNothingForOthers)

@@ -146,7 +146,38 @@ TEST(GapFilter, WindowAndLengthsFollowTheRate)
     EXPECT_EQ(l.Fade, 88);
     EXPECT_EQ(l.CorrWin, 220);
     EXPECT_EQ(l.MaxGap, 2205);
-    EXPECT_EQ(TGapFilterEngine::Lengths(8000, {-70, 1}).Window, 1);   // never an empty window
+    // A single value is always flat: the smallest window holds two.
+    EXPECT_EQ(TGapFilterEngine::Lengths(8000, {-70, 1}).Window, 2);
+}
+
+// The smallest gap width at a low rate still finds and bridges a drop-out.
+TEST(GapFilter, SmallestWidthAtALowRateBridges)
+{
+    constexpr int rate = 11025;
+    const std::vector<float> clean = Sine(rate, 441, rate, 0.5);
+    const std::vector<float> damaged = WithDropouts(clean, {{5000, 220}});
+    TFFTNoiseTestDocument doc(damaged);
+    TStopAtSink sink;
+    TGapFilterEngine engine;
+    engine.SetSampleRate(rate);
+    engine.SetSettings({-70, 1});
+    TFilterRun run(doc.Store(), {0, rate - 1}, {true, {true, true}}, sink);
+    ASSERT_EQ(engine.Run(run), TTaskOutcome::Done);
+    EXPECT_GE(engine.BridgedGaps(), 1);
+    EXPECT_GT(SnrDbOver(clean, doc.Channel(0), 5000 - 22, 220 + 44), 20);
+}
+
+// A range that ends soon after a gap: the period after the gap is still searched over the whole
+// signal the scan examined, reading past the range, so a low tone's period is found.
+TEST(GapFilter, PeriodAfterTheGapIsFoundThoughTheRangeEndsSoonAfter)
+{
+    const std::vector<float> clean = Sine(Frames, 100, Rate, 0.5);
+    const std::vector<float> damaged = WithDropouts(clean, {{20000, 441}});
+    TFFTNoiseTestDocument doc(damaged, clean);
+    TStopAtSink sink;
+    const int64_t end = 20441 + Fade + 2 * 220 + 20;   // just room for the backward search to run
+    ASSERT_EQ(RunGapFilter(doc, {0, end}, sink), TTaskOutcome::Done);
+    EXPECT_GT(SnrDbOver(clean, doc.Channel(0), 20000 - Fade, 441 + 2 * Fade), 30);
 }
 
 TEST(GapFilterSettings, StoredValuesAreKeptWithinTheControls)

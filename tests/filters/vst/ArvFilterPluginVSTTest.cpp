@@ -45,7 +45,7 @@ constexpr char X11RunFlag[] = "ARV_TEST_EFFECT_WINDOW_ON_X11";
 std::unique_ptr<TVstPluginFilterForm> OpenForm(const std::string& aUri, bool aStereo = true)
 {
     std::string why;
-    std::unique_ptr<TFilterForm> made = CreatePluginFilterForm(nullptr, aUri, &why);
+    std::unique_ptr<TFilterForm> made = CreateVstFilterForm(nullptr, aUri, &why);
     auto* form = dynamic_cast<TVstPluginFilterForm*>(made.get());
     EXPECT_TRUE(form) << aUri << ": " << why;
     if (!form)
@@ -210,9 +210,10 @@ INSTANTIATE_TEST_SUITE_P(Table, VstFilterLive,
                                          TLiveCase{"MonoBlocksOf441", false, 441}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
-// The effect's presets are the programs of the tool window; the chosen program and its state are
-// saved, restored by the next window of the same effect, and Default brings back the state the
-// program had when it was first restored.
+// The effect's own defaults and its presets are the programs of the tool window; a new effect
+// opens on its defaults. The chosen program and its state are saved, restored by the next window
+// of the same effect, and Default brings back the state the program had when it was first
+// restored; the effect's own defaults stay a program after that.
 TEST(VstPluginFilterForm, ProgramsStateAndDefaultSurviveAReopen)
 {
     ARV_SKIP_UNLESS_LV2_PLUGINS(ProgramLv2Host(), ThruZero);
@@ -223,13 +224,15 @@ TEST(VstPluginFilterForm, ProgramsStateAndDefaultSurviveAReopen)
         EXPECT_TRUE(form->StateFailure().empty()) << form->StateFailure();
         EXPECT_FALSE(form->ShowVstEditor(false));
         ASSERT_NE(form->ProgramCombo, nullptr);
-        ASSERT_EQ(form->ProgramCombo->count(), 4);
-        EXPECT_EQ(form->ProgramCombo->itemText(2).toStdString(), "002 Phase Canceller");
+        ASSERT_EQ(form->ProgramCombo->count(), 5);
+        EXPECT_EQ(form->ProgramCombo->itemText(0).toStdString(), "000 Default");
+        EXPECT_EQ(form->ProgramCombo->itemText(3).toStdString(), "003 Phase Canceller");
         EXPECT_EQ(form->ProgramCombo->currentIndex(), 0);
-        form->ProgramCombo->setCurrentIndex(2);
         TLv2Effect& effect = *form->VstEngine().Effect();
-        EXPECT_EQ(effect.GetProgram(), 2);
         depth = Lv2ParamIndex(effect, "Depth");
+        EXPECT_FLOAT_EQ(*effect.GetParam(depth), 0.43f);   // the effect's own default
+        form->ProgramCombo->setCurrentIndex(3);
+        EXPECT_EQ(effect.GetProgram(), 3);
         EXPECT_FLOAT_EQ(*effect.GetParam(depth), 0.2f);   // the preset's value
         effect.SetParam(depth, 0.75f);
         QTest::mouseClick(form->BtnSave, Qt::LeftButton);
@@ -238,12 +241,14 @@ TEST(VstPluginFilterForm, ProgramsStateAndDefaultSurviveAReopen)
     auto form = OpenForm(ThruZero);
     ASSERT_TRUE(form);
     TLv2Effect& effect = *form->VstEngine().Effect();
-    EXPECT_EQ(effect.GetProgram(), 2);
+    EXPECT_EQ(effect.GetProgram(), 3);
     EXPECT_NEAR(*effect.GetParam(depth), 0.75f, 1e-6);
     form->ShowVstEditor(false);
-    EXPECT_EQ(form->ProgramCombo->currentIndex(), 2);
+    EXPECT_EQ(form->ProgramCombo->currentIndex(), 3);
     QTest::mouseClick(form->BtnDefault, Qt::LeftButton);
     EXPECT_FLOAT_EQ(*effect.GetParam(depth), 0.2f);
+    form->ProgramCombo->setCurrentIndex(0);
+    EXPECT_FLOAT_EQ(*effect.GetParam(depth), 0.43f);
     form->close();
 }
 

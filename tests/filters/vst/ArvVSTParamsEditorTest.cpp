@@ -82,7 +82,7 @@ TEST_F(ParamsEditor, ShowsOneRowPerControlPortWithItsNameValueAndPosition)
 TEST_F(ParamsEditor, FollowsWhatTheEffectChangesByItself)
 {
     SHOW_OR_SKIP(ThruZero);
-    ASSERT_TRUE(effect->SetProgram(2, why)) << why;   // rate 0.5, depth 0.2
+    ASSERT_TRUE(effect->SetProgram(3, why)) << why;   // "Phase Canceller": rate 0.5, depth 0.2
     ScanAllRows();
     EXPECT_EQ(Bar(0)->Pos(), 50);
     EXPECT_EQ(Value(0), " 0.500 ");
