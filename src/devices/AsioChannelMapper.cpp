@@ -8,19 +8,19 @@ bool TAsioChannelMapper::Usable(const std::string& aServer, int aN) const
     return (aN == 0 || aN == 1) && !path.empty() && !aServer.empty() && IniSectionNameFits(aServer);
 }
 
-int TAsioChannelMapper::Read(const std::string& aServer, const char* aSide, int aN) const
+std::string TAsioChannelMapper::Read(const std::string& aServer, const char* aSide, int aN) const
 {
     if (!Usable(aServer, aN))
-        return aN;
-    return TIniFile(path).ReadInteger(aServer, aSide + std::to_string(aN), aN);
+        return {};
+    return TIniFile(path).ReadString(aServer, aSide + std::to_string(aN), {});
 }
 
-bool TAsioChannelMapper::Write(const std::string& aServer, const char* aSide, int aN, int aChannel) const
+bool TAsioChannelMapper::Write(const std::string& aServer, const char* aSide, int aN, const std::string& aPort) const
 {
-    if (!Usable(aServer, aN))
+    if (!Usable(aServer, aN) || aPort.empty())
         return false;
     TCacheIniFile ini(path);
-    ini.WriteInteger(aServer, aSide + std::to_string(aN), aChannel);
+    ini.WriteString(aServer, aSide + std::to_string(aN), aPort);
     return ini.UpdateFile();
 }
 

@@ -65,8 +65,8 @@ void TAsioIO<TBase>::SetOpen(bool aValue)
         name = servers[size_t(this->DevNr())];
     }
     std::string why;
-    client = TLowLatencyClient::Open(name, direction == TSoundDirection::Playback ? "aurivestra_out" : "aurivestra_in",
-                                     why);
+    client =
+        TLowLatencyClient::Open(name, direction == TSoundDirection::Playback ? "aurivestra_out" : "aurivestra_in", why);
     if (!client) {
         this->SetLastError(why);
         return;
@@ -85,20 +85,27 @@ void TAsioIO<TBase>::Close()
     this->SetOpenState(false);
 }
 
-// Channel c goes to the physical port the mapping names for it, or to port c when the mapping
-// names none of the server's ports; a channel beyond the server's ports stays unconnected.
+// Channel c goes to the physical port the mapping names for it, or to port c when it names none;
+// a named port the server no longer has falls back to port c too, and Note says so. A channel
+// beyond the server's ports stays unconnected.
 template <class TBase>
-std::vector<std::string> TAsioIO<TBase>::ConnectTo(int aPorts) const
+std::vector<std::string> TAsioIO<TBase>::ConnectTo(int aPorts, std::string& aNote) const
 {
     const std::vector<std::string> physical = client->PhysicalPorts(direction);
-    const int count = int(physical.size());
     std::vector<std::string> names;
     for (int c = 0; c < aPorts; ++c) {
         const TAsioChannelMapper& mapper = AsioChannelMapper();
-        int port = direction == TSoundDirection::Playback ? mapper.ReadOutput(server, c) : mapper.ReadInput(server, c);
-        if (port < 0 || port >= count)
-            port = c;
-        names.push_back(port < count ? physical[size_t(port)] : std::string());
+        const std::string stored =
+            direction == TSoundDirection::Playback ? mapper.ReadOutput(server, c) : mapper.ReadInput(server, c);
+        const std::string own = size_t(c) < physical.size() ? physical[size_t(c)] : std::string();
+        if (stored.empty() || std::find(physical.begin(), physical.end(), stored) != physical.end()) {
+            names.push_back(stored.empty() ? own : stored);
+            continue;
+        }
+        aNote += (aNote.empty() ? "" : "; ") + std::string("the port ") + stored + " chosen for channel " +
+                 std::to_string(c + 1) + " is gone, " +
+                 (own.empty() ? "the channel stays unconnected" : own + " is used");
+        names.push_back(own);
     }
     return names;
 }
@@ -115,7 +122,8 @@ void TAsioIO<TBase>::DoStart(bool aValue)
         return;
     }
     const int ports = std::min(this->Channels(), 2);
-    const std::vector<std::string> connectTo = ConnectTo(ports);
+    std::string note;
+    const std::vector<std::string> connectTo = ConnectTo(ports, note);
     if (std::all_of(connectTo.begin(), connectTo.end(), [](const std::string& s) { return s.empty(); })) {
         this->SetLastError("the sound server " + server + " has no physical ports on this side");
         return;
@@ -126,7 +134,31 @@ void TAsioIO<TBase>::DoStart(bool aValue)
         this->SetLastError(why);
         return;
     }
+    this->SetLastError(note);   // the device runs; a channel that had to fall back is told
     this->SetStartState(true);
+}
+
+template <class TBase>
+TFrameRing* TAsioIO<TBase>::Ring()
+{
+    if (!this->Start() || !stream)
+        return nullptr;
+    if (!client->ServerStopped())
+        return &stream->Ring;
+    // The server called no one since it went, and closing the client is all that is left; a
+    // new open finds a server again once one runs. The counts of the run stay readable.
+    client.reset();
+    server.clear();
+    this->SetStartState(false);
+    this->SetOpenState(false);
+    this->SetLastError(LowLatencyServerStoppedText);
+    return nullptr;
+}
+
+template <class TBase>
+bool TAsioIO<TBase>::ShowControlPanel(std::string& aWhy) const
+{
+    return ShowLowLatencyControlProgram(aWhy);
 }
 
 template <class TBase>

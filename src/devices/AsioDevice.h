@@ -12,6 +12,9 @@
 
 class TLowLatencyClient;
 
+// What a device says when its server went away under it.
+inline const std::string LowLatencyServerStoppedText = "the JACK server stopped";
+
 // Threads: the device itself belongs to one thread at a time, like every device; its driver
 // side runs on the server's thread and meets it only in the ring and the xrun counter.
 template <class TBase>
@@ -28,6 +31,8 @@ public:
     const std::string& Server() const { return server; }
     // The full name of the device's port for a channel while it runs, else empty.
     std::string PortName(int aChannel) const;
+    // Opens the server's own control program; false with Why set when none is installed.
+    bool ShowControlPanel(std::string& aWhy) const;
     // Periods of the current or last run that the driver side could not serve in full.
     int64_t Xruns() const { return stream ? stream->Xruns.load() : 0; }
 
@@ -38,7 +43,9 @@ protected:
     // The driver side of a new run: a ring of RingFrames frames, the server running at Rate.
     virtual std::shared_ptr<TAsioStream> MakeStream(int64_t aRingFrames, int aServerRate) = 0;
 
-    TFrameRing* Ring() const { return this->Start() && stream ? &stream->Ring : nullptr; }
+    // The running device's ring; null while stopped, and once the server stopped, which ends
+    // the device (closed, LastError saying so).
+    TFrameRing* Ring();
     int64_t Bytes(int64_t aFrames) const { return aFrames * this->BytesPerFrame(); }
     // Float frames to and from the device's PCM bytes, through a scratch kept while running.
     std::span<TStereoSample> Scratch(int64_t aFrames);
@@ -47,7 +54,7 @@ protected:
 
 private:
     void Close();
-    std::vector<std::string> ConnectTo(int aPorts) const;
+    std::vector<std::string> ConnectTo(int aPorts, std::string& aNote) const;
 
     TSoundDirection direction;
     std::string server;

@@ -61,7 +61,7 @@ void TAsioCapture::Process(std::span<float* const> aBuffers, int64_t aFrames) no
             resampler ? std::span<const TStereoSample>(out).first(
                             size_t(resampler->Process(std::span(in).first(size_t(n)), out)))
                       : std::span<const TStereoSample>(in).first(size_t(n));
-        lost |= Ring.Write(frames) < int64_t(frames.size());
+        lost |= Ring.Overwrite(frames);
         done += n;
     }
     if (lost)

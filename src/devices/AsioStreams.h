@@ -21,7 +21,7 @@ public:
 
     TFrameRing Ring;
     // Periods the driver side could not serve in full: playback that ran dry, capture whose
-    // frames found no room (those frames are lost; the ring keeps what is unread).
+    // frames went over the oldest unread ones (those are lost; the ring keeps the newest).
     std::atomic<int64_t> Xruns{0};
 
 protected:
@@ -44,7 +44,8 @@ private:
     int64_t outCount = 0, outIndex = 0;   // resampled frames not yet given to the ports
 };
 
-// Capture: puts the ports' frames into the ring; what finds no room is dropped and counted.
+// Capture: puts the ports' frames into the ring, over the oldest unread ones when the owner reads
+// too late (counted), so that the newest frames and the capture count keep to the server's clock.
 class TAsioCapture final : public TAsioStream {
 public:
     using TAsioStream::TAsioStream;

@@ -16,7 +16,7 @@ int64_t TWavInpASIO::GetBufferByteCount() { return capture ? Bytes(capture->Ring
 bool TWavInpASIO::ReadFloat(std::span<TStereoSample> aFrames)
 {
     TFrameRing* ring = Ring();
-    if (!ring || ring->Queued() < int64_t(aFrames.size()))
+    if (!ring || ring->Unread() < int64_t(aFrames.size()))
         return false;
     ring->Read(aFrames);
     return true;

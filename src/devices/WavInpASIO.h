@@ -20,7 +20,7 @@ public:
     // PeekFrames besides the unread ones are asked for.
     bool PeekFloat(std::span<TStereoSample> aFrames) override;
     bool PeekBytes(std::span<std::byte> aBuffer) override;
-    // Periods in which captured frames found no room in the ring and were lost.
+    // Periods in which captured frames went over unread ones, which were lost.
     int64_t GetOverruns() override { return Xruns(); }
 
 protected:

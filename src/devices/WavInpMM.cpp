@@ -101,7 +101,7 @@ bool TMMWavein::StopRecording()
 
 int64_t TMMWavein::GetPosition()
 {
-    if (Started())
+    if (Started() || Failed())
         positionFrames = pcm->CapturedFrames();
     return positionFrames;
 }
@@ -110,10 +110,7 @@ bool TMMWavein::Read(std::span<std::byte> aDest)
 {
     if (!Started())
         return false;
-    const bool taken = pcm->Read(aDest);
-    if (!taken && !pcm->Begun())
-        lastError = pcm->LastErrorText();   // the device failed while draining
-    return taken;
+    return pcm->Read(aDest);
 }
 
 bool TMMWavein::Monitor(std::span<std::byte> aDest)
@@ -128,6 +125,10 @@ bool TMMWavein::Monitor(std::span<std::byte> aDest)
 }
 
 int64_t TMMWavein::Overruns() const { return pcm ? pcm->Overruns() : 0; }
+
+bool TMMWavein::Failed() const { return pcm && pcm->LastError() != TPcmInput::TError::None; }
+
+const std::string& TMMWavein::LastError() const { return Failed() ? pcm->LastErrorText() : lastError; }
 
 TWavInpMM::TWavInpMM() = default;
 TWavInpMM::~TWavInpMM() { StopAndClose(); }
@@ -178,10 +179,21 @@ void TWavInpMM::DoStart(bool aValue)
     SetStartState(false);
 }
 
+void TWavInpMM::EndIfFailed()
+{
+    if (!wavein.Failed())
+        return;
+    SetLastError(wavein.LastError());
+    byteCount = wavein.GetPosition() * BytesPerFrame();
+    SetStartState(false);
+}
+
 int64_t TWavInpMM::GetByteCount()
 {
-    if (Open() && Start())
+    if (Open() && Start()) {
         byteCount = wavein.GetPosition() * BytesPerFrame();
+        EndIfFailed();
+    }
     return byteCount;
 }
 
@@ -189,12 +201,23 @@ int64_t TWavInpMM::GetBufferByteCount() { return delivered; }
 
 bool TWavInpMM::ReadBytes(std::span<std::byte> aBuffer)
 {
-    if (!Open() || !Start() || !wavein.Read(aBuffer))
+    if (!Open() || !Start())
         return false;
+    if (!wavein.Read(aBuffer)) {
+        EndIfFailed();
+        return false;
+    }
     delivered += int64_t(aBuffer.size());
     return true;
 }
 
-bool TWavInpMM::PeekBytes(std::span<std::byte> aBuffer) { return Open() && Start() && wavein.Monitor(aBuffer); }
+bool TWavInpMM::PeekBytes(std::span<std::byte> aBuffer)
+{
+    if (!Open() || !Start())
+        return false;
+    const bool peeked = wavein.Monitor(aBuffer);
+    EndIfFailed();
+    return peeked;
+}
 
 int64_t TWavInpMM::GetOverruns() { return wavein.Overruns(); }

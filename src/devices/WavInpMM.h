@@ -37,16 +37,18 @@ public:
     bool StopRecording();    // true when it stopped, or was open and not recording
     bool Started() const;
 
-    int64_t GetPosition();   // frames captured since the start; the last value after a stop
+    int64_t GetPosition();   // frames captured since the start; the last value after a stop or failure
     // The next Count bytes of the recording; false (nothing taken) when fewer are there.
     bool Read(std::span<std::byte> aDest);
     // The newest bytes captured, for meters and displays; never moves the read position.
     // Asked twice within one millisecond it answers false the second time: nothing new is there.
     bool Monitor(std::span<std::byte> aDest);
     int64_t Overruns() const;
+    // The device failed while recording and captures nothing more; LastError says why.
+    bool Failed() const;
 
     const TWaveinRing& Ring() const { return ring; }
-    const std::string& LastError() const { return lastError; }
+    const std::string& LastError() const;
 
 private:
     std::unique_ptr<TPcmInput> pcm;   // null while closed
@@ -76,6 +78,9 @@ protected:
     void DoStart(bool aValue) override;
 
 private:
+    // A device that failed while recording ends the run, and the reason goes to LastError.
+    void EndIfFailed();
+
     TMMWavein wavein;
     int64_t delivered = 0;   // bytes since the start, 64-bit
     int64_t byteCount = 0;

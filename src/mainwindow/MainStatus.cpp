@@ -6,9 +6,11 @@
 #include "audiofiles/ArvPluginManager.h"
 #include "controls/TxtRscAdapter.h"
 #include "mainwindow/StatusTexts.h"
+#include "platform/FolderSpace.h"
 
 #include <QLabel>
-#include <QStorageInfo>
+
+#include <optional>
 
 namespace {
 
@@ -60,11 +62,10 @@ void TMainForm::UpdateTotalAndDiskInfo(bool aWithMs)
     SetStatusText(3, QString::fromStdString(SizeText(bytes, wav.Bitrate, wav.VbrMode == 4)));
     // Temporary files are where new documents are kept; else recordings go to their folder.
     const std::string& folder = cfg.FileType == 0 && cfg.FileFormat == 1 ? cfg.PathTemp : cfg.PathRecorder;
-    const QStorageInfo storage(QString::fromStdString(folder));
-    SetStatusText(4, storage.isValid() ? QString::fromStdString(FreeSpaceText(storage.rootPath().toStdString(),
-                                                                              uint64_t(storage.bytesAvailable()),
-                                                                              texts->Text("free").toStdString()))
-                                       : QString());
+    const std::optional<TFolderSpace> space = FolderSpace(folder);
+    SetStatusText(4, space ? QString::fromStdString(
+                                 FreeSpaceText(space->Root, space->FreeBytes, texts->Text("free").toStdString()))
+                           : QString());
 }
 
 void TMainForm::SetStatusText(int aPanel, const QString& aText)

@@ -3,6 +3,7 @@
 #include <jack/jack.h>
 
 #include <algorithm>
+#include <atomic>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -29,6 +30,7 @@ struct TLowLatencyClient::THandle {
     std::vector<jack_port_t*> ports;
     std::vector<float*> buffers;   // one per port, filled on the server's thread
     std::shared_ptr<TLowLatencyProcess> process;
+    std::atomic<bool> stopped{false};   // set on the library's thread when the server goes
     bool active = false;
     bool counted = false;   // listed among the clients of its server until it is gone
 
@@ -49,6 +51,11 @@ struct TLowLatencyClient::THandle {
             self->buffers[i] = static_cast<float*>(jack_port_get_buffer(self->ports[i], aFrames));
         self->process->Process(self->buffers, int64_t(aFrames));
         return 0;
+    }
+
+    static void OnShutdown(jack_status_t, const char*, void* aArg) noexcept
+    {
+        static_cast<THandle*>(aArg)->stopped.store(true, std::memory_order_release);
     }
 
     // Stops the calls and removes the ports (on whichever thread runs it).
@@ -92,12 +99,22 @@ std::unique_ptr<TLowLatencyClient> TLowLatencyClient::Open(const std::string& aS
                " already; stop them before using " + aServer;
         return nullptr;
     }
-    jack_status_t status{};
-    handle->client = jack_client_open(aName.c_str(), JackOptions(JackNoStartServer | JackServerName), &status,
-                                      aServer.c_str());
+    // A server that hangs would keep the caller waiting for ever; the worker that waits on it
+    // keeps the handle, and closes what it opens late, once the server lets go.
+    auto status = std::make_shared<jack_status_t>();
+    const bool answered = WithinTimeout(handle, [aServer, aName, status](THandle& aHandle) {
+        aHandle.client = jack_client_open(aName.c_str(), JackOptions(JackNoStartServer | JackServerName), status.get(),
+                                          aServer.c_str());
+        if (aHandle.client)
+            jack_on_info_shutdown(aHandle.client, &THandle::OnShutdown, &aHandle);
+    });
+    if (!answered) {
+        aWhy = "the sound server " + aServer + " does not answer";
+        return nullptr;
+    }
     if (!handle->client) {
-        aWhy = "the sound server " + aServer + " does not take the client (status " + std::to_string(int(status)) +
-               ")";
+        aWhy =
+            "the sound server " + aServer + " does not take the client (status " + std::to_string(int(*status)) + ")";
         return nullptr;
     }
     serversOfClients.push_back(aServer);
@@ -119,6 +136,8 @@ const std::string& TLowLatencyClient::Server() const { return h->server; }
 int TLowLatencyClient::SampleRate() const { return h->client ? int(jack_get_sample_rate(h->client)) : 0; }
 int64_t TLowLatencyClient::PeriodFrames() const { return h->client ? int64_t(jack_get_buffer_size(h->client)) : 0; }
 bool TLowLatencyClient::Active() const { return h->active; }
+
+bool TLowLatencyClient::ServerStopped() const { return h->stopped.load(std::memory_order_acquire); }
 
 std::vector<std::string> TLowLatencyClient::PhysicalPorts(TSoundDirection aDirection) const
 {

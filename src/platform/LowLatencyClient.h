@@ -34,8 +34,8 @@ std::vector<std::string> LowLatencyServersInUse();
 class TLowLatencyClient {
 public:
     // Connects to the named server as a client named after Name (the server makes it unique);
-    // never starts a server. Null with Why set when the server does not take the client, or
-    // when this process holds clients of another server.
+    // never starts a server. Null with Why set when the server does not take the client or
+    // does not answer within CloseTimeout, or when this process holds clients of another server.
     static std::unique_ptr<TLowLatencyClient> Open(const std::string& aServer, const std::string& aName,
                                                    std::string& aWhy);
     // Deactivates and closes, waiting at most CloseTimeout for a server that does not answer.
@@ -50,6 +50,9 @@ public:
     int64_t PeriodFrames() const;
     // The server's physical ports of a side: for playback those that take sound outside.
     std::vector<std::string> PhysicalPorts(TSoundDirection aDirection) const;
+    // The server told the client that it stopped: it calls Process no more, and nothing but
+    // closing is left to do with the client. Any thread.
+    bool ServerStopped() const;
 
     // Registers one port per entry of ConnectTo (inputs of the client for capture, outputs for
     // playback), lets the server call Process, and connects port i with the physical port

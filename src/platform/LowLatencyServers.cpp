@@ -2,6 +2,9 @@
 
 #include "platform/LowLatencyClient.h"
 
+#include <QProcess>
+#include <QStandardPaths>
+
 #include <jack/jack.h>
 
 #include <unistd.h>
@@ -151,4 +154,19 @@ std::vector<TSoundDevice> ListLowLatencyServerPorts(const std::string& aServer, 
         for (const std::string& name : *names)
             ports.push_back({name, name});
     return ports;
+}
+
+bool ShowLowLatencyControlProgram(std::string& aWhy)
+{
+    static constexpr const char* Program = "qjackctl";
+    const QString path = QStandardPaths::findExecutable(QString::fromLatin1(Program));
+    if (path.isEmpty()) {
+        aWhy = std::string("no control program for the JACK server is installed (such as ") + Program + ")";
+        return false;
+    }
+    if (!QProcess::startDetached(path, {})) {
+        aWhy = "the control program " + path.toStdString() + " does not start";
+        return false;
+    }
+    return true;
 }

@@ -22,3 +22,7 @@ std::vector<std::string> ListLowLatencyServers(std::chrono::milliseconds aTimeou
 // for capture those that bring it in. Empty when the server does not answer.
 std::vector<TSoundDevice> ListLowLatencyServerPorts(const std::string& aServer, TSoundDirection aDirection,
                                                     std::chrono::milliseconds aTimeout = LowLatencyServerTimeout);
+
+// Starts the servers' own control program (a program of its own, left running) when one is
+// installed on the PATH; false with Why set when none is installed or it does not start.
+bool ShowLowLatencyControlProgram(std::string& aWhy);

@@ -12,7 +12,6 @@ struct TPcmInput::THandle {
     int64_t frameBytes = 0;
     TByteRing ring;
     std::vector<std::byte> transfer;   // one device transfer; allocated at open
-    int64_t deviceFull = 0;            // frames at which the device has no room for another transfer
     int64_t overruns = 0;
     bool losing = false;   // an overrun under way, counted once
     bool begun = false;
@@ -37,24 +36,16 @@ struct TPcmInput::THandle {
             Fail(err);
     }
 
-    // Moves what the device holds into the ring, as far as the ring has room for unread
-    // frames; the rest waits at the device. With the ring full and the device full too, what
-    // the device captures next has nowhere to go: that is an overrun, even on devices that drop
-    // the sound themselves rather than report it.
+    // Moves what the device holds into the ring. A reader a whole ring behind loses its oldest
+    // unread sound to the newest, so that the newest is always there to look at and the capture
+    // position keeps to the device's clock; that is an overrun, counted once while it lasts.
+    // At most one ring's worth per call: a device that makes its sound on demand would keep
+    // the loop going for ever, and more would only be overwritten within the call.
     void Drain()
     {
-        if (!begun)
-            return;
-        for (;;) {
-            const int64_t room = std::min<int64_t>(ring.Free(), int64_t(transfer.size())) / frameBytes;
-            if (room <= 0) {
-                const snd_pcm_sframes_t avail = snd_pcm_avail(pcm.get());
-                const bool full = avail == -EPIPE || avail >= deviceFull;
-                overruns += full && !losing ? 1 : 0;
-                losing = full;
-                return;
-            }
-            const snd_pcm_sframes_t n = snd_pcm_readi(pcm.get(), transfer.data(), snd_pcm_uframes_t(room));
+        const int64_t transferFrames = int64_t(transfer.size()) / frameBytes;
+        for (int64_t budget = ring.Size(); begun && budget > 0; budget -= int64_t(transfer.size())) {
+            const snd_pcm_sframes_t n = snd_pcm_readi(pcm.get(), transfer.data(), snd_pcm_uframes_t(transferFrames));
             if (n == -EAGAIN || n == 0)
                 return;
             if (n == -EPIPE) {
@@ -67,8 +58,11 @@ struct TPcmInput::THandle {
                 begun = false;
                 return;
             }
-            ring.Push(std::span(transfer.data(), size_t(n * frameBytes)));
-            losing = false;
+            const int64_t bytes = n * frameBytes;
+            const bool over = bytes > ring.Free();
+            overruns += over && !losing ? 1 : 0;
+            losing = over;
+            ring.Push(std::span(transfer.data(), size_t(bytes)));
         }
     }
 };
@@ -88,9 +82,6 @@ std::unique_ptr<TPcmInput> TPcmInput::Open(const std::string& aDevice, const TFo
     handle->frameBytes = int64_t(aFormat.Bits / 8 * aFormat.Channels);
     handle->ring = TByteRing(aRingFrames * handle->frameBytes);
     handle->transfer.resize(size_t(std::max<int64_t>(aPeriodFrames, 1) * handle->frameBytes));
-    snd_pcm_uframes_t buffer = 0, period = 0;
-    snd_pcm_get_params(handle->pcm.get(), &buffer, &period);
-    handle->deviceFull = std::max<int64_t>(int64_t(buffer) - int64_t(period), 1);
     return std::unique_ptr<TPcmInput>(new TPcmInput(std::move(handle)));
 }
 
@@ -100,6 +91,8 @@ bool TPcmInput::Begin()
 {
     Halt();
     h->ring.Clear();
+    h->error = TError::None;
+    h->errorText.clear();
     h->overruns = 0;
     h->losing = false;
     const int err = snd_pcm_start(h->pcm.get());
@@ -143,13 +136,10 @@ bool TPcmInput::Newest(std::span<std::byte> aDest)
 
 int64_t TPcmInput::CapturedFrames()
 {
+    // Only what reached the ring counts: frames still at the device could yet be lost to an
+    // overrun there, and the position would run backwards.
     h->Drain();
-    int64_t waiting = 0;   // what the ring had no room for yet
-    if (h->begun) {
-        const snd_pcm_sframes_t avail = snd_pcm_avail(h->pcm.get());
-        waiting = avail > 0 ? int64_t(avail) : 0;
-    }
-    return h->ring.Filled() / h->frameBytes + waiting;
+    return h->ring.Filled() / h->frameBytes;
 }
 
 int64_t TPcmInput::ReadFrames() const { return h->ring.Delivered() / h->frameBytes; }

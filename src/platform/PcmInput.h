@@ -35,11 +35,11 @@ public:
     bool Read(std::span<std::byte> aDest);
     // The newest frames captured, not taken; false when fewer were captured since Begin.
     bool Newest(std::span<std::byte> aDest);
-    // Frames the device captured since Begin, 64-bit.
+    // Frames the device captured since Begin, 64-bit; never goes back.
     int64_t CapturedFrames();
     int64_t ReadFrames() const;   // frames taken by Read since Begin
-    // Times the device ran over since Begin because the owner read too late; what it captured
-    // meanwhile is lost.
+    // Times since Begin that the owner read too late: the newest sound went over the oldest
+    // unread in the ring, or the device itself ran over and lost what it captured meanwhile.
     int64_t Overruns() const;
 
     TError LastError() const;

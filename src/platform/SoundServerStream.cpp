@@ -262,23 +262,23 @@ struct TSoundServerStream::THandle {
         return true;
     }
 
-    // On the library's thread: moves what the server captured into the ring. Sound that finds
-    // no room is dropped and counted, since the reader is a whole ring behind.
+    // On the library's thread: moves what the server captured into the ring. A reader a whole
+    // ring behind loses its oldest unread sound to the newest, so that the newest is always
+    // there to look at and the position keeps to the server's clock; that is an overrun,
+    // counted once while it lasts.
     void Take(pa_stream* aStream)
     {
         static constexpr std::array<std::byte, 4096> Silence{};
         const void* data = nullptr;
         size_t bytes = 0;
         while (pa_stream_readable_size(aStream) > 0 && pa_stream_peek(aStream, &data, &bytes) == 0 && bytes > 0) {
-            if (int64_t(bytes) > ring.Free()) {
-                overruns += losing ? 0 : 1;
-                losing = true;
-            } else if (data) {
-                losing = false;
+            const bool over = int64_t(bytes) > ring.Free();
+            overruns += over && !losing ? 1 : 0;
+            losing = over;
+            if (data) {
                 ring.Push(std::span(static_cast<const std::byte*>(data), bytes));
             } else {
                 // A hole: sound the server lost itself; silence keeps the timeline.
-                losing = false;
                 for (size_t left = bytes; left > 0;) {
                     const size_t n = std::min(left, Silence.size());
                     ring.Push(std::span(Silence.data(), n));

@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int RowHeight = 18;
@@ -31,6 +33,9 @@ TAsioConfigChannelsForm::TAsioConfigChannelsForm(QWidget* aOwner)
     LabelLeft->setGeometry(8, 32, 48, 18);
     LabelRight = NamedComponent(new QLabel(QStringLiteral("#Right"), this), "LabelRight");
     LabelRight->setGeometry(64, 32, 48, 18);
+    ReasonLabel = NamedComponent(new QLabel(this), "ReasonLabel");
+    ReasonLabel->setGeometry(8, 32, 304, 18);
+    ReasonLabel->hide();
     BtnOk = NamedComponent(new QPushButton(QStringLiteral("#OK"), this), "BtnOk");
     BtnOk->setDefault(true);
     BtnCancel = NamedComponent(new QPushButton(QStringLiteral("#Cancel"), this), "BtnCancel");
@@ -54,14 +59,21 @@ void TAsioConfigChannelsForm::Setup(int aDriverIndex, bool aInputs)
     std::string why;
     // The server's client lives only while the rows are built.
     const std::unique_ptr<TLowLatencyClient> client = TLowLatencyClient::Open(server, "aurivestra_setup", why);
-    if (!client)
+    if (!client) {
+        ShowReason(why);
         return;
-    const std::vector<std::string> ports =
-        client->PhysicalPorts(aInputs ? TSoundDirection::Capture : TSoundDirection::Playback);
+    }
+    ports = client->PhysicalPorts(aInputs ? TSoundDirection::Capture : TSoundDirection::Playback);
     channels = int(ports.size());
+    // A stored port the server does not have, or nothing stored, leaves the channel on its own row.
     const TAsioChannelMapper& mapper = AsioChannelMapper();
-    const int currentLeft = aInputs ? mapper.ReadInput(server, 0) : mapper.ReadOutput(server, 0);
-    const int currentRight = aInputs ? mapper.ReadInput(server, 1) : mapper.ReadOutput(server, 1);
+    const auto row = [&](int aN) {
+        const std::string stored = aInputs ? mapper.ReadInput(server, aN) : mapper.ReadOutput(server, aN);
+        const auto found = std::find(ports.begin(), ports.end(), stored);
+        return found != ports.end() ? int(found - ports.begin()) : aN;
+    };
+    const int currentLeft = row(0);
+    const int currentRight = row(1);
 
     const int firstRow = LabelLeft->geometry().bottom() + 1 + 8;
     const int grow = (channels + 1) * RowHeight + firstRow - BtnOk->y();
@@ -132,8 +144,10 @@ void TAsioConfigChannelsForm::BtnOkClick()
 {
     if (left != initialLeft || right != initialRight) {
         const TAsioChannelMapper& mapper = AsioChannelMapper();
-        const bool written = inputs ? mapper.WriteInput(server, 0, left) && mapper.WriteInput(server, 1, right)
-                                    : mapper.WriteOutput(server, 0, left) && mapper.WriteOutput(server, 1, right);
+        const std::string& l = ports[size_t(left)];
+        const std::string& r = ports[size_t(right)];
+        const bool written = inputs ? mapper.WriteInput(server, 0, l) && mapper.WriteInput(server, 1, r)
+                                    : mapper.WriteOutput(server, 0, l) && mapper.WriteOutput(server, 1, r);
         if (!written) {
             QMessageBox::critical(this, windowTitle(),
                                   Texts->Text("WriteFails").replace("%s", QString::fromStdString(mapper.Path())));
@@ -141,4 +155,12 @@ void TAsioConfigChannelsForm::BtnOkClick()
         }
     }
     accept();
+}
+
+void TAsioConfigChannelsForm::ShowReason(const std::string& aWhy)
+{
+    LabelLeft->hide();
+    LabelRight->hide();
+    ReasonLabel->setText(QString::fromStdString(aWhy));
+    ReasonLabel->show();
 }

@@ -18,8 +18,8 @@ public:
     explicit TAsioConfigChannelsForm(QWidget* aOwner = nullptr);
 
     // Builds the rows for the server DriverIndex of the low-latency server list and the side
-    // (Inputs: recording). Without such a server, or when it does not answer, there are no rows
-    // and BtnOk stays disabled.
+    // (Inputs: recording). Without such a server, or when it does not answer (within a few
+    // seconds), there are no rows and BtnOk stays disabled; ReasonLabel then says why.
     void Setup(int aDriverIndex, bool aInputs);
     // Reads the boxes into the chosen pair; BtnOk is enabled for two different channels.
     void UpdateSelection();
@@ -33,16 +33,19 @@ public:
     QLabel* AsioDriverLabel;
     QLabel* LabelLeft;
     QLabel* LabelRight;
+    QLabel* ReasonLabel;   // in place of the column heads when the server gives no rows
     QPushButton* BtnOk;
     QPushButton* BtnCancel;
 
 private:
     void ChannelBoxClick(QCheckBox* aBox);
     void BtnOkClick();
+    void ShowReason(const std::string& aWhy);
 
     TTxtRscAdapter* Texts;
     std::string server;
     bool inputs = false;
+    std::vector<std::string> ports;   // the server's physical ports of the side, one per row
     int channels = 0;
     int left = -1, right = -1;
     int initialLeft = -1, initialRight = -1;

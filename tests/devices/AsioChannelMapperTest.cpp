@@ -10,10 +10,10 @@ namespace {
 TEST(AsioChannelMapper, WithoutAFileEveryChannelIsItselfAndNothingIsWritten)
 {
     TAsioChannelMapper mapper;
-    EXPECT_EQ(mapper.ReadInput("srv", 1), 1);
-    EXPECT_EQ(mapper.ReadOutput("srv", 0), 0);
-    EXPECT_FALSE(mapper.WriteOutput("srv", 0, 4));
-    EXPECT_EQ(mapper.ReadOutput("srv", 0), 0);
+    EXPECT_EQ(mapper.ReadInput("srv", 1), "");
+    EXPECT_EQ(mapper.ReadOutput("srv", 0), "");
+    EXPECT_FALSE(mapper.WriteOutput("srv", 0, "system:playback_5"));
+    EXPECT_EQ(mapper.ReadOutput("srv", 0), "");
 }
 
 TEST(AsioChannelMapper, KeepsEachServerAndSideApartInTheFile)
@@ -21,24 +21,25 @@ TEST(AsioChannelMapper, KeepsEachServerAndSideApartInTheFile)
     TTempDir dir;
     TAsioChannelMapper mapper;
     mapper.SetPath(dir.File(TAsioChannelMapper::FileName));
-    EXPECT_EQ(mapper.ReadOutput("studio", 1), 1) << "no section for the server";
-    ASSERT_TRUE(mapper.WriteOutput("studio", 0, 6));
-    ASSERT_TRUE(mapper.WriteOutput("studio", 1, 7));
-    ASSERT_TRUE(mapper.WriteInput("studio", 1, 3));
-    ASSERT_TRUE(mapper.WriteInput("other", 0, 9));
-    EXPECT_EQ(mapper.ReadOutput("studio", 0), 6);
-    EXPECT_EQ(mapper.ReadOutput("studio", 1), 7);
-    EXPECT_EQ(mapper.ReadInput("studio", 0), 0);
-    EXPECT_EQ(mapper.ReadInput("studio", 1), 3);
-    EXPECT_EQ(mapper.ReadInput("other", 0), 9);
-    EXPECT_EQ(mapper.ReadOutput("other", 0), 0);
+    EXPECT_EQ(mapper.ReadOutput("studio", 1), "") << "no section for the server";
+    ASSERT_TRUE(mapper.WriteOutput("studio", 0, "system:playback_7"));
+    ASSERT_TRUE(mapper.WriteOutput("studio", 1, "desk:out 8"));
+    ASSERT_TRUE(mapper.WriteInput("studio", 1, "system:capture_4"));
+    ASSERT_TRUE(mapper.WriteInput("other", 0, "system:capture_10"));
+    EXPECT_EQ(mapper.ReadOutput("studio", 0), "system:playback_7");
+    EXPECT_EQ(mapper.ReadOutput("studio", 1), "desk:out 8");
+    EXPECT_EQ(mapper.ReadInput("studio", 0), "");
+    EXPECT_EQ(mapper.ReadInput("studio", 1), "system:capture_4");
+    EXPECT_EQ(mapper.ReadInput("other", 0), "system:capture_10");
+    EXPECT_EQ(mapper.ReadOutput("other", 0), "");
     // Another mapper on the same file sees it at once: nothing is cached.
     TAsioChannelMapper second;
     second.SetPath(mapper.Path());
-    ASSERT_TRUE(second.WriteOutput("studio", 0, 2));
-    EXPECT_EQ(mapper.ReadOutput("studio", 0), 2);
+    ASSERT_TRUE(second.WriteOutput("studio", 0, "system:playback_3"));
+    EXPECT_EQ(mapper.ReadOutput("studio", 0), "system:playback_3");
+    EXPECT_FALSE(second.WriteOutput("studio", 0, "")) << "a port has a name";
     EXPECT_NE(ReadFileBytes(mapper.Path()).find("[studio]"), std::string::npos);
-    EXPECT_NE(ReadFileBytes(mapper.Path()).find("output1=7"), std::string::npos);
+    EXPECT_NE(ReadFileBytes(mapper.Path()).find("output1=desk:out 8"), std::string::npos);
 }
 
 // Channels other than left and right, and names that cannot be a section, never reach the file.
@@ -52,21 +53,22 @@ void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.Name; }
 
 class AsioChannelMapperRefuses : public testing::TestWithParam<RefusedCase> {};
 
-TEST_P(AsioChannelMapperRefuses, AnswersTheChannelItselfWithoutTouchingTheFile)
+TEST_P(AsioChannelMapperRefuses, AnswersNoPortWithoutTouchingTheFile)
 {
     const RefusedCase& c = GetParam();
     TTempDir dir;
     TAsioChannelMapper mapper;
     mapper.SetPath(dir.File(TAsioChannelMapper::FileName));
-    EXPECT_FALSE(mapper.WriteInput(c.Server, c.N, 5));
-    EXPECT_FALSE(mapper.WriteOutput(c.Server, c.N, 5));
-    EXPECT_EQ(mapper.ReadInput(c.Server, c.N), c.N);
-    EXPECT_EQ(mapper.ReadOutput(c.Server, c.N), c.N);
+    EXPECT_FALSE(mapper.WriteInput(c.Server, c.N, "system:capture_6"));
+    EXPECT_FALSE(mapper.WriteOutput(c.Server, c.N, "system:playback_6"));
+    EXPECT_EQ(mapper.ReadInput(c.Server, c.N), "");
+    EXPECT_EQ(mapper.ReadOutput(c.Server, c.N), "");
     EXPECT_FALSE(std::filesystem::exists(mapper.Path()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, AsioChannelMapperRefuses,
-                         testing::Values(RefusedCase{"ThirdChannel", "srv", 2}, RefusedCase{"NegativeChannel", "srv", -1},
+                         testing::Values(RefusedCase{"ThirdChannel", "srv", 2},
+                                         RefusedCase{"NegativeChannel", "srv", -1},
                                          RefusedCase{"EmptyServerName", "", 0},
                                          RefusedCase{"ServerNameWithBracket", "a]b", 1}),
                          [](const auto& info) { return std::string(info.param.Name); });
@@ -76,8 +78,8 @@ TEST(AsioChannelMapper, AFileThatCannotBeWrittenIsReported)
     TTempDir dir;
     TAsioChannelMapper mapper;
     mapper.SetPath(dir.File("missing-folder/" + std::string(TAsioChannelMapper::FileName)));
-    EXPECT_FALSE(mapper.WriteOutput("srv", 0, 1));
-    EXPECT_EQ(mapper.ReadOutput("srv", 0), 0);
+    EXPECT_FALSE(mapper.WriteOutput("srv", 0, "system:playback_2"));
+    EXPECT_EQ(mapper.ReadOutput("srv", 0), "");
 }
 
 }   // namespace

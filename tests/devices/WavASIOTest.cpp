@@ -3,14 +3,18 @@
 #include "devices/WavInpASIO.h"
 #include "devices/WavOutASIO.h"
 #include "support/JackTestClient.h"
+#include "support/JackTestServer.h"
+#include "support/ScopedEnv.h"
 #include "support/Signals.h"
 #include "support/SoundTestServers.h"
 #include "support/TestEnv.h"
+#include "support/Tools.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <thread>
 
 namespace {
@@ -149,11 +153,11 @@ TEST_F(JackDevice, InputDeliversWhatReachesItsPortsBitExactly)
     EXPECT_GE(in.GetByteCount(), captured);
 }
 
-// A recording nobody reads keeps its oldest frames whole; what finds no room is lost and counted,
-// so the record engine can warn.
-TEST_F(JackDevice, InputKeepsUnreadFramesAndCountsTheLostOnes)
+// A recording nobody reads keeps its newest frames: the oldest unread ones are overwritten and
+// counted, so the record engine can warn, and the capture count keeps to the server's clock.
+TEST_F(JackDevice, InputKeepsItsNewestFramesAndCountsTheLostOnes)
 {
-    const int64_t frames = 2 * ServerRate, ring = ServerRate / 2;
+    const int64_t frames = 4 * ServerRate, ring = ServerRate / 2;
     const std::vector<TStereoSample> signal = Signal(frames, 23);
     TWavInpASIO in;
     in.SetFrequency(ServerRate);
@@ -165,21 +169,19 @@ TEST_F(JackDevice, InputKeepsUnreadFramesAndCountsTheLostOnes)
     std::string why;
     const auto player = TJackTestClient::Player(server, {in.PortName(0), in.PortName(1)}, signal, why);
     ASSERT_TRUE(player) << why;
-    for (int tries = 0; tries < 3000 && (in.GetOverruns() < 2 || player->Done() < 2 * ring); ++tries)
+    // Until the player is well past a ring, yet not at its end: the ring is all signal then.
+    for (int tries = 0; tries < 3000 && player->Done() < 3 * ring; ++tries)
         std::this_thread::sleep_for(5ms);
-    ASSERT_GE(in.GetOverruns(), 2);
-    EXPECT_EQ(in.GetByteCount(), ring * 4) << "captured frames stop at a full ring";
-
+    ASSERT_GE(player->Done(), 3 * ring);
     std::vector<TStereoSample> kept(static_cast<size_t>(ring));
     ASSERT_TRUE(in.ReadFloat(kept));
-    EXPECT_FALSE(in.ReadFloat(std::span(kept).first(1)));
-    // What was kept is one unbroken stretch: silence before the player's first frame, then the signal.
-    const int64_t zeros = Find(kept, signal[0]);
-    const int64_t lead = zeros < 0 ? ring : zeros;
-    EXPECT_EQ(Mismatches(kept, 0, std::vector<TStereoSample>(size_t(lead), {0, 0})), 0);
-    if (zeros >= 0) {
-        EXPECT_EQ(Mismatches(kept, zeros, std::span(signal).first(size_t(ring - zeros))), 0);
-    }
+    EXPECT_GE(in.GetOverruns(), 1);
+    EXPECT_GT(in.GetByteCount(), 3 * ring * 4) << "the count goes on past a full ring";
+
+    // One unbroken stretch of the signal, its newest part: it begins past the first ring.
+    const int64_t at = Find(signal, kept[0]);
+    ASSERT_GE(at, ring) << "the oldest frames were kept";
+    EXPECT_EQ(Mismatches(std::vector<TStereoSample>(signal.begin() + at, signal.end()), 0, kept), 0);
 }
 
 TEST_F(JackDevice, StartingARunningDeviceKeepsItsRunAndARestartBeginsAtZero)
@@ -215,12 +217,15 @@ TEST_F(JackDevice, AServerBeyondTheListDoesNotOpen)
     EXPECT_FALSE(out.Start());
 }
 
-// The channel mapping decides which physical ports a device's channels meet.
+// The channel mapping decides which physical ports a device's channels meet, by their names; a
+// named port the server does not have falls back to the channel's own port, and the device says so.
 struct MappingCase {
     const char* Name;
     bool Capture;
-    int Left, Right;          // stored for channels 0 and 1; -1: nothing stored
+    const char* Left;   // stored port names for channels 0 and 1; nullptr: nothing stored
+    const char* Right;
     int ExpectLeft, ExpectRight;   // physical port numbers (counting from 1, as the server names them)
+    bool ExpectNote;               // the device tells of a port that is gone
 };
 
 void PrintTo(const MappingCase& c, std::ostream* os) { *os << c.Name; }
@@ -235,8 +240,7 @@ TEST_P(JackChannelMapping, ChoosesThePhysicalPorts)
     const std::string before = mapper.Path();
     mapper.SetPath(dir.File(TAsioChannelMapper::FileName));
     for (int n = 0; n < 2; ++n) {
-        const int port = n == 0 ? c.Left : c.Right;
-        if (port != -1) {
+        if (const char* port = n == 0 ? c.Left : c.Right) {
             ASSERT_TRUE(c.Capture ? mapper.WriteInput(server, n, port) : mapper.WriteOutput(server, n, port));
         }
     }
@@ -255,14 +259,83 @@ TEST_P(JackChannelMapping, ChoosesThePhysicalPorts)
     const std::string side = c.Capture ? "system:capture_" : "system:playback_";
     EXPECT_EQ(JackConnections(server, portName(0)), std::vector<std::string>{side + std::to_string(c.ExpectLeft)});
     EXPECT_EQ(JackConnections(server, portName(1)), std::vector<std::string>{side + std::to_string(c.ExpectRight)});
+    if (c.ExpectNote) {
+        EXPECT_NE(device->LastError().find("is gone"), std::string::npos) << device->LastError();
+    } else {
+        EXPECT_EQ(device->LastError(), "");
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, JackChannelMapping,
-                         testing::Values(MappingCase{"NothingStoredMapsToItself", false, -1, -1, 1, 2},
-                                         MappingCase{"SwappedOutputs", false, 1, 0, 2, 1},
-                                         MappingCase{"SwappedInputs", true, 1, 0, 2, 1},
-                                         MappingCase{"PortBeyondTheServersFallsBack", true, 0, 5, 1, 2},
-                                         MappingCase{"NegativePortFallsBack", false, -7, 0, 1, 1}),
-                         [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(
+    Table, JackChannelMapping,
+    testing::Values(
+        MappingCase{"NothingStoredMapsToItself", false, nullptr, nullptr, 1, 2, false},
+        MappingCase{"SwappedOutputs", false, "system:playback_2", "system:playback_1", 2, 1, false},
+        MappingCase{"SwappedInputs", true, "system:capture_2", "system:capture_1", 2, 1, false},
+        MappingCase{"PortBeyondTheServersFallsBack", true, "system:capture_1", "system:capture_99", 1, 2, true},
+        MappingCase{"PortOfAnotherSideFallsBack", false, "system:capture_1", "system:playback_1", 1, 1, true}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+// Both devices open the server's own control program when it is installed, and say when none is.
+TEST(JackControlPanel, OpensTheServersControlProgramOrSaysThatNoneIsInstalled)
+{
+    TTempDir dir;
+    const TScopedEnv path("PATH", dir.Path().c_str());
+    TWavOutASIO out;
+    TWavInpASIO in;
+    std::string why;
+    EXPECT_FALSE(out.ShowControlPanel(why));
+    EXPECT_NE(why.find("no control program"), std::string::npos) << why;
+
+    // A stand-in for the control program that leaves a mark for every start.
+    const std::string marks = dir.File("marks");
+    WriteFileBytes(dir.File("qjackctl"), "#!/bin/sh\necho started >> '" + marks + "'\n");
+    std::filesystem::permissions(dir.File("qjackctl"), std::filesystem::perms::owner_all);
+    why.clear();
+    EXPECT_TRUE(out.ShowControlPanel(why)) << why;
+    EXPECT_TRUE(in.ShowControlPanel(why)) << why;
+    const auto started = [&] { return ReadFileBytes(marks) == "started\nstarted\n"; };
+    for (int tries = 0; tries < 500 && !started(); ++tries)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_TRUE(started()) << ReadFileBytes(marks);
+}
+
+// A server that stops under a running device ends the device with the reason, for playback and
+// for capture alike; once the server runs again the device opens and runs anew.
+TEST(JackServerStops, TheDeviceEndsWithTheReasonAndOpensAgainOnceTheServerRuns)
+{
+    ARV_SKIP_UNLESS_TOOLS("jackd", "jack_lsp");
+    TJackTestServer jackd("arvt-stops");
+    ASSERT_TRUE(jackd.Started());
+    if (!jackd.Answers())
+        GTEST_SKIP() << "a JACK server of our own did not come up here: " << jackd.Output();
+    const TScopedEnv defaultServer("JACK_DEFAULT_SERVER", jackd.Name().c_str());
+    for (const bool capture : {false, true}) {
+        SCOPED_TRACE(capture ? "capture" : "playback");
+        TWavOutASIO out;
+        TWavInpASIO in;
+        TWavIO& device = capture ? static_cast<TWavIO&>(in) : out;
+        OpenAndStart(device, 2, 4800);
+        ASSERT_TRUE(device.Start()) << device.LastError();
+        ASSERT_TRUE(jackd.Stop());
+
+        // The owner goes on using the device as usual, and learns of the end there.
+        std::vector<TStereoSample> block(480);
+        for (int tries = 0; tries < 500 && device.Open(); ++tries) {
+            if (capture)
+                in.ReadFloat(block);
+            else
+                out.WriteFloat(block);
+            std::this_thread::sleep_for(10ms);
+        }
+        EXPECT_FALSE(device.Open());
+        EXPECT_FALSE(device.Start());
+        EXPECT_EQ(device.LastError(), LowLatencyServerStoppedText);
+
+        ASSERT_TRUE(jackd.Start()) << jackd.Output();
+        OpenAndStart(device, 2, 4800);
+        EXPECT_TRUE(device.Start()) << device.LastError();
+    }
+}
 
 }   // namespace

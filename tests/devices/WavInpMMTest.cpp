@@ -1,6 +1,8 @@
 #include "devices/WavInpMM.h"
 
 #include "support/AlsaTestConfig.h"
+#include "support/PulseTestSink.h"
+#include "support/SoundTestServers.h"
 
 #include <gtest/gtest.h>
 
@@ -79,12 +81,14 @@ INSTANTIATE_TEST_SUITE_P(Table, WaveinRingSizes,
 // The device's sound comes out as floats in order, however the blocks fall on the ring.
 TEST(WavInpMM, RecordsTheDevicesSignal)
 {
+    // A device that keeps real time: one that captures at once would overwrite what was not read.
+    if (const std::string why = PulseServerMissing(); !why.empty())
+        GTEST_SKIP() << why;
     TAlsaTestConfig config;
     const std::string file = config.File("in.raw");
     const std::vector<int16_t> samples = SineSamples(44100);
     WriteFileBytes(file, std::string(reinterpret_cast<const char*>(samples.data()), samples.size() * 2));
-    config.Use("pcm.!default {\n type file\n slave.pcm { type null }\n file \"/dev/null\"\n infile \"" + file +
-               "\"\n format \"raw\"\n}\n");
+    config.Use(TAlsaTestConfig::DefaultReadsFile(file));
 
     TOpenedInput in(176400);
     ASSERT_TRUE(in.device.Start()) << in.device.LastError();
@@ -137,4 +141,32 @@ TEST(WavInpMM, DeviceThatWillNotOpenGivesTheReason)
         EXPECT_FALSE(in.device.Start());
         EXPECT_FALSE(in.device.LastError().empty());
     }
+}
+
+// A reader far too slow for a device that keeps real time makes the device run over again and
+// again; the position it reports never goes back.
+TEST(WavInpMM, ThePositionNeverGoesBackAcrossOverruns)
+{
+    if (const std::string why = PulseServerMissing(); !why.empty())
+        GTEST_SKIP() << why;
+    TPulseTestSink sink{"arv_mm_over"};
+    ASSERT_TRUE(sink.Loaded()) << sink.Why();
+    TAlsaTestConfig config;
+    config.Use("pcm.!default { type pulse\n device \"" + sink.Monitor() + "\" }\n");
+    TOpenedInput in(4410 * 4);   // a tenth of a second
+    ASSERT_TRUE(in.device.Start()) << in.device.LastError();
+    int64_t last = 0;
+    std::vector<TStereoSample> block(441);
+    const auto until = std::chrono::steady_clock::now() + 10s;
+    for (int turn = 0; in.device.GetOverruns() < 3 && std::chrono::steady_clock::now() < until; ++turn) {
+        // Asleep for longer than the ring lasts, then caught up with, turn by turn.
+        std::this_thread::sleep_for(std::chrono::milliseconds(turn % 2 == 0 ? 250 : 20));
+        const int64_t now = in.device.GetByteCount();
+        ASSERT_GE(now, last) << "after " << in.device.GetOverruns() << " overruns";
+        last = now;
+        while (turn % 2 == 1 && in.device.ReadFloat(block)) {
+        }
+    }
+    EXPECT_GE(in.device.GetOverruns(), 3);
+    EXPECT_TRUE(in.device.Start()) << in.device.LastError();
 }

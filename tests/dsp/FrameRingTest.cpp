@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -99,6 +100,61 @@ TEST(FrameRing, ProducerAndConsumerThreadsPassEveryFrameInOrder)
     }
     producer.join();
     EXPECT_EQ(ring.Taken(), Total);
+}
+
+// A capture ring keeps its newest frames: a consumer that fell behind skips the overwritten ones
+// and goes on at the oldest still there, and looks at the newest as usual.
+TEST(FrameRing, OverwriteKeepsTheNewestFramesAndTheConsumerSkipsTheLost)
+{
+    TFrameRing ring(4, 2);
+    EXPECT_FALSE(ring.Overwrite(Frames(0, 4)));
+    EXPECT_TRUE(ring.Overwrite(Frames(4, 3))) << "three unread frames lost";
+    EXPECT_EQ(ring.Written(), 7);
+    EXPECT_EQ(ring.Queued(), 7);
+    EXPECT_EQ(ring.Unread(), 4);
+    std::vector<TStereoSample> two(2), four(4), five(5), seven(7);
+    EXPECT_EQ(ring.Read(two), 2);
+    ExpectStream(two, 3);
+    ASSERT_TRUE(ring.PeekNewest(four));
+    ExpectStream(four, 3);
+    EXPECT_FALSE(ring.PeekNewest(five)) << "more than the unread and the reserve";
+    // More than the whole storage at once: only its end stays.
+    EXPECT_TRUE(ring.Overwrite(Frames(7, 20)));
+    EXPECT_EQ(ring.Read(seven), 4);
+    ExpectStream(std::span(seven).first(4), 23);
+    EXPECT_EQ(ring.Taken(), 27);
+}
+
+// A producer that never waits for a slow consumer: every read and every look is still one
+// unbroken stretch, and reads go forward only.
+TEST(FrameRing, OverwritingProducerNeverHandsOutTornFrames)
+{
+    constexpr int64_t Total = 2'000'000;
+    TFrameRing ring(300, 64);
+    std::atomic<bool> done{false};
+    std::thread producer([&] {
+        int chunk = 1;
+        for (int64_t next = 0; next < Total; next += chunk, chunk = chunk % 397 + 13)
+            ring.Overwrite(Frames(next, chunk));
+        done.store(true);
+    });
+    int64_t last = -1;
+    int chunk = 7;
+    std::vector<TStereoSample> block(512), look(200);
+    while (!done.load()) {
+        const int64_t n = ring.Read(std::span(block).first(size_t(chunk)));
+        if (n > 0) {
+            ASSERT_GT(block[0].Left, float(last));
+            ExpectStream(std::span(block).first(size_t(n)), int64_t(block[0].Left));
+            last = int64_t(block[size_t(n) - 1].Left);
+        }
+        chunk = chunk % 509 + 3;
+        if (ring.PeekNewest(look)) {
+            ExpectStream(look, int64_t(look[0].Left));
+        }
+    }
+    producer.join();
+    EXPECT_GT(last, 0);
 }
 
 }   // namespace

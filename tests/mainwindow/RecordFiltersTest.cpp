@@ -6,6 +6,7 @@
 #include "filters/plugin/ArvFilterPlugin.h"
 #include "filters/plugin/TestFilterPlugins.h"
 #include "support/AlsaTestConfig.h"
+#include "support/SoundTestServers.h"
 
 #include <gtest/gtest.h>
 
@@ -68,6 +69,9 @@ INSTANTIATE_TEST_SUITE_P(
 // the recorded signal at half its level from its very first frame.
 TEST(RecordFilters, RecordedBlocksPassTheSlotsAndLoseExactlyTheDelay)
 {
+    // A device that keeps real time: one that captures at once would overwrite what was not read.
+    if (const std::string why = PulseServerMissing(); !why.empty())
+        GTEST_SKIP() << why;
     InstallTestPlugin("testgain16");
     InstallTestPlugin("testdelay");
     TAlsaTestConfig config;
@@ -76,8 +80,7 @@ TEST(RecordFilters, RecordedBlocksPassTheSlotsAndLoseExactlyTheDelay)
     for (size_t i = 0; i < samples.size(); ++i)
         samples[i] = int16_t(std::lrint(20000 * std::sin(0.031 * double(i / 2) + (i % 2))));
     WriteFileBytes(file, std::string(reinterpret_cast<const char*>(samples.data()), samples.size() * 2));
-    config.Use("pcm.!default {\n type file\n slave.pcm { type null }\n file \"/dev/null\"\n infile \"" + file +
-               "\"\n format \"raw\"\n}\n");
+    config.Use(TAlsaTestConfig::DefaultReadsFile(file));
 
     TRecordFilters filters;
     std::string why;

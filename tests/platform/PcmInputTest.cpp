@@ -1,6 +1,7 @@
 #include "platform/PcmInput.h"
 
 #include "support/AlsaTestConfig.h"
+#include "support/SoundTestServers.h"
 
 #include <gtest/gtest.h>
 
@@ -20,13 +21,6 @@ std::vector<std::byte> Pattern(size_t aCount)
     return bytes;
 }
 
-// The default capture device reads the file; the device it stands on captures nothing itself.
-std::string DefaultReadsFile(const std::string& aFile)
-{
-    return "pcm.!default {\n  type file\n  slave.pcm { type null }\n  file \"/dev/null\"\n  infile \"" + aFile +
-           "\"\n  format \"raw\"\n}\n";
-}
-
 // Reads one block, giving the device a little time to capture it.
 bool ReadSoon(TPcmInput& aPcm, std::span<std::byte> aDest)
 {
@@ -42,11 +36,14 @@ bool ReadSoon(TPcmInput& aPcm, std::span<std::byte> aDest)
 
 TEST(PcmInput, CapturesTheDevicesBytesInOrderAcrossTheRing)
 {
+    // A device that keeps real time: one that captures at once would overwrite what was not read.
+    if (const std::string why = PulseServerMissing(); !why.empty())
+        GTEST_SKIP() << why;
     TAlsaTestConfig config;
     const std::string file = config.File("in.raw");
     const std::vector<std::byte> signal = Pattern(44100 * 4);   // one second at 44.1 kHz, 16-bit stereo
     WriteFileBytes(file, std::string(reinterpret_cast<const char*>(signal.data()), signal.size()));
-    config.Use(DefaultReadsFile(file));
+    config.Use(TAlsaTestConfig::DefaultReadsFile(file));
 
     TPcmInput::TError err = TPcmInput::TError::None;
     std::string why;
@@ -86,8 +83,9 @@ TEST(PcmInput, UnknownDeviceIsRefusedWithTheLibrarysReason)
     EXPECT_FALSE(why.empty());
 }
 
-// A device that captures faster than the owner reads fills the ring and then runs over; that is
-// counted once, however long it lasts, and capturing goes on.
+// A device that captures faster than the owner reads fills the ring and then runs over: the newest
+// sound goes over the oldest unread, which is counted once, however long it lasts, and the
+// capture count goes on.
 TEST(PcmInput, OverrunsAreCountedAndCapturingGoesOn)
 {
     TAlsaTestConfig config;
@@ -98,16 +96,18 @@ TEST(PcmInput, OverrunsAreCountedAndCapturingGoesOn)
     ASSERT_TRUE(pcm) << why;
     ASSERT_TRUE(pcm->Begin());
     EXPECT_EQ(pcm->Overruns(), 0);
-    EXPECT_GE(pcm->CapturedFrames(), 4410);
+    EXPECT_EQ(pcm->CapturedFrames(), 4410) << "a ring at a time";
+    EXPECT_EQ(pcm->Overruns(), 0) << "full, but nothing lost yet";
+    EXPECT_EQ(pcm->CapturedFrames(), 2 * 4410);
     EXPECT_EQ(pcm->Overruns(), 1);
-    EXPECT_GE(pcm->CapturedFrames(), 4410);
+    EXPECT_EQ(pcm->CapturedFrames(), 3 * 4410);
     EXPECT_EQ(pcm->Overruns(), 1) << "one overrun while it lasts";
 
     std::vector<std::byte> block(441 * 4);
     EXPECT_TRUE(pcm->Read(block));
-    EXPECT_EQ(pcm->ReadFrames(), 441);
+    EXPECT_EQ(pcm->ReadFrames(), 3 * 4410 + 441) << "the oldest frames still there come first";
     EXPECT_EQ(pcm->Overruns(), 1);
-    EXPECT_GE(pcm->CapturedFrames(), 4410 + 441);
+    EXPECT_EQ(pcm->CapturedFrames(), 5 * 4410);
     EXPECT_EQ(pcm->Overruns(), 2) << "the next one once the ring was full again";
 
     ASSERT_TRUE(pcm->Begin());

@@ -1,5 +1,6 @@
 #include "devices/AsioChannelMapper.h"
 #include "foundation/ArvCfgDevices.h"
+#include "platform/LowLatencyClient.h"
 #include "setup/AsioConfigChannelsForm.h"
 #include "support/JackTestServer.h"
 #include "support/SoundTestServers.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -126,9 +128,11 @@ TEST_F(AsioConfigChannels, OkStoresOnlyAChangedPair)
     again.ChannelBox(0, true)->click();
     again.BtnOk->click();
     EXPECT_EQ(again.result(), QDialog::Accepted);
-    EXPECT_EQ(AsioChannelMapper().ReadOutput(server, 0), 1);
-    EXPECT_EQ(AsioChannelMapper().ReadOutput(server, 1), 0);
-    EXPECT_EQ(AsioChannelMapper().ReadInput(server, 0), 0) << "the other side stays as it was";
+    const std::vector<std::string> ports = ToolPorts("system:playback_");
+    ASSERT_GE(ports.size(), 2u);
+    EXPECT_EQ(AsioChannelMapper().ReadOutput(server, 0), ports[1]) << "stored by the port's name";
+    EXPECT_EQ(AsioChannelMapper().ReadOutput(server, 1), ports[0]);
+    EXPECT_EQ(AsioChannelMapper().ReadInput(server, 0), "") << "the other side stays as it was";
 
     TAsioConfigChannelsForm reopened;
     reopened.Setup(0, false);
@@ -187,6 +191,21 @@ TEST_F(AsioConfigChannelsManyAndOne, EightOutputsOpenWithTheFirstTwoChosen)
     EXPECT_EQ(form.ChosenRight(), 1);
     EXPECT_TRUE(form.BtnOk->isEnabled());
     EXPECT_EQ(form.BtnOk->y(), form.ChannelBox(7, false)->y() + 2 * 18);
+}
+
+// A frozen server gives no rows after a few seconds, and the form says why.
+TEST_F(AsioConfigChannelsManyAndOne, AHungServerGivesNoRowsAndTheReason)
+{
+    jackd->Pause();
+    TAsioConfigChannelsForm form;
+    const auto began = std::chrono::steady_clock::now();
+    form.Setup(0, false);
+    EXPECT_LT(std::chrono::steady_clock::now() - began, TLowLatencyClient::CloseTimeout + std::chrono::seconds(3));
+    jackd->Resume();
+    EXPECT_EQ(form.Channels(), 0);
+    EXPECT_FALSE(form.BtnOk->isEnabled());
+    EXPECT_FALSE(form.ReasonLabel->isHidden());
+    EXPECT_TRUE(form.ReasonLabel->text().contains("does not answer")) << form.ReasonLabel->text().toStdString();
 }
 
 // One channel cannot carry both sides: whatever is ticked, OK stays disabled.

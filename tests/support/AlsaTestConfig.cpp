@@ -28,6 +28,12 @@ std::string TAlsaTestConfig::DefaultIntoFile(const std::string& aFile)
            "}\n";
 }
 
+std::string TAlsaTestConfig::DefaultReadsFile(const std::string& aFile)
+{
+    return "pcm.!default {\n  type file\n  slave.pcm { type pulse }\n  file \"/dev/null\"\n  infile \"" + aFile +
+           "\"\n  format \"raw\"\n}\n";
+}
+
 std::string TAlsaTestConfig::DefaultDiscards() { return "pcm.!default { type null }\n"; }
 
 std::string TAlsaTestConfig::DefaultThroughPulse() { return "pcm.!default { type pulse }\n"; }

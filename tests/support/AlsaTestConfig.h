@@ -22,6 +22,10 @@ public:
 
     // The default device writes what it is given to file, raw, and discards it otherwise.
     static std::string DefaultIntoFile(const std::string& aFile);
+    // The default device captures the raw bytes of the file in real time, paced by the PulseAudio
+    // server that PULSE_SERVER names (the bytes it captures itself are replaced), and discards
+    // what it plays. Past the file's end it repeats old bytes.
+    static std::string DefaultReadsFile(const std::string& aFile);
     // The default device discards everything at once.
     static std::string DefaultDiscards();
     // The default device plays through the PulseAudio server that PULSE_SERVER names.

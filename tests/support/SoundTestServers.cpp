@@ -1,9 +1,12 @@
 #include "support/SoundTestServers.h"
 
+#include "platform/SoundServerDevices.h"
+
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -87,4 +90,11 @@ void TSilentSocket::Release()
         close(fd);
     fd = -1;
     unlink(path.c_str());
+}
+
+int SoundServerDeviceIndex(TSoundDirection aDirection, const std::string& aId)
+{
+    const std::vector<TSoundDevice> devices = ListSoundServerDevices(aDirection);
+    const auto found = std::find_if(devices.begin(), devices.end(), [&](const TSoundDevice& d) { return d.Id == aId; });
+    return found == devices.end() ? -1000 : int(found - devices.begin());
 }

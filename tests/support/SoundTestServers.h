@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/SoundDevice.h"
 #include "support/Tools.h"
 
 #include <string>
@@ -20,6 +21,10 @@ TToolResult RunJackLsp(const std::vector<std::string>& aArgs);
 
 // Asks the JACK tools whether a server of this name answers.
 bool JackServerAnswers(const std::string& aName);
+
+// Where the test PulseAudio server's device Id stands in the program's list of that side, as
+// a device number counts; -1000 (no device) when it is not listed.
+int SoundServerDeviceIndex(TSoundDirection aDirection, const std::string& aId);
 
 // A name no other test process uses at the same time: prefix, process id and a counter.
 std::string UniqueName(const std::string& aPrefix);
