@@ -211,6 +211,7 @@ void TVclxCustomButton::mousePressEvent(QMouseEvent* e)
         MouseEnter(false);
     LeftButtonDown();
     e->accept();
+    emit pressed();   // held buttons (cueing) act while the mouse is down
 }
 
 void TVclxCustomButton::mouseDoubleClickEvent(QMouseEvent* e)
@@ -227,8 +228,11 @@ void TVclxCustomButton::mouseReleaseEvent(QMouseEvent* e)
         QPushButton::mouseReleaseEvent(e);
         return;
     }
+    // A click reports the release itself.
     if (doubleClicked || (mousePressed && rect().contains(e->position().toPoint())))
         click();
+    else if (mousePressed)
+        emit released();
     pendingToggle = -1;
     mousePressed = false;
     doubleClicked = false;

@@ -67,6 +67,20 @@ int64_t LoopPlayTime(int64_t aPlayTimeMs, int aFrequency, int64_t aStart, int64_
     return std::llround(double(p) / framesPerMs);
 }
 
+bool TPlayOverload::KeepProducing(int64_t aElapsedMs, int64_t aIntervalMs, int64_t aDeviceTimeMs)
+{
+    if (aElapsedMs < aIntervalMs)
+        return true;
+    accumulatedMs += aIntervalMs;
+    if (accumulatedMs <= NoticeAfterMs)
+        return false;
+    // The first moments of a start fill the device's buffer and are no overload.
+    if (aDeviceTimeMs > 100)
+        shown = true;
+    const double stretch = std::min(double(accumulatedMs) / double(NoticeAfterMs), 5.0);
+    return aElapsedMs < std::llround(double(aIntervalMs) * stretch);
+}
+
 TPlayEngine::TPlayEngine(QObject* aParent) : QObject(aParent), timer(new QTimer(this))
 {
     timer->setInterval(TickMs);
@@ -147,6 +161,10 @@ bool TPlayEngine::Start(TWavOut& aOutput, TWav& aWav, TWavLoad* aLoader, const T
 void TPlayEngine::Stop()
 {
     timer->stop();
+    const bool wasOverloaded = overload.Shown();
+    overload = TPlayOverload();
+    if (wasOverloaded)
+        emit OverloadChanged(false);
     if (!output)
         return;
     output->SetStart(false);
@@ -167,6 +185,7 @@ void TPlayEngine::Tick()
 {
     QElapsedTimer budget;
     budget.start();
+    const bool wasOverloaded = overload.Shown();
     while (output && output->Start()) {
         bool more = true;
         while (int64_t(staged.size()) < WriteFrames && (more = ProduceBlock()))
@@ -179,12 +198,20 @@ void TPlayEngine::Tick()
         if (staged.empty())
             break;   // a file has had the whole range
         // A full device keeps the frames for the next tick; the producer never waits.
-        if (!output->WriteFloat(staged))
+        if (!output->WriteFloat(staged)) {
+            overload.DeviceFull();
             break;
+        }
         staged.clear();
-        if (!more || budget.elapsed() >= TickMs)
+        if (!more)
+            break;
+        // A file takes one interval of work per tick; a device may need more to catch up.
+        if (request.IntoFile ? budget.elapsed() >= TickMs
+                             : !overload.KeepProducing(budget.elapsed(), TickMs, output->GetTime()))
             break;
     }
+    if (output && overload.Shown() != wasOverloaded)
+        emit OverloadChanged(overload.Shown());
     if (output && !output->Start()) {
         const std::string why = output->LastError();
         Stop();
@@ -199,6 +226,8 @@ void TPlayEngine::Tick()
         emit RangeEnded();
     }
 }
+
+int64_t TPlayEngine::DeviceTimeMs() const { return output ? output->GetTime() : 0; }
 
 void TPlayEngine::UpdatePlayPosition()
 {

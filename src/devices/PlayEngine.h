@@ -43,6 +43,24 @@ int SeekSpeedFactor(int aTick);
 // The play time inside a looped range [Start, Stop] (frames, inclusive) of a document at Frequency.
 int64_t LoopPlayTime(int64_t aPlayTimeMs, int aFrequency, int64_t aStart, int64_t aStop, bool aBackward);
 
+// Steady overload of the producer: a tick whose work took the whole interval adds the interval;
+// a device that refuses a block (it has enough) clears it. Beyond three seconds of it the
+// notice shows (once the device has played a little) and a tick may work longer, up to five
+// intervals, so that playback catches up.
+class TPlayOverload {
+public:
+    static constexpr int64_t NoticeAfterMs = 3000;
+    // The device is full: nothing is overloaded.
+    void DeviceFull() { accumulatedMs = 0, shown = false; }
+    // A tick has worked Elapsed ms of its Interval; false when it stops producing now.
+    bool KeepProducing(int64_t aElapsedMs, int64_t aIntervalMs, int64_t aDeviceTimeMs);
+    bool Shown() const { return shown; }
+
+private:
+    int64_t accumulatedMs = 0;
+    bool shown = false;
+};
+
 class TPlayEngine : public QObject {
     Q_OBJECT
 public:
@@ -85,6 +103,10 @@ public:
     void SetChannelMask(bool aLeft, bool aRight) { channelMask = {aLeft, aRight}; }
     // Follows the device's playing time; called by the timer and by idle work.
     void UpdatePlayPosition();
+    // Milliseconds the device has played since the start; 0 while nothing plays.
+    int64_t DeviceTimeMs() const;
+    // The producer cannot keep up with the device (see TPlayOverload).
+    bool Overloaded() const { return overload.Shown(); }
 
 signals:
     void PositionChanged();
@@ -95,6 +117,8 @@ signals:
     void DeviceFailed(const std::string& aReason);
     // A live filter failed on a block; playback has stopped.
     void LiveChainFailed(const std::string& aReason);
+    // Overloaded() changed.
+    void OverloadChanged(bool aOverloaded);
 
 private:
     void Tick();
@@ -140,4 +164,5 @@ private:
     int64_t latencyLeft = 0;   // frames of the live filters' output still to drop
     int64_t flushLeft = 0;     // frames of silence a file still gets to flush the live filters
     std::string liveFailure;
+    TPlayOverload overload;
 };

@@ -5,6 +5,13 @@
 
 #include <algorithm>
 
+namespace {
+
+// What a level meter may look back on: more than it takes in one feed.
+constexpr size_t RecentFrames = 4096;
+
+}   // namespace
+
 TWavOutFile::TWavOutFile() = default;
 
 TWavOutFile::~TWavOutFile() { StopAndClose(); }
@@ -29,6 +36,8 @@ void TWavOutFile::SetOpen(bool aValue)
         return;
     }
     framesWritten = 0;
+    recent.clear();
+    recentNext = 0;
     failed = false;
     SetLastError({});
     SetOpenState(true);
@@ -81,6 +90,30 @@ bool TWavOutFile::WriteFloat(std::span<const TStereoSample> aFrames)
     if (!taken)
         return Fail();
     framesWritten += int64_t(aFrames.size());
+    KeepRecent(aFrames);
+    return true;
+}
+
+void TWavOutFile::KeepRecent(std::span<const TStereoSample> aFrames)
+{
+    if (recent.empty())
+        recent.resize(RecentFrames);
+    for (const TStereoSample& frame : aFrames.last(std::min(aFrames.size(), RecentFrames))) {
+        recent[recentNext] = frame;
+        recentNext = (recentNext + 1) % RecentFrames;
+    }
+}
+
+bool TWavOutFile::PeekFloat(std::span<TStereoSample> aFrames)
+{
+    if (framesWritten == 0 || aFrames.size() > RecentFrames)
+        return false;
+    // Frames before the first written are silence.
+    size_t from = (recentNext + RecentFrames - aFrames.size()) % RecentFrames;
+    for (TStereoSample& frame : aFrames) {
+        frame = recent[from];
+        from = (from + 1) % RecentFrames;
+    }
     return true;
 }
 

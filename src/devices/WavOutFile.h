@@ -38,12 +38,15 @@ public:
     // Frames go to the saver as they are, at full float precision and without a hold-back.
     bool WriteFloat(std::span<const TStereoSample> aFrames) override;
     void Poll() override;   // the saver writes its pending block
+    // The newest frames written, for a level meter; false before the first write.
+    bool PeekFloat(std::span<TStereoSample> aFrames) override;
 
 protected:
     void DoStart(bool aValue) override;
 
 private:
     bool Resampled(std::span<const TStereoSample> aFrames);
+    void KeepRecent(std::span<const TStereoSample> aFrames);
     bool Fail();
 
     TWavSave* waveFile = nullptr;
@@ -51,6 +54,8 @@ private:
     std::vector<TStereoSample> resampleBuffer;
     std::vector<TStereoSample> frameBuffer;   // the PCM of WriteBytes as frames
     int64_t framesWritten = 0;                // since open or start, before any conversion
+    std::vector<TStereoSample> recent;        // a ring of the newest frames written
+    size_t recentNext = 0;                    // where the next frame goes in it
     int64_t preProcessLimit = 0;
     bool failed = false;   // the saver failed; nothing more is written
 };

@@ -3,6 +3,7 @@
 #include "audiofiles/ArvLoadSaveExtern.h"
 #include "audiofiles/ArvLoadSaveTags.h"
 #include "foundation/ArvCfg.h"
+#include "foundation/ArvCfgKeys.h"
 #include "foundation/ArvCfgRecord.h"
 #include "controls/ArvProgressBar.h"
 #include "foundation/ArvUtils.h"
@@ -10,6 +11,7 @@
 #include "foundation/Txtrsc.h"
 
 #include <QMessageBox>
+#include <QWidget>
 
 namespace {
 
@@ -17,13 +19,15 @@ namespace {
 // the work: Cancel asks whether to abort before the work stops.
 class TSavingProgress final : public TProgressSink {
 public:
+    // The window sits where ProgressBarPosition puts it over the owner's main window.
     TSavingProgress(QWidget* aOwner, bool aShowProgress, const std::string& aDisplayName,
-                    const TSaveProgressEvent& aOnProgress, const std::string& aAskName)
+                    const TSaveProgressEvent& aOnProgress, const std::string& aAskName, int aProgressBarPosition)
         : owner(aOwner), onProgress(aOnProgress), askName(aAskName),
           texts(GetAppLanguage(), GetProgramFolder() + "arvgeneral.txr")
     {
         if (aShowProgress) {
-            window = std::make_unique<TProgressBarForm>(aOwner);
+            window = std::make_unique<TProgressBarForm>(aOwner, aOwner ? aOwner->window() : nullptr,
+                                                        aProgressBarPosition);
             window->SetCaption(Text("saving") + " " + QString::fromStdString(aDisplayName) + " ...");
             window->ShowProgress();
         }
@@ -87,7 +91,7 @@ bool SaveAudioFile(QWidget* aOwner, const std::string& aFileName, TWavLoad* aLoa
                    TWavSaveOptions* aOptions, const TWavSaveDialogDitherOptions* aDither)
 {
     const std::string name = aDisplayName.empty() ? aFileName : aDisplayName;
-    TSavingProgress progress(aOwner, aShowProgress, name, aOnProgress, aFileName);
+    TSavingProgress progress(aOwner, aShowProgress, name, aOnProgress, aFileName, aCfg.ProgressBarPosition);
     std::string notStarted;
     TSaveRequest request{aFileName,   aLoader,  &aWav, aStart,   aStop,   aFileType,
                          aFileFormat, aForce16, &aCfg, aOptions, aDither, &notStarted};
@@ -105,7 +109,7 @@ bool RunExternMP3Encoder(QWidget* aOwner, const std::string& aInputFile, const s
                          const TWav& aWav, const TCfg& aCfg, bool aShowProgress, const std::string& aDisplayName)
 {
     const std::string name = aDisplayName.empty() ? aOutputFile : aDisplayName;
-    TSavingProgress progress(aOwner, aShowProgress, name, {}, name);
+    TSavingProgress progress(aOwner, aShowProgress, name, {}, name, aCfg.ProgressBarPosition);
     std::string notStarted;
     const TTaskResult result =
         RunExternMP3EncoderRun(aInputFile, aOutputFile, aWav, aCfg.MP3Extern, progress, &notStarted);
@@ -120,7 +124,8 @@ bool CopyMP3WithNewTags(QWidget* aOwner, const std::string& aSourceFile, const s
                         bool aShowProgress, const TSaveProgressEvent& aOnProgress, std::string* aWhy)
 {
     const std::string name = aDisplayName.empty() ? aTargetFile : aDisplayName;
-    TSavingProgress progress(aOwner, aShowProgress, name, aOnProgress, name);
+    TSavingProgress progress(aOwner, aShowProgress, name, aOnProgress, name,
+                             ReadIntFromFile(ConfigFileName(), "Flags", "ProgressBarPosition", 0));
     const TTaskResult result = CopyMP3WithNewTagsRun(aSourceFile, aTargetFile, aID3v1, aID3v2, progress);
     if (aWhy)
         *aWhy = result.Reason();

@@ -266,8 +266,9 @@ int ReadDevice(const TCustomIniReader& aIni, const char* aSection, int aMode, in
 {
     const std::string name = aIni.ReadString(aSection, "DeviceStr", "");
     int device = name.empty() ? -1 : aFind(name, aMode);
+    // With nothing stored a fresh install plays and records through the system's default.
     if (device < 0)
-        device = aIni.ReadInteger(aSection, "Device", 0);
+        device = aIni.ReadInteger(aSection, "Device", aMode == 0 ? -1 : 0);
     if (device >= aCount)
         return 0;
     if (device < 0)

@@ -1,5 +1,6 @@
 #include "mainwindow/ArvStart.h"
 
+#include "controls/ArvCfgQtWindows.h"
 #include "foundation/ArvCfg.h"
 #include "foundation/ArvCfgKeys.h"
 #include "foundation/ArvCfgRecord.h"
@@ -34,6 +35,7 @@ void ApplyStartupSwitches()
 int RunHelpOnly(int& aArgc, char** aArgv)
 {
     TArvApplication app(aArgc, aArgv);
+    InstallQtCfgWindowSystem();
     TCfg cfg;
     LoadConfig(cfg);
     int language = GetAppLanguage();

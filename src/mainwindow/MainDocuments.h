@@ -114,6 +114,8 @@ private:
     bool SaveDocumentToFile(const std::string& aTarget, const TSaveChoice& aChoice, bool aCopy);
     // MainEditors: shows the current slot's editor, creating it when there is none.
     void ShowEditor();
+    // The editors in a cascade, each large enough to work in.
+    void CascadeEditors();
     void SelectSlot(int aSlot);
     // The answers to the editors' callbacks.
     void AssignEditorCallbacks(TWavEditor& aEditor);

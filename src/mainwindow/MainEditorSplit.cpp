@@ -22,12 +22,13 @@ namespace {
 // The copy loops report and look for a cancel every this many frames.
 constexpr int64_t ProgressStep = 65536;
 
-// Hands frames Start..Stop of Source to Put under a progress window; false when the user
-// cancelled or a store gave up.
-bool CopyFrames(QWidget* aOwner, const QString& aCaption, TWavTmp& aSource, int64_t aStart, int64_t aStop,
-                const std::function<void(int64_t, TStereoSample)>& aPut, const std::function<bool()>& aAborted)
+// Hands frames Start..Stop of Source to Put under a progress window over the main window Owner;
+// false when the user cancelled or a store gave up.
+bool CopyFrames(QWidget* aOwner, int aProgressBarPosition, const QString& aCaption, TWavTmp& aSource, int64_t aStart,
+                int64_t aStop, const std::function<void(int64_t, TStereoSample)>& aPut,
+                const std::function<bool()>& aAborted)
 {
-    TProgressBarForm progress(aOwner);
+    TProgressBarForm progress(aOwner, aOwner, aProgressBarPosition);
     progress.SetCaption(aCaption);
     progress.ShowProgress();
     const double length = double(aStop - aStart + 1);
@@ -89,7 +90,7 @@ void TMainDocuments::EditorSplitChannels(TWavEditor& aSender, bool aStereoDocume
     TWavEditor* right = SlotEditor(documentSlots.Current);
     if (!left || !right || left == &aSender || right == &aSender || left == right)
         return;
-    window.MDIClient()->cascadeSubWindows();
+    CascadeEditors();
     for (TWavEditor* editor : {left, right}) {
         editor->Wav->Stereo = aStereoDocuments;
         editor->BindDocument(true);
@@ -103,7 +104,7 @@ void TMainDocuments::EditorSplitChannels(TWavEditor& aSender, bool aStereoDocume
     TWavTmp& leftStore = *left->Wav->Store;
     TWavTmp& rightStore = *right->Wav->Store;
     const bool cancelled = !CopyFrames(
-        &window.Window(), window.Texts().Text("SplitEditorLR") + " ...", *aSender.Wav->Store, start, stop,
+        &window.Window(), cfg.ProgressBarPosition, window.Texts().Text("SplitEditorLR") + " ...", *aSender.Wav->Store, start, stop,
         [&](int64_t aIndex, TStereoSample aFrame) {
             const float a = aMonoDiff ? (aFrame.Left + aFrame.Right) * 0.5f : aFrame.Left;
             const float b = aMonoDiff ? (aFrame.Left - aFrame.Right) * 0.5f : aFrame.Right;
@@ -142,12 +143,12 @@ void TMainDocuments::EditorSplitTracks(TWavEditor& aSender, const TTrackSplit& a
         const int n = made + 1;
         CopyDocumentFormat(aSender, *track, stop - start + 1, aSender.Wav->Stereo,
                            "_track_" + QString::number(n).rightJustified(2, '0').toStdString() + "_");
-        window.MDIClient()->cascadeSubWindows();
+        CascadeEditors();
         track->BindDocument(false);
         window.UpdateControlStates(false);
         TWavTmp& store = *track->Wav->Store;
         const bool copied = CopyFrames(
-            &window.Window(), window.Texts().Text("SplitEditorTracks") + QString("  ( %1 / %2 ) ...").arg(n).arg(count),
+            &window.Window(), cfg.ProgressBarPosition, window.Texts().Text("SplitEditorTracks") + QString("  ( %1 / %2 ) ...").arg(n).arg(count),
             *aSender.Wav->Store, start, stop,
             [&](int64_t aIndex, TStereoSample aFrame) { store.PutFrame(aIndex, aFrame); },
             [&] { return store.Aborted(); });

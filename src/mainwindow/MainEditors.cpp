@@ -14,10 +14,12 @@
 #include "editor/WavEditor.h"
 #include "mainwindow/MainMessages.h"
 #include "mainwindow/NumberedFileName.h"
+#include "mainwindow/WindowRoutines.h"
 
 #include <QApplication>
-#include <QMdiArea>
 #include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMessageBox>
 
 #include <algorithm>
@@ -79,9 +81,13 @@ void TMainDocuments::ShowEditor()
         editor->showMaximized();
     } else {
         editor->show();
-        // The document area places a window as it is shown: a remembered place is applied after.
-        if (rect.width() > 0 && rect.height() > 0)
-            editor->setGeometry(rect);
+        // The document area places a window as it is shown: the editor's place is applied after,
+        // a remembered one kept inside the area, a new one large enough to work in.
+        const QSize area = window.MDIClient()->viewport()->size();
+        if (!existed)
+            editor->setGeometry(rect.width() > 0 && rect.height() > 0
+                                    ? FitRectIntoArea(rect, area)
+                                    : DefaultEditorRect(area, int(window.MDIClient()->subWindowList().size()) - 1));
     }
     window.UpdateControlStates(false);
     if (documentSlots.NewDocumentPending && wav.NumSamples > 0) {
@@ -99,6 +105,15 @@ void TMainDocuments::ShowEditor()
         wav.BitsPerSample = 16;
         wav.Modified = true;
     }
+}
+
+void TMainDocuments::CascadeEditors()
+{
+    const QSize area = window.MDIClient()->viewport()->size();
+    int index = 0;
+    for (QMdiSubWindow* editor : window.MDIClient()->subWindowList())
+        if (!editor->isMaximized() && !editor->isMinimized())
+            editor->setGeometry(DefaultEditorRect(area, index++));
 }
 
 void TMainDocuments::SetEditorMode(bool aOn)

@@ -1,5 +1,6 @@
 #include "mainwindow/MainForm.h"
 
+#include "controls/ArvCfgQtWindows.h"
 #include "help/HtmlHelp.h"
 #include "devices/WavInp.h"
 #include "mainwindow/MainMessages.h"
@@ -14,7 +15,10 @@
 TMainForm::TMainForm(QWidget* aParent)
     : QMainWindow(aParent), playback(*this, documents, cfg), documents(*this, playback, cfg)
 {
-    if (std::string why; !instanceAnswer.Start(why))
+    // The settings ask their questions in boxes and keep stored windows on this screen.
+    InstallQtCfgWindowSystem();
+    const auto toFront = [this] { QMetaObject::invokeMethod(this, &TMainForm::BringToFront, Qt::QueuedConnection); };
+    if (std::string why; !instanceAnswer.Start(toFront, why))
         std::fprintf(stderr, "aurivestra: other copies cannot see this one: %s\n", why.c_str());
     switches = ReadStartupSwitches();
     // The help's keys come first: the filter installed last runs first.
@@ -26,6 +30,7 @@ TMainForm::TMainForm(QWidget* aParent)
 
     CheckVersionUpdate();
     LoadConfig(cfg);
+    playback.ApplyPriority(cfg.Priority);
     documents.EditorWindowState = ReadMDIChildMaximized() ? Qt::WindowMaximized : Qt::WindowNoState;
     move(-9999, -9999);
     ApplyBackgroundColor();

@@ -106,6 +106,8 @@ private:
     void AfterWelcomeScreenTimer();
     bool CheckConfiguredFolders();
     // The window in the middle of the screen's work area, at most about 1000 x 750.
+    // The window's frame inside the screen's work area, shrunk where it is larger.
+    void KeepOnScreen();
     void MnuViewDefaultPosClick();
     // MainShutdown
     bool FormCloseQuery();
@@ -143,6 +145,9 @@ private:
     void HideToTray();
     void AddTrayIcon();
     void RemoveTrayIcon();
+    // Out of the tray or the minimised state, in front of the other windows (a second start
+    // of the program asks for it).
+    void BringToFront();
 
     TCfg cfg;
     TStartupSwitches switches;

@@ -22,6 +22,7 @@
 namespace {
 
 constexpr int MasterPanelWidth = 64;
+constexpr int StatusPanel0MinWidth = 20;
 
 QAction* AddItem(QMenu* aMenu, const char* aName, const char* aCaption)
 {
@@ -147,6 +148,10 @@ void TMainForm::BuildWindow()
         statusPanels[i]->setFrameShadow(QFrame::Sunken);
         status->addWidget(statusPanels[i], i == 0 ? 1 : 0);
     }
+    // The document's name takes what the other panels leave: a long name never widens the
+    // window past its screen.
+    statusPanels[0]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    statusPanels[0]->setMinimumWidth(StatusPanel0MinWidth);
 
     BuildMenus();
     helpPopupMenu = new QMenu(this);   // the window owns it

@@ -7,6 +7,7 @@
 #include "controls/VclxAudioLevelVolumePanel.h"
 #include "devices/PlayEngine.h"
 #include "devices/WavOut.h"
+#include "devices/WavOutFile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -38,7 +39,9 @@ void TMainPlayback::UpdateLevelMeters(bool aReset)
     const int frequency = CurrentWav().Frequency;
     const int wanted = meterDivisor < 1 ? MostMeterFrames : frequency / meterDivisor;
     meterBlock.resize(size_t(std::min(std::clamp(wanted, FewestMeterFrames, MostMeterFrames), MostPeekedFrames)));
-    if (!output->PeekFloat(meterBlock))
+    // While playback renders into a file, the file's device is the one that plays.
+    TWavOut* device = playFileDevice ? static_cast<TWavOut*>(playFileDevice.get()) : output.get();
+    if (!device->PeekFloat(meterBlock))
         return;
     // The meter's clock stands still within one feed, so only each channel's peak can move it.
     float left = 0, right = 0;

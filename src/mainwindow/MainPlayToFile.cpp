@@ -51,7 +51,8 @@ TWavOutFile* TMainPlayback::PlayToFile(int aRate, int aChannels)
     playFileDevice = std::make_unique<TWavOutFile>();
     playFileDevice->SetWaveFile(playFileSaver.get());
     playFileStartTime = playTime;
-    playFileProgress = new TProgressBarForm(&window.Window());   // the window owns it until playback ends
+    // The window owns it until playback ends.
+    playFileProgress = new TProgressBarForm(&window.Window(), &window.Window(), cfg.ProgressBarPosition);
     playFileProgress->SetCaption(window.Texts().Text("DlgTitlePlayToFile") + " > " +
                                  QFileInfo(QString::fromStdString(fileName)).fileName());
     playFileProgress->ShowProgress();
@@ -83,10 +84,11 @@ void TMainPlayback::EndPlayToFile()
     }
     playFileDevice.reset();
     playFileSaver.reset();
-    if (loopTag > 1) {
+    const bool loopAgain = loopTag > 1;
+    loopTag = 0;
+    if (loopAgain) {
         btnLoop->SetDown(true);
         BtnLoopClick();
     }
-    loopTag = 0;
     mnuRunPlayFile->setChecked(false);
 }

@@ -11,16 +11,23 @@
 #include "controls/VclxToolBarButton.h"
 #include "devices/WavOut.h"
 #include "editor/WavEditor.h"
+#include "foundation/ArvCfgDevices.h"
+#include "foundation/ArvCfg.h"
 #include "foundation/ArvCmdLine.h"
 #include "devices/WavOutFile.h"
 #include "mainwindow/MainMessages.h"
 #include "filters/catalogue/ArvMainPlugins.h"
 #include "devices/PlayEngine.h"
 #include "devices/SlotTime.h"
+#include "platform/ProcessPriority.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QMessageBox>
+#include <QPalette>
 #include <QTimer>
+
+#include <cstdio>
 
 namespace {
 
@@ -30,6 +37,12 @@ constexpr int64_t ShortestPlayMs = 100;
 constexpr int CueStartTick = 5;
 // Ticks after which a held seek button steps the cursor while nothing plays.
 constexpr int StepStartTick = 10;
+// "Starting playback" shows until the device has played this long (ms).
+constexpr int64_t StartNoticeMs = 333;
+// The notices sit this far right of the window's left edge (beside the master panel) and below
+// the tool bar.
+constexpr int NoticeLeft = 74;
+constexpr int NoticeGap = 10;
 
 }   // namespace
 
@@ -38,6 +51,7 @@ TMainPlayback::TMainPlayback(TMainWindowLink& aWindow, TMainDocuments& aDocument
 {
     connect(playEngine, &TPlayEngine::PositionChanged, this, &TMainPlayback::PlayPositionChanged);
     connect(playEngine, &TPlayEngine::LiveChainFailed, this, &TMainPlayback::PlayLiveChainFailed);
+    connect(playEngine, &TPlayEngine::OverloadChanged, this, &TMainPlayback::PlayOverloadChanged);
     connect(playEngine, &TPlayEngine::RangeEnded, this, [this] {
         if (autoClose)
             PlayNextListedFile();
@@ -58,6 +72,8 @@ void TMainPlayback::SetOutput(std::unique_ptr<TWavOut> aOutput) { output = std::
 bool TMainPlayback::Playing() const { return playEngine->Playing(); }
 
 bool TMainPlayback::SpeedFactorOne() const { return playEngine->SpeedFactor() == 1; }
+
+int TMainPlayback::SpeedFactor() const { return playEngine->SpeedFactor(); }
 
 void TMainPlayback::TakeDocumentLength()
 {
@@ -141,19 +157,17 @@ void TMainPlayback::WmStartPlayback(bool aBackward, int aSpeedFactor)
             request.IntoFile = true;
             // A looped range would never end in the file; the loop comes back afterwards.
             loopTag = 1;
-            if (btnLoop->Down()) {
-                btnLoop->SetDown(false);
-                BtnLoopClick();
-                loopTag = 2;
-            }
+            HoldLoopForFile();
             request.Loop = false;
         }
         TWavLoad* loader = documents.Slots().EditorMode ? nullptr : documents.Slots().PlayerLoader();
         started = (loader || wav.Store) && playEngine->Start(*device, wav, loader, request);
+        if (started)
+            ApplyPriority(cfg.PriorityAudio);
         if (!started)
             liveChain.End();
-        if (!started && !device->LastError().empty())
-            window.SetStatusText(5, QString::fromStdString(device->LastError()));
+        if (!started && !request.IntoFile && !device->LastError().empty())
+            ReportDeviceCannotOpen(device->LastError());
         lastBackward = aBackward;
         lastSpeedFactor = aSpeedFactor;
     }
@@ -164,6 +178,7 @@ void TMainPlayback::WmStartPlayback(bool aBackward, int aSpeedFactor)
     btnStop->setVisible(started);
     window.UpdateControlStates(true);
     if (started) {
+        ShowNotice(startPlayInfoPanel);
         ResetMeterFeed();
         playTime = playEngine->PlayTimeMs();
         window.UpdateInfoTexts();
@@ -175,12 +190,15 @@ void TMainPlayback::WmStartPlayback(bool aBackward, int aSpeedFactor)
 void TMainPlayback::PlayPositionChanged()
 {
     playTime = playEngine->PlayTimeMs();
+    if (!startPlayInfoPanel->isHidden() && playEngine->DeviceTimeMs() > StartNoticeMs)
+        startPlayInfoPanel->hide();
     if (window.Window().isVisible())
         UpdatePositionDisplays(true, false);
 }
 
 void TMainPlayback::StopPlayback()
 {
+    ApplyPriority(cfg.Priority);
     playEngine->Stop();
     liveChain.End();
     pseudoStereo = false;
@@ -197,7 +215,40 @@ void TMainPlayback::StopPlayback()
         editor->SetPlaying(false);
     }
     EndPlayToFile();
+    startPlayInfoPanel->hide();
+    PlayOverloadChanged(false);
     window.UpdateInfoTexts();
+}
+
+void TMainPlayback::ShowNotice(QLabel* aNotice)
+{
+    const QPoint below = noticeAnchor->mapTo(&window.Window(), QPoint(0, noticeAnchor->height()));
+    aNotice->adjustSize();
+    aNotice->move(below + QPoint(NoticeLeft, NoticeGap));
+    aNotice->raise();
+    aNotice->show();
+}
+
+void TMainPlayback::PlayOverloadChanged(bool aOverloaded)
+{
+    if (aOverloaded == !appOverloadInfoPanel->isHidden())
+        return;
+    if (aOverloaded) {
+        ShowNotice(appOverloadInfoPanel);
+        overloadBlinkTimer->start();
+    } else {
+        appOverloadInfoPanel->hide();
+        overloadBlinkTimer->stop();
+    }
+}
+
+void TMainPlayback::BlinkOverloadNotice()
+{
+    overloadBlinkRed = !overloadBlinkRed;
+    QPalette palette = appOverloadInfoPanel->palette();
+    palette.setColor(QPalette::Window, overloadBlinkRed ? QColor(Qt::red) : QColor(128, 0, 0));
+    palette.setColor(QPalette::WindowText, Qt::white);
+    appOverloadInfoPanel->setPalette(palette);
 }
 
 void TMainPlayback::PlayDeviceFailed(const std::string& aReason)
@@ -208,6 +259,16 @@ void TMainPlayback::PlayDeviceFailed(const std::string& aReason)
     if (!intoFile)
         QMessageBox::critical(&window.Window(), window.Texts().Text("ProblemWithPlay"),
                               QString::fromStdString(aReason));
+}
+
+void TMainPlayback::ReportDeviceCannotOpen(const std::string& aReason)
+{
+    TTxtRscAdapter& texts = window.Texts();
+    const std::string name = GetPlaybackDeviceName(cfg.PlaybackDevice, cfg.DriverMode);
+    QMessageBox::critical(&window.Window(), texts.Text("ProblemWithPlay"),
+                          texts.Text("PlayDeviceCannotOpen") + " \"" + QString::fromStdString(name) + "\":\n" +
+                              QString::fromStdString(aReason) + "\n\n" + texts.Text("ChooseAnotherPlayDevice") +
+                              "\n" + QString::fromStdString(ConfigFileName()));
 }
 
 void TMainPlayback::PlayLiveChainFailed(const std::string& aReason)
@@ -222,8 +283,20 @@ void TMainPlayback::BindSlotToPlayChain()
     BindPluginList();
 }
 
+void TMainPlayback::ApplyPriority(int aPriority)
+{
+    std::string why;
+    if (SetProcessPriority(aPriority, why))
+        return;
+    // Each start of playback would fail the same way: it is said once.
+    if (why != priorityFailure)
+        std::fprintf(stderr, "aurivestra: the process priority stays as it was: %s\n", why.c_str());
+    priorityFailure = why;
+}
+
 void TMainPlayback::StopAll()
 {
+    ApplyPriority(cfg.Priority);
     if (playEngine->Playing())
         StopPlayback();
 }
@@ -267,6 +340,7 @@ void TMainPlayback::SeekTimerTimer()
             PostPlay(seekBackward, 2);
         } else if (const int factor = SeekSpeedFactor(seekTick); factor > 0) {
             playEngine->SetSpeedFactor(factor);
+            window.UpdateInfoTexts();
         }
         return;
     }

@@ -63,6 +63,7 @@ public:
     bool Playing() const;
     bool Seeking() const;
     bool SpeedFactorOne() const;
+    int SpeedFactor() const;
     int64_t PlayTimeMs() const { return playTime; }
     int64_t TotalTimeMs() const { return totalTime; }
     // The current document's length becomes the total time; its position the play time.
@@ -75,6 +76,8 @@ public:
     void PostPlayAgain();
     void StopPlayback();
     void StopAll();
+    // The process priority: [Default] Priority while nothing plays, PriorityAudio while it does.
+    void ApplyPriority(int aPriority);
     void WmStartPlayback(bool aBackward, int aSpeedFactor);
     void WmPlaybackEnd(bool aRewind);
     // The command-line files play one after the other, and the program closes after the last.
@@ -114,6 +117,8 @@ private:
     void PlayPositionChanged();
     void PlayDeviceFailed(const std::string& aReason);
     void PlayLiveChainFailed(const std::string& aReason);
+    // The configured device would not open: which one, why, and where another is chosen.
+    void ReportDeviceCannotOpen(const std::string& aReason);
     void SeekTimerTimer();
     // After a command-line file has played: the next one, or the end of the program.
     void PlayNextListedFile();
@@ -130,6 +135,9 @@ private:
     void SeekButtonDown(bool aBackward);
     void SeekButtonUp();
     void BtnLoopClick();
+    // A file is played once: the loop stays off while it is written, and comes back after when
+    // it was on (or was switched on meanwhile).
+    void HoldLoopForFile();
     void MnuRunPlayClick(bool aBackward);
     void OnTimeTrackBarChange();
     void TimeTrackBarDragEnded();
@@ -138,6 +146,10 @@ private:
     TWavOutFile* PlayToFile(int aRate, int aChannels);
     void EndPlayToFile();
     void ShowPlayToFileProgress();
+    // A notice over the document area, below the tool bar and beside the master panel.
+    void ShowNotice(QLabel* aNotice);
+    void PlayOverloadChanged(bool aOverloaded);
+    void BlinkOverloadNotice();
     // MainMeters
     void UpdateLevelMeters(bool aReset);
     void ResetMeterFeed();
@@ -174,6 +186,7 @@ private:
     std::array<bool, 2> playbackChannelMask{true, true};
     TLivePlayChain liveChain;    // the plug-ins of the list while playback runs through them
     bool pseudoStereo = false;   // a mono document plays on two channels
+    std::string priorityFailure;  // why the priority could not be set last
     bool lastBackward = false;   // the direction and speed playback ran with last
     int lastSpeedFactor = 1;
     // Play into a file: the saver, the device in the sound card's place and the progress window.
@@ -181,12 +194,18 @@ private:
     std::unique_ptr<TWavOutFile> playFileDevice;
     QPointer<TProgressBarForm> playFileProgress;
     int64_t playFileStartTime = 0;
-    // 1 while playing into a file, 2 when the loop was switched off for it and comes back after.
+    // 1 while playing into a file, 2 when the loop was held off for it and comes back after.
     int loopTag = 0;
     // The level meter takes the newest frames of the device about this many times a second.
     int64_t meterLastTime = 0;
     int meterDivisor = 50;
     std::vector<TStereoSample> meterBlock;
+    // "Starting playback" until the device has played a little; the overload notice blinks.
+    QLabel* startPlayInfoPanel = nullptr;
+    QLabel* appOverloadInfoPanel = nullptr;
+    QWidget* noticeAnchor = nullptr;   // the tool bar the notices sit below
+    QTimer* overloadBlinkTimer = nullptr;
+    bool overloadBlinkRed = false;
     QTimer* seekTimer = nullptr;
     int seekTick = 0;
     bool seekBackward = false, seekForward = false;

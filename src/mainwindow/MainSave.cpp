@@ -158,7 +158,13 @@ bool TMainDocuments::SaveDocument(bool aSaveAs, bool aNoRegionQuestion)
     const bool stream = Lower(wav.FileName.substr(0, 7)) == "http://";
     int64_t start = 0, stop = wav.NumSamples - 1;
     bool whole = true;
-    if (!aNoRegionQuestion && editor && editor->HasSelection()) {
+    // A selection of the whole document leaves nothing to choose between.
+    const auto partSelected = [&] {
+        int64_t selStart = 0, selStop = 0;
+        editor->GetSelection(selStart, selStop);
+        return selStart > 0 || selStop < wav.NumSamples - 1;
+    };
+    if (!aNoRegionQuestion && editor && editor->HasSelection() && partSelected()) {
         TAskSaveDialog question(&window.Window());
         const int answer = question.exec();
         if (answer == QDialog::Rejected)

@@ -248,6 +248,7 @@ void TMainForm::AfterWelcomeScreen()
 void TMainForm::AfterWelcomeScreenTimer()
 {
     ApplyRect(*this, ToRect(cfg.Position), false);
+    KeepOnScreen();
     if (cfg.Maximized)
         setWindowState(windowState() | Qt::WindowMaximized);
     if (switches.Quiet && !QSystemTrayIcon::isSystemTrayAvailable())
@@ -255,6 +256,19 @@ void TMainForm::AfterWelcomeScreenTimer()
     windowPlaced = true;
     startupComplete = true;
     emit StartupCompleted();
+}
+
+void TMainForm::KeepOnScreen()
+{
+    // A place stored on a larger screen: the window's frame is made to fit this one.
+    const QRect area = screen()->availableGeometry();
+    const QRect frame = frameGeometry();
+    const QRect fitted = FitRectIntoArea(frame.translated(-area.topLeft()), area.size()).translated(area.topLeft());
+    if (fitted == frame)
+        return;
+    const QSize margins = frame.size() - geometry().size();
+    const QPoint inset = geometry().topLeft() - frame.topLeft();
+    setGeometry(QRect(fitted.topLeft() + inset, fitted.size() - margins));
 }
 
 void TMainForm::MnuViewDefaultPosClick()

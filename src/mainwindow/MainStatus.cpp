@@ -37,7 +37,10 @@ void TMainForm::UpdateInfoTexts(bool aWithMs)
         SetStatusText(1, QString::fromStdString(FileTypeText(wav, formatTexts.Short, PluginExtensionOf(wav.FileType))));
     }
     QString mode;
-    if (documentSlots.NewFileMode)
+    if (playback.Playing())
+        mode = texts->Text("Playing") +
+               (playback.SpeedFactor() != 1 ? QString(" %1:1").arg(playback.SpeedFactor()) : QString());
+    else if (documentSlots.NewFileMode)
         mode = texts->Text("NewFileMode");
     else if (documentSlots.EditorMode)
         mode = texts->Text("EditMode");
@@ -75,4 +78,6 @@ void TMainForm::SetStatusText(int aPanel, const QString& aText)
     if (aPanel >= 1 && aPanel <= 3)
         panel->setMinimumWidth(panel->fontMetrics().horizontalAdvance(text) + 10);
     panel->setText(text);
+    if (aPanel == 0)
+        panel->setToolTip(text);   // the whole name, where the panel cuts it short
 }

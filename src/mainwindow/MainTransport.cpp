@@ -6,6 +6,7 @@
 #include "mainwindow/MainWindowLink.h"
 
 #include "controls/ArvProgressBar.h"
+#include "controls/TxtRscAdapter.h"
 #include "controls/VclxHTrackBar.h"
 #include "controls/VclxToolBarButton.h"
 #include "devices/PlayEngine.h"
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QSignalBlocker>
 #include <QTimer>
+#include <QToolTip>
 
 namespace {
 
@@ -27,6 +29,7 @@ constexpr int SeekIntervalMs = 55;
 // A drag of the position bar ends this long after its last move; playback then goes on.
 constexpr int DragSettleMs = 330;
 constexpr int TimeBarMax = 100;
+constexpr int OverloadBlinkMs = 500;
 
 TVclxToolBarButton* TransportButton(QWidget* aParent, const char* aName, TTransportGlyph aGlyph)
 {
@@ -97,6 +100,22 @@ void TMainPlayback::BuildTransport(QHBoxLayout* aBar, QWidget* aPanel)
         label->setAlignment(Qt::AlignCenter);
         aBar->addWidget(label);
     }
+    // Notices over the document area: the pre-buffer while playback starts, and steady overload.
+    const auto notice = [this](const char* aName, const char* aCaption) {
+        auto* label = new QLabel(QString("#") + aCaption, &window.Window());   // the window owns it
+        label->setObjectName(aName);
+        label->setFrameShape(QFrame::Box);
+        label->setAutoFillBackground(true);
+        label->setMargin(6);
+        label->hide();
+        return label;
+    };
+    startPlayInfoPanel = notice("StartPlayInfoPanel", "StartingPlayBack");
+    appOverloadInfoPanel = notice("AppOverloadInfoPanel", "AppOverload");
+    noticeAnchor = panel;
+    overloadBlinkTimer = new QTimer(this);
+    overloadBlinkTimer->setInterval(OverloadBlinkMs);
+    connect(overloadBlinkTimer, &QTimer::timeout, this, &TMainPlayback::BlinkOverloadNotice);
     seekTimer = new QTimer(this);
     seekTimer->setInterval(SeekIntervalMs);
     connect(seekTimer, &QTimer::timeout, this, &TMainPlayback::SeekTimerTimer);
@@ -189,10 +208,24 @@ void TMainPlayback::MnuRunPlayClick(bool aBackward)
 
 void TMainPlayback::BtnLoopClick()
 {
+    if (loopTag != 0) {
+        HoldLoopForFile();
+        QToolTip::showText(btnLoop->mapToGlobal(QPoint(0, btnLoop->height())),
+                           window.Texts().Text("LoopAfterPlayToFile"), btnLoop);
+        return;
+    }
     playEngine->SetLoop(btnLoop->Down());
     mnuRunPlayEndlessLoop->setChecked(btnLoop->Down());
     if (playEngine->Playing())
         PostPlay(lastBackward, lastSpeedFactor);
+}
+
+void TMainPlayback::HoldLoopForFile()
+{
+    if (btnLoop->Down())
+        loopTag = 2;
+    btnLoop->SetDown(false);
+    mnuRunPlayEndlessLoop->setChecked(false);
 }
 
 void TMainPlayback::BtnRewindClick()

@@ -8,15 +8,18 @@
 
 void TMainForm::HideToTray()
 {
+    if (QSystemTrayIcon::isSystemTrayAvailable()) {
+        AddTrayIcon();
+        if (trayIcon->isVisible()) {
+            ShowAllWindows(false);
+            return;
+        }
+        RemoveTrayIcon();   // a tray that is announced but does not take the icon
+    }
     // Without a tray there would be no way back to hidden windows: the window is only minimised
     // (a quiet start's window when it is placed).
-    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
-        if (startupComplete)
-            showMinimized();
-        return;
-    }
-    AddTrayIcon();
-    ShowAllWindows(false);
+    if (startupComplete)
+        showMinimized();
 }
 
 void TMainForm::AddTrayIcon()
@@ -29,13 +32,20 @@ void TMainForm::AddTrayIcon()
         if (aReason != QSystemTrayIcon::Trigger && aReason != QSystemTrayIcon::DoubleClick &&
             aReason != QSystemTrayIcon::Context)
             return;
-        RemoveTrayIcon();
-        ShowAllWindows(true);
-        show();
-        raise();
-        activateWindow();
+        BringToFront();
     });
     trayIcon->show();
+}
+
+void TMainForm::BringToFront()
+{
+    RemoveTrayIcon();
+    ShowAllWindows(true);
+    if (isMinimized())
+        showNormal();
+    show();
+    raise();
+    activateWindow();
 }
 
 void TMainForm::RemoveTrayIcon()

@@ -16,6 +16,7 @@ namespace {
 
 const std::string Prefix = "instance-";
 const std::string Query = "FOLDERHASH";
+const std::string ToFront = "TOFRONT";
 // A peer that does not answer in this time counts as started from another folder.
 constexpr int QueryTimeoutMs = 2000;
 constexpr int WarningTimeoutMs = 10000;
@@ -40,11 +41,15 @@ int FolderHash(const std::string& aFolder)
     return HashText(lowered);
 }
 
-bool TInstanceAnswer::Start(std::string& aWhy)
+bool TInstanceAnswer::Start(std::function<void()> aToFront, std::string& aWhy)
 {
     return server.Listen(
         OwnName(),
-        [](const std::string& aRequest) {
+        [toFront = std::move(aToFront)](const std::string& aRequest) {
+            if (aRequest == ToFront && toFront) {
+                toFront();
+                return ToFront;
+            }
             return aRequest == Query ? std::to_string(FolderHash(CurrentFolder())) : std::string();
         },
         aWhy);
@@ -65,8 +70,11 @@ bool CheckSingleInstance(const std::function<TInstanceChoice(const std::string& 
             if (AskUserSocket(peer, Query, QueryTimeoutMs, why) != hash)
                 continue;
             answer = aAsk(folder);
-            if (answer == TInstanceChoice::Abort)
+            if (answer == TInstanceChoice::Abort) {
+                // The user goes on with the copy that runs, which may be minimised or hidden.
+                AskUserSocket(peer, ToFront, QueryTimeoutMs, why);
                 return false;
+            }
         }
     } while (answer == TInstanceChoice::Retry);
     return true;

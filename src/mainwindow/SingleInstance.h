@@ -13,8 +13,9 @@ int FolderHash(const std::string& aFolder);
 // The answering side, alive as long as the main window.
 class TInstanceAnswer {
 public:
-    // Listens on "instance-<pid>"; false with Why when the socket cannot be made.
-    bool Start(std::string& aWhy);
+    // Listens on "instance-<pid>"; false with Why when the socket cannot be made. A copy that
+    // is not to start asks the running one to come to the front: ToFront is then called.
+    bool Start(std::function<void()> aToFront, std::string& aWhy);
 
 private:
     TUserSocketServer server;
@@ -24,7 +25,7 @@ enum class TInstanceChoice { Abort, Retry, Ignore };
 
 // Asks every other running instance for its folder; for each one started from the current folder
 // Ask decides. A pass is repeated while the last answer of a pass was Retry. False when the user
-// chose Abort: the start is to end.
+// chose Abort: the start is to end, and the instance asked about comes to the front instead.
 bool CheckSingleInstance(const std::function<TInstanceChoice(const std::string& aFolder)>& aAsk);
 
 // The question of the check: the folder and a warning, Abort, Retry and Ignore. Unanswered for 10

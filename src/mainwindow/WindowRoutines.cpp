@@ -11,6 +11,8 @@
 #include <QTextEdit>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace {
 
 // The control a widget belongs to: a scroll area's viewport is part of the area.
@@ -79,6 +81,27 @@ QRect DefaultWindowRect(const QRect& aWorkArea)
             ++top;
     }
     return QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+QRect DefaultEditorRect(const QSize& aArea, int aIndex)
+{
+    constexpr int UsableWidth = 480, UsableHeight = 280, CascadeStep = 24;
+    const int width = std::clamp(aArea.width() * 3 / 4, std::min(UsableWidth, aArea.width()), std::max(aArea.width(), 1));
+    const int height =
+        std::clamp(aArea.height() * 2 / 3, std::min(UsableHeight, aArea.height()), std::max(aArea.height(), 1));
+    const int step = CascadeStep * std::max(aIndex, 0);
+    const int x = step % std::max(aArea.width() - width + 1, 1);
+    const int y = step % std::max(aArea.height() - height + 1, 1);
+    return QRect(x, y, width, height);
+}
+
+QRect FitRectIntoArea(const QRect& aRect, const QSize& aArea)
+{
+    const int width = std::min(aRect.width(), aArea.width());
+    const int height = std::min(aRect.height(), aArea.height());
+    const int x = std::clamp(aRect.x(), 0, std::max(aArea.width() - width, 0));
+    const int y = std::clamp(aRect.y(), 0, std::max(aArea.height() - height, 0));
+    return QRect(x, y, width, height);
 }
 
 QRect ToRect(const TCfgRect& aRect) { return QRect(QPoint(aRect.Left, aRect.Top), QPoint(aRect.Right, aRect.Bottom)); }

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace {
 // A shown, active window with buttons on it.
@@ -98,6 +100,28 @@ TEST_F(ButtonWindow, DoubleClickClicksTwice)
     QTest::mouseRelease(b, Qt::LeftButton);
     EXPECT_EQ(clicks.count(), 2);
     EXPECT_FALSE(b->Down());   // toggled twice
+}
+
+// A button held down says so when the mouse goes down and when it comes up again, before the
+// click: what acts while a button is held (cueing) starts and stops with it.
+TEST_F(ButtonWindow, PressAndReleaseAreReportedAroundTheClick)
+{
+    TVclxButton* b = AddButton("A");
+    Show();
+    std::vector<std::string> heard;
+    QObject::connect(b, &QAbstractButton::pressed, [&] { heard.push_back("pressed"); });
+    QObject::connect(b, &QAbstractButton::released, [&] { heard.push_back("released"); });
+    QObject::connect(b, &QAbstractButton::clicked, [&] { heard.push_back("clicked"); });
+    QTest::mousePress(b, Qt::LeftButton);
+    EXPECT_EQ(heard, std::vector<std::string>{"pressed"});
+    QTest::mouseRelease(b, Qt::LeftButton);
+    ASSERT_GE(heard.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(heard.end() - 2, heard.end()), (std::vector<std::string>{"released", "clicked"}));
+    // Let go outside the button: released, and no click.
+    heard.clear();
+    QTest::mousePress(b, Qt::LeftButton);
+    QTest::mouseRelease(b, Qt::LeftButton, {}, QPoint(-5, -5));
+    EXPECT_EQ(heard, (std::vector<std::string>{"pressed", "released"}));
 }
 
 TEST_F(ButtonWindow, DisabledButtonDoesNotClick)

@@ -78,6 +78,33 @@ TEST(PlayEngine, FadeSeekAndLoopTables)
     EXPECT_EQ(LoopPlayTime(900, 1000, 1000, 1999, true), 1900) << "backward wraps from the start to the stop";
 }
 
+// A producer that needs its whole 10 ms every tick for more than three seconds is overloaded: the
+// notice shows (not while the device has barely started), ticks may then work up to five
+// intervals, and a device that has enough again clears it.
+TEST(PlayEngine, OverloadShowsAfterThreeSecondsOfFullTicksAndClearsWhenTheDeviceIsFull)
+{
+    TPlayOverload overload;
+    EXPECT_TRUE(overload.KeepProducing(9, 10, 500)) << "a tick with time left goes on";
+    for (int tick = 0; tick < 300; ++tick)
+        EXPECT_FALSE(overload.KeepProducing(10, 10, 500)) << tick;
+    EXPECT_FALSE(overload.Shown()) << "three seconds exactly are no overload yet";
+    overload.KeepProducing(10, 10, 500);
+    EXPECT_TRUE(overload.Shown());
+    overload.DeviceFull();
+    EXPECT_FALSE(overload.Shown());
+
+    TPlayOverload starting;
+    for (int tick = 0; tick < 400; ++tick)
+        starting.KeepProducing(10, 10, 50);
+    EXPECT_FALSE(starting.Shown()) << "the device has played only 50 ms";
+    // The longest a tick works is five intervals, however long the overload lasts.
+    TPlayOverload lasting;
+    for (int tick = 0; tick < 100000; ++tick)
+        lasting.KeepProducing(10, 10, 500);
+    EXPECT_TRUE(lasting.KeepProducing(49, 10, 500));
+    EXPECT_FALSE(lasting.KeepProducing(50, 10, 500));
+}
+
 TEST(PlayEngine, PlaysTheRangeIntoADeviceWithAFadeInAndEndsThere)
 {
     ARV_SKIP_UNLESS_TOOLS("sox");

@@ -111,6 +111,15 @@ TEST_F(TPcmNames, SystemDefaultReadsBackAsTheDefault)
     EXPECT_EQ(read.RecorderDevice, -1);
 }
 
+// A fresh install has no device stored: it plays and records through the system's default, not
+// through whatever the sound system happens to list first.
+TEST_F(TPcmNames, NothingStoredMeansTheSystemDefault)
+{
+    const TCfg read = Loaded();
+    EXPECT_EQ(read.PlaybackDevice, -1);
+    EXPECT_EQ(read.RecorderDevice, -1);
+}
+
 // Listing asks the sound system (or the sound server, over new connections) each time, so the
 // lists are kept from one settings load to the next and listed anew only when asked.
 TEST_F(TPcmNames, DeviceListsAreKeptUntilRefreshed)

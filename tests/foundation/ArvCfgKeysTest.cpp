@@ -24,7 +24,7 @@ TEST_F(TKeysTest, SingleKeysReadTheirDefaults)
     EXPECT_TRUE(ReadWarnMultipleInstance());
     EXPECT_FALSE(TempFileLimitExists());
     EXPECT_EQ(ReadLastURL(), "");
-    EXPECT_EQ(ReadPlaybackDevice(), 0);
+    EXPECT_EQ(ReadPlaybackDevice(), -1);   // nothing stored: the system default
 }
 
 TEST_F(TKeysTest, SingleKeysReadWhatIsStored)

@@ -42,12 +42,14 @@ using TRecordTest = TSettingsFileTest;
 
 TEST_F(TRecordTest, MissingOrEmptyFileGivesEveryDefault)
 {
-    EXPECT_EQ(Loaded(), Defaults());
+    TCfg expected = Defaults();
+    expected.PlaybackDevice = expected.RecorderDevice = -1;   // nothing stored: the system's default
+    EXPECT_EQ(Loaded(), expected);
     WriteSettings("");
     const TCfg cfg = Loaded();
-    EXPECT_EQ(cfg, Defaults());
-    EXPECT_EQ(cfg.PlaybackDevice, 0);
-    EXPECT_EQ(cfg.RecorderDevice, 0);
+    EXPECT_EQ(cfg, expected);
+    EXPECT_EQ(cfg.PlaybackDevice, -1);   // the system's default
+    EXPECT_EQ(cfg.RecorderDevice, -1);
     EXPECT_EQ(cfg.PathRecorder, "");
     EXPECT_EQ(cfg.MP3Extern.SongInfoParams,
               "--tt <title> --ta <artist> --tl <album> --ty <year> --tc <comment> --tg <genre> --tn <track>");

@@ -2,12 +2,18 @@
 
 #include "mainwindow/MainFormFixture.h"
 
+#include "editor/WavEditor.h"
 #include "help/ArvWebBrowser.h"
 #include "help/HtmlHelp.h"
 #include "help/HtmlHelpHandler.h"
+#include "controls/ArvProgressBar.h"
+#include "controls/TxtRscAdapter.h"
+#include "controls/VclxAudioLevelVolumePanel.h"
 #include "controls/VclxToolBarButton.h"
 #include "foundation/ArvCfg.h"
 #include "foundation/ArvCmdLine.h"
+#include "foundation/CacheIniFile.h"
+#include "foundation/Txtrsc.h"
 #include "audiofiles/ArvPluginManager.h"
 #include "mainwindow/ArvStart.h"
 #include "mainwindow/FileFilters.h"
@@ -16,24 +22,40 @@
 #include "mainwindow/TempFileAdvice.h"
 #include "mainwindow/WindowRoutines.h"
 #include "platform/IniFile.h"
+#include "platform/ProcessPriority.h"
+#include "platform/UserSocket.h"
 #include "support/AlsaTestConfig.h"
 #include "support/ModalAnswers.h"
+#include "support/PulseTestSink.h"
+#include "support/ScopedEnv.h"
+#include "support/SoundTestServers.h"
 #include "support/TestEnv.h"
 #include "support/Tools.h"
 #include "support/TxrCoverage.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QFileDialog>
+#include <QKeySequence>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QTest>
+#include <QToolTip>
+#include <QWindow>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <future>
+#include <map>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -50,7 +72,8 @@ const bool keys = RegisterTxrKeys(
                     "AskCorrTimeGrid", "TimeGridInfo", "TimeGridWarning", "AskSaveACM1", "AskSaveACM2",
                     "ErrorInAndOutIsSame1", "ErrorInAndOutIsSame2", "Save", "AlreadyExist", "overwrite",
                     "overwritesonginfo", "SaveWaveFile", "AskSaveAs16Bit", "ErrorWriteProtected",
-                    "ErrorNotEnoughSpaceOnDisk", "ErrorWhileSaving"});
+                    "ErrorNotEnoughSpaceOnDisk", "ErrorWhileSaving", "PlayDeviceCannotOpen",
+                    "ChooseAnotherPlayDevice", "LoopAfterPlayToFile", "StartingPlayBack", "AppOverload"});
 
 std::string TempName(unsigned aPid, unsigned aTime)
 {
@@ -60,7 +83,125 @@ std::string TempName(unsigned aPid, unsigned aTime)
 }
 
 
+// A text of the main window's language file in the language the window runs in.
+QString MainText(const std::string& aKey)
+{
+    return TxtRscToQString(TTxtRsc(GetAppLanguage(), GetProgramFolder() + "arvmain.txr").GetText(aKey));
+}
+
+// A started window holding a tone; it plays on the system's default device (which the test's
+// ALSA configuration makes).
+class ToneFixture : public MainFormFixture {
+protected:
+    // Before the window is made: the settings (with the test's changes) are written, and a tone
+    // of Seconds waits.
+    void PrepareTone(double aSeconds)
+    {
+        cfg.PlaybackDevice = -1;
+        Save();
+        ASSERT_EQ(SoxTone(tone, 44100, 2, aSeconds).ExitCode, 0);
+    }
+    void StartWithTone(TMainForm& aForm)
+    {
+        Start(aForm);
+        ASSERT_TRUE(aForm.Documents().LoadDocument(tone, true));
+    }
+    const std::string tone = dir.File("tone.wav");
+};
+
 }   // namespace
+
+// [Default] Priority reaches the process at the start; checked in a child process, so that this
+// program keeps its own priority.
+TEST_F(MainFormFixture, ThePriorityOfTheSettingsReachesTheProcess)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    cfg.Priority = 0;
+    Save();
+    EXPECT_EXIT(
+        {
+            TMainForm form;
+            Start(form);
+            std::exit(CurrentNiceness() == NicenessOfPriority(0) ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+// The settings ask their questions in boxes on the screen, not on standard error.
+TEST_F(MainFormFixture, TheVersionChangeQuestionComesInABox)
+{
+    TCacheIniFile(ConfigFileName()).WriteString("Install", "Version", "0.1");
+    QString asked;
+    AnswerNextMessageBox([&](QMessageBox* aBox) {
+        asked = aBox->windowTitle();
+        ClickMessageBox(aBox, QMessageBox::No);
+    });
+    TMainForm form;
+    EXPECT_FALSE(asked.isEmpty());
+    // Answered No: the window's own settings are reset, and the welcome screen stays a while.
+    QSignalSpy completed(&form, &TMainForm::StartupCompleted);
+    EXPECT_TRUE(completed.wait(20000));
+}
+
+// A window position stored on a larger screen is brought onto this one.
+TEST_F(MainFormFixture, AStoredWindowPositionIsKeptOnTheScreen)
+{
+    cfg.Position = {100000, 100000, 100800, 100600};
+    Save();
+    TMainForm form;
+    Start(form);
+    const QRect screen = form.screen()->availableGeometry();
+    const TCfgRect& position = form.Cfg().Position;
+    EXPECT_LE(position.Right, screen.right() + 1);
+    EXPECT_LE(position.Bottom, screen.bottom() + 1);
+    EXPECT_TRUE(screen.intersects(form.frameGeometry())) << "the window is on the screen";
+}
+
+// No two commands share a key in either language: the menu bar's Alt keys, the buttons' Alt
+// keys and the commands' own shortcuts are all different, and so are the underlined letters
+// within each menu.
+TEST_F(MainFormFixture, NoTwoCommandsShareAKeyInEitherLanguage)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox");
+    const std::string tone = dir.File("tone.wav");
+    ASSERT_EQ(SoxTone(tone, 44100, 2, 0.5).ExitCode, 0);
+    for (const int language : {0, 1}) {
+        cfg.Language = language;
+        Save();
+        TMainForm form;
+        Start(form);
+        ASSERT_TRUE(form.Documents().LoadDocument(tone, true));
+        std::map<QString, QString> owners;   // key -> the command that has it
+        const auto take = [&](const QKeySequence& aKey, const QString& aCommand) {
+            if (aKey.isEmpty())
+                return;
+            const QString key = aKey.toString();
+            const auto [at, fresh] = owners.emplace(key, aCommand);
+            EXPECT_TRUE(fresh) << "language " << language << ": " << key.toStdString() << " is "
+                               << at->second.toStdString() << " and " << aCommand.toStdString();
+        };
+        for (QAction* item : form.menuBar()->actions())
+            take(QKeySequence::mnemonic(item->text()), item->text());
+        for (QAbstractButton* button : form.findChildren<QAbstractButton*>())
+            if (button->isVisibleTo(&form))
+                take(QKeySequence::mnemonic(button->text()), button->objectName());
+        for (QAction* item : form.findChildren<QAction*>())
+            for (const QKeySequence& key : item->shortcuts())
+                take(key, item->objectName().isEmpty() ? item->text() : item->objectName());
+        for (QMenu* menu : form.findChildren<QMenu*>()) {
+            std::map<QString, QString> letters;
+            for (QAction* item : menu->actions()) {
+                const QString letter = QKeySequence::mnemonic(item->text()).toString();
+                if (letter.isEmpty() || !item->isVisible())
+                    continue;
+                const auto [at, fresh] = letters.emplace(letter, item->text());
+                EXPECT_TRUE(fresh) << "language " << language << ", menu " << menu->objectName().toStdString()
+                                   << ": " << letter.toStdString() << " is " << at->second.toStdString() << " and "
+                                   << item->text().toStdString();
+            }
+        }
+    }
+}
 
 TEST_F(MainFormFixture, StartsInStagesAndPlacesTheWindowAtTheDefaultPosition)
 {
@@ -87,11 +228,11 @@ TEST_F(MainFormFixture, StartsInStagesAndPlacesTheWindowAtTheDefaultPosition)
 
 TEST_F(MainFormFixture, TheWindowComesBackWhereItWas)
 {
-    cfg.Position = {50, 60, 849, 459};
+    cfg.Position = {20, 60, 769, 459};   // within the test screen (800 x 600)
     Save();
     TMainForm form;
     Start(form);
-    EXPECT_EQ(form.geometry(), QRect(50, 60, 800, 400));
+    EXPECT_EQ(form.geometry(), QRect(20, 60, 750, 400));
 }
 
 TEST_F(MainFormFixture, CloseWritesTheSettingsAndRemovesOnlyItsOwnTemporaryFiles)
@@ -102,14 +243,14 @@ TEST_F(MainFormFixture, CloseWritesTheSettingsAndRemovesOnlyItsOwnTemporaryFiles
     {
         TMainForm form;
         Start(form);
-        form.setGeometry(120, 80, 1040, 680);
+        form.setGeometry(20, 80, 750, 400);   // within the test screen (800 x 600)
         EXPECT_TRUE(form.close());
     }
     EXPECT_FALSE(fs::exists(dir.File(own)));
     EXPECT_TRUE(fs::exists(dir.File(other))) << "another copy's file is never touched";
     TCfg stored;
     LoadConfig(stored);
-    EXPECT_EQ(stored.Position, (TCfgRect{120, 80, 1159, 759}));
+    EXPECT_EQ(stored.Position, (TCfgRect{20, 80, 769, 479}));
 }
 
 TEST_F(MainFormFixture, ACloseWhileTheControlsAreDisabledIsRefusedWithoutAQuestion)
@@ -237,6 +378,71 @@ TEST_F(MainFormFixture, PlaysTheDocumentToTheDeviceAndRewindsAtTheEnd)
     EXPECT_GE(std::filesystem::file_size(played), uint64_t(44100 / 2 * 4 * 9 / 10));
 }
 
+// While playback runs the status line says so, with the cue factor while a seek button is held;
+// a notice shows while the device fills its buffer at the start.
+TEST_F(ToneFixture, TheStatusLineSaysPlayingWithTheCueFactorAndTheStartIsAnnounced)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox");
+    if (const std::string why = PulseServerMissing(); !why.empty())
+        GTEST_SKIP() << "no test sound server, which plays in real time: " << why;
+    const TPulseTestSink sink{"arv_status"};
+    ASSERT_TRUE(sink.Loaded()) << sink.Why();
+    const TScopedEnv defaultSink("PULSE_SINK", sink.Name().c_str());
+    TAlsaTestConfig alsa;
+    alsa.Use(TAlsaTestConfig::DefaultThroughPulse());
+    PrepareTone(20.0);
+    TMainForm form;
+    StartWithTone(form);
+    const QString idle = form.StatusPanel(5)->text();
+    const QString playing = " " + MainText("Playing");
+    auto* notice = form.findChild<QLabel*>("StartPlayInfoPanel");
+    ASSERT_NE(notice, nullptr);
+    QWindow* window = form.windowHandle();
+    const auto at = [&](const char* aName) {
+        QWidget* button = form.findChild<QWidget*>(aName);
+        return button->mapTo(&form, button->rect().center());
+    };
+    QTest::mouseClick(window, Qt::LeftButton, {}, at("BtnPlay"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.Playback().Playing(); }, 2000));
+    EXPECT_EQ(form.StatusPanel(5)->text(), playing);
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_EQ(notice->text(), MainText("StartingPlayBack"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !notice->isVisible(); }, 3000)) << "the device has started";
+    QTest::mousePress(window, Qt::LeftButton, {}, at("BtnForward"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form.StatusPanel(5)->text() == playing + " 2:1"; }, 3000))
+        << form.StatusPanel(5)->text().toStdString();
+    QTest::mouseRelease(window, Qt::LeftButton, {}, at("BtnForward"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form.StatusPanel(5)->text() == playing; }, 2000))
+        << "releasing ends cueing: " << form.StatusPanel(5)->text().toStdString();
+    QTest::mouseClick(window, Qt::LeftButton, {}, at("BtnStop"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.Playback().Playing(); }, 2000));
+    EXPECT_EQ(form.StatusPanel(5)->text(), idle);
+    EXPECT_FALSE(form.findChild<QLabel*>("AppOverloadInfoPanel")->isVisible());
+}
+
+// A device that will not open is named with the reason, and the user learns where to pick another.
+TEST_F(ToneFixture, ADeviceThatCannotOpenSaysWhichAndWhereToChooseAnother)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox");
+    TAlsaTestConfig alsa;
+    alsa.Use("pcm.!default { type hw card 31 device 0 }\n");
+    PrepareTone(0.5);
+    TMainForm form;
+    StartWithTone(form);
+    QString shown;
+    AnswerNextMessageBox([&](QMessageBox* aBox) {
+        shown = aBox->text();
+        aBox->accept();
+    });
+    QTest::mouseClick(form.findChild<TVclxToolBarButton*>("BtnPlay"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.isEmpty(); }, 3000));
+    EXPECT_FALSE(form.Playback().Playing());
+    EXPECT_TRUE(QRegularExpression(R"(^[^\n]* "[^"\n]+":\n)").match(shown).hasMatch()) << "the device, named";
+    EXPECT_GT(shown.section("\n", 1, 1).trimmed().size(), 0) << "the reason follows the device";
+    for (const QString& part : {QString("[Playback] DeviceStr"), QString::fromStdString(ConfigFileName())})
+        EXPECT_TRUE(shown.contains(part)) << shown.toStdString();
+}
+
 TEST_F(MainFormFixture, SpacePlaysAndStopsAndHomeAndEndMoveThePosition)
 {
     ARV_SKIP_UNLESS_TOOLS("sox");
@@ -308,6 +514,87 @@ TEST_F(MainFormFixture, PlaysIntoAFileChosenInTheSaveDialogAndTheLoopComesBack)
         << "the file holds the document unchanged, without a fade-in:\n" << same.Err;
 }
 
+// A Loop click while the document renders into a file neither cuts the file short nor sends the
+// rest to the sound card: the user is told that the loop comes on after the file. The level
+// meter shows what goes into the file.
+TEST_F(ToneFixture, ALoopClickWhilePlayingIntoAFileWaitsForTheFileAndTheMeterShowsItsLevel)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox");
+    TAlsaTestConfig alsa;
+    const std::string played = alsa.File("played.raw");
+    alsa.Use(TAlsaTestConfig::DefaultIntoFile(played));
+    PrepareTone(30.0);
+    TMainForm form;
+    StartWithTone(form);
+    auto* loop = form.findChild<TVclxToolBarButton*>("BtnLoop");
+    auto* meter = form.findChild<TVclxAudioLevelVolumePanel*>("AudioLevelVolumePanel");
+    const std::string target = dir.File("rendered.wav");
+    const auto answer = AnswerFileDialog("WavSaveDialog", target);
+    form.findChild<QAction*>("MnuRunPlayFile")->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.Playback().Playing(); }, 5000));
+    QTest::mouseClick(loop, Qt::LeftButton);
+    EXPECT_FALSE(loop->Down());
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), MainText("LoopAfterPlayToFile"));
+    EXPECT_TRUE(form.Playback().Playing()) << "the file goes on";
+    int brightest = 0;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            brightest = std::max(brightest, meter->Meter(0)->BarLength());
+            return !form.Playback().Playing();
+        },
+        60000));
+    EXPECT_GT(brightest, 0) << "the meter stays dark while the file is written";
+    EXPECT_TRUE(loop->Down()) << "the loop comes on after the file";
+    EXPECT_FALSE(form.Playback().Playing()) << "and nothing plays on the sound card";
+    EXPECT_FALSE(fs::exists(played) && fs::file_size(played) > 0) << "the sound card got nothing";
+    const TToolResult length = RunTool("soxi", {"-s", target});
+    ASSERT_EQ(length.ExitCode, 0) << length.Err;
+    EXPECT_EQ(std::stoll(length.Out), 30 * 44100) << "the whole document is in the file";
+}
+
+// Saving and playing into a file show their progress where [Flags] ProgressBarPosition puts it
+// over the main window: here over its status bar.
+TEST_F(ToneFixture, ProgressWindowsSitWhereTheSettingPutsThem)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox");
+    TAlsaTestConfig alsa;
+    alsa.Use(TAlsaTestConfig::DefaultDiscards());
+    cfg.ProgressBarPosition = 1;
+    PrepareTone(3.0);
+    TMainForm form;
+    StartWithTone(form);
+    // Every place a progress window takes while it shows.
+    struct TSpy : QObject {
+        std::vector<QRect> Places;
+        bool eventFilter(QObject* aObject, QEvent* aEvent) override
+        {
+            if ((aEvent->type() == QEvent::Move || aEvent->type() == QEvent::Resize))
+                if (auto* window = qobject_cast<TProgressBarForm*>(aObject); window && window->isVisible())
+                    Places.push_back(window->geometry());
+            return false;
+        }
+    } spy;
+    qApp->installEventFilter(&spy);
+    const auto placedOverTheStatusBar = [&] {
+        const QRect area = GetProgressArea(&form, 1);
+        return std::any_of(spy.Places.begin(), spy.Places.end(), [&](const QRect& aPlace) {
+            return aPlace.left() == area.left() && aPlace.width() == area.width();
+        });
+    };
+
+    const auto saving = AnswerFileDialog("WavSaveDialog", dir.File("saved.wav"));
+    EXPECT_TRUE(form.Documents().SaveDocument(true, false));
+    EXPECT_TRUE(placedOverTheStatusBar()) << "saving";
+
+    spy.Places.clear();
+    const auto rendering = AnswerFileDialog("WavSaveDialog", dir.File("rendered.wav"));
+    form.findChild<QAction*>("MnuRunPlayFile")->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rendering->Offered && !form.Playback().Playing(); }, 20000));
+    EXPECT_TRUE(placedOverTheStatusBar()) << "playing into a file";
+    qApp->removeEventFilter(&spy);
+}
+
 TEST_F(MainFormFixture, NewEmptiesTheSlotAndTheHistoryKeepsNineFiles)
 {
     ARV_SKIP_UNLESS_TOOLS("sox");
@@ -375,6 +662,33 @@ TEST_F(MainFormFixture, SaveAsWritesTheDocumentAndOpensTheNewFileButNeverOverwri
     EXPECT_EQ(form.StatusPanel(0)->text().toStdString(), target) << "the saved file is the document now";
     const TToolResult same = RunTool("sox", {"-m", "-v", "1", source, "-v", "-1", target, "-n", "stat"});
     EXPECT_NE(same.Err.find("Maximum amplitude:     0.000000"), std::string::npos) << same.Err;
+}
+
+// With the whole document selected, whole and region are the same: Save as goes straight to the
+// save dialog.
+TEST_F(ToneFixture, SaveAsAsksNoRegionQuestionWhenTheWholeDocumentIsSelected)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox");
+    PrepareTone(1.0);
+    TMainForm form;
+    StartWithTone(form);
+    QTest::mouseClick(form.findChild<TVclxToolBarButton*>("BtnEdit"), Qt::LeftButton);
+    TWavEditor* editor = form.Documents().SlotEditor(form.Documents().Slots().Current);
+    ASSERT_NE(editor, nullptr);
+    editor->SelectRange(0, editor->Wav->NumSamples - 1);
+    ASSERT_TRUE(editor->HasSelection());
+    const std::string target = dir.File("copy.wav");
+    QString firstAsked;
+    AnswerNextModal([&](QWidget* aWindow) {
+        firstAsked = aWindow->metaObject()->className();
+        if (auto* dialog = qobject_cast<QFileDialog*>(aWindow))
+            ChooseFileInDialog(dialog, QString::fromStdString(target));
+        else
+            aWindow->close();
+    });
+    form.Documents().SaveDocument(true, false);
+    EXPECT_EQ(firstAsked.toStdString(), "TWavSaveDialog") << "the first window asked";
+    EXPECT_TRUE(fs::exists(target));
 }
 
 TEST_F(MainFormFixture, AnUnchangedMP3SavedUnderAnotherNameIsCopied)
@@ -478,6 +792,32 @@ TEST_F(MainFormFixture, AQuietStartWithoutATrayOnlyMinimises)
     Start(form);
     EXPECT_TRUE(form.isMinimized());
     EXPECT_TRUE(AllWindowsShown()) << "nothing may be hidden with no tray to bring it back";
+}
+
+// "Hide in the system tray" without a tray minimises; a second start of the program, ended by
+// the user, brings the running window back to the front.
+TEST_F(MainFormFixture, HidingWithoutATrayMinimisesAndASecondStartBringsTheWindowBack)
+{
+    if (QSystemTrayIcon::isSystemTrayAvailable())
+        GTEST_SKIP() << "this desktop has a tray: the window hides in it there";
+    TMainForm form;
+    Start(form);
+    form.findChild<QAction*>("MnuFileHide")->trigger();
+    EXPECT_TRUE(form.isMinimized());
+    EXPECT_TRUE(AllWindowsShown()) << "nothing may be hidden with no tray to bring it back";
+    std::string socket;
+    for (const std::string& path : ListUserSockets("instance-"))
+        if (fs::path(path).filename() == "instance-" + std::to_string(getpid()))
+            socket = path;
+    ASSERT_FALSE(socket.empty());
+    // What a second start sends when the user ends it; asked from a thread of its own, since this
+    // window answers on the window thread.
+    auto reply = std::async(std::launch::async, [&] {
+        std::string why;
+        return AskUserSocket(socket, "TOFRONT", 3000, why);
+    });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !form.isMinimized() && form.isVisible(); }, 3000));
+    EXPECT_TRUE(reply.get().has_value());
 }
 
 TEST_F(MainFormFixture, MissingFoldersAreOfferedAndCancelClosesTheWindow)

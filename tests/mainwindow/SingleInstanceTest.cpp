@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <vector>
 
@@ -53,6 +54,22 @@ TEST(SingleInstance, AsksOnlyAboutInstancesOfThisFolder)
     EXPECT_EQ(retries, 2);
 }
 
+// The user who ends a second start goes on with the copy that runs: it is asked to the front.
+TEST(SingleInstance, AnEndedSecondStartBringsTheRunningCopyToTheFront)
+{
+    const std::string here = std::filesystem::current_path().string();
+    std::atomic<int> toFront{0};
+    const TPeer peer("instance-900004", [&](const std::string& aRequest) {
+        if (aRequest == "TOFRONT")
+            ++toFront;
+        return HashOf(here);
+    });
+    EXPECT_TRUE(CheckSingleInstance([](const std::string&) { return TInstanceChoice::Ignore; }));
+    EXPECT_EQ(toFront, 0) << "a copy that starts anyway leaves the other where it is";
+    EXPECT_FALSE(CheckSingleInstance([](const std::string&) { return TInstanceChoice::Abort; }));
+    EXPECT_EQ(toFront, 1);
+}
+
 TEST(SingleInstance, AnInstanceThatDoesNotAnswerCountsAsAnotherFolder)
 {
     const TPeer silent("instance-900003", [](const std::string&) {
@@ -69,7 +86,7 @@ TEST(SingleInstance, OwnAnswerGivesThisFolder)
 {
     TInstanceAnswer answer;
     std::string why;
-    ASSERT_TRUE(answer.Start(why)) << why;
+    ASSERT_TRUE(answer.Start({}, why)) << why;
     // A check from this very process passes over its own socket.
     EXPECT_TRUE(CheckSingleInstance([](const std::string&) { return TInstanceChoice::Abort; }));
 }

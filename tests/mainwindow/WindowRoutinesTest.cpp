@@ -87,4 +87,32 @@ TEST(WindowRoutines, RectanglesAreInclusiveAndOnlyUsableOnesApply)
     EXPECT_EQ(stored.height(), 200);
 }
 
+// A new editor is large enough to work in wherever the area allows it, stays inside the area,
+// and a cascade of editors steps down without leaving it.
+TEST(WindowRoutines, EditorsGetAUsableSizeInsideTheDocumentArea)
+{
+    struct TCase {
+        const char* Name;
+        QSize Area;
+        int Index;
+        QRect Expected;
+    };
+    const TCase cases[] = {
+        {"ThreeQuartersByTwoThirds", {1200, 900}, 0, {0, 0, 900, 600}},
+        {"SecondStepsDownAndRight", {1200, 900}, 1, {24, 24, 900, 600}},
+        {"SmallAreaStillUsable", {600, 330}, 0, {0, 0, 480, 280}},
+        {"CascadeWrapsInsideTheArea", {600, 330}, 3, {72 % 121, 72 % 51, 480, 280}},
+        {"TinyAreaIsFilled", {300, 120}, 2, {0, 0, 300, 120}},
+    };
+    for (const TCase& c : cases) {
+        const QRect place = DefaultEditorRect(c.Area, c.Index);
+        EXPECT_EQ(place, c.Expected) << c.Name;
+        EXPECT_TRUE(QRect(QPoint(0, 0), c.Area).contains(place)) << c.Name;
+    }
+    const QSize area(800, 500);
+    EXPECT_EQ(FitRectIntoArea({700, 400, 300, 200}, area), QRect(500, 300, 300, 200)) << "moved back inside";
+    EXPECT_EQ(FitRectIntoArea({-50, 10, 2000, 124}, area), QRect(0, 10, 800, 124)) << "no wider than the area";
+    EXPECT_EQ(FitRectIntoArea({10, 20, 300, 200}, area), QRect(10, 20, 300, 200)) << "a fitting place stays";
+}
+
 }   // namespace

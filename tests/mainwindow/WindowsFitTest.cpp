@@ -1,0 +1,110 @@
+// Every window fits the screen it opens on, in both languages: the main window (maximised too),
+// a new editor (large enough to work in) and the split tracks' editors.
+#include "mainwindow/MainForm.h"
+
+#include "mainwindow/MainFormFixture.h"
+
+#include "controls/VclxToolBarButton.h"
+#include "editor/WavEditor.h"
+#include "support/AlsaTestConfig.h"
+#include "support/ScopedEnv.h"
+#include "support/Tools.h"
+
+#include <QAbstractButton>
+#include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScreen>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+// The child run sees this set, and the screen the parent gave it.
+constexpr const char* ChildFlag = "ARV_WINDOWS_FIT_CHILD";
+constexpr int ScreenWidth = 1280, ScreenHeight = 800;
+
+void ExpectInside(const QRect& aOuter, const QRect& aInner, const std::string& aWhat)
+{
+    EXPECT_TRUE(aOuter.contains(aInner)) << aWhat << ": " << aInner.x() << "," << aInner.y() << " "
+                                         << aInner.width() << "x" << aInner.height() << " on " << aOuter.width()
+                                         << "x" << aOuter.height();
+}
+
+}   // namespace
+
+TEST_F(MainFormFixture, EveryWindowFitsTheScreenItOpensOn)
+{
+    if (!std::getenv(ChildFlag)) {
+        // The offscreen platform's screen is set when the program starts: a child run gets one of
+        // a known size.
+        const std::string config = dir.File("screen.json");
+        QFile file(QString::fromStdString(config));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QString(R"({"screens": [{"name": "Fit", "x": 0, "y": 0, "width": %1, "height": %2,)"
+                           R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})")
+                       .arg(ScreenWidth)
+                       .arg(ScreenHeight)
+                       .toUtf8());
+        file.close();
+        const std::string platform = "offscreen:configfile=" + config;
+        TToolResult run;
+        {
+            const TScopedEnv flag(ChildFlag, "1"), qpa("QT_QPA_PLATFORM", platform.c_str());
+            run = RunTool("/proc/self/exe", {"--gtest_filter=MainFormFixture.EveryWindowFitsTheScreenItOpensOn"}, 180000);
+        }
+        EXPECT_EQ(run.ExitCode, 0) << run.Out << run.Err;
+        EXPECT_NE(run.Out.find("[  PASSED  ] 1 test"), std::string::npos) << run.Out << run.Err;
+        return;
+    }
+    ARV_SKIP_UNLESS_TOOLS("sox");
+    TAlsaTestConfig alsa;
+    alsa.Use(TAlsaTestConfig::DefaultDiscards());
+    // A document deep in folders of long names: the status line shows its whole name.
+    const std::string folder = dir.File(std::string(120, 'f') + "/" + std::string(120, 'g'));
+    std::filesystem::create_directories(folder);
+    const std::string tone = folder + "/tone.wav";
+    ASSERT_EQ(SoxTone(tone, 44100, 2, 2.0).ExitCode, 0);
+    for (const int language : {0, 1}) {
+        SCOPED_TRACE("language " + std::to_string(language));
+        cfg.Language = language;
+        // The window stored wider than the screen, as a larger screen left it.
+        cfg.Position = {0, 0, 1700, 1000};
+        Save();
+        TMainForm form;
+        Start(form);
+        const QRect screen = form.screen()->geometry();
+        ASSERT_EQ(screen.width(), ScreenWidth) << "the child runs on the screen it was given";
+        ASSERT_TRUE(form.Documents().LoadDocument(tone, true));
+        QTest::qWait(50);
+        EXPECT_LE(form.minimumSizeHint().width(), screen.width());
+        ExpectInside(screen, form.frameGeometry(), "the main window");
+        form.showMaximized();
+        QTest::qWait(50);
+        ExpectInside(screen, form.frameGeometry(), "the maximised main window");
+        form.showNormal();
+        QTest::qWait(50);
+
+        QTest::mouseClick(form.findChild<TVclxToolBarButton*>("BtnEdit"), Qt::LeftButton);
+        TWavEditor* editor = form.Documents().SlotEditor(form.Documents().Slots().Current);
+        ASSERT_NE(editor, nullptr);
+        const QRect area = form.MDIClient()->viewport()->rect();
+        ExpectInside(area, editor->geometry(), "a new editor");
+        EXPECT_GE(editor->height(), std::min(280, area.height())) << "a new editor is no strip";
+        EXPECT_GE(editor->width(), std::min(480, area.width()));
+
+        // Split into its channels: the new editors are cascaded, each large enough to work in.
+        auto* split = editor->findChild<QAbstractButton*>("BtnSplitLR");
+        ASSERT_NE(split, nullptr);
+        split->click();
+        ASSERT_EQ(form.MDIClient()->subWindowList().size(), 3);
+        for (QMdiSubWindow* window : form.MDIClient()->subWindowList()) {
+            ExpectInside(area, window->geometry(), window->windowTitle().toStdString());
+            EXPECT_GE(window->height(), std::min(280, area.height())) << window->windowTitle().toStdString();
+        }
+    }
+}
