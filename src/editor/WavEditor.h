@@ -319,6 +319,9 @@ private:
     std::unique_ptr<TProgressBarForm> progressForm;
     TFilterEdges filterEdges;
     TFilterForm* runningFilter = nullptr;   // the filter that runs, while it runs
+    // The whole document was asked for while a filter ran and its undo copy failed: the undo
+    // store no longer holds a step for this filter.
+    bool filterStepLost = false;
 
     bool Closing = false;
     bool CloseStarted = false;
