@@ -138,6 +138,9 @@ private:
     TWavOutFile* PlayToFile(int aRate, int aChannels);
     void EndPlayToFile();
     void ShowPlayToFileProgress();
+    // The document's store is what plays, and a storage error has closed it.
+    bool PlayedStoreLost() const;
+    void ShowPlayToFileError(const std::string& aFileName, const std::string& aWhy);
     // MainMeters
     void UpdateLevelMeters(bool aReset);
     void ResetMeterFeed();
@@ -181,6 +184,7 @@ private:
     std::unique_ptr<TWavOutFile> playFileDevice;
     QPointer<TProgressBarForm> playFileProgress;
     int64_t playFileStartTime = 0;
+    std::string playFileName;
     // 1 while playing into a file, 2 when the loop was switched off for it and comes back after.
     int loopTag = 0;
     // The level meter takes the newest frames of the device about this many times a second.
