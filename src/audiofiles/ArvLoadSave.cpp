@@ -334,6 +334,12 @@ int8_t OpenAudioFile(const std::string& aFileName, TWav& aWav, std::unique_ptr<T
     } else {
         aLoader = OpenPlugin(aFileName, ext, aWav, why);
     }
+    // The rest of a longer file would read as silence, and a save would write that silence.
+    if (aLoader && !stream && aLoader->NumSamples() > WavTmpMaxFrames) {
+        why = aFileName + " is too long: " + WavTmpLimitReason(aLoader->Frequency());
+        aLoader.reset();
+        result = OpenNoLoader;
+    }
     if (!aLoader) {
         if (aWhy)
             *aWhy = why;

@@ -59,7 +59,8 @@ std::string UpperExtension(const std::string& aFileName);
 // Opens FileName with the loader its extension selects and fills Wav; an http:// or https://
 // address opens as an MP3 stream whose length grows as it arrives. Returns OpenOk with
 // Loader open, OpenFileNotFound (Wav and Loader untouched), OpenNoLoader or
-// OpenUnsupportedExtensible (Loader none). Why, when given, receives the reason of a failure,
+// OpenUnsupportedExtensible (Loader none); a file longer than a sample store holds is refused as
+// OpenNoLoader. Why, when given, receives the reason of a failure,
 // or, with OpenOk, what is wrong with a damaged file that opened with the part it holds.
 int8_t OpenAudioFile(const std::string& aFileName, TWav& aWav, std::unique_ptr<TWavLoad>& aLoader,
                      std::string* aWhy = nullptr);

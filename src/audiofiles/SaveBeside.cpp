@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -45,6 +46,18 @@ bool ReplaceTarget(const std::string& aTemp, const fs::path& aTarget, std::strin
     }
     if (::chmod(aTemp.c_str(), mode) != 0 || ::rename(aTemp.c_str(), aTarget.c_str()) != 0) {
         aWhy = "cannot replace " + aTarget.string() + ": " + std::strerror(errno);
+        return false;
+    }
+    // The new name is kept by the folder: until the folder is on the disk, a crash can bring the
+    // old file back after the save was reported done.
+    const fs::path folder = aTarget.has_parent_path() ? aTarget.parent_path() : fs::path(".");
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const bool synced = fd >= 0 && (::fsync(fd) == 0 || errno == EINVAL);   // EINVAL: nothing to sync there
+    const int error = errno;
+    if (fd >= 0)
+        ::close(fd);
+    if (!synced) {
+        aWhy = "cannot write the folder " + folder.string() + " to the disk: " + std::strerror(error);
         return false;
     }
     return true;

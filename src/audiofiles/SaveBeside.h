@@ -8,7 +8,8 @@
 // ResolveSaveTarget follows a link, so that the link stays and the file it
 // names is replaced. ReserveBeside makes a private new file beside Target, named after it and
 // ending in Suffix; ReplaceTarget lets it take Target's place, with Target's permissions when it
-// existed. Both give the reason when they fail.
+// existed, and returns once the folder keeps the new name on the disk. Both give the reason when
+// they fail.
 std::filesystem::path ResolveSaveTarget(const std::string& aFileName);
 bool ReserveBeside(const std::filesystem::path& aTarget, const std::string& aSuffix, std::string& aTemp,
                    std::string& aWhy);

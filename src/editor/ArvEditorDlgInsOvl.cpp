@@ -1,6 +1,7 @@
 #include "editor/ArvEditorDlgInsOvl.h"
 
 #include "controls/NamedComponent.h"
+#include "controls/SettingsNotWritten.h"
 #include "controls/TxtRscAdapter.h"
 #include "controls/VclxSpinEdit.h"
 #include "editor/InsOvlRoutines.h"
@@ -211,7 +212,7 @@ void TWavEditorDlgInsOvl::ReadSettings()
     cbMixStereoToMonoChannel->setChecked(ini.ReadBool(Section, "OverlayMono", false));
 }
 
-void TWavEditorDlgInsOvl::SaveSettings() const
+void TWavEditorDlgInsOvl::SaveSettings()
 {
     // One pass over the file for all the keys: it is written once, when the cache goes.
     TCacheIniFile ini(ConfigFileName());
@@ -224,6 +225,8 @@ void TWavEditorDlgInsOvl::SaveSettings() const
     ini.WriteBool(Section, "OverlayLeft", cbMixLeftChannel->isChecked());
     ini.WriteBool(Section, "OverlayRight", cbMixRightChannel->isChecked());
     ini.WriteBool(Section, "OverlayMono", cbMixStereoToMonoChannel->isChecked());
+    if (!ini.UpdateFile())
+        ShowSettingsNotWritten(this, windowTitle(), ConfigFileName());
 }
 
 void TWavEditorDlgInsOvl::SetFrequency(int aFrequency)

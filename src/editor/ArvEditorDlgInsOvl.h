@@ -65,8 +65,8 @@ public:
     void StopPreview();
     // Placed with its top-left corner at the point, moved left and up until it lies on the screen.
     void PlaceAt(const QPoint& aScreenPoint);
-    // Writes the settings (section "EditorDlgInsOvl").
-    void SaveSettings() const;
+    // Writes the settings (section "EditorDlgInsOvl"); a file that cannot take them is reported.
+    void SaveSettings();
     // Without a preview the button stays disabled and its tip tells why.
     void SetPreviewAvailable(bool aAvailable);
 

@@ -2,10 +2,10 @@
 
 #include "editor/WavEditorEdits.h"
 #include "effects/loudness/ArvLoudness.h"
-#include "samplestore/WavTmp.h"
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace {
 
@@ -15,20 +15,23 @@ constexpr float QuietestLevel = 1.0f / 32767;   // levels below would scale by m
 
 bool TAutoScale::Measure(TFilterRun& aRun)
 {
+    // The measuring pass takes the first half of the progress, the scaling the second.
+    aRun.SetProgressShare(0, 50);
     if (loudness.PeakMode() == TArvLoudnessPeakMode::pmAvg || loudness.HumanMode()) {
         loudness.ResetTrack();
-        // The measuring pass takes the first half of the progress, the scaling the second.
-        aRun.SetProgressShare(0, 50);
         aRun.ScanFrames({}, CheckEveryFrames, [this](TStereoSample aFrame) { loudness.AnalyzeFrame(aFrame); });
-        aRun.SetProgressShare(50, 100);
     } else {
-        // The largest absolute value of each channel, so that negative peaks are counted too.
+        // The largest absolute value of each channel, so that negative peaks are counted too. The
+        // samples themselves: the view's 16-bit peaks can lie a step below them, and the scaled
+        // peak would then pass the target.
         std::array<float, 2> levels{};
-        if (!aRun.Store().GetMaxLevel(aRun.Range().Start, aRun.Range().End, levels))
-            aRun.Fail("the levels of the selection could not be read");
-        else
-            loudness.SetLevels(std::max(levels[0], QuietestLevel), std::max(levels[1], QuietestLevel));
+        aRun.ScanFrames({}, CheckEveryFrames, [&levels](TStereoSample aFrame) {
+            levels[0] = std::max(levels[0], std::abs(aFrame.Left));
+            levels[1] = std::max(levels[1], std::abs(aFrame.Right));
+        });
+        loudness.SetLevels(std::max(levels[0], QuietestLevel), std::max(levels[1], QuietestLevel));
     }
+    aRun.SetProgressShare(50, 100);
     if (aRun.Stopped())
         return false;
     loudness.LinkStereoPeaks();

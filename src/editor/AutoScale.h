@@ -1,7 +1,7 @@
 #pragma once
-// The editor's automatic scaling: the loudness of the range is measured, in a reading pass of
-// its own for average peaks or the ear's weighting, else from the store's peak levels, and the
-// chosen channels are then scaled by the factors the loudness settings give for it.
+// The editor's automatic scaling: the loudness of the range is measured in a reading pass of its
+// own (its peaks, their average or the ear's weighting), and the chosen channels are then scaled
+// by the factors the loudness settings give for it.
 #include "filters/base/ArvFilterFormRun.h"
 
 class TArvLoudness;

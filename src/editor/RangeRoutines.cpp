@@ -12,7 +12,6 @@
 namespace {
 
 constexpr int64_t BlockMask = WavTmpBlockFrames - 1;
-constexpr int64_t StoreCapacity = int64_t(WavTmpMaxBlocks) * WavTmpBlockFrames;
 
 const char* Caption(TRangeCaptions aCaptions, const char* aUndo, const char* aPlain)
 {
@@ -219,8 +218,8 @@ TRangeResult InsertRange(TWav& aWav, TWavTmp* aSource, int64_t aSourceStart, int
     TWavTmp& store = *aWav.Store;
     const int64_t length = aWav.NumSamples, count = aDestStop - destStart + 1;
     const int64_t growth = destStart < length ? count : destStart - length + count;
-    if (length + growth > StoreCapacity)
-        return {0, TTaskResult::Failed("the document would grow past the largest sample store")};
+    if (length + growth > WavTmpMaxFrames)
+        return {0, TTaskResult::Failed("the document would grow too long: " + WavTmpLimitReason(aWav.Frequency))};
 
     // With undo captions the two phases share the percentage; otherwise each shows its own.
     const double split = aCaptions == TRangeCaptions::Plain ? 1.0 : 0.5;
@@ -259,7 +258,7 @@ TRangeResult OverwriteRange(TWav& aWav, TWavTmp* aSource, int64_t aStart, int64_
         return {0, usable};
     if (!aSource->Opened())
         return {0, TTaskResult::Failed("the store to write from is not open")};
-    if (aStart < 0 || aStop >= StoreCapacity)
+    if (aStart < 0 || aStop >= WavTmpMaxFrames)
         return {0, TTaskResult::Failed("the range to overwrite lies outside the sample store")};
     TWavTmp& store = *aWav.Store;
     const int64_t count = aStop - aStart + 1;

@@ -328,7 +328,6 @@ void TWavEditor::BuildExtraPage()
     ui.rbOverlayFadeData = NamedComponent(new QRadioButton("#rbOverlayFadeData", insOvlSheet), "rbOverlayFadeData");
     ui.rbInsertFadeData->setChecked(true);
     ui.BtnInsOvlFile = PageButton(insOvlSheet, "BtnInsOvlFile", "#BtnInsOvlFile");
-    ui.BtnInsOvlFile->setToolTip("#ReasonInsOvlFile");
     ui.BtnInsOvlEditor = PageButton(insOvlSheet, "BtnInsOvlEditor", "#BtnInsOvlEditor");
     ui.BtnInsOvlClipBoard = PageButton(insOvlSheet, "BtnInsOvlClipBoard", "#BtnInsOvlClipBoard");
     for (QWidget* w : std::initializer_list<QWidget*>{ui.rbInsertFadeData, ui.rbOverlayFadeData})
@@ -337,6 +336,7 @@ void TWavEditor::BuildExtraPage()
         insOvl->addWidget(w, 0, Qt::AlignLeft);
     insOvl->addStretch();
     ui.SelectEditorPopupMenu = NamedComponent(new QMenu(this), "SelectEditorPopupMenu");
+    connect(ui.BtnInsOvlFile, &QAbstractButton::clicked, this, &TWavEditor::BtnInsOvlFileClick);
     connect(ui.BtnInsOvlEditor, &QAbstractButton::clicked, this, &TWavEditor::BtnInsOvlEditorClick);
     connect(ui.BtnInsOvlClipBoard, &QAbstractButton::clicked, this, &TWavEditor::BtnInsOvlClipBoardClick);
 }

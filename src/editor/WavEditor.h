@@ -155,6 +155,7 @@ private:
     void MenuSelectAll();
     void MenuSelectNone();
     void MenuSpecialPaste();
+    void BtnInsOvlFileClick();
     void BtnInsOvlEditorClick();
     void BtnInsOvlClipBoardClick();
     void BtnSpecialPasteClick();
@@ -203,6 +204,12 @@ private:
     void InsertOrOverlay(bool aOverlay, const char* aCaptionKey, const TInsOvlSource& aSource);
     void InsOvlFromClipBoard(QWidget* aButton, bool aCentred);
     void InsOvlFromEditor(TWavEditor& aOther, bool aOverlay);
+    // The file chosen in the open dialog; empty when none was.
+    std::string ChooseInsertFile();
+    void InsOvlFromFile(const std::string& aFileName, bool aOverlay);
+    // A source at another rate would play at the wrong speed and pitch: true when the user still
+    // wants it.
+    bool AcceptSourceRate(int aRate);
 
     void BindViewEvents();
     bool CloseQuery();
@@ -312,6 +319,9 @@ private:
     std::unique_ptr<TProgressBarForm> progressForm;
     TFilterEdges filterEdges;
     TFilterForm* runningFilter = nullptr;   // the filter that runs, while it runs
+    // The whole document was asked for while a filter ran and its undo copy failed: the undo
+    // store no longer holds a step for this filter.
+    bool filterStepLost = false;
 
     bool Closing = false;
     bool CloseStarted = false;
@@ -320,6 +330,7 @@ private:
     bool Bound = false;
     bool ControlsEnabled = true;
     TWavEditorDlgInsOvl* insOvlDialog = nullptr;   // made on first use, a child of the editor
+    std::string insertFileFolder;                  // where the last file to insert was chosen
     bool StatusIsDefault = true;
     bool StatusLocked = false;
     bool controlBarTop = true;

@@ -175,7 +175,7 @@ void TWavEditor::UpdateControls(bool aEnable)
     ui.BtnDelete->setEnabled(e.Delete);
     enable({ui.BtnPaste, ui.BtnDeleteClipBoard, ui.BtnSpecialPaste}, e.Paste);
     enable({ui.rbInsertFadeData, ui.rbOverlayFadeData}, e.ExtraPage);
-    ui.BtnInsOvlFile->setEnabled(false);   // its tip says why
+    ui.BtnInsOvlFile->setEnabled(e.ExtraPage);
     ui.BtnInsOvlEditor->setEnabled(e.InsOvlEditor);
     ui.BtnInsOvlClipBoard->setEnabled(e.InsOvlClipBoard);
     ui.BtnUndo->setEnabled(e.Undo);

@@ -1,9 +1,10 @@
-// The editor's insert and overlay with fades: the source (the clipboard or another editor's
-// selection), the window that places it, and the run over the document.
+// The editor's insert and overlay with fades: the source (a file, the clipboard or another
+// editor's selection), the window that places it, and the run over the document.
 #include "editor/WavEditor.h"
 #include "editor/WavEditorVolumePage.h"
 
 #include "controls/MenuStyler.h"
+#include "controls/SettingsNotWritten.h"
 #include "controls/TxtRscAdapter.h"
 #include "controls/VclxButton.h"
 #include "controls/VclxToolBarButton.h"
@@ -11,12 +12,20 @@
 #include "editor/ArvEditorDlgInsOvl.h"
 #include "editor/ArvUndo.h"
 #include "editor/InsOvlRoutines.h"
+#include "audiofiles/ArvLoadSave.h"
+#include "filedialogs/WavOpenDialog.h"
+#include "foundation/ArvCfg.h"
+#include "foundation/ArvCfgKeys.h"
 #include "foundation/ArvCfgRecord.h"
+#include "samplestore/WavLoad.h"
+#include "samplestore/WavTmp.h"
 #include "samplestore/WavTmpDocument.h"
 #include "waveview/WavSubEditor.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QMenu>
+#include <QMessageBox>
 #include <QRadioButton>
 
 namespace {
@@ -134,8 +143,8 @@ void TWavEditor::InsOvlFromClipBoard(QWidget* aButton, bool aCentred)
         return;
     const bool overlay = insOvlDialog->OverlayMode();
     (overlay ? ui.rbOverlayFadeData : ui.rbInsertFadeData)->setChecked(true);
-    if (isVisible() && Bound)
-        WriteEditorBool("ExtraOverlayMode", overlay);
+    if (isVisible() && Bound && !WriteEditorBool("ExtraOverlayMode", overlay))
+        ShowSettingsNotWritten(this, windowTitle(), ConfigFileName());
     GoToPage(TEditorPage::Editor);
     InsertOrOverlay(overlay, "OverlayClipBoard", source);
 }
@@ -163,6 +172,16 @@ void TWavEditor::BtnInsOvlEditorClick()
     ui.SelectEditorPopupMenu->popup(ui.BtnInsOvlEditor->mapToGlobal(QPoint(0, ui.BtnInsOvlEditor->height())));
 }
 
+bool TWavEditor::AcceptSourceRate(int aRate)
+{
+    if (aRate == Wav->Frequency)
+        return true;
+    const QString text = texts->Text("QueryInsertOtherRate")
+                             .replace("%1", QString::number(aRate))
+                             .replace("%2", QString::number(Wav->Frequency));
+    return QMessageBox::question(this, windowTitle(), text) == QMessageBox::Yes;
+}
+
 void TWavEditor::InsOvlFromEditor(TWavEditor& aOther, bool aOverlay)
 {
     TWav& other = *aOther.Wav;
@@ -170,8 +189,59 @@ void TWavEditor::InsOvlFromEditor(TWavEditor& aOther, bool aOverlay)
     if (aOther.HasSelection())
         aOther.GetSelection(start, stop);
     const TInsOvlSource source{other.Store.get(), start, stop - start + 1, other.Stereo};
-    if (source.Size < 1 || !ShowInsOvlDialog(ui.BtnInsOvlEditor, aOther.windowTitle(), false, false, aOverlay, source))
+    if (source.Size < 1 || !AcceptSourceRate(other.Frequency) ||
+        !ShowInsOvlDialog(ui.BtnInsOvlEditor, aOther.windowTitle(), false, false, aOverlay, source))
         return;
     GoToPage(TEditorPage::Editor);
     InsertOrOverlay(aOverlay, "OverlayEditor", source);
+}
+
+void TWavEditor::BtnInsOvlFileClick()
+{
+    const std::string file = ChooseInsertFile();
+    if (!file.empty())
+        InsOvlFromFile(file, !ui.rbInsertFadeData->isChecked());
+}
+
+std::string TWavEditor::ChooseInsertFile()
+{
+    TWavOpenDialog dialog(this);
+    dialog.SetLanguage(GetAppLanguage());
+    std::string folder = ReadLoadPath();
+    if (folder.empty())
+        folder = insertFileFolder.empty() ? Cfg->PathLoad : insertFileFolder;
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setDirectory(QString::fromStdString(folder));
+    dialog.setNameFilter(QStringLiteral("*.wav *.arv *.mp3"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    const QString file = dialog.selectedFiles().front();
+    insertFileFolder = QFileInfo(file).absolutePath().toStdString();
+    return file.toStdString();
+}
+
+void TWavEditor::InsOvlFromFile(const std::string& aFileName, bool aOverlay)
+{
+    // The file is read when its frames are first needed, through a store of its own in memory.
+    TWav file;
+    InitWav(nullptr, file, "", 44100, 16, true, 1, 1, true);
+    std::unique_ptr<TWavLoad> loader;
+    std::string why;
+    const bool opened = OpenAudioFile(aFileName, file, loader, &why) == OpenOk && loader && loader->NumSamples() > 0;
+    if (!opened) {
+        if (!why.empty())
+            ShowFailure(why);
+        return;
+    }
+    file.NumSamples = loader->NumSamples();
+    file.Stereo = loader->Stereo();
+    const TSampleBufferSettings inMemory{};
+    if (OpenSampleBuffer(*file.Store, std::move(loader), inMemory) && AcceptSourceRate(file.Frequency)) {
+        const TInsOvlSource source{file.Store.get(), 0, file.NumSamples, file.Stereo};
+        const QString title = QFileInfo(QString::fromStdString(aFileName)).fileName();
+        if (ShowInsOvlDialog(ui.BtnInsOvlFile, title, false, false, aOverlay, source)) {
+            GoToPage(TEditorPage::Editor);
+            InsertOrOverlay(aOverlay, "OverlayFile", source);
+        }
+    }
 }

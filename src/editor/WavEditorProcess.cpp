@@ -13,8 +13,10 @@
 #include "editor/WavEditorProgress.h"
 #include "filters/base/ArvFilterForm.h"
 #include "filters/catalogue/DlgFilter.h"
+#include "foundation/ArvCfg.h"
 #include "foundation/ArvCfgKeys.h"
 #include "foundation/ArvCfgRecord.h"
+#include "foundation/Txtrsc.h"
 #include "samplestore/WavLoad.h"
 #include "samplestore/WavTmpDocument.h"
 #include "samplestore/WavTmpTempFiles.h"
@@ -180,6 +182,7 @@ void TWavEditor::ApplyFilterNow()
     Notify(Callbacks.OnBeginLongOperation);
     int64_t start = 0, stop = 0;
     GetSelection(start, stop);
+    filterStepLost = false;
     if (Cfg->Undo < 1 || SaveRangeForUndo(start, stop)) {
         KeepFilterEdges(start, stop);
         form->setVisible(Cfg->FilterWindowsVisible);
@@ -197,7 +200,7 @@ void TWavEditor::ApplyFilterNow()
         if (ran)
             Wav->Modified = true;
         Wav->Store->Flush();
-        if (cancelled && AskUndoAfterCancel("ApplyFilter"))
+        if (cancelled && !filterStepLost && AskUndoAfterCancel("ApplyFilter"))
             UndoRedo(false);
     }
     UpdateControls(true);
@@ -235,10 +238,24 @@ void TWavEditor::FilterWholeDocument()
     const int64_t last = Wav->NumSamples - 1;
     SelectRange(0, last);
     KeepFilterEdges(0, last);
-    if (Cfg->Undo > 0) {
-        undo->DropLastStep();
-        SaveRangeForUndo(0, last);
-    }
+    if (Cfg->Undo < 1)
+        return;
+    undo->DropLastStep();
+    TRangeJob job = RangeJob();
+    const TTaskResult saved =
+        undo->SaveRange(*Wav, 0, last, waveView->GetViewStart(), waveView->GetViewStop(), false, job);
+    if (saved == TTaskOutcome::Done)
+        return;
+    // Without its copy the whole document would change beyond undo: the user decides before the
+    // filter writes a frame.
+    filterStepLost = true;
+    const TTxtRsc general(GetAppLanguage(), GetProgramFolder() + "arvgeneral.txr");
+    QString text = TxtRscToQString(general.GetText("FatalUndoBreak"));
+    if (!saved.Reason().empty())
+        text += "\n\n" + QString::fromStdString(saved.Reason());
+    text += "\n\n" + texts->Text("QueryFilterWithoutUndo");
+    if (QMessageBox::question(this, windowTitle(), text) != QMessageBox::Yes && runningFilter)
+        runningFilter->AbortProcessing();
 }
 
 void TWavEditor::PrepareFilter(TFilterForm& aForm, int64_t aStart, int64_t aStop) const

@@ -12,12 +12,14 @@
 #include "controls/VclxToolBarButton.h"
 #include "devices/WavOutFile.h"
 #include "filedialogs/WavSaveDialogPCM.h"
+#include "samplestore/WavTmp.h"
 
 #include <QAction>
 #include <QFileInfo>
 #include <QMessageBox>
 
 #include <cmath>
+#include <filesystem>
 
 void TMainPlayback::MnuRunPlayFileClick(bool aChecked)
 {
@@ -25,8 +27,28 @@ void TMainPlayback::MnuRunPlayFileClick(bool aChecked)
         PostPlay(lastBackward, lastSpeedFactor);
 }
 
+bool TMainPlayback::PlayedStoreLost() const
+{
+    const TDocumentSlots& documentSlots = documents.Slots();
+    const TWav& wav = CurrentWav();
+    return (documentSlots.EditorMode || !documentSlots.PlayerLoader()) && wav.Store && wav.Store->Aborted();
+}
+
+void TMainPlayback::ShowPlayToFileError(const std::string& aFileName, const std::string& aWhy)
+{
+    QString text = window.Texts().Text("ErrorPlayToFile");
+    if (!aFileName.empty())
+        text += "\n" + QString::fromStdString(aFileName);
+    QMessageBox::critical(&window.Window(), window.Texts().Text("Error"), text + "\n" + QString::fromStdString(aWhy));
+}
+
 TWavOutFile* TMainPlayback::PlayToFile(int aRate, int aChannels)
 {
+    // A store that a storage error closed would play as silence into the file.
+    if (PlayedStoreLost()) {
+        ShowPlayToFileError({}, WavTmpAbortedReason);
+        return nullptr;
+    }
     TWavSaveOptions options;
     TWavSaveDialogPCMData pcm;
     pcm.BuildFormat(aRate, cfg.Bits, false, cfg.ExtensibleFormat && cfg.Bits > 16, aChannels > 1);
@@ -40,14 +62,13 @@ TWavOutFile* TMainPlayback::PlayToFile(int aRate, int aChannels)
     playFileSaver =
         CreateAudioSaver(fileType, fileFormat, false, cfg, &wav, options.Chosen ? &options : nullptr, nullptr);
     if (!playFileSaver || !playFileSaver->Open(fileName)) {
-        const QString why = playFileSaver ? QString::fromStdString(playFileSaver->ErrorText()) : QString();
+        const std::string why = playFileSaver ? playFileSaver->ErrorText() : std::string();
         playFileSaver.reset();
         // Nothing has been played yet: the user learns at once why nothing will be.
-        QMessageBox::critical(&window.Window(), window.Texts().Text("Error"),
-                              window.Texts().Text("ErrorPlayToFile") + "\n" + QString::fromStdString(fileName) + "\n" +
-                                  why);
+        ShowPlayToFileError(fileName, why);
         return nullptr;
     }
+    playFileName = fileName;
     playFileDevice = std::make_unique<TWavOutFile>();
     playFileDevice->SetWaveFile(playFileSaver.get());
     playFileStartTime = playTime;
@@ -65,6 +86,12 @@ void TMainPlayback::ShowPlayToFileProgress()
         StopPlayback();
         return;
     }
+    // Stopping shows the position once more, on its way to ending the file.
+    if (PlayedStoreLost()) {
+        if (Playing())
+            StopPlayback();
+        return;
+    }
     const int64_t span = totalTime - playFileStartTime;
     playFileProgress->SetProgress(
         span <= 0 ? 100 : int(std::lround(100.0 * double(playTime - playFileStartTime) / double(span))));
@@ -76,11 +103,17 @@ void TMainPlayback::EndPlayToFile()
         playFileProgress->deleteLater();
     playFileProgress = nullptr;
     if (playFileSaver) {
+        const bool storeLost = PlayedStoreLost();
         playFileSaver->Close();
-        if (playFileSaver->Failed())
-            QMessageBox::critical(&window.Window(), window.Texts().Text("Error"),
-                                  window.Texts().Text("ErrorPlayToFile") + "\n" +
-                                      QString::fromStdString(playFileSaver->ErrorText()));
+        if (storeLost) {
+            // What the file holds from the error on is silence: it is no rendering of the range.
+            std::string why = WavTmpAbortedReason;
+            if (std::error_code error; !std::filesystem::remove(playFileName, error) && error)
+                why += "\n" + error.message();
+            ShowPlayToFileError(playFileName, why);
+        } else if (playFileSaver->Failed()) {
+            ShowPlayToFileError(playFileName, playFileSaver->ErrorText());
+        }
     }
     playFileDevice.reset();
     playFileSaver.reset();

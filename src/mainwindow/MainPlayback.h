@@ -150,6 +150,9 @@ private:
     void ShowNotice(QLabel* aNotice);
     void PlayOverloadChanged(bool aOverloaded);
     void BlinkOverloadNotice();
+    // The document's store is what plays, and a storage error has closed it.
+    bool PlayedStoreLost() const;
+    void ShowPlayToFileError(const std::string& aFileName, const std::string& aWhy);
     // MainMeters
     void UpdateLevelMeters(bool aReset);
     void ResetMeterFeed();
@@ -194,6 +197,7 @@ private:
     std::unique_ptr<TWavOutFile> playFileDevice;
     QPointer<TProgressBarForm> playFileProgress;
     int64_t playFileStartTime = 0;
+    std::string playFileName;
     // 1 while playing into a file, 2 when the loop was held off for it and comes back after.
     int loopTag = 0;
     // The level meter takes the newest frames of the device about this many times a second.

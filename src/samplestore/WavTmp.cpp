@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -12,6 +13,15 @@ namespace {
 bool ValidBlock(int64_t aBlock) { return aBlock >= 0 && aBlock < WavTmpMaxBlocks; }
 
 }   // namespace
+
+std::string WavTmpLimitReason(int aRate)
+{
+    char text[160];
+    std::snprintf(text, sizeof text, "a document holds at most %lld frames, %.1f hours at %d Hz",
+                  static_cast<long long>(WavTmpMaxFrames), double(WavTmpMaxFrames) / std::max(aRate, 1) / 3600.0,
+                  aRate);
+    return text;
+}
 
 TWavTmp::TCallGuard::TCallGuard(TWavTmp& aStore) : store(aStore) { ++store.callDepth; }
 

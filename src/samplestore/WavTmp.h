@@ -17,6 +17,11 @@ class TWavLoad;
 // The reason every long operation gives when the store it works on closed under it.
 inline constexpr const char* WavTmpAbortedReason = "the sample store was closed after a storage error";
 
+// The most frames a store holds: every block number in use.
+inline constexpr int64_t WavTmpMaxFrames = int64_t(WavTmpMaxBlocks) * WavTmpBlockFrames;
+// Why a document cannot have more frames than that: the limit in frames and in hours at Rate.
+std::string WavTmpLimitReason(int aRate);
+
 class TWavTmp {
 public:
     using TWriteBlockEvent = std::function<void(int32_t aBlock, const TStereoSample* aData)>;

@@ -175,7 +175,10 @@ bool TWavTmpStream::ReadBlock(int32_t Block, TStereoSample* aBuffer)
             std::memset(aBuffer, 0, WavTmpBlockBytes);
         return true;
     }
-    MaybeFlush();
+    if (!MaybeFlush()) {
+        std::memset(aBuffer, 0, WavTmpBlockBytes);
+        return false;
+    }
     const int file = Block / BlocksPerFile;
     const auto failure = RetryUntilDone(
         [&] { return EnsureFile(file) && TransferAll(files[file].Handle.Get(), aBuffer, false, OffsetInFile(Block)); },
@@ -221,7 +224,8 @@ TWavTmpStream::TWriteResult TWavTmpStream::StoreInMemory(int32_t aBlock, const T
 
 TWavTmpStream::TWriteResult TWavTmpStream::WriteToFile(int32_t aBlock, const TStereoSample* aBuffer)
 {
-    MaybeFlush();
+    if (!MaybeFlush())
+        return TWriteResult::Failed;
     const int file = aBlock / BlocksPerFile;
     // pwrite does not change the data; the cast only serves the shared transfer loop.
     auto* data = const_cast<TStereoSample*>(aBuffer);
@@ -241,25 +245,31 @@ TWavTmpStream::TWriteResult TWavTmpStream::WriteToFile(int32_t aBlock, const TSt
     return TWriteResult::Written;
 }
 
-void TWavTmpStream::MaybeFlush()
+bool TWavTmpStream::MaybeFlush()
 {
-    if (flushPending && std::chrono::steady_clock::now() >= nextFlush) {
-        FlushTick();
-        nextFlush = std::chrono::steady_clock::now() + FlushInterval;
-    }
+    if (!flushPending || std::chrono::steady_clock::now() < nextFlush)
+        return true;
+    const bool flushed = FlushTick();
+    nextFlush = std::chrono::steady_clock::now() + FlushInterval;
+    return flushed;
 }
 
-void TWavTmpStream::FlushTick()
+bool TWavTmpStream::FlushTick()
 {
     for (int i = 1; i <= FileCount; ++i) {
         const int n = (lastFlushed + i) % FileCount;
         if (files[n].Handle.Valid() && files[n].Dirty) {
-            ::fdatasync(files[n].Handle.Get());
+            // The blocks are on the disk only once the sync says so: a failure there is a
+            // failure to write them.
+            const auto failure = RetryUntilDone([&] { return ::fdatasync(files[n].Handle.Get()) == 0; },
+                                                [&] { return ShowTempWriteError(StorageFileName(n)); },
+                                                OnFatalErrorAbort);
             files[n].Dirty = false;
             lastFlushed = n;
-            return;
+            return !failure || *failure == TFatalErrorAnswer::Ignore;
         }
     }
     flushPending = false;
     lastFlushed = 0;
+    return true;
 }

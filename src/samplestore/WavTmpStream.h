@@ -40,8 +40,9 @@ public:
     bool WriteBlock(int32_t aBlock, const TStereoSample* aBuffer);
 
     // One step of the background flush: the next dirty file in ring order goes to disk. Runs by
-    // itself from the block transfers at most every FlushInterval while files are dirty.
-    void FlushTick();
+    // itself from the block transfers at most every FlushInterval while files are dirty. A sync
+    // that fails is a write error (Abort, Retry, Ignore); false: it was answered Abort.
+    bool FlushTick();
     bool FlushPending() const { return flushPending; }
 
     bool MemoryMode() const { return memoryMode; }
@@ -79,7 +80,7 @@ private:
     TWriteResult StoreInMemory(int32_t aBlock, const TStereoSample* aBuffer);
     TWriteResult WriteToFile(int32_t aBlock, const TStereoSample* aBuffer);
     void CloseFiles(int aFirst);
-    void MaybeFlush();
+    bool MaybeFlush();   // false: a failed flush was answered Abort
 
     std::array<TStorageFile, FileCount> files;
     std::string baseName;

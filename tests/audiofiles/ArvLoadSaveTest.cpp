@@ -8,6 +8,7 @@
 #include "audiofiles/WavSaveRiffPcm.h"
 #include "filedialogs/ArvLoadSaveWindow.h"
 #include "foundation/ArvCfgRecord.h"
+#include "samplestore/WavTmp.h"
 
 #include "WavTestFiles.h"
 #include "support/ScriptedErrors.h"
@@ -81,6 +82,43 @@ protected:
     TWav wav;
     TCfg cfg;
 };
+
+// An 8-bit mono WAVE file at 8,000 Hz of Frames frames, sparse: its data takes no room.
+void WriteLongSparseWave(const std::string& aFile, int64_t aFrames)
+{
+    const auto u32 = [](std::string& aOut, uint32_t aValue) {
+        for (int i = 0; i < 4; ++i)
+            aOut += char((aValue >> (8 * i)) & 0xFF);
+    };
+    std::string head = "RIFF";
+    u32(head, uint32_t(36 + aFrames));
+    head += "WAVEfmt ";
+    u32(head, 16);
+    head += std::string("\x01\x00\x01\x00", 4);   // PCM, one channel
+    u32(head, 8000);
+    u32(head, 8000);
+    head += std::string("\x01\x00\x08\x00", 4);   // one byte a frame, 8 bits
+    head += "data";
+    u32(head, uint32_t(aFrames));
+    WriteFileBytes(aFile, head);
+    std::filesystem::resize_file(aFile, head.size() + uint64_t(aFrames));
+}
+
+// Frames past the store's last block would read as silence, and a save would write it.
+TEST_F(ArvLoadSaveTest, AFileLongerThanAStoreHoldsIsRefusedWithTheLimitInHours)
+{
+    std::unique_ptr<TWavLoad> loader;
+    std::string why;
+    WriteLongSparseWave(dir.File("longest.wav"), WavTmpMaxFrames);
+    ASSERT_EQ(OpenAudioFile(dir.File("longest.wav"), wav, loader, &why), OpenOk) << why;
+    EXPECT_EQ(wav.NumSamples, WavTmpMaxFrames);
+
+    WriteLongSparseWave(dir.File("longer.wav"), WavTmpMaxFrames + 1);
+    EXPECT_EQ(OpenAudioFile(dir.File("longer.wav"), wav, loader, &why), OpenNoLoader);
+    EXPECT_EQ(loader, nullptr);
+    EXPECT_NE(why.find("longer.wav"), std::string::npos) << why;
+    EXPECT_NE(why.find("2147483648 frames, 74.6 hours at 8000 Hz"), std::string::npos) << why;
+}
 
 TEST_F(ArvLoadSaveTest, OpenReportsWhatItFound)
 {

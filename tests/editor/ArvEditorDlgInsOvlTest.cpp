@@ -3,17 +3,20 @@
 #include "controls/VclxSpinEdit.h"
 #include "foundation/ArvCfg.h"
 #include "foundation/ArvCfgKeys.h"
+#include "support/ModalAnswers.h"
 #include "support/TxrCoverage.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 
 namespace {
@@ -219,6 +222,22 @@ TEST_F(InsOvlDialog, SettingsAreWrittenOnCloseAndReadByTheNextDialog)
     next.SetOverlayVolumeMode(volDB);
     EXPECT_EQ(next.sedOverlayVolume->Value(), -6);
     EXPECT_EQ(next.lblOverlayVolumeUnit->text(), "dB");
+}
+
+TEST_F(InsOvlDialog, SettingsThatCannotBeWrittenAreReported)
+{
+    // A folder where the settings file should be: the file cannot be replaced.
+    const std::string file = ConfigFileName();
+    std::filesystem::remove(file);
+    std::filesystem::create_directory(file);
+    QString warning;
+    AnswerNextModal([&](QWidget* aBox) {
+        warning = qobject_cast<QMessageBox*>(aBox)->text();
+        ClickMessageBox(aBox, QMessageBox::Ok);
+    });
+    dlg->reject();
+    std::filesystem::remove(file);
+    EXPECT_TRUE(warning.contains(QString::fromStdString(file))) << warning.toStdString();
 }
 
 }   // namespace

@@ -173,6 +173,31 @@ TEST(InsertRange, PastTheEndTheGapIsSilence)
     EXPECT_TRUE(HoldsFrames(wav, expected));
 }
 
+// A document that would outgrow the store: refused before anything moves, with the limit in hours
+// at the document's rate.
+TEST(InsertRange, PastTheStoresLimitIsRefusedWithTheLimitInHours)
+{
+    TEditorDocs docs;
+    TWav wav, source;
+    docs.Make(wav, TEditorDocs::Pattern(10));
+    wav.NumSamples = WavTmpMaxFrames - 10;   // the frames after the first ten read as silence
+    docs.Make(source, TEditorDocs::Pattern(20, 9));
+    TRangeJob job = docs.Job();
+
+    constexpr int64_t End = WavTmpMaxFrames - 10;
+    const TRangeResult refused = InsertRange(wav, source.Store.get(), 0, End, End + 10, TRangeCaptions::Plain, job);
+    EXPECT_EQ(refused.Task, TTaskOutcome::Failed);
+    EXPECT_NE(refused.Task.Reason().find("2147483648 frames, 13.5 hours at 44100 Hz"), std::string::npos)
+        << refused.Task.Reason();
+    EXPECT_EQ(wav.NumSamples, WavTmpMaxFrames - 10);
+    EXPECT_FALSE(wav.Modified);
+    EXPECT_TRUE(SameFrame(wav.Store->GetFrame(5), TestFrame(5)));
+
+    EXPECT_EQ(InsertRange(wav, source.Store.get(), 0, End, End + 9, TRangeCaptions::Plain, job).Frames, 10);
+    EXPECT_EQ(wav.NumSamples, WavTmpMaxFrames);
+    EXPECT_TRUE(SameFrame(wav.Store->GetFrame(WavTmpMaxFrames - 1), TestFrame(9, 9)));
+}
+
 // A store that fails below the routine (a write refused and answered Abort, or no store to be
 // had for the copy) ends the call as failed with the reason, never as done.
 struct TFailureCase {

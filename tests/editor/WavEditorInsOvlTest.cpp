@@ -5,10 +5,18 @@
 #include "foundation/ArvCfg.h"
 #include "foundation/ArvCfgKeys.h"
 #include "support/ModalAnswers.h"
+#include "support/Tools.h"
 
 #include <QCheckBox>
+#include <QFileDialog>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
 
 namespace {
 
@@ -44,6 +52,30 @@ protected:
             dlg->cbMixStereoToMonoChannel->setChecked(false);
             dlg->BtnOk->click();
         });
+    }
+
+    // Chooses File in the open dialog, then answers the insert window as Answer does.
+    void AnswerOpenDialog(const std::string& aFile, int aTopGap, int aEndGap, bool aOverlay)
+    {
+        AnswerNextModal([=, this](QWidget* aWindow) {
+            auto* dialog = qobject_cast<QFileDialog*>(aWindow);
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_EQ(dialog->objectName(), "WavOpenDialog");
+            QObject::connect(dialog, &QDialog::finished, editor, [=, this] { Answer(aTopGap, aEndGap, aOverlay); });
+            ChooseFileInDialog(dialog, QString::fromStdString(aFile));
+        });
+    }
+    // The frames of a file as sox reads them, as floats.
+    static TFrames SoxFrames(const std::string& aFile)
+    {
+        const std::string rawFile = aFile + ".f32";
+        const TToolResult converted = RunTool("sox", {aFile, "-t", "f32", "-c", "2", rawFile});
+        EXPECT_EQ(converted.ExitCode, 0) << converted.Err;
+        std::ifstream in(rawFile, std::ios::binary);
+        const std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        TFrames frames(raw.size() / sizeof(TStereoSample));
+        std::memcpy(frames.data(), raw.data(), frames.size() * sizeof(TStereoSample));
+        return frames;
     }
 
     const TFrames original = TEditorDocs::Pattern(1000);
@@ -86,6 +118,81 @@ TEST_F(EditorInsOvl, TheClipboardCommandsNeedAClipboard)
     EXPECT_FALSE(editor->ui.BtnInsOvlClipBoard->isEnabled());
     EXPECT_FALSE(editor->ui.BtnInsOvlEditor->isEnabled());   // no other editor is open
     EXPECT_FALSE(editor->ui.BtnInsOvlFile->toolTip().startsWith('#'));
+}
+
+// A file chosen in the open dialog is the source, whole: inserted at the cursor (without fades,
+// exactly its frames) or laid over the document.
+TEST_F(EditorInsOvl, AFileFromTheOpenDialogIsInsertedOrLaidOver)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox");
+    const std::string file = docs.Dir.File("piece.wav");
+    ASSERT_EQ(RunTool("sox", {"-r", "44100", "-c", "2", "-n", "-b", "16", file, "synth", "300s", "sine", "440", "sine",
+                              "660", "gain", "-6"})
+                  .ExitCode,
+              0);
+    const TFrames piece = SoxFrames(file);
+    ASSERT_EQ(piece.size(), 300u);
+
+    ASSERT_TRUE(editor->ui.BtnInsOvlFile->isEnabled());
+    AnswerOpenDialog(file, 0, 0, false);
+    Click(editor->ui.BtnInsOvlFile);
+    ASSERT_EQ(wav.NumSamples, 1300);
+    for (int64_t i = 0; i < 1300; ++i) {
+        const TStereoSample want = i < 500 ? original[size_t(i)]
+                                 : i < 800 ? piece[size_t(i - 500)]
+                                           : original[size_t(i - 300)];
+        ASSERT_NEAR(wav.Store->GetFrame(i).Left, want.Left, 1e-6) << i;
+        ASSERT_NEAR(wav.Store->GetFrame(i).Right, want.Right, 1e-6) << i;
+    }
+    EXPECT_EQ(editor->findChild<TWavEditorDlgInsOvl*>()->InsPanel->toolTip(), "piece.wav");
+    ExpectUndoRestores(original);
+
+    editor->ui.rbOverlayFadeData->setChecked(true);
+    editor->SetCursorPosition(100);
+    AnswerOpenDialog(file, 0, 0, true);
+    Click(editor->ui.BtnInsOvlFile);
+    ASSERT_EQ(wav.NumSamples, 1000);
+    for (int64_t i = 0; i < 1000; ++i) {
+        const bool under = i >= 100 && i < 400;
+        ASSERT_NEAR(wav.Store->GetFrame(i).Left, original[size_t(i)].Left + (under ? piece[size_t(i - 100)].Left : 0),
+                    1e-6)
+            << i;
+    }
+}
+
+// A source at another rate would play at another speed: the user is asked first, and a No
+// leaves the document alone.
+TEST_F(EditorInsOvl, ASourceAtAnotherRateIsInsertedOnlyAfterAWarning)
+{
+    TWav otherWav;
+    docs.Make(otherWav, TEditorDocs::Pattern(200, 5));
+    otherWav.Frequency = 22050;
+    otherWav.FileName = docs.Dir.File("other.wav");
+    std::unique_ptr<TWavEditor> other(new TWavEditor(nullptr, QRect()));
+    other->Cfg = &cfg;
+    other->Wav = &otherWav;
+    other->ClipBoard = &clip;
+    other->show();
+    other->BindDocument(false);
+    editor->Callbacks.OnOtherEditors = [&](const TWavEditor&) { return std::vector<TWavEditor*>{other.get()}; };
+    editor->UpdateControls(true);
+
+    for (const bool insert : {false, true}) {
+        SCOPED_TRACE(insert);
+        auto told = std::make_shared<QString>();
+        AnswerNextMessageBox([=, this](QMessageBox* aBox) {
+            *told = aBox->text();
+            if (insert)
+                Answer(0, 0, false);
+            ClickMessageBox(aBox, insert ? QMessageBox::Yes : QMessageBox::No);
+        });
+        Click(editor->ui.BtnInsOvlEditor);
+        ASSERT_EQ(editor->ui.SelectEditorPopupMenu->actions().size(), 1);
+        editor->ui.SelectEditorPopupMenu->actions().front()->trigger();
+        EXPECT_TRUE(told->contains("22050") && told->contains("44100")) << told->toStdString();
+        EXPECT_EQ(wav.NumSamples, insert ? 1200 : 1000);
+    }
+    EXPECT_TRUE(SameFrame(wav.Store->GetFrame(500), TestFrame(0, 5)));
 }
 
 }   // namespace

@@ -95,7 +95,6 @@ TEST_P(AutoScale, BringsThePeaksToTheTarget)
     for (int64_t i = 0; i < wav.NumSamples; ++i) {
         const bool inside = i >= 5000 && i <= 24999;
         const TStereoSample was = original[size_t(i)], got = wav.Store->GetFrame(i);
-        // Levels read from the view's peaks are 16-bit values.
         ASSERT_NEAR(got.Left, was.Left * (inside ? c.LeftFactor : 1), 1e-4) << i;
         ASSERT_NEAR(got.Right, was.Right * (inside ? c.RightFactor : 1), 1e-4) << i;
     }
@@ -118,6 +117,34 @@ INSTANTIATE_TEST_SUITE_P(
                     ScaleCase{"AnalysedAverage", 0.1f, -0.4f, 0.1f, -0.4f, Scale, false, TArvLoudnessPeakMode::pmAvg,
                               1.25, 1.25}),
     [](const auto& aInfo) { return std::string(aInfo.param.Name); });
+
+// A peak between two 16-bit steps: measured a step low, the scaled peak would pass the target.
+TEST_F(EditorWindow, AutoScaleBringsTheLoudestSampleExactlyToTheTarget)
+{
+    constexpr float Peak = 0.1234567f;
+    TFrames original(30000);
+    for (size_t i = 0; i < original.size(); ++i)
+        original[i] = i % 2 ? TStereoSample{Peak, -Peak / 2} : TStereoSample{-Peak / 3, -Peak};
+    Open(original);
+    TArvLoudness& loudness = editor->VolumePage().Loudness();
+    loudness.SetVolume(1.0f);
+    loudness.SetScaleMode(TArvLoudnessScaleMode::smScale);
+    loudness.SetMaintainStereoRatio(false);
+    loudness.SetPeakMode(TArvLoudnessPeakMode::pmMax);
+    loudness.SetHumanMode(false);
+    editor->VolumePage().LoudnessDialog()->UpdateControls();
+    Select(0, 29999);
+    Click(editor->ui.BtnAutoScale);
+    float left = 0, right = 0;
+    for (int64_t i = 0; i < wav.NumSamples; ++i) {
+        left = std::max(left, std::abs(wav.Store->GetFrame(i).Left));
+        right = std::max(right, std::abs(wav.Store->GetFrame(i).Right));
+    }
+    EXPECT_NEAR(left, 1.0f, 1e-6f);
+    EXPECT_NEAR(right, 1.0f, 1e-6f);
+    // Not clipped: the second loudest sample keeps its share of the loudest.
+    EXPECT_NEAR(std::abs(wav.Store->GetFrame(0).Left), 1.0f / 3, 1e-6f);
+}
 
 TEST_F(EditorWindow, AutoScaleCancelledWhileAnalysingChangesNothing)
 {

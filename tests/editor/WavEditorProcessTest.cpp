@@ -1,15 +1,26 @@
 // The frame of the editor's edits and its track scan over a document whose store fails part-way
-// and is closed after the error box is answered Abort.
+// and is closed after the error box is answered Abort; a filter over the whole document whose undo
+// copy fails.
 #include "controls/VclxButton.h"
 #include "controls/VclxToolBarButton.h"
 #include "editor/ArvUndo.h"
 #include "editor/EditorWindowTest.h"
+#include "filters/catalogue/ArvFilter.h"
+#include "filters/catalogue/DlgFilter.h"
+#include "filters/fftnoise/ArvFilterFFTNoise.h"
 #include "support/ModalAnswers.h"
 #include "support/ScriptedErrors.h"
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QListWidget>
 #include <QMessageBox>
+#include <QTimer>
 
+#include <cmath>
+#include <csignal>
 #include <memory>
+#include <sys/resource.h>
 #include <string>
 
 namespace {
@@ -63,5 +74,106 @@ INSTANTIATE_TEST_SUITE_P(Table, EditOverFailingStore,
                                          TFailureCase{"FlipChannels", &TWavEditorComponents::BtnFlipChannels, false},
                                          TFailureCase{"TrackScan", &TWavEditorComponents::BtnTrackScan, true}),
                          [](const auto& aInfo) { return std::string(aInfo.param.Name); });
+
+// Files written by this process may not pass Bytes while the object lives; a write beyond fails
+// (EFBIG) instead of ending the process.
+class TFileSizeLimit {
+public:
+    explicit TFileSizeLimit(rlim_t aBytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &before);
+        previous = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = before;
+        limit.rlim_cur = aBytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~TFileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, previous);
+    }
+    TFileSizeLimit(const TFileSizeLimit&) = delete;
+    TFileSizeLimit& operator=(const TFileSizeLimit&) = delete;
+
+private:
+    rlimit before{};
+    void (*previous)(int) = nullptr;
+};
+
+// The noise filter's "apply to all" over a selection: the undo copies go to temporary files that
+// may not grow past two blocks, so the copy of the selection (held in its cache) succeeds and the
+// copy of the whole document fails once it writes its third block. The user is asked before the
+// filter writes anything.
+class WholeDocumentWithoutUndo : public EditorWindow, public testing::WithParamInterface<bool> {};
+
+TEST_P(WholeDocumentWithoutUndo, IsAskedForBeforeAnythingChanges)
+{
+    const bool goOn = GetParam();
+    TFrames original(static_cast<size_t>(Frames));
+    for (size_t i = 0; i < original.size(); ++i) {
+        const float s = 0.3f * float(std::sin(double(i) * 0.05)) + 0.02f * float(TestFrame(int64_t(i)).Left);
+        original[i] = {s, s};
+    }
+    cfg.TempFiles = 1;
+    cfg.PathTemp = docs.Dir.Path().string() + "/";
+    cfg.FilterWindowsVisible = true;
+    Open(original);
+    Select(22050, 88199);
+    ASSERT_TRUE(editor->GoToPage(TEditorPage::Filter));
+    TDlgFilter* page = editor->FilterDialog();
+    page->SetFilterWindowsVisible(true);
+    page->SelectCategory(1);
+    const QList<QListWidgetItem*> found =
+        page->lBoxFilter->findItems(QString::fromStdString(FilterNameFromId("fiFFTNoise")), Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1);
+    found.front()->setSelected(true);
+    auto* form = qobject_cast<TFFTNoiseFilterForm*>(page->SelectedForm());
+    ASSERT_NE(form, nullptr);
+    form->cbQuery->setChecked(true);
+
+    TScriptedErrors errors({TFatalErrorAnswer::Abort});
+    const TFileSizeLimit limit(2 * 65536 * sizeof(TStereoSample));
+    QTimer applyAll;
+    QObject::connect(&applyAll, &QTimer::timeout, [&] {
+        if (!form->InteractivePanel->isHidden()) {
+            applyAll.stop();
+            form->BtnApplyAll->click();
+        }
+    });
+    applyAll.start(10);
+    auto boxes = std::make_shared<QStringList>();
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&, boxes] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            boxes->append(box->text());
+            if (!box->button(QMessageBox::Yes))
+                ClickMessageBox(box, QMessageBox::Ok);
+            else
+                ClickMessageBox(box, boxes->size() == 1 && goOn ? QMessageBox::Yes : QMessageBox::No);
+        }
+    });
+    answer.start(5);
+    const int before = ended;
+    Click(page->BtnApply);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ended > before; }, 60000));
+    answer.stop();
+
+    EXPECT_EQ(errors.Asked.size(), 1u);
+    ASSERT_EQ(boxes->size(), 1) << "only the question, and no offer to undo afterwards";
+    EXPECT_TRUE(boxes->front().contains(QString::fromStdString(TTxtRscAdapter(nullptr, "arvgeneral.txr").GetText("FatalUndoBreak"))))
+        << boxes->front().toStdString();
+    EXPECT_FALSE(editor->Undo().CanUndo());
+    EXPECT_EQ(wav.Modified, goOn);
+    if (goOn) {
+        // The whole document went through the filter, outside the selection too.
+        EXPECT_FALSE(HoldsFrames(wav, original));
+        EXPECT_NE(wav.Store->GetFrame(Frames - 1000).Left, original[size_t(Frames - 1000)].Left);
+    } else {
+        EXPECT_TRUE(HoldsFrames(wav, original));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Answer, WholeDocumentWithoutUndo, testing::Bool(),
+                         [](const auto& aInfo) { return aInfo.param ? "GoOn" : "Stop"; });
 
 }   // namespace

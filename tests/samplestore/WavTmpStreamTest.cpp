@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -183,6 +184,33 @@ TEST_P(WavTmpStreamErrors, WriteError)
     EXPECT_EQ(int(errors.Asked.size()), c.Asked);
     EXPECT_EQ(aborts, c.Aborts);
     EXPECT_EQ(stream.HighestBlock(), -1);   // an ignored write does not count as stored
+    EXPECT_NE(errors.Asked.front().find("Error while writing temporary file stream."), std::string::npos);
+}
+
+// The background flush of a storage file whose data cannot be synced (its descriptor is made a
+// pipe's, which has nothing to sync) meets the same box as a failed write.
+TEST_P(WavTmpStreamErrors, FlushError)
+{
+    const TErrorCase& c = GetParam();
+    const std::vector<int> before = UnnamedFiles();
+    ASSERT_TRUE(stream.WriteBlock(2, buffer.data()));
+    std::vector<int> storage = UnnamedFiles();
+    std::erase_if(storage, [&](int fd) { return std::find(before.begin(), before.end(), fd) != before.end(); });
+    ASSERT_EQ(storage.size(), 1u);
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    ASSERT_EQ(::dup2(pipeEnds[1], storage[0]), storage[0]);
+    ::close(pipeEnds[0]);
+    ::close(pipeEnds[1]);
+    TScriptedErrors errors(c.Answers);
+    int aborts = 0;
+    stream.OnFatalErrorAbort = [&] { ++aborts; };
+    EXPECT_EQ(stream.FlushTick(), c.Result);
+    EXPECT_EQ(int(errors.Asked.size()), c.Asked);
+    EXPECT_EQ(aborts, c.Aborts);
+    EXPECT_FALSE(stream.FileDirty(0));
+    ASSERT_FALSE(errors.Asked.empty());
+    EXPECT_NE(errors.Asked.front().find("~00~.tmp"), std::string::npos);
     EXPECT_NE(errors.Asked.front().find("Error while writing temporary file stream."), std::string::npos);
 }
 
