@@ -33,6 +33,8 @@ public:
     void SetCaption(const QString& aText);
     bool Canceled() const { return canceled; }
     void ResetCanceled() { canceled = false; }
+    // As the Cancel button does (the Esc key of the window that runs the operation).
+    void Cancel() { canceled = true; }
 
     THandleManPanel* AnimationPanel() const { return handMan; }
 

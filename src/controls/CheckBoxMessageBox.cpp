@@ -22,14 +22,28 @@ QMessageBox::StandardButton IniCheckBoxMessageBox(QWidget* aOwner, const TCheckB
                                                   QMessageBox::StandardButton aDefaultResult, bool aSkip,
                                                   bool& aChecked)
 {
-    aChecked = TIniFile(aKey.IniFileName).ReadBool(aKey.Section, aKey.Key, aChecked);
-    if (aChecked == aSkip)
-        return aDefaultResult;
+    const TIniFile stored(aKey.IniFileName);
+    aChecked = stored.ReadBool(aKey.Section, aKey.Key, aChecked);
+    if (aChecked == aSkip) {
+        if (aKey.AnswerKey.empty())
+            return aDefaultResult;
+        // A question the shared box was ticked on elsewhere is asked until it has an answer.
+        const int answer = stored.ReadInteger(aKey.Section, aKey.AnswerKey, QMessageBox::NoButton);
+        if (answer != QMessageBox::NoButton)
+            return QMessageBox::StandardButton(answer);
+    }
     const bool before = aChecked;
     const QMessageBox::StandardButton result = CheckBoxMessageBox(aOwner, aMessage, aChecked);
-    if (aChecked != before) {
+    const bool remembersAnswer = !aKey.AnswerKey.empty() && aChecked == aSkip;
+    if (remembersAnswer && result == QMessageBox::Cancel) {
+        aChecked = before;
+        return result;
+    }
+    if (aChecked != before || remembersAnswer) {
         TCacheIniFile ini(aKey.IniFileName);
         ini.WriteBool(aKey.Section, aKey.Key, aChecked);
+        if (remembersAnswer)
+            ini.WriteInteger(aKey.Section, aKey.AnswerKey, result);
         if (!ini.UpdateFile())
             ShowSettingsNotWritten(aOwner, aMessage.Caption, aKey.IniFileName);
     }

@@ -18,13 +18,17 @@ struct TCheckBoxMessage {
 // Shows the box with the check box ticked as Checked says, and leaves its final state there.
 QMessageBox::StandardButton CheckBoxMessageBox(QWidget* aOwner, const TCheckBoxMessage& aMessage, bool& aChecked);
 
-// Where a question's check box is remembered.
+// Where a question's check box is remembered, and (AnswerKey, in the same section) the answer
+// given with it: questions that share one check box each keep their own answer.
 struct TRememberedKey {
     std::string IniFileName, Section, Key;
+    std::string AnswerKey;
 };
 
 // Reads the check state from the ini file (Checked is the default); when it equals Skip, gives
-// DefaultResult without showing anything. Else shows the box and writes a changed state back.
+// without showing anything DefaultResult, or with an AnswerKey the answer remembered there (a
+// question without one yet is shown). Else shows the box and writes a changed state back, with the
+// answer under AnswerKey; a Cancel stops only this time and is not remembered.
 QMessageBox::StandardButton IniCheckBoxMessageBox(QWidget* aOwner, const TCheckBoxMessage& aMessage,
                                                   const TRememberedKey& aKey,
                                                   QMessageBox::StandardButton aDefaultResult, bool aSkip,

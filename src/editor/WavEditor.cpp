@@ -196,6 +196,7 @@ void TWavEditor::BuildEditorPage()
     auto* editLayout = new QVBoxLayout(ui.EditPanel);
     editLayout->setContentsMargins(0, 0, 0, 0);
     waveView = new TWavSubEditor(ui.EditPanel);
+    waveView->setFocusPolicy(Qt::ClickFocus);   // the edit keys reach the editor from the wave
     waveView->SetAxisMode(0);
     waveView->OnColorsChange = [this](TWavSubEditor&) { Notify(Callbacks.OnColorsChanged); };
     editLayout->addWidget(waveView);
@@ -665,7 +666,11 @@ void TWavEditor::ApplyConfigAgain()
 
 void TWavEditor::ReloadColors() { waveView->ReloadColors(); }
 
-void TWavEditor::CancelOperation() {}
+void TWavEditor::CancelOperation()
+{
+    if (progressForm)
+        progressForm->Cancel();
+}
 
 bool TWavEditor::CloseQuery()
 {

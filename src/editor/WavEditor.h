@@ -23,6 +23,7 @@
 class QAbstractButton;
 class QAction;
 class QLineEdit;
+class QShortcut;
 class QTabWidget;
 class TArvClipBoard;
 class TArvUndo;
@@ -107,6 +108,15 @@ public:
     // The recording view: the document grows while it is shown, nothing can be edited.
     void SetRecordingMode(bool aOn);
     void UpdateRecordedLength(int64_t aAdded, int64_t aShown);
+    // One step of building the view's missing peaks: true when they are complete.
+    bool PeaksReady();
+    // The main window's zoom keys, on the editor page only.
+    void ZoomIn();
+    void ZoomToSelection();
+    void ZoomOut();
+    void ZoomFull();
+    // Esc: what the progress window's Cancel does to the running operation.
+    void CancelOperation();
 
     // The volume page: automatic scaling through the loudness settings shown on it, the fades and
     // the silence, and the quick pop-up that shows one of its tools below a tool-bar button.
@@ -127,6 +137,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* aEvent) override;
+    // The edit keys go to the editor before a text field of it can take them.
+    bool eventFilter(QObject* aWatched, QEvent* aEvent) override;
     void showEvent(QShowEvent* aEvent) override;
     void wheelEvent(QWheelEvent* aEvent) override;
 
@@ -137,7 +149,6 @@ private:
     void UpdateControlsSilently(bool aEnable);
     void ZoomOutFull();
     void InitialZoom();
-    void CancelOperation();
     // After a cancel: whether to undo what was done so far (never without undo).
     bool AskUndoAfterCancel(const std::string& aCaptionKey);
     bool TimeMode() const;
@@ -164,17 +175,12 @@ private:
     void RunFadeIn(int aPercent, bool aLogarithmic);
     // Runs a filter window over the selection; false without one, or when its run did not complete.
     bool RunFilter(TFilterForm* aForm);
-    void ZoomIn();
-    void ZoomToSelection();
-    void ZoomOut();
-    void ZoomFull();
     bool RecordingMode() const { return recordingMode; }
     void ApplyNewSettingsToView();
     // False when the view's peak file could not be written.
     bool SavePeaks();
     // The document was read from CD or joined from files: its peaks count as ready.
     void SetCDSource() { cdSource = true; }
-    bool PeaksReady();
     void PaintOverview(int aChannel, TCanvas& aCanvas, int aWidth, int aHeight);
 
     // Edit commands.
@@ -291,6 +297,8 @@ private:
     TChannelChoice ChosenChannels() const;
     TRangeJob RangeJob();
     void BindKeys();
+    std::vector<QShortcut*> editKeys;
+    QPointer<QWidget> focusWhileBusy;   // the control that had the focus when the controls went off
     void ShowFailure(const std::string& aReason);
     void Notify(const TEditorCallbacks::TNotify& aCallback);
     void NotifyPosition();
@@ -317,6 +325,7 @@ private:
     TTxtRscAdapter* texts;
     TDlgFilter* filterDialog = nullptr;
     std::unique_ptr<TProgressBarForm> progressForm;
+    QPointer<QWidget> activeBeforeProgress;   // the window that was active when it came up
     TFilterEdges filterEdges;
     TFilterForm* runningFilter = nullptr;   // the filter that runs, while it runs
     // The whole document was asked for while a filter ran and its undo copy failed: the undo

@@ -13,7 +13,9 @@
 #include "waveview/WavSubEditor.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QShortcut>
 
@@ -34,7 +36,27 @@ void TWavEditor::BindKeys()
         auto* shortcut = new QShortcut(key, this);   // the editor owns it
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);
         connect(shortcut, &QShortcut::activated, this, command);
+        editKeys.push_back(shortcut);
     }
+    // A text field would keep these keys for itself (Delete, copy, paste, undo and select in its
+    // text): whatever control of the editor gets the focus hands them on to the editor.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* aNow) {
+        if (aNow && isAncestorOf(aNow))
+            aNow->installEventFilter(this);
+    });
+}
+
+bool TWavEditor::eventFilter(QObject* aWatched, QEvent* aEvent)
+{
+    if (aEvent->type() == QEvent::ShortcutOverride) {
+        const QKeySequence pressed(static_cast<QKeyEvent*>(aEvent)->keyCombination());
+        for (const QShortcut* shortcut : editKeys)
+            if (shortcut->isEnabled() && shortcut->keys().contains(pressed)) {
+                aEvent->ignore();   // not overridden: the editor's shortcut runs
+                return true;
+            }
+    }
+    return QMdiSubWindow::eventFilter(aWatched, aEvent);
 }
 
 void TWavEditor::ShowFailure(const std::string& aReason)

@@ -16,6 +16,7 @@
 #include "waveview/WavSubEditor.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -150,6 +151,10 @@ void TWavEditor::UpdateControls(bool aEnable)
     if (!ControlsReady || !Wav)
         return;
     ControlsEnabled = aEnable;
+    // A control disabled while an operation runs gives up the focus: it gets it back once enabled,
+    // so that the keys go on to where they went.
+    if (QWidget* focus = QApplication::focusWidget(); !aEnable && focus && isAncestorOf(focus))
+        focusWhileBusy = focus;
     const TEditorControlEnables e = EditorControlEnables(ControlState());
     const bool wasLocked = StatusLocked;
     StatusLocked = !e.RangeValid;
@@ -214,6 +219,10 @@ void TWavEditor::UpdateControls(bool aEnable)
     clipboardShown = ClipboardHolds();
     if (ReportBusy && Callbacks.OnBusyChanged)
         Callbacks.OnBusyChanged(*this, aEnable);
+    if (QPointer<QWidget> back = focusWhileBusy; aEnable && back && back->isEnabled() && back->isVisible()) {
+        focusWhileBusy = nullptr;
+        back->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void TWavEditor::UpdateControlsSilently(bool aEnable)
@@ -240,8 +249,9 @@ void TWavEditor::RangeFieldChange(QLineEdit* aField, bool aStart)
 {
     if (!aField->isEnabled() || !Wav)
         return;
-    if (const std::optional<int64_t> frame =
+    if (std::optional<int64_t> frame =
             ParseRangeField(aField->text().trimmed().toStdString(), TimeMode(), Wav->Frequency)) {
+        *frame = trackMode->SnapTypedPosition(*frame, !aStart);
         if (aStart)
             waveView->SetSelStart(*frame);
         else

@@ -8,6 +8,7 @@
 #include "samplestore/WavTmpDocument.h"
 #include "waveview/WavSubEditor.h"
 
+#include <QApplication>
 #include <QLabel>
 
 #include <algorithm>
@@ -88,11 +89,17 @@ void TWavEditor::ShowStatus(const std::string& aText, int aPercent)
     StatusIsDefault = text.isEmpty();
     if (!text.isEmpty() && aPercent > 0 && aPercent < 100) {
         if (!progressForm) {
+            activeBeforeProgress = QApplication::activeWindow();
             progressForm = std::make_unique<TProgressBarForm>(this, window(), Cfg->ProgressBarPosition);
             progressForm->ShowProgress();
         }
-    } else {
+    } else if (progressForm) {
         progressForm.reset();
+        // A window system that activated the progress window leaves none active once it is gone:
+        // the keys would go nowhere.
+        if (activeBeforeProgress && !QApplication::activeWindow())
+            activeBeforeProgress->activateWindow();
+        activeBeforeProgress = nullptr;
     }
     if (!text.isEmpty()) {
         ui.StatusTextPanel->setText(text);

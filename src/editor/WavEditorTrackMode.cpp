@@ -118,7 +118,7 @@ void TWavEditorTrackMode::BuildTrackSplitPage()
     edit(editor.ui.sedMinTrackLen, "sedMinTrackLen", "#lblMinTrackLen", "s", MinTrackSetting);
     edit(editor.ui.sedTrigger, "sedTrigger", "#lblTrigger", "dB", TriggerSetting);
     editor.ui.cbTriggerLevelAuto = NamedComponent(new QCheckBox("#Auto", page), "cbTriggerLevelAuto");
-    editor.ui.cbTriggerLevelAuto->setChecked(ReadBoolFromFile(ConfigFileName(), EditorSection, TriggerAutoKey, false));
+    editor.ui.cbTriggerLevelAuto->setChecked(ReadBoolFromFile(ConfigFileName(), EditorSection, TriggerAutoKey, true));
     grid->addWidget(editor.ui.cbTriggerLevelAuto, row - 1, 3);
     editor.ui.BtnTrackScan = NamedComponent(new TVclxButton(page), "BtnTrackScan");
     editor.ui.BtnTrackScan->setText("#BtnTrackScan");
@@ -220,10 +220,23 @@ void TWavEditorTrackMode::BtnTrackScanClick()
     editor.RedrawWave();
     editor.EnableEditing(true);
     trackScanTag = 0;
-    if (result == TTaskOutcome::Failed)
+    if (result == TTaskOutcome::Failed) {
         editor.ShowFailure(result.Reason());
-    else if (ExpressTrackCount > 0)
+    } else if (result == TTaskOutcome::Done) {
+        if (ExpressTrackCount == 0)
+            ReportNoTrackFound(split);
+        // Without a track the assistant still shows what the scan left uncovered, to mark by hand.
         BtnTrackExpressWizardClick();
+    }
+}
+
+void TWavEditorTrackMode::ReportNoTrackFound(const TTrackSplit& aSplit)
+{
+    const QString threshold =
+        aSplit.AutoTrigger ? editor.texts->Text("ExtraScanThresholdAuto").arg(aSplit.AutoTriggerPercent)
+                           : QString::number(aSplit.TriggerLevel()) + " dB";
+    QMessageBox::information(&editor, editor.texts->Text("ExtraTrackSplit"),
+                             editor.texts->Text("ExtraNoTrackFound") + " " + threshold);
 }
 
 void TWavEditorTrackMode::TrackFound(int32_t aIndex, int64_t aStart, int64_t aStop)
@@ -381,6 +394,42 @@ void TWavEditorTrackMode::SetExpressBoundary(bool aStop, const QPoint& aScreenPo
     ApplyExpressEdit(aStop ? marks.Rules.SetStop(cursor, choose) : marks.Rules.SetStart(cursor, choose));
 }
 
+void TWavEditorTrackMode::ExpressSelectionChanged()
+{
+    if (!ExpressTrackMode || ExpressCurrentTrack < 1 || ExpressCurrentTrack > ExpressTrackCount)
+        return;
+    TExpressMarks marks(*this);
+    if (!marks.Get(ExpressCurrentTrack).IsSet())
+        return;
+    int64_t start = editor.waveView->GetSelStart(), stop = editor.waveView->GetSelStop();
+    if (start >= 0 && stop - start + 1 >= 2) {
+        for (int32_t i = ExpressCurrentTrack - 1; i >= 1; --i)
+            if (const TTrackMark before = marks.Get(i); before.IsSet()) {
+                start = std::max(start, before.Stop + 1);
+                break;
+            }
+        for (int32_t i = ExpressCurrentTrack + 1; i <= ExpressTrackCount; ++i)
+            if (const TTrackMark after = marks.Get(i); after.IsSet()) {
+                stop = std::min(stop, after.Start - 1);
+                break;
+            }
+        start = marks.Rules.SnapToTimeGrid(start);
+        stop = std::min(marks.Rules.SnapToTimeGrid(stop + 1), editor.Wav->NumSamples) - 1;
+        if (stop > start)
+            marks.Set(ExpressCurrentTrack, {start, stop});
+    }
+    // Too short a selection, or one the grid leaves empty, gives the track its range back.
+    ShowExpressTracks();
+}
+
+int64_t TWavEditorTrackMode::SnapTypedPosition(int64_t aFrame, bool aStop) const
+{
+    if (!ExpressTrackMode || aFrame < 0)
+        return aFrame;
+    const int32_t rate = editor.Wav->Frequency, grid = editor.Cfg->TimeGrid;
+    return aStop ? SnapToTimeGrid(aFrame + 1, rate, grid) - 1 : SnapToTimeGrid(aFrame, rate, grid);
+}
+
 void TWavEditorTrackMode::SplitExpressTrack(int64_t aPosition)
 {
     if (!ExpressTrackMode)
@@ -474,14 +523,16 @@ QMessageBox::StandardButton TWavEditorTrackMode::SplitExpressTracks()
     TCheckBoxMessage question{count + editor.texts->Text("ExtraQueryPreviewTracks"), editor.texts->Text("ExtraTrackSplit"),
                               QMessageBox::Question, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
                               editor.texts->Text("DontShowThisAgain")};
-    const TRememberedKey key{ConfigFileName(), EditorSection, "QueryPreviewTracks"};
+    // One "don't ask again" for both questions; each keeps the answer the user gave it.
+    const TRememberedKey key{ConfigFileName(), EditorSection, "QueryPreviewTracks", "QueryPreviewTracksAnswer"};
     QMessageBox::StandardButton answer = RememberedMessageBox(&QuestionOwner(), question, key, QMessageBox::Yes, true);
     if (answer == QMessageBox::Yes)
         answer = PreviewTracks();
     if (answer == QMessageBox::Cancel)
         return answer;
     question.Text = count + editor.texts->Text("ExtraQuerySplitTracks");
-    answer = RememberedMessageBox(&QuestionOwner(), question, key, QMessageBox::Yes, true);
+    answer = RememberedMessageBox(&QuestionOwner(), question,
+                                  {key.IniFileName, key.Section, key.Key, "QuerySplitTracksAnswer"}, QMessageBox::Yes, true);
     if (answer != QMessageBox::Yes || !editor.Callbacks.OnSplitTracks)
         return answer;
 

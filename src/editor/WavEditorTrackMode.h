@@ -12,6 +12,7 @@
 
 class TArvEditorTrackAssistentForm;
 class QWidget;
+class TTrackSplit;
 class TWavEditor;
 struct TTrackMarkEdit;
 
@@ -34,6 +35,12 @@ public:
     void MarkStartAtCursor();
     void MarkStopAtCursor();
     void SetExpressBoundary(bool aStop, const QPoint& aScreenPoint);
+    // A selection the user changed with the mouse in express mode: the current track takes it,
+    // between its neighbours and on the time grid.
+    void ExpressSelectionChanged();
+    // A position typed for the selection: on the time grid in express mode (a stop as the frame
+    // before a grid point).
+    int64_t SnapTypedPosition(int64_t aFrame, bool aStop) const;
 
     TArvEditorTrackAssistentForm* ExpressAssistant() const;
     // Plays the beginning and the end of every track in turn: Yes when all were played, Cancel
@@ -54,6 +61,8 @@ private:
     // Yes when the split was started; No or Cancel otherwise.
     QMessageBox::StandardButton SplitExpressTracks();
     void TrackFound(int32_t aIndex, int64_t aStart, int64_t aStop);
+    // Names the threshold the scan used, so the user knows what to change.
+    void ReportNoTrackFound(const TTrackSplit& aSplit);
     void ExpressAssistantClosed();
     void ApplyExpressEdit(const TTrackMarkEdit& aEdit);
     void SplitExpressTrack(int64_t aPosition);

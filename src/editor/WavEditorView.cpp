@@ -113,8 +113,7 @@ void TWavEditor::WaveMouseDown(int /*aX*/, bool aInsideSelection, int64_t aFrame
     if (Wav->Playing || Wav->Recording)
         return;
     if (!aInsideSelection) {
-        if (ui.edFrom->isEnabled())
-            ui.edFrom->setFocus();
+        waveView->setFocus(Qt::MouseFocusReason);
         return;
     }
     // A click that closed the menu without a choice does not open it again.
@@ -179,6 +178,7 @@ void TWavEditor::WaveDblClick()
 
 void TWavEditor::SelectionChanged()
 {
+    trackMode->ExpressSelectionChanged();
     ShowSelectionStart();
     ShowSelectionStop();
     UpdateControls(true);

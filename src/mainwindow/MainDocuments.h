@@ -9,6 +9,7 @@
 #include "foundation/ArvCfgKeys.h"
 #include "mainwindow/DocumentSlots.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 
@@ -87,6 +88,10 @@ public:
     void SaveEditorHistory();
     void RestoreEditorHistory();
     void ReopenLastFile();
+    // Builds the missing peaks of the editors' views, one editor at a time, taking turns: with no
+    // budget one step, with a budget steps for up to that many milliseconds, but only when the
+    // budget-less steps have not come for half a second. True when no editor has peak work left.
+    bool CompletePeaks(int aBudgetMs);
 
 private:
     // MainDocuments
@@ -157,4 +162,6 @@ private:
     bool passEnableToEditor = true;
     bool editClickRunning = false;
     std::string reloadFileName;   // the file of the last editor closed
+    int peakCursor = 0;             // the slot whose editor was last given peak work
+    QElapsedTimer lastPeakStep;     // since the last step without a budget
 };

@@ -157,7 +157,6 @@ void TMainDocuments::EditorSplitTracks(TWavEditor& aSender, const TTrackSplit& a
             break;
         }
         store.Flush();
-        track->RefreshView();   // the view was bound before its frames arrived
         EditorLengthChanged();
     }
     window.UpdateControlStates(true);

@@ -37,6 +37,34 @@ QString TMainDocuments::ClearClipboardQuestion() const
     return window.Texts().Text("TheEditorClipboardStillContainsData") + " " + window.Texts().Text("Delete") + " ?";
 }
 
+bool TMainDocuments::CompletePeaks(int aBudgetMs)
+{
+    // The editor found gets its step here: a view whose peaks are complete answers at once.
+    TWavEditor* editor = nullptr;
+    for (int passed = 0; passed < TDocumentSlots::Count && !editor; ++passed) {
+        peakCursor = (peakCursor + 1) % TDocumentSlots::Count;
+        TWavEditor* candidate = SlotEditor(peakCursor);
+        if (candidate && !candidate->PeaksReady())
+            editor = candidate;
+    }
+    if (!editor)
+        return true;
+    if (aBudgetMs <= 0) {
+        if (editor->PeaksReady())
+            return true;
+        lastPeakStep.start();
+        return false;
+    }
+    if (lastPeakStep.isValid() && lastPeakStep.elapsed() < 500)
+        return false;
+    QElapsedTimer budget;
+    budget.start();
+    while (budget.elapsed() < aBudgetMs)
+        if (editor->PeaksReady())
+            return true;
+    return false;
+}
+
 int TMainDocuments::EditorSlot(const TWavEditor& aEditor) const
 {
     for (int slot = 0; slot < TDocumentSlots::Count; ++slot)

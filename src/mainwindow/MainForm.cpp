@@ -48,6 +48,8 @@ TMainForm::TMainForm(QWidget* aParent)
     tmrCheck = new QTimer(this);
     tmrCheck->setInterval(500);
     connect(tmrCheck, &QTimer::timeout, this, &TMainForm::TmrCheckTimer);
+    peakTimer = new QTimer(this);
+    connect(peakTimer, &QTimer::timeout, this, &TMainForm::PeakTimerTimer);
     tmrClose = new QTimer(this);
     tmrClose->setInterval(220);
     connect(tmrClose, &QTimer::timeout, this, &TMainForm::TmrCloseTimer);

@@ -30,6 +30,7 @@ class QMenu;
 class QSplitter;
 class QSystemTrayIcon;
 class QTimer;
+class QWheelEvent;
 class TArvMainToolDockPanel;
 class TPluginListForm;
 class TVclxToolBarButton;
@@ -37,6 +38,7 @@ class THtmlHelp;
 class TMenuStylerXP;
 class TTxtRscAdapter;
 class TVclxAudioLevelVolumePanel;
+class TWavEditor;
 class TWavInp;
 class TWelcomeSound;
 
@@ -109,6 +111,11 @@ private:
     // The window's frame inside the screen's work area, shrunk where it is larger.
     void KeepOnScreen();
     void MnuViewDefaultPosClick();
+    // MainKeys: the editor the keys and the wheel act on (editor mode only).
+    TWavEditor* ActiveEditor();
+    void FunctionKeyUp(int aKey, bool aCtrl);
+    // True when the wheel went to the editor under it.
+    bool WheelToEditor(QWidget* aTarget, const QWheelEvent& aWheel);
     // MainShutdown
     bool FormCloseQuery();
     void FormClose();
@@ -119,6 +126,11 @@ private:
     void WmUpdateMenuChecks();
     // Housekeeping twice a second for what has no event of its own.
     void TmrCheckTimer();
+    // The peaks of the editors' views are built between events while some are missing, and their
+    // time bars follow a page that playback scrolls.
+    void PeakTimerTimer();
+    // A long operation lets events through while it works on a store: the peaks wait for it.
+    bool PeaksWait() const;
     // Puts a file first in the history (once the start is complete) and shows the history.
     void UpdateFileHistory(const std::string& aFileName) override;
     // MainStatus: the status line and the time panels for the current document.
@@ -196,6 +208,7 @@ private:
     QTimer* closeStartupInfoBoxTimer = nullptr;
     QTimer* tmrClose = nullptr;
     QTimer* tmrCheck = nullptr;
+    QTimer* peakTimer = nullptr;
     bool menuChecksPending = false;
     int tmrCloseTag = 0;
 

@@ -1,27 +1,39 @@
 // Keys that work anywhere in the main window, unless a text field or a modal window has them:
-// Space plays and stops, Left and Right step (held: cue), Home and End go to the ends, F4 opens
-// the editor.
+// Space plays and stops, Left and Right step (held: cue), Home and End go to the ends, F2 saves,
+// F4 opens the editor, Esc cancels the editor's operation, Ctrl+F4, F5 and F6 close, maximise and
+// change the document window, F7, F8, Ctrl+F8 and F9 zoom the editor; the wheel over the editor's
+// wave scrolls it, with Ctrl it zooms.
 #include "mainwindow/MainForm.h"
 
 #include "controls/VclxToolBarButton.h"
+#include "editor/WavEditor.h"
 #include "mainwindow/WindowRoutines.h"
+#include "waveview/WavSubEditor.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QWheelEvent>
 
 bool TMainForm::eventFilter(QObject* aWatched, QEvent* aEvent)
 {
     if (aWatched == masterEffectsPanel && aEvent->type() == QEvent::Resize)
         MasterEffectsPanelResize();
+    if (aEvent->type() == QEvent::Wheel && aWatched->isWidgetType() &&
+        WheelToEditor(static_cast<QWidget*>(aWatched), *static_cast<QWheelEvent*>(aEvent)))
+        return true;
     const bool down = aEvent->type() == QEvent::KeyPress;
     if (!down && aEvent->type() != QEvent::KeyRelease)
         return QMainWindow::eventFilter(aWatched, aEvent);
     auto* key = static_cast<QKeyEvent*>(aEvent);
     QWidget* focus = QApplication::focusWidget();
     auto* target = qobject_cast<QWidget*>(aWatched);
-    // Only keys for this window, once each (the event passes the filter for every receiver).
-    if (!target || target != focus || GetTopLevelWindow(target) != this || IsInModalForm(target) ||
-        key->isAutoRepeat())
+    // Only keys for this window, once each (the event passes the filter for every receiver); with
+    // nothing focused the window itself receives them.
+    if (!target || (target != focus && !(focus == nullptr && target == this)) || GetTopLevelWindow(target) != this ||
+        IsInModalForm(target) || key->isAutoRepeat())
         return QMainWindow::eventFilter(aWatched, aEvent);
     const Qt::KeyboardModifiers modifiers = key->modifiers();
     switch (key->key()) {
@@ -44,12 +56,85 @@ bool TMainForm::eventFilter(QObject* aWatched, QEvent* aEvent)
         if (!down)
             playback.RewindOrEndKey(key->key() == Qt::Key_Home);
         return true;
+    case Qt::Key_Escape:
+        // On the press: the operation it stops may move the focus before the release.
+        if (down)
+            if (TWavEditor* editor = ActiveEditor())
+                editor->CancelOperation();
+        break;
+    case Qt::Key_F2:
     case Qt::Key_F4:
-        if (!down && btnEdit->isEnabled() && !btnEdit->Down())
-            documents.SetEditorMode(true);
+    case Qt::Key_F5:
+    case Qt::Key_F6:
+    case Qt::Key_F7:
+    case Qt::Key_F8:
+    case Qt::Key_F9:
+        // They act on release; the press goes nowhere else.
+        if (!down)
+            FunctionKeyUp(key->key(), modifiers.testFlag(Qt::ControlModifier));
         return true;
     default:
         break;
     }
     return QMainWindow::eventFilter(aWatched, aEvent);
+}
+
+TWavEditor* TMainForm::ActiveEditor()
+{
+    return documents.Slots().EditorMode ? qobject_cast<TWavEditor*>(mdiClient->currentSubWindow()) : nullptr;
+}
+
+void TMainForm::FunctionKeyUp(int aKey, bool aCtrl)
+{
+    QMdiSubWindow* child = mdiClient->currentSubWindow();
+    TWavEditor* editor = ActiveEditor();
+    switch (aKey) {
+    case Qt::Key_F2:
+        if (mnuFileSave->isEnabled())
+            documents.BtnSaveClick();
+        break;
+    case Qt::Key_F4:
+        if (aCtrl) {
+            if (child)
+                child->close();
+        } else if (btnEdit->isEnabled() && !btnEdit->Down()) {
+            documents.SetEditorMode(true);
+        }
+        break;
+    case Qt::Key_F5:
+        if (child)
+            child->isMaximized() ? child->showNormal() : child->showMaximized();
+        break;
+    case Qt::Key_F6:
+        mdiClient->activateNextSubWindow();
+        break;
+    case Qt::Key_F7:
+        if (editor)
+            editor->ZoomIn();
+        break;
+    case Qt::Key_F8:
+        if (editor)
+            aCtrl ? editor->ZoomFull() : editor->ZoomOut();
+        break;
+    case Qt::Key_F9:
+        if (editor)
+            editor->ZoomToSelection();
+        break;
+    default:
+        break;
+    }
+}
+
+bool TMainForm::WheelToEditor(QWidget* aTarget, const QWheelEvent& aWheel)
+{
+    TWavEditor* editor = ActiveEditor();
+    // Only over the wave: the editor's fields and lists keep their own wheel.
+    if (!editor || !editor->isEnabled() || IsInModalForm(aTarget) ||
+        !(aTarget == &editor->WaveView() || editor->WaveView().isAncestorOf(aTarget)))
+        return false;
+    const int delta = aWheel.angleDelta().y();
+    if (delta == 0)
+        return false;
+    editor->HandleMouseWheel(delta, aWheel.modifiers().testFlag(Qt::ControlModifier));
+    return true;
 }

@@ -78,6 +78,7 @@ bool TMainForm::FormCloseQuery()
     if (splash)
         splash->close();
     tmrCheck->stop();
+    peakTimer->stop();
     tmrClose->start();
     return true;
 }

@@ -9,6 +9,14 @@
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
+#include <QTimer>
+
+namespace {
+
+constexpr int PeakBudgetMs = 250;       // half the housekeeping interval
+constexpr int FollowPlaybackMs = 50;    // the views' time bars follow playback this often
+
+}   // namespace
 
 bool TMainForm::UpdateControlStates(bool aEnable)
 {
@@ -68,6 +76,8 @@ void TMainForm::TmrCheckTimer()
 {
     if (isVisible())
         PostUpdateMenuChecks();
+    if (!peakTimer->isActive() && !PeaksWait() && (playback.Playing() || !documents.CompletePeaks(PeakBudgetMs)))
+        PeakTimerTimer();
     // A document changed meanwhile gets its mark in the status line, and loses it once saved.
     const TWav& wav = documents.Slots().CurrentSlot();
     const QString shown = StatusPanel(0)->text();
@@ -75,6 +85,24 @@ void TMainForm::TmrCheckTimer()
         UpdateInfoTexts();
         UpdateControlStates(controlsEnabled);
     }
+}
+
+bool TMainForm::PeaksWait() const { return documents.LongOperationRunning() || !controlsEnabled; }
+
+void TMainForm::PeakTimerTimer()
+{
+    if (PeaksWait()) {
+        peakTimer->stop();   // the housekeeping starts it again once the operation is over
+        return;
+    }
+    if (!documents.CompletePeaks(0)) {
+        peakTimer->start(0);   // a block at a time, with the window's events in between
+        return;
+    }
+    if (playback.Playing())
+        peakTimer->start(FollowPlaybackMs);
+    else
+        peakTimer->stop();
 }
 
 void TMainForm::UpdateFileHistory(const std::string& aFileName)

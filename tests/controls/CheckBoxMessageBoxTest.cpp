@@ -54,6 +54,37 @@ TEST(CheckBoxMessageBox, RememberedQuestionIsAnsweredSilentlyOnceTicked)
     EXPECT_EQ(RememberedMessageBox(nullptr, Question, key, QMessageBox::Yes, true), QMessageBox::Yes);
 }
 
+// Two questions share one check box but keep their own answers: a No ticked stays No, the other
+// question is still asked until it has an answer of its own, and a Cancel is not an answer to keep.
+TEST(CheckBoxMessageBox, QuestionsSharingACheckBoxKeepTheAnswerEachWasGiven)
+{
+    TTempDir dir;
+    const TRememberedKey preview{dir.File("settings.ini"), "Editor", "QueryPreviewTracks", "PreviewAnswer"};
+    const TRememberedKey split{dir.File("settings.ini"), "Editor", "QueryPreviewTracks", "SplitAnswer"};
+    const auto ask = [](const TRememberedKey& aKey) {
+        return RememberedMessageBox(nullptr, Question, aKey, QMessageBox::Yes, true);
+    };
+
+    Answer(true, QMessageBox::Cancel);
+    EXPECT_EQ(RememberedMessageBox(nullptr, {Question.Text, Question.Caption, Question.Icon,
+                                             QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                                             Question.CheckBoxText},
+                                   preview, QMessageBox::Yes, true),
+              QMessageBox::Cancel);
+    EXPECT_FALSE(TIniFile(preview.IniFileName).ReadBool("Editor", "QueryPreviewTracks", false));
+
+    Answer(true, QMessageBox::No);
+    EXPECT_EQ(ask(preview), QMessageBox::No);
+    bool shownTicked = false;
+    Answer(true, QMessageBox::No, &shownTicked);
+    EXPECT_EQ(ask(split), QMessageBox::No);
+    EXPECT_TRUE(shownTicked);
+    for (int again = 0; again < 2; ++again) {
+        EXPECT_EQ(ask(preview), QMessageBox::No) << "the No given with the tick, without a box";
+        EXPECT_EQ(ask(split), QMessageBox::No);
+    }
+}
+
 TEST(CheckBoxMessageBox, ATickThatCannotBeStoredIsReported)
 {
     TTempDir dir;

@@ -17,6 +17,7 @@
 #include "support/TxrCoverage.h"
 #include "waveview/WavSubEditor.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -250,6 +251,32 @@ TEST_F(EditorWindow, KeysRunTheCommands)
     editor->WaveView().setFocus();
     QTest::keyClick(&editor->WaveView(), Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(wav.NumSamples, 5000);
+}
+
+// A range field would keep Delete and Ctrl+A for its text: the editor's keys work from it all the
+// same, and a click on the wave takes the focus to the wave, not to a field.
+TEST_F(EditorWindow, EditKeysWorkFromTheRangeFieldsAndTheWaveKeepsTheFocus)
+{
+    TFrames model = TEditorDocs::Pattern(5000);
+    Open(model);
+    editor->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(editor));
+    QTest::mouseClick(editor->ui.edFrom, Qt::LeftButton);
+    ASSERT_EQ(QApplication::focusWidget(), editor->ui.edFrom);
+    Select(0, 999);
+    QTest::keyClick(editor->ui.edFrom, Qt::Key_Delete);
+    model.erase(model.begin(), model.begin() + 1000);
+    EXPECT_TRUE(HoldsFrames(wav, model));
+    // A command can leave the offscreen platform without an active window.
+    editor->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(editor));
+    QTest::mouseClick(editor->ui.edTo, Qt::LeftButton);
+    QTest::keyClick(editor->ui.edTo, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(Selection(), std::make_pair(int64_t(0), int64_t(3999)));
+
+    QWidget& wave = *editor->WaveView().findChild<QWidget*>("LPaintBox");
+    QTest::mouseClick(&wave, Qt::LeftButton, {}, QPoint(wave.width() / 4, wave.height() / 2));
+    EXPECT_EQ(QApplication::focusWidget(), &editor->WaveView());
 }
 
 TEST_F(EditorWindow, StoppedCutLeavesDocumentAndUndoStoreAsTheyWere)

@@ -3,15 +3,18 @@
 #include "editor/WavEditor.h"
 
 #include "controls/ArvProgressBar.h"
+#include "controls/TxtRscAdapter.h"
 #include "controls/VclxButton.h"
 #include "controls/VclxSpinEdit.h"
 #include "editor/ArvClipBoard.h"
 #include "editor/ArvEditSetTrackStartStop.h"
 #include "editor/ArvEditorTrackAssi.h"
 #include "editor/EditorDocs.h"
+#include "editor/WavEditorControls.h"
 #include "editor/WavEditorTrackMode.h"
 #include "foundation/ArvCfgRecord.h"
 #include "foundation/ArvUtils.h"
+#include "support/ModalAnswers.h"
 #include "support/RecordSide.h"
 #include "support/TxrCoverage.h"
 #include "waveview/WavSubEditor.h"
@@ -20,15 +23,18 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -36,7 +42,8 @@
 namespace {
 
 const bool keys = RegisterTxrKeys("arveditor.txr", {"ExtraTrackSplit", "ExtraPreviewTrack", "ExtraQueryPreviewTracks",
-                                                    "ExtraQuerySplitTracks", "DontShowThisAgain"});
+                                                    "ExtraQuerySplitTracks", "DontShowThisAgain", "ExtraNoTrackFound",
+                                                    "ExtraScanThresholdAuto"});
 
 struct TMark {
     int64_t Start, Stop;
@@ -334,6 +341,82 @@ TEST_F(TrackEditor, CtrlAndShiftClicksOnTheWaveSetTrackStartAndStop)
     ASSERT_GT(second, first);
     EXPECT_EQ(questionsAsked, 1);
     EXPECT_EQ(Marks(), (std::vector<TMark>{{first, second - 1}, {second, 440999}}));
+}
+
+// Dragging an edge of the current track's selection moves that track's mark, onto the grid and
+// no further than its neighbour; a typed range start lands on the grid as well.
+TEST_F(TrackEditor, DraggingATracksEdgeMovesItsMarkOnTheGrid)
+{
+    Open(std::vector<TStereoSample>(441000, TStereoSample{0.1f, -0.1f}));
+    editor->ui.BtnTrackExpressWizard->click();
+    TArvEditorTrackAssistentForm& a = Assistant();
+    TWavSubEditor& view = editor->WaveView();
+    view.SetCursor(88300);
+    a.BtnStop->click();    // 0 .. 88199
+    view.SetCursor(200000);
+    a.BtnStart->click();   // 199920 .. 440999, current
+    ASSERT_EQ(Marks(), (std::vector<TMark>{{0, 88199}, {199920, 440999}}));
+    auto* wave = view.findChild<QWidget*>("LPaintBox");
+    const auto xOf = [&](int64_t aFrame) {
+        const double frames = double(view.GetViewStop() - view.GetViewStart() + 1);
+        return int(std::lround(double(aFrame - view.GetViewStart()) * wave->width() / frames));
+    };
+    // Through the window, as the mouse does: over the edge, which then follows the pointer.
+    QWindow* window = editor->windowHandle();
+    const auto drag = [&](int64_t aFrom, int aPixels) {
+        const QPoint from = wave->mapTo(editor, QPoint(xOf(aFrom), wave->height() / 2)), to = from + QPoint(aPixels, 0);
+        QTest::mouseMove(window, from);
+        QTest::mousePress(window, Qt::LeftButton, {}, from);
+        QTest::mouseMove(window, to);
+        QTest::mouseRelease(window, Qt::LeftButton, {}, to);
+    };
+
+    drag(199920, -30);
+    const TMark moved = Marks().back();
+    EXPECT_LT(moved.Start, 199920);
+    EXPECT_GT(moved.Start, 88199);
+    EXPECT_EQ(moved.Start % 588, 0) << moved.Start;
+    EXPECT_EQ(moved.Stop, 440999);
+    EXPECT_EQ(Selection(), moved);
+    EXPECT_EQ(Marks().front(), (TMark{0, 88199}));
+
+    // Far to the left: the mark stops at the track before.
+    drag(moved.Start, -wave->width());
+    EXPECT_EQ(Marks().back(), (TMark{88200, 440999}));
+    EXPECT_EQ(Marks().front(), (TMark{0, 88199}));
+
+    editor->ui.edFrom->setText(QString::fromStdString(FormatRangeField(132344, editor->ui.MnuAxisTime->isChecked(), 44100)));
+    EXPECT_EQ(view.GetSelStart(), 132300) << "down to the grid";
+}
+
+// A scan that finds no track says so, with the threshold it used, and leaves the assistant open
+// on what it did not cover: here the whole recording. "Auto" is on when nothing was stored.
+TEST_F(TrackEditor, AScanWithoutATrackSaysSoAndShowsTheUncoveredRecording)
+{
+    std::filesystem::remove(ConfigFileName());   // nothing stored
+    const TRecordSide side = MakeRecordSide({});
+    // Two seconds of the first song: shorter than any track.
+    Open({side.Frames.begin(), side.Frames.begin() + side.Songs[0].First + 2 * side.Rate});
+    EXPECT_TRUE(editor->ui.cbTriggerLevelAuto->isChecked());
+    for (const bool automatic : {false, true}) {
+        SCOPED_TRACE(automatic ? "Auto" : "fixed");
+        QString said;
+        AnswerNextMessageBox([&](QMessageBox* aBox) {
+            said = aBox->text();
+            aBox->accept();
+        });
+        Scan(1000, 8, automatic);
+        EXPECT_EQ(editor->TrackMode().ExpressTrackCount, 0);
+        EXPECT_TRUE(said.startsWith(TTxtRscAdapter(nullptr, "arveditor.txr").Text("ExtraNoTrackFound")))
+            << said.toStdString();
+        EXPECT_EQ(said.contains("-50 dB"), !automatic) << said.toStdString();
+        ASSERT_NE(editor->TrackMode().ExpressAssistant(), nullptr);
+        EXPECT_TRUE(Assistant().isVisible());
+        EXPECT_FALSE(Assistant().LabelUncovered->isHidden());
+        EXPECT_TRUE(Assistant().LabelUncovered->text().contains(QString::fromStdString(FormatMinSecMs(0))))
+            << Assistant().LabelUncovered->text().toStdString();
+        Assistant().close();   // the sheet's scan again
+    }
 }
 
 TEST_F(TrackEditor, TheViewsMarkButtonsOutsideTrackModeSetTheSelection)

@@ -3,6 +3,7 @@
 #include "mainwindow/MainForm.h"
 
 #include "audiofiles/MP3ID3v2.h"
+#include "controls/ArvProgressBar.h"
 #include "controls/VclxButton.h"
 #include "controls/VclxToolBarButton.h"
 #include "editor/ArvClipBoard.h"
@@ -10,6 +11,7 @@
 #include "editor/WavEditor.h"
 #include "waveview/WavSubEditor.h"
 #include "editor/WavEditorTrackMode.h"
+#include "mainwindow/EditorJourney.h"
 #include "mainwindow/MainFormFixture.h"
 #include "samplestore/WavTmp.h"
 #include "support/AlsaTestConfig.h"
@@ -25,10 +27,12 @@
 #include <QTest>
 #include <QMdiArea>
 #include <QPushButton>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 namespace {
@@ -67,16 +71,6 @@ protected:
         return file;
     }
     static void Settle() { QApplication::processEvents(); }
-    // The samples of a file as sox reads them, as 32-bit floats.
-    std::vector<float> SoxSamples(const std::string& aFile)
-    {
-        const std::string raw = dir.File("samples.f32");
-        EXPECT_EQ(RunTool("sox", {aFile, "-t", "f32", raw}).ExitCode, 0);
-        const std::string bytes = ReadFileBytes(raw);
-        std::vector<float> samples(bytes.size() / sizeof(float));
-        std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
-        return samples;
-    }
 };
 
 TEST_F(MainEditorsFixture, TheEditorTakesOverThePlayedDocumentAndClosingItPlaysTheFileAgain)
@@ -228,6 +222,83 @@ TEST_F(MainEditorsFixture, TracksBecomeDocumentsOfTheirOwnCutAtTheDocumentEnd)
         }
     }
     EXPECT_EQ(form.Documents().SlotEditor(5), nullptr);
+}
+
+// Each track's editor shows the track it holds: its view spans the document, so Select All takes
+// the whole track.
+TEST_F(MainEditorsFixture, TheEditorOfASplitTrackSelectsItsWholeLength)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox");
+    TMainForm form;
+    Start(form);
+    form.Documents().SetEditorMode(true);
+    ASSERT_TRUE(form.Documents().LoadDocument(Ramp("side.wav"), true));
+    TWavEditor& source = *form.Documents().SlotEditor(1);
+    TTrackSplit tracks;
+    tracks.GridDivisions = 0;
+    tracks.SetTrack(0, 0, 1499);
+    tracks.SetTrack(1, 1500, 3999);
+    source.Callbacks.OnSplitTracks(source, tracks);
+    for (const auto& [slot, length] : {std::pair{2, int64_t(1500)}, std::pair{3, int64_t(2500)}}) {
+        TWavEditor* track = form.Documents().SlotEditor(slot);
+        ASSERT_NE(track, nullptr) << slot;
+        EXPECT_EQ(track->WaveView().NumSamples(), length) << slot;
+        track->Callbacks.OnEditorActivated(*track);   // as a click on it does
+        track->ui.BtnSelectAll->click();
+        EXPECT_EQ(track->WaveView().GetSelStart(), 0) << slot;
+        EXPECT_EQ(track->WaveView().GetSelStop(), length - 1) << slot;
+    }
+}
+
+// Nobody asks for them, yet an opened document's peaks are built between events: its level
+// readouts are the file's, and a document whose peaks took several steps keeps them in a peak
+// file for the next opening.
+TEST_F(MainEditorsFixture, AnOpenedDocumentGetsItsPeaksAndItsPeakFileByItself)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox");
+    const std::string peaks = dir.File("peaks");
+    std::filesystem::create_directory(peaks);
+    cfg.PathPeak = peaks + "/";
+    Save();
+    const std::string file = dir.File("long.wav");
+    ASSERT_EQ(SoxTone(file, 44100, 2, 30.0, -6).ExitCode, 0);   // long enough for a peak file
+    TMainForm form;
+    Start(form);
+    form.Documents().SetEditorMode(true);
+    ASSERT_TRUE(form.Documents().LoadDocument(file, true));
+    TWavEditor& editor = *form.Documents().SlotEditor(form.Documents().Slots().Current);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return editor.WaveView().GetPeakLevels()[0] > 0.45f; }, 10000))
+        << editor.WaveView().GetPeakLevels()[0];
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !std::filesystem::is_empty(peaks); }, 5000)) << "no peak file was written";
+}
+
+// Esc in the main window does what the progress window's Cancel does to the editor's operation.
+TEST_F(MainEditorsFixture, EscCancelsTheCurrentEditorsScan)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox");
+    const std::string file = dir.File("side.wav");
+    ASSERT_EQ(RunTool("sox", {"-n", "-r", "8000", "-c", "2", "-b", "16", file, "synth", "600", "pinknoise"}).ExitCode, 0);
+    TMainForm form;
+    Start(form);
+    form.Documents().SetEditorMode(true);
+    ASSERT_TRUE(form.Documents().LoadDocument(file, true));
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    TWavEditor& editor = *form.Documents().SlotEditor(form.Documents().Slots().Current);
+    bool pressed = false;
+    QTimer esc;
+    QObject::connect(&esc, &QTimer::timeout, [&] {
+        if (!pressed && editor.findChild<TProgressBarForm*>()) {
+            pressed = true;
+            Key(form, Qt::Key_Escape);
+        }
+    });
+    esc.start(0);
+    editor.ui.BtnTrackScan->click();
+    esc.stop();
+    EXPECT_TRUE(pressed);
+    EXPECT_EQ(editor.TrackMode().ExpressTrackCount, 0);
+    EXPECT_EQ(editor.TrackMode().ExpressAssistant(), nullptr) << "a cancelled scan opens nothing";
 }
 
 // The user marks three tracks in the express assistant, leaving a stretch between the second and

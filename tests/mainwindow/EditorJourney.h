@@ -1,0 +1,145 @@
+#pragma once
+// What the editor journeys share: the mouse and the keys sent to the main window's QWindow, so
+// that Qt hands them to whatever is under the pointer or has the focus, and the frames of a
+// document and of a file as sox reads them, to compare the two.
+#include "editor/WavEditor.h"
+#include "mainwindow/MainForm.h"
+#include "mainwindow/MainFormFixture.h"
+#include "samplestore/WavTmp.h"
+#include "support/AlsaTestConfig.h"
+#include "support/ModalAnswers.h"
+#include "support/TestEnv.h"
+#include "support/Tools.h"
+
+#include <QCoreApplication>
+#include <QTest>
+#include <QWheelEvent>
+#include <QWidget>
+#include <QWindow>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+// The part of a widget its parents leave in view: where the pointer can reach it.
+inline QRect Visible(const QWidget& aWidget)
+{
+    QRect shown = aWidget.rect();
+    for (const QWidget* parent = aWidget.parentWidget(); parent; parent = parent->parentWidget())
+        shown &= QRect(aWidget.mapFrom(parent, QPoint(0, 0)), parent->size());
+    return shown;
+}
+
+// A point of a widget in the coordinates of the top-level window it lies in.
+inline QPoint InWindow(const QWidget& aWidget, QPoint aAt) { return aWidget.mapTo(aWidget.window(), aAt); }
+
+inline void Click(const QWidget& aWidget, QPoint aAt, Qt::KeyboardModifiers aKeys = {})
+{
+    QTest::mouseClick(aWidget.window()->windowHandle(), Qt::LeftButton, aKeys, InWindow(aWidget, aAt));
+}
+inline void Click(const QWidget& aWidget) { Click(aWidget, aWidget.rect().center()); }
+
+// The left button pressed at From, moved in steps to To and released there, as a hand drags.
+inline void Drag(const QWidget& aWidget, QPoint aFrom, QPoint aTo)
+{
+    QWindow* window = aWidget.window()->windowHandle();
+    QTest::mouseMove(window, InWindow(aWidget, aFrom));
+    QTest::mousePress(window, Qt::LeftButton, {}, InWindow(aWidget, aFrom));
+    constexpr int Steps = 8;
+    for (int i = 1; i <= Steps; ++i)
+        QTest::mouseMove(window, InWindow(aWidget, aFrom + (aTo - aFrom) * i / Steps));
+    QTest::mouseRelease(window, Qt::LeftButton, {}, InWindow(aWidget, aTo));
+}
+
+// One notch of the wheel (Delta 120 away from the user) over a point of a widget.
+inline void Wheel(const QWidget& aWidget, QPoint aAt, int aDelta, Qt::KeyboardModifiers aKeys = {})
+{
+    const QPoint local = InWindow(aWidget, aAt);
+    QWheelEvent wheel(local, aWidget.window()->mapToGlobal(local), QPoint(), QPoint(0, aDelta), Qt::NoButton, aKeys,
+                      Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(aWidget.window()->windowHandle(), &wheel);
+}
+
+inline void Key(const TMainForm& aForm, Qt::Key aKey, Qt::KeyboardModifiers aKeys = {})
+{
+    QTest::keyClick(aForm.windowHandle(), aKey, aKeys);
+}
+
+// Interleaved left and right samples.
+using TSamples = std::vector<float>;
+
+inline TSamples DocumentSamples(const TWav& aWav)
+{
+    TSamples samples;
+    samples.reserve(size_t(aWav.NumSamples) * 2);
+    for (int64_t i = 0; i < aWav.NumSamples; ++i) {
+        const TStereoSample frame = aWav.Store->GetFrame(i);
+        samples.push_back(frame.Left);
+        samples.push_back(frame.Right);
+    }
+    return samples;
+}
+
+// The samples of a stereo file as sox reads them, as 32-bit floats.
+inline TSamples SoxSamples(const std::string& aFile)
+{
+    const std::string raw = aFile + ".f32";
+    const TToolResult read = RunTool("sox", {aFile, "-t", "f32", raw});
+    EXPECT_EQ(read.ExitCode, 0) << read.Err;
+    const std::string bytes = ReadFileBytes(raw);
+    TSamples samples(bytes.size() / sizeof(float));
+    std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
+    return samples;
+}
+
+// Runs sox with Args, which end with the file it makes.
+inline void Sox(const std::vector<std::string>& aArgs)
+{
+    const TToolResult made = RunTool("sox", aArgs);
+    ASSERT_EQ(made.ExitCode, 0) << made.Err;
+}
+
+// An absolute sox position in frames.
+inline std::string At(int64_t aFrame) { return "=" + std::to_string(aFrame) + "s"; }
+
+// The first place two sample lists part, for a message that says where; -1 when they are equal.
+inline int64_t FirstDifference(const TSamples& aGot, const TSamples& aExpected, float aTolerance = 1e-6f)
+{
+    if (aGot.size() != aExpected.size())
+        return int64_t(std::min(aGot.size(), aExpected.size()));
+    for (size_t i = 0; i < aGot.size(); ++i)
+        if (std::abs(aGot[i] - aExpected[i]) > aTolerance)
+            return int64_t(i);
+    return -1;
+}
+
+// The main window on a sound device that takes what it plays at once, started and in front.
+class EditorJourney : public MainFormFixture {
+protected:
+    void SetUp() override
+    {
+        MainFormFixture::SetUp();
+        alsa.Use(TAlsaTestConfig::DefaultDiscards());
+        cfg.PlaybackDevice = -1;
+        Save();
+    }
+    // F3, the file chosen in the Open dialog: the editor it opens in, null when none did.
+    static TWavEditor* OpenWithF3(TMainForm& aForm, const std::string& aFile)
+    {
+        Start(aForm);
+        aForm.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&aForm));
+        const auto opened = AnswerFileDialog("WavOpenDialog", aFile);
+        Key(aForm, Qt::Key_F3);
+        EXPECT_TRUE(opened->Offered);
+        TWavEditor* editor = aForm.Documents().SlotEditor(aForm.Documents().Slots().Current);
+        // A window too small to work in is maximised, as a user does.
+        if (editor && !editor->isMaximized())
+            Key(aForm, Qt::Key_F5);
+        return editor;
+    }
+    TAlsaTestConfig alsa;
+};
