@@ -13,7 +13,6 @@
 
 #include <QCoreApplication>
 #include <QTest>
-#include <QWheelEvent>
 #include <QWidget>
 #include <QWindow>
 #include <gtest/gtest.h>
@@ -52,15 +51,6 @@ inline void Drag(const QWidget& aWidget, QPoint aFrom, QPoint aTo)
     for (int i = 1; i <= Steps; ++i)
         QTest::mouseMove(window, InWindow(aWidget, aFrom + (aTo - aFrom) * i / Steps));
     QTest::mouseRelease(window, Qt::LeftButton, {}, InWindow(aWidget, aTo));
-}
-
-// One notch of the wheel (Delta 120 away from the user) over a point of a widget.
-inline void Wheel(const QWidget& aWidget, QPoint aAt, int aDelta, Qt::KeyboardModifiers aKeys = {})
-{
-    const QPoint local = InWindow(aWidget, aAt);
-    QWheelEvent wheel(local, aWidget.window()->mapToGlobal(local), QPoint(), QPoint(0, aDelta), Qt::NoButton, aKeys,
-                      Qt::NoScrollPhase, false);
-    QCoreApplication::sendEvent(aWidget.window()->windowHandle(), &wheel);
 }
 
 inline void Key(const TMainForm& aForm, Qt::Key aKey, Qt::KeyboardModifiers aKeys = {})
