@@ -319,6 +319,8 @@ private:
     bool cdSource = false;
     bool peakFilePending = false;   // a peak file is to be written once the peaks are complete
     bool peaksIncomplete = false;
+    // The level readouts were last shown from complete peaks.
+    bool levelsFromCompletePeaks = false;
     std::unique_ptr<TRangeHostAdapter> rangeHost;
     TWavSubEditor* waveView = nullptr;
     QRect savedRect;

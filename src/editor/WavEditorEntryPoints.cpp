@@ -133,6 +133,13 @@ bool TWavEditor::PeaksReady()
     if (cdSource)
         return true;
     const bool ready = waveView->CheckPeaksReady();
+    // The readouts were drawn from the peaks built so far: once they are complete, the levels
+    // are the document's.
+    if (ready != levelsFromCompletePeaks) {
+        levelsFromCompletePeaks = ready;
+        if (ready && ActivePage() == TEditorPage::Editor && !progressForm)
+            ShowDefaultStatus();
+    }
     if (!peakFilePending)
         return ready;
     if (!ready) {

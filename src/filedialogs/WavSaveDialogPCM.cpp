@@ -31,8 +31,9 @@ TWaveFormat MakeFormat(int aRate, int aBits, int aChannels, bool aFloat, bool aE
         return f;
     }
     f.FormatTag = WaveFormatExtensible;
-    // Front left (mono), front left and right (stereo); every position for other counts.
-    const uint32_t mask = aChannels == 1 ? 1 : aChannels == 2 ? 3 : 0xFFFFFFFF;
+    // Front centre (mono, as the saver writes it), front left and right (stereo); every position
+    // for other counts.
+    const uint32_t mask = aChannels == 1 ? 4 : aChannels == 2 ? 3 : 0xFFFFFFFF;
     PutLe16(f.Extra, uint16_t(aBits));
     PutLe16(f.Extra, mask & 0xFFFF);
     PutLe16(f.Extra, mask >> 16);

@@ -59,12 +59,12 @@ const RecordCase DataCases[] = {
     {"FloatAt24IsInteger", 48000, 24, true, false, 2, 1, 288000, 6, 0, nullptr},
     {"S24Stereo", 48000, 24, false, false, 2, 1, 288000, 6, 0, nullptr},
     {"S24ExtensibleStereo", 48000, 24, false, true, 2, 0xFFFE, 288000, 6, 3, &PcmGuid},
-    {"S24ExtensibleFloatAskedMono", 96000, 24, true, true, 1, 0xFFFE, 288000, 3, 1, &PcmGuid},
+    {"S24ExtensibleFloatAskedMono", 96000, 24, true, true, 1, 0xFFFE, 288000, 3, 4, &PcmGuid},
     {"S32Stereo", 44100, 32, false, false, 2, 1, 352800, 8, 0, nullptr},
-    {"S32ExtensibleMono", 22050, 32, false, true, 1, 0xFFFE, 88200, 4, 1, &PcmGuid},
+    {"S32ExtensibleMono", 22050, 32, false, true, 1, 0xFFFE, 88200, 4, 4, &PcmGuid},
     {"F32Stereo", 44100, 32, true, false, 2, 3, 352800, 8, 0, nullptr},
     {"F32ExtensibleStereo", 192000, 32, true, true, 2, 0xFFFE, 1536000, 8, 3, &FloatGuid},
-    {"F32ExtensibleMono", 32000, 32, true, true, 1, 0xFFFE, 128000, 4, 1, &FloatGuid},
+    {"F32ExtensibleMono", 32000, 32, true, true, 1, 0xFFFE, 128000, 4, 4, &FloatGuid},
 };
 
 void PrintTo(const RecordCase& c, std::ostream* os) { *os << c.Name; }
@@ -169,7 +169,7 @@ TEST_P(PCMDataRecords, SaverWritesTheRecordAndToolsReadIt)
         if (!isFloat) {   // ffprobe tells no valid bits of float samples; the header check above does
             EXPECT_EQ(probe["bits_per_raw_sample"], std::to_string(c.Bits)) << "the valid bits";
         }
-        EXPECT_EQ(probe["channel_layout"], c.Channels == 2 ? "stereo" : "1 channels (FL)") << "the channel mask";
+        EXPECT_EQ(probe["channel_layout"], c.Channels == 2 ? "stereo" : "mono") << "the channel mask";
     } else {
         EXPECT_EQ(probe["channel_layout"], "unknown") << "a plain record has no channel mask";
     }

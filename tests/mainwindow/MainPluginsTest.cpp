@@ -197,11 +197,17 @@ TEST_F(MainPlugins, PlaybackRunsThroughTheSwitchedOnPluginAndItsRefusalStopsItWi
     EXPECT_EQ(list->Form(1)->SampleRate(), 44100) << "the list hands the document on";
     list->Form(1)->SetParameter(2, 500);
     auto* play = form.findChild<TVclxToolBarButton*>("BtnPlay");
-    QTest::mouseClick(play, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form.Playback().Playing(); }, 2000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.Playback().Playing(); }, 5000));
-
     const std::vector<int16_t> source = Samples16(tone, false);
+    QTest::mouseClick(play, Qt::LeftButton);
+    // The device takes the second as fast as it comes: playback may be over before a first look
+    // could see it run, so the wait is for its end with the sound in the file.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            std::error_code error;
+            const uintmax_t bytes = std::filesystem::file_size(played, error);
+            return !form.Playback().Playing() && !error && bytes >= source.size() * sizeof(int16_t) * 9 / 10;
+        },
+        5000));
     const std::vector<int16_t> heard = Samples16(played, true);
     // The device may stop a few frames before the very end: its clock counts whole milliseconds.
     ASSERT_GE(heard.size(), source.size() * 9 / 10);
