@@ -23,9 +23,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
+#include <QMdiArea>
 #include <QMessageBox>
 #include <QTest>
-#include <QMdiArea>
 #include <QPushButton>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -33,6 +34,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <regex>
 #include <vector>
 
 namespace {
@@ -270,6 +272,14 @@ TEST_F(MainEditorsFixture, AnOpenedDocumentGetsItsPeaksAndItsPeakFileByItself)
     EXPECT_TRUE(QTest::qWaitFor([&] { return editor.WaveView().GetPeakLevels()[0] > 0.45f; }, 10000))
         << editor.WaveView().GetPeakLevels()[0];
     EXPECT_TRUE(QTest::qWaitFor([&] { return !std::filesystem::is_empty(peaks); }, 5000)) << "no peak file was written";
+    // The readouts give the document's level (a -6 dB tone: about 50 %) without anything else
+    // happening in the editor.
+    const auto* status = editor.findChild<QLabel*>("StatusTextPanel");
+    ASSERT_NE(status, nullptr);
+    const std::string readout = status->text().toStdString();
+    std::smatch left;
+    ASSERT_TRUE(std::regex_search(readout, left, std::regex(R"(L=([0-9.]+))"))) << readout;
+    EXPECT_NEAR(std::stod(left[1].str()), 50.0, 1.0) << readout;
 }
 
 // Esc in the main window does what the progress window's Cancel does to the editor's operation.
