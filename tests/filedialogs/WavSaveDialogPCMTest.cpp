@@ -292,7 +292,7 @@ TEST(PCMForm, BuildFormatTakesExtensibleAndFloatAtAnyWidthAndCount)
         {"SixChannels", 24, false, true, 6, 0xFFFE, 0xFFFFFFFF, false},
         {"SixteenBitExtensible", 16, false, true, 2, 0xFFFE, 3, false},
         {"FloatPlain", 32, true, false, 2, 3, 0, true},
-        {"FloatExtensibleMono", 32, true, true, 1, 0xFFFE, 1, true},
+        {"FloatExtensibleMono", 32, true, true, 1, 0xFFFE, 4, true},
     };
     PCMForm f;
     for (const Row& r : rows) {
