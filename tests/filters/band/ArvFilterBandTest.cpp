@@ -171,13 +171,17 @@ TEST_P(BandCorner, HighPassPassesMinusThreeDecibelsAtItsCorner)
     ASSERT_EQ(sox.ExitCode, 0) << sox.Err;
 
     // The highest frequency below 1.5 times the corner at which each response is below -3 dB, on
-    // a grid of 2 ** 22 points up to the rate (0.01 Hz apart at 44.1 kHz).
+    // a grid of 2 ** 16 points from 0 to 1.5 times the corner (0.02 Hz apart for 1 kHz): the
+    // zoomed transform looks only where the corner is.
     const std::string script = R"(
 import sys, numpy as np, scipy.signal as s
 rate, corner = float(sys.argv[1]), float(sys.argv[2])
+points = 2 ** 16
+f = np.arange(points) * corner * 1.5 / points
 for name in sys.argv[3:]:
-    f, r = s.freqz(np.fromfile(name, dtype=np.float32).astype(float), worN=2 ** 22, fs=rate)
-    low = np.nonzero((f < corner * 1.5) & (20 * np.log10(np.abs(r) + 1e-30) < -3))[0]
+    x = np.fromfile(name, dtype=np.float32).astype(float)
+    r = s.zoom_fft(x, [0, corner * 1.5], m=points, fs=rate, endpoint=False)
+    low = np.nonzero(20 * np.log10(np.abs(r) + 1e-30) < -3)[0]
     print(repr(float(f[low[-1]])))
 )";
     const TToolResult r =
