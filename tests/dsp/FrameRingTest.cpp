@@ -141,7 +141,9 @@ TEST(FrameRing, OverwritingProducerNeverHandsOutTornFrames)
     int64_t last = -1;
     int chunk = 7;
     std::vector<TStereoSample> block(512), look(200);
-    while (!done.load()) {
+    // On a machine with few cores the producer may be through before the consumer first looks;
+    // what it left in the ring is read then.
+    while (!done.load() || last < 0) {
         const int64_t n = ring.Read(std::span(block).first(size_t(chunk)));
         if (n > 0) {
             ASSERT_GT(block[0].Left, float(last));
