@@ -3,9 +3,9 @@
 #include "audiofiles/AdpcmCodec.h"
 #include "audiofiles/ArvLoadSave.h"
 #include "audiofiles/WavLoadArv.h"
+#include "platform/FolderSpace.h"
 
 #include <cmath>
-#include <sys/statvfs.h>
 
 namespace {
 
@@ -19,10 +19,10 @@ int64_t BitRateBytes(double aSeconds, int64_t aBitsPerSecond)
 
 std::optional<int64_t> FolderFreeSpace(const std::string& aFolder)
 {
-    struct statvfs info {};
-    if (::statvfs(aFolder.c_str(), &info) != 0)
+    const std::optional<TFolderSpace> space = FolderSpace(aFolder);
+    if (!space)
         return std::nullopt;
-    return int64_t(info.f_bavail) * int64_t(info.f_frsize);
+    return int64_t(space->FreeBytes);
 }
 
 bool HasFreeDiskSpace(const std::string& aFolder, int64_t aNumFrames, int32_t aFrequency, int32_t aBitsPerSample,

@@ -233,8 +233,6 @@ void TWavEditor::InsOvlFromFile(const std::string& aFileName, bool aOverlay)
             ShowFailure(why);
         return;
     }
-    file.NumSamples = loader->NumSamples();
-    file.Stereo = loader->Stereo();
     const TSampleBufferSettings inMemory{};
     if (OpenSampleBuffer(*file.Store, std::move(loader), inMemory) && AcceptSourceRate(file.Frequency)) {
         const TInsOvlSource source{file.Store.get(), 0, file.NumSamples, file.Stereo};

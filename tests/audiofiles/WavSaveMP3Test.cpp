@@ -4,6 +4,7 @@
 #include "foundation/ArvCfgRecord.h"
 
 #include "WavTestFiles.h"
+#include "support/Python.h"
 #include "support/SignalLoader.h"
 #include "support/TestEnv.h"
 #include "support/Tools.h"
@@ -301,15 +302,6 @@ INSTANTIATE_TEST_SUITE_P(Table, WavSaveMP3Outside,
                                          TOutsideCase{"VBRBetween96And256", 2, 96, true, 256, false, false, 0}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
-// A Python that has the mutagen module, or empty.
-std::string PythonWithMutagen()
-{
-    for (const char* python : {"python3", "/usr/bin/python3"})
-        if (HaveTool(python) && RunTool(python, {"-c", "import mutagen"}).ExitCode == 0)
-            return python;
-    return {};
-}
-
 TEST_F(WavSaveMP3Test, TagsInFrontAndBehindAreReadByOtherTools)
 {
     ARV_SKIP_UNLESS_TOOLS("sox", "id3v2");
@@ -339,7 +331,7 @@ TEST_F(WavSaveMP3Test, TagsInFrontAndBehindAreReadByOtherTools)
     for (const char* text : {"Die Kapelle", "LAME", "Frueh am Morgen", "Sammlung"})
         EXPECT_NE(listed.Out.find(text), std::string::npos) << text << " in\n" << listed.Out;
 
-    const std::string python = PythonWithMutagen();
+    const std::string python = PythonWith("mutagen");
     if (python.empty())
         GTEST_SKIP() << "no python3 with the mutagen module";
     const TToolResult read =
