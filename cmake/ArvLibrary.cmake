@@ -126,10 +126,14 @@ function(arv_check_layers)
 endfunction()
 
 # arv_test_program(<library>): one GoogleTest program per library, from tests/<folder>/ and
-# its subfolders.
+# its subfolders. Its files are compiled a few at a time as one unit (ARV_UNITY_TESTS): a test
+# file spends most of its time parsing GoogleTest, Qt and the program's headers, which a batch
+# parses once. File-local names must therefore differ between the files of a folder.
 function(arv_test_program library)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   add_executable(${library}_tests ${sources})
+  set_target_properties(${library}_tests PROPERTIES UNITY_BUILD ${ARV_UNITY_TESTS}
+                        UNITY_BUILD_BATCH_SIZE ${ARV_UNITY_TEST_BATCH})
   target_link_libraries(${library}_tests PRIVATE ${library} arv_testsupport ${ARGN})
   add_dependencies(${library}_tests arv_resources)
   gtest_discover_tests(${library}_tests DISCOVERY_TIMEOUT 60

@@ -32,7 +32,7 @@
 
 namespace {
 
-static const bool keys =
+static const bool loadSaveKeys =
     RegisterTxrKeys("arvgeneral.txr", {"saving", "ErrorWhileSaving", "AbortSavingFile", "DoYouWantToAbortSavingFile"});
 
 TStereoSample FrameAt(int64_t i) { return {float(i % 2000) / 4000.0f, -float(i % 3000) / 6000.0f}; }

@@ -45,7 +45,7 @@ struct TOpened {
     std::string Why;
 };
 
-class TNullSink final : public TProgressSink {
+class TArvPluginNullSink final : public TProgressSink {
 public:
     bool Report(const TTaskProgress&) override { return true; }
 };
@@ -234,7 +234,7 @@ protected:
 TEST_F(WavSaveArvPluginTest, SavesBeyondThirtyTwoBitCountsAreRefusedBeforeTheyStart)
 {
     const std::string file = dir.File("long.flac");
-    TNullSink sink;
+    TArvPluginNullSink sink;
     // 2^31 frames; then 16-bit stereo frames whose PCM passes 2 GB while their count fits.
     for (const int64_t stop : {int64_t(INT32_MAX), int64_t(600000000)}) {
         SCOPED_TRACE(stop);
@@ -261,7 +261,7 @@ TEST_F(WavSaveArvPluginTest, FlacAcceptsWhatItWritesWithTheTags)
     wav.ID3v2->SetArtist("Quartet");
     wav.ID3v2->SetComposer("Composer");
     const std::string file = dir.File("song.flac");
-    TNullSink sink;
+    TArvPluginNullSink sink;
     TSaveRequest request{file, nullptr, &wav, 0, Frames - 1, Flac().FileType, 1, false, &cfg, nullptr, nullptr};
     const TTaskResult result = SaveAudioFileRun(request, sink);
     ASSERT_EQ(result.Outcome(), TTaskOutcome::Done) << result.Reason();

@@ -110,7 +110,7 @@ TZodFile ZodFile(const TZodFileSpec& aSpec)
 }
 
 // Count frames read from At, or fewer at the end.
-std::vector<TStereoSample> ReadAt(TWavLoad& aLoader, int64_t aAt, int64_t aCount)
+std::vector<TStereoSample> LoadArvZODReadAt(TWavLoad& aLoader, int64_t aAt, int64_t aCount)
 {
     std::vector<TStereoSample> frames(static_cast<size_t>(aCount));
     aLoader.SetPosition(aAt);
@@ -165,7 +165,7 @@ TEST_P(ZodLoaderChannels, SeeksReadAsAStraightDecodeWithOneWarmUpFrame)
     for (const TJump& j : jumps) {
         SCOPED_TRACE(j.Name);
         leftSteps = 0;
-        const std::vector<TStereoSample> got = ReadAt(loader, j.At, j.Count);
+        const std::vector<TStereoSample> got = LoadArvZODReadAt(loader, j.At, j.Count);
         const int64_t expected = std::clamp<int64_t>(n - j.At, 0, j.Count);
         ASSERT_EQ(int64_t(got.size()), expected);
         EXPECT_EQ(FirstDifference(got, file.Decoded.data() + j.At, got.size()), -1);
@@ -187,13 +187,13 @@ TEST_P(ZodLoaderChannels, ASecondReaderReadsAlone)
     WriteFileBytes(dir.File("tone.arv"), file.Bytes);
     TWavLoadArvZOD loader;
     ASSERT_TRUE(loader.Open(dir.File("tone.arv")));
-    ReadAt(loader, 2 * FrameLength(stereo), 100);
+    LoadArvZODReadAt(loader, 2 * FrameLength(stereo), 100);
     const std::unique_ptr<TWavLoad> second = loader.Clone();
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(second->GetPosition(), 0);
     EXPECT_EQ(FirstDifference(ReadAll(*second), file.Decoded.data(), size_t(n)), -1);
     EXPECT_EQ(loader.GetPosition(), 2 * FrameLength(stereo) + 100);
-    EXPECT_EQ(FirstDifference(ReadAt(loader, 5, 100), file.Decoded.data() + 5, 100), -1);
+    EXPECT_EQ(FirstDifference(LoadArvZODReadAt(loader, 5, 100), file.Decoded.data() + 5, 100), -1);
 
     loader.Close();
     const std::unique_ptr<TWavLoad> unopened = loader.Clone();
@@ -265,10 +265,10 @@ INSTANTIATE_TEST_SUITE_P(
 constexpr int64_t MonoLength = 16 * Step;
 constexpr int64_t DamageSamples = 3 * MonoLength + 1000;
 
-void Put16(std::string& b, size_t at, uint16_t v) { std::memcpy(b.data() + at, &v, 2); }
-void Put32(std::string& b, size_t at, uint32_t v) { std::memcpy(b.data() + at, &v, 4); }
+void LoadArvZODPut16(std::string& b, size_t at, uint16_t v) { std::memcpy(b.data() + at, &v, 2); }
+void LoadArvZODPut32(std::string& b, size_t at, uint32_t v) { std::memcpy(b.data() + at, &v, 4); }
 
-struct DamageCase {
+struct LoadArvZODDamageCase {
     const char* Name;
     std::function<void(std::string& aBytes, const TZodFile& aFile)> Damage;
     int64_t Frames;      // what opens; 0: refused
@@ -277,11 +277,11 @@ struct DamageCase {
     int64_t SilentFrom = 0, SilentTo = 0;
 };
 
-class ZodDamagedFile : public testing::TestWithParam<DamageCase> {};
+class ZodDamagedFile : public testing::TestWithParam<LoadArvZODDamageCase> {};
 
 TEST_P(ZodDamagedFile, IsRefusedOrReadSafely)
 {
-    const DamageCase& c = GetParam();
+    const LoadArvZODDamageCase& c = GetParam();
     static const TZodFile intact = ZodFile({.Stereo = false, .NumSamples = DamageSamples});
     std::string bytes = intact.Bytes;
     c.Damage(bytes, intact);
@@ -319,7 +319,7 @@ TEST_P(ZodDamagedFile, IsRefusedOrReadSafely)
     const std::unique_ptr<TWavLoad> second = loader.Clone();
     ASSERT_NE(second, nullptr);
     const int64_t middle = c.Frames / 2;
-    EXPECT_EQ(FirstDifference(ReadAt(*second, middle, c.Frames), all.data() + middle, size_t(c.Frames - middle)), -1);
+    EXPECT_EQ(FirstDifference(LoadArvZODReadAt(*second, middle, c.Frames), all.data() + middle, size_t(c.Frames - middle)), -1);
 }
 
 // Frames whose last 128 bytes happen to begin with "TAG" carry no ID3v1 tag: the frames end
@@ -351,55 +351,55 @@ const auto CutAt = [](int aFrame, size_t aInto) {
 const auto SetN = [](int aFrame, std::function<int(int)> aNew) {
     return [aFrame, aNew](std::string& b, const TZodFile& f) {
         const size_t at = f.FrameAt[size_t(aFrame)] + 4;
-        Put16(b, at, uint16_t(aNew(uint8_t(b[at]) | uint8_t(b[at + 1]) << 8)));
+        LoadArvZODPut16(b, at, uint16_t(aNew(uint8_t(b[at]) | uint8_t(b[at + 1]) << 8)));
     };
 };
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ZodDamagedFile,
     testing::Values(
-        DamageCase{"Intact", [](std::string&, const TZodFile&) {}, DamageSamples, "", DamageSamples, 0, 0},
-        DamageCase{"WithAnId3v1Tag",
+        LoadArvZODDamageCase{"Intact", [](std::string&, const TZodFile&) {}, DamageSamples, "", DamageSamples, 0, 0},
+        LoadArvZODDamageCase{"WithAnId3v1Tag",
                    [](std::string& b, const TZodFile&) { b += "TAG" + std::string("Title") + std::string(120, '\0'); },
                    DamageSamples, "", DamageSamples, 0, 0},
-        DamageCase{"UnfinishedSave", [](std::string& b, const TZodFile&) { Put32(b, 28, 0); }, 0, "no audio"},
-        DamageCase{"NoFramesCounted", [](std::string& b, const TZodFile&) { Put32(b, 32, 0); }, 0, "no ZOD frames"},
-        DamageCase{"EightBits", [](std::string& b, const TZodFile&) { Put16(b, 22, 8); }, 0, "ZOD fields"},
-        DamageCase{"BlocksOfTwoBytes", [](std::string& b, const TZodFile&) { Put16(b, 24, 2); }, 0, "ZOD fields"},
-        DamageCase{"StereoHeaderOverMonoFrames", [](std::string& b, const TZodFile&) { Put16(b, 18, 2); }, 0,
+        LoadArvZODDamageCase{"UnfinishedSave", [](std::string& b, const TZodFile&) { LoadArvZODPut32(b, 28, 0); }, 0, "no audio"},
+        LoadArvZODDamageCase{"NoFramesCounted", [](std::string& b, const TZodFile&) { LoadArvZODPut32(b, 32, 0); }, 0, "no ZOD frames"},
+        LoadArvZODDamageCase{"EightBits", [](std::string& b, const TZodFile&) { LoadArvZODPut16(b, 22, 8); }, 0, "ZOD fields"},
+        LoadArvZODDamageCase{"BlocksOfTwoBytes", [](std::string& b, const TZodFile&) { LoadArvZODPut16(b, 24, 2); }, 0, "ZOD fields"},
+        LoadArvZODDamageCase{"StereoHeaderOverMonoFrames", [](std::string& b, const TZodFile&) { LoadArvZODPut16(b, 18, 2); }, 0,
                    "other channels"},
-        DamageCase{"NoMagicAtTheStart", [](std::string& b, const TZodFile&) { b[128] = 'X'; }, 0,
+        LoadArvZODDamageCase{"NoMagicAtTheStart", [](std::string& b, const TZodFile&) { b[128] = 'X'; }, 0,
                    "no ZOD frame where frame 0"},
-        DamageCase{"CutInsideTheFirstFrame", CutAt(0, 100), 0, "cut off inside ZOD frame 0"},
-        DamageCase{"FirstFrameWithoutFlags", SetN(0, [](int) { return 1; }), 0, "too short"},
-        DamageCase{"CutInsideFrame2", CutAt(2, 500), DamageSamples, "cut off inside ZOD frame 2", 2 * MonoLength,
+        LoadArvZODDamageCase{"CutInsideTheFirstFrame", CutAt(0, 100), 0, "cut off inside ZOD frame 0"},
+        LoadArvZODDamageCase{"FirstFrameWithoutFlags", SetN(0, [](int) { return 1; }), 0, "too short"},
+        LoadArvZODDamageCase{"CutInsideFrame2", CutAt(2, 500), DamageSamples, "cut off inside ZOD frame 2", 2 * MonoLength,
                    2 * MonoLength, DamageSamples},
-        DamageCase{"CutInsideTheHeadOfFrame2", CutAt(2, 3), DamageSamples, "cut off at ZOD frame 2",
+        LoadArvZODDamageCase{"CutInsideTheHeadOfFrame2", CutAt(2, 3), DamageSamples, "cut off at ZOD frame 2",
                    2 * MonoLength, 2 * MonoLength, DamageSamples},
-        DamageCase{"CutBeforeTheLastFrame", CutAt(3, 0), DamageSamples, "cut off at ZOD frame 3", 3 * MonoLength,
+        LoadArvZODDamageCase{"CutBeforeTheLastFrame", CutAt(3, 0), DamageSamples, "cut off at ZOD frame 3", 3 * MonoLength,
                    3 * MonoLength, DamageSamples},
-        DamageCase{"NoMagicAtFrame2", [](std::string& b, const TZodFile& f) { b[f.FrameAt[2] + 1] = 'X'; },
+        LoadArvZODDamageCase{"NoMagicAtFrame2", [](std::string& b, const TZodFile& f) { b[f.FrameAt[2] + 1] = 'X'; },
                    DamageSamples, "no ZOD frame where frame 2", 2 * MonoLength, 2 * MonoLength, DamageSamples},
-        DamageCase{"FrameLengthTooLong", SetN(1, [](int n) { return n + 100; }), DamageSamples, "no ZOD frame where frame 2", 2 * MonoLength,
+        LoadArvZODDamageCase{"FrameLengthTooLong", SetN(1, [](int n) { return n + 100; }), DamageSamples, "no ZOD frame where frame 2", 2 * MonoLength,
                    2 * MonoLength, DamageSamples},
-        DamageCase{"FrameLengthTooShort", SetN(1, [](int n) { return n - 100; }), DamageSamples, "ZOD frame 1 is damaged", MonoLength,
+        LoadArvZODDamageCase{"FrameLengthTooShort", SetN(1, [](int n) { return n - 100; }), DamageSamples, "ZOD frame 1 is damaged", MonoLength,
                    MonoLength, DamageSamples},
-        DamageCase{"LastFrameLengthBeyondTheFile", SetN(3, [](int) { return 0xFFFF; }), DamageSamples, "cut off inside ZOD frame 3",
+        LoadArvZODDamageCase{"LastFrameLengthBeyondTheFile", SetN(3, [](int) { return 0xFFFF; }), DamageSamples, "cut off inside ZOD frame 3",
                    3 * MonoLength, 3 * MonoLength, DamageSamples},
-        DamageCase{"BadCodesInFrame1",
+        LoadArvZODDamageCase{"BadCodesInFrame1",
                    [](std::string& b, const TZodFile& f) {
                        std::fill_n(b.begin() + long(f.FrameAt[1] + 9), 64, char(0xFF));
                    },
                    DamageSamples, "ZOD frame 1 is damaged", MonoLength, MonoLength, 2 * MonoLength},
-        DamageCase{"StereoFrameAmongMono",
+        LoadArvZODDamageCase{"StereoFrameAmongMono",
                    [](std::string& b, const TZodFile& f) { b[f.FrameAt[2] + 7] = char(b[f.FrameAt[2] + 7] | 4); },
                    DamageSamples, "ZOD frame 2 is unlike the first one", 2 * MonoLength, 2 * MonoLength,
                    3 * MonoLength},
-        DamageCase{"HeaderRateAgainstTheFrames", [](std::string& b, const TZodFile&) { Put16(b, 20, 8000); }, 0,
+        LoadArvZODDamageCase{"HeaderRateAgainstTheFrames", [](std::string& b, const TZodFile&) { LoadArvZODPut16(b, 20, 8000); }, 0,
                    "ZOD frames of 44100 Hz where its header says 8000 Hz"},
         // Cut to what the frames hold, not padded with silence up to the header's count.
-        DamageCase{"CountsMoreSamplesThanItsFramesHold",
-                   [](std::string& b, const TZodFile&) { Put32(b, 28, uint32_t(1000000000)); }, 4 * MonoLength,
+        LoadArvZODDamageCase{"CountsMoreSamplesThanItsFramesHold",
+                   [](std::string& b, const TZodFile&) { LoadArvZODPut32(b, 28, uint32_t(1000000000)); }, 4 * MonoLength,
                    "more than its 4 ZOD frames hold", DamageSamples}),
     [](const auto& info) { return std::string(info.param.Name); });
 

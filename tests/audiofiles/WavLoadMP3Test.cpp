@@ -28,7 +28,7 @@ int MaxStepsOff(const std::vector<TStereoSample>& aOurs, int64_t aFirst, const s
     return int(std::lrint(worst));
 }
 
-std::vector<TStereoSample> ReadAt(TWavLoad& aLoader, int64_t aFrame, int64_t aCount)
+std::vector<TStereoSample> LoadMP3ReadAt(TWavLoad& aLoader, int64_t aFrame, int64_t aCount)
 {
     std::vector<TStereoSample> frames(static_cast<size_t>(aCount));
     aLoader.SetPosition(aFrame);
@@ -88,7 +88,7 @@ TEST_P(WavLoadMP3Lame, ReadsWhatMpg123DecodesAndSeeksToTheSameSamples)
     for (int i = 0; i < 12; ++i) {
         const int64_t at = std::uniform_int_distribution<int64_t>(0, wav.NumSamples - 1)(random);
         const int64_t count = std::min<int64_t>(3000, wav.NumSamples - at);
-        const std::vector<TStereoSample> part = ReadAt(*loader, at, count);
+        const std::vector<TStereoSample> part = LoadMP3ReadAt(*loader, at, count);
         ASSERT_EQ(int64_t(part.size()), count) << "at " << at;
         EXPECT_LE(MaxStepsOff(part, at, theirs, c.Source.Channels), 1) << "at " << at;
     }
@@ -96,7 +96,7 @@ TEST_P(WavLoadMP3Lame, ReadsWhatMpg123DecodesAndSeeksToTheSameSamples)
     // A second reader reads the same.
     const std::unique_ptr<TWavLoad> second = loader->Clone();
     ASSERT_NE(second, nullptr);
-    EXPECT_LE(MaxStepsOff(ReadAt(*second, 5000, 2000), 5000, theirs, c.Source.Channels), 1);
+    EXPECT_LE(MaxStepsOff(LoadMP3ReadAt(*second, 5000, 2000), 5000, theirs, c.Source.Channels), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -169,8 +169,8 @@ TEST_F(WavLoadMP3Made, AudioIsFoundBehindWhatComesInFront)
         EXPECT_EQ(loader.VBR(), c.Vbr);
         const int64_t extra = c.Vbr ? 1152 : 0;   // the foreign frame is a frame of the file
         ASSERT_EQ(loader.NumSamples(), int64_t(theirs.size()) / 2 + extra);
-        EXPECT_LE(MaxStepsOff(ReadAt(loader, extra, loader.NumSamples() - extra), 0, theirs, 2), c.Vbr ? 32768 : 1);
-        EXPECT_LE(MaxStepsOff(ReadAt(loader, extra + 20000, 3000), 20000, theirs, 2), 1);
+        EXPECT_LE(MaxStepsOff(LoadMP3ReadAt(loader, extra, loader.NumSamples() - extra), 0, theirs, 2), c.Vbr ? 32768 : 1);
+        EXPECT_LE(MaxStepsOff(LoadMP3ReadAt(loader, extra + 20000, 3000), 20000, theirs, 2), 1);
     }
     TWavLoadMP3 tagged;
     ASSERT_TRUE(tagged.Open(dir.File("Id3v2WithFfPadding.mp3")));

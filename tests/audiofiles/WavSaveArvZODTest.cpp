@@ -19,19 +19,19 @@
 
 namespace {
 
-constexpr int Delay = TZodTransform::Delay;
+constexpr int SaveArvZODDelay = TZodTransform::Delay;
 
 // A saved ZOD file taken apart without the loader: the header, the frames and what they decode to.
-struct TZodFile {
+struct TSaveArvZODZodFile {
     TWavArvHeader Header;
     std::vector<int> FrameSizes;
     std::vector<TZodFrameFlags> Flags;
     std::vector<float> Decoded;   // interleaved when stereo
 };
 
-TZodFile ReadZodFile(const std::string& aFile)
+TSaveArvZODZodFile ReadZodFile(const std::string& aFile)
 {
-    TZodFile z;
+    TSaveArvZODZodFile z;
     const std::string bytes = ReadFileBytes(aFile);
     std::array<uint8_t, TWavArvHeader::Size> head{};
     EXPECT_GE(bytes.size(), head.size());
@@ -81,7 +81,7 @@ std::vector<float> Expected(const std::vector<TStereoSample>& aFrames, bool aSte
 
 double DecodedSnr(const std::vector<float>& aExpected, const std::vector<float>& aDecoded, int aChannels)
 {
-    const size_t lag = size_t(Delay * aChannels);
+    const size_t lag = size_t(SaveArvZODDelay * aChannels);
     const size_t n = aExpected.size() - lag;
     EXPECT_GE(aDecoded.size(), aExpected.size());
     return SnrDb(std::span(aExpected).first(n), std::span(aDecoded).subspan(lag, n));
@@ -143,7 +143,7 @@ TEST_P(ZodSaverOpen, SetsBandsAndRateOrRefuses)
     ASSERT_TRUE(saver.WriteSamples(frames.data(), int64_t(frames.size())));
     saver.Close();
     ASSERT_FALSE(saver.Failed()) << saver.ErrorText();
-    const TZodFile z = ReadZodFile(file);
+    const TSaveArvZODZodFile z = ReadZodFile(file);
     ASSERT_EQ(z.Flags.size(), 3u);
     for (size_t f = 0; f < z.Flags.size(); ++f) {
         EXPECT_LE(z.FrameSizes[f], ZodMaxEncodedFrameBytes);
@@ -179,7 +179,7 @@ TEST(WavSaveArvZOD, AShortDocumentIsOneFrame)
         ASSERT_TRUE(saver.WriteSample(f));
     saver.Close();
     ASSERT_FALSE(saver.Failed()) << saver.ErrorText();
-    const TZodFile z = ReadZodFile(dir.File("short.arv"));
+    const TSaveArvZODZodFile z = ReadZodFile(dir.File("short.arv"));
     EXPECT_EQ(z.Header.FormatType, ArvFormatZod);
     EXPECT_EQ(z.Header.Channels, 2);
     EXPECT_EQ(z.Header.Frequency, 44100);
@@ -224,7 +224,7 @@ TEST(WavSaveArvZOD, DocumentsReadBackInBothLayouts)
             (oneByOne ? single : whole) = ReadFileBytes(file);
         }
         EXPECT_EQ(whole, single) << (stereo ? "stereo" : "mono");
-        const TZodFile z = ReadZodFile(dir.File("whole.arv"));
+        const TSaveArvZODZodFile z = ReadZodFile(dir.File("whole.arv"));
         const int64_t perFrame = stereo ? TWavSaveArvZOD::StereoFramesPerZodFrame : TWavSaveArvZOD::MonoFramesPerZodFrame;
         const int64_t zodFrames = (int64_t(frames.size()) + perFrame - 1) / perFrame;
         EXPECT_EQ(z.Header.NumSamples, int32_t(frames.size()));
@@ -307,7 +307,7 @@ TEST_F(ZodSaveAudioFile, SavesADocument)
     const std::string file = dir.File("song.arv");
     const TTaskResult result = Save(source, file);
     ASSERT_EQ(result, TTaskOutcome::Done) << result.Reason();
-    const TZodFile z = ReadZodFile(file);
+    const TSaveArvZODZodFile z = ReadZodFile(file);
     EXPECT_EQ(z.Header.NumSamples, 5 * 44100);
     EXPECT_EQ(z.Header.NumFrames, int32_t(z.Flags.size()));
     EXPECT_EQ(z.Flags.at(0).kbps, 192);

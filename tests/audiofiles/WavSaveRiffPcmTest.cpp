@@ -20,7 +20,7 @@ std::vector<TStereoSample> Noise(int64_t aFrames, float aAmplitude = 0.9f)
     return NoiseFrames(aFrames, aAmplitude, 99);
 }
 
-std::string Save(TWavSaveRiffPcm& aSaver, const std::string& aFile, const std::vector<TStereoSample>& aFrames)
+std::string SaveRiffPcmSave(TWavSaveRiffPcm& aSaver, const std::string& aFile, const std::vector<TStereoSample>& aFrames)
 {
     EXPECT_TRUE(aSaver.Open(aFile)) << aSaver.ErrorText();
     EXPECT_TRUE(aSaver.WriteSamples(aFrames.data(), int64_t(aFrames.size())));
@@ -36,7 +36,7 @@ TEST(WavSaveRiffPcm, SixteenBitStereoHeader)
     saver.SetBitsPerSample(16);
     saver.SetStereo(true);
     saver.SetExtensible(true);   // not above 16 bits: stays plain
-    const std::string bytes = Save(saver, dir.File("a.wav"), Noise(100));
+    const std::string bytes = SaveRiffPcmSave(saver, dir.File("a.wav"), Noise(100));
     ASSERT_EQ(bytes.size(), 444u);
     EXPECT_EQ(bytes.substr(0, 4), "RIFF");
     EXPECT_EQ(U32(bytes, 4), 436u);
@@ -55,7 +55,7 @@ TEST(WavSaveRiffPcm, ExtensibleAboveSixteenBits)
     saver.SetBitsPerSample(24);
     saver.SetStereo(true);
     saver.SetExtensible(true);
-    const std::string bytes = Save(saver, dir.File("a.wav"), {{1.0f, -1.0f}});
+    const std::string bytes = SaveRiffPcmSave(saver, dir.File("a.wav"), {{1.0f, -1.0f}});
     ASSERT_EQ(bytes.size(), 68u + 6u);
     EXPECT_EQ(U32(bytes, 16), 40u);
     EXPECT_EQ(U16(bytes, 20), 0xFFFE);
@@ -76,7 +76,7 @@ TEST(WavSaveRiffPcm, MonoExtensibleIsFrontCentre)
     saver.SetBitsPerSample(24);
     saver.SetStereo(false);
     saver.SetExtensible(true);
-    std::string bytes = Save(saver, dir.File("mono.wav"), Noise(100));
+    std::string bytes = SaveRiffPcmSave(saver, dir.File("mono.wav"), Noise(100));
     EXPECT_EQ(U16(bytes, 20), 0xFFFE);
     EXPECT_EQ(U32(bytes, 40), 4u);
     if (MissingTools({"ffprobe"}).empty())
@@ -118,7 +118,7 @@ TEST(WavSaveRiffPcm, WidthsBetweenBytesKeepTheirValidBits)
         saver.SetBitsPerSample(r.Bits);
         saver.SetStereo(true);
         saver.SetExtensible(false);
-        const std::string bytes = Save(saver, dir.File("v.wav"), frames);
+        const std::string bytes = SaveRiffPcmSave(saver, dir.File("v.wav"), frames);
         EXPECT_EQ(saver.BitsPerSample(), r.Bits);
         EXPECT_EQ(U32(bytes, 16), 40u);
         EXPECT_EQ(U16(bytes, 20), 0xFFFE);
@@ -137,7 +137,7 @@ TEST(WavSaveRiffPcm, MonoWritesTheLeftSideAndPadsAnOddChunk)
     TWavSaveRiffPcm saver;
     saver.SetBitsPerSample(8);
     saver.SetStereo(false);
-    const std::string bytes = Save(saver, dir.File("a.wav"), {{0.5f, -1.0f}, {0.0f, 1.0f}, {-1.0f, 1.0f}});
+    const std::string bytes = SaveRiffPcmSave(saver, dir.File("a.wav"), {{0.5f, -1.0f}, {0.0f, 1.0f}, {-1.0f, 1.0f}});
     ASSERT_EQ(bytes.size(), 44u + 3u + 1u);
     EXPECT_EQ(U32(bytes, 40), 3u);
     EXPECT_EQ(U32(bytes, 4), 40u);   // the pad byte counts
@@ -156,7 +156,7 @@ TEST(WavSaveRiffPcm, DitherIsReproducibleWithASeed)
         saver.SetStereo(true);
         saver.SetDither(true);
         saver.SetDitherNoiseShaping(true);
-        const std::string bytes = Save(saver, dir.File("d.wav"), Noise(5000, 0.001f));
+        const std::string bytes = SaveRiffPcmSave(saver, dir.File("d.wav"), Noise(5000, 0.001f));
         if (run == 0)
             first = bytes;
         else
@@ -191,7 +191,7 @@ TEST(WavSaveRiffPcm, WritesWhatTheStoreConversionsGive)
         TWavSaveRiffPcm saver;
         saver.SetBitsPerSample(bits);
         saver.SetStereo(true);
-        const std::string data = Save(saver, dir.File("c.wav"), frames).substr(44);
+        const std::string data = SaveRiffPcmSave(saver, dir.File("c.wav"), frames).substr(44);
         std::string expected;
         for (const TStereoSample& f : frames)
             for (float x : {f.Left, f.Right}) {
@@ -259,7 +259,7 @@ TEST_P(WavSaveRiffPcmTools, ToolsReadTheFormatAndTheSamples)
     saver.SetExtensible(c.Extensible);
     saver.SetFrequency(48000);
     const std::vector<TStereoSample> frames = Noise(20001);
-    Save(saver, file, frames);
+    SaveRiffPcmSave(saver, file, frames);
     EXPECT_EQ(saver.BlockAlign(), c.Container / 8 * (c.Stereo ? 2 : 1));
 
     const TProbe probe = Ffprobe(file);

@@ -26,7 +26,7 @@ public:
     using TWavSave::WriteBytes;
 };
 
-std::string Bytes(size_t n, char c) { return std::string(n, c); }
+std::string SaveBytes(size_t n, char c) { return std::string(n, c); }
 
 TEST(WavSave, FormatChangesOnlyWhileClosed)
 {
@@ -49,8 +49,8 @@ TEST(WavSave, BufferedWritesLandInOrder)
     const std::string file = dir.File("a.raw");
     TRawSaver saver;
     ASSERT_TRUE(saver.Open(file));
-    const std::string a = Bytes(100, 'a'), b = Bytes(262100, 'b'), c = Bytes(10, 'c'), d = Bytes(300000, 'd'),
-                      e = Bytes(5, 'e');
+    const std::string a = SaveBytes(100, 'a'), b = SaveBytes(262100, 'b'), c = SaveBytes(10, 'c'), d = SaveBytes(300000, 'd'),
+                      e = SaveBytes(5, 'e');
     EXPECT_EQ(saver.WriteBytes(a.data(), 100), 100);
     EXPECT_EQ(saver.WriteBytes(b.data(), 262100), 262100);   // flushes the first piece first
     EXPECT_EQ(ReadFileBytes(file).size(), 100u);

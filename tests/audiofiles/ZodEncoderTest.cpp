@@ -12,12 +12,12 @@
 
 namespace {
 
-constexpr int Step = TZodTransform::StepSize;
-constexpr int Delay = TZodTransform::Delay;
+constexpr int TransformStep = TZodTransform::StepSize;
+constexpr int ZodEncoderDelay = TZodTransform::Delay;
 
 // Interleaved (or mono) floats of the music-like test document, at a level the transform codes
 // without limiting its loudest tones.
-std::vector<float> Music(int64_t aFrames, int32_t aRate, bool aStereo)
+std::vector<float> ZodEncoderMusic(int64_t aFrames, int32_t aRate, bool aStereo)
 {
     const auto frame = MusicLike(aRate);
     std::vector<float> x;
@@ -61,7 +61,7 @@ std::vector<float> RoundTrip(TZodFrameEncoder& aEncoder, std::vector<float> aSam
 // SNR of the decoded signal against the input, the codec's delay taken out.
 double RoundTripSnr(const std::vector<float>& aIn, const std::vector<float>& aOut, int aChannels)
 {
-    const size_t lag = size_t(Delay * aChannels);
+    const size_t lag = size_t(ZodEncoderDelay * aChannels);
     const size_t n = aIn.size() - lag;
     return SnrDb(std::span(aIn).first(n), std::span(aOut).subspan(lag, n));
 }
@@ -239,7 +239,7 @@ TEST_P(ZodRoundTrip, MusicComesBackAtTheRatesQuality)
     e.SetNumSubBands(32);
     e.SetVBR(c.VBR);
     e.SetFullRate(c.FullRate);
-    const std::vector<float> in = Music(3 * 44100, 44100, c.Stereo);
+    const std::vector<float> in = ZodEncoderMusic(3 * 44100, 44100, c.Stereo);
     const std::vector<float> out = RoundTrip(e, in);
     const double snr = RoundTripSnr(in, out, c.Stereo ? 2 : 1);
     EXPECT_GT(snr, c.MinSnrDb);
@@ -275,7 +275,7 @@ TEST_P(ZodConstantRate, KeepsTheNominalRateWithinTheFrameLimit)
     e.Setkbps(c.Kbps);
     e.SetNumSubBands(32);
     std::vector<int> sizes;
-    const std::vector<float> in = Music(6 * e.FrameSamples(), c.Rate, c.Stereo);
+    const std::vector<float> in = ZodEncoderMusic(6 * e.FrameSamples(), c.Rate, c.Stereo);
     RoundTrip(e, in, &sizes);
     const bool fits = c.Kbps <= TZodFrameEncoder::MaxConstantKbps(c.Rate, c.Stereo);
     int64_t payload = 0;
@@ -338,7 +338,7 @@ TEST(ZodFrameEncoder, StepsAlternateChannelsAndSeeTheirSpectrum)
     EXPECT_EQ(calls, (std::array<int, 2>{2, 2}));
     EXPECT_GT(peak[0], 0.1f);
     EXPECT_EQ(peak[1], 0.0f);
-    EXPECT_EQ(e.SamplesCoded(), 2 * Step);
+    EXPECT_EQ(e.SamplesCoded(), 2 * TransformStep);
     const TZodFrameFlags flags = TZodFrameFlags::Unpack(uint16_t(bytes[6] | bytes[7] << 8));
     EXPECT_EQ(flags.StepsPerFrame, 4);
     EXPECT_TRUE(flags.Stereo);

@@ -9,8 +9,8 @@
 
 namespace {
 
-constexpr int Step = TZodTransform::StepSize;
-constexpr int Delay = TZodTransform::Delay;
+constexpr int ZodFrameDecoderStep = TZodTransform::StepSize;
+constexpr int ZodFrameDecoderDelay = TZodTransform::Delay;
 
 TEST(ZodFrameFlags, PackAndUnpackEveryField)
 {
@@ -44,7 +44,7 @@ TEST(ZodFrameDecoder, DecodesFramesInOrderToTheInput64SamplesLate)
 {
     for (const bool stereo : {false, true}) {
         const int channels = stereo ? 2 : 1;
-        const int perFrame = 16 / channels * Step;
+        const int perFrame = 16 / channels * ZodFrameDecoderStep;
         // A tone on the left, another (or nothing) on the right, three frames long.
         const std::vector<float> left = Sine(3 * perFrame, 440, 44100, 0.1);
         const std::vector<float> right = Sine(3 * perFrame, 1000, 44100, 0.05);
@@ -72,14 +72,14 @@ TEST(ZodFrameDecoder, DecodesFramesInOrderToTheInput64SamplesLate)
         EXPECT_EQ(leftSteps, 3 * 16 / channels);
         for (int c = 0; c < channels; ++c) {
             std::vector<float> expected, actual;
-            for (int n = Delay; n < 3 * perFrame; ++n) {
-                expected.push_back(input[size_t((n - Delay) * channels + c)]);
+            for (int n = ZodFrameDecoderDelay; n < 3 * perFrame; ++n) {
+                expected.push_back(input[size_t((n - ZodFrameDecoderDelay) * channels + c)]);
                 actual.push_back(output[size_t(n * channels + c)]);
             }
             EXPECT_GT(SnrDb(expected, actual), 25) << "stereo " << stereo << " channel " << c;
         }
         // Before the delayed input arrives there is only the coding noise.
-        for (int n = 0; n < Delay * channels; ++n)
+        for (int n = 0; n < ZodFrameDecoderDelay * channels; ++n)
             EXPECT_NEAR(output[size_t(n)], 0.0f, 2e-3f);
     }
 }
@@ -87,7 +87,7 @@ TEST(ZodFrameDecoder, DecodesFramesInOrderToTheInput64SamplesLate)
 TEST(ZodFrameDecoder, RefusesWhatIsNotAFrameAndSilencesACorruptOne)
 {
     std::array<TZodTransform, 2> coder{TZodTransform(0), TZodTransform(1)};
-    const std::vector<float> tone = Sine(16 * Step, 440, 44100, 0.1);
+    const std::vector<float> tone = Sine(16 * ZodFrameDecoderStep, 440, 44100, 0.1);
     const std::vector<uint8_t> good = FullRateFrame(tone, false, 16, coder);
     TZodFrameDecoder decoder;
     std::vector<float> out(TZodFrameDecoder::MaxFrameValues, 7.0f);
@@ -96,18 +96,18 @@ TEST(ZodFrameDecoder, RefusesWhatIsNotAFrameAndSilencesACorruptOne)
     wrongMagic[3] = '2';
     EXPECT_EQ(decoder.DecodeFrame(wrongMagic, out), 0);
     EXPECT_EQ(decoder.DecodeFrame(std::span(good).first(5), out), 0);
-    EXPECT_EQ(decoder.DecodeFrame(good, std::span(out).first(16 * Step - 1)), 0);
+    EXPECT_EQ(decoder.DecodeFrame(good, std::span(out).first(16 * ZodFrameDecoderStep - 1)), 0);
     EXPECT_EQ(out[0], 7.0f) << "a refused frame writes nothing";
 
     // Cut off in the middle of its steps: the whole frame's length of silence.
-    EXPECT_EQ(decoder.DecodeFrame(std::span(good).first(good.size() / 2), out), 16 * Step);
+    EXPECT_EQ(decoder.DecodeFrame(std::span(good).first(good.size() / 2), out), 16 * ZodFrameDecoderStep);
     EXPECT_TRUE(decoder.Corrupt());
     EXPECT_EQ(MaxAbsDiff(out, std::vector<float>(out.size())), 0.0);
 
     // The next whole frame decodes again.
-    ASSERT_EQ(decoder.DecodeFrame(good, out), 16 * Step);
+    ASSERT_EQ(decoder.DecodeFrame(good, out), 16 * ZodFrameDecoderStep);
     EXPECT_FALSE(decoder.Corrupt());
-    EXPECT_GT(SineSnrDb(std::span(out).subspan(4 * Step), 440, 44100), 25);
+    EXPECT_GT(SineSnrDb(std::span(out).subspan(4 * ZodFrameDecoderStep), 440, 44100), 25);
 }
 
 }   // namespace

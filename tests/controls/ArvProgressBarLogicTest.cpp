@@ -15,11 +15,11 @@ TEST(ProgressTitle, ShowsThePercentageOnlyBetweenTheEnds)
 const QRect Work(0, 0, 1920, 1040);
 const QRect Main(100, 100, 600, 400);   // frame of the main window
 const QRect Status(104, 470, 592, 22);
-const QRect ToolBar(104, 130, 592, 60);
+const QRect ToolBarRect(104, 130, 592, 60);
 
 TEST(ProgressArea, CentredBandIs550WideAnd35HighOnA600PixelWindow)
 {
-    const QRect r = ProgressAreaFromParts(2, Main, Status, ToolBar, Work);
+    const QRect r = ProgressAreaFromParts(2, Main, Status, ToolBarRect, Work);
     EXPECT_EQ(r.width(), 550);
     EXPECT_EQ(r.left(), 100 + 300 - 275);
     EXPECT_EQ(r.top(), 100 + 200 - 25);
@@ -28,17 +28,17 @@ TEST(ProgressArea, CentredBandIs550WideAnd35HighOnA600PixelWindow)
 
 TEST(ProgressArea, TheBandIsAtMost1000Wide)
 {
-    EXPECT_EQ(ProgressAreaFromParts(2, QRect(0, 0, 1800, 600), Status, ToolBar, Work).width(), 1000);
+    EXPECT_EQ(ProgressAreaFromParts(2, QRect(0, 0, 1800, 600), Status, ToolBarRect, Work).width(), 1000);
 }
 
 TEST(ProgressArea, StatusBarOrToolBarRaisedTo35Pixels)
 {
-    const QRect s = ProgressAreaFromParts(1, Main, Status, ToolBar, Work);
+    const QRect s = ProgressAreaFromParts(1, Main, Status, ToolBarRect, Work);
     EXPECT_EQ(s.topLeft(), Status.topLeft());
     EXPECT_EQ(s.right(), Status.right());
     EXPECT_EQ(s.bottom(), Status.top() + 35);
-    EXPECT_EQ(ProgressAreaFromParts(0, Main, Status, ToolBar, Work), ToolBar);
-    EXPECT_EQ(ProgressAreaFromParts(7, Main, Status, ToolBar, Work), ToolBar);
+    EXPECT_EQ(ProgressAreaFromParts(0, Main, Status, ToolBarRect, Work), ToolBarRect);
+    EXPECT_EQ(ProgressAreaFromParts(7, Main, Status, ToolBarRect, Work), ToolBarRect);
 }
 
 TEST(ProgressArea, ShiftedIntoTheWorkArea)
@@ -46,7 +46,7 @@ TEST(ProgressArea, ShiftedIntoTheWorkArea)
     const QRect above = ProgressAreaFromParts(0, Main, Status, QRect(0, -30, 500, 60), Work);
     EXPECT_EQ(above.top(), 0);
     EXPECT_EQ(above.height(), 60);
-    const QRect below = ProgressAreaFromParts(1, Main, QRect(0, 1030, 500, 22), ToolBar, Work);
+    const QRect below = ProgressAreaFromParts(1, Main, QRect(0, 1030, 500, 22), ToolBarRect, Work);
     EXPECT_EQ(below.bottom(), Work.bottom());
     EXPECT_EQ(below.bottom() - below.top(), 35);
 }

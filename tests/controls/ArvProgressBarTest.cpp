@@ -18,8 +18,8 @@
 #include <memory>
 
 namespace {
-const bool keys = RegisterTxrKeys("arvgeneral.txr", {"Cancel"});
-const bool window = RegisterTxrWindow("TProgressBarForm", [] { return std::make_unique<TProgressBarForm>(nullptr); });
+const bool progressBarKeys = RegisterTxrKeys("arvgeneral.txr", {"Cancel"});
+const bool progressBarWindow = RegisterTxrWindow("TProgressBarForm", [] { return std::make_unique<TProgressBarForm>(nullptr); });
 
 QString Product() { return QString::fromStdString(ProductName()); }
 

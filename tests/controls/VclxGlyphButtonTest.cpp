@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 namespace {
-const QColor Behind = TButtonTestWindow::Behind;
+const QColor VclxGlyphButtonBehind = TButtonTestWindow::Behind;
 
 QImage Filled(const QColor& aColour)
 {
@@ -76,7 +76,7 @@ TEST_F(GlyphButton, PictureMerelyReadIsShownEmpty)
     Show();
     QTest::mousePress(button, Qt::LeftButton, {}, QPoint(30, 15));
     EXPECT_EQ(button->CurrentState(), TVclxGlyphButton::gsHoverDown);
-    EXPECT_EQ(At(5, 5), Hex(Behind));
+    EXPECT_EQ(At(5, 5), Hex(VclxGlyphButtonBehind));
     QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(30, 15));
 }
 
@@ -88,7 +88,7 @@ TEST_F(GlyphButton, TransparentMasksTheBottomLeftColour)
     Show();
     EXPECT_EQ(At(10, 10), Hex(QColor(Qt::magenta)));
     button->SetTransparent(true);
-    EXPECT_EQ(At(10, 10), Hex(Behind));
+    EXPECT_EQ(At(10, 10), Hex(VclxGlyphButtonBehind));
     EXPECT_EQ(At(5, 5), Hex(QColor(Qt::green)));
 }
 

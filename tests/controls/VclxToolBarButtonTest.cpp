@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 namespace {
-const QColor Behind = TButtonTestWindow::Behind;
+const QColor VclxToolBarButtonBehind = TButtonTestWindow::Behind;
 const QColor Face(200, 180, 160);
 
 // Tool-bar buttons of a known colour on a window of another; images are what the window shows.
@@ -46,7 +46,7 @@ TEST_F(ToolBar, IdleShowsTheParentUnlessOpaque)
 {
     second->SetParentBackground(false);
     Show();
-    EXPECT_EQ(At(first, 10, 10), Hex(Behind));
+    EXPECT_EQ(At(first, 10, 10), Hex(VclxToolBarButtonBehind));
     EXPECT_EQ(At(second, 0, 0), Hex(Face));
     EXPECT_EQ(At(second, 10, 10), Hex(Face));
 }
@@ -58,8 +58,8 @@ TEST_F(ToolBar, HotFace)
     EXPECT_EQ(At(first, 10, 2), Hex(Shade(1.4f)));
     EXPECT_EQ(At(first, 10, 22), Hex(Shade(1.1f)));
     EXPECT_EQ(At(first, 10, 1), Hex(Shade(0.6f)));
-    EXPECT_EQ(At(first, 0, 0), Hex(Behind));   // the parent shows through the corners
-    EXPECT_EQ(At(first, 10, 0), Hex(Behind));
+    EXPECT_EQ(At(first, 0, 0), Hex(VclxToolBarButtonBehind));   // the parent shows through the corners
+    EXPECT_EQ(At(first, 10, 0), Hex(VclxToolBarButtonBehind));
 }
 
 TEST_F(ToolBar, DownFaceAndDownShowing)
@@ -72,7 +72,7 @@ TEST_F(ToolBar, DownFaceAndDownShowing)
     EXPECT_EQ(At(first, 10, 22), Hex(Shade(1.1f)));
     // Without DownShowing a down button looks up, yet stays in its group.
     first->SetDownShowing(false);
-    EXPECT_EQ(At(first, 10, 10), Hex(Behind));
+    EXPECT_EQ(At(first, 10, 10), Hex(VclxToolBarButtonBehind));
     EXPECT_TRUE(first->Down());
     QTest::mouseClick(second, Qt::LeftButton);
     EXPECT_FALSE(first->Down());
@@ -83,7 +83,7 @@ TEST_F(ToolBar, DisabledHotFace)
 {
     first->setEnabled(false);
     Show();
-    EXPECT_EQ(At(first, 10, 10), Hex(Behind));
+    EXPECT_EQ(At(first, 10, 10), Hex(VclxToolBarButtonBehind));
     // Under the mouse a disabled button shows a flat face.
     QTest::mouseMove(first, QPoint(30, 12));
     EXPECT_EQ(At(first, 10, 2), Hex(Shade(1.2f)));

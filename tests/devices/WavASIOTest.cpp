@@ -21,7 +21,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr int ServerRate = 48000;   // the rate of the server scripts/test starts
+constexpr int ASIOServerRate = 48000;   // the rate of the server scripts/test starts
 
 // Noise without a single zero frame, different on the two channels: whatever is lost, doubled,
 // swapped or rounded on the way shows.
@@ -57,7 +57,7 @@ int64_t Mismatches(const std::vector<TStereoSample>& aActual, int64_t aAt, std::
 template <class TDevice>
 void OpenAndStart(TDevice& aDevice, int aChannels, int64_t aRingFrames)
 {
-    aDevice.SetFrequency(ServerRate);
+    aDevice.SetFrequency(ASIOServerRate);
     aDevice.SetChannels(aChannels);
     aDevice.SetBitsPerSample(16);
     aDevice.SetBufferSize(aRingFrames * aDevice.BytesPerFrame());
@@ -87,10 +87,10 @@ protected:
 
 TEST_F(JackDevice, OutputReachesAClientBitExactlyAndCountsOnlyTheFramesTaken)
 {
-    const int64_t frames = ServerRate;   // one second
+    const int64_t frames = ASIOServerRate;   // one second
     const std::vector<TStereoSample> signal = Signal(frames, 7);
     TWavOutASIO out;
-    OpenAndStart(out, 2, ServerRate / 2);
+    OpenAndStart(out, 2, ASIOServerRate / 2);
     ASSERT_TRUE(out.Start()) << out.LastError();
     EXPECT_TRUE(out.GetEmpty());
     std::string why;
@@ -121,10 +121,10 @@ TEST_F(JackDevice, OutputReachesAClientBitExactlyAndCountsOnlyTheFramesTaken)
 
 TEST_F(JackDevice, InputDeliversWhatReachesItsPortsBitExactly)
 {
-    const int64_t frames = ServerRate / 2;
+    const int64_t frames = ASIOServerRate / 2;
     const std::vector<TStereoSample> signal = Signal(frames, 11);
     TWavInpASIO in;
-    OpenAndStart(in, 2, 2 * ServerRate);
+    OpenAndStart(in, 2, 2 * ASIOServerRate);
     ASSERT_TRUE(in.Start()) << in.LastError();
     std::string why;
     const auto player = TJackTestClient::Player(server, {in.PortName(0), in.PortName(1)}, signal, why);
@@ -157,10 +157,10 @@ TEST_F(JackDevice, InputDeliversWhatReachesItsPortsBitExactly)
 // counted, so the record engine can warn, and the capture count keeps to the server's clock.
 TEST_F(JackDevice, InputKeepsItsNewestFramesAndCountsTheLostOnes)
 {
-    const int64_t frames = 4 * ServerRate, ring = ServerRate / 2;
+    const int64_t frames = 4 * ASIOServerRate, ring = ASIOServerRate / 2;
     const std::vector<TStereoSample> signal = Signal(frames, 23);
     TWavInpASIO in;
-    in.SetFrequency(ServerRate);
+    in.SetFrequency(ASIOServerRate);
     in.SetBufferSize(ring * 4);
     in.SetOpen(true);
     ASSERT_TRUE(in.Open()) << in.LastError();
@@ -187,7 +187,7 @@ TEST_F(JackDevice, InputKeepsItsNewestFramesAndCountsTheLostOnes)
 TEST_F(JackDevice, StartingARunningDeviceKeepsItsRunAndARestartBeginsAtZero)
 {
     TWavOutASIO out;
-    OpenAndStart(out, 2, ServerRate);
+    OpenAndStart(out, 2, ASIOServerRate);
     ASSERT_TRUE(out.Start()) << out.LastError();
     out.SetPreProcessLimit(0);
     const std::string port = out.PortName(0);

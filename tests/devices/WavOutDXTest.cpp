@@ -29,7 +29,7 @@ int IndexOf(TSoundDirection aDirection, const std::string& aId)
     return found == devices.end() ? -1000 : int(found - devices.begin());
 }
 
-void SetFormat(TWavIO& aDevice, int aDevNr, int64_t aBufferSize)
+void OutDXSetFormat(TWavIO& aDevice, int aDevNr, int64_t aBufferSize)
 {
     aDevice.SetDevNr(aDevNr);
     aDevice.SetFrequency(44100);
@@ -72,12 +72,12 @@ protected:
 TEST_F(WavOutDX, PlayedSignalComesBackFromTheMonitor)
 {
     TWavInpDX in;
-    SetFormat(in, IndexOf(TSoundDirection::Capture, sink.Monitor()), 44100 * 4 * 4);
+    OutDXSetFormat(in, IndexOf(TSoundDirection::Capture, sink.Monitor()), 44100 * 4 * 4);
     in.SetOpen(true);
     ASSERT_TRUE(in.Open()) << in.LastError();
     TWavOutDX out;
     // A second queued, so that a busy machine does not let the sink run dry in the middle.
-    SetFormat(out, IndexOf(TSoundDirection::Playback, sink.Name()), 44100 * 4);
+    OutDXSetFormat(out, IndexOf(TSoundDirection::Playback, sink.Name()), 44100 * 4);
     out.SetPreProcessLimit(88200);
     out.SetOpen(true);
     ASSERT_TRUE(out.Open()) << out.LastError();
@@ -152,7 +152,7 @@ TEST_F(WavOutDX, PlayedSignalComesBackFromTheMonitor)
 TEST_F(WavOutDX, InputCountsTheOverrunsOfAnUnreadCapture)
 {
     TWavInpDX in;
-    SetFormat(in, IndexOf(TSoundDirection::Capture, sink.Monitor()), 4410 * 4);   // a tenth of a second
+    OutDXSetFormat(in, IndexOf(TSoundDirection::Capture, sink.Monitor()), 4410 * 4);   // a tenth of a second
     in.SetOpen(true);
     in.SetStart(in.Open());
     ASSERT_TRUE(in.Start()) << in.LastError();
@@ -181,7 +181,7 @@ TEST(WavDXOpen, DeviceThatWillNotOpenGivesTheReason)
         TWavOutDX out;
         TWavInpDX in;
         for (TWavIO* device : std::initializer_list<TWavIO*>{&out, &in}) {
-            SetFormat(*device, r.DevNr, 44100);
+            OutDXSetFormat(*device, r.DevNr, 44100);
             device->SetOpen(true);
             device->SetStart(true);
             EXPECT_FALSE(device->Open());

@@ -72,7 +72,7 @@ void OpenDevice(TWavOutFile& aDevice, TWavSave& aSaver, int aBits)
 }
 
 // The samples of a file as sox decodes them, interleaved floats.
-std::vector<float> SoxSamples(const std::string& aFile)
+std::vector<float> OutFileSoxSamples(const std::string& aFile)
 {
     const TToolResult r = RunTool("sox", {aFile, "-t", "raw", "-e", "floating-point", "-b", "32", "-"});
     EXPECT_EQ(r.ExitCode, 0) << r.Err;
@@ -135,7 +135,7 @@ TEST_P(WavOutFileFormats, WritesWhatSoxReadsBack)
     EXPECT_EQ(SoxInfo(file, "-c"), c.Stereo ? "2" : "1");
     EXPECT_EQ(SoxInfo(file, "-b"), std::to_string(c.SaverBits));
     EXPECT_EQ(SoxInfo(file, "-e"), c.Encoding);
-    const std::vector<float> samples = SoxSamples(file);
+    const std::vector<float> samples = OutFileSoxSamples(file);
     const int channels = c.Stereo ? 2 : 1;
     if (c.SaverRate != DeviceRate) {
         const int64_t expected = int64_t(DeviceRate) * c.SaverRate / DeviceRate;

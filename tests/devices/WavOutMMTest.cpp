@@ -15,7 +15,7 @@
 namespace {
 
 using namespace std::chrono_literals;
-using TClock = std::chrono::steady_clock;
+using TOutMMClock = std::chrono::steady_clock;
 
 std::span<const std::byte> Bytes(const std::vector<std::byte>& v) { return v; }
 
@@ -29,7 +29,7 @@ std::vector<std::byte> Pattern(size_t aCount)
 
 // Feeds frames the way the play loop does: blocks until the device answers false, then a poll
 // and the same block again. Returns false when the device never took everything.
-bool Feed(TWavOut& aDevice, const std::vector<TStereoSample>& aFrames, size_t aBlock)
+bool OutMMFeed(TWavOut& aDevice, const std::vector<TStereoSample>& aFrames, size_t aBlock)
 {
     size_t at = 0;
     for (int rounds = 0; at < aFrames.size(); ++rounds) {
@@ -323,7 +323,7 @@ TEST_P(WavOutMMCapture, FileHoldsExactlyTheFramesGiven)
     {
         TOpenedDevice o(44100, c.Bits, c.Channels, 24000);
         ASSERT_TRUE(o.device.Start()) << o.device.LastError();
-        ASSERT_TRUE(Feed(o.device, frames, c.Block));
+        ASSERT_TRUE(OutMMFeed(o.device, frames, c.Block));
         EXPECT_EQ(o.device.GetBufferPosition(), int64_t(count));
     }
     const std::string captured = ReadFileBytes(file);
@@ -360,7 +360,7 @@ TEST(WavOutMMPaced, PositionFollowsTheRealRateAndEmptyComesAfterTheData)
 
     // Once the ring is full the feeder runs at the pace of playback. The rate is measured from a
     // quarter second in, past the settling of the server's latency.
-    TClock::time_point firstAt;
+    TOutMMClock::time_point firstAt;
     int64_t firstPosition = 0;
     size_t at = 0;
     const size_t block = 2205;
@@ -370,16 +370,16 @@ TEST(WavOutMMPaced, PositionFollowsTheRealRateAndEmptyComesAfterTheData)
             at += n;
             continue;
         }
-        if (firstAt == TClock::time_point()) {
+        if (firstAt == TOutMMClock::time_point()) {
             if (const int64_t position = d.GetPosition(); position >= rate / 4) {
                 firstPosition = position;
-                firstAt = TClock::now();
+                firstAt = TOutMMClock::now();
             }
         }
         std::this_thread::sleep_for(10ms);
     }
     const int64_t lastPosition = d.GetPosition();
-    const TClock::time_point lastAt = TClock::now();
+    const TOutMMClock::time_point lastAt = TOutMMClock::now();
     const double queuedSeconds = double(d.GetPreProcess()) / (4.0 * rate);
     ASSERT_GT(firstPosition, 0);
     const double seconds = std::chrono::duration<double>(lastAt - firstAt).count();
@@ -388,9 +388,9 @@ TEST(WavOutMMPaced, PositionFollowsTheRealRateAndEmptyComesAfterTheData)
     EXPECT_NEAR(measuredRate, rate, rate * 0.25);
     EXPECT_FALSE(d.GetEmpty());
 
-    while (!d.GetEmpty() && TClock::now() - lastAt < 5s)
+    while (!d.GetEmpty() && TOutMMClock::now() - lastAt < 5s)
         std::this_thread::sleep_for(10ms);
-    const double untilEmpty = std::chrono::duration<double>(TClock::now() - lastAt).count();
+    const double untilEmpty = std::chrono::duration<double>(TOutMMClock::now() - lastAt).count();
     EXPECT_TRUE(d.GetEmpty());
     EXPECT_GT(untilEmpty, queuedSeconds * 0.5);
     EXPECT_EQ(d.GetPosition(), int64_t(frames.size()));

@@ -37,7 +37,7 @@ TIIRFilter Make(const FilterCase& c)
 
 // The analogue prototype of order n at the normalised frequency x (1 = its corner), with the
 // standard mappings of the bilinear transform onto the digital frequency f.
-double PrototypeDb(const FilterCase& c, double f)
+double IIRFilterPrototypeDb(const FilterCase& c, double f)
 {
     const double nyquist = c.Rate / 2;
     const bool band = c.Band == TIIRBandType::BandPass;
@@ -78,7 +78,7 @@ TEST_P(IIRResponse, SinesFollowTheAnaloguePrototype)
             c.Band == TIIRBandType::BandPass ? c.Low + (c.High - c.Low) * (probe - 0.2) / 0.8 : fc * probe;
         if (freq <= 0 || freq >= c.Rate / 2)
             continue;
-        const double expected = PrototypeDb(c, freq);
+        const double expected = IIRFilterPrototypeDb(c, freq);
         if (expected < -90)
             continue;   // below what a float sine fit resolves
         f.Reset();

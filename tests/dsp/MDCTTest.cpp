@@ -10,11 +10,11 @@
 
 namespace {
 
-constexpr double Pi = std::numbers::pi;
+constexpr double MDCTPi = std::numbers::pi;
 
-double Basis(int n, int j, int k) { return std::cos(Pi / n * (j + 0.5 + n / 2.0) * (k + 0.5)); }
+double Basis(int n, int j, int k) { return std::cos(MDCTPi / n * (j + 0.5 + n / 2.0) * (k + 0.5)); }
 
-double Window(int n, int j) { return std::sin(Pi * j / (2.0 * n - 1)); }
+double Window(int n, int j) { return std::sin(MDCTPi * j / (2.0 * n - 1)); }
 
 class MdctSize : public testing::TestWithParam<int> {};
 

@@ -12,7 +12,7 @@
 
 namespace {
 
-TWavResample Make(int aFrom, int to, bool aStereo = true, bool aAntiAlias = true, double aCutoff = 1.0)
+TWavResample ResampleMake(int aFrom, int to, bool aStereo = true, bool aAntiAlias = true, double aCutoff = 1.0)
 {
     TWavResample r;
     r.SetFromFrequency(aFrom);
@@ -24,7 +24,7 @@ TWavResample Make(int aFrom, int to, bool aStereo = true, bool aAntiAlias = true
     return r;
 }
 
-std::vector<TStereoSample> Frames(const std::vector<float>& aLeft, const std::vector<float>& aRight)
+std::vector<TStereoSample> ResampleFrames(const std::vector<float>& aLeft, const std::vector<float>& aRight)
 {
     std::vector<TStereoSample> f(aLeft.size());
     for (size_t i = 0; i < f.size(); ++i)
@@ -49,15 +49,15 @@ std::vector<float> Channel(const std::vector<TStereoSample>& f, bool aRight)
 
 TEST(TWavResample, EqualRatesCopyExactly)
 {
-    TWavResample stereo = Make(44100, 44100);
-    const auto in = Frames(SeededNoise(1000, 1), SeededNoise(1000, 2));
+    TWavResample stereo = ResampleMake(44100, 44100);
+    const auto in = ResampleFrames(SeededNoise(1000, 1), SeededNoise(1000, 2));
     const auto out = Convert(stereo, in);
     ASSERT_EQ(out.size(), in.size());
     for (size_t i = 0; i < in.size(); ++i) {
         ASSERT_EQ(out[i].Left, in[i].Left);
         ASSERT_EQ(out[i].Right, in[i].Right);
     }
-    TWavResample mono = Make(44100, 44100, false);
+    TWavResample mono = ResampleMake(44100, 44100, false);
     for (const TStereoSample& s : Convert(mono, in))
         ASSERT_EQ(s.Right, s.Left);
 }
@@ -65,8 +65,8 @@ TEST(TWavResample, EqualRatesCopyExactly)
 // Feeds noise one frame per call and returns how many frames each call gave.
 std::vector<int64_t> CountsPerFrame(int aFrom, int to, size_t aFrames)
 {
-    TWavResample r = Make(aFrom, to);
-    const auto in = Frames(SeededNoise(int64_t(aFrames), 3), SeededNoise(int64_t(aFrames), 4));
+    TWavResample r = ResampleMake(aFrom, to);
+    const auto in = ResampleFrames(SeededNoise(int64_t(aFrames), 3), SeededNoise(int64_t(aFrames), 4));
     std::vector<TStereoSample> out(32);
     std::vector<int64_t> counts;
     for (size_t i = 0; i < in.size(); ++i)
@@ -96,9 +96,9 @@ class ResampleRates : public testing::TestWithParam<RateCase> {};
 TEST_P(ResampleRates, MonoConversionWritesLeftIntoBoth)
 {
     const RateCase& c = GetParam();
-    TWavResample r = Make(c.From, c.To, false);
+    TWavResample r = ResampleMake(c.From, c.To, false);
     EXPECT_EQ(r.Filter(1), nullptr);
-    const auto out = Convert(r, Frames(SeededNoise(500, 7), SeededNoise(500, 8)));
+    const auto out = Convert(r, ResampleFrames(SeededNoise(500, 7), SeededNoise(500, 8)));
     ASSERT_FALSE(out.empty());
     for (const TStereoSample& s : out)
         ASSERT_EQ(s.Right, s.Left);
@@ -108,9 +108,9 @@ TEST_P(ResampleRates, MonoConversionWritesLeftIntoBoth)
 TEST_P(ResampleRates, SineStaysCleanAtTheNewRate)
 {
     const RateCase& c = GetParam();
-    TWavResample r = Make(c.From, c.To);
+    TWavResample r = ResampleMake(c.From, c.To);
     const std::vector<float> sine = Sine(c.From, 1000, c.From, 0.5);
-    const auto out = Convert(r, Frames(sine, sine));
+    const auto out = Convert(r, ResampleFrames(sine, sine));
     EXPECT_NEAR(double(out.size()), double(c.To), 2.0);
     const std::vector<float> left = Channel(out, false), steady(left.begin() + 2000, left.end());
     EXPECT_GT(SineSnrDb(steady, 1000, c.To), 85.0);   // the six-point natural spline gives about 88 dB here
@@ -128,9 +128,9 @@ INSTANTIATE_TEST_SUITE_P(Table, ResampleRates,
 
 TEST(TWavResample, DownsamplingFiltersWhatWouldFoldBack)
 {
-    TWavResample r = Make(48000, 22050);
+    TWavResample r = ResampleMake(48000, 22050);
     const std::vector<float> tone = Sine(48000, 18000, 48000, 0.5);   // above the new half rate
-    const auto out = Convert(r, Frames(tone, tone));
+    const auto out = Convert(r, ResampleFrames(tone, tone));
     const std::vector<float> left = Channel(out, false), steady(left.begin() + 2000, left.end());
     double power = 0;
     for (float v : steady)
@@ -142,12 +142,12 @@ TEST(TWavResample, DownsamplingFiltersWhatWouldFoldBack)
 TEST(TWavResample, WithoutAntiAliasTheSplineAloneInterpolates)
 {
     for (const RateCase c : {RateCase{"up", 44100, 48000}, RateCase{"down", 48000, 44100}}) {
-        TWavResample r = Make(c.From, c.To, true, false);
+        TWavResample r = ResampleMake(c.From, c.To, true, false);
         EXPECT_EQ(r.Filter(0), nullptr);
         std::vector<float> ramp(400);
         for (size_t i = 0; i < ramp.size(); ++i)
             ramp[i] = 0.001f * float(i);
-        const auto out = Convert(r, Frames(ramp, ramp));
+        const auto out = Convert(r, ResampleFrames(ramp, ramp));
         const double slope = 0.001 * double(c.From) / c.To;
         for (size_t i = 12; i < out.size(); ++i)
             ASSERT_NEAR(out[i].Left - out[i - 1].Left, slope, 1e-6) << c.Name << i;
@@ -158,8 +158,8 @@ TEST(TWavResample, NeverWritesPastTheOutputAndLosesNothing)
 {
     for (const RateCase c :
          {RateCase{"up", 8000, 48000}, RateCase{"down", 48000, 44100}, RateCase{"same", 44100, 44100}}) {
-        const auto in = Frames(SeededNoise(3000, 9), SeededNoise(3000, 10));
-        TWavResample whole = Make(c.From, c.To), pieces = Make(c.From, c.To);
+        const auto in = ResampleFrames(SeededNoise(3000, 9), SeededNoise(3000, 10));
+        TWavResample whole = ResampleMake(c.From, c.To), pieces = ResampleMake(c.From, c.To);
         const auto expected = Convert(whole, in);
 
         // Room for 7 frames at a time, with guard frames behind it that must stay untouched.
@@ -183,7 +183,7 @@ TEST(TWavResample, NeverWritesPastTheOutputAndLosesNothing)
 
 TEST(TWavResample, UnstableOrderTwelveStepsDownToAStableEvenOrder)
 {
-    TWavResample r = Make(192000, 8000);
+    TWavResample r = ResampleMake(192000, 8000);
     ASSERT_NE(r.Filter(0), nullptr);
     const int order = r.Filter(0)->Order();
     EXPECT_LT(order, 12);
@@ -196,9 +196,9 @@ TEST(TWavResample, UnstableOrderTwelveStepsDownToAStableEvenOrder)
 TEST(TWavResample, CutoffFactorBeyondHalfTheRateStaysFinite)
 {
     for (const RateCase c : {RateCase{"up", 44100, 48000}, RateCase{"down", 48000, 44100}}) {
-        TWavResample r = Make(c.From, c.To, true, true, 3.0);
+        TWavResample r = ResampleMake(c.From, c.To, true, true, 3.0);
         ASSERT_NE(r.Filter(0), nullptr);
-        const auto out = Convert(r, Frames(SeededNoise(4000, 11, 0.5f), SeededNoise(4000, 12, 0.5f)));
+        const auto out = Convert(r, ResampleFrames(SeededNoise(4000, 11, 0.5f), SeededNoise(4000, 12, 0.5f)));
         ASSERT_FALSE(out.empty());
         for (const TStereoSample& s : out)
             ASSERT_TRUE(std::isfinite(s.Left) && std::isfinite(s.Right)) << c.Name;
@@ -207,19 +207,19 @@ TEST(TWavResample, CutoffFactorBeyondHalfTheRateStaysFinite)
 
 TEST(TWavResample, RatesBelowOneHertzDoNotHang)
 {
-    TWavResample r = Make(0, 44100);
-    const auto in = Frames(SeededNoise(10, 13), SeededNoise(10, 14));
+    TWavResample r = ResampleMake(0, 44100);
+    const auto in = ResampleFrames(SeededNoise(10, 13), SeededNoise(10, 14));
     std::vector<TStereoSample> out(1000);
     EXPECT_LE(r.Process(in, out), 1000);
-    TWavResample down = Make(44100, -5);
+    TWavResample down = ResampleMake(44100, -5);
     EXPECT_LE(down.Process(in, out), 10);
 }
 
 TEST(TWavResample, ProcessMonoFollowsChannelZero)
 {
-    TWavResample frames = Make(44100, 48000), mono = Make(44100, 48000);
+    TWavResample frames = ResampleMake(44100, 48000), mono = ResampleMake(44100, 48000);
     const std::vector<float> x = SeededNoise(1000, 15);
-    const auto framesOut = Convert(frames, Frames(x, x));
+    const auto framesOut = Convert(frames, ResampleFrames(x, x));
     std::vector<float> monoOut(x.size() * 2);
     monoOut.resize(size_t(mono.ProcessMono(x, monoOut)));
     ASSERT_EQ(monoOut.size(), framesOut.size());

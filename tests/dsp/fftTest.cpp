@@ -14,7 +14,7 @@
 namespace {
 
 using cd = std::complex<double>;
-constexpr double Pi = std::numbers::pi;
+constexpr double fftPi = std::numbers::pi;
 
 // The transforms written out as sums, in double.
 std::vector<cd> DirectDft(const std::vector<cd>& x, double aSign)
@@ -23,7 +23,7 @@ std::vector<cd> DirectDft(const std::vector<cd>& x, double aSign)
     std::vector<cd> X(n);
     for (size_t k = 0; k < n; ++k)
         for (size_t j = 0; j < n; ++j)
-            X[k] += x[j] * std::polar(1.0, aSign * 2.0 * Pi * double((j * k) % n) / double(n));
+            X[k] += x[j] * std::polar(1.0, aSign * 2.0 * fftPi * double((j * k) % n) / double(n));
     return X;
 }
 
@@ -33,7 +33,7 @@ std::vector<double> DirectCosine(const std::vector<float>& x)
     std::vector<double> y(n);
     for (size_t k = 0; k < n; ++k)
         for (size_t j = 0; j < n; ++j)
-            y[k] += x[j] * std::cos(Pi * double(k) * (double(j) + 0.5) / double(n));
+            y[k] += x[j] * std::cos(fftPi * double(k) * (double(j) + 0.5) / double(n));
     return y;
 }
 
@@ -118,7 +118,7 @@ TEST_P(TransformSize, SplitComplexFftFollowsItsAngleAndScale)
         ASSERT_LT(std::abs(cd(outRe[size_t(k)], outIm[size_t(k)]) - forward[size_t(k)]), Tolerance(n));
 
     const std::vector<cd> backward = DirectDft(x, +1);
-    ASSERT_TRUE(ComplexFft(n, re, float(2 * Pi), im, outRe, outIm, true));
+    ASSERT_TRUE(ComplexFft(n, re, float(2 * fftPi), im, outRe, outIm, true));
     for (int k = 0; k < n; ++k)
         ASSERT_LT(std::abs(cd(outRe[size_t(k)], outIm[size_t(k)]) * double(n) - backward[size_t(k)]), Tolerance(n));
 }
@@ -270,7 +270,7 @@ TEST(TFFTComponent, ScalesToAmplitudes)
     EXPECT_NEAR(fft.GetMagnitude(37), 1.0f, 1e-5);
     EXPECT_NEAR(fft.GetMagnitude(36), 0.0f, 1e-5);
     // Our transform turns with e^(+i...): a sine with phase 0.3 sits at pi/2 - 0.3.
-    EXPECT_NEAR(fft.GetPhase(37), Pi / 2 - 0.3, 1e-5);
+    EXPECT_NEAR(fft.GetPhase(37), fftPi / 2 - 0.3, 1e-5);
 }
 
 TEST(TFFTComponent, ForwardThenInverseGivesTheBlockBackWithAndWithoutWindow)
@@ -307,8 +307,8 @@ TEST(TFFTComponent, MagnitudesAndPhases)
     // Near the imaginary axis the phase is pinned to +-pi/2; a zero bin reads pi/2.
     fft.Re()[4] = 1e-13f;
     fft.Im()[4] = -2.0f;
-    EXPECT_FLOAT_EQ(fft.GetPhase(4), -float(Pi / 2));
-    EXPECT_FLOAT_EQ(fft.GetPhase(5), float(Pi / 2));
+    EXPECT_FLOAT_EQ(fft.GetPhase(4), -float(fftPi / 2));
+    EXPECT_FLOAT_EQ(fft.GetPhase(5), float(fftPi / 2));
     for (int k : {-1, 8, 100}) {
         EXPECT_EQ(fft.GetPower(k), 0.0f);
         EXPECT_EQ(fft.GetMagnitude(k), 0.0f);

@@ -21,11 +21,11 @@
 
 namespace {
 
-const bool keys =
+const bool editorDlgInsOvlKeys =
     RegisterTxrKeys("arveditordlginsovl.txr", {"InsertCaption", "OverlayCaption", "ExecuteInsertion", "ExecuteOverlay",
                                                "InsertPosition", "OverlayPosition", "Samples", "Time", "Milliseconds",
                                                "overlay", "insertion", "PreviewUnavailable"});
-const bool window =
+const bool editorDlgInsOvlWindow =
     RegisterTxrWindow("TWavEditorDlgInsOvl", [] { return std::make_unique<TWavEditorDlgInsOvl>(nullptr); });
 
 // A 10 s document at 44,100 Hz and a 2 s source, shown in time mode, with the settings of a

@@ -22,8 +22,8 @@
 
 namespace {
 
-const bool keys = RegisterTxrKeys("arveditortrackassi.txr", {"SplitTracks", "TrackExpressAssistent", "UncoveredTail"});
-const bool window = RegisterTxrWindow("TArvEditorTrackAssistentForm",
+const bool editorTrackAssiKeys = RegisterTxrKeys("arveditortrackassi.txr", {"SplitTracks", "TrackExpressAssistent", "UncoveredTail"});
+const bool editorTrackAssiWindow = RegisterTxrWindow("TArvEditorTrackAssistentForm",
                                       [] { return std::make_unique<TArvEditorTrackAssistentForm>(nullptr); });
 
 using TActions = std::vector<std::pair<int, int>>;
@@ -273,9 +273,9 @@ TEST(TrackAssistantHelp, BothWindowsHaveTheirPage)
     for (const char* folder : {"Help00/", "Help01/"}) {
         const QString base = QString::fromStdString(GetProgramFolder()) + folder;
         const THelpContextFiles context(base + "helpcontext.hcx", base + "no-user-file.hcx");
-        for (const auto& [window, anchor] : {std::pair<QWidget*, QString>{&assistant, ""}, {&dialog, "startstop"}}) {
-            const QString page = context.Page(window->objectName());
-            ASSERT_FALSE(page.isEmpty()) << folder << window->objectName().toStdString();
+        for (const auto& [editorTrackAssiWindow, anchor] : {std::pair<QWidget*, QString>{&assistant, ""}, {&dialog, "startstop"}}) {
+            const QString page = context.Page(editorTrackAssiWindow->objectName());
+            ASSERT_FALSE(page.isEmpty()) << folder << editorTrackAssiWindow->objectName().toStdString();
             const std::string html = ReadFileBytes((base + page.section('#', 0, 0)).toStdString());
             EXPECT_NE(html.find("<h1>"), std::string::npos) << folder << page.toStdString();
             EXPECT_EQ(page.section('#', 1), anchor);

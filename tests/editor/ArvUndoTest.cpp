@@ -8,7 +8,7 @@
 
 namespace {
 
-const bool keys = RegisterTxrKeys("arvgeneral.txr",
+const bool undoKeys = RegisterTxrKeys("arvgeneral.txr",
                                   {"RedoingData", "SavingUndoData", "CopyToClipBoard", "RestoringUndoData",
                                    "CutOutSelReg", "InsertSpace", "PasteData", "QueryAbortCopyCutUndo", "Warning",
                                    "FatalUndoBreak", "Error"});

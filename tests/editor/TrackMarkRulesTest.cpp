@@ -244,7 +244,7 @@ TEST(TrackMarkRules, StartAfterTheLastGridPointMakesNothing)
 
 // A plain model of a sorted list of tracks, kept with vector inserts and erases: what the user
 // expects of each rule.
-class TModel {
+class TTrackMarkRulesModel {
 public:
     int64_t Snap(int64_t aPos) const { return aPos - aPos % 588; }   // 44,100 / 75
     std::optional<size_t> Inside(int64_t aPos) const
@@ -308,7 +308,7 @@ TEST(TrackMarkRules, SequencesMatchAPlainSortedList)
     std::mt19937 random(27);
     for (int sequence = 0; sequence < 200; ++sequence) {
         TVectorMarks marks({});
-        TModel model;
+        TTrackMarkRulesModel model;
         TTrackMarkRules rules(marks, {Rate, TenSeconds, 75, false});
         int32_t current = 0;
         for (int step = 0; step < 40; ++step) {

@@ -30,7 +30,7 @@
 
 namespace {
 
-const bool keys = RegisterTxrKeys("arveditor.txr", {"AutoScalingVolume", "AutoScaleVolume", "FlippingChannels",
+const bool editorPagesKeys = RegisterTxrKeys("arveditor.txr", {"AutoScalingVolume", "AutoScaleVolume", "FlippingChannels",
                                                     "Cancel", "DoNotShowAgainAndUseCurrentSettings"});
 
 int EditorInt(const char* aKey) { return ReadIntFromFile(ConfigFileName(), "Editor", aKey, -1); }

@@ -25,7 +25,7 @@
 
 namespace {
 
-struct TFailureCase {
+struct TEditorProcessFailureCase {
     const char* Name;
     TVclxButton* TWavEditorComponents::*Button;
     // The edits fail writing their changed blocks back; the scan, which only reads, fails reading
@@ -33,14 +33,14 @@ struct TFailureCase {
     bool ReadFails;
 };
 
-class EditOverFailingStore : public EditorWindow, public testing::WithParamInterface<TFailureCase> {};
+class EditOverFailingStore : public EditorWindow, public testing::WithParamInterface<TEditorProcessFailureCase> {};
 
 // Six blocks over a cache of three: the edits' blocks must be written back while they run.
 constexpr int64_t Frames = 6 * 65536;
 
 TEST_P(EditOverFailingStore, EndsFailedWithTheReasonAndLeavesTheDocumentUnmarked)
 {
-    const TFailureCase& c = GetParam();
+    const TEditorProcessFailureCase& c = GetParam();
     docs.MakeFailing(wav, Frames, c.ReadFails ? 3 * 65536 : -1);
     Show();
     Select(0, Frames - 1);
@@ -67,12 +67,12 @@ TEST_P(EditOverFailingStore, EndsFailedWithTheReasonAndLeavesTheDocumentUnmarked
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, EditOverFailingStore,
-                         testing::Values(TFailureCase{"FadeIn", &TWavEditorComponents::BtnFadeIn, false},
-                                         TFailureCase{"FadeOut", &TWavEditorComponents::BtnFadeOut, false},
-                                         TFailureCase{"FillSilence", &TWavEditorComponents::BtnSilence, false},
-                                         TFailureCase{"AutoScale", &TWavEditorComponents::BtnAutoScale, false},
-                                         TFailureCase{"FlipChannels", &TWavEditorComponents::BtnFlipChannels, false},
-                                         TFailureCase{"TrackScan", &TWavEditorComponents::BtnTrackScan, true}),
+                         testing::Values(TEditorProcessFailureCase{"FadeIn", &TWavEditorComponents::BtnFadeIn, false},
+                                         TEditorProcessFailureCase{"FadeOut", &TWavEditorComponents::BtnFadeOut, false},
+                                         TEditorProcessFailureCase{"FillSilence", &TWavEditorComponents::BtnSilence, false},
+                                         TEditorProcessFailureCase{"AutoScale", &TWavEditorComponents::BtnAutoScale, false},
+                                         TEditorProcessFailureCase{"FlipChannels", &TWavEditorComponents::BtnFlipChannels, false},
+                                         TEditorProcessFailureCase{"TrackScan", &TWavEditorComponents::BtnTrackScan, true}),
                          [](const auto& aInfo) { return std::string(aInfo.param.Name); });
 
 // Files written by this process may not pass Bytes while the object lives; a write beyond fails

@@ -36,12 +36,12 @@
 
 namespace {
 
-const bool keys = RegisterTxrKeys(
+const bool editorKeys = RegisterTxrKeys(
     "arveditor.txr",
     {"Total", "Selection", "Zoom", "Samples", "ErrInvalidRange", "Wizard", "FadingInVolume", "FadingOutVolume",
      "FillSilence", "FadeVolume", "ApplyFilter", "MsgCanceledByUser", "MsgUndoLastAction", "QueryChnSelectCutPaste",
      "DontShowThisAgain", "AskDeleteClipBoard", "AskDeleteUndoBoard", "Question", "ErrOperationFailed"});
-const bool window = RegisterTxrWindow("TWavEditor", [] { return std::make_unique<TWavEditor>(nullptr, QRect()); });
+const bool editorWindow = RegisterTxrWindow("TWavEditor", [] { return std::make_unique<TWavEditor>(nullptr, QRect()); });
 
 class EditorWindowOnTempFiles : public EditorWindow {
 protected:

@@ -41,7 +41,7 @@
 
 namespace {
 
-const bool keys = RegisterTxrKeys("arveditor.txr", {"ExtraTrackSplit", "ExtraPreviewTrack", "ExtraQueryPreviewTracks",
+const bool editorTrackModeKeys = RegisterTxrKeys("arveditor.txr", {"ExtraTrackSplit", "ExtraPreviewTrack", "ExtraQueryPreviewTracks",
                                                     "ExtraQuerySplitTracks", "DontShowThisAgain", "ExtraNoTrackFound",
                                                     "ExtraScanThresholdAuto"});
 

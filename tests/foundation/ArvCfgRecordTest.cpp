@@ -18,7 +18,7 @@ const bool versionKeys =
     RegisterTxrKeys("arvgeneral.txr", {"WaveMapper", "WarnVersionUpdate01", "WarnVersionUpdate02", "WarnVersion01",
                                        "WarnVersion02", "WarnVersion03", "WarnVersion04", "WarnVersion05"});
 
-TCfg Loaded()
+TCfg CfgRecordLoaded()
 {
     TCfg cfg;
     LoadConfig(cfg);
@@ -44,9 +44,9 @@ TEST_F(TRecordTest, MissingOrEmptyFileGivesEveryDefault)
 {
     TCfg expected = Defaults();
     expected.PlaybackDevice = expected.RecorderDevice = -1;   // nothing stored: the system's default
-    EXPECT_EQ(Loaded(), expected);
+    EXPECT_EQ(CfgRecordLoaded(), expected);
     WriteSettings("");
-    const TCfg cfg = Loaded();
+    const TCfg cfg = CfgRecordLoaded();
     EXPECT_EQ(cfg, expected);
     EXPECT_EQ(cfg.PlaybackDevice, -1);   // the system's default
     EXPECT_EQ(cfg.RecorderDevice, -1);
@@ -88,7 +88,7 @@ class RecordReadRules : public TSettingsFileTest, public testing::WithParamInter
 TEST_P(RecordReadRules, ReadsAsExpected)
 {
     WriteSettings(GetParam().File);
-    GetParam().Check(Loaded());
+    GetParam().Check(CfgRecordLoaded());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -350,7 +350,7 @@ TEST_F(TRecordTest, SaveAndLoadRoundTripEveryField)
     EXPECT_EQ(Stored("Recorder", "DeviceStr"), "default");
 
     ResetDeviceListCache();
-    const TCfg read = Loaded();
+    const TCfg read = CfgRecordLoaded();
     EXPECT_EQ(read, written);
 
     // The second save of the same record changes nothing, so the file stays as it is.

@@ -39,7 +39,7 @@
 
 namespace {
 
-const bool keys = RegisterTxrKeys("arvmain.txr", {"BtnEdit", "HintBtnEdit", "MnuEdit", "MnuEditOpen", "MnuEditClose",
+const bool mainEditorsKeys = RegisterTxrKeys("arvmain.txr", {"BtnEdit", "HintBtnEdit", "MnuEdit", "MnuEditOpen", "MnuEditClose",
                                                   "AskCvtTo16Bit", "SplitEditorLR", "SplitEditorTracks",
                                                   "TheEditorClipboardStillContainsData", "Delete", "Question",
                                                   "SaveModifiedFile", "HasBeenModified", "DoYouWantToSaveChanges",

@@ -62,7 +62,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const bool keys = RegisterTxrKeys(
+const bool mainFormKeys = RegisterTxrKeys(
     "arvmain.txr", {"Help", "SupportedWaveFormats", "FoldersMissing", "FolderNotCreated", "FolderLoad", "FolderSave", "FolderRecorder", "FolderTemp", "FolderPeak", "Error", "ErrorSupportOnlyRIFFPCM", "ErrorWhileLoadingFile", "ErrorFileNotFound", "ErrorCDTrackNotAvailable", "ThisComputerHasRAM",
                     "RecommendSwitchOnTempFile", "AskSwitchOnTempFile", "RecommendSwitchOffTempFile",
                     "AskSwitchOffTempFile", "DontShowThisMsgAgain", "free", "SongListError", "EmptySongList",

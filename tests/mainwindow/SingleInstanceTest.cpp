@@ -13,7 +13,7 @@
 
 namespace {
 
-const bool keys = RegisterTxrKeys("arvgeneral.txr", {"Error", "ErrDoubleInstance"});
+const bool singleInstanceKeys = RegisterTxrKeys("arvgeneral.txr", {"Error", "ErrDoubleInstance"});
 
 TEST(SingleInstance, FolderHashLowersOnlyAToZ)
 {

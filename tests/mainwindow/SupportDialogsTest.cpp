@@ -23,7 +23,7 @@
 
 namespace {
 
-const bool keys = RegisterTxrKeys("arvgeneral.txr", {"Exception", "TerminateApp", "TryToContinue", "Module"}) &&
+const bool supportDialogsKeys = RegisterTxrKeys("arvgeneral.txr", {"Exception", "TerminateApp", "TryToContinue", "Module"}) &&
                   RegisterTxrKeys("arvwarning.txr", {"info1", "info2", "info3", "info4"});
 const bool windows =
     RegisterTxrWindow("TAskSaveDialog", [] { return std::make_unique<TAskSaveDialog>(nullptr); }) &&

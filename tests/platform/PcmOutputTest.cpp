@@ -12,7 +12,7 @@
 namespace {
 
 using namespace std::chrono_literals;
-using TClock = std::chrono::steady_clock;
+using TPcmOutputClock = std::chrono::steady_clock;
 
 std::unique_ptr<TPcmOutput> OpenDefault(const TPcmOutput::TFormat& aFormat, int64_t aRingFrames)
 {
@@ -26,7 +26,7 @@ std::unique_ptr<TPcmOutput> OpenDefault(const TPcmOutput::TFormat& aFormat, int6
 // Polls until the device has played everything written, at most for the given time.
 bool WaitUntilPlayedOut(TPcmOutput& aPcm, std::chrono::milliseconds aLimit, int64_t& aLastPlayed)
 {
-    for (const auto until = TClock::now() + aLimit; TClock::now() < until;) {
+    for (const auto until = TPcmOutputClock::now() + aLimit; TPcmOutputClock::now() < until;) {
         const int64_t played = aPcm.PlayedFrames();
         EXPECT_GE(played, aLastPlayed) << "the play position went back";
         aLastPlayed = played;
@@ -116,9 +116,9 @@ TEST_F(PcmOutputServer, WritingAfterRunningDryPlaysOnAndTheClockGoesOn)
 
     ASSERT_EQ(pcm->Write(data.data(), 4410), 4410);
     EXPECT_EQ(pcm->WrittenFrames(), 8820);
-    const auto resumed = TClock::now();
+    const auto resumed = TPcmOutputClock::now();
     ASSERT_TRUE(WaitUntilPlayedOut(*pcm, 3000ms, played));
-    EXPECT_GT(TClock::now() - resumed, 50ms);   // it played, not just dropped
+    EXPECT_GT(TPcmOutputClock::now() - resumed, 50ms);   // it played, not just dropped
     EXPECT_EQ(pcm->PlayedFrames(), 8820);
     EXPECT_EQ(pcm->LastError(), TPcmOutput::TError::None) << pcm->LastErrorText();
 }

@@ -18,11 +18,11 @@
 namespace {
 
 using namespace std::chrono_literals;
-using TDevices = std::vector<TSoundDevice>;
+using TSoundServerDevicesDevices = std::vector<TSoundDevice>;
 
-constexpr auto Patient = 10s;   // time enough for the server on a busy machine
+constexpr auto SoundServerDevicesPatient = 10s;   // time enough for the server on a busy machine
 
-std::optional<std::size_t> IndexOf(const TDevices& aDevices, const std::string& id)
+std::optional<std::size_t> IndexOf(const TSoundServerDevicesDevices& aDevices, const std::string& id)
 {
     const auto found =
         std::find_if(aDevices.begin(), aDevices.end(), [&](const TSoundDevice& d) { return d.Id == id; });
@@ -49,8 +49,8 @@ TEST_F(SoundServerDevices, ServerDefaultsComeFirstAndMonitorsAreSources)
 {
     const std::string defaultSink = Trimmed(RunTool("pactl", {"get-default-sink"}).Out);
     const std::string defaultSource = Trimmed(RunTool("pactl", {"get-default-source"}).Out);
-    const TDevices sinks = ListSoundServerDevices(TSoundDirection::Playback, Patient);
-    const TDevices sources = ListSoundServerDevices(TSoundDirection::Capture, Patient);
+    const TSoundServerDevicesDevices sinks = ListSoundServerDevices(TSoundDirection::Playback, SoundServerDevicesPatient);
+    const TSoundServerDevicesDevices sources = ListSoundServerDevices(TSoundDirection::Capture, SoundServerDevicesPatient);
     ASSERT_FALSE(sinks.empty());
     ASSERT_FALSE(sources.empty());
     EXPECT_EQ(sinks.front().Id, defaultSink);
@@ -66,7 +66,7 @@ TEST_F(SoundServerDevices, NamedSinkIsFoundAgainByNameAfterItsIndexChanged)
     const std::string tag = UniqueName("arvt");
     TPulseTestSink first("arvt_first", tag + "_First"), second("arvt_second", tag + "_Second");
     ASSERT_TRUE(first.Loaded() && second.Loaded()) << first.Why() << second.Why();
-    const TDevices before = ListSoundServerDevices(TSoundDirection::Playback, Patient);
+    const TSoundServerDevicesDevices before = ListSoundServerDevices(TSoundDirection::Playback, SoundServerDevicesPatient);
     const auto firstBefore = IndexOf(before, first.Name()), secondBefore = IndexOf(before, second.Name());
     ASSERT_TRUE(firstBefore && secondBefore);
     EXPECT_EQ(before[*secondBefore].Name, tag + "_Second");   // the description, not the sink's name
@@ -74,7 +74,7 @@ TEST_F(SoundServerDevices, NamedSinkIsFoundAgainByNameAfterItsIndexChanged)
     first.Unload();   // coming back, it is numbered after the second
     first.Load();
     ASSERT_TRUE(first.Loaded()) << first.Why();
-    const TDevices after = ListSoundServerDevices(TSoundDirection::Playback, Patient);
+    const TSoundServerDevicesDevices after = ListSoundServerDevices(TSoundDirection::Playback, SoundServerDevicesPatient);
     const auto firstAfter = IndexOf(after, first.Name()), secondAfter = IndexOf(after, second.Name());
     ASSERT_TRUE(firstAfter && secondAfter);
     // Other tests add and remove sinks meanwhile, so the order of the two tells the change.
@@ -92,8 +92,8 @@ TEST_F(SoundServerDevices, SinksSharingADescriptionAreToldApart)
     const std::string tag = UniqueName("arvt");
     TPulseTestSink a("arvt_a", tag + "_Twin"), b("arvt_b", tag + "_Twin");
     ASSERT_TRUE(a.Loaded() && b.Loaded()) << a.Why() << b.Why();
-    const TDevices sinks = ListSoundServerDevices(TSoundDirection::Playback, Patient);
-    const TDevices sources = ListSoundServerDevices(TSoundDirection::Capture, Patient);
+    const TSoundServerDevicesDevices sinks = ListSoundServerDevices(TSoundDirection::Playback, SoundServerDevicesPatient);
+    const TSoundServerDevicesDevices sources = ListSoundServerDevices(TSoundDirection::Capture, SoundServerDevicesPatient);
     for (const TPulseTestSink* sink : {&a, &b}) {
         const auto sinkAt = IndexOf(sinks, sink->Name());
         const auto monitorAt = IndexOf(sources, sink->Name() + ".monitor");

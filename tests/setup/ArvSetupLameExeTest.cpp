@@ -27,7 +27,7 @@ const bool keys =
                      "Album",          "Year",        "Comment", "Genre",         "Track",   "Options", "CopyrightBit",
                      "NonOriginalBit", "ChecksumBit", "Lowpass", "CmdLineParams", "Ok",      "Cancel"});
 // The texts are loaded on showing, in the window's language.
-const bool window = RegisterTxrWindow("TArvSetupLameExeForm", [] {
+const bool setupLameExeWindow = RegisterTxrWindow("TArvSetupLameExeForm", [] {
     auto form = std::make_unique<TArvSetupLameExeForm>(nullptr);
     form->SetLanguage(GetAppLanguage());
     form->show();

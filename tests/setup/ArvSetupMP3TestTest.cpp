@@ -19,9 +19,9 @@
 
 namespace {
 
-const bool keys = RegisterTxrKeys("arvsetup.txr", {"FileFails", "NoMP3Encoder", "MP3EncoderRefuses", "MP3EncoderFails",
+const bool setupMP3TestKeys = RegisterTxrKeys("arvsetup.txr", {"FileFails", "NoMP3Encoder", "MP3EncoderRefuses", "MP3EncoderFails",
                                                    "NoMP3Decoder", "DeviceFails"});
-const bool window =
+const bool setupMP3TestWindow =
     RegisterTxrWindow("TArvSetupMP3TestForm", [] { return std::make_unique<TArvSetupMP3TestForm>(nullptr); });
 
 constexpr int Rate = 44100;

@@ -20,8 +20,8 @@
 
 namespace {
 
-const bool keys = RegisterTxrKeys("arvasioconfigchannelsform.txr", {"WriteFails"});
-const bool window =
+const bool asioConfigChannelsFormKeys = RegisterTxrKeys("arvasioconfigchannelsform.txr", {"WriteFails"});
+const bool asioConfigChannelsFormWindow =
     RegisterTxrWindow("TAsioConfigChannelsForm", [] { return std::make_unique<TAsioConfigChannelsForm>(nullptr); });
 
 // The form on the test server's playback ports, with the mapping in a folder of the test's own.

@@ -25,11 +25,11 @@
 
 namespace {
 
-const bool keys = RegisterTxrKeys("arvsetup.txr", {"FileFails", "DeviceFails", "ZodCodingFails"});
-const bool window = RegisterTxrWindow("TUAC_TestForm", [] { return std::make_unique<TUAC_TestForm>(nullptr); });
+const bool zodTestFormKeys = RegisterTxrKeys("arvsetup.txr", {"FileFails", "DeviceFails", "ZodCodingFails"});
+const bool zodTestFormWindow = RegisterTxrWindow("TUAC_TestForm", [] { return std::make_unique<TUAC_TestForm>(nullptr); });
 
-constexpr int Rate = 44100;
-constexpr int Patience = 120000;   // ms; only a guard against a run that never ends
+constexpr int SampleRate = 44100;
+constexpr int ZodTestFormPatience = 120000;   // ms; only a guard against a run that never ends
 
 // Tones made by sox, played by a device that writes what it plays into a file.
 class ZodTestForm : public testing::Test {
@@ -46,7 +46,7 @@ protected:
     std::string Wav(const std::string& aName, int aChannels, double aSeconds)
     {
         const std::string file = dir.File(aName);
-        const TToolResult r = SoxTone(file, Rate, aChannels, aSeconds, -20);
+        const TToolResult r = SoxTone(file, SampleRate, aChannels, aSeconds, -20);
         EXPECT_EQ(r.ExitCode, 0) << r.Err;
         return file;
     }
@@ -56,12 +56,12 @@ protected:
     {
         aForm.SetDevNr(-1);
         aForm.SetupTest(aFile, aKbps, TWavIOFactoryType::Pcm, false, false, 0);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return aForm.Playing(); }, Patience)) << aForm.ReasonLabel->text().toStdString();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return aForm.Playing(); }, ZodTestFormPatience)) << aForm.ReasonLabel->text().toStdString();
     }
 
     static bool WaitUntilReleased(TUAC_TestForm& aForm)
     {
-        return QTest::qWaitFor([&] { return !aForm.Playing(); }, Patience);
+        return QTest::qWaitFor([&] { return !aForm.Playing(); }, ZodTestFormPatience);
     }
 
     TTempDir dir;
@@ -100,7 +100,7 @@ TEST_P(ZodTestFormRate, CodesAtTheRateForTheFileAndPlaysItThrough)
     // What the frames say of themselves, and what they measured.
     EXPECT_EQ(form.Decoder().kbps(), c.PlayedKbps);
     EXPECT_EQ(form.Decoder().Stereo(), c.Channels == 2);
-    EXPECT_EQ(form.Decoder().Frequency(), Rate);
+    EXPECT_EQ(form.Decoder().Frequency(), SampleRate);
     const int measured = form.kbpsPanel->text().section(QLatin1Char(' '), 0, 0).toInt();
     EXPECT_NEAR(measured, c.PlayedKbps, 2) << form.kbpsPanel->text().toStdString();
     EXPECT_TRUE(form.bytesPerFramePanel->text().endsWith(QStringLiteral(" byte / frame")));
@@ -108,13 +108,13 @@ TEST_P(ZodTestFormRate, CodesAtTheRateForTheFileAndPlaysItThrough)
     // The device plays the coded channels; the tone survives coding and decoding.
     const std::string raw = ReadFileBytes(Captured());
     const size_t frameBytes = 2 * size_t(c.Channels);
-    ASSERT_GE(raw.size(), size_t(Rate) * frameBytes / 2) << "the device was given less than half the file";
+    ASSERT_GE(raw.size(), size_t(SampleRate) * frameBytes / 2) << "the device was given less than half the file";
     std::vector<int16_t> pcm(raw.size() / 2);
     std::memcpy(pcm.data(), raw.data(), pcm.size() * 2);
     std::vector<float> first;
-    for (size_t i = size_t(Rate) / 10; i < size_t(Rate) / 2; ++i)
+    for (size_t i = size_t(SampleRate) / 10; i < size_t(SampleRate) / 2; ++i)
         first.push_back(float(pcm[i * size_t(c.Channels)]) / 32768.0f);
-    EXPECT_GT(SineSnrDb(first, 440, Rate), 20.0);
+    EXPECT_GT(SineSnrDb(first, 440, SampleRate), 20.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ZodTestFormRate,
@@ -165,11 +165,11 @@ TEST_F(ZodTestForm, ScrollBarPausesSeeksToAStepAndResumes)
     EXPECT_EQ(form.SeekTimer->interval(), 500);
     EXPECT_EQ(form.Label1->text().toStdString(), "3 s");
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form.Playing(); }, Patience));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.Playing(); }, ZodTestFormPatience));
     EXPECT_FALSE(form.SeekTimer->isActive());
-    const int64_t target = std::lrint(0.5 * 6 * Rate);
+    const int64_t target = std::lrint(0.5 * 6 * SampleRate);
     EXPECT_EQ(form.PlayStart(), target / 1952 * 1952);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form.ScrollBar->value() > 500 || !form.Playing(); }, Patience));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.ScrollBar->value() > 500 || !form.Playing(); }, ZodTestFormPatience));
     EXPECT_GT(form.ScrollBar->value(), 500) << "the bar follows the device from the target";
     ASSERT_TRUE(WaitUntilReleased(form));
 }
@@ -185,7 +185,7 @@ TEST_F(ZodTestForm, CloseWhilePlayingStopsFirst)
     EXPECT_TRUE(form.isVisible());
     EXPECT_TRUE(form.Playing());
     EXPECT_FALSE(form.DisplayTimer->isActive());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.isVisible(); }, Patience));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.isVisible(); }, ZodTestFormPatience));
     EXPECT_FALSE(form.Playing());
     EXPECT_FALSE(form.PlayTimer->isActive());
     EXPECT_EQ(form.PlayedFrames(), -1) << "the device is closed";
@@ -198,13 +198,13 @@ TEST_F(ZodTestForm, DisplayAndHistogramFollowTheCoding)
     TUAC_TestForm form;
     form.HistogramTimer->setInterval(50);
     Start(form, Wav("long.wav", 2, 6.0), 192);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form.Shown() != nullptr || !form.Playing(); }, Patience));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.Shown() != nullptr || !form.Playing(); }, ZodTestFormPatience));
     ASSERT_NE(form.Shown(), nullptr);
     const TUAC_TestForm::TStepRecord& r = *form.Shown();
     const auto peak = std::max_element(r.Spectrum.begin(), r.Spectrum.end(),
                                        [](float a, float b) { return std::abs(a) < std::abs(b); });
     // Coefficient k stands for (k + 0.5) * rate / 4096 Hz.
-    EXPECT_NEAR(double(peak - r.Spectrum.begin()), 440.0 * 4096 / Rate - 0.5, 2.0);
+    EXPECT_NEAR(double(peak - r.Spectrum.begin()), 440.0 * 4096 / SampleRate - 0.5, 2.0);
     EXPECT_GT(r.Resolution[0], 0);
     ASSERT_GE(r.Bands, 1);
     for (int b = r.Bands; b < 32; ++b)
@@ -216,7 +216,7 @@ TEST_F(ZodTestForm, DisplayAndHistogramFollowTheCoding)
 
     ASSERT_TRUE(QTest::qWaitFor([&] {
         return std::any_of(form.Gauge.begin(), form.Gauge.end(), [](QProgressBar* g) { return g->value() > 0; });
-    }, Patience));
+    }, ZodTestFormPatience));
     for (int row = 0; row < 5; ++row) {
         int sum = 0;
         for (int f = 0; f < 4; ++f)
@@ -231,7 +231,7 @@ TEST_F(ZodTestForm, DeviceThatWillNotOpenSaysWhy)
     config.Use("pcm.!default { type hw card 31 }\n");
     TUAC_TestForm form;
     form.SetupTest(Wav("tone.wav", 2, 1.0), 192, TWavIOFactoryType::Pcm, false, false, 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.ReasonLabel->text().isEmpty(); }, Patience));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.ReasonLabel->text().isEmpty(); }, ZodTestFormPatience));
     EXPECT_FALSE(form.Playing());
     EXPECT_TRUE(form.BtnPlay->isEnabled());
     EXPECT_TRUE(form.BtnLoad->isEnabled());
@@ -253,7 +253,7 @@ TEST_F(ZodTestForm, UnreadableFileOffersTheOpenDialog)
     const std::string good = Wav("good.wav", 2, 1.0);
     const auto answer = AnswerFileDialog(QStringLiteral("odlg"), good);
     form.SetupTest(bad, 192, TWavIOFactoryType::Pcm, false, false, 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return answer->Offered && form.BtnPlay->isEnabled(); }, Patience));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answer->Offered && form.BtnPlay->isEnabled(); }, ZodTestFormPatience));
     EXPECT_EQ(answer->Folder, dir.Path().string());
     EXPECT_FALSE(form.Playing());
     EXPECT_TRUE(form.ReasonLabel->text().isEmpty());

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int Rate = 44100;
+constexpr int TrackSplitRate = 44100;
 
 struct TTrack {
     int64_t Start, Stop;
@@ -25,7 +25,7 @@ struct TTrack {
 };
 void PrintTo(const TTrack& t, std::ostream* os) { *os << "(" << t.Start << ", " << t.Stop << ")"; }
 
-std::vector<TTrack> Tracks(const TTrackSplit& aSplit)
+std::vector<TTrack> TrackSplitTracks(const TTrackSplit& aSplit)
 {
     std::vector<TTrack> list;
     for (int32_t i = 0; i < aSplit.GetTrackCount(); ++i)
@@ -69,7 +69,7 @@ void Scan(TTrackSplit& aSplit, const std::vector<TStereoSample>& aFrames, int aR
 }
 
 // Stretches of a 1 kHz tone (in the detector's band) and of silence, in order.
-std::vector<TStereoSample> ToneAndSilence(const std::vector<std::pair<double, double>>& aSecondsAndDb, int aRate = Rate)
+std::vector<TStereoSample> ToneAndSilence(const std::vector<std::pair<double, double>>& aSecondsAndDb, int aRate = TrackSplitRate)
 {
     std::vector<TStereoSample> frames;
     for (const auto& [seconds, db] : aSecondsAndDb) {
@@ -129,7 +129,7 @@ TEST_P(TrackSplitSide, CutsEveryPauseInsideThePause)
     const TSplitScore score = ScoreCuts(side, Cuts(split), GetParam().Tolerance);
     EXPECT_EQ(score.Found, int(side.Pauses.size()));
     EXPECT_EQ(score.FalseCuts, 0);
-    const std::vector<TTrack> tracks = Tracks(split);
+    const std::vector<TTrack> tracks = TrackSplitTracks(split);
     EXPECT_EQ(reported, tracks);
     ASSERT_EQ(tracks.size(), side.Songs.size());
     EXPECT_EQ(tracks.front().Start, 0);
@@ -200,8 +200,8 @@ TEST_P(TrackSplitResplit, EqualsANewScanWithTheSettings)
 
     TTrackSplit fresh;
     Scan(fresh, side.Frames, side.Rate, GetParam().Changed);
-    EXPECT_EQ(Tracks(split), Tracks(fresh));
-    EXPECT_EQ(resplitReported, Tracks(fresh));
+    EXPECT_EQ(TrackSplitTracks(split), TrackSplitTracks(fresh));
+    EXPECT_EQ(resplitReported, TrackSplitTracks(fresh));
     EXPECT_EQ(split.UncoveredTail(), fresh.UncoveredTail());
     EXPECT_EQ(split.Levels(), fresh.Levels());
 }
@@ -273,7 +273,7 @@ TEST(TrackSplit, WithoutGridCutsAtTheWindowLessTheFilterDelay)
 {
     const std::vector<TStereoSample> frames = ToneAndSilence({{10, -20}, {2.3, Silent}, {10.2, -20}});
     TTrackSplit split;
-    Scan(split, frames, Rate, {.GridDivisions = 0});
+    Scan(split, frames, TrackSplitRate, {.GridDivisions = 0});
     ASSERT_EQ(split.GetTrackCount(), 2);
     EXPECT_EQ((split.GetTrackStart(1) + split.SampleDelay()) % split.WindowLength(), 0);
 }
@@ -295,7 +295,7 @@ TEST_P(TrackSplitQuietPassage, IsNotCut)
     TTrackSplit split;
     Scan(split, side.Frames, side.Rate, GetParam().Settings);
     for (const int64_t cut : Cuts(split))
-        EXPECT_FALSE(cut >= side.Quiet.First - Rate && cut <= side.Quiet.Last + Rate) << "cut at " << cut;
+        EXPECT_FALSE(cut >= side.Quiet.First - TrackSplitRate && cut <= side.Quiet.Last + TrackSplitRate) << "cut at " << cut;
     const TSplitScore score = ScoreCuts(side, Cuts(split), 0.040);
     EXPECT_EQ(score.Found, int(side.Pauses.size()));
     EXPECT_EQ(score.FalseCuts, 0);
@@ -333,9 +333,9 @@ TEST(TrackSplit, CutsAtTheMiddleOfTheQuietestStretch)
     const std::vector<TStereoSample> frames =
         ToneAndSilence({{10, -20}, {0.8, -55}, {1.0, -75}, {1.7, -55}, {10, -20}});
     TTrackSplit split;
-    Scan(split, frames, Rate, {.PauseLength = 1500, .GridDivisions = 0});
+    Scan(split, frames, TrackSplitRate, {.PauseLength = 1500, .GridDivisions = 0});
     ASSERT_EQ(split.GetTrackCount(), 2);
-    const double cut = double(split.GetTrackStart(1)) / Rate;
+    const double cut = double(split.GetTrackStart(1)) / TrackSplitRate;
     EXPECT_NEAR(cut, 10 + 0.8 + 0.5, 0.16);
 }
 
@@ -346,7 +346,7 @@ TEST(TrackSplit, LeavesWhatIsTooShortAsTheUncoveredTail)
     TTrackSplit split;
     // No pause at all: one track over everything.
     const std::vector<TStereoSample> whole = ToneAndSilence({{20, -20}});
-    Scan(split, whole, Rate, {});
+    Scan(split, whole, TrackSplitRate, {});
     ASSERT_EQ(split.GetTrackCount(), 1);
     EXPECT_EQ(split.GetTrackStart(0), 0);
     EXPECT_LE(split.GetTrackStop(0), int64_t(whole.size()) - 1);
@@ -356,7 +356,7 @@ TEST(TrackSplit, LeavesWhatIsTooShortAsTheUncoveredTail)
     // Shorter than the minimum length: no track, all of it uncovered.
     split.Reset();
     const std::vector<TStereoSample> shortOne = ToneAndSilence({{5, -20}});
-    Scan(split, shortOne, Rate, {});
+    Scan(split, shortOne, TrackSplitRate, {});
     EXPECT_EQ(split.GetTrackCount(), 0);
     EXPECT_EQ(split.UncoveredTail(), (TTrackSplit::TFrameRange{0, int64_t(shortOne.size()) - 1}));
 
@@ -365,12 +365,12 @@ TEST(TrackSplit, LeavesWhatIsTooShortAsTheUncoveredTail)
     split.Reset();
     const std::vector<TStereoSample> frames =
         ToneAndSilence({{12, -20}, {2, Silent}, {12, -20}, {2, Silent}, {4, -20}});
-    Scan(split, frames, Rate, {});
+    Scan(split, frames, TrackSplitRate, {});
     ASSERT_EQ(split.GetTrackCount(), 2);
     const TTrackSplit::TFrameRange tail = split.UncoveredTail();
     EXPECT_EQ(tail.Start, split.GetTrackStop(1) + 1);
     EXPECT_EQ(tail.Stop, int64_t(frames.size()) - 1);
-    EXPECT_NEAR(double(tail.Start) / Rate, 12 + 2 + 12 + 1, 1.0);
+    EXPECT_NEAR(double(tail.Start) / TrackSplitRate, 12 + 2 + 12 + 1, 1.0);
 
     // Nothing fed: neither tracks nor a tail.
     split.Reset();
@@ -388,7 +388,7 @@ TEST(TrackSplit, TinyPauseLengthNeverCutsBeforeTheTrack)
     const std::vector<TStereoSample> frames =
         ToneAndSilence({{9, -20}, {0.12, Silent}, {4, -20}, {2, Silent}, {9, -20}});
     TTrackSplit split;
-    Scan(split, frames, Rate, {.PauseLength = 10});
+    Scan(split, frames, TrackSplitRate, {.PauseLength = 10});
     for (int32_t i = 0; i < split.GetTrackCount(); ++i)
         EXPECT_LE(split.GetTrackStart(i), split.GetTrackStop(i)) << "track " << i;
     for (int32_t i = 1; i < split.GetTrackCount(); ++i)
@@ -432,20 +432,20 @@ TEST(TrackSplit, SetTrackAppendsEmptyTracksUpToTheIndex)
     split.SetTrack(3, 1000, 5000);
     split.SetTrack(-1, 1, 2);
     EXPECT_EQ(reported, (std::vector<int32_t>{0, 1, 2, 3}));
-    EXPECT_EQ(Tracks(split), (std::vector<TTrack>{{0, -1}, {0, -1}, {0, -1}, {588, 4703}}));
+    EXPECT_EQ(TrackSplitTracks(split), (std::vector<TTrack>{{0, -1}, {0, -1}, {0, -1}, {588, 4703}}));
 }
 
 // Mono measures the left channel alone: sound only on the right is a pause then.
 TEST(TrackSplit, MonoListensToTheLeftChannelOnly)
 {
     std::vector<TStereoSample> frames = ToneAndSilence({{10, -20}, {2, Silent}, {10, -20}});
-    const int64_t pauseFirst = 10 * Rate, pauseLast = 12 * Rate - 1;
+    const int64_t pauseFirst = 10 * TrackSplitRate, pauseLast = 12 * TrackSplitRate - 1;
     for (int64_t i = pauseFirst; i <= pauseLast; ++i)
-        frames[size_t(i)].Right = frames[size_t(i - 2 * Rate)].Left;
+        frames[size_t(i)].Right = frames[size_t(i - 2 * TrackSplitRate)].Left;
     TTrackSplit stereo, mono;
-    Scan(stereo, frames, Rate, {});
+    Scan(stereo, frames, TrackSplitRate, {});
     mono.Stereo = false;
-    Scan(mono, frames, Rate, {});
+    Scan(mono, frames, TrackSplitRate, {});
     EXPECT_EQ(stereo.GetTrackCount(), 1);
     ASSERT_EQ(mono.GetTrackCount(), 2);
     EXPECT_GE(mono.GetTrackStart(1), pauseFirst);

@@ -23,8 +23,8 @@
 
 namespace {
 
-const bool keys = RegisterTxrKeys("arveditorsubform.txr", {"Track", "HintStartMove", "HintStopMove"});
-const bool window = RegisterTxrWindow("TWavSubEditor", [] { return std::make_unique<TWavSubEditor>(nullptr); });
+const bool subEditorKeys = RegisterTxrKeys("arveditorsubform.txr", {"Track", "HintStartMove", "HintStopMove"});
+const bool subEditorWindow = RegisterTxrWindow("TWavSubEditor", [] { return std::make_unique<TWavSubEditor>(nullptr); });
 
 constexpr int Y = 40;   // a row inside the left wave box
 

@@ -11,7 +11,7 @@
 
 namespace {
 
-void RunQueued() { QCoreApplication::processEvents(); }
+void TmpPeaksManRunQueued() { QCoreApplication::processEvents(); }
 
 std::pair<int64_t, int64_t> P(int64_t aStart, int64_t aStop) { return {aStart, aStop}; }
 
@@ -155,7 +155,7 @@ protected:
         man.PaintData().ShowGrid = false;
         man.SetCursorFrameSize(6);
         man.SetCursorContrast(0.25f);
-        RunQueued();
+        TmpPeaksManRunQueued();
         changed.clear();
     }
     int ChangesOf(const TCanvas& c) const
@@ -174,7 +174,7 @@ TEST_F(PeaksManView, RequestsBetweenTwoPassesMakeOneRedraw)
     man.Invalidate();
     man.ScrollTo(5);
     EXPECT_TRUE(changed.empty());   // nothing is drawn inside the call that asked
-    RunQueued();
+    TmpPeaksManRunQueued();
     EXPECT_EQ(ChangesOf(canvases.Left), 1);
     EXPECT_EQ(ChangesOf(canvases.Time), 1);
     EXPECT_EQ(changed.front().second, QRect(0, 0, 400, 60));
@@ -183,7 +183,7 @@ TEST_F(PeaksManView, RequestsBetweenTwoPassesMakeOneRedraw)
 TEST_F(PeaksManView, CursorBandInvertsItsCentreAndDarkensItsEdges)
 {
     man.SetPosition(100000);   // x = round(100000 / 199999 * 400) = 200
-    RunQueued();
+    TmpPeaksManRunQueued();
     const int x = 200, y = 10;
     EXPECT_EQ(Pixel(canvases.Left, x, y), QColor(0, 0, 0));             // white inverted
     EXPECT_EQ(Pixel(canvases.Left, x + 3, y), QColor(255, 255, 255));   // inner half unchanged
@@ -194,17 +194,17 @@ TEST_F(PeaksManView, CursorBandInvertsItsCentreAndDarkensItsEdges)
 
     man.PaintData().Views[0].BkColor = QColor(200, 100, 50);
     man.SetCursorDrawMode(TWavTmpPeaksCursorDrawMode::cdmSolid);
-    RunQueued();
+    TmpPeaksManRunQueued();
     EXPECT_EQ(Pixel(canvases.Left, x, y), QColor(55, 155, 205));   // the background's complement
 }
 
 TEST_F(PeaksManView, CursorMoveShowsOnlyTheTwoStripsAgain)
 {
     man.SetPosition(100000);
-    RunQueued();
+    TmpPeaksManRunQueued();
     changed.clear();
     man.SetPosition(150000);   // x = 300, same page
-    RunQueued();
+    TmpPeaksManRunQueued();
     EXPECT_EQ(Pixel(canvases.Left, 200, 10), QColor(255, 255, 255));
     EXPECT_EQ(Pixel(canvases.Left, 300, 10), QColor(0, 0, 0));
     ASSERT_EQ(ChangesOf(canvases.Left), 2);
@@ -214,7 +214,7 @@ TEST_F(PeaksManView, CursorMoveShowsOnlyTheTwoStripsAgain)
 
     changed.clear();
     man.SetPosition(151000);   // x = 302: the strips overlap, one copy of both
-    RunQueued();
+    TmpPeaksManRunQueued();
     ASSERT_EQ(ChangesOf(canvases.Left), 1);
     EXPECT_EQ(changed.front().second, QRect(294, 0, 15, 60));
 }
@@ -222,7 +222,7 @@ TEST_F(PeaksManView, CursorMoveShowsOnlyTheTwoStripsAgain)
 TEST_F(PeaksManView, HitTests)
 {
     man.SetPosition(100000);
-    RunQueued();
+    TmpPeaksManRunQueued();
     const TWavTmpPeaksPaintData& d = man.PaintData();
     constexpr THitTestKind inArea = THitTestKind::InArea, frameAt = THitTestKind::FrameAt;
     EXPECT_EQ(man.HitTest(0, 0, 30, frameAt), d.ViewStart);
@@ -246,7 +246,7 @@ TEST(PeaksManCompletion, PeaksAreCompletedOneBlockPerCall)
     canvases.Attach(man.PaintData());
     man.SetWav(&doc.Store());
     man.SetNumSamples(doc.Frames());
-    RunQueued();
+    TmpPeaksManRunQueued();
     int incomplete = 0;
     while (!man.UpdatePeaks())
         ++incomplete;
@@ -272,7 +272,7 @@ TEST(PeaksManCompletion, TimerFillsTheViewWhileItIsShown)
     man.PaintData().ShowGrid = false;
     man.SetWav(&doc.Store());
     man.SetNumSamples(doc.Frames());
-    RunQueued();
+    TmpPeaksManRunQueued();
     // Before any record exists the view shows silence: a line through the middle.
     EXPECT_FALSE(WaveColumnsInRow(canvases.Left, man.PaintData().Views[0], 5) > 250);
     man.SetToggleTimer(true);

@@ -200,7 +200,7 @@ TEST(TrackLabels, NumberAloneWhereTheLabelDoesNotFit)
 
 // --- painting -----------------------------------------------------------------------------
 
-const QColor White(255, 255, 255);
+const QColor WhiteColor(255, 255, 255);
 
 class WavePainting : public testing::Test {
 protected:
@@ -248,8 +248,8 @@ TEST_F(WavePainting, BandsSelectionAndTrackMarksLieWhereTheirFramesAre)
     EXPECT_EQ(Pixel(canvases.Left, 200, row), data.TrackEvenColor);   // the second
     EXPECT_EQ(Pixel(canvases.Left, 300, row), data.SelectionColor);
     EXPECT_EQ(Pixel(canvases.Right, 300, row), data.SelectionColor);
-    EXPECT_EQ(Pixel(canvases.Left, 360, row), White);
-    EXPECT_EQ(Pixel(canvases.Left, 1, row), White);   // unset starts and empty tracks are not banded
+    EXPECT_EQ(Pixel(canvases.Left, 360, row), WhiteColor);
+    EXPECT_EQ(Pixel(canvases.Left, 1, row), WhiteColor);   // unset starts and empty tracks are not banded
     EXPECT_EQ(Pixel(canvases.Left, 40, row), data.TrackLineColor);
     EXPECT_EQ(Pixel(canvases.Left, 120, row), data.TrackLineColor);
     EXPECT_EQ(Pixel(canvases.Right, 160, row), data.TrackLineColor);

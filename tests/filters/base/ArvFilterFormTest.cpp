@@ -29,7 +29,7 @@
 
 namespace {
 
-const bool keys =
+const bool filterFormKeys =
     RegisterTxrKeys("arvgeneral.txr",
                     {"Cancel", "ETA", "Preview", "ErrMsgChannelSelection", "ErrMsgFilterFailed", "ErrMsgPreviewFailed",
                      "QueryOverwriteUserProfile", "QueryDeleteUserProfile", "QueryUserProfileName"});

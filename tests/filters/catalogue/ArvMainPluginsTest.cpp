@@ -20,7 +20,7 @@
 
 namespace {
 
-const bool keys = RegisterTxrKeys("arvmain.txr", {"MnuToolsPluginsConfig"});
+const bool mainPluginsKeys = RegisterTxrKeys("arvmain.txr", {"MnuToolsPluginsConfig"});
 const bool window = RegisterTxrWindow("TPluginListForm", [] { return std::make_unique<TPluginListForm>(nullptr); });
 
 struct PluginList : testing::Test {

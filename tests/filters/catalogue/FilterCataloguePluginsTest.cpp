@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const bool keys = RegisterTxrKeys("arvfilter.txr", {"PluginUnavailable", "caPlugin"});
+const bool filterCataloguePluginsKeys = RegisterTxrKeys("arvfilter.txr", {"PluginUnavailable", "caPlugin"});
 
 constexpr char RiaaName[] = "Aurivestra inverse RIAA and record equalisation";
 

@@ -16,7 +16,7 @@
 
 namespace {
 
-const bool window = RegisterTxrWindow("TDlgFilter", [] { return std::make_unique<TDlgFilter>(nullptr); });
+const bool filterCatalogueWindow = RegisterTxrWindow("TDlgFilter", [] { return std::make_unique<TDlgFilter>(nullptr); });
 
 // The texts of the language it sets, back to German afterwards.
 struct TLanguage {

@@ -81,18 +81,18 @@ TEST(ClickFilterEngine, CleanAudioStaysUntouched)
     EXPECT_EQ(doc.Channel(1), doc.Damaged[1]);
 }
 
-struct ChannelCase {
+struct FilterClickEngineChannelCase {
     const char* Name;
     TChannelChoice Channels;
     bool LeftRepaired, RightRepaired;
 };
 
-class EngineChannels : public testing::TestWithParam<ChannelCase> {};
+class EngineChannels : public testing::TestWithParam<FilterClickEngineChannelCase> {};
 
 // A channel left out keeps its samples bit for bit; a mono document keeps both sides equal.
 TEST_P(EngineChannels, RepairOnlyTheChosenChannels)
 {
-    const ChannelCase& c = GetParam();
+    const FilterClickEngineChannelCase& c = GetParam();
     ClickDocument doc(4, 10, 0, c.Channels.Stereo);
     TClickFilterEngine engine;
     TestSink sink;
@@ -111,10 +111,10 @@ TEST_P(EngineChannels, RepairOnlyTheChosenChannels)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, EngineChannels,
-                         testing::Values(ChannelCase{"LeftOnly", {true, {true, false}}, true, false},
-                                         ChannelCase{"RightOnly", {true, {false, true}}, false, true},
-                                         ChannelCase{"NoChannel", {true, {false, false}}, false, false},
-                                         ChannelCase{"Mono", {false, {true, true}}, true, true}),
+                         testing::Values(FilterClickEngineChannelCase{"LeftOnly", {true, {true, false}}, true, false},
+                                         FilterClickEngineChannelCase{"RightOnly", {true, {false, true}}, false, true},
+                                         FilterClickEngineChannelCase{"NoChannel", {true, {false, false}}, false, false},
+                                         FilterClickEngineChannelCase{"Mono", {false, {true, true}}, true, true}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 // Only the range the caller gave (and saved for its undo step) is written, even where a repair

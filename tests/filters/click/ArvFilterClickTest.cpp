@@ -26,12 +26,12 @@
 
 namespace {
 
-const bool keys =
+const bool filterClickKeys =
     RegisterTxrKeys("arvfilterclick.txr", {"channel", "clicks", "pops", "position", "RemovingClicks",
                                            "ExtractingClicks", "ShowDetails", "HideDetails", "PresetClicksSmall",
                                            "PresetClicksBig", "PresetClicksPopsSmall", "PresetClicksPopsBig"});
 const bool cfgKeys = RegisterTxrKeys("arvfiltercfgmanager.txr", {"ok", "cancel", "ErrInvalidProfileName"});
-const bool window = RegisterTxrWindow("TClickFilter", [] { return std::make_unique<TClickFilter>(nullptr); });
+const bool filterClickWindow = RegisterTxrWindow("TClickFilter", [] { return std::make_unique<TClickFilter>(nullptr); });
 
 std::string ClickText(const std::string& aKey)
 {
@@ -120,7 +120,7 @@ TEST_F(ClickFilterFixture, ExecuteRepairsAndCounts)
     EXPECT_FALSE(form->AcceptPanel->isVisibleTo(form.get()));
 }
 
-struct QueryCase {
+struct FilterClickQueryCase {
     const char* Name;
     const char* Button;   // pressed whenever a repair waits
     bool Repaired;
@@ -128,11 +128,11 @@ struct QueryCase {
     bool Done;
 };
 
-class ClickFilterQueries : public ClickFilterFixture, public testing::WithParamInterface<QueryCase> {};
+class ClickFilterQueries : public ClickFilterFixture, public testing::WithParamInterface<FilterClickQueryCase> {};
 
 TEST_P(ClickFilterQueries, TheAcceptPanelDecides)
 {
-    const QueryCase& c = GetParam();
+    const FilterClickQueryCase& c = GetParam();
     ClickDocument doc(2, 5, 0);
     Aim(doc);
     form->cbQuery->setChecked(true);
@@ -152,10 +152,10 @@ TEST_P(ClickFilterQueries, TheAcceptPanelDecides)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ClickFilterQueries,
-                         testing::Values(QueryCase{"Yes", "BtnYes", true, false, true},
-                                         QueryCase{"No", "BtnNo", false, false, true},
-                                         QueryCase{"AllAsksOnce", "BtnAll", true, true, true},
-                                         QueryCase{"CancelEndsTheRun", "BtnCan", false, true, false}),
+                         testing::Values(FilterClickQueryCase{"Yes", "BtnYes", true, false, true},
+                                         FilterClickQueryCase{"No", "BtnNo", false, false, true},
+                                         FilterClickQueryCase{"AllAsksOnce", "BtnAll", true, true, true},
+                                         FilterClickQueryCase{"CancelEndsTheRun", "BtnCan", false, true, false}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 // A run without a user (remote control, track processor) asks nothing even with queries ticked.

@@ -84,18 +84,18 @@ TEST(ClickFilterScan, ReportsFullRateFramesWhenDecimating)
     }
 }
 
-struct ChannelCase {
+struct ClickFilterScanChannelCase {
     const char* Name;
     TChannelChoice Channels;
     std::vector<int> Reported;   // channels reported, in order
 };
 
-class ScanChannels : public testing::TestWithParam<ChannelCase> {};
+class ScanChannels : public testing::TestWithParam<ClickFilterScanChannelCase> {};
 
 // A channel that is not chosen is never fed to its detector and never reported.
 TEST_P(ScanChannels, ReportOnlyTheChosenChannels)
 {
-    const ChannelCase& c = GetParam();
+    const ClickFilterScanChannelCase& c = GetParam();
     const int64_t n = 44100;
     const std::vector<float> left = WithClicks(n, 44100, {20000}, 4), right = WithClicks(n, 44100, {30000}, 5);
     ScanDriver d(44100);
@@ -107,11 +107,11 @@ TEST_P(ScanChannels, ReportOnlyTheChosenChannels)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ScanChannels,
-                         testing::Values(ChannelCase{"BothChannels", {true, {true, true}}, {0, 1}},
-                                         ChannelCase{"LeftOnly", {true, {true, false}}, {0}},
-                                         ChannelCase{"RightOnly", {true, {false, true}}, {1}},
-                                         ChannelCase{"NoChannel", {true, {false, false}}, {}},
-                                         ChannelCase{"Mono", {false, {true, true}}, {0}}),
+                         testing::Values(ClickFilterScanChannelCase{"BothChannels", {true, {true, true}}, {0, 1}},
+                                         ClickFilterScanChannelCase{"LeftOnly", {true, {true, false}}, {0}},
+                                         ClickFilterScanChannelCase{"RightOnly", {true, {false, true}}, {1}},
+                                         ClickFilterScanChannelCase{"NoChannel", {true, {false, false}}, {}},
+                                         ClickFilterScanChannelCase{"Mono", {false, {true, true}}, {0}}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 // A click that survives its repair is reported again after every jump back, at most four times in

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int Rate = 44100;
+constexpr int FilterDCOffsetEngineRate = 44100;
 
 double Mean(const std::vector<float>& aX, size_t aFrom, size_t aCount)
 {
@@ -29,8 +29,8 @@ TEST_P(DCOffsetRemoval, RemovesAnOffsetWithinItsTimeConstantAndKeepsATone)
     TDCOffsetEngine engine;
     engine.SetSettings({GetParam()});
     const int64_t n = engine.WindowLength();
-    const int64_t frames = 6 * (n + 1) + Rate / 2;
-    std::vector<float> x = Sine(frames, 1000, Rate, 0.5, std::numbers::pi / 2);
+    const int64_t frames = 6 * (n + 1) + FilterDCOffsetEngineRate / 2;
+    std::vector<float> x = Sine(frames, 1000, FilterDCOffsetEngineRate, 0.5, std::numbers::pi / 2);
     for (float& v : x)
         v += 0.1f;
     TFFTNoiseTestDocument doc(x);
@@ -43,8 +43,8 @@ TEST_P(DCOffsetRemoval, RemovesAnOffsetWithinItsTimeConstantAndKeepsATone)
     // The mean over whole periods of the tone (44.1 frames each: 441 frames hold ten).
     EXPECT_NEAR(Mean(y, settled, 441), 0.0, 0.5 * std::exp(-5.0) + 1e-3);
     EXPECT_NEAR(Mean(y, size_t(frames) - 441, 441), 0.0, 1e-3);
-    const std::vector<float> tail(y.end() - Rate / 4, y.end());
-    EXPECT_NEAR(FitSine(tail, 1000, Rate).Amplitude, 0.5, 0.005);
+    const std::vector<float> tail(y.end() - FilterDCOffsetEngineRate / 4, y.end());
+    EXPECT_NEAR(FitSine(tail, 1000, FilterDCOffsetEngineRate).Amplitude, 0.5, 0.005);
     EXPECT_EQ(doc.Channel(1), y);
 }
 

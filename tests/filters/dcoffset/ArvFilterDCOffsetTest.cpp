@@ -15,8 +15,8 @@
 
 namespace {
 
-const bool keys = RegisterTxrKeys("arvfilterdcoffset.txr", {"Processing"});
-const bool window = RegisterTxrWindow("TDCOffsetFilter", [] { return std::make_unique<TDCOffsetFilter>(nullptr); });
+const bool filterDCOffsetKeys = RegisterTxrKeys("arvfilterdcoffset.txr", {"Processing"});
+const bool filterDCOffsetWindow = RegisterTxrWindow("TDCOffsetFilter", [] { return std::make_unique<TDCOffsetFilter>(nullptr); });
 
 struct DCOffsetForm : testing::Test {
     DCOffsetForm()

@@ -11,8 +11,8 @@
 
 namespace {
 
-constexpr int Rate = 44100;
-constexpr int64_t Second = Rate;
+constexpr int FilterDnrEngineRate = 44100;
+constexpr int64_t Second = FilterDnrEngineRate;
 
 double PowerDb(const std::vector<float>& aX, int64_t aFrom, int64_t aCount)
 {
@@ -25,7 +25,7 @@ double PowerDb(const std::vector<float>& aX, int64_t aFrom, int64_t aCount)
 // Hiss at -50 dBFS throughout, a 440 Hz tone of 0.5 in the middle second of three.
 struct DnrDocument : testing::Test {
     std::vector<float> noise = SeededNoise(3 * Second, 11, float(0.00316 * std::sqrt(3.0)));
-    std::vector<float> tone = Sine(3 * Second, 440, Rate, 0.5);
+    std::vector<float> tone = Sine(3 * Second, 440, FilterDnrEngineRate, 0.5);
     std::vector<float> x = [this] {
         std::vector<float> v = noise;
         for (int64_t i = Second; i < 2 * Second; ++i)
@@ -49,7 +49,7 @@ TEST_F(DnrDocument, LowersNoiseInPausesAndKeepsATone)
     // The tone passes: level and shape as they were (the hiss under it stays).
     const std::vector<float> in(x.begin() + Second + Second / 4, x.begin() + 2 * Second - Second / 4);
     const std::vector<float> out(y.begin() + Second + Second / 4, y.begin() + 2 * Second - Second / 4);
-    EXPECT_NEAR(FitSine(out, 440, Rate).Amplitude, 0.5, 0.005);
+    EXPECT_NEAR(FitSine(out, 440, FilterDnrEngineRate).Amplitude, 0.5, 0.005);
     EXPECT_GT(SnrDb(in, out), 40);
 }
 

@@ -17,8 +17,8 @@
 
 namespace {
 
-const bool keys = RegisterTxrKeys("arvfilterdnr.txr", {"Processing"});
-const bool window = RegisterTxrWindow("TDNRFilter", [] { return std::make_unique<TDNRFilter>(nullptr); });
+const bool filterDnrKeys = RegisterTxrKeys("arvfilterdnr.txr", {"Processing"});
+const bool filterDnrWindow = RegisterTxrWindow("TDNRFilter", [] { return std::make_unique<TDNRFilter>(nullptr); });
 
 // Settings confirmed in the set-up dialog are what the next run uses.
 TEST(DNRForm, ConfirmedSettingsTakeEffectInTheNextRun)

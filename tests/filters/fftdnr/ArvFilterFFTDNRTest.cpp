@@ -18,17 +18,17 @@
 
 namespace {
 
-const bool keys = RegisterTxrKeys("arvfilterfftdnr.txr", {"Processing", "NoiseFloor", "NoiseLevel"});
-const bool window = RegisterTxrWindow("TFFTDNRFilterForm", [] { return std::make_unique<TFFTDNRFilterForm>(nullptr); });
+const bool filterFFTDNRKeys = RegisterTxrKeys("arvfilterfftdnr.txr", {"Processing", "NoiseFloor", "NoiseLevel"});
+const bool filterFFTDNRWindow = RegisterTxrWindow("TFFTDNRFilterForm", [] { return std::make_unique<TFFTDNRFilterForm>(nullptr); });
 
-constexpr int Rate = 44100;
-constexpr int64_t Length = 4 * Rate;
+constexpr int FilterFFTDNRRate = 44100;
+constexpr int64_t Length = 4 * FilterFFTDNRRate;
 
 // Hiss throughout, a chord in the second half; the channels differ.
 std::vector<float> HissAndChord(uint32_t aSeed, double aHz)
 {
     std::vector<float> x = SeededNoise(Length, aSeed, 0.02f);
-    const std::vector<float> tone = Sine(Length, aHz, Rate, 0.3);
+    const std::vector<float> tone = Sine(Length, aHz, FilterFFTDNRRate, 0.3);
     for (int64_t i = Length / 2; i < Length; ++i)
         x[size_t(i)] += tone[size_t(i)];
     return x;
@@ -40,7 +40,7 @@ struct FFTDNRForm : testing::Test {
     {
         std::filesystem::remove(ConfigFileName());
         form = std::make_unique<TFFTDNRFilterForm>(nullptr);
-        form->SetSampleRate(Rate);
+        form->SetSampleRate(FilterFFTDNRRate);
         form->SetStereo(aStereo);
         form->Job.Store = &doc.Store();
         form->Job.DocumentLength = Length;
@@ -99,12 +99,12 @@ TEST_F(FFTDNRForm, LiveBlocksEqualTheOfflineRunAfterTheDelay)
 
 TEST_F(FFTDNRForm, RunsOverItsRangeOnlyWithPreRoll)
 {
-    SetRange(Rate, 3 * Rate);
+    SetRange(FilterFFTDNRRate, 3 * FilterFFTDNRRate);
     ASSERT_TRUE(form->Execute());
     EXPECT_TRUE(form->Modified());
     const std::vector<float> now = doc.Channel(0);
     for (int64_t i = 0; i < Length; ++i)
-        if (i < Rate || i > 3 * Rate) {
+        if (i < FilterFFTDNRRate || i > 3 * FilterFFTDNRRate) {
             ASSERT_EQ(now[size_t(i)], left[size_t(i)]) << i;
         }
     // Settled by the second before the range: the hiss at the range start is already lowered.
@@ -114,7 +114,7 @@ TEST_F(FFTDNRForm, RunsOverItsRangeOnlyWithPreRoll)
             sum += double(aX[size_t(i)]) * aX[size_t(i)];
         return sum;
     };
-    EXPECT_LT(power(now, Rate), power(left, Rate) / 10);
+    EXPECT_LT(power(now, FilterFFTDNRRate), power(left, FilterFFTDNRRate) / 10);
 }
 
 TEST_F(FFTDNRForm, CancelLeavesWhatWasWrittenAndSaysCancelled)

@@ -16,20 +16,20 @@
 
 namespace {
 
-constexpr int Rate = 44100;
+constexpr int FilterFFTNoiseEngineRate = 44100;
 constexpr double ToneHz = 1000;
 constexpr double ToneAmplitude = 0.5;
-constexpr int64_t QuietFrames = 2 * Rate;   // noise alone at the start
-constexpr int64_t Frames = 8 * Rate;
+constexpr int64_t QuietFrames = 2 * FilterFFTNoiseEngineRate;   // noise alone at the start
+constexpr int64_t FilterFFTNoiseEngineFrames = 8 * FilterFFTNoiseEngineRate;
 
 // Broadband noise at the given SNR under a 1 kHz tone that starts after the quiet stretch.
 std::vector<float> ToneOverNoise(bool aPink, double aSnrDb, uint32_t aSeed)
 {
     const double noiseRms = ToneAmplitude / std::sqrt(2.0) / std::pow(10.0, aSnrDb / 20);
     std::vector<float> x =
-        aPink ? PinkNoise(Frames, aSeed, noiseRms) : SeededNoise(Frames, aSeed, float(noiseRms * std::sqrt(3.0)));
-    const std::vector<float> tone = Sine(Frames, ToneHz, Rate, ToneAmplitude);
-    for (int64_t i = QuietFrames; i < Frames; ++i)
+        aPink ? PinkNoise(FilterFFTNoiseEngineFrames, aSeed, noiseRms) : SeededNoise(FilterFFTNoiseEngineFrames, aSeed, float(noiseRms * std::sqrt(3.0)));
+    const std::vector<float> tone = Sine(FilterFFTNoiseEngineFrames, ToneHz, FilterFFTNoiseEngineRate, ToneAmplitude);
+    for (int64_t i = QuietFrames; i < FilterFFTNoiseEngineFrames; ++i)
         x[size_t(i)] += tone[size_t(i)];
     return x;
 }
@@ -50,8 +50,8 @@ TFFTNoiseSettings BroadbandSettings(int aReduction)
 // The tone stretch away from its start, where the tone sets in.
 std::vector<float> ToneStretch(const std::vector<float>& aX)
 {
-    const int64_t from = QuietFrames + Rate / 2;
-    return {aX.begin() + from, aX.end() - Rate / 4};
+    const int64_t from = QuietFrames + FilterFFTNoiseEngineRate / 2;
+    return {aX.begin() + from, aX.end() - FilterFFTNoiseEngineRate / 4};
 }
 
 // One second of the quiet stretch above 200 Hz. Below that the quietest blocks of pink noise
@@ -59,11 +59,11 @@ std::vector<float> ToneStretch(const std::vector<float>& aX)
 // (hiss, which the filter is made for, has no such tilt).
 std::vector<float> QuietAbove200Hz(const std::vector<float>& aX)
 {
-    TButterworthFilter highPass(true, Rate, 200);
+    TButterworthFilter highPass(true, FilterFFTNoiseEngineRate, 200);
     std::vector<float> y;
-    for (int64_t i = 0; i < QuietFrames - Rate / 4; ++i) {
+    for (int64_t i = 0; i < QuietFrames - FilterFFTNoiseEngineRate / 4; ++i) {
         const float v = highPass.Process(aX[size_t(i)]);
-        if (i >= QuietFrames - Rate / 4 - Rate)
+        if (i >= QuietFrames - FilterFFTNoiseEngineRate / 4 - FilterFFTNoiseEngineRate)
             y.push_back(v);
     }
     return y;
@@ -91,19 +91,19 @@ TEST_P(FFTNoiseQuality, LowersTheNoiseAndKeepsTheTone)
     const std::array<std::vector<float>, 2> input{ToneOverNoise(c.Pink, 20, 1), ToneOverNoise(c.Pink, 20, 2)};
     TFFTNoiseTestDocument doc(input[0], input[1]);
     TFFTNoiseFilterEngine engine;
-    engine.SetSampleRate(Rate);
+    engine.SetSampleRate(FilterFFTNoiseEngineRate);
     engine.SetSettings(BroadbandSettings(c.Reduction));
     engine.Profiler().SetSeed(5);
     TStopAtSink sink;
-    TFilterRun run(doc.Store(), {0, Frames - 1}, {}, sink);
+    TFilterRun run(doc.Store(), {0, FilterFFTNoiseEngineFrames - 1}, {}, sink);
     ASSERT_EQ(engine.Run(run), TTaskOutcome::Done);
     for (int ch = 0; ch < 2; ++ch) {
         const std::vector<float> output = doc.Channel(ch);
         const std::vector<float> before = ToneStretch(input[size_t(ch)]), after = ToneStretch(output);
         const double gain =
-            20 * std::log10(FitSine(after, ToneHz, Rate).Amplitude / FitSine(before, ToneHz, Rate).Amplitude);
+            20 * std::log10(FitSine(after, ToneHz, FilterFFTNoiseEngineRate).Amplitude / FitSine(before, ToneHz, FilterFFTNoiseEngineRate).Amplitude);
         EXPECT_NEAR(gain, 0.0, 0.3) << "channel " << ch;
-        EXPECT_GT(SineSnrDb(after, ToneHz, Rate) - SineSnrDb(before, ToneHz, Rate), c.MinToneSnrGainDb)
+        EXPECT_GT(SineSnrDb(after, ToneHz, FilterFFTNoiseEngineRate) - SineSnrDb(before, ToneHz, FilterFFTNoiseEngineRate), c.MinToneSnrGainDb)
             << "channel " << ch;
         EXPECT_GT(DropDb(QuietAbove200Hz(input[size_t(ch)]), QuietAbove200Hz(output)), c.MinQuietDropDb)
             << "channel " << ch;
@@ -120,16 +120,16 @@ TEST(FFTNoiseFilterEngine, ExtractionLeavesTheRemovedNoise)
     const std::vector<float> x = ToneOverNoise(false, 20, 3);
     TFFTNoiseTestDocument doc(x);
     TFFTNoiseFilterEngine engine;
-    engine.SetSampleRate(Rate);
+    engine.SetSampleRate(FilterFFTNoiseEngineRate);
     TFFTNoiseSettings s = BroadbandSettings(100);
     s.ExtractNoise = true;
     engine.SetSettings(s);
     TStopAtSink sink;
-    TFilterRun run(doc.Store(), {0, Frames - 1}, {false, {true, true}}, sink);
+    TFilterRun run(doc.Store(), {0, FilterFFTNoiseEngineFrames - 1}, {false, {true, true}}, sink);
     ASSERT_EQ(engine.Run(run), TTaskOutcome::Done);
     // What is left is the noise: no tone, and the level of the noise that was added.
     const std::vector<float> removed = ToneStretch(doc.Channel(0));
-    EXPECT_LT(FitSine(removed, ToneHz, Rate).Amplitude, 0.05 * ToneAmplitude);
+    EXPECT_LT(FitSine(removed, ToneHz, FilterFFTNoiseEngineRate).Amplitude, 0.05 * ToneAmplitude);
     const double noiseRms = ToneAmplitude / std::sqrt(2.0) / 10;
     EXPECT_NEAR(20 * std::log10(Rms(removed) / noiseRms), 0.0, 1.0);
     EXPECT_EQ(sink.Texts.back(), TFFTNoiseFilterEngine::TTexts().ProgressExtract);
@@ -144,11 +144,11 @@ TEST(FFTNoiseFilterEngine, CancelIsNeverDone)
         TFFTNoiseTestDocument doc(x);
         TFFTNoiseFilterEngine engine;
         engine.SetSettings(BroadbandSettings(100));
-        TStopAtSink sink(Frames / 2, phase);
-        TFilterRun run(doc.Store(), {0, Frames - 1}, {}, sink);
+        TStopAtSink sink(FilterFFTNoiseEngineFrames / 2, phase);
+        TFilterRun run(doc.Store(), {0, FilterFFTNoiseEngineFrames - 1}, {}, sink);
         EXPECT_EQ(engine.Run(run), TTaskOutcome::Cancelled) << phase;
         EXPECT_EQ(run.Wrote(), phase == texts.ProgressReduce) << phase;
-        EXPECT_EQ(doc.Channel(0, Frames - Rate, Rate), std::vector<float>(x.end() - Rate, x.end())) << phase;
+        EXPECT_EQ(doc.Channel(0, FilterFFTNoiseEngineFrames - FilterFFTNoiseEngineRate, FilterFFTNoiseEngineRate), std::vector<float>(x.end() - FilterFFTNoiseEngineRate, x.end())) << phase;
     }
 }
 
@@ -160,13 +160,13 @@ TEST(FFTNoiseFilterEngine, StoreAbortedInTheMiddleFailsTheRun)
     const std::vector<float> x = ToneOverNoise(false, 20, 4);
     for (const bool duringPass : {false, true}) {
         SCOPED_TRACE(duringPass ? "during the pass" : "while learning");
-        TSignalLoader loader(Frames, Rate, [&x](int64_t i) { return TStereoSample{x[size_t(i)], x[size_t(i)]}; });
+        TSignalLoader loader(FilterFFTNoiseEngineFrames, FilterFFTNoiseEngineRate, [&x](int64_t i) { return TStereoSample{x[size_t(i)], x[size_t(i)]}; });
         TWavTmp store;
         ASSERT_TRUE(store.Open("", &loader, false));
         TScriptedErrors errors({TFatalErrorAnswer::Abort});
         TFFTNoiseFilterEngine engine;
         engine.SetSettings(BroadbandSettings(100));
-        const TFrameRange whole{0, Frames - 1};
+        const TFrameRange whole{0, FilterFFTNoiseEngineFrames - 1};
         if (duringPass) {
             TStopAtSink learning;
             TFilterRun learn(store, whole, {}, learning);
@@ -189,7 +189,7 @@ TEST(FFTNoiseFilterEngine, StoreAbortedInTheMiddleFailsTheRun)
 TEST(FFTNoiseFilterEngine, RangeShorterThanTwoBlocksFailsWithoutWriting)
 {
     TFFTNoiseFilterEngine engine;
-    engine.SetSampleRate(Rate);
+    engine.SetSampleRate(FilterFFTNoiseEngineRate);
     ASSERT_EQ(engine.MdctSize(), 2048);
     const std::vector<float> x = SeededNoise(3 * 2048, 6, 0.1f);
     TFFTNoiseTestDocument doc(x);
@@ -209,9 +209,9 @@ namespace {
 std::vector<float> NoiseRelativeToTheLimit(const TFFTNoiseSettings& aSettings, double aDb)
 {
     constexpr float TestAmplitude = 0.01f;
-    TFFTNoiseTestDocument doc(SeededNoise(Frames / 2, 11, TestAmplitude));
+    TFFTNoiseTestDocument doc(SeededNoise(FilterFFTNoiseEngineFrames / 2, 11, TestAmplitude));
     TFFTNoiseFilterEngine engine;
-    engine.SetSampleRate(Rate);
+    engine.SetSampleRate(FilterFFTNoiseEngineRate);
     engine.SetSettings(aSettings);
     TStopAtSink sink;
     TFilterRun run(doc.Store(), {0, doc.Length() - 1}, {false, {true, true}}, sink);
@@ -219,7 +219,7 @@ std::vector<float> NoiseRelativeToTheLimit(const TFFTNoiseSettings& aSettings, d
     const TFFTNoiseProfiler& p = engine.Profiler();
     const double limit = p.ScaleDown(std::pow(10.0, aSettings.NoiseLimit / 20.0));
     const double amplitude = TestAmplitude * limit / p.ProfileMean(0) * std::pow(10.0, aDb / 20);
-    return SeededNoise(Frames / 2, 12, float(amplitude));
+    return SeededNoise(FilterFFTNoiseEngineFrames / 2, 12, float(amplitude));
 }
 
 // What the filter takes away from noise alone, as an RMS away from the ends of the range.
@@ -227,7 +227,7 @@ double RemovedRms(const TFFTNoiseSettings& aSettings, const std::vector<float>& 
 {
     TFFTNoiseTestDocument doc(aNoise);
     TFFTNoiseFilterEngine engine;
-    engine.SetSampleRate(Rate);
+    engine.SetSampleRate(FilterFFTNoiseEngineRate);
     engine.SetSettings(aSettings);
     engine.Profiler().SetSeed(5);
     TStopAtSink sink;
@@ -235,7 +235,7 @@ double RemovedRms(const TFFTNoiseSettings& aSettings, const std::vector<float>& 
     EXPECT_EQ(engine.Run(run), TTaskOutcome::Done);
     const std::vector<float> out = doc.Channel(0);
     std::vector<float> removed;
-    for (size_t i = Rate / 4; i + Rate / 4 < out.size(); ++i)
+    for (size_t i = FilterFFTNoiseEngineRate / 4; i + FilterFFTNoiseEngineRate / 4 < out.size(); ++i)
         removed.push_back(aNoise[i] - out[i]);
     return Rms(removed);
 }

@@ -24,21 +24,21 @@
 
 namespace {
 
-const bool keys = RegisterTxrKeys("arvfilterfftnoise.txr",
+const bool filterFFTNoiseKeys = RegisterTxrKeys("arvfilterfftnoise.txr",
                                   {"Caption", "Auto", "channel", "ProgressVolume", "ProgressRandom", "ProgressOptimize",
                                    "ProgressNoise", "ProgressProfile", "ProgressExtract", "ProgressReduce",
                                    "ErrRangeTooShort", "PresetGrammophone", "PresetVinyl", "PresetTape"});
-const bool window =
+const bool filterFFTNoiseWindow =
     RegisterTxrWindow("TFFTNoiseFilterForm", [] { return std::make_unique<TFFTNoiseFilterForm>(nullptr); });
 
-constexpr int Rate = 44100;
-constexpr int64_t Length = 6 * Rate;
+constexpr int FilterFFTNoiseRate = 44100;
+constexpr int64_t FilterFFTNoiseLength = 6 * FilterFFTNoiseRate;
 
 std::vector<float> NoiseThenTone(uint32_t aSeed)
 {
-    std::vector<float> x = SeededNoise(Length, aSeed, 0.02f);
-    const std::vector<float> tone = Sine(Length, 440, Rate, 0.5);
-    for (int64_t i = Rate; i < Length; ++i)
+    std::vector<float> x = SeededNoise(FilterFFTNoiseLength, aSeed, 0.02f);
+    const std::vector<float> tone = Sine(FilterFFTNoiseLength, 440, FilterFFTNoiseRate, 0.5);
+    for (int64_t i = FilterFFTNoiseRate; i < FilterFFTNoiseLength; ++i)
         x[size_t(i)] += tone[size_t(i)];
     return x;
 }
@@ -49,10 +49,10 @@ struct FFTNoiseForm : testing::Test {
     {
         std::filesystem::remove(ConfigFileName());
         form = std::make_unique<TFFTNoiseFilterForm>(nullptr);
-        form->SetSampleRate(Rate);
+        form->SetSampleRate(FilterFFTNoiseRate);
         form->SetStereo(true);
         form->Job.Store = &doc.Store();
-        form->Job.DocumentLength = Length;
+        form->Job.DocumentLength = FilterFFTNoiseLength;
         original = {doc.Channel(0), doc.Channel(1)};
     }
     void SetRange(int64_t aStart, int64_t aEnd)
@@ -98,34 +98,34 @@ struct FFTNoiseForm : testing::Test {
 
 TEST_F(FFTNoiseForm, RunsOverItsRangeOnly)
 {
-    SetRange(Rate / 2, 4 * Rate);
+    SetRange(FilterFFTNoiseRate / 2, 4 * FilterFFTNoiseRate);
     ASSERT_TRUE(form->Execute());
     EXPECT_TRUE(form->Modified());
-    EXPECT_FALSE(Changed(0, Rate / 2));
-    EXPECT_TRUE(Changed(Rate / 2, Rate));
-    EXPECT_FALSE(Changed(4 * Rate + 1, Length - 4 * Rate - 1));
+    EXPECT_FALSE(Changed(0, FilterFFTNoiseRate / 2));
+    EXPECT_TRUE(Changed(FilterFFTNoiseRate / 2, FilterFFTNoiseRate));
+    EXPECT_FALSE(Changed(4 * FilterFFTNoiseRate + 1, FilterFFTNoiseLength - 4 * FilterFFTNoiseRate - 1));
 }
 
 TEST_F(FFTNoiseForm, ApplyAllOnAPartialRangeSelectsAllAndProcessesAll)
 {
     form->cbQuery->setChecked(true);
-    SetRange(Rate / 2, 4 * Rate);
+    SetRange(FilterFFTNoiseRate / 2, 4 * FilterFFTNoiseRate);
     int selectAll = 0;
     form->Job.OnSelectAll = [&](TFilterForm&) { ++selectAll; };
     WhenWaiting([this] { form->BtnApplyAll->click(); });
     ASSERT_TRUE(form->Execute());
     EXPECT_EQ(selectAll, 1);
     EXPECT_EQ(form->Job.RangeStart, 0);
-    EXPECT_EQ(form->Job.RangeEnd, Length - 1);
-    EXPECT_TRUE(Changed(0, Rate / 2));
-    EXPECT_TRUE(Changed(5 * Rate, Rate));
+    EXPECT_EQ(form->Job.RangeEnd, FilterFFTNoiseLength - 1);
+    EXPECT_TRUE(Changed(0, FilterFFTNoiseRate / 2));
+    EXPECT_TRUE(Changed(5 * FilterFFTNoiseRate, FilterFFTNoiseRate));
     EXPECT_TRUE(form->InteractivePanel->isHidden());
 }
 
 TEST_F(FFTNoiseForm, ApplyAllOnTheWholeDocumentAsksForNoSelection)
 {
     form->cbQuery->setChecked(true);
-    SetRange(0, Length - 1);
+    SetRange(0, FilterFFTNoiseLength - 1);
     int selectAll = 0;
     form->Job.OnSelectAll = [&](TFilterForm&) { ++selectAll; };
     WhenWaiting([this] { form->BtnApplyAll->click(); });
@@ -137,31 +137,31 @@ TEST_F(FFTNoiseForm, ApplyAllOnTheWholeDocumentAsksForNoSelection)
 TEST_F(FFTNoiseForm, ApplyAllWithoutASelectAllHandlerKeepsTheRange)
 {
     form->cbQuery->setChecked(true);
-    SetRange(Rate / 2, 4 * Rate);
+    SetRange(FilterFFTNoiseRate / 2, 4 * FilterFFTNoiseRate);
     WhenWaiting([this] { form->BtnApplyAll->click(); });
     ASSERT_TRUE(form->Execute());
-    EXPECT_EQ(form->Job.RangeStart, Rate / 2);
-    EXPECT_EQ(form->Job.RangeEnd, 4 * Rate);
-    EXPECT_FALSE(Changed(0, Rate / 2));
-    EXPECT_TRUE(Changed(Rate, Rate));
-    EXPECT_FALSE(Changed(4 * Rate + 1, Length - 4 * Rate - 1));
+    EXPECT_EQ(form->Job.RangeStart, FilterFFTNoiseRate / 2);
+    EXPECT_EQ(form->Job.RangeEnd, 4 * FilterFFTNoiseRate);
+    EXPECT_FALSE(Changed(0, FilterFFTNoiseRate / 2));
+    EXPECT_TRUE(Changed(FilterFFTNoiseRate, FilterFFTNoiseRate));
+    EXPECT_FALSE(Changed(4 * FilterFFTNoiseRate + 1, FilterFFTNoiseLength - 4 * FilterFFTNoiseRate - 1));
 }
 
 TEST_F(FFTNoiseForm, CancelWhileWaitingWritesNothing)
 {
     form->cbQuery->setChecked(true);
-    SetRange(0, Length - 1);
+    SetRange(0, FilterFFTNoiseLength - 1);
     WhenWaiting([this] { form->BtnCancel->click(); });
     EXPECT_FALSE(form->Execute());
     EXPECT_FALSE(form->Modified());
-    EXPECT_FALSE(Changed(0, Length));
+    EXPECT_FALSE(Changed(0, FilterFFTNoiseLength));
 }
 
 TEST_F(FFTNoiseForm, UnattendedRunDoesNotWait)
 {
     form->cbQuery->setChecked(true);
     form->Job.Unattended = true;
-    SetRange(0, Length - 1);
+    SetRange(0, FilterFFTNoiseLength - 1);
     bool waited = false;
     WhenWaiting([&] {
         waited = true;
@@ -183,7 +183,7 @@ TEST_F(FFTNoiseForm, RangeTooShortIsRefusedWithItsReason)
     });
     EXPECT_FALSE(form->Execute());
     EXPECT_FALSE(form->Modified());
-    EXPECT_FALSE(Changed(0, Length));
+    EXPECT_FALSE(Changed(0, FilterFFTNoiseLength));
     EXPECT_TRUE(shown.contains(QStringLiteral("4096"))) << shown.toStdString();
 
     form->Job.Unattended = true;   // no one to tell: no box

@@ -13,14 +13,14 @@
 
 namespace {
 
-constexpr int Rate = 44100;
+constexpr int FFTNoiseProfilerRate = 44100;
 
 // A profiler reading a stereo signal held in memory; frames past its end read as silence.
 struct TProfilerOnSignal {
     TProfilerOnSignal(std::vector<float> aLeft, std::vector<float> aRight)
         : left(std::move(aLeft)), right(std::move(aRight))
     {
-        p.SetFrequency(Rate);
+        p.SetFrequency(FFTNoiseProfilerRate);
         p.SetSeed(7);
         p.RangeStart = 0;
         p.RangeEnd = int64_t(left.size()) - 1;
@@ -37,10 +37,10 @@ struct TProfilerOnSignal {
 };
 
 // Noise alone for the first Quiet frames, then a loud tone over the same noise.
-std::vector<float> NoiseThenTone(int64_t aQuiet, int64_t aTotal, double aToneHz, uint32_t aSeed)
+std::vector<float> FFTNoiseProfilerNoiseThenTone(int64_t aQuiet, int64_t aTotal, double aToneHz, uint32_t aSeed)
 {
     std::vector<float> x = SeededNoise(aTotal, aSeed, 0.01f);
-    const std::vector<float> tone = Sine(aTotal, aToneHz, Rate, 0.5);
+    const std::vector<float> tone = Sine(aTotal, aToneHz, FFTNoiseProfilerRate, 0.5);
     for (int64_t i = aQuiet; i < aTotal; ++i)
         x[size_t(i)] += tone[size_t(i)];
     return x;
@@ -58,13 +58,13 @@ TEST(FFTNoiseProfiler, LearnsTheNoiseFromTheQuietStretchOnly)
     // The tone sits on bin 743 (8 kHz at N = 2048); a block with the tone in it would raise
     // the profile there a thousandfold. Blocks that only touch the start of the tone may be
     // taken, which is why a little rise is allowed.
-    const int64_t total = 10 * Rate;
-    TProfilerOnSignal s(NoiseThenTone(3 * Rate, total, 8000, 1), NoiseThenTone(3 * Rate, total, 8000, 2));
+    const int64_t total = 10 * FFTNoiseProfilerRate;
+    TProfilerOnSignal s(FFTNoiseProfilerNoiseThenTone(3 * FFTNoiseProfilerRate, total, 8000, 1), FFTNoiseProfilerNoiseThenTone(3 * FFTNoiseProfilerRate, total, 8000, 2));
     s.p.Interpolate = false;
     ASSERT_EQ(s.p.ExtractProfile(), TTaskOutcome::Done);
     for (int c = 0; c < 2; ++c) {
         EXPECT_GT(s.p.CandidateCount(c), 0);
-        const int toneBin = int(8000.0 / (Rate / 2.0) * 2048);
+        const int toneBin = int(8000.0 / (FFTNoiseProfilerRate / 2.0) * 2048);
         double around = 0;
         for (int i = toneBin - 40; i < toneBin - 10; ++i)
             around += s.p.Profile(c)[size_t(i)];
@@ -79,7 +79,7 @@ TEST(FFTNoiseProfiler, LearnsTheNoiseFromTheQuietStretchOnly)
 
 TEST(FFTNoiseProfiler, DigitalSilenceEndsWithTheProfileOfSilence)
 {
-    TProfilerOnSignal s(std::vector<float>(Rate, 0.0f), std::vector<float>(Rate, 0.0f));
+    TProfilerOnSignal s(std::vector<float>(FFTNoiseProfilerRate, 0.0f), std::vector<float>(FFTNoiseProfilerRate, 0.0f));
     ASSERT_EQ(s.p.ExtractProfile(), TTaskOutcome::Done);
     EXPECT_EQ(s.p.Threshold(), 0.0);   // every relaxation used
     for (int c = 0; c < 2; ++c) {
@@ -108,7 +108,7 @@ TEST(FFTNoiseProfiler, RangeShorterThanAMeasuringBlockKeepsFiniteStatistics)
 
 TEST(FFTNoiseProfiler, CancelLeavesZeroProfiles)
 {
-    TProfilerOnSignal s(SeededNoise(5 * Rate, 5, 0.1f), SeededNoise(5 * Rate, 6, 0.1f));
+    TProfilerOnSignal s(SeededNoise(5 * FFTNoiseProfilerRate, 5, 0.1f), SeededNoise(5 * FFTNoiseProfilerRate, 6, 0.1f));
     int reports = 0;
     s.p.OnProgress = [&](TFFTNoiseProgressKind, int, int, int, int, int) {
         if (++reports == 3)
@@ -131,7 +131,7 @@ TEST(FFTNoiseProfiler, WithoutAReaderFailsInsteadOfCancelling)
 
 TEST(FFTNoiseProfiler, ProgressCoversThePhasesOfEachChannel)
 {
-    TProfilerOnSignal s(SeededNoise(3 * Rate, 8, 0.1f), SeededNoise(3 * Rate, 9, 0.1f));
+    TProfilerOnSignal s(SeededNoise(3 * FFTNoiseProfilerRate, 8, 0.1f), SeededNoise(3 * FFTNoiseProfilerRate, 9, 0.1f));
     std::set<std::pair<int, int>> seen;   // (phase index, channel)
     s.p.OnProgress = [&](TFFTNoiseProgressKind aKind, int aPercent, int, int aPhases, int aPhase, int aChannel) {
         EXPECT_EQ(aPhases, 4);
@@ -170,7 +170,7 @@ TEST_P(FFTNoiseProfilerBins, FollowTheFrequencies)
 {
     const TBinCase& c = GetParam();
     TFFTNoiseProfiler p;
-    p.SetFrequency(Rate);
+    p.SetFrequency(FFTNoiseProfilerRate);
     p.SetSize(c.N);
     p.SetInterpolationFrequency(c.Interp);
     p.SetProfileLoFrequency(c.Lo);
@@ -199,7 +199,7 @@ class FFTNoiseProfilerSubtraction : public testing::TestWithParam<TSubtractCase>
 TEST_P(FFTNoiseProfilerSubtraction, ScalesTheProfile)
 {
     const TSubtractCase& c = GetParam();
-    TProfilerOnSignal s(SeededNoise(2 * Rate, 11, 0.01f), SeededNoise(2 * Rate, 12, 0.01f));
+    TProfilerOnSignal s(SeededNoise(2 * FFTNoiseProfilerRate, 11, 0.01f), SeededNoise(2 * FFTNoiseProfilerRate, 12, 0.01f));
     s.p.Interpolate = false;
     s.p.Reduction = c.Reduction;
     s.p.SetNoiseLimit(0);

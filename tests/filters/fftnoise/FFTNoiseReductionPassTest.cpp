@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr int Rate = 44100;
+constexpr int FFTNoiseReductionPassRate = 44100;
 
 struct TMaskCase {
     const char* Name;
@@ -70,12 +70,12 @@ INSTANTIATE_TEST_SUITE_P(
     Table, FFTNoiseMask,
     testing::Values(
         // 47 Hz -> 4.37, 53 Hz -> 4.92: bins 4 and 5, centre 5; the upper bin moves above it.
-        TMaskCase{"Notch47To53", Notch(47, 53), Rate, 2048, 4, 6},
-        TMaskCase{"Rumble30Hz", Rumble(30), Rate, 2048, 0, 3},
+        TMaskCase{"Notch47To53", Notch(47, 53), FFTNoiseReductionPassRate, 2048, 4, 6},
+        TMaskCase{"Rumble30Hz", Rumble(30), FFTNoiseReductionPassRate, 2048, 0, 3},
         // 24 kHz: the fade would start at bin 2089, past N - 3.
-        TMaskCase{"LowPassNearNyquistLeavesAll", LowPass(24), Rate, 2048, 1, 0},
-        TMaskCase{"LowPassOfZeroIsNone", LowPass(0), Rate, 2048, 1, 0},
-        TMaskCase{"ExtractionSkipsRumbleAndNotch", Extracting(Rumble(150)), Rate, 2048, 1, 0},
+        TMaskCase{"LowPassNearNyquistLeavesAll", LowPass(24), FFTNoiseReductionPassRate, 2048, 1, 0},
+        TMaskCase{"LowPassOfZeroIsNone", LowPass(0), FFTNoiseReductionPassRate, 2048, 1, 0},
+        TMaskCase{"ExtractionSkipsRumbleAndNotch", Extracting(Rumble(150)), FFTNoiseReductionPassRate, 2048, 1, 0},
         // At 200 Hz a 150 Hz rumble reaches past the spectrum: every bin of it is cleared, no more.
         TMaskCase{"RumblePastNyquistStopsAtTheTopBin", Rumble(150), 200, 512, 0, 511},
         // At 100 Hz a notch at 60..66 Hz lies above half the rate: it is skipped.
@@ -85,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(FFTNoiseMask, LowPassFadesToZeroAtItsCorner)
 {
     TFFTNoiseReductionPass pass;
-    pass.BuildFrequencyMask(LowPass(8), Rate, 2048);
+    pass.BuildFrequencyMask(LowPass(8), FFTNoiseReductionPassRate, 2048);
     const std::span<const double> mask = pass.FrequencyMask();
     const int k15 = int(std::lrint(2048 * 8000.0 * 15 / 16 / 22050)), kc = int(std::lrint(2048 * 8000.0 / 22050));
     EXPECT_EQ(mask[size_t(k15 - 1)], 1.0);
@@ -101,13 +101,13 @@ namespace {
 // unless the mask or the noise minimum touch them.
 class FFTNoisePassRun : public testing::Test {
 protected:
-    FFTNoisePassRun() : doc(Sine(Length, 1000, Rate, 0.5), Sine(Length, 3000, Rate, 0.25))
+    FFTNoisePassRun() : doc(Sine(Length, 1000, FFTNoiseReductionPassRate, 0.5), Sine(Length, 3000, FFTNoiseReductionPassRate, 0.25))
     {
         mdct.SetSize(N);
         profiler.SetSize(N);
-        profiler.SetFrequency(Rate);
+        profiler.SetFrequency(FFTNoiseReductionPassRate);
         profiler.SetMinNoise(-200);
-        pass.BuildFrequencyMask({}, Rate, N);
+        pass.BuildFrequencyMask({}, FFTNoiseReductionPassRate, N);
         original = {doc.Channel(0), doc.Channel(1)};
     }
     TTaskResult Run(TFrameRange aRange, TStopAtSink& aSink, TChannelChoice aChannels = {})
@@ -174,7 +174,7 @@ TEST_F(FFTNoisePassRun, DisabledChannelKeepsItsSamples)
 TEST_F(FFTNoisePassRun, ExtractionWritesWhatThePassRemoves)
 {
     // A 2 kHz low-pass (which extraction keeps) clears the 3 kHz tone of the right channel.
-    pass.BuildFrequencyMask(LowPass(2), Rate, N);
+    pass.BuildFrequencyMask(LowPass(2), FFTNoiseReductionPassRate, N);
     TFFTNoiseTestDocument copy(original[0], original[1]);
     TStopAtSink sink;
     ASSERT_EQ(Run({0, Length - 1}, sink), TTaskOutcome::Done);
@@ -190,5 +190,5 @@ TEST_F(FFTNoisePassRun, ExtractionWritesWhatThePassRemoves)
     }
     // The 3 kHz tone lies above the 2 kHz low-pass: it is what the right channel lost.
     const std::vector<float> removedRight = copy.Channel(1, 4 * N, 8 * N);
-    EXPECT_NEAR(FitSine(removedRight, 3000, Rate).Amplitude, 0.25, 0.01);
+    EXPECT_NEAR(FitSine(removedRight, 3000, FFTNoiseReductionPassRate).Amplitude, 0.25, 0.01);
 }

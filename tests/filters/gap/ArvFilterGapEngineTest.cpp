@@ -11,8 +11,8 @@
 
 namespace {
 
-constexpr int Rate = 44100;
-constexpr int64_t Frames = Rate;
+constexpr int FilterGapEngineRate = 44100;
+constexpr int64_t FilterGapEngineFrames = FilterGapEngineRate;
 constexpr int64_t Fade = 88;   // 2 ms
 
 struct TDropout {
@@ -37,7 +37,7 @@ TTaskResult RunGapFilter(TFFTNoiseTestDocument& aDoc, TFrameRange aRange, TProgr
                          TChannelChoice aChannels = {true, {true, true}})
 {
     TGapFilterEngine engine;
-    engine.SetSampleRate(Rate);
+    engine.SetSampleRate(FilterGapEngineRate);
     TFilterRun run(aDoc.Store(), aRange, aChannels, aSink);
     return engine.Run(run);
 }
@@ -56,17 +56,17 @@ class GapBridge : public testing::TestWithParam<BridgeCase> {};
 TEST_P(GapBridge, BridgesADropoutInAToneWithASmallError)
 {
     const BridgeCase& c = GetParam();
-    const std::vector<float> clean = Sine(Frames, c.Hz, Rate, 0.5);
+    const std::vector<float> clean = Sine(FilterGapEngineFrames, c.Hz, FilterGapEngineRate, 0.5);
     const std::vector<float> damaged = WithDropouts(clean, {{c.GapStart, c.GapLength}});
     TFFTNoiseTestDocument doc(damaged, clean);
     TStopAtSink sink;
-    ASSERT_EQ(RunGapFilter(doc, {0, Frames - 1}, sink), TTaskOutcome::Done);
+    ASSERT_EQ(RunGapFilter(doc, {0, FilterGapEngineFrames - 1}, sink), TTaskOutcome::Done);
 
     const std::vector<float> left = doc.Channel(0);
     const int64_t from = c.GapStart - Fade, count = c.GapLength + 2 * Fade + 1;
     EXPECT_GT(SnrDbOver(clean, left, from, count), c.MinSnrDb);
     EXPECT_LT(SnrDbOver(clean, damaged, from, count), 3.0);   // it was a real drop-out
-    for (int64_t i = 0; i < Frames; ++i)
+    for (int64_t i = 0; i < FilterGapEngineFrames; ++i)
         if (i < from || i >= from + count) {
             ASSERT_EQ(left[size_t(i)], damaged[size_t(i)]) << i;
         }
@@ -84,11 +84,11 @@ INSTANTIATE_TEST_SUITE_P(
 // first is bridged from before alone; the second then finds the bridged first one as its past.
 TEST(GapFilter, BridgesGapsThatFollowEachOtherWithTheForwardContinuation)
 {
-    const std::vector<float> clean = Sine(Frames, 441, Rate, 0.5);
+    const std::vector<float> clean = Sine(FilterGapEngineFrames, 441, FilterGapEngineRate, 0.5);
     const std::vector<float> damaged = WithDropouts(clean, {{20000, 441}, {20441 + 132, 441}});
     TFFTNoiseTestDocument doc(damaged);
     TStopAtSink sink;
-    ASSERT_EQ(RunGapFilter(doc, {0, Frames - 1}, sink), TTaskOutcome::Done);
+    ASSERT_EQ(RunGapFilter(doc, {0, FilterGapEngineFrames - 1}, sink), TTaskOutcome::Done);
     EXPECT_GT(SnrDbOver(clean, doc.Channel(0), 20000 - Fade, 1200), 30);
 }
 
@@ -105,7 +105,7 @@ class GapLeftAlone : public testing::TestWithParam<LeftAloneCase> {};
 TEST_P(GapLeftAlone, LeavesTheDocumentUnchanged)
 {
     const LeftAloneCase& c = GetParam();
-    const std::vector<float> damaged = WithDropouts(Sine(Frames, 441, Rate, 0.5), {{c.GapStart, c.GapLength}});
+    const std::vector<float> damaged = WithDropouts(Sine(FilterGapEngineFrames, 441, FilterGapEngineRate, 0.5), {{c.GapStart, c.GapLength}});
     TFFTNoiseTestDocument doc(damaged);
     TStopAtSink sink;
     ASSERT_EQ(RunGapFilter(doc, c.Range, sink), TTaskOutcome::Done);
@@ -116,24 +116,24 @@ INSTANTIATE_TEST_SUITE_P(
     Table, GapLeftAlone,
     testing::Values(
         // Less than 50 ms + 2 ms of sound before it.
-        LeftAloneCase{"TooCloseToTheStart", 2000, 882, {0, Frames - 1}},
+        LeftAloneCase{"TooCloseToTheStart", 2000, 882, {0, FilterGapEngineFrames - 1}},
         // Still flat at the end of the range.
         LeftAloneCase{"OpenAtTheRangeEnd", 20000, 882, {0, 20500}},
         // The fade after the gap would reach past the range's end.
         LeftAloneCase{"FadeOutPastTheRange", 20000, 882, {0, 20882 + 40}},
         // The fade before the gap would begin before the range.
-        LeftAloneCase{"FadeInBeforeTheRange", 20000, 882, {19950, Frames - 1}}),
+        LeftAloneCase{"FadeInBeforeTheRange", 20000, 882, {19950, FilterGapEngineFrames - 1}}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 // A cancel during the scan ends the run as cancelled: the bridges made so far stay, the rest of
 // the range is untouched.
 TEST(GapFilter, ACancelledRunIsReportedAsCancelledAndKeepsEarlierBridges)
 {
-    const std::vector<float> clean = Sine(Frames, 441, Rate, 0.5);
+    const std::vector<float> clean = Sine(FilterGapEngineFrames, 441, FilterGapEngineRate, 0.5);
     const std::vector<float> damaged = WithDropouts(clean, {{10000, 441}, {35000, 441}});
     TFFTNoiseTestDocument doc(damaged);
     TStopAtSink sink(25000);
-    EXPECT_EQ(RunGapFilter(doc, {0, Frames - 1}, sink), TTaskOutcome::Cancelled);
+    EXPECT_EQ(RunGapFilter(doc, {0, FilterGapEngineFrames - 1}, sink), TTaskOutcome::Cancelled);
     const std::vector<float> left = doc.Channel(0);
     EXPECT_GT(SnrDbOver(clean, left, 10000 - Fade, 441 + 2 * Fade), 30);
     EXPECT_TRUE(std::equal(left.begin() + 20000, left.end(), damaged.begin() + 20000));
@@ -141,7 +141,7 @@ TEST(GapFilter, ACancelledRunIsReportedAsCancelledAndKeepsEarlierBridges)
 
 TEST(GapFilter, WindowAndLengthsFollowTheRate)
 {
-    const TGapFilterEngine::TLengths l = TGapFilterEngine::Lengths(Rate, {-70, 30});
+    const TGapFilterEngine::TLengths l = TGapFilterEngine::Lengths(FilterGapEngineRate, {-70, 30});
     EXPECT_EQ(l.Window, 132);   // 3 ms
     EXPECT_EQ(l.Fade, 88);
     EXPECT_EQ(l.CorrWin, 220);
@@ -171,7 +171,7 @@ TEST(GapFilter, SmallestWidthAtALowRateBridges)
 // signal the scan examined, reading past the range, so a low tone's period is found.
 TEST(GapFilter, PeriodAfterTheGapIsFoundThoughTheRangeEndsSoonAfter)
 {
-    const std::vector<float> clean = Sine(Frames, 100, Rate, 0.5);
+    const std::vector<float> clean = Sine(FilterGapEngineFrames, 100, FilterGapEngineRate, 0.5);
     const std::vector<float> damaged = WithDropouts(clean, {{20000, 441}});
     TFFTNoiseTestDocument doc(damaged, clean);
     TStopAtSink sink;

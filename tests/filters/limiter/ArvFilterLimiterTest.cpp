@@ -17,11 +17,11 @@
 
 namespace {
 
-const bool keys = RegisterTxrKeys("arvfilterlimiter.txr", {"Processing"});
-const bool window =
+const bool filterLimiterKeys = RegisterTxrKeys("arvfilterlimiter.txr", {"Processing"});
+const bool filterLimiterWindow =
     RegisterTxrWindow("TLimiterFilterForm", [] { return std::make_unique<TLimiterFilterForm>(nullptr); });
 
-std::string Stored(const std::string& aKey)
+std::string FilterLimiterStored(const std::string& aKey)
 {
     return TIniFile(ConfigFileName()).ReadString("LimiterFilter", aKey, "<none>");
 }
@@ -61,14 +61,14 @@ TEST_F(LimiterForm, ConfigureSavesOnOkAndKeepsEditsOnCancel)
         form->BtnCfgOk->click();
     });
     EXPECT_TRUE(form->Configure());
-    EXPECT_EQ(Stored("Limit"), "60");
+    EXPECT_EQ(FilterLimiterStored("Limit"), "60");
 
     AnswerNextModal([this](QWidget*) {
         form->sedLimit->SetValue(40);
         form->BtnCfgCancel->click();
     });
     EXPECT_FALSE(form->Configure());
-    EXPECT_EQ(Stored("Limit"), "60");
+    EXPECT_EQ(FilterLimiterStored("Limit"), "60");
     EXPECT_EQ(form->SettingsFromControls().Limit, 40);
     EXPECT_DOUBLE_EQ(form->Engine().Curve().LimitLevel(), 0.4);
 }
@@ -109,7 +109,7 @@ TEST_F(LimiterForm, LiveWindowSavesHidesAndCloses)
     form->sedLimit->SetValue(55);
     form->BtnCfgOk->click();
     EXPECT_EQ(hidden, 1);
-    EXPECT_EQ(Stored("Limit"), "55");
+    EXPECT_EQ(FilterLimiterStored("Limit"), "55");
     form->BtnMinimize->click();
     EXPECT_EQ(hidden, 2);
     EXPECT_EQ(closed, 0);

@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int Rate = 44100;
+constexpr int FilterPluginEngineRate = 44100;
 
 // An engine bound to test plug-in Name from the user's plug-in folder.
 struct TBound {
@@ -37,7 +37,7 @@ TTaskResult RunOver(const TFilterPluginEngine& aEngine, TFFTNoiseTestDocument& a
 {
     TStopAtSink quiet;
     TFilterRun run(aDoc.Store(), aRange, {aStereo, {true, true}}, aSink ? *aSink : quiet);
-    return aEngine.Run(run, Rate, aStereo, aDoc.Length());
+    return aEngine.Run(run, FilterPluginEngineRate, aStereo, aDoc.Length());
 }
 
 struct GainCase {
@@ -118,7 +118,7 @@ TEST(PluginScan, PassesRunBeforeProcessing)
     bound.Engine.SetParameter(3, 0);
     for (const int passes : {1, 3}) {
         bound.Engine.SetParameter(2, passes);
-        TFFTNoiseTestDocument doc(Sine(4000, 440, Rate, 0.25));
+        TFFTNoiseTestDocument doc(Sine(4000, 440, FilterPluginEngineRate, 0.25));
         ASSERT_EQ(RunOver(bound.Engine, doc, {0, 3999}, false), TTaskOutcome::Done);
         EXPECT_EQ(bound.Engine.GetParameter(10), passes);
         const std::vector<float> y = doc.Channel(0);
@@ -170,13 +170,13 @@ TEST_P(PluginLive, BlockByBlockEqualsOffline)
         live[size_t(i)] = {left[size_t(i)], right[size_t(i)]};
     std::vector<float> mono(left);
     mono.resize(size_t(n + delay), 0.0f);
-    bound.Engine.BeginProcess(Rate, true);
+    bound.Engine.BeginProcess(FilterPluginEngineRate, true);
     for (size_t at = 0, size = 1; at < live.size(); at += size, size = size * 3 % 997 + 1) {
         size = std::min(size, live.size() - at);
         bound.Engine.ProcessBlock(std::span(live).subspan(at, size), true);
     }
     bound.Engine.EndProcess();
-    bound.Engine.BeginProcess(Rate, false);
+    bound.Engine.BeginProcess(FilterPluginEngineRate, false);
     for (size_t at = 0, size = 700; at < mono.size(); at += size)
         bound.Engine.ProcessMonoBlock(std::span(mono).subspan(at, std::min(size, mono.size() - at)));
     bound.Engine.EndProcess();

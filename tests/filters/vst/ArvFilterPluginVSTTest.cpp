@@ -28,9 +28,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const bool keys = RegisterTxrKeys("arvfilterpluginvst.txr",
+const bool filterPluginVSTKeys = RegisterTxrKeys("arvfilterpluginvst.txr",
                                   {"Default", "HintBtnDefault", "Save", "HintBtnSave", "Params", "HintBtnParams"});
-const bool window =
+const bool filterPluginVSTWindow =
     RegisterTxrWindow("TVstPluginFilterForm", [] { return std::make_unique<TVstPluginFilterForm>(nullptr); });
 
 // Debian's plug-ins that scripts/setup installs.

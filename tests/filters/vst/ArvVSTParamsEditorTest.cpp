@@ -15,12 +15,12 @@
 
 namespace {
 
-const bool window =
+const bool vSTParamsEditorWindow =
     RegisterTxrWindow("TArvVSTParamsEditorForm", [] { return std::make_unique<TArvVSTParamsEditorForm>(nullptr); });
 
 constexpr const char* Limiter = "http://plugin.org.uk/swh-plugins/fastLookaheadLimiter";
-constexpr const char* ThruZero = "http://drobilla.net/plugins/mda/ThruZero";
-constexpr const char* Amp = "http://plugin.org.uk/swh-plugins/amp";
+constexpr const char* ThruZeroUri = "http://drobilla.net/plugins/mda/ThruZero";
+constexpr const char* AmpUri = "http://plugin.org.uk/swh-plugins/amp";
 constexpr const char* DcRemove = "http://plugin.org.uk/swh-plugins/dcRemove";
 
 // A form with its rows built for an effect of Debian's plug-in packages (scripts/setup).
@@ -81,7 +81,7 @@ TEST_F(ParamsEditor, ShowsOneRowPerControlPortWithItsNameValueAndPosition)
 
 TEST_F(ParamsEditor, FollowsWhatTheEffectChangesByItself)
 {
-    SHOW_OR_SKIP(ThruZero);
+    SHOW_OR_SKIP(ThruZeroUri);
     ASSERT_TRUE(effect->SetProgram(3, why)) << why;   // "Phase Canceller": rate 0.5, depth 0.2
     ScanAllRows();
     EXPECT_EQ(Bar(0)->Pos(), 50);
@@ -111,7 +111,7 @@ TEST_F(ParamsEditor, SendsTheUsersMovesAsOneChangeWhenTheDelayRunsOut)
 
 TEST_F(ParamsEditor, ValueOutsideTheRangeSitsAtTheEnd)
 {
-    SHOW_OR_SKIP(Amp);
+    SHOW_OR_SKIP(AmpUri);
     // A saved state may hold any number: the amplifier's range is -70..70 dB.
     const std::string state =
         std::regex_replace(effect->GetChunk(), std::regex("pset:value [-0-9.e]+"), "pset:value 90.0");
