@@ -2,12 +2,12 @@
 
 #include "audiofiles/MP3ID3Text.h"
 #include "audiofiles/MP3ID3v2Convert.h"
+#include "audiofiles/SaveBeside.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -419,49 +419,52 @@ bool TMP3ID3v2::WriteToStream(std::FILE* aStream)
 bool TMP3ID3v2::SaveToFile(const std::string& aFileName)
 {
     namespace fs = std::filesystem;
+    saveError.clear();
+    errno = 0;
+    const auto failed = [this](const std::string& aWhat, const std::string& aName) {
+        saveError = aWhat + " " + aName + (errno != 0 ? std::string(": ") + std::strerror(errno) : std::string());
+        return false;
+    };
     std::error_code ec;
     if (!fs::exists(aFileName, ec)) {
         TFile f(std::fopen(aFileName.c_str(), "w+b"));
-        return f && WriteToStream(f.get());
+        return (f && WriteToStream(f.get())) || failed("cannot write the ID3v2 tag into", aFileName);
     }
     // Write through a link to the file it names, so that the link stays a link.
     const fs::path target = fs::canonical(aFileName, ec);
-    if (ec)
+    if (ec) {
+        saveError = "cannot find " + aFileName + ": " + ec.message();
         return false;
+    }
     TFile f(std::fopen(target.c_str(), "r+b"));
     if (!f)
-        return false;
+        return failed("cannot open", target.string());
     THeader old;
     const int64_t size = StreamSize(f.get());
     const bool hasTag = PeekHeader(f.get(), old) && int64_t(HeaderSize + old.Size + old.Footer) <= size;
     const uint32_t oldSize = hasTag ? old.Size + old.Footer : 0;
     const int64_t behind = hasTag ? int64_t(HeaderSize + oldSize) : 0;
     if ((hasTag && FramesSize() <= oldSize) || behind >= size)
-        return WriteToStream(f.get());
+        return WriteToStream(f.get()) || failed("cannot write the ID3v2 tag into", target.string());
 
     // The tag grows in front of audio: a new file gets the tag and a copy of the audio, and
-    // only when all of it is on disk does it replace the old one.
-    std::string temp = (target.parent_path() / ("." + target.filename().string() + ".~tagXXXXXX")).string();
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0)
+    // only when all of it is on disk does it replace the old one, as a save does.
+    std::string temp;
+    if (!ReserveBeside(target, {}, temp, saveError))
         return false;
-    TFile out(::fdopen(fd, "w+b"));
-    if (!out) {
-        ::close(fd);
-        ::unlink(temp.c_str());
-        return false;
-    }
-    struct stat info {};
+    TRemoveFileOnExit removeTemp(temp);
+    TFile out(std::fopen(temp.c_str(), "r+b"));
+    if (!out)
+        return failed("cannot write", temp);
     const std::vector<uint8_t> bytes = TagBytes(RoundedSize(FramesSize()));
-    const bool ok = WriteAll(out.get(), bytes.data(), bytes.size()) && ::fseeko(f.get(), behind, SEEK_SET) == 0 &&
-                    CopyRest(f.get(), out.get()) && std::fflush(out.get()) == 0 && ::fsync(fd) == 0 &&
-                    ::fstat(fileno(f.get()), &info) == 0 && ::fchmod(fd, info.st_mode & 07777) == 0;
-    out.reset();
+    if (!WriteAll(out.get(), bytes.data(), bytes.size()) || ::fseeko(f.get(), behind, SEEK_SET) != 0 ||
+        !CopyRest(f.get(), out.get()) || std::fflush(out.get()) != 0 || ::fsync(::fileno(out.get())) != 0 ||
+        std::fclose(out.release()) != 0)
+        return failed("cannot write", temp);
     f.reset();
-    if (!ok || ::rename(temp.c_str(), target.c_str()) != 0) {
-        ::unlink(temp.c_str());
+    if (!ReplaceTarget(temp, target, saveError))
         return false;
-    }
+    removeTemp.Keep();
     modified = false;
     return true;
 }

@@ -116,8 +116,10 @@ public:
     bool WriteToStream(std::FILE* aStream);
     // Writes the tag at the start of a file (creating a missing one). A tag that no longer fits
     // goes into a new file beside the old one, with the audio behind it, which then replaces
-    // the old file: the audio is never at risk.
+    // the old file: the audio is never at risk. False, with the reason in SaveError, when the
+    // tag could not be written.
     bool SaveToFile(const std::string& aFileName);
+    const std::string& SaveError() const { return saveError; }
 
     void Assign(const TMP3ID3v2& aSource);
 
@@ -137,4 +139,5 @@ private:
     int32_t padding = 512;
     std::vector<std::unique_ptr<TMP3ID3v2Frame>> frames;
     TMP3ID3Genre genres;
+    std::string saveError;
 };

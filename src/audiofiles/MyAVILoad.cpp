@@ -77,11 +77,21 @@ bool TMyAVILoad::Open(const std::string& aFileName, std::string& aWhy)
     damage = CutOff(aFileName);
     const TWaveFormat& f = avi->Format();
     const TAviStreamInfo& info = avi->StreamInfo();
-    if (f.SamplesPerSec == 0 || f.Channels == 0 || info.Scale <= 0 || info.Rate <= 0) {
+    scale = info.Scale;
+    rate = info.Rate;
+    if (f.SamplesPerSec == 0 || f.Channels == 0 || (!info.TimingMissing && (scale <= 0 || rate <= 0))) {
         aWhy = "holds sound without a rate or channels";
         return false;
     }
-    numSamples = FrameOf(info.Length);
+    if (info.TimingMissing) {
+        damage += (damage.empty() ? "" : "; ") +
+                  std::string("has no timing in its stream header (scale or rate 0), so its length is taken from "
+                              "the sound it holds");
+        // A stream sample of PCM is one block, one frame.
+        scale = 1;
+        rate = f.SamplesPerSec;
+    }
+    numSamples = info.TimingMissing ? 0 : FrameOf(info.Length);
     if (f.FormatTag == WaveFormatPcm) {
         if (!PlainPcm(f)) {
             aWhy = "holds PCM sound of " + std::to_string(f.BitsPerSample) + " bits in blocks of " +
@@ -91,13 +101,23 @@ bool TMyAVILoad::Open(const std::string& aFileName, std::string& aWhy)
         // A header may claim more than the file holds; that would only add silence.
         std::error_code ec;
         const auto bytes = std::filesystem::file_size(aFileName, ec);
-        if (!ec)
+        if (info.TimingMissing)
+            numSamples = FrameOf(HeldStreamSamples());
+        else if (!ec)
             numSamples = std::min(numSamples, int64_t(bytes / f.BlockAlign));
     } else {
         std::unique_ptr<TAudioDecoder> decoder = TAudioDecoder::OpenAnyCodec(f, aWhy);
         if (!decoder) {
             aWhy = "holds sound that no codec reads: " + aWhy;
             return false;
+        }
+        if (info.TimingMissing) {
+            // Only decoding tells how many frames the chunks hold; spread over the stream samples
+            // they span, that gives the stream's positions their time.
+            std::unique_ptr<TAudioDecoder> counter = TAudioDecoder::OpenAnyCodec(f, aWhy);
+            const int64_t held = HeldStreamSamples();
+            scale = counter ? DecodedFrames(*counter) : 0;
+            rate = int64_t(f.SamplesPerSec) * std::max<int64_t>(held, 1);
         }
         // The stream header's length may claim anything; the chunks say what the file holds.
         const int64_t held = FrameOf(HeldStreamSamples());
@@ -132,13 +152,29 @@ int64_t TMyAVILoad::HeldStreamSamples()
     return end;
 }
 
+int64_t TMyAVILoad::DecodedFrames(TAudioDecoder& aDecoder)
+{
+    const int64_t channels = std::max<int64_t>(avi->Format().Channels, 1);
+    int64_t frames = 0;
+    std::vector<int16_t> pcm;
+    TAviChunk chunk;
+    while (avi->Read(chunk)) {
+        pcm.clear();
+        aDecoder.Decode(chunk.Data, pcm);   // a chunk the codec refuses adds nothing, as when it is played
+        frames += int64_t(pcm.size()) / channels;
+    }
+    pcm.clear();
+    aDecoder.Flush(pcm);
+    avi->Seek(0);
+    return frames + int64_t(pcm.size()) / channels;
+}
+
 int TMyAVILoad::BitsPerSample() const { return acm ? 16 : avi->Format().BitsPerSample; }
 int TMyAVILoad::BlockAlign() const { return acm ? avi->Format().Channels * 2 : avi->Format().BlockAlign; }
 
 int64_t TMyAVILoad::FrameOf(int64_t aStreamSample) const
 {
-    const TAviStreamInfo& info = avi->StreamInfo();
-    return std::llround((long double)aStreamSample * info.Scale * avi->Format().SamplesPerSec / info.Rate);
+    return std::llround((long double)aStreamSample * scale * avi->Format().SamplesPerSec / rate);
 }
 
 void TMyAVILoad::Silence()
@@ -176,10 +212,7 @@ void TMyAVILoad::NextPcmBlock()
 
 void TMyAVILoad::SeekPcm(int64_t aFrame)
 {
-    const TWaveFormat& f = avi->Format();
-    const TAviStreamInfo& info = avi->StreamInfo();
-    const auto start =
-        int64_t((long double)aFrame * info.Rate / ((long double)info.Scale * f.SamplesPerSec));
+    const auto start = int64_t((long double)aFrame * rate / ((long double)scale * avi->Format().SamplesPerSec));
     TAviChunk chunk;
     if (avi->Seek(start))
         while (avi->Read(chunk)) {

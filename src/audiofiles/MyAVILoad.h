@@ -21,7 +21,7 @@ public:
     int BitsPerSample() const;
     int BlockAlign() const;
     int64_t NumSamples() const { return numSamples; }
-    // Why the file read in part (it is cut off); empty for a whole file.
+    // Why the file read in part (it is cut off) or what its header lacked; empty for a whole file.
     const std::string& Damage() const { return damage; }
 
     // The next Count frames; frames the file cannot give are silence.
@@ -34,6 +34,8 @@ private:
     // Where the sound's last chunk ends, in stream samples, read from the chunks themselves;
     // leaves the file at its first chunk.
     int64_t HeldStreamSamples();
+    // The frames the codec makes of all the sound's chunks; leaves the file at its first chunk.
+    int64_t DecodedFrames(TAudioDecoder& aDecoder);
     // The whole PCM frames a chunk holds.
     int64_t ChunkFrames(const TAviChunk& aChunk) const;
     // Converts a PCM chunk that starts at frame First into the current block, to be read from ReadIndex.
@@ -45,6 +47,8 @@ private:
     std::unique_ptr<TAviFile> avi;
     std::unique_ptr<TMyACMLoad> acm;   // compressed sound; reads through avi
     int64_t numSamples = 0;
+    // The time of a stream sample, Scale / Rate seconds: the header's, or what the data says.
+    int64_t scale = 0, rate = 0;
     std::string damage;
     // PCM: the current block of frames.
     std::vector<TStereoSample> block;

@@ -371,13 +371,16 @@ bool TMainDocuments::SaveTagsOnly(const std::string& aTarget)
     if (!documentSlots.EditorMode)
         documentSlots.ClosePlayerLoader();
     const bool written = WriteFileTags(aTarget, wav.FileType, *wav.ID3v1, *wav.ID3v2);
+    // Taken before the document is loaded again, which reads the tags anew.
+    const std::string why = written || !wav.ID3v2->Enabled() ? std::string() : wav.ID3v2->SaveError();
     if (!documentSlots.EditorMode)
         LoadDocument(aTarget, false);   // whatever happened, the document plays what the file holds
     else if (written && editorStore)
         RebaseStore(aTarget);
     if (!written) {
         QMessageBox::critical(&window.Window(), window.Texts().Text("Error"),
-                              window.Texts().Text("ErrorWhileSaving") + "\n" + QString::fromStdString(aTarget));
+                              window.Texts().Text("ErrorWhileSaving") + "\n" +
+                                  QString::fromStdString(why.empty() ? aTarget : why));
         return false;
     }
     documentSlots.CurrentSlot().TagsModified = false;

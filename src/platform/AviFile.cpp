@@ -6,6 +6,9 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <vector>
 
 namespace {
 
@@ -34,6 +37,41 @@ TInput OpenInput(const std::string& aFileName, std::string& aWhy)
         return nullptr;
     }
     return TInput(c);
+}
+
+uint32_t Le32(const char* aBytes)
+{
+    return uint32_t(uint8_t(aBytes[0])) | uint32_t(uint8_t(aBytes[1])) << 8 | uint32_t(uint8_t(aBytes[2])) << 16 |
+           uint32_t(uint8_t(aBytes[3])) << 24;
+}
+
+// Whether the stream header of stream Stream (counted in the order of the header's stream lists,
+// as the container library counts them) gives a scale or rate of 0. The library puts a frame
+// rate of its own in their place, which would make every stream sample last 1/25 s.
+bool HeaderTimingMissing(const std::string& aFileName, int aStream)
+{
+    std::ifstream in(aFileName, std::ios::binary);
+    char head[24];
+    if (!in.read(head, sizeof head) || std::memcmp(head + 12, "LIST", 4) != 0 || std::memcmp(head + 20, "hdrl", 4) != 0)
+        return false;
+    constexpr uint32_t MaxHeaderBytes = 1 << 20;
+    std::vector<char> list(std::min(Le32(head + 16), MaxHeaderBytes));
+    in.read(list.data(), std::streamsize(list.size()));
+    list.resize(size_t(in.gcount()));
+    int stream = -1;
+    for (size_t at = 0; at + 12 <= list.size();) {
+        const uint32_t size = Le32(&list[at + 4]);
+        if (std::memcmp(&list[at], "LIST", 4) == 0 && std::memcmp(&list[at + 8], "strl", 4) == 0 &&
+            ++stream == aStream) {
+            // The stream list begins with its header: type, handler, flags, priority and
+            // language, initial frames, then scale and rate.
+            const size_t strh = at + 12;
+            return strh + 8 + 28 <= list.size() && std::memcmp(&list[strh], "strh", 4) == 0 &&
+                   (Le32(&list[strh + 8 + 20]) == 0 || Le32(&list[strh + 8 + 24]) == 0);
+        }
+        at += 8 + size_t(size) + (size & 1);
+    }
+    return false;
 }
 
 }   // namespace
@@ -68,8 +106,9 @@ struct TAviFile::THandle {
     void ReadHeader()
     {
         const AVStream& s = *Input->streams[Stream];
-        Info.Scale = s.time_base.num;
-        Info.Rate = s.time_base.den;
+        Info.TimingMissing = HeaderTimingMissing(FileName, Stream);
+        Info.Scale = Info.TimingMissing ? 0 : s.time_base.num;
+        Info.Rate = Info.TimingMissing ? 0 : s.time_base.den;
         Info.Length = s.nb_frames > 0 ? s.nb_frames : (s.duration != AV_NOPTS_VALUE ? std::max<int64_t>(s.duration, 0) : 0);
         const AVCodecParameters& p = *s.codecpar;
         Format.FormatTag = uint16_t(p.codec_tag);

@@ -16,6 +16,9 @@ struct TAviStreamInfo {
     int64_t Scale = 0;
     int64_t Rate = 0;
     int64_t Length = 0;   // in stream samples
+    // The header gives a scale or rate of 0: Scale and Rate are 0 then, and only the data can
+    // tell how long a stream sample lasts. The stream samples themselves count as ever.
+    bool TimingMissing = false;
 };
 
 // A chunk of the sound: the stream sample it starts at, and its bytes, valid until the next

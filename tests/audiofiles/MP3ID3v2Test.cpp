@@ -1,10 +1,13 @@
 #include "audiofiles/MP3ID3v2.h"
 
+#include "support/SyscallTrace.h"
 #include "support/TestEnv.h"
 #include "support/Tools.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <random>
@@ -287,6 +290,48 @@ TEST_F(MP3ID3v2Rewrite, WritingIntoAStreamKeepsWhatFollows)
     TMP3ID3v2 back;
     EXPECT_EQ(AudioBehindTag(back), audio);
     EXPECT_EQ(back.Title(), std::string(1200, 'u'));
+}
+
+// A grown tag takes the file's place as a save does: the folder goes to the disk after the rename,
+// and a folder that the disk does not take (the system's answer, injected by strace) makes the
+// write fail with the reason, though the new file is in place.
+TEST_F(MP3ID3v2Rewrite, AGrownTagReplacesTheFileAsASaveDoesAndSaysWhyTheFolderSyncFailed)
+{
+    ARV_SKIP_UNLESS_TOOLS("strace");
+    TMP3ID3v2 tag;
+    ASSERT_TRUE(tag.LoadFromFile(file));
+    tag.SetTitle(std::string(1200, 's'));
+    bool saved = false;
+    std::vector<std::string> lines;
+    {
+        // The first sync is the new file's own, the second the folder's.
+        TSyscallTrace trace(dir.File("trace.log"), "rename,renameat,renameat2,fsync,fdatasync",
+                            "fsync:error=EIO:when=2");
+        if (!TSyscallTrace::Traced())
+            GTEST_SKIP() << "strace cannot follow this process here";
+        saved = tag.SaveToFile(file);
+        lines = trace.Lines();
+    }
+    std::string all;
+    size_t renamed = lines.size(), folderFailed = 0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        all += lines[i] + "\n";
+        if (lines[i].find("rename") != std::string::npos && lines[i].find(file) != std::string::npos)
+            renamed = i;
+        else if (i > renamed && lines[i].rfind("fsync(", 0) == 0 &&
+                 lines[i].find("<" + dir.Path().string() + ">") != std::string::npos &&
+                 lines[i].find("INJECTED") != std::string::npos)
+            ++folderFailed;
+    }
+    EXPECT_LT(renamed, lines.size()) << all;
+    EXPECT_EQ(folderFailed, 1u) << all;
+    EXPECT_FALSE(saved);
+    EXPECT_NE(tag.SaveError().find("cannot write the folder " + dir.Path().string()), std::string::npos)
+        << tag.SaveError();
+    EXPECT_NE(tag.SaveError().find(std::strerror(EIO)), std::string::npos) << tag.SaveError();
+    TMP3ID3v2 back;
+    EXPECT_EQ(AudioBehindTag(back), audio);
+    EXPECT_EQ(back.Title(), std::string(1200, 's'));
 }
 
 // A 2.4 tag whose flag announces a footer that is missing or cut: the tag ends where its bytes

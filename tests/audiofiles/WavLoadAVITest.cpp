@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -216,6 +217,50 @@ TEST(WavLoadAVI, AStreamHeaderThatClaimsTooMuchIsCutToTheChunks)
     EXPECT_EQ(loader.NumSamples(), intact.NumSamples());
     EXPECT_NE(loader.ErrorText().find("in its stream header, but holds"), std::string::npos) << loader.ErrorText();
     EXPECT_EQ(ReadAll(loader).size(), ReadAll(intact).size());
+}
+
+// A stream header whose scale or rate is 0 gives its stream samples no time: the length comes
+// from the chunks and what they decode to, the frames are those of the intact file, before and
+// after a seek, and the reason says what the header lacked.
+TEST(WavLoadAVI, AStreamHeaderWithoutScaleOrRateTakesItsLengthFromTheData)
+{
+    ARV_SKIP_UNLESS_TOOLS("ffmpeg");
+    TTempDir dir;
+    for (const char* codec : {"pcm_s16le", "libmp3lame"}) {
+        const std::string made = dir.File(std::string(codec) + ".avi");
+        std::string err;
+        ASSERT_TRUE(MakeWithTool("ffmpeg", {"-c:a", codec}, 50000, 0.5f, made, err)) << err;
+        TWavLoadAVI intact;
+        ASSERT_TRUE(intact.Open(made)) << intact.ErrorText();
+        const std::vector<TStereoSample> whole = ReadAll(intact);
+        const std::string bytes = ReadFileBytes(made);
+        // The stream header's fields from its type on: scale is the sixth, rate the seventh.
+        const size_t auds = bytes.find("auds");
+        ASSERT_NE(auds, std::string::npos);
+        for (const auto& [field, name] : {std::pair{size_t(20), "scale"}, std::pair{size_t(24), "rate"}}) {
+            SCOPED_TRACE(std::string(codec) + " with " + name + " 0");
+            std::string patched = bytes;
+            std::memset(patched.data() + auds + field, 0, 4);
+            const std::string file = dir.File("untimed.avi");
+            WriteFileBytes(file, patched);
+            TWavLoadAVI loader;
+            ASSERT_TRUE(loader.Open(file)) << loader.ErrorText();
+            EXPECT_NE(loader.ErrorText().find("untimed.avi: has no timing in its stream header"), std::string::npos)
+                << loader.ErrorText();
+            ASSERT_EQ(loader.NumSamples(), intact.NumSamples());
+            const std::vector<TStereoSample> got = ReadAll(loader);
+            ASSERT_EQ(got.size(), whole.size());
+            EXPECT_TRUE(std::equal(got.begin(), got.end(), whole.begin(), [](const auto& a, const auto& b) {
+                return a.Left == b.Left && a.Right == b.Right;
+            }));
+            const int64_t mid = loader.NumSamples() / 2 + 77;
+            const std::vector<TStereoSample> after = ReadAt(loader, mid, 2000);
+            ASSERT_EQ(after.size(), 2000u);
+            EXPECT_TRUE(std::equal(after.begin(), after.end(), whole.begin() + mid, [](const auto& a, const auto& b) {
+                return a.Left == b.Left && a.Right == b.Right;
+            }));
+        }
+    }
 }
 
 // A damaged file is refused with its reason, or opens and delivers every frame it counts.

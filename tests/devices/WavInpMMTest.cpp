@@ -1,6 +1,7 @@
 #include "devices/WavInpMM.h"
 
 #include "support/AlsaTestConfig.h"
+#include "support/PulseTestServer.h"
 #include "support/PulseTestSink.h"
 #include "support/SoundTestServers.h"
 
@@ -169,4 +170,35 @@ TEST(WavInpMM, ThePositionNeverGoesBackAcrossOverruns)
     }
     EXPECT_GE(in.device.GetOverruns(), 3);
     EXPECT_TRUE(in.device.Start()) << in.device.LastError();
+}
+
+// A capture whose server goes away under it: the device ends with the library's reason as its
+// LastError, and its position stays where the capture ended.
+TEST(WavInpMM, ACaptureWhoseServerGoesAwayEndsWithTheReason)
+{
+    if (const std::string why = PulseServerMissing(); !why.empty())
+        GTEST_SKIP() << why;
+    TPulseTestServer server;
+    ASSERT_TRUE(server.Answers()) << server.Output();
+    TAlsaTestConfig config;
+    config.Use("pcm.!default { type pulse\n server \"" + server.Address() + "\"\n device \"arv_null.monitor\" }\n");
+    TOpenedInput in(44100 * 4);
+    ASSERT_TRUE(in.device.Start()) << in.device.LastError();
+    std::vector<TStereoSample> block(441);
+    ASSERT_TRUE(ReadSoon(in.device, block)) << in.device.LastError();
+    EXPECT_EQ(in.device.LastError(), "");
+
+    ASSERT_TRUE(server.Stop());
+    const auto until = std::chrono::steady_clock::now() + 10s;
+    while (in.device.Start() && std::chrono::steady_clock::now() < until) {
+        while (in.device.ReadFloat(block)) {
+        }
+        std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_FALSE(in.device.Start()) << "the capture went on without its server";
+    EXPECT_FALSE(in.device.LastError().empty());
+    const int64_t ended = in.device.GetByteCount();
+    EXPECT_GE(ended, in.device.GetBufferByteCount());
+    EXPECT_FALSE(in.device.ReadFloat(block));
+    EXPECT_EQ(in.device.GetByteCount(), ended) << "the position stays where the capture ended";
 }
