@@ -201,6 +201,26 @@ TEST_F(THtmlHelpTest, EscapeClosesTheHelpWindow)
     EXPECT_TRUE(QTest::qWaitFor([this] { return HelpWindow() == nullptr; }, 5000));
 }
 
+// The help window, border and all, lies in the bottom-right corner of the screen it opens on,
+// also where the screen is no larger than the size the window would take.
+TEST_F(THtmlHelpTest, TheHelpWindowFitsTheScreenItOpensOn)
+{
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const QRect area = window.screen()->availableGeometry();
+    const QSize largest(help.Handler().BrowserWidth, help.Handler().BrowserHeight);
+    help.ShowContent();
+    THelpBrowserForm* w = StartedHelpWindow();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    QCoreApplication::processEvents();
+    const QRect frame = w->frameGeometry();
+    EXPECT_TRUE(area.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height()
+                                      << " on " << area.width() << "x" << area.height();
+    EXPECT_EQ(frame.bottomRight(), area.bottomRight());
+    EXPECT_EQ(frame.size(), largest.boundedTo(area.size()));
+}
+
 TEST_F(THtmlHelpTest, BackForwardAndHomeOfTheHelpWindow)
 {
     help.ShowTopic("play");
