@@ -6,6 +6,7 @@
 #include "controls/TxtRscAdapter.h"
 #include "controls/VclxButton.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLabel>
@@ -158,6 +159,8 @@ void TProgressBarForm::LayoutPanels()
 
 void TProgressBarForm::ShowProgress()
 {
+    if (!isVisible())
+        activeBefore = QApplication::activeWindow();
     if (isMinimized())
         showMinimized();
     else if (isMaximized())
@@ -181,6 +184,15 @@ QString TProgressBarForm::Caption() const { return captionLabel->text(); }
 void TProgressBarForm::SetCaption(const QString& aText) { captionLabel->setText(aText); }
 
 // The user cannot close the window; the operation that made it frees it.
+void TProgressBarForm::changeEvent(QEvent* aEvent)
+{
+    QWidget::changeEvent(aEvent);
+    // Keys typed while an operation runs go to the window it runs for (Esc cancels there), and
+    // that window must still have them when the strip is gone.
+    if (aEvent->type() == QEvent::ActivationChange && isActiveWindow() && activeBefore && activeBefore != this)
+        activeBefore->activateWindow();
+}
+
 void TProgressBarForm::closeEvent(QCloseEvent* aEvent) { aEvent->ignore(); }
 
 void TProgressBarForm::showEvent(QShowEvent* aEvent)

@@ -1,5 +1,6 @@
 #pragma once
 #include <QImage>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -19,6 +20,7 @@ QRect GetProgressArea(const QWidget* aMainForm, int aProgressBarPosition);
 // a percentage bar, a Cancel button and a busy animation. It never takes the focus, cannot be
 // closed by the user, follows the main window and mirrors the percentage in the application
 // title. The operation owns the loop: it sets Progress, lets events run and polls Canceled.
+// A window system that activates it all the same has the activation handed back at once.
 class TProgressBarForm : public QWidget {
     Q_OBJECT
 public:
@@ -39,6 +41,7 @@ public:
     THandleManPanel* AnimationPanel() const { return handMan; }
 
 protected:
+    void changeEvent(QEvent* aEvent) override;
     void closeEvent(QCloseEvent* aEvent) override;
     void showEvent(QShowEvent* aEvent) override;
     void resizeEvent(QResizeEvent* aEvent) override;
@@ -64,6 +67,7 @@ private:
     QTimer StartupTimer, WindowPosTimer;
     int startupTicks = 0;
     bool canceled = false;
+    QPointer<QWidget> activeBefore;   // the window that had the keys when it came up
 };
 
 // The two pictures of the busy animation: the man (11 x 28) and a tape reel frame (32 x 20)

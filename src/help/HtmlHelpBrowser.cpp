@@ -247,9 +247,35 @@ void THelpBrowserForm::ShowHelpModeless()
         show();
 }
 
+void THelpBrowserForm::PlaceInCorner(const QRect& aArea, const QSize& aLargest)
+{
+    cornerArea = aArea;
+    cornerLargest = aLargest;
+    TakeCornerPlace();
+}
+
+void THelpBrowserForm::TakeCornerPlace()
+{
+    if (cornerArea.isEmpty())
+        return;
+    const QSize border = frameGeometry().size() - geometry().size();
+    resize(cornerLargest.boundedTo(cornerArea.size()) - border);
+    const QSize frame = frameGeometry().size();
+    move(cornerArea.right() + 1 - frame.width(), cornerArea.bottom() + 1 - frame.height());
+}
+
 void THelpBrowserForm::showEvent(QShowEvent* aEvent)
 {
     QDialog::showEvent(aEvent);
+    // The first show tells the border; a window manager may tell it only after the window is up.
+    TakeCornerPlace();
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            TakeCornerPlace();
+            cornerArea = QRect();
+        },
+        Qt::QueuedConnection);
     QMetaObject::invokeMethod(this, &THelpBrowserForm::Start, Qt::QueuedConnection);
 }
 

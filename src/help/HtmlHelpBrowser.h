@@ -2,6 +2,8 @@
 #include <QDialog>
 #include <QFont>
 #include <QPointer>
+#include <QRect>
+#include <QSize>
 #include <QString>
 
 #include <functional>
@@ -51,6 +53,10 @@ public:
 
     void ShowHelpModal();
     void ShowHelpModeless();
+    // Puts the window, border included, into the bottom-right corner of Area, no larger than
+    // Largest or Area. The border is known only once the window is shown: the place is taken
+    // again then.
+    void PlaceInCorner(const QRect& aArea, const QSize& aLargest);
     void Refresh() { BtnRefreshClick(); }
     // The search page's form, once the search page has been shown.
     TArvHelpSearchForm* SearchForm() const;
@@ -81,6 +87,7 @@ protected:
 
 private:
     void Start();
+    void TakeCornerPlace();
     void PageChange();
     void PageButtonClick(THelpBrowserFormDisplay aDisplay);
     void CreateSearchForm();
@@ -101,6 +108,8 @@ private:
     THelpCloseAction closeAction = THelpCloseAction::Free;
     bool started = false;
     bool reloadContent = true;
+    QRect cornerArea;   // empty: the window stays where it is put
+    QSize cornerLargest;
 };
 
 // The address of a help page as a URL: a file path with its "#" anchor, or a URL as it stands.

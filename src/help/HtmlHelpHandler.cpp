@@ -22,9 +22,11 @@
 
 namespace {
 
+// The work area of the screen the user asks from: that of the active window.
 QRect WorkArea()
 {
-    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QWidget* asking = QApplication::activeWindow();
+    const QScreen* screen = asking ? asking->screen() : QGuiApplication::primaryScreen();
     return screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
 }
 
@@ -221,12 +223,8 @@ void THtmlHelpHandler::CreateHelpWindow(bool aOnTop, bool aForceStayOnTopButton)
         // After the button's click has finished: the window it sits on is closed.
         QMetaObject::invokeMethod(this, [this, aURL, aYes] { ChangeStayOnTop(aURL, aYes); }, Qt::QueuedConnection);
     };
-    if (!parentWinControl) {
-        const QRect area = WorkArea();
-        const QSize size(std::min(BrowserWidth, area.width()), std::min(BrowserHeight, area.height()));
-        w->resize(size);
-        w->move(area.right() + 1 - size.width(), area.bottom() + 1 - size.height());
-    }
+    if (!parentWinControl)
+        w->PlaceInCorner(WorkArea(), QSize(BrowserWidth, BrowserHeight));
     helpWindow = w;
 }
 

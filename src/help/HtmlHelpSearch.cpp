@@ -193,6 +193,10 @@ void TArvHelpSearchForm::StartupTimerTimer()
     completer->setCaseSensitivity(Qt::CaseInsensitive);
     completer->setCompletionMode(QCompleter::PopupCompletion);
     IndexList->setCompleter(completer);
+    // A window system that activated the progress window leaves none active once it is gone,
+    // and the word would be typed into nothing.
+    if (!QApplication::activeWindow())
+        activateWindow();
     IndexList->setFocus();
 }
 
@@ -238,12 +242,24 @@ bool TArvHelpSearchForm::eventFilter(QObject* aWatched, QEvent* aEvent)
     return QWidget::eventFilter(aWatched, aEvent);
 }
 
-// Selects the word the typed text comes closest to.
+// Selects the word the list below the field showed last while the text was typed: the first
+// that begins with the longest beginning of the text that a word begins with. A phrase would
+// otherwise give way to whatever word sorts after it ("noise profile" to "Noises"); only a text
+// that no word begins with takes the nearest word in order.
 void TArvHelpSearchForm::SelectNearestWord()
 {
     if (!index)
         return;
-    const int nearest = index->NearestWord(IndexList->currentText().toStdString());
+    const QString typed = IndexList->currentText();
+    int nearest = -1;
+    for (qsizetype length = typed.size(); length > 0 && nearest < 0; --length) {
+        const std::string beginning = typed.left(length).toStdString();
+        const int word = index->NearestWord(beginning);
+        if (word >= 0 && IndexWordKey(IndexList->itemText(word).toStdString()).starts_with(IndexWordKey(beginning)))
+            nearest = word;
+    }
+    if (nearest < 0)
+        nearest = index->NearestWord(typed.toStdString());
     if (nearest >= 0) {
         const QSignalBlocker quiet(IndexList);
         IndexList->setCurrentIndex(nearest);

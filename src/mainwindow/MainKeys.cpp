@@ -17,6 +17,13 @@
 #include <QMdiSubWindow>
 #include <QWheelEvent>
 
+namespace {
+
+// The keys FunctionKeyUp acts on.
+bool FunctionKey(int aKey) { return aKey == Qt::Key_F2 || (aKey >= Qt::Key_F4 && aKey <= Qt::Key_F9); }
+
+}   // namespace
+
 bool TMainForm::eventFilter(QObject* aWatched, QEvent* aEvent)
 {
     if (aWatched == masterEffectsPanel && aEvent->type() == QEvent::Resize)
@@ -25,7 +32,8 @@ bool TMainForm::eventFilter(QObject* aWatched, QEvent* aEvent)
         WheelToEditor(static_cast<QWidget*>(aWatched), *static_cast<QWheelEvent*>(aEvent)))
         return true;
     const bool down = aEvent->type() == QEvent::KeyPress;
-    if (!down && aEvent->type() != QEvent::KeyRelease)
+    const bool shortcutAsked = aEvent->type() == QEvent::ShortcutOverride;
+    if (!down && !shortcutAsked && aEvent->type() != QEvent::KeyRelease)
         return QMainWindow::eventFilter(aWatched, aEvent);
     auto* key = static_cast<QKeyEvent*>(aEvent);
     QWidget* focus = QApplication::focusWidget();
@@ -36,6 +44,13 @@ bool TMainForm::eventFilter(QObject* aWatched, QEvent* aEvent)
         IsInModalForm(target) || key->isAutoRepeat())
         return QMainWindow::eventFilter(aWatched, aEvent);
     const Qt::KeyboardModifiers modifiers = key->modifiers();
+    if (shortcutAsked) {
+        // A document window's own Ctrl+F4 would close it on the press, and the release here the
+        // next one: the function keys of this window come as keys, not as shortcuts.
+        if (FunctionKey(key->key()))
+            key->accept();
+        return QMainWindow::eventFilter(aWatched, aEvent);
+    }
     switch (key->key()) {
     case Qt::Key_Space:
         if (!down || modifiers.testFlag(Qt::ControlModifier) || modifiers.testFlag(Qt::ShiftModifier) ||
@@ -62,19 +77,13 @@ bool TMainForm::eventFilter(QObject* aWatched, QEvent* aEvent)
             if (TWavEditor* editor = ActiveEditor())
                 editor->CancelOperation();
         break;
-    case Qt::Key_F2:
-    case Qt::Key_F4:
-    case Qt::Key_F5:
-    case Qt::Key_F6:
-    case Qt::Key_F7:
-    case Qt::Key_F8:
-    case Qt::Key_F9:
+    default:
         // They act on release; the press goes nowhere else.
+        if (!FunctionKey(key->key()))
+            break;
         if (!down)
             FunctionKeyUp(key->key(), modifiers.testFlag(Qt::ControlModifier));
         return true;
-    default:
-        break;
     }
     return QMainWindow::eventFilter(aWatched, aEvent);
 }

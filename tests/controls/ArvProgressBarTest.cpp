@@ -83,6 +83,23 @@ TEST_F(ProgressFixture, NeverTakesTheFocus)
     EXPECT_NE(QApplication::activeWindow(), form.get());
 }
 
+// A window system that activates the strip anyway (the offscreen one does, a moment after it is
+// shown) has the activation handed back: the keys stay with the window that had them, also once
+// the strip is gone.
+TEST_F(ProgressFixture, TheWindowThatHadTheKeysKeepsThem)
+{
+    QWidget owner;
+    owner.show();
+    owner.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&owner));
+    form->ShowProgress();
+    QTest::qWait(50);
+    EXPECT_EQ(QApplication::activeWindow(), &owner) << "while it is up";
+    form.reset();
+    QTest::qWait(50);
+    EXPECT_EQ(QApplication::activeWindow(), &owner) << "once it is gone";
+}
+
 TEST_F(ProgressFixture, CancelButtonSetsCanceledUntilReset)
 {
     auto* cancel = form->findChild<TVclxButton*>(QStringLiteral("BtnCancel"));

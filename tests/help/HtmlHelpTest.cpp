@@ -3,12 +3,14 @@
 #include "controls/FireTimer.h"
 #include "controls/VclxToolBarButton.h"
 #include "help/HtmlHelpButtonForm.h"
+#include "help/HtmlHelpSearch.h"
 #include "help/HtmlHelpSelect.h"
 #include "help/WebBrowserControl.h"
 #include "support/OutsideUrls.h"
 #include "support/TestEnv.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QFrame>
 #include <QLabel>
@@ -199,6 +201,53 @@ TEST_F(THtmlHelpTest, EscapeClosesTheHelpWindow)
     edit1->setFocus();
     QTest::keyClick(edit1, Qt::Key_Escape);
     EXPECT_TRUE(QTest::qWaitFor([this] { return HelpWindow() == nullptr; }, 5000));
+}
+
+// The help window, border and all, lies in the bottom-right corner of the screen it opens on,
+// also where the screen is no larger than the size the window would take.
+TEST_F(THtmlHelpTest, TheHelpWindowFitsTheScreenItOpensOn)
+{
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const QRect area = window.screen()->availableGeometry();
+    const QSize largest(help.Handler().BrowserWidth, help.Handler().BrowserHeight);
+    help.ShowContent();
+    THelpBrowserForm* w = StartedHelpWindow();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    QCoreApplication::processEvents();
+    const QRect frame = w->frameGeometry();
+    EXPECT_TRUE(area.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height()
+                                      << " on " << area.width() << "x" << area.height();
+    EXPECT_EQ(frame.bottomRight(), area.bottomRight());
+    EXPECT_EQ(frame.size(), largest.boundedTo(area.size()));
+}
+
+// A phrase typed into the search page at a person's pace: the list of words that the typing
+// shows below the field leaves the phrase as it was typed, and Enter picks the word the list
+// showed last, with its pages.
+TEST_F(THtmlHelpTest, APhraseTypedIntoTheSearchPageIsNotReplacedByTheList)
+{
+    Page("noise.htm", "<p>Take a noise profile from a quiet part.</p>");
+    Page("records.htm", "<p>Noisy records hold noises, and a profiled cut helps.</p>");
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    help.ShowSearch();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return HelpWindow() != nullptr; }));
+    THelpBrowserForm* w = HelpWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    ASSERT_TRUE(QTest::qWaitFor([w] { return w->SearchForm() && w->SearchForm()->Index(); }, 5000));
+    TArvHelpSearchForm& search = *w->SearchForm();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return search.IndexList->lineEdit()->hasFocus(); }));
+
+    const QString phrase = QStringLiteral("noise profile");
+    for (const QChar typed : phrase)
+        QTest::keyClick(w->windowHandle(), typed.toLatin1(), Qt::NoModifier, 150);
+    EXPECT_EQ(search.IndexList->currentText(), phrase);
+    QTest::keyClick(w->windowHandle(), Qt::Key_Return);
+    EXPECT_EQ(search.IndexList->currentText(), QStringLiteral("Noise"));
+    ASSERT_EQ(search.RefList->count(), 1);
+    EXPECT_EQ(search.RefList->itemText(0), QStringLiteral("noise.htm"));
 }
 
 TEST_F(THtmlHelpTest, BackForwardAndHomeOfTheHelpWindow)

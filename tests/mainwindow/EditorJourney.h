@@ -122,6 +122,11 @@ protected:
         Start(aForm);
         aForm.activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(&aForm));
+        return OpenAnotherWithF3(aForm, aFile);
+    }
+    // The same in a main window that runs already.
+    static TWavEditor* OpenAnotherWithF3(TMainForm& aForm, const std::string& aFile)
+    {
         const auto opened = AnswerFileDialog("WavOpenDialog", aFile);
         Key(aForm, Qt::Key_F3);
         EXPECT_TRUE(opened->Offered);

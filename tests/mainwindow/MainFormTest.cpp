@@ -729,6 +729,44 @@ TEST_F(MainFormFixture, ALengthOffTheTimeGridIsAskedAboutAndCancelSavesNothing)
     EXPECT_TRUE(form.findChild<QAction*>("MnuFileOpen")->isEnabled()) << "the controls come back";
 }
 
+// Without a grid, or with a length already on it, there is nothing to correct: Save as goes
+// straight to the save dialog.
+TEST_F(MainFormFixture, TheTimeGridQuestionComesOnlyWhenItCanShortenTheRange)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox");
+    struct TCase {
+        const char* Name;
+        int TimeGrid;
+        int64_t Frames;   // at 44,100 Hz
+    };
+    const TCase cases[] = {
+        {"NoGridOffItsLength", 0, 1000},
+        {"LengthOnTheGrid", 75, 44100},
+        {"LengthOnAGridOfTen", 10, 8820},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        cfg.TimeGrid = c.TimeGrid;
+        Save();
+        const std::string source = dir.File(std::string(c.Name) + ".wav");
+        ASSERT_EQ(RunTool("sox", {"-r", "44100", "-n", "-c", "1", "-b", "16", source, "synth",
+                                  std::to_string(c.Frames) + "s", "sine", "440"})
+                      .ExitCode,
+                  0);
+        TMainForm form;
+        Start(form);
+        ASSERT_TRUE(form.Documents().LoadDocument(source, true));
+        ASSERT_EQ(form.Documents().Slots().CurrentSlot().NumSamples, c.Frames);
+        QString firstAsked;
+        AnswerNextModal([&](QWidget* aWindow) {
+            firstAsked = aWindow->metaObject()->className();
+            aWindow->close();
+        });
+        EXPECT_FALSE(form.Documents().SaveDocument(true, false));
+        EXPECT_EQ(firstAsked.toStdString(), "TWavSaveDialog") << "the first window asked";
+    }
+}
+
 TEST_F(MainFormFixture, SwitchesTakeEffectAtStart)
 {
     ParseCommandLine(std::vector<std::string>{"-S"});
