@@ -16,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
@@ -393,8 +394,7 @@ void TWavEditorDlgInsOvl::UpdateOk()
     // Inserting needs at least one frame between the fades; an overlay may be all fade.
     const bool gapsFit = effective >= (overlayMode ? 0 : 1);
     lblError->setVisible(!gapsFit);
-    BtnPreview->setEnabled(previewAvailable && gapsFit && !StopPreviewTimer->isActive() &&
-                           !StartPreviewExTimer->isActive());
+    BtnPreview->setEnabled(gapsFit && !StopPreviewTimer->isActive() && !StartPreviewExTimer->isActive());
     BtnOk->setEnabled(gapsFit && positionValid && !BtnPreview->isChecked());
 }
 
@@ -554,7 +554,7 @@ void TWavEditorDlgInsOvl::RestartPreview(int64_t aNeedle, bool aQuick)
 
 void TWavEditorDlgInsOvl::StartPreviewExTimerTimer()
 {
-    BtnPreview->setEnabled(previewAvailable);
+    BtnPreview->setEnabled(true);
     SetPreviewNeedle(pendingNeedle);
     const QSignalBlocker quiet(BtnPreview);
     BtnPreview->setChecked(true);
@@ -573,11 +573,12 @@ void TWavEditorDlgInsOvl::StopPreview()
         BtnPreview->setChecked(false);
 }
 
-void TWavEditorDlgInsOvl::SetPreviewAvailable(bool aAvailable)
+void TWavEditorDlgInsOvl::ShowPreviewFailure(const QString& aDevice, const QString& aWhy)
 {
-    previewAvailable = aAvailable;
-    BtnPreview->setToolTip(aAvailable ? QString() : Texts->Text("PreviewUnavailable"));
-    UpdateOk();
+    StopPreview();
+    QMessageBox::warning(this, windowTitle(),
+                         Texts->Text("PreviewCannotPlay") + " \"" + aDevice + "\":\n" + aWhy + "\n\n" +
+                             Texts->Text("ChooseAnotherPlayDevice") + "\n" + QString::fromStdString(ConfigFileName()));
 }
 
 void TWavEditorDlgInsOvl::done(int aResult)

@@ -67,8 +67,9 @@ public:
     void PlaceAt(const QPoint& aScreenPoint);
     // Writes the settings (section "EditorDlgInsOvl"); a file that cannot take them is reported.
     void SaveSettings();
-    // Without a preview the button stays disabled and its tip tells why.
-    void SetPreviewAvailable(bool aAvailable);
+    // The preview could not play on the output device: stops it and tells the user why and
+    // where another device is chosen.
+    void ShowPreviewFailure(const QString& aDevice, const QString& aWhy);
 
     QWidget* ModePanel;
     QRadioButton* rbInsertFadeData;
@@ -146,7 +147,6 @@ private:
     bool canChangeMode = true;
     bool positionValid = true;
     bool settingGaps = false;
-    bool previewAvailable = true;
     TVolumeMode volumeMode = volPercent;
     int64_t totalSize = 0;
     int64_t previewNeedle = 0;

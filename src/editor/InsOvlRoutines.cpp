@@ -37,6 +37,47 @@ TStereoSample CrossFade(TStereoSample aSource, TStereoSample aDocument, double a
     return {value, value};
 }
 
+// Frame I of an insertion's joins: the source over D, the document's frame there after the plain
+// insertion. The document's weight rises over the fade-out without reaching 0 or 1 in it, so
+// that no frame of either side is lost at its edges.
+TStereoSample JoinFrame(const TInsertPlan& aPlan, const TInsOvlSettings& aSettings, const TInsOvlSource& aSource,
+                        bool aDocumentStereo, TStereoSample aDocument, int64_t aIndex)
+{
+    const double sourceWeight = aIndex < aPlan.FadeInEnd
+                                    ? FadeGain(aIndex, aPlan.Start, aPlan.FadeInEnd, aSettings.FadeLog, true)
+                                    : 1 - FadeGain(aIndex, aPlan.FadeOutStart - 1, aPlan.End, aSettings.FadeLog, true);
+    return CrossFade(SourceFrame(aSource, aIndex - aPlan.Start), aDocument, sourceWeight, aDocumentStereo);
+}
+
+// Frame I of an overlay: the source laid over D, the document's frame there (silence past its old
+// end), on the chosen channels.
+TStereoSample OverlayFrame(const TOverlayPlan& aPlan, const TInsOvlSettings& aSettings, const TInsOvlSource& aSource,
+                           bool aDocumentStereo, TStereoSample aDocument, int64_t aIndex)
+{
+    double g = 1;
+    if (aSettings.TopGap >= 1 && aIndex < aPlan.FadeInEnd)
+        g = FadeGain(aIndex, aPlan.Start, aPlan.FadeInEnd, aSettings.FadeLog, true);
+    else if (aSettings.EndGap >= 1 && aIndex > aPlan.FadeOutStart)
+        g = FadeGain(aIndex, aPlan.FadeOutStart, aPlan.Last, aSettings.FadeLog, false);
+    TStereoSample x = SourceFrame(aSource, aIndex - aPlan.Start);
+    if (aSettings.Mono)
+        x.Left = x.Right = (x.Left + x.Right) * 0.5f;
+    const double t = std::clamp(aSettings.Volume, 0, FullVolume) / double(FullVolume) * g;
+    const std::array<bool, 2> channels{aSettings.Channels[0], aDocumentStereo && aSettings.Channels[1]};
+    TStereoSample out = aDocument;
+    for (int ch = 0; ch < 2; ++ch) {
+        if (!channels[size_t(ch)])
+            continue;
+        const float source = aDocumentStereo ? (ch == 0 ? x.Left : x.Right) : (x.Left + x.Right) * 0.5f;
+        float& m = ch == 0 ? out.Left : out.Right;
+        // Mixing adds without limiting: the sum may pass full scale.
+        m = float(aSettings.CrossFade ? m * (1 - t) + source * t : m + source * t);
+    }
+    if (!aDocumentStereo)
+        out.Right = out.Left;
+    return out;
+}
+
 TTaskResult StoreState(const TWav& aWav, const TInsOvlSource& aSource)
 {
     if (aWav.Store->Aborted() || aSource.Store->Aborted())
@@ -56,6 +97,25 @@ TInsertPlan PlanInsert(int64_t aDocumentFrames, int64_t aSourceFrames, const TIn
     // insertion point has only those frames to fade into.
     const int64_t following = std::max<int64_t>(aDocumentFrames - plan.FadeInEnd, 0);
     plan.FadeOutStart = plan.End - std::min(std::max<int64_t>(aSettings.EndGap, 0), following);
+    return plan;
+}
+
+TOverlayPlan PlanOverlay(int64_t aDocumentFrames, int64_t aSourceFrames, const TInsOvlSettings& aSettings)
+{
+    TOverlayPlan plan;
+    const int64_t n = aDocumentFrames;
+    plan.Start = std::clamp<int64_t>(aSettings.Position, 0, std::max<int64_t>(n, 0));
+    if (aSourceFrames < 1)
+        return plan;
+    plan.Last = n - 1;
+    if (aSourceFrames < n - plan.Start) {
+        plan.Last = plan.Start + aSourceFrames - 1;
+    } else if (aSettings.MakeLonger && n - 1 < plan.Start + aSourceFrames - 1) {
+        plan.Extend = true;
+        plan.Last = plan.Start + aSourceFrames - 1;
+    }
+    plan.FadeInEnd = std::min(plan.Start + aSettings.TopGap, plan.Last);
+    plan.FadeOutStart = std::max(plan.Last - aSettings.EndGap, plan.Start);
     return plan;
 }
 
@@ -85,16 +145,10 @@ TRangeResult InsertWithFades(TWav& aWav, const TInsOvlSource& aSource, const TIn
         return {0, inserted.Task};
     }
     TWavTmp& store = *aWav.Store;
-    for (int64_t i = s; i < c; ++i) {
-        const double g = FadeGain(i, s, c, aSettings.FadeLog, true);
-        store.PutFrame(i, CrossFade(SourceFrame(aSource, i - s), store.GetFrame(i), g, aWav.Stereo));
-    }
-    // The document's weight rises over the fade-out without reaching 0 or 1 in it, so that no
-    // frame of either side is lost at its edges.
-    for (int64_t i = a; i < e; ++i) {
-        const double w = FadeGain(i, a - 1, e, aSettings.FadeLog, true);
-        store.PutFrame(i, CrossFade(SourceFrame(aSource, i - s), store.GetFrame(i), 1 - w, aWav.Stereo));
-    }
+    for (int64_t i = s; i < c; ++i)
+        store.PutFrame(i, JoinFrame(plan, aSettings, aSource, aWav.Stereo, store.GetFrame(i), i));
+    for (int64_t i = a; i < e; ++i)
+        store.PutFrame(i, JoinFrame(plan, aSettings, aSource, aWav.Stereo, store.GetFrame(i), i));
     aWav.Modified = true;
     return {inserted.Frames, StoreState(aWav, aSource)};
 }
@@ -102,31 +156,25 @@ TRangeResult InsertWithFades(TWav& aWav, const TInsOvlSource& aSource, const TIn
 TRangeResult OverlayWithFades(TWav& aWav, const TInsOvlSource& aSource, const TInsOvlSettings& aSettings,
                               TInsOvlUndo aUndo, std::string_view aCaption, TProgressSink& aProgress, TRangeJob& aJob)
 {
-    const int64_t n = aWav.NumSamples, length = aSource.Size;
-    const int64_t s = std::clamp<int64_t>(aSettings.Position, 0, std::max<int64_t>(n, 0));
-    if (length < 1)
+    const int64_t n = aWav.NumSamples;
+    if (aSource.Size < 1)
         return {};
     if (TTaskResult usable = Usable(aWav, aSource); usable != TTaskOutcome::Done)
         return {0, usable};
-    int64_t last = n - 1;
-    bool extend = false;
-    if (length < n - s)
-        last = s + length - 1;
-    else
-        extend = aSettings.MakeLonger && n - 1 < s + length - 1;
-    if (last < s && !extend)
+    const TOverlayPlan plan = PlanOverlay(n, aSource.Size, aSettings);
+    const int64_t s = plan.Start, last = plan.Last;
+    if (last < s)
         return {};
     if (aUndo.Undo) {
         // A longer document is an insertion at its end, so that undo takes the length back too.
         const TTaskResult saved =
-            extend ? aUndo.Undo->SaveTwoRanges(aWav, s, n, s + length - 1, -1, aUndo.ViewStart, aUndo.ViewStop, aJob)
-                   : aUndo.Undo->SaveRange(aWav, s, last, aUndo.ViewStart, aUndo.ViewStop, false, aJob);
+            plan.Extend ? aUndo.Undo->SaveTwoRanges(aWav, s, n, last, -1, aUndo.ViewStart, aUndo.ViewStop, aJob)
+                        : aUndo.Undo->SaveRange(aWav, s, last, aUndo.ViewStart, aUndo.ViewStop, false, aJob);
         if (saved != TTaskOutcome::Done)
             return {0, saved};
     }
     int64_t grown = 0;
-    if (extend) {
-        last = s + length - 1;
+    if (plan.Extend) {
         const TRangeResult added =
             InsertRange(aWav, aSource.Store, aSource.Offset + (n - s), n, last, TRangeCaptions::Plain, aJob);
         if (added.Task != TTaskOutcome::Done) {
@@ -137,36 +185,12 @@ TRangeResult OverlayWithFades(TWav& aWav, const TInsOvlSource& aSource, const TI
         grown = added.Frames;
     }
 
-    const double volume = std::clamp(aSettings.Volume, 0, FullVolume) / double(FullVolume);
-    const bool fadeIn = aSettings.TopGap >= 1, fadeOut = aSettings.EndGap >= 1;
-    const int64_t fi = std::min(s + aSettings.TopGap, last);
-    const int64_t fo = std::max(last - aSettings.EndGap, s);
-    const std::array<bool, 2> channels{aSettings.Channels[0], aWav.Stereo && aSettings.Channels[1]};
     TWavTmp& store = *aWav.Store;
     TTaskResult result = TTaskResult::Done();
     for (int64_t i = s; i <= last; ++i) {
-        double g = 1;
-        if (fadeIn && i < fi)
-            g = FadeGain(i, s, fi, aSettings.FadeLog, true);
-        else if (fadeOut && i > fo)
-            g = FadeGain(i, fo, last, aSettings.FadeLog, false);
-        TStereoSample x = SourceFrame(aSource, i - s);
-        if (aSettings.Mono)
-            x.Left = x.Right = (x.Left + x.Right) * 0.5f;
         // The frames added at the end were silence before the source came over them.
-        TStereoSample out = i < n ? store.GetFrame(i) : TStereoSample{0, 0};
-        const double t = volume * g;
-        for (int ch = 0; ch < 2; ++ch) {
-            if (!channels[size_t(ch)])
-                continue;
-            const float source = aWav.Stereo ? (ch == 0 ? x.Left : x.Right) : (x.Left + x.Right) * 0.5f;
-            float& m = ch == 0 ? out.Left : out.Right;
-            // Mixing adds without limiting: the sum may pass full scale.
-            m = float(aSettings.CrossFade ? m * (1 - t) + source * t : m + source * t);
-        }
-        if (!aWav.Stereo)
-            out.Right = out.Left;
-        store.PutFrame(i, out);
+        const TStereoSample under = i < n ? store.GetFrame(i) : TStereoSample{0, 0};
+        store.PutFrame(i, OverlayFrame(plan, aSettings, aSource, aWav.Stereo, under, i));
         if (i % CheckEveryFrames == 0 &&
             !aProgress.Report({aCaption, i, int(std::lround(double(i - s + 1) / double(last - s + 1) * 100))})) {
             result = TTaskResult::Cancelled();
@@ -177,4 +201,59 @@ TRangeResult OverlayWithFades(TWav& aWav, const TInsOvlSource& aSource, const TI
     if (result == TTaskOutcome::Done)
         result = StoreState(aWav, aSource);
     return {grown, result};
+}
+
+TInsOvlResult::TInsOvlResult(const TWav& aWav, const TInsOvlSource& aSource, const TInsOvlSettings& aSettings,
+                             bool aOverlay)
+    : wav(aWav), source(aSource), settings(aSettings), overlay(aOverlay),
+      insert(PlanInsert(aWav.NumSamples, aSource.Size, aSettings)),
+      overlayPlan(PlanOverlay(aWav.NumSamples, aSource.Size, aSettings))
+{
+    length = aWav.NumSamples;
+    if (overlay && overlayPlan.Extend)
+        length = overlayPlan.Last + 1;
+    else if (!overlay && insert.Inserted() >= 1)
+        length += insert.Inserted();
+}
+
+TStereoSample TInsOvlResult::DocumentFrame(int64_t aIndex) const
+{
+    return aIndex >= 0 && aIndex < wav.NumSamples ? wav.Store->GetFrame(aIndex) : TStereoSample{0, 0};
+}
+
+TStereoSample TInsOvlResult::InsertedFrame(int64_t aIndex) const
+{
+    if (insert.Inserted() < 1)
+        return DocumentFrame(aIndex);
+    // The document after the plain insertion, as the joins find it.
+    TStereoSample after{};
+    if (aIndex < insert.FadeInEnd) {
+        after = DocumentFrame(aIndex);
+    } else if (aIndex < insert.FadeOutStart) {
+        after = source.Store->GetFrame(source.Offset + (aIndex - insert.Start));
+        if (!wav.Stereo)
+            after.Left = after.Right = (after.Left + after.Right) * 0.5f;
+    } else {
+        after = DocumentFrame(aIndex - insert.Inserted());
+    }
+    const bool join = (aIndex >= insert.Start && aIndex < insert.FadeInEnd) ||
+                      (aIndex >= insert.FadeOutStart && aIndex < insert.End);
+    return join ? JoinFrame(insert, settings, source, wav.Stereo, after, aIndex) : after;
+}
+
+TStereoSample TInsOvlResult::OverlaidFrame(int64_t aIndex) const
+{
+    if (aIndex < overlayPlan.Start || aIndex > overlayPlan.Last)
+        return DocumentFrame(aIndex);
+    return OverlayFrame(overlayPlan, settings, source, wav.Stereo, DocumentFrame(aIndex), aIndex);
+}
+
+TStereoSample TInsOvlResult::Frame(int64_t aIndex) const
+{
+    if (aIndex < 0 || aIndex >= length)
+        return {0, 0};
+    TStereoSample frame = overlay ? OverlaidFrame(aIndex) : InsertedFrame(aIndex);
+    if (!wav.Stereo)
+        frame.Right = frame.Left;
+    return frame;
 }

@@ -2,6 +2,7 @@
 // Putting frames of another store into a document with fades at the joins, free of windows:
 // inserted (the document grows) or laid over it (mixed in or cross-faded). The editor, its
 // preview and the tests run the same arithmetic.
+#include "dsp/StereoSample.h"
 #include "editor/RangeRoutines.h"
 
 #include <array>
@@ -53,6 +54,40 @@ struct TInsertPlan {
     int64_t Inserted() const { return FadeOutStart - FadeInEnd; }
 };
 TInsertPlan PlanInsert(int64_t aDocumentFrames, int64_t aSourceFrames, const TInsOvlSettings& aSettings);
+
+// Where an overlay lays the source: over Start .. Last, fading in up to FadeInEnd and out from
+// FadeOutStart; Extend: the document grows to Last + 1 frames. Last < Start: nothing to overlay.
+struct TOverlayPlan {
+    int64_t Start = 0;
+    int64_t Last = -1;
+    int64_t FadeInEnd = 0;
+    int64_t FadeOutStart = 0;
+    bool Extend = false;
+};
+TOverlayPlan PlanOverlay(int64_t aDocumentFrames, int64_t aSourceFrames, const TInsOvlSettings& aSettings);
+
+// The document as an insertion or overlay would leave it, read frame by frame without changing
+// anything: what a preview plays. A mono document gives its one channel on both sides; frames
+// past the end are silence. The document and the source must stay as they are meanwhile.
+class TInsOvlResult {
+public:
+    TInsOvlResult(const TWav& aWav, const TInsOvlSource& aSource, const TInsOvlSettings& aSettings, bool aOverlay);
+    int64_t Length() const { return length; }
+    TStereoSample Frame(int64_t aIndex) const;
+
+private:
+    TStereoSample DocumentFrame(int64_t aIndex) const;
+    TStereoSample InsertedFrame(int64_t aIndex) const;
+    TStereoSample OverlaidFrame(int64_t aIndex) const;
+
+    const TWav& wav;
+    TInsOvlSource source;
+    TInsOvlSettings settings;
+    bool overlay;
+    TInsertPlan insert;
+    TOverlayPlan overlayPlan;
+    int64_t length = 0;
+};
 
 // Frames = the frames by which the document grew (0: nothing to insert). Refused or failing
 // before the first frame changes, the document stays as it was.

@@ -38,6 +38,7 @@ class TWavEditorDlgInsOvl;
 class TWavEditorTrackMode;
 class TWavEditorVolumePage;
 class TWavSubEditor;
+struct TInsOvlSettings;
 struct TInsOvlSource;
 struct TCfg;
 struct TWav;
@@ -216,6 +217,14 @@ private:
     // A source at another rate would play at the wrong speed and pitch: true when the user still
     // wants it.
     bool AcceptSourceRate(int aRate);
+    // The insert window's choices, on the channels selected in the view.
+    TInsOvlSettings InsOvlSettings() const;
+    // The insert window's preview: asked for by the window, run later from the event queue, so
+    // that the window's button handler returns first; it plays while the window stays usable.
+    void StartInsOvlPreview();
+    void SetAbortFlag();
+    void WMInsOvlPreview();
+    void RunInsOvlPreview();
 
     void BindViewEvents();
     bool CloseQuery();
@@ -341,6 +350,9 @@ private:
     bool Bound = false;
     bool ControlsEnabled = true;
     TWavEditorDlgInsOvl* insOvlDialog = nullptr;   // made on first use, a child of the editor
+    bool AbortFlag = false;                        // the running preview must stop
+    bool insOvlPreviewRunning = false;
+    bool insOvlPreviewAgain = false;   // a start asked for while the last preview still ran
     std::string insertFileFolder;                  // where the last file to insert was chosen
     bool StatusIsDefault = true;
     bool StatusLocked = false;

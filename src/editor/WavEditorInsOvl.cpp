@@ -11,12 +11,16 @@
 #include "editor/ArvClipBoard.h"
 #include "editor/ArvEditorDlgInsOvl.h"
 #include "editor/ArvUndo.h"
+#include "editor/InsOvlPreview.h"
 #include "editor/InsOvlRoutines.h"
 #include "audiofiles/ArvLoadSave.h"
+#include "devices/WavIOFactory.h"
 #include "filedialogs/WavOpenDialog.h"
 #include "foundation/ArvCfg.h"
+#include "foundation/ArvCfgDevices.h"
 #include "foundation/ArvCfgKeys.h"
 #include "foundation/ArvCfgRecord.h"
+#include "foundation/ArvUtils.h"
 #include "samplestore/WavLoad.h"
 #include "samplestore/WavTmp.h"
 #include "samplestore/WavTmpDocument.h"
@@ -43,6 +47,22 @@ public:
 
 private:
     TWavEditor& editor;
+};
+
+// The preview's needle on the insert window, whose events run between the blocks.
+class TWindowPreviewHost final : public TInsOvlPreviewHost {
+public:
+    TWindowPreviewHost(TWavEditorDlgInsOvl& aWindow, const bool& aAbort) : window(aWindow), abort(aAbort) {}
+    bool KeepPlaying(int64_t aNeedle, int aWaitMs) override
+    {
+        window.SetPreviewNeedle(aNeedle);
+        ProcessMessagesSleep(uint16_t(aWaitMs));
+        return !abort && window.isVisible();
+    }
+
+private:
+    TWavEditorDlgInsOvl& window;
+    const bool& abort;
 };
 
 }   // namespace
@@ -80,12 +100,12 @@ bool TWavEditor::ShowInsOvlDialog(QWidget* aButton, const QString& aTitle, bool 
     dlg.InsBufStereo = aSource.Stereo;
     dlg.SetSampleMode(!TimeMode());
     dlg.SetInsPosition(waveView->CursorFrame());
-    // Previewing through the output device is not built yet: the button says so.
-    dlg.SetPreviewAvailable(false);
+    dlg.OnStartPreview = [this] { StartInsOvlPreview(); };
+    dlg.OnStopPreview = [this] { SetAbortFlag(); };
     return dlg.exec() == QDialog::Accepted;
 }
 
-void TWavEditor::InsertOrOverlay(bool aOverlay, const char* aCaptionKey, const TInsOvlSource& aSource)
+TInsOvlSettings TWavEditor::InsOvlSettings() const
 {
     const TWavEditorDlgInsOvl& dlg = *insOvlDialog;
     TInsOvlSettings settings;
@@ -99,6 +119,67 @@ void TWavEditor::InsertOrOverlay(bool aOverlay, const char* aCaptionKey, const T
     settings.Mono = dlg.OverlayMono();
     for (int ch = 0; ch < 2; ++ch)
         settings.Channels[size_t(ch)] = IsChannelSelected(ch) && dlg.MixChannel(ch);
+    return settings;
+}
+
+void TWavEditor::StartInsOvlPreview()
+{
+    QMetaObject::invokeMethod(this, &TWavEditor::WMInsOvlPreview, Qt::QueuedConnection);
+}
+
+void TWavEditor::SetAbortFlag()
+{
+    AbortFlag = true;
+    insOvlPreviewAgain = false;
+}
+
+void TWavEditor::WMInsOvlPreview()
+{
+    // A start while a preview still plays (its stop not yet through) ends that one first; this
+    // call is then already on the stack below, and it starts the new one.
+    if (insOvlPreviewRunning) {
+        AbortFlag = true;
+        insOvlPreviewAgain = true;
+        return;
+    }
+    insOvlPreviewRunning = true;
+    do {
+        insOvlPreviewAgain = false;
+        AbortFlag = false;
+        RunInsOvlPreview();
+    } while (insOvlPreviewAgain);
+    insOvlPreviewRunning = false;
+}
+
+void TWavEditor::RunInsOvlPreview()
+{
+    TWavEditorDlgInsOvl& dlg = *insOvlDialog;
+    if (!dlg.isVisible())
+        return;
+    const TInsOvlSource source{dlg.InsBuf, dlg.InsBufOffset, dlg.InsBufSize, dlg.InsBufStereo};
+    const TInsOvlResult result(*Wav, source, InsOvlSettings(), dlg.OverlayMode());
+    const auto fail = [&](const std::string& aWhy) {
+        const std::string device = GetPlaybackDeviceName(Cfg->PlaybackDevice, Cfg->DriverMode);
+        dlg.ShowPreviewFailure(QString::fromStdString(device), QString::fromStdString(aWhy));
+    };
+    const std::unique_ptr<TWavOut> out = TWavIOFactory::CreateOutput(TWavIOFactoryType(Cfg->DriverMode));
+    if (!out) {
+        fail("no output device of this kind is available");
+        return;
+    }
+    out->SetWindow(this);
+    TWindowPreviewHost host(dlg, AbortFlag);
+    const TTaskResult played = PlayInsOvlPreview(*out, {Cfg->PlaybackDevice, Cfg->PlayBits}, Wav->Frequency, result,
+                                                 dlg.PreviewNeedle(), host);
+    if (played == TTaskOutcome::Failed)
+        fail(played.Reason());
+    else if (played == TTaskOutcome::Done)
+        dlg.StopPreview();
+}
+
+void TWavEditor::InsertOrOverlay(bool aOverlay, const char* aCaptionKey, const TInsOvlSource& aSource)
+{
+    const TInsOvlSettings settings = InsOvlSettings();
     const TInsOvlUndo step{Cfg->Undo >= 1 ? undo.get() : nullptr, waveView->GetViewStart(), waveView->GetViewStop()};
 
     UpdateControls(false);

@@ -4,13 +4,18 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 
 namespace {
 
 // The device must neither start on its own (the owner decides when the pre-buffer is full) nor
 // stop when the data runs out; what it plays after the last frame must be silence, never the
 // old contents of its ring. Devices that cannot fill silence themselves still get the first two.
-int SetSoftwareParams(snd_pcm_t* aPcm)
+// A start threshold beyond the ring keeps a sound card waiting for Begin. It stays just beyond:
+// the sound server's plug-in makes it the server's pre-buffer, in bytes of 32 bits, where the
+// boundary wraps to nothing; the server would then play from the prepare on, before any data,
+// and drop what the owner writes later as too late.
+int SetSoftwareParams(snd_pcm_t* aPcm, int64_t aRingFrames)
 {
     snd_pcm_sw_params_t* sw = nullptr;
     snd_pcm_sw_params_alloca(&sw);
@@ -19,7 +24,7 @@ int SetSoftwareParams(snd_pcm_t* aPcm)
         return err;
     snd_pcm_uframes_t boundary = 0;
     snd_pcm_sw_params_get_boundary(sw, &boundary);
-    snd_pcm_sw_params_set_start_threshold(aPcm, sw, boundary);
+    snd_pcm_sw_params_set_start_threshold(aPcm, sw, snd_pcm_uframes_t(aRingFrames) + 1);
     snd_pcm_sw_params_set_stop_threshold(aPcm, sw, boundary);
     snd_pcm_sw_params_set_silence_threshold(aPcm, sw, 0);
     snd_pcm_sw_params_set_silence_size(aPcm, sw, boundary);
@@ -37,6 +42,10 @@ struct TPcmOutput::THandle {
     int64_t written = 0;
     int64_t played = 0;
     bool begun = false;
+    int rate = 44100;
+    bool underrunSeen = false;   // since the last prepare
+    std::chrono::steady_clock::time_point underrunAt;
+    int64_t underrunDelay = 0;
     TError error = TError::None;
     std::string errorText;
 
@@ -72,8 +81,25 @@ struct TPcmOutput::THandle {
             Fail(TError::Io, err);
             played = std::max(played, written);
         } else {
+            if (snd_pcm_state(pcm.get()) == SND_PCM_STATE_XRUN)
+                delay = std::min<snd_pcm_sframes_t>(delay, DelayInUnderrun(delay));
             played = std::max(played, written - int64_t(delay));
         }
+    }
+
+    // In an underrun the delay may stand still for good (the sound server's plug-in keeps giving
+    // the sink's own latency once the stream ran dry), or be true with the flag late. Either way
+    // what the device still held plays out in real time from the moment the underrun showed.
+    int64_t DelayInUnderrun(int64_t aDelay)
+    {
+        const auto now = std::chrono::steady_clock::now();
+        if (!underrunSeen) {
+            underrunSeen = true;
+            underrunAt = now;
+            underrunDelay = aDelay;
+        }
+        const double seconds = std::chrono::duration<double>(now - underrunAt).count();
+        return std::max<int64_t>(underrunDelay - int64_t(seconds * rate), 0);
     }
 
     // After running dry the device starts afresh at the current position, so new data plays
@@ -83,6 +109,7 @@ struct TPcmOutput::THandle {
         UpdatePlayed();
         written = std::max(written, played);
         snd_pcm_drop(pcm.get());
+        underrunSeen = false;
         const int err = snd_pcm_prepare(pcm.get());
         if (err < 0) {
             Fail(TError::Io, err);
@@ -104,7 +131,7 @@ std::unique_ptr<TPcmOutput> TPcmOutput::Open(const std::string& aDevice, const T
     TPcmPtr pcm = OpenPcm(aDevice, SND_PCM_STREAM_PLAYBACK, aFormat, ringFrames, 0, err, why);
     if (!pcm)
         return nullptr;
-    int code = SetSoftwareParams(pcm.get());
+    int code = SetSoftwareParams(pcm.get(), ringFrames);
     if (code < 0 || (code = snd_pcm_prepare(pcm.get())) < 0) {
         err = TError::Io;
         why = snd_strerror(code);
@@ -114,6 +141,7 @@ std::unique_ptr<TPcmOutput> TPcmOutput::Open(const std::string& aDevice, const T
     auto handle = std::make_unique<THandle>();
     handle->pcm = std::move(pcm);
     handle->ringFrames = ringFrames;
+    handle->rate = aFormat.Rate;
     return std::unique_ptr<TPcmOutput>(new TPcmOutput(std::move(handle)));
 }
 
@@ -171,6 +199,7 @@ bool TPcmOutput::Begin()
 void TPcmOutput::Discard()
 {
     snd_pcm_drop(h->pcm.get());
+    h->underrunSeen = false;
     const int err = snd_pcm_prepare(h->pcm.get());
     if (err < 0)
         h->Fail(TError::Io, err);

@@ -21,6 +21,8 @@ public:
     // Opens the named device (a PCM name such as "default") for the format, asking for a ring of
     // ringFrames frames; null with err and why (the library's own text) set when it fails.
     // Playback does not begin before Begin, and when the data runs out the device plays silence.
+    // Through the sound server's plug-in the server itself begins once about three quarters of
+    // the ring are queued; nothing written is lost either way.
     static std::unique_ptr<TPcmOutput> Open(const std::string& aDevice, const TFormat& aFormat, int64_t aRingFrames,
                                             TError& aErr, std::string& aWhy);
     ~TPcmOutput();   // stops at once and closes the device

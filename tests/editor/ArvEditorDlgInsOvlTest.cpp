@@ -24,7 +24,7 @@ namespace {
 const bool editorDlgInsOvlKeys =
     RegisterTxrKeys("arveditordlginsovl.txr", {"InsertCaption", "OverlayCaption", "ExecuteInsertion", "ExecuteOverlay",
                                                "InsertPosition", "OverlayPosition", "Samples", "Time", "Milliseconds",
-                                               "overlay", "insertion", "PreviewUnavailable"});
+                                               "overlay", "insertion", "PreviewCannotPlay", "ChooseAnotherPlayDevice"});
 const bool editorDlgInsOvlWindow =
     RegisterTxrWindow("TWavEditorDlgInsOvl", [] { return std::make_unique<TWavEditorDlgInsOvl>(nullptr); });
 
@@ -196,10 +196,6 @@ TEST_F(InsOvlDialog, PreviewStartsAfterItsTimerAndTheFirstCancelOnlyStopsIt)
     QTest::mouseClick(dlg->BtnCancel, Qt::LeftButton);
     EXPECT_FALSE(dlg->isVisible());
     EXPECT_EQ(started, 1);
-
-    dlg->SetPreviewAvailable(false);
-    EXPECT_FALSE(dlg->BtnPreview->isEnabled());
-    EXPECT_FALSE(dlg->BtnPreview->toolTip().isEmpty());
 }
 
 TEST_F(InsOvlDialog, SettingsAreWrittenOnCloseAndReadByTheNextDialog)

@@ -239,6 +239,69 @@ INSTANTIATE_TEST_SUITE_P(
                     TOverlayCase{"OnlyTheChosenChannel", 32767, true, false, {false, true}, {0.75f, 0.5f}}),
     [](const auto& info) { return std::string(info.param.Name); });
 
+// What a preview plays is what the run then writes, frame for frame, and silence after it. Source
+// frames 3..32 of a 40-frame store over a 25-frame document.
+struct TResultCase {
+    const char* Name;
+    bool Overlay;
+    int64_t Position, TopGap, EndGap;
+    bool MakeLonger, CrossFade, DocumentStereo, SourceStereo, Mono;
+    std::array<bool, 2> Channels;
+};
+
+class InsOvlResultOf : public testing::TestWithParam<TResultCase> {};
+
+TEST_P(InsOvlResultOf, PlaysWhatTheRunWrites)
+{
+    const TResultCase& c = GetParam();
+    TEditorDocs docs;
+    TWav wav, source;
+    docs.Make(wav, TEditorDocs::Pattern(25), c.DocumentStereo);
+    docs.Make(source, TEditorDocs::Pattern(40, 1), c.SourceStereo);
+    const TInsOvlSource from{source.Store.get(), 3, 30, c.SourceStereo};
+    TInsOvlSettings settings;
+    settings.Position = c.Position;
+    settings.TopGap = c.TopGap;
+    settings.EndGap = c.EndGap;
+    settings.MakeLonger = c.MakeLonger;
+    settings.Volume = 20000;
+    settings.CrossFade = c.CrossFade;
+    settings.Mono = c.Mono;
+    settings.Channels = c.Channels;
+    const TInsOvlResult preview(wav, from, settings, c.Overlay);
+    std::vector<TStereoSample> played;
+    for (int64_t i = 0; i < preview.Length() + 3; ++i)
+        played.push_back(preview.Frame(i));
+
+    CountingSink sink;
+    TRangeJob job = docs.Job();
+    const TRangeResult run = c.Overlay ? OverlayWithFades(wav, from, settings, {}, "o", sink, job)
+                                       : InsertWithFades(wav, from, settings, {}, job);
+    ASSERT_EQ(run.Task, TTaskOutcome::Done) << run.Task.Reason();
+    ASSERT_EQ(preview.Length(), wav.NumSamples);
+    for (int64_t i = 0; i < wav.NumSamples; ++i) {
+        TStereoSample written = wav.Store->GetFrame(i);
+        if (!c.DocumentStereo)
+            written.Right = written.Left;
+        ASSERT_TRUE(SameFrame(played[size_t(i)], written)) << "frame " << i;
+    }
+    for (int64_t i = wav.NumSamples; i < int64_t(played.size()); ++i)
+        EXPECT_TRUE(SameFrame(played[size_t(i)], {0, 0})) << "frame " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, InsOvlResultOf,
+    testing::Values(
+        TResultCase{"InsertWithBothFades", false, 6, 4, 5, true, false, true, true, false, {true, true}},
+        TResultCase{"InsertWithoutFades", false, 0, 0, 0, true, false, true, true, false, {true, true}},
+        TResultCase{"InsertWithTheFadeOutShortened", false, 20, 2, 9, true, false, true, true, false, {true, true}},
+        TResultCase{"InsertIntoAMonoDocument", false, 6, 3, 3, true, false, false, true, false, {true, true}},
+        TResultCase{"OverlayInside", true, 2, 3, 3, true, false, true, true, false, {true, true}},
+        TResultCase{"OverlayMadeLonger", true, 10, 4, 6, true, true, true, false, false, {true, true}},
+        TResultCase{"OverlayCutAtTheEnd", true, 10, 4, 6, false, false, true, true, true, {false, true}},
+        TResultCase{"OverlayOnAMonoDocument", true, 5, 2, 2, true, true, false, true, false, {true, true}}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
 TEST(OverlayWithFades, AStopEndsItAsCancelled)
 {
     TInsOvlDocs d(10, 10);

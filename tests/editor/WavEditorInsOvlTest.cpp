@@ -4,7 +4,13 @@
 #include "editor/EditorWindowTest.h"
 #include "foundation/ArvCfg.h"
 #include "foundation/ArvCfgKeys.h"
+#include "platform/WavIOFactoryType.h"
+#include "support/AlsaTestConfig.h"
 #include "support/ModalAnswers.h"
+#include "support/PulseTestSink.h"
+#include "support/ScopedEnv.h"
+#include "support/SinkMonitor.h"
+#include "support/SoundTestServers.h"
 #include "support/Tools.h"
 
 #include <QCheckBox>
@@ -15,6 +21,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 
@@ -40,7 +47,6 @@ protected:
         AnswerNextModal([=](QWidget* aWindow) {
             auto* dlg = qobject_cast<TWavEditorDlgInsOvl*>(aWindow);
             ASSERT_NE(dlg, nullptr);
-            EXPECT_FALSE(dlg->BtnPreview->isEnabled());
             dlg->SetSampleMode(true);
             dlg->sedTopGap->SetValue(aTopGap);
             dlg->sedEndGap->SetValue(aEndGap);
@@ -193,6 +199,115 @@ TEST_F(EditorInsOvl, ASourceAtAnotherRateIsInsertedOnlyAfterAWarning)
         EXPECT_EQ(wav.NumSamples, insert ? 1200 : 1000);
     }
     EXPECT_TRUE(SameFrame(wav.Store->GetFrame(500), TestFrame(0, 5)));
+}
+
+// The preview plays through the system's default device, which plays into a sink of the test's
+// own on the test sound server; the sink's monitor gives back what was played. The document
+// counts its frames on the left (1, 2, ...); its last tenth of a second carries 1, 2, ... on the
+// right too, and that tenth, copied, is what the preview lays over the document at 0.1 s, on the
+// right channel only.
+class EditorInsOvlPreview : public EditorWindow {
+protected:
+    static constexpr int64_t Frames = 22050, SourceFrames = 4410, Position = 4410;
+
+    void SetUp() override
+    {
+        if (const std::string why = PulseServerMissing(); !why.empty())
+            GTEST_SKIP() << "no test sound server: " << why;
+        ASSERT_TRUE(sink.Loaded()) << sink.Why();
+        alsa.Use(TAlsaTestConfig::DefaultThroughPulse());
+        cfg.DriverMode = uint8_t(TWavIOFactoryType::Pcm);
+        cfg.PlaybackDevice = -1;
+        cfg.PlayBits = 16;
+        TFrames frames(Frames);
+        for (int64_t i = 0; i < Frames; ++i) {
+            const int64_t donor = i - (Frames - SourceFrames);
+            frames[size_t(i)] = {SmallIntToSample(int16_t(i + 1)), SmallIntToSample(int16_t(donor >= 0 ? donor + 1 : 0))};
+        }
+        Open(frames);
+        Select(Frames - SourceFrames, Frames - 1);
+        Click(editor->ui.BtnCopy);
+        ASSERT_EQ(clip.Length(), SourceFrames);
+        editor->SetCursorPosition(Position);
+        editor->ui.rbOverlayFadeData->setChecked(true);
+        editor->UpdateControls(true);
+        original = frames;
+    }
+    // Sets the window up for a plain mix of the source into the right channel, presses Preview
+    // and hands the window to Then once the preview has stopped again; then cancels.
+    void PreviewInWindow(std::function<void(TWavEditorDlgInsOvl&)> aThen)
+    {
+        AnswerNextModal([this, aThen](QWidget* aWindow) {
+            auto* dlg = qobject_cast<TWavEditorDlgInsOvl*>(aWindow);
+            ASSERT_NE(dlg, nullptr);
+            dlg->SetSampleMode(true);
+            dlg->sedTopGap->SetValue(0);
+            dlg->sedEndGap->SetValue(0);
+            dlg->rbOverlayMix->setChecked(true);
+            dlg->sedOverlayVolume->SetValue(dlg->OverlayVolumeMode() == volDB ? 0 : 100);
+            dlg->cbMixLeftChannel->setChecked(false);
+            dlg->cbMixRightChannel->setChecked(true);
+            dlg->cbMixStereoToMonoChannel->setChecked(false);
+            dlg->SetPreviewNeedle(0);
+            ASSERT_TRUE(dlg->BtnPreview->isEnabled());
+            QTest::mouseClick(dlg->BtnPreview, Qt::LeftButton);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !dlg->BtnPreview->isChecked() && dlg->ParamPanel->isEnabled(); },
+                                        15000))
+                << "the preview never stopped";
+            aThen(*dlg);
+            QTest::mouseClick(dlg->BtnCancel, Qt::LeftButton);
+        });
+        Click(editor->ui.BtnInsOvlClipBoard);
+    }
+
+    TPulseTestSink sink{"arv_insovl"};
+    TAlsaTestConfig alsa;
+    const TScopedEnv defaultSink{"PULSE_SINK", sink.Name().c_str()};
+    TFrames original;
+};
+
+TEST_F(EditorInsOvlPreview, PlaysTheMixOnTheOutputDeviceToItsEndAndLeavesTheDocument)
+{
+    TSinkMonitor monitor(sink);
+    ASSERT_EQ(monitor.Why(), "");
+    int64_t needleAtTheEnd = -1;
+    PreviewInWindow([&](TWavEditorDlgInsOvl& aWindow) { needleAtTheEnd = aWindow.PreviewNeedle(); });
+    EXPECT_GE(needleAtTheEnd, Frames) << "the needle followed the device to the end";
+    QTest::qWait(300);
+    const std::vector<int16_t>& captured = monitor.Samples();
+
+    // The frames heard, by the number on their left; a server may skip the very start of a new
+    // stream, never more than the first tenth of a second here.
+    std::vector<int64_t> heard;
+    for (size_t at = 0; at + 1 < captured.size(); at += 2) {
+        if (captured[at] == 0)
+            continue;
+        const int64_t i = captured[at] - 1;
+        heard.push_back(i);
+        const int64_t donor = i - (Frames - SourceFrames), laid = i - Position;
+        const int expected = (donor >= 0 ? int(donor) + 1 : 0) + (laid >= 0 && laid < SourceFrames ? int(laid) + 1 : 0);
+        ASSERT_EQ(captured[at + 1], expected) << "frame " << i;
+    }
+    ASSERT_FALSE(heard.empty()) << "nothing was heard";
+    EXPECT_LT(heard.front(), Position);
+    EXPECT_EQ(heard.back(), Frames - 1);
+    EXPECT_EQ(int64_t(heard.size()), Frames - heard.front()) << "frames were lost or repeated";
+    EXPECT_TRUE(HoldsFrames(wav, original)) << "the preview changed the document";
+}
+
+// A device that cannot open ends the preview at once and says which device and why.
+TEST_F(EditorInsOvlPreview, ADeviceThatCannotOpenSaysSo)
+{
+    cfg.PlaybackDevice = 999;
+    auto told = std::make_shared<QString>();
+    AnswerNextMessageBox([told](QMessageBox* aBox) {
+        *told = aBox->text();
+        ClickMessageBox(aBox, QMessageBox::Ok);
+    });
+    PreviewInWindow([](TWavEditorDlgInsOvl&) {});
+    EXPECT_TRUE(told->contains("no such device")) << told->toStdString();
+    EXPECT_TRUE(told->contains(QString::fromStdString(ConfigFileName()))) << told->toStdString();
+    EXPECT_TRUE(HoldsFrames(wav, original));
 }
 
 }   // namespace

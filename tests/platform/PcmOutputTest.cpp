@@ -1,7 +1,10 @@
 #include "platform/PcmOutput.h"
 
-#include "support/SoundTestServers.h"
 #include "support/AlsaTestConfig.h"
+#include "support/PulseTestSink.h"
+#include "support/ScopedEnv.h"
+#include "support/SinkMonitor.h"
+#include "support/SoundTestServers.h"
 
 #include <gtest/gtest.h>
 
@@ -121,4 +124,40 @@ TEST_F(PcmOutputServer, WritingAfterRunningDryPlaysOnAndTheClockGoesOn)
     EXPECT_GT(TPcmOutputClock::now() - resumed, 50ms);   // it played, not just dropped
     EXPECT_EQ(pcm->PlayedFrames(), 8820);
     EXPECT_EQ(pcm->LastError(), TPcmOutput::TError::None) << pcm->LastErrorText();
+}
+
+// An owner busy elsewhere may write its first data long after opening the device; that data
+// must still play from its first frame. Frames that carry their number on the left show a loss
+// to the frame: the sink's monitor gives back what reached the sink.
+TEST_F(PcmOutputServer, DataWrittenLongAfterOpeningPlaysFromItsFirstFrame)
+{
+    const TPulseTestSink sink{"arv_pcm_late"};
+    ASSERT_TRUE(sink.Loaded()) << sink.Why();
+    const TScopedEnv defaultSink("PULSE_SINK", sink.Name().c_str());
+    TSinkMonitor monitor(sink);
+    ASSERT_EQ(monitor.Why(), "");
+
+    const auto pcm = OpenDefault({44100, 2, 16}, 44100);
+    ASSERT_TRUE(pcm);
+    std::this_thread::sleep_for(500ms);
+    // A quarter second of silence first: a server may begin a new stream with a skip.
+    const int64_t lead = 11025, counted = 22050;
+    std::vector<int16_t> data(size_t(lead + counted) * 2, 0);
+    for (int64_t i = 0; i < counted; ++i)
+        data[size_t(lead + i) * 2] = int16_t(i + 1);
+    ASSERT_EQ(pcm->Write(data.data(), lead + counted), lead + counted);
+    ASSERT_TRUE(pcm->Begin());
+    int64_t played = 0;
+    EXPECT_TRUE(WaitUntilPlayedOut(*pcm, 5000ms, played));
+    std::this_thread::sleep_for(300ms);
+
+    const std::vector<int16_t>& captured = monitor.Samples();
+    std::vector<int64_t> heard;
+    for (size_t at = 0; at + 1 < captured.size(); at += 2)
+        if (captured[at] != 0)
+            heard.push_back(captured[at] - 1);
+    ASSERT_FALSE(heard.empty()) << "nothing was heard";
+    EXPECT_EQ(heard.front(), 0) << "the first frames were lost";
+    EXPECT_EQ(heard.back(), counted - 1);
+    EXPECT_EQ(int64_t(heard.size()), counted);
 }

@@ -1,0 +1,30 @@
+#pragma once
+// What a test sink plays, recorded from its monitor through the test sound server while the
+// object lives: 16-bit stereo at 44,100 Hz, the sink's own format, so values come back exactly.
+#include "support/PulseTestSink.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TSoundServerStream;
+
+class TSinkMonitor {
+public:
+    // Records from the start; returns once the monitor delivers (up to five seconds).
+    explicit TSinkMonitor(const TPulseTestSink& aSink);
+    ~TSinkMonitor();
+    TSinkMonitor(const TSinkMonitor&) = delete;
+    TSinkMonitor& operator=(const TSinkMonitor&) = delete;
+
+    // Empty while the monitor delivers; else why it does not.
+    const std::string& Why() const { return why; }
+    // Everything recorded so far, left and right interleaved.
+    const std::vector<int16_t>& Samples();
+
+private:
+    std::unique_ptr<TSoundServerStream> stream;
+    std::vector<int16_t> samples;
+    std::string why;
+};
