@@ -656,8 +656,11 @@ void TWavEditor::ApplyConfigAgain()
     const bool wasBound = Bound;
     Bound = false;   // nothing is written back meanwhile
     waveView->HideTrackInfo();
-    waveView->ZeroSnap = Cfg->ZeroSnapCursor;
-    waveView->EdgeMenu = Cfg->WorkRangeContextMenu;
+    // Marking tracks keeps its own mouse: every click lands on the time grid, and none opens the
+    // range menu.
+    const bool marking = trackMode->ExpressTrackMode;
+    waveView->ZeroSnap = !marking && Cfg->ZeroSnapCursor;
+    waveView->EdgeMenu = !marking && Cfg->WorkRangeContextMenu;
     waveView->ExtraHints = Cfg->ExtraEditorHints;
     moveMenuFrame = -1;
     volumePage->FollowDocument();
