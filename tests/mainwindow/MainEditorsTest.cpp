@@ -347,18 +347,10 @@ TEST_F(MainEditorsFixture, TheExpressAssistantSplitsItsMarksIntoOneDocumentPerTr
         EXPECT_EQ(source.WaveView().GetTrackMark(i).Stop, made[i - 1].first + made[i - 1].length - 1);
     }
 
-    QStringList asked;
-    AnswerNextMessageBox([&](QMessageBox* aPreview) {
-        asked << aPreview->text();
-        AnswerNextMessageBox([&](QMessageBox* aSplit) {
-            asked << aSplit->text();
-            ClickMessageBox(aSplit, QMessageBox::Yes);
-        });
-        ClickMessageBox(aPreview, QMessageBox::No);
-    });
+    const auto asked = AnswerMessageBoxes({QMessageBox::No, QMessageBox::Yes});   // no preview, split
     assistant.BtnBack->click();
-    ASSERT_EQ(asked.size(), 2);
-    EXPECT_TRUE(asked[0].startsWith("3 ")) << asked[0].toStdString();
+    ASSERT_EQ(asked->size(), 2);
+    EXPECT_TRUE((*asked)[0].startsWith("3 ")) << (*asked)[0].toStdString();
     EXPECT_FALSE(assistant.isVisible());
     EXPECT_FALSE(source.TrackMode().ExpressTrackMode);
     ASSERT_TRUE(QTest::qWaitFor([&] { return form.Documents().SlotEditor(4) != nullptr; }, 5000));
