@@ -18,6 +18,7 @@
 #include "samplestore/WavTmpDocument.h"
 #include "waveview/WavSubEditor.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QCloseEvent>
@@ -725,6 +726,10 @@ void TWavEditor::ActivationChanged(Qt::WindowStates aOld, Qt::WindowStates aNew)
     if (Closing || was == is)
         return;
     if (is) {
+        // Reached from outside (F6, the window list, a new document): the keys go to the wave, not
+        // to the first field of the window, which would take Space and the edit keys as text.
+        if (!isAncestorOf(QApplication::focusWidget()))
+            waveView->setFocus(Qt::ActiveWindowFocusReason);
         Notify(Callbacks.OnEditorActivated);
         waveView->SetTrackInfoEnabled(true);
     } else {
