@@ -18,6 +18,7 @@
 #include "samplestore/WavTmpDocument.h"
 #include "waveview/WavSubEditor.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QCloseEvent>
@@ -656,8 +657,11 @@ void TWavEditor::ApplyConfigAgain()
     const bool wasBound = Bound;
     Bound = false;   // nothing is written back meanwhile
     waveView->HideTrackInfo();
-    waveView->ZeroSnap = Cfg->ZeroSnapCursor;
-    waveView->EdgeMenu = Cfg->WorkRangeContextMenu;
+    // Marking tracks keeps its own mouse: every click lands on the time grid, and none opens the
+    // range menu.
+    const bool marking = trackMode->ExpressTrackMode;
+    waveView->ZeroSnap = !marking && Cfg->ZeroSnapCursor;
+    waveView->EdgeMenu = !marking && Cfg->WorkRangeContextMenu;
     waveView->ExtraHints = Cfg->ExtraEditorHints;
     moveMenuFrame = -1;
     volumePage->FollowDocument();
@@ -722,6 +726,10 @@ void TWavEditor::ActivationChanged(Qt::WindowStates aOld, Qt::WindowStates aNew)
     if (Closing || was == is)
         return;
     if (is) {
+        // Reached from outside (F6, the window list, a new document): the keys go to the wave, not
+        // to the first field of the window, which would take Space and the edit keys as text.
+        if (!isAncestorOf(QApplication::focusWidget()))
+            waveView->setFocus(Qt::ActiveWindowFocusReason);
         Notify(Callbacks.OnEditorActivated);
         waveView->SetTrackInfoEnabled(true);
     } else {

@@ -23,6 +23,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -101,6 +102,16 @@ protected:
         return marks;
     }
     TMark Selection() const { return {editor->WaveView().GetSelStart(), editor->WaveView().GetSelStop()}; }
+    QWidget& Wave() const { return *editor->WaveView().findChild<QWidget*>("LPaintBox"); }
+    // Where Frame lies on the wave, in the coordinates of the editor's window, which the mouse
+    // events go to.
+    QPoint WindowPointOf(int64_t aFrame) const
+    {
+        const TWavSubEditor& view = editor->WaveView();
+        const double frames = double(view.GetViewStop() - view.GetViewStart() + 1);
+        const int x = int(std::lround(double(aFrame - view.GetViewStart()) * Wave().width() / frames));
+        return Wave().mapTo(editor, QPoint(x, Wave().height() / 2));
+    }
     TArvEditorTrackAssistentForm& Assistant() const { return *editor->TrackMode().ExpressAssistant(); }
     // The scan with the sheet's settings, as the user starts it.
     void Scan(int aPauseMs, int aMinTrackSeconds, bool aAuto)
@@ -356,15 +367,10 @@ TEST_F(TrackEditor, DraggingATracksEdgeMovesItsMarkOnTheGrid)
     view.SetCursor(200000);
     a.BtnStart->click();   // 199920 .. 440999, current
     ASSERT_EQ(Marks(), (std::vector<TMark>{{0, 88199}, {199920, 440999}}));
-    auto* wave = view.findChild<QWidget*>("LPaintBox");
-    const auto xOf = [&](int64_t aFrame) {
-        const double frames = double(view.GetViewStop() - view.GetViewStart() + 1);
-        return int(std::lround(double(aFrame - view.GetViewStart()) * wave->width() / frames));
-    };
     // Through the window, as the mouse does: over the edge, which then follows the pointer.
     QWindow* window = editor->windowHandle();
     const auto drag = [&](int64_t aFrom, int aPixels) {
-        const QPoint from = wave->mapTo(editor, QPoint(xOf(aFrom), wave->height() / 2)), to = from + QPoint(aPixels, 0);
+        const QPoint from = WindowPointOf(aFrom), to = from + QPoint(aPixels, 0);
         QTest::mouseMove(window, from);
         QTest::mousePress(window, Qt::LeftButton, {}, from);
         QTest::mouseMove(window, to);
@@ -381,12 +387,61 @@ TEST_F(TrackEditor, DraggingATracksEdgeMovesItsMarkOnTheGrid)
     EXPECT_EQ(Marks().front(), (TMark{0, 88199}));
 
     // Far to the left: the mark stops at the track before.
-    drag(moved.Start, -wave->width());
+    drag(moved.Start, -Wave().width());
     EXPECT_EQ(Marks().back(), (TMark{88200, 440999}));
     EXPECT_EQ(Marks().front(), (TMark{0, 88199}));
 
     editor->ui.edFrom->setText(QString::fromStdString(FormatRangeField(132344, editor->ui.MnuAxisTime->isChecked(), 44100)));
     EXPECT_EQ(view.GetSelStart(), 132300) << "down to the grid";
+}
+
+// A click on the wave puts the cursor on the grid point under it, inside the selected track as
+// anywhere else, and the track it lands in becomes the current one; between tracks the
+// selection stays. Settings changed meanwhile bring back neither the range menu nor the snap to
+// quiet frames, which would take the cursor off the grid.
+TEST_F(TrackEditor, AClickPutsTheCursorUnderThePointerAndSelectsTheTrackThere)
+{
+    Open(std::vector<TStereoSample>(441000, TStereoSample{0.1f, -0.1f}));
+    editor->ui.BtnTrackExpressWizard->click();
+    TWavSubEditor& view = editor->WaveView();
+    view.SetCursor(88300);
+    Assistant().BtnStop->click();    // 0 .. 88199
+    view.SetCursor(200000);
+    Assistant().BtnStart->click();   // 199920 .. 440999, current
+    const std::vector<TMark> marks{{0, 88199}, {199920, 440999}};
+    ASSERT_EQ(Marks(), marks);
+    const int64_t pixel = (view.GetViewStop() - view.GetViewStart() + 1) / Wave().width() + 1;
+
+    const struct {
+        const char* What;
+        int64_t At;
+        TMark Selection;
+    } clicks[] = {
+        {"inside the selected track", 300000, marks[1]},
+        {"elsewhere inside the selected track", 250000, marks[1]},
+        {"inside the other track", 40000, marks[0]},
+        {"between the tracks", 150000, marks[0]},
+        {"back inside the other track", 420000, marks[1]},
+    };
+    // Another editor's change of the settings (zero snapping on) reaches this one in the middle
+    // of the marking.
+    for (const bool settingsChanged : {false, true}) {
+        if (settingsChanged) {
+            cfg.ZeroSnapCursor = true;
+            editor->ApplyConfigAgain();
+        }
+        for (const auto& click : clicks) {
+            SCOPED_TRACE(std::string(click.What) + (settingsChanged ? ", after a change of the settings" : ""));
+            QTest::mouseClick(editor->windowHandle(), Qt::LeftButton, {}, WindowPointOf(click.At));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(view.CursorFrame() - click.At) <= pixel + 588; }, 1000))
+                << view.CursorFrame();
+            EXPECT_EQ(view.CursorFrame() % 588, 0) << view.CursorFrame();
+            EXPECT_EQ(Selection(), click.Selection);
+            EXPECT_EQ(Marks(), marks) << "a click moves no mark";
+            EXPECT_FALSE(editor->ui.MoveWorkRangePopupMenu->isVisible()) << "no menu to move the range";
+            editor->ui.MoveWorkRangePopupMenu->close();   // an open menu would take the next click
+        }
+    }
 }
 
 // A scan that finds no track says so, with the threshold it used, and leaves the assistant open

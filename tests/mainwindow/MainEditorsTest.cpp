@@ -113,6 +113,36 @@ TEST_F(MainEditorsFixture, TheEditorTakesOverThePlayedDocumentAndClosingItPlaysT
     EXPECT_EQ(form.Documents().Slots().CurrentSlot().Position, 2000);
 }
 
+// F6 goes from editor to editor; the keys (Space to play among them) then belong to the wave of
+// the editor it reached, not to the first field of that window, which would keep them as text.
+TEST_F(MainEditorsFixture, F6HandsTheKeysToTheWaveOfTheEditorItActivates)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox");
+    TMainForm form;
+    Start(form);
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    form.Documents().SetEditorMode(true);
+    ASSERT_TRUE(form.Documents().LoadDocument(Ramp("a.wav"), true));
+    ASSERT_TRUE(form.Documents().LoadDocument(Ramp("b.wav"), true));
+    for (int press = 1; press <= 3; ++press) {
+        SCOPED_TRACE("F6 pressed " + std::to_string(press) + " times");
+        const int before = form.Documents().Slots().Current;
+        Key(form, Qt::Key_F6);
+        ASSERT_NE(form.Documents().Slots().Current, before);
+        const TWavSubEditor& wave = form.Documents().SlotEditor(form.Documents().Slots().Current)->WaveView();
+        const auto onTheWave = [&] {
+            const QWidget* focus = QApplication::focusWidget();
+            return focus == &wave || wave.isAncestorOf(focus);
+        };
+        const auto focusName = [] {
+            const QWidget* focus = QApplication::focusWidget();
+            return focus ? focus->objectName().toStdString() : std::string("nothing");
+        };
+        EXPECT_TRUE(QTest::qWaitFor(onTheWave, 1000)) << "the focus is on " << focusName();
+    }
+}
+
 TEST_F(MainEditorsFixture, FilesOpenInEditorsOfTheirOwnAndTheLastOneClosedOffersToEmptyTheClipboard)
 {
     ARV_SKIP_UNLESS_TOOLS("sox");
@@ -347,18 +377,10 @@ TEST_F(MainEditorsFixture, TheExpressAssistantSplitsItsMarksIntoOneDocumentPerTr
         EXPECT_EQ(source.WaveView().GetTrackMark(i).Stop, made[i - 1].first + made[i - 1].length - 1);
     }
 
-    QStringList asked;
-    AnswerNextMessageBox([&](QMessageBox* aPreview) {
-        asked << aPreview->text();
-        AnswerNextMessageBox([&](QMessageBox* aSplit) {
-            asked << aSplit->text();
-            ClickMessageBox(aSplit, QMessageBox::Yes);
-        });
-        ClickMessageBox(aPreview, QMessageBox::No);
-    });
+    const auto asked = AnswerMessageBoxes({QMessageBox::No, QMessageBox::Yes});   // no preview, split
     assistant.BtnBack->click();
-    ASSERT_EQ(asked.size(), 2);
-    EXPECT_TRUE(asked[0].startsWith("3 ")) << asked[0].toStdString();
+    ASSERT_EQ(asked->size(), 2);
+    EXPECT_TRUE((*asked)[0].startsWith("3 ")) << (*asked)[0].toStdString();
     EXPECT_FALSE(assistant.isVisible());
     EXPECT_FALSE(source.TrackMode().ExpressTrackMode);
     ASSERT_TRUE(QTest::qWaitFor([&] { return form.Documents().SlotEditor(4) != nullptr; }, 5000));

@@ -51,6 +51,29 @@ void ClickMessageBox(QWidget* aW, QMessageBox::StandardButton aButton)
     box->button(aButton)->click();
 }
 
+namespace {
+
+void AnswerInTurn(std::shared_ptr<QStringList> aAsked, std::vector<QMessageBox::StandardButton> aAnswers, size_t aNext)
+{
+    if (aNext >= aAnswers.size())
+        return;
+    AnswerNextMessageBox([aAsked, aAnswers, aNext](QMessageBox* aBox) {
+        aAsked->append(aBox->text());
+        // Watched for before the press, which may bring the next box at once.
+        AnswerInTurn(aAsked, aAnswers, aNext + 1);
+        ClickMessageBox(aBox, aAnswers[aNext]);
+    });
+}
+
+}   // namespace
+
+std::shared_ptr<QStringList> AnswerMessageBoxes(std::vector<QMessageBox::StandardButton> aAnswers)
+{
+    auto asked = std::make_shared<QStringList>();
+    AnswerInTurn(asked, std::move(aAnswers), 0);
+    return asked;
+}
+
 void ChooseFileInDialog(QFileDialog* aDialog, const QString& aFile)
 {
     auto* name = aDialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));

@@ -2,10 +2,12 @@
 // Answering the modal windows that code under test opens, once they are up.
 #include <QMessageBox>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QFileDialog;
 class QWidget;
@@ -17,6 +19,9 @@ void AnswerNextModal(std::function<void(QWidget*)> aAnswer);
 void AnswerNextMessageBox(std::function<void(QMessageBox*)> aAnswer);
 // Presses Button of W, which must be a message box.
 void ClickMessageBox(QWidget* aW, QMessageBox::StandardButton aButton);
+// Answers the next message boxes in turn, each with its button of Answers; the list returned
+// gathers their texts as they come.
+std::shared_ptr<QStringList> AnswerMessageBoxes(std::vector<QMessageBox::StandardButton> aAnswers);
 // Chooses File in a file dialog the way a user types it: the dialog reads its folder in the
 // background, and a file selected in its list before that is done can come to nothing, so the
 // name is typed again until the dialog takes it.
