@@ -109,6 +109,23 @@ TEST_F(AudioOptionsPage, TheStoredDitherIsShownAndLeftAloneWhenUntouched)
     EXPECT_FALSE(p.cbxNoiseType->isEnabled());
 }
 
+TEST_F(AudioOptionsPage, DitherThatCannotBeWrittenIsSaid)
+{
+    // A folder where the settings file belongs cannot be written.
+    std::filesystem::remove(ConfigFileName());
+    std::filesystem::create_directories(ConfigFileName());
+    TSetupAudioOptionsPage& p = Filled();
+    p.cbDither->click();
+    QString said;
+    AnswerNextMessageBox([&](QMessageBox* aBox) {
+        said = aBox->text();
+        aBox->close();
+    });
+    p.WriteOnOk();
+    std::filesystem::remove_all(ConfigFileName());
+    EXPECT_TRUE(said.contains(QString::fromStdString(ConfigFileName()))) << said.toStdString();
+}
+
 struct GridConflictCase {
     const char* Name;
     QMessageBox::StandardButton Answer;
