@@ -264,6 +264,18 @@ TEST_F(RecorderPages, FilterSlotsOfferTheLivePluginsAndTheEightBuiltInFilters)
     }
 }
 
+TEST_F(RecorderPages, ALivePluginIsStoredByItsShortNameAndShownAgain)
+{
+    std::vector<std::string> paths, names;
+    if (GetRealTimePlugins(paths, names, true) == 0)
+        GTEST_SKIP() << "no live filter plug-in beside the program";
+    TSetupRecorderPages& page = Filled();
+    page.cbxAudioRecorderFilter[1]->setCurrentIndex(1);
+    EXPECT_EQ(cfg.Filter[1], names[0]);
+    TSetupRecorderPages& again = Filled();
+    EXPECT_EQ(again.cbxAudioRecorderFilter[1]->currentIndex(), 1);
+}
+
 TEST_F(RecorderPages, AStoredFilterThatIsGoneShowsNoneButStaysStoredUntilChanged)
 {
     cfg.Filter = {"Removed Plug-in", "FILIMITER", ""};
