@@ -111,18 +111,8 @@ TEST_F(AudioOptionsPage, TheStoredDitherIsShownAndLeftAloneWhenUntouched)
 
 TEST_F(AudioOptionsPage, DitherThatCannotBeWrittenIsSaid)
 {
-    // A folder where the settings file belongs cannot be written.
-    std::filesystem::remove(ConfigFileName());
-    std::filesystem::create_directories(ConfigFileName());
-    TSetupAudioOptionsPage& p = Filled();
-    p.cbDither->click();
-    QString said;
-    AnswerNextMessageBox([&](QMessageBox* aBox) {
-        said = aBox->text();
-        aBox->close();
-    });
-    p.WriteOnOk();
-    std::filesystem::remove_all(ConfigFileName());
+    Filled().cbDitherVisible->click();
+    const QString said = SaidWhenTheSettingsCannotBeWritten();
     EXPECT_TRUE(said.contains(QString::fromStdString(ConfigFileName()))) << said.toStdString();
 }
 

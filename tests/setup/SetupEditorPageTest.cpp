@@ -166,18 +166,9 @@ TEST_F(EditorPage, UnchangedColoursAreNotWritten)
 
 TEST_F(EditorPage, ColoursThatCannotBeWrittenAreSaid)
 {
-    TSetupEditorPage& p = Filled();
     AnswerColors(true);
-    p.BtnEditorColors->click();
-    // A folder where the settings file belongs cannot be written.
-    std::filesystem::create_directories(ConfigFileName());
-    QString said;
-    AnswerNextMessageBox([&](QMessageBox* aBox) {
-        said = aBox->text();
-        aBox->close();
-    });
-    p.WriteOnOk();
-    std::filesystem::remove_all(ConfigFileName());
+    Filled().BtnEditorColors->click();
+    const QString said = SaidWhenTheSettingsCannotBeWritten();
     EXPECT_TRUE(said.contains(QString::fromStdString(ConfigFileName()))) << said.toStdString();
 }
 

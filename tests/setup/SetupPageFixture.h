@@ -1,7 +1,9 @@
 #pragma once
 // A settings page alone, on a settings copy of its own, filled as the dialog fills it; and the
 // way a test uses one of its controls, found by name.
+#include "foundation/ArvCfg.h"
 #include "foundation/ArvCfgRecord.h"
+#include "support/ModalAnswers.h"
 #include "support/TxrCoverage.h"
 
 #include <QAbstractButton>
@@ -9,6 +11,7 @@
 #include <QLineEdit>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -20,6 +23,21 @@ protected:
         page = std::make_unique<TPage>(cfg, nullptr);
         page->Fill();
         return *page;
+    }
+    // What a page that writes on OK says when the settings file cannot be written: a folder
+    // stands where the file belongs.
+    QString SaidWhenTheSettingsCannotBeWritten()
+    {
+        std::filesystem::remove(ConfigFileName());
+        std::filesystem::create_directories(ConfigFileName());
+        QString said;
+        AnswerNextMessageBox([&](QMessageBox* aBox) {
+            said = aBox->text();
+            aBox->close();
+        });
+        page->WriteOnOk();
+        std::filesystem::remove_all(ConfigFileName());
+        return said;
     }
     TCfg cfg;
     std::unique_ptr<TPage> page;
