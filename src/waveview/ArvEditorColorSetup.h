@@ -29,6 +29,8 @@ public:
 
     // The settings when the dialog was made; after OK or Apply, what the controls show.
     const TWavEditorColors& Colors() const { return resultColors; }
+    // The record to start from, in place of the stored one; before the dialog is shown.
+    void SetColors(const TWavEditorColors& aColors) { resultColors = aColors; }
     // Runs on Apply, which is shown only when this is set.
     std::function<void(TWavEditorColorSetup&)> OnApply;
     // Asks for a colour, starting from the one given; false when the user cancels. A test puts
