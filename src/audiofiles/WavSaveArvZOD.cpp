@@ -1,7 +1,6 @@
 #include "audiofiles/WavSaveArvZOD.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
@@ -49,8 +48,7 @@ bool TWavSaveArvZOD::Open(const std::string& aFileName)
     // Frames of a low sample rate hold less than a high constant rate pads them to.
     if (!encoder.VBR() && !encoder.FullRate())
         encoder.Setkbps(std::min(encoder.kbps(), TZodFrameEncoder::MaxConstantKbps(FFrequency, FStereo)));
-    encoder.SetNumSubBands(std::clamp(int(std::lrint(lowpassFilter / (FFrequency / 2.0) * TZodSubBand::Bands)), 1,
-                                      TZodSubBand::Bands));
+    encoder.SetNumSubBands(ZodSubBandsForLowpass(FFrequency, lowpassFilter));
     encoder.SetStepsPerFrame(ZodMaxStepsPerFrame);
     encoder.Reset();
     return true;

@@ -486,6 +486,21 @@ TLv2Host::TLv2Host() : world(std::make_shared<TLv2World>()) {}
 
 TLv2Host::~TLv2Host() = default;
 
+namespace {
+
+std::string ProjectOrAuthor(const TLv2World& aWorld, const LilvPlugin* aPlugin)
+{
+    const TLilvNode project(lilv_plugin_get_project(aPlugin));
+    if (project) {
+        std::string name = TakeText(lilv_world_get(aWorld.World(), project.get(), aWorld.ProjectName.get(), nullptr));
+        if (!name.empty())
+            return name;
+    }
+    return TakeText(lilv_plugin_get_author_name(aPlugin));
+}
+
+}   // namespace
+
 std::vector<TLv2EffectEntry> TLv2Host::Effects() const
 {
     std::vector<TLv2EffectEntry> list;
@@ -499,6 +514,15 @@ std::vector<TLv2EffectEntry> TLv2Host::Effects() const
     std::sort(list.begin(), list.end(),
               [](const auto& a, const auto& b) { return std::tie(a.Name, a.Uri) < std::tie(b.Name, b.Uri); });
     return list;
+}
+
+std::optional<TLv2EffectDetails> TLv2Host::Describe(const std::string& aUri) const
+{
+    const LilvPlugin* plugin = world->Find(aUri);
+    if (!plugin)
+        return std::nullopt;
+    return TLv2EffectDetails{TakeText(lilv_plugin_get_name(plugin)), ProjectOrAuthor(*world, plugin),
+                             TakeText(lilv_plugin_get_author_name(plugin)), world->Refusal(plugin)};
 }
 
 std::unique_ptr<TLv2Effect> TLv2Host::Open(const std::string& aUri, double aRate, TError& aErr, std::string& aWhy) const
@@ -543,17 +567,7 @@ const std::string& TLv2Effect::Uri() const { return h->Uri; }
 
 std::string TLv2Effect::EffectName() const { return TakeText(lilv_plugin_get_name(h->Plugin)); }
 
-std::string TLv2Effect::ProductString() const
-{
-    const TLilvNode project(lilv_plugin_get_project(h->Plugin));
-    if (project) {
-        std::string name =
-            TakeText(lilv_world_get(h->World->World(), project.get(), h->World->ProjectName.get(), nullptr));
-        if (!name.empty())
-            return name;
-    }
-    return TakeText(lilv_plugin_get_author_name(h->Plugin));
-}
+std::string TLv2Effect::ProductString() const { return ProjectOrAuthor(*h->World, h->Plugin); }
 
 double TLv2Effect::SampleRate() const { return h->Rate; }
 

@@ -26,6 +26,14 @@ struct TLv2EffectEntry {
     std::string Refusal;   // empty when the host can run it; else why it cannot
 };
 
+// What an installed plug-in's description says of it.
+struct TLv2EffectDetails {
+    std::string Name;
+    std::string Product;   // its project's name, else its author's; may be empty
+    std::string Vendor;    // its author's name; may be empty
+    std::string Refusal;   // empty when the host can run it; else why it cannot
+};
+
 class TLv2Host {
 public:
     enum class TError { None, UnknownUri, Refused, InstantiateFailed };
@@ -38,6 +46,8 @@ public:
 
     // Every plug-in found, sorted by name; those the host refuses carry the reason.
     std::vector<TLv2EffectEntry> Effects() const;
+    // The plug-in installed as Uri, from its description only; none when there is no such plug-in.
+    std::optional<TLv2EffectDetails> Describe(const std::string& aUri) const;
 
     // Loads the plug-in and creates it at Rate; null with Err and Why when the URI is unknown, the
     // host refuses the plug-in (the reason Effects gives) or it cannot be created (its library

@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <type_traits>
 
 namespace {
 
@@ -54,6 +55,9 @@ struct TLame {
     decltype(&lame_encode_buffer_interleaved) encodeInterleaved = nullptr;
     decltype(&lame_encode_flush) flush = nullptr;
     decltype(&get_lame_version_numerical) version = nullptr;
+    // Texts for the settings page only: a library without them still encodes.
+    decltype(&get_lame_version) versionText = nullptr;
+    decltype(&get_lame_url) homePage = nullptr;
 };
 
 std::shared_ptr<const TLame> OpenLame(std::string& aWhy)
@@ -95,6 +99,8 @@ std::shared_ptr<const TLame> OpenLame(std::string& aWhy)
     bind(lame->encodeInterleaved, "lame_encode_buffer_interleaved");
     bind(lame->flush, "lame_encode_flush");
     bind(lame->version, "get_lame_version_numerical");
+    lame->versionText = lame->module.Symbol<std::remove_pointer_t<decltype(lame->versionText)>>("get_lame_version");
+    lame->homePage = lame->module.Symbol<std::remove_pointer_t<decltype(lame->homePage)>>("get_lame_url");
     return complete ? lame : nullptr;
 }
 
@@ -346,6 +352,16 @@ std::string MP3EncoderDllError()
     TBinding& b = Binding();
     const std::scoped_lock guard(b.lock);
     return b.error;
+}
+
+TMP3EncoderLibraryInfo MP3EncoderLibraryInfo()
+{
+    TBinding& b = Binding();
+    const std::scoped_lock guard(b.lock);
+    if (!b.lame)
+        return {};
+    const auto text = [](const char* (*aQuery)()) { return aQuery && aQuery() ? std::string(aQuery()) : std::string(); };
+    return {LameLibraryName, text(b.lame->versionText), text(b.lame->homePage)};
 }
 
 TMP3EncoderEntryPoints MP3EncoderEntryPoints()

@@ -97,5 +97,12 @@ bool LoadMP3EncoderDll(int aKind);
 int GetMP3EncoderDllType();
 // Why the last binding bound nothing; empty after one that succeeded.
 std::string MP3EncoderDllError();
+// What the bound library says of itself, for the settings page; all empty when nothing is bound.
+struct TMP3EncoderLibraryInfo {
+    std::string Library;    // its system name
+    std::string Version;    // the encoder's own version text
+    std::string HomePage;   // the address it names as its home
+};
+TMP3EncoderLibraryInfo MP3EncoderLibraryInfo();
 // The bound entry points, all empty when nothing is bound.
 TMP3EncoderEntryPoints MP3EncoderEntryPoints();

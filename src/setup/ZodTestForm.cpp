@@ -265,8 +265,7 @@ bool TUAC_TestForm::LoadFile(const std::string& aFileName)
     encoder.SetFrequency(loader->Frequency());
     encoder.SetStereo(loader->Stereo() && !cbMono->isChecked());
     if (pendingLowpass > 0) {
-        const long bands = std::lrint(pendingLowpass / (loader->Frequency() / 2.0) * TZodSubBand::Bands);
-        sedSubBands->SetValue(int(std::clamp<long>(bands, 1, TZodSubBand::Bands)));
+        sedSubBands->SetValue(ZodSubBandsForLowpass(loader->Frequency(), pendingLowpass));
         pendingLowpass = 0;
     }
     sedKBPSChange();

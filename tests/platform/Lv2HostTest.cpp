@@ -131,6 +131,24 @@ INSTANTIATE_TEST_SUITE_P(
                     TApplyCase{"StereoReverbOnDefaults", Ambience, 2, {}, false, 2048}),
     [](const auto& info) { return std::string(info.param.Name); });
 
+// The details come from the description alone and agree with what the loaded effect says.
+TEST(Lv2Host, DescribesAnEffectWithoutLoadingIt)
+{
+    const TLv2Host host;
+    ARV_SKIP_UNLESS_LV2_PLUGINS(host, Amp, DX10);
+    const std::optional<TLv2EffectDetails> amp = host.Describe(Amp);
+    ASSERT_TRUE(amp);
+    EXPECT_EQ(amp->Name, "Simple amplifier");
+    EXPECT_EQ(amp->Vendor, "Steve Harris");
+    EXPECT_EQ(amp->Refusal, "");
+    const std::unique_ptr<TLv2Effect> opened = OpenEffect(host, Amp);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(amp->Product, opened->ProductString());
+    EXPECT_EQ(amp->Name, opened->EffectName());
+    EXPECT_EQ(host.Describe(DX10)->Refusal, "it has no audio input");
+    EXPECT_FALSE(host.Describe("urn:aurivestra:no-such-effect"));
+}
+
 TEST(Lv2Host, ListsEffectsFromTheirDescriptionsWithTheReasonForThoseItRefuses)
 {
     const TLv2Host host;

@@ -1,5 +1,7 @@
 #include "platform/MP3Encoder.h"
 
+#include "support/Tools.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -83,6 +85,24 @@ TEST(MP3Encoder, BindsByKindAndRemembersTheLastRequest)
     e.beVersion(&v);
     EXPECT_EQ(v.DLLMajorVersion, 1);
     EXPECT_GE(v.MajorVersion, 3);
+}
+
+// The texts the settings page shows of the library, as the encoder program on the same library
+// prints them.
+TEST(MP3Encoder, TellsTheBoundLibrarysVersionAndHomePage)
+{
+    EXPECT_FALSE(LoadMP3EncoderDll(2));
+    EXPECT_EQ(MP3EncoderLibraryInfo().Library, "");
+    EXPECT_EQ(MP3EncoderLibraryInfo().Version, "");
+    BIND_OR_SKIP();
+    const TMP3EncoderLibraryInfo info = MP3EncoderLibraryInfo();
+    EXPECT_EQ(info.Library, "libmp3lame.so.0");
+    ASSERT_FALSE(info.Version.empty());
+    ASSERT_FALSE(info.HomePage.empty());
+    ARV_SKIP_UNLESS_TOOLS("lame");
+    const TToolResult lame = RunTool("lame", {"--version"});
+    EXPECT_NE(lame.Out.find("version " + info.Version + " "), std::string::npos) << lame.Out;
+    EXPECT_NE(lame.Out.find(info.HomePage), std::string::npos) << lame.Out;
 }
 
 TEST(MP3Encoder, RefusesRecordsItDoesNotKnow)

@@ -42,15 +42,24 @@ int64_t FrameBits(int aKbps, int aSteps, int32_t aFrequency, bool aStereo)
 
 }   // namespace
 
-int ZodSubBandsForBitrate(int32_t aFrequency, int aKbps, bool aStereo)
+int ZodLowpassForBitrate(int aKbps, bool aStereo)
 {
     const int k = aStereo ? aKbps : 2 * aKbps;
     size_t row = CutOffs.size();
     while (row > 1 && CutOffs[row - 1].Kbps > k)
         --row;
-    const TCutOff& cut = CutOffs[row > 0 ? row - 1 : 0];
-    const int half = std::max(aFrequency / 2, 1);
-    return std::clamp(int(std::lrint(double(cut.Hz) / half * TZodSubBand::Bands)), 1, TZodSubBand::Bands);
+    return CutOffs[row > 0 ? row - 1 : 0].Hz;
+}
+
+int ZodSubBandsForLowpass(int32_t aFrequency, int aLowpass)
+{
+    const double half = std::max(aFrequency, 2) / 2.0;
+    return std::clamp(int(std::lrint(aLowpass / half * TZodSubBand::Bands)), 1, TZodSubBand::Bands);
+}
+
+int ZodSubBandsForBitrate(int32_t aFrequency, int aKbps, bool aStereo)
+{
+    return ZodSubBandsForLowpass(aFrequency, ZodLowpassForBitrate(aKbps, aStereo));
 }
 
 TZodFrameEncoder::TZodFrameEncoder(bool aStereoCapable) : stereoCapable(aStereoCapable)

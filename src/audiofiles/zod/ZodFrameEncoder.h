@@ -16,8 +16,13 @@
 // buffer both hold it.
 inline constexpr int ZodMaxEncodedFrameBytes = 0xFFFF;
 
-// The number of sub-bands (1..32) that reach the cut-off the bit rate allows; a mono stream
-// counts double its rate.
+// The cut-off in Hz that the bit rate allows; a mono stream counts double its rate.
+int ZodLowpassForBitrate(int aKbps, bool aStereo);
+// The number of sub-bands (1..32) that reach Lowpass Hz at Frequency. The settings page, the
+// codec test and the saver all turn a cut-off into bands through this one routine, so that a
+// cut-off chosen for one rate codes the same bands wherever it is used.
+int ZodSubBandsForLowpass(int32_t aFrequency, int aLowpass);
+// The sub-bands that reach the cut-off the bit rate allows.
 int ZodSubBandsForBitrate(int32_t aFrequency, int aKbps, bool aStereo);
 
 class TZodFrameEncoder {

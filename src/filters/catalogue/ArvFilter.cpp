@@ -111,33 +111,50 @@ std::vector<TFilterPluginEntry> Lv2CatalogueEntries(const TVSTPluginList& aRegis
     return entries;
 }
 
-const std::vector<TFilterPluginEntry>& FilterPluginEntries()
-{
-    static const std::vector<TFilterPluginEntry> entries = [] {
-        std::vector<TFilterPluginEntry> all = ScanFilterPluginFolders(TLoadedPlugins::Instance());
+namespace {
+
+// The plug-in rows: the folders' plug-ins, scanned once, then the registered effects, read again
+// whenever their list is written; and the usable ones among them, in the same order.
+struct TPluginRows {
+    explicit TPluginRows(std::vector<TFilterPluginEntry> aScanned) : All(std::move(aScanned)), Scanned(All.size())
+    {
+        ReadRegisteredEffects();
+    }
+
+    std::vector<TFilterPluginEntry> All;
+    size_t Scanned;   // the folders' plug-ins at the front of All
+    std::vector<const TFilterPluginEntry*> Usable;
+
+    void ReadRegisteredEffects()
+    {
+        All.resize(Scanned);
         const TVSTPluginList registered = ReadVSTPluginList();
         if (!registered.Files.empty())
             for (TFilterPluginEntry& entry : Lv2CatalogueEntries(registered, ProgramLv2Host().Effects()))
-                all.push_back(std::move(entry));
-        return all;
-    }();
-    return entries;
+                All.push_back(std::move(entry));
+        Usable.clear();
+        for (const TFilterPluginEntry& entry : All)
+            if (entry.Failure.empty())
+                Usable.push_back(&entry);
+    }
+};
+
+TPluginRows& PluginRows()
+{
+    static TPluginRows rows(ScanFilterPluginFolders(TLoadedPlugins::Instance()));
+    return rows;
 }
+
+}   // namespace
+
+const std::vector<TFilterPluginEntry>& FilterPluginEntries() { return PluginRows().All; }
+
+void ReloadRegisteredEffects() { PluginRows().ReadRegisteredEffects(); }
 
 namespace {
 
-// The usable plug-ins, in scan order: the catalogue's plug-in rows, picked once like the scan.
-const std::vector<const TFilterPluginEntry*>& UsablePlugins()
-{
-    static const std::vector<const TFilterPluginEntry*> usable = [] {
-        std::vector<const TFilterPluginEntry*> all;
-        for (const TFilterPluginEntry& entry : FilterPluginEntries())
-            if (entry.Failure.empty())
-                all.push_back(&entry);
-        return all;
-    }();
-    return usable;
-}
+// The usable plug-ins, in scan order.
+const std::vector<const TFilterPluginEntry*>& UsablePlugins() { return PluginRows().Usable; }
 
 std::string Lower(std::string aText)
 {

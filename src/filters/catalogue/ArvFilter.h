@@ -45,10 +45,13 @@ std::string FilterIdFromName(const std::string& aName);
 // an effect the host does not have or refuses says why, from its description alone.
 std::vector<TFilterPluginEntry> Lv2CatalogueEntries(const TVSTPluginList& aRegistered,
                                                     const std::vector<TLv2EffectEntry>& aInstalled);
-// The plug-ins of the plug-in folders, then the registered effects, found on first use and kept
-// until the program ends (a plug-in added later is seen after a restart); those that cannot be
-// used say why.
+// The plug-ins of the plug-in folders, found on first use and kept until the program ends (a
+// plug-in added later is seen after a restart), then the registered effects; those that cannot
+// be used say why.
 const std::vector<TFilterPluginEntry>& FilterPluginEntries();
+// Reads the registered effects again, after their list was written: the catalogue offers them at
+// once. Rows taken from FilterPluginEntries before are no longer valid.
+void ReloadRegisteredEffects();
 // Appends the names of the usable plug-ins to List (when given); their number.
 int GetPluginFilterNames(std::vector<std::string>* aList);
 // Appends the path and short name of every plug-in that runs live, sorted by name (ByName) or

@@ -163,6 +163,35 @@ TEST(FilterCataloguePlugins, AnEffectUriMakesItsWindow)
     EXPECT_EQ(why, std::string(unregistered) + " is no registered effect");
 }
 
+// An effect registered while the program runs is a row of the catalogue at once, and one taken
+// off the list is gone.
+TEST(FilterCataloguePlugins, ReloadingTheRegisteredEffectsChangesTheRows)
+{
+    constexpr char amp[] = "http://plugin.org.uk/swh-plugins/amp";
+    ARV_SKIP_UNLESS_LV2_PLUGINS(ProgramLv2Host(), amp);
+    const auto ampRows = [] {
+        return std::count_if(FilterPluginEntries().begin(), FilterPluginEntries().end(),
+                             [](const TFilterPluginEntry& e) { return e.Name == "VST:Simple amplifier"; });
+    };
+    ASSERT_TRUE(WriteVSTPluginList({}));
+    ReloadRegisteredEffects();
+    const int before = GetFilterCount();
+    EXPECT_EQ(ampRows(), 0);
+
+    ASSERT_TRUE(WriteVSTPluginList({"", {"Simple amplifier"}, {amp}}));
+    ReloadRegisteredEffects();
+    EXPECT_EQ(ampRows(), 1);
+    ASSERT_EQ(GetFilterCount(), before + 1);
+    std::string category, name;
+    GetFilterEntry(before, category, name);
+    EXPECT_EQ(name, "VST:Simple amplifier");
+
+    ASSERT_TRUE(WriteVSTPluginList({}));
+    ReloadRegisteredEffects();
+    EXPECT_EQ(ampRows(), 0);
+    EXPECT_EQ(GetFilterCount(), before);
+}
+
 // The page's plug-in category lists the plug-ins, and choosing one makes its window.
 TEST(FilterCataloguePlugins, ThePagesPluginCategoryMakesThePluginsWindow)
 {
