@@ -44,11 +44,9 @@ bool TArvPlayBackLoop::Start()
     lowMark = Round(0.45 * double(bufferSize));
     highMark = Round(0.55 * double(bufferSize));
     smoothedFill = Round(0.5 * double(bufferSize));
-    // Playback begins once the output holds the low mark. What the input then still holds, the
-    // rest of the pump's tick, counts into the fill too and stays in flight for good while both
-    // ends keep one clock: starting at the low mark leaves the whole band for it, so that a late
-    // tick holding several of the server's periods still starts inside the band.
-    bool running = StartDevice(*output, DevNrOut, Window, Frequency, Channels, bufferSize, lowMark);
+    // Playback begins with the output half full, in the middle of the band the drift control
+    // holds, so that the first blocks after it begins do not already count as running dry.
+    bool running = StartDevice(*output, DevNrOut, Window, Frequency, Channels, bufferSize, smoothedFill);
     if (running && !ExternInput) {
         factory.Typ = TypInp;
         input = factory.CreateInput();

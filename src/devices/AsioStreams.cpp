@@ -18,21 +18,7 @@ TAsioStream::TAsioStream(int64_t aRingFrames, int64_t aReserve, int aFromRate, i
     out.resize(size_t(outFrames));
 }
 
-void TAsioPlayback::Process(std::span<float* const> aBuffers, int64_t aFrames, int64_t aMissed) noexcept
-{
-    // The periods the server passed over played silence for this client: their frames are passed
-    // over too, so that what follows plays when it is due and the count keeps to the clock.
-    Deliver({}, aMissed);
-    const int64_t done = Deliver(aBuffers, aFrames);
-    if (done == aFrames)
-        return;
-    for (float* buffer : aBuffers)
-        std::fill(buffer + done, buffer + aFrames, 0.0f);
-    if (Begun.load(std::memory_order_relaxed))
-        Xruns.fetch_add(1, std::memory_order_relaxed);
-}
-
-int64_t TAsioPlayback::Deliver(std::span<float* const> aBuffers, int64_t aFrames) noexcept
+void TAsioPlayback::Process(std::span<float* const> aBuffers, int64_t aFrames) noexcept
 {
     int64_t done = 0;
     while (Begun.load(std::memory_order_acquire) && done < aFrames) {
@@ -46,37 +32,31 @@ int64_t TAsioPlayback::Deliver(std::span<float* const> aBuffers, int64_t aFrames
             continue;
         }
         const int64_t n = std::min(outCount - outIndex, aFrames - done);
-        if (!aBuffers.empty())
-            for (int64_t i = 0; i < n; ++i) {
-                const TStereoSample& f = out[size_t(outIndex + i)];
-                aBuffers[0][done + i] = f.Left;
-                if (aBuffers.size() > 1)
-                    aBuffers[1][done + i] = f.Right;
-            }
+        for (int64_t i = 0; i < n; ++i) {
+            const TStereoSample& f = out[size_t(outIndex + i)];
+            aBuffers[0][done + i] = f.Left;
+            if (aBuffers.size() > 1)
+                aBuffers[1][done + i] = f.Right;
+        }
         outIndex += n;
         done += n;
     }
-    return done;
-}
-
-void TAsioCapture::Process(std::span<float* const> aBuffers, int64_t aFrames, int64_t aMissed) noexcept
-{
-    // The periods the server passed over brought this client no sound: silence in their place
-    // keeps what follows at its time, as the server's clock counts it.
-    const bool lost = Capture({}, aMissed) | Capture(aBuffers, aFrames);
-    if (lost)
+    if (done == aFrames)
+        return;
+    for (float* buffer : aBuffers)
+        std::fill(buffer + done, buffer + aFrames, 0.0f);
+    if (Begun.load(std::memory_order_relaxed))
         Xruns.fetch_add(1, std::memory_order_relaxed);
 }
 
-bool TAsioCapture::Capture(std::span<float* const> aBuffers, int64_t aFrames) noexcept
+void TAsioCapture::Process(std::span<float* const> aBuffers, int64_t aFrames) noexcept
 {
     bool lost = false;
-    const float* left = aBuffers.empty() ? nullptr : aBuffers[0];
-    const float* right = aBuffers.size() > 1 ? aBuffers[1] : left;
+    const float* right = aBuffers.size() > 1 ? aBuffers[1] : aBuffers[0];
     for (int64_t done = 0; done < aFrames;) {
         const int64_t n = std::min(Chunk, aFrames - done);
         for (int64_t i = 0; i < n; ++i)
-            in[size_t(i)] = left ? TStereoSample{left[done + i], right[done + i]} : TStereoSample{0.0f, 0.0f};
+            in[size_t(i)] = {aBuffers[0][done + i], right[done + i]};
         const std::span<const TStereoSample> frames =
             resampler ? std::span<const TStereoSample>(out).first(
                             size_t(resampler->Process(std::span(in).first(size_t(n)), out)))
@@ -84,5 +64,6 @@ bool TAsioCapture::Capture(std::span<float* const> aBuffers, int64_t aFrames) no
         lost |= Ring.Overwrite(frames);
         done += n;
     }
-    return lost;
+    if (lost)
+        Xruns.fetch_add(1, std::memory_order_relaxed);
 }

@@ -38,12 +38,9 @@ class TAsioPlayback final : public TAsioStream {
 public:
     using TAsioStream::TAsioStream;
     std::atomic<bool> Begun{false};
-    void Process(std::span<float* const> aBuffers, int64_t aFrames, int64_t aMissed) noexcept override;
+    void Process(std::span<float* const> aBuffers, int64_t aFrames) noexcept override;
 
 private:
-    // Up to Frames frames from the ring into the buffers (none given: passed over); how many.
-    int64_t Deliver(std::span<float* const> aBuffers, int64_t aFrames) noexcept;
-
     int64_t outCount = 0, outIndex = 0;   // resampled frames not yet given to the ports
 };
 
@@ -52,10 +49,5 @@ private:
 class TAsioCapture final : public TAsioStream {
 public:
     using TAsioStream::TAsioStream;
-    void Process(std::span<float* const> aBuffers, int64_t aFrames, int64_t aMissed) noexcept override;
-
-private:
-    // Frames frames of the buffers (none given: silence) into the ring; true when unread frames
-    // were lost.
-    bool Capture(std::span<float* const> aBuffers, int64_t aFrames) noexcept;
+    void Process(std::span<float* const> aBuffers, int64_t aFrames) noexcept override;
 };

@@ -6,15 +6,12 @@
 #include <atomic>
 #include <future>
 #include <mutex>
-#include <optional>
 #include <thread>
 
 namespace {
 
 std::mutex serversLock;
 std::vector<std::string> serversOfClients;   // one entry per open client
-
-constexpr jack_nframes_t MaxMissedFrames = 4 * 192000;   // periods of a few seconds at most
 
 }   // namespace
 
@@ -35,7 +32,6 @@ struct TLowLatencyClient::THandle {
     std::shared_ptr<TLowLatencyProcess> process;
     std::atomic<bool> stopped{false};   // set on the library's thread when the server goes
     bool active = false;
-    std::optional<jack_nframes_t> nextStart;   // where the period after the last call begins
     bool counted = false;   // listed among the clients of its server until it is gone
 
     ~THandle()
@@ -53,14 +49,7 @@ struct TLowLatencyClient::THandle {
         auto* self = static_cast<THandle*>(aArg);
         for (size_t i = 0; i < self->ports.size(); ++i)
             self->buffers[i] = static_cast<float*>(jack_port_get_buffer(self->ports[i], aFrames));
-        // The server's frame counter wraps after 2^32 frames, which unsigned arithmetic takes in
-        // its stride; a gap beyond a few seconds is no missed period but a server that stood
-        // (freewheeling, a new buffer size) and is not made up for.
-        const jack_nframes_t start = jack_last_frame_time(self->client);
-        const jack_nframes_t gap = self->nextStart ? start - *self->nextStart : 0;
-        const int64_t missed = gap <= MaxMissedFrames ? int64_t(gap) : 0;
-        self->nextStart = start + aFrames;
-        self->process->Process(self->buffers, int64_t(aFrames), missed);
+        self->process->Process(self->buffers, int64_t(aFrames));
         return 0;
     }
 

@@ -14,12 +14,10 @@
 
 // The driver side of a device: runs on the server's thread, once per period, and must neither
 // lock, allocate nor wait. Buffers holds one buffer of Frames floats per port, in port order:
-// to be filled for playback, to be read for capture. Missed counts the frames of the periods
-// the server ran without calling this client since its last call (a busy machine makes it pass
-// over a client that is late), so that the device can keep to the server's clock.
+// to be filled for playback, to be read for capture.
 class TLowLatencyProcess {
 public:
-    virtual void Process(std::span<float* const> aBuffers, int64_t aFrames, int64_t aMissed) noexcept = 0;
+    virtual void Process(std::span<float* const> aBuffers, int64_t aFrames) noexcept = 0;
 
 protected:
     ~TLowLatencyProcess() = default;
