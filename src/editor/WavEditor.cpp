@@ -30,6 +30,8 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -210,13 +212,24 @@ void TWavEditor::BuildEditorPage()
 
 void TWavEditor::BuildToolBar()
 {
-    ui.EditControlPanel = NamedComponent(new QWidget(ui.TabEditor), "EditControlPanel");
-    ui.EditControlPanel->setFixedHeight(ToolBarHeight);
-    auto* row = new QHBoxLayout(ui.EditControlPanel);
+    // The captioned tools are wider than a small screen: the bar scrolls instead of making the
+    // editor, maximised too, wider than the document area and the wave's right part unreachable.
+    auto* bar = NamedComponent(new QScrollArea(ui.TabEditor), "EditControlPanel");
+    ui.EditControlPanel = bar;
+    bar->setFrameShape(QFrame::NoFrame);
+    bar->setWidgetResizable(true);
+    bar->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    bar->setFixedHeight(ToolBarHeight);
+    connect(bar->horizontalScrollBar(), &QScrollBar::rangeChanged, bar, [bar](int, int aMax) {
+        bar->setFixedHeight(ToolBarHeight + (aMax > 0 ? bar->horizontalScrollBar()->sizeHint().height() : 0));
+    });
+    auto* tools = new QWidget;
+    bar->setWidget(tools);   // owns it
+    auto* row = new QHBoxLayout(tools);
     row->setContentsMargins(2, 0, 2, 0);
     row->setSpacing(2);
-    const auto tool = [this, row](const char* aName, const char* aCaption, const char* aHint) {
-        auto* button = NamedComponent(new TVclxToolBarButton(ui.EditControlPanel), aName);
+    const auto tool = [tools, row](const char* aName, const char* aCaption, const char* aHint) {
+        auto* button = NamedComponent(new TVclxToolBarButton(tools), aName);
         button->setText(aCaption);
         button->setToolTip(aHint);
         row->addWidget(button);
@@ -238,7 +251,7 @@ void TWavEditor::BuildToolBar()
     ui.BtnScan = tool("BtnScan", "#BtnScan", "#HintBtnScan");
     ui.BtnTrackAssi = tool("BtnTrackAssi", "#BtnTrackAssi", "#ReasonTrackMode");
     for (QLineEdit** field : {&ui.edFrom, &ui.edTo}) {
-        *field = new QLineEdit(ui.EditControlPanel);
+        *field = new QLineEdit(tools);
         (*field)->setMaxLength(RangeFieldChars);
         (*field)->setFixedWidth((*field)->fontMetrics().horizontalAdvance(QString(RangeFieldChars + 1, u'0')));
         row->addWidget(*field);

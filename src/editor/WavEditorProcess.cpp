@@ -3,6 +3,7 @@
 // filled in, the channel flip) as engines in one frame: controls off, an undo copy, the run with
 // progress and cancel, one result box, the question whether to undo a cancelled run, and the
 // main window told at the start and the end. Silence is also inserted here.
+#include "controls/ActiveWindowKeeper.h"
 #include "controls/TxtRscAdapter.h"
 #include "controls/VclxButton.h"
 #include "controls/VclxSpinEdit.h"
@@ -180,6 +181,7 @@ void TWavEditor::ApplyFilterNow()
         SetFilterWindowsVisible(*Cfg, filterDialog->GetFilterWindowsVisible());
     UpdateControls(false);
     Notify(Callbacks.OnBeginLongOperation);
+    const TActiveWindowKeeper keeper;
     int64_t start = 0, stop = 0;
     GetSelection(start, stop);
     filterStepLost = false;

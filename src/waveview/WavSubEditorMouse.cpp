@@ -53,6 +53,9 @@ int64_t TWavSubEditor::EdgeTolerance() const
 void TWavSubEditor::WaveMouseDown(QMouseEvent* aEvent)
 {
     const int x = int(aEvent->position().x()), y = int(aEvent->position().y());
+    // A press starts afresh: the release of a press inside the selection can go to the menu that
+    // press opened, and must not swallow the release of the next drag.
+    mouseDownConsumed = false;
     if (aEvent->button() == Qt::RightButton) {
         if (OnWaveRightClick)
             OnWaveRightClick(*this, x, y);

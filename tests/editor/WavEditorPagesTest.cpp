@@ -18,6 +18,8 @@
 #include <QCheckBox>
 #include <QMessageBox>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -420,6 +422,27 @@ TEST_F(EditorWindow, RecordingModeShowsTheGrowingDocumentOnly)
     EXPECT_TRUE(editor->ui.EditControlPanel->isVisible());
     EXPECT_TRUE(editor->ui.pgc->tabBar()->isVisible());
     EXPECT_FALSE(editor->WaveView().ViewOnly());
+}
+
+// On a small screen the captioned tools are wider than the document area: the tool bar scrolls,
+// and the editor (maximised too) stays as narrow as the area, so the whole wave can be reached.
+TEST_F(EditorWindow, AToolBarWiderThanTheEditorScrollsInsteadOfWideningIt)
+{
+    Open(TEditorDocs::Pattern(44100));
+    const int toolHeight = editor->ui.BtnUndo->height();
+    ASSERT_LT(editor->minimumSizeHint().width(), 600) << "the tool bar sets no minimum width";
+    editor->resize(600, 500);
+    auto* bar = qobject_cast<QScrollArea*>(editor->ui.EditControlPanel);
+    ASSERT_NE(bar, nullptr);
+    QScrollBar* scroll = bar->horizontalScrollBar();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->width() == 600 && scroll->maximum() > 0; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scroll->isVisible(); }));
+    EXPECT_EQ(editor->ui.BtnUndo->height(), toolHeight) << "the tools keep their height above the scroll bar";
+    EXPECT_GE(bar->viewport()->height(), toolHeight);
+    scroll->setValue(scroll->maximum());
+    const QRect last(editor->ui.BtnSpecialPaste->mapTo(bar->viewport(), QPoint(0, 0)),
+                     editor->ui.BtnSpecialPaste->size());
+    EXPECT_TRUE(bar->viewport()->rect().contains(last)) << "the last tool is reached by scrolling";
 }
 
 TEST_F(EditorWindow, RemoteCommandsUseTheirPageButtons)

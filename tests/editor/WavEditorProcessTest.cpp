@@ -176,4 +176,36 @@ TEST_P(WholeDocumentWithoutUndo, IsAskedForBeforeAnythingChanges)
 INSTANTIATE_TEST_SUITE_P(Answer, WholeDocumentWithoutUndo, testing::Bool(),
                          [](const auto& aInfo) { return aInfo.param ? "GoOn" : "Stop"; });
 
+// The filter's window, shown while it runs, takes the activation; once it is closed the editor's
+// window has it again, so the next keys reach the editor.
+TEST_F(EditorWindow, AfterAFilterRunTheWindowThatWasActiveIsActiveAgain)
+{
+    TFrames original(44100, TStereoSample{0.25f, -0.25f});
+    cfg.FilterWindowsVisible = true;
+    Open(original);
+    editor->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(editor));
+    Select(1000, 40000);
+    ASSERT_TRUE(editor->GoToPage(TEditorPage::Filter));
+    TDlgFilter* page = editor->FilterDialog();
+    page->SetFilterWindowsVisible(true);
+    page->SelectCategory(0);
+    const QList<QListWidgetItem*> found =
+        page->lBoxFilter->findItems(QString::fromStdString(FilterNameFromId("fiDCOffs")), Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1);
+    found.front()->setSelected(true);
+    bool shown = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout,
+                     [&] { shown = shown || (page->SelectedForm() && page->SelectedForm()->isVisible()); });
+    watch.start(1);
+    const int before = ended;
+    Click(page->BtnApply);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ended > before; }, 30000));
+    EXPECT_TRUE(wav.Modified) << "the filter ran";
+    EXPECT_TRUE(shown) << "the filter's window showed while it ran";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == editor.data(); }, 2000))
+        << "the editor is active again";
+}
+
 }   // namespace

@@ -196,6 +196,19 @@ TEST_F(WaveView, AClickWellInsideTheSelectionIsReportedAndKeepsIt)
     EXPECT_EQ(Selection(), TRange(-1, -1));
 }
 
+// The owner's menu, opened by a press inside the selection, takes that press's release; the
+// drag after it still selects and is reported.
+TEST_F(WaveView, ADragAfterAPressWhoseReleaseWentElsewhereIsReported)
+{
+    view->SetSelection(100000, 299999);
+    Press(200);   // inside: the owner opens its menu, which gets the release
+    view->SetSelection(-1, -1);   // the menu's choice: no selection
+    selectionChanges = 0;
+    Drag(350, 450);
+    EXPECT_EQ(Selection(), TRange(350000, 449999));
+    EXPECT_EQ(selectionChanges, 1) << "the owner learns of the new selection";
+}
+
 TEST_F(WaveView, WithDoubleClicksTheCursorMovesLateAndADoubleClickCancelsIt)
 {
     view->NeedleDelay = true;

@@ -1,5 +1,6 @@
 #include "filters/catalogue/DlgFilter.h"
 
+#include "controls/ActiveWindowKeeper.h"
 #include "controls/TxtRscAdapter.h"
 #include "controls/VclxButton.h"
 #include "controls/VclxSpinEdit.h"
@@ -211,6 +212,7 @@ void TDlgFilter::BtnConfigClick()
     if (!selectedForm)
         return;
     GiveDocumentFormat();
+    const TActiveWindowKeeper keeper;
     selectedForm->BtnCancel->setEnabled(false);
     setEnabled(false);
     configuring = true;
@@ -250,6 +252,7 @@ void TDlgFilter::BtnPreviewClick()
         return;
     // The page waits while the preview plays; the filter's own window ends it.
     previewing = true;
+    const TActiveWindowKeeper keeper;
     EnableControls(false);
     setEnabled(false);
     TCfg cfg;

@@ -10,6 +10,7 @@
 #include "support/ModalAnswers.h"
 #include "support/TxrCoverage.h"
 
+#include <QApplication>
 #include <QListWidget>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -144,4 +145,27 @@ TEST(FilterCatalogue, AFilterWindowTakesInputWhileThePageAndTheWindowsAroundItWa
     EXPECT_DOUBLE_EQ(typed, wanted) << "the sensitivity field takes what is typed";
     EXPECT_TRUE(closedByOk);
     EXPECT_TRUE(page->BtnConfig->isEnabled()) << "the page is back";
+}
+
+// The filter's settings window takes the activation while it is up; closed, it gives it back to
+// the window the page is in, so the user's next keys reach that window.
+TEST(FilterCatalogue, ClosingAFilterWindowActivatesTheWindowItCameFrom)
+{
+    QWidget mainWindow;
+    auto* page = new TDlgFilter(&mainWindow);
+    mainWindow.show();
+    mainWindow.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&mainWindow));
+    page->CategoryButtons[0]->click();
+    page->lBoxFilter->setCurrentRow(0);
+    TFilterForm* form = page->SelectedForm();
+    ASSERT_NE(form, nullptr);
+    bool tookIt = false;
+    AnswerNextModal([&](QWidget* aModal) {
+        tookIt = QTest::qWaitForWindowActive(aModal);
+        form->reject();
+    });
+    page->BtnConfig->click();
+    ASSERT_TRUE(tookIt) << "the settings window was active";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &mainWindow; }, 2000));
 }
