@@ -225,7 +225,7 @@ TEST_F(MainFormFixture, ANewDeviceKindPlaysWithoutARestart)
     ARV_SKIP_UNLESS_TOOLS("sox", "parec", "timeout");
     if (const std::string why = PulseServerMissing(); !why.empty())
         GTEST_SKIP() << "no test sound server: " << why;
-    const std::string description = UniqueName("Arv Kind");
+    const std::string description = UniqueName("ArvKind");
     TPulseTestSink sink("arvt_kind", description);
     ASSERT_TRUE(sink.Loaded()) << sink.Why();
     TAlsaTestConfig alsa;

@@ -93,7 +93,7 @@ TEST_F(SetupDevicePage, ASwitchToTheSoundServerKeepsADeviceItKnowsByName)
 {
     if (const std::string why = PulseServerMissing(); !why.empty())
         GTEST_SKIP() << why;
-    const std::string shared = UniqueName("Arv Shared");
+    const std::string shared = UniqueName("ArvShared");
     TPulseTestSink sink("arvt_setup", shared);
     ASSERT_TRUE(sink.Loaded()) << sink.Why();
     alsa.Use(TwoPcms() + Pcm("arv_shared", shared));
