@@ -8,6 +8,7 @@
 #include "devices/SlotTime.h"
 #include "editor/ArvClipBoard.h"
 #include "editor/WavEditor.h"
+#include "setup/DlgSetup.h"
 #include "devices/SlotTime.h"
 
 #include <QMessageBox>
@@ -73,6 +74,7 @@ void TMainDocuments::AssignEditorCallbacks(TWavEditor& aEditor)
     };
     on.OnColorsChanged = [this](TWavEditor& aSender) { EditorOthers(aSender, &TWavEditor::ReloadColors); };
     on.OnSettingsChanged = [this](TWavEditor& aSender) { EditorOthers(aSender, &TWavEditor::ApplyConfigAgain); };
+    on.OnShowSettings = [this](TWavEditor&) { window.ShowSetupDialog(TDlgSetup::omEditorPage, false, false); };
 }
 
 void TMainDocuments::EditorOthers(const TWavEditor& aSender, void (TWavEditor::*aCall)())

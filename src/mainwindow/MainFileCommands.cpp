@@ -14,6 +14,7 @@
 #include "foundation/ArvCfgKeys.h"
 #include "mainwindow/NumberedFileName.h"
 #include "samplestore/WavTmpDocument.h"
+#include "setup/DlgSetup.h"
 
 #include <QMessageBox>
 
@@ -118,5 +119,5 @@ void TMainDocuments::BtnNewClick()
 void TMainDocuments::BtnSetupClick()
 {
     playback.StopAll();
-    QMessageBox::information(&window.Window(), window.Window().windowTitle(), window.Texts().Text("SetupNotAvailable"));
+    window.ShowSetupDialog(TDlgSetup::omAllPages, true, true);
 }

@@ -41,6 +41,7 @@ class TVclxAudioLevelVolumePanel;
 class TWavEditor;
 class TWavInp;
 class TWelcomeSound;
+struct TSetupChanges;
 
 class TMainForm : public QMainWindow, private TMainWindowLink {
     Q_OBJECT
@@ -76,6 +77,10 @@ public:
     // the controls are enabled and no seek button is held.
     bool UpdateControlStates(bool aEnable) override;
     void MnuHelpAboutClick();
+    // MainSetup: the settings dialog on a copy of the settings, opened on a page (0 the pages of
+    // last time, 1 folders, 2 recorder, 3 editor), with the other main or audio pages free to
+    // visit; true when it ended with OK.
+    bool ShowSetupDialog(int aInitialPage, bool aMainPagesFree, bool aAudioPagesFree) override;
     // The plug-in list in the effects panel (MainPlugins), while it is open.
     TPluginListForm* PluginList() const override;
 
@@ -106,7 +111,11 @@ private:
     void AboutClosed();
     void AfterWelcomeScreen();
     void AfterWelcomeScreenTimer();
+    // The working folders exist, or the user chose them on the settings dialog's folders page;
+    // false when the user cancelled it: the program ends.
     bool CheckConfiguredFolders();
+    // The output and input devices of the settings' kind, in place of any there were.
+    void CreateDevices();
     // The window in the middle of the screen's work area, at most about 1000 x 750.
     // The window's frame inside the screen's work area, shrunk where it is larger.
     void KeepOnScreen();
@@ -143,6 +152,8 @@ private:
     bool ControlsEnabled() const override { return controlsEnabled; }
     TMenuStylerXP* MenuStyler() const override { return menuStyler; }
     void CloseAfterPlayList() override;
+    // MainSetup: takes the dialog's settings over, writes them and lets the program follow them.
+    void ApplySettings(const TCfg& aNew, const TSetupChanges& aChanges);
     // MainPlugins: the Plug-ins button opens and closes the list.
     void BtnPluginsClick();
     void MnuToolsPluginsClick();
@@ -213,6 +224,8 @@ private:
     int tmrCloseTag = 0;
 
     QStringList openFilters, saveFilters;
+    // The settings dialog's last main, audio and codec page, for its next opening.
+    std::array<int, 3> setupPageIndices{-1, -1, -1};
     bool settingsLoaded = false;
     bool windowPlaced = false;
     bool startupComplete = false;

@@ -30,12 +30,11 @@
 #include "mainwindow/WindowRoutines.h"
 #include "platform/MP3Encoder.h"
 #include "samplestore/WavTmpPeakFile.h"
+#include "setup/DlgSetup.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTimer>
@@ -73,13 +72,18 @@ void TMainForm::WmStartupInit()
     audioLevelVolumePanel->SetLEDSize(cfg.VolumeLevelLEDSize);
     // The low-latency devices keep their channel mapping beside the settings file.
     AsioChannelMapper().SetPath((std::filesystem::path(GetConfigFolder()) / TAsioChannelMapper::FileName).string());
+    CreateDevices();
+    PostMainMessage(this, MainMessage::StartupConfig);
+}
+
+void TMainForm::CreateDevices()
+{
     const auto kind = TWavIOFactoryType(cfg.DriverMode);
     playback.SetOutput(TWavIOFactory::CreateOutput(kind));
     input = TWavIOFactory::CreateInput(kind);
     for (TWavIO* device : {static_cast<TWavIO*>(playback.Output()), static_cast<TWavIO*>(input.get())})
         if (device)
             device->SetWindow(this);
-    PostMainMessage(this, MainMessage::StartupConfig);
 }
 
 void TMainForm::SetupHelp()
@@ -153,41 +157,11 @@ void TMainForm::WmStartupFiles()
 
 bool TMainForm::CheckConfiguredFolders()
 {
-    struct TFolder {
-        const char* Key;
-        std::string* Path;
-    };
-    const TFolder folders[] = {{"FolderLoad", &cfg.PathLoad},
-                               {"FolderSave", &cfg.PathSave},
-                               {"FolderRecorder", &cfg.PathRecorder},
-                               {"FolderTemp", &cfg.PathTemp},
-                               {"FolderPeak", &cfg.PathPeak}};
-    // Until the settings dialog can be opened on its folder page, the missing folders are offered
-    // to be made: where the settings name them, else (a first start) in the documents folder.
-    std::vector<std::pair<std::string*, std::string>> missing;
-    QStringList lines;
-    for (const TFolder& folder : folders) {
-        if (IsExistingFolder(*folder.Path))
-            continue;
-        std::string proposed = *folder.Path;
-        if (proposed.empty())
-            proposed = GetDocumentsFolder().empty() ? GetHomeFolder() : GetDocumentsFolder();
-        missing.emplace_back(folder.Path, proposed);
-        lines << texts->Text(folder.Key) + ": " + QString::fromStdString(proposed);
-    }
-    if (missing.empty())
-        return true;
-    if (QMessageBox::question(this, windowTitle(), texts->Text("FoldersMissing") + "\n\n" + lines.join('\n'),
-                              QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok)
-        return false;
-    for (const auto& [path, proposed] : missing) {
-        if (proposed.empty() || !QDir().mkpath(QString::fromStdString(proposed))) {
-            QMessageBox::critical(this, windowTitle(),
-                                  texts->Text("FolderNotCreated") + "\n\n" + QString::fromStdString(proposed));
+    // Until every folder exists; a language change answered No takes nothing over.
+    while (!IsExistingFolder(cfg.PathLoad) || !IsExistingFolder(cfg.PathSave) || !IsExistingFolder(cfg.PathRecorder) ||
+           !IsExistingFolder(cfg.PathTemp) || !IsExistingFolder(cfg.PathPeak))
+        if (!ShowSetupDialog(TDlgSetup::omPathPage, true, true) || RestartPending)
             return false;
-        }
-        *path = AddTrailingBackslash(proposed);
-    }
     return true;
 }
 

@@ -38,6 +38,8 @@ public:
     virtual bool Closing() const = 0;
     // The command-line files have all played: the program ends.
     virtual void CloseAfterPlayList() = 0;
+    // The settings dialog, opened on a page; true when it ended with OK.
+    virtual bool ShowSetupDialog(int aInitialPage, bool aMainPagesFree, bool aAudioPagesFree) = 0;
 
 protected:
     ~TMainWindowLink() = default;

@@ -63,12 +63,12 @@ namespace fs = std::filesystem;
 namespace {
 
 const bool mainFormKeys = RegisterTxrKeys(
-    "arvmain.txr", {"Help", "SupportedWaveFormats", "FoldersMissing", "FolderNotCreated", "FolderLoad", "FolderSave", "FolderRecorder", "FolderTemp", "FolderPeak", "Error", "ErrorSupportOnlyRIFFPCM", "ErrorWhileLoadingFile", "ErrorFileNotFound", "ErrorCDTrackNotAvailable", "ThisComputerHasRAM",
+    "arvmain.txr", {"Help", "SupportedWaveFormats", "Error", "ErrorSupportOnlyRIFFPCM", "ErrorWhileLoadingFile", "ErrorFileNotFound", "ErrorCDTrackNotAvailable", "ThisComputerHasRAM",
                     "RecommendSwitchOnTempFile", "AskSwitchOnTempFile", "RecommendSwitchOffTempFile",
                     "AskSwitchOffTempFile", "DontShowThisMsgAgain", "free", "SongListError", "EmptySongList",
                     "NoSongSelected", "Song", "of", "Pause", "Monitoring", "Recording", "Playing", "NewFileMode",
                     "EditMode", "SonglistMode", "PlayMode", "TrackProcessor", "NextAudioTimer", "NewFile",
-                    "SetupNotAvailable", "ErrorPlayToFile", "DlgTitlePlayToFile", "DlgTitleSave",
+                    "ErrorPlayToFile", "DlgTitlePlayToFile", "DlgTitleSave",
                     "AskCorrTimeGrid", "TimeGridInfo", "TimeGridWarning", "AskSaveACM1", "AskSaveACM2",
                     "ErrorInAndOutIsSame1", "ErrorInAndOutIsSame2", "Save", "AlreadyExist", "overwrite",
                     "overwritesonginfo", "SaveWaveFile", "AskSaveAs16Bit", "ErrorWriteProtected",
@@ -626,13 +626,6 @@ TEST_F(MainFormFixture, NewEmptiesTheSlotAndTheHistoryKeepsNineFiles)
     EXPECT_EQ(form.Documents().Slots().CurrentSlot().NumSamples, 0);
     EXPECT_EQ(form.Documents().Slots().PlayerLoader(), nullptr);
 
-    QString said;
-    AnswerNextMessageBox([&](QMessageBox* aBox) {
-        said = aBox->text();
-        aBox->accept();
-    });
-    form.findChild<QAction*>("MnuFileSetup")->trigger();
-    EXPECT_TRUE(said.contains("Einstellungsdatei")) << said.toStdString();
 }
 
 TEST_F(MainFormFixture, SaveAsWritesTheDocumentAndOpensTheNewFileButNeverOverwritesTheOneThatPlays)
@@ -856,36 +849,6 @@ TEST_F(MainFormFixture, HidingWithoutATrayMinimisesAndASecondStartBringsTheWindo
     });
     EXPECT_TRUE(QTest::qWaitFor([&] { return !form.isMinimized() && form.isVisible(); }, 3000));
     EXPECT_TRUE(reply.get().has_value());
-}
-
-TEST_F(MainFormFixture, MissingFoldersAreOfferedAndCancelClosesTheWindow)
-{
-    // A named folder is made where it is named; an empty one (a first start) in the documents folder.
-    const std::string missing = dir.File("gone") + "/";
-    cfg.PathRecorder = missing;
-    cfg.PathLoad.clear();
-    Save();
-    for (const bool create : {false, true}) {
-        QString asked;
-        AnswerNextMessageBox([&](QMessageBox* aBox) {
-            asked = aBox->text();
-            ClickMessageBox(aBox, create ? QMessageBox::Ok : QMessageBox::Cancel);
-        });
-        TMainForm form;
-        QSignalSpy completed(&form, &TMainForm::StartupCompleted);
-        if (create) {
-            EXPECT_TRUE(completed.wait(5000));
-            EXPECT_TRUE(fs::is_directory(missing));
-            EXPECT_EQ(form.Cfg().PathLoad, GetDocumentsFolder());
-            EXPECT_TRUE(fs::is_directory(GetDocumentsFolder()));
-        } else {
-            ASSERT_TRUE(QTest::qWaitFor([&] { return !asked.isEmpty(); }, 5000));
-            QTest::qWait(50);
-            EXPECT_FALSE(form.isVisible());
-            EXPECT_TRUE(completed.isEmpty());
-        }
-        EXPECT_TRUE(asked.contains(QString::fromStdString(missing)));
-    }
 }
 
 TEST_F(MainFormFixture, TheSplashHoldsTheStartUntilItIsClickedAway)

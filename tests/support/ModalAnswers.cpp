@@ -44,6 +44,16 @@ void AnswerNextMessageBox(std::function<void(QMessageBox*)> aAnswer)
     });
 }
 
+void AnswerModalWhen(std::function<bool(QWidget*)> aReady, std::function<void(QWidget*)> aAnswer)
+{
+    WaitForModal([aReady, aAnswer](QWidget* w) {
+        if (!aReady(w))
+            return false;
+        aAnswer(w);
+        return true;
+    });
+}
+
 void ClickMessageBox(QWidget* aW, QMessageBox::StandardButton aButton)
 {
     auto* box = qobject_cast<QMessageBox*>(aW);

@@ -17,6 +17,9 @@ void AnswerNextModal(std::function<void(QWidget*)> aAnswer);
 // Calls Answer with the next message box as soon as one is shown, passing over other modal
 // windows (a dialog the box will sit on).
 void AnswerNextMessageBox(std::function<void(QMessageBox*)> aAnswer);
+// Calls Answer with the active modal window once Ready says it is the one (polling every 5 ms):
+// for a dialog that shows boxes of its own before it is to be answered.
+void AnswerModalWhen(std::function<bool(QWidget*)> aReady, std::function<void(QWidget*)> aAnswer);
 // Presses Button of W, which must be a message box.
 void ClickMessageBox(QWidget* aW, QMessageBox::StandardButton aButton);
 // Answers the next message boxes in turn, each with its button of Answers; the list returned

@@ -21,10 +21,36 @@ std::vector<std::string> PythonForEach(const std::string& aModules, const std::s
     return results;
 }
 
+namespace {
+
+// A Python string literal of Text.
+std::string PythonQuoted(const std::string& aText)
+{
+    std::string quoted = "'";
+    for (const char c : aText) {
+        if (c == '\\' || c == '\'')
+            quoted += '\\';
+        quoted += c;
+    }
+    return quoted + "'";
+}
+
+}   // namespace
+
 std::string PythonWith(const std::string& aModules)
 {
     for (const char* python : {"python3", "/usr/bin/python3"})
         if (HaveTool(python) && RunTool(python, {"-c", "import " + aModules}).ExitCode == 0)
             return python;
     return {};
+}
+
+std::vector<std::string> PythonIniValues(const std::string& aFile, const std::vector<std::string>& aKeys)
+{
+    // The reader is set up by the lines that follow the import.
+    const std::string importAndRead = "configparser\n"
+                                      "ini = configparser.ConfigParser(interpolation=None)\n"
+                                      "ini.optionxform = str\n"
+                                      "ini.read(" + PythonQuoted(aFile) + ", encoding='cp1252')";
+    return PythonForEach(importAndRead, "ini.get(*t.split('/', 1), fallback='<none>')", aKeys);
 }

@@ -11,3 +11,8 @@ std::vector<std::string> PythonForEach(const std::string& aModules, const std::s
 // A python3 that imports Modules (comma-separated): the one on the PATH, else the system's own,
 // where Debian's python3-* packages install; empty when neither does.
 std::string PythonWith(const std::string& aModules);
+
+// [Section] Key of an ini file as Python's configparser reads it (no interpolation, letter case
+// kept), one for each "Section/Key" asked; "<none>" for a key the file lacks. Empty, with a test
+// failure, when python3 fails.
+std::vector<std::string> PythonIniValues(const std::string& aFile, const std::vector<std::string>& aKeys);

@@ -1,0 +1,100 @@
+// The settings dialog on a copy of the settings, and what the window does with the copy it
+// returns: ask for a restart where one is needed, else take the settings over and let the
+// running program follow them.
+#include "mainwindow/MainForm.h"
+
+#include "controls/SettingsNotWritten.h"
+#include "controls/TxtRscAdapter.h"
+#include "editor/WavEditor.h"
+#include "help/HtmlHelp.h"
+#include "help/HtmlHelpHandler.h"
+#include "mainwindow/SetupChanges.h"
+#include "mainwindow/TempFileAdvice.h"
+#include "platform/MP3Encoder.h"
+#include "platform/ProcessPriority.h"
+#include "samplestore/WavTmpDocument.h"
+#include "setup/DlgSetup.h"
+
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QScreen>
+
+namespace {
+
+// A document name as long as the dialog takes it.
+constexpr int MaxDocumentFileName = 255;
+constexpr int NormalPriority = 1;
+
+}   // namespace
+
+bool TMainForm::ShowSetupDialog(int aInitialPage, bool aMainPagesFree, bool aAudioPagesFree)
+{
+    TDlgSetup dialog(this);
+    if (!startupComplete)
+        dialog.move(QGuiApplication::primaryScreen()->availableGeometry().center() - dialog.rect().center());
+    dialog.OpenMode = aInitialPage;
+    dialog.AllMainPages = aMainPagesFree;
+    dialog.AllAudioPages = aAudioPagesFree;
+    dialog.Cfg = cfg;
+    dialog.DocumentFileName =
+        QString::fromStdString(documents.Slots().CurrentSlot().FileName).left(MaxDocumentFileName);
+    dialog.MainPageIndex = setupPageIndices[0];
+    dialog.AudioPageIndex = setupPageIndices[1];
+    dialog.CodecPageIndex = setupPageIndices[2];
+    const int result = dialog.exec();
+    setupPageIndices = {dialog.MainPageIndex, dialog.AudioPageIndex, dialog.CodecPageIndex};
+    if (result != QDialog::Accepted)
+        return false;
+
+    const TSetupChanges changes = SetupChangesOf(cfg, dialog.Cfg);
+    if (changes.LanguageChanged &&
+        QMessageBox::question(this, texts->Text("Question"), texts->Text("AskRestartProgram") + " ?",
+                              QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+        return true;   // nothing of the dialog is taken over
+    ApplySettings(dialog.Cfg, changes);
+    if (changes.LanguageChanged) {
+        RestartPending = true;
+        close();
+        return true;
+    }
+    UpdateInfoTexts();
+    return true;
+}
+
+void TMainForm::ApplySettings(const TCfg& aNew, const TSetupChanges& aChanges)
+{
+    if (aChanges.EraseEditorHistory && !WriteEditorHistory({}))
+        ShowSettingsNotWritten(this, windowTitle(), ConfigFileName());
+    const int priorityBefore = cfg.Priority;
+    // The running record holds more than the file (the window's place): it is written when the
+    // dialog changed a setting, and only then.
+    const bool changed = !(cfg == aNew);
+    cfg = aNew;
+    // Raising the priority needs a right the user may not have: the program then stays at normal.
+    if (std::string why; cfg.Priority != priorityBefore && !SetProcessPriority(cfg.Priority, why)) {
+        QMessageBox::warning(this, windowTitle(), texts->Text("PriorityRefused") + "\n\n" + QString::fromStdString(why));
+        cfg.Priority = NormalPriority;
+        SetProcessPriority(cfg.Priority, why);
+    }
+    if (changed)
+        SaveConfigReported(this, cfg);
+    ApplyBackgroundColor();
+    help->Handler().FormStyleOnTop = cfg.HelpOnTop;
+    LoadMP3EncoderDll(0);
+    if (!CheckTempFileAdvice(this, cfg, *texts)) {
+        close();
+        return;
+    }
+    if (aChanges.LanguageChanged)
+        return;
+    for (int slot = 0; slot < TDocumentSlots::Count; ++slot)
+        if (TWavEditor* editor = documents.SlotEditor(slot)) {
+            editor->ReloadColors();
+            editor->UpdateCaption();
+            editor->ApplyConfigAgain();
+        }
+    if (aChanges.DriverModeChanged) {
+        playback.StopAll();
+        CreateDevices();
+    }
+}

@@ -1,0 +1,14 @@
+#include "mainwindow/SetupChanges.h"
+
+#include "foundation/ArvCfgRecord.h"
+
+TSetupChanges SetupChangesOf(const TCfg& aBefore, const TCfg& aAfter)
+{
+    TSetupChanges changes;
+    changes.LanguageChanged = aBefore.Language != aAfter.Language;
+    changes.DriverModeChanged = aBefore.DriverMode != aAfter.DriverMode;
+    changes.DeviceChanged = changes.DriverModeChanged || aBefore.PlaybackDevice != aAfter.PlaybackDevice ||
+                            aBefore.RecorderDevice != aAfter.RecorderDevice;
+    changes.EraseEditorHistory = aBefore.ReloadLastEditors && !aAfter.ReloadLastEditors;
+    return changes;
+}
