@@ -90,7 +90,9 @@ bool TMainForm::eventFilter(QObject* aWatched, QEvent* aEvent)
 
 TWavEditor* TMainForm::ActiveEditor()
 {
-    return documents.Slots().EditorMode ? qobject_cast<TWavEditor*>(mdiClient->currentSubWindow()) : nullptr;
+    // Not the document area's current window: while an operation has the windows disabled, the
+    // area names none, and Esc would find nothing to cancel.
+    return documents.Slots().EditorMode ? documents.SlotEditor(documents.Slots().Current) : nullptr;
 }
 
 void TMainForm::FunctionKeyUp(int aKey, bool aCtrl)
