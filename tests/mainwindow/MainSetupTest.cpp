@@ -36,9 +36,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const bool keys = RegisterTxrKeys("arvmain.txr", {"Question", "AskRestartProgram", "PriorityRefused"});
+const bool mainSetupKeys = RegisterTxrKeys("arvmain.txr", {"Question", "AskRestartProgram", "PriorityRefused"});
 
-std::string MainText(const std::string& aKey)
+std::string MainSetupMainText(const std::string& aKey)
 {
     return TTxtRsc(GetAppLanguage(), GetProgramFolder() + "arvmain.txr").GetText(aKey);
 }
@@ -111,7 +111,7 @@ TEST_F(MainFormFixture, ANewLanguageAsksToRestartNoTakesNothingYesRestarts)
     TMainForm form;
     Start(form);
     const std::string before = ReadFileBytes(ConfigFileName());
-    const std::string question = MainText("AskRestartProgram") + " ?";   // in the language of the run
+    const std::string question = MainSetupMainText("AskRestartProgram") + " ?";   // in the language of the run
     for (const auto answer : {QMessageBox::No, QMessageBox::Yes}) {
         QString asked;
         AnswerNextMessageBox([&](QMessageBox* aBox) {

@@ -18,11 +18,11 @@
 
 namespace {
 
-const bool keys = RegisterTxrKeys("arvsetup.txr", {"Error", "PathInvalid", "BkImage", "BtnBkColor", "AudioDevices",
+const bool dlgSetupKeys = RegisterTxrKeys("arvsetup.txr", {"Error", "PathInvalid", "BkImage", "BtnBkColor", "AudioDevices",
                                                    "ErrDirectX", "ErrNoAsioDrivers", "PathPleaseSetupCaption",
                                                    "PathPleaseSetup1", "PathPleaseSetup2", "PathPleaseSetup3",
                                                    "PathQueryDefault", "LoadPath"});
-const bool window = RegisterTxrWindow("TDlgSetup", [] { return std::make_unique<TDlgSetup>(nullptr); });
+const bool dlgSetupWindow = RegisterTxrWindow("TDlgSetup", [] { return std::make_unique<TDlgSetup>(nullptr); });
 
 // Acts on the dialog; the folder is the test's own.
 using TAct = std::function<void(TDlgSetup&, const std::string& aFolder)>;

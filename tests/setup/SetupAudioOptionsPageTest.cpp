@@ -19,7 +19,7 @@
 
 namespace {
 
-const bool window = RegisterFilledPage<TSetupAudioOptionsPage>("TSetupAudioOptionsPage");
+const bool setupAudioOptionsPageWindow = RegisterFilledPage<TSetupAudioOptionsPage>("TSetupAudioOptionsPage");
 
 constexpr char StoredDither[] = "[Dither]\nVisible=1\nEnabled=1\nNoiseShaping=1\nNoiseType=1\n";
 

@@ -21,7 +21,7 @@ TEST_P(ListShown, ShowsTheNearestItemAndHoldsWhatItShows)
     EXPECT_EQ(c.Item(c.Stored), c.ShownItem);
     EXPECT_EQ(c.Held(c.ShownItem), c.HeldValue);
 }
-constexpr auto Rate = &RecordingRateItem;
+constexpr auto SetupAudioValuesRate = &RecordingRateItem;
 constexpr auto RateOf = &RecordingRateOfItem;
 constexpr auto Bits = &RecordingBitsItem;
 constexpr auto BitsOf = &RecordingBitsOfItem;
@@ -32,10 +32,10 @@ constexpr auto GridOf = &TimeGridStepsOfItem;
 INSTANTIATE_TEST_SUITE_P(
     Table, ListShown,
     testing::Values(
-        ShownCase{"LowestRate", Rate, RateOf, 8000, 0, 8000}, ShownCase{"CdRate", Rate, RateOf, 44100, 6, 44100},
-        ShownCase{"HighestRate", Rate, RateOf, 192000, 11, 192000},
-        ShownCase{"UnlistedRateIs44100", Rate, RateOf, 12345, 6, 44100},
-        ShownCase{"ZeroRateIs44100", Rate, RateOf, 0, 6, 44100}, ShownCase{"EightBits", Bits, BitsOf, 8, 0, 8},
+        ShownCase{"LowestRate", SetupAudioValuesRate, RateOf, 8000, 0, 8000}, ShownCase{"CdRate", SetupAudioValuesRate, RateOf, 44100, 6, 44100},
+        ShownCase{"HighestRate", SetupAudioValuesRate, RateOf, 192000, 11, 192000},
+        ShownCase{"UnlistedRateIs44100", SetupAudioValuesRate, RateOf, 12345, 6, 44100},
+        ShownCase{"ZeroRateIs44100", SetupAudioValuesRate, RateOf, 0, 6, 44100}, ShownCase{"EightBits", Bits, BitsOf, 8, 0, 8},
         ShownCase{"SixteenBits", Bits, BitsOf, 16, 1, 16}, ShownCase{"TwentyFourBits", Bits, BitsOf, 24, 2, 24},
         ShownCase{"ThirtyTwoBits", Bits, BitsOf, 32, 3, 32}, ShownCase{"TwelveBitsAreSixteen", Bits, BitsOf, 12, 1, 16},
         ShownCase{"FortyBitsAreSixteen", Bits, BitsOf, 40, 1, 16},

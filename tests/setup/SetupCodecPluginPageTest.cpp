@@ -25,9 +25,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const bool keys = RegisterTxrKeys("arvsetup.txr", {"QuerySaveChanges", "MsgQuerySaveChanges", "MsgBoxAfterPluginConfig",
+const bool setupCodecPluginPageKeys = RegisterTxrKeys("arvsetup.txr", {"QuerySaveChanges", "MsgQuerySaveChanges", "MsgBoxAfterPluginConfig",
                                                    "ErrPluginSettingsNotWritten", "ErrPluginConfigProgram"});
-const bool window = RegisterTxrWindow("TSetupCodecPluginPage", [] {
+const bool setupCodecPluginPageWindow = RegisterTxrWindow("TSetupCodecPluginPage", [] {
     static TCfg copy;
     return std::make_unique<TSetupCodecPluginPage>(copy, nullptr);
 });

@@ -20,8 +20,8 @@
 
 namespace {
 
-const bool window = RegisterFilledPage<TSetupEditorPage>("TSetupEditorPage");
-const bool keys = RegisterTxrKeys(
+const bool setupEditorPageWindow = RegisterFilledPage<TSetupEditorPage>("TSetupEditorPage");
+const bool setupEditorPageKeys = RegisterTxrKeys(
     "arvsetup.txr", {"MsgConflictZeroSnapTimeGrid", "QueryDisableTimeGrid", "QueryDisableZeroSnapCursor"});
 
 // The settings file starts empty.

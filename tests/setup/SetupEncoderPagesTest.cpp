@@ -37,8 +37,8 @@
 
 namespace {
 
-const bool keys = RegisterTxrKeys("arvsetup.txr", {"ErrMP3DLLNotAvailable", "dlgTitleSearchPathExMP3"});
-const bool window = RegisterTxrWindow("TSetupEncoderPages", [] {
+const bool setupEncoderPagesKeys = RegisterTxrKeys("arvsetup.txr", {"ErrMP3DLLNotAvailable", "dlgTitleSearchPathExMP3"});
+const bool setupEncoderPagesWindow = RegisterTxrWindow("TSetupEncoderPages", [] {
     static TCfg copy;
     auto page = std::make_unique<TSetupEncoderPages>(copy, nullptr);
     page->Fill();

@@ -17,7 +17,7 @@
 
 namespace {
 
-const bool window = RegisterTxrWindow("TSetupFilterPage", [] {
+const bool setupFilterPageWindow = RegisterTxrWindow("TSetupFilterPage", [] {
     static TCfg copy;
     auto page = std::make_unique<TSetupFilterPage>(copy, nullptr);
     page->Entered();

@@ -21,8 +21,8 @@
 
 namespace {
 
-const bool window = RegisterFilledPage<TSetupRecorderPages>("TSetupRecorderPages");
-const bool keys = RegisterTxrKeys("arvsetup.txr", {"ErrNoAudioPluginFound"});
+const bool setupRecorderPagesWindow = RegisterFilledPage<TSetupRecorderPages>("TSetupRecorderPages");
+const bool setupRecorderPagesKeys = RegisterTxrKeys("arvsetup.txr", {"ErrNoAudioPluginFound"});
 
 QString LimiterName() { return QString::fromStdString(FilterNameFromId("fiLimiter")); }
 

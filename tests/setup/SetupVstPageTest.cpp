@@ -22,8 +22,8 @@
 
 namespace {
 
-const bool keys = RegisterTxrKeys("arvsetup.txr", {"ErrorLoadingVstPlugin", "Error", "FileName"});
-const bool window = RegisterTxrWindow("TSetupVstPage", [] {
+const bool setupVstPageKeys = RegisterTxrKeys("arvsetup.txr", {"ErrorLoadingVstPlugin", "Error", "FileName"});
+const bool setupVstPageWindow = RegisterTxrWindow("TSetupVstPage", [] {
     static TCfg copy;
     return std::make_unique<TSetupVstPage>(copy, nullptr);
 });
