@@ -24,13 +24,13 @@ void Scale(T* aBuffer, int32_t aFrames, double aMax)
 
 extern "C" {
 
-void GainName(char* aBuffer, int32_t aSize) { std::snprintf(aBuffer, size_t(aSize), "Test gain %d", GAIN_BITS); }
+void Name(char* aBuffer, int32_t aSize) { std::snprintf(aBuffer, size_t(aSize), "Test gain %d", GAIN_BITS); }
 #ifdef GAIN_SHORT_NAME
-void GainShortName(char* aBuffer, int32_t aSize) { std::snprintf(aBuffer, size_t(aSize), "%s", GAIN_SHORT_NAME); }
+void ShortName(char* aBuffer, int32_t aSize) { std::snprintf(aBuffer, size_t(aSize), "%s", GAIN_SHORT_NAME); }
 #endif
 int32_t Version(void) { return 0x01050000; }
-int32_t GainRealTime(void) { return 1; }
-int32_t GainBits(void) { return GAIN_BITS; }
+int32_t RealTime(void) { return 1; }
+int32_t Bits(void) { return GAIN_BITS; }
 // Leaves its mark: the settings file exists once the host has named it.
 void ConfigFile(const char* aPath)
 {
@@ -38,7 +38,7 @@ void ConfigFile(const char* aPath)
         std::fclose(f);
 }
 #ifdef GAIN_FLOAT
-int32_t GainFloat(void) { return 1; }
+int32_t Float(void) { return 1; }
 #endif
 void SetParameter(int32_t aIndex, int32_t aValue)
 {
@@ -47,9 +47,9 @@ void SetParameter(int32_t aIndex, int32_t aValue)
     if (aIndex == 3)
         refuse = aValue != 0;
 }
-int32_t GainGetParameter(int32_t aIndex) { return aIndex == 2 ? int32_t(std::lrint(gain * 1000)) : 0; }
+int32_t GetParameter(int32_t aIndex) { return aIndex == 2 ? int32_t(std::lrint(gain * 1000)) : 0; }
 
-int32_t GainProcess(int16_t* aBuffer, int32_t aFrames)
+int32_t Process(int16_t* aBuffer, int32_t aFrames)
 {
     if (refuse)
         return 0;
@@ -57,7 +57,7 @@ int32_t GainProcess(int16_t* aBuffer, int32_t aFrames)
     return 1;
 }
 
-int32_t GainProcess32(void* aBuffer, int32_t aFrames)
+int32_t Process32(void* aBuffer, int32_t aFrames)
 {
     if (refuse)
         return 0;

@@ -19,8 +19,8 @@ int32_t peak = 0;
 
 extern "C" {
 
-void NormaliseName(char* aBuffer, int32_t aSize) { std::snprintf(aBuffer, size_t(aSize), "Test normaliser"); }
-void NormaliseSetParameter(int32_t aIndex, int32_t aValue)
+void Name(char* aBuffer, int32_t aSize) { std::snprintf(aBuffer, size_t(aSize), "Test normaliser"); }
+void SetParameter(int32_t aIndex, int32_t aValue)
 {
     if (aIndex == 0) {   // a new run
         passesDone = 0;
@@ -31,7 +31,7 @@ void NormaliseSetParameter(int32_t aIndex, int32_t aValue)
     else if (aIndex == 3)
         failEndScan = aValue != 0;
 }
-int32_t NormaliseGetParameter(int32_t aIndex) { return aIndex == 10 ? passesBeforeProcess : aIndex == 11 ? processed : 0; }
+int32_t GetParameter(int32_t aIndex) { return aIndex == 10 ? passesBeforeProcess : aIndex == 11 ? processed : 0; }
 
 int32_t NeedScan(void) { return passesDone < passesWanted; }
 int32_t BeginScan(int32_t, int32_t, int32_t)
@@ -52,14 +52,14 @@ int32_t EndScan(void)
     return !failEndScan;
 }
 
-int32_t NormaliseBeginProcess(int32_t, int32_t, int32_t)
+int32_t BeginProcess(int32_t, int32_t, int32_t)
 {
     passesBeforeProcess = passesDone;
     processed = 0;
     return peak > 0;
 }
 
-int32_t NormaliseProcess(int16_t* aBuffer, int32_t aFrames)
+int32_t Process(int16_t* aBuffer, int32_t aFrames)
 {
     ++processed;
     for (int32_t i = 0; i < 2 * aFrames; ++i)
