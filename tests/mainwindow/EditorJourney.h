@@ -12,6 +12,7 @@
 #include "support/Tools.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
@@ -53,8 +54,15 @@ inline void Drag(const QWidget& aWidget, QPoint aFrom, QPoint aTo)
     QTest::mouseRelease(window, Qt::LeftButton, {}, InWindow(aWidget, aTo));
 }
 
-inline void Key(const TMainForm& aForm, Qt::Key aKey, Qt::KeyboardModifiers aKeys = {})
+inline void Key(TMainForm& aForm, Qt::Key aKey, Qt::KeyboardModifiers aKeys = {})
 {
+    // A window manager activates the window below one that is gone; the offscreen platform has
+    // none, so a progress strip that flashed and vanished before its activation arrived leaves
+    // no window active, and a key would reach nobody.
+    if (!QGuiApplication::focusWindow()) {
+        aForm.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&aForm));
+    }
     QTest::keyClick(aForm.windowHandle(), aKey, aKeys);
 }
 

@@ -86,7 +86,8 @@ double ShareOfDrawnColumns(const QImage& aPicture, int aMinPixels)
 }
 
 // Answers what a first start asks while it lives, each through its own buttons: Yes or OK in a
-// message box (folders are made), the default button of any other window.
+// message box (the documents folder for the working folders), OK in the settings dialog, the
+// default button of any other window.
 class TStartAnswers {
 public:
     TStartAnswers()
@@ -101,6 +102,12 @@ public:
                 QAbstractButton* ok = box->button(QMessageBox::Ok);
                 if (QAbstractButton* press = yes ? yes : ok ? ok : box->defaultButton())
                     QTest::mouseClick(press, Qt::LeftButton);
+                return;
+            }
+            // The settings dialog a first start opens on its folders page: its OK, once the
+            // question in front of it has put the documents folder in.
+            if (auto* ok = window->findChild<QPushButton*>(QStringLiteral("OKBtn"))) {
+                QTest::mouseClick(ok, Qt::LeftButton);
                 return;
             }
             const auto buttons = window->findChildren<QPushButton*>();
