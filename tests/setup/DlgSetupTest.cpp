@@ -7,6 +7,7 @@
 #include "support/TxrCoverage.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QComboBox>
@@ -200,3 +201,23 @@ TEST_F(DlgSetupFixture, StoredValuesOutOfRangeShowAsTheEditsAllowAndTheCopyHolds
 }
 
 }   // namespace
+
+// OK with a split time that is no time: the dialog stays open on the recorder pages with the
+// field in front and focused; once the time is put right, OK closes.
+TEST_F(DlgSetupFixture, AnInvalidSplitTimeKeepsTheDialogOpenOnItsField)
+{
+    cfg.SplitFiles = true;
+    ASSERT_TRUE(Open());
+    auto* splitTime = Control<QLineEdit>("edSplitTime");
+    ASSERT_NE(splitTime, nullptr);
+    Type(*dialog, "edSplitTime", "later");
+    dialog->pgcMain->setCurrentWidget(dialog->TabGeneral);
+    EXPECT_FALSE(PressOk());
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->pgcMain->currentWidget(), dialog->TabAudio);
+    EXPECT_EQ(dialog->pgcAudio->currentWidget(), dialog->TabAudioRecorder);
+    EXPECT_TRUE(splitTime->isVisible()) << "the field's own tab is in front";
+    EXPECT_EQ(QApplication::focusWidget(), splitTime);
+    Type(*dialog, "edSplitTime", "5:00");
+    EXPECT_TRUE(PressOk());
+}
