@@ -221,3 +221,27 @@ TEST_F(DlgSetupFixture, AnInvalidSplitTimeKeepsTheDialogOpenOnItsField)
     Type(*dialog, "edSplitTime", "5:00");
     EXPECT_TRUE(PressOk());
 }
+
+// The dither options live beside the settings copy: they are written once OK closes the dialog,
+// not when a check keeps it open and the user then cancels.
+TEST_F(DlgSetupFixture, DitherIsWrittenOnlyWhenOkClosesTheDialog)
+{
+    constexpr char stored[] = "[Dither]\nVisible=1\nEnabled=1\nNoiseShaping=1\nNoiseType=1\n";
+    std::filesystem::create_directories(std::filesystem::path(ConfigFileName()).parent_path());
+    WriteFileBytes(ConfigFileName(), stored);
+    const std::string folder = cfg.PathLoad;
+    cfg.PathLoad = dir.File("missing") + "/";
+    ASSERT_TRUE(Open());
+    Click(*dialog, "cbNoiseShaping");
+    AnswerNextMessageBox([](QMessageBox* aBox) { ClickMessageBox(aBox, QMessageBox::Ok); });
+    EXPECT_FALSE(PressOk());
+    EXPECT_EQ(ReadFileBytes(ConfigFileName()), stored) << "the missing folder kept the dialog open";
+    ClickButton(dialog->CancelBtn);
+    EXPECT_EQ(ReadFileBytes(ConfigFileName()), stored);
+
+    cfg.PathLoad = folder;
+    ASSERT_TRUE(Open());
+    Click(*dialog, "cbNoiseShaping");
+    EXPECT_TRUE(PressOk());
+    EXPECT_EQ(PythonIniValues(ConfigFileName(), {"Dither/NoiseShaping"}), std::vector<std::string>{"0"});
+}

@@ -4,7 +4,7 @@
 #include "foundation/ArvCfg.h"
 #include "foundation/ArvCfgRecord.h"
 #include "setup/SetupPageFixture.h"
-#include "support/IniByPython.h"
+#include "support/Python.h"
 #include "support/ModalAnswers.h"
 #include "support/TestEnv.h"
 
@@ -82,7 +82,7 @@ TEST_P(DitherOption, IsWrittenToTheSettingsFileOnOk)
     EXPECT_TRUE(page->DitherOptionsChanged());
     EXPECT_EQ(ReadFileBytes(ConfigFileName()), StoredDither) << "nothing before OK";
     page->WriteOnOk();
-    EXPECT_EQ(IniValuesByPython(ConfigFileName(), {std::string("Dither/") + GetParam().Key}),
+    EXPECT_EQ(PythonIniValues(ConfigFileName(), {std::string("Dither/") + GetParam().Key}),
               std::vector<std::string>{GetParam().Written});
 }
 INSTANTIATE_TEST_SUITE_P(Table, DitherOption,

@@ -5,7 +5,7 @@
 #include "foundation/ArvCfg.h"
 #include "foundation/ArvCfgRecord.h"
 #include "setup/SetupPageFixture.h"
-#include "support/IniByPython.h"
+#include "support/Python.h"
 #include "support/ModalAnswers.h"
 #include "support/TestEnv.h"
 #include "waveview/ArvEditorColorSetup.h"
@@ -152,7 +152,7 @@ TEST_F(EditorPage, ColoursAreEditedOnTheCopyAndWrittenOnlyOnOk)
 
     p.WriteOnOk();
     const std::vector<std::string> stored =
-        IniValuesByPython(ConfigFileName(), {"EditorColors/LeftBkColorRGB", "EditorColors/RightBkColorRGB"});
+        PythonIniValues(ConfigFileName(), {"EditorColors/LeftBkColorRGB", "EditorColors/RightBkColorRGB"});
     EXPECT_EQ(stored, (std::vector<std::string>{"00000000", "00000000"})) << "black backgrounds";
 }
 
