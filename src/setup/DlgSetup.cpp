@@ -2,9 +2,16 @@
 
 #include "controls/NamedComponent.h"
 #include "controls/TxtRscAdapter.h"
+#include "setup/SetupAudioOptionsPage.h"
+#include "setup/SetupCodecPluginPage.h"
 #include "setup/SetupDevicePage.h"
+#include "setup/SetupEditorPage.h"
+#include "setup/SetupEncoderPages.h"
+#include "setup/SetupFilterPage.h"
 #include "setup/SetupGeneralPages.h"
 #include "setup/SetupPathPage.h"
+#include "setup/SetupRecorderPages.h"
+#include "setup/SetupVstPage.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -47,8 +54,6 @@ TDlgSetup::TDlgSetup(QWidget* aOwner)
     DevicePage = new TSetupDevicePage(Cfg, pgcAudio);
     TabAudioDevices = AddPage(pgcAudio, DevicePage, "TabAudioDevices");
     MakeAudioPageGroups();
-    // The codec plug-in page shows its tab itself when there is a plug-in to set up.
-    pgcAudio->setTabVisible(pgcAudio->indexOf(TabPlugins), false);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -76,13 +81,13 @@ TDlgSetup::TDlgSetup(QWidget* aOwner)
 
 void TDlgSetup::MakeAudioPageGroups()
 {
-    TabAudioEditor = AddPage(pgcAudio, NamedComponent(new QWidget, "TabAudioEditor"), "TabAudioEditor");
-    TabAudioRecorder = AddPage(pgcAudio, NamedComponent(new QWidget, "TabAudioRecorder"), "TabAudioRecorder");
-    TabAudioOptions = AddPage(pgcAudio, NamedComponent(new QWidget, "TabAudioOptions"), "TabAudioOptions");
-    TabAudioFilter = AddPage(pgcAudio, NamedComponent(new QWidget, "TabAudioFilter"), "TabAudioFilter");
-    TabAudioCodecs = AddPage(pgcAudio, NamedComponent(new QWidget, "TabAudioCodecs"), "TabAudioCodecs");
-    TabPlugins = AddPage(pgcAudio, NamedComponent(new QWidget, "TabPlugins"), "TabPlugins");
-    TabVstPlugins = AddPage(pgcAudio, NamedComponent(new QWidget, "TabVstPlugins"), "TabVstPlugins");
+    TabAudioEditor = AddPage(pgcAudio, EditorPage = new TSetupEditorPage(Cfg, nullptr), "TabAudioEditor");
+    TabAudioRecorder = AddPage(pgcAudio, RecorderPages = new TSetupRecorderPages(Cfg, nullptr), "TabAudioRecorder");
+    TabAudioOptions = AddPage(pgcAudio, AudioOptionsPage = new TSetupAudioOptionsPage(Cfg, nullptr), "TabAudioOptions");
+    TabAudioFilter = AddPage(pgcAudio, FilterPage = new TSetupFilterPage(Cfg, nullptr), "TabAudioFilter");
+    TabAudioCodecs = AddPage(pgcAudio, EncoderPages = new TSetupEncoderPages(Cfg, nullptr), "TabAudioCodecs");
+    TabPlugins = AddPage(pgcAudio, CodecPluginPage = new TSetupCodecPluginPage(Cfg, nullptr), "TabPlugins");
+    TabVstPlugins = AddPage(pgcAudio, VstPage = new TSetupVstPage(Cfg, nullptr), "TabVstPlugins");
 }
 
 void TDlgSetup::GuardPageChanges(QTabWidget* aPages, int& aShown, const bool& aAllPages, void (TDlgSetup::*aChange)())
@@ -120,6 +125,16 @@ void TDlgSetup::FormShow()
     GeneralPages->Fill();
     PathPage->Fill();
     DevicePage->Fill();
+    EditorPage->Fill();
+    RecorderPages->Fill();
+    AudioOptionsPage->Fill();
+    FilterPage->Fill();
+    EncoderPages->SetDocumentFileName(DocumentFileName.toStdString());
+    EncoderPages->Fill();
+    CodecPluginPage->Fill();
+    // The codec plug-in page is there only when a plug-in can be set up.
+    pgcAudio->setTabVisible(pgcAudio->indexOf(TabPlugins), CodecPluginPage->HasPlugins());
+    VstPage->Fill();
     QTimer* pageTimer = nullptr;
     if (OpenMode == omPathPage)
         pageTimer = InitialPathPageTimer;
@@ -160,8 +175,16 @@ void TDlgSetup::pgcMainChange()
 
 void TDlgSetup::pgcAudioChange()
 {
-    if (loaded && pgcAudio->currentWidget() == TabAudioDevices)
+    QWidget* page = pgcAudio->currentWidget();
+    // A filter set-up left open on the filter page ends with the page.
+    if (page != TabAudioFilter)
+        FilterPage->Leaving();
+    if (loaded && page == TabAudioDevices)
         Cfg.DeviceWizardOk = true;
+    else if (page == TabAudioFilter)
+        FilterPage->Entered();
+    else if (page == TabVstPlugins)
+        VstPage->Entered();
 }
 
 QTabWidget* TDlgSetup::CodecPages() const { return TabAudioCodecs->findChild<QTabWidget*>(QStringLiteral("pgcCodecs")); }
@@ -205,9 +228,17 @@ void TDlgSetup::InitialPathPageTimerTimer()
 
 void TDlgSetup::OKBtnClick()
 {
+    if (!CodecPluginPage->ResolvePendingChanges())
+        return;
     PathPage->NormalizeFolders();
     done(Accepted);
 }
+
+bool TDlgSetup::EditorColorsChanged() const { return EditorPage->EditorColorsChanged(); }
+
+bool TDlgSetup::DitherOptionsChanged() const { return AudioOptionsPage->DitherOptionsChanged(); }
+
+bool TDlgSetup::VstListChanged() const { return VstPage->VstListChanged(); }
 
 void TDlgSetup::done(int aResult)
 {
@@ -217,7 +248,16 @@ void TDlgSetup::done(int aResult)
     InitialPathPageTimer->stop();
     InitialAudioRecorderPageTimer->stop();
     InitialAudioEditorPageTimer->stop();
+    // What lives outside the settings copy is written once the checks have passed, so a dialog
+    // kept open by a check and then cancelled leaves it as it was.
+    if (aResult == Accepted) {
+        EditorPage->WriteOnOk();
+        AudioOptionsPage->WriteOnOk();
+        VstPage->WriteOnOk();
+    }
     QDialog::done(aResult);
+    FilterPage->Closing();
+    EncoderPages->Closing();
 }
 
 bool TDlgSetup::FormCloseQuery(int aResult)
@@ -229,8 +269,16 @@ bool TDlgSetup::FormCloseQuery(int aResult)
     AudioPageIndex = pgcAudio->currentIndex();
     if (QTabWidget* codecs = CodecPages())
         CodecPageIndex = codecs->currentIndex();
+    FilterPage->Leaving();
     if (aResult != Accepted)
         return true;
+    if (QWidget* splitTime = RecorderPages->InvalidField()) {
+        SelectPage(pgcMain, TabAudio);
+        SelectPage(pgcAudio, TabAudioRecorder);
+        RecorderPages->pgcAudioRecorder->setCurrentWidget(RecorderPages->TabAudioRecorderExtOptions);
+        splitTime->setFocus();
+        return false;
+    }
     PathPage->ExpandFolderFields();
     QLineEdit* missing = PathPage->FirstMissingFolderField();
     if (!missing)

@@ -11,9 +11,16 @@
 class QPushButton;
 class QTabWidget;
 class QTimer;
+class TSetupAudioOptionsPage;
+class TSetupCodecPluginPage;
 class TSetupDevicePage;
+class TSetupEditorPage;
+class TSetupEncoderPages;
+class TSetupFilterPage;
 class TSetupGeneralPages;
 class TSetupPathPage;
+class TSetupRecorderPages;
+class TSetupVstPage;
 class TTxtRscAdapter;
 
 class TDlgSetup : public QDialog {
@@ -58,6 +65,18 @@ public:
     TSetupGeneralPages* GeneralPages;
     TSetupPathPage* PathPage;
     TSetupDevicePage* DevicePage;
+    TSetupEditorPage* EditorPage;
+    TSetupRecorderPages* RecorderPages;
+    TSetupAudioOptionsPage* AudioOptionsPage;
+    TSetupFilterPage* FilterPage;
+    TSetupEncoderPages* EncoderPages;
+    TSetupCodecPluginPage* CodecPluginPage;
+    TSetupVstPage* VstPage;
+
+    // What OK wrote beside the settings copy, for the caller to act on.
+    bool EditorColorsChanged() const;
+    bool DitherOptionsChanged() const;
+    bool VstListChanged() const;
 
     // Closing with Accepted runs the checks first and may keep the dialog open.
     void done(int aResult) override;
