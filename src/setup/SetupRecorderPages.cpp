@@ -7,6 +7,7 @@
 #include "filters/catalogue/ArvFilter.h"
 #include "filters/catalogue/ArvFilterProcessBlock.h"
 #include "foundation/ArvCfgRecord.h"
+#include "setup/EncoderPluginChoices.h"
 #include "setup/SetupAudioValues.h"
 
 #include <QButtonGroup>
@@ -35,7 +36,6 @@ namespace {
 constexpr int AudioCdRate = 44100;
 constexpr int AudioCdBitsItem = 1;   // 16 bits
 constexpr int StereoItem = 1;
-constexpr int ExtensionLength = 7;
 constexpr char TextsFile[] = "arvsetup.txr";
 // The built-in filters that run live, in the order the slots offer them.
 constexpr std::array<const char*, 8> LiveFilterIds{
@@ -410,9 +410,9 @@ bool TSetupRecorderPages::ChooseCodecPlugin()
     const TArvPluginManager& plugins = CodecPluginManager();
     if (coboxAudioPluginFile->count() == 0) {
         const QSignalBlocker quiet(coboxAudioPluginFile);
-        for (int i = 0; i < plugins.GetCount(); ++i)
-            if (!plugins.GetInfo(i).Encoder.empty())
-                coboxAudioPluginFile->addItem(QString::fromStdString(plugins.GetInfo(i).FileDescription), i);
+        pluginChoices = EncoderPluginChoices(plugins);
+        for (const TEncoderPluginChoice& choice : pluginChoices)
+            coboxAudioPluginFile->addItem(QString::fromStdString(choice.Text));
     }
     // Without a plug-in that writes files there is nothing to record into.
     if (coboxAudioPluginFile->count() == 0) {
@@ -420,7 +420,7 @@ bool TSetupRecorderPages::ChooseCodecPlugin()
             QMessageBox::critical(this, window()->windowTitle(), texts->Text("ErrNoAudioPluginFound"));
         return false;
     }
-    const int known = coboxAudioPluginFile->findData(plugins.IndexOfExtension(cfg.AudioPluginExtension));
+    const int known = EncoderPluginChoiceOf(pluginChoices, plugins, cfg.AudioPluginExtension);
     {
         const QSignalBlocker quiet(coboxAudioPluginFile);
         coboxAudioPluginFile->setCurrentIndex(std::max(known, 0));
@@ -432,12 +432,8 @@ bool TSetupRecorderPages::ChooseCodecPlugin()
 
 void TSetupRecorderPages::coboxAudioPluginFileChange(int aEntry)
 {
-    if (aEntry < 0)
-        return;
-    const TArvPluginManagerInfo& plugin = CodecPluginManager().GetInfo(coboxAudioPluginFile->itemData(aEntry).toInt());
-    cfg.AudioPluginExtension = QString::fromStdString(plugin.FileExtension).left(ExtensionLength).toStdString();
-    cfg.FileType = plugin.FileType;
-    cfg.FileFormat = 1;
+    if (aEntry >= 0)
+        ApplyEncoderPluginChoice(pluginChoices[size_t(aEntry)], cfg);
 }
 
 void TSetupRecorderPages::ShowResolution()

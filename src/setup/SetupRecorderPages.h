@@ -3,9 +3,12 @@
 // recording goes into, when a recording stops, numbering and splitting of recording files, and
 // the recorder's three live filter slots. Every control writes its setting into the dialog's
 // settings copy at once.
+#include "setup/EncoderPluginChoices.h"
+
 #include <QWidget>
 
 #include <array>
+#include <vector>
 
 class QButtonGroup;
 class QCheckBox;
@@ -102,6 +105,7 @@ private:
     TCfg& cfg;
     TTxtRscAdapter* texts;
     QButtonGroup* fileFormatGroup;
+    std::vector<TEncoderPluginChoice> pluginChoices;   // the entries of coboxAudioPluginFile
     int fileFormatItem = -1;
     bool loaded = false;
 };

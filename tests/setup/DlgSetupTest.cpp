@@ -1,7 +1,13 @@
 #include "setup/DlgSetupFixture.h"
 
+#include "controls/VclxButton.h"
 #include "controls/VclxSpinEdit.h"
+#include "controls/VclxToolBarButton.h"
+#include "filters/catalogue/DlgFilter.h"
+#include "foundation/ArvCfgKeys.h"
+#include "setup/SetupFilterPage.h"
 #include "setup/SetupGeneralPages.h"
+#include "setup/SetupVstPage.h"
 #include "support/ModalAnswers.h"
 #include "support/Python.h"
 #include "support/TxrCoverage.h"
@@ -12,8 +18,10 @@
 #include <QCoreApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 
 #include <functional>
 
@@ -244,4 +252,57 @@ TEST_F(DlgSetupFixture, DitherIsWrittenOnlyWhenOkClosesTheDialog)
     Click(*dialog, "cbNoiseShaping");
     EXPECT_TRUE(PressOk());
     EXPECT_EQ(PythonIniValues(ConfigFileName(), {"Dither/NoiseShaping"}), std::vector<std::string>{"0"});
+}
+
+// The user left the dialog on the effect plug-in page: it opens there again with the stored list.
+TEST_F(DlgSetupFixture, TheEffectPageOfLastTimeComesBackWithItsList)
+{
+    TVSTPluginList stored;
+    stored.Names = {"First effect", "Second effect"};
+    stored.Files = {"urn:test:first", "urn:test:second"};
+    std::filesystem::create_directories(std::filesystem::path(ConfigFileName()).parent_path());
+    ASSERT_TRUE(WriteVSTPluginList(stored));
+    ASSERT_TRUE(Open());
+    dialog->pgcMain->setCurrentWidget(dialog->TabAudio);
+    dialog->pgcAudio->setCurrentWidget(dialog->TabVstPlugins);
+    ClickButton(dialog->CancelBtn);
+    mainPageIndex = dialog->MainPageIndex;
+    audioPageIndex = dialog->AudioPageIndex;
+
+    ASSERT_TRUE(Open());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return dialog->VstPage->isVisible(); }, 3000));
+    EXPECT_EQ(dialog->VstPage->lbxVstPlugins->count(), 2);
+    EXPECT_FALSE(dialog->VstListChanged());
+}
+
+// A filter window opened from the filter page goes when the user turns to another audio page.
+TEST_F(DlgSetupFixture, TurningToAnotherPageGivesUpAFilterBeingSetUp)
+{
+    ASSERT_TRUE(Open());
+    dialog->pgcMain->setCurrentWidget(dialog->TabAudio);
+    dialog->pgcAudio->setCurrentWidget(dialog->TabAudioFilter);
+    TDlgFilter* catalogue = dialog->FilterPage->Catalogue();
+    ASSERT_NE(catalogue, nullptr);
+    catalogue->CategoryButtons[0]->click();
+    ASSERT_GT(catalogue->lBoxFilter->count(), 0);
+    catalogue->lBoxFilter->item(0)->setSelected(true);
+    QWidget* filterWindow = catalogue->SelectedForm();
+    ASSERT_NE(filterWindow, nullptr);
+
+    bool leftOpen = false;
+    AnswerNextModal([&](QWidget* aWindow) {
+        EXPECT_EQ(aWindow, filterWindow);
+        dialog->pgcAudio->setCurrentWidget(dialog->TabAudioEditor);
+        // Closed here only when turning the page did not: the set-up must not hang the test.
+        QTimer::singleShot(2000, aWindow, [&leftOpen, aWindow] {
+            if (aWindow->isVisible()) {
+                leftOpen = true;
+                aWindow->close();
+            }
+        });
+    });
+    catalogue->BtnConfig->click();
+    EXPECT_FALSE(leftOpen);
+    EXPECT_EQ(dialog->pgcAudio->currentWidget(), dialog->TabAudioEditor);
+    EXPECT_TRUE(dialog->isVisible());
 }
