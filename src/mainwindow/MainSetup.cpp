@@ -57,6 +57,9 @@ bool TMainForm::ShowSetupDialog(int aInitialPage, bool aMainPagesFree, bool aAud
         close();
         return true;
     }
+    // Still to run after every OK as their windows come: the CD player's menu checks (CD player),
+    // the reset of the next recording's settings (recorder), the master speed (master panel) and
+    // the mixer following a changed device by name (mixer).
     UpdateInfoTexts();
     return true;
 }
@@ -97,4 +100,7 @@ void TMainForm::ApplySettings(const TCfg& aNew, const TSetupChanges& aChanges)
         playback.StopAll();
         CreateDevices();
     }
+    // Still to follow the new settings here as their windows come: the scheduler's working
+    // folder (scheduled recording), the session-time panel and the master panel with its mixer,
+    // CD player and speed (master panel), the device buttons (mixer).
 }
