@@ -118,6 +118,7 @@ void TMyACMLoad::Restart(size_t aEntry)
     readOffset = aEntry < indexCount ? seekIndex[aEntry].Offset : 0;
     nextFrame = aEntry < indexCount ? seekIndex[aEntry].FirstFrame : 0;
     indexCursor = std::min(aEntry, indexCount);
+    bufferFirstFrame = nextFrame;
     bufferFrames = 0;
     readIndex = 0;
     startFlag = true;
@@ -146,6 +147,10 @@ void TMyACMLoad::Seek(int64_t aFrame)
         Restart(0);
         return;
     }
+    if (decoder->ExactOnlyFromStart()) {
+        SeekFromStart(aFrame);
+        return;
+    }
     // Extend the index until a step starts at or after the frame, or the data ends; decoding
     // goes on from where the index ends, settled first unless it is there already.
     if (indexCount == 0 || seekIndex[indexCount - 1].FirstFrame < aFrame) {
@@ -163,6 +168,17 @@ void TMyACMLoad::Seek(int64_t aFrame)
         ++i;
     RestartWarm(i);
     DecodeStep(true, true);
+    readIndex = std::max<int64_t>(aFrame - bufferFirstFrame, 0);
+}
+
+void TMyACMLoad::SeekFromStart(int64_t aFrame)
+{
+    // Decoding only ever goes on from the start, so a frame ahead is reached by decoding on; a
+    // frame behind what was decoded starts it all again.
+    if (aFrame < bufferFirstFrame)
+        Restart(0);
+    while (aFrame >= bufferFirstFrame + bufferFrames && DecodeStep(true, true)) {
+    }
     readIndex = std::max<int64_t>(aFrame - bufferFirstFrame, 0);
 }
 

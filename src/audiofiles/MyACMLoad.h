@@ -49,6 +49,8 @@ private:
     bool DecodePiece(bool& aDecoded);
     bool DecodeStep(bool aConvert, bool aIndex);
     void Seek(int64_t aFrame);
+    // For a codec that decodes the same frames only from the start (see TAudioDecoder).
+    void SeekFromStart(int64_t aFrame);
     void Restart(size_t aEntry);
     void RestartWarm(size_t aEntry);
 

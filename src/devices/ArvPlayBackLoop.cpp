@@ -44,9 +44,10 @@ bool TArvPlayBackLoop::Start()
     lowMark = Round(0.45 * double(bufferSize));
     highMark = Round(0.55 * double(bufferSize));
     smoothedFill = Round(0.5 * double(bufferSize));
-    // Playback begins with the output half full, in the middle of the band the drift control
-    // holds, so that the first blocks after it begins do not already count as running dry.
-    bool running = StartDevice(*output, DevNrOut, Window, Frequency, Channels, bufferSize, smoothedFill);
+    // Playback begins at the low mark: what the own input still holds at that moment (the rest of
+    // a pump's tick, a period of the server) stays in flight for good and counts into the fill,
+    // so starting low leaves the band's width for it.
+    bool running = StartDevice(*output, DevNrOut, Window, Frequency, Channels, bufferSize, lowMark);
     if (running && !ExternInput) {
         factory.Typ = TypInp;
         input = factory.CreateInput();
@@ -126,6 +127,13 @@ void TArvPlayBackLoop::Resize(std::span<const TStereoSample> aFrames, int64_t aK
         }
     }
     (aInsert ? inserted : dropped) += changed;
-    if (!output->WriteFloat(resized))
+    if (!output->WriteFloat(resized)) {
         ++refused;
+        return;
+    }
+    // The fill changes by these frames at once, and the loop knows them exactly: left to the
+    // average, they would reach it over seconds, and the loop would go on changing frames long
+    // after the output was back in its band (on one clock, a period the server passed over then
+    // cost three times its frames, first one way and then the other).
+    smoothedFill += (aInsert ? changed : -changed) * output->BytesPerFrame();
 }

@@ -467,6 +467,19 @@ bool TAudioDecoder::Decode(std::span<const uint8_t> aData, std::vector<int16_t>&
     return ok;
 }
 
+bool TAudioDecoder::ExactOnlyFromStart() const
+{
+    switch (h->Codec->id) {
+    case AV_CODEC_ID_AAC:
+    case AV_CODEC_ID_AAC_LATM:
+    case AV_CODEC_ID_AC3:
+    case AV_CODEC_ID_EAC3:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool TAudioDecoder::WholePackets() const { return !h->Parser && h->FramesPerBlock == 0; }
 
 bool TAudioDecoder::Flush(std::vector<int16_t>& aPcm)
@@ -482,7 +495,14 @@ bool TAudioDecoder::Flush(std::vector<int16_t>& aPcm)
 
 void TAudioDecoder::Reset()
 {
-    avcodec_flush_buffers(h->Context.get());
+    // A flush leaves some state as it was (the random sequence of AAC and AC-3, the window shape
+    // AAC overlaps the first frame with), so a new stream gets a new context; only when that
+    // cannot be had is the old one flushed.
+    TContext used = std::move(h->Context);
+    if (std::string why; !h->OpenContext(why)) {
+        h->Context = std::move(used);
+        avcodec_flush_buffers(h->Context.get());
+    }
     // The parser has no flush of its own: a new one forgets the part of a frame it held.
     if (h->Parser)
         h->Parser.reset(av_parser_init(h->Codec->id));

@@ -93,6 +93,10 @@ public:
     bool Flush(std::vector<int16_t>& aPcm);
     // Forgets the codec's state, as for a new stream.
     void Reset();
+    // The codec draws on a random sequence that runs on from the first frame (AAC's noise
+    // substitution, AC-3's dither): decoding that starts anywhere else gives other samples, so
+    // only a decode from the start gives the frames a whole reading gives.
+    bool ExactOnlyFromStart() const;
 
 private:
     struct THandle;

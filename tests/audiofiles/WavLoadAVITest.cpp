@@ -161,7 +161,10 @@ TEST(WavLoadAVI, NamesTheCodecOfCompressedSound)
 }
 
 // Raw AAC frames (one per chunk, set up by the format's extra bytes) and AC-3 (whose frame finder
-// holds the last frame until the data ends) read as ffmpeg reads them, to the last frame.
+// holds the last frame until the data ends) read as ffmpeg reads them, to the last frame, and so
+// do reads after a seek. Both codecs fill parts of the spectrum with noise from a random sequence
+// that runs on from the first frame (most of it, for the noise these files hold), so a decode
+// that settles on a few frames before the target gives other samples there.
 TEST(WavLoadAVI, AacAndAc3ReadAsFfmpegReadsThem)
 {
     ARV_SKIP_UNLESS_TOOLS("ffmpeg");
@@ -189,6 +192,22 @@ TEST(WavLoadAVI, AacAndAc3ReadAsFfmpegReadsThem)
         EXPECT_EQ(differ, 0u);
         // The last frame of 1,536 (AC-3) or 1,024 (AAC) samples is sound, not silence.
         EXPECT_TRUE(std::any_of(ours.end() - 1000, ours.end(), [](const TStereoSample& f) { return f.Left != 0; }));
+        // After a seek forward, back to the start, forward, backwards and near the end.
+        const auto total = int64_t(ours.size());
+        for (int64_t at : {total * 3 / 4, int64_t(0), total / 3 + 77, int64_t(5000), total - 2000}) {
+            SCOPED_TRACE(at);
+            const std::vector<TStereoSample> got = ReadAt(loader, at, 2000);
+            ASSERT_EQ(got.size(), 2000u);
+            size_t wrong = 0;
+            float most = 0;
+            for (size_t i = 0; i < got.size(); ++i) {
+                const float d = std::max(std::fabs(got[i].Left - theirs[2 * (size_t(at) + i)]),
+                                         std::fabs(got[i].Right - theirs[2 * (size_t(at) + i) + 1]));
+                wrong += d > 1.01f / 32768;
+                most = std::max(most, d);
+            }
+            EXPECT_EQ(wrong, 0u) << "largest difference " << most;
+        }
     }
 }
 
