@@ -46,6 +46,9 @@ void TMainForm::BuildEditMenu(QMenu* aEdit)
         if (forward.SeparatorAfter)
             aEdit->addSeparator();
     }
+    aEdit->addSeparator();
+    mnuEditSongInfo = AddItem(aEdit, "MnuEditSongInfo", "MnuEditSongInfo");
+    connect(mnuEditSongInfo, &QAction::triggered, this, &TMainForm::MnuEditSongInfoClick);
     connect(aEdit, &QMenu::aboutToShow, this, &TMainForm::UpdateEditMenu);
 }
 
@@ -60,4 +63,5 @@ void TMainForm::UpdateEditMenu()
     const TWavEditor* editor = MenuEditor();
     for (size_t i = 0; i < EditForwards.size(); ++i)
         editForwardItems[i]->setEnabled(editor && (editor->ui.*EditForwards[i].Button)->isEnabled());
+    mnuEditSongInfo->setEnabled(SongInfoAvailable());
 }

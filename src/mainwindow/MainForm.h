@@ -34,6 +34,7 @@ class QTimer;
 class QWheelEvent;
 class TArvMainToolDockPanel;
 class TPluginListForm;
+class TTagLinePanel;
 class TVclxToolBarButton;
 class THtmlHelp;
 class TMenuStylerXP;
@@ -188,6 +189,11 @@ private:
     void RequestDefaultView();
     void ApplyDefaultView();
     void RunViewRequests();
+    // MainSongInfo: the tag lines of the current document (shown when Show and the settings say
+    // so) and the song information dialog on its tags.
+    void UpdateTagLines(bool aShow);
+    bool SongInfoAvailable();
+    void MnuEditSongInfoClick();
 
     TCfg cfg;
     TStartupSwitches switches;
@@ -231,6 +237,9 @@ private:
     std::vector<QAction*> pluginListItems;
     QPointer<QWidget> splash;   // the about box while it is the splash
     std::array<QAction*, 7> editForwardItems{};   // MainEditMenu
+    QAction* mnuEditSongInfo = nullptr;
+    TTagLinePanel* tagLineV2Panel = nullptr;   // made on first need
+    TTagLinePanel* tagLineV1Panel = nullptr;
     bool arrangeIconsRequest = false;
     int defaultViewRequest = 0;
 
