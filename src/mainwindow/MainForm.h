@@ -194,6 +194,9 @@ private:
     void UpdateTagLines(bool aShow);
     bool SongInfoAvailable();
     void MnuEditSongInfoClick();
+    // MainDrops: the document area takes dropped files and shows the background picture.
+    void SetupClientArea();
+    void ClientDropFiles(const std::vector<std::string>& aFiles);
 
     TCfg cfg;
     TStartupSwitches switches;

@@ -81,6 +81,7 @@ void TMainForm::BuildWindow()
     toolDockSplitter = FirmSplitter(Qt::Vertical, body, "ToolDockPanelTopSplitter");
     mdiClient = new QMdiArea(toolDockSplitter);
     mdiClient->setObjectName("MDIClient");
+    SetupClientArea();
     toolDock = new TArvMainToolDockPanel(toolDockSplitter);
     toolDock->hide();
     toolDockSplitter->setSizes({1000, std::max(10, ReadToolDockHeight())});
