@@ -118,6 +118,14 @@ public:
     void ZoomFull();
     // Esc: what the progress window's Cancel does to the running operation.
     void CancelOperation();
+    // The main window's Edit menu: each presses its tool-bar button when that is enabled.
+    void MenuUndo();
+    void MenuRedo();
+    void MenuCopy();
+    void MenuCut();
+    void MenuPaste();
+    void MenuSelectAll();
+    void MenuSpecialPaste();
 
     // The volume page: automatic scaling through the loudness settings shown on it, the fades and
     // the silence, and the quick pop-up that shows one of its tools below a tool-bar button.
@@ -157,16 +165,9 @@ private:
     TEditorPage ActivePage() const;
     // The page's own widget.
     QWidget* Page(TEditorPage aPage) const;
-    // The menu and remote commands of the main window, which does not call them yet.
-    void MenuUndo();
-    void MenuRedo();
-    void MenuCopy();
-    void MenuCut();
-    void MenuPaste();
+    // The remote commands of the main window, which does not call them yet.
     void MenuDelete();
-    void MenuSelectAll();
     void MenuSelectNone();
-    void MenuSpecialPaste();
     void BtnInsOvlFileClick();
     void BtnInsOvlEditorClick();
     void BtnInsOvlClipBoardClick();

@@ -190,6 +190,8 @@ int TMainDocuments::AskSaveChanges()
 void TMainDocuments::MnuFileHistoryClick(const QAction* aItem)
 {
     playback.StopAll();
+    if (!MayReplacePlayerDocument())
+        return;
     if (LoadDocument(aItem->data().toString().toStdString(), true, true) && !documentSlots.EditorMode &&
         cfg.AutoOpenEditor)
         SetEditorMode(true);

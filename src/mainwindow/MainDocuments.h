@@ -80,6 +80,9 @@ public:
     void SetEditorMode(bool aOn);
     // Yes, No or Cancel to saving the current slot's changes.
     int AskSaveChanges();
+    // Before New, Open or a history entry replaces a changed player document: false when the user
+    // cancelled, or chose to save and the save did not happen.
+    bool MayReplacePlayerDocument();
     // Closes every editor in slot order, stopping at the first that stays open.
     void CloseAllEditors();
     void WmAskClearClipboard(bool aWithoutAsking);

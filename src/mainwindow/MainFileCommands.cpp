@@ -42,9 +42,26 @@ QStringList ToQStringList(const std::vector<std::string>& aList)
 
 }   // namespace
 
+bool TMainDocuments::MayReplacePlayerDocument()
+{
+    if (documentSlots.EditorMode || !documentSlots.CurrentSlot().NeedsSaving())
+        return true;
+    switch (AskSaveChanges()) {
+    case QMessageBox::No:
+        return true;
+    case QMessageBox::Yes:
+        // A save that failed or was cancelled keeps the document: its changes are not given up.
+        return SaveDocument(false, false);
+    default:
+        return false;
+    }
+}
+
 void TMainDocuments::BtnLoadClick()
 {
     playback.StopAll();
+    if (!MayReplacePlayerDocument())
+        return;
     TWavOpenDialog dialog(&window.Window());
     dialog.SetLanguage(GetAppLanguage());
     dialog.SetAudioDriverMode(TWavIOFactoryType(cfg.DriverMode));
@@ -91,6 +108,8 @@ void TMainDocuments::BtnLoadClick()
 void TMainDocuments::BtnNewClick()
 {
     playback.StopAll();
+    if (!MayReplacePlayerDocument())
+        return;
     if (documentSlots.EditorMode) {
         const int slot = FindFreeSlot();
         if (slot < 0) {

@@ -27,12 +27,14 @@ class QAction;
 class QLabel;
 class QMdiArea;
 class QMenu;
+class QMenuBar;
 class QSplitter;
 class QSystemTrayIcon;
 class QTimer;
 class QWheelEvent;
 class TArvMainToolDockPanel;
 class TPluginListForm;
+class TTagLinePanel;
 class TVclxToolBarButton;
 class THtmlHelp;
 class TMenuStylerXP;
@@ -171,6 +173,30 @@ private:
     // Out of the tray or the minimised state, in front of the other windows (a second start
     // of the program asks for it).
     void BringToFront();
+    // MainEditMenu: the Edit menu's commands go to the current slot's editor while it is the
+    // active document window (MenuEditor; null otherwise), enabled as its buttons are.
+    void BuildEditMenu(QMenu* aEdit);
+    TWavEditor* MenuEditor();
+    void UpdateEditMenu();
+    // MainWindowMenu: the document windows closed, cascaded, tiled (Horizontal: one above the
+    // other), their icons arranged or minimised; the view requests the housekeeping runs.
+    void BuildWindowMenu(QMenuBar* aMainMenu);
+    void MnuWindowCloseAllClick();
+    void TileDocumentWindows(Qt::Orientation aOrientation);
+    void ArrangeIcons();
+    void MnuWindowMinimizeClick();
+    void RequestArrangeIcons();
+    void RequestDefaultView();
+    void ApplyDefaultView();
+    void RunViewRequests();
+    // MainSongInfo: the tag lines of the current document (shown when Show and the settings say
+    // so) and the song information dialog on its tags.
+    void UpdateTagLines(bool aShow);
+    bool SongInfoAvailable();
+    void MnuEditSongInfoClick();
+    // MainDrops: the document area takes dropped files and shows the background picture.
+    void SetupClientArea();
+    void ClientDropFiles(const std::vector<std::string>& aFiles);
 
     TCfg cfg;
     TStartupSwitches switches;
@@ -213,6 +239,12 @@ private:
     // Added to the Tools menu's plug-in entry with the list, removed with it.
     std::vector<QAction*> pluginListItems;
     QPointer<QWidget> splash;   // the about box while it is the splash
+    std::array<QAction*, 7> editForwardItems{};   // MainEditMenu
+    QAction* mnuEditSongInfo = nullptr;
+    TTagLinePanel* tagLineV2Panel = nullptr;   // made on first need
+    TTagLinePanel* tagLineV1Panel = nullptr;
+    bool arrangeIconsRequest = false;
+    int defaultViewRequest = 0;
 
     QTimer* welcomeTimer = nullptr;
     int welcomeTag = 0;

@@ -8,6 +8,7 @@
 #include "controls/VclxToolBarButton.h"
 #include "help/HtmlHelp.h"
 #include "mainwindow/ArvMainToolDock.h"
+#include "mainwindow/MenuItems.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -23,20 +24,6 @@ namespace {
 
 constexpr int MasterPanelWidth = 64;
 constexpr int StatusPanel0MinWidth = 20;
-
-QAction* AddItem(QMenu* aMenu, const char* aName, const char* aCaption)
-{
-    QAction* item = aMenu->addAction(QString("#") + aCaption);
-    item->setObjectName(aName);
-    return item;
-}
-
-QMenu* AddMenu(QWidget* aParent, const char* aName)
-{
-    auto* menu = new QMenu(QString("#") + aName, aParent);   // the parent owns it
-    menu->setObjectName(aName);
-    return menu;
-}
 
 // A button that stays down while what it switches is on (alone in its group, so it may be up).
 TVclxToolBarButton* OnOffButton(QWidget* aParent, const char* aName, const char* aCaption, int aGroup)
@@ -94,6 +81,7 @@ void TMainForm::BuildWindow()
     toolDockSplitter = FirmSplitter(Qt::Vertical, body, "ToolDockPanelTopSplitter");
     mdiClient = new QMdiArea(toolDockSplitter);
     mdiClient->setObjectName("MDIClient");
+    SetupClientArea();
     toolDock = new TArvMainToolDockPanel(toolDockSplitter);
     toolDock->hide();
     toolDockSplitter->setSizes({1000, std::max(10, ReadToolDockHeight())});
@@ -217,6 +205,7 @@ void TMainForm::BuildMenus()
     mnuEditClose = AddItem(edit, "MnuEditClose", "MnuEditClose");
     mnuEditClose->setCheckable(true);
     connect(mnuEditClose, &QAction::triggered, this, [this] { documents.SetEditorMode(false); });
+    BuildEditMenu(edit);
     mainMenu->addMenu(edit);
 
     QMenu* run = AddMenu(mainMenu, "MnuRun");
@@ -235,6 +224,8 @@ void TMainForm::BuildMenus()
     QMenu* view = AddMenu(mainMenu, "MnuView");
     connect(AddItem(view, "MnuViewDefaultPos", "MnuViewDefaultPos"), &QAction::triggered, this,
             &TMainForm::MnuViewDefaultPosClick);
+    connect(AddItem(view, "MnuViewDefault", "MnuViewDefault"), &QAction::triggered, this,
+            &TMainForm::RequestDefaultView);
     mainMenu->addMenu(view);
 
     QMenu* tools = AddMenu(mainMenu, "MnuTools");
@@ -244,6 +235,7 @@ void TMainForm::BuildMenus()
     connect(mnuToolsPlugins, &QMenu::aboutToShow, this, &TMainForm::MnuToolsPluginsClick);
     tools->addMenu(mnuToolsPlugins);
     mainMenu->addMenu(tools);
+    BuildWindowMenu(mainMenu);
 
     QMenu* helpMenu = AddMenu(mainMenu, "MnuHelp");
     connect(AddItem(helpMenu, "MnuHelpContent", "MnuHelpContent"), &QAction::triggered, help, &THtmlHelp::ShowContent);

@@ -13,6 +13,7 @@
 #include "foundation/ArvCfg.h"
 #include "foundation/CacheIniFile.h"
 #include "foundation/WaveFormatHex.h"
+#include "mainwindow/MP3SaveSettings.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -23,21 +24,6 @@ constexpr char AcmSection[] = "ACM";
 constexpr char AcmFormatKey[] = "Format";
 // MP3 streams above this rate cannot be written; faster sources are resampled to it.
 constexpr int HighestMP3Rate = 48000;
-
-TWavSaveDialogMP3Data MP3DataOf(const TCfgMP3Encoder& aCfg)
-{
-    TWavSaveDialogMP3Data data;
-    data.Bitrate = aCfg.kbps;
-    data.VBR = aCfg.VBR;
-    data.VBRQuality = aCfg.VBRQuality;
-    data.VBRMaxBitrate = aCfg.VBRMaxkbps;
-    data.CRC = aCfg.CRC;
-    data.JointStereo = aCfg.JointStereo;
-    data.AutoFrequency = aCfg.AutoFrequency;
-    data.ResampleFrequency = aCfg.ResampleFrequency;
-    data.Quality = aCfg.Quality;
-    return data;
-}
 
 // The chosen name with the extension of the chosen entry when the user typed none.
 QString WithExtension(const QString& aFileName, const QString& aNameFilter)
@@ -88,7 +74,7 @@ std::string TMainDocuments::ExecuteSaveDialog(const std::string& aProposedName, 
         dialog.PCMData.SetWaveFormat(aOptions.PCMFormat);
     else
         dialog.PCMData.BuildFormat(cfg.Frequency, cfg.Bits, false, cfg.ExtensibleFormat, cfg.Stereo);
-    dialog.MP3Data = MP3DataOf(cfg.MP3Encoder);
+    dialog.MP3Data = GetMP3Settings(cfg.MP3Encoder);
     if (aOptions.MP3Set) {
         dialog.MP3Data.Bitrate = aOptions.Bitrate;
         dialog.MP3Data.VBR = aOptions.VBR;
@@ -115,6 +101,9 @@ std::string TMainDocuments::ExecuteSaveDialog(const std::string& aProposedName, 
     }
     if (!confirmed)
         return {};
+    // Only an MP3 choice: the values shown for another type were never looked at.
+    if (dialog.FilterIndex() == SaveFilterMP3 && SetMP3Settings(cfg.MP3Encoder, dialog.MP3Data))
+        SaveConfigReported(&window.Window(), cfg);
     const std::string fileName =
         WithExtension(dialog.selectedFiles().front(), dialog.selectedNameFilter()).toStdString();
     std::vector<std::string> folders;

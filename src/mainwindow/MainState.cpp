@@ -76,6 +76,7 @@ void TMainForm::TmrCheckTimer()
 {
     if (isVisible())
         PostUpdateMenuChecks();
+    RunViewRequests();
     if (!peakTimer->isActive() && !PeaksWait() && (playback.Playing() || !documents.CompletePeaks(PeakBudgetMs)))
         PeakTimerTimer();
     // A document changed meanwhile gets its mark in the status line, and loses it once saved.

@@ -47,6 +47,7 @@ void TMainForm::UpdateInfoTexts(bool aWithMs)
     else if (documentSlots.PlayerLoader())
         mode = texts->Text("PlayMode");
     SetStatusText(5, mode);
+    UpdateTagLines(true);
 }
 
 void TMainForm::UpdateTotalAndDiskInfo(bool aWithMs)

@@ -5,9 +5,9 @@
 #include "platform/AudioCodecs.h"
 #include "platform/WaveFormatTags.h"
 
-namespace {
-
 bool HoldsTags(int32_t aFileType) { return aFileType == FileTypeArv || aFileType == FileTypeMP3; }
+
+namespace {
 
 bool CompressedWave(const TSaveStartFacts& f)
 {

@@ -34,6 +34,9 @@ struct TSaveStart {
     bool operator==(const TSaveStart&) const = default;
 };
 
+// Files of the type keep song information (tags) of their own.
+bool HoldsTags(int32_t aFileType);
+
 TSaveStart PlanSaveStart(const TSaveStartFacts& aFacts);
 
 // The reader a player has on the document's file: a copy keeps its encoding, so what the dialog

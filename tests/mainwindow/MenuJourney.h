@@ -1,0 +1,40 @@
+#pragma once
+// Menus of the main window opened and chosen with the mouse, as a user does.
+#include "mainwindow/EditorJourney.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+
+// Opens the main menu Name with a click on its title; null (and a failure) when it did not open.
+inline QMenu* OpenMainMenu(TMainForm& aForm, const char* aName)
+{
+    QMenuBar* menus = aForm.menuBar();
+    auto* menu = aForm.findChild<QMenu*>(aName);
+    EXPECT_NE(menu, nullptr) << aName;
+    if (!menu)
+        return nullptr;
+    Click(*menus, menus->actionGeometry(menu->menuAction()).center());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 3000)) << aName << " opens";
+    return menu->isVisible() ? menu : nullptr;
+}
+
+// Clicks the entry Item of the main menu Menu. A modal window it opens is to be answered first
+// (tests/support/ModalAnswers.h).
+inline void ChooseMenuItem(TMainForm& aForm, const char* aMenu, const char* aItem)
+{
+    auto* item = aForm.findChild<QAction*>(aItem);
+    ASSERT_NE(item, nullptr) << aItem;
+    QMenu* menu = OpenMainMenu(aForm, aMenu);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(item->isEnabled()) << aItem << " is enabled";
+    Click(*menu, menu->actionGeometry(item).center());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !menu->isVisible(); }, 3000)) << aItem << " closes its menu";
+}
+
+// Escape on an open menu.
+inline void CloseMenu(QMenu& aMenu)
+{
+    QTest::keyClick(aMenu.windowHandle(), Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !aMenu.isVisible(); }, 3000));
+}
