@@ -35,6 +35,7 @@ class TArvMainToolDockPanel;
 class TPluginListForm;
 class TVclxToolBarButton;
 class THtmlHelp;
+class TMainStream;
 class TMenuStylerXP;
 class TTxtRscAdapter;
 class TVclxAudioLevelVolumePanel;
@@ -187,6 +188,7 @@ private:
     std::array<QLabel*, StatusPanelCount> statusPanels{};
     std::array<QAction*, 9> historyItems{};
     QAction* mnuFileOpen = nullptr;
+    QAction* mnuFileOpenHttp = nullptr;
     QAction* mnuFileNew = nullptr;
     QAction* mnuFileSetup = nullptr;
     QAction* mnuEditOpen = nullptr;
@@ -202,6 +204,7 @@ private:
     QSystemTrayIcon* trayIcon = nullptr;
     QWidget* masterPanel = nullptr;
     TVclxAudioLevelVolumePanel* audioLevelVolumePanel = nullptr;
+    TMainStream* stream = nullptr;   // opening HTTP streams and their panel
     // The effects panel beside the master panel, holding the plug-in list under its title.
     QSplitter* masterEffectsHSplitPanel = nullptr;
     QWidget* masterEffectsPanel = nullptr;
