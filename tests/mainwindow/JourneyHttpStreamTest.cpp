@@ -1,6 +1,7 @@
 // A user opens an internet stream from the File menu and works with it while it arrives: its
 // length grows; Play waits, standing still, where the stream ran dry and goes on from there once
-// more has come; played into a file, the whole stream is what mpg123 decodes; Stop loading keeps
+// more has come, or plays what arrived to its end once the user stops loading from a server that
+// sends no more; played into a file, the whole stream is what mpg123 decodes; Stop loading keeps
 // what arrived, a broken connection keeps it and says so, a refused connection shows the load
 // error, and an ftp:// address is refused before anything opens.
 #include "mainwindow/EditorJourney.h"
@@ -108,6 +109,21 @@ protected:
         return aForm.findChild<QAbstractButton*>(aName);
     }
     static TWav& Document(TMainForm& aForm) { return aForm.Documents().Slots().CurrentSlot(); }
+    // Play pressed; playback runs until its position stands still for a while.
+    static void PlayUntilItStandsStill(TMainForm& aForm)
+    {
+        Click(*Button(aForm, "BtnPlay"));
+        ASSERT_TRUE(WaitLong([&] { return aForm.Playback().Playing(); }));
+        int64_t last = -1;
+        ASSERT_TRUE(WaitLong([&] {
+            const int64_t now = aForm.Playback().PlayTimeMs();
+            const bool still = now == last && now > 0;
+            last = now;
+            if (!still)
+                QTest::qWait(600);
+            return still;
+        })) << "playback never stood still";
+    }
 
     QByteArray body;
     std::vector<int16_t> pcm;   // interleaved left and right
@@ -137,17 +153,7 @@ TEST_F(JourneyHttpStream, PlaybackWaitsWhereTheStreamRanDryAndGoesOnFromThere)
     EXPECT_EQ(wav.Frequency, 44100);
 
     // Play runs into the end of what has come and stands still there, playing silence.
-    Click(*Button(form, "BtnPlay"));
-    ASSERT_TRUE(WaitLong([&] { return form.Playback().Playing(); }));
-    int64_t last = -1;
-    ASSERT_TRUE(WaitLong([&] {
-        const int64_t now = form.Playback().PlayTimeMs();
-        const bool still = now == last && now > 0;
-        last = now;
-        if (!still)
-            QTest::qWait(600);
-        return still;
-    })) << "playback never stood still";
+    ASSERT_NO_FATAL_FAILURE(PlayUntilItStandsStill(form));
     const int64_t held = form.Playback().PlayTimeMs();
     EXPECT_LT(held, HeldSeconds * 1000) << "it stood still before the end of what arrived";
     QTest::qWait(1500);
@@ -173,6 +179,38 @@ TEST_F(JourneyHttpStream, PlaybackWaitsWhereTheStreamRanDryAndGoesOnFromThere)
     ASSERT_TRUE(WaitLong([&] { return !Panel(form)->isVisible(); }));
     ASSERT_TRUE(QTest::qWaitFor([&] { return Button(form, "BtnEdit")->isEnabled(); }, 3000));
     EXPECT_EQ(wav.NumSamples * 2, int64_t(pcm.size()));
+}
+
+// A server that stops sending leaves playback waiting, with the panel and its button: Stop
+// loading then lets playback go on through what arrived, to its end.
+TEST_F(JourneyHttpStream, StopLoadingWhilePlaybackWaitsPlaysWhatArrivedToItsEnd)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox", "lame", "mpg123");
+    ASSERT_NO_FATAL_FAILURE(MakeStream());
+    TStreamTestServer server({body, true, 200, HeldBytes(), -1});
+    TMainForm form;
+    ASSERT_NO_FATAL_FAILURE(StartWindow(form));
+    ASSERT_NO_FATAL_FAILURE(OpenStream(form, server.Url()));
+    const TWav& wav = Document(form);
+    ASSERT_TRUE(WaitLong([&] { return wav.NumSamples > 2 * 44100; }));
+    ASSERT_NO_FATAL_FAILURE(PlayUntilItStandsStill(form));
+    const int64_t held = form.Playback().PlayTimeMs();
+    QTest::qWait(1000);
+    ASSERT_EQ(form.Playback().PlayTimeMs(), held);
+    ASSERT_TRUE(form.Playback().Playing());
+    ASSERT_TRUE(Panel(form)->isVisible());
+
+    Click(*form.findChild<QPushButton*>("BtnCancelLoadingStream"));
+    int64_t furthest = held;
+    ASSERT_TRUE(WaitLong([&] {
+        furthest = std::max(furthest, form.Playback().PlayTimeMs());
+        return !form.Playback().Playing();
+    })) << "playback did not end";
+    EXPECT_GT(furthest, held) << "it went on after the stop";
+    EXPECT_EQ(form.Playback().PlayTimeMs(), 0) << "it ran to the end, which rewinds";
+    EXPECT_FALSE(Panel(form)->isVisible());
+    EXPECT_LT(wav.NumSamples * 2, int64_t(pcm.size()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Button(form, "BtnEdit")->isEnabled(); }, 3000));
 }
 
 TEST_F(JourneyHttpStream, PlayedIntoAFileTheWholeStreamIsWhatMpg123Decodes)
