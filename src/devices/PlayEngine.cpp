@@ -103,7 +103,11 @@ bool TPlayEngine::Start(TWavOut& aOutput, TWav& aWav, TWavLoad* aLoader, const T
     loop = aRequest.Loop;
     speedFactor = std::max(1, aRequest.SpeedFactor);
     playTime = std::clamp(aRequest.PlayTimeMs, RangeStartMs(), std::max(RangeStartMs(), RangeStopMs()));
-    if (AtRangeEnd())
+    // A stream that has hardly begun plays as it arrives.
+    stream = aRequest.Stream && aLoader;
+    waiting = false;
+    heldFrame = 0;
+    if (!stream && AtRangeEnd())
         return false;
 
     const TPlayOutputFormat& format = aRequest.Format;
@@ -141,9 +145,14 @@ bool TPlayEngine::Start(TWavOut& aOutput, TWav& aWav, TWavLoad* aLoader, const T
     liveFailure.clear();
     // A start at the range's beginning starts at its very frame, which the time in whole
     // milliseconds may miss by a few.
-    position = playTime <= RangeStartMs() ? request.RangeStart
-                                          : std::clamp(MsToSamples(double(playTime), wav->Frequency, wav->NumSamples),
-                                                       request.RangeStart, request.RangeStop);
+    const int64_t last = std::max(request.RangeStart, request.RangeStop);
+    if (request.StartFrame >= 0)
+        position = std::clamp(request.StartFrame, request.RangeStart, last);
+    else
+        position = playTime <= RangeStartMs()
+                       ? request.RangeStart
+                       : std::clamp(MsToSamples(double(playTime), wav->Frequency, wav->NumSamples), request.RangeStart,
+                                    last);
     if (loader)
         loader->SetPosition(position);
     aOutput.SetOpen(true);
@@ -165,6 +174,7 @@ void TPlayEngine::Stop()
     overload = TPlayOverload();
     if (wasOverloaded)
         emit OverloadChanged(false);
+    waiting = false;
     if (!output)
         return;
     output->SetStart(false);
@@ -186,9 +196,15 @@ void TPlayEngine::Tick()
     QElapsedTimer budget;
     budget.start();
     const bool wasOverloaded = overload.Shown();
+    // A file simply waits for the stream; a device must go on playing something.
+    if (stream && !waiting && !request.IntoFile && !backward && output && output->Start() &&
+        StreamFramesAhead() < loader->Frequency()) {
+        HoldForStream();
+        return;
+    }
     while (output && output->Start()) {
         bool more = true;
-        while (int64_t(staged.size()) < WriteFrames && (more = ProduceBlock()))
+        while (int64_t(staged.size()) < WriteFrames && StreamHasBlock() && (more = ProduceBlock()))
             ;
         if (!liveFailure.empty()) {
             Stop();
@@ -221,7 +237,7 @@ void TPlayEngine::Tick()
     tickToggle = !tickToggle;
     if (tickToggle)
         UpdatePlayPosition();
-    if (!loop && !ended && AtRangeEnd()) {
+    if (!loop && !ended && !stream && AtRangeEnd()) {
         ended = true;
         emit RangeEnded();
     }
@@ -231,7 +247,7 @@ int64_t TPlayEngine::DeviceTimeMs() const { return output ? output->GetTime() : 
 
 void TPlayEngine::UpdatePlayPosition()
 {
-    if (!output || !output->Start())
+    if (!output || !output->Start() || waiting)
         return;
     const int64_t d = std::llround(double(output->GetTime() - deviceTimeBase) * speedFactor);
     playTime = backward ? startTime - d : startTime + d;
@@ -243,6 +259,11 @@ void TPlayEngine::UpdatePlayPosition()
 
 void TPlayEngine::FillBlock()
 {
+    if (waiting) {
+        std::fill(block.begin(), block.end(), TStereoSample{});
+        blockFrames = BlockFrames;
+        return;
+    }
     const int64_t blockStart = position;
     const int read = exhausted ? 0 : ReadRange();
     if (backward)
@@ -272,6 +293,40 @@ void TPlayEngine::FillBlock()
         blockFrames = read + int(flush);
     }
     std::fill(block.begin() + read, block.begin() + blockFrames, TStereoSample{});
+}
+
+void TPlayEngine::StreamComplete(int64_t aRangeStop)
+{
+    stream = false;
+    request.RangeStop = aRangeStop;
+}
+
+int64_t TPlayEngine::StreamFramesAhead() const
+{
+    const int64_t at = loader->GetPosition();   // brings the loader's length up to date as well
+    return loader->NumSamples() - at;
+}
+
+bool TPlayEngine::StreamHasBlock()
+{
+    if (!stream || waiting || backward)
+        return true;
+    if (StreamFramesAhead() < int64_t(BlockFrames) * speedFactor)
+        return false;
+    request.RangeStop = std::max(request.RangeStop, loader->NumSamples() - 1);
+    return true;
+}
+
+void TPlayEngine::HoldForStream()
+{
+    waiting = true;
+    heldFrame = MsToSamples(double(playTime), wav->Frequency, wav->NumSamples);
+    // What the device still holds lies after the held frame and comes again on the way on: it is
+    // dropped, and the device runs on with silence.
+    staged.clear();
+    output->SetStart(false);
+    output->SetStart(true);
+    emit StreamRanDry();
 }
 
 int TPlayEngine::ReadRange()

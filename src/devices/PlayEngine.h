@@ -81,6 +81,11 @@ public:
         // their output are dropped, and a file gets as many frames more to flush them.
         std::function<bool(std::span<TStereoSample> aFrames, std::string& aWhy)> LiveChain;
         int64_t LiveLatency = 0;
+        // The loader's frames still arrive: the range follows them, and a device that would run
+        // ahead of them plays silence from the held frame on (see StreamRanDry); a file waits.
+        bool Stream = false;
+        // Begins at this very frame instead of PlayTimeMs's (which whole milliseconds may miss).
+        int64_t StartFrame = -1;
     };
 
     explicit TPlayEngine(QObject* aParent);
@@ -107,6 +112,12 @@ public:
     int64_t DeviceTimeMs() const;
     // The producer cannot keep up with the device (see TPlayOverload).
     bool Overloaded() const { return overload.Shown(); }
+    // All of the stream is in: the range ends at Stop (frames, inclusive) like any other.
+    void StreamComplete(int64_t aRangeStop);
+    // Playback holds for the stream: the device plays silence and the position stands still.
+    bool WaitingForStream() const { return waiting; }
+    // The frame that was playing when the stream ran dry; playback goes on from there.
+    int64_t HeldFrame() const { return heldFrame; }
 
 signals:
     void PositionChanged();
@@ -119,6 +130,8 @@ signals:
     void LiveChainFailed(const std::string& aReason);
     // Overloaded() changed.
     void OverloadChanged(bool aOverloaded);
+    // Less than a second of the stream was left ahead of the device: it holds (WaitingForStream).
+    void StreamRanDry();
 
 private:
     void Tick();
@@ -140,6 +153,11 @@ private:
     int64_t RangeStopMs() const;
     // The play time has reached the end of the range in the playing direction.
     bool AtRangeEnd() const;
+    // Frames of the stream between the loader's position and what has arrived.
+    int64_t StreamFramesAhead() const;
+    // A stream has the frames of the next block, and the range reaches them.
+    bool StreamHasBlock();
+    void HoldForStream();
 
     QTimer* timer;
     TWavOut* output = nullptr;
@@ -165,4 +183,7 @@ private:
     int64_t flushLeft = 0;     // frames of silence a file still gets to flush the live filters
     std::string liveFailure;
     TPlayOverload overload;
+    bool stream = false;    // the loader's frames still arrive
+    bool waiting = false;   // held for the stream
+    int64_t heldFrame = 0;
 };

@@ -37,6 +37,7 @@ class TPluginListForm;
 class TTagLinePanel;
 class TVclxToolBarButton;
 class THtmlHelp;
+class TMainStream;
 class TMenuStylerXP;
 class TTxtRscAdapter;
 class TVclxAudioLevelVolumePanel;
@@ -213,6 +214,7 @@ private:
     std::array<QLabel*, StatusPanelCount> statusPanels{};
     std::array<QAction*, 9> historyItems{};
     QAction* mnuFileOpen = nullptr;
+    QAction* mnuFileOpenHttp = nullptr;
     QAction* mnuFileNew = nullptr;
     QAction* mnuFileSetup = nullptr;
     QAction* mnuEditOpen = nullptr;
@@ -228,6 +230,7 @@ private:
     QSystemTrayIcon* trayIcon = nullptr;
     QWidget* masterPanel = nullptr;
     TVclxAudioLevelVolumePanel* audioLevelVolumePanel = nullptr;
+    TMainStream* stream = nullptr;   // opening HTTP streams and their panel
     // The effects panel beside the master panel, holding the plug-in list under its title.
     QSplitter* masterEffectsHSplitPanel = nullptr;
     QWidget* masterEffectsPanel = nullptr;

@@ -9,6 +9,7 @@
 #include "help/HtmlHelp.h"
 #include "mainwindow/ArvMainToolDock.h"
 #include "mainwindow/MenuItems.h"
+#include "mainwindow/MainStream.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -125,6 +126,7 @@ void TMainForm::BuildWindow()
     work->addWidget(masterPanel);
     work->addWidget(masterEffectsHSplitPanel, 1);
     column->addLayout(work, 1);
+    stream = new TMainStream(*this, documents, playback, body, column);
     setCentralWidget(body);
 
     QStatusBar* status = statusBar();
@@ -175,6 +177,8 @@ void TMainForm::BuildMenus()
     mnuFileOpen = AddItem(file, "MnuFileOpen", "MnuFileOpen");
     mnuFileOpen->setShortcut(QKeySequence(Qt::Key_F3));
     connect(mnuFileOpen, &QAction::triggered, &documents, &TMainDocuments::BtnLoadClick);
+    mnuFileOpenHttp = AddItem(file, "MnuFileOpenHttp", "MnuFileOpenHttp");
+    connect(mnuFileOpenHttp, &QAction::triggered, stream, &TMainStream::MnuFileOpenHttpClick);
     mnuFileSave = AddItem(file, "MnuFileSave", "MnuFileSave");
     mnuFileSave->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     connect(mnuFileSave, &QAction::triggered, &documents, &TMainDocuments::BtnSaveClick);

@@ -28,6 +28,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -59,6 +60,7 @@ TMainPlayback::TMainPlayback(TMainWindowLink& aWindow, TMainDocuments& aDocument
             WmPlaybackEnd(true);
     });
     connect(playEngine, &TPlayEngine::DeviceFailed, this, &TMainPlayback::PlayDeviceFailed);
+    BuildStreamWait();
 }
 
 TMainPlayback::~TMainPlayback() = default;
@@ -110,12 +112,15 @@ void TMainPlayback::SetPlayPosition(int64_t aMs, bool aMoveSlot)
 
 void TMainPlayback::WmStartPlayback(bool aBackward, int aSpeedFactor)
 {
+    const int64_t resumeFrame = std::exchange(streamResumeFrame, -1);
     StopAll();
     TWav& wav = CurrentWav();
     bool started = false;
     if (!wav.FileName.empty() && output) {
         const auto [rangeStart, rangeStop] = PlayRange();
-        if (!btnLoop->Down() && SamplesToMs(rangeStop - rangeStart, wav.Frequency) < ShortestPlayMs) {
+        // A stream that has only begun to arrive waits for more.
+        const bool stream = documents.Slots().Streaming && !documents.Slots().EditorMode;
+        if (!stream && !btnLoop->Down() && SamplesToMs(rangeStop - rangeStart, wav.Frequency) < ShortestPlayMs) {
             btnPlay->SetDown(false);
             QMessageBox::information(&window.Window(), window.Texts().Text("ProblemWithPlay"),
                                      window.Texts().Text("YouHaveSelectedOnlyAFewSamples"));
@@ -130,6 +135,8 @@ void TMainPlayback::WmStartPlayback(bool aBackward, int aSpeedFactor)
         request.Loop = btnLoop->Down();
         request.Device = cfg.PlaybackDevice;
         request.BufferSeconds = cfg.PlaybackBuffer;
+        request.Stream = stream;
+        request.StartFrame = resumeFrame;
         pseudoStereo = PseudoStereoChecked();
         BindPluginList();
         request.Format = PlayOutputFormat(cfg, wav, pseudoStereo);
@@ -199,6 +206,7 @@ void TMainPlayback::PlayPositionChanged()
 void TMainPlayback::StopPlayback()
 {
     ApplyPriority(cfg.Priority);
+    playWaitStreamTimer->stop();
     playEngine->Stop();
     liveChain.End();
     pseudoStereo = false;

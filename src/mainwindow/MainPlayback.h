@@ -109,6 +109,8 @@ public:
     void RestartPlaybackIfRunning();
     // Playback runs through the list's plug-ins.
     bool PlaysThroughPlugins() const;
+    // MainStreamPlayback: all of the stream being played has arrived; playback ends at its end.
+    void StreamComplete();
 
 private:
     // MainPlayback
@@ -158,6 +160,10 @@ private:
     void ResetMeterFeed();
     // MainPlugins: the "Pseudostereo" plug-in is switched on: it makes two channels of one.
     bool PseudoStereoChecked() const;
+    // MainStreamPlayback: a stream that ran dry holds playback until enough of it is in.
+    void BuildStreamWait();
+    void StreamRanDry();
+    void PlayWaitStreamTimerTimer();
 
     TMainWindowLink& window;
     TMainDocuments& documents;
@@ -216,4 +222,6 @@ private:
     bool seekCueing = false;   // the seek timer restarted playback; releasing the button stops it
     QTimer* dragEndTimer = nullptr;
     bool dragging = false, dragWasPlaying = false;
+    QTimer* playWaitStreamTimer = nullptr;
+    int64_t streamResumeFrame = -1;   // the next start begins at this frame of the stream
 };

@@ -5,6 +5,7 @@
 #include "controls/VclxToolBarButton.h"
 #include "mainwindow/ControlStates.h"
 #include "mainwindow/MainMessages.h"
+#include "mainwindow/MainStream.h"
 
 #include <QAction>
 #include <QLabel>
@@ -41,6 +42,7 @@ bool TMainForm::UpdateControlStates(bool aEnable)
     for (QAction* item : historyItems)
         item->setEnabled(states.FileOpen);
     mnuFileOpen->setEnabled(states.FileOpen);
+    mnuFileOpenHttp->setEnabled(states.FileOpen);
     mnuFileNew->setEnabled(states.FileOpen);
     mnuFileSetup->setEnabled(states.Setup);
     mnuFileSave->setEnabled(states.Save);
@@ -74,6 +76,7 @@ void TMainForm::WmUpdateMenuChecks()
 
 void TMainForm::TmrCheckTimer()
 {
+    stream->TmrCheckTimer();
     if (isVisible())
         PostUpdateMenuChecks();
     RunViewRequests();

@@ -1,7 +1,7 @@
 // The stream reader program on its own: the files it leaves for each kind of answer.
-#include "StreamTestServer.h"
 #include "audiofiles/WavLoadStream.h"
 #include "foundation/ArvCfg.h"
+#include "support/StreamTestServer.h"
 #include "support/TestEnv.h"
 
 #include <QProcess>

@@ -1,8 +1,8 @@
 #include "audiofiles/WavLoadStreamMP3Http.h"
 
 #include "MP3TestFiles.h"
-#include "StreamTestServer.h"
 #include "audiofiles/ArvLoadSave.h"
+#include "support/StreamTestServer.h"
 #include "support/Tools.h"
 
 #include <QTest>

@@ -20,6 +20,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -402,4 +403,94 @@ TEST(PlayEngine, APluginThatRefusesABlockStopsPlaybackWithItsReason)
                                   [&](TPlayEngine::TRequest& aRequest) { live.Apply(aRequest); }),
               "Test gain 32: the plug-in stopped processing");
     live.Plugin(0).SetParameter(3, 0);
+}
+
+namespace {
+
+// A loader whose frames arrive while it is read, as a stream's do: only the frames received so
+// far can be read, and a position beyond them is held at their end.
+class TArrivingLoader final : public TWavLoad {
+public:
+    explicit TArrivingLoader(std::vector<TStereoSample> aFrames) : frames(std::move(aFrames))
+    {
+        FFrequency = 44100;
+        FStereo = true;
+        FBitsPerSample = 16;
+    }
+    void Receive(int64_t aCount) { FNumSamples = std::min<int64_t>(aCount, int64_t(frames.size())); }
+    std::unique_ptr<TWavLoad> Clone() override { return nullptr; }
+    bool Open(const std::string&) override { return true; }
+    int64_t GetPosition() override { return position; }
+    void SetPosition(int64_t aFrame) override { position = std::clamp<int64_t>(aFrame, 0, FNumSamples); }
+    int64_t ReadSamples(TStereoSample* aBuffer, int64_t aCount) override
+    {
+        const int64_t count = std::clamp<int64_t>(FNumSamples - position, 0, aCount);
+        std::copy_n(frames.begin() + position, count, aBuffer);
+        position += count;
+        return count;
+    }
+    void ReadSample(TStereoSample& aFrame) override
+    {
+        if (ReadSamples(&aFrame, 1) <= 0)
+            aFrame = {};
+    }
+
+private:
+    std::vector<TStereoSample> frames;
+    int64_t position = 0;
+};
+
+}   // namespace
+
+// Played into a file while the stream arrives, the file waits for the frames instead of taking
+// silence in their place, and ends with the stream once all of it is in.
+TEST(PlayEngine, AFileOfAnArrivingStreamWaitsForItAndHoldsExactlyItsFrames)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox");
+    TTempDir dir;
+    constexpr int64_t Total = 2 * 44100;
+    std::vector<TStereoSample> frames(static_cast<size_t>(Total));
+    for (int64_t i = 0; i < Total; ++i)   // 16-bit values, which the file keeps exactly
+        frames[size_t(i)] = {SmallIntToSample(int16_t(i * 7919 % 60000 - 30000)),
+                             SmallIntToSample(int16_t(i % 2000 - 1000))};
+    TArrivingLoader loader(frames);
+    loader.Receive(Total / 4);
+    TWav wav;
+    wav.Frequency = 44100;
+    wav.Stereo = true;
+    wav.NumSamples = loader.NumSamples();
+
+    const std::unique_ptr<TWavSaveRiffPcm> saver = Saver(dir.File("stream.wav"), 44100, true);
+    TWavOutFile device;
+    device.SetWaveFile(saver.get());
+    TPlayEngine engine(nullptr);
+    QSignalSpy ended(&engine, &TPlayEngine::RangeEnded);
+    TPlayEngine::TRequest request;
+    request.RangeStop = wav.NumSamples - 1;
+    request.Format = {44100, 2, 16};
+    request.IntoFile = true;
+    request.Stream = true;
+    ASSERT_TRUE(engine.Start(device, wav, &loader, request));
+    QTest::qWait(300);
+    EXPECT_TRUE(engine.Playing());
+    EXPECT_TRUE(ended.isEmpty()) << "the range of the start is no end while the stream arrives";
+    loader.Receive(Total * 3 / 4);
+    QTest::qWait(300);
+    EXPECT_TRUE(ended.isEmpty());
+    loader.Receive(Total);
+    wav.NumSamples = Total;
+    engine.StreamComplete(Total - 1);
+    ASSERT_TRUE(ended.wait(5000));
+    engine.Stop();
+    saver->Close();
+
+    const TToolResult read = RunTool("sox", {dir.File("stream.wav"), "-t", "s16", "-"});
+    ASSERT_EQ(read.ExitCode, 0) << read.Err;
+    std::vector<int16_t> played(read.Out.size() / sizeof(int16_t));
+    std::memcpy(played.data(), read.Out.data(), played.size() * sizeof(int16_t));
+    ASSERT_EQ(played.size(), size_t(Total) * 2);
+    for (size_t i = 0; i < frames.size(); ++i) {
+        ASSERT_EQ(SmallIntToSample(played[2 * i]), frames[i].Left) << "frame " << i;
+        ASSERT_EQ(SmallIntToSample(played[2 * i + 1]), frames[i].Right) << "frame " << i;
+    }
 }

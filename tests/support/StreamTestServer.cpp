@@ -1,4 +1,4 @@
-#include "StreamTestServer.h"
+#include "support/StreamTestServer.h"
 
 #include <QTcpSocket>
 #include <QTimer>
