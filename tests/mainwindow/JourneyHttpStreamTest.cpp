@@ -5,6 +5,7 @@
 // what arrived, a broken connection keeps it and says so, a refused connection shows the load
 // error, and an ftp:// address is refused before anything opens.
 #include "mainwindow/EditorJourney.h"
+#include "mainwindow/MenuJourney.h"
 
 #include "support/StreamTestServer.h"
 
@@ -14,8 +15,6 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
-#include <QMenuBar>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -36,20 +35,6 @@ template <class F>
 bool WaitLong(F aDone)
 {
     return QTest::qWaitFor(aDone, StreamWaitMs);
-}
-
-// A menu of the menu bar opened with the mouse and one of its items clicked.
-void ChooseMenuItem(TMainForm& aForm, const char* aMenu, const char* aItem)
-{
-    QMenuBar* menus = aForm.menuBar();
-    auto* menu = aForm.findChild<QMenu*>(aMenu);
-    auto* item = aForm.findChild<QAction*>(aItem);
-    ASSERT_NE(menu, nullptr);
-    ASSERT_NE(item, nullptr);
-    ASSERT_TRUE(item->isEnabled()) << aItem;
-    Click(*menus, menus->actionGeometry(menu->menuAction()).center());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 3000));
-    Click(*menu, menu->actionGeometry(item).center());
 }
 
 // File > Open HTTP stream: the address typed over the one offered and OK pressed. Offered
