@@ -45,7 +45,7 @@ void ShowPageOf(QWidget* aControl)
     QCoreApplication::processEvents();
 }
 
-void Click(TDlgSetup& aDialog, const char* aName)
+void ClickControl(TDlgSetup& aDialog, const char* aName)
 {
     auto* button = aDialog.findChild<QAbstractButton*>(QString::fromLatin1(aName));
     ASSERT_NE(button, nullptr) << aName;
@@ -53,7 +53,7 @@ void Click(TDlgSetup& aDialog, const char* aName)
     ClickButton(button);
 }
 
-void Choose(TDlgSetup& aDialog, const char* aName, int aItem)
+void ChooseItem(TDlgSetup& aDialog, const char* aName, int aItem)
 {
     auto* list = aDialog.findChild<QComboBox*>(QString::fromLatin1(aName));
     ASSERT_NE(list, nullptr) << aName;
@@ -61,7 +61,7 @@ void Choose(TDlgSetup& aDialog, const char* aName, int aItem)
     list->setCurrentIndex(aItem);
 }
 
-void Type(TDlgSetup& aDialog, const char* aName, const QString& aText)
+void TypeText(TDlgSetup& aDialog, const char* aName, const QString& aText)
 {
     auto* edit = aDialog.findChild<QLineEdit*>(QString::fromLatin1(aName));
     ASSERT_NE(edit, nullptr) << aName;
@@ -102,36 +102,36 @@ TEST_P(DlgSetupControls, WriteTheirKeyOnOk)
 INSTANTIATE_TEST_SUITE_P(
     Table, DlgSetupControls,
     testing::Values(
-        TControlCase{"Language", [](auto& d, auto&) { Choose(d, "coboxLanguage", 1); }, "Default/Language", "1"},
-        TControlCase{"Priority", [](auto& d, auto&) { Choose(d, "cbxPriority", 0); }, "Default/Priority", "0"},
-        TControlCase{"PriorityAudio", [](auto& d, auto&) { Choose(d, "cbxPriorityAudio", 3); }, "Default/PriorityAudio", "3"},
-        TControlCase{"WelcomeScreen", [](auto& d, auto&) { Click(d, "cbWelcomeScreen"); }, "Window/WelcomeScreen", "0"},
-        TControlCase{"LoadLastEditors", [](auto& d, auto&) { Click(d, "cbLoadLastEditors"); }, "Flags/ReloadLastEditors", "0"},
-        TControlCase{"NoWriteCacheTickedStoresFalse", [](auto& d, auto&) { Click(d, "cbWindowsWriteCache"); Click(d, "cbWindowsWriteCache"); },
+        TControlCase{"Language", [](auto& d, auto&) { ChooseItem(d, "coboxLanguage", 1); }, "Default/Language", "1"},
+        TControlCase{"Priority", [](auto& d, auto&) { ChooseItem(d, "cbxPriority", 0); }, "Default/Priority", "0"},
+        TControlCase{"PriorityAudio", [](auto& d, auto&) { ChooseItem(d, "cbxPriorityAudio", 3); }, "Default/PriorityAudio", "3"},
+        TControlCase{"WelcomeScreen", [](auto& d, auto&) { ClickControl(d, "cbWelcomeScreen"); }, "Window/WelcomeScreen", "0"},
+        TControlCase{"LoadLastEditors", [](auto& d, auto&) { ClickControl(d, "cbLoadLastEditors"); }, "Flags/ReloadLastEditors", "0"},
+        TControlCase{"NoWriteCacheTickedStoresFalse", [](auto& d, auto&) { ClickControl(d, "cbWindowsWriteCache"); ClickControl(d, "cbWindowsWriteCache"); },
                      "Flags/WindowsWriteCache", "0"},
-        TControlCase{"NoWriteCacheUntickedStoresTrue", [](auto& d, auto&) { Click(d, "cbWindowsWriteCache"); },
+        TControlCase{"NoWriteCacheUntickedStoresTrue", [](auto& d, auto&) { ClickControl(d, "cbWindowsWriteCache"); },
                      "Flags/WindowsWriteCache", "1"},
-        TControlCase{"HelpOnTop", [](auto& d, auto&) { Click(d, "cbHelpAsForeGroundWindow"); }, "Flags/HelpOnTop", "0"},
-        TControlCase{"CpuLimit", [](auto& d, auto&) { Type(d, "sedCPUAudio", "55"); }, "Default/CPUaudio", "55"},
-        TControlCase{"TempFiles", [](auto& d, auto&) { Click(d, "rbBufferTempFile"); }, "Flags/TempFiles", "1"},
-        TControlCase{"TempFileLimit", [](auto& d, auto&) { Type(d, "sedBufferLimit", "2048"); }, "Flags/TempFileLimit", "2048"},
-        TControlCase{"ToolWindows", [](auto& d, auto&) { Choose(d, "coboxToolWindowType", 2); }, "Flags/ToolWindows", "2"},
-        TControlCase{"ProgressBar", [](auto& d, auto&) { Choose(d, "cbxProgressBarPosition", 1); },
+        TControlCase{"HelpOnTop", [](auto& d, auto&) { ClickControl(d, "cbHelpAsForeGroundWindow"); }, "Flags/HelpOnTop", "0"},
+        TControlCase{"CpuLimit", [](auto& d, auto&) { TypeText(d, "sedCPUAudio", "55"); }, "Default/CPUaudio", "55"},
+        TControlCase{"TempFiles", [](auto& d, auto&) { ClickControl(d, "rbBufferTempFile"); }, "Flags/TempFiles", "1"},
+        TControlCase{"TempFileLimit", [](auto& d, auto&) { TypeText(d, "sedBufferLimit", "2048"); }, "Flags/TempFileLimit", "2048"},
+        TControlCase{"ToolWindows", [](auto& d, auto&) { ChooseItem(d, "coboxToolWindowType", 2); }, "Flags/ToolWindows", "2"},
+        TControlCase{"ProgressBar", [](auto& d, auto&) { ChooseItem(d, "cbxProgressBarPosition", 1); },
                      "Flags/ProgressBarPosition", "1"},
-        TControlCase{"BkColorSystem", [](auto& d, auto&) { Click(d, "rbBkColorSystem"); }, "Flags/BkColorSystem", "1"},
-        TControlCase{"BkImageDefault", [](auto& d, auto&) { Click(d, "BtnBkImageDefault"); }, "Files/BkImage", "bkws.jpg"},
-        TControlCase{"PeakFiles", [](auto& d, auto&) { Type(d, "sedPeakFiles", "7"); }, "Flags/PeakFiles", "7"},
-        TControlCase{"SaveFolderKeepsItsCase", [](auto& d, auto& f) { Type(d, "edSavePath", QString::fromStdString(f + "/Mixed")); },
+        TControlCase{"BkColorSystem", [](auto& d, auto&) { ClickControl(d, "rbBkColorSystem"); }, "Flags/BkColorSystem", "1"},
+        TControlCase{"BkImageDefault", [](auto& d, auto&) { ClickControl(d, "BtnBkImageDefault"); }, "Files/BkImage", "bkws.jpg"},
+        TControlCase{"PeakFiles", [](auto& d, auto&) { TypeText(d, "sedPeakFiles", "7"); }, "Flags/PeakFiles", "7"},
+        TControlCase{"SaveFolderKeepsItsCase", [](auto& d, auto& f) { TypeText(d, "edSavePath", QString::fromStdString(f + "/Mixed")); },
                      "Path/Save", "{dir}Mixed/"},
-        TControlCase{"PeakFolderBox", [](auto& d, auto&) { Click(d, "cbUseWinTmpPk"); }, "Path/Peak", "{temp}"},
-        TControlCase{"PlaybackRate", [](auto& d, auto&) { Choose(d, "cbxGrpPlayFrequency", 5); }, "Playback/Frequency", "48000"},
-        TControlCase{"PlaybackRateMax", [](auto& d, auto&) { Click(d, "cbPlaybackFrequencyNotHigherThan"); Choose(d, "cbxGrpPlayFrequencyMax", 3); },
+        TControlCase{"PeakFolderBox", [](auto& d, auto&) { ClickControl(d, "cbUseWinTmpPk"); }, "Path/Peak", "{temp}"},
+        TControlCase{"PlaybackRate", [](auto& d, auto&) { ChooseItem(d, "cbxGrpPlayFrequency", 5); }, "Playback/Frequency", "48000"},
+        TControlCase{"PlaybackRateMax", [](auto& d, auto&) { ClickControl(d, "cbPlaybackFrequencyNotHigherThan"); ChooseItem(d, "cbxGrpPlayFrequencyMax", 3); },
                      "Playback/FrequencyMax", "96000"},
-        TControlCase{"PlayBits", [](auto& d, auto&) { Choose(d, "cbxGrpPlayResolution", 2); }, "Default/PlayBits", "24"},
-        TControlCase{"PlayStereo", [](auto& d, auto&) { Click(d, "cbGrpPlayStereo"); }, "Default/PlayStereo", "0"},
-        TControlCase{"PlaybackBuffer", [](auto& d, auto&) { Type(d, "sedPlayBuffer", "4"); }, "Playback/Buffer", "4"},
-        TControlCase{"RecorderBuffer", [](auto& d, auto&) { Type(d, "sedRecorderBuffer", "9"); }, "Recorder/Buffer", "9"},
-        TControlCase{"CDBurner", [](auto& d, auto&) { Click(d, "rbCDBurnNero"); }, "CDBurn/Typ", "1"}),
+        TControlCase{"PlayBits", [](auto& d, auto&) { ChooseItem(d, "cbxGrpPlayResolution", 2); }, "Default/PlayBits", "24"},
+        TControlCase{"PlayStereo", [](auto& d, auto&) { ClickControl(d, "cbGrpPlayStereo"); }, "Default/PlayStereo", "0"},
+        TControlCase{"PlaybackBuffer", [](auto& d, auto&) { TypeText(d, "sedPlayBuffer", "4"); }, "Playback/Buffer", "4"},
+        TControlCase{"RecorderBuffer", [](auto& d, auto&) { TypeText(d, "sedRecorderBuffer", "9"); }, "Recorder/Buffer", "9"},
+        TControlCase{"CDBurner", [](auto& d, auto&) { ClickControl(d, "rbCDBurnNero"); }, "CDBurn/Typ", "1"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 // Mode 2 and 3 open one page and keep the user there; the pages of last time come back in mode 0.
@@ -189,7 +189,7 @@ TEST_F(DlgSetupFixture, ThePagesOfLastTimeComeBackAndAreKeptAtEveryClose)
 TEST_F(DlgSetupFixture, CancelDropsTheChangesOfTheCopy)
 {
     ASSERT_TRUE(Open());
-    Choose(*dialog, "coboxLanguage", 1);
+    ChooseItem(*dialog, "coboxLanguage", 1);
     EXPECT_EQ(dialog->Cfg.Language, 1);
     ClickButton(dialog->CancelBtn);
     EXPECT_EQ(dialog->result(), QDialog::Rejected);
@@ -218,7 +218,7 @@ TEST_F(DlgSetupFixture, AnInvalidSplitTimeKeepsTheDialogOpenOnItsField)
     ASSERT_TRUE(Open());
     auto* splitTime = Control<QLineEdit>("edSplitTime");
     ASSERT_NE(splitTime, nullptr);
-    Type(*dialog, "edSplitTime", "later");
+    TypeText(*dialog, "edSplitTime", "later");
     dialog->pgcMain->setCurrentWidget(dialog->TabGeneral);
     EXPECT_FALSE(PressOk());
     EXPECT_TRUE(dialog->isVisible());
@@ -226,7 +226,7 @@ TEST_F(DlgSetupFixture, AnInvalidSplitTimeKeepsTheDialogOpenOnItsField)
     EXPECT_EQ(dialog->pgcAudio->currentWidget(), dialog->TabAudioRecorder);
     EXPECT_TRUE(splitTime->isVisible()) << "the field's own tab is in front";
     EXPECT_EQ(QApplication::focusWidget(), splitTime);
-    Type(*dialog, "edSplitTime", "5:00");
+    TypeText(*dialog, "edSplitTime", "5:00");
     EXPECT_TRUE(PressOk());
 }
 
@@ -240,7 +240,7 @@ TEST_F(DlgSetupFixture, DitherIsWrittenOnlyWhenOkClosesTheDialog)
     const std::string folder = cfg.PathLoad;
     cfg.PathLoad = dir.File("missing") + "/";
     ASSERT_TRUE(Open());
-    Click(*dialog, "cbNoiseShaping");
+    ClickControl(*dialog, "cbNoiseShaping");
     AnswerNextMessageBox([](QMessageBox* aBox) { ClickMessageBox(aBox, QMessageBox::Ok); });
     EXPECT_FALSE(PressOk());
     EXPECT_EQ(ReadFileBytes(ConfigFileName()), stored) << "the missing folder kept the dialog open";
@@ -249,7 +249,7 @@ TEST_F(DlgSetupFixture, DitherIsWrittenOnlyWhenOkClosesTheDialog)
 
     cfg.PathLoad = folder;
     ASSERT_TRUE(Open());
-    Click(*dialog, "cbNoiseShaping");
+    ClickControl(*dialog, "cbNoiseShaping");
     EXPECT_TRUE(PressOk());
     EXPECT_EQ(PythonIniValues(ConfigFileName(), {"Dither/NoiseShaping"}), std::vector<std::string>{"0"});
 }
