@@ -317,6 +317,8 @@ private:
     void RangeFieldChange(QLineEdit* aField, bool aStart);
     bool ClipboardHolds() const;
 
+    // Remote commands run the menu commands and the Run entries.
+    friend class TMainRemote;
     // The express track mode works on the window's view, pages and document.
     friend class TWavEditorTrackMode;
     std::unique_ptr<TWavEditorTrackMode> trackMode;

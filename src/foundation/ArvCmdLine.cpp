@@ -73,7 +73,29 @@ void ParseCommandLine(int aArgc, const char* const* aArgv)
 
 int32_t ParseRemoteNumber(std::string_view aText) { return TextToInt(aText).value_or(RemoteNoValue); }
 
-int32_t ParseRemoteTime(std::string_view aText) { return ParseTimeText(aText, true).value_or(RemoteNoValue); }
+int32_t ParseRemoteTime(std::string_view aText)
+{
+    // The fraction of the seconds is decimal: "0:01.5" is a second and a half.
+    const size_t dot = aText.find('.');
+    const std::string_view fraction = dot == std::string_view::npos ? std::string_view() : aText.substr(dot + 1);
+    if (dot != std::string_view::npos &&
+        (fraction.empty() || fraction.size() > 3 ||
+         !std::all_of(fraction.begin(), fraction.end(), [](char c) { return c >= '0' && c <= '9'; })))
+        return RemoteNoValue;
+    const std::optional<int32_t> whole = ParseTimeText(aText.substr(0, dot), false);
+    if (!whole)
+        return RemoteNoValue;
+    int32_t ms = 0;
+    for (size_t k = 0; k < 3; ++k)
+        ms = ms * 10 + (k < fraction.size() ? fraction[k] - '0' : 0);
+    return *whole <= 2147483646 - ms ? *whole + ms : RemoteNoValue;
+}
+
+const TArvRemoteEntry& RemoteArgument(const TArvRemoteStruct& aRemote, int aIndex)
+{
+    static const TArvRemoteEntry missing{{}, RemoteNoValue};
+    return aIndex >= 1 && aIndex <= 9 ? aRemote.Entry[size_t(aIndex)] : missing;
+}
 
 void ParseRemoteCommand(std::string_view aCommand, TArvRemoteStruct& aRemote, const TRemoteTimeConverter& aToFrames,
                         const TRemoteDebugBox& aDebugBox)

@@ -36,4 +36,8 @@ using TRemoteDebugBox = std::function<void(const std::string& aCaption, const st
 void ParseRemoteCommand(std::string_view aCommand, TArvRemoteStruct& aRemote, const TRemoteTimeConverter& aToFrames,
                         const TRemoteDebugBox& aDebugBox = {});
 int32_t ParseRemoteNumber(std::string_view aText);   // RemoteNoValue when no integer
-int32_t ParseRemoteTime(std::string_view aText);     // "m:ss" or "m:ss.mmm" in ms, else RemoteNoValue
+// "m:ss" or "m:ss.f" with up to three decimals of the second, in ms; else RemoteNoValue.
+int32_t ParseRemoteTime(std::string_view aText);
+// Argument Index (1..9) of a parsed command; any other index is a missing argument (empty text,
+// no value). A line of more than ten tokens keeps only the first ten: Count 10 says so.
+const TArvRemoteEntry& RemoteArgument(const TArvRemoteStruct& aRemote, int aIndex);

@@ -149,7 +149,7 @@ bool TMainDocuments::AttachDocumentToEditor()
 
 void TMainDocuments::AskClearClipboard()
 {
-    if (!clipBoard || clipBoard->Length() == 0)
+    if (!clipBoard || clipBoard->Length() == 0 || RemoteCommandRunning)
         return;
     TCheckBoxMessage message;
     message.Caption = window.Texts().Text("Question");
@@ -180,6 +180,8 @@ void TMainDocuments::CloseSlotDocument(bool aAskClipboard, bool aAsk)
 
 int TMainDocuments::AskSaveChanges()
 {
+    if (RemoteCommandRunning)
+        return QMessageBox::No;
     const TWav& wav = documentSlots.CurrentSlot();
     return QMessageBox::question(&window.Window(), window.Texts().Text("SaveModifiedFile"),
                                  QString::fromStdString(wav.FileName) + " " + window.Texts().Text("HasBeenModified") +

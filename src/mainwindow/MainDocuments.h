@@ -78,11 +78,18 @@ public:
     // Switches editor mode to the state of the editor button.
     void BtnEditClick();
     void SetEditorMode(bool aOn);
-    // Yes, No or Cancel to saving the current slot's changes.
+    // Yes, No or Cancel to saving the current slot's changes; No without a box while a remote
+    // command runs.
     int AskSaveChanges();
     // Before New, Open or a history entry replaces a changed player document: false when the user
     // cancelled, or chose to save and the save did not happen.
     bool MayReplacePlayerDocument();
+    // Set while a remote command runs: the questions it would raise are answered without a box.
+    bool RemoteCommandRunning = false;
+    // MainSave: the current document (the editor's selection, else all of it) into File in that
+    // type and format, without questions; an empty File is the document's own file, type and
+    // format. True when the file was written.
+    bool SaveForRemote(const std::string& aFile, int32_t aFileType, int32_t aFileFormat);
     // Closes every editor in slot order, stopping at the first that stays open.
     void CloseAllEditors();
     void WmAskClearClipboard(bool aWithoutAsking);

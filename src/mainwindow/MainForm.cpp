@@ -4,6 +4,7 @@
 #include "help/HtmlHelp.h"
 #include "devices/WavInp.h"
 #include "mainwindow/MainMessages.h"
+#include "mainwindow/MainRemote.h"
 #include "mainwindow/WelcomeSound.h"
 
 #include <QApplication>
@@ -20,6 +21,9 @@ TMainForm::TMainForm(QWidget* aParent)
     const auto toFront = [this] { QMetaObject::invokeMethod(this, &TMainForm::BringToFront, Qt::QueuedConnection); };
     if (std::string why; !instanceAnswer.Start(toFront, why))
         std::fprintf(stderr, "aurivestra: other copies cannot see this one: %s\n", why.c_str());
+    remote = std::make_unique<TMainRemote>(*this);
+    if (std::string why; !remote->Start(why))
+        std::fprintf(stderr, "aurivestra: remote control is not available: %s\n", why.c_str());
     switches = ReadStartupSwitches();
     // The help's keys come first: the filter installed last runs first.
     qApp->installEventFilter(this);

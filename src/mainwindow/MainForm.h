@@ -38,6 +38,7 @@ class TTagLinePanel;
 class TVclxToolBarButton;
 class THtmlHelp;
 class TMainStream;
+class TMainRemote;
 class TMenuStylerXP;
 class TTxtRscAdapter;
 class TVclxAudioLevelVolumePanel;
@@ -48,6 +49,9 @@ struct TSetupChanges;
 
 class TMainForm : public QMainWindow, private TMainWindowLink {
     Q_OBJECT
+    // Remote commands drive the window the way its own controls do.
+    friend class TMainRemote;
+
 public:
     static constexpr int StatusPanelCount = 6;   // document, type, format, size, free space, mode
 
@@ -203,6 +207,7 @@ private:
     TStartupSwitches switches;
     TFatalErrorBoxes fatalErrorBoxes;
     TInstanceAnswer instanceAnswer;
+    std::unique_ptr<TMainRemote> remote;
     std::unique_ptr<TWavInp> input;
     std::unique_ptr<TWelcomeSound> welcomeSound;
 

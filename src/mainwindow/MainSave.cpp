@@ -119,6 +119,39 @@ void TMainDocuments::BtnSaveClick() { SaveDocument(false, false); }
 
 void TMainDocuments::MnuFileSaveAsClick() { SaveDocument(true, false); }
 
+bool TMainDocuments::SaveForRemote(const std::string& aFile, int32_t aFileType, int32_t aFileFormat)
+{
+    TWav& wav = documentSlots.CurrentSlot();
+    if (wav.NumSamples < 1)
+        return false;
+    TSaveChoice choice;
+    choice.Start = 0;
+    choice.Stop = wav.NumSamples - 1;
+    if (TWavEditor* editor = SlotEditor(documentSlots.Current); editor && editor->HasSelection())
+        editor->GetSelection(choice.Start, choice.Stop);
+    const bool whole = choice.Start == 0 && choice.Stop == wav.NumSamples - 1;
+    if (!CorrectRangeToTimeGrid(choice.Start, choice.Stop, false))
+        return false;
+    // Without a name the document goes back to its own file, which must be one on the disk (not a
+    // new document's name or a stream's address).
+    std::error_code error;
+    if (aFile.empty() && !fs::is_regular_file(wav.FileName, error))
+        return false;
+    const std::string target = aFile.empty() ? wav.FileName : aFile;
+    choice.FileType = aFile.empty() ? wav.FileType : aFileType;
+    choice.FileFormat = aFile.empty() ? wav.FileFormat : aFileFormat;
+    choice.Partial = choice.Start > 0 || choice.Stop < wav.NumSamples - 1;
+    choice.To16Bit = wav.BitsPerSample < 16;
+    if (!SameFile(target, wav.FileName))
+        return SaveDocumentToFile(target, choice, false);
+    // Onto the document's own file: written beside it, put in its place once complete, and the
+    // document then reads from the new file. A part of the document cannot replace the file it
+    // is read from.
+    if (!whole)
+        return false;
+    return WritePlannedSave(target, choice, false, true);
+}
+
 bool TMainDocuments::CorrectRangeToTimeGrid(int64_t& aStart, int64_t& aStop, bool aAsk)
 {
     const int frequency = documentSlots.CurrentSlot().Frequency;

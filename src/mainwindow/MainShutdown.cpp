@@ -4,6 +4,7 @@
 
 #include "controls/SettingsNotWritten.h"
 #include "devices/WavInp.h"
+#include "mainwindow/MainRemote.h"
 #include "mainwindow/WelcomeSound.h"
 #include "mainwindow/WindowRoutines.h"
 #include "samplestore/WavTmpTempFiles.h"

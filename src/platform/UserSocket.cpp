@@ -3,9 +3,11 @@
 #include <QDeadlineTimer>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QPointer>
 
 #include <algorithm>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -15,8 +17,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Requests and answers are single lines; anything longer is not ours.
+// Requests and answers are single lines of at most this many bytes; anything longer is not ours.
 constexpr qint64 MaxLine = 4096;
+
+enum class TLineState { Incomplete, Complete, TooLong };
 
 bool PeerIsThisUser(const QLocalSocket& aSocket)
 {
@@ -26,15 +30,17 @@ bool PeerIsThisUser(const QLocalSocket& aSocket)
            credentials.uid == getuid();
 }
 
-// The first line in the socket, once it has arrived whole.
-std::optional<std::string> TakeLine(QLocalSocket& aSocket)
+// The first line in the socket, once it has arrived whole and is not too long.
+TLineState TakeLine(QLocalSocket& aSocket, std::string& aLine)
 {
     if (!aSocket.canReadLine())
-        return std::nullopt;
-    QByteArray line = aSocket.readLine(MaxLine);
-    if (line.endsWith('\n'))
-        line.chop(1);
-    return line.toStdString();
+        return aSocket.bytesAvailable() > MaxLine ? TLineState::TooLong : TLineState::Incomplete;
+    QByteArray line = aSocket.readLine(MaxLine + 2);
+    if (!line.endsWith('\n'))
+        return TLineState::TooLong;
+    line.chop(1);
+    aLine = line.toStdString();
+    return TLineState::Complete;
 }
 
 std::string WithoutLineBreaks(std::string aText)
@@ -80,8 +86,65 @@ std::vector<std::string> ListUserSockets(const std::string& aPrefix)
 }
 
 struct TUserSocketServer::TImpl {
+    struct TRequest {
+        QPointer<QLocalSocket> Socket;
+        std::string Line;
+    };
+
     QLocalServer server;
-    TAnswer answer;
+    TDeferredAnswer answer;
+    std::deque<TRequest> waiting;
+    bool answering = false;
+    // Replies given after the server has gone find it expired.
+    std::shared_ptr<TImpl*> self = std::make_shared<TImpl*>(this);
+
+    void TakeRequest(QLocalSocket* aSocket)
+    {
+        std::string line;
+        switch (TakeLine(*aSocket, line)) {
+        case TLineState::Incomplete:
+            return;
+        case TLineState::TooLong:
+            aSocket->abort();
+            return;
+        case TLineState::Complete:
+            // One request per connection: what follows it is not read.
+            QObject::disconnect(aSocket, &QLocalSocket::readyRead, aSocket, nullptr);
+            waiting.push_back({aSocket, std::move(line)});
+            AnswerNext();
+            return;
+        }
+    }
+
+    void AnswerNext()
+    {
+        if (answering || waiting.empty())
+            return;
+        TRequest request = std::move(waiting.front());
+        waiting.pop_front();
+        answering = true;
+        auto replied = std::make_shared<bool>(false);
+        const std::weak_ptr<TImpl*> alive = self;
+        answer(request.Line, [alive, replied, socket = request.Socket](const std::string& aAnswer) {
+            const std::shared_ptr<TImpl*> impl = alive.lock();
+            if (!impl || *replied)
+                return;
+            *replied = true;
+            if (socket) {
+                socket->write(QByteArray::fromStdString(WithoutLineBreaks(aAnswer) + "\n"));
+                socket->disconnectFromServer();
+            }
+            (*impl)->answering = false;
+            // The next request starts from the event loop, never inside the reply of the last one.
+            QMetaObject::invokeMethod(
+                &(*impl)->server,
+                [alive] {
+                    if (const std::shared_ptr<TImpl*> later = alive.lock())
+                        (*later)->AnswerNext();
+                },
+                Qt::QueuedConnection);
+        });
+    }
 };
 
 TUserSocketServer::TUserSocketServer() : impl(std::make_unique<TImpl>()) {}
@@ -89,6 +152,13 @@ TUserSocketServer::TUserSocketServer() : impl(std::make_unique<TImpl>()) {}
 TUserSocketServer::~TUserSocketServer() = default;   // the server removes its socket file
 
 bool TUserSocketServer::Listen(const std::string& aName, TAnswer aAnswer, std::string& aWhy)
+{
+    return ListenDeferred(
+        aName, [answer = std::move(aAnswer)](const std::string& aRequest, TReply aReply) { aReply(answer(aRequest)); },
+        aWhy);
+}
+
+bool TUserSocketServer::ListenDeferred(const std::string& aName, TDeferredAnswer aAnswer, std::string& aWhy)
 {
     const std::string folder = UserSocketFolder(aWhy);
     if (folder.empty())
@@ -108,14 +178,7 @@ bool TUserSocketServer::Listen(const std::string& aName, TAnswer aAnswer, std::s
                 socket->abort();
                 continue;
             }
-            QObject::connect(socket, &QLocalSocket::readyRead, socket, [this, socket] {
-                if (const std::optional<std::string> request = TakeLine(*socket)) {
-                    socket->write(QByteArray::fromStdString(WithoutLineBreaks(impl->answer(*request)) + "\n"));
-                    socket->disconnectFromServer();
-                } else if (socket->bytesAvailable() > MaxLine) {
-                    socket->abort();
-                }
-            });
+            QObject::connect(socket, &QLocalSocket::readyRead, socket, [this, socket] { impl->TakeRequest(socket); });
         }
     });
     return true;
@@ -139,11 +202,24 @@ std::optional<std::string> AskUserSocket(const std::string& aPath, const std::st
     }
     socket.write(QByteArray::fromStdString(WithoutLineBreaks(aRequest) + "\n"));
     while (true) {
-        if (std::optional<std::string> answer = TakeLine(socket))
+        std::string answer;
+        switch (TakeLine(socket, answer)) {
+        case TLineState::Complete:
             return answer;
-        if (deadline.hasExpired() || !socket.waitForReadyRead(int(deadline.remainingTime()))) {
-            aWhy = aPath + ": no answer in time";
+        case TLineState::TooLong:
+            aWhy = aPath + ": the answer is no line";
             return std::nullopt;
+        case TLineState::Incomplete:
+            break;
         }
+        if (socket.state() != QLocalSocket::UnconnectedState && !deadline.hasExpired() &&
+            socket.waitForReadyRead(int(deadline.remainingTime())))
+            continue;
+        // What came last may have arrived with the close.
+        if (TakeLine(socket, answer) == TLineState::Complete)
+            return answer;
+        aWhy = aPath + (socket.state() == QLocalSocket::UnconnectedState ? ": closed the connection without an answer"
+                                                                         : ": no answer in time");
+        return std::nullopt;
     }
 }

@@ -18,10 +18,17 @@ std::string UserSocketFolder(std::string& aWhy);
 std::vector<std::string> ListUserSockets(const std::string& aPrefix);
 
 // Answers one-line requests on a socket of the folder for as long as it lives. The answers are
-// given on the event loop of the thread that created the server.
+// given on the event loop of the thread that created the server, one request at a time in the
+// order they came: the next request is handed over only once the last one was answered. A
+// request line longer than 4,096 bytes is refused and its connection closed.
 class TUserSocketServer {
 public:
     using TAnswer = std::function<std::string(const std::string& aRequest)>;
+    // Gives the answer to the asker; only the first call counts, and a call after the server or
+    // the connection has gone does nothing.
+    using TReply = std::function<void(const std::string& aAnswer)>;
+    // Deals with a request and answers it through Reply, then or later.
+    using TDeferredAnswer = std::function<void(const std::string& aRequest, TReply aReply)>;
 
     TUserSocketServer();
     ~TUserSocketServer();
@@ -30,6 +37,7 @@ public:
 
     // Listens on Name in the folder (a stale socket of that name is replaced). False with Why.
     bool Listen(const std::string& aName, TAnswer aAnswer, std::string& aWhy);
+    bool ListenDeferred(const std::string& aName, TDeferredAnswer aAnswer, std::string& aWhy);
     std::string Path() const;
 
 private:
@@ -37,7 +45,8 @@ private:
     std::unique_ptr<TImpl> impl;
 };
 
-// Sends one request to the socket at Path and waits at most Timeout milliseconds for the answer.
-// None when nobody listens, the peer is another user, or no answer came in time; Why says which.
+// Sends one request to the socket at Path and waits at most Timeout milliseconds for the answer
+// (a negative Timeout: for as long as it takes). None when nobody listens, the peer is another
+// user, or no answer came in time; Why says which.
 std::optional<std::string> AskUserSocket(const std::string& aPath, const std::string& aRequest, int aTimeoutMs,
                                          std::string& aWhy);

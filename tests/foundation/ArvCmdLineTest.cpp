@@ -65,8 +65,14 @@ TEST(ArvRemote, Times)
     const TCase cases[] = {
         {"1:00", 60000},
         {"0:05", 5000},
-        {"1:02.5", 62005},
+        {"1:02.5", 62500},
+        {"0:01.5", 1500},
+        {"0:01.05", 1050},
         {"0:05.999", 5999},
+        {"0:05.", RemoteNoValue},
+        {"0:05.1a", RemoteNoValue},
+        {"0:05.-1", RemoteNoValue},
+        {"35791:23.647", RemoteNoValue},
         {"1:60", RemoteNoValue},
         {"1:05.1000", RemoteNoValue},
         {"-1:00", RemoteNoValue},
@@ -155,6 +161,12 @@ TEST_F(ArvRemoteCommand, MoreThanTenTokensKeepTheFirstTen)
     ParseRemoteCommand("c 1 2 3 4 5 6 7 8 9 10", remote, toFrames);
     EXPECT_EQ(remote.Count, 10);
     EXPECT_EQ(remote.Entry[9].Text, "9");
+    // The arguments are read through RemoteArgument, which has entries 1..9 only.
+    EXPECT_EQ(RemoteArgument(remote, 9).Value, 9);
+    for (const int index : {0, 10, 11, -1}) {
+        EXPECT_EQ(RemoteArgument(remote, index).Text, "") << index;
+        EXPECT_EQ(RemoteArgument(remote, index).Value, RemoteNoValue) << index;
+    }
 }
 
 TEST_F(ArvRemoteCommand, TextEndsAtAZeroCharacter)

@@ -69,6 +69,70 @@ TEST(UserSocket, APeerThatNeverAnswersCannotHoldTheAskerUp)
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
 }
 
+// Requests queue behind the one being dealt with, however long its answer takes, and each asker
+// gets its own answer.
+TEST(UserSocket, DeferredAnswersComeOneAtATimeInOrder)
+{
+    std::string why;
+    TUserSocketServer server;
+    std::vector<std::string> handed;
+    std::vector<TUserSocketServer::TReply> replies;
+    ASSERT_TRUE(server.ListenDeferred(
+        "remote-1",
+        [&](const std::string& aRequest, TUserSocketServer::TReply aReply) {
+            handed.push_back(aRequest);
+            replies.push_back(std::move(aReply));
+        },
+        why))
+        << why;
+    const std::string path = server.Path();
+    const auto pump = [](int aMs) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(aMs);
+        while (std::chrono::steady_clock::now() < until)
+            QCoreApplication::processEvents();
+    };
+    std::vector<std::future<std::optional<std::string>>> asked;
+    for (const char* request : {"first", "second", "third"}) {
+        asked.push_back(std::async(std::launch::async, [path, request] {
+            std::string threadWhy;
+            return AskUserSocket(path, request, 10000, threadWhy);
+        }));
+        pump(150);   // each arrives before the next is sent
+    }
+    EXPECT_EQ(handed, std::vector<std::string>{"first"});
+    for (size_t k = 0; k < 3; ++k) {
+        ASSERT_EQ(replies.size(), k + 1);
+        replies[k]("answer " + std::to_string(k));
+        replies[k]("a second reply is not sent");
+        while (asked[k].wait_for(std::chrono::milliseconds(1)) != std::future_status::ready)
+            QCoreApplication::processEvents();
+        EXPECT_EQ(asked[k].get(), "answer " + std::to_string(k));
+        pump(50);
+    }
+    EXPECT_EQ(handed, (std::vector<std::string>{"first", "second", "third"}));
+}
+
+// A request of 4,096 bytes is answered; one byte more and the connection is closed unanswered.
+TEST(UserSocket, ALineOverTheLimitClosesTheConnection)
+{
+    std::string why;
+    TUserSocketServer server;
+    std::vector<size_t> sizes;
+    ASSERT_TRUE(server.Listen(
+        "remote-2",
+        [&](const std::string& aRequest) {
+            sizes.push_back(aRequest.size());
+            return std::string("ok");
+        },
+        why))
+        << why;
+    EXPECT_EQ(Ask(server.Path(), std::string(4096, 'a'), 3000, why), "ok") << why;
+    EXPECT_FALSE(Ask(server.Path(), std::string(4097, 'a'), 3000, why));
+    EXPECT_EQ(why.find("in time"), std::string::npos) << "closed at once, not left hanging: " << why;
+    EXPECT_FALSE(Ask(server.Path(), std::string(100000, 'b'), 3000, why));
+    EXPECT_EQ(sizes, std::vector<size_t>{4096});
+}
+
 TEST(UserSocket, RefusesAFolderOthersCanEnter)
 {
     TTempDir runtime;

@@ -1,0 +1,340 @@
+#include "mainwindow/MainRemote.h"
+
+#include "devices/SlotTime.h"
+#include "editor/WavEditor.h"
+#include "filters/catalogue/ArvFilter.h"
+#include "foundation/ArvCfg.h"
+#include "mainwindow/MainForm.h"
+#include "mainwindow/ShowAllWindows.h"
+
+#include <QAction>
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
+
+#include <cctype>
+#include <utility>
+
+#include <unistd.h>
+
+namespace {
+
+constexpr const char* RemoteTag = "arvr";
+// How often a request that waits for a busy window looks again.
+constexpr int BusyRetryMs = 50;
+
+// Type and format of a remote save by the lower-cased extension of its file.
+std::pair<int32_t, int32_t> SaveTypeOf(const std::string& aFile)
+{
+    const size_t dot = aFile.find_last_of("./");
+    std::string extension = dot == std::string::npos || aFile[dot] != '.' ? std::string() : aFile.substr(dot);
+    for (char& c : extension)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    if (extension == ".arv")
+        return {2, 3};
+    if (extension == ".mp3")
+        return {3, 85};
+    return {1, 1};
+}
+
+}   // namespace
+
+TMainRemote::TMainRemote(TMainForm& aForm) : form(aForm) {}
+
+bool TMainRemote::Start(std::string& aWhy)
+{
+    return server.ListenDeferred(
+        "remote-" + std::to_string(getpid()),
+        [this](const std::string& aRequest, TUserSocketServer::TReply aReply) { Answer(aRequest, aReply); }, aWhy);
+}
+
+void TMainRemote::Answer(const std::string& aRequest, const TUserSocketServer::TReply& aReply)
+{
+    const size_t tab = aRequest.find('\t');
+    if (tab == std::string::npos || aRequest.compare(0, tab, RemoteTag) != 0) {
+        aReply("0");
+        return;
+    }
+    if (WindowBusy()) {
+        QTimer::singleShot(BusyRetryMs, &form, [this, aRequest, aReply] { Answer(aRequest, aReply); });
+        return;
+    }
+    aReply(std::to_string(ExecuteRemoteCommand(aRequest.substr(tab + 1))));
+}
+
+bool TMainRemote::WindowBusy() const
+{
+    return !form.startupComplete || form.closing || form.PeaksWait() || QApplication::activeModalWidget();
+}
+
+int64_t TMainRemote::ExecuteRemoteCommand(const std::string& aLine)
+{
+    const QPointer<QWidget> active = QApplication::activeWindow();
+    const TWav& wav = form.documents.Slots().CurrentSlot();
+    const TRemoteTimeConverter toFrames = [&wav](int aMs) {
+        return int(MsToSamples(aMs, wav.Frequency, wav.NumSamples));
+    };
+    TRemoteDebugBox debugBox;
+    if (DebugMode())
+        debugBox = [this](const std::string& aCaption, const std::string& aText) {
+            QMessageBox::information(&form, QString::fromStdString(aCaption), QString::fromStdString(aText));
+        };
+    TArvRemoteStruct remote;
+    ParseRemoteCommand(aLine, remote, toFrames, debugBox);
+    const TRemotePlan plan = PlanRemoteCommand(remote, wav.NumSamples);
+
+    bool& running = form.documents.RemoteCommandRunning;
+    running = true;
+    const int64_t result = Run(plan);
+    running = false;
+    if (active && active != QApplication::activeWindow())
+        active->activateWindow();
+    return result;
+}
+
+int64_t TMainRemote::Run(const TRemotePlan& aPlan)
+{
+    TMainPlayback& playback = form.playback;
+    TMainDocuments& documents = form.documents;
+    switch (aPlan.Action) {
+    case TRemoteAction::Refuse:
+        return aPlan.Code;
+    case TRemoteAction::Close:
+        playback.StopAll();
+        // The answer goes out first; the close runs once this command has returned.
+        QMetaObject::invokeMethod(
+            &form, [this] { CloseWithoutQuestions(); }, Qt::QueuedConnection);
+        return RemoteCode::Done;
+    case TRemoteAction::Load:
+        playback.StopAll();
+        return documents.LoadDocument(aPlan.Text, false) ? RemoteCode::Done : RemoteCode::LoadFailed;
+    case TRemoteAction::Save:
+        playback.StopAll();
+        return Save(aPlan.Text);
+    case TRemoteAction::Play: {
+        if (aPlan.HasPosition) {
+            playback.StopAll();
+            SeekTo(aPlan.Position);
+        } else if (!aPlan.Text.empty()) {
+            playback.StopAll();
+            if (!documents.LoadDocument(aPlan.Text, false))
+                return RemoteCode::LoadFailed;
+        }
+        if (!playback.Playing())
+            playback.PostPlay(false, 1);
+        return RemoteCode::Done;
+    }
+    case TRemoteAction::Seek:
+        playback.StopAll();
+        SeekTo(aPlan.Position);
+        return RemoteCode::Done;
+    case TRemoteAction::Rewind: {
+        const bool wasPlaying = playback.Playing();
+        playback.StopAll();
+        int64_t position = 0;
+        if (TWavEditor* editor = documents.SlotEditor(documents.Slots().Current); editor && editor->HasSelection()) {
+            int64_t stop = 0;
+            editor->GetSelection(position, stop);
+        }
+        SeekTo(position);
+        if (wasPlaying && position < documents.Slots().CurrentSlot().NumSamples - 1)
+            playback.PostPlay(false, 1);
+        return RemoteCode::Done;
+    }
+    case TRemoteAction::Stop:
+        playback.StopAll();
+        return RemoteCode::Done;
+    case TRemoteAction::Record:
+        // The record engine is not part of the program yet: the command is not known.
+        return RemoteCode::UnknownCommand;
+    case TRemoteAction::Hide:
+        if (form.isVisible() && AllWindowsShown())
+            form.HideToTray();
+        return RemoteCode::Done;
+    case TRemoteAction::Show:
+        return RunShow(aPlan);
+    case TRemoteAction::Effect:
+        return RunEffect(aPlan);
+    case TRemoteAction::Status:
+        return Status(aPlan);
+    default:
+        return RunEdit(aPlan);
+    }
+}
+
+int64_t TMainRemote::RunEdit(const TRemotePlan& aPlan)
+{
+    TMainDocuments& documents = form.documents;
+    form.playback.StopAll();
+    if (aPlan.Action == TRemoteAction::EditorOff) {
+        if (documents.Slots().EditorMode)
+            documents.SetEditorMode(false);
+        return RemoteCode::Done;
+    }
+    TWavEditor* editor = EditorOn();
+    if (!editor)
+        return RemoteCode::NoSelection;
+    if (aPlan.NeedsSelection && !editor->HasSelection())
+        return RemoteCode::NoSelection;
+    switch (aPlan.Action) {
+    case TRemoteAction::Copy:
+        editor->MenuCopy();
+        break;
+    case TRemoteAction::Cut:
+        editor->MenuCut();
+        break;
+    case TRemoteAction::Paste:
+        editor->MenuPaste();
+        break;
+    case TRemoteAction::Delete:
+        editor->MenuDelete();
+        break;
+    case TRemoteAction::Undo:
+        editor->MenuUndo();
+        break;
+    case TRemoteAction::SelectNone:
+        editor->MenuSelectNone();
+        break;
+    case TRemoteAction::SelectAll:
+        editor->MenuSelectAll();
+        break;
+    case TRemoteAction::SelectRange:
+        editor->SelectRange(aPlan.Position, aPlan.Stop);
+        SeekTo(aPlan.Position);
+        break;
+    case TRemoteAction::Filter:
+        return RunFilter(*editor, aPlan);
+    case TRemoteAction::Volume:
+        editor->RunScaleToPercent(aPlan.Percent);
+        break;
+    case TRemoteAction::FadeIn:
+        editor->RunFadeIn(aPlan.Percent, aPlan.Logarithmic);
+        break;
+    case TRemoteAction::FadeOut:
+        editor->RunFadeOut(aPlan.Percent, aPlan.Logarithmic);
+        break;
+    case TRemoteAction::Silence:
+        editor->RunSilence();
+        break;
+    default:   // EditorOn: done above
+        break;
+    }
+    return RemoteCode::Done;
+}
+
+int64_t TMainRemote::RunFilter(TWavEditor& aEditor, const TRemotePlan& aPlan)
+{
+    // Plug-ins only by the names the catalogue lists: the plan refused paths already.
+    std::unique_ptr<TFilterForm> filter =
+        aPlan.BuiltIn ? CreateFilterFormById(&aEditor, aPlan.Text) : CreatePluginFilterForm(&aEditor, aPlan.Text);
+    if (!filter)
+        return RemoteCode::NoSuchFilter;
+    aEditor.RunFilter(filter.get());
+    return RemoteCode::Done;
+}
+
+int64_t TMainRemote::RunShow(const TRemotePlan& aPlan)
+{
+    if (!AllWindowsShown()) {
+        form.RemoveTrayIcon();
+        ShowAllWindows(true);
+    }
+    switch (aPlan.ShowKind) {
+    case TRemoteShow::Minimized:
+        form.showMinimized();
+        break;
+    case TRemoteShow::Maximized:
+        form.showMaximized();
+        break;
+    case TRemoteShow::Geometry:
+        form.showNormal();
+        form.move(aPlan.Left, aPlan.Top);
+        if (aPlan.HasSize)
+            form.resize(aPlan.Width, aPlan.Height);
+        break;
+    case TRemoteShow::Restore:
+        form.showNormal();
+        break;
+    }
+    form.setVisible(true);
+    return RemoteCode::Done;
+}
+
+int64_t TMainRemote::RunEffect(const TRemotePlan& aPlan)
+{
+    for (const std::string& name : aPlan.MenuItems) {
+        QAction* item = form.findChild<QAction*>(QString::fromStdString(name));
+        if (!item) {
+            if (aPlan.AllOff)
+                continue;   // an effect the program does not have is off
+            return 1;
+        }
+        const bool wanted = !aPlan.AllOff && aPlan.On;
+        if (item->isChecked() == wanted)
+            continue;
+        // The handler sees that the remote switched it, not the user.
+        item->setProperty("Tag", 1);
+        item->trigger();
+        item->setProperty("Tag", 0);
+    }
+    if (aPlan.AllOff)
+        if (auto* rack = form.findChild<QAbstractButton*>("BtnEffects"); rack && rack->isChecked())
+            rack->click();
+    return RemoteCode::Done;
+}
+
+int64_t TMainRemote::Status(const TRemotePlan& aPlan)
+{
+    if (aPlan.Recorder)
+        return 0;   // nothing records while the program has no record engine
+    const TWav& wav = form.documents.Slots().CurrentSlot();
+    switch (aPlan.Query) {
+    case TRemoteQuery::Running:
+        return form.playback.Playing() ? 1 : 0;
+    case TRemoteQuery::FileSize:
+        return wav.FileSize;
+    case TRemoteQuery::TotalSamples:
+        return wav.NumSamples;
+    case TRemoteQuery::Position:
+        return wav.Position;
+    case TRemoteQuery::Time:
+        return form.playback.PlayTimeMs();
+    case TRemoteQuery::TotalTime:
+        return form.playback.TotalTimeMs();
+    case TRemoteQuery::Other:
+        break;
+    }
+    return 0;
+}
+
+int64_t TMainRemote::Save(const std::string& aFile)
+{
+    const auto [fileType, fileFormat] = SaveTypeOf(aFile);
+    return form.documents.SaveForRemote(aFile, fileType, fileFormat) ? RemoteCode::Done : RemoteCode::SaveFailed;
+}
+
+void TMainRemote::SeekTo(int64_t aPosition)
+{
+    TWav& wav = form.documents.Slots().CurrentSlot();
+    wav.Position = aPosition;
+    form.playback.SetPlayTime(SamplesToMs(aPosition, wav.Frequency));
+    form.playback.UpdatePositionDisplays(true, true);
+}
+
+TWavEditor* TMainRemote::EditorOn()
+{
+    TMainDocuments& documents = form.documents;
+    if (!documents.Slots().EditorMode)
+        documents.SetEditorMode(true);
+    return documents.SlotEditor(documents.Slots().Current);
+}
+
+void TMainRemote::CloseWithoutQuestions()
+{
+    bool& running = form.documents.RemoteCommandRunning;
+    running = true;
+    form.close();
+    running = false;
+}

@@ -1,0 +1,46 @@
+#pragma once
+// Remote control of the main window: other programs of the same user (aurivestra-remote) send
+// command lines to the socket "remote-<pid>", and each line is run on the window thread and
+// answered with its result code or asked value. A request is "arvr", a tab and the command line;
+// any other tag is answered 0 and runs nothing. Requests run one at a time, in the order they
+// came, and never inside a filter, a save or a dialog that lets events through: they wait until
+// the window is free again.
+#include "foundation/ArvRemotePlan.h"
+#include "platform/UserSocket.h"
+
+#include <cstdint>
+#include <string>
+
+class TMainForm;
+class TWavEditor;
+
+class TMainRemote {
+public:
+    explicit TMainRemote(TMainForm& aForm);
+
+    // Listens on "remote-<pid>"; false with Why.
+    bool Start(std::string& aWhy);
+    // Runs one command line and gives its result.
+    int64_t ExecuteRemoteCommand(const std::string& aLine);
+
+private:
+    void Answer(const std::string& aRequest, const TUserSocketServer::TReply& aReply);
+    // A filter, a save or a dialog holds the window.
+    bool WindowBusy() const;
+    int64_t Run(const TRemotePlan& aPlan);
+    int64_t RunEdit(const TRemotePlan& aPlan);
+    int64_t RunFilter(TWavEditor& aEditor, const TRemotePlan& aPlan);
+    int64_t RunShow(const TRemotePlan& aPlan);
+    int64_t RunEffect(const TRemotePlan& aPlan);
+    int64_t Status(const TRemotePlan& aPlan);
+    int64_t Save(const std::string& aFile);
+    // Moves the current document's position to Position, as a seek does.
+    void SeekTo(int64_t aPosition);
+    // Editor mode on; the current slot's editor.
+    TWavEditor* EditorOn();
+    // Ends the program through its normal close, without questions.
+    void CloseWithoutQuestions();
+
+    TMainForm& form;
+    TUserSocketServer server;
+};

@@ -1,0 +1,344 @@
+// Remote control through aurivestra-remote, run as a process of its own against the main window
+// of this test: what each line answers, what it does to the document, and what the files hold.
+#include "editor/WavEditor.h"
+#include "foundation/ArvCfg.h"
+#include "mainwindow/MainDocuments.h"
+#include "mainwindow/MainFormFixture.h"
+#include "mainwindow/MainPlayback.h"
+#include "platform/UserSocket.h"
+#include "support/AlsaTestConfig.h"
+#include "support/SoundTestServers.h"
+#include "support/Clicks.h"
+#include "support/FloatWav.h"
+#include "support/Tools.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTest>
+#include <QTimer>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <iostream>
+#include <memory>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// One run of aurivestra-remote for this process's window; the window's events run meanwhile.
+class TRemoteCall {
+public:
+    explicit TRemoteCall(const std::vector<std::string>& aArgs)
+    {
+        QStringList args{"--pid", QString::number(getpid())};
+        for (const std::string& a : aArgs)
+            args << QString::fromStdString(a);
+        process.start(QString::fromStdString(GetProgramFolder() + "aurivestra-remote"), args);
+    }
+    bool Finished() const { return process.state() == QProcess::NotRunning; }
+    // Its printed answer, once it has ended; "exit N: ..." when it failed.
+    std::string Answer()
+    {
+        EXPECT_TRUE(QTest::qWaitFor([this] { return Finished(); }, 120000)) << "aurivestra-remote still runs";
+        if (!Finished())
+            process.kill();
+        const std::string out = process.readAllStandardOutput().trimmed().toStdString();
+        if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+            return "exit " + std::to_string(process.exitCode()) + ": " + process.readAllStandardError().toStdString();
+        return out;
+    }
+
+private:
+    QProcess process;
+};
+
+std::string Remote(const std::string& aLine) { return TRemoteCall({aLine}).Answer(); }
+
+// Interleaved 32-bit float samples of a file, as sox reads it.
+std::vector<float> SamplesOf(const std::string& aFile)
+{
+    const TToolResult raw = RunTool("sox", {aFile, "-t", "f32", "-"});
+    std::vector<float> samples(raw.Out.size() / sizeof(float));
+    std::memcpy(samples.data(), raw.Out.data(), samples.size() * sizeof(float));
+    return samples;
+}
+
+double SnrDb(const std::vector<float>& aClean, const std::vector<float>& aOther)
+{
+    double signal = 0, noise = 0;
+    for (size_t k = 0; k < std::min(aClean.size(), aOther.size()); ++k) {
+        signal += double(aClean[k]) * aClean[k];
+        noise += double(aOther[k] - aClean[k]) * (aOther[k] - aClean[k]);
+    }
+    return 10 * std::log10(signal / std::max(noise, 1e-20));
+}
+
+std::string AudioMd5(const std::string& aFile)
+{
+    return RunTool("ffmpeg", {"-v", "error", "-i", aFile, "-map", "0:a", "-f", "md5", "-"}).Out;
+}
+
+class RemoteFixture : public MainFormFixture {
+protected:
+    void SetUp() override
+    {
+        MainFormFixture::SetUp();
+        ASSERT_TRUE(fs::exists(GetProgramFolder() + "aurivestra-remote"));
+    }
+    void TearDown() override
+    {
+        form.reset();
+        MainFormFixture::TearDown();
+    }
+    void StartForm()
+    {
+        form = std::make_unique<TMainForm>();
+        Start(*form);
+    }
+    // A tone of that many seconds made by sox and loaded by the remote LOAD; its path.
+    std::string LoadTone(const std::string& aName, double aSeconds)
+    {
+        const std::string file = dir.File(aName);
+        EXPECT_EQ(SoxTone(file, 44100, 2, aSeconds).ExitCode, 0);
+        EXPECT_EQ(Remote("load \"" + file + "\""), "100");
+        return file;
+    }
+    std::unique_ptr<TMainForm> form;
+};
+
+// The answers of lines as a script sends them, on a 40-second document.
+TEST_F(RemoteFixture, LinesAnswerTheirCodesAndValues)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox");
+    const std::string file = dir.File("My Take.wav");
+    ASSERT_EQ(SoxTone(file, 44100, 2, 40.0).ExitCode, 0);
+    StartForm();
+
+    struct TCase {
+        std::string line;
+        std::string answer;
+    };
+    const TCase cases[] = {
+        // The quotes keep the blanks and the capitals of the name.
+        {"load " + file, "111"},
+        {"load \"" + file + "\"", "100"},
+        {"status play totalsamples", "1764000"},
+        {"status play totaltime", "40000"},
+        {"seek 0:01.5", "100"},
+        {"status play position", "66150"},
+        {"status play time", "1500"},
+        {"foo", "101"},
+        {"record", "101"},
+        {"status record", "0"},
+        {"status foo", "0"},
+        {"edit foo", "1"},
+        {"edit process foo", "2"},
+        {"edit process", "102"},
+        {"edit process fadein 50 lin", "4"},
+        {"edit process fadein x", "3"},
+        {"show 10", "2"},
+        {"show 10 20 640", "4"},
+        {"show 10 20 x 480", "3"},
+        {"effect chorus", "1"},
+        // Not part of the program yet: its Tools item is missing.
+        {"effect reverb", "1"},
+        {"effect 0", "100"},
+        // More than ten tokens: the first ten count, the rest is ignored.
+        {"status play totalsamples 1 2 3 4 5 6 7 8 9 10 11", "1764000"},
+        // The "@" shows the tokens only with -DEBUG; else it is dropped and the command runs.
+        {"@status play totalsamples", "1764000"},
+        {"edit select 0:10 0:05", "123"},
+        {"edit select 0 0", "123"},
+        {"edit select 0", "100"},
+        {"edit process silence", "121"},
+        {"edit 0", "100"},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(Remote(c.line), c.answer) << c.line;
+    EXPECT_FALSE(form->Documents().Slots().EditorMode);
+
+    // Another tag is answered 0 and runs nothing.
+    std::string why;
+    const std::string socket = fs::path(ListUserSockets("remote-" + std::to_string(getpid())).at(0)).string();
+    auto asked = std::async(std::launch::async, [&] { return AskUserSocket(socket, "xyzw\tseek 0", 10000, why); });
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return asked.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 15000));
+    EXPECT_EQ(asked.get(), "0") << why;
+    EXPECT_EQ(Remote("status play position"), "66150");
+}
+
+// Lower case is upper-cased; PLAY with a time seeks there first and plays from it.
+TEST_F(RemoteFixture, PlayWithATimeSeeksFirstAndPlaysFromThere)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox");
+    // A device that plays at the real rate: one that discards at once would end at once.
+    if (const std::string why = PulseServerMissing(); !why.empty())
+        GTEST_SKIP() << why;
+    TAlsaTestConfig alsa;
+    alsa.Use(TAlsaTestConfig::DefaultThroughPulse());
+    cfg.PlaybackDevice = -1;
+    Save();
+    StartForm();
+    LoadTone("tone.wav", 40.0);
+    EXPECT_EQ(Remote("play 0:30"), "100");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->Playback().Playing(); }, 5000));
+    EXPECT_EQ(Remote("status play"), "1");
+    const int64_t position = std::stoll(Remote("status play position"));
+    EXPECT_GE(position, 1323000);
+    EXPECT_LT(position, 1323000 + 3 * 44100) << "played from the start, not from 0:30";
+    EXPECT_EQ(Remote("stop"), "100");
+    EXPECT_EQ(Remote("status play"), "0");
+}
+
+// A script selects a second, silences it and saves the document under a new name. In the editor
+// a save writes the selection, as the save dialog's region does: the script selects nothing first.
+TEST_F(RemoteFixture, SelectSilenceAndSaveWriteTheFile)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox", "soxi");
+    StartForm();
+    const std::string source = LoadTone("a.wav", 3.0);
+    const std::string target = dir.File("b.wav");
+    const std::string part = dir.File("part.wav");
+    EXPECT_EQ(Remote("edit select 0:01 0:02"), "100");
+    EXPECT_EQ(Remote("edit process silence"), "100");
+    EXPECT_EQ(Remote("save \"" + part + "\""), "100");
+    EXPECT_NEAR(std::stoll(RunTool("soxi", {"-s", part}).Out), 44100, 1) << "the selected second";
+    EXPECT_EQ(Remote("edit select 0"), "100");
+    EXPECT_EQ(Remote("save \"" + target + "\""), "100");
+    EXPECT_EQ(RunTool("soxi", {"-s", target}).Out, RunTool("soxi", {"-s", source}).Out);
+    const TToolResult stats = RunTool("sox", {target, "-n", "trim", "1", "1", "stats"});
+    const size_t at = stats.Err.find("Pk lev dB");
+    ASSERT_NE(at, std::string::npos) << stats.Err;
+    const std::string peak = stats.Err.substr(at + 9, stats.Err.find('\n', at) - at - 9);
+    EXPECT_TRUE(peak.find("-inf") != std::string::npos || std::stod(peak) <= -80) << peak;
+    // The document keeps its own name.
+    EXPECT_EQ(form->Documents().Slots().CurrentSlot().FileName, source);
+}
+
+// A save onto the file the document plays from writes the same audio and goes on playing it.
+TEST_F(RemoteFixture, SaveOntoTheOpenFileKeepsItsAudio)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox", "ffmpeg");
+    StartForm();
+    EXPECT_EQ(Remote("save"), "112") << "nothing to save";
+    const std::string file = LoadTone("own.wav", 5.0);
+    const std::string before = AudioMd5(file);
+    ASSERT_FALSE(before.empty());
+    for (const std::string& line : {std::string("save"), "save \"" + file + "\""}) {
+        EXPECT_EQ(Remote("load \"" + file + "\""), "100");
+        EXPECT_EQ(Remote(line), "100") << line;
+        EXPECT_EQ(AudioMd5(file), before) << line;
+        EXPECT_EQ(Remote("status play totalsamples"), "220500") << line;
+    }
+    // In the editor, too: the store reads the new file afterwards.
+    EXPECT_EQ(Remote("edit"), "100");
+    EXPECT_EQ(Remote("save"), "100");
+    EXPECT_EQ(AudioMd5(file), before);
+    EXPECT_EQ(Remote("edit select all"), "100");
+    EXPECT_EQ(Remote("save \"" + dir.File("copy.wav") + "\""), "100");
+    EXPECT_EQ(AudioMd5(dir.File("copy.wav")), before);
+}
+
+// The click filter, run by its remote name over the whole document, repairs injected clicks.
+TEST_F(RemoteFixture, DeclickRaisesTheSignalToNoiseRatio)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox");
+    constexpr int rate = 44100;
+    const std::vector<float> music = MusicLikeSignal(4 * rate, rate, 7);
+    std::vector<float> damaged = music;
+    for (const TDisturbance& d : SpreadDisturbances(int64_t(damaged.size()), 12, 0, rate, 11))
+        Inject(damaged, d, rate, 3);
+    std::vector<TStereoSample> frames;
+    std::vector<float> clean;
+    for (size_t k = 0; k < music.size(); ++k) {
+        frames.push_back({damaged[k], damaged[k]});
+        clean.insert(clean.end(), {music[k], music[k]});
+    }
+    const std::string source = dir.File("clicks.wav");
+    ASSERT_TRUE(WriteStereoFloatWav(source, rate, frames));
+    const std::string target = dir.File("repaired.wav");
+    StartForm();
+    EXPECT_EQ(Remote("load \"" + source + "\""), "100");
+    EXPECT_EQ(Remote("edit process filter declick"), "121") << "nothing is selected yet";
+    EXPECT_EQ(Remote("edit select all"), "100");
+    EXPECT_EQ(Remote("edit process filter declick"), "100");
+    EXPECT_EQ(Remote("save \"" + target + "\""), "100");
+    const double before = SnrDb(clean, SamplesOf(source));
+    const double after = SnrDb(clean, SamplesOf(target));
+    EXPECT_GT(after, before + 6) << "before " << before << " dB, after " << after << " dB";
+}
+
+// A plug-in named by its path is refused and its library never loaded.
+TEST_F(RemoteFixture, AFilterByPathIsRefusedAndNotLoaded)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox");
+    const std::string plugin = GetProgramFolder() + "testplugins/testgain16.so";
+    ASSERT_TRUE(fs::exists(plugin));
+    StartForm();
+    LoadTone("a.wav", 2.0);
+    EXPECT_EQ(Remote("edit select all"), "100");
+    EXPECT_EQ(Remote("edit process filter \"" + plugin + "\""), "124");
+    EXPECT_EQ(Remote("edit process filter \"testplugins/testgain16.so\""), "124");
+    std::ifstream maps("/proc/self/maps");
+    const std::string mapped((std::istreambuf_iterator<char>(maps)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(mapped.find("testgain16"), std::string::npos);
+}
+
+// A command sent while a filter runs waits for it and is answered after it, never in between.
+TEST_F(RemoteFixture, ACommandDuringALongFilterIsAnsweredAfterIt)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox");
+    StartForm();
+    LoadTone("long.wav", 240.0);
+    EXPECT_EQ(Remote("edit select all"), "100");
+    TRemoteCall filter({"edit process filter declick"});
+    // The filter lets events run while it works: the second command is sent from among them.
+    std::unique_ptr<TRemoteCall> select;
+    QElapsedTimer sinceSent;
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (!select && form->Documents().LongOperationRunning()) {
+            select = std::make_unique<TRemoteCall>(std::vector<std::string>{"edit select 0 44100"});
+            sinceSent.start();
+        }
+    });
+    watch.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return filter.Finished(); }, 120000));
+    watch.stop();
+    ASSERT_TRUE(select) << "the filter let no events run";
+    EXPECT_FALSE(select->Finished()) << "the command was answered while the filter ran";
+    EXPECT_EQ(filter.Answer(), "100");
+    EXPECT_EQ(select->Answer(), "100");
+    std::cout << "the second command was answered " << sinceSent.elapsed() << " ms after it was sent\n";
+    int64_t start = 0, stop = 0;
+    TWavEditor* editor = form->Documents().SlotEditor(form->Documents().Slots().Current);
+    ASSERT_TRUE(editor);
+    editor->GetSelection(start, stop);
+    EXPECT_EQ(start, 0);
+    EXPECT_EQ(stop, 44100);
+}
+
+// CLOSE ends the program through its normal close, without asking about the changed document.
+TEST_F(RemoteFixture, CloseEndsWithoutQuestions)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox");
+    StartForm();
+    LoadTone("a.wav", 2.0);
+    EXPECT_EQ(Remote("edit select 0:00 0:01"), "100");
+    EXPECT_EQ(Remote("edit process silence"), "100");
+    ASSERT_TRUE(form->Documents().Slots().CurrentSlot().Modified);
+    fs::remove(ConfigFileName());
+    EXPECT_EQ(Remote("close"), "100");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form->Closing() && !form->isVisible(); }, 10000));
+    EXPECT_TRUE(fs::exists(ConfigFileName())) << "the settings were not written on close";
+    EXPECT_FALSE(form->Documents().RemoteCommandRunning);
+}
+
+}   // namespace
