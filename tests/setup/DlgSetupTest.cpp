@@ -1,9 +1,7 @@
 #include "setup/DlgSetupFixture.h"
+#include "setup/FilterSetUpGivenUp.h"
 
-#include "controls/VclxButton.h"
 #include "controls/VclxSpinEdit.h"
-#include "controls/VclxToolBarButton.h"
-#include "filters/catalogue/DlgFilter.h"
 #include "foundation/ArvCfgKeys.h"
 #include "setup/SetupFilterPage.h"
 #include "setup/SetupGeneralPages.h"
@@ -283,26 +281,7 @@ TEST_F(DlgSetupFixture, TurningToAnotherPageGivesUpAFilterBeingSetUp)
     dialog->pgcAudio->setCurrentWidget(dialog->TabAudioFilter);
     TDlgFilter* catalogue = dialog->FilterPage->Catalogue();
     ASSERT_NE(catalogue, nullptr);
-    catalogue->CategoryButtons[0]->click();
-    ASSERT_GT(catalogue->lBoxFilter->count(), 0);
-    catalogue->lBoxFilter->item(0)->setSelected(true);
-    QWidget* filterWindow = catalogue->SelectedForm();
-    ASSERT_NE(filterWindow, nullptr);
-
-    bool leftOpen = false;
-    AnswerNextModal([&](QWidget* aWindow) {
-        EXPECT_EQ(aWindow, filterWindow);
-        dialog->pgcAudio->setCurrentWidget(dialog->TabAudioEditor);
-        // Closed here only when turning the page did not: the set-up must not hang the test.
-        QTimer::singleShot(2000, aWindow, [&leftOpen, aWindow] {
-            if (aWindow->isVisible()) {
-                leftOpen = true;
-                aWindow->close();
-            }
-        });
-    });
-    catalogue->BtnConfig->click();
-    EXPECT_FALSE(leftOpen);
+    EXPECT_TRUE(FilterSetUpGivenUpBy(*catalogue, [this] { dialog->pgcAudio->setCurrentWidget(dialog->TabAudioEditor); }));
     EXPECT_EQ(dialog->pgcAudio->currentWidget(), dialog->TabAudioEditor);
     EXPECT_TRUE(dialog->isVisible());
 }

@@ -1,4 +1,5 @@
 #include "setup/SetupFilterPage.h"
+#include "setup/FilterSetUpGivenUp.h"
 
 #include "controls/VclxButton.h"
 #include "controls/VclxToolBarButton.h"
@@ -58,26 +59,7 @@ TEST_F(FilterPage, LeavingThePageGivesUpAFilterBeingSetUp)
     page.Entered();
     page.show();
     TDlgFilter* catalogue = page.Catalogue();
-    catalogue->CategoryButtons[0]->click();
-    ASSERT_GT(catalogue->lBoxFilter->count(), 0);
-    catalogue->lBoxFilter->item(0)->setSelected(true);
-    ASSERT_NE(catalogue->SelectedForm(), nullptr);
-
-    bool leftOpen = false;
-    AnswerNextModal([&](QWidget* aWindow) {
-        EXPECT_EQ(aWindow, catalogue->SelectedForm());
-        page.Leaving();
-        // Closed here only when leaving did not: the set-up must not hang the test.
-        QTimer::singleShot(2000, aWindow, [&leftOpen, aWindow] {
-            if (aWindow->isVisible()) {
-                leftOpen = true;
-                aWindow->close();
-            }
-        });
-    });
-    catalogue->BtnConfig->click();
-    EXPECT_FALSE(leftOpen);
-    EXPECT_FALSE(catalogue->SelectedForm()->isVisible());
+    EXPECT_TRUE(FilterSetUpGivenUpBy(*catalogue, [this] { page.Leaving(); }));
     EXPECT_TRUE(catalogue->isEnabled()) << "the catalogue takes input again";
 }
 
