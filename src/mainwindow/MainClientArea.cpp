@@ -69,6 +69,13 @@ void TMainClientArea::LoadPicture()
     picture = QImage(QString::fromStdString(file.string()));
 }
 
+void TMainClientArea::PictureChanged()
+{
+    pictureTried = false;
+    picture = QImage();
+    area.viewport()->update();
+}
+
 bool TMainClientArea::Paint()
 {
     if (!shown())

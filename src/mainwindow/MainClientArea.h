@@ -25,6 +25,8 @@ public:
 
     // The picture as loaded: null when none could be.
     const QImage& Picture() const { return picture; }
+    // Another picture was chosen, or the picture switched on or off: it is loaded again when shown.
+    void PictureChanged();
 
 protected:
     bool eventFilter(QObject* aWatched, QEvent* aEvent) override;

@@ -9,8 +9,8 @@
 
 void TMainForm::SetupClientArea()
 {
-    auto* area = new TMainClientArea(*mdiClient, cfg, [this] { return cfg.BkImage && startupComplete; });
-    area->OnDropFiles = [this](const std::vector<std::string>& aFiles) { ClientDropFiles(aFiles); };
+    clientArea = new TMainClientArea(*mdiClient, cfg, [this] { return cfg.BkImage && startupComplete; });
+    clientArea->OnDropFiles = [this](const std::vector<std::string>& aFiles) { ClientDropFiles(aFiles); };
     connect(this, &TMainForm::StartupCompleted, mdiClient->viewport(), qOverload<>(&QWidget::update));
 }
 

@@ -37,6 +37,7 @@ class TPluginListForm;
 class TTagLinePanel;
 class TVclxToolBarButton;
 class THtmlHelp;
+class TMainClientArea;
 class TMainStream;
 class TMainRemote;
 class TMenuStylerXP;
@@ -212,6 +213,7 @@ private:
     std::unique_ptr<TWelcomeSound> welcomeSound;
 
     QMdiArea* mdiClient = nullptr;
+    TMainClientArea* clientArea = nullptr;   // drops and the background picture
     QSplitter* toolDockSplitter = nullptr;
     TArvMainToolDockPanel* toolDock = nullptr;
     QWidget* toolBarPanel = nullptr;

@@ -8,6 +8,7 @@
 #include "editor/WavEditor.h"
 #include "help/HtmlHelp.h"
 #include "help/HtmlHelpHandler.h"
+#include "mainwindow/MainClientArea.h"
 #include "mainwindow/SetupChanges.h"
 #include "mainwindow/TempFileAdvice.h"
 #include "platform/MP3Encoder.h"
@@ -82,6 +83,8 @@ void TMainForm::ApplySettings(const TCfg& aNew, const TSetupChanges& aChanges)
     if (changed)
         SaveConfigReported(this, cfg);
     ApplyBackgroundColor();
+    if (aChanges.BackgroundChanged)
+        clientArea->PictureChanged();
     help->Handler().FormStyleOnTop = cfg.HelpOnTop;
     LoadMP3EncoderDll(0);
     if (!CheckTempFileAdvice(this, cfg, *texts)) {

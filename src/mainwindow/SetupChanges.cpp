@@ -10,5 +10,6 @@ TSetupChanges SetupChangesOf(const TCfg& aBefore, const TCfg& aAfter)
     changes.DeviceChanged = changes.DriverModeChanged || aBefore.PlaybackDevice != aAfter.PlaybackDevice ||
                             aBefore.RecorderDevice != aAfter.RecorderDevice;
     changes.EraseEditorHistory = aBefore.ReloadLastEditors && !aAfter.ReloadLastEditors;
+    changes.BackgroundChanged = aBefore.BkImage != aAfter.BkImage || aBefore.FilesBkImage != aAfter.FilesBkImage;
     return changes;
 }

@@ -13,6 +13,8 @@ struct TSetupChanges {
     bool DeviceChanged = false;
     // Reopening the last editors was switched off: the list of them goes.
     bool EraseEditorHistory = false;
+    // The background picture was switched on or off, or another one chosen.
+    bool BackgroundChanged = false;
 };
 
 TSetupChanges SetupChangesOf(const TCfg& aBefore, const TCfg& aAfter);

@@ -21,8 +21,10 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabWidget>
 #include <QTest>
 
 #include <algorithm>
@@ -78,6 +80,7 @@ TEST_P(SetupChangesTable, SayWhatFollows)
     EXPECT_EQ(got.DriverModeChanged, expected.DriverModeChanged);
     EXPECT_EQ(got.DeviceChanged, expected.DeviceChanged);
     EXPECT_EQ(got.EraseEditorHistory, expected.EraseEditorHistory);
+    EXPECT_EQ(got.BackgroundChanged, expected.BackgroundChanged);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -89,7 +92,10 @@ INSTANTIATE_TEST_SUITE_P(
                     TChangeCase{"RecorderDevice", [](TCfg& c) { c.RecorderDevice = 3; }, {false, false, true, false}},
                     TChangeCase{"EditorsNoLongerReopened", [](TCfg& c) { c.ReloadLastEditors = false; },
                                 {false, false, false, true}},
-                    TChangeCase{"Folder", [](TCfg& c) { c.PathSave = "/elsewhere/"; }, {}}),
+                    TChangeCase{"Folder", [](TCfg& c) { c.PathSave = "/elsewhere/"; }, {}},
+                    TChangeCase{"BackgroundPicture", [](TCfg& c) { c.FilesBkImage = "/elsewhere/own.jpg"; },
+                                {false, false, false, false, true}},
+                    TChangeCase{"BackgroundShown", [](TCfg& c) { c.BkImage = !c.BkImage; }, {false, false, false, false, true}}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(MainFormFixture, OkOnAnUntouchedDialogLeavesTheSettingsFileAsItWas)
@@ -272,3 +278,39 @@ TEST_F(MainFormFixture, ANewDeviceKindPlaysWithoutARestart)
 }
 
 }   // namespace
+
+// The shipped picture chosen in the settings replaces the own one behind the documents at once.
+TEST_F(MainFormFixture, ABackgroundPictureChosenInTheSettingsShowsAtOnce)
+{
+    QImage own(90, 60, QImage::Format_RGB32);
+    own.fill(QColor(0, 200, 0));
+    const std::string ownFile = dir.File("own.png");
+    ASSERT_TRUE(own.save(QString::fromStdString(ownFile), "PNG"));
+    const QImage shipped(QString::fromStdString(GetProgramFolder() + "bkws.jpg"));
+    ASSERT_FALSE(shipped.isNull());
+    const QColor shippedCentre = shipped.pixelColor(shipped.width() / 2, shipped.height() / 2);
+    cfg.BkImage = true;
+    cfg.FilesBkImage = ownFile;
+    Save();
+    TMainForm form;
+    Start(form);
+    QWidget& viewport = *form.MDIClient()->viewport();
+    const auto centre = [&] { return viewport.grab().toImage().pixelColor(viewport.rect().center()); };
+    ASSERT_EQ(centre(), QColor(0, 200, 0));
+
+    OpenSettings(form, [](TDlgSetup& aDialog) {
+        auto* button = aDialog.findChild<QPushButton*>("BtnBkImageDefault");
+        ASSERT_NE(button, nullptr);
+        for (QWidget* w = button; w; w = w->parentWidget())
+            if (auto* pages = w->parentWidget() ? qobject_cast<QTabWidget*>(w->parentWidget()->parentWidget()) : nullptr)
+                pages->setCurrentWidget(w);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTest::mouseClick(aDialog.OKBtn, Qt::LeftButton);
+    });
+    EXPECT_EQ(form.Cfg().FilesBkImage, "bkws.jpg");
+    const QColor shown = centre();
+    EXPECT_LE(std::abs(shown.red() - shippedCentre.red()) + std::abs(shown.green() - shippedCentre.green()) +
+                  std::abs(shown.blue() - shippedCentre.blue()),
+              48)
+        << shown.name().toStdString() << " in the centre, not " << shippedCentre.name().toStdString();
+}
