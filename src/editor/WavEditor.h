@@ -146,6 +146,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* aEvent) override;
+    void changeEvent(QEvent* aEvent) override;
     // The edit keys go to the editor before a text field of it can take them.
     bool eventFilter(QObject* aWatched, QEvent* aEvent) override;
     void showEvent(QShowEvent* aEvent) override;
@@ -309,6 +310,8 @@ private:
     void BindKeys();
     std::vector<QShortcut*> editKeys;
     QPointer<QWidget> focusWhileBusy;   // the control that had the focus when the controls went off
+    // Hands the focus back to that control once it can take it again.
+    void GiveFocusBack();
     void ShowFailure(const std::string& aReason);
     void Notify(const TEditorCallbacks::TNotify& aCallback);
     void NotifyPosition();

@@ -152,8 +152,9 @@ void TWavEditor::UpdateControls(bool aEnable)
         return;
     ControlsEnabled = aEnable;
     // A control disabled while an operation runs gives up the focus: it gets it back once enabled,
-    // so that the keys go on to where they went.
-    if (QWidget* focus = QApplication::focusWidget(); !aEnable && focus && isAncestorOf(focus))
+    // so that the keys go on to where they went. The window's own focus counts even while another
+    // window (a filter's) is active: the keys go there when the main window is active again.
+    if (QWidget* focus = window()->focusWidget(); !aEnable && focus && isAncestorOf(focus))
         focusWhileBusy = focus;
     const TEditorControlEnables e = EditorControlEnables(ControlState());
     const bool wasLocked = StatusLocked;
@@ -219,10 +220,8 @@ void TWavEditor::UpdateControls(bool aEnable)
     clipboardShown = ClipboardHolds();
     if (ReportBusy && Callbacks.OnBusyChanged)
         Callbacks.OnBusyChanged(*this, aEnable);
-    if (QPointer<QWidget> back = focusWhileBusy; aEnable && back && back->isEnabled() && back->isVisible()) {
-        focusWhileBusy = nullptr;
-        back->setFocus(Qt::OtherFocusReason);
-    }
+    if (aEnable)
+        GiveFocusBack();
 }
 
 void TWavEditor::UpdateControlsSilently(bool aEnable)

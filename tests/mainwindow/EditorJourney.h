@@ -13,6 +13,8 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
@@ -41,6 +43,12 @@ inline void Click(const QWidget& aWidget, QPoint aAt, Qt::KeyboardModifiers aKey
     QTest::mouseClick(aWidget.window()->windowHandle(), Qt::LeftButton, aKeys, InWindow(aWidget, aAt));
 }
 inline void Click(const QWidget& aWidget) { Click(aWidget, aWidget.rect().center()); }
+
+inline void ClickTab(QTabWidget& aPages, QWidget* aPage)
+{
+    QTabBar& bar = *aPages.tabBar();
+    Click(bar, bar.tabRect(aPages.indexOf(aPage)).center());
+}
 
 // The left button pressed at From, moved in steps to To and released there, as a hand drags.
 inline void Drag(const QWidget& aWidget, QPoint aFrom, QPoint aTo)

@@ -65,12 +65,6 @@ int64_t FrameAtX(const TWavSubEditor& aView, const QWidget& aWave, int aX)
     return aView.GetViewStart() + std::llround(aX * FramesPerPixel(aView, aWave));
 }
 
-void ClickTab(QTabWidget& aPages, QWidget* aPage)
-{
-    QTabBar& bar = *aPages.tabBar();
-    Click(bar, bar.tabRect(aPages.indexOf(aPage)).center());
-}
-
 // The dialog's own accept button (Save in a save dialog) clicked on the name it offers. A
 // folder still being read can swallow the first click.
 void AcceptWithTheButton(QFileDialog* aDialog)

@@ -73,6 +73,25 @@ protected:
         return file;
     }
     static void Settle() { QApplication::processEvents(); }
+    // The main window started and active, its documents in editors.
+    static void StartActiveInEditors(TMainForm& aForm)
+    {
+        Start(aForm);
+        aForm.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&aForm));
+        aForm.Documents().SetEditorMode(true);
+    }
+    // Whether the keys (Space, the edit keys) go to the wave: it or a part of it has the focus.
+    static bool KeysOnTheWave(const TWavSubEditor& aWave)
+    {
+        const QWidget* focus = QApplication::focusWidget();
+        return focus == &aWave || aWave.isAncestorOf(focus);
+    }
+    static std::string FocusName()
+    {
+        const QWidget* focus = QApplication::focusWidget();
+        return focus ? focus->objectName().toStdString() : std::string("nothing");
+    }
 };
 
 TEST_F(MainEditorsFixture, TheEditorTakesOverThePlayedDocumentAndClosingItPlaysTheFileAgain)
@@ -119,10 +138,7 @@ TEST_F(MainEditorsFixture, F6HandsTheKeysToTheWaveOfTheEditorItActivates)
 {
     ARV_SKIP_UNLESS_TOOLS("sox");
     TMainForm form;
-    Start(form);
-    form.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
-    form.Documents().SetEditorMode(true);
+    ASSERT_NO_FATAL_FAILURE(StartActiveInEditors(form));
     ASSERT_TRUE(form.Documents().LoadDocument(Ramp("a.wav"), true));
     ASSERT_TRUE(form.Documents().LoadDocument(Ramp("b.wav"), true));
     for (int press = 1; press <= 3; ++press) {
@@ -131,16 +147,39 @@ TEST_F(MainEditorsFixture, F6HandsTheKeysToTheWaveOfTheEditorItActivates)
         Key(form, Qt::Key_F6);
         ASSERT_NE(form.Documents().Slots().Current, before);
         const TWavSubEditor& wave = form.Documents().SlotEditor(form.Documents().Slots().Current)->WaveView();
-        const auto onTheWave = [&] {
-            const QWidget* focus = QApplication::focusWidget();
-            return focus == &wave || wave.isAncestorOf(focus);
-        };
-        const auto focusName = [] {
-            const QWidget* focus = QApplication::focusWidget();
-            return focus ? focus->objectName().toStdString() : std::string("nothing");
-        };
-        EXPECT_TRUE(QTest::qWaitFor(onTheWave, 1000)) << "the focus is on " << focusName();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return KeysOnTheWave(wave); }, 1000)) << "the focus is on " << FocusName();
     }
+}
+
+// An operation disables the main window while it runs, which drops the focus the window keeps
+// for its wave; when a window of our own has the activation meanwhile (a filter's, for one), the
+// wave must still have the keys once the main window is active again, so that Ctrl+Z right after
+// the operation undoes it.
+TEST_F(MainEditorsFixture, TheWaveHasTheKeysAgainAfterAnOperationWhileAnotherWindowWasActive)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox");
+    TMainForm form;
+    ASSERT_NO_FATAL_FAILURE(StartActiveInEditors(form));
+    ASSERT_TRUE(form.Documents().LoadDocument(Ramp("a.wav"), true));
+    TWavEditor& editor = *form.Documents().SlotEditor(form.Documents().Slots().Current);
+    const auto onTheWave = [&] { return KeysOnTheWave(editor.WaveView()); };
+    ASSERT_TRUE(QTest::qWaitFor(onTheWave, 1000)) << "a new editor gives the keys to its wave";
+
+    QWidget other;
+    other.resize(200, 100);
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    const TSamples before = DocumentSamples(*editor.Wav);
+    editor.SelectRange(0, editor.Wav->NumSamples - 1);
+    editor.FadeVolume(true, 0);
+    ASSERT_NE(DocumentSamples(*editor.Wav), before) << "the fade changed the document";
+    other.close();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    EXPECT_TRUE(QTest::qWaitFor(onTheWave, 1000)) << "the focus is on " << FocusName();
+    Key(form, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(DocumentSamples(*editor.Wav), before) << "Ctrl+Z undid the fade";
 }
 
 TEST_F(MainEditorsFixture, FilesOpenInEditorsOfTheirOwnAndTheLastOneClosedOffersToEmptyTheClipboard)
