@@ -542,14 +542,7 @@ std::string GetDocumentsFolder()
     // The special folder of the documents is the documents folder with the product's folder added.
     const std::string folder = GetSpecialFolder(TSpecialFolder::Documents);
     const std::string product = "aurivestra/";
-    if (folder.size() <= product.size())
-        return {};
-    // A new user's home may lack it, and the settings offer it as the working folder: a folder
-    // offered that then does not exist would be refused by the very dialog that offered it.
-    const std::string documents = folder.substr(0, folder.size() - product.size());
-    std::error_code ignored;
-    std::filesystem::create_directories(documents, ignored);
-    return documents;
+    return folder.size() > product.size() ? folder.substr(0, folder.size() - product.size()) : std::string();
 }
 
 std::string DefaultTempFolder()

@@ -161,7 +161,7 @@ void SetMP3ExternDefaults(TCfgMP3Extern& aCfg);
 // "Neue_Datei" in German, "New_File" otherwise; a number of 0 or more is appended as "(03)".
 std::string DefaultNewFileName(int aNumber);
 
-// The user's documents folder, ending in "/", made when missing; empty when the user has none.
+// The user's documents folder, ending in "/"; empty when the user has none.
 std::string GetDocumentsFolder();
 // The default folder of temporary sample and peak files: a folder of this user's cache that
 // only the user may enter, made when missing.

@@ -18,6 +18,8 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 
+#include <filesystem>
+
 namespace {
 
 struct TFolderRow {
@@ -171,13 +173,18 @@ bool TSetupPathPage::AskForFolders()
     const QString folder = QString::fromStdString(documentsFolder);
     switch (QMessageBox::question(this, caption, folder + "\n\n" + texts->Text("PathQueryDefault"),
                                   QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
-    case QMessageBox::Yes:
+    case QMessageBox::Yes: {
+        // A new user's home may lack it: a folder offered and taken must not then be refused as
+        // missing. One that cannot be made is refused by the check of OK, on its field.
+        std::error_code ignored;
+        std::filesystem::create_directories(documentsFolder, ignored);
         for (QLineEdit* edit : {edLoadPath, edSavePath, edRecorderPath})
             edit->setText(folder);
         // Only the dialog's folder history: it is what the open and save dialogs start in.
         if (!WriteLoadPath(documentsFolder) || !WriteSavePath(documentsFolder))
             ShowSettingsNotWritten(this, caption, ConfigFileName());
         return true;
+    }
     case QMessageBox::No:
         edLoadPath->setFocus();
         return true;

@@ -4,14 +4,11 @@
 #include "foundation/CacheIniFile.h"
 #include "foundation/Txtrsc.h"
 #include "SettingsFileFixture.h"
-#include "support/ScopedEnv.h"
-#include "support/TestEnv.h"
 #include "support/TxrCoverage.h"
 
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <functional>
 #include <ostream>
 
@@ -77,16 +74,6 @@ TEST_F(TRecordTest, TemporaryFolderIsPrivateToTheUser)
     struct stat st {};
     ASSERT_EQ(stat(folder.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
-}
-
-TEST(DocumentsFolder, IsMadeInAHomeThatLacksIt)
-{
-    const TTempDir home;
-    const TScopedEnv homeEnv("HOME", home.Path().c_str());
-    const TScopedEnv userDirs("XDG_CONFIG_HOME", home.File(".config").c_str());
-    const std::string folder = GetDocumentsFolder();
-    EXPECT_EQ(folder, home.File("Documents") + "/");
-    EXPECT_TRUE(std::filesystem::is_directory(folder));
 }
 
 struct ReadCase {

@@ -2,6 +2,7 @@
 
 #include "setup/DlgSetupFixture.h"
 #include "support/ModalAnswers.h"
+#include "support/ScopedEnv.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -121,6 +122,10 @@ TEST_F(SetupPathPage, AtStartWithFoldersSetItAsksToChooseThemAndCancelEnds)
 
 TEST_F(SetupPathPage, AtStartWithoutFoldersYesTakesTheDocumentsFolder)
 {
+    // A new user's home, without a documents folder yet.
+    const TTempDir home;
+    const TScopedEnv homeEnv("HOME", home.Path().c_str());
+    const TScopedEnv userDirs("XDG_CONFIG_HOME", home.File(".config").c_str());
     cfg.PathLoad.clear();
     cfg.PathSave.clear();
     cfg.PathRecorder.clear();
@@ -132,6 +137,8 @@ TEST_F(SetupPathPage, AtStartWithoutFoldersYesTakesTheDocumentsFolder)
     EXPECT_EQ(dialog->Cfg.PathSave, documents);
     EXPECT_EQ(dialog->Cfg.PathRecorder, documents);
     EXPECT_EQ(Page().edRecorderPath->text().toStdString(), documents);
+    EXPECT_EQ(documents, home.File("Documents") + "/");
+    EXPECT_TRUE(PressOk()) << "the folder offered is there to be taken";
 }
 
 }   // namespace
