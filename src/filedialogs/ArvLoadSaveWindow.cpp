@@ -88,7 +88,7 @@ void ShowSaveFailure(QWidget* aOwner, const TSavingProgress& aTexts, const std::
 bool SaveAudioFile(QWidget* aOwner, const std::string& aFileName, TWavLoad* aLoader, TWav& aWav, int64_t aStart,
                    int64_t aStop, int32_t aFileType, int32_t aFileFormat, bool aForce16, const TCfg& aCfg,
                    const std::string& aDisplayName, bool aShowProgress, const TSaveProgressEvent& aOnProgress,
-                   TWavSaveOptions* aOptions, const TWavSaveDialogDitherOptions* aDither)
+                   TWavSaveOptions* aOptions, const TWavSaveDialogDitherOptions* aDither, std::string* aWhy)
 {
     const std::string name = aDisplayName.empty() ? aFileName : aDisplayName;
     TSavingProgress progress(aOwner, aShowProgress, name, aOnProgress, aFileName, aCfg.ProgressBarPosition);
@@ -99,8 +99,10 @@ bool SaveAudioFile(QWidget* aOwner, const std::string& aFileName, TWavLoad* aLoa
     progress.CloseWindow();
     if (result == TTaskOutcome::Done)
         return true;
+    if (aWhy)
+        *aWhy = notStarted.empty() ? result.Reason() : notStarted;
     // A cancelled save is a failed one; only an empty range or a missing saver stay silent.
-    if (result == TTaskOutcome::Cancelled || !result.Reason().empty())
+    else if (result == TTaskOutcome::Cancelled || !result.Reason().empty())
         ShowSaveFailure(aOwner, progress, name, notStarted, result);
     return false;
 }

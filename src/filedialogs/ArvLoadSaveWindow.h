@@ -15,12 +15,13 @@ using TSaveProgressEvent = std::function<void(QWidget* aSender, int aPercent)>;
 // Writes frames Start..Stop (inclusive) of Loader (when given) or of Wav's store to FileName.
 // With ShowProgress a progress window runs beside it, whose Cancel asks before it stops. A
 // failure shows "ErrorWhileSaving" and DisplayName (FileName when empty) in a box, except when
-// the range is empty or the container and format have no saver. True when the file was saved.
+// the range is empty or the container and format have no saver; with Why given it shows none
+// and Why receives the reason instead. True when the file was saved.
 bool SaveAudioFile(QWidget* aOwner, const std::string& aFileName, TWavLoad* aLoader, TWav& aWav, int64_t aStart,
                    int64_t aStop, int32_t aFileType, int32_t aFileFormat, bool aForce16, const TCfg& aCfg,
                    const std::string& aDisplayName = {}, bool aShowProgress = true,
                    const TSaveProgressEvent& aOnProgress = {}, TWavSaveOptions* aOptions = nullptr,
-                   const TWavSaveDialogDitherOptions* aDither = nullptr);
+                   const TWavSaveDialogDitherOptions* aDither = nullptr, std::string* aWhy = nullptr);
 
 // Encodes InputFile into OutputFile with the [ExternMP3Encoder] settings. A failure shows a box:
 // "ErrorExecuteExternMP3" with the command line when the program could not be started,

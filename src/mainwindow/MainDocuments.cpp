@@ -51,8 +51,9 @@ bool TMainDocuments::LoadDocument(const std::string& aFileName, bool aReportErro
     window.UpdateInfoTexts();
     const int slot = FindFreeSlot();
     if (slot < 0) {
-        QMessageBox::critical(&window.Window(), window.Texts().Text("Error"),
-                              window.Texts().Text("ErrorNoMoreEditors"));
+        if (!RemoteCommandRunning)
+            QMessageBox::critical(&window.Window(), window.Texts().Text("Error"),
+                                  window.Texts().Text("ErrorNoMoreEditors"));
         window.UpdateControlStates(window.ControlsEnabled());
         window.UpdateInfoTexts();
         return false;

@@ -84,7 +84,8 @@ public:
     // Before New, Open or a history entry replaces a changed player document: false when the user
     // cancelled, or chose to save and the save did not happen.
     bool MayReplacePlayerDocument();
-    // Set while a remote command runs: the questions it would raise are answered without a box.
+    // Set while a remote command runs: the questions it would raise are answered without a box,
+    // and a load or save that fails says so by its result alone, so that no box holds the script.
     bool RemoteCommandRunning = false;
     // MainSave: the current document (the editor's selection, else all of it) into File in that
     // type and format, without questions; an empty File is the document's own file, type and

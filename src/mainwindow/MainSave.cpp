@@ -377,10 +377,11 @@ bool TMainDocuments::RebaseStore(const std::string& aFileName)
     if (OpenAudioFile(aFileName, opened, loader, &why) != OpenOk || !loader) {
         // The store keeps reading the data it had; the document only lost its link to the file.
         wav.Modified = true;
-        QMessageBox::critical(&window.Window(), window.Texts().Text("Error"),
-                              window.Texts().Text("ErrorReloadInputFile1") + "\n" +
-                                  window.Texts().Text("ErrorReloadInputFile2") + "\n\n" +
-                                  QString::fromStdString(aFileName) + "\n" + QString::fromStdString(why));
+        if (!RemoteCommandRunning)
+            QMessageBox::critical(&window.Window(), window.Texts().Text("Error"),
+                                  window.Texts().Text("ErrorReloadInputFile1") + "\n" +
+                                      window.Texts().Text("ErrorReloadInputFile2") + "\n\n" +
+                                      QString::fromStdString(aFileName) + "\n" + QString::fromStdString(why));
         return false;
     }
     const bool lengthChanged = opened.NumSamples != wav.NumSamples;
@@ -432,7 +433,7 @@ bool TMainDocuments::SaveDocumentToFile(const std::string& aTarget, const TSaveC
         TagsForCopy(wav, id3v1, id3v2);
         std::string why;
         done = CopyMP3WithNewTags(&window.Window(), wav.FileName, aTarget, id3v1, id3v2, aTarget, true, {}, &why);
-        if (!done)
+        if (!done && !RemoteCommandRunning)
             QMessageBox::critical(&window.Window(), window.Texts().Text("Error"),
                                   window.Texts().Text("ErrorWhileSaving") + "\n" + QString::fromStdString(aTarget) +
                                       "\n" + QString::fromStdString(why));
@@ -440,9 +441,11 @@ bool TMainDocuments::SaveDocumentToFile(const std::string& aTarget, const TSaveC
         const TWavSaveDialogDitherOptions dither = ReadDitherOptions(TIniFile(ConfigFileName()));
         // The saver fills in the rates it works out: it gets options of its own.
         TWavSaveOptions options = aChoice.Options ? *aChoice.Options : TWavSaveOptions{};
+        // A script gets its answer as a code: a box would hold the command until someone reads it.
+        std::string why;
         done = SaveAudioFile(&window.Window(), aTarget, loader, wav, aChoice.Start, aChoice.Stop, aChoice.FileType,
                              aChoice.FileFormat, aChoice.To16Bit.value_or(false), cfg, aTarget, true, {},
-                             aChoice.Options ? &options : nullptr, &dither);
+                             aChoice.Options ? &options : nullptr, &dither, RemoteCommandRunning ? &why : nullptr);
     }
     window.UpdateInfoTexts();
     window.UpdateControlStates(true);

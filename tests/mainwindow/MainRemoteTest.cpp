@@ -12,6 +12,7 @@
 #include "support/FloatWav.h"
 #include "support/Tools.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -243,6 +244,28 @@ TEST_F(RemoteFixture, SaveOntoTheOpenFileKeepsItsAudio)
     EXPECT_EQ(Remote("edit select all"), "100");
     EXPECT_EQ(Remote("save \"" + dir.File("copy.wav") + "\""), "100");
     EXPECT_EQ(AudioMd5(dir.File("copy.wav")), before);
+}
+
+// A save that cannot be written is answered with its code at once: no box waits for someone to
+// read it while the script waits for its answer.
+TEST_F(RemoteFixture, ASaveThatFailsIsAnsweredWithItsCodeAndNoBox)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox");
+    StartForm();
+    LoadTone("tone.wav", 1.0);
+    for (const bool inEditor : {false, true}) {
+        SCOPED_TRACE(inEditor ? "in the editor" : "in the player");
+        if (inEditor)
+            ASSERT_EQ(Remote("edit"), "100");
+        TRemoteCall call({"save \"" + dir.File("no such folder/out.wav") + "\""});
+        const bool answered = QTest::qWaitFor([&] { return call.Finished(); }, 20000);
+        if (QWidget* box = QApplication::activeModalWidget()) {
+            ADD_FAILURE() << "a box holds the command: " << box->metaObject()->className();
+            box->close();
+        }
+        EXPECT_TRUE(answered);
+        EXPECT_EQ(call.Answer(), "112");
+    }
 }
 
 // The click filter, run by its remote name over the whole document, repairs injected clicks.
