@@ -65,6 +65,8 @@ public:
     bool SpeedFactorOne() const;
     int SpeedFactor() const;
     int64_t PlayTimeMs() const { return playTime; }
+    // Playback holds where a stream ran dry: the device plays silence until more has come.
+    bool WaitingForStream() const;
     int64_t TotalTimeMs() const { return totalTime; }
     // The current document's length becomes the total time; its position the play time.
     void TakeDocumentLength();

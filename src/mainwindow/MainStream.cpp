@@ -112,6 +112,9 @@ void TMainStream::TmrCheckTimer()
         wavLoadStreamProgressPanel->hide();
         return;
     }
+    // Whether the loader has finished is asked before the length is brought up to date: the
+    // other way round, the last frames could arrive between the two and never be counted.
+    const bool ended = !stream->StreamLoading();
     stream->GetPosition();   // brings the length and the format up to date
     TWav& wav = documentSlots.CurrentSlot();
     const bool formatChanged = wav.Stereo != stream->Stereo() || wav.BitsPerSample != stream->BitsPerSample() ||
@@ -123,7 +126,6 @@ void TMainStream::TmrCheckTimer()
     wav.FileSize = stream->GetFileSize();
     wavLoadStreamProgressGauge->setValue(stream->StreamLoadingProgress());
     wavLoadStreamBitrateLabel->setText(QString::number(stream->StreamLoadingBitrate()) + " kbit/s");
-    const bool ended = !stream->StreamLoading();
     wavLoadStreamProgressPanel->setVisible(!ended);
     if (ended) {
         documentSlots.Streaming = false;

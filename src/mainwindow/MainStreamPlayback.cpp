@@ -29,6 +29,8 @@ void TMainPlayback::BuildStreamWait()
     connect(playEngine, &TPlayEngine::StreamRanDry, this, &TMainPlayback::StreamRanDry);
 }
 
+bool TMainPlayback::WaitingForStream() const { return playEngine->WaitingForStream(); }
+
 void TMainPlayback::StreamRanDry()
 {
     if (playWaitStreamTimer->isActive())

@@ -7,6 +7,9 @@
 #include "mainwindow/EditorJourney.h"
 #include "mainwindow/MenuJourney.h"
 
+#include "support/PulseTestSink.h"
+#include "support/ScopedEnv.h"
+#include "support/SoundTestServers.h"
 #include "support/StreamTestServer.h"
 
 #include <QAbstractButton>
@@ -22,6 +25,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -94,29 +98,36 @@ protected:
         return aForm.findChild<QAbstractButton*>(aName);
     }
     static TWav& Document(TMainForm& aForm) { return aForm.Documents().Slots().CurrentSlot(); }
-    // Play pressed; playback runs until its position stands still for a while.
-    static void PlayUntilItStandsStill(TMainForm& aForm)
+    // The default device plays in real time into a sink of the test's own, as a sound card
+    // does: on one that took everything at once, playback would run into the end of what
+    // arrived, or through all the rest, within a single tick.
+    void UseRealTimeDevice()
+    {
+        if (const std::string why = PulseServerMissing(); !why.empty())
+            GTEST_SKIP() << "no test sound server: " << why;
+        sink.emplace("arv_stream_journey");
+        ASSERT_TRUE(sink->Loaded()) << sink->Why();
+        alsa.Use(TAlsaTestConfig::DefaultThroughPulse());
+        defaultSink.emplace("PULSE_SINK", sink->Name().c_str());
+    }
+    // Play pressed; playback runs until it holds for the stream, its position standing still.
+    static void PlayUntilItHolds(TMainForm& aForm)
     {
         Click(*Button(aForm, "BtnPlay"));
         ASSERT_TRUE(WaitLong([&] { return aForm.Playback().Playing(); }));
-        int64_t last = -1;
-        ASSERT_TRUE(WaitLong([&] {
-            const int64_t now = aForm.Playback().PlayTimeMs();
-            const bool still = now == last && now > 0;
-            last = now;
-            if (!still)
-                QTest::qWait(600);
-            return still;
-        })) << "playback never stood still";
+        ASSERT_TRUE(WaitLong([&] { return aForm.Playback().WaitingForStream(); })) << "playback never held";
     }
 
     QByteArray body;
     std::vector<int16_t> pcm;   // interleaved left and right
+    std::optional<TPulseTestSink> sink;
+    std::optional<TScopedEnv> defaultSink;
 };
 
 TEST_F(JourneyHttpStream, PlaybackWaitsWhereTheStreamRanDryAndGoesOnFromThere)
 {
     ARV_SKIP_UNLESS_TOOLS("sox", "lame", "mpg123");
+    ASSERT_NO_FATAL_FAILURE(UseRealTimeDevice());
     ASSERT_NO_FATAL_FAILURE(MakeStream());
     TStreamTestServer server({body, true, 200, HeldBytes(), -1});
     TMainForm form;
@@ -138,7 +149,7 @@ TEST_F(JourneyHttpStream, PlaybackWaitsWhereTheStreamRanDryAndGoesOnFromThere)
     EXPECT_EQ(wav.Frequency, 44100);
 
     // Play runs into the end of what has come and stands still there, playing silence.
-    ASSERT_NO_FATAL_FAILURE(PlayUntilItStandsStill(form));
+    ASSERT_NO_FATAL_FAILURE(PlayUntilItHolds(form));
     const int64_t held = form.Playback().PlayTimeMs();
     EXPECT_LT(held, HeldSeconds * 1000) << "it stood still before the end of what arrived";
     QTest::qWait(1500);
@@ -162,7 +173,7 @@ TEST_F(JourneyHttpStream, PlaybackWaitsWhereTheStreamRanDryAndGoesOnFromThere)
     EXPECT_GT(wav.NumSamples, arrived);
     Click(*Button(form, "BtnStop"));
     ASSERT_TRUE(WaitLong([&] { return !Panel(form)->isVisible(); }));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Button(form, "BtnEdit")->isEnabled(); }, 3000));
+    ASSERT_TRUE(WaitLong([&] { return Button(form, "BtnEdit")->isEnabled(); }));
     EXPECT_EQ(wav.NumSamples * 2, int64_t(pcm.size()));
 }
 
@@ -171,6 +182,7 @@ TEST_F(JourneyHttpStream, PlaybackWaitsWhereTheStreamRanDryAndGoesOnFromThere)
 TEST_F(JourneyHttpStream, StopLoadingWhilePlaybackWaitsPlaysWhatArrivedToItsEnd)
 {
     ARV_SKIP_UNLESS_TOOLS("sox", "lame", "mpg123");
+    ASSERT_NO_FATAL_FAILURE(UseRealTimeDevice());
     ASSERT_NO_FATAL_FAILURE(MakeStream());
     TStreamTestServer server({body, true, 200, HeldBytes(), -1});
     TMainForm form;
@@ -178,7 +190,7 @@ TEST_F(JourneyHttpStream, StopLoadingWhilePlaybackWaitsPlaysWhatArrivedToItsEnd)
     ASSERT_NO_FATAL_FAILURE(OpenStream(form, server.Url()));
     const TWav& wav = Document(form);
     ASSERT_TRUE(WaitLong([&] { return wav.NumSamples > 2 * 44100; }));
-    ASSERT_NO_FATAL_FAILURE(PlayUntilItStandsStill(form));
+    ASSERT_NO_FATAL_FAILURE(PlayUntilItHolds(form));
     const int64_t held = form.Playback().PlayTimeMs();
     QTest::qWait(1000);
     ASSERT_EQ(form.Playback().PlayTimeMs(), held);
@@ -198,7 +210,7 @@ TEST_F(JourneyHttpStream, StopLoadingWhilePlaybackWaitsPlaysWhatArrivedToItsEnd)
     EXPECT_EQ(form.Playback().PlayTimeMs(), 0) << "it ran to the end, which rewinds";
     EXPECT_FALSE(Panel(form)->isVisible());
     EXPECT_LT(wav.NumSamples * 2, int64_t(pcm.size()));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Button(form, "BtnEdit")->isEnabled(); }, 3000));
+    ASSERT_TRUE(WaitLong([&] { return Button(form, "BtnEdit")->isEnabled(); }));
 }
 
 TEST_F(JourneyHttpStream, PlayedIntoAFileTheWholeStreamIsWhatMpg123Decodes)
