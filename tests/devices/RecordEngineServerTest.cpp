@@ -1,21 +1,29 @@
 // The record engine on the real sound servers: a known signal played into a sink of the test's
 // own (or into our JACK ports) comes back sample for sample in the file, the parts or the store;
-// monitoring shows the input's level as it changes.
+// a full disk, a killed program and an input that goes away leave readable files; monitoring
+// shows the input's level as it changes.
 #include "devices/RecordEngine.h"
 
 #include "RecordingSaver.h"
+#include "audiofiles/ArvLoadSave.h"
 #include "devices/WavIOFactory.h"
 #include "devices/WavInpASIO.h"
+#include "samplestore/WavLoad.h"
 #include "samplestore/WavTmp.h"
+#include "samplestore/WavTmpDocument.h"
 #include "support/AlsaTestConfig.h"
+#include "support/FileSizeLimit.h"
 #include "support/JackTestClient.h"
+#include "support/JackTestServer.h"
 #include "support/PacatPlayer.h"
 #include "support/PulseTestSink.h"
+#include "support/ScopedEnv.h"
 #include "support/Signals.h"
 #include "support/SoundTestServers.h"
 #include "support/TestEnv.h"
 #include "support/Tools.h"
 
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -24,6 +32,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <ostream>
 
 namespace {
@@ -256,6 +265,153 @@ INSTANTIATE_TEST_SUITE_P(
                     KnownSignalCase{"SoundServerIntoStore", TRecServerKind::SoundServer, KnownSignalCase::Store},
                     KnownSignalCase{"LowLatencyIntoFile", TRecServerKind::LowLatency, KnownSignalCase::File}),
     [](const auto& info) { return std::string(info.param.Name); });
+
+// A full disk (here a file-size limit: the write fails with EFBIG) stops the recording with the
+// reason, and sox, ffprobe and our loader read the file, which holds the signal's start.
+TEST(RecordEngineOnServer, FullDiskStopsWithTheReasonAndLeavesAReadableFile)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox", "ffprobe");
+    TRecServerRig rig(TRecServerKind::SoundServer);
+    if (!rig.skip.empty())
+        GTEST_SKIP() << rig.skip;
+    const std::vector<int16_t> signal = KnownSignal(3, 44100);
+    TTempDir dir;
+    const std::string file = dir.File("full.wav");
+    TRecordEngine engine(nullptr);
+    TRecordEngine::TRecordSettings settings;
+    settings.Device = rig.device;
+    QSignalSpy failed(&engine, &TRecordEngine::Failed);
+    std::string why;
+    const auto begin = [&] { return engine.StartIntoFile(*rig.input, OpenRecordingSaver(file), settings, why); };
+    // The limit comes after pacat has started: a child would inherit it.
+    const ::testing::AssertionResult played = rig.Play(signal, begin, dir.Path().string());
+    bool stopped = false;
+    if (played) {
+        const TFileSizeLimit limit(330000);   // about 1.9 s of sound: the disk fills during the noise
+        ASSERT_TRUE(limit.Set());
+        stopped = QTest::qWaitFor([&] { return !failed.isEmpty(); }, 10000);
+    }
+    ASSERT_TRUE(played) << why;
+    ASSERT_TRUE(stopped) << "the recording went on";
+    const std::string reason = failed[0][0].value<std::string>();
+    EXPECT_NE(reason.find(std::strerror(EFBIG)), std::string::npos) << reason;
+    EXPECT_EQ(engine.Stop().Reason, reason);
+
+    const std::vector<int16_t> recorded = SoxSamples16(file);
+    EXPECT_TRUE(HoldsNoise(recorded, NoiseOf(signal, 44100), 44100 / 2));
+    const TToolResult probe = RunTool("ffprobe", {"-v", "error", "-show_entries", "stream=duration_ts", "-of",
+                                                  "default=nw=1:nk=1", file});
+    EXPECT_EQ(probe.ExitCode, 0) << probe.Err;
+    EXPECT_EQ(std::atoll(probe.Out.c_str()), int64_t(recorded.size() / 2)) << probe.Out;
+    TWav wav;
+    std::unique_ptr<TWavLoad> loader;
+    ASSERT_EQ(OpenAudioFile(file, wav, loader), OpenOk);
+    EXPECT_EQ(wav.NumSamples, int64_t(recorded.size() / 2));
+    std::vector<int16_t> loaded;
+    for (int64_t i = 0; i < wav.NumSamples; ++i) {
+        TStereoSample f{};
+        loader->ReadSample(f);
+        loaded.push_back(int16_t(std::lrint(f.Left * 32768.0f)));
+        loaded.push_back(int16_t(std::lrint(f.Right * 32768.0f)));
+    }
+    EXPECT_EQ(loaded, recorded);
+}
+
+// A program killed while it records leaves a file that readers take as it stands: its header is
+// rewritten at least once a second.
+TEST(RecordEngineOnServer, KilledProgramLeavesTheRecordingReadable)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox");
+    TRecServerRig rig(TRecServerKind::SoundServer);
+    if (!rig.skip.empty())
+        GTEST_SKIP() << rig.skip;
+    const std::vector<int16_t> signal = KnownSignal(4, 44100);
+    TTempDir dir;
+    const std::string file = dir.File("killed.wav");
+    QProcess recorder;
+    const auto begin = [&] {
+        recorder.start(ARV_RECORD_KILLED_HELPER, {QString::number(rig.device), QString::fromStdString(file)});
+        // The signal begins once the program records.
+        return recorder.waitForReadyRead(10000) && recorder.readAllStandardOutput().startsWith("recording");
+    };
+    ASSERT_TRUE(rig.Play(signal, begin, dir.Path().string()));
+    // A fresh sink's monitor may deliver late: the program records for 3 s of the signal, seen
+    // in the file it writes once a second, and is killed then.
+    const auto fileBytes = [&] { return std::filesystem::exists(file) ? int64_t(std::filesystem::file_size(file)) : 0; };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fileBytes() >= 3 * 44100 * 4; }, 10000)) << fileBytes() << " bytes";
+    ASSERT_EQ(recorder.state(), QProcess::Running) << recorder.readAllStandardError().toStdString();
+    recorder.kill();   // SIGKILL: nothing of the program's own runs any more
+    ASSERT_TRUE(recorder.waitForFinished(5000));
+    // At least 1.5 s of the signal: its second of silence and half a second of the noise.
+    const std::vector<int16_t> left = SoxSamples16(file);
+    EXPECT_GE(left.size(), size_t(44100 * 3));
+    EXPECT_TRUE(HoldsNoise(left, NoiseOf(signal, 44100), 44100 / 2));
+}
+
+namespace {
+
+struct InputAwayCase {
+    const char* Name;
+    TRecServerKind Kind;
+};
+
+void PrintTo(const InputAwayCase& c, std::ostream* os) { *os << c.Name; }
+
+class InputGoingAway : public testing::TestWithParam<InputAwayCase> {};
+
+}   // namespace
+
+// An input that goes away while recording (its sink unloaded, its private JACK server ended)
+// stops the recording with the reason, and the file recorded so far is finished.
+TEST_P(InputGoingAway, StopsTheRecordingWithTheReasonAndAFinishedFile)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox");
+    const TRecServerKind kind = GetParam().Kind;
+    const bool jack = kind == TRecServerKind::LowLatency;
+    std::unique_ptr<TJackTestServer> jackd;
+    std::unique_ptr<TScopedEnv> jackEnv;
+    if (jack) {
+        ARV_SKIP_UNLESS_TOOLS("jackd", "jack_lsp");
+        jackd = std::make_unique<TJackTestServer>("arvt-recstop");
+        if (!jackd->Answers())
+            GTEST_SKIP() << "a JACK server of our own did not come up here: " << jackd->Output();
+        jackEnv = std::make_unique<TScopedEnv>("JACK_DEFAULT_SERVER", jackd->Name().c_str());
+    }
+    TRecServerRig rig(kind);
+    if (!rig.skip.empty())
+        GTEST_SKIP() << rig.skip;
+    TTempDir dir;
+    const std::string file = dir.File("cut.wav");
+    const int rate = RecRate(kind);
+    TRecordEngine engine(nullptr);
+    TRecordEngine::TRecordSettings settings;
+    settings.Rate = rate;
+    settings.Device = rig.device;
+    QSignalSpy failed(&engine, &TRecordEngine::Failed);
+    std::string why;
+    const auto begin = [&] { return engine.StartIntoFile(*rig.input, OpenRecordingSaver(file, rate), settings, why); };
+    ASSERT_TRUE(rig.Play(KnownSignal(5, rate), begin, dir.Path().string())) << why;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine.FramesWritten() >= rate; }, 8000)) << "nothing recorded";
+    if (jack)
+        ASSERT_TRUE(jackd->Stop());
+    else
+        rig.sink->Unload();
+    const bool ended = QTest::qWaitFor([&] { return !failed.isEmpty(); }, 10000);
+    ASSERT_TRUE(ended) << "the recording went on";
+    const std::string reason = failed[0][0].value<std::string>();
+    EXPECT_EQ(reason.rfind("the recording device stopped", 0), 0u) << reason;
+    EXPECT_FALSE(engine.Recording());
+    const TRecordEngine::TRecordResult r = engine.Stop();
+    EXPECT_EQ(r.Reason, reason);
+    const std::vector<int16_t> recorded = SoxSamples16(file);
+    EXPECT_EQ(int64_t(recorded.size() / 2), r.Frames);
+    EXPECT_GE(r.Frames, rate);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, InputGoingAway,
+                         testing::Values(InputAwayCase{"SinkUnloaded", TRecServerKind::SoundServer},
+                                         InputAwayCase{"JackServerEnds", TRecServerKind::LowLatency}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 namespace {
 
