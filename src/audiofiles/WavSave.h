@@ -26,6 +26,10 @@ public:
     virtual bool WriteHeadData() { return true; }
     virtual bool WriteTailData() { return true; }
     virtual bool FlushBlock() { return true; }
+    // Puts what was written so far into the file under a header that describes it, so that a
+    // program killed meanwhile leaves a readable file; false (ErrorText says why) when writing
+    // failed. A format whose head cannot describe a part of the file leaves it as it is.
+    virtual bool UpdateHeader() { return !failed; }
     virtual bool WriteSamples(const TStereoSample* aBuffer, int64_t aCount) = 0;
     virtual bool WriteSample(const TStereoSample& aFrame) = 0;
 
@@ -55,6 +59,8 @@ protected:
     // Buffered writing at the file position; Count on success, 0 on failure.
     int64_t WriteBytes(const void* aData, int64_t aCount);
     bool FlushBuffer();
+    // Forgets what waits in the buffer: after a failed write nothing more goes into the file.
+    void DropBuffered() { buffered = 0; }
     // Later bytes overwrite the file from Offset (for patching headers).
     bool FlushAndSeek(int64_t aOffset);
     bool Fail(const std::string& aWhy);

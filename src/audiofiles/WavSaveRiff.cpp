@@ -2,7 +2,10 @@
 
 #include "platform/AudioCodecs.h"
 
+#include <algorithm>
 #include <array>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -100,10 +103,40 @@ bool TWavSaveRiff::WriteData(const void* aData, int64_t aCount)
     return true;
 }
 
+bool TWavSaveRiff::UpdateHeader()
+{
+    if (!IsOpen() || Failed() || !FlushBlock())
+        return false;
+    const int64_t end = GetFileSize();
+    const std::vector<uint8_t> header = Header(true);
+    return FlushAndSeek(0) && WriteBytes(header.data(), int64_t(header.size())) > 0 && FlushAndSeek(end);
+}
+
+void TWavSaveRiff::KeepWhatReachedTheFile()
+{
+    // A write that failed (a full disk) may have left part of the last buffer in the file; the
+    // header tells the whole frames that are there, and the rest goes.
+    DropBuffered();
+    struct stat st {};
+    if (::fstat(fileno(FStream.get()), &st) != 0)
+        return;
+    const int64_t head = int64_t(Header(false).size());
+    const int64_t there = std::max<int64_t>(int64_t(st.st_size) - head, 0);
+    dataBytes = std::min(dataBytes, there / std::max(FBlockAlign, 1) * std::max(FBlockAlign, 1));
+    FNumSamples = std::min(FNumSamples, dataBytes / std::max(FBlockAlign, 1));
+    if (::ftruncate(fileno(FStream.get()), head + dataBytes) == 0)
+        FlushAndSeek(head + dataBytes);
+}
+
 bool TWavSaveRiff::FinishFile()
 {
     static constexpr uint8_t Zero = 0;
-    bool ok = (dataBytes & 1) == 0 || WriteBytes(&Zero, 1) == 1;   // chunks keep even sizes
+    bool ok = true;
+    if (Failed()) {
+        KeepWhatReachedTheFile();
+    } else {
+        ok = (dataBytes & 1) == 0 || WriteBytes(&Zero, 1) == 1;   // chunks keep even sizes
+    }
     const std::vector<uint8_t> header = Header(true);
     ok = FlushAndSeek(0) && ok;
     ok = WriteBytes(header.data(), int64_t(header.size())) > 0 && ok;

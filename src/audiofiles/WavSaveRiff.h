@@ -16,6 +16,8 @@ public:
     bool Open(const std::string& aFileName) override;
     // Flushes the samples, writes the header with the real sizes and closes the file.
     void Close() override;
+    // Flushes the samples and rewrites the header with the sizes written so far.
+    bool UpdateHeader() override;
 
     // The format record the header carries (16 bytes for PCM and float, 40 for extensible).
     virtual std::vector<uint8_t> FormatRecord() const;
@@ -37,6 +39,8 @@ protected:
     bool WriteData(const void* aData, int64_t aCount);
     // Rewrites the header with the final sizes, adds the pad byte of an odd data chunk, closes.
     bool FinishFile();
+    // After a failed write: the sizes and the file's end come back to the whole frames on disk.
+    void KeepWhatReachedTheFile();
 
     int64_t dataBytes = 0;
 };
