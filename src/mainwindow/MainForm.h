@@ -38,6 +38,7 @@ class TTagLinePanel;
 class TVclxToolBarButton;
 class THtmlHelp;
 class TMainClientArea;
+class TMainDisplays;
 class TMainStream;
 class TMainRemote;
 class TMenuStylerXP;
@@ -238,6 +239,7 @@ private:
     QWidget* masterPanel = nullptr;
     TVclxAudioLevelVolumePanel* audioLevelVolumePanel = nullptr;
     TMainStream* stream = nullptr;   // opening HTTP streams and their panel
+    TMainDisplays* displays = nullptr;   // the display windows and the mini spectrum
     // The effects panel beside the master panel, holding the plug-in list under its title.
     QSplitter* masterEffectsHSplitPanel = nullptr;
     QWidget* masterEffectsPanel = nullptr;
