@@ -2,6 +2,8 @@
 
 #include "foundation/ArvCfg.h"
 #include "platform/IniFile.h"
+#include "samplestore/WavLoad.h"
+#include "samplestore/WavTmp.h"
 
 #include <QCloseEvent>
 #include <QMdiSubWindow>
@@ -29,6 +31,26 @@ TCfgRect StoredRect(const std::string& aFile, const char* aSection)
 }
 
 }   // namespace
+
+void ReadStoreFrames(TWavTmp& aStore, int64_t aPosition, bool aStereo, std::span<TStereoSample> aFrames)
+{
+    for (size_t i = 0; i < aFrames.size(); ++i) {
+        TStereoSample f = aStore.GetFrame(std::max<int64_t>(0, aPosition + int64_t(i)));
+        if (!aStereo)
+            f.Right = f.Left;
+        aFrames[i] = f;
+    }
+}
+
+void ReadLoaderFrames(TWavLoad& aLoader, int64_t aPosition, std::span<TStereoSample> aFrames)
+{
+    const int64_t kept = aLoader.GetPosition();
+    aLoader.SetPosition(aPosition);
+    const int64_t got =
+        std::clamp<int64_t>(aLoader.ReadSamples(aFrames.data(), int64_t(aFrames.size())), 0, int64_t(aFrames.size()));
+    aLoader.SetPosition(kept);
+    std::fill(aFrames.begin() + got, aFrames.end(), TStereoSample{0, 0});
+}
 
 TDisplayPaintBox::TDisplayPaintBox(QWidget* aParent, const char* aName) : QWidget(aParent)
 {

@@ -3,6 +3,7 @@
 // floating on top, or a document window), its remembered rectangle, full screen by double-click,
 // the close button while borderless, the close notification, and whether it is worth painting.
 // Each window paints into an off-screen picture that its paint box copies.
+#include "dsp/StereoSample.h"
 #include "foundation/ArvCfgKeys.h"
 
 #include <QImage>
@@ -12,10 +13,19 @@
 #include <QSize>
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 
 class QPushButton;
+class TWavLoad;
+class TWavTmp;
+
+// The frames of a document from Position on into Frames; a mono document's right side is its left.
+void ReadStoreFrames(TWavTmp& aStore, int64_t aPosition, bool aStereo, std::span<TStereoSample> aFrames);
+// The same from a loader, which is left where it was; what it does not deliver is silence.
+void ReadLoaderFrames(TWavLoad& aLoader, int64_t aPosition, std::span<TStereoSample> aFrames);
 
 // The paint area of a display: shows Bitmap and hands the mouse to its window.
 class TDisplayPaintBox : public QWidget {

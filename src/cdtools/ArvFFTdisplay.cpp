@@ -4,7 +4,6 @@
 #include "devices/WavIO.h"
 #include "foundation/ArvCfg.h"
 #include "samplestore/WavLoad.h"
-#include "samplestore/WavTmp.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -250,12 +249,7 @@ void TFFTDisplayForm::FeedFromStore(TWavTmp& aStore, int64_t aPosition, bool aSt
     if (!frame.Paintable(*paintBox))
         return;
     const int size = engine.Size();
-    for (int i = 0; i < size; ++i) {
-        TStereoSample f = aStore.GetFrame(std::max<int64_t>(0, aPosition + i));
-        if (!aStereo)
-            f.Right = f.Left;
-        intake[size_t(i)] = f;
-    }
+    ReadStoreFrames(aStore, aPosition, aStereo, std::span(intake.data(), size_t(size)));
     if (engine.Analyse(intake.data(), size, aStereo, false))
         Analysed(false);
 }
@@ -266,11 +260,7 @@ void TFFTDisplayForm::FeedFromLoader(TWavLoad& aLoader, int64_t aPosition)
     if (!frame.Paintable(*paintBox))
         return;
     const int size = engine.Size();
-    const int64_t kept = aLoader.GetPosition();
-    aLoader.SetPosition(aPosition);
-    const int64_t got = std::max<int64_t>(0, aLoader.ReadSamples(intake.data(), size));
-    aLoader.SetPosition(kept);
-    std::fill(intake.begin() + got, intake.begin() + size, TStereoSample{0, 0});
+    ReadLoaderFrames(aLoader, aPosition, std::span(intake.data(), size_t(size)));
     if (engine.Analyse(intake.data(), size, aLoader.Stereo(), false))
         Analysed(false);
 }

@@ -4,8 +4,6 @@
 #include "devices/WavIO.h"
 #include "foundation/ArvCfg.h"
 #include "foundation/ArvCfgKeys.h"
-#include "samplestore/WavLoad.h"
-#include "samplestore/WavTmp.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -173,12 +171,7 @@ void TOscilloscopeDisplayForm::FeedFromStore(TWavTmp& aStore, int64_t aPosition,
     if (!frame.Paintable(*paintBox))
         return;
     intake.resize(size_t(engine.B()));
-    for (size_t i = 0; i < intake.size(); ++i) {
-        TStereoSample f = aStore.GetFrame(std::max<int64_t>(0, aPosition + int64_t(i)));
-        if (!aStereo)
-            f.Right = f.Left;
-        intake[i] = f;
-    }
+    ReadStoreFrames(aStore, aPosition, aStereo, intake);
     Processed(intake.data(), int64_t(intake.size()), false);
 }
 
@@ -187,11 +180,7 @@ void TOscilloscopeDisplayForm::FeedFromLoader(TWavLoad& aLoader, int64_t aPositi
     if (!frame.Paintable(*paintBox))
         return;
     intake.resize(size_t(engine.B()));
-    const int64_t kept = aLoader.GetPosition();
-    aLoader.SetPosition(aPosition);
-    const int64_t got = std::max<int64_t>(0, aLoader.ReadSamples(intake.data(), int64_t(intake.size())));
-    aLoader.SetPosition(kept);
-    std::fill(intake.begin() + got, intake.end(), TStereoSample{0, 0});
+    ReadLoaderFrames(aLoader, aPosition, intake);
     Processed(intake.data(), int64_t(intake.size()), false);
 }
 

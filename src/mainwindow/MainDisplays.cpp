@@ -5,6 +5,7 @@
 
 #include "cdtools/ArvFFTDisplayMini.h"
 #include "cdtools/ArvFFTdisplay.h"
+#include "cdtools/ArvLissajousDisplay.h"
 #include "cdtools/ArvOscilloscope.h"
 #include "controls/ArvCfgQtWindows.h"
 #include "controls/VclxToolBarButton.h"
@@ -46,6 +47,11 @@ TOscilloscopeDisplayForm* TMainDisplays::Oscilloscope() const
     return qobject_cast<TOscilloscopeDisplayForm*>(displays[OscilloscopeDisplay].Form.data());
 }
 
+TLissajousDisplay* TMainDisplays::Lissajous() const
+{
+    return qobject_cast<TLissajousDisplay*>(displays[LissajousDisplay].Form.data());
+}
+
 void TMainDisplays::SetPlaces(QMdiArea* aMDIClient, TArvMainToolDockPanel* aToolDock)
 {
     mdiClient = aMDIClient;
@@ -56,9 +62,12 @@ void TMainDisplays::BuildViewItems(QMenu* aView)
 {
     displays[SpectrumDisplay] = {"FFT", &TCfg::FFTDisplay};
     displays[OscilloscopeDisplay] = {"Oscilloscope", &TCfg::Oscilloscope};
+    displays[LissajousDisplay] = {"Lissajous", &TCfg::Lissjous};
     viewMenu = aView;
     AddViewItems(displays[SpectrumDisplay], "MnuViewFFT", "MnuViewFFT", &TMainDisplays::MnuViewFFTClick);
     AddViewItems(displays[OscilloscopeDisplay], "MnuViewOsci", "MnuViewOsci", &TMainDisplays::MnuViewOsciClick);
+    AddViewItems(displays[LissajousDisplay], "MnuViewLissajous", "MnuViewLissajous",
+                 &TMainDisplays::MnuViewLissajousClick);
     connect(AddItem(aView, "MnuViewCloseAll", "MnuViewCloseAll"), &QAction::triggered, this,
             &TMainDisplays::MnuViewCloseAllClick);
     optionsExtraDisplayPopupMenu->addSeparator();
@@ -129,6 +138,8 @@ void TMainDisplays::FeedFromDevice(TWavIO& aDevice)
         spectrum->FeedFromDevice(aDevice);
     if (TOscilloscopeDisplayForm* scope = Oscilloscope())
         scope->FeedFromDevice(aDevice);
+    if (TLissajousDisplay* xy = Lissajous())
+        xy->FeedFromDevice(aDevice);
 }
 
 void TMainDisplays::FeedFromDocument(TWav& aWav, int64_t aFrame)
@@ -139,6 +150,8 @@ void TMainDisplays::FeedFromDocument(TWav& aWav, int64_t aFrame)
         spectrum->FeedFromStore(*aWav.Store, aFrame, aWav.Stereo);
     if (TOscilloscopeDisplayForm* scope = Oscilloscope())
         scope->FeedFromStore(*aWav.Store, aFrame, aWav.Stereo);
+    if (TLissajousDisplay* xy = Lissajous())
+        xy->FeedFromStore(*aWav.Store, aFrame, aWav.Stereo);
 }
 
 void TMainDisplays::SourceChanged(const TWav& aWav)
@@ -151,6 +164,8 @@ void TMainDisplays::SourceChanged(const TWav& aWav)
     }
     if (TOscilloscopeDisplayForm* scope = Oscilloscope())
         scope->SetFrequency(rate);
+    if (TLissajousDisplay* xy = Lissajous())
+        xy->SetFrequency(rate);
 }
 
 template <class TForm>
@@ -191,6 +206,12 @@ void TMainDisplays::MnuViewOsciClick(bool aChecked)
                 FeedNow();
         };
     }
+}
+
+void TMainDisplays::MnuViewLissajousClick(bool aChecked)
+{
+    if (Toggle<TLissajousDisplay>(displays[LissajousDisplay], aChecked) && FeedNow)
+        FeedNow();
 }
 
 void TMainDisplays::CloseDisplay(QWidget* aForm)

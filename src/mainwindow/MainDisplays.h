@@ -25,6 +25,7 @@ class TDisplayPaintBox;
 class TFFTDisplayForm;
 class TFFTDisplayMini;
 class TOscilloscopeDisplayForm;
+class TLissajousDisplay;
 class TWavIO;
 struct TWav;
 
@@ -56,8 +57,10 @@ public:
 
     TFFTDisplayForm* Spectrum() const;
     TOscilloscopeDisplayForm* Oscilloscope() const;
+    TLissajousDisplay* Lissajous() const;
     void MnuViewFFTClick(bool aChecked);
     void MnuViewOsciClick(bool aChecked);
+    void MnuViewLissajousClick(bool aChecked);
     // Closes every open display.
     void MnuViewCloseAllClick();
     // Which displays are open, for the next start; and their reopening then.
@@ -74,7 +77,7 @@ private:
         QAction* ItemEx = nullptr;
         QPointer<QWidget> Form;
     };
-    enum { SpectrumDisplay, OscilloscopeDisplay, DisplayCount };
+    enum { SpectrumDisplay, OscilloscopeDisplay, LissajousDisplay, DisplayCount };
 
     void AddViewItems(TDisplay& aDisplay, const char* aName, const char* aCaption, void (TMainDisplays::*aClick)(bool));
     // Ticks both entries; opens the display (made by Make at a placement) or closes it.

@@ -5,6 +5,7 @@
 #include "DisplaySignals.h"
 #include "foundation/ArvCfg.h"
 #include "foundation/ArvCfgKeys.h"
+#include "support/SignalLoader.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
@@ -120,6 +121,19 @@ TEST(DisplayFrame, AWindowOutOfSightIgnoresFeeds)
     form->move(0, 0);
     form->FeedFromBuffer(loud.data(), int64_t(loud.size()), true);
     EXPECT_GT(form->Engine().Spectrum(0, 2047), 0.0f) << "in sight again, it analyses";
+}
+
+TEST(DisplayFrame, ALoaderFeedNearTheEndIsPaddedAndLeavesTheLoaderWhereItWas)
+{
+    TSignalLoader loader(1000, 44100, [](int64_t aIndex) { return TStereoSample{0.5f, float(aIndex) / 1000}; });
+    loader.SetPosition(123);
+    std::vector<TStereoSample> frames(100, TStereoSample{9, 9});
+    ReadLoaderFrames(loader, 950, frames);
+    EXPECT_EQ(loader.GetPosition(), 123) << "the loader that plays is not disturbed";
+    EXPECT_FLOAT_EQ(frames[0].Right, 0.95f);
+    EXPECT_FLOAT_EQ(frames[49].Right, 0.999f);
+    for (size_t i = 50; i < frames.size(); ++i)
+        ASSERT_EQ(frames[i].Left, 0.0f) << "past the end: silence, at " << i;
 }
 
 }   // namespace
