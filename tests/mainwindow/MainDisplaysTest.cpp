@@ -123,3 +123,33 @@ TEST_F(DisplaysFixture, DisplaysOpenAtCloseComeBackAtTheNextStart)
 }
 
 }   // namespace
+
+namespace {
+
+TEST_F(EditorJourney, TenEditorsGiveNineEntriesAndThePicker)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox");
+    const std::string file = dir.File("short.wav");
+    Sox({"-n", "-r", "8000", "-c", "1", "-b", "16", file, "synth", "0.2", "sine", "300"});
+    TMainForm form;
+    ASSERT_NE(OpenWithF3(form, file), nullptr);
+    for (int i = 1; i < 10; ++i)
+        ASSERT_NE(OpenAnotherWithF3(form, file), nullptr) << i;
+    ASSERT_EQ(form.MDIClient()->subWindowList().size(), 10);
+    auto* select = form.findChild<QAction*>("MnuWindowMdiChildSelect");
+    ASSERT_NE(select, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return select->isVisible(); }, 3000)) << "more than nine: the picker";
+    for (int n = 1; n <= 9; ++n) {
+        auto* item = form.findChild<QAction*>(QString("MnuWindowMdiChild%1").arg(n));
+        ASSERT_NE(item, nullptr);
+        EXPECT_TRUE(item->isVisible()) << n;
+        EXPECT_TRUE(item->text().startsWith(QString("&%1 ").arg(n))) << item->text().toStdString();
+    }
+    // The first entry brings the first editor to the front.
+    QMdiSubWindow* first = form.MDIClient()->subWindowList().front();
+    ChooseMenuItem(form, "MnuWindow", "MnuWindowMdiChild1");
+    EXPECT_EQ(form.MDIClient()->activeSubWindow(), first);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form.findChild<QAction*>("MnuWindowMdiChild1")->isChecked(); }, 3000));
+}
+
+}   // namespace
