@@ -3,8 +3,6 @@
 #include "mainwindow/MenuItems.h"
 #include "mainwindow/SelectMDIChildForm.h"
 
-#include "foundation/ArvCfgKeys.h"
-
 #include <QAction>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -59,18 +57,6 @@ void TMainWindowList::UpdateWindowMenu()
         childWindows[i] = child;
         item->setChecked(child == active);
     }
-}
-
-void TMainWindowList::TrackMDIChildState()
-{
-    QMdiSubWindow* active = mdiClient.activeSubWindow();
-    if (!active)
-        return;
-    const int state = active->isMaximized() ? 1 : 0;
-    if (state == trackedState)
-        return;
-    trackedState = state;
-    WriteMDIChildMaximized(state == 1);
 }
 
 void TMainWindowList::Activate(QMdiSubWindow* aChild)

@@ -1,7 +1,6 @@
 #pragma once
 // The Window menu's list of document windows: the first nine by number, the active one ticked,
-// and an entry that picks any of them from a list when there are more; and the maximised state
-// of the active document window, kept for the next one.
+// and an entry that picks any of them from a list when there are more.
 #include <QObject>
 #include <QPointer>
 
@@ -20,9 +19,8 @@ public:
 
     // Appends the separator, the nine entries and the picker to the menu.
     void Build(QMenu* aMenu);
-    // From the housekeeping timer: the entries follow the windows; the maximised state is kept.
+    // From the housekeeping timer: the entries follow the windows.
     void UpdateWindowMenu();
-    void TrackMDIChildState();
 
 private:
     void Activate(QMdiSubWindow* aChild);
@@ -37,5 +35,4 @@ private:
     // What the entries show now: the number of windows and the active one.
     int shownCount = -1;
     QPointer<QMdiSubWindow> shownActive;
-    int trackedState = -1;   // -1 unknown, 0 normal, 1 maximised
 };
