@@ -3,6 +3,7 @@
 #include "mainwindow/ArvMainToolDock.h"
 #include "mainwindow/MenuItems.h"
 
+#include "cdtools/ArvDisco.h"
 #include "cdtools/ArvFFTDisplayMini.h"
 #include "cdtools/ArvFFTdisplay.h"
 #include "cdtools/ArvLissajousDisplay.h"
@@ -52,6 +53,8 @@ TLissajousDisplay* TMainDisplays::Lissajous() const
     return qobject_cast<TLissajousDisplay*>(displays[LissajousDisplay].Form.data());
 }
 
+TDiscoForm* TMainDisplays::Disco() const { return qobject_cast<TDiscoForm*>(displays[DiscoDisplay].Form.data()); }
+
 void TMainDisplays::SetPlaces(QMdiArea* aMDIClient, TArvMainToolDockPanel* aToolDock)
 {
     mdiClient = aMDIClient;
@@ -63,11 +66,13 @@ void TMainDisplays::BuildViewItems(QMenu* aView)
     displays[SpectrumDisplay] = {"FFT", &TCfg::FFTDisplay};
     displays[OscilloscopeDisplay] = {"Oscilloscope", &TCfg::Oscilloscope};
     displays[LissajousDisplay] = {"Lissajous", &TCfg::Lissjous};
+    displays[DiscoDisplay] = {"Disco", &TCfg::Disco};
     viewMenu = aView;
     AddViewItems(displays[SpectrumDisplay], "MnuViewFFT", "MnuViewFFT", &TMainDisplays::MnuViewFFTClick);
     AddViewItems(displays[OscilloscopeDisplay], "MnuViewOsci", "MnuViewOsci", &TMainDisplays::MnuViewOsciClick);
     AddViewItems(displays[LissajousDisplay], "MnuViewLissajous", "MnuViewLissajous",
                  &TMainDisplays::MnuViewLissajousClick);
+    AddViewItems(displays[DiscoDisplay], "MnuViewDisco", "MnuViewDisco", &TMainDisplays::MnuViewDiscoClick);
     connect(AddItem(aView, "MnuViewCloseAll", "MnuViewCloseAll"), &QAction::triggered, this,
             &TMainDisplays::MnuViewCloseAllClick);
     optionsExtraDisplayPopupMenu->addSeparator();
@@ -111,6 +116,8 @@ QWidget* TMainDisplays::BuildMiniSpectrum(QWidget* aParent)
 void TMainDisplays::FeedMini(std::span<const TStereoSample> aFrames)
 {
     mini->FeedFromBuffer(aFrames.data(), int64_t(aFrames.size()));
+    if (TDiscoForm* disco = Disco())
+        disco->FeedFromBuffer(aFrames.data(), int64_t(aFrames.size()));
     if (!miniTimer->isActive())
         miniTimer->start();
 }
@@ -166,6 +173,8 @@ void TMainDisplays::SourceChanged(const TWav& aWav)
         scope->SetFrequency(rate);
     if (TLissajousDisplay* xy = Lissajous())
         xy->SetFrequency(rate);
+    if (TDiscoForm* disco = Disco())
+        disco->SetFrequency(rate);
 }
 
 template <class TForm>
@@ -212,6 +221,11 @@ void TMainDisplays::MnuViewLissajousClick(bool aChecked)
 {
     if (Toggle<TLissajousDisplay>(displays[LissajousDisplay], aChecked) && FeedNow)
         FeedNow();
+}
+
+void TMainDisplays::MnuViewDiscoClick(bool aChecked)
+{
+    Toggle<TDiscoForm>(displays[DiscoDisplay], aChecked);
 }
 
 void TMainDisplays::CloseDisplay(QWidget* aForm)

@@ -26,6 +26,7 @@ class TFFTDisplayForm;
 class TFFTDisplayMini;
 class TOscilloscopeDisplayForm;
 class TLissajousDisplay;
+class TDiscoForm;
 class TWavIO;
 struct TWav;
 
@@ -58,9 +59,11 @@ public:
     TFFTDisplayForm* Spectrum() const;
     TOscilloscopeDisplayForm* Oscilloscope() const;
     TLissajousDisplay* Lissajous() const;
+    TDiscoForm* Disco() const;
     void MnuViewFFTClick(bool aChecked);
     void MnuViewOsciClick(bool aChecked);
     void MnuViewLissajousClick(bool aChecked);
+    void MnuViewDiscoClick(bool aChecked);
     // Closes every open display.
     void MnuViewCloseAllClick();
     // Which displays are open, for the next start; and their reopening then.
@@ -77,7 +80,7 @@ private:
         QAction* ItemEx = nullptr;
         QPointer<QWidget> Form;
     };
-    enum { SpectrumDisplay, OscilloscopeDisplay, LissajousDisplay, DisplayCount };
+    enum { SpectrumDisplay, OscilloscopeDisplay, LissajousDisplay, DiscoDisplay, DisplayCount };
 
     void AddViewItems(TDisplay& aDisplay, const char* aName, const char* aCaption, void (TMainDisplays::*aClick)(bool));
     // Ticks both entries; opens the display (made by Make at a placement) or closes it.

@@ -22,6 +22,7 @@ constexpr TViewDisplay ViewDisplays[] = {
     {"MnuViewFFT", "FFTDisplayForm"},
     {"MnuViewOsci", "OscilloscopeDisplayForm"},
     {"MnuViewLissajous", "LissajousDisplay"},
+    {"MnuViewDisco", "DiscoForm"},
 };
 
 class DisplaysFixture : public MainFormFixture {
