@@ -7,6 +7,7 @@
 #include "cdtools/ArvFFTDisplayMini.h"
 #include "cdtools/ArvFFTdisplay.h"
 #include "cdtools/ArvLissajousDisplay.h"
+#include "cdtools/ArvMemoryDisplay.h"
 #include "cdtools/ArvOscilloscope.h"
 #include "controls/ArvCfgQtWindows.h"
 #include "controls/VclxToolBarButton.h"
@@ -73,6 +74,9 @@ void TMainDisplays::BuildViewItems(QMenu* aView)
     AddViewItems(displays[LissajousDisplay], "MnuViewLissajous", "MnuViewLissajous",
                  &TMainDisplays::MnuViewLissajousClick);
     AddViewItems(displays[DiscoDisplay], "MnuViewDisco", "MnuViewDisco", &TMainDisplays::MnuViewDiscoClick);
+    mnuViewMemoryDisplay = AddItem(aView, "MnuViewMemoryDisplay", "MnuViewMemoryDisplay");
+    mnuViewMemoryDisplay->setCheckable(true);
+    connect(mnuViewMemoryDisplay, &QAction::triggered, this, &TMainDisplays::MnuViewMemoryDisplayClick);
     connect(AddItem(aView, "MnuViewCloseAll", "MnuViewCloseAll"), &QAction::triggered, this,
             &TMainDisplays::MnuViewCloseAllClick);
     optionsExtraDisplayPopupMenu->addSeparator();
@@ -226,6 +230,13 @@ void TMainDisplays::MnuViewLissajousClick(bool aChecked)
 void TMainDisplays::MnuViewDiscoClick(bool aChecked)
 {
     Toggle<TDiscoForm>(displays[DiscoDisplay], aChecked);
+}
+
+void TMainDisplays::MnuViewMemoryDisplayClick()
+{
+    ShowMemoryDisplay(&window, [this] { mnuViewMemoryDisplay->setChecked(false); });
+    mnuViewMemoryDisplay->setChecked(true);
+    window.activateWindow();
 }
 
 void TMainDisplays::CloseDisplay(QWidget* aForm)

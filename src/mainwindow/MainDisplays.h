@@ -64,6 +64,7 @@ public:
     void MnuViewOsciClick(bool aChecked);
     void MnuViewLissajousClick(bool aChecked);
     void MnuViewDiscoClick(bool aChecked);
+    void MnuViewMemoryDisplayClick();
     // Closes every open display.
     void MnuViewCloseAllClick();
     // Which displays are open, for the next start; and their reopening then.
@@ -102,6 +103,7 @@ private:
     TArvMainToolDockPanel* toolDock = nullptr;
     std::array<TDisplay, DisplayCount> displays;
     QMenu* viewMenu = nullptr;
+    QAction* mnuViewMemoryDisplay = nullptr;
     QMenu* optionsExtraDisplayPopupMenu = nullptr;
 
     int rate = 44100;

@@ -154,3 +154,23 @@ TEST_F(EditorJourney, TenEditorsGiveNineEntriesAndThePicker)
 }
 
 }   // namespace
+
+namespace {
+
+TEST_F(DisplaysFixture, TheMemoryDisplayTicksItsEntryUntilItCloses)
+{
+    Save();
+    TMainForm form;
+    Start(form);
+    auto* item = form.findChild<QAction*>("MnuViewMemoryDisplay");
+    ASSERT_NE(item, nullptr);
+    ChooseMenuItem(form, "MnuView", "MnuViewMemoryDisplay");
+    QWidget* memory = Display(form, "ArvMemoryDisplayForm");
+    ASSERT_NE(memory, nullptr);
+    EXPECT_TRUE(item->isChecked());
+    EXPECT_TRUE(memory->windowFlags() & Qt::WindowStaysOnTopHint);
+    memory->close();
+    EXPECT_FALSE(item->isChecked());
+}
+
+}   // namespace
