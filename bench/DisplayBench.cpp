@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "cdtools/ArvDisco.h"
 #include "cdtools/ArvFFTDisplayMini.h"
 #include "cdtools/ArvFFTdisplay.h"
 #include "cdtools/ArvLissajousDisplay.h"
@@ -127,6 +128,14 @@ void MiniSpectrum(benchmark::State& aState)
     });
 }
 
+void Disco(benchmark::State& aState)
+{
+    TDiscoForm form(nullptr);
+    form.resize(500, 300);
+    form.show();
+    EachPicture(aState, [&](const TStereoSample* aFrames, int64_t) { form.FeedFromBuffer(aFrames, Step); });
+}
+
 // The minute as a float WAV for the peers, written once.
 const std::string& MinuteWav()
 {
@@ -184,6 +193,7 @@ BENCHMARK(Spectrum)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(Oscilloscope)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(XYDisplay)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(MiniSpectrum)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(Disco)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(PeerShowfreqs)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(PeerShowwaves)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(PeerAvectorscope)->Unit(benchmark::kMillisecond)->Iterations(1);
