@@ -38,6 +38,8 @@ class TTagLinePanel;
 class TVclxToolBarButton;
 class THtmlHelp;
 class TMainClientArea;
+class TMainDisplays;
+class TMainWindowList;
 class TMainStream;
 class TMainRemote;
 class TMenuStylerXP;
@@ -238,6 +240,8 @@ private:
     QWidget* masterPanel = nullptr;
     TVclxAudioLevelVolumePanel* audioLevelVolumePanel = nullptr;
     TMainStream* stream = nullptr;   // opening HTTP streams and their panel
+    TMainDisplays* displays = nullptr;   // the display windows and the mini spectrum
+    TMainWindowList* windowList = nullptr;   // the Window menu's document windows
     // The effects panel beside the master panel, holding the plug-in list under its title.
     QSplitter* masterEffectsHSplitPanel = nullptr;
     QWidget* masterEffectsPanel = nullptr;

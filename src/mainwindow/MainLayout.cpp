@@ -8,6 +8,7 @@
 #include "controls/VclxToolBarButton.h"
 #include "help/HtmlHelp.h"
 #include "mainwindow/ArvMainToolDock.h"
+#include "mainwindow/MainDisplays.h"
 #include "mainwindow/MenuItems.h"
 #include "mainwindow/MainStream.h"
 
@@ -23,7 +24,8 @@
 
 namespace {
 
-constexpr int MasterPanelWidth = 64;
+// Wide enough for the mini spectrum beside the level meter.
+constexpr int MasterPanelWidth = 84;
 constexpr int StatusPanel0MinWidth = 20;
 
 // A button that stays down while what it switches is on (alone in its group, so it may be up).
@@ -52,6 +54,9 @@ QSplitter* FirmSplitter(Qt::Orientation aOrientation, QWidget* aParent, const ch
 void TMainForm::BuildWindow()
 {
     setObjectName("MainForm");
+    displays = new TMainDisplays(*this, cfg);
+    displays->FeedNow = [this] { playback.UpdatePositionDisplays(false, true); };
+    playback.SetDisplays(displays);
     auto* body = new QWidget(this);
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
@@ -85,6 +90,7 @@ void TMainForm::BuildWindow()
     SetupClientArea();
     toolDock = new TArvMainToolDockPanel(toolDockSplitter);
     toolDock->hide();
+    displays->SetPlaces(mdiClient, toolDock);
     toolDockSplitter->setSizes({1000, std::max(10, ReadToolDockHeight())});
 
     focusDummy = new QWidget(body);
@@ -102,10 +108,12 @@ void TMainForm::BuildWindow()
     audioLevelVolumePanel->setObjectName("AudioLevelVolumePanel");
     audioLevelVolumePanel->SetOrientation(TVclxAudioLevelOrientation::aloVertical);
     masterColumn->addWidget(audioLevelVolumePanel);
+    masterColumn->addWidget(displays->BuildMiniSpectrum(masterPanel), 0, Qt::AlignHCenter);
     playback.SetLevelMeter(audioLevelVolumePanel);
     // Down while the plug-in list is open.
     btnPlugins = OnOffButton(masterPanel, "BtnPlugins", "Plugins", 4);
     masterColumn->addWidget(btnPlugins);
+    masterColumn->addWidget(displays->BuildExtraDisplayButton(masterPanel));
     connect(btnPlugins, &QAbstractButton::clicked, this, &TMainForm::BtnPluginsClick);
     // The effects panel beside it holds the live plug-in list; it shows while the list is open.
     masterEffectsHSplitPanel = FirmSplitter(Qt::Horizontal, body, "MasterEffectsHSplitPanel");
@@ -230,6 +238,8 @@ void TMainForm::BuildMenus()
             &TMainForm::MnuViewDefaultPosClick);
     connect(AddItem(view, "MnuViewDefault", "MnuViewDefault"), &QAction::triggered, this,
             &TMainForm::RequestDefaultView);
+    view->addSeparator();
+    displays->BuildViewItems(view);
     mainMenu->addMenu(view);
 
     QMenu* tools = AddMenu(mainMenu, "MnuTools");

@@ -1,6 +1,7 @@
 // The level meter of the master panel, fed with the newest frames the device plays.
 #include "mainwindow/MainPlayback.h"
 
+#include "mainwindow/MainDisplays.h"
 #include "mainwindow/MainDocuments.h"
 #include "mainwindow/MainWindowLink.h"
 
@@ -31,6 +32,8 @@ void TMainPlayback::UpdateLevelMeters(bool aReset)
         return;
     if (aReset || !playEngine->Playing()) {
         audioLevelVolumePanel->Reset();
+        if (displays)
+            displays->ClearMini();
         return;
     }
     if (std::abs(playTime - meterLastTime) < MeterStepMs)
@@ -39,10 +42,10 @@ void TMainPlayback::UpdateLevelMeters(bool aReset)
     const int frequency = CurrentWav().Frequency;
     const int wanted = meterDivisor < 1 ? MostMeterFrames : frequency / meterDivisor;
     meterBlock.resize(size_t(std::min(std::clamp(wanted, FewestMeterFrames, MostMeterFrames), MostPeekedFrames)));
-    // While playback renders into a file, the file's device is the one that plays.
-    TWavOut* device = playFileDevice ? static_cast<TWavOut*>(playFileDevice.get()) : output.get();
-    if (!device->PeekFloat(meterBlock))
+    if (!PlayingDevice().PeekFloat(meterBlock))
         return;
+    if (displays)
+        displays->FeedMini(meterBlock);
     // The meter's clock stands still within one feed, so only each channel's peak can move it.
     float left = 0, right = 0;
     for (const TStereoSample& frame : meterBlock) {
@@ -50,6 +53,12 @@ void TMainPlayback::UpdateLevelMeters(bool aReset)
         right = std::max(right, std::fabs(frame.Right));
     }
     audioLevelVolumePanel->SetLevels(left, right);
+}
+
+TWavOut& TMainPlayback::PlayingDevice() const
+{
+    // While playback renders into a file, the file's device is the one that plays.
+    return playFileDevice ? static_cast<TWavOut&>(*playFileDevice) : *output;
 }
 
 void TMainPlayback::ResetMeterFeed()

@@ -3,6 +3,7 @@
 // button is held.
 #include "mainwindow/MainPlayback.h"
 
+#include "mainwindow/MainDisplays.h"
 #include "mainwindow/MainDocuments.h"
 #include "mainwindow/MainWindowLink.h"
 
@@ -289,6 +290,8 @@ void TMainPlayback::BindSlotToPlayChain()
 {
     playEngine->SetChannelMask(playbackChannelMask[0], playbackChannelMask[1]);
     BindPluginList();
+    if (displays)
+        displays->SourceChanged(CurrentWav());
 }
 
 void TMainPlayback::ApplyPriority(int aPriority)

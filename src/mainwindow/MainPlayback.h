@@ -24,6 +24,7 @@ class QLabel;
 class QTimer;
 class QWidget;
 class TCfg;
+class TMainDisplays;
 class TMainDocuments;
 class TMainWindowLink;
 class TPlayEngine;
@@ -59,6 +60,8 @@ public:
     void SetOutput(std::unique_ptr<TWavOut> aOutput);
     TWavOut* Output() const { return output.get(); }
     void SetLevelMeter(TVclxAudioLevelVolumePanel* aMeter) { audioLevelVolumePanel = aMeter; }
+    // The display windows and the mini spectrum, fed with what plays.
+    void SetDisplays(TMainDisplays* aDisplays) { displays = aDisplays; }
 
     bool Playing() const;
     bool Seeking() const;
@@ -159,6 +162,7 @@ private:
     void ShowPlayToFileError(const std::string& aFileName, const std::string& aWhy);
     // MainMeters
     void UpdateLevelMeters(bool aReset);
+    TWavOut& PlayingDevice() const;
     void ResetMeterFeed();
     // MainPlugins: the "Pseudostereo" plug-in is switched on: it makes two channels of one.
     bool PseudoStereoChecked() const;
@@ -188,6 +192,7 @@ private:
     QAction* mnuRunPlayEndlessLoop = nullptr;
     QAction* mnuRunPlayFile = nullptr;
     TVclxAudioLevelVolumePanel* audioLevelVolumePanel = nullptr;
+    TMainDisplays* displays = nullptr;
 
     int64_t totalTime = 0;   // ms, of the current document
     int64_t playTime = 0;    // ms, the play position

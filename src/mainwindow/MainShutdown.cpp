@@ -4,6 +4,7 @@
 
 #include "controls/SettingsNotWritten.h"
 #include "devices/WavInp.h"
+#include "mainwindow/MainDisplays.h"
 #include "mainwindow/MainRemote.h"
 #include "mainwindow/WelcomeSound.h"
 #include "mainwindow/WindowRoutines.h"
@@ -58,6 +59,7 @@ bool TMainForm::FormCloseQuery()
             playback.StopAll();
             if (cfg.ReloadLastEditors)
                 documents.SaveEditorHistory();
+            displays->SaveExtraDisplayState();
             // Each editor asks about its own changes (and keeps its place); one that stays open
             // keeps the program open.
             documents.CloseAllEditors();

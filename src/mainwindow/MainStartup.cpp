@@ -8,6 +8,7 @@
 #include "help/ArvWebBrowser.h"
 #include "help/HtmlHelp.h"
 #include "help/HtmlHelpHandler.h"
+#include "mainwindow/MainDisplays.h"
 #include "controls/MenuStylerXP.h"
 #include "controls/SettingsNotWritten.h"
 #include "controls/TxtRscAdapter.h"
@@ -229,6 +230,8 @@ void TMainForm::AfterWelcomeScreenTimer()
         showMinimized();
     windowPlaced = true;
     startupComplete = true;
+    // The display windows open at the last close come back.
+    displays->PostOpenExtraDisplays();
     emit StartupCompleted();
 }
 

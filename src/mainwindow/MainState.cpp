@@ -6,6 +6,7 @@
 #include "mainwindow/ControlStates.h"
 #include "mainwindow/MainMessages.h"
 #include "mainwindow/MainStream.h"
+#include "mainwindow/MainWindowList.h"
 
 #include <QAction>
 #include <QLabel>
@@ -80,6 +81,7 @@ void TMainForm::TmrCheckTimer()
     if (isVisible())
         PostUpdateMenuChecks();
     RunViewRequests();
+    windowList->UpdateWindowMenu();
     if (!peakTimer->isActive() && !PeaksWait() && (playback.Playing() || !documents.CompletePeaks(PeakBudgetMs)))
         PeakTimerTimer();
     // A document changed meanwhile gets its mark in the status line, and loses it once saved.

@@ -2,6 +2,7 @@
 // step and cue, loop, moving the position by dragging, and the keys that do the same.
 #include "mainwindow/MainPlayback.h"
 
+#include "mainwindow/MainDisplays.h"
 #include "mainwindow/MainDocuments.h"
 #include "mainwindow/MainWindowLink.h"
 
@@ -11,6 +12,7 @@
 #include "controls/VclxToolBarButton.h"
 #include "devices/PlayEngine.h"
 #include "devices/SlotTime.h"
+#include "devices/WavOut.h"
 #include "editor/WavEditor.h"
 #include "mainwindow/TransportGlyphs.h"
 #include "foundation/ArvUtils.h"
@@ -354,6 +356,12 @@ void TMainPlayback::UpdatePositionDisplays(bool aMoveEditor, bool aWithMs)
             editor->SetCursorPositionMs(playTime);
     if (playEngine->Playing())
         UpdateLevelMeters(false);
+    if (displays) {
+        if (playEngine->Playing())
+            displays->FeedFromDevice(PlayingDevice());
+        else
+            displays->FeedFromDocument(CurrentWav(), playTime * CurrentWav().Frequency / 1000);
+    }
 }
 
 void TMainPlayback::ShowTotalTime(bool aShown, bool aWithMs)

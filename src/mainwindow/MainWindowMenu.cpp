@@ -2,6 +2,7 @@
 // carries out once the start is complete.
 #include "mainwindow/MainForm.h"
 
+#include "mainwindow/MainWindowList.h"
 #include "mainwindow/MenuItems.h"
 
 #include <QAction>
@@ -47,6 +48,8 @@ void TMainForm::BuildWindowMenu(QMenuBar* aMainMenu)
             &TMainForm::RequestArrangeIcons);
     connect(AddItem(menu, "MnuWindowMinimize", "MnuWindowMinimize"), &QAction::triggered, this,
             &TMainForm::MnuWindowMinimizeClick);
+    windowList = new TMainWindowList(*this, *mdiClient);
+    windowList->Build(menu);
     aMainMenu->addMenu(menu);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <QImage>
+#include <QPoint>
 #include <QPixmap>
 
 #include <string>
@@ -10,3 +11,8 @@
 bool PicturesWanted();
 void KeepPicture(const QImage& aPicture, const std::string& aName);
 inline void KeepPicture(const QPixmap& aPicture, const std::string& aName) { KeepPicture(aPicture.toImage(), aName); }
+
+// The topmost pixel of Colour in columns From..To (To < 0: to the right edge), the leftmost of a
+// tie; -1, -1 for none.
+QPoint TopmostPixel(const QImage& aPicture, QRgb aColour, int aFrom = 0, int aTo = -1);
+int CountPixels(const QImage& aPicture, QRgb aColour);

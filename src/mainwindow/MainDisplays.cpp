@@ -1,0 +1,330 @@
+#include "mainwindow/MainDisplays.h"
+
+#include "mainwindow/ArvMainToolDock.h"
+#include "mainwindow/MenuItems.h"
+
+#include "cdtools/ArvDisco.h"
+#include "cdtools/ArvFFTDisplayMini.h"
+#include "cdtools/ArvFFTdisplay.h"
+#include "cdtools/ArvLissajousDisplay.h"
+#include "cdtools/ArvMemoryDisplay.h"
+#include "cdtools/ArvOscilloscope.h"
+#include "controls/ArvCfgQtWindows.h"
+#include "controls/VclxToolBarButton.h"
+#include "devices/WavIO.h"
+#include "foundation/ArvCfgRecord.h"
+#include "samplestore/WavTmpDocument.h"
+
+#include <QAction>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPainter>
+#include <QTimer>
+
+namespace {
+
+constexpr int MiniPaintMs = 20;
+
+}   // namespace
+
+TMainDisplays::TMainDisplays(QWidget& aWindow, TCfg& aCfg)
+    : QObject(&aWindow), window(aWindow), cfg(aCfg), mini(std::make_unique<TFFTDisplayMini>())
+{
+    miniTimer = new QTimer(this);
+    miniTimer->setSingleShot(true);
+    miniTimer->setInterval(MiniPaintMs);
+    connect(miniTimer, &QTimer::timeout, this, &TMainDisplays::PaintMini);
+}
+
+TMainDisplays::~TMainDisplays() = default;
+
+TFFTDisplayForm* TMainDisplays::Spectrum() const
+{
+    return qobject_cast<TFFTDisplayForm*>(displays[SpectrumDisplay].Form.data());
+}
+
+TOscilloscopeDisplayForm* TMainDisplays::Oscilloscope() const
+{
+    return qobject_cast<TOscilloscopeDisplayForm*>(displays[OscilloscopeDisplay].Form.data());
+}
+
+TLissajousDisplay* TMainDisplays::Lissajous() const
+{
+    return qobject_cast<TLissajousDisplay*>(displays[LissajousDisplay].Form.data());
+}
+
+TDiscoForm* TMainDisplays::Disco() const { return qobject_cast<TDiscoForm*>(displays[DiscoDisplay].Form.data()); }
+
+void TMainDisplays::SetPlaces(QMdiArea* aMDIClient, TArvMainToolDockPanel* aToolDock)
+{
+    mdiClient = aMDIClient;
+    toolDock = aToolDock;
+}
+
+void TMainDisplays::BuildViewItems(QMenu* aView)
+{
+    displays[SpectrumDisplay] = {"FFT", &TCfg::FFTDisplay};
+    displays[OscilloscopeDisplay] = {"Oscilloscope", &TCfg::Oscilloscope};
+    displays[LissajousDisplay] = {"Lissajous", &TCfg::Lissjous};
+    displays[DiscoDisplay] = {"Disco", &TCfg::Disco};
+    viewMenu = aView;
+    AddViewItems(displays[SpectrumDisplay], "MnuViewFFT", "MnuViewFFT", &TMainDisplays::MnuViewFFTClick);
+    AddViewItems(displays[OscilloscopeDisplay], "MnuViewOsci", "MnuViewOsci", &TMainDisplays::MnuViewOsciClick);
+    AddViewItems(displays[LissajousDisplay], "MnuViewLissajous", "MnuViewLissajous",
+                 &TMainDisplays::MnuViewLissajousClick);
+    AddViewItems(displays[DiscoDisplay], "MnuViewDisco", "MnuViewDisco", &TMainDisplays::MnuViewDiscoClick);
+    mnuViewMemoryDisplay = AddItem(aView, "MnuViewMemoryDisplay", "MnuViewMemoryDisplay");
+    mnuViewMemoryDisplay->setCheckable(true);
+    connect(mnuViewMemoryDisplay, &QAction::triggered, this, &TMainDisplays::MnuViewMemoryDisplayClick);
+    connect(AddItem(aView, "MnuViewCloseAll", "MnuViewCloseAll"), &QAction::triggered, this,
+            &TMainDisplays::MnuViewCloseAllClick);
+    optionsExtraDisplayPopupMenu->addSeparator();
+    connect(AddItem(optionsExtraDisplayPopupMenu, "MnuViewWindowCloseAllEx", "MnuViewCloseAll"), &QAction::triggered,
+            this, &TMainDisplays::MnuViewCloseAllClick);
+}
+
+void TMainDisplays::AddViewItems(TDisplay& aDisplay, const char* aName, const char* aCaption,
+                                 void (TMainDisplays::*aClick)(bool))
+{
+    aDisplay.Item = AddItem(viewMenu, aName, aCaption);
+    aDisplay.ItemEx = AddItem(optionsExtraDisplayPopupMenu, (std::string(aName) + "Ex").c_str(), aCaption);
+    for (QAction* item : {aDisplay.Item, aDisplay.ItemEx}) {
+        item->setCheckable(true);
+        connect(item, &QAction::triggered, this, aClick);
+    }
+}
+
+QWidget* TMainDisplays::BuildExtraDisplayButton(QWidget* aParent)
+{
+    auto* button = new TVclxToolBarButton(aParent);
+    button->setObjectName("BtnExtraDisplay");
+    button->setText("#BtnExtraDisplay");
+    button->setToolTip("#HintBtnExtraDisplay");
+    optionsExtraDisplayPopupMenu = AddMenu(aParent, "OptionsExtraDisplayPopupMenu");
+    connect(button, &QAbstractButton::clicked, this, [this, button] {
+        optionsExtraDisplayPopupMenu->popup(button->mapToGlobal(QPoint(0, button->height())));
+    });
+    return button;
+}
+
+QWidget* TMainDisplays::BuildMiniSpectrum(QWidget* aParent)
+{
+    miniPaintBox = new TDisplayPaintBox(aParent, "FFTMiniPaintBox");
+    miniPaintBox->setFixedSize(TFFTDisplayMini::PictureWidth, TFFTDisplayMini::PictureHeight);
+    miniPaintBox->Bitmap = QImage(miniPaintBox->size(), QImage::Format_RGB32);
+    PaintMini();
+    return miniPaintBox;
+}
+
+void TMainDisplays::FeedMini(std::span<const TStereoSample> aFrames)
+{
+    mini->FeedFromBuffer(aFrames.data(), int64_t(aFrames.size()));
+    if (TDiscoForm* disco = Disco())
+        disco->FeedFromBuffer(aFrames.data(), int64_t(aFrames.size()));
+    if (!miniTimer->isActive())
+        miniTimer->start();
+}
+
+void TMainDisplays::ClearMini()
+{
+    mini->Clear();
+    miniTimer->stop();
+    PaintMini();
+}
+
+void TMainDisplays::PaintMini()
+{
+    if (!miniPaintBox)
+        return;
+    miniPaintBox->Bitmap.fill(Qt::black);
+    QPainter canvas(&miniPaintBox->Bitmap);
+    mini->Paint(canvas);
+    miniPaintBox->update();
+}
+
+void TMainDisplays::FeedFromDevice(TWavIO& aDevice)
+{
+    if (TFFTDisplayForm* spectrum = Spectrum())
+        spectrum->FeedFromDevice(aDevice);
+    if (TOscilloscopeDisplayForm* scope = Oscilloscope())
+        scope->FeedFromDevice(aDevice);
+    if (TLissajousDisplay* xy = Lissajous())
+        xy->FeedFromDevice(aDevice);
+}
+
+void TMainDisplays::FeedFromDocument(TWav& aWav, int64_t aFrame)
+{
+    if (!aWav.Store || aWav.FileName.empty())
+        return;
+    if (TFFTDisplayForm* spectrum = Spectrum())
+        spectrum->FeedFromStore(*aWav.Store, aFrame, aWav.Stereo);
+    if (TOscilloscopeDisplayForm* scope = Oscilloscope())
+        scope->FeedFromStore(*aWav.Store, aFrame, aWav.Stereo);
+    if (TLissajousDisplay* xy = Lissajous())
+        xy->FeedFromStore(*aWav.Store, aFrame, aWav.Stereo);
+}
+
+void TMainDisplays::SourceChanged(const TWav& aWav)
+{
+    if (aWav.Frequency > 0)
+        rate = aWav.Frequency;
+    if (TFFTDisplayForm* spectrum = Spectrum()) {
+        spectrum->SetFrequency(rate);
+        spectrum->Reset(true);
+    }
+    if (TOscilloscopeDisplayForm* scope = Oscilloscope())
+        scope->SetFrequency(rate);
+    if (TLissajousDisplay* xy = Lissajous())
+        xy->SetFrequency(rate);
+    if (TDiscoForm* disco = Disco())
+        disco->SetFrequency(rate);
+}
+
+template <class TForm>
+TForm* TMainDisplays::Toggle(TDisplay& aDisplay, bool aChecked)
+{
+    aDisplay.Item->setChecked(aChecked);
+    aDisplay.ItemEx->setChecked(aChecked);
+    if (!aChecked) {
+        if (aDisplay.Form)
+            CloseDisplay(aDisplay.Form);
+        return nullptr;
+    }
+    if (aDisplay.Form)
+        return nullptr;
+    TMDIPlacement placement;
+    if (!(cfg.SaveMDIPositions && GetToolWindowsMode() == 2 && ReadMDIPlacement(aDisplay.MDIName, placement)))
+        placement = {};
+    auto* form = new TForm(nullptr, placement);
+    aDisplay.Form = form;
+    form->Frame().OnCloseNotify = [this, &aDisplay](QWidget* aForm) { DisplayClosed(aDisplay, aForm); };
+    form->SetFrequency(rate);
+    PlaceDisplay(form);
+    return form;
+}
+
+void TMainDisplays::MnuViewFFTClick(bool aChecked)
+{
+    if (auto* spectrum = Toggle<TFFTDisplayForm>(displays[SpectrumDisplay], aChecked))
+        spectrum->Reset(true);
+}
+
+void TMainDisplays::MnuViewOsciClick(bool aChecked)
+{
+    if (auto* scope = Toggle<TOscilloscopeDisplayForm>(displays[OscilloscopeDisplay], aChecked)) {
+        // A new time base asks for frames at once.
+        scope->OnTimeBaseChanged = [this](QWidget*) {
+            if (FeedNow)
+                FeedNow();
+        };
+    }
+}
+
+void TMainDisplays::MnuViewLissajousClick(bool aChecked)
+{
+    if (Toggle<TLissajousDisplay>(displays[LissajousDisplay], aChecked) && FeedNow)
+        FeedNow();
+}
+
+void TMainDisplays::MnuViewDiscoClick(bool aChecked)
+{
+    Toggle<TDiscoForm>(displays[DiscoDisplay], aChecked);
+}
+
+void TMainDisplays::MnuViewMemoryDisplayClick()
+{
+    ShowMemoryDisplay(&window, [this] { mnuViewMemoryDisplay->setChecked(false); });
+    mnuViewMemoryDisplay->setChecked(true);
+    window.activateWindow();
+}
+
+void TMainDisplays::CloseDisplay(QWidget* aForm)
+{
+    // A document window closes with the display it holds.
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(aForm->parentWidget()))
+        sub->close();
+    else
+        aForm->close();
+}
+
+void TMainDisplays::DisplayClosed(TDisplay& aDisplay, QWidget* aForm)
+{
+    aDisplay.Item->setChecked(false);
+    aDisplay.ItemEx->setChecked(false);
+    StoreMDIPlacement(aForm, aDisplay.MDIName);
+    UndockToolWindow(aForm);
+    aDisplay.Form = nullptr;
+    // A display closed by itself leaves its document window empty.
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(aForm->parentWidget()))
+        QTimer::singleShot(0, sub, [sub] { sub->close(); });
+}
+
+void TMainDisplays::StoreMDIPlacement(QWidget* aForm, const char* aName) const
+{
+    auto* sub = qobject_cast<QMdiSubWindow*>(aForm->parentWidget());
+    if (cfg.SaveMDIPositions && sub && !sub->isMinimized() && !sub->isMaximized())
+        SaveFormMDIPlacement(aName, *sub);
+}
+
+void TMainDisplays::PlaceDisplay(QWidget* aForm)
+{
+    const int mode = GetToolWindowsMode();
+    if (mode == 0 && toolDock) {
+        DockToolWindow(aForm);
+    } else if (mode == 2 && mdiClient) {
+        const QRect placed = aForm->geometry();
+        QMdiSubWindow* sub = mdiClient->addSubWindow(aForm);
+        sub->setObjectName(aForm->objectName() + "Child");
+        sub->setGeometry(placed);
+        if (ReadMDIChildMaximized())
+            sub->showMaximized();
+        else
+            sub->show();
+    } else {
+        aForm->show();
+    }
+}
+
+void TMainDisplays::DockToolWindow(QWidget* aForm)
+{
+    toolDock->show();
+    toolDock->Dock(aForm);
+}
+
+void TMainDisplays::UndockToolWindow(QWidget* aForm)
+{
+    // The dock goes when its last window has gone.
+    if (toolDock && toolDock->Undock(aForm) && toolDock->IsEmpty())
+        toolDock->hide();
+}
+
+void TMainDisplays::MnuViewCloseAllClick()
+{
+    for (TDisplay& display : displays)
+        if (display.Item->isChecked())
+            display.Item->trigger();
+}
+
+void TMainDisplays::SaveExtraDisplayState()
+{
+    for (TDisplay& display : displays) {
+        QWidget* form = display.Form;
+        const bool child = form && qobject_cast<QMdiSubWindow*>(form->parentWidget()) != nullptr;
+        cfg.*display.OpenAtStart = form && (GetToolWindowsMode() != 2 || (cfg.SaveMDIPositions && child));
+        if (form)
+            StoreMDIPlacement(form, display.MDIName);
+    }
+}
+
+void TMainDisplays::PostOpenExtraDisplays()
+{
+    // Posted, so that the start finishes laying out the window first.
+    QTimer::singleShot(0, this, [this] {
+        if (GetToolWindowsMode() == 2 && !cfg.SaveMDIPositions)
+            return;
+        for (TDisplay& display : displays)
+            if (cfg.*display.OpenAtStart && !display.Item->isChecked())
+                display.Item->trigger();
+    });
+}

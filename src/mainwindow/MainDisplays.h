@@ -1,0 +1,114 @@
+#pragma once
+// The main window's display windows: the View entries and the extra-display button that open and
+// close them, where they live (the tool dock, floating, or the document area), their feeds from
+// what plays or from the document at its position, the mini spectrum beside the level meter, and
+// their reopening at the next start.
+#include "dsp/StereoSample.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+
+class QAction;
+class QMdiArea;
+class QMenu;
+class QTimer;
+class QWidget;
+class TArvMainToolDockPanel;
+class TCfg;
+class TDisplayPaintBox;
+class TFFTDisplayForm;
+class TFFTDisplayMini;
+class TOscilloscopeDisplayForm;
+class TLissajousDisplay;
+class TDiscoForm;
+class TWavIO;
+struct TWav;
+
+class TMainDisplays : public QObject {
+    Q_OBJECT
+public:
+    TMainDisplays(QWidget& aWindow, TCfg& aCfg);
+    ~TMainDisplays() override;
+
+    // Where docked displays go, and the document area of the others.
+    void SetPlaces(QMdiArea* aMDIClient, TArvMainToolDockPanel* aToolDock);
+    // The View menu's entries, and the extra-display button with its pop-up.
+    void BuildViewItems(QMenu* aView);
+    QWidget* BuildExtraDisplayButton(QWidget* aParent);
+    // The mini spectrum's paint box, for the master panel.
+    QWidget* BuildMiniSpectrum(QWidget* aParent);
+
+    // Feeds: the device that plays, else the document at its frame.
+    void FeedFromDevice(TWavIO& aDevice);
+    void FeedFromDocument(TWav& aWav, int64_t aFrame);
+    // The current document or its rate changed: the displays start again.
+    void SourceChanged(const TWav& aWav);
+    // The level meter's frames, and the meter's reset while nothing plays.
+    void FeedMini(std::span<const TStereoSample> aFrames);
+    void ClearMini();
+
+    // Feeds every display at once from what plays or from the document (set by the window).
+    std::function<void()> FeedNow;
+
+    TFFTDisplayForm* Spectrum() const;
+    TOscilloscopeDisplayForm* Oscilloscope() const;
+    TLissajousDisplay* Lissajous() const;
+    TDiscoForm* Disco() const;
+    void MnuViewFFTClick(bool aChecked);
+    void MnuViewOsciClick(bool aChecked);
+    void MnuViewLissajousClick(bool aChecked);
+    void MnuViewDiscoClick(bool aChecked);
+    void MnuViewMemoryDisplayClick();
+    // Closes every open display.
+    void MnuViewCloseAllClick();
+    // Which displays are open, for the next start; and their reopening then.
+    void SaveExtraDisplayState();
+    void PostOpenExtraDisplays();
+
+private:
+    // One display: its View entry and the pop-up's twin, its [MDI] placement name, its [Window]
+    // key for the next start, and how it is made.
+    struct TDisplay {
+        const char* MDIName;
+        bool TCfg::*OpenAtStart;
+        QAction* Item = nullptr;
+        QAction* ItemEx = nullptr;
+        QPointer<QWidget> Form;
+    };
+    enum { SpectrumDisplay, OscilloscopeDisplay, LissajousDisplay, DiscoDisplay, DisplayCount };
+
+    void AddViewItems(TDisplay& aDisplay, const char* aName, const char* aCaption, void (TMainDisplays::*aClick)(bool));
+    // Ticks both entries; opens the display (made by Make at a placement) or closes it.
+    template <class TForm>
+    TForm* Toggle(TDisplay& aDisplay, bool aChecked);
+    void DisplayClosed(TDisplay& aDisplay, QWidget* aForm);
+    void CloseDisplay(QWidget* aForm);
+    // The form goes where the tool-window mode puts it.
+    void PlaceDisplay(QWidget* aForm);
+    void DockToolWindow(QWidget* aForm);
+    void UndockToolWindow(QWidget* aForm);
+    // A closed display's placement as a normal document window, when placements are kept.
+    void StoreMDIPlacement(QWidget* aForm, const char* aName) const;
+    void PaintMini();
+
+    QWidget& window;
+    TCfg& cfg;
+    QMdiArea* mdiClient = nullptr;
+    TArvMainToolDockPanel* toolDock = nullptr;
+    std::array<TDisplay, DisplayCount> displays;
+    QMenu* viewMenu = nullptr;
+    QAction* mnuViewMemoryDisplay = nullptr;
+    QMenu* optionsExtraDisplayPopupMenu = nullptr;
+
+    int rate = 44100;
+    // The mini spectrum is painted at most every 20 ms.
+    std::unique_ptr<TFFTDisplayMini> mini;
+    TDisplayPaintBox* miniPaintBox = nullptr;
+    QTimer* miniTimer = nullptr;
+};

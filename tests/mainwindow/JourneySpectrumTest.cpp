@@ -1,0 +1,75 @@
+// A user plays a 1 kHz tone, opens the spectrum from the View menu and sees its peak at 1 kHz,
+// sees the mini spectrum beside the level meter move, and closes the spectrum with its button.
+#include "mainwindow/MenuJourney.h"
+
+#include "cdtools/ArvFFTdisplay.h"
+#include "controls/VclxToolBarButton.h"
+#include "mainwindow/ArvMainToolDock.h"
+#include "support/Pictures.h"
+#include "support/PulseTestSink.h"
+#include "support/ScopedEnv.h"
+#include "support/SoundTestServers.h"
+
+#include <QAction>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+TEST_F(EditorJourney, JourneySpectrumFollowsAPlayingTone)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox");
+    if (const std::string why = PulseServerMissing(); !why.empty())
+        GTEST_SKIP() << "no test sound server: " << why;
+    TPulseTestSink sink{"arv_spectrum"};
+    ASSERT_TRUE(sink.Loaded()) << sink.Why();
+    // Played in real time through the test server, so that the displays see it go by.
+    alsa.Use(TAlsaTestConfig::DefaultThroughPulse());
+    const TScopedEnv defaultSink("PULSE_SINK", sink.Name().c_str());
+    const std::string tone = dir.File("tone.wav");
+    Sox({"-n", "-r", "44100", "-c", "1", "-b", "16", tone, "synth", "20", "sine", "1000", "gain", "-6"});
+
+    TMainForm form;
+    ASSERT_NE(OpenWithF3(form, tone), nullptr);
+    Click(*form.findChild<TVclxToolBarButton*>("BtnPlay"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.Playback().Playing(); }, 5000));
+
+    auto* mini = form.findChild<TDisplayPaintBox*>("FFTMiniPaintBox");
+    ASSERT_NE(mini, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return CountPixels(mini->Bitmap, qRgb(150, 230, 255)) > 0; }, 5000))
+        << "the mini spectrum lights while the tone plays";
+
+    auto* item = form.findChild<QAction*>("MnuViewFFT");
+    ASSERT_NE(item, nullptr);
+    ChooseMenuItem(form, "MnuView", "MnuViewFFT");
+    EXPECT_TRUE(item->isChecked());
+    auto* spectrum = form.findChild<TFFTDisplayForm*>("FFTDisplayForm");
+    ASSERT_NE(spectrum, nullptr) << "the spectrum opens docked in the main window";
+    auto* dock = form.findChild<TArvMainToolDockPanel*>();
+    ASSERT_NE(dock, nullptr);
+    EXPECT_TRUE(dock->isVisible());
+    EXPECT_TRUE(dock->IsDocked(spectrum));
+
+    // The curve's peak moves to the column of 1 kHz: bin 93 of 2048 on the logarithmic axis.
+    const auto peakColumn = [&] { return TopmostPixel(spectrum->Bitmap(), qRgb(0, 255, 255)).x(); };
+    const auto kiloHertzColumn = [&] {
+        return int(std::nearbyint(spectrum->Bitmap().width() * std::log10(9 * 93.0 / 2048 + 1)));
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(peakColumn() - kiloHertzColumn()) <= 1; }, 5000))
+        << "peak in column " << peakColumn() << ", 1 kHz in column " << kiloHertzColumn();
+
+    QPointer<TFFTDisplayForm> open(spectrum);
+    auto* close = spectrum->findChild<QWidget*>("BtnClose");
+    ASSERT_NE(close, nullptr);
+    ASSERT_TRUE(close->isVisible());
+    Click(*close);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return open.isNull(); }, 3000));
+    EXPECT_FALSE(item->isChecked()) << "closing the window unchecks its entry";
+    EXPECT_FALSE(dock->isVisible()) << "the empty dock goes";
+    Click(*form.findChild<TVclxToolBarButton*>("BtnStop"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return CountPixels(mini->Bitmap, qRgb(150, 230, 255)) == 0; }, 5000))
+        << "the mini spectrum goes dark when playback stops";
+}
+
+}   // namespace
