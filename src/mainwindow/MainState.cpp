@@ -77,6 +77,7 @@ void TMainForm::WmUpdateMenuChecks()
 void TMainForm::TmrCheckTimer()
 {
     stream->TmrCheckTimer();
+    CountDownFocusHold();
     if (isVisible())
         PostUpdateMenuChecks();
     RunViewRequests();
