@@ -32,6 +32,7 @@ QString WizardText(const char* aKey) { return TTxtRscAdapter(nullptr, "arvaudioc
 struct WizardServerCase {
     const char* Name;
     int Kind;
+    bool WizardDone;   // finished once before: the proposal is the current settings
     // What the series finds and the last page stores.
     int PlaybackFrequency, PlayBits, RecordFrequency, RecordBits;
 };
@@ -45,7 +46,7 @@ class AudioConfigWizardSeries : public testing::TestWithParam<WizardServerCase> 
 // On each kind of device the series ends at the first format that passes, the proposal is
 // confirmed by one more test of each device, and the last page hands the formats back: 44.1 kHz
 // playback is proposed as the automatic rate, and a 24-bit recording that also passes at 16
-// bits is proposed with 16.
+// bits is proposed with 16. Once the wizard has been finished, the proposal is what is set.
 TEST_P(AudioConfigWizardSeries, FindsTheFirstFormatEachDeviceKeepsAndStoresIt)
 {
     const WizardServerCase& c = GetParam();
@@ -57,8 +58,9 @@ TEST_P(AudioConfigWizardSeries, FindsTheFirstFormatEachDeviceKeepsAndStoresIt)
     form.Cfg.DriverMode = uint8_t(c.Kind);
     form.Cfg.PlaybackDevice = form.Cfg.RecorderDevice = -1;
     form.Cfg.Mixer = false;
-    form.Cfg.PlayBits = 8;
-    form.Cfg.Bits = 8;
+    form.Cfg.DeviceWizardOk = c.WizardDone;
+    form.Cfg.PlaybackFrequency = form.Cfg.Frequency = 48000;
+    form.Cfg.PlayBits = form.Cfg.Bits = 16;
     form.show();
     ASSERT_TRUE(NextUntil(form, form.tsTest));
     ASSERT_TRUE(TestsEnded(form, 60000));
@@ -80,9 +82,10 @@ TEST_P(AudioConfigWizardSeries, FindsTheFirstFormatEachDeviceKeepsAndStoresIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, AudioConfigWizardSeries,
-                         testing::Values(WizardServerCase{"PcmThroughPulse", 0, 0, 24, 44100, 16},
-                                         WizardServerCase{"SoundServer", 1, 0, 24, 44100, 16},
-                                         WizardServerCase{"LowLatency", 2, 0, 24, 44100, 16}),
+                         testing::Values(WizardServerCase{"PcmThroughPulse", 0, false, 0, 24, 44100, 16},
+                                         WizardServerCase{"SoundServer", 1, false, 0, 24, 44100, 16},
+                                         WizardServerCase{"LowLatency", 2, false, 0, 24, 44100, 16},
+                                         WizardServerCase{"SoundServerFinishedBefore", 1, true, 48000, 16, 48000, 16}),
                          [](const auto& aInfo) { return std::string(aInfo.param.Name); });
 
 // Devices that are not there fail all twelve formats: both memos end in the error, the proposal
