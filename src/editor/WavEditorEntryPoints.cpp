@@ -3,6 +3,7 @@
 #include "controls/VclxButton.h"
 #include "controls/VclxSpinEditDouble.h"
 #include "controls/VclxToolBarButton.h"
+#include "devices/ArvEndSignal.h"
 #include "editor/WavEditor.h"
 #include "editor/WavEditorVolumePage.h"
 #include "filters/base/ArvFilterForm.h"
@@ -33,6 +34,7 @@ bool TWavEditor::RunFilter(TFilterForm* aForm)
     if (!aForm || !HasSelection())
         return false;
     Notify(Callbacks.OnBeginLongOperation);
+    const auto started = std::chrono::steady_clock::now();
     UpdateControls(false);
     ZoomOutFull();
     bool result = false;
@@ -51,6 +53,7 @@ bool TWavEditor::RunFilter(TFilterForm* aForm)
     UpdateControls(true);
     waveView->RedrawWave();
     Notify(Callbacks.OnEndLongOperation);
+    PlayEndSignalAfter(started, Cfg->AcousticEndSignal);
     return result;
 }
 

@@ -4,6 +4,7 @@
 // progress and cancel, one result box, the question whether to undo a cancelled run, and the
 // main window told at the start and the end. Silence is also inserted here.
 #include "controls/ActiveWindowKeeper.h"
+#include "devices/ArvEndSignal.h"
 #include "controls/TxtRscAdapter.h"
 #include "controls/VclxButton.h"
 #include "controls/VclxSpinEdit.h"
@@ -64,6 +65,7 @@ void TWavEditor::RunEdit(const char* aStatusKey, const char* aCancelKey, TChanne
         return;
     UpdateControls(false);
     Notify(Callbacks.OnBeginLongOperation);
+    const auto started = std::chrono::steady_clock::now();
     int64_t start = 0, stop = 0;
     GetSelection(start, stop);
     const bool stepTaken = Cfg->Undo > 0;
@@ -83,6 +85,7 @@ void TWavEditor::RunEdit(const char* aStatusKey, const char* aCancelKey, TChanne
     }
     UpdateControls(true);
     Notify(Callbacks.OnEndLongOperation);
+    PlayEndSignalAfter(started, Cfg->AcousticEndSignal);
     waveView->RedrawWave();
     ShowStatus({}, 0);
 }
@@ -136,6 +139,7 @@ void TWavEditor::InsertSilence()
 {
     UpdateControls(false);
     Notify(Callbacks.OnBeginLongOperation);
+    const auto started = std::chrono::steady_clock::now();
     TRangeJob job = RangeJob();
     TWavTmp silence;
     if (!OpenSampleBuffer(silence, nullptr, job.Buffers)) {
@@ -162,6 +166,7 @@ void TWavEditor::InsertSilence()
     }
     UpdateControls(true);
     Notify(Callbacks.OnEndLongOperation);
+    PlayEndSignalAfter(started, Cfg->AcousticEndSignal);
 }
 
 void TWavEditor::ApplyFilter()
@@ -181,6 +186,7 @@ void TWavEditor::ApplyFilterNow()
         SetFilterWindowsVisible(*Cfg, filterDialog->GetFilterWindowsVisible());
     UpdateControls(false);
     Notify(Callbacks.OnBeginLongOperation);
+    const auto started = std::chrono::steady_clock::now();
     const TActiveWindowKeeper keeper;
     int64_t start = 0, stop = 0;
     GetSelection(start, stop);
@@ -207,6 +213,7 @@ void TWavEditor::ApplyFilterNow()
     }
     UpdateControls(true);
     Notify(Callbacks.OnEndLongOperation);
+    PlayEndSignalAfter(started, Cfg->AcousticEndSignal);
     waveView->RedrawWave();
     ShowStatus({}, 0);
 }

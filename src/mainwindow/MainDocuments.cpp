@@ -11,6 +11,7 @@
 #include "editor/ArvClipBoard.h"
 #include "editor/WavEditor.h"
 #include "foundation/ArvCfgKeys.h"
+#include "foundation/ArvShutdownComputer.h"
 #include "samplestore/WavTmpTempFiles.h"
 
 #include <QAction>
@@ -181,7 +182,7 @@ void TMainDocuments::CloseSlotDocument(bool aAskClipboard, bool aAsk)
 
 int TMainDocuments::AskSaveChanges()
 {
-    if (RemoteCommandRunning)
+    if (RemoteCommandRunning || ComputerShuttingDown)
         return QMessageBox::No;
     const TWav& wav = documentSlots.CurrentSlot();
     return QMessageBox::question(&window.Window(), window.Texts().Text("SaveModifiedFile"),

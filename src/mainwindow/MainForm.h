@@ -24,6 +24,7 @@
 #include <vector>
 
 class QAction;
+class QBoxLayout;
 class QLabel;
 class QMdiArea;
 class QMenu;
@@ -130,6 +131,23 @@ private:
     // The window's frame inside the screen's work area, shrunk where it is larger.
     void KeepOnScreen();
     void MnuViewDefaultPosClick();
+    // MainDevices: the quick device buttons and the priority menu.
+    void BuildDeviceButtons(QBoxLayout* aColumn);
+    void BuildPriorityMenu(QMenu* aFileMenu);
+    // Hints, enabled state and the pressed button from the device lists of the settings' kind.
+    void UpdateDeviceButtons();
+    void BtnPlayDevClick(int aDevice);
+    void BtnRecDevClick(int aDevice);
+    // A refused change keeps the real priority checked and says why in the status line.
+    void MnuFilePriorityClick(int aPriority);
+    void UpdatePriorityChecks();
+    // The audio configuration wizard on the settings; true when the user finished it.
+    bool RunAudioConfigWizard();
+    void MnuFileMixerWizardClick();
+    // MainFocusHold: the time track bar keeps the focus for a few housekeeping ticks.
+    void WatchFocusHold();
+    void CountDownFocusHold();
+    void ReleaseFocusHold();
     // MainKeys: the editor the keys and the wheel act on (editor mode only).
     TWavEditor* ActiveEditor();
     void FunctionKeyUp(int aKey, bool aCtrl);
@@ -247,6 +265,11 @@ private:
     QWidget* masterEffectsPanel = nullptr;
     QLabel* masterEffectsVSplitPanel2 = nullptr;
     TVclxToolBarButton* btnPlugins = nullptr;
+    std::array<TVclxToolBarButton*, 5> btnPlayDev{};   // MainDevices
+    std::array<TVclxToolBarButton*, 5> btnRecDev{};
+    std::array<QAction*, 4> mnuFilePriority{};
+    int focusHold = 0;   // MainFocusHold
+    bool focusHoldTick = false;
     QMenu* mnuToolsPlugins = nullptr;
     QPointer<TPluginListForm> pluginList;
     int pluginListHeight = 0;   // its height when made: the most it gets

@@ -97,6 +97,7 @@ void TMainForm::BuildWindow()
     focusDummy->setObjectName("FocusDummy");
     focusDummy->setFocusPolicy(Qt::StrongFocus);
     focusDummy->setGeometry(0, -100, 1, 1);
+    WatchFocusHold();
 
     // The master panel at the left holds the level meter of what plays and the plug-in button.
     masterPanel = new QWidget(body);
@@ -114,6 +115,7 @@ void TMainForm::BuildWindow()
     btnPlugins = OnOffButton(masterPanel, "BtnPlugins", "Plugins", 4);
     masterColumn->addWidget(btnPlugins);
     masterColumn->addWidget(displays->BuildExtraDisplayButton(masterPanel));
+    BuildDeviceButtons(masterColumn);
     connect(btnPlugins, &QAbstractButton::clicked, this, &TMainForm::BtnPluginsClick);
     // The effects panel beside it holds the live plug-in list; it shows while the list is open.
     masterEffectsHSplitPanel = FirmSplitter(Qt::Horizontal, body, "MasterEffectsHSplitPanel");
@@ -194,6 +196,9 @@ void TMainForm::BuildMenus()
     connect(mnuFileSaveAs, &QAction::triggered, &documents, &TMainDocuments::MnuFileSaveAsClick);
     mnuFileSetup = AddItem(file, "MnuFileSetup", "MnuFileSetup");
     connect(mnuFileSetup, &QAction::triggered, &documents, &TMainDocuments::BtnSetupClick);
+    BuildPriorityMenu(file);
+    connect(AddItem(file, "MnuFileMixerWizard", "MnuFileMixerWizard"), &QAction::triggered, this,
+            &TMainForm::MnuFileMixerWizardClick);
     historySeparator = file->addSeparator();
     historySeparator->setObjectName("MnuFileHistory0");
     for (size_t n = 1; n <= historyItems.size(); ++n) {

@@ -13,6 +13,7 @@
 #include "audiofiles/MP3ID3v2.h"
 #include "controls/CheckBoxMessageBox.h"
 #include "controls/SettingsNotWritten.h"
+#include "devices/ArvEndSignal.h"
 #include "controls/TxtRscAdapter.h"
 #include "editor/WavEditor.h"
 #include "waveview/WavSubEditor.h"
@@ -424,6 +425,7 @@ bool TMainDocuments::SaveTagsOnly(const std::string& aTarget)
 bool TMainDocuments::SaveDocumentToFile(const std::string& aTarget, const TSaveChoice& aChoice, bool aCopy)
 {
     window.UpdateControlStates(false);
+    const auto started = std::chrono::steady_clock::now();
     TWav& wav = documentSlots.CurrentSlot();
     TWavLoad* loader = documentSlots.EditorMode ? nullptr : documentSlots.PlayerLoader();
     bool done = false;
@@ -447,6 +449,7 @@ bool TMainDocuments::SaveDocumentToFile(const std::string& aTarget, const TSaveC
                              aChoice.FileFormat, aChoice.To16Bit.value_or(false), cfg, aTarget, true, {},
                              aChoice.Options ? &options : nullptr, &dither, RemoteCommandRunning ? &why : nullptr);
     }
+    PlayEndSignalAfter(started, cfg.AcousticEndSignal);
     window.UpdateInfoTexts();
     window.UpdateControlStates(true);
     return done;

@@ -103,7 +103,8 @@ void TMainForm::ApplySettings(const TCfg& aNew, const TSetupChanges& aChanges)
         playback.StopAll();
         CreateDevices();
     }
+    UpdateDeviceButtons();
     // Still to follow the new settings here as their windows come: the scheduler's working
     // folder (scheduled recording), the session-time panel and the master panel with its mixer,
-    // CD player and speed (master panel), the device buttons (mixer).
+    // CD player and speed (master panel).
 }

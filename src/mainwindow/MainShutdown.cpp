@@ -3,6 +3,7 @@
 #include "mainwindow/MainForm.h"
 
 #include "controls/SettingsNotWritten.h"
+#include "devices/ArvEndSignal.h"
 #include "devices/WavInp.h"
 #include "mainwindow/MainDisplays.h"
 #include "mainwindow/MainRemote.h"
@@ -78,6 +79,7 @@ bool TMainForm::FormCloseQuery()
         tmrCloseTag = 0;
         return false;
     }
+    MarkProgramClosing();
     if (splash)
         splash->close();
     tmrCheck->stop();

@@ -36,6 +36,7 @@
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTimer>
@@ -111,6 +112,7 @@ void TMainForm::WmStartupConfig()
     ListAudioDevices(cfg.DriverMode, nullptr, &playbackDevices, nullptr, nullptr);
     playbackAvailable = !playbackDevices.empty() && switches.PlaybackAllowed;
     mixerAllowed = switches.MixerAllowed;
+    UpdateDeviceButtons();
     if (!switches.WebBrowserAllowed) {
         help->Handler().CanActiveX = false;
         SetWebBrowserAllowed(false);
@@ -191,6 +193,12 @@ void TMainForm::WelcomeTimerTimer()
 void TMainForm::AfterWelcomeScreen()
 {
     if (!CheckTempFileAdvice(this, cfg, *texts)) {
+        close();
+        return;
+    }
+    if (!cfg.DeviceWizardOk && !RunAudioConfigWizard() &&
+        QMessageBox::warning(this, texts->Text("Warning"), texts->Text("ErrAudioConfigNotOk"),
+                             QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes) {
         close();
         return;
     }

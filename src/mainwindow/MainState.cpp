@@ -78,6 +78,7 @@ void TMainForm::WmUpdateMenuChecks()
 void TMainForm::TmrCheckTimer()
 {
     stream->TmrCheckTimer();
+    CountDownFocusHold();
     if (isVisible())
         PostUpdateMenuChecks();
     RunViewRequests();

@@ -88,6 +88,7 @@ void TDlgSetup::MakeAudioPageGroups()
     TabAudioCodecs = AddPage(pgcAudio, EncoderPages = new TSetupEncoderPages(Cfg, nullptr), "TabAudioCodecs");
     TabPlugins = AddPage(pgcAudio, CodecPluginPage = new TSetupCodecPluginPage(Cfg, nullptr), "TabPlugins");
     TabVstPlugins = AddPage(pgcAudio, VstPage = new TSetupVstPage(Cfg, nullptr), "TabVstPlugins");
+    ConnectDeviceTools();
 }
 
 void TDlgSetup::GuardPageChanges(QTabWidget* aPages, int& aShown, const bool& aAllPages, void (TDlgSetup::*aChange)())

@@ -9,6 +9,7 @@
 #include <QString>
 
 class QPushButton;
+class TAudioTestWavIO;
 class QTabWidget;
 class QTimer;
 class TSetupAudioOptionsPage;
@@ -108,9 +109,18 @@ private:
     void InitialAudioEditorPageTimerTimer();
     // Shows a page alone with the audio page control (recorder or editor page).
     void ShowAudioPageAlone(QWidget* aPage);
+    // DlgSetupDevices: the device test and the audio configuration wizard of the device pages.
+    void ConnectDeviceTools();
+    void BtnDevWizardClick();
+    // Tests the chosen playback or recording device with its format; the dialog waits meanwhile.
+    void DeviceTestClick(QPushButton* aButton, bool aRecorder);
+    void DeviceTestFinished(TAudioTestWavIO* aTest);
 
     TTxtRscAdapter* texts;
     int mainIndex = 0, audioIndex = 0;   // the pages shown, to go back to after a refused change
     bool choosingPage = false;
     bool loaded = false;
+    // The device test running and what it tests: the button, and the lines of its message.
+    QPushButton* testButton = nullptr;
+    QString testDescription;
 };

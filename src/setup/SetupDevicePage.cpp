@@ -3,12 +3,12 @@
 #include "controls/NamedComponent.h"
 #include "controls/TxtRscAdapter.h"
 #include "controls/VclxSpinEdit.h"
-#include "devices/WavOutASIO.h"
 #include "foundation/ArvCfgDevices.h"
 #include "foundation/ArvCfgRecord.h"
 #include "platform/SoundServerDevices.h"
 #include "platform/WavIOFactoryType.h"
 #include "setup/AsioConfigChannelsForm.h"
+#include "setup/LowLatencyServerPanel.h"
 #include "setup/SetupValues.h"
 
 #include <QCheckBox>
@@ -104,9 +104,10 @@ TSetupDevicePage::TSetupDevicePage(TCfg& aCopy, QWidget* aParent) : QWidget(aPar
         if (loaded && aItem >= 0)
             cfg.RecorderDevice = DeviceOfListItem(aItem, cfg.DriverMode);
     });
-    // The server's control program serves both directions.
-    for (QPushButton* button : {BtnAsioConfigPlayDevice, BtnAsioConfigRecordDevice})
-        connect(button, &QPushButton::clicked, this, &TSetupDevicePage::BtnAsioConfigDeviceClick);
+    connect(BtnAsioConfigPlayDevice, &QPushButton::clicked, this,
+            [this] { BtnAsioConfigDeviceClick(coBoxPlayDevice->currentIndex()); });
+    connect(BtnAsioConfigRecordDevice, &QPushButton::clicked, this,
+            [this] { BtnAsioConfigDeviceClick(coBoxRecordDevice->currentIndex()); });
     connect(BtnAsioConfigPlayChannels, &QPushButton::clicked, this,
             [this] { BtnAsioConfigChannelsClick(BtnAsioConfigPlayChannels, false); });
     connect(BtnAsioConfigRecordChannels, &QPushButton::clicked, this,
@@ -182,17 +183,13 @@ TSetupDevicePage::TSetupDevicePage(TCfg& aCopy, QWidget* aParent) : QWidget(aPar
     connect(rbCDBurnIntern, &QRadioButton::clicked, this, [this] { cfg.Typ = 0; });
     connect(rbCDBurnNero, &QRadioButton::clicked, this, [this] { cfg.Typ = 1; });
 
-    // The device test and the configuration wizard come with their own windows; until then the
-    // buttons say why they do nothing.
+    // The dialog runs the device test and the configuration wizard behind these.
     auto* tools = new QHBoxLayout;
     BtnDevWizard = AddButton(this, "BtnDevWizard", "#DevWizard");
-    BtnDevWizard->setToolTip(QStringLiteral("#DevWizardNotAvailable"));
     BtnPlaybackTest = AddButton(this, "BtnPlaybackTest", "#AudioPlaybackTest");
-    BtnPlaybackTest->setToolTip(QStringLiteral("#AudioTestNotAvailable"));
-    for (QPushButton* button : {BtnDevWizard, BtnPlaybackTest}) {
-        button->setEnabled(false);
+    BtnPlaybackTest->setToolTip(QStringLiteral("#AudioPlaybackTest"));
+    for (QPushButton* button : {BtnDevWizard, BtnPlaybackTest})
         tools->addWidget(button);
-    }
     tools->addStretch();
     grid->addLayout(tools, 2, 0, 1, 3);
     grid->setRowStretch(3, 1);
@@ -290,11 +287,11 @@ void TSetupDevicePage::SwitchDriverKind(int aKind)
     }
 }
 
-void TSetupDevicePage::BtnAsioConfigDeviceClick()
+void TSetupDevicePage::BtnAsioConfigDeviceClick(int aServer)
 {
-    std::string why;
-    if (!TWavOutASIO().ShowControlPanel(why))
-        QMessageBox::information(this, window()->windowTitle(), QString::fromStdString(why));
+    TLowLatencyServerPanel panel(this);
+    panel.Setup(aServer);
+    panel.exec();
 }
 
 void TSetupDevicePage::BtnAsioConfigChannelsClick(QPushButton* aButton, bool aInputs)

@@ -57,7 +57,8 @@ private:
     void ListDevices(int aKind);
     void SwitchDriverKind(int aKind);
     void ShowKind(int aKind);
-    void BtnAsioConfigDeviceClick();
+    // The control panel of the low-latency server Server of the list.
+    void BtnAsioConfigDeviceClick(int aServer);
     void BtnAsioConfigChannelsClick(QPushButton* aButton, bool aInputs);
     void ShowFrequencyMax();
     void cbxGrpPlayFrequencyMaxChange();

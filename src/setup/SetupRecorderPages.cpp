@@ -141,19 +141,15 @@ void TSetupRecorderPages::MakeFormatPage()
             &TSetupRecorderPages::coboxAudioPluginFileChange);
     column->addWidget(rgFileFormat);
 
-    // The recording test and the audio configuration wizard come with the device test; until
-    // then the buttons say why they do nothing.
+    // The dialog runs the recording test and the audio configuration wizard behind these.
     auto* buttons = new QHBoxLayout;
     BtnRecorderTest = NamedComponent(new QPushButton(QStringLiteral("#AudioRecorderTest"), TabAudioRecorderFormat),
                                      "BtnRecorderTest");
-    BtnRecorderTest->setToolTip(QStringLiteral("#DeviceTestMissing"));
+    BtnRecorderTest->setToolTip(QStringLiteral("#AudioRecorderTest"));
     BtnDevWizard2 =
         NamedComponent(new QPushButton(QStringLiteral("#DevWizard"), TabAudioRecorderFormat), "BtnDevWizard2");
-    BtnDevWizard2->setToolTip(QStringLiteral("#DeviceWizardMissing"));
-    for (QPushButton* button : {BtnRecorderTest, BtnDevWizard2}) {
-        button->setEnabled(false);
+    for (QPushButton* button : {BtnRecorderTest, BtnDevWizard2})
         buttons->addWidget(button);
-    }
     buttons->addStretch();
     column->addLayout(buttons);
     column->addStretch();

@@ -4,6 +4,7 @@
 
 #include "mainwindow/EditorJourney.h"
 #include "mainwindow/MainFormFixture.h"
+#include "setup/ArvAudioConfigWizard.h"
 #include "setup/DlgSetup.h"
 
 #include "controls/VclxToolBarButton.h"
@@ -93,12 +94,14 @@ struct TFirstStart {
     bool Warned = false;
     QString Asked;   // the question of the folders page
     bool Set = false;
+    bool WizardOffered = false;   // the audio configuration wizard, cancelled, and going on all the same
 };
 
 // Answers a first start from a fresh home: the start-up warning read and closed with its OK; the
 // settings dialog on its folders page, whose question takes the documents folder for the working
-// folders; then the dialog's OK, once the page is up. Each press is posted, so that a box it
-// opens does not hold the answers up.
+// folders; then the dialog's OK, once the page is up; then the audio configuration wizard,
+// cancelled, and its warning answered Yes to go on. Each press is posted, so that a box it opens
+// does not hold the answers up.
 std::shared_ptr<TFirstStart> AnswerTheFirstStart()
 {
     auto start = std::make_shared<TFirstStart>();
@@ -117,6 +120,16 @@ std::shared_ptr<TFirstStart> AnswerTheFirstStart()
                 [start](QWidget* aW) {
                     auto* dialog = static_cast<TDlgSetup*>(aW);
                     start->Set = dialog->pgcMain->currentWidget() == dialog->TabPath;
+                    AnswerModalWhen([](QWidget* aW) { return qobject_cast<TAudioConfigWizardForm*>(aW) != nullptr; },
+                                    [start](QWidget* aW) {
+                                        auto* wizard = static_cast<TAudioConfigWizardForm*>(aW);
+                                        AnswerNextMessageBox([start](QMessageBox* aWarning) {
+                                            start->WizardOffered = true;
+                                            QAbstractButton* yes = aWarning->button(QMessageBox::Yes);
+                                            QTimer::singleShot(0, yes, [yes] { Click(*yes); });
+                                        });
+                                        QTimer::singleShot(0, wizard, [wizard] { Click(*wizard->BtnCancel); });
+                                    });
                     QTimer::singleShot(0, dialog, [dialog] { Click(*dialog->OKBtn); });
                 });
             QAbstractButton* yes = aQuestion->button(QMessageBox::Yes);
@@ -181,6 +194,7 @@ TEST_F(MainFormFixture, JourneyOpenPlayAndSeeFromAFreshHome)
     EXPECT_TRUE(firstStart->Asked.contains(QString::fromStdString(GetDocumentsFolder())))
         << "the folders page offers the documents folder: " << firstStart->Asked.toStdString();
     EXPECT_TRUE(firstStart->Set) << "the settings dialog opens on its folders page";
+    EXPECT_TRUE(firstStart->WizardOffered) << "a first start offers the audio configuration";
     ASSERT_TRUE(form.isVisible());
     QWindow* window = form.windowHandle();
 

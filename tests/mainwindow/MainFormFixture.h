@@ -27,6 +27,7 @@ protected:
         cfg.StartupWarning = false;
         cfg.WelcomeScreen = false;
         cfg.WelcomeSound = false;
+        cfg.DeviceWizardOk = true;
         cfg.Language = 0;
         Save();
     }

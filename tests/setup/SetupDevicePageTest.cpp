@@ -4,6 +4,7 @@
 #include "foundation/Txtrsc.h"
 #include "setup/AsioConfigChannelsForm.h"
 #include "setup/DlgSetupFixture.h"
+#include "setup/SetupRecorderPages.h"
 #include "support/AlsaTestConfig.h"
 #include "support/ModalAnswers.h"
 #include "support/PulseTestSink.h"
@@ -11,6 +12,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -71,11 +73,8 @@ TEST_F(SetupDevicePage, TheSystemDefaultComesFirstAndTheFirstDeviceStoresZero)
     Page().coBoxPlayDevice->setCurrentIndex(1);
     EXPECT_EQ(dialog->Cfg.PlaybackDevice, 0);
     EXPECT_FALSE(Page().BtnAsioConfigPlayChannels->isVisibleTo(dialog.get()));
-    for (QPushButton* button : {Page().BtnDevWizard, Page().BtnPlaybackTest}) {
-        EXPECT_FALSE(button->isEnabled());
-        EXPECT_FALSE(button->toolTip().isEmpty());
-        EXPECT_FALSE(button->toolTip().startsWith('#')) << "the reason is said";
-    }
+    for (QPushButton* button : {Page().BtnDevWizard, Page().BtnPlaybackTest})
+        EXPECT_TRUE(button->isEnabled());
 }
 
 TEST_F(SetupDevicePage, AnAddedPcmIsListedAtTheNextOpening)
@@ -180,3 +179,53 @@ TEST_F(SetupDevicePage, TheHighestRateIsKeptWhileARateIsChosenAndComesBackWhenTi
 }
 
 }   // namespace
+
+// The test buttons test the device and format the pages show, the dialog waiting meanwhile: a
+// device that keeps its pace passes, one that is not there fails, each told with its format and
+// the verdict.
+TEST_F(SetupDevicePage, TheTestButtonsTestTheChosenDevice)
+{
+    if (const std::string why = PulseServerMissing(); !why.empty())
+        GTEST_SKIP() << why;
+    struct Row {
+        const char* Name;
+        std::string Alsa;
+        int Device;
+        bool Recorder, Passes;
+    };
+    for (const Row& r : {Row{"playback through the sound server", TAlsaTestConfig::DefaultThroughPulse(), -1, false, true},
+                         Row{"recording through the sound server", TAlsaTestConfig::DefaultThroughPulse(), -1, true, true},
+                         Row{"playback on a missing device", TwoPcms(), 5, false, false},
+                         Row{"recording from a missing device", TwoPcms(), 7, true, false}}) {
+        SCOPED_TRACE(r.Name);
+        alsa.Use(r.Alsa);
+        RefreshAudioDevices();
+        cfg.DriverMode = 0;
+        (r.Recorder ? cfg.RecorderDevice : cfg.PlaybackDevice) = r.Device;
+        cfg.PlaybackFrequency = 48000;
+        cfg.PlayBits = 16;
+        cfg.Frequency = 44100;
+        ASSERT_TRUE(Open());
+        ShowDevicePage();
+        if (r.Recorder)
+            dialog->pgcAudio->setCurrentWidget(dialog->TabAudioRecorder);
+        QPushButton* button = r.Recorder ? dialog->RecorderPages->BtnRecorderTest : Page().BtnPlaybackTest;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return button->isVisible(); }, 3000));
+        QString told;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        AnswerNextMessageBox([&](QMessageBox* aBox) {
+            told = aBox->text();
+            icon = aBox->icon();
+            aBox->accept();
+        });
+        ClickButton(button);
+        EXPECT_FALSE(dialog->OKBtn->isEnabled()) << "the dialog waits for the test";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !told.isEmpty(); }, 9000));
+        EXPECT_TRUE(told.contains(QString::fromStdString(Text(r.Passes ? "AudioTestSuccess" : "AudioTestFail"))))
+            << told.toStdString();
+        EXPECT_TRUE(told.contains(r.Recorder ? "44100 Hz" : "48000 Hz")) << told.toStdString();
+        EXPECT_EQ(icon, r.Passes ? QMessageBox::Information : QMessageBox::Critical);
+        EXPECT_TRUE(dialog->OKBtn->isEnabled());
+        dialog.reset();
+    }
+}

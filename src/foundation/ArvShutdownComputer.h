@@ -1,0 +1,15 @@
+#pragma once
+// Switching the computer off after an unattended job (a recording with automatic shut-down, a
+// batch run). The caller sets ComputerShuttingDown first, so that every close query of the
+// program passes without a question when the system closes it, then calls PowerOffComputer.
+#include <atomic>
+#include <string>
+
+// Set just before the computer is switched off; false at start. Read on any thread.
+inline std::atomic<bool> ComputerShuttingDown{false};
+
+// The command of [Default] ShutdownCommand in the settings file, "systemctl poweroff" when it is
+// not there: a program and its arguments, split as a command line is, never given to a shell.
+// It is started detached from the program, and the call returns at once. Nothing is reported:
+// when the system refuses, or the command is empty or cannot run, the program simply goes on.
+void PowerOffComputer();

@@ -1,0 +1,149 @@
+// The quick device buttons of the master panel, the process-priority menu and the audio
+// configuration wizard.
+#include "mainwindow/MainForm.h"
+
+#include "controls/SettingsNotWritten.h"
+#include "controls/TxtRscAdapter.h"
+#include "controls/VclxToolBarButton.h"
+#include "foundation/ArvCfgDevices.h"
+#include "foundation/ArvCfgKeys.h"
+#include "mainwindow/MenuItems.h"
+#include "platform/ProcessPriority.h"
+#include "setup/ArvAudioConfigWizard.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QGridLayout>
+#include <QMenu>
+
+namespace {
+
+constexpr int PlayDeviceGroup = 101;
+constexpr int RecordDeviceGroup = 102;
+constexpr int MapperDevice = -1;
+constexpr std::array<const char*, 4> PriorityItems = {"MnuFilePriorityIdle", "MnuFilePriorityNormal",
+                                                       "MnuFilePriorityHigh", "MnuFilePriorityRealtime"};
+
+// Button n stands for device n - 1: the first is the system's own choice (the mapper).
+int DeviceOfButton(size_t aButton) { return int(aButton) + MapperDevice; }
+
+}   // namespace
+
+void TMainForm::BuildDeviceButtons(QBoxLayout* aColumn)
+{
+    auto* panel = new QWidget(masterPanel);
+    panel->setObjectName("MasterAudioDevicePanel");
+    auto* grid = new QGridLayout(panel);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+    const auto make = [panel, grid](const char* aPrefix, int aGroup, int aRow, size_t aButton) {
+        auto* button = new TVclxToolBarButton(panel);
+        button->setObjectName(QString("%1%2").arg(aPrefix).arg(aButton));
+        button->setText(aButton == 0 ? QStringLiteral("M") : QString::number(aButton));
+        button->SetGroupIndex(aGroup);
+        button->setFixedSize(12, 16);
+        grid->addWidget(button, aRow, int(aButton));
+        return button;
+    };
+    for (size_t n = 0; n < btnPlayDev.size(); ++n) {
+        btnPlayDev[n] = make("BtnPlayDev", PlayDeviceGroup, 0, n);
+        connect(btnPlayDev[n], &QAbstractButton::clicked, this, [this, n] { BtnPlayDevClick(DeviceOfButton(n)); });
+        btnRecDev[n] = make("BtnRecDev", RecordDeviceGroup, 1, n);
+        connect(btnRecDev[n], &QAbstractButton::clicked, this, [this, n] { BtnRecDevClick(DeviceOfButton(n)); });
+    }
+    aColumn->insertWidget(0, panel);
+}
+
+void TMainForm::BuildPriorityMenu(QMenu* aFileMenu)
+{
+    QMenu* menu = AddMenu(aFileMenu, "MnuFilePriority");
+    auto* group = new QActionGroup(menu);
+    for (size_t n = 0; n < PriorityItems.size(); ++n) {
+        QAction* item = AddItem(menu, PriorityItems[n], PriorityItems[n]);
+        item->setCheckable(true);
+        group->addAction(item);
+        connect(item, &QAction::triggered, this, [this, n] { MnuFilePriorityClick(int(n)); });
+        mnuFilePriority[n] = item;
+    }
+    aFileMenu->addMenu(menu);
+    connect(menu, &QMenu::aboutToShow, this, &TMainForm::UpdatePriorityChecks);
+}
+
+void TMainForm::UpdateDeviceButtons()
+{
+    std::vector<std::string> recording, playback;
+    ListAudioDevices(cfg.DriverMode, &recording, &playback, nullptr, nullptr);
+    // The system's PCM devices have the mapper first; the servers have no mapper, so their
+    // first device goes on button 1.
+    const bool mapper = cfg.DriverMode == 0;
+    for (auto [buttons, names, device] : {std::tuple{&btnPlayDev, &playback, cfg.PlaybackDevice},
+                                          std::tuple{&btnRecDev, &recording, cfg.RecorderDevice}}) {
+        for (size_t n = 0; n < buttons->size(); ++n) {
+            TVclxToolBarButton* button = (*buttons)[n];
+            const size_t entry = mapper ? n : n - 1;
+            const bool exists = (mapper || n > 0) && entry < names->size();
+            button->setToolTip(exists ? QString::fromStdString((*names)[entry]) : QString());
+            button->setEnabled(exists);
+            if (n == 0)
+                button->setVisible(mapper);
+        }
+        const size_t pressed = device >= 0 && device < int(buttons->size()) - 1 ? size_t(device) + 1 : 0;
+        (*buttons)[pressed]->SetDown(true);
+    }
+}
+
+void TMainForm::BtnPlayDevClick(int aDevice)
+{
+    const bool wasPlaying = playback.Playing();
+    playback.StopPlayback();
+    cfg.PlaybackDevice = aDevice;
+    if (settingsLoaded)
+        SetPlaybackDevice(cfg, aDevice);
+    if (wasPlaying)
+        playback.PostPlayAgain();
+}
+
+void TMainForm::BtnRecDevClick(int aDevice)
+{
+    cfg.RecorderDevice = aDevice;
+    if (settingsLoaded)
+        SetRecorderDevice(cfg, aDevice);
+}
+
+void TMainForm::MnuFilePriorityClick(int aPriority)
+{
+    std::string why;
+    if (!SetProcessPriority(aPriority, why))
+        SetStatusText(5, texts->Text("PriorityStays") + " " + QString::fromStdString(why));
+    UpdatePriorityChecks();
+}
+
+void TMainForm::UpdatePriorityChecks()
+{
+    // What the process really runs at, whatever was asked for last.
+    const int niceness = CurrentNiceness();
+    for (size_t n = 0; n < mnuFilePriority.size(); ++n)
+        mnuFilePriority[n]->setChecked(NicenessOfPriority(int(n)) == niceness);
+}
+
+bool TMainForm::RunAudioConfigWizard()
+{
+    const uint8_t kindBefore = cfg.DriverMode;
+    if (!ExecuteAudioConfigWizard(this, cfg))
+        return false;
+    cfg.DeviceWizardOk = true;
+    SaveConfigReported(this, cfg);
+    // The main devices follow a new kind at once, as after the settings dialog.
+    if (cfg.DriverMode != kindBefore) {
+        playback.StopAll();
+        CreateDevices();
+    }
+    UpdateDeviceButtons();
+    return true;
+}
+
+void TMainForm::MnuFileMixerWizardClick()
+{
+    playback.StopAll();
+    RunAudioConfigWizard();
+}

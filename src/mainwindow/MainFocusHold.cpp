@@ -1,0 +1,39 @@
+// The focus hold of the time track bar: a user who clicks it may use its keys for a few seconds,
+// after which the keys go back to the window (Space plays, the arrows seek).
+#include "mainwindow/MainForm.h"
+
+#include <QApplication>
+
+namespace {
+
+constexpr int FocusHoldTicks = 5;   // counted on every other housekeeping tick
+
+}   // namespace
+
+void TMainForm::WatchFocusHold()
+{
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* aNow) {
+        if (aNow && aNow->objectName() == QLatin1String("TimeTrackBar") && aNow->window() == this)
+            focusHold = FocusHoldTicks;
+    });
+    // Leaving the window leaves the track bar too.
+    connect(qApp, &QApplication::applicationStateChanged, this, [this](Qt::ApplicationState aState) {
+        if (aState != Qt::ApplicationActive)
+            ReleaseFocusHold();
+    });
+}
+
+void TMainForm::CountDownFocusHold()
+{
+    focusHoldTick = !focusHoldTick;
+    if (focusHoldTick && focusHold > 0 && --focusHold == 0)
+        ReleaseFocusHold();
+}
+
+void TMainForm::ReleaseFocusHold()
+{
+    focusHold = 0;
+    if (const QWidget* focused = QApplication::focusWidget();
+        focused && focused->objectName() == QLatin1String("TimeTrackBar") && focused->window() == this)
+        focusDummy->setFocus();
+}

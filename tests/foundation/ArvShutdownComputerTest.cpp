@@ -1,0 +1,39 @@
+#include "foundation/ArvShutdownComputer.h"
+
+#include "foundation/ArvCfg.h"
+#include "support/TestEnv.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+}   // namespace
+
+// The settings' command is a program with its arguments, never a shell line: quoted words stay
+// one argument and a shell's separators are plain text. It runs once, detached.
+TEST(ArvShutdownComputer, RunsTheConfiguredCommandOnceWithItsArgumentsAsTheyStand)
+{
+    const TTempDir dir;
+    const std::string log = dir.File("calls.log");
+    const std::string script = dir.File("power off.sh");
+    WriteFileBytes(script, "#!/bin/sh\nprintf '%s|' \"$@\" >> '" + log + "'\necho >> '" + log + "'\n");
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    const std::string sneaked = dir.File("sneaked");
+    std::filesystem::create_directories(std::filesystem::path(ConfigFileName()).parent_path());
+    WriteFileBytes(ConfigFileName(),
+                   "[Default]\nShutdownCommand=\"" + script + "\" \"two words\" ;touch " + sneaked + "\n");
+
+    PowerOffComputer();
+    for (int i = 0; i < 500 && !std::filesystem::exists(log); ++i)
+        std::this_thread::sleep_for(10ms);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(ReadFileBytes(log), "two words|;touch|" + sneaked + "|\n");
+    EXPECT_FALSE(std::filesystem::exists(sneaked));
+    std::filesystem::remove(ConfigFileName());
+}
