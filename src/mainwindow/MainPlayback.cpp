@@ -4,6 +4,7 @@
 #include "mainwindow/MainPlayback.h"
 
 #include "mainwindow/MainDocuments.h"
+#include "mainwindow/MainRecorder.h"
 #include "mainwindow/MainWindowLink.h"
 
 #include "audiofiles/WavSave.h"
@@ -304,6 +305,8 @@ void TMainPlayback::ApplyPriority(int aPriority)
 
 void TMainPlayback::StopAll()
 {
+    if (recorder)
+        recorder->StopAll();
     ApplyPriority(cfg.Priority);
     if (playEngine->Playing())
         StopPlayback();

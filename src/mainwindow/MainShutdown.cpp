@@ -3,6 +3,7 @@
 #include "mainwindow/MainForm.h"
 
 #include "controls/SettingsNotWritten.h"
+#include "controls/TxtRscAdapter.h"
 #include "devices/WavInp.h"
 #include "mainwindow/MainRemote.h"
 #include "mainwindow/WelcomeSound.h"
@@ -114,4 +115,11 @@ void TMainForm::TmrCloseTimer()
     close();
     if (tmrCloseTag > CloseGraceMs)
         std::_Exit(0);
+}
+
+void TMainForm::PowerOffAfterRecording()
+{
+    // The one call point of the switch-off: the platform's routine is not part of this program
+    // yet, so the user learns that the computer stays on.
+    SetStatusText(0, texts->Text("ErrPowerOffUnavailable"));
 }
