@@ -389,7 +389,7 @@ void TRecordEngine::SetPaused(bool aPaused)
         return;
     // The pause begins and ends at the frame the time shows: what was captured before it is
     // kept, what came in during it is dropped.
-    if (DrainCaptured(!aPaused) < 0)
+    if (DrainCaptured(aPaused) < 0)
         return;
     if (aPaused) {
         playTime = startTime + InputTimeMs();
