@@ -10,6 +10,7 @@
 #include "foundation/ArvCfg.h"
 #include "foundation/ArvUtils.h"
 #include "samplestore/WavTmpDocument.h"
+#include "waveview/WavSubEditor.h"
 #include "support/ModalAnswers.h"
 #include "support/PulseTestSink.h"
 #include "support/SoundTestServers.h"
@@ -159,9 +160,17 @@ protected:
     // the test with its text instead of holding it.
     static void PressStop(TMainForm& aForm)
     {
-        const auto told = AnswerMessageBoxes({QMessageBox::Ok});
+        // Armed only for this press, so that it answers no box of a later step.
+        const auto armed = std::make_shared<bool>(true);
+        const auto told = std::make_shared<QString>();
+        AnswerModalWhen([armed](QWidget* aW) { return *armed && qobject_cast<QMessageBox*>(aW); },
+                        [told](QWidget* aW) {
+                            *told = static_cast<QMessageBox*>(aW)->text();
+                            ClickMessageBox(aW, QMessageBox::Ok);
+                        });
         Click(*Button(aForm, "BtnStop"));
-        EXPECT_TRUE(told->isEmpty()) << told->join(" | ").toStdString();
+        *armed = false;
+        EXPECT_TRUE(told->isEmpty()) << told->toStdString();
     }
     static TVclxToolBarButton* Button(TMainForm& aForm, const char* aName)
     {
@@ -174,6 +183,8 @@ protected:
 
 TEST_F(JourneyRecord, RecordsAFileFromTheInputPausesAndStopsWithEverySample)
 {
+    cfg.WaveFormDisplay = true;
+    Save();
     TMainForm form;
     StartWindow(form);
     const std::vector<int16_t> signal = KnownSignal(44);
@@ -184,6 +195,10 @@ TEST_F(JourneyRecord, RecordsAFileFromTheInputPausesAndStopsWithEverySample)
     EXPECT_FALSE(Button(form, "BtnRecordLevel")->isVisible());
     Play(signal);
     WaitPlayed();
+    // The recording view draws the file as it grows, two points for every 50 frames.
+    auto* view = form.findChild<TWavSubEditor*>("RecordView");
+    ASSERT_TRUE(view && view->isVisible()) << "no recording view";
+    EXPECT_GT(view->NumSamples(), 0);
     // A pause in the silence after the signal: the time stands while it lasts.
     Click(*Button(form, "BtnPause"));
     const int64_t pausedAt = form.Playback().PlayTimeMs();
@@ -195,6 +210,7 @@ TEST_F(JourneyRecord, RecordsAFileFromTheInputPausesAndStopsWithEverySample)
     EXPECT_FALSE(form.Recorder().IsRecording());
     EXPECT_TRUE(Button(form, "BtnRecordLevel")->isVisible());
     EXPECT_FALSE(Button(form, "BtnRecord")->Down());
+    EXPECT_FALSE(form.findChild<TWavSubEditor*>("RecordView")) << "the recording view goes with the recording";
 
     const std::string file = cfg.PathRecorder + "Take.wav";
     ASSERT_TRUE(fs::exists(file));
@@ -256,21 +272,38 @@ TEST_F(JourneyRecord, SplitPartsAreNumberedAndJoinToTheSignal)
     EXPECT_EQ(NoiseMismatch(got, start, signal), -1) << "no frame lost or doubled at the parts' edges";
 }
 
-TEST_F(JourneyRecord, ADeviceThatWillNotOpenSaysWhyAndTheButtonsAreIdleAgain)
+TEST_F(JourneyRecord, ARefusedStartSaysWhyAndTheButtonsAreIdleAgain)
 {
-    sink->Unload();   // the monitor it was to record from is gone
-    TMainForm form;
-    StartWindow(form);
-    AnswerStartDialog(true, "Lost");
-    const auto texts = AnswerMessageBoxes({QMessageBox::Ok});
-    Click(*Button(form, "BtnRecord"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !texts->isEmpty(); }, 5000)) << "no box said why";
-    EXPECT_FALSE(form.Recorder().IsRecording());
-    EXPECT_FALSE(Button(form, "BtnRecord")->Down());
-    EXPECT_FALSE(Button(form, "BtnPause")->isVisible());
-    EXPECT_TRUE(Button(form, "BtnRecordLevel")->isVisible());
-    EXPECT_TRUE(Button(form, "BtnPlay")->isVisible());
-    EXPECT_FALSE(Button(form, "BtnStop")->isVisible());
+    struct TCase {
+        const char* Name;
+        bool UnloadSink;   // the monitor it was to record from is gone
+        int32_t FileType, FileFormat, Rate;
+        const char* Told;   // a part of the box's text
+    };
+    for (const TCase c : {TCase{"a device that will not open", true, 1, 1, RecRate, ""},
+                          TCase{"MP3 below 32 kHz", false, 3, 85, 22050, "22050 Hz"}}) {
+        SCOPED_TRACE(c.Name);
+        if (c.UnloadSink)
+            sink->Unload();
+        cfg.FileType = c.FileType;
+        cfg.FileFormat = c.FileFormat;
+        cfg.Frequency = c.Rate;
+        Save();
+        TMainForm form;
+        StartWindow(form);
+        AnswerStartDialog(true, "Lost");
+        const auto texts = AnswerMessageBoxes({QMessageBox::Ok});
+        Click(*Button(form, "BtnRecord"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !texts->isEmpty(); }, 5000)) << "no box said why";
+        EXPECT_TRUE(texts->first().contains(c.Told)) << texts->first().toStdString();
+        EXPECT_FALSE(form.Recorder().IsRecording());
+        EXPECT_FALSE(Button(form, "BtnRecord")->Down());
+        EXPECT_FALSE(Button(form, "BtnPause")->isVisible());
+        EXPECT_TRUE(Button(form, "BtnRecordLevel")->isVisible());
+        EXPECT_TRUE(Button(form, "BtnPlay")->isVisible());
+        EXPECT_FALSE(Button(form, "BtnStop")->isVisible());
+        EXPECT_FALSE(fs::exists(cfg.PathRecorder + "Lost.mp3")) << "no file is made for a refused start";
+    }
 }
 
 TEST_F(JourneyRecord, TheRecordLevelButtonShowsTheLiveLevelInItsPanel)
