@@ -16,6 +16,7 @@
 #include "support/SoundTestServers.h"
 #include "support/Signals.h"
 #include "support/Tools.h"
+#include "support/TxrCoverage.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -37,6 +38,13 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+const bool recorderMainKeys = RegisterTxrKeys(
+    "arvmain.txr", {"Recording", "AlreadyExist", "overwrite", "DontShowThisMsgAgain", "CreateRecorderFile",
+                    "PressOkWhenReadyForRecording", "ErrInvalidFrequencyMP3Enc", "ErrAsioPlaybackLoopSameDevice",
+                    "Warning", "Error", "ErrNoRecordingSaver", "ErrRecordingStoreOpen", "ErrCreateRecorderFile",
+                    "ErrRecordingDeviceStart", "ErrNoRecordingDevice", "ErrRecordingStopped", "WarnRecordingOverruns",
+                    "ErrPowerOffUnavailable"});
 
 constexpr int RecRate = 44100;
 constexpr int64_t LeadInFrames = RecRate;       // silence first: an idle sink's monitor starts late
