@@ -12,6 +12,8 @@
 // takes its measured seconds of wall time.
 #include <benchmark/benchmark.h>
 
+#include "ProcessCpu.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -52,29 +54,6 @@ constexpr int64_t ClickEvery = Rate;   // longer than any delay measured
 
 std::string jackName;
 qint64 jackPid = 0;
-
-double ProcessCpuSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
-// A process's user and system time so far, from its /proc entry.
-double CpuSecondsOf(qint64 aPid)
-{
-    std::ifstream stat("/proc/" + std::to_string(aPid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    if (text.empty())
-        return 0;
-    std::istringstream fields(text.substr(text.rfind(')') + 2));
-    std::string skip;
-    for (int i = 0; i < 11; ++i)
-        fields >> skip;
-    double user = 0, system = 0;
-    fields >> user >> system;
-    return (user + system) / double(sysconf(_SC_CLK_TCK));
-}
 
 // Calls Pump every 10 ms, as the loop's own timer does, for Seconds.
 template <class TPump>

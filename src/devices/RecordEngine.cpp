@@ -319,13 +319,13 @@ void TRecordEngine::ProcessRecordedBlocks()
         FailFromInput();
         return;
     }
+    // An input whose time stands still is read all the same: that is where one that went away
+    // tells so.
     const int64_t now = startTime + InputTimeMs();
-    if (now == playTime)
-        return;
     const bool feedRead = settings.Loop || settings.Filters;
     bool read = true;
     while (Recording() && read) {
-        if (!Paused()) {
+        if (!Paused() && now != playTime) {
             playTime = now;
             emit PlayTimeChanged(now);
         }

@@ -9,6 +9,22 @@ void TWavInpDX::SetBufferSize(int64_t aValue)
         SetBufferSizeValue(aValue / BytesPerFrame() * BytesPerFrame());
 }
 
-bool TWavInpDX::ReadBytes(std::span<std::byte> aBuffer) { return stream && (stream->Read(aBuffer) || Refused()); }
+bool TWavInpDX::ReadBytes(std::span<std::byte> aBuffer)
+{
+    if (!stream)
+        return false;
+    if (stream->Read(aBuffer))
+        return true;
+    EndIfFailed();
+    return false;
+}
+
+void TWavInpDX::EndIfFailed()
+{
+    if (stream->LastError() == TSoundServerStream::TError::None)
+        return;
+    SetLastError(stream->LastErrorText());
+    SetStartState(false);
+}
 
 int64_t TWavInpDX::GetOverruns() { return stream ? stream->Overruns() : 0; }

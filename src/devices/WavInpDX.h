@@ -12,4 +12,9 @@ public:
     void SetBufferSize(int64_t aValue) override;   // the ring in bytes, whole frames; kept while closed
     bool ReadBytes(std::span<std::byte> aBuffer) override;
     int64_t GetOverruns() override;
+
+private:
+    // A stream the server ended (its source went away) captures nothing more: the run ends, so
+    // that the owner learns of it from Start, and LastError says why.
+    void EndIfFailed();
 };

@@ -234,7 +234,10 @@ struct TSoundServerStream::THandle {
             pa_stream_set_read_callback(
                 stream, [](pa_stream* aStream, size_t, void* aUser) { static_cast<THandle*>(aUser)->Take(aStream); },
                 this);
-            const auto flags = pa_stream_flags_t(PA_STREAM_START_CORKED | PA_STREAM_ADJUST_LATENCY);
+            // A recording from a chosen source ends with that source rather than going on from
+            // whatever the server moves it to; the default source may change under it.
+            const auto flags = pa_stream_flags_t(PA_STREAM_START_CORKED | PA_STREAM_ADJUST_LATENCY |
+                                                 (name ? PA_STREAM_DONT_MOVE : 0));
             result = pa_stream_connect_record(stream, name, &attr, flags);
         }
         if (result < 0) {
@@ -510,8 +513,12 @@ bool TSoundServerStream::Read(std::span<std::byte> aDest)
         return false;
     if (h->ring.Read(aDest))
         return true;
-    if (h->begun && !h->StreamGood())
-        h->FailFromContext();   // a server that went away delivers nothing more
+    if (h->begun && !h->StreamGood()) {
+        // A server that went away delivers nothing more; a stream the server ended (its source
+        // went away) leaves the connection without an error of its own.
+        const int code = h->context ? pa_context_errno(h->context) : PA_ERR_INTERNAL;
+        h->Fail(code != PA_OK ? code : PA_ERR_KILLED);
+    }
     return false;
 }
 

@@ -2,6 +2,7 @@
 #include "audiofiles/WavSaveRiffPcm.h"
 
 #include "WavTestFiles.h"
+#include "support/FileSizeLimit.h"
 #include "support/Signals.h"
 #include "support/TestEnv.h"
 #include "support/Tools.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -234,6 +236,67 @@ TEST(WavSaveRiffPcm, FailsWhenTheFileCannotBeCreated)
     EXPECT_TRUE(saver.Failed());
     EXPECT_FALSE(saver.ErrorText().empty());
     EXPECT_FALSE(saver.WriteSamples(nullptr, 0));
+}
+
+// A recording rewrites its header as it goes: the file as it stands then (what a killed program
+// leaves) is a whole file of the frames written so far, and writing goes on after it.
+TEST(WavSaveRiffPcm, UpdatedHeaderDescribesTheFramesWrittenSoFar)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox", "ffprobe");
+    TTempDir dir;
+    TWavSaveRiffPcm saver;
+    saver.SetBitsPerSample(16);
+    saver.SetStereo(true);
+    const std::vector<TStereoSample> frames = Noise(1500, 0.5f);
+    ASSERT_TRUE(saver.Open(dir.File("growing.wav")));
+    ASSERT_TRUE(saver.WriteSamples(frames.data(), 1000));
+    ASSERT_TRUE(saver.UpdateHeader()) << saver.ErrorText();
+    WriteFileBytes(dir.File("left.wav"), ReadFileBytes(dir.File("growing.wav")));
+    EXPECT_EQ(Ffprobe(dir.File("left.wav")).Frames, 1000);
+    const std::vector<float> left = SoxReads(dir.File("left.wav"), dir.File("left.f32"));
+    ASSERT_EQ(left.size(), 2000u);
+    for (size_t i = 0; i < 1000; ++i)
+        EXPECT_NEAR(left[2 * i], frames[i].Left, 1.0 / 32768) << i;
+
+    ASSERT_TRUE(saver.WriteSamples(frames.data() + 1000, 500));
+    saver.Close();
+    EXPECT_FALSE(saver.Failed()) << saver.ErrorText();
+    const std::string bytes = ReadFileBytes(dir.File("growing.wav"));
+    EXPECT_EQ(bytes.size(), 44u + 6000u);
+    EXPECT_EQ(U32(bytes, 40), 6000u);
+    EXPECT_EQ(SoxReads(dir.File("growing.wav"), dir.File("all.f32")).size(), 3000u);
+}
+
+// A write that fails half-way (the file may not grow: EFBIG, as on a full disk) leaves a
+// finished file of the whole frames that reached it, and the saver says why.
+TEST(WavSaveRiffPcm, AFailedWriteLeavesAFileOfTheWholeFramesThatReachedIt)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox");
+    TTempDir dir;
+    TWavSaveRiffPcm saver;
+    saver.SetBitsPerSample(16);
+    saver.SetStereo(true);
+    const std::vector<TStereoSample> frames = Noise(200000, 0.5f);
+    ASSERT_TRUE(saver.Open(dir.File("full.wav")));
+    bool wrote = true;
+    {
+        const TFileSizeLimit limit(300001);   // no whole frame ends there
+        ASSERT_TRUE(limit.Set());
+        for (size_t i = 0; i < frames.size() && wrote; i += 1000)
+            wrote = saver.WriteSamples(frames.data() + i, 1000);
+        saver.Close();
+    }
+    EXPECT_FALSE(wrote);
+    EXPECT_TRUE(saver.Failed());
+    EXPECT_NE(saver.ErrorText().find(std::strerror(EFBIG)), std::string::npos) << saver.ErrorText();
+    const std::string bytes = ReadFileBytes(dir.File("full.wav"));
+    EXPECT_EQ(bytes.size(), 300000u - (300000u - 44u) % 4u);
+    EXPECT_EQ(U32(bytes, 40), bytes.size() - 44u);
+    EXPECT_EQ(U32(bytes, 4), bytes.size() - 8u);
+    const std::vector<float> read = SoxReads(dir.File("full.wav"), dir.File("full.f32"));
+    ASSERT_EQ(read.size(), (bytes.size() - 44u) / 2);
+    for (size_t i = 0; i < read.size() / 2; i += 97)
+        EXPECT_NEAR(read[2 * i + 1], frames[i].Right, 1.0 / 32768) << i;
 }
 
 struct WidthCase {

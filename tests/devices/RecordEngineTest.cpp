@@ -2,7 +2,7 @@
 // the size limit, pause, split parts, mono into the store and every way a recording can fail.
 #include "devices/RecordEngine.h"
 
-#include "audiofiles/WavSaveRiffPcm.h"
+#include "RecordingSaver.h"
 #include "devices/WavInp.h"
 #include "samplestore/WavTmp.h"
 #include "support/TestEnv.h"
@@ -130,16 +130,6 @@ std::vector<TStereoSample> SoxFrames(const std::string& aFile)
     for (size_t i = 0; i < frames.size(); ++i)
         frames[i] = {samples[2 * i] / 32768.0f, samples[2 * i + 1] / 32768.0f};
     return frames;
-}
-
-std::unique_ptr<TWavSave> OpenRecSaver(const std::string& aFile, int aRate = 44100)
-{
-    auto saver = std::make_unique<TWavSaveRiffPcm>();
-    saver->SetFrequency(aRate);
-    saver->SetStereo(true);
-    saver->SetBitsPerSample(16);
-    saver->Open(aFile);
-    return saver;
 }
 
 // The engine on a scripted input with the test's clock, its ticks run by hand.
@@ -324,10 +314,10 @@ TEST(RecordEngine, SplitPartsJoinWithoutASeamAndAPartThatDoesNotOpenStopsIt)
                 aWhy = "no room for the part";
                 return nullptr;
             }
-            return OpenRecSaver(dir.File("part" + std::to_string(++parts) + ".wav"));
+            return OpenRecordingSaver(dir.File("part" + std::to_string(++parts) + ".wav"));
         };
         QSignalSpy failed(&bench.engine, &TRecordEngine::Failed);
-        ASSERT_TRUE(bench.engine.StartIntoFile(bench.input, OpenRecSaver(dir.File("part0.wav")), bench.settings,
+        ASSERT_TRUE(bench.engine.StartIntoFile(bench.input, OpenRecordingSaver(dir.File("part0.wav")), bench.settings,
                                                bench.why))
             << bench.why;
         bench.Run(3500);
@@ -385,7 +375,7 @@ TEST(RecordEngine, EveryFailureStopsTheRecordingWithItsReasonAndAFinishedFile)
         QSignalSpy failed(&bench.engine, &TRecordEngine::Failed);
         const bool started =
             c.IntoStore ? bench.engine.StartIntoStore(bench.input, bench.store, bench.settings, bench.why)
-                        : bench.engine.StartIntoFile(bench.input, OpenRecSaver(dir.File("rec.wav")), bench.settings,
+                        : bench.engine.StartIntoFile(bench.input, OpenRecordingSaver(dir.File("rec.wav")), bench.settings,
                                                      bench.why);
         ASSERT_TRUE(started) << bench.why;
         bench.Run(1500);

@@ -1,0 +1,196 @@
+// Recording beside the sound server's own recorder, in the same run: the record engine (with
+// its meters fed) records the monitor of a null sink into a WAVE file and into a document's
+// sample store, and parecord --file-format=wav records the same monitor into a file, while
+// pacat plays seeded 16-bit noise into the sink. Reported: CPU seconds per minute of 44.1 kHz
+// 16-bit stereo sound recorded (our whole process: engine, device and the server library's
+// thread; the peer's process), and beside it the overruns and the frames lost (captured by the
+// input but not written). Each case takes its seconds of wall time: the server runs in real
+// time. Needs the test PulseAudio server (PULSE_SERVER, as scripts/bench sets it).
+#include <benchmark/benchmark.h>
+
+#include "ProcessCpu.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include "audiofiles/WavSaveRiffPcm.h"
+#include "devices/RecordEngine.h"
+#include "devices/WavInpDX.h"
+#include "samplestore/WavTmp.h"
+#include "support/PulseTestSink.h"
+#include "support/Signals.h"
+#include "support/SoundTestServers.h"
+#include "support/TestEnv.h"
+#include "support/Tools.h"
+
+#include <csignal>
+#include <cmath>
+#include <ctime>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include <unistd.h>
+
+namespace {
+
+constexpr int Rate = 44100;
+constexpr int Seconds = 15;
+
+std::unique_ptr<TPulseTestSink> sink;
+std::string workDir;
+std::string noiseFile;
+uint32_t noiseChecksum = 0;
+
+void RunEventsFor(int aMs)
+{
+    QEventLoop loop;
+    QTimer::singleShot(aMs, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+struct TProcessEnder {
+    void operator()(QProcess* aProcess) const
+    {
+        aProcess->kill();
+        aProcess->waitForFinished(5000);
+        delete aProcess;
+    }
+};
+using TNoisePlayer = std::unique_ptr<QProcess, TProcessEnder>;
+
+// pacat playing the noise into the sink for the case's time and a little more; ended with it.
+TNoisePlayer StartNoise()
+{
+    TNoisePlayer pacat(new QProcess);
+    pacat->start("pacat", {"--playback", QString::fromStdString("--device=" + sink->Name()), "--raw",
+                           "--format=s16le", "--rate=44100", "--channels=2", QString::fromStdString(noiseFile)});
+    pacat->waitForStarted(5000);
+    return pacat;
+}
+
+void SetCounters(benchmark::State& aState, double aCpu, double aSeconds, int64_t aOverruns, int64_t aLost)
+{
+    aState.counters["cpu_s_per_min"] = aCpu * 60.0 / aSeconds;
+    aState.counters["overruns"] = double(aOverruns);
+    aState.counters["lost_frames"] = double(aLost);
+    aState.counters["noise_crc"] = double(noiseChecksum);
+}
+
+void Ours(benchmark::State& aState, bool aIntoStore)
+{
+    if (!sink) {
+        aState.SkipWithError("no test PulseAudio server (PULSE_SERVER)");
+        return;
+    }
+    for (auto _ : aState) {
+        const QTemporaryDir dir;
+        TWavInpDX input;
+        TWavTmp store;
+        store.Open(dir.path().toStdString(), nullptr, false);
+        TRecordEngine engine(nullptr);
+        TRecordEngine::TRecordSettings settings;
+        settings.Device = SoundServerDeviceIndex(TSoundDirection::Capture, sink->Monitor());
+        double meter = 0;   // the level meter's work: the peak of every block it gets
+        QObject::connect(&engine, &TRecordEngine::Frames, [&](std::span<const TStereoSample> aFrames, int64_t, bool) {
+            for (const TStereoSample& f : aFrames)
+                meter = std::max({meter, double(std::fabs(f.Left)), double(std::fabs(f.Right))});
+        });
+        const auto pacat = StartNoise();
+        std::string why;
+        const double cpu0 = ProcessCpuSeconds();
+        bool started = false;
+        if (aIntoStore) {
+            started = engine.StartIntoStore(input, store, settings, why);
+        } else {
+            auto saver = std::make_unique<TWavSaveRiffPcm>();
+            saver->SetFrequency(Rate);
+            saver->SetStereo(true);
+            saver->SetBitsPerSample(16);
+            saver->Open(dir.filePath("ours.wav").toStdString());
+            started = engine.StartIntoFile(input, std::move(saver), settings, why);
+        }
+        if (!started) {
+            aState.SkipWithError(("the engine does not start: " + why).c_str());
+            return;
+        }
+        RunEventsFor(Seconds * 1000);
+        const int64_t captured = input.GetPosition();
+        const TRecordEngine::TRecordResult r = engine.Stop();
+        const double cpu = ProcessCpuSeconds() - cpu0;
+        benchmark::DoNotOptimize(meter);
+        SetCounters(aState, cpu, Seconds, r.Overruns, std::max<int64_t>(captured - r.Frames, 0));
+        if (!r.Reason.empty())
+            aState.SkipWithError(r.Reason.c_str());
+    }
+}
+
+void OursIntoWav(benchmark::State& aState) { Ours(aState, false); }
+void OursIntoStore(benchmark::State& aState) { Ours(aState, true); }
+
+// parecord on the same monitor; its frames lost are those it did not write of the seconds it
+// recorded.
+void ParecordIntoWav(benchmark::State& aState)
+{
+    if (!sink) {
+        aState.SkipWithError("no test PulseAudio server (PULSE_SERVER)");
+        return;
+    }
+    for (auto _ : aState) {
+        const QTemporaryDir dir;
+        const QString file = dir.filePath("peer.wav");
+        const auto pacat = StartNoise();
+        QProcess parecord;
+        parecord.start("parecord", {"--file-format=wav", QString::fromStdString("--device=" + sink->Monitor()),
+                                    "--format=s16le", "--rate=44100", "--channels=2", file});
+        if (!parecord.waitForStarted(5000)) {
+            aState.SkipWithError("parecord does not start");
+            return;
+        }
+        RunEventsFor(Seconds * 1000);
+        const double cpu = CpuSecondsOf(parecord.processId());
+        kill(pid_t(parecord.processId()), SIGINT);   // parecord finishes its file
+        parecord.waitForFinished(5000);
+        const TToolResult soxi = RunTool("soxi", {"-s", file.toStdString()});
+        const int64_t frames = std::atoll(soxi.Out.c_str());
+        SetCounters(aState, cpu, Seconds, 0, std::max<int64_t>(int64_t(Seconds) * Rate - frames - Rate / 2, 0));
+    }
+}
+
+BENCHMARK(OursIntoWav)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+BENCHMARK(OursIntoStore)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+BENCHMARK(ParecordIntoWav)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+
+}   // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    const QTemporaryDir work;
+    workDir = work.path().toStdString();
+    if (PulseServerMissing().empty() && MissingTools({"pacat", "parecord", "soxi"}).empty()) {
+        sink = std::make_unique<TPulseTestSink>("arvb_rec");
+        if (!sink->Loaded())
+            sink.reset();
+    }
+    // Seeded noise for longer than a case runs, the same for every case.
+    const std::vector<float> noise = SeededNoise(int64_t(Seconds + 5) * Rate * 2, 2026, 0.7f);
+    std::string bytes;
+    for (const float v : noise) {
+        const auto s = int16_t(std::lrint(v * 32767.0f));
+        bytes += char(s & 0xFF);
+        bytes += char((s >> 8) & 0xFF);
+        noiseChecksum = noiseChecksum * 31 + uint16_t(s);
+    }
+    noiseFile = workDir + "/noise.raw";
+    WriteFileBytes(noiseFile, bytes);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    sink.reset();
+    return 0;
+}

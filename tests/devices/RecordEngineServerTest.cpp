@@ -1,0 +1,481 @@
+// The record engine on the real sound servers: a known signal played into a sink of the test's
+// own (or into our JACK ports) comes back sample for sample in the file, the parts or the store;
+// a full disk, a killed program and an input that goes away leave readable files; monitoring
+// shows the input's level as it changes.
+#include "devices/RecordEngine.h"
+
+#include "RecordingSaver.h"
+#include "audiofiles/ArvLoadSave.h"
+#include "devices/WavIOFactory.h"
+#include "devices/WavInpASIO.h"
+#include "samplestore/WavLoad.h"
+#include "samplestore/WavTmp.h"
+#include "samplestore/WavTmpDocument.h"
+#include "support/AlsaTestConfig.h"
+#include "support/FileSizeLimit.h"
+#include "support/JackTestClient.h"
+#include "support/JackTestServer.h"
+#include "support/PacatPlayer.h"
+#include "support/PulseTestSink.h"
+#include "support/ScopedEnv.h"
+#include "support/Signals.h"
+#include "support/SoundTestServers.h"
+#include "support/TestEnv.h"
+#include "support/Tools.h"
+
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <ostream>
+
+namespace {
+
+enum class TRecServerKind { Pcm, SoundServer, LowLatency };
+
+constexpr int RecLeadSeconds = 1;   // silence before the noise: an idle sink's monitor starts late
+
+int RecRate(TRecServerKind aKind) { return aKind == TRecServerKind::LowLatency ? 48000 : 44100; }
+
+// One second of silence, then Seconds of 16-bit stereo noise, then half a second of silence;
+// left and right interleaved.
+std::vector<int16_t> KnownSignal(double aSeconds, int aRate)
+{
+    const auto noiseFrames = int64_t(aSeconds * aRate);
+    const std::vector<float> noise = SeededNoise(noiseFrames * 2, 4711, 0.7f);
+    std::vector<int16_t> samples(size_t(RecLeadSeconds * aRate * 2), 0);
+    for (const float v : noise)
+        samples.push_back(int16_t(std::lrint(v * 32767.0f)));
+    samples.resize(samples.size() + size_t(aRate), 0);
+    return samples;
+}
+
+std::span<const int16_t> NoiseOf(const std::vector<int16_t>& aSignal, int aRate)
+{
+    return std::span(aSignal).subspan(size_t(RecLeadSeconds * aRate * 2));
+}
+
+std::vector<int16_t> SoxSamples16(const std::string& aFile)
+{
+    const TToolResult r = RunTool("sox", {aFile, "-t", "raw", "-e", "signed", "-b", "16", "-c", "2", "-"});
+    EXPECT_EQ(r.ExitCode, 0) << aFile << ": " << r.Err;
+    std::vector<int16_t> samples(r.Out.size() / 2);
+    std::memcpy(samples.data(), r.Out.data(), samples.size() * 2);
+    return samples;
+}
+
+std::vector<int16_t> StoreSamples16(TWavTmp& aStore, int64_t aFrames)
+{
+    std::vector<int16_t> samples;
+    for (int64_t i = 0; i < aFrames; ++i) {
+        const TStereoSample f = aStore.GetFrame(i);
+        samples.push_back(int16_t(std::lrint(f.Left * 32768.0f)));
+        samples.push_back(int16_t(std::lrint(f.Right * 32768.0f)));
+    }
+    return samples;
+}
+
+// The recording, aligned on the noise's first 8 frames, equals the noise for at least MinFrames
+// frames (all of it when MinFrames is -1).
+::testing::AssertionResult HoldsNoise(const std::vector<int16_t>& aRecorded, std::span<const int16_t> aNoise,
+                                      int64_t aMinFrames = -1)
+{
+    const auto head = aNoise.first(16);
+    const auto at = std::search(aRecorded.begin(), aRecorded.end(), head.begin(), head.end());
+    if (at == aRecorded.end() || (at - aRecorded.begin()) % 2 != 0) {
+        const auto loud = std::find_if(aRecorded.begin(), aRecorded.end(), [](int16_t v) { return v != 0; });
+        ::testing::AssertionResult r = ::testing::AssertionFailure();
+        r << "the noise's first 8 frames are not in the " << aRecorded.size() / 2 << " frames recorded; ";
+        if (loud == aRecorded.end())
+            return r << "all silent";
+        r << "sound from frame " << (loud - aRecorded.begin()) / 2 << ":";
+        for (auto i = loud; i != aRecorded.end() && i != loud + 8; ++i)
+            r << " " << *i;
+        r << "; the noise begins";
+        for (size_t i = 0; i < 8; ++i)
+            r << " " << aNoise[i];
+        return r;
+    }
+    const auto there = size_t(aRecorded.end() - at);
+    const size_t compared = std::min(there, aNoise.size());
+    const auto mismatch = std::mismatch(aNoise.begin(), aNoise.begin() + ptrdiff_t(compared), at);
+    if (mismatch.first != aNoise.begin() + ptrdiff_t(compared))
+        return ::testing::AssertionFailure() << "frame " << (mismatch.first - aNoise.begin()) / 2
+                                             << " of the noise differs; it begins at frame " << (at - aRecorded.begin()) / 2
+                                             << " of " << aRecorded.size() / 2;
+    const int64_t want = aMinFrames < 0 ? int64_t(aNoise.size() / 2) : aMinFrames;
+    if (int64_t(compared / 2) < want)
+        return ::testing::AssertionFailure() << "only " << compared / 2 << " frames of the noise, not " << want;
+    return ::testing::AssertionSuccess() << compared / 2 << " frames equal";
+}
+
+// A sink of the test's own and the input of a kind that records its monitor (or, on JACK, our
+// own ports), with the signal's player.
+class TRecServerRig {
+public:
+    explicit TRecServerRig(TRecServerKind aKind) : kind(aKind)
+    {
+        if (kind == TRecServerKind::LowLatency) {
+            skip = JackServerMissing();
+        } else if (skip = PulseServerMissing(); skip.empty()) {
+            if (const std::string missing = MissingTools({"pacat"}); !missing.empty()) {
+                skip = missing + " not installed";
+                return;
+            }
+            sink = std::make_unique<TPulseTestSink>("arvt_rec");
+            if (!sink->Loaded())
+                skip = "the test sink does not load: " + sink->Why();
+        }
+        if (!skip.empty())
+            return;
+        input = TWavIOFactory::CreateInput(kind == TRecServerKind::Pcm           ? TWavIOFactoryType::Pcm
+                                           : kind == TRecServerKind::SoundServer ? TWavIOFactoryType::SoundServer
+                                                                                 : TWavIOFactoryType::LowLatency);
+        if (kind == TRecServerKind::Pcm) {
+            alsa = std::make_unique<TAlsaTestConfig>();
+            alsa->Use("pcm.!default { type pulse\n device \"" + sink->Monitor() + "\" }\n");
+        } else if (kind == TRecServerKind::SoundServer) {
+            device = SoundServerDeviceIndex(TSoundDirection::Capture, sink->Monitor());
+        }
+    }
+
+    // Starts the engine through Begin, then the signal: into the sink (whose monitor the input
+    // records) or into the ports the input opened on JACK. The lead-in silence covers the start.
+    ::testing::AssertionResult Play(const std::vector<int16_t>& aSignal, const std::function<bool()>& aBegin,
+                                    const std::string& aFolder)
+    {
+        if (!aBegin())
+            return ::testing::AssertionFailure() << "the engine did not start";
+        if (kind != TRecServerKind::LowLatency) {
+            pacat = std::make_unique<TPacatPlayer>(sink->Name(), aSignal, aFolder);
+            if (!pacat->Why().empty())
+                return ::testing::AssertionFailure() << pacat->Why();
+            return ::testing::AssertionSuccess();
+        }
+        std::vector<TStereoSample> frames;
+        for (size_t i = 0; i + 1 < aSignal.size(); i += 2)
+            frames.push_back({aSignal[i] / 32768.0f, aSignal[i + 1] / 32768.0f});
+        frameCount = int64_t(frames.size());
+        const auto& in = static_cast<const TWavInpASIO&>(*input);
+        std::string why;
+        jack = TJackTestClient::Player(std::getenv("JACK_DEFAULT_SERVER"), {in.PortName(0), in.PortName(1)},
+                                       std::move(frames), why);
+        return jack ? ::testing::AssertionSuccess() : ::testing::AssertionFailure() << why;
+    }
+    // Runs the event loop until the whole signal has played, and a little more.
+    bool WaitPlayed(int aMs)
+    {
+        const bool done = pacat ? pacat->WaitDone(aMs)
+                                : QTest::qWaitFor([this] { return jack->Done() >= frameCount; }, aMs);
+        QTest::qWait(300);
+        return done;
+    }
+
+    TRecServerKind kind;
+    std::string skip;
+    std::unique_ptr<TPulseTestSink> sink;
+    std::unique_ptr<TAlsaTestConfig> alsa;
+    std::unique_ptr<TWavInp> input;
+    int device = -1;
+    std::unique_ptr<TPacatPlayer> pacat;
+    std::unique_ptr<TJackTestClient> jack;
+    int64_t frameCount = 0;
+};
+
+struct KnownSignalCase {
+    const char* Name;
+    TRecServerKind Kind;
+    enum { File, Split, Store } Target;
+};
+
+void PrintTo(const KnownSignalCase& c, std::ostream* os) { *os << c.Name; }
+
+class RecordedKnownSignal : public testing::TestWithParam<KnownSignalCase> {};
+
+}   // namespace
+
+// The known signal comes back sample for sample, with no overrun: in one file, in 2 s parts
+// joined by sox, or in the store.
+TEST_P(RecordedKnownSignal, EqualsItSampleForSample)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox");
+    const KnownSignalCase& c = GetParam();
+    TRecServerRig rig(c.Kind);
+    if (!rig.skip.empty())
+        GTEST_SKIP() << rig.skip;
+    const int rate = RecRate(c.Kind);
+    const std::vector<int16_t> signal = KnownSignal(c.Target == KnownSignalCase::Split ? 4.5 : 2.5, rate);
+    TTempDir dir;
+    TWavTmp store;
+    ASSERT_TRUE(store.Open("", nullptr, false));
+    TRecordEngine engine(nullptr);
+    TRecordEngine::TRecordSettings settings;
+    settings.Rate = rate;
+    settings.Device = rig.device;
+    int parts = 0;
+    if (c.Target == KnownSignalCase::Split) {
+        settings.SplitFiles = true;
+        settings.SplitFrames = 2 * int64_t(rate);
+        settings.NextSaver = [&](std::string&) {
+            return OpenRecordingSaver(dir.File("part" + std::to_string(++parts) + ".wav"), rate);
+        };
+    }
+    QSignalSpy failed(&engine, &TRecordEngine::Failed);
+    std::string why;
+    const auto begin = [&] {
+        return c.Target == KnownSignalCase::Store
+                   ? engine.StartIntoStore(*rig.input, store, settings, why)
+                   : engine.StartIntoFile(*rig.input, OpenRecordingSaver(dir.File("part0.wav"), rate), settings, why);
+    };
+    ASSERT_TRUE(rig.Play(signal, begin, dir.Path().string())) << why;
+    EXPECT_TRUE(rig.WaitPlayed(15000));
+    const TRecordEngine::TRecordResult r = engine.Stop();
+    EXPECT_TRUE(failed.isEmpty()) << r.Reason;
+    EXPECT_TRUE(r.Reason.empty()) << r.Reason;
+    EXPECT_EQ(r.Overruns, 0);
+    std::vector<int16_t> recorded;
+    if (c.Target == KnownSignalCase::Store) {
+        recorded = StoreSamples16(store, r.Frames);
+    } else if (c.Target == KnownSignalCase::Split) {
+        ASSERT_GE(r.Files.size(), 3u);
+        std::vector<std::string> args = r.Files;
+        args.push_back(dir.File("joined.wav"));
+        ASSERT_EQ(RunTool("sox", args).ExitCode, 0);
+        recorded = SoxSamples16(dir.File("joined.wav"));
+        for (size_t i = 0; i + 1 < r.Files.size(); ++i)
+            EXPECT_EQ(SoxSamples16(r.Files[i]).size(), size_t(4 * rate)) << r.Files[i];
+    } else {
+        recorded = SoxSamples16(r.Files.at(0));
+    }
+    EXPECT_EQ(int64_t(recorded.size() / 2), r.Frames);
+    EXPECT_TRUE(HoldsNoise(recorded, NoiseOf(signal, rate)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RecordedKnownSignal,
+    testing::Values(KnownSignalCase{"PcmIntoFile", TRecServerKind::Pcm, KnownSignalCase::File},
+                    KnownSignalCase{"SoundServerIntoFile", TRecServerKind::SoundServer, KnownSignalCase::File},
+                    KnownSignalCase{"SoundServerIntoSplitFiles", TRecServerKind::SoundServer, KnownSignalCase::Split},
+                    KnownSignalCase{"SoundServerIntoStore", TRecServerKind::SoundServer, KnownSignalCase::Store},
+                    KnownSignalCase{"LowLatencyIntoFile", TRecServerKind::LowLatency, KnownSignalCase::File}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+// A full disk (here a file-size limit: the write fails with EFBIG) stops the recording with the
+// reason, and sox, ffprobe and our loader read the file, which holds the signal's start.
+TEST(RecordEngineOnServer, FullDiskStopsWithTheReasonAndLeavesAReadableFile)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox", "ffprobe");
+    TRecServerRig rig(TRecServerKind::SoundServer);
+    if (!rig.skip.empty())
+        GTEST_SKIP() << rig.skip;
+    const std::vector<int16_t> signal = KnownSignal(3, 44100);
+    TTempDir dir;
+    const std::string file = dir.File("full.wav");
+    TRecordEngine engine(nullptr);
+    TRecordEngine::TRecordSettings settings;
+    settings.Device = rig.device;
+    QSignalSpy failed(&engine, &TRecordEngine::Failed);
+    std::string why;
+    const auto begin = [&] { return engine.StartIntoFile(*rig.input, OpenRecordingSaver(file), settings, why); };
+    // The limit comes after pacat has started: a child would inherit it.
+    const ::testing::AssertionResult played = rig.Play(signal, begin, dir.Path().string());
+    bool stopped = false;
+    if (played) {
+        const TFileSizeLimit limit(330000);   // about 1.9 s of sound: the disk fills during the noise
+        ASSERT_TRUE(limit.Set());
+        stopped = QTest::qWaitFor([&] { return !failed.isEmpty(); }, 10000);
+    }
+    ASSERT_TRUE(played) << why;
+    ASSERT_TRUE(stopped) << "the recording went on";
+    const std::string reason = failed[0][0].value<std::string>();
+    EXPECT_NE(reason.find(std::strerror(EFBIG)), std::string::npos) << reason;
+    EXPECT_EQ(engine.Stop().Reason, reason);
+
+    const std::vector<int16_t> recorded = SoxSamples16(file);
+    EXPECT_TRUE(HoldsNoise(recorded, NoiseOf(signal, 44100), 44100 / 2));
+    const TToolResult probe = RunTool("ffprobe", {"-v", "error", "-show_entries", "stream=duration_ts", "-of",
+                                                  "default=nw=1:nk=1", file});
+    EXPECT_EQ(probe.ExitCode, 0) << probe.Err;
+    EXPECT_EQ(std::atoll(probe.Out.c_str()), int64_t(recorded.size() / 2)) << probe.Out;
+    TWav wav;
+    std::unique_ptr<TWavLoad> loader;
+    ASSERT_EQ(OpenAudioFile(file, wav, loader), OpenOk);
+    EXPECT_EQ(wav.NumSamples, int64_t(recorded.size() / 2));
+    std::vector<int16_t> loaded;
+    for (int64_t i = 0; i < wav.NumSamples; ++i) {
+        TStereoSample f{};
+        loader->ReadSample(f);
+        loaded.push_back(int16_t(std::lrint(f.Left * 32768.0f)));
+        loaded.push_back(int16_t(std::lrint(f.Right * 32768.0f)));
+    }
+    EXPECT_EQ(loaded, recorded);
+}
+
+// A program killed while it records leaves a file that readers take as it stands: its header is
+// rewritten at least once a second.
+TEST(RecordEngineOnServer, KilledProgramLeavesTheRecordingReadable)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox");
+    TRecServerRig rig(TRecServerKind::SoundServer);
+    if (!rig.skip.empty())
+        GTEST_SKIP() << rig.skip;
+    const std::vector<int16_t> signal = KnownSignal(4, 44100);
+    TTempDir dir;
+    const std::string file = dir.File("killed.wav");
+    QProcess recorder;
+    const auto begin = [&] {
+        recorder.start(ARV_RECORD_KILLED_HELPER, {QString::number(rig.device), QString::fromStdString(file)});
+        // The signal begins once the program records.
+        return recorder.waitForReadyRead(10000) && recorder.readAllStandardOutput().startsWith("recording");
+    };
+    ASSERT_TRUE(rig.Play(signal, begin, dir.Path().string()));
+    // A fresh sink's monitor may deliver late: the program records for 3 s of the signal, seen
+    // in the file it writes once a second, and is killed then.
+    const auto fileBytes = [&] { return std::filesystem::exists(file) ? int64_t(std::filesystem::file_size(file)) : 0; };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fileBytes() >= 3 * 44100 * 4; }, 10000)) << fileBytes() << " bytes";
+    ASSERT_EQ(recorder.state(), QProcess::Running) << recorder.readAllStandardError().toStdString();
+    recorder.kill();   // SIGKILL: nothing of the program's own runs any more
+    ASSERT_TRUE(recorder.waitForFinished(5000));
+    // At least 1.5 s of the signal: its second of silence and half a second of the noise.
+    const std::vector<int16_t> left = SoxSamples16(file);
+    EXPECT_GE(left.size(), size_t(44100 * 3));
+    EXPECT_TRUE(HoldsNoise(left, NoiseOf(signal, 44100), 44100 / 2));
+}
+
+namespace {
+
+struct InputAwayCase {
+    const char* Name;
+    TRecServerKind Kind;
+};
+
+void PrintTo(const InputAwayCase& c, std::ostream* os) { *os << c.Name; }
+
+class InputGoingAway : public testing::TestWithParam<InputAwayCase> {};
+
+}   // namespace
+
+// An input that goes away while recording (its sink unloaded, its private JACK server ended)
+// stops the recording with the reason, and the file recorded so far is finished.
+TEST_P(InputGoingAway, StopsTheRecordingWithTheReasonAndAFinishedFile)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox");
+    const TRecServerKind kind = GetParam().Kind;
+    const bool jack = kind == TRecServerKind::LowLatency;
+    std::unique_ptr<TJackTestServer> jackd;
+    std::unique_ptr<TScopedEnv> jackEnv;
+    if (jack) {
+        ARV_SKIP_UNLESS_TOOLS("jackd", "jack_lsp");
+        jackd = std::make_unique<TJackTestServer>("arvt-recstop");
+        if (!jackd->Answers())
+            GTEST_SKIP() << "a JACK server of our own did not come up here: " << jackd->Output();
+        jackEnv = std::make_unique<TScopedEnv>("JACK_DEFAULT_SERVER", jackd->Name().c_str());
+    }
+    TRecServerRig rig(kind);
+    if (!rig.skip.empty())
+        GTEST_SKIP() << rig.skip;
+    TTempDir dir;
+    const std::string file = dir.File("cut.wav");
+    const int rate = RecRate(kind);
+    TRecordEngine engine(nullptr);
+    TRecordEngine::TRecordSettings settings;
+    settings.Rate = rate;
+    settings.Device = rig.device;
+    QSignalSpy failed(&engine, &TRecordEngine::Failed);
+    std::string why;
+    const auto begin = [&] { return engine.StartIntoFile(*rig.input, OpenRecordingSaver(file, rate), settings, why); };
+    ASSERT_TRUE(rig.Play(KnownSignal(5, rate), begin, dir.Path().string())) << why;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine.FramesWritten() >= rate; }, 8000)) << "nothing recorded";
+    if (jack)
+        ASSERT_TRUE(jackd->Stop());
+    else
+        rig.sink->Unload();
+    const bool ended = QTest::qWaitFor([&] { return !failed.isEmpty(); }, 10000);
+    ASSERT_TRUE(ended) << "the recording went on";
+    const std::string reason = failed[0][0].value<std::string>();
+    EXPECT_EQ(reason.rfind("the recording device stopped", 0), 0u) << reason;
+    EXPECT_FALSE(engine.Recording());
+    const TRecordEngine::TRecordResult r = engine.Stop();
+    EXPECT_EQ(r.Reason, reason);
+    const std::vector<int16_t> recorded = SoxSamples16(file);
+    EXPECT_EQ(int64_t(recorded.size() / 2), r.Frames);
+    EXPECT_GE(r.Frames, rate);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, InputGoingAway,
+                         testing::Values(InputAwayCase{"SinkUnloaded", TRecServerKind::SoundServer},
+                                         InputAwayCase{"JackServerEnds", TRecServerKind::LowLatency}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+namespace {
+
+struct MonitorKindCase {
+    const char* Name;
+    TRecServerKind Kind;
+};
+
+void PrintTo(const MonitorKindCase& c, std::ostream* os) { *os << c.Name; }
+
+class MonitorOnServer : public testing::TestWithParam<MonitorKindCase> {};
+
+double PeakDb(std::span<const TStereoSample> aFrames)
+{
+    float peak = 0;
+    for (const TStereoSample& f : aFrames)
+        peak = std::max({peak, std::fabs(f.Left), std::fabs(f.Right)});
+    return 20 * std::log10(std::max(peak, 1e-6f));
+}
+
+}   // namespace
+
+// Monitoring with nobody reading the input: a tone stepping from -30 to -6 dB shows at -6 dB in
+// the meter feed within 100 ms of the input's time, which goes on all the while.
+TEST_P(MonitorOnServer, ShowsALevelStepAtOnceAndTheTimeGoesOn)
+{
+    const MonitorKindCase& c = GetParam();
+    TRecServerRig rig(c.Kind);
+    if (!rig.skip.empty())
+        GTEST_SKIP() << rig.skip;
+    const int rate = RecRate(c.Kind);
+    std::vector<int16_t> signal;
+    for (const double db : {-30.0, -6.0}) {
+        for (const float v : Sine(int64_t(rate) * 3 / 2, 440, rate, std::pow(10.0, db / 20))) {
+            signal.push_back(int16_t(std::lrint(v * 32767.0f)));
+            signal.push_back(int16_t(std::lrint(v * 32767.0f)));
+        }
+    }
+    TTempDir dir;
+    TRecordEngine engine(nullptr);
+    TRecordEngine::TMonitorSettings settings;
+    settings.Rate = rate;
+    settings.Device = rig.device;
+    std::vector<std::pair<int64_t, double>> feeds;   // input time, peak
+    QObject::connect(&engine, &TRecordEngine::Frames, [&](std::span<const TStereoSample> aFrames, int64_t aMs, bool) {
+        feeds.emplace_back(aMs, PeakDb(aFrames));
+    });
+    std::string why;
+    ASSERT_TRUE(rig.Play(signal, [&] { return engine.StartMonitor(*rig.input, settings, why); }, dir.Path().string()))
+        << why;
+    rig.WaitPlayed(8000);
+    engine.StopMonitor();
+    ASSERT_GT(feeds.size(), 100u);
+    const auto loud = std::find_if(feeds.begin(), feeds.end(), [](const auto& f) { return f.second > -7; });
+    ASSERT_NE(loud, feeds.end()) << "the meters never saw -6 dB; last " << feeds.back().second << " dB";
+    const auto quiet = std::find_if(std::make_reverse_iterator(loud), feeds.rend(),
+                                    [](const auto& f) { return f.second > -33 && f.second < -27; });
+    ASSERT_NE(quiet, feeds.rend()) << "the meters never saw -30 dB before";
+    EXPECT_LE(loud->first - quiet->first, 100) << "from -30 dB at " << quiet->first << " ms to -6 dB at " << loud->first;
+    EXPECT_GT(feeds.back().first - feeds.front().first, 2000) << "the input's time stood still";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, MonitorOnServer,
+                         testing::Values(MonitorKindCase{"Pcm", TRecServerKind::Pcm},
+                                         MonitorKindCase{"SoundServer", TRecServerKind::SoundServer},
+                                         MonitorKindCase{"LowLatency", TRecServerKind::LowLatency}),
+                         [](const auto& info) { return std::string(info.param.Name); });

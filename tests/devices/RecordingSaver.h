@@ -1,0 +1,16 @@
+#pragma once
+// The saver a recording test writes into: 16-bit stereo RIFF WAVE at Rate, opened on File.
+#include "audiofiles/WavSaveRiffPcm.h"
+
+#include <memory>
+#include <string>
+
+inline std::unique_ptr<TWavSave> OpenRecordingSaver(const std::string& aFile, int aRate = 44100)
+{
+    auto saver = std::make_unique<TWavSaveRiffPcm>();
+    saver->SetFrequency(aRate);
+    saver->SetStereo(true);
+    saver->SetBitsPerSample(16);
+    saver->Open(aFile);
+    return saver;
+}
