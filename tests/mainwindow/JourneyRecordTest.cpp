@@ -12,6 +12,7 @@
 #include "samplestore/WavTmpDocument.h"
 #include "waveview/WavSubEditor.h"
 #include "support/ModalAnswers.h"
+#include "support/PacatPlayer.h"
 #include "support/PulseTestSink.h"
 #include "support/SoundTestServers.h"
 #include "support/Signals.h"
@@ -34,6 +35,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 namespace {
 
@@ -131,19 +133,15 @@ protected:
         aForm.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&aForm));
     }
-    // Plays Samples into the sink; the process runs on while the window records.
+    // Plays Samples into the sink; pacat runs on while the window records.
     void Play(const std::vector<int16_t>& aSamples)
     {
-        const std::string file = dir.File("signal.raw");
-        std::ofstream(file, std::ios::binary)
-            .write(reinterpret_cast<const char*>(aSamples.data()), std::streamsize(aSamples.size() * 2));
-        player.start("pacat", {"--playback", "--device=" + QString::fromStdString(sink->Name()), "--rate=44100",
-                               "--channels=2", "--format=s16le", "--raw", QString::fromStdString(file)});
-        ASSERT_TRUE(player.waitForStarted(5000));
+        player = std::make_unique<TPacatPlayer>(sink->Name(), aSamples, dir.Path().string());
+        ASSERT_TRUE(player->Why().empty()) << player->Why();
     }
     void WaitPlayed()
     {
-        ASSERT_TRUE(QTest::qWaitFor([this] { return player.state() == QProcess::NotRunning; }, 15000));
+        ASSERT_TRUE(player->WaitDone(15000));
         QTest::qWait(300);   // the monitor's last frames reach the recording
     }
     // Answers the start dialog: the target and the name, then Start.
@@ -186,7 +184,7 @@ protected:
     }
 
     std::unique_ptr<TPulseTestSink> sink;
-    QProcess player;
+    std::unique_ptr<TPacatPlayer> player;
 };
 
 TEST_F(JourneyRecord, RecordsAFileFromTheInputPausesAndStopsWithEverySample)
