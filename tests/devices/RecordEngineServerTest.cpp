@@ -140,9 +140,15 @@ public:
         if (kind == TRecServerKind::Pcm) {
             alsa = std::make_unique<TAlsaTestConfig>();
             alsa->Use("pcm.!default { type pulse\n device \"" + sink->Monitor() + "\" }\n");
-        } else if (kind == TRecServerKind::SoundServer) {
-            device = SoundServerDeviceIndex(TSoundDirection::Capture, sink->Monitor());
         }
+    }
+
+    // The number of the sink's monitor in the program's list, looked up just before it is
+    // opened: other tests load and unload sinks meanwhile, and the list is numbered anew.
+    int Device() const
+    {
+        return kind == TRecServerKind::SoundServer ? SoundServerDeviceIndex(TSoundDirection::Capture, sink->Monitor())
+                                                    : -1;
     }
 
     // Starts the engine through Begin, then the signal: into the sink (whose monitor the input
@@ -182,7 +188,6 @@ public:
     std::unique_ptr<TPulseTestSink> sink;
     std::unique_ptr<TAlsaTestConfig> alsa;
     std::unique_ptr<TWavInp> input;
-    int device = -1;
     std::unique_ptr<TPacatPlayer> pacat;
     std::unique_ptr<TJackTestClient> jack;
     int64_t frameCount = 0;
@@ -217,7 +222,6 @@ TEST_P(RecordedKnownSignal, EqualsItSampleForSample)
     TRecordEngine engine(nullptr);
     TRecordEngine::TRecordSettings settings;
     settings.Rate = rate;
-    settings.Device = rig.device;
     int parts = 0;
     if (c.Target == KnownSignalCase::Split) {
         settings.SplitFiles = true;
@@ -229,6 +233,7 @@ TEST_P(RecordedKnownSignal, EqualsItSampleForSample)
     QSignalSpy failed(&engine, &TRecordEngine::Failed);
     std::string why;
     const auto begin = [&] {
+        settings.Device = rig.Device();
         return c.Target == KnownSignalCase::Store
                    ? engine.StartIntoStore(*rig.input, store, settings, why)
                    : engine.StartIntoFile(*rig.input, OpenRecordingSaver(dir.File("part0.wav"), rate), settings, why);
@@ -279,10 +284,12 @@ TEST(RecordEngineOnServer, FullDiskStopsWithTheReasonAndLeavesAReadableFile)
     const std::string file = dir.File("full.wav");
     TRecordEngine engine(nullptr);
     TRecordEngine::TRecordSettings settings;
-    settings.Device = rig.device;
     QSignalSpy failed(&engine, &TRecordEngine::Failed);
     std::string why;
-    const auto begin = [&] { return engine.StartIntoFile(*rig.input, OpenRecordingSaver(file), settings, why); };
+    const auto begin = [&] {
+        settings.Device = rig.Device();
+        return engine.StartIntoFile(*rig.input, OpenRecordingSaver(file), settings, why);
+    };
     // The limit comes after pacat has started: a child would inherit it.
     const ::testing::AssertionResult played = rig.Play(signal, begin, dir.Path().string());
     bool stopped = false;
@@ -330,7 +337,7 @@ TEST(RecordEngineOnServer, KilledProgramLeavesTheRecordingReadable)
     const std::string file = dir.File("killed.wav");
     QProcess recorder;
     const auto begin = [&] {
-        recorder.start(ARV_RECORD_KILLED_HELPER, {QString::number(rig.device), QString::fromStdString(file)});
+        recorder.start(ARV_RECORD_KILLED_HELPER, {QString::number(rig.Device()), QString::fromStdString(file)});
         // The signal begins once the program records.
         return recorder.waitForReadyRead(10000) && recorder.readAllStandardOutput().startsWith("recording");
     };
@@ -386,10 +393,12 @@ TEST_P(InputGoingAway, StopsTheRecordingWithTheReasonAndAFinishedFile)
     TRecordEngine engine(nullptr);
     TRecordEngine::TRecordSettings settings;
     settings.Rate = rate;
-    settings.Device = rig.device;
     QSignalSpy failed(&engine, &TRecordEngine::Failed);
     std::string why;
-    const auto begin = [&] { return engine.StartIntoFile(*rig.input, OpenRecordingSaver(file, rate), settings, why); };
+    const auto begin = [&] {
+        settings.Device = rig.Device();
+        return engine.StartIntoFile(*rig.input, OpenRecordingSaver(file, rate), settings, why);
+    };
     ASSERT_TRUE(rig.Play(KnownSignal(5, rate), begin, dir.Path().string())) << why;
     ASSERT_TRUE(QTest::qWaitFor([&] { return engine.FramesWritten() >= rate; }, 8000)) << "nothing recorded";
     if (jack)
@@ -454,13 +463,16 @@ TEST_P(MonitorOnServer, ShowsALevelStepAtOnceAndTheTimeGoesOn)
     TRecordEngine engine(nullptr);
     TRecordEngine::TMonitorSettings settings;
     settings.Rate = rate;
-    settings.Device = rig.device;
     std::vector<std::pair<int64_t, double>> feeds;   // input time, peak
     QObject::connect(&engine, &TRecordEngine::Frames, [&](std::span<const TStereoSample> aFrames, int64_t aMs, bool) {
         feeds.emplace_back(aMs, PeakDb(aFrames));
     });
     std::string why;
-    ASSERT_TRUE(rig.Play(signal, [&] { return engine.StartMonitor(*rig.input, settings, why); }, dir.Path().string()))
+    const auto begin = [&] {
+        settings.Device = rig.Device();
+        return engine.StartMonitor(*rig.input, settings, why);
+    };
+    ASSERT_TRUE(rig.Play(signal, begin, dir.Path().string()))
         << why;
     rig.WaitPlayed(8000);
     engine.StopMonitor();
