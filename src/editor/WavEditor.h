@@ -79,6 +79,8 @@ public:
     // Without Text the default line; with Text and 0 < Percent < 100 also the progress window.
     void ShowStatus(const std::string& aText, int aPercent);
     void RefreshView();
+    // Repaints the wave view (a recording adds to it while it runs).
+    void RedrawWave();
     void SetCursorPosition(int64_t aFrame);
     void SetCursorPositionMs(int64_t aMs);
     int64_t GetCursorPositionMs() const;
@@ -155,7 +157,6 @@ protected:
 private:
     class TRangeHostAdapter;
 
-    void RedrawWave();
     void UpdateControlsSilently(bool aEnable);
     void ZoomOutFull();
     void InitialZoom();

@@ -262,10 +262,19 @@ TRemotePlan PlanRemoteCommand(const TArvRemoteStruct& aRemote, int64_t aNumSampl
         plan.Position = ClampedPosition(first, aNumSamples);
         return plan;
     }
-    static const std::array<std::pair<const char*, TRemoteAction>, 4> plain{{
+    if (word == "RECORD") {
+        TRemotePlan plan = Do(TRemoteAction::Record);
+        if (first.Text == "BUFFER") {
+            plan.RecordTarget = TRemotePlan::TRecordTarget::Document;
+        } else if (first.Text == "FILE" && !Arg(aRemote, 2).Text.empty()) {
+            plan.RecordTarget = TRemotePlan::TRecordTarget::File;
+            plan.Text = Arg(aRemote, 2).Text;
+        }
+        return plan;
+    }
+    static const std::array<std::pair<const char*, TRemoteAction>, 3> plain{{
         {"REWIND", TRemoteAction::Rewind},
         {"STOP", TRemoteAction::Stop},
-        {"RECORD", TRemoteAction::Record},
         {"HIDE", TRemoteAction::Hide},
     }};
     for (const auto& [name, action] : plain)

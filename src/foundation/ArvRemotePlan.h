@@ -74,6 +74,8 @@ struct TRemotePlan {
     bool On = false;
     bool AllOff = false;
     bool Recorder = false;
+    // Record: the target the recording goes into; a file's name is in Text.
+    enum class TRecordTarget { Last, Document, File } RecordTarget = TRecordTarget::Last;
     TRemoteQuery Query = TRemoteQuery::Other;
 };
 

@@ -91,6 +91,10 @@ public:
     // type and format, without questions; an empty File is the document's own file, type and
     // format. True when the file was written.
     bool SaveForRemote(const std::string& aFile, int32_t aFileType, int32_t aFileFormat);
+    // An empty store for the current slot's document: a recording goes into it.
+    bool OpenEmptySlotStore() { return OpenSlotStore(nullptr); }
+    // Every editor takes edits again, or none does (while a recording runs).
+    void EnableEditorsForRecording(bool aEnable);
     // Closes every editor in slot order, stopping at the first that stays open.
     void CloseAllEditors();
     void WmAskClearClipboard(bool aWithoutAsking);

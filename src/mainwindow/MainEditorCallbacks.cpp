@@ -91,6 +91,14 @@ void TMainDocuments::EnableEditors(bool aEnable, const TWavEditor* aExcept)
             editor->setEnabled(aEnable);
 }
 
+void TMainDocuments::EnableEditorsForRecording(bool aEnable)
+{
+    EnableEditors(aEnable);
+    for (TWavEditor* editor : editors)
+        if (editor)
+            editor->EnableEditing(aEnable);
+}
+
 void TMainDocuments::EditorChannelSelectChanged(int aChannel, bool aSelected)
 {
     playback.SetChannel(aChannel, aSelected);

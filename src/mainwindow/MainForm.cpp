@@ -14,8 +14,11 @@
 #include <cstdio>
 
 TMainForm::TMainForm(QWidget* aParent)
-    : QMainWindow(aParent), playback(*this, documents, cfg), documents(*this, playback, cfg)
+    : QMainWindow(aParent), playback(*this, documents, cfg), documents(*this, playback, cfg),
+      recorder(*this, documents, playback, cfg)
 {
+    playback.SetRecorder(&recorder);
+    recorder.PowerOffComputer = [this] { PowerOffAfterRecording(); };
     // The settings ask their questions in boxes and keep stored windows on this screen.
     InstallQtCfgWindowSystem();
     const auto toFront = [this] { QMetaObject::invokeMethod(this, &TMainForm::BringToFront, Qt::QueuedConnection); };
@@ -34,6 +37,7 @@ TMainForm::TMainForm(QWidget* aParent)
 
     CheckVersionUpdate();
     LoadConfig(cfg);
+    recorder.ResetRecorderSettings();
     playback.ApplyPriority(cfg.Priority);
     documents.EditorWindowState = ReadMDIChildMaximized() ? Qt::WindowMaximized : Qt::WindowNoState;
     move(-9999, -9999);
@@ -94,6 +98,9 @@ bool TMainForm::event(QEvent* aEvent)
         return true;
     case MainMessage::ReloadClosedDocument:
         documents.WmReloadClosedDocument(posted->WParam != 0, posted->LParam);
+        return true;
+    case MainMessage::StopRecording:
+        recorder.WmStopRecording(posted->LParam == MainMessage::ShutDownAfterStop);
         return true;
     case MainMessage::UpdateMenuChecks:
         WmUpdateMenuChecks();

@@ -11,6 +11,7 @@
 #include "mainwindow/FatalErrorBoxes.h"
 #include "mainwindow/MainDocuments.h"
 #include "mainwindow/MainPlayback.h"
+#include "mainwindow/MainRecorder.h"
 #include "mainwindow/MainWindowLink.h"
 #include "mainwindow/SingleInstance.h"
 #include "mainwindow/StartupSwitches.h"
@@ -67,6 +68,7 @@ public:
     TCfg& Cfg() { return cfg; }
     TMainPlayback& Playback() { return playback; }
     TMainDocuments& Documents() { return documents; }
+    TMainRecorder& Recorder() { return recorder; }
     QMdiArea* MDIClient() const override { return mdiClient; }
     THtmlHelp* Help() const { return help; }
     QLabel* StatusPanel(int aIndex) const { return statusPanels.at(size_t(aIndex)); }
@@ -156,6 +158,8 @@ private:
     // MainShutdown
     bool FormCloseQuery();
     void FormClose();
+    // A recording that ended with the automatic stop switches the computer off from here.
+    void PowerOffAfterRecording();
     void TmrCloseTimer();
     // MainState
     // The check marks of the menus follow once the current event is done.
@@ -229,7 +233,6 @@ private:
     TFatalErrorBoxes fatalErrorBoxes;
     TInstanceAnswer instanceAnswer;
     std::unique_ptr<TMainRemote> remote;
-    std::unique_ptr<TWavInp> input;
     std::unique_ptr<TWelcomeSound> welcomeSound;
 
     QMdiArea* mdiClient = nullptr;
@@ -307,4 +310,6 @@ private:
     // playback: an editor going still finds the window and playback whole.
     TMainPlayback playback;
     TMainDocuments documents;
+    // Before both: a recording still running ends into them.
+    TMainRecorder recorder;
 };

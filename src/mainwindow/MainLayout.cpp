@@ -78,6 +78,8 @@ void TMainForm::BuildWindow()
     documents.SetEditButton(btnEdit);
     connect(btnEdit, &QAbstractButton::clicked, &documents, &TMainDocuments::BtnEditClick);
     playback.BuildTransport(bar, toolBarPanel);
+    // Record, pause and record level follow the play buttons, before the position bar.
+    recorder.BuildButtons(bar, bar->indexOf(toolBarPanel->findChild<QWidget*>("TimeTrackBar")), toolBarPanel);
     bar->addStretch();
     bar->addWidget(btnHelp);
     bar->addWidget(exitButton);
@@ -111,6 +113,7 @@ void TMainForm::BuildWindow()
     masterColumn->addWidget(audioLevelVolumePanel);
     masterColumn->addWidget(displays->BuildMiniSpectrum(masterPanel), 0, Qt::AlignHCenter);
     playback.SetLevelMeter(audioLevelVolumePanel);
+    recorder.BuildPanels(mdiClient, audioLevelVolumePanel);
     // Down while the plug-in list is open.
     btnPlugins = OnOffButton(masterPanel, "BtnPlugins", "Plugins", 4);
     masterColumn->addWidget(btnPlugins);
@@ -236,6 +239,12 @@ void TMainForm::BuildMenus()
     for (QAction* item : {runItems.Play, runItems.PlayBackward, runItems.PlayEndlessLoop, runItems.PlayFile})
         item->setCheckable(true);
     playback.ConnectRunMenu(runItems);
+    run->addSeparator();
+    TMainRecorder::TRunMenu recordItems{};
+    recordItems.Record = AddItem(run, "MnuRunRecord", "MnuRunRecord");
+    recordItems.RecordLevel = AddItem(run, "MnuRunRecordLevel", "MnuRunRecordLevel");
+    recordItems.RecordLevel->setCheckable(true);
+    recorder.ConnectRunMenu(recordItems);
     mainMenu->addMenu(run);
 
     QMenu* view = AddMenu(mainMenu, "MnuView");

@@ -15,9 +15,11 @@ constexpr int HideToTray = 0x469;
 constexpr int StartupFiles = 0x470;
 constexpr int StartPlayback = 0x479;   // WParam backward, LParam speed factor
 constexpr int PlaybackEnd = 0x47A;     // WParam 1: rewind as well
+constexpr int StopRecording = 0x47B;   // LParam ShutDownAfterStop: then switch the computer off
 constexpr int AskClearClipboard = 0x483;      // WParam 1: clear it without asking
 constexpr int UpdateMenuChecks = 0x484;
 constexpr int ReloadClosedDocument = 0x485;   // WParam 1: silently; LParam the position
+constexpr int64_t ShutDownAfterStop = 12345678;
 }   // namespace MainMessage
 
 class TMainMessageEvent : public QEvent {

@@ -5,6 +5,7 @@
 
 #include "mainwindow/MainDisplays.h"
 #include "mainwindow/MainDocuments.h"
+#include "mainwindow/MainRecorder.h"
 #include "mainwindow/MainWindowLink.h"
 
 #include "audiofiles/WavSave.h"
@@ -307,6 +308,8 @@ void TMainPlayback::ApplyPriority(int aPriority)
 
 void TMainPlayback::StopAll()
 {
+    if (recorder)
+        recorder->StopAll();
     ApplyPriority(cfg.Priority);
     if (playEngine->Playing())
         StopPlayback();

@@ -26,6 +26,7 @@ class QWidget;
 class TCfg;
 class TMainDisplays;
 class TMainDocuments;
+class TMainRecorder;
 class TMainWindowLink;
 class TPlayEngine;
 class TProgressBarForm;
@@ -81,6 +82,11 @@ public:
     void PostPlayAgain();
     void StopPlayback();
     void StopAll();
+    // A recording or monitoring is stopped by StopAll too.
+    void SetRecorder(TMainRecorder* aRecorder) { recorder = aRecorder; }
+    // While recording, Stop stands in Play's place; the recorded time is the total time.
+    void ShowRecordingTransport(bool aRecording);
+    void SetTotalTime(int64_t aMs) { totalTime = aMs; }
     // The process priority: [Default] Priority while nothing plays, PriorityAudio while it does.
     void ApplyPriority(int aPriority);
     void WmStartPlayback(bool aBackward, int aSpeedFactor);
@@ -176,6 +182,7 @@ private:
     TCfg& cfg;
     std::unique_ptr<TWavOut> output;
     TPlayEngine* playEngine;
+    TMainRecorder* recorder = nullptr;
 
     TVclxToolBarButton* btnPlay = nullptr;
     TVclxToolBarButton* btnStop = nullptr;

@@ -1,5 +1,6 @@
 #include "mainwindow/MainRemote.h"
 
+#include "audiofiles/ArvLoadSave.h"
 #include "devices/SlotTime.h"
 #include "editor/WavEditor.h"
 #include "filters/catalogue/ArvFilter.h"
@@ -14,7 +15,9 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <utility>
 
 #include <unistd.h>
@@ -147,8 +150,7 @@ int64_t TMainRemote::Run(const TRemotePlan& aPlan)
         playback.StopAll();
         return RemoteCode::Done;
     case TRemoteAction::Record:
-        // The record engine is not part of the program yet: the command is not known.
-        return RemoteCode::UnknownCommand;
+        return Record(aPlan);
     case TRemoteAction::Hide:
         if (form.isVisible() && AllWindowsShown())
             form.HideToTray();
@@ -288,7 +290,7 @@ int64_t TMainRemote::RunEffect(const TRemotePlan& aPlan)
 int64_t TMainRemote::Status(const TRemotePlan& aPlan)
 {
     if (aPlan.Recorder)
-        return 0;   // nothing records while the program has no record engine
+        return RecorderStatus(aPlan.Query);
     const TWav& wav = form.documents.Slots().CurrentSlot();
     switch (aPlan.Query) {
     case TRemoteQuery::Running:
@@ -303,6 +305,56 @@ int64_t TMainRemote::Status(const TRemotePlan& aPlan)
         return form.playback.PlayTimeMs();
     case TRemoteQuery::TotalTime:
         return form.playback.TotalTimeMs();
+    case TRemoteQuery::Other:
+        break;
+    }
+    return 0;
+}
+
+int64_t TMainRemote::Record(const TRemotePlan& aPlan)
+{
+    form.playback.StopAll();
+    TRecorderSettings& next = form.recorder.RecorderSettings();
+    if (aPlan.RecordTarget == TRemotePlan::TRecordTarget::Document) {
+        next.FileType = 0;
+        next.FileFormat = 1;
+    } else if (aPlan.RecordTarget == TRemotePlan::TRecordTarget::File) {
+        const std::filesystem::path name(aPlan.Text);
+        std::string extension = name.extension().string();
+        std::transform(extension.begin(), extension.end(), extension.begin(),
+                       [](unsigned char c) { return char(std::tolower(c)); });
+        if (extension == ".arv") {
+            next.FileType = FileTypeArv;
+            next.FileFormat = form.cfg.FileType == FileTypeArv ? form.cfg.FileFormat : 1;
+        } else if (extension == ".mp3") {
+            next.FileType = FileTypeMP3;
+            next.FileFormat = 85;
+        } else {
+            next.FileType = FileTypeRiff;
+            next.FileFormat = 1;
+        }
+        next.BaseName = (name.parent_path() / name.stem()).string();
+    }
+    next.Remote = true;
+    form.recorder.NewUnattendedDocument();
+    form.recorder.StartRecording(false);
+    return RemoteCode::Done;
+}
+
+int64_t TMainRemote::RecorderStatus(TRemoteQuery aQuery) const
+{
+    const TMainRecorder& recorder = form.recorder;
+    switch (aQuery) {
+    case TRemoteQuery::Running:
+        return recorder.IsRecording() ? 1 : 0;
+    case TRemoteQuery::FileSize:
+        return recorder.RecordedFileSize();
+    case TRemoteQuery::Position:
+    case TRemoteQuery::TotalSamples:
+        return recorder.RecordedFrames();
+    case TRemoteQuery::Time:
+    case TRemoteQuery::TotalTime:
+        return recorder.RecordedTimeMs();
     case TRemoteQuery::Other:
         break;
     }

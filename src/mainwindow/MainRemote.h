@@ -33,6 +33,10 @@ private:
     int64_t RunShow(const TRemotePlan& aPlan);
     int64_t RunEffect(const TRemotePlan& aPlan);
     int64_t Status(const TRemotePlan& aPlan);
+    // RECORD: into the document or a file named by the command, in a new document; unsaved work
+    // stays where it is and no file is replaced.
+    int64_t Record(const TRemotePlan& aPlan);
+    int64_t RecorderStatus(TRemoteQuery aQuery) const;
     int64_t Save(const std::string& aFile);
     // Moves the current document's position to Position, as a seek does.
     void SeekTo(int64_t aPosition);

@@ -5,6 +5,7 @@
 #include "controls/SettingsNotWritten.h"
 #include "devices/ArvEndSignal.h"
 #include "devices/WavInp.h"
+#include "foundation/ArvShutdownComputer.h"
 #include "mainwindow/MainDisplays.h"
 #include "mainwindow/MainRemote.h"
 #include "mainwindow/WelcomeSound.h"
@@ -118,4 +119,11 @@ void TMainForm::TmrCloseTimer()
     close();
     if (tmrCloseTag > CloseGraceMs)
         std::_Exit(0);
+}
+
+void TMainForm::PowerOffAfterRecording()
+{
+    // Every close question from here on passes without asking, as the system closes the program.
+    ComputerShuttingDown = true;
+    ::PowerOffComputer();
 }

@@ -82,10 +82,9 @@ void TMainForm::CreateDevices()
 {
     const auto kind = TWavIOFactoryType(cfg.DriverMode);
     playback.SetOutput(TWavIOFactory::CreateOutput(kind));
-    input = TWavIOFactory::CreateInput(kind);
-    for (TWavIO* device : {static_cast<TWavIO*>(playback.Output()), static_cast<TWavIO*>(input.get())})
-        if (device)
-            device->SetWindow(this);
+    recorder.SetInput(TWavIOFactory::CreateInput(kind));
+    if (TWavIO* device = playback.Output())
+        device->SetWindow(this);
 }
 
 void TMainForm::SetupHelp()

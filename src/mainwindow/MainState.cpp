@@ -34,6 +34,8 @@ bool TMainForm::UpdateControlStates(bool aEnable)
     terms.TrackProcessorOpen = documents.TrackProcessorOpen();
     terms.Streaming = documentSlots.Streaming;
     terms.SpeedFactorOne = playback.SpeedFactorOne();
+    terms.InputStarted = recorder.IsRecording() || recorder.IsMonitoring();
+    terms.RecordLevel = recorder.IsMonitoring();
     const TWav& wav = documentSlots.CurrentSlot();
     terms.Savable = terms.HasSamples && (documentSlots.EditorMode || documentSlots.NewFileMode
                                              ? wav.Modified || wav.TagsModified
@@ -49,9 +51,11 @@ bool TMainForm::UpdateControlStates(bool aEnable)
     mnuFileSave->setEnabled(states.Save);
     mnuFileSaveAs->setEnabled(states.SaveAs);
     btnEdit->setEnabled(states.Edit);
+    recorder.EnableButtons(states.RecordLevelButton, states.Record);
     mnuEditOpen->setEnabled(states.EditOpen);
     mnuEditClose->setEnabled(states.EditClose);
-    documents.EnableCurrentEditor(aEnable);
+    // While a recording runs into it, the editor only shows it.
+    documents.EnableCurrentEditor(aEnable && !recorder.IsRecording());
     PostUpdateMenuChecks();
     return states.Ready;
 }

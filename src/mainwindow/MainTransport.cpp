@@ -75,7 +75,7 @@ void TMainPlayback::BuildTransport(QHBoxLayout* aBar, QWidget* aPanel)
     timeTrackBar->setObjectName("TimeTrackBar");
     timeTrackBar->setToolTip("#PlayPosition");
     timeTrackBar->SetMax(TimeBarMax);
-    timeTrackBar->setMinimumWidth(120);
+    timeTrackBar->setMinimumWidth(60);   // leaves room for the record buttons in a small window
     aBar->addWidget(timeTrackBar, 1);
 
     connect(btnPlay, &QAbstractButton::clicked, this, &TMainPlayback::BtnPlayClick);
@@ -141,6 +141,12 @@ void TMainPlayback::ConnectRunMenu(const TRunMenu& aItems)
         BtnLoopClick();
     });
     connect(mnuRunPlayFile, &QAction::triggered, this, &TMainPlayback::MnuRunPlayFileClick);
+}
+
+void TMainPlayback::ShowRecordingTransport(bool aRecording)
+{
+    btnStop->setVisible(aRecording);
+    btnPlay->setVisible(!aRecording);
 }
 
 void TMainPlayback::EnableTransport(bool aSeek, bool aPlay, bool aRewindEnd, bool aPlayFile)

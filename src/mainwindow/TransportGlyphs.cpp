@@ -69,6 +69,19 @@ QImage TransportGlyph(TTransportGlyph aGlyph, int aSize)
         p.drawPath(Triangle(QRectF(tip.x() - bar * 1.5, tip.y() - bar * 2.2, bar * 3, bar * 2.2), false));
         break;
     }
+    case TTransportGlyph::Record:
+        p.setBrush(QColor(200, 30, 30));
+        p.drawEllipse(QRectF(m, m, h, h));
+        break;
+    case TTransportGlyph::Pause:
+        p.drawRect(QRectF(m + h * 0.1, m, h * 0.3, h));
+        p.drawRect(QRectF(m + h * 0.6, m, h * 0.3, h));
+        break;
+    case TTransportGlyph::RecordLevel:
+        // Rising bars of a level meter.
+        for (int i = 0; i < 4; ++i)
+            p.drawRect(QRectF(m + i * h / 4, m + h * (0.75 - i * 0.25), h / 5, h * (0.25 + i * 0.25)));
+        break;
     }
     return image;
 }

@@ -3,6 +3,6 @@
 
 #include <QImage>
 
-enum class TTransportGlyph { Rewind, Backward, Play, Stop, Forward, EndPos, Loop };
+enum class TTransportGlyph { Rewind, Backward, Play, Stop, Forward, EndPos, Loop, Record, Pause, RecordLevel };
 
 QImage TransportGlyph(TTransportGlyph aGlyph, int aSize = 18);

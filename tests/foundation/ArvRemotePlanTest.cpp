@@ -135,6 +135,13 @@ TEST(RemotePlan, ArgumentsOfFiltersFadesEffectsAndStatus)
     EXPECT_TRUE(PlanLine("status record").Recorder);
     EXPECT_EQ(PlanLine("status play foo").Query, TRemoteQuery::Other);
     EXPECT_EQ(PlanLine("status foo").Query, TRemoteQuery::Other);
+
+    EXPECT_EQ(PlanLine("record buffer").RecordTarget, TRemotePlan::TRecordTarget::Document);
+    plan = PlanLine("record file \"Side A.mp3\"");
+    EXPECT_EQ(plan.RecordTarget, TRemotePlan::TRecordTarget::File);
+    EXPECT_EQ(plan.Text, "Side A.mp3") << "a quoted name keeps its case";
+    EXPECT_EQ(PlanLine("record file").RecordTarget, TRemotePlan::TRecordTarget::Last);
+    EXPECT_EQ(PlanLine("record tape").RecordTarget, TRemotePlan::TRecordTarget::Last);
 }
 
 // More than ten tokens: the plan reads the first nine arguments and nothing beyond.

@@ -135,7 +135,7 @@ TEST_F(RemoteFixture, LinesAnswerTheirCodesAndValues)
         {"status play position", "66150"},
         {"status play time", "1500"},
         {"foo", "101"},
-        {"record", "101"},
+        // Nothing records here: RECORD itself is a journey of its own.
         {"status record", "0"},
         {"status foo", "0"},
         {"edit foo", "1"},

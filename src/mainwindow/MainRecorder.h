@@ -1,0 +1,178 @@
+#pragma once
+// The main window's recording: the record, pause and record-level buttons and their Run-menu
+// entries, the start of a recording into the current document or a file (with its questions and
+// the start dialog), its stop and the loading of what was recorded, the record-level monitoring
+// with its panel and the recorder filters' panel, and the recording view that draws a file
+// recording as it grows. The frames themselves move in TRecordEngine. Its concerns live in files
+// of their own: starting and stopping (MainRecord), monitoring and its panels (MainMonitor) and
+// the recording view (MainRecordView).
+
+#include "dsp/StereoSample.h"
+#include "mainwindow/RecordFilters.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+class QAction;
+class QCheckBox;
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
+class QTimer;
+class QWidget;
+class TArvPlayBackLoop;
+class TCfg;
+class TMainDocuments;
+class TMainPlayback;
+class TMainWindowLink;
+class TRecordEngine;
+class TVclxAudioLevelVolumePanel;
+class TVclxToolBarButton;
+class TWavInp;
+class TWavSave;
+class TWavSubEditor;
+class TWavTmp;
+
+// The settings of the next recording: the defaults of the settings file, changed by a remote
+// command or a scheduled recording.
+struct TRecorderSettings {
+    int32_t FileType = 1;   // 0 the document's store, 1 WAVE, 2 own container, 3 MP3, 8.. codec plug-ins
+    int32_t FileFormat = 1;
+    std::string BaseName;   // may hold a folder; empty: the configured recorder name
+    int32_t Bitrate = 0;    // kbit/s; 0: the encoder's settings
+    int32_t BitsPerSample = 16;
+    int32_t Frequency = 0;   // 0: the settings' format
+    bool Stereo = true;
+    bool Remote = false;      // started by a remote command: the file is not loaded afterwards
+    bool Scheduled = false;   // started by the scheduler: the same
+};
+
+class TMainRecorder : public QObject {
+    Q_OBJECT
+public:
+    TMainRecorder(TMainWindowLink& aWindow, TMainDocuments& aDocuments, TMainPlayback& aPlayback, TCfg& aCfg);
+    ~TMainRecorder() override;
+
+    // The record, pause and record-level buttons, placed in Bar from Index on.
+    void BuildButtons(QHBoxLayout* aBar, int aIndex, QWidget* aPanel);
+    // The record-level panel and the recorder filters' panel float at the top of Area (the
+    // document area below the tool bar); the recorded level also shows in Meter.
+    void BuildPanels(QWidget* aArea, TVclxAudioLevelVolumePanel* aMeter);
+    struct TRunMenu {
+        QAction* Record;
+        QAction* RecordLevel;
+    };
+    void ConnectRunMenu(const TRunMenu& aItems);
+    // The input device of the settings' kind, in place of the one there was.
+    void SetInput(std::unique_ptr<TWavInp> aInput);
+
+    bool IsRecording() const;
+    bool IsMonitoring() const;
+    bool Paused() const;
+    // Stops a recording and monitoring (every transport command comes here first).
+    void StopAll();
+    void EnableButtons(bool aRecordLevel, bool aRecord);
+    void StopRecording();
+    // The stop the engine or a remote asks for, run once the current event is done: with
+    // ShutDown the computer is switched off after it.
+    void WmStopRecording(bool aShutDown);
+    void ResetRecorderSettings();
+    TRecorderSettings& RecorderSettings() { return recorderSettings; }
+    // Starts recording into the document or a file; Ask puts the questions the settings allow.
+    // False when it did not start (the buttons are idle again, a failure was told).
+    bool StartRecording(bool aAsk);
+    // A new document for a recording nobody watches (remote, scheduled): a document with unsaved
+    // changes is kept in its editor and the recording takes a free slot.
+    void NewUnattendedDocument();
+    void NewDocumentWithoutEditor();
+    // What a remote STATUS RECORD reads.
+    int64_t RecordedFileSize() const;
+    int64_t RecordedFrames() const;
+    int64_t RecordedTimeMs() const;
+    // Set before the computer is switched off: questions are answered without a box.
+    bool ShuttingDown = false;
+    // Switches the computer off; the window sets it to the platform's routine.
+    std::function<void()> PowerOffComputer;
+
+private:
+    // MainRecord
+    void BtnRecordClick();
+    void BtnPauseClick();
+    void MnuRunRecordClick();
+    void MnuRunRecordLevelClick();
+    bool CreateRecordingFile(bool aAskCreate, bool aAskOverwrite);
+    // A saver for the next split part, opened without questions.
+    std::unique_ptr<TWavSave> OpenNextSplitFile(std::string& aWhy);
+    std::unique_ptr<TWavSave> OpenRecordingSaver(const std::string& aFileName, std::string& aWhy);
+    void RestoreIdleButtons();
+    void RecordFailed(const std::string& aReason);
+    void ShowError(const QString& aText);
+    bool QuestionsSilenced() const;
+    void EngineFrames(std::span<const TStereoSample> aFrames, int64_t aTimeMs, bool aRead);
+    void EnginePlayTimeChanged(int64_t aTimeMs);
+    void EngineNewSecond(int64_t aTimeMs);
+    void EngineFramesWritten(std::span<const TStereoSample> aFrames);
+    void UpdateEditorWhileRecording();
+    // Runs the recorder filters of the settings over a block (the engine's chain).
+    bool CreateRecordFilters(int aRate, bool aStereo);
+    bool CheckPlaybackLoopDevice(bool aShowError, bool aForce);
+    bool StartPlaybackLoop(int aRate, int aChannels);
+    void StopPlaybackLoop();
+    void SaveConfigWithNotice(bool aShow);
+    // MainMonitor
+    void BtnRecordLevelClick();
+    // Starts the engine's monitoring with the filters made and, when Loop, the monitoring loop.
+    bool StartMonitoring(bool aLoop, std::string& aWhy);
+    void ShowRecordLevelPanel(bool aShow);
+    void ShowRecordFiltersPanel();
+    void cbLoopRecordLevelClick();
+    void BtnRecordFilterClick(int aSlot);
+    // MainRecordView
+    void CreateRecordView(int64_t aStartMs);
+    void FeedRecordView(std::span<const TStereoSample> aFrames);
+    void ScrollRecordView();
+    void FreeRecordView();
+    void PostFreeRecordView();
+
+    TMainWindowLink& window;
+    TMainDocuments& documents;
+    TMainPlayback& playback;
+    TCfg& cfg;
+    TRecordEngine* engine;
+    std::unique_ptr<TWavInp> input;
+    TRecordFilters recordFilters;
+    std::unique_ptr<TArvPlayBackLoop> playbackLoop;
+    TRecorderSettings recorderSettings;
+    std::unique_ptr<TWavSave> pendingSaver;   // opened for the recording about to start
+    int64_t lastScrollTime = 0, lastCursorTime = 0;
+
+    TVclxToolBarButton* btnRecord = nullptr;
+    TVclxToolBarButton* btnPause = nullptr;
+    TVclxToolBarButton* btnRecordLevel = nullptr;
+    QAction* mnuRunRecord = nullptr;
+    QAction* mnuRunRecordLevel = nullptr;
+    TVclxAudioLevelVolumePanel* masterMeter = nullptr;
+    QWidget* recordLevelPanel = nullptr;
+    TVclxAudioLevelVolumePanel* recordLevelMeter = nullptr;
+    QCheckBox* cbLoopRecordLevel = nullptr;
+    QWidget* recordFiltersPanel = nullptr;
+    std::array<QPushButton*, TRecordFilters::SlotCount> btnRecordFilters{};
+    QLabel* saveCfgInfoPanel = nullptr;
+
+    // The recording view: its own store at a 25th of the rate, two envelope points per 50 frames.
+    QPointer<TWavSubEditor> recordView;
+    std::unique_ptr<TWavTmp> recordViewStore;
+    std::vector<TStereoSample> recordViewMoveBlock;
+    TStereoSample viewMin{1.0f, 1.0f}, viewMax{-1.0f, -1.0f};
+    int viewCounter = 0;
+    int64_t viewWritePos = 0, viewOffset = 0;
+    int viewRate = 0;
+};

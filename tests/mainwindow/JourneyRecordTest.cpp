@@ -1,0 +1,358 @@
+// Recording as a user does it: the record button, the start dialog answered through its
+// buttons, pause and stop, with a known signal played into a sink of the test's own and recorded
+// from its monitor through the test sound server; the files checked with sox afterwards.
+#include "mainwindow/MainForm.h"
+
+#include "controls/VclxToolBarButton.h"
+#include "mainwindow/EditorJourney.h"
+#include "mainwindow/MainFormFixture.h"
+#include "mainwindow/MenuJourney.h"
+#include "foundation/ArvCfg.h"
+#include "foundation/ArvUtils.h"
+#include "samplestore/WavTmpDocument.h"
+#include "waveview/WavSubEditor.h"
+#include "support/ModalAnswers.h"
+#include "support/PacatPlayer.h"
+#include "support/PulseTestSink.h"
+#include "support/SoundTestServers.h"
+#include "support/Signals.h"
+#include "support/Tools.h"
+#include "support/TxrCoverage.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QComboBox>
+#include <QImage>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const bool recorderMainKeys = RegisterTxrKeys(
+    "arvmain.txr", {"Recording", "AlreadyExist", "overwrite", "DontShowThisMsgAgain", "CreateRecorderFile",
+                    "PressOkWhenReadyForRecording", "ErrInvalidFrequencyMP3Enc", "ErrAsioPlaybackLoopSameDevice",
+                    "Warning", "Error", "ErrNoRecordingSaver", "ErrRecordingStoreOpen", "ErrCreateRecorderFile",
+                    "ErrRecordingDeviceStart", "ErrNoRecordingDevice", "ErrRecordingStopped", "WarnRecordingOverruns"});
+
+constexpr int RecRate = 44100;
+constexpr int64_t LeadInFrames = RecRate;       // silence first: an idle sink's monitor starts late
+constexpr int64_t NoiseFrames = 2 * RecRate;
+
+// 16-bit stereo noise after a second of silence, each sample a whole 16-bit value, so that the
+// sink's monitor gives it back exactly.
+std::vector<int16_t> KnownSignal(uint32_t aSeed)
+{
+    const std::vector<float> noise = SeededNoise(NoiseFrames * 2, aSeed, 0.5f);
+    std::vector<int16_t> samples(size_t(LeadInFrames * 2), 0);
+    for (const float v : noise)
+        samples.push_back(int16_t(std::lrint(v * 32767.0f)));
+    return samples;
+}
+
+// Where the noise of Signal begins in Got (interleaved): the first place its first eight
+// frames stand; -1 when they do not.
+int64_t SignalStart(const TSamples& aGot, const std::vector<int16_t>& aSignal)
+{
+    const size_t first = size_t(LeadInFrames * 2);
+    for (size_t at = 0; at + 16 <= aGot.size(); at += 2) {
+        bool same = true;
+        for (size_t k = 0; k < 16 && same; ++k)
+            same = std::lrint(aGot[at + k] * 32768.0f) == aSignal[first + k];
+        if (same)
+            return int64_t(at / 2);
+    }
+    return -1;
+}
+
+// Frames of Got from Start on that differ from the noise of Signal; -1 when all of it is there.
+int64_t NoiseMismatch(const TSamples& aGot, int64_t aStart, const std::vector<int16_t>& aSignal)
+{
+    const size_t first = size_t(LeadInFrames * 2);
+    const size_t count = aSignal.size() - first;
+    if (size_t(aStart * 2) + count > aGot.size())
+        return int64_t(aGot.size() / 2) - aStart;
+    for (size_t k = 0; k < count; ++k)
+        if (std::lrint(aGot[size_t(aStart * 2) + k] * 32768.0f) != aSignal[first + k])
+            return int64_t(k / 2);
+    return -1;
+}
+
+// One line through aurivestra-remote to this process's window, whose events run meanwhile; its
+// printed answer.
+std::string RecordRemoteLine(const std::string& aLine)
+{
+    QProcess remote;
+    remote.start(QString::fromStdString(GetProgramFolder() + "aurivestra-remote"),
+                 {"--pid", QString::number(QCoreApplication::applicationPid()), QString::fromStdString(aLine)});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return remote.state() == QProcess::NotRunning; }, 30000)) << aLine;
+    return remote.readAllStandardOutput().trimmed().toStdString();
+}
+
+class JourneyRecord : public MainFormFixture {
+protected:
+    void SetUp() override
+    {
+        if (const std::string why = PulseServerMissing(); !why.empty())
+            GTEST_SKIP() << "no test sound server to record from: " << why;
+        if (const std::string missing = MissingTools({"sox", "pacat"}); !missing.empty())
+            GTEST_SKIP() << "missing tools: " << missing;
+        MainFormFixture::SetUp();
+        sink = std::make_unique<TPulseTestSink>("arv_rec");
+        ASSERT_TRUE(sink->Loaded()) << sink->Why();
+        cfg.DriverMode = 1;
+        cfg.RecorderDevice = SoundServerDeviceIndex(TSoundDirection::Capture, sink->Monitor());
+        ASSERT_GE(cfg.RecorderDevice, 0) << sink->Monitor() << " is not among the recording devices";
+        cfg.PlaybackDevice = SoundServerDeviceIndex(TSoundDirection::Playback, sink->Name());
+        cfg.Frequency = RecRate;
+        cfg.Bits = 16;
+        cfg.Stereo = true;
+        cfg.FileType = 1;
+        cfg.FileFormat = 1;
+        cfg.QueryRecord = false;
+        cfg.WaveFormDisplay = false;
+        Save();
+    }
+    // Starts the window, in front.
+    void StartWindow(TMainForm& aForm)
+    {
+        Start(aForm);
+        aForm.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&aForm));
+    }
+    // Plays Samples into the sink; pacat runs on while the window records.
+    void Play(const std::vector<int16_t>& aSamples)
+    {
+        player = std::make_unique<TPacatPlayer>(sink->Name(), aSamples, dir.Path().string());
+        ASSERT_TRUE(player->Why().empty()) << player->Why();
+    }
+    void WaitPlayed()
+    {
+        ASSERT_TRUE(player->WaitDone(15000));
+        QTest::qWait(300);   // the monitor's last frames reach the recording
+    }
+    // Answers the start dialog: the target and the name, then Start.
+    static void AnswerStartDialog(bool aIntoFile, const QString& aName, bool aMono = false)
+    {
+        AnswerNextModal([=](QWidget* aW) {
+            auto* target = aW->findChild<QComboBox*>("coboxTarget");
+            target->setCurrentIndex(aIntoFile ? 1 : 0);
+            emit target->activated(target->currentIndex());
+            auto* stereo = aW->findChild<QComboBox*>("coboxStereo");
+            stereo->setCurrentIndex(aMono ? 0 : 1);
+            emit stereo->activated(stereo->currentIndex());
+            if (aIntoFile) {
+                auto* name = aW->findChild<QLineEdit*>("edFileName");
+                name->selectAll();
+                QTest::keyClicks(name, aName);
+            }
+            Click(*aW->findChild<QPushButton*>("BtnStart"));
+        });
+    }
+    // Stop, as a user presses it: a box at the stop (overruns, a failure) is answered and fails
+    // the test with its text instead of holding it.
+    static void PressStop(TMainForm& aForm)
+    {
+        // Armed only for this press, so that it answers no box of a later step.
+        const auto armed = std::make_shared<bool>(true);
+        const auto told = std::make_shared<QString>();
+        AnswerModalWhen([armed](QWidget* aW) { return *armed && qobject_cast<QMessageBox*>(aW); },
+                        [told](QWidget* aW) {
+                            *told = static_cast<QMessageBox*>(aW)->text();
+                            ClickMessageBox(aW, QMessageBox::Ok);
+                        });
+        Click(*Button(aForm, "BtnStop"));
+        *armed = false;
+        EXPECT_TRUE(told->isEmpty()) << told->toStdString();
+    }
+    static TVclxToolBarButton* Button(TMainForm& aForm, const char* aName)
+    {
+        return aForm.findChild<TVclxToolBarButton*>(aName);
+    }
+
+    std::unique_ptr<TPulseTestSink> sink;
+    std::unique_ptr<TPacatPlayer> player;
+};
+
+TEST_F(JourneyRecord, RecordsAFileFromTheInputPausesAndStopsWithEverySample)
+{
+    cfg.WaveFormDisplay = true;
+    Save();
+    TMainForm form;
+    StartWindow(form);
+    const std::vector<int16_t> signal = KnownSignal(44);
+    AnswerStartDialog(true, "Take");
+    Click(*Button(form, "BtnRecord"));
+    ASSERT_TRUE(form.Recorder().IsRecording());
+    EXPECT_TRUE(Button(form, "BtnPause")->isVisible());
+    EXPECT_FALSE(Button(form, "BtnRecordLevel")->isVisible());
+    Play(signal);
+    WaitPlayed();
+    // The recording view draws the file as it grows, two points for every 50 frames.
+    auto* view = form.findChild<TWavSubEditor*>("RecordView");
+    ASSERT_TRUE(view && view->isVisible()) << "no recording view";
+    EXPECT_GT(view->NumSamples(), 0);
+    // A pause in the silence after the signal: the time stands while it lasts.
+    Click(*Button(form, "BtnPause"));
+    const int64_t pausedAt = form.Playback().PlayTimeMs();
+    QTest::qWait(400);
+    EXPECT_LE(form.Playback().PlayTimeMs() - pausedAt, 20);
+    Click(*Button(form, "BtnPause"));
+    QTest::qWait(200);
+    PressStop(form);
+    EXPECT_FALSE(form.Recorder().IsRecording());
+    EXPECT_TRUE(Button(form, "BtnRecordLevel")->isVisible());
+    EXPECT_FALSE(Button(form, "BtnRecord")->Down());
+    EXPECT_FALSE(form.findChild<TWavSubEditor*>("RecordView")) << "the recording view goes with the recording";
+
+    const std::string file = cfg.PathRecorder + "Take.wav";
+    ASSERT_TRUE(fs::exists(file));
+    EXPECT_EQ(form.Documents().Slots().CurrentSlot().FileName, file) << "the recording is loaded";
+    const TSamples got = SoxSamples(file);
+    const int64_t start = SignalStart(got, signal);
+    ASSERT_GE(start, 0) << "the signal's start is not in the recording";
+    EXPECT_EQ(NoiseMismatch(got, start, signal), -1);
+}
+
+TEST_F(JourneyRecord, RecordsIntoTheDocumentInMonoWithEqualChannels)
+{
+    TMainForm form;
+    StartWindow(form);
+    AnswerStartDialog(false, {}, true);
+    ChooseMenuItem(form, "MnuRun", "MnuRunRecord");
+    ASSERT_TRUE(form.Recorder().IsRecording());
+    Play(KnownSignal(45));
+    WaitPlayed();
+    PressStop(form);
+    const TWav& wav = form.Documents().Slots().CurrentSlot();
+    ASSERT_GT(wav.NumSamples, NoiseFrames);
+    EXPECT_TRUE(wav.Modified) << "a recording into the document waits to be saved";
+    const TSamples samples = DocumentSamples(wav);
+    double loud = 0;
+    for (size_t i = 0; i < samples.size(); i += 2) {
+        ASSERT_EQ(samples[i], samples[i + 1]) << "frame " << i / 2;
+        loud = std::max(loud, double(std::abs(samples[i])));
+    }
+    EXPECT_GT(loud, 0.1) << "the signal is in the document";
+}
+
+TEST_F(JourneyRecord, SplitPartsAreNumberedAndJoinToTheSignal)
+{
+    cfg.SplitFiles = true;
+    cfg.SplitFileSeconds = 1;
+    Save();
+    TMainForm form;
+    StartWindow(form);
+    const std::vector<int16_t> signal = KnownSignal(46);
+    AnswerStartDialog(true, "Side");
+    Click(*Button(form, "BtnRecord"));
+    ASSERT_TRUE(form.Recorder().IsRecording());
+    Play(signal);
+    WaitPlayed();
+    PressStop(form);
+    // Split parts are always numbered, from the first on.
+    std::vector<std::string> joined;
+    for (int n = 1; fs::exists(cfg.PathRecorder + "Side" + ZeroPad(n, 3) + ".wav"); ++n)
+        joined.push_back(cfg.PathRecorder + "Side" + ZeroPad(n, 3) + ".wav");
+    ASSERT_GE(joined.size(), 4u) << "a recording of over three seconds in parts of one";
+    EXPECT_EQ(form.Documents().Slots().CurrentSlot().FileName, joined.back()) << "the last part is loaded";
+    const std::string whole = dir.File("whole.wav");
+    joined.push_back(whole);
+    Sox(joined);
+    const TSamples got = SoxSamples(whole);
+    const int64_t start = SignalStart(got, signal);
+    ASSERT_GE(start, 0);
+    EXPECT_EQ(NoiseMismatch(got, start, signal), -1) << "no frame lost or doubled at the parts' edges";
+}
+
+TEST_F(JourneyRecord, ARefusedStartSaysWhyAndTheButtonsAreIdleAgain)
+{
+    struct TCase {
+        const char* Name;
+        bool UnloadSink;   // the monitor it was to record from is gone
+        int32_t FileType, FileFormat, Rate;
+        const char* Told;   // a part of the box's text
+    };
+    for (const TCase c : {TCase{"a device that will not open", true, 1, 1, RecRate, ""},
+                          TCase{"MP3 below 32 kHz", false, 3, 85, 22050, "22050 Hz"}}) {
+        SCOPED_TRACE(c.Name);
+        if (c.UnloadSink)
+            sink->Unload();
+        cfg.FileType = c.FileType;
+        cfg.FileFormat = c.FileFormat;
+        cfg.Frequency = c.Rate;
+        Save();
+        TMainForm form;
+        StartWindow(form);
+        AnswerStartDialog(true, "Lost");
+        const auto texts = AnswerMessageBoxes({QMessageBox::Ok});
+        Click(*Button(form, "BtnRecord"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !texts->isEmpty(); }, 5000)) << "no box said why";
+        EXPECT_TRUE(texts->first().contains(c.Told)) << texts->first().toStdString();
+        EXPECT_FALSE(form.Recorder().IsRecording());
+        EXPECT_FALSE(Button(form, "BtnRecord")->Down());
+        EXPECT_FALSE(Button(form, "BtnPause")->isVisible());
+        EXPECT_TRUE(Button(form, "BtnRecordLevel")->isVisible());
+        EXPECT_TRUE(Button(form, "BtnPlay")->isVisible());
+        EXPECT_FALSE(Button(form, "BtnStop")->isVisible());
+        EXPECT_FALSE(fs::exists(cfg.PathRecorder + "Lost.mp3")) << "no file is made for a refused start";
+    }
+}
+
+TEST_F(JourneyRecord, TheRecordLevelButtonShowsTheLiveLevelInItsPanel)
+{
+    TMainForm form;
+    StartWindow(form);
+    Click(*Button(form, "BtnRecordLevel"));
+    ASSERT_TRUE(form.Recorder().IsMonitoring());
+    QWidget* panel = form.findChild<QWidget*>("RecordLevelPanel");
+    ASSERT_TRUE(panel && panel->isVisible());
+    QWidget* meter = form.findChild<QWidget*>("RecordLevelMeter");
+    const QImage quiet = meter->grab().toImage();
+    Play(KnownSignal(47));
+    // The noise arrives after the second of silence; the meter shows it while it plays.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return meter->grab().toImage() != quiet; }, 4000)) << "the meter stood still";
+    WaitPlayed();
+    Click(*Button(form, "BtnRecordLevel"));
+    EXPECT_FALSE(form.Recorder().IsMonitoring());
+    EXPECT_FALSE(panel->isVisible());
+}
+
+TEST_F(JourneyRecord, ARemoteRecordingNeverReplacesAFileNorLoadsWhatItRecorded)
+{
+    TMainForm form;
+    StartWindow(form);
+    const std::string earlier = cfg.PathRecorder + "Remote.wav";
+    std::ofstream(earlier) << "an earlier take";
+    const std::vector<int16_t> signal = KnownSignal(48);
+    EXPECT_EQ(RecordRemoteLine("RECORD FILE \"" + cfg.PathRecorder + "Remote.wav\""), "100");
+    ASSERT_TRUE(form.Recorder().IsRecording()) << "no start dialog and no question held it";
+    EXPECT_EQ(RecordRemoteLine("STATUS RECORD"), "1");
+    Play(signal);
+    WaitPlayed();
+    EXPECT_GT(std::stoll(RecordRemoteLine("STATUS RECORD TOTALSAMPLES")), NoiseFrames);
+    EXPECT_EQ(RecordRemoteLine("STOP"), "100");
+    EXPECT_EQ(RecordRemoteLine("STATUS RECORD"), "0");
+    EXPECT_EQ(ReadFileBytes(earlier), "an earlier take");
+    const std::string file = cfg.PathRecorder + "Remote001.wav";
+    ASSERT_TRUE(fs::exists(file));
+    EXPECT_TRUE(form.Documents().Slots().CurrentSlot().FileName.empty()) << "a remote recording is not loaded";
+    const TSamples got = SoxSamples(file);
+    const int64_t start = SignalStart(got, signal);
+    ASSERT_GE(start, 0);
+    EXPECT_EQ(NoiseMismatch(got, start, signal), -1);
+}
+
+}   // namespace
