@@ -38,6 +38,7 @@ class TTagLinePanel;
 class TVclxToolBarButton;
 class THtmlHelp;
 class TMainClientArea;
+class TMainMixer;
 class TMainStream;
 class TMainRemote;
 class TMenuStylerXP;
@@ -237,6 +238,7 @@ private:
     QSystemTrayIcon* trayIcon = nullptr;
     QWidget* masterPanel = nullptr;
     TVclxAudioLevelVolumePanel* audioLevelVolumePanel = nullptr;
+    TMainMixer* mainMixer = nullptr;   // the mixer half of the master panel (MainMixer)
     TMainStream* stream = nullptr;   // opening HTTP streams and their panel
     // The effects panel beside the master panel, holding the plug-in list under its title.
     QSplitter* masterEffectsHSplitPanel = nullptr;

@@ -5,6 +5,7 @@
 
 #include "controls/MenuStylerXP.h"
 #include "controls/VclxAudioLevelVolumePanel.h"
+#include "mainwindow/MainMixer.h"
 #include "controls/VclxToolBarButton.h"
 #include "help/HtmlHelp.h"
 #include "mainwindow/ArvMainToolDock.h"
@@ -103,6 +104,7 @@ void TMainForm::BuildWindow()
     audioLevelVolumePanel->SetOrientation(TVclxAudioLevelOrientation::aloVertical);
     masterColumn->addWidget(audioLevelVolumePanel);
     playback.SetLevelMeter(audioLevelVolumePanel);
+    mainMixer = new TMainMixer(*this, cfg, masterPanel, masterColumn, audioLevelVolumePanel);
     // Down while the plug-in list is open.
     btnPlugins = OnOffButton(masterPanel, "BtnPlugins", "Plugins", 4);
     masterColumn->addWidget(btnPlugins);
@@ -230,6 +232,7 @@ void TMainForm::BuildMenus()
             &TMainForm::MnuViewDefaultPosClick);
     connect(AddItem(view, "MnuViewDefault", "MnuViewDefault"), &QAction::triggered, this,
             &TMainForm::RequestDefaultView);
+    mainMixer->AddViewItems(view);
     mainMenu->addMenu(view);
 
     QMenu* tools = AddMenu(mainMenu, "MnuTools");
@@ -238,6 +241,7 @@ void TMainForm::BuildMenus()
     mnuToolsPlugins->menuAction()->setCheckable(true);
     connect(mnuToolsPlugins, &QMenu::aboutToShow, this, &TMainForm::MnuToolsPluginsClick);
     tools->addMenu(mnuToolsPlugins);
+    mainMixer->AddToolsItems(tools);
     mainMenu->addMenu(tools);
     BuildWindowMenu(mainMenu);
 

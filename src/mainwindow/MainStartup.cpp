@@ -3,6 +3,7 @@
 #include "mainwindow/MainForm.h"
 
 #include "controls/VclxAudioLevelVolumePanel.h"
+#include "mainwindow/MainMixer.h"
 
 #include "audiofiles/ArvPluginManager.h"
 #include "help/ArvWebBrowser.h"
@@ -110,6 +111,7 @@ void TMainForm::WmStartupConfig()
     ListAudioDevices(cfg.DriverMode, nullptr, &playbackDevices, nullptr, nullptr);
     playbackAvailable = !playbackDevices.empty() && switches.PlaybackAllowed;
     mixerAllowed = switches.MixerAllowed;
+    mainMixer->Start(playbackAvailable, mixerAllowed);
     if (!switches.WebBrowserAllowed) {
         help->Handler().CanActiveX = false;
         SetWebBrowserAllowed(false);
