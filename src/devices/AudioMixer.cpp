@@ -91,6 +91,20 @@ bool TAudioMixer::OpenMixer()
     for (int kind = 0; kind < AudioMixerDestinationCount; ++kind)
         if ((kind == 0 ? device.DestinationPlayIndex() : device.DestinationRecordIndex()) >= 0)
             destinations.push_back(std::make_unique<TAudioMixerDestination>(kind, &device));
+    // The news of the program's own writes come like those of any other: posted.
+    device.SetWriteListener([this] {
+        if (writeNewsQueued)
+            return;
+        writeNewsQueued = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                writeNewsQueued = false;
+                if (device.IsOpen())
+                    DeviceNews();
+            },
+            Qt::QueuedConnection);
+    });
     for (const int descriptor : device.PollDescriptors()) {
         auto notifier = std::make_unique<QSocketNotifier>(descriptor, QSocketNotifier::Read);
         connect(notifier.get(), &QSocketNotifier::activated, this, [this] { DeviceNews(); });

@@ -135,6 +135,7 @@ private:
     TAudioMixerDialogLink* dialog = nullptr;
     TAudioMixerDialogFactory dialogFactory;
     bool switching = false;
+    bool writeNewsQueued = false;
     std::unique_ptr<QTimer> changeDeviceTimer;
 };
 

@@ -36,8 +36,27 @@ std::optional<TSoundDevice> CardMixer(int aCard)
                         snd_ctl_card_info_get_name(info.get())};
 }
 
+// The type of a configured control device; empty when it cannot be read.
+std::string ControlType(const std::string& aName)
+{
+    snd_config_t* definition = nullptr;
+    if (snd_config_update() < 0 || snd_config_search_definition(snd_config, "ctl", aName.c_str(), &definition) < 0)
+        return {};
+    std::string type;
+    snd_config_t* entry = nullptr;
+    const char* text = nullptr;
+    if (snd_config_search(definition, "type", &entry) >= 0 && snd_config_get_string(entry, &text) >= 0)
+        type = text;
+    snd_config_delete(definition);
+    return type;
+}
+
 bool ControlOpens(const std::string& aName)
 {
+    // The plug-in of a serial-line amplifier crashes the process when its line is missing: an
+    // amplifier is no mixer of ours, so it is never opened.
+    if (ControlType(aName) == "arcam_av")
+        return false;
     snd_ctl_t* raw = nullptr;
     if (snd_ctl_open(&raw, aName.c_str(), SND_CTL_NONBLOCK) < 0)
         return false;
@@ -290,7 +309,7 @@ int TMixerDevice::WriteVolume(int aElement, TMixerSide aSide, const std::vector<
         if (error < 0)
             return error;
     }
-    return 0;
+    return Written(aElement, 0);
 }
 
 int TMixerDevice::ReadSwitch(int aElement, TMixerSide aSide, bool& aOn) const
@@ -315,7 +334,7 @@ int TMixerDevice::WriteSwitch(int aElement, TMixerSide aSide, bool aOn)
         return -ENODEV;
     const int error = aSide == TMixerSide::Playback ? snd_mixer_selem_set_playback_switch_all(e, aOn ? 1 : 0)
                                                     : snd_mixer_selem_set_capture_switch_all(e, aOn ? 1 : 0);
-    return error < 0 ? error : 0;
+    return Written(aElement, error);
 }
 
 int TMixerDevice::ReadEnumItem(int aElement, unsigned& aItem) const
@@ -334,7 +353,17 @@ int TMixerDevice::WriteEnumItem(int aElement, unsigned aItem)
     if (!e)
         return -ENODEV;
     const int error = snd_mixer_selem_set_enum_item(e, SND_MIXER_SCHN_MONO, aItem);
-    return error < 0 ? error : 0;
+    return Written(aElement, error);
+}
+
+int TMixerDevice::Written(int aElement, int aError)
+{
+    if (aError < 0)
+        return aError;
+    handle->pending.emplace_back(aElement, false);
+    if (writeListener)
+        writeListener();
+    return 0;
 }
 
 std::vector<int> TMixerDevice::PollDescriptors() const

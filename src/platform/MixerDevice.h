@@ -77,8 +77,13 @@ public:
     // order, after the sound system is done with them (so the handler may close the mixer).
     using TElementChange = std::function<void(int aElement, bool aRemoved)>;
     int HandleEvents(const TElementChange& aChanged);
+    // Called after each write that went through. A control device need not report the writes of
+    // its own user, so a written element counts among the changes HandleEvents tells of next.
+    void SetWriteListener(std::function<void()> aListener) { writeListener = std::move(aListener); }
 
 private:
+    int Written(int aElement, int aError);
+
     struct THandle;
     std::unique_ptr<THandle> handle;
     int devNr = 0;
@@ -88,4 +93,5 @@ private:
     std::vector<TMixerElement> elements;
     int playIndex = -1;
     int recordIndex = -1;
+    std::function<void()> writeListener;
 };

@@ -31,7 +31,6 @@ public:
     void SetHasFocus(bool aValue);
     bool ShowPosHint() const { return showPosHint; }
     void SetShowPosHint(bool aValue);
-    QWidget* PosHintWindow() const { return hint; }
     // The thumb's top for a position, and back.
     int ThumbTop(int aPosition) const;
     int PositionAt(int aThumbTop) const;
