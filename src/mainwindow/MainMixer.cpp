@@ -694,7 +694,8 @@ void TMainMixer::MixerLineItemClick(QAction* aItem)
                 }
             }
     }
-    BuildMasterVolumePanel();
+    // The rebuild replaces the menu's entries, this one among them: it runs once its click is over.
+    QTimer::singleShot(0, this, [this] { BuildMasterVolumePanel(); });
 }
 
 void TMainMixer::MarkSide(bool aPlay)
