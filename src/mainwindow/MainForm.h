@@ -42,6 +42,7 @@ class THtmlHelp;
 class TMainClientArea;
 class TMainDisplays;
 class TMainWindowList;
+class TMainMixer;
 class TMainStream;
 class TMainRemote;
 class TMenuStylerXP;
@@ -260,6 +261,7 @@ private:
     QSystemTrayIcon* trayIcon = nullptr;
     QWidget* masterPanel = nullptr;
     TVclxAudioLevelVolumePanel* audioLevelVolumePanel = nullptr;
+    TMainMixer* mainMixer = nullptr;   // the mixer half of the master panel (MainMixer)
     TMainStream* stream = nullptr;   // opening HTTP streams and their panel
     TMainDisplays* displays = nullptr;   // the display windows and the mini spectrum
     TMainWindowList* windowList = nullptr;   // the Window menu's document windows

@@ -5,6 +5,7 @@
 
 #include "controls/MenuStylerXP.h"
 #include "controls/VclxAudioLevelVolumePanel.h"
+#include "mainwindow/MainMixer.h"
 #include "controls/VclxToolBarButton.h"
 #include "help/HtmlHelp.h"
 #include "mainwindow/ArvMainToolDock.h"
@@ -114,6 +115,7 @@ void TMainForm::BuildWindow()
     masterColumn->addWidget(displays->BuildMiniSpectrum(masterPanel), 0, Qt::AlignHCenter);
     playback.SetLevelMeter(audioLevelVolumePanel);
     recorder.BuildPanels(mdiClient, audioLevelVolumePanel);
+    mainMixer = new TMainMixer(*this, cfg, masterPanel, masterColumn, audioLevelVolumePanel);
     // Down while the plug-in list is open.
     btnPlugins = OnOffButton(masterPanel, "BtnPlugins", "Plugins", 4);
     masterColumn->addWidget(btnPlugins);
@@ -252,6 +254,7 @@ void TMainForm::BuildMenus()
             &TMainForm::MnuViewDefaultPosClick);
     connect(AddItem(view, "MnuViewDefault", "MnuViewDefault"), &QAction::triggered, this,
             &TMainForm::RequestDefaultView);
+    mainMixer->AddViewItems(view);
     view->addSeparator();
     displays->BuildViewItems(view);
     mainMenu->addMenu(view);
@@ -262,6 +265,7 @@ void TMainForm::BuildMenus()
     mnuToolsPlugins->menuAction()->setCheckable(true);
     connect(mnuToolsPlugins, &QMenu::aboutToShow, this, &TMainForm::MnuToolsPluginsClick);
     tools->addMenu(mnuToolsPlugins);
+    mainMixer->AddToolsItems(tools);
     mainMenu->addMenu(tools);
     BuildWindowMenu(mainMenu);
 

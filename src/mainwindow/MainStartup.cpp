@@ -3,6 +3,7 @@
 #include "mainwindow/MainForm.h"
 
 #include "controls/VclxAudioLevelVolumePanel.h"
+#include "mainwindow/MainMixer.h"
 
 #include "audiofiles/ArvPluginManager.h"
 #include "help/ArvWebBrowser.h"
@@ -112,6 +113,7 @@ void TMainForm::WmStartupConfig()
     playbackAvailable = !playbackDevices.empty() && switches.PlaybackAllowed;
     mixerAllowed = switches.MixerAllowed;
     UpdateDeviceButtons();
+    mainMixer->Start(playbackAvailable, mixerAllowed);
     if (!switches.WebBrowserAllowed) {
         help->Handler().CanActiveX = false;
         SetWebBrowserAllowed(false);

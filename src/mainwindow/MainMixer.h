@@ -1,0 +1,113 @@
+#pragma once
+#include "devices/AudioMixer.h"
+
+#include <QObject>
+#include <QPixmap>
+#include <QPointer>
+
+#include <array>
+#include <memory>
+#include <string>
+
+class QAction;
+class QBoxLayout;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QTimer;
+class QToolButton;
+class TCfg;
+class TMainWindowLink;
+class TVclxAudioLevelVolumePanel;
+class TVclxHTrackBar;
+class TVclxVTrackBar;
+
+// The mixer half of the master panel: the master volume and balance bars and the mute picture
+// bound to the sound card's mixer (the playback or the recording side), the three mixer buttons
+// with their menus, the warning button when the mixer cannot serve, the mixer dialog, and the
+// level meter's range and LED-size menus.
+class TMainMixer : public QObject {
+public:
+    TMainMixer(TMainWindowLink& aWindow, TCfg& aCfg, QWidget* aMasterPanel, QBoxLayout* aMasterColumn,
+               TVclxAudioLevelVolumePanel* aMeter);
+    ~TMainMixer() override;
+
+    // The View menu's level-meter entries and the Tools menu's mixer entry.
+    void AddViewItems(QMenu* aView);
+    void AddToolsItems(QMenu* aTools);
+    // Start-up: makes the mixer when playback is available, the mixer wanted and allowed.
+    void Start(bool aPlaybackAvailable, bool aMixerAllowed);
+
+    TAudioMixer* Mixer() const { return mixer.get(); }
+    std::string BuildMasterVolumePanel();
+    void MasterVolumeFromMixer();
+    void MasterMuteFromMixer();
+    void MasterVolumeTrackBarChange();
+    void MixerMuteImageClick();
+    void ShowMixerDialog(bool aShow, int aX, TAudioMixerDialogPage aPage, int aY);
+    void MnuToolsMixerClick();
+    void MixerDialogClosed();
+    void MixerDeviceChanged();
+    void MixerControlChanged(TAudioMixerControl& aControl);
+    void SelectMixerDevice(int& aDevice);
+    void SelectMixerDeviceByName(const std::string& aName, bool aRecording);
+    void MixerLineItemClick(QAction* aItem);
+    // The side the panel serves; the record engine calls these as recording or monitoring
+    // starts and stops, and UpdateMuteImage afterwards.
+    void MixerUsePlayDevice();
+    void MixerUseRecordDevice();
+    void UpdateMuteImage();
+    bool PlaySide() const { return playSide; }
+    void SetMixerDialogPageLater(TAudioMixerDialogPage aPage);
+    void MnuVolumeLevelRangeClick(QAction* aItem);
+    void MnuVolumeLevelLEDSizeClick(QAction* aItem);
+
+protected:
+    bool eventFilter(QObject* aWatched, QEvent* aEvent) override;
+
+private:
+    void ApplyTexts();
+    void CreateMixer();
+    void FreeMixer();
+    void UnbindControls();
+    void ShowWarning(const QString& aText);
+    void FreeWarning();
+    void MixerWarningClick();
+    void PopupBelow(QMenu* aMenu, QWidget* aButton);
+    void MarkSide(bool aPlay);
+    TAudioMixerControl* VolumeControlOf(const TAudioMixerLine& aLine) const;
+    QString Text(const char* aKey) const;
+
+    TMainWindowLink& window;
+    TCfg& cfg;
+    std::unique_ptr<TAudioMixer> mixer;
+    bool playbackAvailable = false;
+    bool mixerAllowed = true;
+    bool buildRunning = false;
+    bool sliderUpdate = false;
+    bool playSide = true;
+    TAudioMixerControl* volumeControl = nullptr;
+    TAudioMixerControl* muteControl = nullptr;
+
+    TVclxAudioLevelVolumePanel* meter;
+    QWidget* mixerPanel;
+    QToolButton* btnMixerPlay;
+    QToolButton* btnMixerRecord;
+    QToolButton* btnMixerSelectChannel;
+    TVclxVTrackBar* masterVolumeTrackBar;
+    TVclxHTrackBar* masterVolumePanTrackBar;
+    QLabel* mixerMuteImage;
+    std::array<QPixmap, 4> mixerMuteImageList;
+    int muteImageShown = -1;
+    int muteTag = 0;
+    QPushButton* mixerWarning = nullptr;
+    QTimer* mixerWarningBlink;
+    QMenu* btnMixerPlayPopupMenu;
+    QMenu* btnMixerRecordPopupMenu;
+    QMenu* masterVolumeTrackBarPopupMenu;
+    QMenu* meterPopupMenu;
+    QMenu* mnuViewVolumeLevel = nullptr;
+    QAction* mnuToolsMixer = nullptr;
+    QTimer* audioMixerSetDialogPageTimer;
+    QTimer* mixerRebuildTimer;
+};
