@@ -4,6 +4,7 @@
 #include "help/HtmlHelp.h"
 #include "devices/WavInp.h"
 #include "mainwindow/MainMessages.h"
+#include "mainwindow/MainMixer.h"
 #include "mainwindow/MainRemote.h"
 #include "mainwindow/WelcomeSound.h"
 
@@ -19,6 +20,7 @@ TMainForm::TMainForm(QWidget* aParent)
 {
     playback.SetRecorder(&recorder);
     recorder.PowerOffComputer = [this] { PowerOffAfterRecording(); };
+    recorder.MixerFollowsInput = [this](bool aRecording) { mainMixer->FollowRecording(aRecording); };
     // The settings ask their questions in boxes and keep stored windows on this screen.
     InstallQtCfgWindowSystem();
     const auto toFront = [this] { QMetaObject::invokeMethod(this, &TMainForm::BringToFront, Qt::QueuedConnection); };

@@ -705,6 +705,16 @@ void TMainMixer::MarkSide(bool aPlay)
     btnMixerRecord->setChecked(!aPlay);
 }
 
+void TMainMixer::FollowRecording(bool aRecording)
+{
+    MarkSide(!aRecording);
+    if (aRecording)
+        MixerUseRecordDevice();
+    else
+        MixerUsePlayDevice();
+    UpdateMuteImage();
+}
+
 void TMainMixer::MixerUsePlayDevice()
 {
     const bool showing = mixer && mixer->DialogVisible();

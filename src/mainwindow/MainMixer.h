@@ -54,6 +54,9 @@ public:
     void MixerLineItemClick(QAction* aItem);
     // The side the panel serves; the record engine calls these as recording or monitoring
     // starts and stops, and UpdateMuteImage afterwards.
+    // Recording or record-level monitoring started (true) or ended (false): the recording side
+    // is marked and its mixer device and mute picture shown, then the playback side again.
+    void FollowRecording(bool aRecording);
     void MixerUsePlayDevice();
     void MixerUseRecordDevice();
     void UpdateMuteImage();

@@ -107,6 +107,7 @@ void TMainRecorder::BtnRecordLevelClick()
             playback.ApplyPriority(cfg.Priority);
             ShowError(window.Texts().Text("ErrRecordingDeviceStart") + "\n\n" + QString::fromStdString(why));
         } else {
+            MixerFollowsInput(true);
             ShowRecordLevelPanel(true);
             cbLoopRecordLevel->setChecked(loop);
             if (recordFilters.Any())
@@ -119,6 +120,7 @@ void TMainRecorder::BtnRecordLevelClick()
         recordFilters.Free();
         StopPlaybackLoop();
         playback.ApplyPriority(cfg.Priority);
+        MixerFollowsInput(false);
         ShowRecordLevelPanel(false);
     }
     window.UpdateControlStates(true);

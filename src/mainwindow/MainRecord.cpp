@@ -528,6 +528,7 @@ bool TMainRecorder::StartRecording(bool aAsk)
     btnPause->show();
     wav.Recording = true;
     window.UpdateControlStates(true);
+    MixerFollowsInput(true);
     playback.ApplyPriority(cfg.PriorityAudio);
     lastScrollTime = -ScrollViewMs;
     lastCursorTime = 0;
@@ -589,6 +590,7 @@ void TMainRecorder::StopRecording()
         editor->SetRecordingMode(false);
     }
     masterMeter->Reset();
+    MixerFollowsInput(false);
     FreeRecordView();
     window.UpdateControlStates(true);
     window.UpdateInfoTexts();

@@ -101,6 +101,8 @@ public:
     bool ShuttingDown = false;
     // Switches the computer off; the window sets it to the platform's routine.
     std::function<void()> PowerOffComputer;
+    // The mixer turns to the recording side while the input runs (true) and back (false).
+    std::function<void(bool aRecording)> MixerFollowsInput;
 
 private:
     // MainRecord

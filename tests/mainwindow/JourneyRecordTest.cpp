@@ -19,6 +19,7 @@
 #include "support/Tools.h"
 #include "support/TxrCoverage.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -315,8 +316,15 @@ TEST_F(JourneyRecord, TheRecordLevelButtonShowsTheLiveLevelInItsPanel)
 {
     TMainForm form;
     StartWindow(form);
+    // The master panel's mixer buttons say which side the mixer shows: recording while the input
+    // runs, playback again afterwards.
+    QAbstractButton* mixerPlay = form.findChild<QAbstractButton*>("BtnMixerPlay");
+    QAbstractButton* mixerRecord = form.findChild<QAbstractButton*>("BtnMixerRecord");
+    ASSERT_TRUE(mixerPlay && mixerRecord);
     Click(*Button(form, "BtnRecordLevel"));
     ASSERT_TRUE(form.Recorder().IsMonitoring());
+    EXPECT_TRUE(mixerRecord->isChecked());
+    EXPECT_FALSE(mixerPlay->isChecked());
     QWidget* panel = form.findChild<QWidget*>("RecordLevelPanel");
     ASSERT_TRUE(panel && panel->isVisible());
     QWidget* meter = form.findChild<QWidget*>("RecordLevelMeter");
@@ -328,6 +336,8 @@ TEST_F(JourneyRecord, TheRecordLevelButtonShowsTheLiveLevelInItsPanel)
     Click(*Button(form, "BtnRecordLevel"));
     EXPECT_FALSE(form.Recorder().IsMonitoring());
     EXPECT_FALSE(panel->isVisible());
+    EXPECT_TRUE(mixerPlay->isChecked());
+    EXPECT_FALSE(mixerRecord->isChecked());
 }
 
 TEST_F(JourneyRecord, ARemoteRecordingNeverReplacesAFileNorLoadsWhatItRecorded)
