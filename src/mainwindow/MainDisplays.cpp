@@ -22,9 +22,13 @@
 #include <QPainter>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int MiniPaintMs = 20;
+// The mini spectrum and the disco take the newest frames of an input feed, a meter block's worth.
+constexpr size_t MostMiniFrames = 2048;
 
 }   // namespace
 
@@ -143,8 +147,54 @@ void TMainDisplays::PaintMini()
     miniPaintBox->update();
 }
 
+void TMainDisplays::FollowInput(bool aFollow)
+{
+    followingInput = aFollow;
+    if (aFollow) {
+        rateBeforeInput = rate;
+        return;
+    }
+    ClearMini();
+    rate = rateBeforeInput;
+    ApplyRate();
+    if (FeedNow)
+        FeedNow();
+}
+
+void TMainDisplays::FeedFromInput(std::span<const TStereoSample> aFrames, int aRate, bool aStereo)
+{
+    if (!followingInput || aRate <= 0)
+        return;
+    if (aRate != rate) {
+        rate = aRate;
+        ApplyRate();
+    }
+    const auto count = int64_t(aFrames.size());
+    if (TFFTDisplayForm* spectrum = Spectrum())
+        spectrum->FeedFromBuffer(aFrames.data(), count, aStereo);
+    if (TOscilloscopeDisplayForm* scope = Oscilloscope())
+        scope->FeedFromBuffer(aFrames.data(), count);
+    if (TLissajousDisplay* xy = Lissajous())
+        xy->FeedFromBuffer(aFrames.data(), count);
+    FeedMini(aFrames.last(std::min(aFrames.size(), MostMiniFrames)));
+}
+
+int TMainDisplays::InputFeedFrames() const
+{
+    int frames = TFFTDisplayMini::Points;
+    if (const TFFTDisplayForm* spectrum = Spectrum())
+        frames = std::max(frames, spectrum->Size());
+    if (const TOscilloscopeDisplayForm* scope = Oscilloscope())
+        frames = std::max(frames, scope->Size());
+    if (Lissajous())
+        frames = std::max(frames, TLissajousDisplay::PeekFrames);
+    return frames;
+}
+
 void TMainDisplays::FeedFromDevice(TWavIO& aDevice)
 {
+    if (followingInput)
+        return;
     if (TFFTDisplayForm* spectrum = Spectrum())
         spectrum->FeedFromDevice(aDevice);
     if (TOscilloscopeDisplayForm* scope = Oscilloscope())
@@ -155,7 +205,7 @@ void TMainDisplays::FeedFromDevice(TWavIO& aDevice)
 
 void TMainDisplays::FeedFromDocument(TWav& aWav, int64_t aFrame)
 {
-    if (!aWav.Store || aWav.FileName.empty())
+    if (followingInput || !aWav.Store || aWav.FileName.empty())
         return;
     if (TFFTDisplayForm* spectrum = Spectrum())
         spectrum->FeedFromStore(*aWav.Store, aFrame, aWav.Stereo);
@@ -168,7 +218,12 @@ void TMainDisplays::FeedFromDocument(TWav& aWav, int64_t aFrame)
 void TMainDisplays::SourceChanged(const TWav& aWav)
 {
     if (aWav.Frequency > 0)
-        rate = aWav.Frequency;
+        (followingInput ? rateBeforeInput : rate) = aWav.Frequency;
+    ApplyRate();
+}
+
+void TMainDisplays::ApplyRate()
+{
     if (TFFTDisplayForm* spectrum = Spectrum()) {
         spectrum->SetFrequency(rate);
         spectrum->Reset(true);

@@ -49,6 +49,12 @@ public:
     void FeedFromDocument(TWav& aWav, int64_t aFrame);
     // The current document or its rate changed: the displays start again.
     void SourceChanged(const TWav& aWav);
+    // While the recording input runs the displays and the mini spectrum follow it alone, at its
+    // rate; afterwards what plays or the document again.
+    void FollowInput(bool aFollow);
+    void FeedFromInput(std::span<const TStereoSample> aFrames, int aRate, bool aStereo);
+    // The frames one input feed needs for the open displays (at least a meter's block).
+    int InputFeedFrames() const;
     // The level meter's frames, and the meter's reset while nothing plays.
     void FeedMini(std::span<const TStereoSample> aFrames);
     void ClearMini();
@@ -96,6 +102,7 @@ private:
     // A closed display's placement as a normal document window, when placements are kept.
     void StoreMDIPlacement(QWidget* aForm, const char* aName) const;
     void PaintMini();
+    void ApplyRate();
 
     QWidget& window;
     TCfg& cfg;
@@ -107,6 +114,8 @@ private:
     QMenu* optionsExtraDisplayPopupMenu = nullptr;
 
     int rate = 44100;
+    bool followingInput = false;
+    int rateBeforeInput = 44100;
     // The mini spectrum is painted at most every 20 ms.
     std::unique_ptr<TFFTDisplayMini> mini;
     TDisplayPaintBox* miniPaintBox = nullptr;

@@ -3,6 +3,7 @@
 #include "controls/ArvCfgQtWindows.h"
 #include "help/HtmlHelp.h"
 #include "devices/WavInp.h"
+#include "mainwindow/MainDisplays.h"
 #include "mainwindow/MainMessages.h"
 #include "mainwindow/MainMixer.h"
 #include "mainwindow/MainRemote.h"
@@ -20,7 +21,14 @@ TMainForm::TMainForm(QWidget* aParent)
 {
     playback.SetRecorder(&recorder);
     recorder.PowerOffComputer = [this] { PowerOffAfterRecording(); };
-    recorder.MixerFollowsInput = [this](bool aRecording) { mainMixer->FollowRecording(aRecording); };
+    recorder.FollowInput = [this](bool aRecording) {
+        mainMixer->FollowRecording(aRecording);
+        displays->FollowInput(aRecording);
+    };
+    recorder.DisplayFeedFrames = [this] { return displays->InputFeedFrames(); };
+    recorder.FeedDisplays = [this](std::span<const TStereoSample> aFrames, int aRate, bool aStereo) {
+        displays->FeedFromInput(aFrames, aRate, aStereo);
+    };
     // The settings ask their questions in boxes and keep stored windows on this screen.
     InstallQtCfgWindowSystem();
     const auto toFront = [this] { QMetaObject::invokeMethod(this, &TMainForm::BringToFront, Qt::QueuedConnection); };

@@ -107,7 +107,7 @@ void TMainRecorder::BtnRecordLevelClick()
             playback.ApplyPriority(cfg.Priority);
             ShowError(window.Texts().Text("ErrRecordingDeviceStart") + "\n\n" + QString::fromStdString(why));
         } else {
-            MixerFollowsInput(true);
+            FollowInput(true);
             ShowRecordLevelPanel(true);
             cbLoopRecordLevel->setChecked(loop);
             if (recordFilters.Any())
@@ -120,7 +120,7 @@ void TMainRecorder::BtnRecordLevelClick()
         recordFilters.Free();
         StopPlaybackLoop();
         playback.ApplyPriority(cfg.Priority);
-        MixerFollowsInput(false);
+        FollowInput(false);
         ShowRecordLevelPanel(false);
     }
     window.UpdateControlStates(true);
@@ -138,6 +138,7 @@ bool TMainRecorder::StartMonitoring(bool aLoop, std::string& aWhy)
     settings.Stereo = cfg.Stereo;
     settings.Bits = cfg.Bits;
     settings.Device = cfg.RecorderDevice;
+    settings.PeekFrames = PeekFrames();
     if (recordFilters.Any())
         settings.Filters = [this](std::span<TStereoSample> aFrames, std::string& aFilterWhy) {
             std::span<TStereoSample> kept;

@@ -48,6 +48,8 @@ constexpr int MP3Format = 85;
 constexpr int PressedByCommand = 1;
 constexpr int UpdateViewMs = 100;
 constexpr int ScrollViewMs = 20000;
+// The level meters look at the newest frames of a feed, as many as a playback feed holds at most.
+constexpr size_t MostMeterFrames = 2048;
 
 TVclxToolBarButton* RecordButton(QWidget* aParent, const char* aName, TTransportGlyph aGlyph, int aGroup)
 {
@@ -498,6 +500,7 @@ bool TMainRecorder::StartRecording(bool aAsk)
     settings.SplitFiles = cfg.SplitFiles && !intoStore;
     settings.SplitFrames = SnapToTimeGrid(int64_t(double(cfg.SplitFileSeconds) * rate), rate, grid);
     settings.NextSaver = [this](std::string& aWhy) { return OpenNextSplitFile(aWhy); };
+    settings.PeekFrames = PeekFrames();
     if (CreateRecordFilters(rate, wav.Stereo)) {
         settings.FilterLatency = recordFilters.FramesToSkip();
         settings.Filters = [this](std::span<TStereoSample> aFrames, std::string& aWhy) {
@@ -528,7 +531,7 @@ bool TMainRecorder::StartRecording(bool aAsk)
     btnPause->show();
     wav.Recording = true;
     window.UpdateControlStates(true);
-    MixerFollowsInput(true);
+    FollowInput(true);
     playback.ApplyPriority(cfg.PriorityAudio);
     lastScrollTime = -ScrollViewMs;
     lastCursorTime = 0;
@@ -590,7 +593,7 @@ void TMainRecorder::StopRecording()
         editor->SetRecordingMode(false);
     }
     masterMeter->Reset();
-    MixerFollowsInput(false);
+    FollowInput(false);
     FreeRecordView();
     window.UpdateControlStates(true);
     window.UpdateInfoTexts();
@@ -644,14 +647,23 @@ void TMainRecorder::EngineNewSecond(int64_t /*aTimeMs*/)
 
 void TMainRecorder::EngineFrames(std::span<const TStereoSample> aFrames, int64_t /*aTimeMs*/, bool /*aRead*/)
 {
+    const std::span<const TStereoSample> metered = aFrames.last(std::min(aFrames.size(), MostMeterFrames));
     float left = 0, right = 0;
-    for (const TStereoSample& frame : aFrames) {
+    for (const TStereoSample& frame : metered) {
         left = std::max(left, std::fabs(frame.Left));
         right = std::max(right, std::fabs(frame.Right));
     }
     masterMeter->SetLevels(left, right);
     if (recordLevelPanel && recordLevelPanel->isVisible())
         recordLevelMeter->SetLevels(left, right);
+    if (FeedDisplays)
+        FeedDisplays(aFrames, input->Frequency(), input->Channels() > 1);
+}
+
+int TMainRecorder::PeekFrames() const
+{
+    const int wanted = DisplayFeedFrames ? DisplayFeedFrames() : 0;
+    return std::clamp(wanted, TRecordEngine::BlockFrames, TRecordEngine::MonitorReadFrames);
 }
 
 void TMainRecorder::EngineFramesWritten(std::span<const TStereoSample> aFrames)

@@ -101,8 +101,11 @@ public:
     bool ShuttingDown = false;
     // Switches the computer off; the window sets it to the platform's routine.
     std::function<void()> PowerOffComputer;
-    // The mixer turns to the recording side while the input runs (true) and back (false).
-    std::function<void(bool aRecording)> MixerFollowsInput;
+    // The mixer and the displays turn to the input while it runs (true) and back (false).
+    std::function<void(bool aRecording)> FollowInput;
+    // The frames one feed of the open displays needs, and the feed itself at the input's rate.
+    std::function<int()> DisplayFeedFrames;
+    std::function<void(std::span<const TStereoSample> aFrames, int aRate, bool aStereo)> FeedDisplays;
 
 private:
     // MainRecord
@@ -119,6 +122,8 @@ private:
     void ShowError(const QString& aText);
     bool QuestionsSilenced() const;
     void EngineFrames(std::span<const TStereoSample> aFrames, int64_t aTimeMs, bool aRead);
+    // What each step of the engine peeks for the meters and the open displays.
+    int PeekFrames() const;
     void EnginePlayTimeChanged(int64_t aTimeMs);
     void EngineNewSecond(int64_t aTimeMs);
     void EngineFramesWritten(std::span<const TStereoSample> aFrames);

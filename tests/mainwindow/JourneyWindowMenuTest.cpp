@@ -1,6 +1,7 @@
 // A user opens three files in editors, tiles them both ways from the Window menu, and closes them
 // all; the editor whose changes the user will not give up stops the closing.
 #include "mainwindow/MenuJourney.h"
+#include "waveview/WavSubEditor.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
