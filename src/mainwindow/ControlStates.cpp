@@ -31,5 +31,6 @@ TControlStates ComputeControlStates(const TControlTerms& t)
     s.AudioTimer = s.Ready && !r;
     s.PlayFile = s.Play && !p;
     s.PlaySpeeds = p;
+    s.DeviceButtons = !r;
     return s;
 }

@@ -49,6 +49,7 @@ struct TControlStates {
     bool AudioTimer = false;
     bool PlayFile = false;     // play into a file
     bool PlaySpeeds = false;   // the speed-factor entries
+    bool DeviceButtons = false;   // the play and record device buttons
     bool operator==(const TControlStates&) const = default;
 };
 

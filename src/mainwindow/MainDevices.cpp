@@ -7,6 +7,8 @@
 #include "controls/VclxToolBarButton.h"
 #include "foundation/ArvCfgDevices.h"
 #include "foundation/ArvCfgKeys.h"
+#include "mainwindow/MainMixer.h"
+#include "mainwindow/MainRecorder.h"
 #include "mainwindow/MenuItems.h"
 #include "platform/ProcessPriority.h"
 #include "setup/ArvAudioConfigWizard.h"
@@ -26,6 +28,9 @@ constexpr std::array<const char*, 4> PriorityItems = {"MnuFilePriorityIdle", "Mn
 
 // Button n stands for device n - 1: the first is the system's own choice (the mapper).
 int DeviceOfButton(size_t aButton) { return int(aButton) + MapperDevice; }
+
+// The mixer follows a device button by the device's name, which the button's hint carries.
+std::string DeviceNameOf(const QWidget* aButton) { return aButton->toolTip().toStdString(); }
 
 }   // namespace
 
@@ -99,15 +104,18 @@ void TMainForm::BtnPlayDevClick(int aDevice)
     cfg.PlaybackDevice = aDevice;
     if (settingsLoaded)
         SetPlaybackDevice(cfg, aDevice);
+    mainMixer->SelectMixerDeviceByName(DeviceNameOf(btnPlayDev[size_t(aDevice - MapperDevice)]), false);
     if (wasPlaying)
         playback.PostPlayAgain();
 }
 
 void TMainForm::BtnRecDevClick(int aDevice)
 {
+    recorder.StopAll();
     cfg.RecorderDevice = aDevice;
     if (settingsLoaded)
         SetRecorderDevice(cfg, aDevice);
+    mainMixer->SelectMixerDeviceByName(DeviceNameOf(btnRecDev[size_t(aDevice - MapperDevice)]), true);
 }
 
 void TMainForm::MnuFilePriorityClick(int aPriority)
@@ -129,6 +137,7 @@ void TMainForm::UpdatePriorityChecks()
 bool TMainForm::RunAudioConfigWizard()
 {
     const uint8_t kindBefore = cfg.DriverMode;
+    const bool mixerBefore = cfg.Mixer;
     if (!ExecuteAudioConfigWizard(this, cfg))
         return false;
     cfg.DeviceWizardOk = true;
@@ -138,7 +147,13 @@ bool TMainForm::RunAudioConfigWizard()
         playback.StopAll();
         CreateDevices();
     }
+    recorder.ResetRecorderSettings();
     UpdateDeviceButtons();
+    // A mixer switched on or off shows at once; the wizard may also have chosen other mixer
+    // devices, which the side now marked takes up.
+    if (cfg.Mixer != mixerBefore && masterPanel->isVisibleTo(this))
+        mainMixer->Rebuild();
+    mainMixer->FollowMarkedSide();
     return true;
 }
 

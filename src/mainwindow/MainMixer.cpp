@@ -708,11 +708,22 @@ void TMainMixer::MarkSide(bool aPlay)
 void TMainMixer::FollowRecording(bool aRecording)
 {
     MarkSide(!aRecording);
-    if (aRecording)
-        MixerUseRecordDevice();
-    else
+    FollowMarkedSide();
+}
+
+void TMainMixer::FollowMarkedSide()
+{
+    if (playSide)
         MixerUsePlayDevice();
+    else
+        MixerUseRecordDevice();
     UpdateMuteImage();
+}
+
+void TMainMixer::Rebuild()
+{
+    FreeMixer();
+    CreateMixer();
 }
 
 void TMainMixer::MixerUsePlayDevice()

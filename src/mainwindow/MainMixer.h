@@ -57,6 +57,10 @@ public:
     // Recording or record-level monitoring started (true) or ended (false): the recording side
     // is marked and its mixer device and mute picture shown, then the playback side again.
     void FollowRecording(bool aRecording);
+    // The mixer device and mute picture of the side marked now, after the settings changed.
+    void FollowMarkedSide();
+    // The mixer made again for a changed [Flags] Mixer: shown when wanted, gone when not.
+    void Rebuild();
     void MixerUsePlayDevice();
     void MixerUseRecordDevice();
     void UpdateMuteImage();

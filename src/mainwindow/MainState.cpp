@@ -52,6 +52,8 @@ bool TMainForm::UpdateControlStates(bool aEnable)
     mnuFileSaveAs->setEnabled(states.SaveAs);
     btnEdit->setEnabled(states.Edit);
     recorder.EnableButtons(states.RecordLevelButton, states.Record);
+    // Through their panel, so that each button keeps whether its device exists.
+    btnPlayDev[0]->parentWidget()->setEnabled(states.DeviceButtons);
     mnuEditOpen->setEnabled(states.EditOpen);
     mnuEditClose->setEnabled(states.EditClose);
     // While a recording runs into it, the editor only shows it.

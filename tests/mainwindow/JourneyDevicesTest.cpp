@@ -1,16 +1,32 @@
-// A user picks the playback and recording device with the master panel's buttons, lowers the
-// program's priority from the File menu, and clicks the time track bar, which gives the keys back
-// to the window a few seconds later; the settings file and the process follow.
+// A user picks the playback and recording device with the master panel's buttons, and the mixer
+// follows to the device of the same name; the buttons rest while the record level is monitored.
+// The user lowers the program's priority from the File menu, and clicks the time track bar, which
+// gives the keys back to the window a few seconds later; the settings file and the process follow.
 #include "mainwindow/MenuJourney.h"
 
 #include "controls/VclxToolBarButton.h"
+#include "controls/VclxVTrackBar.h"
 #include "foundation/ArvCfgDevices.h"
+#include "mainwindow/MainRecorder.h"
 #include "platform/IniFile.h"
 #include "platform/ProcessPriority.h"
+#include "setup/ArvAudioConfigWizard.h"
+#include "support/MixerTestConfig.h"
+#include "support/ModalAnswers.h"
+#include "support/PulseTestSink.h"
+#include "support/SoundTestServers.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <optional>
 
 #include <chrono>
 
@@ -31,6 +47,60 @@ void ChoosePriority(TMainForm& aForm, const char* aItem)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !file->isVisible(); }, 3000));
 }
 
+// The device button among Prefix0..4 whose hint names Device; null when none does.
+TVclxToolBarButton* DeviceButtonNamed(TMainForm& aForm, const char* aPrefix, const std::string& aDevice)
+{
+    for (int n = 0; n < 5; ++n)
+        if (auto* button = aForm.findChild<TVclxToolBarButton*>(QString("%1%2").arg(aPrefix).arg(n));
+            button && button->toolTip().toStdString() == aDevice)
+            return button;
+    return nullptr;
+}
+
+// Marks the mixer's side with the mouse: its button, then "prepare the volume" in its menu.
+void MarkMixerSide(TMainForm& aForm, bool aRecording)
+{
+    auto* button = aForm.findChild<QToolButton*>(aRecording ? "BtnMixerRecord" : "BtnMixerPlay");
+    auto* menu = aForm.findChild<QMenu*>(aRecording ? "BtnMixerRecordPopupMenu" : "BtnMixerPlayPopupMenu");
+    auto* prepare = aForm.findChild<QAction*>(aRecording ? "MnuPrepareVolumeForRecord" : "MnuPrepareVolumeForPlay");
+    ASSERT_TRUE(button && menu && prepare);
+    Click(*button);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 3000));
+    Click(*menu, menu->actionGeometry(prepare).center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return button->isChecked(); }, 3000));
+}
+
+// A level of its own on each side of each test mixer, so that the master bar tells which one it
+// shows: the lines' Master 30 and Capture 70, the server's Master 100 and Capture 55.
+void GiveMixersOwnLevels(const TMixerTestConfig& aConfig)
+{
+    ASSERT_EQ(TMixerTestConfig::Amixer(aConfig.Lines(), {"sset", "Master", "30"}).ExitCode, 0);
+    ASSERT_EQ(TMixerTestConfig::Amixer(aConfig.Lines(), {"sset", "Capture", "70"}).ExitCode, 0);
+    ASSERT_EQ(RunTool("pactl", {"set-sink-volume", aConfig.Sink().Name(), "100%"}).ExitCode, 0);
+    ASSERT_EQ(RunTool("pactl", {"set-source-volume", aConfig.Sink().Monitor(), "55%"}).ExitCode, 0);
+}
+
+// Answers the audio wizard through its buttons: "use the mixer" ticked once it shows, and Next
+// whenever the wizard may go on (the device tests in between waited for), until it closes; its
+// result lands in Result.
+void FinishAudioWizardWithMixer(std::shared_ptr<std::optional<int>> aResult)
+{
+    AnswerModalWhen([](QWidget* aW) { return qobject_cast<TAudioConfigWizardForm*>(aW) != nullptr; },
+                    [aResult](QWidget* aW) {
+                        auto* wizard = static_cast<TAudioConfigWizardForm*>(aW);
+                        QObject::connect(wizard, &QDialog::finished, wizard, [aResult](int aCode) { *aResult = aCode; });
+                        auto* step = new QTimer(wizard);
+                        QObject::connect(step, &QTimer::timeout, wizard, [wizard] {
+                            QCheckBox* mixer = wizard->cbUseMixer;
+                            if (mixer->isVisible() && !mixer->isChecked())
+                                Click(*mixer, QPoint(6, mixer->height() / 2));
+                            else if (wizard->isVisible() && wizard->BtnNext->isEnabled())
+                                Click(*wizard->BtnNext);
+                        });
+                        step->start(200);
+                    });
+}
+
 class JourneyDevices : public EditorJourney {
 protected:
     void SetUp() override
@@ -45,6 +115,12 @@ protected:
     {
         RefreshAudioDevices();
         EditorJourney::TearDown();
+    }
+    static void StartInFront(TMainForm& aForm)
+    {
+        Start(aForm);
+        aForm.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&aForm));
     }
 };
 
@@ -96,4 +172,126 @@ TEST_F(JourneyDevices, TheTimeTrackBarGivesTheKeysBackAfterAFewSeconds)
     const auto clicked = std::chrono::steady_clock::now();
     EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() != time; }, 8000));
     EXPECT_GE(std::chrono::steady_clock::now() - clicked, std::chrono::seconds(3)) << "held for a few seconds first";
+}
+
+// Each side's device button moves that side's mixer to the mixer of the device's name: the master
+// bar then shows that mixer's level, and the other side keeps its own mixer.
+TEST_F(JourneyDevices, TheMixerFollowsTheDeviceButtonByName)
+{
+    TMixerTestConfig config;
+    if (!config.Missing().empty())
+        GTEST_SKIP() << config.Missing();
+    // Sound devices named like the two mixers, as a card and its mixer are.
+    config.Add("pcm.arvdev_server { type null hint { show on description \"" + config.Server() + "\" } }\n"
+               "pcm.arvdev_lines { type null hint { show on description \"" + config.Lines() + "\" } }\n");
+    const int server = TMixerTestConfig::DeviceNumber(config.Server());
+    const int lines = TMixerTestConfig::DeviceNumber(config.Lines());
+    ASSERT_TRUE(server >= 0 && lines >= 0);
+    GiveMixersOwnLevels(config);
+
+    struct TCase {
+        const char* Name;
+        bool Recording;
+        const char* Buttons;
+        int From, To, Level;
+        std::string ToName;
+    };
+    for (const TCase& c : {TCase{"play side", false, "BtnPlayDev", server, lines, 30, config.Lines()},
+                           TCase{"record side", true, "BtnRecDev", lines, server, 55, config.Server()}}) {
+        SCOPED_TRACE(c.Name);
+        cfg.MixerDevice = cfg.MixerRecorderDevice = c.From;
+        cfg.MixerLine = cfg.MixerRecorderLine = 0;
+        Save();
+        TMainForm form;
+        StartInFront(form);
+        MarkMixerSide(form, c.Recording);
+        auto* volume = form.findChild<TVclxVTrackBar*>("MasterVolumeTrackBar");
+        ASSERT_NE(volume, nullptr);
+        TVclxToolBarButton* button = DeviceButtonNamed(form, c.Buttons, c.ToName);
+        ASSERT_NE(button, nullptr) << "no button for " << c.ToName;
+        Click(*button);
+        const TCfg& now = form.Cfg();
+        EXPECT_EQ(c.Recording ? now.MixerRecorderDevice : now.MixerDevice, c.To);
+        EXPECT_EQ(c.Recording ? now.MixerDevice : now.MixerRecorderDevice, c.From) << "the other side stays";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(volume->Pos() - c.Level) <= 1; }, 3000)) << volume->Pos();
+        form.close();
+    }
+}
+
+// While the record level is monitored the device buttons rest, and a click on one neither stops
+// the monitoring nor changes the device; afterwards they work again.
+TEST_F(JourneyDevices, DeviceButtonsRestWhileTheRecordLevelIsMonitored)
+{
+    if (const std::string why = PulseServerMissing(); !why.empty())
+        GTEST_SKIP() << "no test sound server to monitor: " << why;
+    TPulseTestSink sink("arv_devmon");
+    ASSERT_TRUE(sink.Loaded()) << sink.Why();
+    cfg.DriverMode = 1;
+    cfg.RecorderDevice = SoundServerDeviceIndex(TSoundDirection::Capture, sink.Monitor());
+    ASSERT_GE(cfg.RecorderDevice, 0) << sink.Monitor() << " is not among the recording devices";
+    Save();
+    TMainForm form;
+    StartInFront(form);
+    auto* play = form.findChild<TVclxToolBarButton*>("BtnPlayDev1");
+    auto* record = form.findChild<TVclxToolBarButton*>("BtnRecDev1");
+    auto* level = form.findChild<TVclxToolBarButton*>("BtnRecordLevel");
+    ASSERT_TRUE(play && record && level);
+    ASSERT_TRUE(play->isEnabled() && record->isEnabled());
+    const int device = form.Cfg().RecorderDevice;
+
+    Click(*level);
+    ASSERT_TRUE(form.Recorder().IsMonitoring());
+    EXPECT_FALSE(play->isEnabled());
+    EXPECT_FALSE(record->isEnabled());
+    Click(*record);
+    EXPECT_TRUE(form.Recorder().IsMonitoring());
+    EXPECT_EQ(form.Cfg().RecorderDevice, device);
+
+    Click(*level);
+    ASSERT_FALSE(form.Recorder().IsMonitoring());
+    EXPECT_TRUE(play->isEnabled());
+    EXPECT_TRUE(record->isEnabled());
+}
+
+// The audio wizard finished through its buttons, with the mixer switched on there: the master
+// panel gains the mixer at once, on the side marked (playback, with its own mixer), and the next
+// recording starts from the settings the wizard stored, not from those of the last one.
+TEST_F(JourneyDevices, TheAudioWizardResetsTheRecorderAndBringsTheMixer)
+{
+    TMixerTestConfig config;
+    if (!config.Missing().empty())
+        GTEST_SKIP() << config.Missing();
+    GiveMixersOwnLevels(config);
+    cfg.DriverMode = 1;
+    cfg.PlaybackDevice = cfg.RecorderDevice = -1;
+    cfg.Mixer = false;
+    cfg.MixerDevice = TMixerTestConfig::DeviceNumber(config.Lines());
+    cfg.MixerRecorderDevice = TMixerTestConfig::DeviceNumber(config.Server());
+    ASSERT_TRUE(cfg.MixerDevice >= 0 && cfg.MixerRecorderDevice >= 0);
+    cfg.MixerLine = cfg.MixerRecorderLine = 0;
+    Save();
+    TMainForm form;
+    StartInFront(form);
+    auto* play = form.findChild<QToolButton*>("BtnMixerPlay");
+    auto* volume = form.findChild<TVclxVTrackBar*>("MasterVolumeTrackBar");
+    ASSERT_TRUE(play && volume);
+    ASSERT_FALSE(play->isVisible()) << "no mixer yet";
+    // What the last recording left behind.
+    form.Recorder().RecorderSettings().Frequency = 8000;
+    form.Recorder().RecorderSettings().BitsPerSample = 8;
+
+    const auto result = std::make_shared<std::optional<int>>();
+    FinishAudioWizardWithMixer(result);
+    ChooseMenuItem(form, "MnuFile", "MnuFileMixerWizard");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return result->has_value(); }, 60000)) << "the wizard did not finish";
+    ASSERT_EQ(**result, QDialog::Accepted);
+
+    const TCfg& now = form.Cfg();
+    EXPECT_TRUE(now.Mixer);
+    EXPECT_TRUE(now.DeviceWizardOk);
+    EXPECT_EQ(form.Recorder().RecorderSettings().Frequency, now.Frequency);
+    EXPECT_EQ(form.Recorder().RecorderSettings().BitsPerSample, now.Bits);
+    EXPECT_TRUE(play->isVisible());
+    EXPECT_TRUE(play->isChecked());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return volume->Pos() == 30; }, 3000)) << volume->Pos();
 }

@@ -20,13 +20,14 @@ TMixerTestConfig::TMixerTestConfig()
         return;
     }
     // Without the name hints the device list would not see controls that carry no hint.
-    alsa.Use("defaults.namehint.showall on\n"
-             "defaults.namehint.basic on\n"
-             "defaults.namehint.extended on\n"
-             "pcm.!default { type null }\n"
-             "ctl." + serverName + " { type pulse sink \"" + sink->Name() + "\" source \"" + sink->Monitor() + "\" }\n"
-             "ctl_type.arvtestmixer { lib \"" ARV_TEST_MIXER_PLUGIN "\" }\n"
-             "ctl." + linesName + " { type arvtestmixer file \"" + stateFile + "\" }\n");
+    configText = "defaults.namehint.showall on\n"
+                 "defaults.namehint.basic on\n"
+                 "defaults.namehint.extended on\n"
+                 "pcm.!default { type null }\n"
+                 "ctl." + serverName + " { type pulse sink \"" + sink->Name() + "\" source \"" + sink->Monitor() + "\" }\n"
+                 "ctl_type.arvtestmixer { lib \"" ARV_TEST_MIXER_PLUGIN "\" }\n"
+                 "ctl." + linesName + " { type arvtestmixer file \"" + stateFile + "\" }\n";
+    alsa.Use(configText);
     // The program's device lists are read anew under this configuration, and again after it.
     ResetDeviceListCache();
     if (const TToolResult r = Amixer(serverName, {}); r.ExitCode != 0)
@@ -34,6 +35,13 @@ TMixerTestConfig::TMixerTestConfig()
 }
 
 TMixerTestConfig::~TMixerTestConfig() { ResetDeviceListCache(); }
+
+void TMixerTestConfig::Add(const std::string& aText)
+{
+    configText += aText;
+    alsa.Use(configText);
+    ResetDeviceListCache();
+}
 
 int TMixerTestConfig::DeviceNumber(const std::string& aId)
 {

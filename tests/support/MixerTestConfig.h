@@ -28,6 +28,9 @@ public:
     const TPulseTestSink& Sink() const { return *sink; }
     const std::string& LinesState() const { return stateFile; }
 
+    // Text added to the configuration, e.g. sound devices named after the mixers.
+    void Add(const std::string& aText);
+
     // The device number of the named mixer in the program's list; -1 when it is not listed.
     static int DeviceNumber(const std::string& aId);
     // amixer on the named device with the arguments.
@@ -36,5 +39,5 @@ public:
 private:
     TAlsaTestConfig alsa;
     std::unique_ptr<TPulseTestSink> sink;
-    std::string serverName, linesName, stateFile, missing;
+    std::string serverName, linesName, stateFile, missing, configText;
 };
