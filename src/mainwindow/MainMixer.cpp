@@ -314,8 +314,9 @@ void TMainMixer::CreateMixer()
         }
     }
     mixerPanel->setVisible(mixer != nullptr);
+    // A mixer that opened no device shows no dialog: its menu item would do nothing.
     if (mnuToolsMixer)
-        mnuToolsMixer->setVisible(mixer != nullptr);
+        mnuToolsMixer->setVisible(mixer && mixer->Enabled());
     if (mixer)
         BuildMasterVolumePanel();
     UpdateMuteImage();

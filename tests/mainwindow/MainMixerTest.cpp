@@ -7,6 +7,7 @@
 #include "controls/VclxHTrackBar.h"
 #include "controls/VclxVTrackBar.h"
 #include "foundation/ArvCmdLine.h"
+#include "support/AlsaTestConfig.h"
 #include "support/MixerTestConfig.h"
 #include "support/Tools.h"
 
@@ -108,6 +109,19 @@ TEST_F(MainMixerPanel, WithoutTheMixerAllowedTheChoicesAreForgotten)
     EXPECT_EQ(form.Cfg().MixerDevice, -1);
     EXPECT_EQ(form.Cfg().MixerRecorderLine, -1);
     EXPECT_FALSE(form.findChild<QToolButton*>("BtnMixerPlay")->isVisible());
+    EXPECT_FALSE(form.findChild<QAction*>("MnuToolsMixer")->isVisible());
+}
+
+// A mixer wanted where no device opens: the Tools menu offers no mixer dialog that could not show.
+TEST_F(MainMixerPanel, AMixerThatOpensNoDeviceOffersNoDialog)
+{
+    TAlsaTestConfig alsa;
+    alsa.Use("");   // no card and no control device
+    cfg.Mixer = true;
+    cfg.MixerDevice = 0;
+    Save();
+    TMainForm form;
+    Start(form);
     EXPECT_FALSE(form.findChild<QAction*>("MnuToolsMixer")->isVisible());
 }
 
