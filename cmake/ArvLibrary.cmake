@@ -142,9 +142,13 @@ endfunction()
 
 # arv_tests_apart(<lock> <test>...): the named tests of this folder's test program never run at
 # the same time as each other (ctest reads the lock after it has discovered the tests).
+# A value-parameterised test is named with its value, as ctest lists it (see arv_tests_serial).
 function(arv_tests_apart lock)
   set(file ${CMAKE_CURRENT_BINARY_DIR}/tests_apart_${lock}.cmake)
-  list(JOIN ARGN " " tests)
+  set(tests "")
+  foreach(test IN LISTS ARGN)
+    string(APPEND tests " \"${test}\"")
+  endforeach()
   file(WRITE ${file} "set_tests_properties(${tests} PROPERTIES RESOURCE_LOCK ${lock})\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${file})
 endfunction()
