@@ -61,7 +61,10 @@ TSoundServerStream::TError KindOf(int aCode)
     }
 }
 
-constexpr int64_t CaptureMillisecondsPerTransfer = 10;
+// The server hands a capture over in pieces of this length: each piece wakes the client's
+// thread, and 10 ms pieces cost a recording a third more CPU than these, while the meters and
+// the monitoring loop hardly notice 25 ms.
+constexpr int64_t CaptureMillisecondsPerTransfer = 25;
 constexpr std::chrono::milliseconds TimingAge{10};
 
 }   // namespace
