@@ -220,6 +220,14 @@ private:
     void RequestDefaultView();
     void ApplyDefaultView();
     void RunViewRequests();
+    // MainControlBar: the bar's context menu puts it at the top or the bottom; File > Close
+    // closes the active editor (enabled only while an editor is the active document window).
+    void BuildControlBarMenu();
+    void PlaceControlBar(bool aTop);
+    void SetControlBarTop();
+    void SetControlBarBottom();
+    void MnuFileCloseClick();
+    void UpdateFileCloseItem();
     // MainSongInfo: the tag lines of the current document (shown when Show and the settings say
     // so) and the song information dialog on its tags.
     void UpdateTagLines(bool aShow);
@@ -253,6 +261,7 @@ private:
     TVclxToolBarButton* btnEdit = nullptr;
     QAction* mnuFileSave = nullptr;
     QAction* mnuFileSaveAs = nullptr;
+    QAction* mnuFileClose = nullptr;
     QAction* historySeparator = nullptr;
     QMenu* helpPopupMenu = nullptr;
     TMenuStylerXP* menuStyler = nullptr;

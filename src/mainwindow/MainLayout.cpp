@@ -17,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPalette>
 #include <QSplitter>
@@ -178,6 +179,7 @@ void TMainForm::BuildWindow()
     colors.Select2 = QColor(137, 163, 223);
     menuStyler->StyleMainMenu(menuBar());
     menuStyler->StyleMenu(helpPopupMenu);
+    BuildControlBarMenu();
 }
 
 void TMainForm::BuildMenus()
@@ -194,6 +196,10 @@ void TMainForm::BuildMenus()
     connect(mnuFileOpen, &QAction::triggered, &documents, &TMainDocuments::BtnLoadClick);
     mnuFileOpenHttp = AddItem(file, "MnuFileOpenHttp", "MnuFileOpenHttp");
     connect(mnuFileOpenHttp, &QAction::triggered, stream, &TMainStream::MnuFileOpenHttpClick);
+    mnuFileClose = AddItem(file, "MnuFileClose", "MnuFileClose");
+    connect(mnuFileClose, &QAction::triggered, this, &TMainForm::MnuFileCloseClick);
+    connect(mdiClient, &QMdiArea::subWindowActivated, this, &TMainForm::UpdateFileCloseItem);
+    UpdateFileCloseItem();
     mnuFileSave = AddItem(file, "MnuFileSave", "MnuFileSave");
     mnuFileSave->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     connect(mnuFileSave, &QAction::triggered, &documents, &TMainDocuments::BtnSaveClick);
