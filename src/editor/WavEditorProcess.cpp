@@ -269,6 +269,8 @@ void TWavEditor::FilterWholeDocument()
 
 void TWavEditor::PrepareFilter(TFilterForm& aForm, int64_t aStart, int64_t aStop) const
 {
+    // A running filter shows where the settings put progress over the main window.
+    aForm.SetProgressPlacement(window(), Cfg->ProgressBarPosition);
     aForm.SetSampleRate(Wav->Frequency);
     aForm.SetStereo(Wav->Stereo);
     aForm.Job.Store = Wav->Store.get();

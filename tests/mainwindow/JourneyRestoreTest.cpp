@@ -5,6 +5,7 @@
 // dialog's own controls and opens it again. ffprobe and the decoded file say what was saved.
 #include "mainwindow/EditorJourney.h"
 
+#include "controls/ArvProgressBar.h"
 #include "controls/VclxButton.h"
 #include "controls/VclxSpinEditDouble.h"
 #include "controls/VclxToolBarButton.h"
@@ -356,3 +357,49 @@ TEST_F(EditorJourney, RestoreADamagedRecordingAndSaveItAsMP3)
 }
 
 }   // namespace
+
+// With the progress in the middle of the main window, a running filter's window sits on that
+// band, wherever the main window stands on the screen.
+TEST_F(EditorJourney, ARunningFilterSitsOnTheMainWindowsProgressBand)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox");
+    cfg.ProgressBarPosition = 2;
+    Save();
+    const std::string file = dir.File("band.wav");
+    Sox({"-n", "-r", "44100", "-c", "1", "-b", "16", file, "synth", "20", "whitenoise", "vol", "0.3"});
+    TMainForm form;
+    TWavEditor* editor = OpenWithF3(form, file);
+    ASSERT_NE(editor, nullptr);
+    form.move(0, 0);   // away from the middle of the screen, where an unplaced window would go
+    Key(form, Qt::Key_A, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->HasSelection(); }));
+    ClickTab(*editor->ui.pgc, editor->ui.TabFilter);
+    TDlgFilter* page = editor->FilterDialog();
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->isVisible(); }));
+    Click(*page->CategoryButtons[0]);
+    ClickEntry(*page->lBoxFilter, QString::fromStdString(FilterNameFromId("fiClickPop")));
+    ASSERT_NE(page->SelectedForm(), nullptr);
+
+    // The centres the filter's window takes while it shows.
+    struct TPlaces : QObject {
+        std::vector<QPoint> Centres;
+        bool eventFilter(QObject* aObject, QEvent* aEvent) override
+        {
+            if (aEvent->type() == QEvent::Move || aEvent->type() == QEvent::Show)
+                if (auto* window = qobject_cast<TFilterForm*>(aObject); window && window->isVisible())
+                    Centres.push_back(window->frameGeometry().center());
+            return false;
+        }
+    } places;
+    qApp->installEventFilter(&places);
+    const QPoint band = GetProgressArea(&form, 2).center();
+    Click(*page->BtnApply);
+    const bool ran = QTest::qWaitFor(
+        [&] { return !places.Centres.empty() && editor->ui.BtnSelectAll->isEnabled() && !page->Executing(); }, 30000);
+    qApp->removeEventFilter(&places);
+    ASSERT_TRUE(ran) << "the filter's window showed and the run ended";
+    const QPoint last = places.Centres.back();
+    EXPECT_NEAR(last.x(), band.x(), 2);
+    EXPECT_NEAR(last.y(), band.y(), 2);
+}
