@@ -56,8 +56,11 @@ void TMainDocuments::RestoreEditorHistory()
         if (!std::filesystem::is_regular_file(item.FileName, error))
             continue;
         pendingPlacement = {};
+        // Each editor comes back as it was (the document area keeps one maximised window at a
+        // time, and maximising all would lose the places of the normal ones); the setting for
+        // new documents maximises the active one afterwards.
         Qt::WindowStates state = Qt::WindowNoState;
-        if (item.Left >= MaximisedLeft || (EditorWindowState & Qt::WindowMaximized))
+        if (item.Left >= MaximisedLeft)
             state = Qt::WindowMaximized;
         else if (item.Left <= -MaximisedLeft)
             state = Qt::WindowMinimized;

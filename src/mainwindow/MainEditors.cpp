@@ -105,7 +105,8 @@ void TMainDocuments::ShowEditor()
         editor->BindDocument(false);
     }
     editor->SetCursorPosition(wav.Position);
-    if (EditorWindowState & Qt::WindowMaximized) {
+    // The editors of the last run take their own states (RestoreEditorHistory).
+    if ((EditorWindowState & Qt::WindowMaximized) && !restoringEditorHistory) {
         editor->showMaximized();
     } else {
         editor->show();

@@ -89,6 +89,7 @@ void TMainForm::TmrCheckTimer()
         PostUpdateMenuChecks();
     RunViewRequests();
     windowList->UpdateWindowMenu();
+    windowList->TrackMDIChildState();
     if (!peakTimer->isActive() && !PeaksWait() && (playback.Playing() || !documents.CompletePeaks(PeakBudgetMs)))
         PeakTimerTimer();
     // A document changed meanwhile gets its mark in the status line, and loses it once saved.

@@ -1,5 +1,6 @@
 #include "mainwindow/MainWindowList.h"
 
+#include "foundation/ArvCfgKeys.h"
 #include "mainwindow/MenuItems.h"
 #include "mainwindow/SelectMDIChildForm.h"
 
@@ -9,8 +10,18 @@
 #include <QMenu>
 
 TMainWindowList::TMainWindowList(QWidget& aWindow, QMdiArea& aMDIClient)
-    : QObject(&aWindow), window(aWindow), mdiClient(aMDIClient)
+    : QObject(&aWindow), window(aWindow), mdiClient(aMDIClient), childMaximized(ReadMDIChildMaximized())
 {
+}
+
+void TMainWindowList::TrackMDIChildState()
+{
+    const QMdiSubWindow* active = mdiClient.activeSubWindow();
+    if (!active || active->isMaximized() == childMaximized)
+        return;
+    // A settings file that cannot be written now is tried again at the next tick.
+    if (WriteMDIChildMaximized(active->isMaximized()))
+        childMaximized = active->isMaximized();
 }
 
 void TMainWindowList::Build(QMenu* aMenu)

@@ -21,6 +21,9 @@ public:
     void Build(QMenu* aMenu);
     // From the housekeeping timer: the entries follow the windows.
     void UpdateWindowMenu();
+    // From the housekeeping timer: whether the active document window is maximised goes into the
+    // settings when it changes, so the next start opens documents the same way.
+    void TrackMDIChildState();
 
 private:
     void Activate(QMdiSubWindow* aChild);
@@ -35,4 +38,5 @@ private:
     // What the entries show now: the number of windows and the active one.
     int shownCount = -1;
     QPointer<QMdiSubWindow> shownActive;
+    bool childMaximized = false;   // as the settings say
 };

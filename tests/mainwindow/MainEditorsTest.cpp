@@ -11,6 +11,7 @@
 #include "editor/WavEditor.h"
 #include "waveview/WavSubEditor.h"
 #include "editor/WavEditorTrackMode.h"
+#include "foundation/ArvCfgKeys.h"
 #include "mainwindow/EditorJourney.h"
 #include "mainwindow/MainFormFixture.h"
 #include "samplestore/WavTmp.h"
@@ -650,6 +651,8 @@ TEST_F(MainEditorsFixture, TheEditorsOfTheLastRunComeBackWithTheirPlaces)
         form.Documents().SlotEditor(0)->setGeometry(10, 20, 300, 200);
         form.Documents().SlotEditor(1)->showMaximized();
         form.MDIClient()->setActiveSubWindow(form.Documents().SlotEditor(1));
+        ASSERT_TRUE(QTest::qWaitFor([] { return ReadMDIChildMaximized(); }, 3000))
+            << "the housekeeping notes that the active editor is maximised";
         ASSERT_TRUE(form.close());
     }
 
