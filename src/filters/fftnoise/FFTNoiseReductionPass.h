@@ -3,6 +3,7 @@
 // notch options, and the pass that runs a frame range through an MDCT, subtracts the noise
 // profiler's subtraction profile from every bin's magnitude, applies the mask, resynthesises with
 // the analysis signs and writes the result (or, in extraction mode, the removed part) back.
+#include "dsp/mdctpro2.h"
 #include "filters/base/ArvFilterFormRun.h"
 
 #include <span>
@@ -10,7 +11,6 @@
 #include <vector>
 
 class TFFTNoiseProfiler;
-class TMDCTpro2Stereo;
 
 struct TFFTNoiseMaskOptions {
     bool LowPass = false;
