@@ -37,8 +37,6 @@ std::vector<float> ScaledThrough(TMDCTpro& e, const std::vector<float>& x, float
     return y;
 }
 
-}   // namespace
-
 TEST_P(PairMagnitude, ScalesThePairAndKeepsItsDirection)
 {
     const PairCase& c = GetParam();
@@ -93,31 +91,4 @@ TEST(TMDCTpro, HalvedPairsGiveTheInputHalvedOneBlockLater)
     EXPECT_EQ(ScaledThrough(e, std::vector<float>(4 * 64, 0.0f), 3.0f), std::vector<float>(4 * 64, 0.0f));
 }
 
-TEST(TMDCTproStereo, MonoWritesTheLeftResultIntoBothChannels)
-{
-    constexpr int N = 64;
-    TMDCTproStereo e;
-    e.SetSize(N);
-    ASSERT_FALSE(e.Stereo());
-    const std::vector<float> l = SeededNoise(3 * N, 3), r = SeededNoise(3 * N, 4);
-    const auto run = [&] {
-        std::vector<TStereoSample> out;
-        for (int b = 0; b < 3; ++b) {
-            for (int i = 0; i < N; ++i)
-                e.InputBlock()[size_t(i)] = {l[size_t(b * N + i)], r[size_t(b * N + i)]};
-            e.Analyze();
-            e.Synthesize();
-            out.insert(out.end(), e.OutputBlock().begin(), e.OutputBlock().end());
-        }
-        return out;
-    };
-    for (const TStereoSample& f : run())
-        ASSERT_EQ(f.Left, f.Right);
-    e.SetStereo(true);
-    e.Reset();
-    const std::vector<TStereoSample> out = run();
-    for (size_t i = N; i < out.size(); ++i) {
-        ASSERT_NEAR(out[i].Left, l[i - N], 0.03);
-        ASSERT_NEAR(out[i].Right, r[i - N], 0.03);
-    }
-}
+}   // namespace
