@@ -12,6 +12,8 @@
 // beforehand; the splitter's time includes no reading either). x_wall is the same by the clock.
 #include <benchmark/benchmark.h>
 
+#include "ProcessCpu.h"
+
 #include <QCoreApplication>
 
 #include <sys/resource.h>
@@ -98,22 +100,6 @@ const TCurrentSide& Current(int aIndex)
         current.Index = aIndex;
     }
     return current;
-}
-
-double ThreadCpuSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
-// Of the programs run and waited for so far.
-double ChildCpuSeconds()
-{
-    rusage u{};
-    getrusage(RUSAGE_CHILDREN, &u);
-    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) * 1e-6; };
-    return seconds(u.ru_utime) + seconds(u.ru_stime);
 }
 
 double WallSeconds()
