@@ -5,7 +5,7 @@
 // without a shell and timed as a whole process, on a float WAV written here.
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
+#include "QtBenchmarkMain.h"
 
 #include <array>
 #include <cmath>
@@ -199,14 +199,4 @@ BENCHMARK(FFmpegAdeclick)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterati
 
 }   // namespace
 
-int main(int argc, char** argv)
-{
-    // The outside program runs through Qt's process class.
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return RunBenchmarksWithQt(argc, argv); }

@@ -5,6 +5,8 @@
 // max_error_db: ours, the largest distance of the steady gain of sine probes from the curve.
 #include <benchmark/benchmark.h>
 
+#include "QtBenchmarkMain.h"
+
 #include "ProcessCpu.h"
 
 #include "effects/equalizer/EqualizerEngine.h"
@@ -14,7 +16,6 @@
 #include "support/TestEnv.h"
 #include "support/Tools.h"
 
-#include <QCoreApplication>
 
 #include <cmath>
 #include <ctime>
@@ -186,14 +187,4 @@ BENCHMARK(FFmpegFirequalizer)->Unit(benchmark::kMillisecond)->UseRealTime()->Ite
 BENCHMARK(TenBandEqualizer)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(SoxEqualizerChain)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
-int main(int argc, char** argv)
-{
-    // The peers run through Qt's process class.
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return RunBenchmarksWithQt(argc, argv); }

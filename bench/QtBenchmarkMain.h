@@ -1,0 +1,16 @@
+#pragma once
+// The main of a benchmark program that runs outside programs through Qt's process class.
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+
+inline int RunBenchmarksWithQt(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
