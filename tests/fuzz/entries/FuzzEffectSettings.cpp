@@ -1,0 +1,75 @@
+#include "FuzzInput.h"
+
+#include "effects/equalizer/EqualizerEngine.h"
+#include "effects/equalizer10/Equalizer10Engine.h"
+#include "foundation/CacheIniFile.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr size_t NoiseFrames = 4096;
+
+// Seeded noise at half scale, the same for every input.
+std::vector<TStereoSample> Noise()
+{
+    std::vector<TStereoSample> frames(NoiseFrames);
+    uint32_t state = 2024;
+    const auto next = [&] {
+        state = state * 1664525u + 1013904223u;
+        return float(int32_t(state)) / 4294967296.0f;
+    };
+    for (TStereoSample& f : frames)
+        f = {next(), next()};
+    return frames;
+}
+
+bool AllFinite(const std::vector<TStereoSample>& aFrames)
+{
+    for (const TStereoSample& f : aFrames)
+        if (!std::isfinite(f.Left) || !std::isfinite(f.Right))
+            return false;
+    return true;
+}
+
+}   // namespace
+
+// Reads the input as the settings file of the effects, the way each effect's window loads its
+// settings and presets, hands what was read to the effect's engine and runs noise through it:
+// whatever the file says, every output sample is a number.
+TFuzzResult FuzzEffectSettings(std::span<const uint8_t> aData)
+{
+    const TCacheIniFile ini(WriteFuzzInput(aData, "effects.ini"));
+    std::vector<std::string> sections{"Equalizer", "Equalizer10"};
+    for (const std::string& section : ini.ReadSections())
+        if (section.starts_with("Equalizer.") || section.starts_with("Equalizer10."))
+            sections.push_back(section);
+    int runs = 0;
+    for (const std::string& section : sections) {
+        for (const int rate : {44100, 11025}) {
+            std::vector<TStereoSample> frames = Noise();
+            if (section.starts_with("Equalizer10")) {
+                TEqualizer10Engine engine;
+                engine.SetSampleRate(rate);
+                engine.SetSettings(ReadEqualizer10Settings(ini, section));
+                engine.ProcessBlock(frames);
+                engine.ProcessBlock(frames);
+            } else {
+                TEqualizerEngine engine;
+                engine.SetSampleRate(rate);
+                engine.SetCfg(ReadEqualizerSection(ini, section, rate).Cfg);
+                for (const float g : engine.Curve())
+                    if (!std::isfinite(g))
+                        return FuzzBroken("[" + section + "] gives a curve value that is no number");
+                engine.ProcessBlock(frames);
+                engine.ProcessBlock(frames);
+            }
+            if (!AllFinite(frames))
+                return FuzzBroken("[" + section + "] at " + std::to_string(rate) + " Hz gives a sample that is no number");
+            ++runs;
+        }
+    }
+    return FuzzAccepted(std::to_string(runs) + " effect runs");
+}
