@@ -16,7 +16,6 @@
 #include "support/TestEnv.h"
 #include "support/Tools.h"
 
-
 #include <cmath>
 #include <ctime>
 #include <functional>
@@ -102,7 +101,8 @@ void GraphicEqualizer(benchmark::State& aState, int aMode, int aBits)
         const double at = double(curve.size()) * hz / (Rate / 2.0);
         const size_t low = size_t(at);
         const double want = 20 * std::log10(curve[low] + (curve[low + 1] - curve[low]) * (at - double(low)));
-        const double got = ProbeDb([&](std::span<TStereoSample> f) { engine.ProcessBlock(f); }, engine.GetSampleDelay(), hz);
+        const double got =
+            ProbeDb([&](std::span<TStereoSample> f) { engine.ProcessBlock(f); }, engine.GetSampleDelay(), hz);
         worst = std::max(worst, std::fabs(got - want));
     }
     aState.counters["max_error_db"] = worst;
@@ -118,7 +118,8 @@ void TenBandEqualizer(benchmark::State& aState)
     for (const double hz : ProbeHz) {
         engine.ResetRealTime();
         const double want = 20 * std::log10(engine.Response()[size_t(std::lround(hz / 10))]) + volume;
-        const double got = ProbeDb([&](std::span<TStereoSample> f) { engine.ProcessBlock(f); }, engine.GetSampleDelay(), hz);
+        const double got =
+            ProbeDb([&](std::span<TStereoSample> f) { engine.ProcessBlock(f); }, engine.GetSampleDelay(), hz);
         worst = std::max(worst, std::fabs(got - want));
     }
     aState.counters["max_error_db"] = worst;
@@ -135,7 +136,8 @@ const std::string& MusicWav()
     return file;
 }
 
-void Peer(benchmark::State& aState, const std::string& aProgram, const std::function<std::vector<std::string>(const std::string&)>& aArgs)
+void Peer(benchmark::State& aState, const std::string& aProgram,
+          const std::function<std::vector<std::string>(const std::string&)>& aArgs)
 {
     if (!HaveTool(aProgram) || MusicWav().empty()) {
         aState.SkipWithError((aProgram + " is missing, or the input could not be written").c_str());
@@ -159,10 +161,13 @@ void FFmpegFirequalizer(benchmark::State& aState)
     std::ostringstream entries;
     const TEqualizerCfg cfg = Graphic(1, 11);
     for (int i = 0; i < cfg.NumSlider; ++i)
-        entries << (i ? ";" : "") << "entry(" << cfg.Sliders[size_t(i)].Frequency << "," << cfg.Sliders[size_t(i)].Gain << ")";
+        entries << (i ? ";" : "") << "entry(" << cfg.Sliders[size_t(i)].Frequency << "," << cfg.Sliders[size_t(i)].Gain
+                << ")";
     Peer(aState, "ffmpeg", [&](const std::string& aIn) {
-        return std::vector<std::string>{"-hide_banner", "-loglevel", "error", "-nostdin", "-i", aIn, "-af",
-                                        "firequalizer=gain_entry='" + entries.str() + "'", "-f", "null", "-"};
+        return std::vector<std::string>{
+            "-hide_banner", "-loglevel", "error", "-nostdin",
+            "-i",           aIn,         "-af",   "firequalizer=gain_entry='" + entries.str() + "'",
+            "-f",           "null",      "-"};
     });
 }
 

@@ -12,7 +12,8 @@ namespace {
 
 // Both spectral engines run as a stereo pair the same way.
 template <class TPair>
-class MDCTStereoPair : public testing::Test {};
+class MDCTStereoPair : public testing::Test {
+};
 using StereoPairs = testing::Types<TMDCTpro2Stereo, TMDCTproStereo>;
 TYPED_TEST_SUITE(MDCTStereoPair, StereoPairs);
 

@@ -49,13 +49,13 @@ TEST_P(PairMagnitude, ScalesThePairAndKeepsItsDirection)
     EXPECT_FLOAT_EQ(pair.GetMagnitude(), std::hypot(c.WantRe, c.WantIm));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, PairMagnitude,
-    testing::Values(PairCase{"Doubled", 3, -4, 10, 6, -8}, PairCase{"ZeroPairStaysZero", 0, 0, 5, 0, 0},
-                    PairCase{"NegativeGivesZero", 3, -4, -1, 0, 0},
-                    PairCase{"NaNGivesZero", 3, -4, std::numeric_limits<float>::quiet_NaN(), 0, 0},
-                    PairCase{"OnTheImaginaryAxis", 0, -2, 1, 0, -1}),
-    [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Table, PairMagnitude,
+                         testing::Values(PairCase{"Doubled", 3, -4, 10, 6, -8},
+                                         PairCase{"ZeroPairStaysZero", 0, 0, 5, 0, 0},
+                                         PairCase{"NegativeGivesZero", 3, -4, -1, 0, 0},
+                                         PairCase{"NaNGivesZero", 3, -4, std::numeric_limits<float>::quiet_NaN(), 0, 0},
+                                         PairCase{"OnTheImaginaryAxis", 0, -2, 1, 0, -1}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(TMDCTproComplex, AWrittenCoefficientIsMeasuredAgain)
 {

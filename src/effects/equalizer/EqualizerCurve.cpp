@@ -39,8 +39,12 @@ constexpr std::array<TBuiltIn, EqualizerBuiltInPresetCount> BuiltIns{{
     {{"PresetDefault"}, 20, 10, true, {}, 0},
     {{"PresetTelephone"}, 100, 2, false, {{{300, 0}, {4000, 0}}}, 0},
     {{"Preset15kHzLowPassCut"}, 100, 2, false, {{{0, 0}, {15000, 0}}}, 0},
-    {{"PresetHumanPhysiologicalCurve"}, 20, 10, true,
-     {{{0, 5}, {0, 0}, {0, -5}, {0, -5}, {0, -3}, {0, 0}, {0, 5}, {0, 9}, {0, 12}, {0, 15}}}, -5},
+    {{"PresetHumanPhysiologicalCurve"},
+     20,
+     10,
+     true,
+     {{{0, 5}, {0, 0}, {0, -5}, {0, -5}, {0, -3}, {0, 0}, {0, 5}, {0, 9}, {0, 12}, {0, 15}}},
+     -5},
     {{"PresetDampLowFrequencies"}, 20, 3, false, {{{0, -6}, {1000, 0}, {22050, 0}}}, 0},
     {{"PresetForceLowFrequencies"}, 20, 3, false, {{{0, 6}, {1000, 0}, {22050, 0}}}, -5},
     {{"PresetDampHighFrequencies"}, 20, 3, false, {{{0, 0}, {5000, 0}, {22050, -6}}}, 0},
@@ -62,7 +66,8 @@ int EqualizerCurveSize(const TEqualizerCfg& aCfg) noexcept
 
 std::array<int, TEqualizerCfg::MaxPoints> EqualizerDefaultFrequencies(int aCount, int aSampleRate) noexcept
 {
-    std::array<int, TEqualizerCfg::MaxPoints> f = DefaultFrequencies[size_t(std::clamp(aCount, 1, TEqualizerCfg::MaxPoints) - 1)];
+    std::array<int, TEqualizerCfg::MaxPoints> f =
+        DefaultFrequencies[size_t(std::clamp(aCount, 1, TEqualizerCfg::MaxPoints) - 1)];
     const int halvings = (aSampleRate < 40000 ? 1 : 0) + (aSampleRate < 20000 ? 1 : 0);
     for (int& v : f)
         v >>= halvings;
@@ -89,7 +94,8 @@ bool ComputeEqualizerCurve(const TEqualizerCfg& aCfg, int aSampleRate, std::span
     if (n == 1) {
         // A point at half the rate would light the bin one past the curve: it takes the last.
         const long at = std::lround(m * aCfg.Sliders[0].Frequency / half);
-        aCurve[size_t(std::clamp<long>(at, 0, m - 1))] = float(std::pow(10.0, aCfg.Sliders[0].Gain / 20.0) * volumeGain);
+        aCurve[size_t(std::clamp<long>(at, 0, m - 1))] =
+            float(std::pow(10.0, aCfg.Sliders[0].Gain / 20.0) * volumeGain);
         return true;
     }
     std::array<double, TEqualizerCfg::MaxPoints> x{}, y{};

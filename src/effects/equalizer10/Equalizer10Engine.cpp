@@ -60,8 +60,7 @@ double TEqualizer10Spline::Evaluate(double aX) const noexcept
     return a * y[lo] + b * y[hi] + ((a * a * a - a) * y2[lo] + (b * b * b - b) * y2[hi]) * h * h / 6.0;
 }
 
-TEqualizer10Engine::TEqualizer10Engine()
-    : bandPos(ResponsePoints), response(ResponsePoints), binGain(BlockSize / 2)
+TEqualizer10Engine::TEqualizer10Engine() : bandPos(ResponsePoints), response(ResponsePoints), binGain(BlockSize / 2)
 {
     for (int i = 0; i < ResponsePoints; ++i) {
         const double f = ResponseStepHz * i;

@@ -37,7 +37,8 @@ public:
     static constexpr int BlockSize = 4096;
     static constexpr int SliderLimit = 120;
     static constexpr int ResponsePoints = 4801;   // every 10 Hz from 0 to 48 kHz
-    static constexpr std::array<float, BandCount> BandFrequencies{60, 170, 310, 600, 800, 1000, 3000, 6000, 12000, 16000};
+    static constexpr std::array<float, BandCount> BandFrequencies{60,   170,  310,  600,   800,
+                                                                  1000, 3000, 6000, 12000, 16000};
 
     TEqualizer10Engine();
 

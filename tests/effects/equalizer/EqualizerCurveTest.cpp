@@ -32,8 +32,8 @@ double Db(float aGain) { return 20 * std::log10(double(aGain)); }
 struct CurveCase {
     const char* Name;
     TEqualizerCfg Cfg;
-    double Hz;         // where the curve is read
-    double WantDb;     // its value there
+    double Hz;       // where the curve is read
+    double WantDb;   // its value there
 };
 
 void PrintTo(const CurveCase& c, std::ostream* os) { *os << c.Name; }
@@ -49,19 +49,19 @@ TEST_P(EqualizerCurve, HasItsValueAtTheProbe)
     EXPECT_EQ(curve[2048], -1.0f) << "nothing written past the curve's length";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, EqualizerCurve,
-    testing::Values(
-        // Halfway between the bins of 1 and 2 kHz, in dB over linear frequency.
-        CurveCase{"Halfway", Points({{1000, 0}, {2000, 10}}), 1500, 5},
-        CurveCase{"HalfwayWithVolume", Points({{1000, 0}, {2000, 10}}, 20, -6), 1500, -1},
-        CurveCase{"BelowTheFirstPointRangeDown", Points({{1000, 0}, {22050, 0}}), 500, -20},
-        CurveCase{"TelephoneBelow", Points({{300, 0}, {4000, 0}}, 100), 200, -100},
-        CurveCase{"TelephoneInside", Points({{300, 0}, {4000, 0}}, 100), 1000, 0},
-        CurveCase{"TelephoneAbove", Points({{300, 0}, {4000, 0}}, 100), 8000, -100},
-        // Two points at one frequency: the step takes the right point's gain at their bin.
-        CurveCase{"DuplicateFrequency", Points({{0, 0}, {1000, -6}, {1000, 6}, {22050, 6}}), 1000, 6}),
-    [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Table, EqualizerCurve,
+                         testing::Values(
+                             // Halfway between the bins of 1 and 2 kHz, in dB over linear frequency.
+                             CurveCase{"Halfway", Points({{1000, 0}, {2000, 10}}), 1500, 5},
+                             CurveCase{"HalfwayWithVolume", Points({{1000, 0}, {2000, 10}}, 20, -6), 1500, -1},
+                             CurveCase{"BelowTheFirstPointRangeDown", Points({{1000, 0}, {22050, 0}}), 500, -20},
+                             CurveCase{"TelephoneBelow", Points({{300, 0}, {4000, 0}}, 100), 200, -100},
+                             CurveCase{"TelephoneInside", Points({{300, 0}, {4000, 0}}, 100), 1000, 0},
+                             CurveCase{"TelephoneAbove", Points({{300, 0}, {4000, 0}}, 100), 8000, -100},
+                             // Two points at one frequency: the step takes the right point's gain at their bin.
+                             CurveCase{"DuplicateFrequency", Points({{0, 0}, {1000, -6}, {1000, 6}, {22050, 6}}), 1000,
+                                       6}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 }   // namespace
 

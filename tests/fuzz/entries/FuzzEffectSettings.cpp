@@ -67,7 +67,8 @@ TFuzzResult FuzzEffectSettings(std::span<const uint8_t> aData)
                 engine.ProcessBlock(frames);
             }
             if (!AllFinite(frames))
-                return FuzzBroken("[" + section + "] at " + std::to_string(rate) + " Hz gives a sample that is no number");
+                return FuzzBroken("[" + section + "] at " + std::to_string(rate) +
+                                  " Hz gives a sample that is no number");
             ++runs;
         }
     }

@@ -1,0 +1,59 @@
+#include "effects/reverb/ReverbFifo.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+void TReverbFifo::SetSize(int aSize)
+{
+    aSize = std::max(aSize, 1);
+    if (aSize == Size())
+        return;
+    items.assign(size_t(aSize), 0.0);
+    position = 0;
+}
+
+void TReverbFifo::Clear() noexcept
+{
+    std::ranges::fill(items, 0.0);
+    position = 0;
+}
+
+double& TReverbFifo::Tap(int aK) noexcept
+{
+    int at = position - aK;
+    if (at < 0)
+        at += Size();
+    // At rates of a few frames per second a section's end tap can come out as -1.
+    if (at >= Size())
+        at -= Size();
+    return items[size_t(at)];
+}
+
+void TReverbFifo::Push(double aX) noexcept
+{
+    items[size_t(position)] = aX;
+    if (++position == Size())
+        position = 0;
+}
+
+void TReverbAllPass::Process() noexcept
+{
+    double& v = line->Tap(offset);
+    double& w = line->Tap(EndTap());
+    const double y = w - Gain * v;
+    v += Gain * y;
+    w = y;
+}
+
+TReverbLoPass::TReverbLoPass() { SetCutoff(0.25); }
+
+void TReverbLoPass::SetCutoff(double aCutoff)
+{
+    constexpr int Points = 8;
+    passPoints = std::clamp(int(std::lrint(Points * aCutoff)), 1, Points);
+    std::array<float, Points> response{};
+    for (int i = 0; i < Points; ++i)
+        response[size_t(i)] = i < passPoints ? 1.0f : i == passPoints ? 0.1f : 0.0f;
+    filter = std::make_unique<TFaltung>(response, Points, false);
+}

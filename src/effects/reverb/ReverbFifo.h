@@ -1,0 +1,59 @@
+#pragma once
+// The building blocks of the reverb's rooms: a delay line of doubles, an all-pass section that
+// works in place on a stretch of such a line (sections inside another's stretch nest), and the
+// low-pass of the feedback path.
+#include "dsp/Faltung.h"
+
+#include <memory>
+#include <vector>
+
+class TReverbFifo {
+public:
+    int Size() const noexcept { return int(items.size()); }
+    // A new size (at least 1) takes fresh, silent storage; the same size keeps the contents.
+    void SetSize(int aSize);
+    void Clear() noexcept;
+    // The entry written K pushes ago: 1 is the newest, Size (or 0) the oldest. Callers read and
+    // write through it.
+    double& Tap(int aK) noexcept;
+    void Push(double aX) noexcept;
+
+private:
+    std::vector<double> items;
+    int position = 0;   // where the next value goes
+};
+
+class TReverbAllPass {
+public:
+    explicit TReverbAllPass(TReverbFifo& aLine) noexcept : line(&aLine) {}
+
+    int Offset() const noexcept { return offset; }
+    int Length() const noexcept { return length; }
+    int EndTap() const noexcept { return offset + length - 1; }
+    void SetOffset(int aOffset) noexcept { offset = aOffset; }
+    void SetLength(int aLength) noexcept { length = aLength; }
+    double Gain = 0.5;
+
+    // What enters at Offset leaves at EndTap, Length - 1 pushes later, all-passed with Gain.
+    void Process() noexcept;
+
+private:
+    TReverbFifo* line;
+    int length = 10;
+    int offset = 0;
+};
+
+class TReverbLoPass {
+public:
+    TReverbLoPass();
+    // Cutoff as a fraction of half the rate; the filter is built anew with an empty history.
+    void SetCutoff(double aCutoff);
+    // The points of the 8-point response that pass: round(8 x cutoff), 1 .. 8.
+    int PassPoints() const noexcept { return passPoints; }
+    void Reset() noexcept { filter->Reset(); }
+    double Process(double aX) noexcept { return filter->Process(float(aX)); }
+
+private:
+    int passPoints = 0;
+    std::unique_ptr<TFaltung> filter;
+};

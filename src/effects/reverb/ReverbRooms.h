@@ -1,0 +1,98 @@
+#pragma once
+// The reverb's room models: nested all-pass sections laid into one or two delay lines, a
+// low-pass in the feedback path back to the input and a few output taps. One sample in, one
+// reverberated sample out; the reverb runs one room per channel.
+#include "effects/reverb/ReverbFifo.h"
+
+#include <array>
+#include <memory>
+
+class TReverbVirtualRoom {
+public:
+    virtual ~TReverbVirtualRoom() = default;
+
+    // The delay from the input to the first output tap, in frames.
+    virtual int GetDelay() const noexcept = 0;
+    // Silence, every setting kept.
+    virtual void Reset() noexcept = 0;
+    virtual double ProcessSample(double aX) noexcept = 0;
+
+    int SampleRate() const noexcept { return sampleRate; }
+    // A new rate (below 1 counts as 1) or pre-delay lays the room out again; lines whose size
+    // stays keep their contents.
+    void SetSampleRate(int aRate);
+    int PreDelay() const noexcept { return preDelay; }
+    void SetPreDelay(int aMilliseconds);
+    // The gain of the low-pass output fed back into the line.
+    double Feedback = 0.5;
+
+    // Milliseconds as frames at the room's rate, ties to even.
+    int MsToFrames(double aMilliseconds) const noexcept;
+    const TReverbLoPass& LoPass() const noexcept { return loPass; }
+
+protected:
+    // The derived room's constructor lays it out once at 44.1 kHz.
+    void Start() { SetSampleRate(44100); }
+    virtual void Setup() = 0;
+    // Offset and length in milliseconds, the section's gain.
+    void Place(TReverbAllPass& aSection, double aOffsetMs, double aLengthMs, double aGain);
+
+    TReverbLoPass loPass;
+
+private:
+    int sampleRate = 0;
+    int preDelay = 0;
+};
+
+class TReverbSmallRoom final : public TReverbVirtualRoom {
+public:
+    TReverbSmallRoom();
+    int GetDelay() const noexcept override;
+    void Reset() noexcept override;
+    double ProcessSample(double aX) noexcept override;
+    const TReverbFifo& Line() const noexcept { return line; }
+
+private:
+    void Setup() override;
+
+    TReverbFifo line;
+    std::array<TReverbAllPass, 5> sections{TReverbAllPass(line), TReverbAllPass(line), TReverbAllPass(line),
+                                           TReverbAllPass(line), TReverbAllPass(line)};
+    int feedbackTap = 0, outTap1 = 0, outTap2 = 0;
+};
+
+class TReverbMediumRoom final : public TReverbVirtualRoom {
+public:
+    TReverbMediumRoom();
+    int GetDelay() const noexcept override;
+    void Reset() noexcept override;
+    double ProcessSample(double aX) noexcept override;
+    const TReverbFifo& LineA() const noexcept { return lineA; }
+    const TReverbFifo& LineB() const noexcept { return lineB; }
+
+private:
+    void Setup() override;
+
+    TReverbFifo lineA, lineB;
+    std::array<TReverbAllPass, 6> sections{TReverbAllPass(lineA), TReverbAllPass(lineA), TReverbAllPass(lineA),
+                                           TReverbAllPass(lineA), TReverbAllPass(lineB), TReverbAllPass(lineB)};
+    int feedbackTapB = 0, outTapA = 0, endTapA = 0, outTapB = 0;
+};
+
+class TReverbLargeRoom final : public TReverbVirtualRoom {
+public:
+    TReverbLargeRoom();
+    int GetDelay() const noexcept override;
+    void Reset() noexcept override;
+    double ProcessSample(double aX) noexcept override;
+    const TReverbFifo& Line() const noexcept { return line; }
+
+private:
+    void Setup() override;
+
+    TReverbFifo line;
+    std::array<TReverbAllPass, 7> sections{TReverbAllPass(line), TReverbAllPass(line), TReverbAllPass(line),
+                                           TReverbAllPass(line), TReverbAllPass(line), TReverbAllPass(line),
+                                           TReverbAllPass(line)};
+    int feedbackTap = 0, outTap1 = 0, outTap2 = 0, outTap3 = 0;
+};
