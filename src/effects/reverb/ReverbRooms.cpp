@@ -32,37 +32,59 @@ void TReverbVirtualRoom::Place(TReverbAllPass& aSection, double aOffsetMs, doubl
     aSection.Gain = aGain;
 }
 
-TReverbSmallRoom::TReverbSmallRoom() { Start(); }
+namespace {
 
-void TReverbSmallRoom::Setup()
+constexpr std::array<TReverbOneLineRoom::TSection, 5> SmallSections{
+    {{24, 35, 0.3}, {25, 22, 0.4}, {48, 8.3, 0.6}, {61, 66, 0.1}, {70, 30, 0.4}}};
+constexpr std::array<TReverbOneLineRoom::TOutTap, 2> SmallTaps{{{60, 0.75}, {0, 0.75}}};
+constexpr std::array<TReverbOneLineRoom::TSection, 7> LargeSections{
+    {{0.1, 8, 0.3}, {9, 12, 0.3}, {42, 87, 0.5}, {50, 62, 0.25}, {163, 120, 0.5}, {170, 76, 0.25}, {250, 30, 0.25}}};
+// The first tap sounds at full gain.
+constexpr std::array<TReverbOneLineRoom::TOutTap, 3> LargeTaps{{{160, 0.41}, {25, 1.0}, {0, 0.41}}};
+
+}   // namespace
+
+TReverbOneLineRoom::TReverbOneLineRoom(const TLayout& aLayout)
+    : layout(aLayout), sections(aLayout.Sections.size(), TReverbAllPass(line)), outTaps(aLayout.Taps.size(), 0)
 {
-    const double p = PreDelay();
-    constexpr std::array<std::array<double, 3>, 5> Layout{
-        {{24, 35, 0.3}, {25, 22, 0.4}, {48, 8.3, 0.6}, {61, 66, 0.1}, {70, 30, 0.4}}};
-    for (size_t i = 0; i < sections.size(); ++i)
-        Place(sections[i], p + Layout[i][0], Layout[i][1], Layout[i][2]);
-    outTap1 = MsToFrames(p + 60);
-    outTap2 = feedbackTap = MsToFrames(p + 128) - 1;
-    line.SetSize(MsToFrames(p + 128));
-    loPass.SetCutoff(4200.0 / (SampleRate() / 2.0));
+    Start();
 }
 
-int TReverbSmallRoom::GetDelay() const noexcept { return line.Size() - std::min(outTap1, outTap2); }
+void TReverbOneLineRoom::Setup()
+{
+    const double p = PreDelay();
+    for (size_t i = 0; i < sections.size(); ++i)
+        Place(sections[i], p + layout.Sections[i].OffsetMs, layout.Sections[i].LengthMs, layout.Sections[i].Gain);
+    feedbackTap = MsToFrames(p + layout.LineMs) - 1;
+    for (size_t i = 0; i < outTaps.size(); ++i)
+        outTaps[i] = layout.Taps[i].Ms > 0 ? MsToFrames(p + layout.Taps[i].Ms) : feedbackTap;
+    line.SetSize(MsToFrames(p + layout.LineMs));
+    loPass.SetCutoff(layout.CutoffHz / (SampleRate() / 2.0));
+}
 
-void TReverbSmallRoom::Reset() noexcept
+int TReverbOneLineRoom::GetDelay() const noexcept { return line.Size() - std::ranges::min(outTaps); }
+
+void TReverbOneLineRoom::Reset() noexcept
 {
     line.Clear();
     loPass.Reset();
 }
 
-double TReverbSmallRoom::ProcessSample(double aX) noexcept
+double TReverbOneLineRoom::ProcessSample(double aX) noexcept
 {
     for (TReverbAllPass& section : sections)
         section.Process();
     const double f = loPass.Process(line.Tap(feedbackTap));
     line.Push(aX + f * Feedback);
-    return 0.75 * line.Tap(outTap1) + 0.75 * line.Tap(outTap2);
+    double out = 0.0;
+    for (size_t i = 0; i < outTaps.size(); ++i)
+        out += layout.Taps[i].Gain * line.Tap(outTaps[i]);
+    return out;
 }
+
+TReverbSmallRoom::TReverbSmallRoom() : TReverbOneLineRoom({128, 4200, SmallSections, SmallTaps}) {}
+
+TReverbLargeRoom::TReverbLargeRoom() : TReverbOneLineRoom({285, 2600, LargeSections, LargeTaps}) {}
 
 TReverbMediumRoom::TReverbMediumRoom() { Start(); }
 
@@ -103,43 +125,4 @@ double TReverbMediumRoom::ProcessSample(double aX) noexcept
     const double f = loPass.Process(lineB.Tap(feedbackTapB));
     lineA.Push(aX + f * Feedback);
     return 0.75 * lineA.Tap(outTapA) + 0.75 * lineA.Tap(endTapA) + 0.75 * lineB.Tap(outTapB);
-}
-
-TReverbLargeRoom::TReverbLargeRoom() { Start(); }
-
-void TReverbLargeRoom::Setup()
-{
-    const double p = PreDelay();
-    constexpr std::array<std::array<double, 3>, 7> Layout{{{0.1, 8, 0.3},
-                                                           {9, 12, 0.3},
-                                                           {42, 87, 0.5},
-                                                           {50, 62, 0.25},
-                                                           {163, 120, 0.5},
-                                                           {170, 76, 0.25},
-                                                           {250, 30, 0.25}}};
-    for (size_t i = 0; i < sections.size(); ++i)
-        Place(sections[i], p + Layout[i][0], Layout[i][1], Layout[i][2]);
-    outTap1 = MsToFrames(p + 25);
-    outTap2 = MsToFrames(p + 160);
-    outTap3 = feedbackTap = MsToFrames(p + 285) - 1;
-    line.SetSize(MsToFrames(p + 285));
-    loPass.SetCutoff(2600.0 / (SampleRate() / 2.0));
-}
-
-int TReverbLargeRoom::GetDelay() const noexcept { return line.Size() - std::min({outTap1, outTap2, outTap3}); }
-
-void TReverbLargeRoom::Reset() noexcept
-{
-    line.Clear();
-    loPass.Reset();
-}
-
-double TReverbLargeRoom::ProcessSample(double aX) noexcept
-{
-    for (TReverbAllPass& section : sections)
-        section.Process();
-    const double f = loPass.Process(line.Tap(feedbackTap));
-    line.Push(aX + f * Feedback);
-    // The first tap sounds at full gain.
-    return 0.41 * line.Tap(outTap2) + line.Tap(outTap1) + 0.41 * line.Tap(outTap3);
 }

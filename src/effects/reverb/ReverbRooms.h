@@ -5,7 +5,8 @@
 #include "effects/reverb/ReverbFifo.h"
 
 #include <array>
-#include <memory>
+#include <span>
+#include <vector>
 
 class TReverbVirtualRoom {
 public:
@@ -44,21 +45,45 @@ private:
     int preDelay = 0;
 };
 
-class TReverbSmallRoom final : public TReverbVirtualRoom {
+// A room on one line: its sections, its output taps with their gains, and the feedback taken
+// from the line's far end.
+class TReverbOneLineRoom : public TReverbVirtualRoom {
 public:
-    TReverbSmallRoom();
+    struct TSection {
+        double OffsetMs, LengthMs, Gain;   // the offset moves with the pre-delay
+    };
+    struct TOutTap {
+        double Ms;   // moves with the pre-delay; 0 for the line's last entry
+        double Gain;
+    };
+    struct TLayout {
+        double LineMs;
+        double CutoffHz;
+        std::span<const TSection> Sections;
+        std::span<const TOutTap> Taps;   // summed in this order
+    };
+
     int GetDelay() const noexcept override;
     void Reset() noexcept override;
     double ProcessSample(double aX) noexcept override;
     const TReverbFifo& Line() const noexcept { return line; }
 
+protected:
+    explicit TReverbOneLineRoom(const TLayout& aLayout);
+
 private:
     void Setup() override;
 
+    TLayout layout;
     TReverbFifo line;
-    std::array<TReverbAllPass, 5> sections{TReverbAllPass(line), TReverbAllPass(line), TReverbAllPass(line),
-                                           TReverbAllPass(line), TReverbAllPass(line)};
-    int feedbackTap = 0, outTap1 = 0, outTap2 = 0;
+    std::vector<TReverbAllPass> sections;
+    std::vector<int> outTaps;
+    int feedbackTap = 0;
+};
+
+class TReverbSmallRoom final : public TReverbOneLineRoom {
+public:
+    TReverbSmallRoom();
 };
 
 class TReverbMediumRoom final : public TReverbVirtualRoom {
@@ -79,20 +104,7 @@ private:
     int feedbackTapB = 0, outTapA = 0, endTapA = 0, outTapB = 0;
 };
 
-class TReverbLargeRoom final : public TReverbVirtualRoom {
+class TReverbLargeRoom final : public TReverbOneLineRoom {
 public:
     TReverbLargeRoom();
-    int GetDelay() const noexcept override;
-    void Reset() noexcept override;
-    double ProcessSample(double aX) noexcept override;
-    const TReverbFifo& Line() const noexcept { return line; }
-
-private:
-    void Setup() override;
-
-    TReverbFifo line;
-    std::array<TReverbAllPass, 7> sections{TReverbAllPass(line), TReverbAllPass(line), TReverbAllPass(line),
-                                           TReverbAllPass(line), TReverbAllPass(line), TReverbAllPass(line),
-                                           TReverbAllPass(line)};
-    int feedbackTap = 0, outTap1 = 0, outTap2 = 0, outTap3 = 0;
 };
