@@ -1,5 +1,6 @@
 #include "FuzzInput.h"
 
+#include "effects/dynamics/DynamicCompressor.h"
 #include "effects/equalizer/EqualizerEngine.h"
 #include "effects/equalizer10/Equalizer10Engine.h"
 #include "foundation/CacheIniFile.h"
@@ -42,15 +43,22 @@ bool AllFinite(const std::vector<TStereoSample>& aFrames)
 TFuzzResult FuzzEffectSettings(std::span<const uint8_t> aData)
 {
     const TCacheIniFile ini(WriteFuzzInput(aData, "effects.ini"));
-    std::vector<std::string> sections{"Equalizer", "Equalizer10"};
+    std::vector<std::string> sections{"Equalizer", "Equalizer10", "DynamicCompressor"};
     for (const std::string& section : ini.ReadSections())
-        if (section.starts_with("Equalizer.") || section.starts_with("Equalizer10."))
+        if (section.starts_with("Equalizer.") || section.starts_with("Equalizer10.") ||
+            section.starts_with("DynamicCompressor."))
             sections.push_back(section);
     int runs = 0;
     for (const std::string& section : sections) {
         for (const int rate : {44100, 11025}) {
             std::vector<TStereoSample> frames = Noise();
-            if (section.starts_with("Equalizer10")) {
+            if (section.starts_with("DynamicCompressor")) {
+                TDynamicCompressor engine;
+                engine.SetSampleRate(rate);
+                engine.SetSettings(ReadDynamicSettings(ini, section, engine.Settings()));
+                engine.ProcessBlock(frames);
+                engine.ProcessBlock(frames);
+            } else if (section.starts_with("Equalizer10")) {
                 TEqualizer10Engine engine;
                 engine.SetSampleRate(rate);
                 engine.SetSettings(ReadEqualizer10Settings(ini, section));
