@@ -3,9 +3,6 @@
 // each read through a six-point spline and faded in and out by a raised cosine. Ratios 0.5..2.
 #include "effects/transposer/WavTransposeBase.h"
 
-#include "dsp/Fifo.h"
-#include "dsp/WavSpline.h"
-
 #include <vector>
 
 class TWavTransposer final : public TWavTransposerBase {
@@ -29,12 +26,19 @@ public:
 
 private:
     void Rebuild();
+    void Push(float x) noexcept;
+    // The delay line's entry I, 0 the oldest.
+    const float* Entries(int i) const noexcept { return &line[size_t(newest + 1 + i)]; }
+    // One head's six-point spline read at L + 2 + C entries from the oldest.
+    float ReadHead(float c) const noexcept;
 
     int segmentLength = 0;
     int position = 0;
     std::array<std::vector<float>, 3> windows;
-    TWavSpline spline;
-    TSingleFifo fifo;
+    // The delay line of 3L + 6 samples, kept twice in a row so that any six entries lie together.
+    int lineSize = 0;
+    int newest = 0;
+    std::vector<float> line;
 };
 
 class TWavTransposerStereo final : public TWavTransposerBaseStereo {
