@@ -12,6 +12,7 @@
 #include "samplestore/WavTmpDocument.h"
 
 #include <QBoxLayout>
+#include <QFont>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMenu>
@@ -26,6 +27,8 @@ namespace {
 constexpr int NormalSpeed = 100;
 constexpr int HoldPitchMinSpeed = 50;   // the hold-pitch transposer raises by an octave at most
 constexpr int StartPlayDelayMs = 500;
+// The master panel is narrow and short: the bars and the button as low as the mixer's.
+constexpr int BarHeight = 12, ButtonHeight = 15, LabelPixels = 9;
 
 std::optional<int> WholeNumber(const QString& aText)
 {
@@ -76,36 +79,54 @@ TMainSpeed::~TMainSpeed() = default;
 
 void TMainSpeed::BuildPanels(QWidget* aMasterPanel, QBoxLayout* aColumn, TVclxToolBarButton* aHoldPitch)
 {
-    const auto panel = [&](const char* aName, QLabel*& aLabel, const char* aLabelName, TVclxHTrackBar*& aBar,
-                           const char* aBarName, int aMin, int aMax, int aPos) {
-        auto* p = new QWidget(aMasterPanel);
-        p->setObjectName(aName);
-        auto* column = new QVBoxLayout(p);
-        column->setContentsMargins(0, 0, 0, 0);
-        aLabel = new QLabel(p);
-        aLabel->setObjectName(aLabelName);
-        aLabel->setAlignment(Qt::AlignCenter);
-        aBar = new TVclxHTrackBar(p);
-        aBar->setObjectName(aBarName);
-        aBar->SetMin(aMin);
-        aBar->SetMax(aMax);
-        aBar->SetPos(aPos);
-        aBar->setToolTip(QString("#Hint") + aBarName);
-        aBar->installEventFilter(this);
-        column->addWidget(aLabel);
-        column->addWidget(aBar);
-        p->setVisible(cfg.SpeedPitch);
-        aColumn->addWidget(p);
-        return column;
+    // One tight block, the two labels side by side over the two bars and the button: the master
+    // panel must still fit a small window.
+    auto* block = new QWidget(aMasterPanel);
+    auto* rows = new QVBoxLayout(block);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+    auto* labels = new QHBoxLayout;
+    labels->setSpacing(0);
+    const auto label = [&](const char* aName, Qt::Alignment aAlign) {
+        auto* l = new QLabel(block);
+        l->setObjectName(aName);
+        l->setAlignment(aAlign | Qt::AlignVCenter);
+        QFont small = l->font();
+        small.setPixelSize(LabelPixels);
+        l->setFont(small);
+        l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        labels->addWidget(l);
+        return l;
     };
-    QBoxLayout* speed = panel("MasterSpeedPanel", masterSpeedLabel, "MasterSpeedLabel", masterSpeedTrackBar,
-                              "MasterSpeedTrackBar", MinSpeed, MaxSpeed, NormalSpeed);
+    masterSpeedLabel = label("MasterSpeedLabel", Qt::AlignLeft);
+    masterPitchLabel = label("MasterPitchLabel", Qt::AlignRight);
+    rows->addLayout(labels);
+    const auto bar = [&](const char* aPanel, const char* aName, int aMin, int aMax, int aPos) {
+        auto* panel = new QWidget(block);
+        panel->setObjectName(aPanel);
+        auto* b = new TVclxHTrackBar(panel);
+        b->setObjectName(aName);
+        b->SetMin(aMin);
+        b->SetMax(aMax);
+        b->SetPos(aPos);
+        b->setToolTip(QString("#Hint") + aName);
+        b->installEventFilter(this);
+        auto* inPanel = new QVBoxLayout(panel);
+        inPanel->setContentsMargins(0, 0, 0, 0);
+        inPanel->addWidget(b);
+        panel->setFixedHeight(BarHeight);
+        rows->addWidget(panel);
+        return b;
+    };
+    masterSpeedTrackBar = bar("MasterSpeedPanel", "MasterSpeedTrackBar", MinSpeed, MaxSpeed, NormalSpeed);
+    masterPitchTrackBar = bar("MasterPitchPanel", "MasterPitchTrackBar", MinPitch, MaxPitch, 0);
     btnMasterSpeedTranspose = aHoldPitch;
-    btnMasterSpeedTranspose->setParent(speed->parentWidget());
+    btnMasterSpeedTranspose->setParent(block);
     btnMasterSpeedTranspose->setEnabled(false);
-    speed->addWidget(btnMasterSpeedTranspose);
-    panel("MasterPitchPanel", masterPitchLabel, "MasterPitchLabel", masterPitchTrackBar, "MasterPitchTrackBar", MinPitch,
-          MaxPitch, 0);
+    btnMasterSpeedTranspose->setFixedHeight(ButtonHeight);
+    rows->addWidget(btnMasterSpeedTranspose);
+    block->setVisible(cfg.SpeedPitch);
+    aColumn->addWidget(block);
     connect(masterSpeedTrackBar, &TVclxHTrackBar::OnChange, this, &TMainSpeed::MasterSpeedTrackBarChange);
     connect(masterPitchTrackBar, &TVclxHTrackBar::OnChange, this, &TMainSpeed::MasterPitchTrackBarChange);
     connect(btnMasterSpeedTranspose, &QAbstractButton::clicked, this, &TMainSpeed::BtnMasterSpeedTransposeClick);
@@ -154,8 +175,10 @@ void TMainSpeed::AddTransposers(TLivePlayChain& aChain, const TWav& aWav, bool a
         aTransposer->SetFrequency(aWav.Frequency);
         aTransposer->SetRatio(aRatio);
         aChain.AddTransposer(*aTransposer);
+        // After the start has written its own status texts; the file's name comes back with
+        // the next of them.
         if (const std::string why = aTransposer->Failure(); !why.empty())
-            window.SetStatusText(0, QString::fromStdString(why));
+            QTimer::singleShot(0, this, [this, why] { window.SetStatusText(0, QString::fromStdString(why)); });
     };
     add(holdPitchTransposer.get(), 1 / SpeedFactor());
     add(pitchTransposer.get(), SemitoneRatio(masterPitchTrackBar->Pos()));

@@ -68,7 +68,7 @@ std::unique_ptr<TTimeStretch> TTimeStretch::Create(int aRate, double aPitchRatio
     try {
         return std::unique_ptr<TTimeStretch>(new TTimeStretch(std::make_unique<TImpl>(aRate, aPitchRatio, aQuality)));
     } catch (const std::exception& e) {
-        aWhy = e.what();
+        aWhy = std::string("the time-stretch kit could not start: ") + e.what();
     }
     return nullptr;
 }
