@@ -28,7 +28,7 @@ constexpr int NormalSpeed = 100;
 constexpr int HoldPitchMinSpeed = 50;   // the hold-pitch transposer raises by an octave at most
 constexpr int StartPlayDelayMs = 500;
 // The master panel is narrow and short: the bars and the button as low as the mixer's.
-constexpr int BarHeight = 12, ButtonHeight = 15, LabelPixels = 9;
+constexpr int BarHeight = 10, ButtonHeight = 13, SmallPixels = 8;
 
 std::optional<int> WholeNumber(const QString& aText)
 {
@@ -79,28 +79,24 @@ TMainSpeed::~TMainSpeed() = default;
 
 void TMainSpeed::BuildPanels(QWidget* aMasterPanel, QBoxLayout* aColumn, TVclxToolBarButton* aHoldPitch)
 {
-    // One tight block, the two labels side by side over the two bars and the button: the master
+    // One tight block of small type, each label over its bar, the button below: the master
     // panel must still fit a small window.
     auto* block = new QWidget(aMasterPanel);
     auto* rows = new QVBoxLayout(block);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(0);
-    auto* labels = new QHBoxLayout;
-    labels->setSpacing(0);
-    const auto label = [&](const char* aName, Qt::Alignment aAlign) {
+    QFont small = block->font();
+    small.setPixelSize(SmallPixels);
+    const auto label = [&](const char* aName) {
         auto* l = new QLabel(block);
         l->setObjectName(aName);
-        l->setAlignment(aAlign | Qt::AlignVCenter);
-        QFont small = l->font();
-        small.setPixelSize(LabelPixels);
+        l->setAlignment(Qt::AlignCenter);
         l->setFont(small);
+        l->setFixedHeight(SmallPixels + 1);
         l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-        labels->addWidget(l);
+        rows->addWidget(l);
         return l;
     };
-    masterSpeedLabel = label("MasterSpeedLabel", Qt::AlignLeft);
-    masterPitchLabel = label("MasterPitchLabel", Qt::AlignRight);
-    rows->addLayout(labels);
     const auto bar = [&](const char* aPanel, const char* aName, int aMin, int aMax, int aPos) {
         auto* panel = new QWidget(block);
         panel->setObjectName(aPanel);
@@ -118,11 +114,14 @@ void TMainSpeed::BuildPanels(QWidget* aMasterPanel, QBoxLayout* aColumn, TVclxTo
         rows->addWidget(panel);
         return b;
     };
+    masterSpeedLabel = label("MasterSpeedLabel");
     masterSpeedTrackBar = bar("MasterSpeedPanel", "MasterSpeedTrackBar", MinSpeed, MaxSpeed, NormalSpeed);
+    masterPitchLabel = label("MasterPitchLabel");
     masterPitchTrackBar = bar("MasterPitchPanel", "MasterPitchTrackBar", MinPitch, MaxPitch, 0);
     btnMasterSpeedTranspose = aHoldPitch;
     btnMasterSpeedTranspose->setParent(block);
     btnMasterSpeedTranspose->setEnabled(false);
+    btnMasterSpeedTranspose->setFont(small);
     btnMasterSpeedTranspose->setFixedHeight(ButtonHeight);
     rows->addWidget(btnMasterSpeedTranspose);
     block->setVisible(cfg.SpeedPitch);
