@@ -102,6 +102,7 @@ bool TPlayEngine::Start(TWavOut& aOutput, TWav& aWav, TWavLoad* aLoader, const T
     backward = aRequest.Backward;
     loop = aRequest.Loop;
     speedFactor = std::max(1, aRequest.SpeedFactor);
+    masterSpeed = std::isfinite(aRequest.MasterSpeed) && aRequest.MasterSpeed > 0 ? aRequest.MasterSpeed : 1.0;
     playTime = std::clamp(aRequest.PlayTimeMs, RangeStartMs(), std::max(RangeStartMs(), RangeStopMs()));
     // A stream that has hardly begun plays as it arrives.
     stream = aRequest.Stream && aLoader;
@@ -127,16 +128,18 @@ bool TPlayEngine::Start(TWavOut& aOutput, TWav& aWav, TWavLoad* aLoader, const T
     deviceTimeBase = 0;
     fadeLength = format.Rate / 4;
     faded = aRequest.IntoFile ? fadeLength : 0;   // a file gets the sound as it is
+    // Played at the master speed, the document's frames go out as if recorded at this rate.
+    const int sourceRate = std::max(1, int(std::lround(wav->Frequency * masterSpeed)));
     staged.clear();
-    staged.reserve(size_t(WriteFrames + BlockFrames * std::max(1, format.Rate / std::max(wav->Frequency, 1)) + 2));
+    staged.reserve(size_t(WriteFrames + BlockFrames * std::max(1, format.Rate / sourceRate) + 2));
     resampler.reset();
-    if (wav->Frequency != format.Rate) {
+    if (sourceRate != format.Rate) {
         resampler.emplace();
-        resampler->SetFromFrequency(wav->Frequency);
+        resampler->SetFromFrequency(sourceRate);
         resampler->SetToFrequency(format.Rate);
         resampler->SetStereo(true);
         resampler->Init();
-        converted.resize(size_t(int64_t(BlockFrames) * format.Rate / std::max(wav->Frequency, 1) + 2));
+        converted.resize(size_t(int64_t(BlockFrames) * format.Rate / sourceRate + 2));
     }
     ended = false;
     exhausted = false;
@@ -249,7 +252,7 @@ void TPlayEngine::UpdatePlayPosition()
 {
     if (!output || !output->Start() || waiting)
         return;
-    const int64_t d = std::llround(double(output->GetTime() - deviceTimeBase) * speedFactor);
+    const int64_t d = std::llround(double(output->GetTime() - deviceTimeBase) * speedFactor * masterSpeed);
     playTime = backward ? startTime - d : startTime + d;
     if (loop)
         playTime = LoopPlayTime(playTime, wav->Frequency, request.RangeStart, request.RangeStop, backward);

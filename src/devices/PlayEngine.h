@@ -71,6 +71,10 @@ public:
         int64_t PlayTimeMs = 0;                   // where to begin
         bool Backward = false;
         int SpeedFactor = 1;                      // frames stepped per output frame
+        // The master speed: the document plays this much faster (0.5 half as fast), through the
+        // one resampler that also converts to the device's rate; the live chain still runs at
+        // the document's rate.
+        double MasterSpeed = 1.0;
         bool Loop = false;
         int Device = -1;
         int BufferSeconds = 1;   // [Playback] Buffer
@@ -168,11 +172,12 @@ private:
     bool loop = false;
     std::array<bool, 2> channelMask{true, true};
     int speedFactor = 1;
+    double masterSpeed = 1.0;
     int64_t playTime = 0, startTime = 0, deviceTimeBase = 0;
     int64_t position = 0;   // frame to read next
     std::array<TStereoSample, BlockFrames> block{};
     int blockFrames = 0;
-    std::optional<TWavResample> resampler;   // only when the rates differ
+    std::optional<TWavResample> resampler;   // only when the rates or the master speed differ
     std::vector<TStereoSample> converted;
     std::vector<TStereoSample> staged;        // produced and not yet taken by the device
     int64_t fadeLength = 0, faded = 0;

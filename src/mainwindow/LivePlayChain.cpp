@@ -2,6 +2,7 @@
 
 #include "filters/catalogue/ArvFilterProcessBlock.h"
 #include "filters/catalogue/ArvMainPlugins.h"
+#include "effects/transposer/WavTransposeBase.h"
 #include "filters/plugin/ArvFilterPlugin.h"
 
 bool TLivePlayChain::Begin(const TPluginListForm& aList, std::string& aWhy)
@@ -23,17 +24,35 @@ bool TLivePlayChain::Begin(const TPluginListForm& aList, std::string& aWhy)
     return true;
 }
 
+void TLivePlayChain::AddTransposer(TWavTransposerBaseStereo& aTransposer)
+{
+    aTransposer.Reset();
+    transposers.push_back(&aTransposer);
+    latency += aTransposer.GetSampleDelay();
+}
+
+void TLivePlayChain::TransposePlayBlock(std::span<TStereoSample> aFrames)
+{
+    for (TWavTransposerBaseStereo* t : transposers)
+        for (TStereoSample& frame : aFrames) {
+            const TStereoSample in = frame;
+            t->ProcessFrame(in, frame);
+        }
+}
+
 void TLivePlayChain::End()
 {
     for (const QPointer<TFilterForm>& form : forms)
         if (form)
             EndRealTimeFilter(form);
     forms.clear();
+    transposers.clear();
     latency = 0;
 }
 
 bool TLivePlayChain::Process(std::span<TStereoSample> aFrames, std::string& aWhy)
 {
+    TransposePlayBlock(aFrames);
     for (const QPointer<TFilterForm>& form : forms) {
         if (form && !ProcessRealTimeFilterBlock(form, aFrames)) {
             aWhy = RealTimeFilterFailure(form);

@@ -43,6 +43,7 @@ class TMainClientArea;
 class TMainDisplays;
 class TMainWindowList;
 class TMainMixer;
+class TMainSpeed;
 class TMainStream;
 class TMainRemote;
 class TMenuStylerXP;
@@ -271,6 +272,7 @@ private:
     QWidget* masterPanel = nullptr;
     TVclxAudioLevelVolumePanel* audioLevelVolumePanel = nullptr;
     TMainMixer* mainMixer = nullptr;   // the mixer half of the master panel (MainMixer)
+    TMainSpeed* mainSpeed = nullptr;   // the master speed and pitch (MainSpeed)
     TMainStream* stream = nullptr;   // opening HTTP streams and their panel
     TMainDisplays* displays = nullptr;   // the display windows and the mini spectrum
     TMainWindowList* windowList = nullptr;   // the Window menu's document windows

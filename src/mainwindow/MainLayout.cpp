@@ -6,6 +6,7 @@
 #include "controls/MenuStylerXP.h"
 #include "controls/VclxAudioLevelVolumePanel.h"
 #include "mainwindow/MainMixer.h"
+#include "mainwindow/MainSpeed.h"
 #include "controls/VclxToolBarButton.h"
 #include "help/HtmlHelp.h"
 #include "mainwindow/ArvMainToolDock.h"
@@ -117,6 +118,9 @@ void TMainForm::BuildWindow()
     playback.SetLevelMeter(audioLevelVolumePanel);
     recorder.BuildPanels(mdiClient, audioLevelVolumePanel);
     mainMixer = new TMainMixer(*this, cfg, masterPanel, masterColumn, audioLevelVolumePanel);
+    mainSpeed = new TMainSpeed(*this, playback, cfg);
+    mainSpeed->BuildPanels(masterPanel, masterColumn, OnOffButton(masterPanel, "BtnMasterSpeedTranspose", "HoldPitch", 5));
+    playback.SetMasterSpeed(mainSpeed);
     // Down while the plug-in list is open.
     btnPlugins = OnOffButton(masterPanel, "BtnPlugins", "Plugins", 4);
     masterColumn->addWidget(btnPlugins);
@@ -247,6 +251,7 @@ void TMainForm::BuildMenus()
     for (QAction* item : {runItems.Play, runItems.PlayBackward, runItems.PlayEndlessLoop, runItems.PlayFile})
         item->setCheckable(true);
     playback.ConnectRunMenu(runItems);
+    mainSpeed->AddRunItems(run);
     run->addSeparator();
     TMainRecorder::TRunMenu recordItems{};
     recordItems.Record = AddItem(run, "MnuRunRecord", "MnuRunRecord");

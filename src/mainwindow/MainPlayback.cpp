@@ -6,6 +6,7 @@
 #include "mainwindow/MainDisplays.h"
 #include "mainwindow/MainDocuments.h"
 #include "mainwindow/MainRecorder.h"
+#include "mainwindow/MainSpeed.h"
 #include "mainwindow/MainWindowLink.h"
 
 #include "audiofiles/WavSave.h"
@@ -79,6 +80,14 @@ bool TMainPlayback::SpeedFactorOne() const { return playEngine->SpeedFactor() ==
 
 int TMainPlayback::SpeedFactor() const { return playEngine->SpeedFactor(); }
 
+bool TMainPlayback::Backward() const { return playEngine->Backward(); }
+
+void TMainPlayback::SetSpeedFactor(int aFactor)
+{
+    playEngine->SetSpeedFactor(aFactor);
+    lastSpeedFactor = aFactor;
+}
+
 void TMainPlayback::TakeDocumentLength()
 {
     const TWav& wav = CurrentWav();
@@ -149,6 +158,10 @@ void TMainPlayback::WmStartPlayback(bool aBackward, int aSpeedFactor)
             QMessageBox::critical(&window.Window(), window.Texts().Text("ProblemWithPlay"),
                                   QString::fromStdString(why));
             return;
+        }
+        if (masterSpeed) {
+            masterSpeed->AddTransposers(liveChain, wav, wav.Stereo || pseudoStereo);
+            request.MasterSpeed = masterSpeed->SpeedFactor();
         }
         if (!liveChain.Empty()) {
             request.LiveChain = [this](std::span<TStereoSample> aFrames, std::string& aWhy) {

@@ -27,6 +27,7 @@ class TCfg;
 class TMainDisplays;
 class TMainDocuments;
 class TMainRecorder;
+class TMainSpeed;
 class TMainWindowLink;
 class TPlayEngine;
 class TProgressBarForm;
@@ -63,11 +64,16 @@ public:
     void SetLevelMeter(TVclxAudioLevelVolumePanel* aMeter) { audioLevelVolumePanel = aMeter; }
     // The display windows and the mini spectrum, fed with what plays.
     void SetDisplays(TMainDisplays* aDisplays) { displays = aDisplays; }
+    // The master speed and pitch that playback applies.
+    void SetMasterSpeed(TMainSpeed* aSpeed) { masterSpeed = aSpeed; }
 
     bool Playing() const;
     bool Seeking() const;
     bool SpeedFactorOne() const;
     int SpeedFactor() const;
+    bool Backward() const;
+    // The running playback's cue speed changes from the current position on.
+    void SetSpeedFactor(int aFactor);
     int64_t PlayTimeMs() const { return playTime; }
     // Playback holds where a stream ran dry: the device plays silence until more has come.
     bool WaitingForStream() const;
@@ -200,6 +206,7 @@ private:
     QAction* mnuRunPlayFile = nullptr;
     TVclxAudioLevelVolumePanel* audioLevelVolumePanel = nullptr;
     TMainDisplays* displays = nullptr;
+    TMainSpeed* masterSpeed = nullptr;
 
     int64_t totalTime = 0;   // ms, of the current document
     int64_t playTime = 0;    // ms, the play position

@@ -4,6 +4,7 @@
 
 #include "controls/VclxToolBarButton.h"
 #include "mainwindow/ControlStates.h"
+#include "mainwindow/MainSpeed.h"
 #include "mainwindow/MainMessages.h"
 #include "mainwindow/MainStream.h"
 #include "mainwindow/MainWindowList.h"
@@ -34,6 +35,7 @@ bool TMainForm::UpdateControlStates(bool aEnable)
     terms.TrackProcessorOpen = documents.TrackProcessorOpen();
     terms.Streaming = documentSlots.Streaming;
     terms.SpeedFactorOne = playback.SpeedFactorOne();
+    terms.MasterSpeedAt100 = mainSpeed->SpeedAt100();
     terms.InputStarted = recorder.IsRecording() || recorder.IsMonitoring();
     terms.RecordLevel = recorder.IsMonitoring();
     const TWav& wav = documentSlots.CurrentSlot();
@@ -51,6 +53,7 @@ bool TMainForm::UpdateControlStates(bool aEnable)
     mnuFileSave->setEnabled(states.Save);
     mnuFileSaveAs->setEnabled(states.SaveAs);
     btnEdit->setEnabled(states.Edit);
+    mainSpeed->EnableHoldPitch(states.MasterSpeedTranspose);
     recorder.EnableButtons(states.RecordLevelButton, states.Record);
     // Through their panel, so that each button keeps whether its device exists.
     btnPlayDev[0]->parentWidget()->setEnabled(states.DeviceButtons);
