@@ -1,6 +1,10 @@
 #include "controls/DrawingRoutines.h"
 
+#include "foundation/ArvCfg.h"
+
+#include <QFileInfo>
 #include <QImage>
+#include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
 
@@ -55,4 +59,13 @@ QRect StretchDrawCentered(QPainter& aCanvas, const QRect& aRect, const QImage& a
     if (!drawn.isEmpty())
         aCanvas.drawImage(drawn, aBitmap);
     return drawn;
+}
+
+void ShowProgramPicture(QLabel* aLabel, const std::string& aSuffix)
+{
+    const QString file = QString::fromStdString(GetProgramFolder() + GetProgramBaseName() + aSuffix);
+    if (QFileInfo::exists(file))
+        aLabel->setPixmap(QPixmap(file));
+    else
+        aLabel->hide();
 }

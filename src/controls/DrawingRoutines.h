@@ -2,7 +2,10 @@
 #include <QColor>
 #include <QRect>
 
+#include <string>
+
 class QImage;
+class QLabel;
 class QPainter;
 
 // Background fills of the wizards, the equalizer and the track processor, and the centred
@@ -23,3 +26,7 @@ QRect StretchCenteredRect(const QRect& aRect, const QSize& aBitmapSize, bool aAl
 // Draws the bitmap there and returns the rectangle drawn.
 QRect StretchDrawCentered(QPainter& aCanvas, const QRect& aRect, const QImage& aBitmap, bool aAllowShrink,
                           bool aAllowEnlarge);
+
+// The picture beside the program named after it with Suffix ("top.jpg") shown in Label; the
+// label is hidden when there is no such picture.
+void ShowProgramPicture(QLabel* aLabel, const std::string& aSuffix);

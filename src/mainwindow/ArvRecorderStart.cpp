@@ -1,69 +1,40 @@
 #include "mainwindow/ArvRecorderStart.h"
 
-#include "audiofiles/ArvPluginManager.h"
 #include "controls/NamedComponent.h"
 #include "controls/TxtRscAdapter.h"
 #include "devices/ArvPlayBackLoop.h"
-#include "foundation/ArvCfgKeys.h"
-#include "mainwindow/RecorderStartRules.h"
 #include "mainwindow/TransportGlyphs.h"
-#include "setup/ArvPlayBackLoopSelect.h"
 #include "setup/DlgSetup.h"
 
 #include <QCheckBox>
-#include <QApplication>
 #include <QComboBox>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
-#include <QToolTip>
-
-#include <filesystem>
-
-namespace {
-
-constexpr int TargetFile = 1;
-constexpr int AsioKind = 2;
-constexpr int MaxPluginExtension = 7;
-
-QString Trimmed(const QLineEdit* aEdit)
-{
-    return aEdit->text().trimmed();
-}
-
-}   // namespace
 
 TArvRecorderStartForm::TArvRecorderStartForm(QWidget* aOwner)
     : QDialog(aOwner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("ArvRecorderStartForm"));
     setWindowTitle(QStringLiteral("#StartAudioRecorder"));
+    controls = std::make_unique<TRecorderFormControls>(this);
+    coboxFrequency = controls->coboxFrequency;
+    coboxStereo = controls->coboxStereo;
+    coboxBits = controls->coboxBits;
+    coboxTarget = controls->coboxTarget;
+    coboxFileFormat = controls->coboxFileFormat;
+    edFileName = controls->edFileName;
+    BtnSelectFileName = controls->BtnSelectFileName;
     Label1 = NamedComponent(new QLabel(QStringLiteral("#AudioFormat"), this), "Label1");
     lblFileName = NamedComponent(new QLabel(QStringLiteral("#FileName"), this), "lblFileName");
     lblFullFileName = NamedComponent(new QLabel(this), "lblFullFileName");
     RecorderImage = NamedComponent(new QLabel(this), "RecorderImage");
     RecorderImage->setPixmap(QPixmap::fromImage(TransportGlyph(TTransportGlyph::Record, 32)));
     RecorderImage->installEventFilter(this);
-    coboxFrequency = NamedComponent(new QComboBox(this), "coboxFrequency");
-    coboxFrequency->addItems({"8000 Hz", "11025 Hz", "16000 Hz", "22050 Hz", "24000 Hz", "32000 Hz", "44100 Hz",
-                              "48000 Hz", "88200 Hz", "96000 Hz", "176400 Hz", "192000 Hz"});
-    coboxStereo = NamedComponent(new QComboBox(this), "coboxStereo");
-    coboxStereo->addItems({"#Mono", "#Stereo"});
-    coboxBits = NamedComponent(new QComboBox(this), "coboxBits");
-    coboxBits->addItems({"8 Bit", "16 Bit", "24 Bit", "32 Bit"});
-    coboxTarget = NamedComponent(new QComboBox(this), "coboxTarget");
-    coboxTarget->addItems({"#Buffer", "#File"});
-    coboxFileFormat = NamedComponent(new QComboBox(this), "coboxFileFormat");
-    coboxFileFormat->addItems({"WAV RIFF PCM", "MP3", "ARV Audio Compressor", "ARV ADPCM", "ARV PCM"});
-    edFileName = NamedComponent(new QLineEdit(this), "edFileName");
-    edFileName->setMinimumWidth(200);
     cbLiveWaveFormDisplay = NamedComponent(new QCheckBox(QStringLiteral("#LiveWaveFormDisplay"), this),
                                            "cbLiveWaveFormDisplay");
     cbShowDialog = NamedComponent(new QCheckBox(QStringLiteral("#ShowDialog"), this), "cbShowDialog");
@@ -73,8 +44,6 @@ TArvRecorderStartForm::TArvRecorderStartForm(QWidget* aOwner)
     BtnCancel = NamedComponent(new QPushButton(QStringLiteral("#Cancel"), this), "BtnCancel");
     BtnCDROM = NamedComponent(new QPushButton(QStringLiteral("CD"), this), "BtnCDROM");
     BtnCDROM->setToolTip(QStringLiteral("#HintBtnCDROM"));
-    BtnSelectFileName = NamedComponent(new QPushButton(QStringLiteral("..."), this), "BtnSelectFileName");
-    BtnSelectFileName->setToolTip(QStringLiteral("#HintBtnSelectFileName"));
     BtnExtendedSettings = NamedComponent(new QPushButton(QStringLiteral("..."), this), "BtnExtendedSettings");
     BtnExtendedSettings->setToolTip(QStringLiteral("#HintBtnExtendedSettings"));
     EnumFileWarningTimer = new QTimer(this);
@@ -107,15 +76,7 @@ TArvRecorderStartForm::TArvRecorderStartForm(QWidget* aOwner)
     grid->addLayout(buttons, 8, 0, 1, 4);
 
     texts = new TTxtRscAdapter(this, "arvrecorderstart.txr");
-    capSelectFileName = texts->Text("CapSelectFileName");
-    errorEmptyFileName = texts->Text("ErrorEmptyFileName");
-    errorInvalidFileName = texts->Text("ErrorInvalidFileName");
-    errorWrongFileExt = texts->Text("ErrorWrongFileExt");
-    errorFileEnum = texts->Text("ErrorFileEnum");
-    AddPluginFormats();
-    coboxFileFormat->setMaxVisibleItems(coboxFileFormat->count());
-    edFileName->setText(QString::fromStdString(ReadRecorderFileName()));
-
+    controls->TakeTexts(*texts);
     connect(coboxFrequency, &QComboBox::activated, this, [this] { NumberChosen(coboxFrequency, "hz", cfg.Frequency); });
     connect(coboxBits, &QComboBox::activated, this, [this] { NumberChosen(coboxBits, "bit", cfg.Bits); });
     connect(coboxStereo, &QComboBox::activated, this, &TArvRecorderStartForm::coboxStereoChange);
@@ -141,21 +102,9 @@ TArvRecorderStartForm::TArvRecorderStartForm(QWidget* aOwner)
 
 TArvRecorderStartForm::~TArvRecorderStartForm() = default;
 
-void TArvRecorderStartForm::AddPluginFormats()
-{
-    const TArvPluginManager& plugins = CodecPluginManager();
-    for (int i = 0; i < plugins.GetCount(); ++i) {
-        const TArvPluginManagerInfo& info = plugins.GetInfo(i);
-        if (info.Encoder.empty())
-            continue;
-        coboxFileFormat->addItem(QString::fromStdString(info.FileDescription), i);
-        pluginOfItem.push_back(i);
-    }
-}
-
 std::string TArvRecorderStartForm::GetFileName() const
 {
-    return Trimmed(edFileName).toStdString();
+    return controls->FileName();
 }
 
 void TArvRecorderStartForm::SetConfig(const TCfg& aCfg)
@@ -169,33 +118,13 @@ void TArvRecorderStartForm::SetConfig(const TCfg& aCfg)
 
 void TArvRecorderStartForm::LoadControls()
 {
-    SelectNumberItem(coboxFrequency, cfg.Frequency, " Hz");
-    SelectNumberItem(coboxBits, cfg.Bits, " Bit");
-    coboxStereo->setCurrentIndex(cfg.Stereo ? 1 : 0);
-    coboxTarget->setCurrentIndex(cfg.FileType == 0 ? 0 : TargetFile);
-    if (const std::optional<int> item = RecorderFixedFormatItem(cfg.FileType, cfg.FileFormat)) {
-        coboxFileFormat->setCurrentIndex(*item);
-        // Loading keeps the bits list as it is; only a choice by hand disables it.
-        if (*item == 1)
-            FormatSelected(*item);
-    } else if (cfg.FileType != 0) {
-        const TArvPluginManager& plugins = CodecPluginManager();
-        const int plugin = plugins.IndexOfExtension(cfg.AudioPluginExtension);
-        const int item = plugin < 0 ? -1 : coboxFileFormat->findData(plugin);
-        if (item >= 0) {
-            coboxFileFormat->setCurrentIndex(item);
-            if (cfg.FileType != plugins.GetInfo(plugin).FileType || cfg.FileFormat != 1) {
-                cfg.FileType = plugins.GetInfo(plugin).FileType;
-                cfg.FileFormat = 1;
-                cfgChanged = true;
-            }
-        }
-    }
+    if (controls->Load(cfg))
+        cfgChanged = true;
     ShowNameControls();
     cbLoop->setChecked(cfg.RecorderPlaybackLoop);
     cbLiveWaveFormDisplay->setChecked(cfg.WaveFormDisplay);
     cbShowDialog->setChecked(cfg.EnterFileName);
-    if (cbLoop->isChecked() && !LoopAllowed(cfg)) {
+    if (cbLoop->isChecked() && !TRecorderFormControls::LoopAllowed(cfg)) {
         cbLoop->setChecked(false);
         cfg.RecorderPlaybackLoop = false;
     }
@@ -204,11 +133,6 @@ void TArvRecorderStartForm::LoadControls()
         StopLoop();
         StartLoop();
     }
-}
-
-void TArvRecorderStartForm::SelectNumberItem(QComboBox* aBox, int aNumber, const char* aUnit)
-{
-    aBox->setCurrentIndex(aBox->findText(QString::number(aNumber) + aUnit));
 }
 
 void TArvRecorderStartForm::showEvent(QShowEvent* aEvent)
@@ -235,14 +159,9 @@ bool TArvRecorderStartForm::Handled()
     return true;
 }
 
-bool TArvRecorderStartForm::FileTarget() const
-{
-    return coboxTarget->currentIndex() == TargetFile;
-}
-
 void TArvRecorderStartForm::ShowNameControls()
 {
-    const bool file = FileTarget();
+    const bool file = controls->FileTarget();
     coboxFileFormat->setVisible(file);
     const bool name = file && cfg.EnterFileName;
     for (QWidget* w : {static_cast<QWidget*>(edFileName), static_cast<QWidget*>(BtnSelectFileName),
@@ -250,33 +169,11 @@ void TArvRecorderStartForm::ShowNameControls()
         w->setVisible(name);
 }
 
-void TArvRecorderStartForm::FormatSelected(int aItem)
-{
-    if (aItem < 0)
-        return;
-    if (aItem < RecorderFixedFormatCount) {
-        const TRecorderFormat format = RecorderFixedFormat(aItem);
-        cfg.FileType = format.FileType;
-        cfg.FileFormat = format.FileFormat;
-        coboxBits->setEnabled(format.BitsEnabled);
-        if (!format.BitsEnabled)
-            coboxBits->setCurrentIndex(-1);
-        else if (coboxBits->currentIndex() < 0)
-            SelectNumberItem(coboxBits, cfg.Bits, " Bit");
-        return;
-    }
-    const TArvPluginManagerInfo& info = CodecPluginManager().GetInfo(coboxFileFormat->itemData(aItem).toInt());
-    cfg.FileType = info.FileType;
-    cfg.FileFormat = 1;
-    cfg.AudioPluginExtension = info.FileExtension.substr(0, MaxPluginExtension);
-}
-
 void TArvRecorderStartForm::NumberChosen(const QComboBox* aBox, const char* aUnit, int& aSetting)
 {
     if (!Handled())
         return;
-    if (const auto number = RecorderItemNumber(aBox->currentText().toStdString(), aUnit))
-        aSetting = *number;
+    controls->NumberChosen(aBox, aUnit, aSetting);
     RestartLoopIfChecked();
 }
 
@@ -292,7 +189,7 @@ void TArvRecorderStartForm::coboxFileFormatChange()
 {
     if (!Handled())
         return;
-    FormatSelected(coboxFileFormat->currentIndex());
+    controls->FormatChosen(cfg);
     const bool edited = fileNameEdited;
     CheckFileName();
     fileNameEdited = edited;
@@ -302,14 +199,7 @@ void TArvRecorderStartForm::coboxTargetChange()
 {
     if (!Handled())
         return;
-    if (FileTarget()) {
-        FormatSelected(coboxFileFormat->currentIndex() < 0 ? 0 : coboxFileFormat->currentIndex());
-    } else {
-        cfg.FileType = 0;
-        cfg.FileFormat = 1;
-        coboxBits->setEnabled(true);
-        SelectNumberItem(coboxBits, cfg.Bits, " Bit");
-    }
+    controls->TargetChosen(cfg);
     ShowNameControls();
     CheckFileName();
 }
@@ -326,43 +216,19 @@ void TArvRecorderStartForm::edFileNameChange()
 void TArvRecorderStartForm::EnumFileWarningTimerTimer()
 {
     enumWarned = true;
-    if (QMessageBox::warning(this, capSelectFileName, errorFileEnum, QMessageBox::Yes | QMessageBox::No) !=
-        QMessageBox::Yes)
-        return;
-    QString name = edFileName->text();
-    while (!name.isEmpty() && name.back().isDigit())
-        name.chop(1);
-    edFileName->setText(name);
+    controls->AskEnumWarning();
 }
 
 void TArvRecorderStartForm::CheckFileName()
 {
-    const std::string name = GetFileName();
-    // The name as typed: blanks at its ends are refused, not dropped without a word.
-    const bool valid = !name.empty() && IsValidRecordFileName(edFileName->text().toStdString());
-    QPalette palette = edFileName->palette();
-    palette.setColor(QPalette::Base, valid ? QApplication::palette().color(QPalette::Base) : QColor(Qt::red));
-    edFileName->setPalette(palette);
-    edFileName->setProperty("Tag", valid ? 0 : 1);
-    if (valid) {
-        const QString full = QString::fromStdString(MakeRecordFileName(name, cfg));
-        edFileName->setToolTip(full);
-        lblFullFileName->setText(full);
-    } else {
-        edFileName->setToolTip(name.empty() ? errorEmptyFileName : errorInvalidFileName);
-        lblFullFileName->setText(edFileName->toolTip());
-    }
+    const bool valid = controls->CheckFileName(cfg, lblFullFileName);
     // A file recording needs a name it can make.
-    BtnStart->setEnabled(valid || !FileTarget());
+    BtnStart->setEnabled(valid || !controls->FileTarget());
 }
 
 void TArvRecorderStartForm::BtnCDROMClick()
 {
-    cfg.Frequency = 44100;
-    cfg.Bits = 16;
-    cfg.Stereo = true;
-    cfg.FileType = 1;
-    cfg.FileFormat = 1;
+    TRecorderFormControls::SetCDFormat(cfg);
     const bool wasShown = shown;
     loading = true;
     LoadControls();
@@ -373,29 +239,9 @@ void TArvRecorderStartForm::BtnCDROMClick()
 
 void TArvRecorderStartForm::BtnSelectFileNameClick()
 {
-    const QString full = QString::fromStdString(MakeRecordFileName(GetFileName(), cfg));
-    const QString extension = QStringLiteral(".") + QFileInfo(full).suffix();
-    QFileDialog dialog(this, capSelectFileName, QFileInfo(full).absolutePath(), extension + "|*" + extension);
-    dialog.setObjectName(QStringLiteral("RecorderFileNameDialog"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setNameFilter("*" + extension);
-    dialog.setDefaultSuffix(extension.mid(1));
-    dialog.selectFile(Trimmed(edFileName) + extension);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return;
-    const QFileInfo chosen(dialog.selectedFiles().first());
-    if (!chosen.suffix().isEmpty() && chosen.suffix().compare(extension.mid(1), Qt::CaseInsensitive) != 0)
-        QMessageBox::warning(this, capSelectFileName, "." + chosen.suffix() + "\n\n" + errorWrongFileExt);
-    const QString folder = chosen.absolutePath() + "/";
-    if (folder.compare(QString::fromStdString(cfg.PathRecorder), Qt::CaseInsensitive) != 0) {
-        cfg.PathRecorder = folder.toStdString();
+    enumWarned = false;
+    if (controls->SelectFileName(cfg))
         cfgChanged = true;
-    }
-    if (!chosen.completeBaseName().isEmpty()) {
-        enumWarned = false;
-        edFileName->setText(chosen.completeBaseName());
-    }
     CheckFileName();
 }
 
@@ -413,12 +259,6 @@ void TArvRecorderStartForm::BtnExtendedSettingsClick()
     cfgChanged = true;
 }
 
-bool TArvRecorderStartForm::LoopAllowed(const TCfg& aCfg) const
-{
-    return !(aCfg.DriverMode == AsioKind && aCfg.PlaybackLoopDriverMode == AsioKind &&
-             aCfg.PlaybackLoopDevice == aCfg.RecorderDevice);
-}
-
 void TArvRecorderStartForm::cbLoopClick()
 {
     cfg.RecorderPlaybackLoop = cbLoop->isChecked();
@@ -427,17 +267,7 @@ void TArvRecorderStartForm::cbLoopClick()
         StopLoop();
         return;
     }
-    TSelectPlaybackLoopDeviceForm choice(this, &cfg);
-    choice.PlaceBelow(cbLoop);
-    choice.LoadSelection();
-    if (choice.exec() != QDialog::Accepted) {
-        cbLoop->setChecked(false);
-        cfg.RecorderPlaybackLoop = false;
-        return;
-    }
-    if (!LoopAllowed(cfg)) {
-        TTxtRscAdapter mainTexts(nullptr, "arvmain.txr");
-        QMessageBox::critical(this, mainTexts.Text("Error"), mainTexts.Text("ErrAsioPlaybackLoopSameDevice"));
+    if (!TRecorderFormControls::ChooseLoopDevice(this, cbLoop, cfg)) {
         cbLoop->setChecked(false);
         cfg.RecorderPlaybackLoop = false;
         return;
@@ -447,20 +277,8 @@ void TArvRecorderStartForm::cbLoopClick()
 
 void TArvRecorderStartForm::StartLoop()
 {
-    if (loop)
-        return;
-    auto started = std::make_unique<TArvPlayBackLoop>();
-    started->Window = this;
-    started->TypOut = TWavIOFactoryType(cfg.PlaybackLoopDriverMode);
-    started->DevNrOut = cfg.PlaybackLoopDevice;
-    started->TypInp = TWavIOFactoryType(cfg.DriverMode);
-    started->DevNrInp = cfg.RecorderDevice;
-    started->Frequency = cfg.Frequency;
-    started->BitsPerSample = cfg.Bits;
-    started->Channels = cfg.Stereo ? 2 : 1;
-    // A loop whose devices do not start stays silent; the recording does not depend on it.
-    if (started->Start())
-        loop = std::move(started);
+    if (!loop)
+        loop = TRecorderFormControls::StartLoop(this, cfg);
 }
 
 void TArvRecorderStartForm::StopLoop()

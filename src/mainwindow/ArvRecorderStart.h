@@ -3,6 +3,7 @@
 // of a chosen format and name), the live wave form, the name prompt and the record-playback loop.
 // It works on a copy of the settings; the caller takes the copy back after Start.
 #include "foundation/ArvCfgRecord.h"
+#include "mainwindow/RecorderFormControls.h"
 
 #include <QDialog>
 
@@ -59,13 +60,8 @@ protected:
     bool eventFilter(QObject* aWatched, QEvent* aEvent) override;
 
 private:
-    void AddPluginFormats();
     void LoadControls();
-    void SelectNumberItem(QComboBox* aBox, int aNumber, const char* aUnit);
-    void FormatSelected(int aItem);
-    bool FileTarget() const;
     void ShowNameControls();
-    // A rate or bits item chosen: the number of its text goes into Setting.
     void NumberChosen(const QComboBox* aBox, const char* aUnit, int& aSetting);
     void coboxStereoChange();
     void coboxFileFormatChange();
@@ -78,7 +74,6 @@ private:
     void edFileNameChange();
     // Colours the name, sets its hint and the full name, and allows Start for a good name.
     void CheckFileName();
-    bool LoopAllowed(const TCfg& aCfg) const;
     void StartLoop();
     void StopLoop();
     void RestartLoopIfChecked();
@@ -86,10 +81,9 @@ private:
     bool Handled();
 
     TTxtRscAdapter* texts;
+    std::unique_ptr<TRecorderFormControls> controls;
     TCfg cfg;
     std::unique_ptr<TArvPlayBackLoop> loop;
-    std::vector<int> pluginOfItem;   // the codec plug-in of each item after the fixed ones
-    QString capSelectFileName, errorEmptyFileName, errorInvalidFileName, errorWrongFileExt, errorFileEnum;
     bool loading = false;
     bool cfgChanged = false;
     bool fileNameEdited = false;

@@ -11,6 +11,7 @@
 #include "mainwindow/MainRecorder.h"
 #include "mainwindow/MenuItems.h"
 #include "platform/ProcessPriority.h"
+#include "platform/WavIOFactoryType.h"
 #include "setup/ArvAudioConfigWizard.h"
 
 #include <QAction>
@@ -74,13 +75,23 @@ void TMainForm::BuildPriorityMenu(QMenu* aFileMenu)
     connect(menu, &QMenu::aboutToShow, this, &TMainForm::UpdatePriorityChecks);
 }
 
+std::string TMainForm::AudioDeviceName(bool aRecording, int aDevice) const
+{
+    std::vector<std::string> recording, playback;
+    ListAudioDevices(cfg.DriverMode, &recording, &playback, nullptr, nullptr);
+    const std::vector<std::string>& names = aRecording ? recording : playback;
+    // The system's PCM devices list the mapper (device -1) first.
+    const int entry = cfg.DriverMode == PcmKind ? aDevice - MapperDevice : aDevice;
+    return entry >= 0 && entry < int(names.size()) ? names[size_t(entry)] : std::string();
+}
+
 void TMainForm::UpdateDeviceButtons()
 {
     std::vector<std::string> recording, playback;
     ListAudioDevices(cfg.DriverMode, &recording, &playback, nullptr, nullptr);
     // The system's PCM devices have the mapper first; the servers have no mapper, so their
     // first device goes on button 1.
-    const bool mapper = cfg.DriverMode == 0;
+    const bool mapper = cfg.DriverMode == PcmKind;
     for (auto [buttons, names, device] : {std::tuple{&btnPlayDev, &playback, cfg.PlaybackDevice},
                                           std::tuple{&btnRecDev, &recording, cfg.RecorderDevice}}) {
         for (size_t n = 0; n < buttons->size(); ++n) {

@@ -62,9 +62,10 @@ public:
     // format and options chosen. SourceRate 0 means the current document's rate.
     std::string ExecuteSaveDialog(const std::string& aProposedName, int32_t& aFileType, int32_t& aFileFormat,
                                   TWavSaveOptions& aOptions, int aSourceRate, const QString& aCaptionSuffix);
-    // MainFileCommands: an empty document in the current slot; the open dialog; the settings.
+    // MainFileCommands: an empty document in the current slot; the open dialog (true when a file
+    // was loaded); the settings.
     void BtnNewClick();
-    void BtnLoadClick();
+    bool BtnLoadClick();
     void BtnSetupClick();
     void MnuFileHistoryClick(const QAction* aItem);
     // MainSave: saves the current document, asking what must be asked first; true when a file was
@@ -108,6 +109,9 @@ public:
     // budget-less steps have not come for half a second. True when no editor has peak work left.
     bool CompletePeaks(int aBudgetMs);
 
+    // The editors in a cascade, each large enough to work in.
+    void CascadeEditors();
+
 private:
     // MainDocuments
     // The slot a document loads into.
@@ -134,8 +138,6 @@ private:
     bool SaveDocumentToFile(const std::string& aTarget, const TSaveChoice& aChoice, bool aCopy);
     // MainEditors: shows the current slot's editor, creating it when there is none.
     void ShowEditor();
-    // The editors in a cascade, each large enough to work in.
-    void CascadeEditors();
     void SelectSlot(int aSlot);
     // The answers to the editors' callbacks.
     void AssignEditorCallbacks(TWavEditor& aEditor);

@@ -57,11 +57,11 @@ bool TMainDocuments::MayReplacePlayerDocument()
     }
 }
 
-void TMainDocuments::BtnLoadClick()
+bool TMainDocuments::BtnLoadClick()
 {
     playback.StopAll();
     if (!MayReplacePlayerDocument())
-        return;
+        return false;
     TWavOpenDialog dialog(&window.Window());
     dialog.SetLanguage(GetAppLanguage());
     dialog.SetAudioDriverMode(TWavIOFactoryType(cfg.DriverMode));
@@ -101,8 +101,11 @@ void TMainDocuments::BtnLoadClick()
         window.UpdateControlStates(true);
         if (loaded && !documentSlots.EditorMode && cfg.AutoOpenEditor && btnEdit->isEnabled())
             SetEditorMode(true);
+        window.UpdateControlStates(true);
+        return loaded;
     }
     window.UpdateControlStates(true);
+    return false;
 }
 
 void TMainDocuments::BtnNewClick()

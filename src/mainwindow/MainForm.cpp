@@ -2,7 +2,9 @@
 
 #include "controls/ArvCfgQtWindows.h"
 #include "help/HtmlHelp.h"
+#include "cdtools/ArvFFTdisplay.h"
 #include "devices/WavInp.h"
+#include "mainwindow/ArvWizard.h"
 #include "mainwindow/MainDisplays.h"
 #include "mainwindow/MainMessages.h"
 #include "mainwindow/MainMixer.h"
@@ -11,6 +13,7 @@
 
 #include <QApplication>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTimer>
 
 #include <cstdio>
@@ -29,6 +32,20 @@ TMainForm::TMainForm(QWidget* aParent)
     recorder.FeedDisplays = [this](std::span<const TStereoSample> aFrames, int aRate, bool aStereo) {
         displays->FeedFromInput(aFrames, aRate, aStereo);
     };
+    recorder.ShowMixerDialog = [this](const QPoint* aAt, bool aRecordingPage) {
+        mainMixer->ShowMixerDialog(true, aAt ? aAt->x() : -1, aRecordingPage ? mdpRecord : mdpWizard,
+                                   aAt ? aAt->y() : -1);
+    };
+    recorder.PlaceSpectrum = [this](const QRect& aPlace) {
+        if (TFFTDisplayForm* spectrum = displays->Spectrum())
+            if (auto* child = qobject_cast<QMdiSubWindow*>(spectrum->parentWidget()))
+                child->setGeometry(aPlace);
+    };
+    // The guided wizard comes to the front with the program.
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState aState) {
+        if (aState == Qt::ApplicationActive && guidedWizard)
+            guidedWizard->PostRaise();
+    });
     // The settings ask their questions in boxes and keep stored windows on this screen.
     InstallQtCfgWindowSystem();
     const auto toFront = [this] { QMetaObject::invokeMethod(this, &TMainForm::BringToFront, Qt::QueuedConnection); };

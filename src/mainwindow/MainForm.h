@@ -35,6 +35,9 @@ class QSystemTrayIcon;
 class QTimer;
 class QWheelEvent;
 class TArvMainToolDockPanel;
+class TArvWizardForm;
+enum class TArvMainWizardCommand;
+enum class TArvWizardAction;
 class TPluginListForm;
 class TTagLinePanel;
 class TVclxToolBarButton;
@@ -140,6 +143,8 @@ private:
     void BuildPriorityMenu(QMenu* aFileMenu);
     // Hints, enabled state and the pressed button from the device lists of the settings' kind.
     void UpdateDeviceButtons();
+    // The name of a playback or recording device of the settings' kind; empty when there is none.
+    std::string AudioDeviceName(bool aRecording, int aDevice) const;
     void BtnPlayDevClick(int aDevice);
     void BtnRecDevClick(int aDevice);
     // A refused change keeps the real priority checked and says why in the status line.
@@ -237,6 +242,15 @@ private:
     // MainDrops: the document area takes dropped files and shows the background picture.
     void SetupClientArea();
     void ClientDropFiles(const std::vector<std::string>& aFiles);
+    // MainWizards: the start wizard (true when it ended with a choice) and its task run 100 ms
+    // after it closed; the guided wizard's steps answered.
+    void MnuFileWizardClick();
+    bool ShowStartWizard(bool aFromMenu);
+    void RunStartWizardCommand(TArvMainWizardCommand aCommand);
+    void OpenAndPlay();
+    void OpenInEditor();
+    bool GuidedWizardAction(TArvWizardAction aAction, int aParameter);
+    void GuidedWizardClosed();
 
     TCfg cfg;
     TStartupSwitches switches;
@@ -292,6 +306,8 @@ private:
     // Added to the Tools menu's plug-in entry with the list, removed with it.
     std::vector<QAction*> pluginListItems;
     QPointer<QWidget> splash;   // the about box while it is the splash
+    QAction* mnuFileWizard = nullptr;   // MainWizards
+    QPointer<TArvWizardForm> guidedWizard;
     std::array<QAction*, 7> editForwardItems{};   // MainEditMenu
     QAction* mnuEditSongInfo = nullptr;
     TTagLinePanel* tagLineV2Panel = nullptr;   // made on first need

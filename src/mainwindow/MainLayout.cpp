@@ -214,6 +214,10 @@ void TMainForm::BuildMenus()
     BuildPriorityMenu(file);
     connect(AddItem(file, "MnuFileMixerWizard", "MnuFileMixerWizard"), &QAction::triggered, this,
             &TMainForm::MnuFileMixerWizardClick);
+    mnuFileWizard = AddItem(file, "MnuFileWizard", "MnuFileWizard");
+    connect(mnuFileWizard, &QAction::triggered, this, &TMainForm::MnuFileWizardClick);
+    connect(AddItem(file, "MnuFileRecorder", "MnuFileRecorder"), &QAction::triggered, &recorder,
+            &TMainRecorder::ShowRecorderWizard);
     historySeparator = file->addSeparator();
     historySeparator->setObjectName("MnuFileHistory0");
     for (size_t n = 1; n <= historyItems.size(); ++n) {

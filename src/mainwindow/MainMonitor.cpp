@@ -11,6 +11,7 @@
 #include "devices/WavInp.h"
 #include "filters/catalogue/ArvFilterProcessBlock.h"
 #include "foundation/ArvCfgRecord.h"
+#include "mainwindow/ArvRecorderWizard.h"
 #include "mainwindow/MainPlayback.h"
 #include "mainwindow/MainWindowLink.h"
 #include "setup/ArvPlayBackLoopSelect.h"
@@ -95,6 +96,8 @@ void TMainRecorder::BtnRecordLevelClick()
 {
     if (btnRecordLevel->Down()) {
         playback.StopAll();
+        if (recorderWizard)
+            recorderWizard->StopPlaybackLoop();
         playback.ApplyPriority(cfg.PriorityAudio);
         CreateRecordFilters(cfg.Frequency, cfg.Stereo);
         const bool loop = cfg.RecorderPlaybackLoop && CheckPlaybackLoopDevice(false, false);
@@ -125,6 +128,16 @@ void TMainRecorder::BtnRecordLevelClick()
     }
     window.UpdateControlStates(true);
     window.UpdateInfoTexts();
+    if (recorderWizard)
+        recorderWizard->SetMonitoring(IsMonitoring());
+}
+
+void TMainRecorder::SetRecordLevel(bool aOn)
+{
+    if (btnRecordLevel->Down() == aOn)
+        return;
+    btnRecordLevel->SetDown(aOn);
+    BtnRecordLevelClick();
 }
 
 bool TMainRecorder::StartMonitoring(bool aLoop, std::string& aWhy)

@@ -18,11 +18,13 @@
 #include "foundation/ArvCfgKeys.h"
 #include "foundation/ArvCfgRecord.h"
 #include "mainwindow/ArvRecorderStart.h"
+#include "mainwindow/ArvRecorderWizard.h"
 #include "mainwindow/MainDocuments.h"
 #include "mainwindow/MainMessages.h"
 #include "mainwindow/MainPlayback.h"
 #include "mainwindow/MainWindowLink.h"
 #include "mainwindow/NumberedFileName.h"
+#include "mainwindow/RecorderFormControls.h"
 #include "mainwindow/TransportGlyphs.h"
 #include "platform/ProcessPriority.h"
 #include "samplestore/WavTmp.h"
@@ -41,7 +43,6 @@
 
 namespace {
 
-constexpr int AsioKind = 2;
 constexpr int LowestMP3Rate = 32000;
 constexpr int MP3Format = 85;
 // A record or pause button pressed by a command rather than by the user.
@@ -97,6 +98,8 @@ TMainRecorder::TMainRecorder(TMainWindowLink& aWindow, TMainDocuments& aDocument
 
 TMainRecorder::~TMainRecorder()
 {
+    // The wizard goes first: it calls back into the recorder as it closes.
+    delete recorderWizard;
     FreeRecordView();
 }
 
@@ -190,6 +193,8 @@ void TMainRecorder::RestoreIdleButtons()
     playback.ShowRecordingTransport(false);
     btnRecordLevel->show();
     window.UpdateControlStates(true);
+    if (recorderWizard)
+        recorderWizard->ShowStopped();
 }
 
 void TMainRecorder::MnuRunRecordClick()
@@ -227,25 +232,26 @@ void TMainRecorder::BtnRecordClick()
         NewDocumentWithoutEditor();
         PumpMessages();
     }
-    // The start dialog; without the recorder wizard it also stands in for the name prompt.
-    TArvRecorderStartForm dialog(&window.Window());
-    dialog.SetConfig(cfg);
-    const QPoint below = btnRecord->mapToGlobal(QPoint(0, btnRecord->height() + 5));
-    dialog.adjustSize();
-    const QRect work = btnRecord->screen()->availableGeometry();
-    dialog.move(below.x(), below.y() + dialog.height() > work.bottom()
-                               ? below.y() - dialog.height() - btnRecord->height() - 10
-                               : below.y());
-    if (dialog.exec() != QDialog::Accepted) {
+    const bool byCommand = btnRecord->property("Tag").toInt() > 0;
+    if (cfg.EnterFileName && !byCommand) {
+        // The user's own press: the recorder wizard asks for everything.
+        btnRecord->SetDown(false);
+        if (recorderWizard)
+            recorderWizard->close();
+        else
+            ShowRecorderWizard();
+        return;
+    }
+    if (byCommand && !RunStartDialog([this](QSize aSize) {
+            const QPoint below = btnRecord->mapToGlobal(QPoint(0, btnRecord->height() + 5));
+            const QRect work = btnRecord->screen()->availableGeometry();
+            return QPoint(below.x(), below.y() + aSize.height() > work.bottom()
+                                         ? below.y() - aSize.height() - btnRecord->height() - 10
+                                         : below.y());
+        })) {
         RestoreIdleButtons();
         return;
     }
-    if (dialog.CfgChanged()) {
-        cfg = dialog.Config();
-        SaveConfigWithNotice(false);
-    }
-    if (dialog.FileNameEdited())
-        WriteRecorderFileName(dialog.GetFileName());
     if (!docSlots.EditorMode && !docSlots.NewDocumentPending) {
         documents.BtnNewClick();
         if (!docSlots.EditorMode && !docSlots.NewDocumentPending) {
@@ -260,8 +266,26 @@ void TMainRecorder::BtnRecordClick()
             documents.SetEditorMode(true);
     }
     ResetRecorderSettings();
-    StartRecording(false);
+    // Without a start dialog the questions of the settings come now.
+    StartRecording(!byCommand);
     SetTag(btnRecord, 0);
+}
+
+bool TMainRecorder::RunStartDialog(const std::function<QPoint(QSize aSize)>& aPlace)
+{
+    TArvRecorderStartForm dialog(&window.Window());
+    dialog.SetConfig(cfg);
+    dialog.adjustSize();
+    dialog.move(aPlace(dialog.frameGeometry().size()));
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    if (dialog.CfgChanged()) {
+        cfg = dialog.Config();
+        SaveConfigWithNotice(false);
+    }
+    if (dialog.FileNameEdited())
+        WriteRecorderFileName(dialog.GetFileName());
+    return true;
 }
 
 void TMainRecorder::NewDocumentWithoutEditor()
@@ -286,12 +310,17 @@ void TMainRecorder::NewUnattendedDocument()
 void TMainRecorder::BtnPauseClick()
 {
     engine->SetPaused(btnPause->Down());
+    if (recorderWizard) {
+        if (btnPause->Down())
+            recorderWizard->ShowPaused();
+        else
+            recorderWizard->ShowRecording();
+    }
 }
 
 bool TMainRecorder::CheckPlaybackLoopDevice(bool aShowError, bool aForce)
 {
-    if (!((aForce || cfg.RecorderPlaybackLoop) && cfg.DriverMode == AsioKind && cfg.PlaybackLoopDriverMode == AsioKind &&
-          cfg.PlaybackLoopDevice == cfg.RecorderDevice))
+    if (!(aForce || cfg.RecorderPlaybackLoop) || TRecorderFormControls::LoopAllowed(cfg))
         return true;
     if (aShowError)
         ShowError(window.Texts().Text("ErrAsioPlaybackLoopSameDevice"));
@@ -508,6 +537,9 @@ bool TMainRecorder::StartRecording(bool aAsk)
             return recordFilters.Process(aFrames, kept, aWhy);
         };
     }
+    // The wizard's own loop holds the input the recording opens next.
+    if (recorderWizard)
+        recorderWizard->StopPlaybackLoop();
     if (cfg.RecorderPlaybackLoop && StartPlaybackLoop(rate, wav.Stereo ? 2 : 1))
         settings.Loop = playbackLoop.get();
 
@@ -542,6 +574,8 @@ bool TMainRecorder::StartRecording(bool aAsk)
     documents.EnableEditorsForRecording(false);
     // The editors reported themselves busy: the window's own controls stay usable.
     window.UpdateControlStates(true);
+    if (recorderWizard)
+        recorderWizard->ShowRecording();
     return true;
 }
 
@@ -598,6 +632,8 @@ void TMainRecorder::StopRecording()
     window.UpdateControlStates(true);
     window.UpdateInfoTexts();
     ResetRecorderSettings();
+    if (recorderWizard)
+        recorderWizard->ShowStopped();
     QStringList told;
     if (!result.Reason.empty())
         told << window.Texts().Text("ErrRecordingStopped") + "\n\n" + QString::fromStdString(result.Reason);
@@ -633,6 +669,8 @@ void TMainRecorder::EnginePlayTimeChanged(int64_t aTimeMs)
     wav.FileSize = engine->FileSize();
     playback.SetPlayTime(aTimeMs);
     playback.SetTotalTime(aTimeMs);
+    if (recorderWizard)
+        recorderWizard->SetRecordTime(aTimeMs);
     playback.UpdatePositionDisplays(false, true);
     if (documents.SlotEditor(documents.Slots().Current))
         UpdateEditorWhileRecording();

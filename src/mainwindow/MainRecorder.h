@@ -12,6 +12,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QRect>
 
 #include <array>
 #include <cstdint>
@@ -29,6 +30,8 @@ class QPushButton;
 class QTimer;
 class QWidget;
 class TArvPlayBackLoop;
+class TArvRecorderWizardForm;
+enum class TArvRecorderWizardCommand;
 class TCfg;
 class TMainDocuments;
 class TMainPlayback;
@@ -93,6 +96,11 @@ public:
     // changes is kept in its editor and the recording takes a free slot.
     void NewUnattendedDocument();
     void NewDocumentWithoutEditor();
+    // The start dialog on the settings, placed by Place from its size; true after Start, with
+    // what it changed taken over and stored.
+    bool RunStartDialog(const std::function<QPoint(QSize aSize)>& aPlace);
+    // Record-level monitoring switched on or off, as its button does.
+    void SetRecordLevel(bool aOn);
     // What a remote STATUS RECORD reads.
     int64_t RecordedFileSize() const;
     int64_t RecordedFrames() const;
@@ -106,6 +114,17 @@ public:
     // The frames one feed of the open displays needs, and the feed itself at the input's rate.
     std::function<int()> DisplayFeedFrames;
     std::function<void(std::span<const TStereoSample> aFrames, int aRate, bool aStereo)> FeedDisplays;
+
+    // MainRecorderWizard: the recorder wizard below the record button, and what it asks for.
+    void ShowRecorderWizard();
+    void CloseRecorderWizard();
+    TArvRecorderWizardForm* RecorderWizard() const;
+    void RecorderWizardCommand(TArvRecorderWizardCommand aCommand);
+    // The mixer dialog at a place (null: its own), on the recording side's page or not.
+    std::function<void(const QPoint* aAt, bool aRecordingPage)> ShowMixerDialog;
+    // The spectrum window into a place of the document area (client coordinates), when it is
+    // a document window.
+    std::function<void(const QRect& aPlace)> PlaceSpectrum;
 
 private:
     // MainRecord
@@ -134,6 +153,13 @@ private:
     bool StartPlaybackLoop(int aRate, int aChannels);
     void StopPlaybackLoop();
     void SaveConfigWithNotice(bool aShow);
+    // MainRecorderWizard
+    void RecorderWizardClosed(TArvRecorderWizardForm& aWizard);
+    void RecordFromWizard();
+    // The free band of the document area above or below the wizard (client coordinates).
+    QRect BesideRecorderWizard() const;
+    void PlaceEditorBelowRecorderWizard();
+    void PlaceSpectrumBelowRecorderWizard();
     // MainMonitor
     void BtnRecordLevelClick();
     // Starts the engine's monitoring with the filters made and, when Loop, the monitoring loop.
@@ -173,6 +199,7 @@ private:
     QWidget* recordFiltersPanel = nullptr;
     std::array<QPushButton*, TRecordFilters::SlotCount> btnRecordFilters{};
     QLabel* saveCfgInfoPanel = nullptr;
+    QPointer<TArvRecorderWizardForm> recorderWizard;
 
     // The recording view: its own store at a 25th of the rate, two envelope points per 50 frames.
     QPointer<TWavSubEditor> recordView;

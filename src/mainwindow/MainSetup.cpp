@@ -9,6 +9,7 @@
 #include "help/HtmlHelp.h"
 #include "help/HtmlHelpHandler.h"
 #include "mainwindow/MainClientArea.h"
+#include "mainwindow/MainMixer.h"
 #include "mainwindow/SetupChanges.h"
 #include "mainwindow/TempFileAdvice.h"
 #include "platform/MP3Encoder.h"
@@ -48,6 +49,9 @@ bool TMainForm::ShowSetupDialog(int aInitialPage, bool aMainPagesFree, bool aAud
         return false;
 
     const TSetupChanges changes = SetupChangesOf(cfg, dialog.Cfg);
+    const bool devicesChanged = cfg.DriverMode != dialog.Cfg.DriverMode ||
+                                cfg.PlaybackDevice != dialog.Cfg.PlaybackDevice ||
+                                cfg.RecorderDevice != dialog.Cfg.RecorderDevice;
     if (changes.LanguageChanged &&
         QMessageBox::question(this, texts->Text("Question"), texts->Text("AskRestartProgram") + " ?",
                               QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
@@ -58,9 +62,15 @@ bool TMainForm::ShowSetupDialog(int aInitialPage, bool aMainPagesFree, bool aAud
         close();
         return true;
     }
-    // Still to run after every OK as their windows come: the CD player's menu checks (CD player),
-    // the reset of the next recording's settings (recorder), the master speed (master panel) and
-    // the mixer following a changed device by name (mixer).
+    // Still to run after every OK as their windows come: the CD player's menu checks (CD player)
+    // and the master speed (master panel).
+    recorder.ResetRecorderSettings();
+    // The mixer follows a changed device by its name, on the side it shows.
+    if (devicesChanged && cfg.Mixer) {
+        const bool recording = !mainMixer->PlaySide();
+        mainMixer->SelectMixerDeviceByName(
+            AudioDeviceName(recording, recording ? cfg.RecorderDevice : cfg.PlaybackDevice), recording);
+    }
     UpdateInfoTexts();
     return true;
 }

@@ -149,6 +149,8 @@ void TMainForm::WmStartupFiles()
         } else if (!switches.NoFirstFile && documents.LoadDocument(files.front(), false)) {
             playback.SetAutoClose(cfg.AutoCloseCommandLine || switches.AutoClose);
             playback.PostPlay(false, 1);
+        } else if (cfg.Wizard) {
+            MnuFileWizardClick();
         }
     }
     if (!CheckConfiguredFolders()) {
@@ -220,7 +222,8 @@ void TMainForm::AfterWelcomeScreen()
     if (cfg.SaveMDIPositions)
         ReadMDIPlacements(documents.EditorPlacements);
     mdiClient->update();
-    if (CmdLineFiles().empty() || DebugMode()) {
+    // A task chosen in the start wizard takes the place of what was open at the last close.
+    if ((CmdLineFiles().empty() || DebugMode()) && !(cfg.Wizard && ShowStartWizard(false))) {
         if (cfg.ReloadLastFile)
             documents.ReopenLastFile();
         if (cfg.ReloadLastEditors)

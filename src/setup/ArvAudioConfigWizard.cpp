@@ -1,11 +1,13 @@
 #include "setup/ArvAudioConfigWizard.h"
 
+#include "controls/DrawingRoutines.h"
 #include "controls/NamedComponent.h"
 #include "controls/TxtRscAdapter.h"
 #include "foundation/ArvCfg.h"
 #include "foundation/ArvCfgDevices.h"
 #include "platform/MixerDevice.h"
 #include "platform/SoundServerDevices.h"
+#include "platform/WavIOFactoryType.h"
 #include "setup/AsioConfigChannelsForm.h"
 #include "setup/LowLatencyServerPanel.h"
 
@@ -31,7 +33,6 @@
 
 namespace {
 
-constexpr int PcmKind = 0, SoundServerKind = 1, LowLatencyKind = 2;
 constexpr int TimeLimitMs = 5000;
 constexpr int ReportDelayMs = 10;
 constexpr int TestTimerMs = 100;
@@ -129,12 +130,7 @@ TAudioConfigWizardForm::TAudioConfigWizardForm(QWidget* aOwner) : QDialog(aOwner
     setWindowTitle(QStringLiteral("#Caption"));
     auto* column = new QVBoxLayout(this);
     Image1 = NamedComponent(new QLabel(this), "Image1");
-    // A header picture beside the program, named after it, when there is one.
-    if (const QString top = QString::fromStdString(GetProgramFolder() + GetProgramBaseName() + "top.jpg");
-        QFileInfo::exists(top))
-        Image1->setPixmap(QPixmap(top));
-    else
-        Image1->hide();
+    ShowProgramPicture(Image1, "top.jpg");
     column->addWidget(Image1);
     CapSelectionLabel = NamedComponent(new QLabel(this), "CapSelectionLabel");
     QFont bold = CapSelectionLabel->font();
@@ -179,6 +175,7 @@ TAudioConfigWizardForm::TAudioConfigWizardForm(QWidget* aOwner) : QDialog(aOwner
 
     auto* buttons = new QHBoxLayout;
     BtnPrev = NamedComponent(new QPushButton(QStringLiteral("#Back"), this), "BtnPrev");
+    BtnPrev->setEnabled(false);
     BtnNext = NamedComponent(new QPushButton(QStringLiteral("#Next"), this), "BtnNext");
     BtnCancel = NamedComponent(new QPushButton(QStringLiteral("#Cancel"), this), "BtnCancel");
     BtnNext->setDefault(true);
@@ -436,6 +433,8 @@ void TAudioConfigWizardForm::pgcChange()
         StartDeviceTests();
     else if (page == tsSave)
         FillSavePage();
+    // The first page has nothing before it.
+    BtnPrev->setEnabled(pgc->currentIndex() > 0);
 }
 
 void TAudioConfigWizardForm::FillDevicePage(const TSide& aSide)
@@ -701,7 +700,7 @@ bool TAudioConfigWizardForm::ProposedFormat(bool aRecording, TAudioTester::TForm
 void TAudioConfigWizardForm::EnableNavigation(bool aEnable)
 {
     pgc->setEnabled(aEnable);
-    BtnPrev->setEnabled(aEnable);
+    BtnPrev->setEnabled(aEnable && pgc->currentIndex() > 0);
     BtnNext->setEnabled(aEnable);
 }
 

@@ -30,7 +30,6 @@
 
 namespace {
 
-constexpr int PcmKind = 0, SoundServerKind = 1, LowLatencyKind = 2;
 
 QPushButton* AddButton(QWidget* aParent, const char* aName, const char* aCaption)
 {

@@ -11,6 +11,7 @@
 #include "platform/IniFile.h"
 #include "platform/ProcessPriority.h"
 #include "setup/ArvAudioConfigWizard.h"
+#include "setup/DlgSetup.h"
 #include "support/MixerTestConfig.h"
 #include "support/ModalAnswers.h"
 #include "support/PulseTestSink.h"
@@ -18,6 +19,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QStackedWidget>
 #include <QTimer>
@@ -27,6 +29,7 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include <chrono>
 
@@ -78,6 +81,14 @@ void GiveMixersOwnLevels(const TMixerTestConfig& aConfig)
     ASSERT_EQ(TMixerTestConfig::Amixer(aConfig.Lines(), {"sset", "Capture", "70"}).ExitCode, 0);
     ASSERT_EQ(RunTool("pactl", {"set-sink-volume", aConfig.Sink().Name(), "100%"}).ExitCode, 0);
     ASSERT_EQ(RunTool("pactl", {"set-source-volume", aConfig.Sink().Monitor(), "55%"}).ExitCode, 0);
+}
+
+// Sound devices named like the two test mixers, as a card and its mixer are; their numbers.
+std::pair<int, int> NameDevicesLikeTheMixers(TMixerTestConfig& aConfig)
+{
+    aConfig.Add("pcm.arvdev_server { type null hint { show on description \"" + aConfig.Server() + "\" } }\n"
+                "pcm.arvdev_lines { type null hint { show on description \"" + aConfig.Lines() + "\" } }\n");
+    return {TMixerTestConfig::DeviceNumber(aConfig.Server()), TMixerTestConfig::DeviceNumber(aConfig.Lines())};
 }
 
 // Answers the audio wizard through its buttons: "use the mixer" ticked once it shows, and Next
@@ -181,11 +192,7 @@ TEST_F(JourneyDevices, TheMixerFollowsTheDeviceButtonByName)
     TMixerTestConfig config;
     if (!config.Missing().empty())
         GTEST_SKIP() << config.Missing();
-    // Sound devices named like the two mixers, as a card and its mixer are.
-    config.Add("pcm.arvdev_server { type null hint { show on description \"" + config.Server() + "\" } }\n"
-               "pcm.arvdev_lines { type null hint { show on description \"" + config.Lines() + "\" } }\n");
-    const int server = TMixerTestConfig::DeviceNumber(config.Server());
-    const int lines = TMixerTestConfig::DeviceNumber(config.Lines());
+    const auto [server, lines] = NameDevicesLikeTheMixers(config);
     ASSERT_TRUE(server >= 0 && lines >= 0);
     GiveMixersOwnLevels(config);
 
@@ -216,6 +223,44 @@ TEST_F(JourneyDevices, TheMixerFollowsTheDeviceButtonByName)
         EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(volume->Pos() - c.Level) <= 1; }, 3000)) << volume->Pos();
         form.close();
     }
+}
+
+// OK in the settings dialog starts the next recording from the settings again, and the mixer of
+// the side it shows follows a changed device by the device's name.
+TEST_F(JourneyDevices, TheSettingsDialogsNewDeviceMovesTheMixerByName)
+{
+    TMixerTestConfig config;
+    if (!config.Missing().empty())
+        GTEST_SKIP() << config.Missing();
+    const auto [server, lines] = NameDevicesLikeTheMixers(config);
+    ASSERT_TRUE(server >= 0 && lines >= 0);
+    GiveMixersOwnLevels(config);
+    cfg.MixerDevice = cfg.MixerRecorderDevice = server;
+    cfg.MixerLine = cfg.MixerRecorderLine = 0;
+    Save();
+    TMainForm form;
+    StartInFront(form);
+    MarkMixerSide(form, false);
+    form.Recorder().RecorderSettings().Frequency = 8000;   // as a remote command leaves it
+    const auto chosen = std::make_shared<bool>(false);
+    AnswerModalWhen([](QWidget* aW) { return qobject_cast<TDlgSetup*>(aW) && aW->isVisible(); },
+                    [&config, chosen](QWidget* aW) {
+                        auto* dialog = static_cast<TDlgSetup*>(aW);
+                        ClickTab(*dialog->pgcMain, dialog->TabAudio);
+                        ClickTab(*dialog->pgcAudio, dialog->TabAudioDevices);
+                        auto* play = dialog->findChild<QComboBox*>("coBoxPlayDevice");
+                        const int item = play->findText(QString::fromStdString(config.Lines()));
+                        *chosen = item >= 0;
+                        if (item >= 0)
+                            play->setCurrentIndex(item);
+                        Click(*dialog->OKBtn);
+                    });
+    ChooseMenuItem(form, "MnuFile", "MnuFileSetup");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.findChild<TDlgSetup*>(); }, 5000));
+    ASSERT_TRUE(*chosen) << "the settings list the lines' device";
+    EXPECT_EQ(form.Cfg().MixerDevice, lines) << "the mixer follows the new playback device";
+    EXPECT_EQ(form.Cfg().MixerRecorderDevice, server) << "the recording side stays";
+    EXPECT_EQ(form.Recorder().RecorderSettings().Frequency, form.Cfg().Frequency) << "the next recording starts afresh";
 }
 
 // While the record level is monitored the device buttons rest, and a click on one neither stops

@@ -95,6 +95,7 @@ struct TFirstStart {
     QString Asked;   // the question of the folders page
     bool Set = false;
     bool WizardOffered = false;   // the audio configuration wizard, cancelled, and going on all the same
+    bool StartWizardOffered = false;   // the start wizard, closed with Esc
 };
 
 // Answers a first start from a fresh home: the start-up warning read and closed with its OK; the
@@ -125,6 +126,14 @@ std::shared_ptr<TFirstStart> AnswerTheFirstStart()
                                         auto* wizard = static_cast<TAudioConfigWizardForm*>(aW);
                                         AnswerNextMessageBox([start](QMessageBox* aWarning) {
                                             start->WizardOffered = true;
+                                            AnswerModalWhen(
+                                                [](QWidget* aW) { return aW->objectName() == "ArvMainWizardForm"; },
+                                                [start](QWidget* aW) {
+                                                    start->StartWizardOffered = true;
+                                                    QTimer::singleShot(0, aW, [aW] {
+                                                        QTest::keyClick(aW, Qt::Key_Escape);
+                                                    });
+                                                });
                                             QAbstractButton* yes = aWarning->button(QMessageBox::Yes);
                                             QTimer::singleShot(0, yes, [yes] { Click(*yes); });
                                         });
@@ -195,6 +204,7 @@ TEST_F(MainFormFixture, JourneyOpenPlayAndSeeFromAFreshHome)
         << "the folders page offers the documents folder: " << firstStart->Asked.toStdString();
     EXPECT_TRUE(firstStart->Set) << "the settings dialog opens on its folders page";
     EXPECT_TRUE(firstStart->WizardOffered) << "a first start offers the audio configuration";
+    EXPECT_TRUE(firstStart->StartWizardOffered) << "a first start offers the start wizard";
     ASSERT_TRUE(form.isVisible());
     QWindow* window = form.windowHandle();
 

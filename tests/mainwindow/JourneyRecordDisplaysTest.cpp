@@ -100,7 +100,7 @@ TEST_F(JourneyRecordDisplays, TheSpectrumFollowsTheInputWhileAFileRecords)
     ASSERT_NO_FATAL_FAILURE(StartWithSpectrum(form));
     Play(KiloHertzTone(8));
     AnswerStartDialog(true, "Tone");
-    Click(*Button(form, "BtnRecord"));
+    ChooseMenuItem(form, "MnuRun", "MnuRunRecord");
     ASSERT_TRUE(form.Recorder().IsRecording());
     ExpectFollowsTheTone();
     PressStop(form);

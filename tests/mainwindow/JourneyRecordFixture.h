@@ -85,9 +85,9 @@ protected:
             Click(*aW->findChild<QPushButton*>("BtnStart"));
         });
     }
-    // Stop, as a user presses it: a box at the stop (overruns, a failure) is answered and fails
-    // the test with its text instead of holding it.
-    static void PressStop(TMainForm& aForm)
+    // Stop, as a user presses it (the main window's button, or Button): a box at the stop
+    // (overruns, a failure) is answered and fails the test with its text instead of holding it.
+    static void PressStop(TMainForm& aForm, QWidget* aButton = nullptr)
     {
         // Armed only for this press, so that it answers no box of a later step.
         const auto armed = std::make_shared<bool>(true);
@@ -97,7 +97,7 @@ protected:
                             *told = static_cast<QMessageBox*>(aW)->text();
                             ClickMessageBox(aW, QMessageBox::Ok);
                         });
-        Click(*Button(aForm, "BtnStop"));
+        Click(aButton ? *aButton : *Button(aForm, "BtnStop"));
         *armed = false;
         EXPECT_TRUE(told->isEmpty()) << told->toStdString();
     }

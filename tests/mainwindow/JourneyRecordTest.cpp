@@ -4,6 +4,7 @@
 #include "mainwindow/MainForm.h"
 
 #include "controls/VclxToolBarButton.h"
+#include "mainwindow/ArvRecorderWizard.h"
 #include "mainwindow/EditorJourney.h"
 #include "mainwindow/JourneyRecordFixture.h"
 #include "mainwindow/MainFormFixture.h"
@@ -112,7 +113,7 @@ TEST_F(JourneyRecord, RecordsAFileFromTheInputPausesAndStopsWithEverySample)
     StartWindow(form);
     const std::vector<int16_t> signal = KnownSignal(44);
     AnswerStartDialog(true, "Take");
-    Click(*Button(form, "BtnRecord"));
+    ChooseMenuItem(form, "MnuRun", "MnuRunRecord");
     ASSERT_TRUE(form.Recorder().IsRecording());
     EXPECT_TRUE(Button(form, "BtnPause")->isVisible());
     EXPECT_FALSE(Button(form, "BtnRecordLevel")->isVisible());
@@ -142,6 +143,46 @@ TEST_F(JourneyRecord, RecordsAFileFromTheInputPausesAndStopsWithEverySample)
     const int64_t start = SignalStart(got, signal);
     ASSERT_GE(start, 0) << "the signal's start is not in the recording";
     EXPECT_EQ(NoiseMismatch(got, start, signal), -1);
+}
+
+TEST_F(JourneyRecord, TheRecordingWizardRecordsAFileWithTheMouse)
+{
+    cfg.EnterFileName = true;
+    Save();
+    TMainForm form;
+    StartWindow(form);
+    // With the name asked for before each recording, the record button opens the wizard.
+    Click(*Button(form, "BtnRecord"));
+    TArvRecorderWizardForm* wizard = form.Recorder().RecorderWizard();
+    ASSERT_NE(wizard, nullptr) << "the record button opens the recording wizard";
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(wizard));
+    EXPECT_FALSE(form.Recorder().IsRecording());
+    EXPECT_FALSE(Button(form, "BtnRecord")->Down());
+    auto* name = wizard->findChild<QLineEdit*>("edFileName");
+    Click(*name);
+    name->selectAll();
+    QTest::keyClicks(name, "Wizard Take");
+    const std::vector<int16_t> signal = KnownSignal(47);
+    Click(*wizard->BtnStart);
+    ASSERT_TRUE(form.Recorder().IsRecording()) << "the wizard's record button records";
+    EXPECT_TRUE(Button(form, "BtnRecord")->Down());
+    EXPECT_FALSE(wizard->BtnExtendedSettings->isEnabled()) << "its settings rest while it records";
+    Play(signal);
+    WaitPlayed();
+    EXPECT_NE(wizard->TimeLabel->text(), "00:00") << "the wizard shows the recorded time";
+    PressStop(form, wizard->BtnStop);
+    EXPECT_FALSE(form.Recorder().IsRecording());
+    EXPECT_TRUE(wizard->BtnExtendedSettings->isEnabled());
+    EXPECT_FALSE(wizard->BtnStart->isChecked());
+    const std::string file = cfg.PathRecorder + "Wizard Take.wav";
+    ASSERT_TRUE(fs::exists(file));
+    const TSamples got = SoxSamples(file);
+    const int64_t start = SignalStart(got, signal);
+    ASSERT_GE(start, 0) << "the signal's start is not in the recording";
+    EXPECT_EQ(NoiseMismatch(got, start, signal), -1);
+    // A second click on the record button closes the wizard again.
+    Click(*Button(form, "BtnRecord"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form.Recorder().RecorderWizard() == nullptr; }, 2000));
 }
 
 TEST_F(JourneyRecord, RecordsIntoTheDocumentInMonoWithEqualChannels)
@@ -175,7 +216,7 @@ TEST_F(JourneyRecord, SplitPartsAreNumberedAndJoinToTheSignal)
     StartWindow(form);
     const std::vector<int16_t> signal = KnownSignal(46);
     AnswerStartDialog(true, "Side");
-    Click(*Button(form, "BtnRecord"));
+    ChooseMenuItem(form, "MnuRun", "MnuRunRecord");
     ASSERT_TRUE(form.Recorder().IsRecording());
     Play(signal);
     WaitPlayed();
@@ -216,7 +257,7 @@ TEST_F(JourneyRecord, ARefusedStartSaysWhyAndTheButtonsAreIdleAgain)
         StartWindow(form);
         AnswerStartDialog(true, "Lost");
         const auto texts = AnswerMessageBoxes({QMessageBox::Ok});
-        Click(*Button(form, "BtnRecord"));
+        ChooseMenuItem(form, "MnuRun", "MnuRunRecord");
         ASSERT_TRUE(QTest::qWaitFor([&] { return !texts->isEmpty(); }, 5000)) << "no box said why";
         EXPECT_TRUE(texts->first().contains(c.Told)) << texts->first().toStdString();
         EXPECT_FALSE(form.Recorder().IsRecording());

@@ -28,6 +28,7 @@ protected:
         cfg.WelcomeScreen = false;
         cfg.WelcomeSound = false;
         cfg.DeviceWizardOk = true;
+        cfg.Wizard = false;
         cfg.Language = 0;
         Save();
     }

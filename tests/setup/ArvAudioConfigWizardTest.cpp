@@ -124,3 +124,22 @@ TEST(AudioConfigWizard, MissingDevicesFailEveryFormatAndCancelChangesNothing)
     EXPECT_TRUE(answered);
     EXPECT_TRUE(cfg == before);
 }
+
+// The first page has nothing before it: Back is off there and on everywhere after it.
+TEST(AudioConfigWizard, BackIsOffOnTheFirstPageOnly)
+{
+    TAlsaTestConfig alsa;
+    alsa.Use(TAlsaTestConfig::DefaultDiscards());
+    TAudioConfigWizardForm form(nullptr);
+    form.Cfg.DriverMode = 0;
+    form.Cfg.Mixer = false;
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    EXPECT_FALSE(form.BtnPrev->isEnabled());
+    ClickButton(form.BtnNext);
+    ASSERT_EQ(form.pgc->currentIndex(), 1);
+    EXPECT_TRUE(form.BtnPrev->isEnabled());
+    ClickButton(form.BtnPrev);
+    EXPECT_EQ(form.pgc->currentIndex(), 0);
+    EXPECT_FALSE(form.BtnPrev->isEnabled());
+}

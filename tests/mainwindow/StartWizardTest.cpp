@@ -1,0 +1,202 @@
+// The start wizard from the File menu and the guided wizard's pages, on their own and in the
+// main window.
+#include "mainwindow/ArvMainWizard.h"
+#include "mainwindow/ArvWizard.h"
+#include "mainwindow/MainForm.h"
+
+#include "foundation/ArvCfg.h"
+#include "foundation/ArvCfgKeys.h"
+#include "mainwindow/ArvRecorderWizard.h"
+#include "mainwindow/EditorJourney.h"
+#include "mainwindow/MenuJourney.h"
+#include "support/ModalAnswers.h"
+#include "support/TxrCoverage.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <utility>
+#include <vector>
+
+namespace {
+
+const bool startWizardWindow =
+    RegisterTxrWindow("TArvMainWizardForm", [] { return std::make_unique<TArvMainWizardForm>(nullptr); });
+const bool guidedWizardWindow =
+    RegisterTxrWindow("TArvWizardForm", [] { return std::make_unique<TArvWizardForm>(nullptr); });
+const bool guidedWizardKeys = RegisterTxrKeys("arvwizard.txr", {"StartRecording", "StopRecording"});
+
+// Answers the start wizard opened from the File menu with a click on task Button (1..6); true
+// when the wizard came. Closed tells, once it has closed, whether the recorder wizard was up.
+std::shared_ptr<bool> ChooseStartTask(int aButton, std::shared_ptr<bool> aRecorderWizardAtClose = nullptr)
+{
+    auto came = std::make_shared<bool>(false);
+    AnswerNextModal([=](QWidget* aW) {
+        auto* wizard = qobject_cast<TArvMainWizardForm*>(aW);
+        *came = wizard != nullptr;
+        if (!wizard) {
+            aW->close();
+            return;
+        }
+        if (aRecorderWizardAtClose)
+            QObject::connect(wizard, &QDialog::finished, [=] {
+                *aRecorderWizardAtClose = aW->parentWidget()->findChild<TArvRecorderWizardForm*>() != nullptr;
+            });
+        QTest::mouseClick(wizard->Buttons[size_t(aButton - 1)], Qt::LeftButton);
+    });
+    return came;
+}
+
+TEST_F(EditorJourney, TheStartWizardsTaskRunsOnceTheWizardHasClosed)
+{
+    TMainForm form;
+    Start(form);
+    auto openAtClose = std::make_shared<bool>(true);
+    const auto came = ChooseStartTask(2, openAtClose);
+    ChooseMenuItem(form, "MnuFile", "MnuFileWizard");
+    ASSERT_TRUE(*came) << "File - Wizard shows the start wizard";
+    EXPECT_FALSE(*openAtClose) << "the task waits until the wizard is gone";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.Recorder().RecorderWizard() != nullptr; }, 3000))
+        << "the recorder task opens the recording wizard";
+    form.Recorder().RecorderWizard()->close();
+}
+
+TEST_F(EditorJourney, PlayFromTheStartWizardOpensNoEditorAndKeepsTheSetting)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox");
+    cfg.AutoOpenEditor = true;
+    Save();
+    const std::string sound = dir.File("tune.wav");
+    Sox({"-n", "-r", "44100", "-c", "2", "-b", "16", sound, "synth", "20", "sine", "440"});
+    TMainForm form;
+    Start(form);
+    std::shared_ptr<TFileDialogAnswer> opened;
+    const auto came = std::make_shared<bool>(false);
+    AnswerNextModal([&, came](QWidget* aW) {
+        auto* wizard = qobject_cast<TArvMainWizardForm*>(aW);
+        *came = wizard != nullptr;
+        ASSERT_TRUE(wizard);
+        EXPECT_FALSE(wizard->Buttons[2]->isEnabled()) << "no track processor in this version";
+        EXPECT_FALSE(wizard->Buttons[5]->isEnabled()) << "no CD tools in this version";
+        EXPECT_FALSE(wizard->Buttons[2]->toolTip().startsWith('#'));
+        // The open dialog comes once the wizard has gone.
+        QObject::connect(wizard, &QDialog::finished, [&] { opened = AnswerFileDialog("WavOpenDialog", sound); });
+        QTest::mouseClick(wizard->Buttons[3], Qt::LeftButton);
+    });
+    ChooseMenuItem(form, "MnuFile", "MnuFileWizard");
+    ASSERT_TRUE(*came);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.Playback().Playing(); }, 10000)) << "the chosen file plays";
+    EXPECT_TRUE(opened && opened->Offered) << "the open dialog came";
+    EXPECT_EQ(form.Documents().Slots().CurrentSlot().FileName, sound);
+    EXPECT_FALSE(form.Documents().Slots().EditorMode) << "played, not opened in an editor";
+    EXPECT_TRUE(form.Cfg().AutoOpenEditor) << "the setting is as it was";
+}
+
+TEST_F(EditorJourney, EscapeInTheStartWizardRunsNothingButKeepsItsCheckBox)
+{
+    TMainForm form;
+    Start(form);
+    ASSERT_FALSE(form.Cfg().Wizard);
+    AnswerNextModal([](QWidget* aW) {
+        auto* box = aW->findChild<QCheckBox*>("CheckBox1");
+        ASSERT_NE(box, nullptr);
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2));
+        QTest::keyClick(aW, Qt::Key_Escape);
+    });
+    ChooseMenuItem(form, "MnuFile", "MnuFileWizard");
+    QTest::qWait(300);
+    EXPECT_EQ(form.Recorder().RecorderWizard(), nullptr);
+    EXPECT_EQ(form.findChild<TArvWizardForm*>(), nullptr);
+    EXPECT_TRUE(ReadBoolFromFile(ConfigFileName(), "Flags", "Wizard", false)) << "the ticked box is stored";
+}
+
+// The guided wizard alone, its actions answered by a stub.
+class GuidedWizardStub : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        wizard = std::make_unique<TArvWizardForm>(nullptr);
+        wizard->OnAction = [this](TArvWizardAction aAction, int aParameter) {
+            asked.emplace_back(aAction, aParameter);
+            return allowed;
+        };
+        wizard->show();
+        wizard->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(wizard.get()));
+    }
+    void TearDown() override
+    {
+        wizard->OnAction = nullptr;
+        std::filesystem::remove(ConfigFileName());
+    }
+    void Next() { QTest::mouseClick(wizard->BtnNext, Qt::LeftButton); }
+    void Prev() { QTest::mouseClick(wizard->BtnPrev, Qt::LeftButton); }
+    std::unique_ptr<TArvWizardForm> wizard;
+    std::vector<std::pair<TArvWizardAction, int>> asked;
+    bool allowed = true;
+};
+
+TEST_F(GuidedWizardStub, AfterARecordingTheWizardGoesOnAndPassesTheSavePageForAFile)
+{
+    struct TCase {
+        int FileType;
+        int PageAfter;
+    };
+    for (const TCase c : {TCase{1, 4}, TCase{0, 3}}) {
+        SCOPED_TRACE(c.FileType);
+        ASSERT_TRUE(WriteIntToFile(ConfigFileName(), "Default", "FileType", c.FileType));
+        while (wizard->Page() > 0)
+            Prev();
+        Next();
+        Next();
+        ASSERT_EQ(wizard->Page(), 2);
+        QTest::mouseClick(wizard->BtnRecord, Qt::LeftButton);
+        EXPECT_TRUE(wizard->RecorderIsRunning->isVisibleTo(wizard.get()));
+        EXPECT_FALSE(wizard->BtnNext->isEnabled()) << "no page change while recording";
+        EXPECT_FALSE(wizard->BtnPrev->isEnabled());
+        QTest::mouseClick(wizard->BtnRecord, Qt::LeftButton);
+        EXPECT_EQ(wizard->Page(), c.PageAfter);
+        EXPECT_FALSE(wizard->RecorderIsRunning->isVisibleTo(wizard.get()));
+    }
+}
+
+TEST_F(GuidedWizardStub, ARefusedRecordingKeepsTheWizardIdleOnItsPage)
+{
+    Next();
+    Next();
+    allowed = false;
+    asked.clear();
+    QTest::mouseClick(wizard->BtnRecord, Qt::LeftButton);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0], std::pair(TArvWizardAction::Record, 1));
+    EXPECT_EQ(wizard->Page(), 2);
+    EXPECT_TRUE(wizard->BtnNext->isEnabled());
+    EXPECT_FALSE(wizard->RecorderIsRunning->isVisibleTo(wizard.get()));
+    EXPECT_EQ(wizard->BtnRecord->property("Tag").toInt(), 0);
+}
+
+TEST_F(GuidedWizardStub, MonitoringAndTheMixerAreOnExactlyWhileTheLevelPageShows)
+{
+    using A = TArvWizardAction;
+    Next();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return asked.size() == 2; }, 2000));
+    EXPECT_EQ(asked, (std::vector<std::pair<A, int>>{{A::Monitoring, 1}, {A::Mixer, 1}}));
+    asked.clear();
+    Next();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return asked.size() == 2; }, 2000));
+    EXPECT_EQ(asked, (std::vector<std::pair<A, int>>{{A::Mixer, 0}, {A::Monitoring, 0}}));
+    asked.clear();
+    Prev();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return asked.size() == 2; }, 2000));
+    EXPECT_EQ(asked.front(), std::pair(A::Monitoring, 1));
+    asked.clear();
+    wizard->close();
+    EXPECT_EQ(asked, (std::vector<std::pair<A, int>>{{A::Mixer, 0}, {A::Monitoring, 0}})) << "closing ends both";
+}
+
+}   // namespace
