@@ -5,6 +5,7 @@
 #include "foundation/ArvCfgKeys.h"
 #include "foundation/ArvCfgRecord.h"
 #include "mainwindow/RecorderFormControls.h"
+#include "platform/WavIOFactoryType.h"
 #include "setup/ArvPlayBackLoopSelect.h"
 #include "support/ModalAnswers.h"
 #include "support/TestEnv.h"
