@@ -44,6 +44,7 @@ class TMainDisplays;
 class TMainWindowList;
 class TMainMixer;
 class TMainStream;
+class TMainTimer;
 class TMainRemote;
 class TMenuStylerXP;
 class TTxtRscAdapter;
@@ -235,6 +236,7 @@ private:
     TInstanceAnswer instanceAnswer;
     std::unique_ptr<TMainRemote> remote;
     std::unique_ptr<TWelcomeSound> welcomeSound;
+    std::unique_ptr<TMainTimer> mainTimer;   // scheduled recordings (MainTimer)
 
     QMdiArea* mdiClient = nullptr;
     TMainClientArea* clientArea = nullptr;   // drops and the background picture

@@ -12,6 +12,7 @@
 #include "mainwindow/MainDisplays.h"
 #include "mainwindow/MenuItems.h"
 #include "mainwindow/MainStream.h"
+#include "mainwindow/MainTimer.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -82,6 +83,7 @@ void TMainForm::BuildWindow()
     // Record, pause and record level follow the play buttons, before the position bar.
     recorder.BuildButtons(bar, bar->indexOf(toolBarPanel->findChild<QWidget*>("TimeTrackBar")), toolBarPanel);
     bar->addStretch();
+    mainTimer->BuildButton(bar, bar->count(), toolBarPanel);
     bar->addWidget(btnHelp);
     bar->addWidget(exitButton);
     connect(exitButton, &QAbstractButton::clicked, this, &QWidget::close);
@@ -157,6 +159,7 @@ void TMainForm::BuildWindow()
     // window past its screen.
     statusPanels[0]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     statusPanels[0]->setMinimumWidth(StatusPanel0MinWidth);
+    mainTimer->BuildStatusPanel(status);
 
     BuildMenus();
     helpPopupMenu = new QMenu(this);   // the window owns it
@@ -266,6 +269,7 @@ void TMainForm::BuildMenus()
     connect(mnuToolsPlugins, &QMenu::aboutToShow, this, &TMainForm::MnuToolsPluginsClick);
     tools->addMenu(mnuToolsPlugins);
     mainMixer->AddToolsItems(tools);
+    mainTimer->AddToolsItem(tools);
     mainMenu->addMenu(tools);
     BuildWindowMenu(mainMenu);
 

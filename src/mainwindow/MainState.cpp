@@ -6,6 +6,7 @@
 #include "mainwindow/ControlStates.h"
 #include "mainwindow/MainMessages.h"
 #include "mainwindow/MainStream.h"
+#include "mainwindow/MainTimer.h"
 #include "mainwindow/MainWindowList.h"
 
 #include <QAction>
@@ -51,6 +52,7 @@ bool TMainForm::UpdateControlStates(bool aEnable)
     mnuFileSave->setEnabled(states.Save);
     mnuFileSaveAs->setEnabled(states.SaveAs);
     btnEdit->setEnabled(states.Edit);
+    mainTimer->Enable(states.AudioTimer);
     recorder.EnableButtons(states.RecordLevelButton, states.Record);
     // Through their panel, so that each button keeps whether its device exists.
     btnPlayDev[0]->parentWidget()->setEnabled(states.DeviceButtons);
@@ -85,6 +87,7 @@ void TMainForm::TmrCheckTimer()
 {
     stream->TmrCheckTimer();
     CountDownFocusHold();
+    mainTimer->TmrCheckTimer();
     if (isVisible())
         PostUpdateMenuChecks();
     RunViewRequests();
