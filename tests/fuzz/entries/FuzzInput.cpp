@@ -60,6 +60,7 @@ const std::vector<TFuzzTarget>& FuzzTargets()
         {"mp3", &FuzzMP3},         {"arv", &FuzzArv},     {"zodhuffman", &FuzzZodHuffman},
         {"avi", &FuzzAVI},         {"flacplugin", &FuzzFlacPlugin}, {"httpstream", &FuzzHttpStream},
         {"mp3tags", &FuzzMP3Tags}, {"remote", &FuzzRemote},
+        {"timerlist", &FuzzTimerList},
     };
     return targets;
 }
