@@ -83,7 +83,6 @@ void TMainForm::BuildWindow()
     // Record, pause and record level follow the play buttons, before the position bar.
     recorder.BuildButtons(bar, bar->indexOf(toolBarPanel->findChild<QWidget*>("TimeTrackBar")), toolBarPanel);
     bar->addStretch();
-    mainTimer->BuildButton(bar, bar->count(), toolBarPanel);
     bar->addWidget(btnHelp);
     bar->addWidget(exitButton);
     connect(exitButton, &QAbstractButton::clicked, this, &QWidget::close);
@@ -122,6 +121,7 @@ void TMainForm::BuildWindow()
     btnPlugins = OnOffButton(masterPanel, "BtnPlugins", "Plugins", 4);
     masterColumn->addWidget(btnPlugins);
     masterColumn->addWidget(displays->BuildExtraDisplayButton(masterPanel));
+    mainTimer->BuildButton(masterColumn, masterColumn->count(), masterPanel);
     BuildDeviceButtons(masterColumn);
     connect(btnPlugins, &QAbstractButton::clicked, this, &TMainForm::BtnPluginsClick);
     // The effects panel beside it holds the live plug-in list; it shows while the list is open.
