@@ -17,6 +17,8 @@ std::string TrimName(const std::string& aName)
     return std::string(first, last);
 }
 
+}   // namespace
+
 std::string IniText(const TIniContents& aContents)
 {
     std::string text;
@@ -28,6 +30,8 @@ std::string IniText(const TIniContents& aContents)
     }
     return text;
 }
+
+namespace {
 
 // Replaces the file in one step: the text goes to a new file in the same folder, which is
 // synced and then renamed over the old one (keeping its permissions; a symbolic link keeps

@@ -8,6 +8,9 @@
 
 class QTimer;
 
+// The text of an ini file holding Contents, as the writer writes it.
+std::string IniText(const TIniContents& aContents);
+
 // The one writer of ini files. Changes are kept in memory as pending operations, reads see
 // them first and the file second, and the whole file is rewritten when the object is
 // flushed (UpdateFile, the optional flush timer, a section listing) or destroyed. Writing a

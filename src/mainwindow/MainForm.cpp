@@ -9,6 +9,7 @@
 #include "mainwindow/MainMessages.h"
 #include "mainwindow/MainMixer.h"
 #include "mainwindow/MainRemote.h"
+#include "mainwindow/MainTimer.h"
 #include "mainwindow/WelcomeSound.h"
 
 #include <QApplication>
@@ -60,6 +61,7 @@ TMainForm::TMainForm(QWidget* aParent)
     help = new THtmlHelp(this);
     help->MainWindow = this;
     qApp->installEventFilter(help);
+    mainTimer = std::make_unique<TMainTimer>(static_cast<TMainWindowLink&>(*this), playback, recorder, cfg);
     BuildWindow();
 
     CheckVersionUpdate();

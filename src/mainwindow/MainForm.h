@@ -48,6 +48,7 @@ class TMainWindowList;
 class TMainMixer;
 class TMainSpeed;
 class TMainStream;
+class TMainTimer;
 class TMainRemote;
 class TMenuStylerXP;
 class TTxtRscAdapter;
@@ -258,6 +259,7 @@ private:
     TInstanceAnswer instanceAnswer;
     std::unique_ptr<TMainRemote> remote;
     std::unique_ptr<TWelcomeSound> welcomeSound;
+    std::unique_ptr<TMainTimer> mainTimer;   // scheduled recordings (MainTimer)
 
     QMdiArea* mdiClient = nullptr;
     TMainClientArea* clientArea = nullptr;   // drops and the background picture

@@ -13,6 +13,7 @@
 #include "mainwindow/MainDisplays.h"
 #include "mainwindow/MenuItems.h"
 #include "mainwindow/MainStream.h"
+#include "mainwindow/MainTimer.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -125,6 +126,7 @@ void TMainForm::BuildWindow()
     btnPlugins = OnOffButton(masterPanel, "BtnPlugins", "Plugins", 4);
     masterColumn->addWidget(btnPlugins);
     masterColumn->addWidget(displays->BuildExtraDisplayButton(masterPanel));
+    mainTimer->BuildButton(masterColumn, masterColumn->count(), masterPanel);
     BuildDeviceButtons(masterColumn);
     connect(btnPlugins, &QAbstractButton::clicked, this, &TMainForm::BtnPluginsClick);
     // The effects panel beside it holds the live plug-in list; it shows while the list is open.
@@ -162,6 +164,7 @@ void TMainForm::BuildWindow()
     // window past its screen.
     statusPanels[0]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     statusPanels[0]->setMinimumWidth(StatusPanel0MinWidth);
+    mainTimer->BuildStatusPanel(status);
 
     BuildMenus();
     helpPopupMenu = new QMenu(this);   // the window owns it
@@ -281,6 +284,7 @@ void TMainForm::BuildMenus()
     connect(mnuToolsPlugins, &QMenu::aboutToShow, this, &TMainForm::MnuToolsPluginsClick);
     tools->addMenu(mnuToolsPlugins);
     mainMixer->AddToolsItems(tools);
+    mainTimer->AddToolsItem(tools);
     mainMenu->addMenu(tools);
     BuildWindowMenu(mainMenu);
 

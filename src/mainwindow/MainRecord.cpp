@@ -38,6 +38,7 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <utility>
 
@@ -294,6 +295,25 @@ void TMainRecorder::NewDocumentWithoutEditor()
     const bool openEditor = std::exchange(cfg.NewOpenEditor, false);
     documents.BtnNewClick();
     cfg.NewOpenEditor = openEditor;
+}
+
+void SetRecordingFile(TRecorderSettings& aSettings, const std::string& aFileName, const TCfg& aCfg)
+{
+    const std::filesystem::path name(aFileName);
+    std::string extension = name.extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    if (extension == ".arv") {
+        aSettings.FileType = FileTypeArv;
+        aSettings.FileFormat = aCfg.FileType == FileTypeArv ? aCfg.FileFormat : 1;
+    } else if (extension == ".mp3") {
+        aSettings.FileType = FileTypeMP3;
+        aSettings.FileFormat = 85;
+    } else {
+        aSettings.FileType = FileTypeRiff;
+        aSettings.FileFormat = 1;
+    }
+    aSettings.BaseName = (name.parent_path() / name.stem()).string();
 }
 
 void TMainRecorder::NewUnattendedDocument()

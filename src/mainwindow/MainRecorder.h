@@ -58,6 +58,11 @@ struct TRecorderSettings {
     bool Scheduled = false;   // started by the scheduler: the same
 };
 
+// A recording into that file: the container chosen by its extension (".arv" the own container in
+// the settings' format when they name that container, ".mp3" MP3, anything else WAVE PCM) and the
+// name without the extension as the base name.
+void SetRecordingFile(TRecorderSettings& aSettings, const std::string& aFileName, const TCfg& aCfg);
+
 class TMainRecorder : public QObject {
     Q_OBJECT
 public:

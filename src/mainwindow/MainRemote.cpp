@@ -15,9 +15,7 @@
 #include <QPointer>
 #include <QTimer>
 
-#include <algorithm>
 #include <cctype>
-#include <filesystem>
 #include <utility>
 
 #include <unistd.h>
@@ -319,21 +317,7 @@ int64_t TMainRemote::Record(const TRemotePlan& aPlan)
         next.FileType = 0;
         next.FileFormat = 1;
     } else if (aPlan.RecordTarget == TRemotePlan::TRecordTarget::File) {
-        const std::filesystem::path name(aPlan.Text);
-        std::string extension = name.extension().string();
-        std::transform(extension.begin(), extension.end(), extension.begin(),
-                       [](unsigned char c) { return char(std::tolower(c)); });
-        if (extension == ".arv") {
-            next.FileType = FileTypeArv;
-            next.FileFormat = form.cfg.FileType == FileTypeArv ? form.cfg.FileFormat : 1;
-        } else if (extension == ".mp3") {
-            next.FileType = FileTypeMP3;
-            next.FileFormat = 85;
-        } else {
-            next.FileType = FileTypeRiff;
-            next.FileFormat = 1;
-        }
-        next.BaseName = (name.parent_path() / name.stem()).string();
+        SetRecordingFile(next, aPlan.Text, form.cfg);
     }
     next.Remote = true;
     form.recorder.NewUnattendedDocument();

@@ -2,6 +2,7 @@
 // returns: ask for a restart where one is needed, else take the settings over and let the
 // running program follow them.
 #include "mainwindow/MainForm.h"
+#include "mainwindow/MainTimer.h"
 
 #include "controls/SettingsNotWritten.h"
 #include "controls/TxtRscAdapter.h"
@@ -84,6 +85,7 @@ void TMainForm::ApplySettings(const TCfg& aNew, const TSetupChanges& aChanges)
     // dialog changed a setting, and only then.
     const bool changed = !(cfg == aNew);
     cfg = aNew;
+    mainTimer->SetWorkDir(cfg.PathRecorder);
     // Raising the priority needs a right the user may not have: the program then stays at normal.
     if (std::string why; cfg.Priority != priorityBefore && !SetProcessPriority(cfg.Priority, why)) {
         QMessageBox::warning(this, windowTitle(), texts->Text("PriorityRefused") + "\n\n" + QString::fromStdString(why));

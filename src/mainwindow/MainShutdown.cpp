@@ -8,6 +8,7 @@
 #include "foundation/ArvShutdownComputer.h"
 #include "mainwindow/MainDisplays.h"
 #include "mainwindow/MainRemote.h"
+#include "mainwindow/MainTimer.h"
 #include "mainwindow/WelcomeSound.h"
 #include "mainwindow/WindowRoutines.h"
 #include "samplestore/WavTmpTempFiles.h"

@@ -4,6 +4,7 @@
 
 #include "controls/VclxAudioLevelVolumePanel.h"
 #include "mainwindow/MainMixer.h"
+#include "mainwindow/MainTimer.h"
 
 #include "audiofiles/ArvPluginManager.h"
 #include "help/ArvWebBrowser.h"
@@ -121,6 +122,7 @@ void TMainForm::WmStartupConfig()
 
     openFilters = OpenDialogFilters(texts->Text("SupportedWaveFormats"), CodecPluginManager());
     saveFilters = SaveDialogFilters(CodecPluginManager());
+    mainTimer->Start();
     UpdateControlStates(true);
     UpdateInfoTexts();
     settingsLoaded = true;

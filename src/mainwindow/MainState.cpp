@@ -7,6 +7,7 @@
 #include "mainwindow/MainSpeed.h"
 #include "mainwindow/MainMessages.h"
 #include "mainwindow/MainStream.h"
+#include "mainwindow/MainTimer.h"
 #include "mainwindow/MainWindowList.h"
 
 #include <QAction>
@@ -54,6 +55,7 @@ bool TMainForm::UpdateControlStates(bool aEnable)
     mnuFileSaveAs->setEnabled(states.SaveAs);
     btnEdit->setEnabled(states.Edit);
     mainSpeed->EnableHoldPitch(states.MasterSpeedTranspose);
+    mainTimer->Enable(states.AudioTimer);
     recorder.EnableButtons(states.RecordLevelButton, states.Record);
     // Through their panel, so that each button keeps whether its device exists.
     btnPlayDev[0]->parentWidget()->setEnabled(states.DeviceButtons);
@@ -88,6 +90,7 @@ void TMainForm::TmrCheckTimer()
 {
     stream->TmrCheckTimer();
     CountDownFocusHold();
+    mainTimer->TmrCheckTimer();
     if (isVisible())
         PostUpdateMenuChecks();
     RunViewRequests();

@@ -61,6 +61,7 @@ const std::vector<TFuzzTarget>& FuzzTargets()
         {"avi", &FuzzAVI},         {"flacplugin", &FuzzFlacPlugin}, {"httpstream", &FuzzHttpStream},
         {"mp3tags", &FuzzMP3Tags}, {"remote", &FuzzRemote},
         {"effectsettings", &FuzzEffectSettings},
+        {"timerlist", &FuzzTimerList},
     };
     return targets;
 }
