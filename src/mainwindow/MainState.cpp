@@ -51,6 +51,8 @@ bool TMainForm::UpdateControlStates(bool aEnable)
     mnuFileSave->setEnabled(states.Save);
     mnuFileSaveAs->setEnabled(states.SaveAs);
     btnEdit->setEnabled(states.Edit);
+    btnMaster->setEnabled(states.Master);
+    mnuViewMaster->setEnabled(states.Master);
     recorder.EnableButtons(states.RecordLevelButton, states.Record);
     // Through their panel, so that each button keeps whether its device exists.
     btnPlayDev[0]->parentWidget()->setEnabled(states.DeviceButtons);
@@ -79,6 +81,7 @@ void TMainForm::WmUpdateMenuChecks()
     mnuEditOpen->setChecked(documents.Slots().EditorMode);
     mnuEditClose->setChecked(!documents.Slots().EditorMode);
     mnuToolsPlugins->menuAction()->setChecked(btnPlugins->Down());
+    mnuViewMaster->setChecked(btnMaster->Down());
 }
 
 void TMainForm::TmrCheckTimer()
