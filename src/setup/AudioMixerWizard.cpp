@@ -627,6 +627,7 @@ void TAudioMixerWizardForm::MixerDestinationTimerTimer()
             btnNext2->setEnabled(true);
         }
     } else if (scanRequested) {
+        engine->DetectionLevel = sedDetectionLevel->value();
         engine->StartScan();
         btnScanDestination->setEnabled(false);
         scanTimer->start();
