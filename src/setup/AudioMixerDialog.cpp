@@ -367,6 +367,7 @@ void TAudioMixerDialog::FreeSubs()
 
 void TAudioMixerDialog::TreeClosing()
 {
+    CloseWizard();
     FreeSubs();
     infoTreeView->clear();
     infoMemo->clear();
@@ -706,6 +707,8 @@ void TAudioMixerDialog::CloseWizard()
     closing->OnClosed = nullptr;
     closing->OnCancelled = nullptr;
     closing->CloseWizard();
+    // Gone now, not later: it puts the mixer back while the mixer's tree still stands.
+    delete closing;
     if (mixer && mixer->OnEndWizard)
         mixer->OnEndWizard();
 }

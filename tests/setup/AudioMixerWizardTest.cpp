@@ -4,8 +4,12 @@
 // its capture volume.
 #include "setup/AudioMixerWizard.h"
 
+#include "setup/AudioMixerDialog.h"
+
 #include "support/MixerTestConfig.h"
 
+#include <QListWidget>
+#include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -176,6 +180,38 @@ TEST(AudioMixerWizardAdjust, BringsTheHeldPeaksJustBelowTheTarget)
     }
     const TToolResult line = TMixerTestConfig::Amixer(config.Lines(), {"sget", "Line"});
     EXPECT_NE(line.Out.find("100 [100%]"), std::string::npos) << "applied levels stay: " << line.Out;
+}
+
+// The mixer going away under a running wizard (the master panel hidden, the device changed) ends
+// the wizard first, and every level it had turned down is back.
+TEST(AudioMixerWizardForm, AMixerClosedUnderTheWizardGetsItsLevelsBack)
+{
+    TMixerTestConfig config;
+    if (!config.Missing().empty())
+        GTEST_SKIP() << config.Missing();
+    TWizardMixer open = OpenWizardMixer(config);
+    ASSERT_TRUE(open.Why.empty()) << open.Why;
+    TAudioMixer& mixer = *open.Mixer;
+    mixer.SetDialogFactory(&TAudioMixerDialog::Create);
+    mixer.ShowDialog();
+    auto* dialog = dynamic_cast<TAudioMixerDialog*>(mixer.DialogForm());
+    ASSERT_NE(dialog, nullptr);
+    auto* wizardButton = dialog->findChild<QPushButton*>("BtnWizard");
+    ASSERT_TRUE(wizardButton && wizardButton->isEnabled());
+    QTest::mouseClick(wizardButton, Qt::LeftButton);
+    ASSERT_NE(dialog->Wizard(), nullptr);
+    dialog->Wizard()->InputFactory = [&](TWavIOFactoryType, int) {
+        return std::make_unique<TWizardTestInput>(mixer, std::map<std::string, double>{{"Line", -6}});
+    };
+    QTest::mouseClick(dialog->Wizard()->findChild<QPushButton*>("BtnNext1"), Qt::LeftButton);
+    auto* lines = dialog->Wizard()->findChild<QListWidget*>("lbxMixerLines");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lines->count() > 0; }, 3000));
+    const TToolResult down = TMixerTestConfig::Amixer(config.Lines(), {"sget", "Line"});
+    EXPECT_NE(down.Out.find("0 [0%]"), std::string::npos) << "listed lines start at their minimum: " << down.Out;
+
+    mixer.CloseMixer();
+    const TToolResult back = TMixerTestConfig::Amixer(config.Lines(), {"sget", "Line"});
+    EXPECT_NE(back.Out.find("50 [50%]"), std::string::npos) << back.Out;
 }
 
 }   // namespace
