@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "cdtools/ArvDisco.h"
+#include "cdtools/ArvFFTDisplay3D.h"
 #include "cdtools/ArvFFTDisplayMini.h"
 #include "cdtools/ArvFFTdisplay.h"
 #include "cdtools/ArvLissajousDisplay.h"
@@ -136,6 +137,19 @@ void Disco(benchmark::State& aState)
     EachPicture(aState, [&](const TStereoSample* aFrames, int64_t) { form.FeedFromBuffer(aFrames, Step); });
 }
 
+// 256 points, 100 rows, 500 x 500: one spectrum and one whole picture per redraw.
+void Spectrum3D(benchmark::State& aState)
+{
+    TFFTDisplay3DForm form(nullptr);
+    form.resize(500, 500);
+    form.show();
+    form.SetFrequency(Rate);
+    EachPicture(aState, [&](const TStereoSample* aFrames, int64_t aCount) {
+        form.FeedFromBuffer(aFrames, aCount, false, true);
+        form.Redraw();
+    });
+}
+
 // The minute as a float WAV for the peers, written once.
 const std::string& MinuteWav()
 {
@@ -182,6 +196,10 @@ void PeerAvectorscope(benchmark::State& aState)
 {
     FFmpegFilter(aState, "avectorscope=s=256x256:mode=lissajous_xy:rate=60");
 }
+void PeerShowspectrumScroll(benchmark::State& aState)
+{
+    FFmpegFilter(aState, "showspectrum=s=500x500:slide=scroll");
+}
 void PeerSoxSpectrogram(benchmark::State& aState)
 {
     const TTempDir dir;
@@ -194,9 +212,11 @@ BENCHMARK(Oscilloscope)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(XYDisplay)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(MiniSpectrum)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(Disco)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(Spectrum3D)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(PeerShowfreqs)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(PeerShowwaves)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(PeerAvectorscope)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(PeerShowspectrumScroll)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(PeerSoxSpectrogram)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }   // namespace

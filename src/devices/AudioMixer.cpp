@@ -338,3 +338,11 @@ int FindMixerDeviceByName(const std::string& aName)
             return int(i);
     return -1;
 }
+
+std::vector<std::string> MixerDeviceNames()
+{
+    std::vector<std::string> names;
+    for (const TSoundDevice& mixer : ListMixerDevices())
+        names.push_back(mixer.Name);
+    return names;
+}

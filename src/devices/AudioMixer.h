@@ -141,3 +141,5 @@ private:
 
 // The mixer device whose name is Name, letter case ignored; -1 when there is none.
 int FindMixerDeviceByName(const std::string& aName);
+// The names of the mixer devices, by number.
+std::vector<std::string> MixerDeviceNames();

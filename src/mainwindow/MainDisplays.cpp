@@ -4,6 +4,7 @@
 #include "mainwindow/MenuItems.h"
 
 #include "cdtools/ArvDisco.h"
+#include "cdtools/ArvFFTDisplay3D.h"
 #include "cdtools/ArvFFTDisplayMini.h"
 #include "cdtools/ArvFFTdisplay.h"
 #include "cdtools/ArvLissajousDisplay.h"
@@ -48,6 +49,11 @@ TFFTDisplayForm* TMainDisplays::Spectrum() const
     return qobject_cast<TFFTDisplayForm*>(displays[SpectrumDisplay].Form.data());
 }
 
+TFFTDisplay3DForm* TMainDisplays::Spectrum3D() const
+{
+    return qobject_cast<TFFTDisplay3DForm*>(displays[Spectrum3DDisplay].Form.data());
+}
+
 TOscilloscopeDisplayForm* TMainDisplays::Oscilloscope() const
 {
     return qobject_cast<TOscilloscopeDisplayForm*>(displays[OscilloscopeDisplay].Form.data());
@@ -69,11 +75,13 @@ void TMainDisplays::SetPlaces(QMdiArea* aMDIClient, TArvMainToolDockPanel* aTool
 void TMainDisplays::BuildViewItems(QMenu* aView)
 {
     displays[SpectrumDisplay] = {"FFT", &TCfg::FFTDisplay};
+    displays[Spectrum3DDisplay] = {"FFT3D", &TCfg::FFTDisplay3D};
     displays[OscilloscopeDisplay] = {"Oscilloscope", &TCfg::Oscilloscope};
     displays[LissajousDisplay] = {"Lissajous", &TCfg::Lissjous};
     displays[DiscoDisplay] = {"Disco", &TCfg::Disco};
     viewMenu = aView;
     AddViewItems(displays[SpectrumDisplay], "MnuViewFFT", "MnuViewFFT", &TMainDisplays::MnuViewFFTClick);
+    AddViewItems(displays[Spectrum3DDisplay], "MnuViewFFT3D", "MnuViewFFT3D", &TMainDisplays::MnuViewFFT3DClick);
     AddViewItems(displays[OscilloscopeDisplay], "MnuViewOsci", "MnuViewOsci", &TMainDisplays::MnuViewOsciClick);
     AddViewItems(displays[LissajousDisplay], "MnuViewLissajous", "MnuViewLissajous",
                  &TMainDisplays::MnuViewLissajousClick);
@@ -172,6 +180,8 @@ void TMainDisplays::FeedFromInput(std::span<const TStereoSample> aFrames, int aR
     const auto count = int64_t(aFrames.size());
     if (TFFTDisplayForm* spectrum = Spectrum())
         spectrum->FeedFromBuffer(aFrames.data(), count, aStereo);
+    if (TFFTDisplay3DForm* spectrum3D = Spectrum3D())
+        spectrum3D->FeedFromBuffer(aFrames.data(), count, true, aStereo);
     if (TOscilloscopeDisplayForm* scope = Oscilloscope())
         scope->FeedFromBuffer(aFrames.data(), count);
     if (TLissajousDisplay* xy = Lissajous())
@@ -184,6 +194,8 @@ int TMainDisplays::InputFeedFrames() const
     int frames = TFFTDisplayMini::Points;
     if (const TFFTDisplayForm* spectrum = Spectrum())
         frames = std::max(frames, spectrum->Size());
+    if (const TFFTDisplay3DForm* spectrum3D = Spectrum3D())
+        frames = std::max(frames, spectrum3D->Size());
     if (const TOscilloscopeDisplayForm* scope = Oscilloscope())
         frames = std::max(frames, scope->Size());
     if (Lissajous())
@@ -197,6 +209,8 @@ void TMainDisplays::FeedFromDevice(TWavIO& aDevice)
         return;
     if (TFFTDisplayForm* spectrum = Spectrum())
         spectrum->FeedFromDevice(aDevice);
+    if (TFFTDisplay3DForm* spectrum3D = Spectrum3D())
+        spectrum3D->FeedFromDevice(aDevice);
     if (TOscilloscopeDisplayForm* scope = Oscilloscope())
         scope->FeedFromDevice(aDevice);
     if (TLissajousDisplay* xy = Lissajous())
@@ -209,6 +223,8 @@ void TMainDisplays::FeedFromDocument(TWav& aWav, int64_t aFrame)
         return;
     if (TFFTDisplayForm* spectrum = Spectrum())
         spectrum->FeedFromStore(*aWav.Store, aFrame, aWav.Stereo);
+    if (TFFTDisplay3DForm* spectrum3D = Spectrum3D())
+        spectrum3D->FeedFromStore(*aWav.Store, aFrame, true, aWav.Stereo);
     if (TOscilloscopeDisplayForm* scope = Oscilloscope())
         scope->FeedFromStore(*aWav.Store, aFrame, aWav.Stereo);
     if (TLissajousDisplay* xy = Lissajous())
@@ -227,6 +243,10 @@ void TMainDisplays::ApplyRate()
     if (TFFTDisplayForm* spectrum = Spectrum()) {
         spectrum->SetFrequency(rate);
         spectrum->Reset(true);
+    }
+    if (TFFTDisplay3DForm* spectrum3D = Spectrum3D()) {
+        spectrum3D->SetFrequency(rate);
+        spectrum3D->Clear();
     }
     if (TOscilloscopeDisplayForm* scope = Oscilloscope())
         scope->SetFrequency(rate);
@@ -263,6 +283,15 @@ void TMainDisplays::MnuViewFFTClick(bool aChecked)
 {
     if (auto* spectrum = Toggle<TFFTDisplayForm>(displays[SpectrumDisplay], aChecked))
         spectrum->Reset(true);
+}
+
+void TMainDisplays::MnuViewFFT3DClick(bool aChecked)
+{
+    if (auto* spectrum3D = Toggle<TFFTDisplay3DForm>(displays[Spectrum3DDisplay], aChecked)) {
+        spectrum3D->Clear();
+        if (FeedNow)
+            FeedNow();
+    }
 }
 
 void TMainDisplays::MnuViewOsciClick(bool aChecked)

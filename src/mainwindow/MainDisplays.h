@@ -23,6 +23,7 @@ class TArvMainToolDockPanel;
 class TCfg;
 class TDisplayPaintBox;
 class TFFTDisplayForm;
+class TFFTDisplay3DForm;
 class TFFTDisplayMini;
 class TOscilloscopeDisplayForm;
 class TLissajousDisplay;
@@ -63,10 +64,12 @@ public:
     std::function<void()> FeedNow;
 
     TFFTDisplayForm* Spectrum() const;
+    TFFTDisplay3DForm* Spectrum3D() const;
     TOscilloscopeDisplayForm* Oscilloscope() const;
     TLissajousDisplay* Lissajous() const;
     TDiscoForm* Disco() const;
     void MnuViewFFTClick(bool aChecked);
+    void MnuViewFFT3DClick(bool aChecked);
     void MnuViewOsciClick(bool aChecked);
     void MnuViewLissajousClick(bool aChecked);
     void MnuViewDiscoClick(bool aChecked);
@@ -87,7 +90,7 @@ private:
         QAction* ItemEx = nullptr;
         QPointer<QWidget> Form;
     };
-    enum { SpectrumDisplay, OscilloscopeDisplay, LissajousDisplay, DiscoDisplay, DisplayCount };
+    enum { SpectrumDisplay, Spectrum3DDisplay, OscilloscopeDisplay, LissajousDisplay, DiscoDisplay, DisplayCount };
 
     void AddViewItems(TDisplay& aDisplay, const char* aName, const char* aCaption, void (TMainDisplays::*aClick)(bool));
     // Ticks both entries; opens the display (made by Make at a placement) or closes it.

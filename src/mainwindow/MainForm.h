@@ -196,6 +196,9 @@ private:
     void ApplySettings(const TCfg& aNew, const TSetupChanges& aChanges);
     // MainPlugins: the Plug-ins button opens and closes the list.
     void BtnPluginsClick();
+    // MainLayout: the master button shows and hides the master panel; the user's choice is kept
+    // for the next start.
+    void BtnMasterClick(bool aUserClick);
     void MnuToolsPluginsClick();
     void PluginListClosed();
     void ClosePluginList();
@@ -297,6 +300,8 @@ private:
     QWidget* masterEffectsPanel = nullptr;
     QLabel* masterEffectsVSplitPanel2 = nullptr;
     TVclxToolBarButton* btnPlugins = nullptr;
+    TVclxToolBarButton* btnMaster = nullptr;
+    QAction* mnuViewMaster = nullptr;
     std::array<TVclxToolBarButton*, 5> btnPlayDev{};   // MainDevices
     std::array<TVclxToolBarButton*, 5> btnRecDev{};
     std::array<QAction*, 4> mnuFilePriority{};

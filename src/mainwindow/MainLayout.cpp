@@ -30,6 +30,7 @@ namespace {
 
 // Wide enough for the mini spectrum beside the level meter.
 constexpr int MasterPanelWidth = 84;
+constexpr int MasterButtonWidth = 10;
 constexpr int StatusPanel0MinWidth = 20;
 
 // A button that stays down while what it switches is on (alone in its group, so it may be up).
@@ -122,6 +123,13 @@ void TMainForm::BuildWindow()
     mainSpeed = new TMainSpeed(*this, playback, cfg);
     mainSpeed->BuildPanels(masterPanel, masterColumn, OnOffButton(masterPanel, "BtnMasterSpeedTranspose", "HoldPitch", 5));
     playback.SetMasterSpeed(mainSpeed);
+    mainMixer->StopMonitoring = [this] {
+        if (!recorder.IsMonitoring())
+            return false;
+        recorder.MnuRunRecordLevelClick();
+        return true;
+    };
+    mainMixer->StartMonitoring = [this] { recorder.MnuRunRecordLevelClick(); };
     // Down while the plug-in list is open.
     btnPlugins = OnOffButton(masterPanel, "BtnPlugins", "Plugins", 4);
     masterColumn->addWidget(btnPlugins);
@@ -145,6 +153,14 @@ void TMainForm::BuildWindow()
     masterEffectsHSplitPanel->setStretchFactor(1, 1);
     auto* work = new QHBoxLayout;
     work->setSpacing(0);
+    // A thin bar along the left edge shows and hides the master panel: in the control bar the
+    // button made the window wider than its smallest size.
+    btnMaster = OnOffButton(body, "BtnMaster", "BtnMaster", 5);
+    btnMaster->setText({});
+    btnMaster->setFixedWidth(MasterButtonWidth);
+    btnMaster->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    connect(btnMaster, &QAbstractButton::clicked, this, [this] { BtnMasterClick(true); });
+    work->addWidget(btnMaster);
     work->addWidget(masterPanel);
     work->addWidget(masterEffectsHSplitPanel, 1);
     column->addLayout(work, 1);
@@ -272,6 +288,12 @@ void TMainForm::BuildMenus()
             &TMainForm::MnuViewDefaultPosClick);
     connect(AddItem(view, "MnuViewDefault", "MnuViewDefault"), &QAction::triggered, this,
             &TMainForm::RequestDefaultView);
+    mnuViewMaster = AddItem(view, "MnuViewMaster", "MnuViewMaster");
+    mnuViewMaster->setCheckable(true);
+    connect(mnuViewMaster, &QAction::triggered, this, [this] {
+        btnMaster->SetDown(!btnMaster->Down());
+        BtnMasterClick(true);
+    });
     mainMixer->AddViewItems(view);
     view->addSeparator();
     displays->BuildViewItems(view);
@@ -305,4 +327,18 @@ void TMainForm::ApplyBackgroundColor()
                                            : QColor(cfg.BkColor & 0xFF, (cfg.BkColor >> 8) & 0xFF,
                                                     (cfg.BkColor >> 16) & 0xFF);
     mdiClient->setBackground(color);
+}
+
+void TMainForm::BtnMasterClick(bool aUserClick)
+{
+    const bool down = btnMaster->Down();
+    masterPanel->setVisible(down);
+    ShowEffectsPanel(down);
+    mainMixer->ShowPanel(down);
+    if (!down)
+        displays->ClearMini();
+    if (aUserClick) {
+        cfg.MasterPanel = down;
+        UpdateControlStates(controlsEnabled);
+    }
 }

@@ -275,7 +275,18 @@ void TMainMixer::Start(bool aPlaybackAvailable, bool aMixerAllowed)
     playbackAvailable = aPlaybackAvailable;
     mixerAllowed = aMixerAllowed;
     ApplyTexts();
-    CreateMixer();
+}
+
+void TMainMixer::ShowPanel(bool aShown)
+{
+    panelShown = aShown;
+    if (aShown) {
+        CreateMixer();
+    } else {
+        FreeMixer();
+        if (mnuToolsMixer)
+            mnuToolsMixer->setVisible(false);
+    }
 }
 
 void TMainMixer::ApplyTexts()
@@ -572,6 +583,8 @@ void TMainMixer::ShowMixerDialog(bool aShow, int aX, TAudioMixerDialogPage aPage
         mixer->SetDialogTop(at.y());
         mixer->SetDialogLanguage(GetAppLanguage());
         mixer->AudioDriverMode = TWavIOFactoryType(cfg.DriverMode);
+        mixer->OnBeginWizard = [this] { MixerWizardBegin(); };
+        mixer->OnEndWizard = [this] { MixerWizardEnd(); };
         mixer->ShowDialog();
         if (aX >= -1 && aY >= -1) {
             audioMixerSetDialogPageTimer->stop();
@@ -724,7 +737,7 @@ void TMainMixer::FollowMarkedSide()
 void TMainMixer::Rebuild()
 {
     FreeMixer();
-    CreateMixer();
+    ShowPanel(panelShown);
 }
 
 void TMainMixer::MixerUsePlayDevice()
@@ -752,4 +765,22 @@ void TMainMixer::SetMixerDialogPageLater(TAudioMixerDialogPage aPage)
 void TMainMixer::PopupBelow(QMenu* aMenu, QWidget* aButton)
 {
     aMenu->popup(aButton->mapToGlobal(QPoint(0, aButton->height())));
+}
+
+void TMainMixer::MixerWizardBegin()
+{
+    wizardRunning = true;
+    window.UpdateControlStates(false);
+    monitoringBeforeWizard = StopMonitoring && StopMonitoring();
+}
+
+void TMainMixer::MixerWizardEnd()
+{
+    if (!wizardRunning)
+        return;
+    wizardRunning = false;
+    window.UpdateControlStates(true);
+    if (monitoringBeforeWizard && StartMonitoring)
+        StartMonitoring();
+    monitoringBeforeWizard = false;
 }

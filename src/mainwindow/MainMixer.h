@@ -6,6 +6,7 @@
 #include <QPointer>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -35,8 +36,11 @@ public:
     // The View menu's level-meter entries and the Tools menu's mixer entry.
     void AddViewItems(QMenu* aView);
     void AddToolsItems(QMenu* aTools);
-    // Start-up: makes the mixer when playback is available, the mixer wanted and allowed.
+    // Start-up: whether playback is available and the mixer allowed for this run.
     void Start(bool aPlaybackAvailable, bool aMixerAllowed);
+    // The mixer lives while the master panel shows (when playback is available, the mixer
+    // wanted and allowed) and goes when the panel hides.
+    void ShowPanel(bool aShown);
 
     TAudioMixer* Mixer() const { return mixer.get(); }
     std::string BuildMasterVolumePanel();
@@ -67,6 +71,12 @@ public:
     bool PlaySide() const { return playSide; }
     void SetMixerDialogPageLater(TAudioMixerDialogPage aPage);
     void MnuVolumeLevelRangeClick(QAction* aItem);
+    // The mixer's level wizard measures the input itself: while it runs, the window's controls
+    // rest and record-level monitoring pauses (StopMonitoring answers whether it ran).
+    void MixerWizardBegin();
+    void MixerWizardEnd();
+    std::function<bool()> StopMonitoring;
+    std::function<void()> StartMonitoring;
     void MnuVolumeLevelLEDSizeClick(QAction* aItem);
 
 protected:
@@ -90,6 +100,9 @@ private:
     std::unique_ptr<TAudioMixer> mixer;
     bool playbackAvailable = false;
     bool mixerAllowed = true;
+    bool panelShown = false;
+    bool wizardRunning = false;
+    bool monitoringBeforeWizard = false;
     bool buildRunning = false;
     bool sliderUpdate = false;
     bool playSide = true;

@@ -87,6 +87,8 @@ public:
     bool Paused() const;
     // Stops a recording and monitoring (every transport command comes here first).
     void StopAll();
+    // Run > Record level: monitoring on or off.
+    void MnuRunRecordLevelClick();
     void EnableButtons(bool aRecordLevel, bool aRecord);
     void StopRecording();
     // The stop the engine or a remote asks for, run once the current event is done: with
@@ -136,7 +138,6 @@ private:
     void BtnRecordClick();
     void BtnPauseClick();
     void MnuRunRecordClick();
-    void MnuRunRecordLevelClick();
     bool CreateRecordingFile(bool aAskCreate, bool aAskOverwrite);
     // A saver for the next split part, opened without questions.
     std::unique_ptr<TWavSave> OpenNextSplitFile(std::string& aWhy);

@@ -115,6 +115,8 @@ void TMainForm::WmStartupConfig()
     mixerAllowed = switches.MixerAllowed;
     UpdateDeviceButtons();
     mainMixer->Start(playbackAvailable, mixerAllowed);
+    btnMaster->SetDown(cfg.MasterPanel);
+    BtnMasterClick(false);
     if (!switches.WebBrowserAllowed) {
         help->Handler().CanActiveX = false;
         SetWebBrowserAllowed(false);

@@ -56,6 +56,8 @@ bool TMainForm::UpdateControlStates(bool aEnable)
     btnEdit->setEnabled(states.Edit);
     mainSpeed->EnableHoldPitch(states.MasterSpeedTranspose);
     mainTimer->Enable(states.AudioTimer);
+    btnMaster->setEnabled(states.Master);
+    mnuViewMaster->setEnabled(states.Master);
     recorder.EnableButtons(states.RecordLevelButton, states.Record);
     // Through their panel, so that each button keeps whether its device exists.
     btnPlayDev[0]->parentWidget()->setEnabled(states.DeviceButtons);
@@ -84,6 +86,7 @@ void TMainForm::WmUpdateMenuChecks()
     mnuEditOpen->setChecked(documents.Slots().EditorMode);
     mnuEditClose->setChecked(!documents.Slots().EditorMode);
     mnuToolsPlugins->menuAction()->setChecked(btnPlugins->Down());
+    mnuViewMaster->setChecked(btnMaster->Down());
 }
 
 void TMainForm::TmrCheckTimer()

@@ -3,9 +3,9 @@
 #include "controls/DrawingRoutines.h"
 #include "controls/NamedComponent.h"
 #include "controls/TxtRscAdapter.h"
+#include "devices/AudioMixer.h"
 #include "foundation/ArvCfg.h"
 #include "foundation/ArvCfgDevices.h"
-#include "platform/MixerDevice.h"
 #include "platform/SoundServerDevices.h"
 #include "platform/WavIOFactoryType.h"
 #include "setup/AsioConfigChannelsForm.h"
@@ -460,12 +460,12 @@ void TAudioConfigWizardForm::FillDevicePage(const TSide& aSide)
     aSide.MixerLabel->setVisible(Cfg.Mixer);
     aSide.Mixers->clear();
     const int mixerSetting = aSide.Recording ? Cfg.MixerRecorderDevice : Cfg.MixerDevice;
-    const std::vector<TSoundDevice> mixers = ListMixerDevices();
+    const std::vector<std::string> mixers = MixerDeviceNames();
     for (int n = 0; n < int(mixers.size()); ++n) {
-        TMixerDevice mixer;
+        TAudioMixer mixer;
         mixer.SetDevNr(n);
         if (mixer.OpenMixer() && (aSide.Recording ? mixer.DestinationRecordIndex() : mixer.DestinationPlayIndex()) >= 0)
-            aSide.Mixers->addItem(QString::fromStdString(mixers[size_t(n)].Name), n);
+            aSide.Mixers->addItem(QString::fromStdString(mixers[size_t(n)]), n);
     }
     aSide.Mixers->setCurrentIndex(aSide.Mixers->findData(aSide.Recording ? Cfg.MixerRecorderDevice : Cfg.MixerDevice));
     CheckMixer(aSide, false);

@@ -4,6 +4,7 @@
 #include "foundation/BuiltInTxtRsc.h"
 #include "setup/AudioMixerElement.h"
 #include "setup/AudioMixerSub.h"
+#include "setup/AudioMixerWizard.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -198,14 +199,9 @@ TAudioMixerDialog::TAudioMixerDialog(TAudioMixer& aMixer)
     }
     select->addStretch();
 
-    // The wizard page: the recording-level wizard is not part of this version.
-    auto* wizard = new QVBoxLayout(pages[mdpWizard]);
-    auto* wizardMissing = new QLabel(pages[mdpWizard]);
-    wizardMissing->setObjectName("WizardMissing");
-    wizardMissing->setWordWrap(true);
-    wizardMissing->setText("The recording-level wizard is not available in this version: set the level on the "
-                           "recording page.");
-    wizard->addWidget(wizardMissing);
+    // The wizard page hosts the recording-level wizard while it runs.
+    new QVBoxLayout(pages[mdpWizard]);
+    pages[mdpWizard]->layout()->setContentsMargins(0, 0, 0, 0);
 
     // The setup page: for each side the strips shown and the destination that serves it.
     auto* cfg = new QVBoxLayout(pages[mdpConfig]);
@@ -309,6 +305,7 @@ TAudioMixerDialog::TAudioMixerDialog(TAudioMixer& aMixer)
 
 TAudioMixerDialog::~TAudioMixerDialog()
 {
+    CloseWizard();
     FreeSubs();
     if (mixer && !closedNotified)
         mixer->DialogClosed();
@@ -353,6 +350,7 @@ void TAudioMixerDialog::CloseDialog() { close(); }
 
 void TAudioMixerDialog::closeEvent(QCloseEvent* aEvent)
 {
+    CloseWizard();
     FreeSubs();
     closedNotified = true;
     if (mixer)
@@ -369,6 +367,7 @@ void TAudioMixerDialog::FreeSubs()
 
 void TAudioMixerDialog::TreeClosing()
 {
+    CloseWizard();
     FreeSubs();
     infoTreeView->clear();
     infoMemo->clear();
@@ -418,9 +417,9 @@ void TAudioMixerDialog::EnableButtons()
     const bool play = mixer && available(mixer->DestinationPlayIndex());
     PageButton(mdpRecord)->setEnabled(record);
     btnSelectRecord->setEnabled(record);
-    // The recording-level wizard is not part of this version.
-    PageButton(mdpWizard)->setEnabled(false);
-    btnSelectWizard->setEnabled(false);
+    const bool wizard = record && mixer->AllowWizard();
+    PageButton(mdpWizard)->setEnabled(wizard);
+    btnSelectWizard->setEnabled(wizard);
     PageButton(mdpPlay)->setEnabled(play);
     btnSelectPlay->setEnabled(play);
 }
@@ -436,6 +435,7 @@ void TAudioMixerDialog::PageButtonClick(TAudioMixerDialogPage aPage)
 
 void TAudioMixerDialog::PgcChange()
 {
+    CloseWizard();
     if (!mixer)
         return;
     if (playSub && page != mdpPlay)
@@ -448,7 +448,10 @@ void TAudioMixerDialog::PgcChange()
         resize(w0, h0);
         setWindowTitle(title);
         break;
-    case mdpWizard: setWindowTitle(title + " - " + PageButton(mdpWizard)->toolTip()); break;
+    case mdpWizard:
+        setWindowTitle(title + " - " + PageButton(mdpWizard)->toolTip());
+        OpenWizard();
+        break;
     case mdpInfo:
         setWindowTitle(title + " - " + PageButton(mdpInfo)->toolTip());
         resize(500, h0);
@@ -643,12 +646,19 @@ void TAudioMixerDialog::DeviceChange(int aIndex)
 {
     if (!mixer || aIndex == mixer->DevNr())
         return;
+    const bool wizardOpen = wizard != nullptr;
+    CloseWizard();
     FreeSubs();
     mixer->ChangeDevice(aIndex);
     infoTreeBuilt = destinationListsFilled = false;
     mixer->ReadDeviceConfig();
     EnableButtons();
     setWindowTitle(Title());
+    if (wizardOpen && PageButton(mdpWizard)->isEnabled()) {
+        PageButton(mdpWizard)->setChecked(true);
+        PageButtonClick(mdpWizard);
+        return;
+    }
     for (const TAudioMixerDialogPage candidate : {mdpPlay, mdpRecord, mdpConfig, mdpInfo})
         if (PageButton(candidate)->isChecked() && PageButton(candidate)->isEnabled()) {
             PageButtonClick(candidate);
@@ -656,4 +666,49 @@ void TAudioMixerDialog::DeviceChange(int aIndex)
         }
     PageButton(mdpDevice)->setChecked(true);
     PageButtonClick(mdpDevice);
+}
+
+TAudioMixerWizardForm* TAudioMixerDialog::Wizard() const { return wizard; }
+
+void TAudioMixerDialog::OpenWizard()
+{
+    if (wizard || !mixer)
+        return;
+    wizard = new TAudioMixerWizardForm;
+    // Its end leads to the recording page, its cancel to the selection page.
+    // After a cancel, the close that follows finds the wizard forgotten already.
+    const auto ended = [this](TAudioMixerDialogPage aPage) {
+        if (!wizard)
+            return;
+        wizard = nullptr;
+        if (mixer && mixer->OnEndWizard)
+            mixer->OnEndWizard();
+        QTimer::singleShot(0, this, [this, aPage] {
+            PageButton(aPage)->setChecked(true);
+            PageButtonClick(aPage);
+        });
+    };
+    wizard->OnClosed = [ended](TAudioMixerWizardForm::TCloseAction) { ended(mdpRecord); };
+    wizard->OnCancelled = [ended] { ended(mdpDevice); };
+    pages[mdpWizard]->layout()->addWidget(wizard);
+    wizard->SetMixer(mixer);
+    wizard->show();
+    resize(size() + wizard->sizeHint().expandedTo(wizard->size()) - pages[mdpWizard]->size());
+    if (mixer->OnBeginWizard)
+        mixer->OnBeginWizard();
+}
+
+void TAudioMixerDialog::CloseWizard()
+{
+    if (!wizard)
+        return;
+    TAudioMixerWizardForm* closing = wizard;
+    wizard = nullptr;
+    closing->OnClosed = nullptr;
+    closing->OnCancelled = nullptr;
+    closing->CloseWizard();
+    // Gone now, not later: it puts the mixer back while the mixer's tree still stands.
+    delete closing;
+    if (mixer && mixer->OnEndWizard)
+        mixer->OnEndWizard();
 }

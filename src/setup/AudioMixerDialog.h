@@ -20,6 +20,7 @@ class QTabWidget;
 class QTimer;
 class QTreeWidget;
 class TAudioMixerSub;
+class TAudioMixerWizardForm;
 
 // The information lines of a destination, line or control, each beginning with Indent.
 std::vector<std::string> GetMixerInfoLines(const TAudioMixerDestination& aDestination, const std::string& aIndent);
@@ -59,6 +60,11 @@ public:
     void BtnInfoProtocolClick();
     TAudioMixerSub* PlaySub() const { return playSub; }
     TAudioMixerSub* RecordSub() const { return recordSub; }
+    // The recording-level wizard on its page: made at the page's visit, ended by any other page,
+    // a device change or the close.
+    void OpenWizard();
+    void CloseWizard();
+    TAudioMixerWizardForm* Wizard() const;
 
 protected:
     void closeEvent(QCloseEvent* aEvent) override;
@@ -100,6 +106,7 @@ private:
     QPlainTextEdit* infoMemo;
     TAudioMixerSub* playSub = nullptr;
     TAudioMixerSub* recordSub = nullptr;
+    QPointer<TAudioMixerWizardForm> wizard;
     QTimer* pageTimer;
     // What each text-bearing part shows, by key, so that a change of language can redo it.
     std::vector<std::function<void()>> texts;

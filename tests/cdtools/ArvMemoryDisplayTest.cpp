@@ -6,6 +6,7 @@
 #include "support/Tools.h"
 #include "support/TxrCoverage.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <gtest/gtest.h>
 

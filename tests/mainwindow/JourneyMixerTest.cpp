@@ -2,21 +2,38 @@
 // server follow; a change made outside the program moves the master panel's volume bar.
 #include "mainwindow/MenuJourney.h"
 
+#include "controls/VclxToolBarButton.h"
 #include "controls/VclxVTrackBar.h"
+#include "foundation/ArvCfgKeys.h"
 #include "setup/AudioMixerDialog.h"
 #include "setup/AudioMixerElement.h"
 #include "setup/AudioMixerSub.h"
+#include "setup/AudioMixerWizard.h"
 #include "support/MixerTestConfig.h"
 #include "support/Tools.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
 #include <QToolButton>
 
 #include <regex>
 
 namespace {
 
-class MixerJourney : public MainFormFixture {};
+class MixerJourney : public MainFormFixture {
+protected:
+    // The sound server's control device on the test's own sink as the program's mixer, line 0.
+    void UseServerMixer(const TMixerTestConfig& aConfig)
+    {
+        const int number = TMixerTestConfig::DeviceNumber(aConfig.Server());
+        ASSERT_GE(number, 0);
+        cfg.MixerDevice = number;
+        cfg.MixerLine = 0;
+        Save();
+    }
+};
 
 // The left channel's volume in percent as the server states it.
 int SinkPercent(const std::string& aSink)
@@ -39,11 +56,7 @@ TEST_F(MixerJourney, MasterPanelOpensTheMixerWhoseSliderDrivesTheServer)
     TMixerTestConfig config;
     if (!config.Missing().empty())
         GTEST_SKIP() << config.Missing();
-    const int number = TMixerTestConfig::DeviceNumber(config.Server());
-    ASSERT_GE(number, 0);
-    cfg.MixerDevice = number;
-    cfg.MixerLine = 0;
-    Save();
+    UseServerMixer(config);
     ASSERT_EQ(RunTool("pactl", {"set-sink-volume", config.Sink().Name(), "100%"}).ExitCode, 0);
 
     TMainForm form;
@@ -91,6 +104,103 @@ TEST_F(MixerJourney, MasterPanelOpensTheMixerWhoseSliderDrivesTheServer)
     ASSERT_EQ(RunTool("pactl", {"set-sink-mute", config.Sink().Name(), "1"}).ExitCode, 0);
     EXPECT_TRUE(QTest::qWaitFor([&] { return master->MuteControl() && !master->On(); }, 5000));
 
+    dialog->close();
+    form.close();
+}
+
+TEST_F(MixerJourney, TheMasterButtonHidesThePanelWithItsMixerAndShowsThemAgain)
+{
+    TMixerTestConfig config;
+    if (!config.Missing().empty())
+        GTEST_SKIP() << config.Missing();
+    UseServerMixer(config);
+
+    TMainForm form;
+    Start(form);
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    auto* master = form.findChild<TVclxToolBarButton*>("BtnMaster");
+    auto* panel = form.findChild<QWidget*>("MasterPanel");
+    auto* toolsMixer = form.findChild<QAction*>("MnuToolsMixer");
+    ASSERT_TRUE(master && panel && toolsMixer);
+    ASSERT_TRUE(master->Down());
+    ASSERT_TRUE(panel->isVisible());
+    ASSERT_TRUE(toolsMixer->isVisible()) << "the mixer is in use while the panel shows";
+
+    Click(*master);
+    EXPECT_FALSE(master->Down());
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_FALSE(toolsMixer->isVisible()) << "the mixer goes with the panel";
+
+    Click(*master);
+    EXPECT_TRUE(master->Down());
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_TRUE(toolsMixer->isVisible());
+    auto* volumeBar = form.findChild<TVclxVTrackBar*>("MasterVolumeTrackBar");
+    ASSERT_NE(volumeBar, nullptr);
+    EXPECT_TRUE(volumeBar->isVisible() && volumeBar->isEnabled()) << "the mixer came back";
+
+    // Hidden at the close, hidden at the next start.
+    Click(*master);
+    form.close();
+    EXPECT_FALSE(ReadBoolFromFile(ConfigFileName(), "Window", "MasterPanel", true));
+    TMainForm next;
+    Start(next);
+    EXPECT_FALSE(next.findChild<QWidget*>("MasterPanel")->isVisible());
+    EXPECT_FALSE(next.findChild<TVclxToolBarButton*>("BtnMaster")->Down());
+    next.close();
+}
+
+TEST_F(MixerJourney, TheLevelWizardOpensFromTheMixerDialogAndCancelLeavesTheMixerAsItWas)
+{
+    TMixerTestConfig config;
+    if (!config.Missing().empty())
+        GTEST_SKIP() << config.Missing();
+    UseServerMixer(config);
+    ASSERT_EQ(RunTool("pactl", {"set-source-volume", config.Sink().Name() + ".monitor", "70%"}).ExitCode, 0);
+
+    TMainForm form;
+    Start(form);
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    auto* play = form.findChild<QToolButton*>("BtnMixerPlay");
+    ASSERT_TRUE(play && play->isVisible());
+    Click(*play);
+    auto* menu = form.findChild<QMenu*>("BtnMixerPlayPopupMenu");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 3000));
+    Click(*menu, menu->actionGeometry(form.findChild<QAction*>("MnuOpenAudioMixerPlay")).center());
+    ASSERT_TRUE(QTest::qWaitFor([] { return ShownMixerDialog() != nullptr; }, 3000));
+    TAudioMixerDialog* dialog = ShownMixerDialog();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->PlaySub() && dialog->PlaySub()->isVisible(); }, 3000))
+        << "the playback page comes up first";
+
+    auto* wizardButton = dialog->findChild<QPushButton*>("BtnWizard");
+    ASSERT_NE(wizardButton, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return wizardButton->isEnabled(); }, 3000)) << "the mixer records: a wizard";
+    Click(*wizardButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->Wizard() && dialog->Wizard()->isVisible(); }, 3000));
+    TAudioMixerWizardForm* wizard = dialog->Wizard();
+    auto* welcome = wizard->findChild<QWidget*>("tsWelcome");
+    ASSERT_TRUE(welcome && welcome->isVisible());
+    EXPECT_FALSE(wizard->findChild<QLabel*>("WelcomeLabel")->text().startsWith("?("));
+
+    // Next: the recording side is scanned; Back during the scan returns to the welcome page.
+    Click(*wizard->findChild<QPushButton*>("BtnNext1"));
+    auto* lines = wizard->findChild<QListWidget*>("lbxMixerLines");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lines->isVisible() && lines->count() > 0; }, 3000))
+        << "the recording side's lines are listed";
+    EXPECT_TRUE(lines->item(0)->text().startsWith("Capture"));
+    const auto boxes = AnswerMessageBoxes({QMessageBox::Ok});   // a recording device that does not open says so
+    Click(*wizard->findChild<QPushButton*>("BtnBack2"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return welcome->isVisible(); }, 3000));
+
+    // Cancel: the selection page, the wizard gone and the monitor's level as it was.
+    QPointer<TAudioMixerWizardForm> open(wizard);
+    Click(*wizard->findChild<QPushButton*>("BtnCancel"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return open.isNull(); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog->findChild<QPushButton*>("BtnSelect")->isChecked(); }, 3000));
+    const TToolResult volume = RunTool("pactl", {"get-source-volume", config.Sink().Name() + ".monitor"});
+    EXPECT_NE(volume.Out.find("70%"), std::string::npos) << volume.Out;
     dialog->close();
     form.close();
 }

@@ -1,7 +1,9 @@
 // A user plays a 1 kHz tone, opens the spectrum from the View menu and sees its peak at 1 kHz,
-// sees the mini spectrum beside the level meter move, and closes the spectrum with its button.
+// sees the mini spectrum beside the level meter move, and closes the spectrum with its button;
+// the 3-D spectrum from the same menu piles up spectra peaking at 1 kHz.
 #include "mainwindow/MenuJourney.h"
 
+#include "cdtools/ArvFFTDisplay3D.h"
 #include "cdtools/ArvFFTdisplay.h"
 #include "controls/VclxToolBarButton.h"
 #include "mainwindow/ArvMainToolDock.h"
@@ -70,6 +72,43 @@ TEST_F(EditorJourney, JourneySpectrumFollowsAPlayingTone)
     Click(*form.findChild<TVclxToolBarButton*>("BtnStop"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return CountPixels(mini->Bitmap, qRgb(150, 230, 255)) == 0; }, 5000))
         << "the mini spectrum goes dark when playback stops";
+}
+
+TEST_F(EditorJourney, JourneySpectrum3DPilesUpThePlayingTone)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox");
+    if (const std::string why = PulseServerMissing(); !why.empty())
+        GTEST_SKIP() << "no test sound server: " << why;
+    TPulseTestSink sink{"arv_spectrum3d"};
+    ASSERT_TRUE(sink.Loaded()) << sink.Why();
+    alsa.Use(TAlsaTestConfig::DefaultThroughPulse());
+    const TScopedEnv defaultSink("PULSE_SINK", sink.Name().c_str());
+    const std::string tone = dir.File("tone3d.wav");
+    Sox({"-n", "-r", "44100", "-c", "1", "-b", "16", tone, "synth", "20", "sine", "1000", "gain", "-6"});
+
+    TMainForm form;
+    ASSERT_NE(OpenWithF3(form, tone), nullptr);
+    ChooseMenuItem(form, "MnuView", "MnuViewFFT3D");
+    auto* item = form.findChild<QAction*>("MnuViewFFT3D");
+    ASSERT_TRUE(item && item->isChecked());
+    auto* waterfall = form.findChild<TFFTDisplay3DForm*>("FFTDisplay3DForm");
+    ASSERT_NE(waterfall, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !waterfall->Bitmap().isNull(); }, 3000));
+    const QImage before = waterfall->Bitmap().copy();
+
+    Click(*form.findChild<TVclxToolBarButton*>("BtnPlay"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.Playback().Playing(); }, 5000));
+    // 256 points at 44.1 kHz put 1 kHz into bin 6 (5.8), in every row that playback filled.
+    const auto peakBin = [&](int aRow) {
+        const float* row = waterfall->Engine().Row(aRow);
+        return int(std::max_element(row, row + waterfall->Size() / 2) - row);
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return peakBin(0) == 6 && peakBin(5) == 6; }, 5000))
+        << "newest rows peak in bins " << peakBin(0) << " and " << peakBin(5);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return waterfall->Bitmap() != before; }, 3000)) << "the picture follows";
+    Click(*form.findChild<TVclxToolBarButton*>("BtnStop"));
+    ChooseMenuItem(form, "MnuView", "MnuViewFFT3D");
+    EXPECT_FALSE(item->isChecked());
 }
 
 }   // namespace

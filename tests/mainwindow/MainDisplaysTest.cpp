@@ -20,6 +20,7 @@ struct TViewDisplay {
 };
 constexpr TViewDisplay ViewDisplays[] = {
     {"MnuViewFFT", "FFTDisplayForm"},
+    {"MnuViewFFT3D", "FFTDisplay3DForm"},
     {"MnuViewOsci", "OscilloscopeDisplayForm"},
     {"MnuViewLissajous", "LissajousDisplay"},
     {"MnuViewDisco", "DiscoForm"},
