@@ -194,6 +194,8 @@ void TMainForm::BuildMenus()
     connect(mnuFileOpen, &QAction::triggered, &documents, &TMainDocuments::BtnLoadClick);
     mnuFileOpenHttp = AddItem(file, "MnuFileOpenHttp", "MnuFileOpenHttp");
     connect(mnuFileOpenHttp, &QAction::triggered, stream, &TMainStream::MnuFileOpenHttpClick);
+    TMainRecorder::TStreamerMenu streamerItems{};
+    streamerItems.FileStreamer = AddItem(file, "MnuFileInternetRadioStreamer", "MnuFileInternetRadioStreamer");
     mnuFileSave = AddItem(file, "MnuFileSave", "MnuFileSave");
     mnuFileSave->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     connect(mnuFileSave, &QAction::triggered, &documents, &TMainDocuments::BtnSaveClick);
@@ -247,6 +249,8 @@ void TMainForm::BuildMenus()
     recordItems.RecordLevel = AddItem(run, "MnuRunRecordLevel", "MnuRunRecordLevel");
     recordItems.RecordLevel->setCheckable(true);
     recorder.ConnectRunMenu(recordItems);
+    streamerItems.RecordStream = AddItem(run, "MnuRunRecordStream", "MnuRunRecordStream");
+    streamerItems.RecordSettings = AddItem(run, "MnuRecordSettings", "MnuRecordSettings");
     mainMenu->addMenu(run);
 
     QMenu* view = AddMenu(mainMenu, "MnuView");
@@ -266,6 +270,8 @@ void TMainForm::BuildMenus()
     connect(mnuToolsPlugins, &QMenu::aboutToShow, this, &TMainForm::MnuToolsPluginsClick);
     tools->addMenu(mnuToolsPlugins);
     mainMixer->AddToolsItems(tools);
+    streamerItems.ToolsStreamer = AddItem(tools, "MnuToolsStreamer", "MnuToolsStreamer");
+    recorder.ConnectStreamerMenu(streamerItems);
     mainMenu->addMenu(tools);
     BuildWindowMenu(mainMenu);
 

@@ -227,25 +227,12 @@ void TMainRecorder::BtnRecordClick()
         NewDocumentWithoutEditor();
         PumpMessages();
     }
-    // The start dialog; without the recorder wizard it also stands in for the name prompt.
-    TArvRecorderStartForm dialog(&window.Window());
-    dialog.SetConfig(cfg);
-    const QPoint below = btnRecord->mapToGlobal(QPoint(0, btnRecord->height() + 5));
-    dialog.adjustSize();
-    const QRect work = btnRecord->screen()->availableGeometry();
-    dialog.move(below.x(), below.y() + dialog.height() > work.bottom()
-                               ? below.y() - dialog.height() - btnRecord->height() - 10
-                               : below.y());
-    if (dialog.exec() != QDialog::Accepted) {
+    const bool forStream = btnRecord->property("Tag").toInt() > StreamTagAbove;
+    std::unique_ptr<TArvStreamerCfg> stream = forStream ? AskStreamURL() : nullptr;
+    if (forStream ? !stream : !RunStartDialog()) {
         RestoreIdleButtons();
         return;
     }
-    if (dialog.CfgChanged()) {
-        cfg = dialog.Config();
-        SaveConfigWithNotice(false);
-    }
-    if (dialog.FileNameEdited())
-        WriteRecorderFileName(dialog.GetFileName());
     if (!docSlots.EditorMode && !docSlots.NewDocumentPending) {
         documents.BtnNewClick();
         if (!docSlots.EditorMode && !docSlots.NewDocumentPending) {
@@ -260,8 +247,35 @@ void TMainRecorder::BtnRecordClick()
             documents.SetEditorMode(true);
     }
     ResetRecorderSettings();
-    StartRecording(false);
+    StartRecording(false, std::move(stream));
     SetTag(btnRecord, 0);
+}
+
+void TMainRecorder::PlaceBelowRecordButton(QDialog& aDialog) const
+{
+    const QPoint below = btnRecord->mapToGlobal(QPoint(0, btnRecord->height() + 5));
+    aDialog.adjustSize();
+    const QRect work = btnRecord->screen()->availableGeometry();
+    aDialog.move(below.x(), below.y() + aDialog.height() > work.bottom()
+                                ? below.y() - aDialog.height() - btnRecord->height() - 10
+                                : below.y());
+}
+
+bool TMainRecorder::RunStartDialog()
+{
+    // The start dialog; without the recorder wizard it also stands in for the name prompt.
+    TArvRecorderStartForm dialog(&window.Window());
+    dialog.SetConfig(cfg);
+    PlaceBelowRecordButton(dialog);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    if (dialog.CfgChanged()) {
+        cfg = dialog.Config();
+        SaveConfigWithNotice(false);
+    }
+    if (dialog.FileNameEdited())
+        WriteRecorderFileName(dialog.GetFileName());
+    return true;
 }
 
 void TMainRecorder::NewDocumentWithoutEditor()
@@ -424,8 +438,9 @@ std::unique_ptr<TWavSave> TMainRecorder::OpenNextSplitFile(std::string& aWhy)
     return OpenRecordingSaver(name, aWhy);
 }
 
-bool TMainRecorder::StartRecording(bool aAsk)
+bool TMainRecorder::StartRecording(bool aAsk, std::unique_ptr<TArvStreamerCfg> aStreamer)
 {
+    streamerCfg = std::move(aStreamer);
     TDocumentSlots& docSlots = documents.Slots();
     playback.StopAll();
     // Live plug-ins would sound in the recording's place: they go off.
@@ -511,11 +526,14 @@ bool TMainRecorder::StartRecording(bool aAsk)
     if (cfg.RecorderPlaybackLoop && StartPlaybackLoop(rate, wav.Stereo ? 2 : 1))
         settings.Loop = playbackLoop.get();
 
+    if (streamerCfg)
+        UseStreamerInput();
     std::string why;
     const bool started = intoStore ? engine->StartIntoStore(*input, *wav.Store, settings, why)
                                    : engine->StartIntoFile(*input, std::move(pendingSaver), settings, why);
     pendingSaver.reset();
     if (!started) {
+        EndStreamerInput();
         recordFilters.Free();
         StopPlaybackLoop();
         docSlots.NewFileMode = false;
@@ -555,6 +573,7 @@ void TMainRecorder::StopRecording()
     playback.ApplyPriority(cfg.Priority);
     const bool unattended = QuestionsSilenced();
     const TRecordEngine::TRecordResult result = engine->Stop();
+    EndStreamerInput();
     btnPause->SetDown(false);
     btnPause->hide();
     playback.ShowRecordingTransport(false);
@@ -643,6 +662,7 @@ void TMainRecorder::EnginePlayTimeChanged(int64_t aTimeMs)
 void TMainRecorder::EngineNewSecond(int64_t /*aTimeMs*/)
 {
     window.UpdateInfoTexts();
+    ShowStreamerNotice();
 }
 
 void TMainRecorder::EngineFrames(std::span<const TStereoSample> aFrames, int64_t /*aTimeMs*/, bool /*aRead*/)

@@ -36,6 +36,7 @@ TFuzzResult FuzzFlacPlugin(std::span<const uint8_t> aData);
 TFuzzResult FuzzHttpStream(std::span<const uint8_t> aData);
 TFuzzResult FuzzMP3Tags(std::span<const uint8_t> aData);
 TFuzzResult FuzzRemote(std::span<const uint8_t> aData);
+TFuzzResult FuzzStreamerLink(std::span<const uint8_t> aData);
 
 const std::vector<TFuzzTarget>& FuzzTargets();
 // The target of that name; null for an unknown one.

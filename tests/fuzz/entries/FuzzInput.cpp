@@ -59,7 +59,7 @@ const std::vector<TFuzzTarget>& FuzzTargets()
         {"ini", &FuzzIni},         {"txr", &FuzzTxr},     {"peakfile", &FuzzPeakFile},
         {"mp3", &FuzzMP3},         {"arv", &FuzzArv},     {"zodhuffman", &FuzzZodHuffman},
         {"avi", &FuzzAVI},         {"flacplugin", &FuzzFlacPlugin}, {"httpstream", &FuzzHttpStream},
-        {"mp3tags", &FuzzMP3Tags}, {"remote", &FuzzRemote},
+        {"mp3tags", &FuzzMP3Tags}, {"remote", &FuzzRemote}, {"streamerlink", &FuzzStreamerLink},
     };
     return targets;
 }
