@@ -91,6 +91,12 @@ std::string FindStreamerWindow(int aId, bool& aMatched)
     return path;
 }
 
+void CloseStreamerWindow(const std::string& aPath)
+{
+    std::string why;
+    AskUserSocket(aPath, "CLOSE", AnswerTimeoutMs, why);
+}
+
 TWavInpArvStreamerLinkCtrl::~TWavInpArvStreamerLinkCtrl() { Disconnect(); }
 
 bool TWavInpArvStreamerLinkCtrl::Connect(int aId, int aLeft, int aTop, bool aVisible, bool aTopmost,
@@ -173,7 +179,7 @@ bool TWavInpArvStreamerLinkCtrl::Ask(const std::string& aRequest)
 void TWavInpArvStreamerLinkCtrl::Disconnect()
 {
     if (closeOnExit && !window.empty())
-        Ask("CLOSE");
+        CloseStreamerWindow(window);
     window.clear();
     active = false;
 }

@@ -32,6 +32,8 @@ std::vector<std::string> StreamerArguments(int aId, int aLeft, int aTop, bool aV
 // The path of the control socket of streamer Id when it answers within a second, else empty.
 // Matched: found and Id is not 0.
 std::string FindStreamerWindow(int aId, bool& aMatched);
+// Asks the streamer behind the control socket at Path to close.
+void CloseStreamerWindow(const std::string& aPath);
 
 // The conversation with the streamer. Window thread only, except the reported values, which the
 // PCM reader reads on its own thread.

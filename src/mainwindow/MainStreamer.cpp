@@ -11,7 +11,6 @@
 #include "mainwindow/ArvRecorderStartStream.h"
 #include "mainwindow/MainWindowLink.h"
 #include "mainwindow/SingleInstance.h"
-#include "platform/UserSocket.h"
 #include "setup/DlgSetup.h"
 
 #include <QAction>
@@ -79,15 +78,16 @@ void TMainRecorder::MnuToolsStreamerClick()
     const int id = StreamerInstanceId();
     bool matched = false;
     if (const std::string running = FindStreamerWindow(id, matched); !running.empty()) {
-        std::string why;
-        AskUserSocket(running, "CLOSE", 1000, why);
-    } else {
-        const QPoint place = StreamerPlace(window);
-        TWavInpArvStreamerLinkCtrl starter;
-        if (!starter.Connect(id, place.x(), place.y(), true, true, false, false, 0))
-            window.SetStatusText(5, StreamerFailure(window, starter));
+        CloseStreamerWindow(running);
+        mnuToolsStreamer->setChecked(false);
+        return;
     }
-    mnuToolsStreamer->setChecked(!FindStreamerWindow(id, matched).empty());
+    const QPoint place = StreamerPlace(window);
+    TWavInpArvStreamerLinkCtrl starter;
+    const bool started = starter.Connect(id, place.x(), place.y(), true, true, false, false, 0);
+    if (!started)
+        window.SetStatusText(5, StreamerFailure(window, starter));
+    mnuToolsStreamer->setChecked(started);
 }
 
 void TMainRecorder::MnuRecordSettingsClick()

@@ -1,5 +1,6 @@
 // Internet radio recorded with the mouse: Play - Record internet radio, the address typed into
-// the stream dialog, Stop; the stand-in streamer decodes a 22050 Hz mono MP3 in real time.
+// the stream dialog, Stop; the stand-in streamer decodes a 22050 Hz mono MP3 in real time. Also
+// the streamer's own entries of the File, Play and Tools menus.
 #include "mainwindow/MainForm.h"
 
 #include "controls/VclxToolBarButton.h"
@@ -8,14 +9,17 @@
 #include "mainwindow/MainFormFixture.h"
 #include "mainwindow/MainRecorder.h"
 #include "mainwindow/MenuJourney.h"
+#include "setup/DlgSetup.h"
 #include "support/ModalAnswers.h"
 #include "support/StreamerDouble.h"
-#include "support/TxrCoverage.h"
 #include "support/Tools.h"
+#include "support/TxrCoverage.h"
 
-#include <QLineEdit>
-#include <QPushButton>
+#include <QAction>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -124,4 +128,35 @@ TEST_F(JourneyRecordStream, WithoutAStreamerTheStatusLineNamesWhereItWasLookedFo
     const std::string file = form.Documents().Slots().CurrentSlot().FileName;
     ASSERT_FALSE(file.empty());
     EXPECT_LE(SoxPeakOf(file, {}), 2.0 / 32768) << "near-silence only";
+}
+
+// Tools - Streamer is ticked while this instance's streamer runs, and choosing it then closes
+// the streamer. Play - Recording settings opens the settings on the recorder pages.
+TEST_F(JourneyRecordStream, ToolsStreamerClosesARunningStreamerAndRecordingSettingsOpenTheRecorderPages)
+{
+    ARV_SKIP_UNLESS_TOOLS("python3");
+    TStreamerDouble streamer(TMainRecorder::StreamerInstanceId(), dir.File("requests"));
+    ASSERT_TRUE(streamer.Started());
+    TMainForm form;
+    Start(form);
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    auto* item = form.findChild<QAction*>("MnuToolsStreamer");
+    ASSERT_NE(item, nullptr);
+    QMenu* tools = OpenMainMenu(form, "MnuTools");
+    ASSERT_NE(tools, nullptr);
+    EXPECT_TRUE(item->isChecked()) << "the streamer runs";
+    Click(*tools, tools->actionGeometry(item).center());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return streamer.Requests() == std::vector<std::string>{"CLOSE"}; }, 3000));
+    EXPECT_FALSE(item->isChecked()) << "the streamer is gone";
+
+    int openMode = -1;
+    AnswerNextModal([&](QWidget* aW) {
+        if (auto* setup = qobject_cast<TDlgSetup*>(aW)) {
+            openMode = setup->OpenMode;
+            Click(*setup->CancelBtn);
+        }
+    });
+    ChooseMenuItem(form, "MnuRun", "MnuRecordSettings");
+    EXPECT_EQ(openMode, TDlgSetup::omRecorderPages);
 }
