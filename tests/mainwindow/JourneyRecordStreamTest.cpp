@@ -56,6 +56,13 @@ protected:
         RecordWaveFilesWithoutAsking(cfg);
         Save();
     }
+    // Starts the window, in front.
+    void StartWindow(TMainForm& aForm)
+    {
+        Start(aForm);
+        aForm.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&aForm));
+    }
 };
 
 }   // namespace
@@ -71,9 +78,7 @@ TEST_F(JourneyRecordStream, RecordsTheStreamFromTheRunMenuIntoAStereoFileOfItsLe
     TStreamerDouble streamer(TMainRecorder::StreamerInstanceId(), dir.File("requests"));
     ASSERT_TRUE(streamer.Started());
     TMainForm form;
-    Start(form);
-    form.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    StartWindow(form);
 
     AnswerNextModal([&](QWidget* aW) {
         auto* url = aW->findChild<QLineEdit*>("edFileName");
@@ -109,9 +114,7 @@ TEST_F(JourneyRecordStream, WithoutAStreamerTheStatusLineNamesWhereItWasLookedFo
 {
     ASSERT_FALSE(std::filesystem::exists(StreamerProgramPath()));
     TMainForm form;
-    Start(form);
-    form.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    StartWindow(form);
     AnswerNextModal([](QWidget* aW) {
         auto* url = aW->findChild<QLineEdit*>("edFileName");
         QTest::keyClicks(url, "http://radio.invalid/stream");
@@ -138,9 +141,7 @@ TEST_F(JourneyRecordStream, ToolsStreamerClosesARunningStreamerAndRecordingSetti
     TStreamerDouble streamer(TMainRecorder::StreamerInstanceId(), dir.File("requests"));
     ASSERT_TRUE(streamer.Started());
     TMainForm form;
-    Start(form);
-    form.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    StartWindow(form);
     auto* item = form.findChild<QAction*>("MnuToolsStreamer");
     ASSERT_NE(item, nullptr);
     QMenu* tools = OpenMainMenu(form, "MnuTools");
