@@ -223,6 +223,8 @@ void TMainForm::BuildMenus()
     connect(mnuFileClose, &QAction::triggered, this, &TMainForm::MnuFileCloseClick);
     connect(mdiClient, &QMdiArea::subWindowActivated, this, &TMainForm::UpdateFileCloseItem);
     UpdateFileCloseItem();
+    TMainRecorder::TStreamerMenu streamerItems{};
+    streamerItems.FileStreamer = AddItem(file, "MnuFileInternetRadioStreamer", "MnuFileInternetRadioStreamer");
     mnuFileSave = AddItem(file, "MnuFileSave", "MnuFileSave");
     mnuFileSave->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     connect(mnuFileSave, &QAction::triggered, &documents, &TMainDocuments::BtnSaveClick);
@@ -281,6 +283,8 @@ void TMainForm::BuildMenus()
     recordItems.RecordLevel = AddItem(run, "MnuRunRecordLevel", "MnuRunRecordLevel");
     recordItems.RecordLevel->setCheckable(true);
     recorder.ConnectRunMenu(recordItems);
+    streamerItems.RecordStream = AddItem(run, "MnuRunRecordStream", "MnuRunRecordStream");
+    streamerItems.RecordSettings = AddItem(run, "MnuRecordSettings", "MnuRecordSettings");
     mainMenu->addMenu(run);
 
     QMenu* view = AddMenu(mainMenu, "MnuView");
@@ -307,6 +311,8 @@ void TMainForm::BuildMenus()
     tools->addMenu(mnuToolsPlugins);
     mainMixer->AddToolsItems(tools);
     mainTimer->AddToolsItem(tools);
+    streamerItems.ToolsStreamer = AddItem(tools, "MnuToolsStreamer", "MnuToolsStreamer");
+    recorder.ConnectStreamerMenu(streamerItems);
     mainMenu->addMenu(tools);
     BuildWindowMenu(mainMenu);
 

@@ -233,7 +233,8 @@ void TMainRecorder::BtnRecordClick()
         NewDocumentWithoutEditor();
         PumpMessages();
     }
-    const bool byCommand = btnRecord->property("Tag").toInt() > 0;
+    const int tag = btnRecord->property("Tag").toInt();
+    const bool byCommand = tag > 0;
     if (cfg.EnterFileName && !byCommand) {
         // The user's own press: the recorder wizard asks for everything.
         btnRecord->SetDown(false);
@@ -243,13 +244,10 @@ void TMainRecorder::BtnRecordClick()
             ShowRecorderWizard();
         return;
     }
-    if (byCommand && !RunStartDialog([this](QSize aSize) {
-            const QPoint below = btnRecord->mapToGlobal(QPoint(0, btnRecord->height() + 5));
-            const QRect work = btnRecord->screen()->availableGeometry();
-            return QPoint(below.x(), below.y() + aSize.height() > work.bottom()
-                                         ? below.y() - aSize.height() - btnRecord->height() - 10
-                                         : below.y());
-        })) {
+    const bool forStream = tag > StreamTagAbove;
+    std::unique_ptr<TArvStreamerCfg> stream = forStream ? AskStreamURL() : nullptr;
+    if (forStream ? !stream
+                  : byCommand && !RunStartDialog([this](QSize aSize) { return BelowRecordButton(aSize); })) {
         RestoreIdleButtons();
         return;
     }
@@ -268,8 +266,22 @@ void TMainRecorder::BtnRecordClick()
     }
     ResetRecorderSettings();
     // Without a start dialog the questions of the settings come now.
-    StartRecording(!byCommand);
+    StartRecording(!byCommand, std::move(stream));
     SetTag(btnRecord, 0);
+}
+
+QPoint TMainRecorder::BelowRecordButton(QSize aSize) const
+{
+    const QPoint below = btnRecord->mapToGlobal(QPoint(0, btnRecord->height() + 5));
+    const QRect work = btnRecord->screen()->availableGeometry();
+    return {below.x(), below.y() + aSize.height() > work.bottom() ? below.y() - aSize.height() - btnRecord->height() - 10
+                                                                  : below.y()};
+}
+
+void TMainRecorder::PlaceBelowRecordButton(QDialog& aDialog) const
+{
+    aDialog.adjustSize();
+    aDialog.move(BelowRecordButton(aDialog.frameGeometry().size()));
 }
 
 bool TMainRecorder::RunStartDialog(const std::function<QPoint(QSize aSize)>& aPlace)
@@ -473,8 +485,9 @@ std::unique_ptr<TWavSave> TMainRecorder::OpenNextSplitFile(std::string& aWhy)
     return OpenRecordingSaver(name, aWhy);
 }
 
-bool TMainRecorder::StartRecording(bool aAsk)
+bool TMainRecorder::StartRecording(bool aAsk, std::unique_ptr<TArvStreamerCfg> aStreamer)
 {
+    streamerCfg = std::move(aStreamer);
     TDocumentSlots& docSlots = documents.Slots();
     playback.StopAll();
     // Live plug-ins would sound in the recording's place: they go off.
@@ -563,11 +576,14 @@ bool TMainRecorder::StartRecording(bool aAsk)
     if (cfg.RecorderPlaybackLoop && StartPlaybackLoop(rate, wav.Stereo ? 2 : 1))
         settings.Loop = playbackLoop.get();
 
+    if (streamerCfg)
+        UseStreamerInput();
     std::string why;
     const bool started = intoStore ? engine->StartIntoStore(*input, *wav.Store, settings, why)
                                    : engine->StartIntoFile(*input, std::move(pendingSaver), settings, why);
     pendingSaver.reset();
     if (!started) {
+        EndStreamerInput();
         recordFilters.Free();
         StopPlaybackLoop();
         docSlots.NewFileMode = false;
@@ -609,6 +625,7 @@ void TMainRecorder::StopRecording()
     playback.ApplyPriority(cfg.Priority);
     const bool unattended = QuestionsSilenced();
     const TRecordEngine::TRecordResult result = engine->Stop();
+    EndStreamerInput();
     btnPause->SetDown(false);
     btnPause->hide();
     playback.ShowRecordingTransport(false);
@@ -701,6 +718,7 @@ void TMainRecorder::EnginePlayTimeChanged(int64_t aTimeMs)
 void TMainRecorder::EngineNewSecond(int64_t /*aTimeMs*/)
 {
     window.UpdateInfoTexts();
+    ShowStreamerNotice();
 }
 
 void TMainRecorder::EngineFrames(std::span<const TStereoSample> aFrames, int64_t /*aTimeMs*/, bool /*aRead*/)

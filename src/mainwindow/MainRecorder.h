@@ -7,6 +7,7 @@
 // of their own: starting and stopping (MainRecord), monitoring and its panels (MainMonitor) and
 // the recording view (MainRecordView).
 
+#include "devices/ArvStreamerLink.h"
 #include "dsp/StereoSample.h"
 #include "mainwindow/RecordFilters.h"
 
@@ -24,6 +25,7 @@
 
 class QAction;
 class QCheckBox;
+class QDialog;
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
@@ -97,8 +99,21 @@ public:
     void ResetRecorderSettings();
     TRecorderSettings& RecorderSettings() { return recorderSettings; }
     // Starts recording into the document or a file; Ask puts the questions the settings allow.
+    // With Streamer the sound comes from the streamer program instead of the input device.
     // False when it did not start (the buttons are idle again, a failure was told).
-    bool StartRecording(bool aAsk);
+    bool StartRecording(bool aAsk, std::unique_ptr<TArvStreamerCfg> aStreamer = nullptr);
+    // BtnRecord's Tag above this records an internet stream.
+    static constexpr int StreamTagAbove = 10;
+    struct TStreamerMenu {
+        QAction* RecordStream;     // Run menu
+        QAction* FileStreamer;     // File menu: the same
+        QAction* ToolsStreamer;    // starts or closes the streamer; checked while it runs
+        QAction* RecordSettings;   // the recorder pages of the settings
+    };
+    void ConnectStreamerMenu(const TStreamerMenu& aItems);
+    // The id of this instance's streamer: the hash of the current folder that the
+    // single-instance check answers, so copies started from other folders have their own.
+    static int StreamerInstanceId();
     // A new document for a recording nobody watches (remote, scheduled): a document with unsaved
     // changes is kept in its editor and the recording takes a free slot.
     void NewUnattendedDocument();
@@ -138,6 +153,9 @@ private:
     void BtnRecordClick();
     void BtnPauseClick();
     void MnuRunRecordClick();
+    // The stream dialog and the start dialog stand below the record button, inside the screen.
+    QPoint BelowRecordButton(QSize aSize) const;
+    void PlaceBelowRecordButton(QDialog& aDialog) const;
     bool CreateRecordingFile(bool aAskCreate, bool aAskOverwrite);
     // A saver for the next split part, opened without questions.
     std::unique_ptr<TWavSave> OpenNextSplitFile(std::string& aWhy);
@@ -166,6 +184,17 @@ private:
     QRect BesideRecorderWizard() const;
     void PlaceEditorBelowRecorderWizard();
     void PlaceSpectrumBelowRecorderWizard();
+    // MainStreamer
+    void MnuRunRecordStreamClick();
+    void MnuToolsStreamerClick();
+    void MnuRecordSettingsClick();
+    // The stream dialog at the record button; none when cancelled.
+    std::unique_ptr<TArvStreamerCfg> AskStreamURL();
+    // The input becomes the streamer's, connected, given the address and asked to play.
+    void UseStreamerInput();
+    // Lets the streamer go and forgets the recording's streamer options.
+    void EndStreamerInput();
+    void ShowStreamerNotice();
     // MainMonitor
     void BtnRecordLevelClick();
     // Starts the engine's monitoring with the filters made and, when Loop, the monitoring loop.
@@ -191,6 +220,9 @@ private:
     std::unique_ptr<TArvPlayBackLoop> playbackLoop;
     TRecorderSettings recorderSettings;
     std::unique_ptr<TWavSave> pendingSaver;   // opened for the recording about to start
+    std::unique_ptr<TArvStreamerCfg> streamerCfg;   // while recording from the streamer
+    QAction* mnuRunRecordStream = nullptr;
+    QAction* mnuToolsStreamer = nullptr;
     int64_t lastScrollTime = 0, lastCursorTime = 0;
 
     TVclxToolBarButton* btnRecord = nullptr;

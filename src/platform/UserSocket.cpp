@@ -7,10 +7,13 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <filesystem>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -222,4 +225,70 @@ std::optional<std::string> AskUserSocket(const std::string& aPath, const std::st
                                                                          : ": no answer in time");
         return std::nullopt;
     }
+}
+
+std::string UserSocketPath(const std::string& aName, std::string& aWhy)
+{
+    const std::string folder = UserSocketFolder(aWhy);
+    return folder.empty() ? std::string() : (fs::path(folder) / aName).string();
+}
+
+TUserStreamClient::TUserStreamClient(std::string aPath) : path(std::move(aPath)) {}
+
+TUserStreamClient::~TUserStreamClient() { Close(); }
+
+bool TUserStreamClient::Connect(std::string& aWhy)
+{
+    if (fd >= 0)
+        return true;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path) {
+        aWhy = path + ": the name is too long for a socket";
+        return false;
+    }
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    const int s = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (s < 0) {
+        aWhy = path + ": " + std::strerror(errno);
+        return false;
+    }
+    if (connect(s, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        aWhy = path + ": nobody answers";
+        close(s);
+        return false;
+    }
+    ucred credentials{};
+    socklen_t size = sizeof credentials;
+    if (getsockopt(s, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0 || credentials.uid != getuid()) {
+        aWhy = path + ": belongs to another user";
+        close(s);
+        return false;
+    }
+    fd = s;
+    return true;
+}
+
+int64_t TUserStreamClient::Read(std::span<std::byte> aBuffer, int aTimeoutMs)
+{
+    if (fd < 0 || aBuffer.empty())
+        return fd < 0 ? -1 : 0;
+    pollfd waiting{fd, POLLIN, 0};
+    const int ready = poll(&waiting, 1, aTimeoutMs);
+    if (ready == 0 || (ready < 0 && errno == EINTR))
+        return 0;
+    const ssize_t got = ready < 0 ? -1 : recv(fd, aBuffer.data(), aBuffer.size(), MSG_DONTWAIT);
+    if (got > 0)
+        return got;
+    if (got < 0 && (errno == EAGAIN || errno == EINTR))
+        return 0;
+    Close();
+    return -1;
+}
+
+void TUserStreamClient::Close()
+{
+    if (fd >= 0)
+        close(fd);
+    fd = -1;
 }

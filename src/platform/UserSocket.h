@@ -3,9 +3,12 @@
 // program's helper programs. They live in a folder of the user's runtime folder that only the
 // user can enter, and both ends check the other's user id, so another user can neither answer
 // nor ask.
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -50,3 +53,30 @@ private:
 // user, or no answer came in time; Why says which.
 std::optional<std::string> AskUserSocket(const std::string& aPath, const std::string& aRequest, int aTimeoutMs,
                                          std::string& aWhy);
+
+// The full path of the socket Name in the folder; empty, with Why, when the folder is unusable.
+std::string UserSocketPath(const std::string& aName, std::string& aWhy);
+
+// Reads a byte stream that another program of this user serves on a socket of the folder (the
+// streamer's sound). Used by one thread at a time; the connection closes with the object.
+class TUserStreamClient {
+public:
+    explicit TUserStreamClient(std::string aPath);
+    ~TUserStreamClient();
+    TUserStreamClient(const TUserStreamClient&) = delete;
+    TUserStreamClient& operator=(const TUserStreamClient&) = delete;
+
+    // Connects unless connected. False with Why when nobody listens or the peer is another user
+    // (that connection is dropped at once).
+    bool Connect(std::string& aWhy);
+    bool Connected() const { return fd >= 0; }
+    // Waits at most Timeout ms for bytes and takes what there is, up to the buffer's size: the
+    // count, 0 when nothing came in time. A peer that closed or broke the connection gives -1,
+    // and the client is then unconnected again.
+    int64_t Read(std::span<std::byte> aBuffer, int aTimeoutMs);
+    void Close();
+
+private:
+    std::string path;
+    int fd = -1;
+};

@@ -25,6 +25,19 @@
 
 inline constexpr int RecordJourneyRate = 44100;
 
+// Recordings go into 16-bit stereo WAVE files at the journeys' rate, without a question and
+// without the recording view.
+inline void RecordWaveFilesWithoutAsking(TCfg& aCfg)
+{
+    aCfg.Frequency = RecordJourneyRate;
+    aCfg.Bits = 16;
+    aCfg.Stereo = true;
+    aCfg.FileType = 1;
+    aCfg.FileFormat = 1;
+    aCfg.QueryRecord = false;
+    aCfg.WaveFormDisplay = false;
+}
+
 class JourneyRecord : public MainFormFixture {
 protected:
     void SetUp() override
@@ -40,13 +53,7 @@ protected:
         cfg.RecorderDevice = SoundServerDeviceIndex(TSoundDirection::Capture, sink->Monitor());
         ASSERT_GE(cfg.RecorderDevice, 0) << sink->Monitor() << " is not among the recording devices";
         cfg.PlaybackDevice = SoundServerDeviceIndex(TSoundDirection::Playback, sink->Name());
-        cfg.Frequency = RecordJourneyRate;
-        cfg.Bits = 16;
-        cfg.Stereo = true;
-        cfg.FileType = 1;
-        cfg.FileFormat = 1;
-        cfg.QueryRecord = false;
-        cfg.WaveFormDisplay = false;
+        RecordWaveFilesWithoutAsking(cfg);
         Save();
     }
     // Starts the window, in front.

@@ -59,9 +59,8 @@ const std::vector<TFuzzTarget>& FuzzTargets()
         {"ini", &FuzzIni},         {"txr", &FuzzTxr},     {"peakfile", &FuzzPeakFile},
         {"mp3", &FuzzMP3},         {"arv", &FuzzArv},     {"zodhuffman", &FuzzZodHuffman},
         {"avi", &FuzzAVI},         {"flacplugin", &FuzzFlacPlugin}, {"httpstream", &FuzzHttpStream},
-        {"mp3tags", &FuzzMP3Tags}, {"remote", &FuzzRemote},
-        {"effectsettings", &FuzzEffectSettings},
-        {"timerlist", &FuzzTimerList},
+        {"mp3tags", &FuzzMP3Tags}, {"remote", &FuzzRemote}, {"streamerlink", &FuzzStreamerLink},
+        {"effectsettings", &FuzzEffectSettings}, {"timerlist", &FuzzTimerList},
     };
     return targets;
 }

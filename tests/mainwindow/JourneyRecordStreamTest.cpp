@@ -1,0 +1,163 @@
+// Internet radio recorded with the mouse: Play - Record internet radio, the address typed into
+// the stream dialog, Stop; the stand-in streamer decodes a 22050 Hz mono MP3 in real time. Also
+// the streamer's own entries of the File, Play and Tools menus.
+#include "mainwindow/MainForm.h"
+
+#include "controls/VclxToolBarButton.h"
+#include "mainwindow/ArvRecorderStartStream.h"
+#include "mainwindow/JourneyRecordFixture.h"
+#include "mainwindow/MainFormFixture.h"
+#include "mainwindow/MainRecorder.h"
+#include "mainwindow/MenuJourney.h"
+#include "setup/DlgSetup.h"
+#include "support/ModalAnswers.h"
+#include "support/StreamerDouble.h"
+#include "support/Tools.h"
+#include "support/TxrCoverage.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <regex>
+
+namespace {
+
+const bool streamerMainKeys = RegisterTxrKeys("arvmain.txr",
+                                              {"MnuFileInternetRadioStreamer", "MnuRunRecordStream", "MnuRecordSettings",
+                                               "MnuToolsStreamer", "ErrStreamerStart", "ErrNoStreamerProgram"});
+const bool streamerDialog = RegisterTxrWindow("TArvRecorderStartStreamForm", [] {
+    return std::make_unique<TArvRecorderStartStreamForm>(nullptr);
+});
+
+// The largest absolute sample of `sox <file> -n <effects> stats`, as a fraction of full scale.
+double SoxPeakOf(const std::string& aFile, const std::vector<std::string>& aEffects)
+{
+    std::vector<std::string> args{aFile, "-n"};
+    args.insert(args.end(), aEffects.begin(), aEffects.end());
+    args.push_back("stats");
+    const TToolResult stats = RunTool("sox", args);
+    std::smatch found;
+    if (stats.ExitCode != 0 || !std::regex_search(stats.Err, found, std::regex(R"(Max level\s+(-?[0-9.]+))")))
+        return -1;
+    return std::stod(found[1].str());
+}
+
+class JourneyRecordStream : public MainFormFixture {
+protected:
+    void SetUp() override
+    {
+        MainFormFixture::SetUp();
+        RecordWaveFilesWithoutAsking(cfg);
+        Save();
+    }
+    // Starts the window, in front.
+    void StartWindow(TMainForm& aForm)
+    {
+        Start(aForm);
+        aForm.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&aForm));
+    }
+};
+
+}   // namespace
+
+TEST_F(JourneyRecordStream, RecordsTheStreamFromTheRunMenuIntoAStereoFileOfItsLength)
+{
+    ARV_SKIP_UNLESS_TOOLS("python3", "ffmpeg", "sox", "soxi");
+    const std::string mp3 = dir.File("radio.mp3");
+    ASSERT_EQ(RunTool("ffmpeg", {"-loglevel", "error", "-f", "lavfi", "-i", "sine=frequency=440:duration=10",
+                                 "-ar", "22050", "-ac", "1", "-b:a", "64k", mp3})
+                  .ExitCode,
+              0);
+    TStreamerDouble streamer(TMainRecorder::StreamerInstanceId(), dir.File("requests"));
+    ASSERT_TRUE(streamer.Started());
+    TMainForm form;
+    StartWindow(form);
+
+    AnswerNextModal([&](QWidget* aW) {
+        auto* url = aW->findChild<QLineEdit*>("edFileName");
+        url->selectAll();
+        QTest::keyClicks(url, QString::fromStdString(mp3));
+        Click(*aW->findChild<QPushButton*>("BtnStart"));
+    });
+    ChooseMenuItem(form, "MnuRun", "MnuRunRecordStream");
+    ASSERT_TRUE(form.Recorder().IsRecording());
+    const auto started = std::chrono::steady_clock::now();
+    QTest::qWait(3000);
+    Click(*form.findChild<TVclxToolBarButton*>("BtnStop"));
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    ASSERT_FALSE(form.Recorder().IsRecording());
+
+    const std::string file = form.Documents().Slots().CurrentSlot().FileName;
+    ASSERT_FALSE(file.empty()) << "the recording is loaded";
+    EXPECT_EQ(RunTool("soxi", {"-r", file}).Out, "44100\n");
+    EXPECT_EQ(RunTool("soxi", {"-c", file}).Out, "2\n");
+    EXPECT_NEAR(std::stod(RunTool("soxi", {"-D", file}).Out), wall, 0.2);
+    EXPECT_GT(SoxPeakOf(file, {}), 0.08) << "the tone (an eighth of full scale) came through";
+    // Left and right are equal; only the faint floor before the stream arrived, drawn for each
+    // channel on its own, may differ by its two steps.
+    EXPECT_LE(SoxPeakOf(file, {"remix", "1,2i"}), 2.0 / 32768) << "left and right differ";
+    EXPECT_EQ(ReadLastRadioURL(), mp3) << "the address is offered again";
+    const std::vector<std::string> requests = streamer.Requests();
+    EXPECT_EQ(requests, (std::vector<std::string>{"URL " + mp3, "RUN"}));
+}
+
+// Without a streamer program the recording runs on silently and the status line names the place
+// where the program was looked for.
+TEST_F(JourneyRecordStream, WithoutAStreamerTheStatusLineNamesWhereItWasLookedFor)
+{
+    ASSERT_FALSE(std::filesystem::exists(StreamerProgramPath()));
+    TMainForm form;
+    StartWindow(form);
+    AnswerNextModal([](QWidget* aW) {
+        auto* url = aW->findChild<QLineEdit*>("edFileName");
+        QTest::keyClicks(url, "http://radio.invalid/stream");
+        Click(*aW->findChild<QPushButton*>("BtnStart"));
+    });
+    ChooseMenuItem(form, "MnuFile", "MnuFileInternetRadioStreamer");
+    ASSERT_TRUE(form.Recorder().IsRecording());
+    // Said at the start and again after every second's refresh of the status line.
+    const QString program = QString::fromStdString(StreamerProgramPath());
+    EXPECT_TRUE(form.StatusPanel(5)->text().contains(program)) << form.StatusPanel(5)->text().toStdString();
+    QTest::qWait(1500);
+    EXPECT_TRUE(form.StatusPanel(5)->text().contains(program)) << form.StatusPanel(5)->text().toStdString();
+    Click(*form.findChild<TVclxToolBarButton*>("BtnStop"));
+    const std::string file = form.Documents().Slots().CurrentSlot().FileName;
+    ASSERT_FALSE(file.empty());
+    EXPECT_LE(SoxPeakOf(file, {}), 2.0 / 32768) << "near-silence only";
+}
+
+// Tools - Streamer is ticked while this instance's streamer runs, and choosing it then closes
+// the streamer. Play - Recording settings opens the settings on the recorder pages.
+TEST_F(JourneyRecordStream, ToolsStreamerClosesARunningStreamerAndRecordingSettingsOpenTheRecorderPages)
+{
+    ARV_SKIP_UNLESS_TOOLS("python3");
+    TStreamerDouble streamer(TMainRecorder::StreamerInstanceId(), dir.File("requests"));
+    ASSERT_TRUE(streamer.Started());
+    TMainForm form;
+    StartWindow(form);
+    auto* item = form.findChild<QAction*>("MnuToolsStreamer");
+    ASSERT_NE(item, nullptr);
+    QMenu* tools = OpenMainMenu(form, "MnuTools");
+    ASSERT_NE(tools, nullptr);
+    EXPECT_TRUE(item->isChecked()) << "the streamer runs";
+    Click(*tools, tools->actionGeometry(item).center());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return streamer.Requests() == std::vector<std::string>{"CLOSE"}; }, 3000));
+    EXPECT_FALSE(item->isChecked()) << "the streamer is gone";
+
+    int openMode = -1;
+    AnswerNextModal([&](QWidget* aW) {
+        if (auto* setup = qobject_cast<TDlgSetup*>(aW)) {
+            openMode = setup->OpenMode;
+            Click(*setup->CancelBtn);
+        }
+    });
+    ChooseMenuItem(form, "MnuRun", "MnuRecordSettings");
+    EXPECT_EQ(openMode, TDlgSetup::omRecorderPages);
+}
