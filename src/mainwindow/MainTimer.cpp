@@ -1,5 +1,7 @@
 #include "mainwindow/MainTimer.h"
 
+#include "devices/ArvStreamerLink.h"
+
 #include "controls/TxtRscAdapter.h"
 #include "controls/VclxToolBarButton.h"
 #include "devices/ArvTimer.h"
@@ -139,18 +141,18 @@ void TMainTimer::TimerStartRecording(const TArvTimerNotifyInfo& aInfo)
     next.BitsPerSample = aInfo.Bits;
     next.Stereo = aInfo.Stereo;
     next.Scheduled = true;
-    if (!aInfo.URL.empty()) {
-        std::string why;
-        if (!StartStreamRecording || !StartStreamRecording(aInfo, why)) {
-            window.SetStatusText(0, window.Texts().Text("ErrScheduledStreamNotStarted") + " " +
-                                        QString::fromStdString(aInfo.URL) +
-                                        (why.empty() ? QString() : ": " + QString::fromStdString(why)));
-            recorder.ResetRecorderSettings();
-        }
-        return;
-    }
     recorder.NewUnattendedDocument();
-    if (!recorder.StartRecording(false))
+    // A stream entry records what the streamer plays; the recording owns its options.
+    std::unique_ptr<TArvStreamerCfg> streamer;
+    if (!aInfo.URL.empty()) {
+        streamer = std::make_unique<TArvStreamerCfg>();
+        streamer->Visible = aInfo.StreamerVisible;
+        streamer->URL = aInfo.URL;
+        streamer->CloseOnExit = true;
+        streamer->Remote = true;
+        streamer->LeadSeconds = aInfo.StreamerPreliminary;
+    }
+    if (!recorder.StartRecording(false, std::move(streamer)))
         recorder.ResetRecorderSettings();
 }
 

@@ -7,7 +7,6 @@
 
 #include <QObject>
 
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -45,9 +44,6 @@ public:
     void BtnAudioTimerClick();
     void TimerStartRecording(const TArvTimerNotifyInfo& aInfo);
     void TimerStopRecording(const TArvTimerNotifyInfo& aInfo);
-    // Starts the recording of a stream entry; false with Why. Unset: stream entries fail with
-    // a message in the status line.
-    std::function<bool(const TArvTimerNotifyInfo& aInfo, std::string& aWhy)> StartStreamRecording;
 
     TArvTimer* Scheduler() const { return scheduler.get(); }
 
