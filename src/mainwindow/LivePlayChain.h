@@ -1,7 +1,10 @@
 #pragma once
-// The live plug-ins playback runs its blocks through: the entries switched on in the plug-in
-// list, in list order, begun when playback starts and ended when it stops. An entry switched off
-// meanwhile (its window gone) is passed over; playback restarts on a change anyway.
+// The live effects playback runs its blocks through: first the entries switched on in the
+// plug-in list, in list order, then the effects rack in its row order; begun when playback
+// starts and ended when it stops. An entry switched off meanwhile (its window gone) is passed
+// over, as is a rack that closed; playback restarts on a change anyway. What a plug-in leaves
+// that is no number reaches the rack as silence, so that no effect with memory keeps it. A
+// mono document reaches the rack's effects as one channel.
 #include "dsp/StereoSample.h"
 
 #include <QPointer>
@@ -11,6 +14,7 @@
 #include <string>
 #include <vector>
 
+class TEffectsForm;
 class TFilterForm;
 class TPluginListForm;
 
@@ -24,15 +28,24 @@ public:
     // Begins every plug-in switched on in List; false with Why when one refuses (those begun
     // are ended again).
     bool Begin(const TPluginListForm& aList, std::string& aWhy);
-    // Ends the plug-ins begun; nothing when none are.
+    // Adds the rack when an effect in it is on: it takes the device's buffer length in frames,
+    // its effects are reset, and blocks reach them in Stereo or as one channel.
+    void BeginEffects(TEffectsForm& aRack, int32_t aBufferFrames, bool aStereo);
+    // Ends the plug-ins begun and lets the rack go; nothing when none are.
     void End();
-    bool Empty() const { return forms.empty(); }
-    // The frames by which the plug-ins together delay the sound.
+    bool Empty() const;
+    // The frames by which the plug-ins and the rack together delay the sound.
     int64_t Latency() const { return latency; }
-    // The frames in place through each plug-in in turn; false with Why at the first that fails.
+    // The frames in place through each plug-in in turn, then the rack; false with Why at the
+    // first plug-in that fails.
     bool Process(std::span<TStereoSample> aFrames, std::string& aWhy);
 
 private:
+    void ProcessEffects(std::span<TStereoSample> aFrames);
+
     std::vector<QPointer<TFilterForm>> forms;
+    QPointer<TEffectsForm> rack;
+    bool stereo = true;
+    std::vector<float> mono;   // one channel of a block, for the rack
     int64_t latency = 0;
 };

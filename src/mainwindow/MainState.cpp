@@ -79,6 +79,7 @@ void TMainForm::WmUpdateMenuChecks()
     mnuEditOpen->setChecked(documents.Slots().EditorMode);
     mnuEditClose->setChecked(!documents.Slots().EditorMode);
     mnuToolsPlugins->menuAction()->setChecked(btnPlugins->Down());
+    UpdateEffectsChecks();
 }
 
 void TMainForm::TmrCheckTimer()
