@@ -1,7 +1,6 @@
 #include "mainwindow/LivePlayChain.h"
 
 #include "effects/rack/ArvMainEffects.h"
-#include "filters/catalogue/ArvFilterProcessBlock.h"
 #include "filters/catalogue/ArvMainPlugins.h"
 #include "filters/plugin/ArvFilterPlugin.h"
 
@@ -17,17 +16,10 @@ bool TLivePlayChain::Begin(const TPluginListForm& aList, std::string& aWhy)
 {
     End();
     for (int i = 0; i < aList.Count(); ++i) {
-        TPluginFilterForm* form = aList.Form(i);
-        if (!form)
-            continue;
-        int32_t delay = 0;
-        if (!BeginRealTimeFilter(form, delay)) {
-            aWhy = RealTimeFilterFailure(form);
+        if (TPluginFilterForm* form = aList.Form(i); form && !plugins.Add(form, aWhy)) {
             End();
             return false;
         }
-        forms.emplace_back(form);
-        latency += delay;
     }
     return true;
 }
@@ -41,29 +33,22 @@ void TLivePlayChain::BeginEffects(TEffectsForm& aRack, int32_t aBufferFrames, bo
     stereo = aStereo;
     effects.SetBufferLength(aBufferFrames);
     effects.ResetEffects();
-    latency += effects.GetSampleDelay();
+    rackLatency = effects.GetSampleDelay();
 }
 
-bool TLivePlayChain::Empty() const { return forms.empty() && !rack; }
+bool TLivePlayChain::Empty() const { return plugins.Empty() && !rack; }
 
 void TLivePlayChain::End()
 {
-    for (const QPointer<TFilterForm>& form : forms)
-        if (form)
-            EndRealTimeFilter(form);
-    forms.clear();
+    plugins.End();
     rack = nullptr;
-    latency = 0;
+    rackLatency = 0;
 }
 
 bool TLivePlayChain::Process(std::span<TStereoSample> aFrames, std::string& aWhy)
 {
-    for (const QPointer<TFilterForm>& form : forms) {
-        if (form && !ProcessRealTimeFilterBlock(form, aFrames)) {
-            aWhy = RealTimeFilterFailure(form);
-            return false;
-        }
-    }
+    if (!plugins.Process(aFrames, aWhy))
+        return false;
     if (rack)
         ProcessEffects(aFrames);
     return true;

@@ -6,6 +6,7 @@
 // that is no number reaches the rack as silence, so that no effect with memory keeps it. A
 // mono document reaches the rack's effects as one channel.
 #include "dsp/StereoSample.h"
+#include "filters/catalogue/ArvFilterProcessBlock.h"
 
 #include <QPointer>
 
@@ -15,7 +16,6 @@
 #include <vector>
 
 class TEffectsForm;
-class TFilterForm;
 class TPluginListForm;
 
 class TLivePlayChain {
@@ -23,7 +23,7 @@ public:
     TLivePlayChain() = default;
     TLivePlayChain(const TLivePlayChain&) = delete;
     TLivePlayChain& operator=(const TLivePlayChain&) = delete;
-    ~TLivePlayChain() { End(); }
+    ~TLivePlayChain() = default;
 
     // Begins every plug-in switched on in List; false with Why when one refuses (those begun
     // are ended again).
@@ -35,7 +35,7 @@ public:
     void End();
     bool Empty() const;
     // The frames by which the plug-ins and the rack together delay the sound.
-    int64_t Latency() const { return latency; }
+    int64_t Latency() const { return plugins.Latency() + rackLatency; }
     // The frames in place through each plug-in in turn, then the rack; false with Why at the
     // first plug-in that fails.
     bool Process(std::span<TStereoSample> aFrames, std::string& aWhy);
@@ -43,9 +43,9 @@ public:
 private:
     void ProcessEffects(std::span<TStereoSample> aFrames);
 
-    std::vector<QPointer<TFilterForm>> forms;
+    TRealTimeFilterRun plugins;
     QPointer<TEffectsForm> rack;
     bool stereo = true;
     std::vector<float> mono;   // one channel of a block, for the rack
-    int64_t latency = 0;
+    int64_t rackLatency = 0;
 };

@@ -2,7 +2,7 @@
 // What playback, recording and the effects rack need of an effect that runs live: it takes the
 // document's rate and channels, is reset before a run, reports the frames it holds back, and
 // processes each block in place as it comes. Filter windows, plug-in windows and the effects' own
-// processor windows all offer this one face.
+// processor windows all offer this one face; a plug-in may also refuse a run, which it says.
 #include "dsp/StereoSample.h"
 
 #include <cstdint>
@@ -23,6 +23,10 @@ public:
     virtual void SetBufferLength(int32_t aFrames) {}
     // Forgets everything heard so far; called before each live run.
     virtual void ResetRealTime() = 0;
+    // The run is over.
+    virtual void EndRealTime() {}
+    // Why the run failed since ResetRealTime; empty while it goes well.
+    virtual std::string LiveFailure() const { return {}; }
     // Frames by which the output lags the input, for the settings in force now.
     virtual int32_t GetSampleDelay() const = 0;
     virtual void ProcessBlock(std::span<TStereoSample> aFrames) = 0;
