@@ -37,6 +37,27 @@ TPlayOutputFormat PlayOutputFormat(const TCfg& aCfg, const TWav& aWav, bool aPse
     return format;
 }
 
+namespace {
+
+int64_t PlayBytesPerSecond(const TPlayOutputFormat& aFormat, bool aStereoDocument)
+{
+    return int64_t(aFormat.Rate) * aFormat.Bits / 8 * (aStereoDocument ? 2 : 1);
+}
+
+}   // namespace
+
+int64_t PlayBufferBytes(const TPlayEngine::TRequest& aRequest, bool aStereoDocument)
+{
+    const int64_t bytesPerSecond = PlayBytesPerSecond(aRequest.Format, aStereoDocument);
+    return aRequest.SpeedFactor < 2 ? bytesPerSecond * std::clamp(aRequest.BufferSeconds, 1, 10) : bytesPerSecond / 2;
+}
+
+int32_t PlayBufferFrames(const TPlayEngine::TRequest& aRequest, bool aStereoDocument)
+{
+    const int64_t frameBytes = int64_t(aRequest.Format.Channels) * std::max(aRequest.Format.Bits / 8, 1);
+    return int32_t(PlayBufferBytes(aRequest, aStereoDocument) / std::max<int64_t>(frameBytes, 1));
+}
+
 double FadeInGain(int64_t aFaded, int64_t aLength)
 {
     return aLength <= 0 ? 1.0 : std::pow(10.0, 3.0 * (double(aFaded) / double(aLength) - 1.0));
@@ -112,18 +133,13 @@ bool TPlayEngine::Start(TWavOut& aOutput, TWav& aWav, TWavLoad* aLoader, const T
         return false;
 
     const TPlayOutputFormat& format = aRequest.Format;
-    const int64_t bytesPerSecond = int64_t(format.Rate) * format.Bits / 8 * (wav->Stereo ? 2 : 1);
+    const int64_t bytesPerSecond = PlayBytesPerSecond(format, wav->Stereo);
     aOutput.SetDevNr(aRequest.Device);
     aOutput.SetFrequency(format.Rate);
     aOutput.SetChannels(format.Channels);
     aOutput.SetBitsPerSample(format.Bits);
-    if (speedFactor < 2) {
-        aOutput.SetBufferSize(bytesPerSecond * std::clamp(aRequest.BufferSeconds, 1, 10));
-        aOutput.SetPreProcessLimit(bytesPerSecond);
-    } else {
-        aOutput.SetBufferSize(bytesPerSecond / 2);
-        aOutput.SetPreProcessLimit(bytesPerSecond / 2);
-    }
+    aOutput.SetBufferSize(PlayBufferBytes(aRequest, wav->Stereo));
+    aOutput.SetPreProcessLimit(speedFactor < 2 ? bytesPerSecond : bytesPerSecond / 2);
     startTime = playTime;
     deviceTimeBase = 0;
     fadeLength = format.Rate / 4;

@@ -192,3 +192,8 @@ private:
     bool waiting = false;   // held for the stream
     int64_t heldFrame = 0;
 };
+
+// The bytes of the device buffer Start gives the output for Request, and the frames they hold
+// in the request's format: what the live effects size their work by.
+int64_t PlayBufferBytes(const TPlayEngine::TRequest& aRequest, bool aStereoDocument);
+int32_t PlayBufferFrames(const TPlayEngine::TRequest& aRequest, bool aStereoDocument);

@@ -1,9 +1,12 @@
 #pragma once
 // The live chain playback runs its blocks through: first the master transposers (hold pitch,
-// then pitch), then the entries switched on in the plug-in list, in list order, begun when
-// playback starts and ended when it stops. An entry switched off meanwhile (its window gone) is
-// passed over; playback restarts on a change anyway.
+// then pitch), then the entries switched on in the plug-in list, in list order, then the effects
+// rack in its row order; begun when playback starts and ended when it stops. An entry switched
+// off meanwhile (its window gone) is passed over, as is a rack that closed; playback restarts on
+// a change anyway. What a plug-in leaves that is no number reaches the rack as silence, so that
+// no effect with memory keeps it. A mono document reaches the rack's effects as one channel.
 #include "dsp/StereoSample.h"
+#include "filters/catalogue/ArvFilterProcessBlock.h"
 
 #include <QPointer>
 
@@ -12,7 +15,7 @@
 #include <string>
 #include <vector>
 
-class TFilterForm;
+class TEffectsForm;
 class TPluginListForm;
 class TWavTransposerBaseStereo;
 
@@ -21,7 +24,7 @@ public:
     TLivePlayChain() = default;
     TLivePlayChain(const TLivePlayChain&) = delete;
     TLivePlayChain& operator=(const TLivePlayChain&) = delete;
-    ~TLivePlayChain() { End(); }
+    ~TLivePlayChain() = default;
 
     // Begins every plug-in switched on in List; false with Why when one refuses (those begun
     // are ended again).
@@ -29,19 +32,28 @@ public:
     // A transposer after those added before, reset now; its delay joins the latency. End
     // forgets it.
     void AddTransposer(TWavTransposerBaseStereo& aTransposer);
-    // Ends the plug-ins begun; nothing when none are.
+    // Adds the rack when an effect in it is on: it takes the device's buffer length in frames,
+    // its effects are reset, and blocks reach them in Stereo or as one channel.
+    void BeginEffects(TEffectsForm& aRack, int32_t aBufferFrames, bool aStereo);
+    // Ends the plug-ins begun and lets the transposers and the rack go; nothing when none are.
     void End();
-    bool Empty() const { return forms.empty() && transposers.empty(); }
-    // The frames by which the plug-ins together delay the sound.
-    int64_t Latency() const { return latency; }
-    // The frames in place through each plug-in in turn; false with Why at the first that fails.
+    bool Empty() const;
+    // The frames by which the transposers, the plug-ins and the rack together delay the sound.
+    int64_t Latency() const { return transposerLatency + plugins.Latency() + rackLatency; }
+    // The frames in place through the transposers, each plug-in in turn, then the rack; false
+    // with Why at the first plug-in that fails.
     bool Process(std::span<TStereoSample> aFrames, std::string& aWhy);
 
 private:
     // Each frame through the transposers in turn.
     void TransposePlayBlock(std::span<TStereoSample> aFrames);
+    void ProcessEffects(std::span<TStereoSample> aFrames);
 
     std::vector<TWavTransposerBaseStereo*> transposers;
-    std::vector<QPointer<TFilterForm>> forms;
-    int64_t latency = 0;
+    int64_t transposerLatency = 0;
+    TRealTimeFilterRun plugins;
+    QPointer<TEffectsForm> rack;
+    bool stereo = true;
+    std::vector<float> mono;   // one channel of a block, for the rack
+    int64_t rackLatency = 0;
 };

@@ -38,6 +38,7 @@ class TArvMainToolDockPanel;
 class TArvWizardForm;
 enum class TArvMainWizardCommand;
 enum class TArvWizardAction;
+class TEffectsForm;
 class TPluginListForm;
 class TTagLinePanel;
 class TVclxToolBarButton;
@@ -102,6 +103,8 @@ public:
     bool ShowSetupDialog(int aInitialPage, bool aMainPagesFree, bool aAudioPagesFree) override;
     // The plug-in list in the effects panel (MainPlugins), while it is open.
     TPluginListForm* PluginList() const override;
+    // The effects rack in the effects panel (MainEffects), while it is open.
+    TEffectsForm* EffectsRack() const override;
 
 signals:
     // After each start-up stage, with its message number.
@@ -203,6 +206,14 @@ private:
     void PluginListClosed();
     void ClosePluginList();
     void PluginFailed(const std::string& aWhy);
+    // MainEffects: the Effects button opens and closes the rack; the Tools menu switches its
+    // effects.
+    void BuildEffectsMenu(QMenu* aTools);
+    void BtnEffectsClick();
+    void MnuToolsEffectsClick(QAction* aItem, int aRow);
+    void MnuToolsEffectsOffClick();
+    void EffectsRackClosed();
+    void UpdateEffectsChecks();
     bool HasEffectsForms() const;
     void ShowEffectsPanel(bool aShow);
     void LayoutEffectsPanel();
@@ -298,10 +309,15 @@ private:
     // The effects panel beside the master panel, holding the plug-in list under its title.
     QSplitter* masterEffectsHSplitPanel = nullptr;
     QWidget* masterEffectsPanel = nullptr;
+    QLabel* masterEffectsVSplitPanel1 = nullptr;
     QLabel* masterEffectsVSplitPanel2 = nullptr;
     TVclxToolBarButton* btnPlugins = nullptr;
     TVclxToolBarButton* btnMaster = nullptr;
     QAction* mnuViewMaster = nullptr;
+    TVclxToolBarButton* btnEffects = nullptr;
+    QMenu* mnuToolsEffects = nullptr;
+    std::array<QAction*, 11> effectItems{};   // the Tools entry of each rack row, none for the de-esser
+    QPointer<TEffectsForm> effectsForm;
     std::array<TVclxToolBarButton*, 5> btnPlayDev{};   // MainDevices
     std::array<TVclxToolBarButton*, 5> btnRecDev{};
     std::array<QAction*, 4> mnuFilePriority{};

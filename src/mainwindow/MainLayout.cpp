@@ -130,24 +130,33 @@ void TMainForm::BuildWindow()
         return true;
     };
     mainMixer->StartMonitoring = [this] { recorder.MnuRunRecordLevelClick(); };
-    // Down while the plug-in list is open.
+    // Down while the effects rack is open, and while the plug-in list is.
+    btnEffects = OnOffButton(masterPanel, "BtnEffects", "Effects", 8);
+    masterColumn->addWidget(btnEffects);
+    connect(btnEffects, &QAbstractButton::clicked, this, &TMainForm::BtnEffectsClick);
     btnPlugins = OnOffButton(masterPanel, "BtnPlugins", "Plugins", 4);
     masterColumn->addWidget(btnPlugins);
     masterColumn->addWidget(displays->BuildExtraDisplayButton(masterPanel));
     mainTimer->BuildButton(masterColumn, masterColumn->count(), masterPanel);
     BuildDeviceButtons(masterColumn);
     connect(btnPlugins, &QAbstractButton::clicked, this, &TMainForm::BtnPluginsClick);
-    // The effects panel beside it holds the live plug-in list; it shows while the list is open.
+    // The effects panel beside it holds the effects rack and the live plug-in list, each under
+    // its title; it shows while either is open.
     masterEffectsHSplitPanel = FirmSplitter(Qt::Horizontal, body, "MasterEffectsHSplitPanel");
     masterEffectsPanel = new QWidget(masterEffectsHSplitPanel);
     masterEffectsPanel->setObjectName("MasterEffectsPanel");
     masterEffectsPanel->installEventFilter(this);
-    masterEffectsVSplitPanel2 = new QLabel("#Plugins", masterEffectsPanel);
-    masterEffectsVSplitPanel2->setObjectName("MasterEffectsVSplitPanel2");
-    masterEffectsVSplitPanel2->setFrameShape(QFrame::Panel);
-    masterEffectsVSplitPanel2->setFrameShadow(QFrame::Raised);
-    masterEffectsVSplitPanel2->setAlignment(Qt::AlignCenter);
-    masterEffectsVSplitPanel2->hide();
+    const auto titlePanel = [this](const char* aName, const char* aCaption) {
+        auto* title = new QLabel(QString("#") + aCaption, masterEffectsPanel);
+        title->setObjectName(aName);
+        title->setFrameShape(QFrame::Panel);
+        title->setFrameShadow(QFrame::Raised);
+        title->setAlignment(Qt::AlignCenter);
+        title->hide();
+        return title;
+    };
+    masterEffectsVSplitPanel1 = titlePanel("MasterEffectsVSplitPanel1", "Effects");
+    masterEffectsVSplitPanel2 = titlePanel("MasterEffectsVSplitPanel2", "Plugins");
     masterEffectsPanel->hide();
     masterEffectsHSplitPanel->addWidget(toolDockSplitter);
     masterEffectsHSplitPanel->setStretchFactor(1, 1);
@@ -309,6 +318,7 @@ void TMainForm::BuildMenus()
     mnuToolsPlugins->menuAction()->setCheckable(true);
     connect(mnuToolsPlugins, &QMenu::aboutToShow, this, &TMainForm::MnuToolsPluginsClick);
     tools->addMenu(mnuToolsPlugins);
+    BuildEffectsMenu(tools);
     mainMixer->AddToolsItems(tools);
     mainTimer->AddToolsItem(tools);
     streamerItems.ToolsStreamer = AddItem(tools, "MnuToolsStreamer", "MnuToolsStreamer");

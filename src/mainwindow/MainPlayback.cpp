@@ -14,6 +14,7 @@
 #include "controls/VclxToolBarButton.h"
 #include "devices/WavOut.h"
 #include "editor/WavEditor.h"
+#include "effects/rack/ArvMainEffects.h"
 #include "foundation/ArvCfgDevices.h"
 #include "foundation/ArvCfg.h"
 #include "foundation/ArvCmdLine.h"
@@ -149,11 +150,11 @@ void TMainPlayback::WmStartPlayback(bool aBackward, int aSpeedFactor)
         request.Stream = stream;
         request.StartFrame = resumeFrame;
         pseudoStereo = PseudoStereoChecked();
-        BindPluginList();
+        BindLiveEffects();
         request.Format = PlayOutputFormat(cfg, wav, pseudoStereo);
         if (std::string why; window.PluginList() && !liveChain.Begin(*window.PluginList(), why)) {
             pseudoStereo = false;   // nothing plays: the list hears of mono again
-            BindPluginList();
+            BindLiveEffects();
             btnPlay->SetDown(false);
             QMessageBox::critical(&window.Window(), window.Texts().Text("ProblemWithPlay"),
                                   QString::fromStdString(why));
@@ -163,6 +164,8 @@ void TMainPlayback::WmStartPlayback(bool aBackward, int aSpeedFactor)
             masterSpeed->AddTransposers(liveChain, wav, wav.Stereo || pseudoStereo);
             request.MasterSpeed = masterSpeed->SpeedFactor();
         }
+        if (TEffectsForm* rack = window.EffectsRack())
+            liveChain.BeginEffects(*rack, PlayBufferFrames(request, wav.Stereo), request.Format.Channels == 2);
         if (!liveChain.Empty()) {
             request.LiveChain = [this](std::span<TStereoSample> aFrames, std::string& aWhy) {
                 return liveChain.Process(aFrames, aWhy);
@@ -225,7 +228,7 @@ void TMainPlayback::StopPlayback()
     playEngine->Stop();
     liveChain.End();
     pseudoStereo = false;
-    BindPluginList();
+    BindLiveEffects();
     TWav& wav = CurrentWav();
     wav.Playing = false;
     btnStop->hide();
@@ -303,7 +306,7 @@ void TMainPlayback::PlayLiveChainFailed(const std::string& aReason)
 void TMainPlayback::BindSlotToPlayChain()
 {
     playEngine->SetChannelMask(playbackChannelMask[0], playbackChannelMask[1]);
-    BindPluginList();
+    BindLiveEffects();
     if (displays)
         displays->SourceChanged(CurrentWav());
 }

@@ -119,8 +119,9 @@ public:
     void BindSlotToPlayChain();
     void SetChannels(std::array<bool, 2> aChannels) { playbackChannelMask = aChannels; }
     void SetChannel(int aChannel, bool aSelected) { playbackChannelMask.at(size_t(aChannel)) = aSelected; }
-    // The plug-in list follows the current slot's document, in stereo while pseudo-stereo plays.
-    void BindPluginList();
+    // The plug-in list and the effects rack follow the current slot's document, in stereo while
+    // pseudo-stereo plays.
+    void BindLiveEffects();
     void UpdateEffectsLength();
     // Playback that runs starts again, so a changed play chain is heard.
     void RestartPlaybackIfRunning();

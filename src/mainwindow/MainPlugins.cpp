@@ -9,6 +9,7 @@
 #include "controls/TxtRscAdapter.h"
 #include "controls/VclxToolBarButton.h"
 #include "devices/PlayEngine.h"
+#include "effects/rack/ArvMainEffects.h"
 #include "filters/catalogue/ArvMainPlugins.h"
 
 #include <QLabel>
@@ -38,7 +39,7 @@ void TMainForm::BtnPluginsClick()
             pluginList->OnFailure = [this](const std::string& aWhy) { PluginFailed(aWhy); };
             pluginList->AttachMenu(mnuToolsPlugins);
             menuStyler->StyleMenu(pluginList->ConfigMenu);
-            playback.BindPluginList();
+            playback.BindLiveEffects();
             cfg.PluginsOn = true;
             pluginListItems.push_back(mnuToolsPlugins->addSeparator());
             QAction* off = mnuToolsPlugins->addAction(texts->Text("MnuToolsPluginsSwitchOff"));
@@ -101,7 +102,7 @@ void TMainPlayback::RestartPlaybackIfRunning()
 
 bool TMainPlayback::PlaysThroughPlugins() const { return !liveChain.Empty() && Playing(); }
 
-bool TMainForm::HasEffectsForms() const { return pluginList != nullptr; }
+bool TMainForm::HasEffectsForms() const { return pluginList != nullptr || effectsForm != nullptr; }
 
 void TMainForm::ShowEffectsPanel(bool aShow)
 {
@@ -112,6 +113,7 @@ void TMainForm::ShowEffectsPanel(bool aShow)
             masterEffectsHSplitPanel->setSizes({EffectsPanelWidth, std::max(1, width() - EffectsPanelWidth)});
     } else {
         masterEffectsPanel->hide();
+        masterEffectsVSplitPanel1->hide();
         masterEffectsVSplitPanel2->hide();
     }
 }
@@ -120,13 +122,23 @@ void TMainForm::LayoutEffectsPanel()
 {
     if (!masterEffectsPanel->isVisible())
         return;
+    masterEffectsVSplitPanel1->hide();
     masterEffectsVSplitPanel2->hide();
-    if (pluginList) {
-        const int titleHeight = masterEffectsVSplitPanel2->sizeHint().height();
-        masterEffectsVSplitPanel2->setGeometry(0, 0, masterEffectsPanel->width(), titleHeight);
-        masterEffectsVSplitPanel2->show();
-        pluginList->move(0, titleHeight);
-    }
+    // Each form under its title across the full width: the rack at the top, the list below it.
+    int top = 0;
+    const auto stack = [&](QLabel* aTitle, QWidget* aForm) {
+        const int titleHeight = aTitle->sizeHint().height();
+        aTitle->setGeometry(0, top, masterEffectsPanel->width(), titleHeight);
+        aTitle->show();
+        top += titleHeight;
+        aForm->move(0, top);
+        aForm->resize(masterEffectsPanel->width(), aForm->height());
+        top += aForm->height();
+    };
+    if (effectsForm)
+        stack(masterEffectsVSplitPanel1, effectsForm);
+    if (pluginList)
+        stack(masterEffectsVSplitPanel2, pluginList);
     MasterEffectsPanelResize();
 }
 
@@ -134,7 +146,9 @@ void TMainForm::MasterEffectsPanelResize()
 {
     if (!pluginList)
         return;
-    const int height = masterEffectsPanel->height() - masterEffectsVSplitPanel2->height();
+    int height = masterEffectsPanel->height() - masterEffectsVSplitPanel2->height();
+    if (effectsForm)
+        height -= effectsForm->height() + masterEffectsVSplitPanel1->height();
     pluginList->resize(masterEffectsPanel->width(), std::clamp(height, 0, pluginListHeight));
 }
 
@@ -149,15 +163,20 @@ bool TMainPlayback::PseudoStereoChecked() const
                        [](const QListWidgetItem* aItem) { return aItem->checkState() == Qt::Checked; });
 }
 
-void TMainPlayback::BindPluginList()
+void TMainPlayback::BindLiveEffects()
 {
-    TPluginListForm* pluginList = window.PluginList();
-    if (!pluginList)
-        return;
     const TWav& wav = CurrentWav();
-    pluginList->SetWavTmp(wav.Store.get());
-    pluginList->SetFrequency(wav.Frequency);
-    pluginList->SetStereo((wav.Stereo || pseudoStereo) && cfg.PlayStereo);
+    const bool stereo = (wav.Stereo || pseudoStereo) && cfg.PlayStereo;
+    if (TPluginListForm* pluginList = window.PluginList()) {
+        pluginList->SetWavTmp(wav.Store.get());
+        pluginList->SetFrequency(wav.Frequency);
+        pluginList->SetStereo(stereo);
+    }
+    if (TEffectsForm* rack = window.EffectsRack()) {
+        rack->Rack().SetWavTmp(wav.Store.get());
+        rack->Rack().SetFrequency(wav.Frequency);
+        rack->Rack().SetStereo(stereo);
+    }
     UpdateEffectsLength();
 }
 
@@ -165,4 +184,6 @@ void TMainPlayback::UpdateEffectsLength()
 {
     if (TPluginListForm* pluginList = window.PluginList())
         pluginList->SetWaveLength(CurrentWav().NumSamples);
+    if (TEffectsForm* rack = window.EffectsRack())
+        rack->Rack().SetWaveLength(CurrentWav().NumSamples);
 }

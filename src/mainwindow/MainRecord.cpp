@@ -490,9 +490,10 @@ bool TMainRecorder::StartRecording(bool aAsk, std::unique_ptr<TArvStreamerCfg> a
     streamerCfg = std::move(aStreamer);
     TDocumentSlots& docSlots = documents.Slots();
     playback.StopAll();
-    // Live plug-ins would sound in the recording's place: they go off.
-    if (auto* plugins = window.Window().findChild<QAbstractButton*>("BtnPlugins"); plugins && plugins->isChecked())
-        plugins->click();
+    // Live effects and plug-ins would sound in the recording's place: they go off.
+    for (const char* name : {"BtnEffects", "BtnPlugins"})
+        if (auto* button = window.Window().findChild<QAbstractButton*>(name); button && button->isChecked())
+            button->click();
     if (!CheckPlaybackLoopDevice(true, false)) {
         RestoreIdleButtons();
         return false;

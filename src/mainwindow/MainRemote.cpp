@@ -266,7 +266,8 @@ int64_t TMainRemote::RunEffect(const TRemotePlan& aPlan)
 {
     for (const std::string& name : aPlan.MenuItems) {
         QAction* item = form.findChild<QAction*>(QString::fromStdString(name));
-        if (!item) {
+        // An effect the program does not have is listed disabled, or not at all.
+        if (!item || !item->isEnabled()) {
             if (aPlan.AllOff)
                 continue;   // an effect the program does not have is off
             return 1;

@@ -221,6 +221,10 @@ void TMainForm::AfterWelcomeScreen()
     if (AllWindowsShown())
         show();
     // The plug-in list comes back when it was open at the last close.
+    if (cfg.EffectsOn) {
+        btnEffects->SetDown(true);
+        BtnEffectsClick();
+    }
     if (cfg.PluginsOn)
         MnuToolsPluginsClick();
     if (cfg.SaveMDIPositions)

@@ -87,6 +87,7 @@ void TMainForm::WmUpdateMenuChecks()
     mnuEditClose->setChecked(!documents.Slots().EditorMode);
     mnuToolsPlugins->menuAction()->setChecked(btnPlugins->Down());
     mnuViewMaster->setChecked(btnMaster->Down());
+    UpdateEffectsChecks();
 }
 
 void TMainForm::TmrCheckTimer()

@@ -10,6 +10,7 @@
 class QMdiArea;
 class QWidget;
 class TMenuStylerXP;
+class TEffectsForm;
 class TPluginListForm;
 class TTxtRscAdapter;
 
@@ -26,6 +27,8 @@ public:
     virtual void SetStatusText(int aPanel, const QString& aText) = 0;
     // The plug-in list in the effects panel, while it is open.
     virtual TPluginListForm* PluginList() const = 0;
+    // The effects rack in the effects panel, while it is open.
+    virtual TEffectsForm* EffectsRack() const = 0;
     // Puts a file first in the history of the File menu and shows the history.
     virtual void UpdateFileHistory(const std::string& aFileName) = 0;
     // The document area that holds the editors, and the style of their menus.

@@ -1,7 +1,6 @@
 #include "mainwindow/RecordFilters.h"
 
 #include "filters/catalogue/ArvFilter.h"
-#include "filters/catalogue/ArvFilterProcessBlock.h"
 
 #include <algorithm>
 
@@ -28,30 +27,25 @@ bool TRecordFilters::Create(QWidget* aOwner, const std::array<std::string, SlotC
         const std::string id = FilterIdFromName(name);
         std::string why;
         std::unique_ptr<TFilterForm> filter = CreateRealTimeFilter(aOwner, id.empty() ? name : id, aRate, aStereo, &why);
-        int32_t delay = 0;
         if (!filter)
             why = name + ": " + why;
-        else if (!BeginRealTimeFilter(filter.get(), delay))
-            why = RealTimeFilterFailure(filter.get());
-        else
+        else if (run.Add(filter.get(), why))
             why.clear();
         if (!why.empty()) {
             aWhy += (aWhy.empty() ? "" : "\n") + why;
             continue;
         }
         filters[i] = std::move(filter);
-        framesToSkip += delay;
     }
+    framesToSkip = run.Latency();
     return aWhy.empty();
 }
 
 void TRecordFilters::Free()
 {
-    for (std::unique_ptr<TFilterForm>& filter : filters) {
-        if (filter)
-            EndRealTimeFilter(filter.get());
+    run.End();
+    for (std::unique_ptr<TFilterForm>& filter : filters)
         filter.reset();
-    }
     framesToSkip = 0;
 }
 
@@ -63,12 +57,8 @@ bool TRecordFilters::Any() const
 bool TRecordFilters::Process(std::span<TStereoSample> aBlock, std::span<TStereoSample>& aKept, std::string& aWhy)
 {
     aKept = {};
-    for (const std::unique_ptr<TFilterForm>& filter : filters) {
-        if (filter && !ProcessRealTimeFilterBlock(filter.get(), aBlock)) {
-            aWhy = RealTimeFilterFailure(filter.get());
-            return false;
-        }
-    }
+    if (!run.Process(aBlock, aWhy))
+        return false;
     const int64_t skip = std::min<int64_t>(framesToSkip, int64_t(aBlock.size()));
     framesToSkip -= skip;
     aKept = aBlock.subspan(size_t(skip));

@@ -5,6 +5,7 @@
 // the filters in slot order, and exactly the frames of their delay are dropped from the start, so
 // the recording keeps its time.
 #include "dsp/StereoSample.h"
+#include "filters/catalogue/ArvFilterProcessBlock.h"
 
 #include <array>
 #include <cstdint>
@@ -41,5 +42,6 @@ public:
 
 private:
     std::array<std::unique_ptr<TFilterForm>, SlotCount> filters;
+    TRealTimeFilterRun run;   // the filters there are, begun, in slot order
     int64_t framesToSkip = 0;
 };

@@ -7,10 +7,13 @@
 #include "mainwindow/MainForm.h"
 #include "platform/IniFile.h"
 #include "support/TestEnv.h"
+#include "support/Tools.h"
 
 #include <QSignalSpy>
+#include <QTest>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <vector>
 
@@ -53,6 +56,21 @@ protected:
         QSignalSpy completed(&aForm, &TMainForm::StartupCompleted);
         EXPECT_TRUE(completed.wait(5000));
         return stages;
+    }
+    // The samples a playback left in the device file Played once it ended with at least 9/10 of
+    // Expected samples in it (the device takes the sound as fast as it comes, so playback may be
+    // over before a first look could see it run); what there is after 5 seconds otherwise.
+    static std::vector<int16_t> PlayedSamples(TMainForm& aForm, const std::string& aPlayed, size_t aExpected)
+    {
+        const bool ended = QTest::qWaitFor(
+            [&] {
+                std::error_code error;
+                const uintmax_t bytes = std::filesystem::file_size(aPlayed, error);
+                return !aForm.Playback().Playing() && !error && bytes >= aExpected * sizeof(int16_t) * 9 / 10;
+            },
+            5000);
+        EXPECT_TRUE(ended) << "playback ends with the sound in " << aPlayed;
+        return SoxSamples16(aPlayed, true);
     }
     TTempDir dir;
     TCfg cfg;

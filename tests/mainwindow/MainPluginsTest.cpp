@@ -22,7 +22,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
 #include <filesystem>
 
 namespace {
@@ -167,24 +166,6 @@ TEST_F(MainPlugins, TheAboutBoxListsThePluginFilters)
     EXPECT_TRUE(plugins.contains("  3 : Test gain 32")) << plugins.toStdString();
 }
 
-namespace {
-
-// 16-bit stereo samples of a file as sox reads them, or of a raw device file.
-std::vector<int16_t> Samples16(const std::string& aFile, bool aRaw)
-{
-    std::vector<std::string> args;
-    if (aRaw)
-        args = {"-t", "raw", "-r", "44100", "-c", "2", "-e", "signed", "-b", "16"};
-    args.insert(args.end(), {aFile, "-t", "raw", "-e", "signed", "-b", "16", "-"});
-    const TToolResult r = RunTool("sox", args);
-    EXPECT_EQ(r.ExitCode, 0) << r.Err;
-    std::vector<int16_t> samples(r.Out.size() / 2);
-    std::memcpy(samples.data(), r.Out.data(), samples.size() * 2);
-    return samples;
-}
-
-}   // namespace
-
 TEST_F(MainPlugins, PlaybackRunsThroughTheSwitchedOnPluginAndItsRefusalStopsItWithTheReason)
 {
     ARV_SKIP_UNLESS_TOOLS("sox");
@@ -197,18 +178,9 @@ TEST_F(MainPlugins, PlaybackRunsThroughTheSwitchedOnPluginAndItsRefusalStopsItWi
     EXPECT_EQ(list->Form(1)->SampleRate(), 44100) << "the list hands the document on";
     list->Form(1)->SetParameter(2, 500);
     auto* play = form.findChild<TVclxToolBarButton*>("BtnPlay");
-    const std::vector<int16_t> source = Samples16(tone, false);
+    const std::vector<int16_t> source = SoxSamples16(tone, false);
     QTest::mouseClick(play, Qt::LeftButton);
-    // The device takes the second as fast as it comes: playback may be over before a first look
-    // could see it run, so the wait is for its end with the sound in the file.
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            std::error_code error;
-            const uintmax_t bytes = std::filesystem::file_size(played, error);
-            return !form.Playback().Playing() && !error && bytes >= source.size() * sizeof(int16_t) * 9 / 10;
-        },
-        5000));
-    const std::vector<int16_t> heard = Samples16(played, true);
+    const std::vector<int16_t> heard = PlayedSamples(form, played, source.size());
     // The device may stop a few frames before the very end: its clock counts whole milliseconds.
     ASSERT_GE(heard.size(), source.size() * 9 / 10);
     // Past the fade-in of a quarter second every sample is the document's at half its level.
@@ -265,8 +237,8 @@ TEST_F(MainPlugins, TheCheckedPseudostereoPluginPlaysAMonoDocumentOnTwoChannels)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !form.Playback().Playing(); }, 5000));
     EXPECT_FALSE(plugin->Stereo());
 
-    const std::vector<int16_t> source = Samples16(tone, false);
-    const std::vector<int16_t> heard = Samples16(played, true);
+    const std::vector<int16_t> source = SoxSamples16(tone, false);
+    const std::vector<int16_t> heard = SoxSamples16(played, true);
     ASSERT_GE(heard.size(), 2 * source.size() * 9 / 10) << "two channels reached the device";
     for (size_t i = 11025; i < std::min(source.size(), heard.size() / 2); ++i) {
         ASSERT_EQ(heard[2 * i], source[i]) << "frame " << i;

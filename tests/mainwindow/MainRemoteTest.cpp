@@ -147,7 +147,7 @@ TEST_F(RemoteFixture, LinesAnswerTheirCodesAndValues)
         {"show 10 20 640", "4"},
         {"show 10 20 x 480", "3"},
         {"effect chorus", "1"},
-        // Not part of the program yet: its Tools item is missing.
+        // Not part of the program yet: its Tools item is disabled.
         {"effect reverb", "1"},
         {"effect 0", "100"},
         // More than ten tokens: the first ten count, the rest is ignored.

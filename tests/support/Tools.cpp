@@ -4,6 +4,8 @@
 #include <QStandardPaths>
 #include <QStringList>
 
+#include <cstring>
+
 bool HaveTool(const std::string& aProgram)
 {
     return !QStandardPaths::findExecutable(QString::fromStdString(aProgram)).isEmpty();
@@ -41,4 +43,18 @@ TToolResult SoxTone(const std::string& aFile, int aRate, int aChannels, double a
 {
     return RunTool("sox", {"-n", "-r", std::to_string(aRate), "-c", std::to_string(aChannels), "-b", "16", aFile,
                            "synth", std::to_string(aSeconds), "sine", "440", "gain", std::to_string(aGainDb)});
+}
+
+std::vector<int16_t> SoxSamples16(const std::string& aFile, bool aRaw)
+{
+    std::vector<std::string> args;
+    if (aRaw)
+        args = {"-t", "raw", "-r", "44100", "-c", "2", "-e", "signed", "-b", "16"};
+    args.insert(args.end(), {aFile, "-t", "raw", "-e", "signed", "-b", "16", "-"});
+    const TToolResult r = RunTool("sox", args);
+    if (r.ExitCode != 0)
+        return {};
+    std::vector<int16_t> samples(r.Out.size() / 2);
+    std::memcpy(samples.data(), r.Out.data(), samples.size() * 2);
+    return samples;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -23,3 +24,6 @@ TToolResult RunTool(const std::string& aProgram, const std::vector<std::string>&
 
 // A 16-bit WAVE file of a 440 Hz sine, at half scale unless told otherwise, made by sox.
 TToolResult SoxTone(const std::string& aFile, int aRate, int aChannels, double aSeconds, double aGainDb = -6);
+// 16-bit samples of a file as sox reads them, or of a raw 44.1 kHz stereo device file; empty
+// when sox cannot read it.
+std::vector<int16_t> SoxSamples16(const std::string& aFile, bool aRaw);

@@ -15,11 +15,12 @@ namespace {
 constexpr std::array<const char*, 8> RealTimeIds = {"fiStereoExpander", "fiEqu",     "fiReverb",  "fiEcho",
                                                     "fiVibratoTremolo", "fiDynamic", "fiLimiter", "fiFFTDNR"};
 
-// The plug-in form that may run live, or none.
-TPluginFilterForm* LivePlugin(TFilterForm* aForm)
+// The live face of a filter that may run live, or none.
+TLiveEffect* LiveFace(TFilterForm* aForm)
 {
-    auto* plugin = dynamic_cast<TPluginFilterForm*>(aForm);
-    return plugin && plugin->IsRealTime() ? plugin : nullptr;
+    if (const auto* plugin = dynamic_cast<TPluginFilterForm*>(aForm); plugin && !plugin->IsRealTime())
+        return nullptr;
+    return dynamic_cast<TLiveEffect*>(aForm);
 }
 
 }   // namespace
@@ -62,21 +63,16 @@ bool ShowRealTimeFilterSetup(TFilterForm* aForm)
 bool StartRealTimeFilter(TFilterForm* aForm, bool aStart, int32_t& aLatency)
 {
     aLatency = 0;
-    if (auto* live = dynamic_cast<TLiveEffect*>(aForm)) {
-        live->ResetRealTime();
-        aLatency = live->GetSampleDelay();
-        return true;
-    }
-    TPluginFilterForm* plugin = LivePlugin(aForm);
-    if (!plugin)
+    TLiveEffect* live = LiveFace(aForm);
+    if (!live)
         return false;
     if (!aStart) {
-        plugin->EndProcess();
+        live->EndRealTime();
         return true;
     }
-    plugin->BeginProcess();
-    aLatency = plugin->GetSampleDelay();
-    return plugin->LiveFailure().empty();
+    live->ResetRealTime();
+    aLatency = live->GetSampleDelay();
+    return live->LiveFailure().empty();
 }
 
 bool BeginRealTimeFilter(TFilterForm* aForm, int32_t& aLatency) { return StartRealTimeFilter(aForm, true, aLatency); }
@@ -89,26 +85,54 @@ bool EndRealTimeFilter(TFilterForm* aForm)
 
 bool ProcessRealTimeFilterBlock(TFilterForm* aForm, std::span<TStereoSample> aFrames)
 {
-    if (auto* live = dynamic_cast<TLiveEffect*>(aForm)) {
-        live->ProcessBlock(aFrames);
-        return true;
-    }
-    TPluginFilterForm* plugin = LivePlugin(aForm);
-    if (!plugin)
+    TLiveEffect* live = LiveFace(aForm);
+    if (!live)
         return false;
-    plugin->ProcessBlock(aFrames);
-    return plugin->LiveFailure().empty();
+    live->ProcessBlock(aFrames);
+    return live->LiveFailure().empty();
 }
 
 std::string RealTimeFilterFailure(TFilterForm* aForm)
 {
     if (!aForm)
         return "no filter";
-    if (dynamic_cast<TLiveEffect*>(aForm))
-        return {};
-    if (const TPluginFilterForm* plugin = LivePlugin(aForm)) {
-        const std::string why = plugin->LiveFailure();
-        return why.empty() ? why : plugin->GetName() + ": " + why;
+    const TLiveEffect* live = LiveFace(aForm);
+    if (!live)
+        return "the filter cannot run live";
+    const std::string why = live->LiveFailure();
+    if (const auto* plugin = dynamic_cast<TPluginFilterForm*>(aForm); plugin && !why.empty())
+        return plugin->GetName() + ": " + why;
+    return why;
+}
+
+bool TRealTimeFilterRun::Add(TFilterForm* aForm, std::string& aWhy)
+{
+    int32_t delay = 0;
+    if (!BeginRealTimeFilter(aForm, delay)) {
+        aWhy = RealTimeFilterFailure(aForm);
+        return false;
     }
-    return "the filter cannot run live";
+    forms.emplace_back(aForm);
+    latency += delay;
+    return true;
+}
+
+void TRealTimeFilterRun::End()
+{
+    for (const QPointer<TFilterForm>& form : forms)
+        if (form)
+            EndRealTimeFilter(form);
+    forms.clear();
+    latency = 0;
+}
+
+bool TRealTimeFilterRun::Process(std::span<TStereoSample> aFrames, std::string& aWhy) const
+{
+    for (const QPointer<TFilterForm>& form : forms) {
+        if (form && !ProcessRealTimeFilterBlock(form, aFrames)) {
+            aWhy = RealTimeFilterFailure(form);
+            return false;
+        }
+    }
+    return true;
 }

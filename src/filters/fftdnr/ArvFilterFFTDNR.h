@@ -3,9 +3,8 @@
 // engine with two level meters (noise floor and noise level per channel); live, in the effects
 // rack and the recorder's real-time slots, it is a small window with its settings and meters
 // that processes each block as it is played or recorded.
-#include "filters/base/ArvFilterForm.h"
 #include "filters/base/ArvFilterFormPanels.h"
-#include "filters/base/LiveEffect.h"
+#include "filters/base/ArvFilterLiveForm.h"
 #include "filters/fftdnr/ArvFilterFFTDNREngine.h"
 
 #include <array>
@@ -15,7 +14,7 @@ class TTxtRscAdapter;
 class TVclxSpinEdit;
 class TVclxSpinEditDouble;
 
-class TFFTDNRFilterForm final : public TFilterForm, public TLiveEffect {
+class TFFTDNRFilterForm final : public TFilterLiveForm {
     Q_OBJECT
 public:
     explicit TFFTDNRFilterForm(QWidget* aOwner);

@@ -10,7 +10,7 @@
 #include <QHBoxLayout>
 #include <QSignalBlocker>
 
-TLimiterFilterForm::TLimiterFilterForm(QWidget* aOwner) : TFilterForm(aOwner)
+TLimiterFilterForm::TLimiterFilterForm(QWidget* aOwner) : TFilterLiveForm(aOwner)
 {
     setObjectName(QStringLiteral("LimiterFilterForm"));
     setWindowTitle(QStringLiteral("#LimiterFilterCaption"));

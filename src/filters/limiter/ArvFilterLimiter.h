@@ -2,13 +2,12 @@
 // The limiter window: limit and saturation with profiles, run offline over a range or live as a
 // small window beside playback and recording. TLimiterEngine does the work. The live blocks are
 // processed on the thread that owns the window, as every filter runs.
-#include "filters/base/ArvFilterForm.h"
-#include "filters/base/LiveEffect.h"
+#include "filters/base/ArvFilterLiveForm.h"
 #include "filters/limiter/ArvFilterLimiterEngine.h"
 
 class TVclxSpinEdit;
 
-class TLimiterFilterForm final : public TFilterForm, public TLiveEffect {
+class TLimiterFilterForm final : public TFilterLiveForm {
     Q_OBJECT
 public:
     explicit TLimiterFilterForm(QWidget* aOwner = nullptr);

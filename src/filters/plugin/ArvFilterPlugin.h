@@ -3,13 +3,13 @@
 // plug-in's set-up, runs it offline over a range with the filter window's progress panel, and
 // hands it playback blocks for live use. TFilterPluginEngine does the work; the library stays
 // loaded for the whole program, so several windows may share it.
-#include "filters/base/ArvFilterForm.h"
+#include "filters/base/ArvFilterLiveForm.h"
 #include "filters/plugin/ArvFilterPluginEngine.h"
 
 #include <span>
 #include <string>
 
-class TPluginFilterForm : public TFilterForm {
+class TPluginFilterForm : public TFilterLiveForm {
     Q_OBJECT
 public:
     explicit TPluginFilterForm(QWidget* aOwner = nullptr);
@@ -37,13 +37,21 @@ public:
     virtual void ConfigRT();
     virtual void ConfigRTClose() { engine.ConfigRTClose(); }
     // Live use, after SetSampleRate and SetStereo: BeginProcess when playback starts, a block
-    // for each block played, EndProcess when it stops.
+    // for each block played, EndProcess when it stops; the live face's start and end.
     virtual void BeginProcess() { engine.BeginProcess(SampleRate(), Stereo()); }
     virtual void EndProcess() { engine.EndProcess(); }
-    virtual void ProcessBlock(std::span<TStereoSample> aFrames) { engine.ProcessBlock(aFrames, Stereo()); }
-    virtual void ProcessMonoBlock(std::span<float> aSamples) { engine.ProcessMonoBlock(aSamples); }
+    void ResetRealTime() override { BeginProcess(); }
+    void EndRealTime() override { EndProcess(); }
+    void ProcessBlock(std::span<TStereoSample> aFrames) override { engine.ProcessBlock(aFrames, Stereo()); }
+    void ProcessMonoBlock(std::span<float> aSamples) override { engine.ProcessMonoBlock(aSamples); }
+    // The live set-up, placed at Left, Top.
+    void ShowRealTimeAt(int aLeft, int aTop) override
+    {
+        move(aLeft, aTop);
+        ConfigRT();
+    }
     // Why live use failed since BeginProcess; empty while it goes well.
-    virtual std::string LiveFailure() const { return engine.LiveFailure(); }
+    std::string LiveFailure() const override { return engine.LiveFailure(); }
     virtual void SetParameter(int32_t aIndex, int32_t aValue) { engine.SetParameter(aIndex, aValue); }
     virtual int32_t GetParameter(int32_t aIndex) { return engine.GetParameter(aIndex); }
 

@@ -1,0 +1,113 @@
+// The effects rack from the main window: the Effects button opens it, a double click switches
+// the limiter on, and what plays is what the limiter makes of the document; closing the rack
+// while playing goes on without it; the rack that was open at the end is open at the next start.
+#include "mainwindow/MainForm.h"
+
+#include "mainwindow/EditorJourney.h"
+#include "mainwindow/MainFormFixture.h"
+
+#include "controls/VclxToolBarButton.h"
+#include "effects/rack/ArvMainEffects.h"
+#include "filters/limiter/ArvFilterLimiterEngine.h"
+#include "support/AlsaTestConfig.h"
+#include "support/Tools.h"
+
+#include <QListWidget>
+#include <QPointer>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+namespace {
+
+constexpr int RackLimiterRow = 8;
+
+class EffectsRackJourney : public MainFormFixture {
+protected:
+    // A tone loud enough for the limiter's default limit, in a started window.
+    std::unique_ptr<TMainForm> StartWithLoudTone(TAlsaTestConfig& aAlsa, const std::string& aConfig, double aSeconds)
+    {
+        aAlsa.Use(aConfig);
+        cfg.PlaybackDevice = -1;
+        Save();
+        EXPECT_EQ(SoxTone(tone, 44100, 2, aSeconds, -1).ExitCode, 0);
+        auto form = std::make_unique<TMainForm>();
+        Start(*form);
+        EXPECT_TRUE(form->Documents().LoadDocument(tone, true));
+        return form;
+    }
+    // Opens the rack with its button and switches the limiter on with a double click on its row.
+    static TEffectsForm* OpenRackWithLimiter(TMainForm& aForm)
+    {
+        Click(*aForm.findChild<TVclxToolBarButton*>("BtnEffects"));
+        TEffectsForm* rack = aForm.EffectsRack();
+        EXPECT_NE(rack, nullptr);
+        if (!rack)
+            return nullptr;
+        EXPECT_TRUE(rack->isVisible());
+        QListWidget* rows = rack->CheckListBox;
+        const QPoint centre = rows->visualItemRect(rows->item(RackLimiterRow)).center();
+        QTest::mouseDClick(aForm.windowHandle(), Qt::LeftButton, {}, InWindow(*rows->viewport(), centre));
+        EXPECT_NE(rack->Rack().Effect(RackLimiterRow), nullptr);
+        return rack;
+    }
+    const std::string tone = dir.File("loud.wav");
+};
+
+TEST_F(EffectsRackJourney, PlaybackRunsThroughTheLimiterAndTheRackReopensAtTheNextStart)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox");
+    TAlsaTestConfig alsa;
+    const std::string played = alsa.File("played.raw");
+    {
+        const std::unique_ptr<TMainForm> started = StartWithLoudTone(alsa, TAlsaTestConfig::DefaultIntoFile(played), 1.0);
+        TMainForm& form = *started;
+        ASSERT_NE(OpenRackWithLimiter(form), nullptr);
+        const std::vector<int16_t> source = SoxSamples16(tone, false);
+        Click(*form.findChild<TVclxToolBarButton*>("BtnPlay"));
+        const std::vector<int16_t> heard = PlayedSamples(form, played, source.size());
+        ASSERT_GE(heard.size(), source.size() * 9 / 10);
+        // What the limiter makes of the document offline, past the fade-in of a quarter second.
+        std::vector<TStereoSample> frames(source.size() / 2);
+        for (size_t i = 0; i < frames.size(); ++i)
+            frames[i] = {source[2 * i] / 32768.0f, source[2 * i + 1] / 32768.0f};
+        TLimiterEngine limiter;
+        limiter.ProcessBlock(frames, true);
+        int16_t loudest = 0;
+        for (size_t i = 2 * 11025; i < std::min(source.size(), heard.size()); ++i) {
+            const float expected = (i % 2 ? frames[i / 2].Right : frames[i / 2].Left) * 32768.0f;
+            ASSERT_NEAR(heard[i], expected, 2.0) << "sample " << i;
+            loudest = std::max<int16_t>(loudest, heard[i]);
+        }
+        EXPECT_LT(loudest, 0.8 * 32768) << "the limiter held the tone down";
+        form.close();
+    }
+    EXPECT_TRUE(ReadBoolFromFile(ConfigFileName(), "Flags", "EffectsOn", false));
+    TMainForm again;
+    Start(again);
+    ASSERT_NE(again.EffectsRack(), nullptr);
+    EXPECT_TRUE(again.EffectsRack()->isVisible());
+    EXPECT_TRUE(again.findChild<TVclxToolBarButton*>("BtnEffects")->Down());
+}
+
+TEST_F(EffectsRackJourney, ClosingTheRackWhilePlayingGoesOnPlayingWithoutIt)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox");
+    TAlsaTestConfig alsa;
+    const std::unique_ptr<TMainForm> started = StartWithLoudTone(alsa, TAlsaTestConfig::DefaultDiscards(), 5.0);
+    TMainForm& form = *started;
+    const QPointer<TEffectsForm> rack = OpenRackWithLimiter(form);
+    ASSERT_TRUE(rack);
+    Click(*form.findChild<TVclxToolBarButton*>("BtnPlay"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.Playback().Playing(); }, 2000));
+    const int64_t before = form.Playback().PlayTimeMs();
+    Click(*form.findChild<TVclxToolBarButton*>("BtnEffects"));
+    EXPECT_EQ(form.EffectsRack(), nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.Playback().Playing() && !rack; }, 2000));
+    EXPECT_GE(form.Playback().PlayTimeMs(), before) << "it goes on where it was";
+    EXPECT_FALSE(form.findChild<TVclxToolBarButton*>("BtnEffects")->Down());
+}
+
+}   // namespace
