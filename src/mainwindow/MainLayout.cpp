@@ -112,6 +112,7 @@ void TMainForm::BuildWindow()
     masterPanel->setFixedWidth(MasterPanelWidth);
     auto* masterColumn = new QVBoxLayout(masterPanel);
     masterColumn->setContentsMargins(2, 2, 2, 2);
+    masterColumn->setSpacing(3);
     audioLevelVolumePanel = new TVclxAudioLevelVolumePanel(masterPanel);
     audioLevelVolumePanel->setObjectName("AudioLevelVolumePanel");
     audioLevelVolumePanel->SetOrientation(TVclxAudioLevelOrientation::aloVertical);
@@ -130,14 +131,23 @@ void TMainForm::BuildWindow()
         return true;
     };
     mainMixer->StartMonitoring = [this] { recorder.MnuRunRecordLevelClick(); };
-    // Down while the effects rack is open, and while the plug-in list is.
+    // Two buttons a row, so that the column fits a low window: the effects rack and the plug-in
+    // list (each down while it is open), then the displays and the recording schedule.
+    const auto buttonRow = [masterColumn] {
+        auto* row = new QHBoxLayout;
+        row->setSpacing(2);
+        masterColumn->addLayout(row);
+        return row;
+    };
+    QHBoxLayout* effectsRow = buttonRow();
     btnEffects = OnOffButton(masterPanel, "BtnEffects", "Effects", 8);
-    masterColumn->addWidget(btnEffects);
+    effectsRow->addWidget(btnEffects);
     connect(btnEffects, &QAbstractButton::clicked, this, &TMainForm::BtnEffectsClick);
     btnPlugins = OnOffButton(masterPanel, "BtnPlugins", "Plugins", 4);
-    masterColumn->addWidget(btnPlugins);
-    masterColumn->addWidget(displays->BuildExtraDisplayButton(masterPanel));
-    mainTimer->BuildButton(masterColumn, masterColumn->count(), masterPanel);
+    effectsRow->addWidget(btnPlugins);
+    QHBoxLayout* displaysRow = buttonRow();
+    displaysRow->addWidget(displays->BuildExtraDisplayButton(masterPanel));
+    mainTimer->BuildButton(displaysRow, displaysRow->count(), masterPanel);
     BuildDeviceButtons(masterColumn);
     connect(btnPlugins, &QAbstractButton::clicked, this, &TMainForm::BtnPluginsClick);
     // The effects panel beside it holds the effects rack and the live plug-in list, each under
