@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QFont>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -44,6 +45,9 @@ TVclxToolBarButton* OnOffButton(QWidget* aParent, const char* aName, const char*
     button->SetAllowAllUp(true);
     return button;
 }
+
+// The type of the master panel's half-width buttons.
+constexpr int MasterButtonPixels = 8;
 
 // A splitter whose parts never collapse to nothing.
 QSplitter* FirmSplitter(Qt::Orientation aOrientation, QWidget* aParent, const char* aName)
@@ -146,8 +150,15 @@ void TMainForm::BuildWindow()
     btnPlugins = OnOffButton(masterPanel, "BtnPlugins", "Plugins", 4);
     effectsRow->addWidget(btnPlugins);
     QHBoxLayout* displaysRow = buttonRow();
-    displaysRow->addWidget(displays->BuildExtraDisplayButton(masterPanel));
+    QWidget* btnExtraDisplay = displays->BuildExtraDisplayButton(masterPanel);
+    displaysRow->addWidget(btnExtraDisplay);
     mainTimer->BuildButton(displaysRow, displaysRow->count(), masterPanel);
+    // Half a column's width takes their captions in a smaller type.
+    for (QWidget* button : {static_cast<QWidget*>(btnEffects), static_cast<QWidget*>(btnPlugins), btnExtraDisplay}) {
+        QFont small = button->font();
+        small.setPixelSize(MasterButtonPixels);
+        button->setFont(small);
+    }
     BuildDeviceButtons(masterColumn);
     connect(btnPlugins, &QAbstractButton::clicked, this, &TMainForm::BtnPluginsClick);
     // The effects panel beside it holds the effects rack and the live plug-in list, each under
