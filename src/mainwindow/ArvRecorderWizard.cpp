@@ -15,8 +15,8 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
+#include <QShortcut>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPainter>
@@ -55,6 +55,8 @@ TArvRecorderWizardForm::TArvRecorderWizardForm(QWidget* aOwner)
     RecorderImage->setPixmap(QPixmap::fromImage(TransportGlyph(TTransportGlyph::Record, 32)));
     RecorderImage->setToolTip(QStringLiteral("#BtnStart"));
     RecorderImage->installEventFilter(this);
+    // Escape anywhere in the wizard closes it, also from a field that keeps its other keys.
+    new QShortcut(QKeySequence(Qt::Key_Escape), this, this, &QWidget::close, Qt::WidgetWithChildrenShortcut);
     TimeLabel = NamedComponent(new QLabel(QStringLiteral("00:00"), this), "TimeLabel");
     QFont large = TimeLabel->font();
     large.setPointSize(large.pointSize() * 2);
@@ -262,15 +264,6 @@ void TArvRecorderWizardForm::closeEvent(QCloseEvent* aEvent)
     // Nothing reaches the main window once it has forgotten the wizard.
     OnCommand = nullptr;
     aEvent->accept();
-}
-
-void TArvRecorderWizardForm::keyReleaseEvent(QKeyEvent* aEvent)
-{
-    // Escape released anywhere in the wizard (its controls pass it on) closes it.
-    if (aEvent->key() == Qt::Key_Escape)
-        close();
-    else
-        QWidget::keyReleaseEvent(aEvent);
 }
 
 bool TArvRecorderWizardForm::eventFilter(QObject* aWatched, QEvent* aEvent)

@@ -80,7 +80,6 @@ protected:
     void showEvent(QShowEvent* aEvent) override;
     void paintEvent(QPaintEvent* aEvent) override;
     void closeEvent(QCloseEvent* aEvent) override;
-    void keyReleaseEvent(QKeyEvent* aEvent) override;
     bool eventFilter(QObject* aWatched, QEvent* aEvent) override;
 
 private:

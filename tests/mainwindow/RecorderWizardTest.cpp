@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -203,6 +204,20 @@ TEST_F(RecorderWizardStub, EscapeInAListClosesTheWizard)
     auto* rates = wizard->findChild<QComboBox*>("coboxFrequency");
     rates->setFocus();
     QTest::keyClick(rates, Qt::Key_Escape);
+    EXPECT_EQ(closed, 1);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return wizard.isNull(); }, 2000)) << "the wizard frees itself";
+}
+
+// Keys reach the wizard through its window, as a user's do: typing a name and then Escape.
+TEST_F(RecorderWizardStub, EscapeAfterTypingANameClosesTheWizard)
+{
+    auto* name = wizard->findChild<QLineEdit*>("edFileName");
+    ASSERT_NE(name, nullptr);
+    QWindow* window = wizard->windowHandle();
+    QTest::mouseClick(window, Qt::LeftButton, {}, name->mapTo(wizard, name->rect().center()));
+    QTest::keyClick(window, Qt::Key_X);
+    ASSERT_TRUE(name->text().endsWith('x')) << "the click gave the field the keys";
+    QTest::keyClick(window, Qt::Key_Escape);
     EXPECT_EQ(closed, 1);
     EXPECT_TRUE(QTest::qWaitFor([this] { return wizard.isNull(); }, 2000)) << "the wizard frees itself";
 }
