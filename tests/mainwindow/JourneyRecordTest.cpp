@@ -161,8 +161,9 @@ TEST_F(JourneyRecord, TheRecordingWizardRecordsAFileWithTheMouse)
     EXPECT_FALSE(Button(form, "BtnRecord")->Down());
     auto* name = wizard->findChild<QLineEdit*>("edFileName");
     Click(*name);
-    name->selectAll();
-    QTest::keyClicks(name, "Wizard Take");
+    QTest::keyClick(wizard->windowHandle(), Qt::Key_A, Qt::ControlModifier);
+    for (const char c : std::string("Wizard Take"))
+        QTest::keyClick(wizard->windowHandle(), c);
     const std::vector<int16_t> signal = KnownSignal(47);
     Click(*wizard->BtnStart);
     ASSERT_TRUE(form.Recorder().IsRecording()) << "the wizard's record button records";

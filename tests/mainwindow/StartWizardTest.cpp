@@ -47,7 +47,7 @@ std::shared_ptr<bool> ChooseStartTask(int aButton, std::shared_ptr<bool> aRecord
             QObject::connect(wizard, &QDialog::finished, [=] {
                 *aRecorderWizardAtClose = aW->parentWidget()->findChild<TArvRecorderWizardForm*>() != nullptr;
             });
-        QTest::mouseClick(wizard->Buttons[size_t(aButton - 1)], Qt::LeftButton);
+        Click(*wizard->Buttons[size_t(aButton - 1)]);
     });
     return came;
 }
@@ -86,7 +86,7 @@ TEST_F(EditorJourney, PlayFromTheStartWizardOpensNoEditorAndKeepsTheSetting)
         EXPECT_FALSE(wizard->Buttons[2]->toolTip().startsWith('#'));
         // The open dialog comes once the wizard has gone.
         QObject::connect(wizard, &QDialog::finished, [&] { opened = AnswerFileDialog("WavOpenDialog", sound); });
-        QTest::mouseClick(wizard->Buttons[3], Qt::LeftButton);
+        Click(*wizard->Buttons[3]);
     });
     ChooseMenuItem(form, "MnuFile", "MnuFileWizard");
     ASSERT_TRUE(*came);
@@ -105,8 +105,8 @@ TEST_F(EditorJourney, EscapeInTheStartWizardRunsNothingButKeepsItsCheckBox)
     AnswerNextModal([](QWidget* aW) {
         auto* box = aW->findChild<QCheckBox*>("CheckBox1");
         ASSERT_NE(box, nullptr);
-        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2));
-        QTest::keyClick(aW, Qt::Key_Escape);
+        Click(*box, QPoint(4, box->height() / 2));
+        QTest::keyClick(aW->windowHandle(), Qt::Key_Escape);
     });
     ChooseMenuItem(form, "MnuFile", "MnuFileWizard");
     QTest::qWait(300);
@@ -134,8 +134,8 @@ protected:
         wizard->OnAction = nullptr;
         std::filesystem::remove(ConfigFileName());
     }
-    void Next() { QTest::mouseClick(wizard->BtnNext, Qt::LeftButton); }
-    void Prev() { QTest::mouseClick(wizard->BtnPrev, Qt::LeftButton); }
+    void Next() { Click(*wizard->BtnNext); }
+    void Prev() { Click(*wizard->BtnPrev); }
     std::unique_ptr<TArvWizardForm> wizard;
     std::vector<std::pair<TArvWizardAction, int>> asked;
     bool allowed = true;
@@ -155,11 +155,11 @@ TEST_F(GuidedWizardStub, AfterARecordingTheWizardGoesOnAndPassesTheSavePageForAF
         Next();
         Next();
         ASSERT_EQ(wizard->Page(), 2);
-        QTest::mouseClick(wizard->BtnRecord, Qt::LeftButton);
+        Click(*wizard->BtnRecord);
         EXPECT_TRUE(wizard->RecorderIsRunning->isVisibleTo(wizard.get()));
         EXPECT_FALSE(wizard->BtnNext->isEnabled()) << "no page change while recording";
         EXPECT_FALSE(wizard->BtnPrev->isEnabled());
-        QTest::mouseClick(wizard->BtnRecord, Qt::LeftButton);
+        Click(*wizard->BtnRecord);
         EXPECT_EQ(wizard->Page(), c.PageAfter);
         EXPECT_FALSE(wizard->RecorderIsRunning->isVisibleTo(wizard.get()));
     }
@@ -171,7 +171,7 @@ TEST_F(GuidedWizardStub, ARefusedRecordingKeepsTheWizardIdleOnItsPage)
     Next();
     allowed = false;
     asked.clear();
-    QTest::mouseClick(wizard->BtnRecord, Qt::LeftButton);
+    Click(*wizard->BtnRecord);
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0], std::pair(TArvWizardAction::Record, 1));
     EXPECT_EQ(wizard->Page(), 2);
