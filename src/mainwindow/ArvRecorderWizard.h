@@ -11,9 +11,7 @@
 #include <memory>
 
 class QCheckBox;
-class QComboBox;
 class QLabel;
-class QLineEdit;
 class QPushButton;
 class QTimer;
 class TArvPlayBackLoop;
