@@ -1,6 +1,7 @@
 #include "mainwindow/ArvStart.h"
 
 #include "controls/ArvCfgQtWindows.h"
+#include "effects/EffectRegistration.h"
 #include "foundation/ArvCfg.h"
 #include "foundation/ArvCfgKeys.h"
 #include "foundation/ArvCfgRecord.h"
@@ -79,6 +80,7 @@ int RunMainWindow(int& aArgc, char** aArgv)
         return 0;
     if (!OfferSettingsConversion())
         return 1;
+    RegisterEffects();
     TMainForm mainForm;
     return app.exec();
 }

@@ -2,6 +2,7 @@
 
 #include "controls/TxtRscAdapter.h"
 #include "filters/catalogue/ArvFilter.h"
+#include "filters/catalogue/EffectRegistry.h"
 #include "foundation/ArvCfg.h"
 #include "foundation/ArvCfgKeys.h"
 #include "foundation/ArvCfgRecord.h"
@@ -117,7 +118,8 @@ const char* TEffectsForm::TextKey(int aRow) { return Rows.at(size_t(aRow)).TextK
 QString TEffectsForm::Unavailable(int aRow)
 {
     const TFilterCatalogueEntry* entry = CatalogueEntry(EffectId(aRow));
-    if (entry && entry->Make)
+    const TEffectMakers* effect = RegisteredEffect(EffectId(aRow));
+    if ((entry && entry->Make) || (effect && effect->MakeLive))
         return {};
     const TTxtRscAdapter filterTexts(nullptr, "arvfilter.txr");
     return filterTexts.Text(entry ? entry->MissingKey : "FilterNeedsEffects");
@@ -127,15 +129,20 @@ QWidget* TEffectsForm::EffectWindow(int aRow) const { return dynamic_cast<QWidge
 
 std::unique_ptr<TLiveEffect> TEffectsForm::MakeEffect(int aRow)
 {
-    std::unique_ptr<TFilterForm> form = CreateFilterFormById(this, EffectId(aRow));
-    auto* live = dynamic_cast<TLiveEffect*>(form.get());
-    if (!live)
+    std::unique_ptr<TLiveEffect> live;
+    if (const TEffectMakers* effect = RegisteredEffect(EffectId(aRow)); effect && effect->MakeLive) {
+        live = effect->MakeLive(this);
+    } else if (std::unique_ptr<TFilterForm> form = CreateFilterFormById(this, EffectId(aRow));
+               dynamic_cast<TLiveEffect*>(form.get())) {
+        live.reset(dynamic_cast<TLiveEffect*>(form.release()));   // the rack owns it through its live face
+    }
+    auto* window = dynamic_cast<QWidget*>(live.get());
+    if (!window)
         return nullptr;
-    form->setWindowFlag(Qt::WindowStaysOnTopHint);
-    live->OnLiveHide = [window = form.get()] { window->hide(); };
+    window->setWindowFlag(Qt::WindowStaysOnTopHint);
+    live->OnLiveHide = [window] { window->hide(); };
     live->OnLiveClose = [this, aRow] { EffectClosed(aRow); };
-    form.release();   // the rack owns it through its live face
-    return std::unique_ptr<TLiveEffect>(live);
+    return live;
 }
 
 bool TEffectsForm::SetEffectState(int aIndex, int aMode, int aShow)

@@ -1,5 +1,7 @@
 #include "filters/catalogue/ArvFilter.h"
 
+#include "filters/catalogue/EffectRegistry.h"
+
 #include "controls/TxtRscAdapter.h"
 #include "filters/band/ArvFilterBand.h"
 #include "filters/click/ArvFilterClick.h"
@@ -25,7 +27,7 @@
 namespace {
 
 constexpr char TextsFile[] = "arvfilter.txr";
-// Filters of the effects, which this version does not have.
+// Filters of the effects, until the effects library registers them.
 constexpr char EffectMissing[] = "FilterNeedsEffects";
 
 template <class TForm>
@@ -61,7 +63,27 @@ std::string TextOf(const TTxtRscAbstract& aTexts, const std::string& aKey)
 
 }   // namespace
 
+namespace {
+
+std::unique_ptr<TFilterForm> MakeFilter(const TFilterCatalogueEntry& aEntry, QWidget* aOwner)
+{
+    if (aEntry.Make)
+        return aEntry.Make(aOwner);
+    const TEffectMakers* effect = RegisteredEffect(aEntry.Id);
+    return effect && effect->MakeFilter ? effect->MakeFilter(aOwner) : nullptr;
+}
+
+}   // namespace
+
 const TFilterCatalogueEntry& BuiltInFilter(int aIndex) { return Catalogue.at(size_t(aIndex)); }
+
+bool CanMakeFilter(const TFilterCatalogueEntry& aEntry)
+{
+    if (aEntry.Make)
+        return true;
+    const TEffectMakers* effect = RegisteredEffect(aEntry.Id);
+    return effect && effect->MakeFilter;
+}
 
 std::string FilterCategoryKey(int aNumber)
 {
@@ -232,7 +254,7 @@ std::unique_ptr<TFilterForm> CreateBuiltInFilter(QWidget* aOwner, const TTxtRscA
 {
     for (const TFilterCatalogueEntry& entry : Catalogue)
         if (const std::string name = TextOf(aTexts, entry.Id); !name.empty() && name == aDisplayName)
-            return entry.Make ? entry.Make(aOwner) : nullptr;
+            return MakeFilter(entry, aOwner);
     return nullptr;
 }
 
@@ -240,7 +262,7 @@ std::unique_ptr<TFilterForm> CreateFilterFormById(QWidget* aOwner, const std::st
 {
     for (const TFilterCatalogueEntry& entry : Catalogue)
         if (entry.Id == aId)
-            return entry.Make ? entry.Make(aOwner) : nullptr;
+            return MakeFilter(entry, aOwner);
     return nullptr;
 }
 

@@ -23,7 +23,7 @@ inline constexpr int BuiltInFilterCount = 22;
 struct TFilterCatalogueEntry {
     int Category;
     const char* Id;
-    // Makes the filter's window; none while the filter is not part of the program.
+    // Makes the filter's window; none for the effects, which register theirs (EffectRegistry.h).
     std::unique_ptr<TFilterForm> (*Make)(QWidget* aOwner);
     // Why the filter cannot be made: a key of "arvfilter.txr"; empty when it can.
     const char* MissingKey;
@@ -31,6 +31,8 @@ struct TFilterCatalogueEntry {
 
 // The built-in entry at Index (0 .. BuiltInFilterCount - 1).
 const TFilterCatalogueEntry& BuiltInFilter(int aIndex);
+// Whether the entry's filter window can be made: its own or one an effect registered.
+bool CanMakeFilter(const TFilterCatalogueEntry& aEntry);
 // The key of category 1..5; empty for other numbers.
 std::string FilterCategoryKey(int aNumber);
 

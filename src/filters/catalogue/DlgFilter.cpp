@@ -162,7 +162,7 @@ void TDlgFilter::FillFilterList(int aCategory)
         if (entry.Category != aCategory)
             continue;
         auto* item = new QListWidgetItem(texts->Text(entry.Id), lBoxFilter);   // the list owns it
-        if (!entry.Make) {
+        if (!CanMakeFilter(entry)) {
             // Listed so the user knows of it, but it cannot be chosen; the hint says why.
             item->setFlags(item->flags() & ~(Qt::ItemIsEnabled | Qt::ItemIsSelectable));
             if (*entry.MissingKey)

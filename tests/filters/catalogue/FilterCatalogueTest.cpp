@@ -1,5 +1,6 @@
 #include "filters/catalogue/ArvFilter.h"
 #include "filters/catalogue/DlgFilter.h"
+#include "filters/catalogue/EffectRegistry.h"
 
 #include "controls/VclxButton.h"
 #include "controls/VclxToolBarButton.h"
@@ -77,13 +78,31 @@ TEST(FilterCatalogue, MakesTheFiltersItHasAndNothingForOthers)
     const std::unique_ptr<TFilterForm> click = CreateFilterFormById(nullptr, "fiClickPop");
     EXPECT_NE(dynamic_cast<TClickFilter*>(click.get()), nullptr);
     EXPECT_NE(CreateFilterFormByName(nullptr, FilterNameFromId("fiFFTNoise")), nullptr);
-    EXPECT_EQ(CreateFilterFormById(nullptr, "fiEcho"), nullptr) << "an effect this version lacks";
+    EXPECT_EQ(CreateFilterFormById(nullptr, "fiEcho"), nullptr) << "an effect no one registered";
     EXPECT_EQ(CreateFilterFormById(nullptr, "fiNothing"), nullptr);
     EXPECT_EQ(CreateFilterFormByName(nullptr, "/usr/lib/anything.so"), nullptr) << "a name is never a path";
     for (int i = 0; i < BuiltInFilterCount; ++i) {
         const TFilterCatalogueEntry& entry = BuiltInFilter(i);
         EXPECT_TRUE(entry.Make || *entry.MissingKey) << entry.Id << ": a filter that is missing says why";
     }
+}
+
+// The effects library registers its filters at start; the catalogue makes them by id and name.
+TEST(FilterCatalogue, MakesTheFilterAnEffectRegistered)
+{
+    const auto echoEntry = [] {
+        for (int i = 0; i < BuiltInFilterCount; ++i)
+            if (std::string(BuiltInFilter(i).Id) == "fiEcho")
+                return BuiltInFilter(i);
+        return BuiltInFilter(0);
+    }();
+    EXPECT_FALSE(CanMakeFilter(echoEntry));
+    RegisterEffect("FIECHO", {[](QWidget* aOwner) { return std::make_unique<TGapFilterForm>(aOwner); }, {}});
+    ASSERT_NE(RegisteredEffect("fiEcho"), nullptr) << "ids are found whatever their case";
+    EXPECT_TRUE(CanMakeFilter(echoEntry));
+    EXPECT_NE(dynamic_cast<TGapFilterForm*>(CreateFilterFormById(nullptr, "fiEcho").get()), nullptr);
+    EXPECT_NE(dynamic_cast<TGapFilterForm*>(CreateFilterFormByName(nullptr, FilterNameFromId("fiEcho")).get()), nullptr);
+    EXPECT_EQ(RegisteredEffect("fiReverb"), nullptr);
 }
 
 TEST(FilterCatalogue, ThePageListsACategoryAndMakesTheChosenFilter)

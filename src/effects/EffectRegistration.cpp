@@ -1,0 +1,7 @@
+#include "effects/EffectRegistration.h"
+
+#include "filters/catalogue/EffectRegistry.h"
+
+void RegisterEffects()
+{
+}

@@ -1,0 +1,25 @@
+#pragma once
+// The effects of the effects library are made through this table, which that library fills at
+// start: the filter library lies below it and cannot name its classes. Each catalogue id (such
+// as "fiEqu") gets the maker of the filter window that runs the effect over a selection and the
+// maker of its live window, which the effects rack and the recorder's live slots run.
+#include "filters/base/ArvFilterForm.h"
+#include "filters/base/LiveEffect.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class QWidget;
+
+struct TEffectMakers {
+    // Either may be empty: the effect then has no such window.
+    std::function<std::unique_ptr<TFilterForm>(QWidget* aOwner)> MakeFilter;
+    // The live window is a QWidget as well; it reads its current settings as it is made.
+    std::function<std::unique_ptr<TLiveEffect>(QWidget* aOwner)> MakeLive;
+};
+
+// Registers (or replaces) the makers of Id.
+void RegisterEffect(const std::string& aId, TEffectMakers aMakers);
+// The makers registered for Id, whatever its letter case; none when nothing is registered.
+const TEffectMakers* RegisteredEffect(const std::string& aId);
