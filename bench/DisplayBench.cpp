@@ -60,11 +60,13 @@ double ProcessSeconds()
 template <class TPicture>
 void EachPicture(benchmark::State& aState, TPicture aPicture)
 {
+    // Made before the clock starts: the first window measured must not pay for the signal.
+    const std::vector<TStereoSample>& minute = Minute();
     double cpu = 0;
     for (auto _ : aState) {
         const double start = ProcessSeconds();
         for (int k = 0; k < Pictures; ++k)
-            aPicture(Minute().data() + size_t(k) * Step, int64_t(Minute().size()) - int64_t(k) * Step);
+            aPicture(minute.data() + size_t(k) * Step, int64_t(minute.size()) - int64_t(k) * Step);
         cpu += ProcessSeconds() - start;
     }
     const double perPicture = cpu / double(aState.iterations()) / Pictures;
