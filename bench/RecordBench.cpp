@@ -6,6 +6,10 @@
 // thread; the peer's process), and beside it the overruns and the frames lost (captured by the
 // input but not written). Each case takes its seconds of wall time: the server runs in real
 // time. Needs the test PulseAudio server (PULSE_SERVER, as scripts/bench sets it).
+// Beside them, the floor under the engine: this process doing nothing but run the engine's
+// 10 ms timer. On a virtual machine each wake-up of a thread costs about 0.2 ms of CPU, so the
+// timer alone costs several times what the peer, which seldom wakes, needs for the whole
+// recording.
 #include <benchmark/benchmark.h>
 
 #include "ProcessCpu.h"
@@ -132,6 +136,22 @@ void Ours(benchmark::State& aState, bool aIntoStore)
 void OursIntoWav(benchmark::State& aState) { Ours(aState, false); }
 void OursIntoStore(benchmark::State& aState) { Ours(aState, true); }
 
+void TimerAlone(benchmark::State& aState)
+{
+    for (auto _ : aState) {
+        QTimer timer;
+        timer.setInterval(TRecordEngine::TickMs);
+        int64_t ticks = 0;
+        QObject::connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
+        const double cpu0 = ProcessCpuSeconds();
+        timer.start();
+        RunEventsFor(Seconds * 1000);
+        const double cpu = ProcessCpuSeconds() - cpu0;
+        benchmark::DoNotOptimize(ticks);
+        aState.counters["cpu_s_per_min"] = cpu * 60.0 / Seconds;
+    }
+}
+
 // parecord on the same monitor; its frames lost are those it did not write of the seconds it
 // recorded.
 void ParecordIntoWav(benchmark::State& aState)
@@ -164,6 +184,7 @@ void ParecordIntoWav(benchmark::State& aState)
 BENCHMARK(OursIntoWav)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 BENCHMARK(OursIntoStore)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 BENCHMARK(ParecordIntoWav)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+BENCHMARK(TimerAlone)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
 }   // namespace
 
