@@ -125,22 +125,13 @@ void TLimiterFilterForm::showEvent(QShowEvent* aEvent)
         BtnMinimize->hide();
         return;
     }
-    ProgressBarPanel->hide();
-    InfoPaintBox->hide();
-    CfgPanel->show();
-    BtnMinimize->setVisible(bool(OnLiveHide));
-    adjustSize();
+    ShowLiveFace(*CfgPanel, *BtnMinimize);
 }
 
 void TLimiterFilterForm::BtnCfgOkClick()
 {
-    if (!LiveWindow())
-        return;
-    SaveProfile();
-    if (OnLiveHide)
-        OnLiveHide();
-    else
-        close();
+    if (LiveWindow())
+        KeepAndPutAside();
 }
 
 void TLimiterFilterForm::BtnCfgCancelClick()
@@ -152,6 +143,6 @@ void TLimiterFilterForm::BtnCfgCancelClick()
 void TLimiterFilterForm::closeEvent(QCloseEvent* aEvent)
 {
     TFilterForm::closeEvent(aEvent);
-    if (aEvent->isAccepted() && LiveWindow() && OnLiveClose)
-        OnLiveClose();
+    if (LiveWindow())
+        TellLiveClosed(*aEvent);
 }
