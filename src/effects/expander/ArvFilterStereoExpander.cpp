@@ -111,20 +111,12 @@ bool TStereoExpanderFilter::Execute()
     return ExecuteRun([this, &text](TFilterRun& aRun) { return engine.Run(aRun, text); });
 }
 
-void TStereoExpanderFilter::ShowRealTimeAt(int aLeft, int aTop)
-{
-    move(aLeft, aTop);
-    show();
-}
+void TStereoExpanderFilter::ShowRealTimeAt(int aLeft, int aTop) { ShowPlacedAt(aLeft, aTop); }
 
 void TStereoExpanderFilter::showEvent(QShowEvent* aEvent)
 {
     TFilterForm::showEvent(aEvent);
-    if (!LiveWindow()) {
-        BtnMinimize->hide();
-        return;
-    }
-    ShowLiveFace(*CfgPanel, *BtnMinimize);
+    ShowFace(LiveWindow(), *CfgPanel, *BtnMinimize);
 }
 
 void TStereoExpanderFilter::CfgBtnOkClick()

@@ -181,24 +181,14 @@ bool TVibratoTremoloFilterForm::Execute()
 
 void TVibratoTremoloFilterForm::ShowRealTimeAt(int aLeft, int aTop)
 {
-    SetFormPosition(TFormPosition::Designed);
     live = true;
-    move(aLeft, aTop);
-    show();
+    ShowPlacedAt(aLeft, aTop);
 }
 
 void TVibratoTremoloFilterForm::showEvent(QShowEvent* aEvent)
 {
     TFilterForm::showEvent(aEvent);
-    if (LiveWindow()) {
-        ProgressBarPanel->hide();
-        InfoPaintBox->hide();
-        CfgPanel->show();
-        BtnMinimize->setVisible(bool(OnLiveHide));
-        adjustSize();
-    } else {
-        BtnMinimize->hide();
-    }
+    ShowFace(LiveWindow(), *CfgPanel, *BtnMinimize);
     Setup();
 }
 

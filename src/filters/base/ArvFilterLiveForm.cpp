@@ -2,8 +2,19 @@
 
 #include <QCloseEvent>
 
-void TFilterLiveForm::ShowLiveFace(QWidget& aCfgPanel, QWidget& aBtnMinimize)
+void TFilterLiveForm::ShowPlacedAt(int aLeft, int aTop)
 {
+    SetFormPosition(TFormPosition::Designed);
+    move(aLeft, aTop);
+    show();
+}
+
+void TFilterLiveForm::ShowFace(bool aLive, QWidget& aCfgPanel, QWidget& aBtnMinimize)
+{
+    if (!aLive) {
+        aBtnMinimize.hide();
+        return;
+    }
     ProgressBarPanel->hide();
     InfoPaintBox->hide();
     aCfgPanel.show();

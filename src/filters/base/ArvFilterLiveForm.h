@@ -22,9 +22,11 @@ public:
     }
 
 protected:
-    // The live look: the settings panel alone, with the minimise button while the owner listens
-    // for it.
-    void ShowLiveFace(QWidget& aCfgPanel, QWidget& aBtnMinimize);
+    // Shows the window where its owner placed it.
+    void ShowPlacedAt(int aLeft, int aTop);
+    // The look of the shown window. Live: the settings panel alone, with the minimise button
+    // while the owner listens for it; otherwise the minimise button is hidden.
+    void ShowFace(bool aLive, QWidget& aCfgPanel, QWidget& aBtnMinimize);
     // OK of the live window: keeps the settings and asks the owner to put the window aside, or
     // closes it when no owner asks.
     void KeepAndPutAside();

@@ -112,20 +112,14 @@ void TLimiterFilterForm::ProcessMonoBlock(std::span<float> aSamples) { engine.Pr
 
 void TLimiterFilterForm::ShowRealTimeAt(int aLeft, int aTop)
 {
-    SetFormPosition(TFormPosition::Designed);
     live = true;
-    move(aLeft, aTop);
-    show();
+    ShowPlacedAt(aLeft, aTop);
 }
 
 void TLimiterFilterForm::showEvent(QShowEvent* aEvent)
 {
     TFilterForm::showEvent(aEvent);
-    if (!LiveWindow()) {
-        BtnMinimize->hide();
-        return;
-    }
-    ShowLiveFace(*CfgPanel, *BtnMinimize);
+    ShowFace(LiveWindow(), *CfgPanel, *BtnMinimize);
 }
 
 void TLimiterFilterForm::BtnCfgOkClick()
