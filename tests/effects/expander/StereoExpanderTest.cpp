@@ -1,6 +1,7 @@
 #include "effects/expander/ArvFilterStereoExpander.h"
 
 #include "controls/TxtRscAdapter.h"
+#include "controls/VclxButton.h"
 #include "effects/rack/ArvMainEffects.h"
 #include "filters/catalogue/EffectRegistry.h"
 #include "filters/fftnoise/FFTNoiseTestDocument.h"
@@ -242,6 +243,15 @@ TEST_F(ExpanderForm, RackRowFourWidensStereoAndSkipsMono)
     rack.ProcessBlock(block);
     EXPECT_FLOAT_EQ(block[0].Left, 0.25f);
     EXPECT_FLOAT_EQ(block[0].Right, -0.25f);
+
+    // Opened beside the rack, the window is its settings panel.
+    ASSERT_TRUE(window.SetEffectState(4, 1, 1));
+    auto* shown = dynamic_cast<TStereoExpanderRealTime*>(window.EffectWindow(4));
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(shown->isVisible());
+    EXPECT_TRUE(shown->CfgPanel->isVisible());
+    EXPECT_FALSE(shown->ProgressBarPanel->isVisible());
+    EXPECT_TRUE(shown->BtnMinimize->isVisible());
 
     rack.SetStereo(false);
     std::vector<float> mono = {0.5f, -0.3f};

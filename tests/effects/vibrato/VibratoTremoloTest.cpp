@@ -1,6 +1,7 @@
 #include "effects/vibrato/ArvFilterVibratoTremolo.h"
 
 #include "controls/TxtRscAdapter.h"
+#include "controls/VclxButton.h"
 #include "controls/VclxSpinEdit.h"
 #include "controls/VclxSpinEditDouble.h"
 #include "effects/rack/ArvMainEffects.h"
@@ -346,6 +347,29 @@ TEST_F(VibratoForm, PresetsAreListedAndLoad)
     EXPECT_FALSE(form.cbVibrato->isChecked());
     EXPECT_EQ(form.Engine().TremoloFactor(), 0.8);
     EXPECT_EQ(form.Engine().GetSampleDelay(), 0);
+}
+
+// Shown live, the window is its settings panel: OK keeps the settings and asks to be put aside,
+// Cancel closes it and tells the owner.
+TEST_F(VibratoForm, LiveWindowKeepsHidesAndCloses)
+{
+    TVibratoTremoloFilterForm form;
+    int hidden = 0, closed = 0;
+    form.OnLiveHide = [&] { ++hidden; };
+    form.OnLiveClose = [&] { ++closed; };
+    form.ShowRealTimeAt(30, 40);
+    EXPECT_TRUE(form.Live());
+    EXPECT_TRUE(form.CfgPanel->isVisible());
+    EXPECT_FALSE(form.ProgressBarPanel->isVisible());
+    EXPECT_TRUE(form.BtnMinimize->isVisible());
+    form.sedVibratoFrequency->SetValue(5.0);
+    EXPECT_EQ(form.Engine().GetSampleDelay(), 19) << "a new period sizes the line at once";
+    form.BtnCfgOk->click();
+    EXPECT_EQ(hidden, 1);
+    EXPECT_EQ(TIniFile(ConfigFileName()).ReadInteger("VibratoTremoloFilter", "VibratoPeriod", -1), 200);
+    form.BtnCfgCancel->click();
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(closed, 1);
 }
 
 // Row 5 of the rack places the window itself, hidden, and processes with its delay counted.
