@@ -1,7 +1,16 @@
 #include "effects/EffectRegistration.h"
 
+#include "effects/expander/ArvFilterStereoExpander.h"
+#include "effects/vibrato/ArvFilterVibratoTremolo.h"
 #include "filters/catalogue/EffectRegistry.h"
 
 void RegisterEffects()
 {
+    RegisterEffect("fiStereoExpander",
+                   {[](QWidget* aOwner) { return std::make_unique<TStereoExpanderFilter>(aOwner); },
+                    [](QWidget* aOwner) { return std::make_unique<TStereoExpanderRealTime>(aOwner); }});
+
+    RegisterEffect("fiVibratoTremolo",
+                   {[](QWidget* aOwner) { return std::make_unique<TVibratoTremoloFilterForm>(aOwner); },
+                    [](QWidget* aOwner) { return std::make_unique<TVibratoTremoloFilterForm>(aOwner); }});
 }

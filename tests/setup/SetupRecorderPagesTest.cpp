@@ -243,8 +243,8 @@ TEST_F(RecorderPages, FilterSlotsOfferTheLivePluginsAndTheEightBuiltInFilters)
     const std::vector<std::pair<const char*, bool>> builtIn = {{"fiEqu", false},
                                                                {"fiReverb", false},
                                                                {"fiEcho", false},
-                                                               {"fiStereoExpander", false},
-                                                               {"fiVibratoTremolo", false},
+                                                               {"fiStereoExpander", true},
+                                                               {"fiVibratoTremolo", true},
                                                                {"fiDynamic", false},
                                                                {"fiLimiter", true},
                                                                {"fiFFTDNR", true}};

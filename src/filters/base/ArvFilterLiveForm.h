@@ -4,6 +4,8 @@
 #include "filters/base/ArvFilterForm.h"
 #include "filters/base/LiveEffect.h"
 
+class QCloseEvent;
+
 class TFilterLiveForm : public TFilterForm, public TLiveEffect {
 public:
     explicit TFilterLiveForm(QWidget* aOwner) : TFilterForm(aOwner) {}
@@ -18,4 +20,16 @@ public:
             SetProfileName(aName);
         TFilterForm::LoadProfile();
     }
+
+protected:
+    // Shows the window where its owner placed it.
+    void ShowPlacedAt(int aLeft, int aTop);
+    // The look of the shown window. Live: the settings panel alone, with the minimise button
+    // while the owner listens for it; otherwise the minimise button is hidden.
+    void ShowFace(bool aLive, QWidget& aCfgPanel, QWidget& aBtnMinimize);
+    // OK of the live window: keeps the settings and asks the owner to put the window aside, or
+    // closes it when no owner asks.
+    void KeepAndPutAside();
+    // The owner hears of a close that went through.
+    void TellLiveClosed(const QCloseEvent& aEvent);
 };

@@ -112,35 +112,20 @@ void TLimiterFilterForm::ProcessMonoBlock(std::span<float> aSamples) { engine.Pr
 
 void TLimiterFilterForm::ShowRealTimeAt(int aLeft, int aTop)
 {
-    SetFormPosition(TFormPosition::Designed);
     live = true;
-    move(aLeft, aTop);
-    show();
+    ShowPlacedAt(aLeft, aTop);
 }
 
 void TLimiterFilterForm::showEvent(QShowEvent* aEvent)
 {
     TFilterForm::showEvent(aEvent);
-    if (!LiveWindow()) {
-        BtnMinimize->hide();
-        return;
-    }
-    ProgressBarPanel->hide();
-    InfoPaintBox->hide();
-    CfgPanel->show();
-    BtnMinimize->setVisible(bool(OnLiveHide));
-    adjustSize();
+    ShowFace(LiveWindow(), *CfgPanel, *BtnMinimize);
 }
 
 void TLimiterFilterForm::BtnCfgOkClick()
 {
-    if (!LiveWindow())
-        return;
-    SaveProfile();
-    if (OnLiveHide)
-        OnLiveHide();
-    else
-        close();
+    if (LiveWindow())
+        KeepAndPutAside();
 }
 
 void TLimiterFilterForm::BtnCfgCancelClick()
@@ -152,6 +137,6 @@ void TLimiterFilterForm::BtnCfgCancelClick()
 void TLimiterFilterForm::closeEvent(QCloseEvent* aEvent)
 {
     TFilterForm::closeEvent(aEvent);
-    if (aEvent->isAccepted() && LiveWindow() && OnLiveClose)
-        OnLiveClose();
+    if (LiveWindow())
+        TellLiveClosed(*aEvent);
 }

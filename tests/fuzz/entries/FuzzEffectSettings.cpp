@@ -3,6 +3,8 @@
 #include "effects/dynamics/DynamicCompressor.h"
 #include "effects/equalizer/EqualizerEngine.h"
 #include "effects/equalizer10/Equalizer10Engine.h"
+#include "effects/expander/StereoExpander.h"
+#include "effects/vibrato/VibratoTremolo.h"
 #include "foundation/CacheIniFile.h"
 
 #include <cmath>
@@ -72,6 +74,44 @@ TFuzzResult FuzzEffectSettings(std::span<const uint8_t> aData)
                     if (!std::isfinite(g))
                         return FuzzBroken("[" + section + "] gives a curve value that is no number");
                 engine.ProcessBlock(frames);
+                engine.ProcessBlock(frames);
+            }
+            if (!AllFinite(frames))
+                return FuzzBroken("[" + section + "] at " + std::to_string(rate) +
+                                  " Hz gives a sample that is no number");
+            ++runs;
+        }
+    }
+
+    // The stereo expander and vibrato/tremolo, with their profiles: the values are held to the
+    // controls' ranges, at the lowest rates too.
+    std::vector<std::string> widthSections{"StereoExpanderFilter", "VibratoTremoloFilter"};
+    for (const std::string& section : ini.ReadSections())
+        if (section.starts_with("StereoExpanderFilter.") || section.starts_with("VibratoTremoloFilter."))
+            widthSections.push_back(section);
+    for (const std::string& section : widthSections) {
+        for (const int rate : {44100, 1, 0}) {
+            std::vector<TStereoSample> frames = Noise();
+            if (section.starts_with("StereoExpander")) {
+                const int value = ReadStereoExpanderValue(ini, section);
+                if (value < 0 || value > StereoExpanderMaximum)
+                    return FuzzBroken("[" + section + "] gives the expander " + std::to_string(value));
+                TStereoExpander engine;
+                engine.SetPosition(value);
+                engine.ProcessBlock(frames);
+            } else {
+                const TVibratoTremoloSettings s = ReadVibratoTremoloSettings(ini, section);
+                if (s.VibratoDepth < 0 || s.VibratoDepth > VibratoDepthMaximum || s.TremoloDepth < 0 ||
+                    s.TremoloDepth > 100 || s.VibratoPeriod < VibratoTremoloShortestPeriod ||
+                    s.TremoloPeriod < VibratoTremoloShortestPeriod || s.VibratoPeriod > VibratoTremoloLongestPeriod ||
+                    s.TremoloPeriod > VibratoTremoloLongestPeriod)
+                    return FuzzBroken("[" + section + "] gives vibrato or tremolo values outside the controls' ranges");
+                TVibratoTremolo engine;
+                engine.SetSettings(s);
+                engine.SetSampleRate(rate);
+                engine.Setup();
+                engine.ProcessBlock(frames);
+                engine.ResetRealTime();
                 engine.ProcessBlock(frames);
             }
             if (!AllFinite(frames))

@@ -1,0 +1,147 @@
+#include "effects/expander/ArvFilterStereoExpander.h"
+
+#include "controls/TxtRscAdapter.h"
+#include "controls/VclxButton.h"
+#include "filters/base/ArvFilterFormPanels.h"
+
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QSlider>
+#include <QVBoxLayout>
+
+TStereoExpanderFilter::TStereoExpanderFilter(QWidget* aOwner) : TFilterLiveForm(aOwner)
+{
+    setObjectName(QStringLiteral("StereoExpanderFilter"));
+    setWindowTitle(QStringLiteral("#StereoExpanderCaption"));
+    CfgPanel = NamedComponent(new QWidget, "CfgPanel");
+    auto* column = new QVBoxLayout(CfgPanel);
+    column->setContentsMargins(4, 4, 4, 4);
+
+    auto* sliderPanel = NamedComponent(new QGroupBox(QStringLiteral("#StereoExpansion"), CfgPanel), "SliderPanel");
+    auto* grid = new QGridLayout(sliderPanel);
+    TrackBar = NamedComponent(new QSlider(Qt::Horizontal, sliderPanel), "TrackBar");
+    TrackBar->setRange(0, StereoExpanderMaximum);
+    TrackBar->setValue(StereoExpanderDefault);
+    TrackBar->setSingleStep(1);
+    TrackBar->setPageStep(5);
+    TrackBar->setTickInterval(5);
+    TrackBar->setTickPosition(QSlider::TicksBelow);
+    TrackBar->setMinimumWidth(240);
+    grid->addWidget(TrackBar, 0, 0, 1, 3);
+    grid->addWidget(new QLabel(QStringLiteral("#Mono"), sliderPanel), 1, 0, Qt::AlignLeft);
+    grid->addWidget(new QLabel(QStringLiteral("#Stereo"), sliderPanel), 1, 1, Qt::AlignHCenter);
+    grid->addWidget(new QLabel(QStringLiteral("#Wide"), sliderPanel), 1, 2, Qt::AlignRight);
+    column->addWidget(sliderPanel);
+
+    column->addWidget(MakeUserProfilePanel(CfgPanel, "UserProfilePanel").Panel);
+    const TCfgButtonRow buttons = MakeCfgButtonRow(CfgPanel, "BtnCfgDefault");
+    BtnCfgDefault = buttons.Default;
+    CfgBtnOk = buttons.Ok;
+    CfgBtnCancel = buttons.Cancel;
+    BtnMinimize = MakeFilterButton(CfgPanel, "BtnMinimize", "#Minimize");
+    buttons.Row->insertWidget(1, BtnMinimize);
+    BtnMinimize->hide();
+    column->addLayout(buttons.Row);
+    CfgPanel->hide();
+    AddToInfoPanel(CfgPanel);
+
+    connect(TrackBar, &QSlider::valueChanged, this, &TStereoExpanderFilter::TrackBarChange);
+    connect(CfgBtnOk, &QPushButton::clicked, this, &TStereoExpanderFilter::CfgBtnOkClick);
+    connect(CfgBtnCancel, &QPushButton::clicked, this, &TStereoExpanderFilter::CfgBtnCancelClick);
+    connect(BtnMinimize, &QPushButton::clicked, this, [this] {
+        if (live && OnLiveHide)
+            OnLiveHide();
+    });
+
+    auto* texts = new TTxtRscAdapter(this, "arvfilterstereoexpander.txr");
+    processingText = texts->Text("Processing");
+    notStereoText = texts->Text("ErrMsgNotStereo");
+    notStereoCaption = texts->Text("ErrCaptionNotStereo");
+    LoadProfile();
+}
+
+void TStereoExpanderFilter::LoadSettings(const TCustomIniReader& aIni, const std::string& aSection)
+{
+    TrackBar->setValue(ReadStereoExpanderValue(aIni, aSection));
+    // An unchanged position sends no signal, yet the engine must follow what was read.
+    engine.SetPosition(TrackBar->value(), TrackBar->maximum());
+}
+
+void TStereoExpanderFilter::SaveSettings(TCustomIniFile& aIni, const std::string& aSection)
+{
+    WriteStereoExpanderValue(aIni, aSection, TrackBar->value());
+}
+
+void TStereoExpanderFilter::TrackBarChange()
+{
+    SettingsChanged();
+    engine.SetPosition(TrackBar->value(), TrackBar->maximum());
+    if (live && !IsLoadingSettings())
+        SaveProfile();
+}
+
+bool TStereoExpanderFilter::Configure()
+{
+    configMode = true;
+    SetFormPosition(TFormPosition::ScreenCenter);
+    const bool ok = ConfigureWith(CfgPanel);
+    SetFormPosition(live ? TFormPosition::Designed : TFormPosition::ProgressArea);
+    configMode = false;
+    return ok;
+}
+
+bool TStereoExpanderFilter::Execute()
+{
+    SetModified(false);
+    if (!Stereo()) {
+        if (!Job.Unattended)
+            QMessageBox::information(this, notStereoCaption, notStereoText);
+        return RunRefused(TTaskResult::Failed("the stereo expander needs a stereo document"));
+    }
+    if (!IsChannelEnabled(0) || !IsChannelEnabled(1)) {
+        if (!Job.Unattended)
+            ShowChannelSelectionError();
+        return RunRefused(TTaskResult::Failed("the stereo expander works on both channels"));
+    }
+    const std::string text = processingText.toStdString();
+    return ExecuteRun([this, &text](TFilterRun& aRun) { return engine.Run(aRun, text); });
+}
+
+void TStereoExpanderFilter::ShowRealTimeAt(int aLeft, int aTop) { ShowPlacedAt(aLeft, aTop); }
+
+void TStereoExpanderFilter::showEvent(QShowEvent* aEvent)
+{
+    TFilterForm::showEvent(aEvent);
+    ShowFace(LiveWindow(), *CfgPanel, *BtnMinimize);
+}
+
+void TStereoExpanderFilter::CfgBtnOkClick()
+{
+    // The modal settings close through the button's own result.
+    if (!configMode)
+        KeepAndPutAside();
+}
+
+void TStereoExpanderFilter::CfgBtnCancelClick()
+{
+    if (!configMode)
+        close();
+}
+
+void TStereoExpanderFilter::closeEvent(QCloseEvent* aEvent)
+{
+    TFilterForm::closeEvent(aEvent);
+    if (LiveWindow())
+        TellLiveClosed(*aEvent);
+}
+
+TStereoExpanderRealTime::TStereoExpanderRealTime(QWidget* aOwner) : TStereoExpanderFilter(aOwner)
+{
+    setObjectName(QStringLiteral("StereoExpanderRealTime"));
+    SetFormPosition(TFormPosition::Designed);
+    live = true;
+}

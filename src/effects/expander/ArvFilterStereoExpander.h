@@ -1,0 +1,65 @@
+#pragma once
+// The stereo expander's windows: the filter that runs over a range of a stereo document, and its
+// live variant beside playback and recording, which saves every slider move at once.
+// TStereoExpander does the work.
+#include "effects/expander/StereoExpander.h"
+#include "filters/base/ArvFilterLiveForm.h"
+
+#include <QString>
+
+class QSlider;
+
+class TStereoExpanderFilter : public TFilterLiveForm {
+    Q_OBJECT
+public:
+    explicit TStereoExpanderFilter(QWidget* aOwner = nullptr);
+
+    void LoadSettings(const TCustomIniReader& aIni, const std::string& aSection) override;
+    void SaveSettings(TCustomIniFile& aIni, const std::string& aSection) override;
+    std::string GetSectionName() const override { return "StereoExpanderFilter"; }
+    bool Configure() override;
+    // A mono document or a single channel is refused with a box.
+    bool Execute() override;
+
+    // Live use: nothing is held back. A mono block has no image to widen and passes as it is.
+    void ResetRealTime() override {}
+    int32_t GetSampleDelay() const override { return 0; }
+    void ProcessBlock(std::span<TStereoSample> aFrames) override { engine.ProcessBlock(aFrames); }
+    void ProcessMonoBlock(std::span<float>) override {}
+    void ShowRealTimeAt(int aLeft, int aTop) override;
+
+    const TStereoExpander& Engine() const { return engine; }
+    bool Live() const { return live; }
+
+    // Components, named as in the layout.
+    QWidget* CfgPanel;
+    QSlider* TrackBar;
+    TVclxButton* CfgBtnOk;
+    TVclxButton* CfgBtnCancel;
+    TVclxButton* BtnCfgDefault;
+    TVclxButton* BtnMinimize;
+
+protected:
+    void showEvent(QShowEvent* aEvent) override;
+    void closeEvent(QCloseEvent* aEvent) override;
+    bool LiveWindow() const { return live && !configMode; }
+
+    bool live = false;
+
+private:
+    void TrackBarChange();
+    void CfgBtnOkClick();
+    void CfgBtnCancelClick();
+
+    TStereoExpander engine;
+    bool configMode = false;
+    QString processingText;
+    QString notStereoText, notStereoCaption;
+};
+
+// The live window of the effects rack and the recorder's slots: the settings panel alone.
+class TStereoExpanderRealTime final : public TStereoExpanderFilter {
+    Q_OBJECT
+public:
+    explicit TStereoExpanderRealTime(QWidget* aOwner = nullptr);
+};

@@ -1,0 +1,50 @@
+#include "effects/expander/StereoExpander.h"
+
+#include "platform/IniFile.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr char ValueKey[] = "Value";
+constexpr int64_t ProgressInterval = 4096;
+
+}   // namespace
+
+int ReadStereoExpanderValue(const TCustomIniReader& aIni, const std::string& aSection)
+{
+    return std::clamp(aIni.ReadInteger(aSection, ValueKey, StereoExpanderDefault), 0, StereoExpanderMaximum);
+}
+
+void WriteStereoExpanderValue(TCustomIniFile& aIni, const std::string& aSection, int aValue)
+{
+    aIni.WriteInteger(aSection, ValueKey, aValue);
+}
+
+void TStereoExpander::SetPosition(int aPosition, int aMaximum)
+{
+    const int maximum = std::max(aMaximum, 1);
+    expansion = float(std::clamp(aPosition, 0, maximum)) / float(maximum);
+    // Below the middle the image narrows towards the sum, which would be twice as loud.
+    gain = expansion >= 0.5f ? 1.0f : expansion + 0.5f;
+}
+
+TStereoSample TStereoExpander::ExpandFrame(TStereoSample aFrame) const noexcept
+{
+    const float mid = aFrame.Left + aFrame.Right;
+    const float side = aFrame.Left - aFrame.Right;
+    const float x = expansion;
+    return {((1 - x) * mid + x * side) * gain, ((1 - x) * mid - x * side) * gain};
+}
+
+void TStereoExpander::ProcessBlock(std::span<TStereoSample> aFrames) const noexcept
+{
+    for (TStereoSample& f : aFrames)
+        f = ExpandFrame(f);
+}
+
+TTaskResult TStereoExpander::Run(TFilterRun& aRun, std::string_view aProcessingText) const
+{
+    aRun.ProcessFrames(aProcessingText, ProgressInterval, [this](TStereoSample& aFrame) { aFrame = ExpandFrame(aFrame); });
+    return aRun.Result();
+}

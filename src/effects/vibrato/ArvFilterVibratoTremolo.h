@@ -1,0 +1,69 @@
+#pragma once
+// The vibrato and tremolo window: the filter over a range, and the live effect of the rack and
+// the recorder's slots, which it places and shows itself. TVibratoTremolo does the work; it is
+// set up for the rate and settings whenever they change and before every run, shown or not.
+#include "effects/vibrato/VibratoTremolo.h"
+#include "filters/base/ArvFilterLiveForm.h"
+
+#include <QString>
+
+class QCheckBox;
+class TVclxSpinEdit;
+class TVclxSpinEditDouble;
+
+class TVibratoTremoloFilterForm final : public TFilterLiveForm {
+    Q_OBJECT
+public:
+    explicit TVibratoTremoloFilterForm(QWidget* aOwner = nullptr);
+
+    void LoadSettings(const TCustomIniReader& aIni, const std::string& aSection) override;
+    void SaveSettings(TCustomIniFile& aIni, const std::string& aSection) override;
+    std::string GetSectionName() const override { return "VibratoTremoloFilter"; }
+    void SetSampleRate(int32_t aValue) override;
+    void SetStereo(bool aValue) override;
+    int32_t GetSampleDelay() const override { return engine.GetSampleDelay(); }
+    bool Configure() override;
+    bool Execute() override;
+
+    void ResetRealTime() override;
+    void ProcessBlock(std::span<TStereoSample> aFrames) override { engine.ProcessBlock(aFrames); }
+    void ProcessMonoBlock(std::span<float> aSamples) override { engine.ProcessMonoBlock(aSamples); }
+    void ShowRealTimeAt(int aLeft, int aTop) override;
+
+    const TVibratoTremolo& Engine() const { return engine; }
+    // What the edits say, as the settings file keeps it.
+    TVibratoTremoloSettings SettingsFromControls() const;
+    bool Live() const { return live; }
+
+    // Components, named as in the layout.
+    QWidget* CfgPanel;
+    QCheckBox* cbVibrato;
+    TVclxSpinEditDouble* sedVibratoDepth;
+    TVclxSpinEditDouble* sedVibratoFrequency;
+    QCheckBox* cbTremolo;
+    TVclxSpinEdit* sedTremoloDepth;
+    TVclxSpinEditDouble* sedTremoloFrequency;
+    TVclxButton* BtnCfgOk;
+    TVclxButton* BtnCfgCancel;
+    TVclxButton* BtnCfgDefault;
+    TVclxButton* BtnMinimize;
+
+protected:
+    void showEvent(QShowEvent* aEvent) override;
+    void closeEvent(QCloseEvent* aEvent) override;
+
+private:
+    // Every control's change: the value into the working settings, then Setup.
+    void ControlChanged();
+    void UpdateEnabled();
+    void Setup();
+    void BtnCfgOkClick();
+    void BtnCfgCancelClick();
+    bool LiveWindow() const { return live && !configMode; }
+
+    TVibratoTremolo engine;
+    TVibratoTremoloSettings working;
+    bool live = false;
+    bool configMode = false;
+    QString processingText;
+};
