@@ -2,6 +2,7 @@
 
 #include "controls/TxtRscAdapter.h"
 #include "effects/dynamics/ArvDynamicProcessor.h"
+#include "effects/dynamics/ArvFilterDynamicRun.h"
 #include "filters/base/ArvFilterCfgManagerProfiles.h"
 #include "foundation/ArvCfg.h"
 
@@ -9,11 +10,8 @@
 #include <QScreen>
 
 #include <algorithm>
-#include <vector>
 
 namespace {
-
-constexpr int64_t BlockFrames = 1024;
 
 // The settings of the dynamics window's profile Name (empty: those in use), read as the window
 // reads them.
@@ -70,19 +68,6 @@ bool TArvDynamicFilterForm::Execute()
     engine.SetSettings(ReadDynamicProfile(effectProfile));
     engine.SetChannels(FirstChannel(), LastChannel());
     engine.ResetRealTime();
-    return ExecuteRun([&](TFilterRun& aRun) {
-        // The look-ahead reads past the range; what lies beyond the document is silence.
-        const int64_t documentEnd = std::max(Job.DocumentLength, aRun.Range().End + 1);
-        std::vector<TStereoSample> block(BlockFrames);
-        aRun.ProcessDelayedBlocks(
-            processingText, engine.GetSampleDelay(), BlockFrames,
-            [&](int64_t aFirst, int64_t aCount) {
-                for (int64_t j = 0; j < aCount; ++j)
-                    block[size_t(j)] = aFirst + j < documentEnd ? aRun.ReadFrame(aFirst + j) : TStereoSample{};
-                engine.ProcessBlock(std::span(block).first(size_t(aCount)));
-                return true;
-            },
-            [&block](int64_t aIndex) { return block[size_t(aIndex)]; });
-        return aRun.Result();
-    });
+    return ExecuteRun(
+        [&](TFilterRun& aRun) { return RunDynamicFilter(aRun, engine, Job.DocumentLength, processingText); });
 }
