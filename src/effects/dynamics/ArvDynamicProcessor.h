@@ -43,7 +43,6 @@ public:
     // The level the meter bar shows, in dB below full scale.
     int MeterLevel() const noexcept { return meterLevel; }
     void SetClock(TClock aValue) { clock = std::move(aValue); }
-    TFilterCfgManager& CfgManager() const { return *cfgManager; }
 
     // Components, named as in the layout.
     QWidget* PaintBox;

@@ -3,7 +3,6 @@
 #include "controls/VclxButton.h"
 #include "controls/VclxSpinEdit.h"
 #include "effects/dynamics/DynamicCurvePlot.h"
-#include "filters/base/ArvFilterCfgManager.h"
 #include "filters/catalogue/EffectRegistry.h"
 #include "foundation/ArvCfg.h"
 #include "platform/IniFile.h"
