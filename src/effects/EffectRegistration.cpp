@@ -1,5 +1,7 @@
 #include "effects/EffectRegistration.h"
 
+#include "effects/dynamics/ArvDynamicProcessor.h"
+#include "effects/dynamics/ArvFilterDynamic.h"
 #include "effects/expander/ArvFilterStereoExpander.h"
 #include "effects/vibrato/ArvFilterVibratoTremolo.h"
 #include "filters/catalogue/EffectRegistry.h"
@@ -13,4 +15,7 @@ void RegisterEffects()
     RegisterEffect("fiVibratoTremolo",
                    {[](QWidget* aOwner) { return std::make_unique<TVibratoTremoloFilterForm>(aOwner); },
                     [](QWidget* aOwner) { return std::make_unique<TVibratoTremoloFilterForm>(aOwner); }});
+
+    RegisterEffect("fiDynamic", {[](QWidget* aOwner) { return std::make_unique<TArvDynamicFilterForm>(aOwner); },
+                                 [](QWidget* aOwner) { return std::make_unique<TDynamicProcessorForm>(aOwner); }});
 }

@@ -1,15 +1,20 @@
 // The effects rack from the main window: the Effects button opens it, a double click switches
 // the limiter on, and what plays is what the limiter makes of the document; closing the rack
 // while playing goes on without it; the rack that was open at the end is open at the next start.
+// A double click on the dynamics row opens its window beside the rack, and a quiet tone plays at
+// the level of its curve.
 #include "mainwindow/MainForm.h"
 
 #include "mainwindow/EditorJourney.h"
 #include "mainwindow/MainFormFixture.h"
 
 #include "controls/VclxToolBarButton.h"
+#include "effects/dynamics/ArvDynamicProcessor.h"
 #include "effects/rack/ArvMainEffects.h"
 #include "filters/limiter/ArvFilterLimiterEngine.h"
 #include "support/AlsaTestConfig.h"
+#include "foundation/ArvCfg.h"
+#include "foundation/CacheIniFile.h"
 #include "support/Tools.h"
 
 #include <QListWidget>
@@ -17,29 +22,32 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <memory>
 
 namespace {
 
+constexpr int RackDynamicsRow = 6;
 constexpr int RackLimiterRow = 8;
 
 class EffectsRackJourney : public MainFormFixture {
 protected:
-    // A tone loud enough for the limiter's default limit, in a started window.
-    std::unique_ptr<TMainForm> StartWithLoudTone(TAlsaTestConfig& aAlsa, const std::string& aConfig, double aSeconds)
+    // A tone loud enough for the limiter's default limit (or of Gain dB), in a started window.
+    std::unique_ptr<TMainForm> StartWithLoudTone(TAlsaTestConfig& aAlsa, const std::string& aConfig, double aSeconds,
+                                                 double aGainDb = -1)
     {
         aAlsa.Use(aConfig);
         cfg.PlaybackDevice = -1;
         Save();
-        EXPECT_EQ(SoxTone(tone, 44100, 2, aSeconds, -1).ExitCode, 0);
+        EXPECT_EQ(SoxTone(tone, 44100, 2, aSeconds, aGainDb).ExitCode, 0);
         auto form = std::make_unique<TMainForm>();
         Start(*form);
         EXPECT_TRUE(form->Documents().LoadDocument(tone, true));
         return form;
     }
-    // Opens the rack with its button and switches the limiter on with a double click on its row.
-    static TEffectsForm* OpenRackWithLimiter(TMainForm& aForm)
+    // Opens the rack with its button and switches an effect on with a double click on its row.
+    static TEffectsForm* OpenRackWith(TMainForm& aForm, int aRow = RackLimiterRow)
     {
         Click(*aForm.findChild<TVclxToolBarButton*>("BtnEffects"));
         TEffectsForm* rack = aForm.EffectsRack();
@@ -48,9 +56,9 @@ protected:
             return nullptr;
         EXPECT_TRUE(rack->isVisible());
         QListWidget* rows = rack->CheckListBox;
-        const QPoint centre = rows->visualItemRect(rows->item(RackLimiterRow)).center();
+        const QPoint centre = rows->visualItemRect(rows->item(aRow)).center();
         QTest::mouseDClick(aForm.windowHandle(), Qt::LeftButton, {}, InWindow(*rows->viewport(), centre));
-        EXPECT_NE(rack->Rack().Effect(RackLimiterRow), nullptr);
+        EXPECT_NE(rack->Rack().Effect(aRow), nullptr);
         return rack;
     }
     const std::string tone = dir.File("loud.wav");
@@ -64,7 +72,7 @@ TEST_F(EffectsRackJourney, PlaybackRunsThroughTheLimiterAndTheRackReopensAtTheNe
     {
         const std::unique_ptr<TMainForm> started = StartWithLoudTone(alsa, TAlsaTestConfig::DefaultIntoFile(played), 1.0);
         TMainForm& form = *started;
-        ASSERT_NE(OpenRackWithLimiter(form), nullptr);
+        ASSERT_NE(OpenRackWith(form), nullptr);
         const std::vector<int16_t> source = SoxSamples16(tone, false);
         Click(*form.findChild<TVclxToolBarButton*>("BtnPlay"));
         const std::vector<int16_t> heard = PlayedSamples(form, played, source.size());
@@ -98,7 +106,7 @@ TEST_F(EffectsRackJourney, ClosingTheRackWhilePlayingGoesOnPlayingWithoutIt)
     TAlsaTestConfig alsa;
     const std::unique_ptr<TMainForm> started = StartWithLoudTone(alsa, TAlsaTestConfig::DefaultDiscards(), 5.0);
     TMainForm& form = *started;
-    const QPointer<TEffectsForm> rack = OpenRackWithLimiter(form);
+    const QPointer<TEffectsForm> rack = OpenRackWith(form);
     ASSERT_TRUE(rack);
     Click(*form.findChild<TVclxToolBarButton*>("BtnPlay"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return form.Playback().Playing(); }, 2000));
@@ -108,6 +116,35 @@ TEST_F(EffectsRackJourney, ClosingTheRackWhilePlayingGoesOnPlayingWithoutIt)
     ASSERT_TRUE(QTest::qWaitFor([&] { return form.Playback().Playing() && !rack; }, 2000));
     EXPECT_GE(form.Playback().PlayTimeMs(), before) << "it goes on where it was";
     EXPECT_FALSE(form.findChild<TVclxToolBarButton*>("BtnEffects")->Down());
+}
+
+TEST_F(EffectsRackJourney, TheDynamicsRowOpensItsWindowAndLiftsAQuietToneToItsCurve)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox");
+    TAlsaTestConfig alsa;
+    const std::string played = alsa.File("played.raw");
+    const std::unique_ptr<TMainForm> started =
+        StartWithLoudTone(alsa, TAlsaTestConfig::DefaultIntoFile(played), 1.0, -40);
+    TMainForm& form = *started;
+    {
+        TCacheIniFile ini(ConfigFileName());
+        ini.WriteInteger(DynamicSection, "Index", 9);   // everything at -10 dB
+        ASSERT_TRUE(ini.UpdateFile());
+    }
+    TEffectsForm* rack = OpenRackWith(form, RackDynamicsRow);
+    ASSERT_NE(rack, nullptr);
+    const auto* window = qobject_cast<TDynamicProcessorForm*>(rack->EffectWindow(RackDynamicsRow));
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->SettingsFromControls().Index, 9);
+    const std::vector<int16_t> source = SoxSamples16(tone, false);
+    Click(*form.findChild<TVclxToolBarButton*>("BtnPlay"));
+    const std::vector<int16_t> heard = PlayedSamples(form, played, source.size());
+    ASSERT_GE(heard.size(), source.size() * 9 / 10);
+    int16_t loudest = 0;
+    for (size_t i = heard.size() / 2; i < heard.size(); ++i)
+        loudest = std::max<int16_t>(loudest, heard[i]);
+    EXPECT_NEAR(20 * std::log10(loudest / 32768.0), -10, 1.0) << "the -40 dB tone plays at -10 dB";
 }
 
 }   // namespace

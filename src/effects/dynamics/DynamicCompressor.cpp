@@ -9,6 +9,7 @@
 namespace {
 
 constexpr float MaxLevel = 90.0f;
+constexpr float Log2Of10Over20 = 0.166096404744f;   // log2(10) / 20
 
 std::string PointKey(const char* aPrefix, size_t aPoint)
 {
@@ -180,7 +181,8 @@ void TDynamicCompressor::ProcessFrame(TStereoSample& aFrame) noexcept
         envelope = (decayCoef * envelope + s) / (decayCoef + 1);
     }
     level = AttenuationDb(envelope);
-    const float gain = float(std::pow(10.0f, -CurveOut(level) / 20.0f) / std::pow(10.0f, -level / 20.0f));
+    // 10^(-out/20) / 10^(-level/20) in one power of two: a third of the work per frame.
+    const float gain = std::exp2((level - CurveOut(level)) * Log2Of10Over20);
     for (int c = 0; c < channels; ++c) {
         const float delayed = delays[size_t(c)].GetItem(0);
         in[size_t(c)] = firstChannel <= c && c <= lastChannel ? delayed * gain : delayed;

@@ -1,0 +1,73 @@
+#include "effects/dynamics/ArvFilterDynamic.h"
+
+#include "controls/TxtRscAdapter.h"
+#include "effects/dynamics/ArvDynamicProcessor.h"
+#include "effects/dynamics/ArvFilterDynamicRun.h"
+#include "filters/base/ArvFilterCfgManagerProfiles.h"
+#include "foundation/ArvCfg.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <algorithm>
+
+namespace {
+
+// The settings of the dynamics window's profile Name (empty: those in use), read as the window
+// reads them.
+TDynamicSettings ReadDynamicProfile(const std::string& aName)
+{
+    TDynamicSettings settings;
+    TFilterCfgProfiles profiles;
+    profiles.FileName = ConfigFileName();
+    profiles.Section = DynamicSection;
+    profiles.OnLoad = [&settings](const TCustomIniReader& aIni, const std::string& aSection) {
+        settings = ReadDynamicSettings(aIni, aSection, settings);
+    };
+    profiles.LoadProfile(aName);
+    return settings;
+}
+
+}   // namespace
+
+TArvDynamicFilterForm::TArvDynamicFilterForm(QWidget* aOwner) : TFilterForm(aOwner)
+{
+    setObjectName(QStringLiteral("DynamicFilterForm"));
+    setWindowTitle(QStringLiteral("#DynamicFilter"));
+    auto* texts = new TTxtRscAdapter(this, "arvfilterdynamic.txr");
+    processingText = texts->GetText("Processing");
+    LoadProfile();
+}
+
+std::string TArvDynamicFilterForm::GetSectionName() const { return DynamicSection; }
+
+void TArvDynamicFilterForm::LoadSettings(const TCustomIniReader&, const std::string& aSection)
+{
+    const std::string section = DynamicSection;
+    effectProfile = aSection.starts_with(section) ? aSection.substr(std::min(aSection.size(), section.size() + 1)) : "";
+}
+
+bool TArvDynamicFilterForm::Configure()
+{
+    TDynamicProcessorForm window(this);
+    window.setWindowFlag(Qt::WindowStaysOnTopHint);
+    window.SetStereo(Stereo());
+    window.SetSampleRate(SampleRate());
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        window.move(screen->geometry().center() - window.rect().center());
+    window.exec();
+    ReportProgress({}, 0);
+    return true;
+}
+
+bool TArvDynamicFilterForm::Execute()
+{
+    TDynamicCompressor engine;
+    engine.Stereo = Stereo();
+    engine.SetSampleRate(SampleRate());
+    engine.SetSettings(ReadDynamicProfile(effectProfile));
+    engine.SetChannels(FirstChannel(), LastChannel());
+    engine.ResetRealTime();
+    return ExecuteRun(
+        [&](TFilterRun& aRun) { return RunDynamicFilter(aRun, engine, Job.DocumentLength, processingText); });
+}
