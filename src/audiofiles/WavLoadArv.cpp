@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -87,7 +88,12 @@ bool TWavLoadArv::Open(const std::string& aFileName)
     if (!ReadHead())
         return false;
     const int64_t available = GetFileSize() - FDataOffset - (id3v1.Enabled() ? int64_t(TMP3ID3v1::Size) : 0);
-    return AcceptFormat() && FitPayload(available);
+    if (!AcceptFormat() || !FitPayload(available))
+        return false;
+    // Frames but no version: a recording whose program ended before it could finish the file.
+    if (header.Version == 0)
+        Complain("is cut off: its recording did not finish");
+    return true;
 }
 
 bool TWavLoadArv::ReadHead()
@@ -125,6 +131,15 @@ bool TWavLoadArv::FitPayload(int64_t aAvailable)
 {
     const int64_t blocks = (FNumSamples + FSamplesPerBlock - 1) / FSamplesPerBlock;
     const int64_t needed = blocks * FBlockAlign;
+    if (header.Version == 0 && needed <= aAvailable) {
+        // An unfinished recording's header counts the frames up to its last update; the whole
+        // blocks written after it belong to the recording too.
+        const int64_t whole = aAvailable / FBlockAlign * FSamplesPerBlock;
+        FNumSamples = std::min<int64_t>(whole, std::numeric_limits<int32_t>::max());
+        Complain("is cut off: its recording did not finish; " + std::to_string(FNumSamples) +
+                 " sample frames are there");
+        return true;
+    }
     if (needed <= aAvailable)
         return true;
     if (id3v1.Enabled() && needed <= aAvailable + int64_t(TMP3ID3v1::Size)) {

@@ -34,19 +34,30 @@ void TWavSaveArv::Close()
     if (!IsOpen())
         return;
     bool ok = FlushBlock();
-    ok = FlushBuffer() && ok;
-    const int64_t end = GetFileSize();
-    header.NumSamples = int32_t(FNumSamples);
-    header.NumFrames = NumFrames();
-    header.Version = version;
-    const auto bytes = header.ToBytes();
-    ok = FlushAndSeek(tagOffset) && ok;
-    ok = WriteBytes(bytes.data(), int64_t(bytes.size())) == int64_t(bytes.size()) && ok;
-    ok = FlushAndSeek(end) && ok;
+    ok = RewriteHeader(int32_t(FNumSamples), version) && ok;
     ok = CloseOutputFile() && ok;
     tagOffset = 0;
     if (!ok)
         Fail("cannot finish the file");   // the first reason stays
+}
+
+bool TWavSaveArv::UpdateHeader()
+{
+    // Frames that wait for a whole block are not in the file yet.
+    return IsOpen() && !Failed() && RewriteHeader(int32_t(FNumSamples - filled), 0);
+}
+
+bool TWavSaveArv::RewriteHeader(int32_t aFrames, uint32_t aVersion)
+{
+    bool ok = FlushBuffer();
+    const int64_t end = GetFileSize();
+    header.NumSamples = aFrames;
+    header.NumFrames = NumFrames();
+    header.Version = aVersion;
+    const auto bytes = header.ToBytes();
+    ok = FlushAndSeek(tagOffset) && ok;
+    ok = WriteBytes(bytes.data(), int64_t(bytes.size())) == int64_t(bytes.size()) && ok;
+    return FlushAndSeek(end) && ok;
 }
 
 bool TWavSaveArv::RoomForFrames(int64_t aCount)

@@ -2,6 +2,8 @@
 // Writes the program's own ".arv" container: an ID3v2 tag padded to 512 bytes in front, the
 // 128-byte header (with 0 frames until the file is finished, so that a save cut short leaves a
 // file no loader opens), the payload and an ID3v1 tag behind. TWavSaveArvPcm writes PCM payloads.
+// A recording updates the header as it goes, with version 0, so that loaders open a file whose
+// program was killed and say that it is cut off.
 #include "audiofiles/MP3ID3v1.h"
 #include "audiofiles/MP3ID3v2.h"
 #include "audiofiles/WavLoadArv.h"
@@ -18,6 +20,9 @@ public:
     bool Open(const std::string& aFileName) override;
     // Writes what is pending, the final header and the ID3v1 tag; a failure sets Failed.
     void Close() override;
+    // Puts the payload's whole blocks into the file and the frames they hold into the header,
+    // whose version stays 0: the save has not finished.
+    bool UpdateHeader() override;
     bool WriteHeadData() override { return WriteTag(id3v2); }
     bool WriteTailData() override { return WriteTag(id3v1); }
 
@@ -44,6 +49,10 @@ protected:
     int64_t filled = 0;   // frames waiting in pending
 
 private:
+    // Flushes what is buffered and writes the header with Frames and Version over the one in
+    // the file; the file position stays at its end.
+    bool RewriteHeader(int32_t aFrames, uint32_t aVersion);
+
     uint32_t version = TWavArvHeader::SaverVersion;
     TMP3ID3v1 id3v1;
     TMP3ID3v2 id3v2;
@@ -61,6 +70,8 @@ public:
     // 8, 16, 24 or 32 bits; other widths are refused.
     bool Open(const std::string& aFileName) override;
     bool FlushBlock() override;
+    // PCM has no blocks to wait for: every frame written goes into the file and the header.
+    bool UpdateHeader() override { return IsOpen() && FlushBlock() && TWavSaveArv::UpdateHeader(); }
     bool WriteSamples(const TStereoSample* aBuffer, int64_t aCount) override;
     bool WriteSample(const TStereoSample& aFrame) override { return BufferFrame(aFrame); }
 

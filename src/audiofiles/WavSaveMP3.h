@@ -48,6 +48,9 @@ public:
     bool Open(const std::string& aFileName) override;
     // Completes the last chunk with silence, lets the encoder finish and closes the file.
     void Close() override;
+    // Puts the frames the encoder has made so far into the file, so that a killed recording
+    // leaves a file that plays up to about then; the encoder's pending chunk stays with it.
+    bool UpdateHeader() override { return IsOpen() && !Failed() && FlushBuffer(); }
     bool WriteHeadData() override;
     bool WriteTailData() override;
     bool FlushBlock() override;

@@ -9,6 +9,9 @@ namespace {
 constexpr int64_t DiscardMs = 250;
 constexpr int64_t MeasureMs = 750;
 constexpr int64_t SettleMs = 500;
+// How long the scan waits for an input's first frames: a sound server delivers them up to a
+// second and a half after the start, and a line measured before them would count as silent.
+constexpr int64_t FirstFramesMs = 3000;
 constexpr float HoldFallDb = 0.1f;
 
 bool VolumeLike(const TAudioMixerControl& aControl)
@@ -193,7 +196,10 @@ TAudioMixerControl* TAudioMixerWizardEngine::ScanVolume(const TMixerWizardEntry&
 void TAudioMixerWizardEngine::Measure(const std::function<void(std::span<const TStereoSample>)>& aFrames)
 {
     if (input)
-        input->Pump(aFrames);
+        input->Pump([&](std::span<const TStereoSample> aBlock) {
+            heard = heard || !aBlock.empty();
+            aFrames(aBlock);
+        });
 }
 
 TAudioMixerWizardEngine::TScanEvent TAudioMixerWizardEngine::ScanStep(bool aAbort)
@@ -212,12 +218,13 @@ TAudioMixerWizardEngine::TScanEvent TAudioMixerWizardEngine::ScanStep(bool aAbor
             scanState = Idle;
             return TScanEvent::NoLines;
         }
-        scanStart = now;
+        scanStart = inputStart = now;
         lineLevel = bestLevel = SilenceDb;
         loudest = -1;
         scanIndex = 0;
         active.clear();
         input = OpenInput ? OpenInput() : nullptr;
+        heard = false;
         scanState = input && input->Open() ? 1 : DeviceFailed;
         return TScanEvent::None;
     case 1:
@@ -255,6 +262,8 @@ TAudioMixerWizardEngine::TScanEvent TAudioMixerWizardEngine::ScanStep(bool aAbor
     }
     case 5:
         Measure([](std::span<const TStereoSample>) {});
+        if (!heard && now - inputStart < FirstFramesMs)
+            scanStart = now;
         if (now - scanStart >= DiscardMs)
             scanState = 6;
         break;

@@ -120,6 +120,8 @@ private:
     bool applied = false;
 
     std::unique_ptr<TMixerWizardInput> input;
+    bool heard = false;   // the input has delivered frames since it was opened
+    int64_t inputStart = 0;
     int scanState = Idle;
     int scanIndex = 0;
     int selectIndex = -1;

@@ -100,6 +100,15 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"PcmCutBeforeItsFirstFrame", false, Cut(128 + 3), 0, "cut off"},
         DamageCase{"PcmCountsMoreThanItHolds", false, [](std::string& b) { Put32(b, 28, 2'000'000'000); }, 3000,
                    "cut off"},
+        // A killed recording's header counts the frames up to its last update, and has no version:
+        // every whole block in the file opens, and the file is said to be cut off.
+        DamageCase{"RecordingNotFinished", false, [](std::string& b) { Put32(b, 28, 1000), Put32(b, 124, 0); },
+                   3000, "did not finish"},
+        DamageCase{"RecordingNotFinishedCutMidway", false,
+                   [](std::string& b) { Put32(b, 28, 1000), Put32(b, 124, 0), b.resize(128 + 4 * 1500 + 2); }, 1500,
+                   "did not finish"},
+        DamageCase{"RecordingNotFinishedAdpcm", true, [](std::string& b) { Put32(b, 28, 1019), Put32(b, 124, 0); },
+                   3 * 1019, "did not finish"},
         DamageCase{"AdpcmWrongBlockAlign", true, [](std::string& b) { Put16(b, 24, 512); }, 0, "ADPCM fields"},
         DamageCase{"AdpcmWrongBlockFrames", true, [](std::string& b) { Put16(b, 26, 2042); }, 0, "ADPCM fields"},
         DamageCase{"AdpcmWrongBits", true, [](std::string& b) { Put16(b, 22, 16); }, 0, "ADPCM fields"},

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <ostream>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -36,7 +37,8 @@ std::map<std::string, TAmixerControl> AmixerContents(const std::string& aDevice)
     std::istringstream text(r.Out);
     const std::regex head(R"(^Simple mixer control '(.*)',(\d+))");
     const std::regex limits(R"((Playback|Capture) (-?\d+) - (-?\d+))");
-    const std::regex value(R"((Playback|Capture) (-?\d+)(?: \[[^\]]*\])*?(?: \[(on|off)\])?(?= Playback| Capture|$))");
+    // A switch without a level shows no number.
+    const std::regex value(R"((Playback|Capture)(?: (-?\d+))?(?: \[[^\]]*\])*?(?: \[(on|off)\])?(?= Playback| Capture|$))");
     std::smatch m;
     for (std::string line; std::getline(text, line);) {
         if (std::regex_search(line, m, head)) {
@@ -57,7 +59,8 @@ std::map<std::string, TAmixerControl> AmixerContents(const std::string& aDevice)
             const std::string rest = line.substr(line.find(": ") + 2);
             for (auto it = std::sregex_iterator(rest.begin(), rest.end(), value); it != std::sregex_iterator(); ++it) {
                 const bool playback = (*it)[1] == "Playback";
-                (playback ? current->Playback : current->Capture).push_back(std::stol((*it)[2]));
+                if ((*it)[2].matched)
+                    (playback ? current->Playback : current->Capture).push_back(std::stol((*it)[2]));
                 if ((*it)[3].matched)
                     (playback ? current->PlaybackOn : current->CaptureOn).push_back((*it)[3] == "on");
             }
@@ -91,7 +94,15 @@ TAudioMixerControl* ControlOf(TAudioMixerLine* aLine, TAudioMixerControlType aTy
     return aLine ? aLine->FindControl(aType, -1, -1) : nullptr;
 }
 
-class MixerTreeAgainstAmixer : public testing::TestWithParam<bool> {};
+// The test mixers of the configuration.
+enum class TTreeFixture { Server, Lines, Switches };
+
+void PrintTo(TTreeFixture aFixture, std::ostream* os)
+{
+    *os << (aFixture == TTreeFixture::Server ? "Server" : aFixture == TTreeFixture::Lines ? "Lines" : "Switches");
+}
+
+class MixerTreeAgainstAmixer : public testing::TestWithParam<TTreeFixture> {};
 
 // Every line of both destinations is a control amixer shows on that side, with its range and
 // values; the recording source selector has one item per exclusive capture switch.
@@ -100,7 +111,9 @@ TEST_P(MixerTreeAgainstAmixer, EqualsAmixersContents)
     TMixerTestConfig config;
     if (!config.Missing().empty())
         GTEST_SKIP() << config.Missing();
-    const std::string device = GetParam() ? config.Lines() : config.Server();
+    const std::string device = GetParam() == TTreeFixture::Lines      ? config.Lines()
+                               : GetParam() == TTreeFixture::Switches ? config.Switches()
+                                                                      : config.Server();
     const TMixerOpen open = OpenTestMixer(device);
     ASSERT_TRUE(open.Why.empty()) << open.Why;
     const TAudioMixer& mixer = *open.Mixer;
@@ -158,8 +171,9 @@ TEST_P(MixerTreeAgainstAmixer, EqualsAmixersContents)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, MixerTreeAgainstAmixer, testing::Values(false, true),
-                         [](const testing::TestParamInfo<bool>& i) { return i.param ? "Lines" : "Server"; });
+INSTANTIATE_TEST_SUITE_P(Fixtures, MixerTreeAgainstAmixer,
+                         testing::Values(TTreeFixture::Server, TTreeFixture::Lines, TTreeFixture::Switches),
+                         [](const testing::TestParamInfo<TTreeFixture>& i) { return testing::PrintToString(i.param); });
 
 // The sound server's news reach the controls: a volume and a mute changed together both show.
 TEST(AudioMixerNews, ServerChangesReachTheControls)

@@ -8,6 +8,7 @@
 #include "audiofiles/ArvLoadSave.h"
 #include "devices/WavIOFactory.h"
 #include "devices/WavInpASIO.h"
+#include "platform/MP3Encoder.h"
 #include "samplestore/WavLoad.h"
 #include "samplestore/WavTmp.h"
 #include "samplestore/WavTmpDocument.h"
@@ -33,6 +34,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <ostream>
 
 namespace {
@@ -70,15 +72,30 @@ std::vector<int16_t> SoxSamples16(const std::string& aFile)
     return samples;
 }
 
-std::vector<int16_t> StoreSamples16(TWavTmp& aStore, int64_t aFrames)
+// 16-bit samples of Frames frames, each as Frame gives it.
+std::vector<int16_t> Samples16(int64_t aFrames, const std::function<TStereoSample(int64_t)>& aFrame)
 {
     std::vector<int16_t> samples;
     for (int64_t i = 0; i < aFrames; ++i) {
-        const TStereoSample f = aStore.GetFrame(i);
+        const TStereoSample f = aFrame(i);
         samples.push_back(int16_t(std::lrint(f.Left * 32768.0f)));
         samples.push_back(int16_t(std::lrint(f.Right * 32768.0f)));
     }
     return samples;
+}
+
+std::vector<int16_t> StoreSamples16(TWavTmp& aStore, int64_t aFrames)
+{
+    return Samples16(aFrames, [&aStore](int64_t aIndex) { return aStore.GetFrame(aIndex); });
+}
+
+std::vector<int16_t> LoadedSamples16(TWavLoad& aLoader, int64_t aFrames)
+{
+    return Samples16(aFrames, [&aLoader](int64_t) {
+        TStereoSample f{};
+        aLoader.ReadSample(f);
+        return f;
+    });
 }
 
 // The recording, aligned on the noise's first 8 frames, equals the noise for at least MinFrames
@@ -314,15 +331,40 @@ TEST(RecordEngineOnServer, FullDiskStopsWithTheReasonAndLeavesAReadableFile)
     std::unique_ptr<TWavLoad> loader;
     ASSERT_EQ(OpenAudioFile(file, wav, loader), OpenOk);
     EXPECT_EQ(wav.NumSamples, int64_t(recorded.size() / 2));
-    std::vector<int16_t> loaded;
-    for (int64_t i = 0; i < wav.NumSamples; ++i) {
-        TStereoSample f{};
-        loader->ReadSample(f);
-        loaded.push_back(int16_t(std::lrint(f.Left * 32768.0f)));
-        loaded.push_back(int16_t(std::lrint(f.Right * 32768.0f)));
-    }
+    const std::vector<int16_t> loaded = LoadedSamples16(*loader, wav.NumSamples);
     EXPECT_EQ(loaded, recorded);
 }
+
+namespace {
+
+// Starts the recording program on the rig's sink into File, plays Signal, and kills the program
+// with SIGKILL once File holds Bytes: what the program wrote once a second, for about 3 s of the
+// signal (a fresh sink's monitor may deliver late).
+::testing::AssertionResult RecordUntilKilled(TRecServerRig& aRig, const std::vector<int16_t>& aSignal,
+                                             const std::string& aFile, int64_t aBytes, const std::string& aFolder)
+{
+    QProcess recorder;
+    const auto begin = [&] {
+        recorder.start(ARV_RECORD_KILLED_HELPER, {QString::number(aRig.Device()), QString::fromStdString(aFile)});
+        // The signal begins once the program records.
+        return recorder.waitForReadyRead(10000) && recorder.readAllStandardOutput().startsWith("recording");
+    };
+    if (!aRig.Play(aSignal, begin, aFolder))
+        return ::testing::AssertionFailure() << "the program did not record: "
+                                             << recorder.readAllStandardError().toStdString();
+    const auto fileBytes = [&] { return std::filesystem::exists(aFile) ? int64_t(std::filesystem::file_size(aFile)) : 0; };
+    const bool grown = QTest::qWaitFor([&] { return fileBytes() >= aBytes; }, 10000);
+    if (recorder.state() != QProcess::Running)
+        return ::testing::AssertionFailure() << "the program ended: " << recorder.readAllStandardError().toStdString();
+    recorder.kill();   // SIGKILL: nothing of the program's own runs any more
+    if (!recorder.waitForFinished(5000))
+        return ::testing::AssertionFailure() << "the program did not end";
+    if (!grown)
+        return ::testing::AssertionFailure() << "the file stayed at " << fileBytes() << " bytes, not " << aBytes;
+    return ::testing::AssertionSuccess();
+}
+
+}   // namespace
 
 // A program killed while it records leaves a file that readers take as it stands: its header is
 // rewritten at least once a second.
@@ -335,25 +377,68 @@ TEST(RecordEngineOnServer, KilledProgramLeavesTheRecordingReadable)
     const std::vector<int16_t> signal = KnownSignal(4, 44100);
     TTempDir dir;
     const std::string file = dir.File("killed.wav");
-    QProcess recorder;
-    const auto begin = [&] {
-        recorder.start(ARV_RECORD_KILLED_HELPER, {QString::number(rig.Device()), QString::fromStdString(file)});
-        // The signal begins once the program records.
-        return recorder.waitForReadyRead(10000) && recorder.readAllStandardOutput().startsWith("recording");
-    };
-    ASSERT_TRUE(rig.Play(signal, begin, dir.Path().string()));
-    // A fresh sink's monitor may deliver late: the program records for 3 s of the signal, seen
-    // in the file it writes once a second, and is killed then.
-    const auto fileBytes = [&] { return std::filesystem::exists(file) ? int64_t(std::filesystem::file_size(file)) : 0; };
-    EXPECT_TRUE(QTest::qWaitFor([&] { return fileBytes() >= 3 * 44100 * 4; }, 10000)) << fileBytes() << " bytes";
-    ASSERT_EQ(recorder.state(), QProcess::Running) << recorder.readAllStandardError().toStdString();
-    recorder.kill();   // SIGKILL: nothing of the program's own runs any more
-    ASSERT_TRUE(recorder.waitForFinished(5000));
+    ASSERT_TRUE(RecordUntilKilled(rig, signal, file, 3 * 44100 * 4, dir.Path().string()));
     // At least 1.5 s of the signal: its second of silence and half a second of the noise.
     const std::vector<int16_t> left = SoxSamples16(file);
     EXPECT_GE(left.size(), size_t(44100 * 3));
     EXPECT_TRUE(HoldsNoise(left, NoiseOf(signal, 44100), 44100 / 2));
 }
+
+namespace {
+
+struct KilledFormatCase {
+    const char* Name;
+    const char* Extension;
+    int64_t BytesPerSecond;   // what the file grows by
+};
+
+void PrintTo(const KilledFormatCase& c, std::ostream* os) { *os << c.Name; }
+
+class KilledRecording : public testing::TestWithParam<KilledFormatCase> {};
+
+}   // namespace
+
+// The other formats a recording writes are as readable after a kill: the MP3 file passes
+// mpg123's test and decodes to the signal's first 1.5 s; our container opens with the frames
+// that reached it, equal to the signal, and says that it is cut off.
+TEST_P(KilledRecording, LeavesAFileThatOpensWithTheSignalsStart)
+{
+    const KilledFormatCase& c = GetParam();
+    const bool mp3 = std::string(c.Extension) == ".mp3";
+    if (mp3) {
+        ARV_SKIP_UNLESS_TOOLS("mpg123");
+        if (!LoadMP3EncoderDll(1))
+            GTEST_SKIP() << "the MP3 encoder library cannot be bound: " << MP3EncoderDllError();
+    }
+    TRecServerRig rig(TRecServerKind::SoundServer);
+    if (!rig.skip.empty())
+        GTEST_SKIP() << rig.skip;
+    const std::vector<int16_t> signal = KnownSignal(4, 44100);
+    TTempDir dir;
+    const std::string file = dir.File(std::string("killed") + c.Extension);
+    ASSERT_TRUE(RecordUntilKilled(rig, signal, file, 3 * c.BytesPerSecond, dir.Path().string()));
+    if (mp3) {
+        const TToolResult test = RunTool("mpg123", {"-t", file});
+        EXPECT_EQ(test.ExitCode, 0) << test.Err;
+        const TToolResult decoded = RunTool("mpg123", {"-q", "-s", "-e", "s16", "-r", "44100", "--stereo", file});
+        EXPECT_EQ(decoded.ExitCode, 0) << decoded.Err;
+        EXPECT_GE(decoded.Out.size(), size_t(44100 * 4 * 3 / 2)) << "less than 1.5 s decodes";
+        return;
+    }
+    TWav wav;
+    std::unique_ptr<TWavLoad> loader;
+    std::string why;
+    ASSERT_EQ(OpenAudioFile(file, wav, loader, &why), OpenOk) << why;
+    EXPECT_NE(why.find("is cut off"), std::string::npos) << why;
+    const std::vector<int16_t> loaded = LoadedSamples16(*loader, wav.NumSamples);
+    EXPECT_GE(loaded.size(), size_t(44100 * 3));
+    EXPECT_TRUE(HoldsNoise(loaded, NoiseOf(signal, 44100), 44100 / 2));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, KilledRecording,
+                         testing::Values(KilledFormatCase{"Mp3", ".mp3", 192000 / 8},
+                                         KilledFormatCase{"OwnContainer", ".arv", 44100 * 4}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 namespace {
 

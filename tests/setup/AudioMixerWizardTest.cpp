@@ -13,20 +13,49 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
 namespace {
 
-// The source chosen in the mixer, at its level, scaled by its line's capture volume.
-class TWizardTestInput : public TMixerWizardInput {
+// What a mixer's state lets through from sources of known levels (dB by line name): a square
+// wave at the Amplitude the derived class reads off the mixer.
+class TMixerStateInput : public TMixerWizardInput {
 public:
-    TWizardTestInput(TAudioMixer& aMixer, const std::map<std::string, double>& aSourcesDb)
+    TMixerStateInput(TAudioMixer& aMixer, const std::map<std::string, double>& aSourcesDb)
         : mixer(aMixer), sourcesDb(aSourcesDb)
     {
     }
     bool Open() override { return true; }
     void Pump(const std::function<void(std::span<const TStereoSample>)>& aFrames) override
+    {
+        const double amplitude = Amplitude();
+        std::vector<TStereoSample> frames(220);
+        for (size_t i = 0; i < frames.size(); ++i) {
+            const auto v = float(i % 2 ? amplitude : -amplitude);
+            frames[i] = {v, v};
+        }
+        aFrames(frames);
+    }
+
+protected:
+    virtual double Amplitude() const = 0;
+    double SourceAmplitude(const std::string& aName) const { return std::pow(10.0, sourcesDb.at(aName) / 20); }
+
+    TAudioMixer& mixer;
+
+private:
+    std::map<std::string, double> sourcesDb;
+};
+
+// The source chosen in the mixer, at its level, scaled by its line's capture volume.
+class TWizardTestInput : public TMixerStateInput {
+public:
+    using TMixerStateInput::TMixerStateInput;
+
+protected:
+    double Amplitude() const override
     {
         const TAudioMixerControl* mux = mixer.FindControl(mctMux, -1, -1);
         double amplitude = 0;
@@ -38,19 +67,10 @@ public:
             for (const auto& line : destination->Lines)
                 if (line->LongName == name)
                     if (const TAudioMixerControl* volume = line->FindControl(mctVolume, -1, -1))
-                        amplitude = std::pow(10.0, sourcesDb.at(name) / 20) * volume->GetValue(0) / volume->Maximum;
+                        amplitude = SourceAmplitude(name) * volume->GetValue(0) / volume->Maximum;
         }
-        std::vector<TStereoSample> frames(220);
-        for (size_t i = 0; i < frames.size(); ++i) {
-            const auto v = float(i % 2 ? amplitude : -amplitude);
-            frames[i] = {v, v};
-        }
-        aFrames(frames);
+        return amplitude;
     }
-
-private:
-    TAudioMixer& mixer;
-    std::map<std::string, double> sourcesDb;
 };
 
 struct TWizardMixer {
@@ -58,12 +78,14 @@ struct TWizardMixer {
     std::string Why;
 };
 
-TWizardMixer OpenWizardMixer(const TMixerTestConfig& aConfig)
+// The named mixer of the configuration; its Lines() mixer unless told otherwise.
+TWizardMixer OpenWizardMixer(const TMixerTestConfig& aConfig, const std::string& aId = {})
 {
+    const std::string id = aId.empty() ? aConfig.Lines() : aId;
     TWizardMixer open{std::make_unique<TAudioMixer>(), {}};
-    open.Mixer->SetDevNr(TMixerTestConfig::DeviceNumber(aConfig.Lines()));
+    open.Mixer->SetDevNr(TMixerTestConfig::DeviceNumber(id));
     if (!open.Mixer->OpenMixer())
-        open.Why = aConfig.Lines() + " does not open";
+        open.Why = id + " does not open";
     return open;
 }
 
@@ -180,6 +202,81 @@ TEST(AudioMixerWizardAdjust, BringsTheHeldPeaksJustBelowTheTarget)
     }
     const TToolResult line = TMixerTestConfig::Amixer(config.Lines(), {"sget", "Line"});
     EXPECT_NE(line.Out.find("100 [100%]"), std::string::npos) << "applied levels stay: " << line.Out;
+}
+
+// What the playback side of the switches mixer lets through: the lines switched on, at their
+// levels, under the master's level and switch.
+class TMuteModeTestInput : public TMixerStateInput {
+public:
+    using TMixerStateInput::TMixerStateInput;
+
+protected:
+    double Amplitude() const override
+    {
+        const TAudioMixerDestination* playback = mixer.GetDestination(mixer.DestinationPlayIndex());
+        const TAudioMixerLine* master = playback->GetLine(0);
+        const TAudioMixerControl* volume = master->FindControl(mctVolume, -1, -1);
+        const TAudioMixerControl* masterMute = master->FindControl(mctMute, -1, -1);
+        double amplitude = 0;
+        for (const auto& line : playback->Lines)
+            if (const TAudioMixerControl* mute = line->FindControl(mctMute, -1, -1);
+                line.get() != master && mute->GetValue(0) == 0)
+                amplitude += SourceAmplitude(line->LongName);
+        return masterMute->GetValue(0) == 0 ? amplitude * volume->GetValue(0) / volume->Maximum : 0.0;
+    }
+};
+
+// Lines with a switch and no level under a master with both: the scan goes into mute mode, hears
+// each line alone (the others switched off) through the master's level, and finds the lines
+// above the detection level; the master alone is silent. Without Apply every switch and level
+// is as it was.
+TEST(AudioMixerWizardScan, InMuteModeHearsEachSwitchedLineAlone)
+{
+    TMixerTestConfig config;
+    if (!config.Missing().empty())
+        GTEST_SKIP() << config.Missing();
+    const TToolResult before = TMixerTestConfig::Amixer(config.Switches(), {"scontents"});
+    ASSERT_EQ(before.ExitCode, 0) << before.Err;
+    struct TCase {
+        std::map<std::string, double> LinesDb;
+        std::vector<std::string> Active;
+    };
+    const TCase cases[] = {
+        {{{"Line", -10}, {"CD", -40}}, {"Line"}},
+        {{{"Line", -30}, {"CD", -3}}, {"CD"}},
+        {{{"Line", -20}, {"CD", -6}}, {"Line", "CD"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Active.back());
+        TWizardMixer open = OpenWizardMixer(config, config.Switches());
+        ASSERT_TRUE(open.Why.empty()) << open.Why;
+        TAudioMixer& mixer = *open.Mixer;
+        mixer.RecordFlags = -1;
+        int64_t now = 1000;
+        {
+            TAudioMixerWizardEngine engine(mixer);
+            engine.Clock = [&now] { return now; };
+            engine.OpenInput = [&] { return std::make_unique<TMuteModeTestInput>(mixer, c.LinesDb); };
+            engine.BuildLineList(mixer.DestinationPlayIndex());
+            EXPECT_EQ(engine.SelectControl(), nullptr);
+            ASSERT_TRUE(engine.MuteMode());
+            std::vector<std::string> listed;
+            for (const TMixerWizardEntry& e : engine.Lines())
+                listed.push_back(e.Text.substr(0, e.Text.find(' ')));
+            EXPECT_EQ(listed, (std::vector<std::string>{"Master", "Line", "CD"}));
+            RunWizardScan(engine, now);
+            std::vector<std::string> active;
+            for (const std::string& text : WizardTexts(engine, engine.Active()))
+                active.push_back(text.substr(0, text.find(' ')));
+            EXPECT_EQ(active, c.Active);
+            ASSERT_GE(engine.Loudest(), 0);
+            const std::string loudest = engine.Lines()[size_t(engine.Active()[size_t(engine.Loudest())])].Text;
+            const auto louder = std::max_element(c.LinesDb.begin(), c.LinesDb.end(),
+                                                 [](const auto& a, const auto& b) { return a.second < b.second; });
+            EXPECT_EQ(loudest.rfind(louder->first, 0), 0u) << loudest;
+        }
+        EXPECT_EQ(TMixerTestConfig::Amixer(config.Switches(), {"scontents"}).Out, before.Out);
+    }
 }
 
 // The mixer going away under a running wizard (the master panel hidden, the device changed) ends

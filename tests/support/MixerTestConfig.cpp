@@ -6,7 +6,8 @@
 #include "support/Tools.h"
 
 TMixerTestConfig::TMixerTestConfig()
-    : serverName(UniqueName("arvmixsrv")), linesName(UniqueName("arvmixlines")), stateFile(alsa.File("lines.state"))
+    : serverName(UniqueName("arvmixsrv")), linesName(UniqueName("arvmixlines")),
+      switchesName(UniqueName("arvmixswitches")), stateFile(alsa.File("lines.state"))
 {
     if (missing = PulseServerMissing(); !missing.empty())
         return;
@@ -26,7 +27,9 @@ TMixerTestConfig::TMixerTestConfig()
                  "pcm.!default { type null }\n"
                  "ctl." + serverName + " { type pulse sink \"" + sink->Name() + "\" source \"" + sink->Monitor() + "\" }\n"
                  "ctl_type.arvtestmixer { lib \"" ARV_TEST_MIXER_PLUGIN "\" }\n"
-                 "ctl." + linesName + " { type arvtestmixer file \"" + stateFile + "\" }\n";
+                 "ctl." + linesName + " { type arvtestmixer file \"" + stateFile + "\" }\n"
+                 "ctl." + switchesName + " { type arvtestmixer file \"" + alsa.File("switches.state") +
+                 "\" layout \"switches\" }\n";
     alsa.Use(configText);
     // The program's device lists are read anew under this configuration, and again after it.
     ResetDeviceListCache();

@@ -13,7 +13,9 @@
 // - Server(): the sound server's control device on a null sink of the test's own: Master is the
 //   sink's volume and mute, Capture that of the sink's monitor;
 // - Lines(): the tests' control plug-in with Master, Capture, the recording lines Line, Mic and CD
-//   and an enumerated recording source over them, its state kept in a file.
+//   and an enumerated recording source over them, its state kept in a file;
+// - Switches(): the same plug-in as a mixer whose playback lines Line and CD have a switch but no
+//   level (the master has both), its state in a file of its own.
 class TMixerTestConfig {
 public:
     TMixerTestConfig();
@@ -25,6 +27,7 @@ public:
     const std::string& Missing() const { return missing; }
     const std::string& Server() const { return serverName; }
     const std::string& Lines() const { return linesName; }
+    const std::string& Switches() const { return switchesName; }
     const TPulseTestSink& Sink() const { return *sink; }
     const std::string& LinesState() const { return stateFile; }
 
@@ -39,5 +42,5 @@ public:
 private:
     TAlsaTestConfig alsa;
     std::unique_ptr<TPulseTestSink> sink;
-    std::string serverName, linesName, stateFile, missing, configText;
+    std::string serverName, linesName, switchesName, stateFile, missing, configText;
 };

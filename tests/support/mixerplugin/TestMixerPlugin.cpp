@@ -2,8 +2,11 @@
 // three recording lines and an enumerated recording source, whose values live in a text file.
 // Every process that opens it (the program under test, amixer) shares that file, and a change
 // written by one reaches the others as an event through an inotify descriptor on its folder.
+// With layout "switches" it is a mixer whose playback lines Line and CD have a switch and no
+// level, beside the master's level and switch and the capture level.
 //
-// Configuration: ctl_type.NAME { lib "<this module>" } ctl.DEV { type NAME file "<state file>" }
+// Configuration: ctl_type.NAME { lib "<this module>" }
+//                ctl.DEV { type NAME file "<state file>" [layout "switches"] }
 #include <alsa/asoundlib.h>
 #include <alsa/control_external.h>
 #include <sys/inotify.h>
@@ -27,24 +30,39 @@ struct TTestControl {
     long Max;
 };
 
-const std::array<TTestControl, 8> Controls = {{
-    {"Master Playback Volume", SND_CTL_ELEM_TYPE_INTEGER, 2, 100},
-    {"Master Playback Switch", SND_CTL_ELEM_TYPE_BOOLEAN, 1, 1},
-    {"Capture Volume", SND_CTL_ELEM_TYPE_INTEGER, 2, 100},
-    {"Capture Switch", SND_CTL_ELEM_TYPE_BOOLEAN, 1, 1},
-    {"Line Capture Volume", SND_CTL_ELEM_TYPE_INTEGER, 2, 100},
-    {"Mic Capture Volume", SND_CTL_ELEM_TYPE_INTEGER, 1, 100},
-    {"CD Capture Volume", SND_CTL_ELEM_TYPE_INTEGER, 2, 100},
-    {"Capture Source", SND_CTL_ELEM_TYPE_ENUMERATED, 1, 2},
-}};
+// A layout: its controls and what a missing file holds.
+struct TTestLayout {
+    std::vector<TTestControl> Controls;
+    const char* DefaultState;
+};
+
+const TTestLayout SourceLayout = {{
+                                      {"Master Playback Volume", SND_CTL_ELEM_TYPE_INTEGER, 2, 100},
+                                      {"Master Playback Switch", SND_CTL_ELEM_TYPE_BOOLEAN, 1, 1},
+                                      {"Capture Volume", SND_CTL_ELEM_TYPE_INTEGER, 2, 100},
+                                      {"Capture Switch", SND_CTL_ELEM_TYPE_BOOLEAN, 1, 1},
+                                      {"Line Capture Volume", SND_CTL_ELEM_TYPE_INTEGER, 2, 100},
+                                      {"Mic Capture Volume", SND_CTL_ELEM_TYPE_INTEGER, 1, 100},
+                                      {"CD Capture Volume", SND_CTL_ELEM_TYPE_INTEGER, 2, 100},
+                                      {"Capture Source", SND_CTL_ELEM_TYPE_ENUMERATED, 1, 2},
+                                  },
+                                  "80 80\n1\n60 60\n1\n50 50\n40\n30 30\n0\n"};
+// Line and CD switched off.
+const TTestLayout SwitchLayout = {{
+                                      {"Master Playback Volume", SND_CTL_ELEM_TYPE_INTEGER, 2, 100},
+                                      {"Master Playback Switch", SND_CTL_ELEM_TYPE_BOOLEAN, 1, 1},
+                                      {"Line Playback Switch", SND_CTL_ELEM_TYPE_BOOLEAN, 1, 1},
+                                      {"CD Playback Switch", SND_CTL_ELEM_TYPE_BOOLEAN, 1, 1},
+                                      {"Capture Volume", SND_CTL_ELEM_TYPE_INTEGER, 2, 100},
+                                  },
+                                  "80 80\n1\n0\n0\n60 60\n"};
 const std::array<const char*, 3> SourceItems = {"Line", "Mic", "CD"};
-// What a missing file holds.
-const char* const DefaultState = "80 80\n1\n60 60\n1\n50 50\n40\n30 30\n0\n";
 
 using TState = std::vector<std::vector<long>>;
 
 struct TTestMixer {
     snd_ctl_ext_t Ext{};
+    const TTestLayout* Layout = &SourceLayout;
     std::string File;
     std::string FileName;   // without its folder, as inotify names it
     int Watch = -1;
@@ -53,17 +71,17 @@ struct TTestMixer {
     std::deque<unsigned> Pending;   // controls whose change is still to be reported
 };
 
-TState ReadState(const std::string& aFile)
+TState ReadState(const TTestMixer& aMixer)
 {
-    std::ifstream in(aFile);
+    std::ifstream in(aMixer.File);
     std::stringstream text;
     if (in)
         text << in.rdbuf();
     if (text.str().empty())
-        text.str(DefaultState);
+        text.str(aMixer.Layout->DefaultState);
     TState state;
     std::string line;
-    for (const TTestControl& control : Controls) {
+    for (const TTestControl& control : aMixer.Layout->Controls) {
         std::getline(text, line);
         std::istringstream values(line);
         std::vector<long> row(control.Channels, 0);
@@ -97,39 +115,41 @@ void Close(snd_ctl_ext_t* aExt)
     delete mixer;
 }
 
-int Count(snd_ctl_ext_t*) { return int(Controls.size()); }
+const std::vector<TTestControl>& Controls(snd_ctl_ext_t* aExt) { return Mixer(aExt).Layout->Controls; }
 
-int List(snd_ctl_ext_t*, unsigned aOffset, snd_ctl_elem_id_t* aId)
+int Count(snd_ctl_ext_t* aExt) { return int(Controls(aExt).size()); }
+
+int List(snd_ctl_ext_t* aExt, unsigned aOffset, snd_ctl_elem_id_t* aId)
 {
     snd_ctl_elem_id_set_interface(aId, SND_CTL_ELEM_IFACE_MIXER);
-    if (aOffset < Controls.size())
-        snd_ctl_elem_id_set_name(aId, Controls[aOffset].Name);
+    if (aOffset < Controls(aExt).size())
+        snd_ctl_elem_id_set_name(aId, Controls(aExt)[aOffset].Name);
     return 0;
 }
 
-snd_ctl_ext_key_t Find(snd_ctl_ext_t*, const snd_ctl_elem_id_t* aId)
+snd_ctl_ext_key_t Find(snd_ctl_ext_t* aExt, const snd_ctl_elem_id_t* aId)
 {
     const char* name = snd_ctl_elem_id_get_name(aId);
-    for (std::size_t i = 0; i < Controls.size(); ++i)
-        if (std::strcmp(name, Controls[i].Name) == 0)
+    for (std::size_t i = 0; i < Controls(aExt).size(); ++i)
+        if (std::strcmp(name, Controls(aExt)[i].Name) == 0)
             return i;
     return SND_CTL_EXT_KEY_NOT_FOUND;
 }
 
-int Attribute(snd_ctl_ext_t*, snd_ctl_ext_key_t aKey, int* aType, unsigned* aAccess, unsigned* aCount)
+int Attribute(snd_ctl_ext_t* aExt, snd_ctl_ext_key_t aKey, int* aType, unsigned* aAccess, unsigned* aCount)
 {
-    if (aKey >= Controls.size())
+    if (aKey >= Controls(aExt).size())
         return -EINVAL;
-    *aType = Controls[aKey].Type;
+    *aType = Controls(aExt)[aKey].Type;
     *aAccess = SND_CTL_EXT_ACCESS_READWRITE;
-    *aCount = Controls[aKey].Channels;
+    *aCount = Controls(aExt)[aKey].Channels;
     return 0;
 }
 
-int IntegerInfo(snd_ctl_ext_t*, snd_ctl_ext_key_t aKey, long* aMin, long* aMax, long* aStep)
+int IntegerInfo(snd_ctl_ext_t* aExt, snd_ctl_ext_key_t aKey, long* aMin, long* aMax, long* aStep)
 {
     *aMin = 0;
-    *aMax = Controls[aKey].Max;
+    *aMax = Controls(aExt)[aKey].Max;
     *aStep = 1;
     return 0;
 }
@@ -150,7 +170,7 @@ int EnumName(snd_ctl_ext_t*, snd_ctl_ext_key_t, unsigned aItem, char* aName, siz
 
 int ReadInteger(snd_ctl_ext_t* aExt, snd_ctl_ext_key_t aKey, long* aValues)
 {
-    const TState state = ReadState(Mixer(aExt).File);
+    const TState state = ReadState(Mixer(aExt));
     for (std::size_t i = 0; i < state[aKey].size(); ++i)
         aValues[i] = state[aKey][i];
     return 0;
@@ -158,13 +178,13 @@ int ReadInteger(snd_ctl_ext_t* aExt, snd_ctl_ext_key_t aKey, long* aValues)
 
 int ReadEnum(snd_ctl_ext_t* aExt, snd_ctl_ext_key_t aKey, unsigned* aItems)
 {
-    aItems[0] = unsigned(ReadState(Mixer(aExt).File)[aKey][0]);
+    aItems[0] = unsigned(ReadState(Mixer(aExt))[aKey][0]);
     return 0;
 }
 
 int Write(TTestMixer& aMixer, snd_ctl_ext_key_t aKey, const std::vector<long>& aValues)
 {
-    TState state = ReadState(aMixer.File);
+    TState state = ReadState(aMixer);
     if (state[aKey] == aValues)
         return 0;
     state[aKey] = aValues;
@@ -174,7 +194,7 @@ int Write(TTestMixer& aMixer, snd_ctl_ext_key_t aKey, const std::vector<long>& a
 
 int WriteInteger(snd_ctl_ext_t* aExt, snd_ctl_ext_key_t aKey, long* aValues)
 {
-    return Write(Mixer(aExt), aKey, std::vector<long>(aValues, aValues + Controls[aKey].Channels));
+    return Write(Mixer(aExt), aKey, std::vector<long>(aValues, aValues + Controls(aExt)[aKey].Channels));
 }
 
 int WriteEnum(snd_ctl_ext_t* aExt, snd_ctl_ext_key_t aKey, unsigned* aItems)
@@ -198,7 +218,7 @@ int ReadEvent(snd_ctl_ext_t* aExt, snd_ctl_elem_id_t* aId, unsigned* aMask)
             p += sizeof(inotify_event) + event->len;
         }
     if (touched) {
-        const TState now = ReadState(mixer.File);
+        const TState now = ReadState(mixer);
         for (unsigned i = 0; i < now.size(); ++i)
             if (now[i] != mixer.Known[i])
                 mixer.Pending.push_back(i);
@@ -211,7 +231,7 @@ int ReadEvent(snd_ctl_ext_t* aExt, snd_ctl_elem_id_t* aId, unsigned* aMask)
     const unsigned key = mixer.Pending.front();
     mixer.Pending.pop_front();
     snd_ctl_elem_id_set_interface(aId, SND_CTL_ELEM_IFACE_MIXER);
-    snd_ctl_elem_id_set_name(aId, Controls[key].Name);
+    snd_ctl_elem_id_set_name(aId, mixer.Layout->Controls[key].Name);
     *aMask = SND_CTL_EVENT_MASK_VALUE;
     return 1;
 }
@@ -243,6 +263,7 @@ SND_CTL_PLUGIN_DEFINE_FUNC(arvtestmixer)
 {
     (void)root;
     const char* file = nullptr;
+    const char* layout = nullptr;
     snd_config_iterator_t i, next;
     snd_config_for_each(i, next, conf)
     {
@@ -252,15 +273,18 @@ SND_CTL_PLUGIN_DEFINE_FUNC(arvtestmixer)
             continue;
         if (std::strcmp(id, "file") == 0 && snd_config_get_string(entry, &file) < 0)
             return -EINVAL;
+        if (std::strcmp(id, "layout") == 0 && snd_config_get_string(entry, &layout) < 0)
+            return -EINVAL;
     }
-    if (!file)
+    if (!file || (layout && std::strcmp(layout, "switches") != 0))
         return -EINVAL;
     auto* mixer = new TTestMixer;
+    mixer->Layout = layout ? &SwitchLayout : &SourceLayout;
     mixer->File = file;
     const std::size_t slash = mixer->File.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : mixer->File.substr(0, slash);
     mixer->FileName = mixer->File.substr(slash == std::string::npos ? 0 : slash + 1);
-    mixer->Known = ReadState(mixer->File);
+    mixer->Known = ReadState(*mixer);
     mixer->Watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (mixer->Watch < 0 || inotify_add_watch(mixer->Watch, folder.c_str(), IN_CLOSE_WRITE | IN_MOVED_TO) < 0) {
         const int error = -errno;
