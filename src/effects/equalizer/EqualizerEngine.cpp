@@ -20,6 +20,19 @@ void TEqualizerEngine::SetCfg(const TEqualizerCfg& aCfg)
     Rebuild();
 }
 
+void TEqualizerEngine::SetPoints(const TEqualizerCfg& aCfg)
+{
+    if (aCfg.Mode != cfg.Mode || std::clamp(aCfg.Bits, EqualizerMinBits, EqualizerMaxBits) != cfg.Bits || !mdct) {
+        SetCfg(aCfg);
+        return;
+    }
+    const int mode = cfg.Mode, bits = cfg.Bits;
+    cfg = aCfg;
+    cfg.Mode = mode;
+    cfg.Bits = bits;
+    ComputeEqualizerCurve(cfg, sampleRate, curve);
+}
+
 std::span<const float> TEqualizerEngine::Curve() const noexcept
 {
     return std::span(curve).first(size_t(EqualizerCurveSize(cfg)));

@@ -18,6 +18,9 @@ public:
     const TEqualizerCfg& Cfg() const noexcept { return cfg; }
     // New settings: the curve computed again and the filters rebuilt (which clears them).
     void SetCfg(const TEqualizerCfg& aCfg);
+    // New points, range or volume in the same mode and size: the curve computed again; the
+    // convolution filters are rebuilt, the transform goes on with the new curve unbroken.
+    void SetPoints(const TEqualizerCfg& aCfg);
     // The gain curve of the settings, 2^Bits values (half as many for convolution).
     std::span<const float> Curve() const noexcept;
 
