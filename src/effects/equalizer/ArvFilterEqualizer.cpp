@@ -7,12 +7,9 @@
 #include "foundation/ArvCfg.h"
 #include "platform/IniFile.h"
 
-#include <algorithm>
 #include <vector>
 
 namespace {
-
-constexpr int64_t BlockFrames = 1024;
 
 // The engine set up as a run over the filter's document and channels with Preset.
 TEqualizerEngine PresetEngine(const TFilterForm& aFilter, const std::string& aPreset)
@@ -84,18 +81,6 @@ bool TEqualizerFilter::Execute()
     return ExecuteRun([this](TFilterRun& aRun) {
         TEqualizerEngine engine = PresetEngine(*this, presetName);
         engine.ResetRealTime();
-        // Frames past the document's end are silence, whatever the store's last block holds.
-        const int64_t documentEnd = std::max(Job.DocumentLength, aRun.Range().End + 1);
-        std::vector<TStereoSample> block(static_cast<size_t>(BlockFrames));
-        aRun.ProcessDelayedBlocks(
-            processingText, engine.GetSampleDelay(), BlockFrames,
-            [&](int64_t aFirst, int64_t aCount) {
-                for (int64_t k = 0; k < aCount; ++k)
-                    block[size_t(k)] = aFirst + k < documentEnd ? aRun.ReadFrame(aFirst + k) : TStereoSample{};
-                engine.ProcessBlock(std::span(block).first(size_t(aCount)));
-                return true;
-            },
-            [&](int64_t aIndex) { return block[size_t(aIndex)]; });
-        return aRun.Result();
+        return RunEqualizerOver(aRun, engine, Job.DocumentLength, processingText);
     });
 }

@@ -6,10 +6,15 @@
 #include "dsp/StereoSample.h"
 #include "dsp/mdctpro2.h"
 #include "effects/equalizer/EqualizerCurve.h"
+#include "platform/TaskProgress.h"
 
+#include <cstdint>
 #include <memory>
 #include <span>
+#include <string_view>
 #include <vector>
+
+class TFilterRun;
 
 class TEqualizerEngine {
 public:
@@ -55,3 +60,9 @@ private:
     int blockPos = 0;
     int latency = 0;
 };
+
+// The offline run over the range of Run, in blocks of 1024 frames: it reads the engine's delay
+// past the range (silence past the document's end) so that every frame of the range comes out
+// processed and in its place. Engine is to be set up (settings, rate, channels) and reset.
+TTaskResult RunEqualizerOver(TFilterRun& aRun, TEqualizerEngine& aEngine, int64_t aDocumentLength,
+                             std::string_view aText);
