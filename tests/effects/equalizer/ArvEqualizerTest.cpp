@@ -3,6 +3,7 @@
 #include "controls/VclxButton.h"
 #include "effects/equalizer/ArvEqualizerMixer.h"
 #include "effects/equalizer/EqualizerPresets.h"
+#include "effects/rack/ArvMainEffects.h"
 #include "filters/catalogue/EffectRegistry.h"
 #include "foundation/ArvCfg.h"
 #include "foundation/CacheIniFile.h"
@@ -163,6 +164,24 @@ INSTANTIATE_TEST_SUITE_P(Modes, EqualizerLiveSlot,
                          testing::Values(LiveCase{"Transform2048", 1, 11, 4095},
                                          LiveCase{"Convolution2048", 0, 11, 1023}),
                          [](const auto& info) { return std::string(info.param.Name); });
+
+// The rack's graphic equalizer row: switching the mode in its window is a change of the rack,
+// which restarts playback for the new latency.
+TEST_F(EqualizerSettingsFile, TheRackAnswersAModeSwitchWithItsChange)
+{
+    TEffectsForm rack(nullptr);
+    int changes = 0;
+    rack.OnChange = [&] { ++changes; };
+    ASSERT_TRUE(rack.SetEffectState(1, 1, 1));
+    auto* equalizer = dynamic_cast<TEqualizerForm*>(rack.EffectWindow(1));
+    ASSERT_NE(equalizer, nullptr);
+    ASSERT_TRUE(equalizer->isVisible());
+    QTest::qWait(30);
+    const int32_t before = rack.Rack().GetSampleDelay();
+    QTest::mouseClick(equalizer->BtnModeFaltung, Qt::LeftButton);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(rack.Rack().GetSampleDelay(), 127) << "2048 points become 256 taps; before: " << before;
+}
 
 // A shown window whose start-up (queued after the first show) has run.
 struct EqualizerWindowShown : EqualizerSettingsFile {
