@@ -282,16 +282,6 @@ std::string TEqualizerForm::GetPresetName() const
     return TrimEqualizerPresetName(cboxPreset->currentText().toStdString());
 }
 
-void TEqualizerForm::GetBuiltInPresetNames(std::vector<std::string>& aList, bool aClear, bool aAtTop) const
-{
-    if (aClear)
-        aList.clear();
-    std::vector<std::string> framed;
-    for (const std::string& name : builtInNames)
-        framed.push_back(FramedEqualizerPresetName(name));
-    aList.insert(aAtTop ? aList.begin() : aList.end(), framed.begin(), framed.end());
-}
-
 bool TEqualizerForm::PresetExists(const std::string& aName) const
 {
     const std::string name = TrimEqualizerPresetName(aName);

@@ -53,8 +53,6 @@ public:
     std::string GetPresetName() const;
     // The built-in names in the current language, in index order.
     const std::vector<std::string>& BuiltInPresetNames() const { return builtInNames; }
-    // Adds the framed built-in names to List: at its end, or at its top in index order.
-    void GetBuiltInPresetNames(std::vector<std::string>& aList, bool aClear, bool aAtTop) const;
     bool PresetExists(const std::string& aName) const;
     bool IsBuiltInPreset(const std::string& aName) const { return BuiltInPresetIndex(aName) >= 0; }
     int BuiltInPresetIndex(const std::string& aName) const;

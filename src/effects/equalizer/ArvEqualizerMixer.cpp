@@ -140,8 +140,6 @@ void TEqualizerMixer::ScrollBarChange()
         ScrollBar->setValue(0);
         SliderPanel->move(0, 0);
     }
-    if (OnScroll)
-        OnScroll();
 }
 
 int TEqualizerMixer::XOfFrequency(double aHz) const

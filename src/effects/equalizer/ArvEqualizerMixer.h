@@ -47,7 +47,6 @@ public:
 
     TNotifyEvent OnChange;      // after every edit
     TMouseUpEvent OnMouseUp;    // after a drag ends
-    TNotifyEvent OnScroll;
 
     // Components, named as in the layout.
     QWidget* AxisPaintBox;
