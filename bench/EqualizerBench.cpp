@@ -3,6 +3,9 @@
 // gain entries, and sox's chain of ten equalizer biquads at the ten-band equalizer's bands.
 // cpu_s_per_min: CPU seconds per stereo minute (ours: this thread; the peers: the program).
 // max_error_db: ours, the largest distance of the steady gain of sine probes from the curve.
+// The hour (the minute sixty times): the graphic equalizer's offline run from a store of
+// temporary files back into it, as the filter runs over a selection, beside firequalizer reading
+// the minute's file sixty times; cpu_s_per_hour: CPU seconds for the hour.
 #include <benchmark/benchmark.h>
 
 #include "QtBenchmarkMain.h"
@@ -11,6 +14,8 @@
 
 #include "effects/equalizer/EqualizerEngine.h"
 #include "effects/equalizer10/Equalizer10Engine.h"
+#include "filters/base/ArvFilterFormRun.h"
+#include "samplestore/WavTmp.h"
 #include "support/FloatWav.h"
 #include "support/Signals.h"
 #include "support/TestEnv.h"
@@ -156,17 +161,23 @@ void Peer(benchmark::State& aState, const std::string& aProgram,
     aState.counters["cpu_s_per_min"] = cpu / double(aState.iterations());
 }
 
-void FFmpegFirequalizer(benchmark::State& aState)
+// FFmpeg's filter with the graphic curve's points as gain entries.
+std::string FirequalizerFilter()
 {
     std::ostringstream entries;
     const TEqualizerCfg cfg = Graphic(1, 11);
     for (int i = 0; i < cfg.NumSlider; ++i)
         entries << (i ? ";" : "") << "entry(" << cfg.Sliders[size_t(i)].Frequency << "," << cfg.Sliders[size_t(i)].Gain
                 << ")";
+    return "firequalizer=gain_entry='" + entries.str() + "'";
+}
+
+void FFmpegFirequalizer(benchmark::State& aState)
+{
     Peer(aState, "ffmpeg", [&](const std::string& aIn) {
         return std::vector<std::string>{
             "-hide_banner", "-loglevel", "error", "-nostdin",
-            "-i",           aIn,         "-af",   "firequalizer=gain_entry='" + entries.str() + "'",
+            "-i",           aIn,         "-af",   FirequalizerFilter(),
             "-f",           "null",      "-"};
     });
 }
@@ -184,6 +195,59 @@ void SoxEqualizerChain(benchmark::State& aState)
     });
 }
 
+
+constexpr int HourMinutes = 60;
+
+class TEqualizerBenchSink final : public TProgressSink {
+public:
+    bool Report(const TTaskProgress&) override { return true; }
+};
+
+void GraphicEqualizerHour(benchmark::State& aState, int aMode, int aBits)
+{
+    const TTempDir dir;
+    TWavTmp store;
+    if (!store.Open(dir.File("~arvbench~.tmp"), nullptr, false)) {
+        aState.SkipWithError("the store cannot be opened");
+        return;
+    }
+    const int64_t hour = HourMinutes * Minute;
+    TEqualizerEngine engine;
+    engine.SetCfg(Graphic(aMode, aBits));
+    double cpu = 0;
+    for (auto _ : aState) {
+        aState.PauseTiming();
+        for (int64_t m = 0; m < HourMinutes; ++m)
+            for (int64_t i = 0; i < Minute; ++i)
+                store.PutFrame(m * Minute + i, Music()[size_t(i)]);
+        engine.ResetRealTime();
+        TEqualizerBenchSink sink;
+        TFilterRun run(store, {0, hour - 1}, TChannelChoice{}, sink);
+        aState.ResumeTiming();
+        const double start = ThreadCpuSeconds();
+        const TTaskResult result = RunEqualizerOver(run, engine, hour, "");
+        cpu += ThreadCpuSeconds() - start;
+        if (result != TTaskOutcome::Done) {
+            aState.SkipWithError(("the run failed: " + result.Reason()).c_str());
+            return;
+        }
+    }
+    aState.counters["cpu_s_per_hour"] = cpu / double(aState.iterations());
+}
+
+void FFmpegFirequalizerHour(benchmark::State& aState)
+{
+    Peer(aState, "ffmpeg", [&](const std::string& aIn) {
+        return std::vector<std::string>{"-hide_banner", "-loglevel", "error", "-nostdin", "-stream_loop",
+                                        std::to_string(HourMinutes - 1), "-i", aIn, "-af",
+                                        FirequalizerFilter(), "-f", "null", "-"};
+    });
+    if (aState.counters.count("cpu_s_per_min")) {
+        aState.counters["cpu_s_per_hour"] = aState.counters["cpu_s_per_min"];
+        aState.counters.erase("cpu_s_per_min");
+    }
+}
+
 }   // namespace
 
 BENCHMARK_CAPTURE(GraphicEqualizer, Transform2048, 1, 11)->Unit(benchmark::kMillisecond)->Iterations(2);
@@ -191,5 +255,9 @@ BENCHMARK_CAPTURE(GraphicEqualizer, Convolution1024, 0, 10)->Unit(benchmark::kMi
 BENCHMARK(FFmpegFirequalizer)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 BENCHMARK(TenBandEqualizer)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(SoxEqualizerChain)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+BENCHMARK_CAPTURE(GraphicEqualizerHour, Transform2048, 1, 11)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(GraphicEqualizerHour, Convolution1024, 0, 10)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(FFmpegFirequalizerHour)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 int main(int argc, char** argv) { return RunBenchmarksWithQt(argc, argv); }

@@ -2,6 +2,8 @@
 
 #include "effects/dynamics/ArvDynamicProcessor.h"
 #include "effects/dynamics/ArvFilterDynamic.h"
+#include "effects/equalizer/ArvEqualizer.h"
+#include "effects/equalizer/ArvFilterEqualizer.h"
 #include "effects/expander/ArvFilterStereoExpander.h"
 #include "effects/vibrato/ArvFilterVibratoTremolo.h"
 #include "filters/catalogue/EffectRegistry.h"
@@ -18,4 +20,7 @@ void RegisterEffects()
 
     RegisterEffect("fiDynamic", {[](QWidget* aOwner) { return std::make_unique<TArvDynamicFilterForm>(aOwner); },
                                  [](QWidget* aOwner) { return std::make_unique<TDynamicProcessorForm>(aOwner); }});
+
+    RegisterEffect("fiEqu", {[](QWidget* aOwner) { return std::make_unique<TEqualizerFilter>(aOwner); },
+                             [](QWidget* aOwner) { return std::make_unique<TEqualizerFormRealTime>(aOwner); }});
 }

@@ -14,6 +14,7 @@
 #include "controls/VclxToolBarButton.h"
 #include "devices/WavOut.h"
 #include "editor/WavEditor.h"
+#include "effects/equalizer/ArvEqualizer.h"
 #include "effects/rack/ArvMainEffects.h"
 #include "foundation/ArvCfgDevices.h"
 #include "foundation/ArvCfg.h"
@@ -38,6 +39,8 @@ namespace {
 
 // Shorter selections are refused unless they loop: they would end before they are heard.
 constexpr int64_t ShortestPlayMs = 100;
+// The rack's row of the graphic equalizer, whose large sizes may be too heavy to play live.
+constexpr int GraphicEqualizerRow = 1;
 // Ticks of the seek timer before a held seek button starts cueing.
 constexpr int CueStartTick = 5;
 // Ticks after which a held seek button steps the cursor while nothing plays.
@@ -136,6 +139,12 @@ void TMainPlayback::WmStartPlayback(bool aBackward, int aSpeedFactor)
             btnPlay->SetDown(false);
             QMessageBox::information(&window.Window(), window.Texts().Text("ProblemWithPlay"),
                                      window.Texts().Text("YouHaveSelectedOnlyAFewSamples"));
+            return;
+        }
+        if (const TEffectsForm* rack = window.EffectsRack();
+            rack && !EqualizerLoadAccepted(&window.Window(), rack->EffectWindow(GraphicEqualizerRow),
+                                           cfg.WarnHighCpuConsumption)) {
+            btnPlay->SetDown(false);
             return;
         }
         TPlayEngine::TRequest request;

@@ -1,6 +1,7 @@
 #include "effects/equalizer/EqualizerEngine.h"
 
 #include "dsp/Faltung.h"
+#include "filters/base/ArvFilterFormRun.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,6 +19,19 @@ void TEqualizerEngine::SetCfg(const TEqualizerCfg& aCfg)
     cfg.Mode = cfg.Mode == 0 ? 0 : 1;
     ComputeEqualizerCurve(cfg, sampleRate, curve);
     Rebuild();
+}
+
+void TEqualizerEngine::SetPoints(const TEqualizerCfg& aCfg)
+{
+    if (aCfg.Mode != cfg.Mode || std::clamp(aCfg.Bits, EqualizerMinBits, EqualizerMaxBits) != cfg.Bits || !mdct) {
+        SetCfg(aCfg);
+        return;
+    }
+    const int mode = cfg.Mode, bits = cfg.Bits;
+    cfg = aCfg;
+    cfg.Mode = mode;
+    cfg.Bits = bits;
+    ComputeEqualizerCurve(cfg, sampleRate, curve);
 }
 
 std::span<const float> TEqualizerEngine::Curve() const noexcept
@@ -130,4 +144,23 @@ void TEqualizerEngine::ProcessMonoBlock(std::span<float> aSamples) noexcept
         ProcessTransformFrame(frame);
         sample = frame.Left;
     }
+}
+
+TTaskResult RunEqualizerOver(TFilterRun& aRun, TEqualizerEngine& aEngine, int64_t aDocumentLength,
+                             std::string_view aText)
+{
+    constexpr int64_t BlockFrames = 1024;
+    // Frames past the document's end are silence, whatever the store's last block holds.
+    const int64_t documentEnd = std::max(aDocumentLength, aRun.Range().End + 1);
+    std::vector<TStereoSample> block(static_cast<size_t>(BlockFrames));
+    aRun.ProcessDelayedBlocks(
+        aText, aEngine.GetSampleDelay(), BlockFrames,
+        [&](int64_t aFirst, int64_t aCount) {
+            for (int64_t k = 0; k < aCount; ++k)
+                block[size_t(k)] = aFirst + k < documentEnd ? aRun.ReadFrame(aFirst + k) : TStereoSample{};
+            aEngine.ProcessBlock(std::span(block).first(size_t(aCount)));
+            return true;
+        },
+        [&](int64_t aIndex) { return block[size_t(aIndex)]; });
+    return aRun.Result();
 }

@@ -6,10 +6,15 @@
 #include "dsp/StereoSample.h"
 #include "dsp/mdctpro2.h"
 #include "effects/equalizer/EqualizerCurve.h"
+#include "platform/TaskProgress.h"
 
+#include <cstdint>
 #include <memory>
 #include <span>
+#include <string_view>
 #include <vector>
+
+class TFilterRun;
 
 class TEqualizerEngine {
 public:
@@ -18,6 +23,9 @@ public:
     const TEqualizerCfg& Cfg() const noexcept { return cfg; }
     // New settings: the curve computed again and the filters rebuilt (which clears them).
     void SetCfg(const TEqualizerCfg& aCfg);
+    // New points, range or volume in the same mode and size: the curve computed again; the
+    // convolution filters are rebuilt, the transform goes on with the new curve unbroken.
+    void SetPoints(const TEqualizerCfg& aCfg);
     // The gain curve of the settings, 2^Bits values (half as many for convolution).
     std::span<const float> Curve() const noexcept;
 
@@ -52,3 +60,9 @@ private:
     int blockPos = 0;
     int latency = 0;
 };
+
+// The offline run over the range of Run, in blocks of 1024 frames: it reads the engine's delay
+// past the range (silence past the document's end) so that every frame of the range comes out
+// processed and in its place. Engine is to be set up (settings, rate, channels) and reset.
+TTaskResult RunEqualizerOver(TFilterRun& aRun, TEqualizerEngine& aEngine, int64_t aDocumentLength,
+                             std::string_view aText);

@@ -142,6 +142,10 @@ std::unique_ptr<TLiveEffect> TEffectsForm::MakeEffect(int aRow)
     window->setWindowFlag(Qt::WindowStaysOnTopHint);
     live->OnLiveHide = [window] { window->hide(); };
     live->OnLiveClose = [this, aRow] { EffectClosed(aRow); };
+    live->OnLiveChange = [this] {
+        if (OnChange)
+            OnChange();
+    };
     return live;
 }
 

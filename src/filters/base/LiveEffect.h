@@ -39,4 +39,6 @@ public:
     // Set by the owner: the window asks to be hidden (OK, minimise) or tells that it closed.
     TLiveEvent OnLiveHide;
     TLiveEvent OnLiveClose;
+    // Set by the owner: the user changed what the effect holds back (its latency).
+    TLiveEvent OnLiveChange;
 };

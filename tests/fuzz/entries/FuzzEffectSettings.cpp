@@ -2,6 +2,7 @@
 
 #include "effects/dynamics/DynamicCompressor.h"
 #include "effects/equalizer/EqualizerEngine.h"
+#include "effects/equalizer/EqualizerPresets.h"
 #include "effects/equalizer10/Equalizer10Engine.h"
 #include "effects/expander/StereoExpander.h"
 #include "effects/vibrato/VibratoTremolo.h"
@@ -119,6 +120,23 @@ TFuzzResult FuzzEffectSettings(std::span<const uint8_t> aData)
                                   " Hz gives a sample that is no number");
             ++runs;
         }
+    }
+
+    // The graphic equalizer's presets as its windows load them: the current settings (and the
+    // preset they name), every user preset and a built-in name.
+    std::vector<std::string> builtInNames;
+    for (const TEqualizerPreset& preset : EqualizerBuiltInPresets())
+        builtInNames.emplace_back(preset.NameKey);
+    std::vector<std::string> presets = EqualizerUserPresets(ini);
+    presets.insert(presets.begin(), {"", builtInNames.back()});
+    for (const std::string& preset : presets) {
+        std::vector<TStereoSample> frames = Noise();
+        TEqualizerEngine engine;
+        engine.SetCfg(LoadEqualizerSettings(ini, preset, builtInNames, 44100).Settings.Cfg);
+        engine.ProcessBlock(frames);
+        if (!AllFinite(frames))
+            return FuzzBroken("the equalizer preset \"" + preset + "\" gives a sample that is no number");
+        ++runs;
     }
     return FuzzAccepted(std::to_string(runs) + " effect runs");
 }

@@ -1,0 +1,167 @@
+#pragma once
+// The graphic equalizer's window: the curve editor with its zoom, range and point count, the
+// overall volume, the presets (built in and the user's own), the size and the mode (convolution
+// or transform) and a level alarm that blinks while the output goes above full scale. Its
+// engine filters whatever is run through it. The offline filter opens it modally to choose the
+// preset it runs; TEqualizerFormRealTime is the live window of the effects rack and the
+// recorder's slot.
+#include "effects/equalizer/EqualizerEngine.h"
+#include "filters/base/LiveEffect.h"
+
+#include <QDialog>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+constexpr char EqualizerTextsFile[] = "arvequalizer.txr";
+// The built-in presets' names in the current language, in index order.
+std::vector<std::string> EqualizerBuiltInNames();
+
+class QComboBox;
+class QLabel;
+class QSlider;
+class QSpinBox;
+class QTimer;
+class TEqualizerMixer;
+class TTxtRscAdapter;
+class TVclxButton;
+
+class TEqualizerForm : public QDialog {
+    Q_OBJECT
+public:
+    using TNotifyEvent = std::function<void()>;
+
+    explicit TEqualizerForm(QWidget* aOwner = nullptr);
+    ~TEqualizerForm() override;
+
+    void SetSampleRate(int aRate);
+    void SetStereo(bool aStereo);
+    int Mode() const { return cfg.Mode; }
+    int Size() const { return 1 << cfg.Bits; }
+    const TEqualizerCfg& Cfg() const { return cfg; }
+    const TEqualizerEngine& Engine() const { return engine; }
+
+    // Name empty: the current settings (or the preset they follow); Defaults: every value at its
+    // default, whatever the settings file holds.
+    void LoadPreset(const std::string& aName, bool aDefaults);
+    // Only while the window is in use; false (and nothing written) when the file cannot be written.
+    bool SavePreset(const std::string& aName);
+    // The preset the window loads when it starts.
+    void SetPresetName(const std::string& aName) { presetToLoad = aName; }
+    // The preset list's text without the "#" marks.
+    std::string GetPresetName() const;
+    // The built-in names in the current language, in index order.
+    const std::vector<std::string>& BuiltInPresetNames() const { return builtInNames; }
+    bool PresetExists(const std::string& aName) const;
+    bool IsBuiltInPreset(const std::string& aName) const { return BuiltInPresetIndex(aName) >= 0; }
+    int BuiltInPresetIndex(const std::string& aName) const;
+
+    TNotifyEvent OnCloseNotify;
+    TNotifyEvent OnMinimizeNotify;
+    TNotifyEvent OnModeChangeNotify;
+
+    // Components, named as in the layout.
+    QWidget* SliderPanel;
+    TEqualizerMixer* Mixer;
+    QSlider* VolumeTrackBar;
+    QLabel* VolumeTrackBarLabel;
+    QWidget* LevelAlarmPanel;
+    QLabel* LevelAlarmImage;
+    TVclxButton* BtnZoomIn;
+    TVclxButton* BtnZoomOut;
+    TVclxButton* BtnMinimize;
+    QSpinBox* RangeUpDown;
+    QSpinBox* NumSliderUpDown;
+    QComboBox* cboxPreset;
+    TVclxButton* BtnSave;
+    TVclxButton* BtnDelete;
+    TVclxButton* BtnDefault;
+    QComboBox* coboxFFTSize;
+    TVclxButton* BtnReset;
+    TVclxButton* BtnMin;
+    TVclxButton* BtnMax;
+    TVclxButton* BtnModeFaltung;
+    TVclxButton* BtnModeFFT;
+    TVclxButton* BtnOk;
+    TVclxButton* BtnCancel;
+    QTimer* VolumeTrackBarChangeTimer;
+    QTimer* LevelAlarmTimer;
+
+protected:
+    // The blocks a live window runs; an output above full scale starts the alarm while visible.
+    void Process(std::span<TStereoSample> aFrames);
+    void ProcessMono(std::span<float> aSamples) { engine.ProcessMonoBlock(aSamples); }
+    void ResetEngine() { engine.ResetRealTime(); }
+    virtual bool MinimizeAssigned() const { return bool(OnMinimizeNotify); }
+    virtual void MinimizeNotify();
+    virtual void CloseNotify();
+    virtual void ModeChangeNotify();
+    void showEvent(QShowEvent* aEvent) override;
+    void closeEvent(QCloseEvent* aEvent) override;
+
+private:
+    void Start(int aShowEditor);
+    void SelectStartPreset();
+    void FillPresetList();
+    void ShowSettings(int aZoom, int aScroll);
+    void Deselect();
+    void Changed();
+    void PointsChanged();
+    void cboxPresetChange();
+    void RangeUpDownClick();
+    void NumSliderUpDownClick();
+    void coboxFFTSizeChange();
+    void ModeClick(int aMode);
+    void SetAllGains(int aGain);
+    void BtnResetClick();
+    void VolumeTrackBarChange();
+    void VolumeTrackBarChangeTimerTimer();
+    void LevelAlarmTimerTimer();
+    void BtnSaveClick();
+    void BtnDeleteClick();
+    void BtnDefaultClick();
+    void BtnOkClick();
+    QString Text(const char* aKey) const;
+
+    TTxtRscAdapter* texts;
+    TEqualizerCfg cfg;
+    TEqualizerEngine engine;
+    std::vector<std::string> builtInNames;
+    std::string presetName;    // offered when saving
+    std::string presetToLoad;
+    int sampleRate = 44100;
+    bool ready = false;        // the settings are complete: edits reach the engine
+    bool active = false;       // the user works in the window: edits deselect the preset
+    bool initialised = false;
+    bool quiet = false;        // controls set by the program: their handlers do nothing
+    int alarmTicks = 0;
+};
+
+// The live window: the rack's row and the recorder's slot. It loads the current settings as it is
+// made, so that it processes before it is ever shown.
+class TEqualizerFormRealTime final : public TEqualizerForm, public TLiveEffect {
+    Q_OBJECT
+public:
+    explicit TEqualizerFormRealTime(QWidget* aOwner = nullptr);
+
+    void SetSampleRate(int32_t aValue) override { TEqualizerForm::SetSampleRate(aValue); }
+    void SetStereo(bool aValue) override { TEqualizerForm::SetStereo(aValue); }
+    void ResetRealTime() override { ResetEngine(); }
+    int32_t GetSampleDelay() const override { return Engine().GetSampleDelay(); }
+    void ProcessBlock(std::span<TStereoSample> aFrames) override { Process(aFrames); }
+    void ProcessMonoBlock(std::span<float> aSamples) override { ProcessMono(aSamples); }
+    void ShowRealTimeAt(int aLeft, int aTop) override;
+    void LoadProfile(const std::string& aName) override { LoadPreset(aName, false); }
+
+protected:
+    bool MinimizeAssigned() const override { return bool(OnLiveHide); }
+    void MinimizeNotify() override;
+    void CloseNotify() override;
+    void ModeChangeNotify() override;
+};
+
+// Whether playback may start with the rack's equalizer window (any other window, or none, may):
+// a convolution above 1024 taps or a transform above 16,384 points asks first when the warning
+// is on. True also on Yes.
+bool EqualizerLoadAccepted(QWidget* aParent, const QWidget* aEffectWindow, bool aWarn);
