@@ -57,7 +57,7 @@ QString MissingFilterReason(const std::string& aId)
 {
     const std::string id = FilterIdFromName(aId);
     for (int i = 0; i < BuiltInFilterCount; ++i)
-        if (const TFilterCatalogueEntry& entry = BuiltInFilter(i); entry.Id == id && !entry.Make)
+        if (const TFilterCatalogueEntry& entry = BuiltInFilter(i); entry.Id == id && !CanMakeFilter(entry))
             return TTxtRscAdapter(nullptr, "arvfilter.txr").Text(entry.MissingKey);
     return {};
 }

@@ -304,15 +304,20 @@ TEST_F(RecorderPages, SettingUpAFilterOfTheEffectsSaysTheyAreMissing)
 
 TEST_F(RecorderPages, SettingUpALiveBuiltInFilterOpensItsWindow)
 {
-    cfg.Filter[0] = "fiLimiter";
-    TSetupRecorderPages& page = Filled();
-    QString opened;
-    AnswerNextModal([&](QWidget* aWindow) {
-        opened = aWindow->objectName();
-        aWindow->close();
-    });
-    page.BtnAudioRecorderFilter[0]->click();
-    EXPECT_EQ(opened, "LimiterFilterForm");
+    const std::pair<const char*, const char*> filters[] = {{"fiLimiter", "LimiterFilterForm"},
+                                                           {"fiStereoExpander", "StereoExpanderFilter"},
+                                                           {"fiVibratoTremolo", "VibratoTremoloFilterForm"}};
+    for (const auto& [id, window] : filters) {
+        cfg.Filter[0] = id;
+        TSetupRecorderPages& page = Filled();
+        QString opened;
+        AnswerNextModal([&](QWidget* aWindow) {
+            opened = aWindow->objectName();
+            aWindow->close();
+        });
+        page.BtnAudioRecorderFilter[0]->click();
+        EXPECT_EQ(opened, window) << id;
+    }
 }
 
 // The codec plug-ins are the program's one list; the tests that change it put it back.
