@@ -52,7 +52,8 @@ TEffectProcessorForm::~TEffectProcessorForm() = default;
 
 void TEffectProcessorForm::Finish(const char* aTxrFile)
 {
-    Texts = new TTxtRscAdapter(this, aTxrFile);
+    // Translates the window once its texts arrive.
+    new TTxtRscAdapter(this, aTxrFile);
     cfgManager->FindControls();
     cfgManager->Load("");
 }

@@ -12,11 +12,9 @@
 #include <string>
 
 class QComboBox;
-class QVBoxLayout;
 class TCustomIniFile;
 class TCustomIniReader;
 class TFilterCfgManager;
-class TTxtRscAdapter;
 class TVclxButton;
 
 class TEffectProcessorForm : public QDialog, public TLiveEffect {
@@ -39,8 +37,6 @@ public:
     void SetProfileName(const std::string& aName) { profileName = aName; }
     // The text of the profile box.
     std::string GetProfileName() const;
-    const std::string& SectionName() const { return section; }
-    TFilterCfgManager& CfgManager() const { return *cfgManager; }
     const TEffectEngine& Engine() const { return *engine; }
 
     // Components, named as in the layout.
@@ -66,7 +62,6 @@ protected:
     bool Loading() const;
 
     TEffectEngine& MutableEngine() { return *engine; }
-    TTxtRscAdapter* Texts = nullptr;
 
     void showEvent(QShowEvent* aEvent) override;
     void closeEvent(QCloseEvent* aEvent) override;
