@@ -43,7 +43,7 @@ void WriteEchoSettings(TCustomIniFile& aIni, const std::string& aSection, const 
     aIni.WriteInteger(aSection, "MasterVolume", aSettings.MasterVolume);
 }
 
-TEchoProcessor::TEchoProcessor()
+TEchoProcessor::TEchoProcessor() : TEffectEngine(true)
 {
     SetSampleRate(sampleRate);
     UpdateLines();

@@ -40,11 +40,8 @@ public:
     void SetSettings(const TEchoSettings& aSettings);
     void ReadSettings(const TCustomIniReader& aIni, const std::string& aSection) override;
 
-    int SampleRate() const noexcept { return sampleRate; }
     // Sizes the rings for a second at Rate: processing never allocates.
     void SetSampleRate(int aRate) override;
-    bool Stereo() const noexcept { return stereo; }
-    void SetStereo(bool aValue) override { stereo = aValue; }
     void Reset() override;
     int GetDelay() const override { return 0; }
     void ProcessBlock(std::span<TStereoSample> aFrames) override;
@@ -77,8 +74,6 @@ private:
     void UpdateLines();
 
     TEchoSettings settings;
-    int sampleRate = 44100;
-    bool stereo = true;
     float masterGain = 1.0f;
     std::array<TLine, 2> lines;
 };

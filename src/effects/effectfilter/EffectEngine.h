@@ -13,9 +13,11 @@ class TEffectEngine {
 public:
     virtual ~TEffectEngine() = default;
 
+    int SampleRate() const noexcept { return sampleRate; }
     // A rate below 1 counts as 1.
     virtual void SetSampleRate(int aRate) = 0;
-    virtual void SetStereo(bool aValue) = 0;
+    bool Stereo() const noexcept { return stereo; }
+    void SetStereo(bool aValue) noexcept { stereo = aValue; }
     // Silence, every setting kept.
     virtual void Reset() = 0;
     // Frames by which the output lags the input.
@@ -24,6 +26,12 @@ public:
     virtual void ProcessMonoBlock(std::span<float> aSamples) = 0;
     // Takes the settings of Section, each held to the range its control offers.
     virtual void ReadSettings(const TCustomIniReader& aIni, const std::string& aSection) = 0;
+
+protected:
+    explicit TEffectEngine(bool aStereo) noexcept : stereo(aStereo) {}
+
+    int sampleRate = 44100;
+    bool stereo;
 };
 
 // The gain of a level in whole dB, as the effects' level controls give it.

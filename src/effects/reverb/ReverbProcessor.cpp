@@ -32,7 +32,7 @@ void WriteReverbSettings(TCustomIniFile& aIni, const std::string& aSection, cons
     aIni.WriteInteger(aSection, "Delay", aSettings.Delay);
 }
 
-TReverbProcessor::TReverbProcessor()
+TReverbProcessor::TReverbProcessor() : TEffectEngine(false)
 {
     dryGain = DbGain(settings.OriginalVolume);
     reverbGain = DbGain(settings.ReverbVolume);

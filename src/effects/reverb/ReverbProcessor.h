@@ -36,10 +36,7 @@ public:
     void SetSettings(const TReverbSettings& aSettings);
     void ReadSettings(const TCustomIniReader& aIni, const std::string& aSection) override;
 
-    int SampleRate() const noexcept { return sampleRate; }
     void SetSampleRate(int aRate) override;
-    bool Stereo() const noexcept { return stereo; }
-    void SetStereo(bool aValue) override { stereo = aValue; }
     void Reset() override;
     int GetDelay() const override { return rooms[0]->GetDelay(); }
     void ProcessBlock(std::span<TStereoSample> aFrames) override;
@@ -54,8 +51,6 @@ private:
     float Wet(int aRoom, float aX) { return float(rooms[size_t(aRoom)]->ProcessSample(aX)) * reverbGain; }
 
     TReverbSettings settings;
-    int sampleRate = 44100;
-    bool stereo = false;
     float dryGain = 1.0f;
     float reverbGain = 1.0f;
     std::array<std::unique_ptr<TReverbVirtualRoom>, 2> rooms;
