@@ -7,6 +7,7 @@
 
 #include "HourOfMusic.h"
 #include "ProcessCpu.h"
+#include "QtBenchmarkMain.h"
 
 #include "effects/echo/ArvFilterEcho.h"
 #include "effects/reverb/ArvFilterReverb.h"
@@ -185,11 +186,5 @@ int main(int argc, char** argv)
     // defaults of a fresh home.
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     const TTestHome home;
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarksWithQt<QApplication>(argc, argv);
 }
