@@ -61,7 +61,8 @@ private:
 
         float Tap() const
         {
-            return Buffer[(WritePosition + Buffer.size() - size_t(DelayFrames)) % Buffer.size()];
+            const size_t d = size_t(DelayFrames);
+            return Buffer[WritePosition >= d ? WritePosition - d : WritePosition + Buffer.size() - d];
         }
         void Write(float aX)
         {
