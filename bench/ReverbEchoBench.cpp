@@ -2,7 +2,7 @@
 // store to store as the filter page runs them, beside sox's reverb and FFmpeg's aecho run as
 // programs on the same hour as a WAVE file.
 // cpu_s: CPU seconds for the hour (ours: this thread, the store's reads and writes included;
-// the peers: the program, reading the file included). rms_db and peak_db: of each output.
+// ...Alone: the engine's blocks only; the peers: the program, reading the file included). rms_db and peak_db: of each output.
 #include <benchmark/benchmark.h>
 
 #include "HourOfMusic.h"
@@ -10,7 +10,9 @@
 #include "QtBenchmarkMain.h"
 
 #include "effects/echo/ArvFilterEcho.h"
+#include "effects/echo/EchoProcessor.h"
 #include "effects/reverb/ArvFilterReverb.h"
+#include "effects/reverb/ReverbProcessor.h"
 #include "foundation/ArvCfg.h"
 #include "samplestore/WavTmp.h"
 #include "support/TestEnv.h"
@@ -97,6 +99,40 @@ void OursEcho(benchmark::State& aState)
     Ours(aState, [] { return std::make_unique<TArvEchoFilterForm>(); });
 }
 
+// The engine alone over the same hour, block by block, without the store: the share of the run
+// that is the effect itself (the store's reads and writes swing with the machine's disk cache).
+void EngineAlone(benchmark::State& aState, TEffectEngine& aEngine)
+{
+    TSignalLoader loader(HourFrames, HourRate, MusicLike(HourRate));
+    std::vector<TStereoSample> block(65536);
+    for (auto _ : aState) {
+        aEngine.SetSampleRate(HourRate);
+        aEngine.SetStereo(true);
+        aEngine.Reset();
+        loader.SetPosition(0);
+        double cpu = 0;
+        for (int64_t at = 0; at < HourFrames; at += int64_t(block.size())) {
+            const int64_t n = loader.ReadSamples(block.data(), std::min<int64_t>(int64_t(block.size()), HourFrames - at));
+            const double start = ThreadCpuSeconds();
+            aEngine.ProcessBlock(std::span(block.data(), size_t(n)));
+            cpu += ThreadCpuSeconds() - start;
+        }
+        aState.counters["cpu_s"] = cpu;
+    }
+}
+
+void LargeRoomAlone(benchmark::State& aState)
+{
+    TReverbProcessor reverb;
+    EngineAlone(aState, reverb);
+}
+
+void EchoAlone(benchmark::State& aState)
+{
+    TEchoProcessor echo;
+    EngineAlone(aState, echo);
+}
+
 // The peer once for its CPU time, writing nowhere, then once more with a level meter for the
 // counters (not counted). Meter reads the dB figures from the second run's output.
 void Peer(benchmark::State& aState, const std::string& aProgram, const std::vector<std::string>& aTimed,
@@ -176,8 +212,10 @@ void FfmpegAecho(benchmark::State& aState)
 }   // namespace
 
 BENCHMARK(OursLargeRoom)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(LargeRoomAlone)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(SoxReverb)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 BENCHMARK(OursEcho)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(EchoAlone)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(FfmpegAecho)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 
 int main(int argc, char** argv)
