@@ -4,9 +4,11 @@
 
 #include <QCoreApplication>
 
-inline int RunBenchmarksWithQt(int argc, char** argv)
+// Benchmarks of windows name QApplication as the application.
+template <class TApplication = QCoreApplication>
+int RunBenchmarksWithQt(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    TApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -2,9 +2,13 @@
 
 #include "effects/dynamics/ArvDynamicProcessor.h"
 #include "effects/dynamics/ArvFilterDynamic.h"
+#include "effects/echo/ArvEchoProcessor.h"
+#include "effects/echo/ArvFilterEcho.h"
 #include "effects/equalizer/ArvEqualizer.h"
 #include "effects/equalizer/ArvFilterEqualizer.h"
 #include "effects/expander/ArvFilterStereoExpander.h"
+#include "effects/reverb/ArvFilterReverb.h"
+#include "effects/reverb/ArvReverbProcessor.h"
 #include "effects/vibrato/ArvFilterVibratoTremolo.h"
 #include "filters/catalogue/EffectRegistry.h"
 
@@ -23,4 +27,9 @@ void RegisterEffects()
 
     RegisterEffect("fiEqu", {[](QWidget* aOwner) { return std::make_unique<TEqualizerFilter>(aOwner); },
                              [](QWidget* aOwner) { return std::make_unique<TEqualizerFormRealTime>(aOwner); }});
+
+    RegisterEffect("fiReverb", {[](QWidget* aOwner) { return std::make_unique<TArvReverbFilterForm>(aOwner); },
+                                [](QWidget* aOwner) { return std::make_unique<TReverbProcessorForm>(aOwner); }});
+    RegisterEffect("fiEcho", {[](QWidget* aOwner) { return std::make_unique<TArvEchoFilterForm>(aOwner); },
+                              [](QWidget* aOwner) { return std::make_unique<TEchoProcessorForm>(aOwner); }});
 }

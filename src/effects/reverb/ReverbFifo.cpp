@@ -19,33 +19,6 @@ void TReverbFifo::Clear() noexcept
     position = 0;
 }
 
-double& TReverbFifo::Tap(int aK) noexcept
-{
-    int at = position - aK;
-    if (at < 0)
-        at += Size();
-    // At rates of a few frames per second a section's end tap can come out as -1.
-    if (at >= Size())
-        at -= Size();
-    return items[size_t(at)];
-}
-
-void TReverbFifo::Push(double aX) noexcept
-{
-    items[size_t(position)] = aX;
-    if (++position == Size())
-        position = 0;
-}
-
-void TReverbAllPass::Process() noexcept
-{
-    double& v = line->Tap(offset);
-    double& w = line->Tap(EndTap());
-    const double y = w - Gain * v;
-    v += Gain * y;
-    w = y;
-}
-
 TReverbLoPass::TReverbLoPass() { SetCutoff(0.25); }
 
 void TReverbLoPass::SetCutoff(double aCutoff)

@@ -1,7 +1,8 @@
 #pragma once
 // The building blocks of the reverb's rooms: a delay line of doubles, an all-pass section that
 // works in place on a stretch of such a line (sections inside another's stretch nest), and the
-// low-pass of the feedback path.
+// low-pass of the feedback path. The taps run for every sample of every section: they are
+// written here, where the rooms' loops can take them in.
 #include "dsp/Faltung.h"
 
 #include <memory>
@@ -15,8 +16,22 @@ public:
     void Clear() noexcept;
     // The entry written K pushes ago: 1 is the newest, Size (or 0) the oldest. Callers read and
     // write through it.
-    double& Tap(int aK) noexcept;
-    void Push(double aX) noexcept;
+    double& Tap(int aK) noexcept
+    {
+        int at = position - aK;
+        if (at < 0)
+            at += Size();
+        // At rates of a few frames per second a section's end tap can come out as -1.
+        if (at >= Size())
+            at -= Size();
+        return items[size_t(at)];
+    }
+    void Push(double aX) noexcept
+    {
+        items[size_t(position)] = aX;
+        if (++position == Size())
+            position = 0;
+    }
 
 private:
     std::vector<double> items;
@@ -35,7 +50,14 @@ public:
     double Gain = 0.5;
 
     // What enters at Offset leaves at EndTap, Length - 1 pushes later, all-passed with Gain.
-    void Process() noexcept;
+    void Process() noexcept
+    {
+        double& v = line->Tap(offset);
+        double& w = line->Tap(EndTap());
+        const double y = w - Gain * v;
+        v += Gain * y;
+        w = y;
+    }
 
 private:
     TReverbFifo* line;

@@ -1,10 +1,12 @@
 #include "FuzzInput.h"
 
 #include "effects/dynamics/DynamicCompressor.h"
+#include "effects/echo/EchoProcessor.h"
 #include "effects/equalizer/EqualizerEngine.h"
 #include "effects/equalizer/EqualizerPresets.h"
 #include "effects/equalizer10/Equalizer10Engine.h"
 #include "effects/expander/StereoExpander.h"
+#include "effects/reverb/ReverbProcessor.h"
 #include "effects/vibrato/VibratoTremolo.h"
 #include "foundation/CacheIniFile.h"
 
@@ -115,6 +117,28 @@ TFuzzResult FuzzEffectSettings(std::span<const uint8_t> aData)
                 engine.ResetRealTime();
                 engine.ProcessBlock(frames);
             }
+            if (!AllFinite(frames))
+                return FuzzBroken("[" + section + "] at " + std::to_string(rate) +
+                                  " Hz gives a sample that is no number");
+            ++runs;
+        }
+    }
+
+    // The room effects: their settings, held to the controls' ranges, at a slow and a fast rate.
+    for (const std::string& section : ini.ReadSections()) {
+        if (section != "Reverb" && section != "EchoProcessor" && !section.starts_with("Reverb.") &&
+            !section.starts_with("EchoProcessor."))
+            continue;
+        for (const int rate : {8000, 96000}) {
+            std::vector<TStereoSample> frames = Noise();
+            TReverbProcessor reverb;
+            TEchoProcessor echo;
+            TEffectEngine& engine = section.starts_with("Reverb") ? static_cast<TEffectEngine&>(reverb) : echo;
+            engine.SetSampleRate(rate);
+            engine.SetStereo(true);
+            engine.ReadSettings(ini, section);
+            engine.ProcessBlock(frames);
+            engine.ProcessBlock(frames);
             if (!AllFinite(frames))
                 return FuzzBroken("[" + section + "] at " + std::to_string(rate) +
                                   " Hz gives a sample that is no number");

@@ -1,0 +1,92 @@
+#include "effects/effectfilter/ArvEffectFilterForm.h"
+
+#include "controls/TxtRscAdapter.h"
+#include "effects/effectfilter/EffectEngine.h"
+#include "effects/effectfilter/EffectProcessorForm.h"
+#include "filters/base/ArvFilterCfgManagerProfiles.h"
+#include "foundation/ArvCfg.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <vector>
+
+namespace {
+
+constexpr int64_t BlockFrames = 1024;
+
+}   // namespace
+
+TArvEffectFilterForm::TArvEffectFilterForm(QWidget* aOwner, const char* aObjectName, const char* aCaptionKey,
+                                           std::string aSection, const char* aTxrFile, bool aStaysOnTop)
+    : TFilterForm(aOwner), section(std::move(aSection)), staysOnTop(aStaysOnTop)
+{
+    setObjectName(QString::fromLatin1(aObjectName));
+    setWindowTitle(QString::fromLatin1(aCaptionKey));
+    const auto* texts = new TTxtRscAdapter(this, aTxrFile);
+    processingText = texts->Text("Processing");
+    LoadProfile();
+}
+
+void TArvEffectFilterForm::LoadSettings(const TCustomIniReader&, const std::string& aSection)
+{
+    effectProfile = aSection.size() > section.size() && aSection.starts_with(section)
+                        ? aSection.substr(section.size() + 1)
+                        : std::string();
+}
+
+bool TArvEffectFilterForm::Configure()
+{
+    setEnabled(false);
+    {
+        const std::unique_ptr<TEffectProcessorForm> window = MakeEffectWindow();
+        window->setWindowFlag(Qt::WindowStaysOnTopHint, staysOnTop);
+        window->SetStereo(Stereo());
+        window->SetSampleRate(SampleRate());
+        window->SetProfileName(GetProfileName());
+        window->adjustSize();
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            window->move(screen->availableGeometry().center() - window->rect().center());
+        if (window->exec() == QDialog::Accepted) {
+            SetProfileName(window->GetProfileName());
+            // The window saved its settings under that profile: the next run takes them.
+            effectProfile = TrimProfileName(GetProfileName());
+        }
+    }
+    ReportProgress({}, 0);
+    setEnabled(true);
+    return true;
+}
+
+bool TArvEffectFilterForm::Execute()
+{
+    SetModified(false);
+    if (Stereo() && !(IsChannelEnabled(0) && IsChannelEnabled(1))) {
+        if (!Job.Unattended)
+            ShowChannelSelectionError();
+        return RunRefused(TTaskResult::Failed("the effect needs both channels"));
+    }
+    const std::unique_ptr<TEffectEngine> engine = MakeEngine();
+    engine->SetStereo(Stereo());
+    engine->SetSampleRate(SampleRate());
+    engine->Reset();
+    TFilterCfgProfiles profiles;
+    profiles.FileName = ConfigFileName();
+    profiles.Section = section;
+    profiles.OnLoad = [&](const TCustomIniReader& aIni, const std::string& aName) { engine->ReadSettings(aIni, aName); };
+    profiles.LoadProfile(effectProfile);
+    const std::string text = processingText.toStdString();
+    return ExecuteRun([&](TFilterRun& aRun) {
+        std::vector<TStereoSample> block(static_cast<size_t>(BlockFrames));
+        aRun.ProcessDelayedBlocks(
+            text, 0, BlockFrames,
+            [&](int64_t aFirst, int64_t aCount) {
+                for (int64_t j = 0; j < aCount; ++j)
+                    block[size_t(j)] = aRun.ReadFrame(aFirst + j);
+                engine->ProcessBlock(std::span(block.data(), size_t(aCount)));
+                return true;
+            },
+            [&](int64_t aIndex) { return block[size_t(aIndex)]; });
+        return aRun.Result();
+    });
+}
