@@ -50,8 +50,10 @@ bool TEqualizerFilter10::Configure()
     form.SetSampleRate(SampleRate());
     form.SetPresetName(GetProfileName());
     const bool ok = form.exec() == QDialog::Accepted;
-    if (ok)
+    if (ok) {
         SetProfileName(form.GetPresetName());
+        LoadProfile();
+    }
     SetProgress(0);
     setEnabled(true);
     return ok;

@@ -73,6 +73,7 @@ TEST_F(EqualizerFilter10, BuiltInPresetsHeadTheProfileList)
 TEST_F(EqualizerFilter10, ConfigureTakesThePresetOnOkAndKeepsTheProfileOnCancel)
 {
     filter.SetProfileName("Mine");
+    filter.LoadProfile();
     const std::string moreBass = TEqualizer10Form().Presets().BuiltInNames()[3];
     for (const bool ok : {false, true}) {
         AnswerNextModal([&](QWidget* aWindow) {
@@ -88,6 +89,7 @@ TEST_F(EqualizerFilter10, ConfigureTakesThePresetOnOkAndKeepsTheProfileOnCancel)
         });
         EXPECT_EQ(filter.Configure(), ok);
         EXPECT_EQ(filter.GetProfileName(), ok ? moreBass : "Mine");
+        EXPECT_EQ(filter.PresetName(), ok ? moreBass : "Mine") << "the preset the next run takes";
         EXPECT_TRUE(filter.isEnabled());
     }
 }
