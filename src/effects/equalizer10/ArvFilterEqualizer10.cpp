@@ -72,20 +72,7 @@ bool TEqualizerFilter10::Execute()
     engine.SetSettings(*settings);
     engine.SetStereo(Stereo());
     engine.SetSampleRate(SampleRate());
-    engine.ResetRealTime();
     // Beyond the document's end the flush reads silence, whatever the store's last block holds.
     const int64_t documentEnd = Job.DocumentLength > 0 ? Job.DocumentLength : std::numeric_limits<int64_t>::max();
-    std::vector<TStereoSample> buffer(static_cast<size_t>(BlockFrames));
-    return ExecuteRun([&](TFilterRun& aRun) {
-        aRun.ProcessDelayedBlocks(
-            processingText, engine.GetSampleDelay(), BlockFrames,
-            [&](int64_t aFirst, int64_t aCount) {
-                for (int64_t j = 0; j < aCount; ++j)
-                    buffer[size_t(j)] = aFirst + j < documentEnd ? aRun.ReadFrame(aFirst + j) : TStereoSample{};
-                engine.ProcessBlock(std::span(buffer).first(size_t(aCount)));
-                return true;
-            },
-            [&](int64_t aIndex) { return buffer[size_t(aIndex)]; });
-        return aRun.Result();
-    });
+    return ExecuteRun([&](TFilterRun& aRun) { return RunEqualizer10(aRun, engine, documentEnd, processingText); });
 }

@@ -8,8 +8,6 @@
 class TEqualizerFilter10 final : public TFilterForm {
     Q_OBJECT
 public:
-    static constexpr int64_t BlockFrames = 1024;
-
     explicit TEqualizerFilter10(QWidget* aOwner = nullptr);
 
     std::string GetSectionName() const override;
