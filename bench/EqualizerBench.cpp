@@ -6,10 +6,13 @@
 // The hour (the minute sixty times): the graphic equalizer's offline run from a store of
 // temporary files back into it, as the filter runs over a selection, beside firequalizer reading
 // the minute's file sixty times; cpu_s_per_hour: CPU seconds for the hour.
+// The ten-band equalizer's offline run over one hour of stereo, store to store as the editor runs
+// it, beside sox's chain reading and writing a WAVE file of the same hour (cpu_s: the whole run).
 #include <benchmark/benchmark.h>
 
 #include "QtBenchmarkMain.h"
 
+#include "HourOfMusic.h"
 #include "ProcessCpu.h"
 
 #include "effects/equalizer/EqualizerEngine.h"
@@ -142,7 +145,8 @@ const std::string& MusicWav()
 }
 
 void Peer(benchmark::State& aState, const std::string& aProgram,
-          const std::function<std::vector<std::string>(const std::string&)>& aArgs)
+          const std::function<std::vector<std::string>(const std::string&)>& aArgs,
+          const char* aCounter = "cpu_s_per_min")
 {
     if (!HaveTool(aProgram) || MusicWav().empty()) {
         aState.SkipWithError((aProgram + " is missing, or the input could not be written").c_str());
@@ -158,7 +162,7 @@ void Peer(benchmark::State& aState, const std::string& aProgram,
             return;
         }
     }
-    aState.counters["cpu_s_per_min"] = cpu / double(aState.iterations());
+    aState.counters[aCounter] = cpu / double(aState.iterations());
 }
 
 // FFmpeg's filter with the graphic curve's points as gain entries.
@@ -182,17 +186,74 @@ void FFmpegFirequalizer(benchmark::State& aState)
     });
 }
 
+// sox's chain of ten equalizer biquads at the ten bands, from In to Out ("-n": nowhere).
+std::vector<std::string> SoxChainArgs(const std::string& aIn, const std::string& aOut)
+{
+    std::vector<std::string> args{aIn, aOut};
+    const TEqualizer10Settings s = TenBand();
+    for (size_t b = 0; b < s.Sliders.size(); ++b)
+        args.insert(args.end(), {"equalizer", std::to_string(int(TEqualizer10Engine::BandFrequencies[b])), "1q",
+                                 std::to_string(s.Sliders[b] / 10.0)});
+    return args;
+}
+
 void SoxEqualizerChain(benchmark::State& aState)
 {
-    Peer(aState, "sox", [](const std::string& aIn) {
-        std::vector<std::string> args{aIn, "-n"};
-        const TEqualizer10Settings s = TenBand();
-        for (size_t b = 0; b < s.Sliders.size(); ++b) {
-            args.insert(args.end(), {"equalizer", std::to_string(int(TEqualizer10Engine::BandFrequencies[b])), "1q",
-                                     std::to_string(s.Sliders[b] / 10.0)});
+    Peer(aState, "sox", [](const std::string& aIn) { return SoxChainArgs(aIn, "-n"); });
+}
+
+const TTempDir& HourFolder()
+{
+    static const TTempDir dir;
+    return dir;
+}
+
+// Ours: the hour in a sample store on temporary files, as the editor holds a file it loaded
+// (filled before the clock starts), filtered over its whole length and written back into it.
+void TenBandOfflineHour(benchmark::State& aState)
+{
+    const int64_t hour = int64_t(HourSeconds) * HourRate;
+    double cpu = 0;
+    for (auto _ : aState) {
+        aState.PauseTiming();
+        TWavTmp store;
+        if (!store.Open(HourFolder().File("store"), nullptr, false)) {
+            aState.SkipWithError("the sample store could not be opened");
+            return;
         }
-        return args;
-    });
+        TSignalLoader source(hour, HourRate, MusicLike(HourRate));
+        std::vector<TStereoSample> block(WavTmpBlockFrames);
+        for (int32_t b = 0; int64_t(b) * WavTmpBlockFrames < hour; ++b) {
+            std::fill(block.begin(), block.end(), TStereoSample{0, 0});
+            source.ReadSamples(block.data(), WavTmpBlockFrames);
+            store.WriteBlock(b, block.data());
+        }
+        TEqualizer10Engine engine;
+        engine.SetSettings(TenBand());
+        TNoProgress quiet;
+        TFilterRun run(store, {0, hour - 1}, {}, quiet);
+        aState.ResumeTiming();
+        const double start = ProcessCpuSeconds();
+        const TTaskResult result = RunEqualizer10(run, engine, hour, "");
+        cpu += ProcessCpuSeconds() - start;
+        if (result.Outcome() != TTaskOutcome::Done) {
+            aState.SkipWithError(("the run failed: " + result.Reason()).c_str());
+            return;
+        }
+    }
+    aState.counters["cpu_s"] = cpu / double(aState.iterations());
+}
+
+// The peer: sox reads the hour's WAVE file and writes the equalized hour as another.
+void SoxEqualizerChainHour(benchmark::State& aState)
+{
+    const std::string source = HourOfMusicWav(HourFolder().Path());
+    if (source.empty()) {
+        aState.SkipWithError("the hour's WAVE file could not be written");
+        return;
+    }
+    const std::string target = HourFolder().File("sox-equalized.wav");
+    Peer(aState, "sox", [&](const std::string&) { return SoxChainArgs(source, target); }, "cpu_s");
 }
 
 
@@ -255,6 +316,8 @@ BENCHMARK_CAPTURE(GraphicEqualizer, Convolution1024, 0, 10)->Unit(benchmark::kMi
 BENCHMARK(FFmpegFirequalizer)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 BENCHMARK(TenBandEqualizer)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(SoxEqualizerChain)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(TenBandOfflineHour)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(SoxEqualizerChainHour)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 BENCHMARK_CAPTURE(GraphicEqualizerHour, Transform2048, 1, 11)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(GraphicEqualizerHour, Convolution1024, 0, 10)->Unit(benchmark::kMillisecond)->Iterations(1);

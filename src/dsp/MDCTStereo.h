@@ -1,6 +1,7 @@
 #pragma once
 // One MDCT engine per channel over interleaved stereo blocks: the left engine always, the right
 // one only while stereo. A mono pair writes the left result into both output channels.
+#include <algorithm>
 #include <memory>
 #include <span>
 #include <vector>
@@ -39,11 +40,14 @@ public:
             right.reset();
         }
     }
+    // The blocks go too: a run after the reset must not hear the last run's frames.
     void Reset() noexcept
     {
         left.Reset();
         if (right)
             right->Reset();
+        std::ranges::fill(inputBlock, TStereoSample{0.0f, 0.0f});
+        std::ranges::fill(outputBlock, TStereoSample{0.0f, 0.0f});
     }
 
     void Analyze() noexcept

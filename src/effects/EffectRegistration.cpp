@@ -6,30 +6,33 @@
 #include "effects/echo/ArvFilterEcho.h"
 #include "effects/equalizer/ArvEqualizer.h"
 #include "effects/equalizer/ArvFilterEqualizer.h"
+#include "effects/equalizer10/ArvEqualizer10.h"
+#include "effects/equalizer10/ArvFilterEqualizer10.h"
 #include "effects/expander/ArvFilterStereoExpander.h"
 #include "effects/reverb/ArvFilterReverb.h"
 #include "effects/reverb/ArvReverbProcessor.h"
 #include "effects/vibrato/ArvFilterVibratoTremolo.h"
 #include "filters/catalogue/EffectRegistry.h"
 
+namespace {
+
+// The filter window TFilter and the live window TLive of one effect.
+template <class TFilter, class TLive>
+TEffectMakers Makers()
+{
+    return {[](QWidget* aOwner) { return std::make_unique<TFilter>(aOwner); },
+            [](QWidget* aOwner) { return std::make_unique<TLive>(aOwner); }};
+}
+
+}   // namespace
+
 void RegisterEffects()
 {
-    RegisterEffect("fiStereoExpander",
-                   {[](QWidget* aOwner) { return std::make_unique<TStereoExpanderFilter>(aOwner); },
-                    [](QWidget* aOwner) { return std::make_unique<TStereoExpanderRealTime>(aOwner); }});
-
-    RegisterEffect("fiVibratoTremolo",
-                   {[](QWidget* aOwner) { return std::make_unique<TVibratoTremoloFilterForm>(aOwner); },
-                    [](QWidget* aOwner) { return std::make_unique<TVibratoTremoloFilterForm>(aOwner); }});
-
-    RegisterEffect("fiDynamic", {[](QWidget* aOwner) { return std::make_unique<TArvDynamicFilterForm>(aOwner); },
-                                 [](QWidget* aOwner) { return std::make_unique<TDynamicProcessorForm>(aOwner); }});
-
-    RegisterEffect("fiEqu", {[](QWidget* aOwner) { return std::make_unique<TEqualizerFilter>(aOwner); },
-                             [](QWidget* aOwner) { return std::make_unique<TEqualizerFormRealTime>(aOwner); }});
-
-    RegisterEffect("fiReverb", {[](QWidget* aOwner) { return std::make_unique<TArvReverbFilterForm>(aOwner); },
-                                [](QWidget* aOwner) { return std::make_unique<TReverbProcessorForm>(aOwner); }});
-    RegisterEffect("fiEcho", {[](QWidget* aOwner) { return std::make_unique<TArvEchoFilterForm>(aOwner); },
-                              [](QWidget* aOwner) { return std::make_unique<TEchoProcessorForm>(aOwner); }});
+    RegisterEffect("fiEqu10", Makers<TEqualizerFilter10, TEqualizer10FormRealTime>());
+    RegisterEffect("fiEqu", Makers<TEqualizerFilter, TEqualizerFormRealTime>());
+    RegisterEffect("fiReverb", Makers<TArvReverbFilterForm, TReverbProcessorForm>());
+    RegisterEffect("fiEcho", Makers<TArvEchoFilterForm, TEchoProcessorForm>());
+    RegisterEffect("fiStereoExpander", Makers<TStereoExpanderFilter, TStereoExpanderRealTime>());
+    RegisterEffect("fiVibratoTremolo", Makers<TVibratoTremoloFilterForm, TVibratoTremoloFilterForm>());
+    RegisterEffect("fiDynamic", Makers<TArvDynamicFilterForm, TDynamicProcessorForm>());
 }

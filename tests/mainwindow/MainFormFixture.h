@@ -72,6 +72,15 @@ protected:
         EXPECT_TRUE(ended) << "playback ends with the sound in " << aPlayed;
         return SoxSamples16(aPlayed, true);
     }
+    // Playback on the default device, which the ALSA configuration Alsa makes write into the file
+    // Played; before the window is made, which finds the devices as it starts.
+    template <class TAlsa>
+    void PlayInto(TAlsa& aAlsa, const std::string& aPlayed)
+    {
+        aAlsa.Use(TAlsa::DefaultIntoFile(aPlayed));
+        cfg.PlaybackDevice = -1;
+        Save();
+    }
     TTempDir dir;
     TCfg cfg;
 };

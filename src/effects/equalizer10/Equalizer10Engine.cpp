@@ -1,5 +1,6 @@
 #include "effects/equalizer10/Equalizer10Engine.h"
 
+#include "filters/base/ArvFilterFormRun.h"
 #include "platform/IniFile.h"
 
 #include <algorithm>
@@ -167,6 +168,22 @@ bool TEqualizer10Engine::ProcessMonoBlock(std::span<float> aSamples) noexcept
         sample = frame.Left;
     }
     return over;
+}
+
+TTaskResult RunEqualizer10(TFilterRun& aRun, TEqualizer10Engine& aEngine, int64_t aDocumentEnd, std::string_view aText)
+{
+    aEngine.ResetRealTime();
+    std::vector<TStereoSample> buffer(static_cast<size_t>(Equalizer10OfflineBlockFrames));
+    aRun.ProcessDelayedBlocks(
+        aText, aEngine.GetSampleDelay(), Equalizer10OfflineBlockFrames,
+        [&](int64_t aFirst, int64_t aCount) {
+            for (int64_t j = 0; j < aCount; ++j)
+                buffer[size_t(j)] = aFirst + j < aDocumentEnd ? aRun.ReadFrame(aFirst + j) : TStereoSample{};
+            aEngine.ProcessBlock(std::span(buffer).first(size_t(aCount)));
+            return true;
+        },
+        [&](int64_t aIndex) { return buffer[size_t(aIndex)]; });
+    return aRun.Result();
 }
 
 TEqualizer10Settings ReadEqualizer10Settings(const TCustomIniReader& aIni, const std::string& aSection)

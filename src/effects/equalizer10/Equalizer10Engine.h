@@ -8,10 +8,13 @@
 #include <array>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class TCustomIniFile;
 class TCustomIniReader;
+class TFilterRun;
+class TTaskResult;
 
 // A natural cubic spline through points with rising X; outside them the end cubics extrapolate.
 class TEqualizer10Spline {
@@ -83,6 +86,12 @@ private:
     TMDCTproStereo mdct;
     int blockPos = 0;
 };
+
+// The offline run: the engine over the run's range in blocks of Equalizer10OfflineBlockFrames, read on past
+// the range by its delay so that every frame of the range is written, each result as many frames
+// earlier; frames from DocumentEnd on read as silence. The engine is reset first.
+inline constexpr int64_t Equalizer10OfflineBlockFrames = 1024;
+TTaskResult RunEqualizer10(TFilterRun& aRun, TEqualizer10Engine& aEngine, int64_t aDocumentEnd, std::string_view aText);
 
 // [Section] Slider0 .. Slider9 and Volume, held to the sliders' range; a missing or malformed
 // value reads 0.

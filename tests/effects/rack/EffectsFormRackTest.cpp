@@ -73,7 +73,12 @@ TEST_F(EffectsForm, SetEffectStateModes)
         int Row, Mode, Show;
         bool Result, Checked, Exists, Visible;
     };
-    const std::vector<Step> steps = {
+    // A row whose effect this version lacks, while there is one.
+    int missing = -1;
+    for (int row = TEffectsRack::Count - 1; row >= 0; --row)
+        if (!TEffectsForm::Unavailable(row).isEmpty())
+            missing = row;
+    std::vector<Step> steps = {
         {LimiterRow, -2, 0, false, false, false, false},   // off: asking does not make it
         {LimiterRow, 1, 0, true, true, true, false},       // on, made hidden
         {LimiterRow, -2, 0, true, true, true, false},
@@ -82,10 +87,11 @@ TEST_F(EffectsForm, SetEffectStateModes)
         {LimiterRow, 1, 1, true, true, true, true},        // shown
         {LimiterRow, -3, 0, true, true, true, true},
         {LimiterRow, 0, 0, false, false, false, false},    // off, freed
-        {0, 1, 0, false, false, false, false},             // an effect this version lacks
         {11, 1, 0, false, false, false, false},            // no such row
         {-1, -2, 0, false, false, false, false},
     };
+    if (missing >= 0)
+        steps.push_back({missing, 1, 0, false, false, false, false});   // an effect this version lacks
     for (const Step& step : steps) {
         SCOPED_TRACE(testing::Message() << "row " << step.Row << " mode " << step.Mode << " show " << step.Show);
         EXPECT_EQ(rack->SetEffectState(step.Row, step.Mode, step.Show), step.Result);
@@ -96,8 +102,10 @@ TEST_F(EffectsForm, SetEffectStateModes)
         QWidget* window = rack->EffectWindow(step.Row);
         EXPECT_EQ(window && window->isVisible(), step.Visible);
     }
-    EXPECT_FALSE(Row(0)->flags() & Qt::ItemIsEnabled);
-    EXPECT_FALSE(Row(0)->toolTip().isEmpty());
+    if (missing >= 0) {
+        EXPECT_FALSE(Row(missing)->flags() & Qt::ItemIsEnabled);
+        EXPECT_FALSE(Row(missing)->toolTip().isEmpty());
+    }
 }
 
 // Ticking a row makes its effect with the document, hidden; the change is told.

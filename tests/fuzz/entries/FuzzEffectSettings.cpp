@@ -5,6 +5,7 @@
 #include "effects/equalizer/EqualizerEngine.h"
 #include "effects/equalizer/EqualizerPresets.h"
 #include "effects/equalizer10/Equalizer10Engine.h"
+#include "effects/equalizer10/Equalizer10Presets.h"
 #include "effects/expander/StereoExpander.h"
 #include "effects/reverb/ReverbProcessor.h"
 #include "effects/vibrato/VibratoTremolo.h"
@@ -47,7 +48,8 @@ bool AllFinite(const std::vector<TStereoSample>& aFrames)
 // whatever the file says, every output sample is a number.
 TFuzzResult FuzzEffectSettings(std::span<const uint8_t> aData)
 {
-    const TCacheIniFile ini(WriteFuzzInput(aData, "effects.ini"));
+    const std::string file = WriteFuzzInput(aData, "effects.ini");
+    const TCacheIniFile ini(file);
     std::vector<std::string> sections{"Equalizer", "Equalizer10", "DynamicCompressor"};
     for (const std::string& section : ini.ReadSections())
         if (section.starts_with("Equalizer.") || section.starts_with("Equalizer10.") ||
@@ -161,6 +163,28 @@ TFuzzResult FuzzEffectSettings(std::span<const uint8_t> aData)
         if (!AllFinite(frames))
             return FuzzBroken("the equalizer preset \"" + preset + "\" gives a sample that is no number");
         ++runs;
+    }
+    // The ten-band equalizer's presets as its window and filter read them: the current settings
+    // with the preset [Equalizer10] names, and every user preset.
+    {
+        std::vector<std::string> builtIns;
+        for (const TEqualizer10Preset& preset : Equalizer10BuiltInPresets())
+            builtIns.push_back(preset.NameKey);
+        const TEqualizer10Presets presets(file, builtIns);
+        std::vector<TEqualizer10Settings> read{presets.ReadCurrent().Settings};
+        for (const std::string& name : presets.UserNames())
+            if (const std::optional<TEqualizer10Settings> settings = presets.Settings(name))
+                read.push_back(*settings);
+        for (const TEqualizer10Settings& settings : read) {
+            std::vector<TStereoSample> frames = Noise();
+            TEqualizer10Engine engine;
+            engine.SetSettings(settings);
+            engine.ProcessBlock(frames);
+            engine.ProcessBlock(frames);
+            if (!AllFinite(frames))
+                return FuzzBroken("a ten-band preset gives a sample that is no number");
+            ++runs;
+        }
     }
     return FuzzAccepted(std::to_string(runs) + " effect runs");
 }

@@ -1,0 +1,159 @@
+#pragma once
+// The ten-band equalizer's window: ten band sliders of +/-12 dB in tenths and a volume slider,
+// the smooth curve through them drawn above, and presets. It runs the equalizer on its own
+// engine: modally as the settings of the offline filter, and live (TEqualizer10FormRealTime) in
+// the effects rack and the recorder's live slots. The settings file work is TEqualizer10Presets'.
+#include "effects/equalizer10/Equalizer10Engine.h"
+#include "effects/equalizer10/Equalizer10Presets.h"
+#include "filters/base/LiveEffect.h"
+
+#include <QDialog>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+class QComboBox;
+class QLabel;
+class QTimer;
+class TTxtRscAdapter;
+class TVclxButton;
+class TVclxVTrackBar;
+
+class TEqualizer10Form : public QDialog {
+    Q_OBJECT
+public:
+    using TNotifyEvent = std::function<void()>;
+    static constexpr int LevelAlarmInterval = 200;   // ms
+    static constexpr int LevelAlarmTicks = 15;       // three seconds of blinking
+
+    explicit TEqualizer10Form(QWidget* aOwner = nullptr);
+    ~TEqualizer10Form() override;
+
+    // The live operations.
+    void SetSampleRate(int32_t aRate);
+    void SetStereo(bool aStereo);
+    void ResetRealTime();
+    int32_t GetSampleDelay() const { return engine.GetSampleDelay(); }
+    // An output value above full scale starts the level alarm while the window shows.
+    void ProcessBlock(std::span<TStereoSample> aFrames);
+    void ProcessMonoBlock(std::span<float> aSamples);
+
+    // Name empty: the current settings and the preset they follow; Defaults: every slider 0.
+    void LoadPreset(const std::string& aName, bool aDefaults);
+    // Only while the window is in use (Active): under Name, or as the current settings following
+    // the preset the combo box shows when Name is empty. False when the file was not written.
+    bool SavePreset(const std::string& aName);
+    // The preset the deferred start-up loads.
+    void SetPresetName(const std::string& aName) { presetToLoad = aName; }
+    // The combo box's text without its "#" marks.
+    std::string GetPresetName() const;
+    // The built-in names framed by "# " and " #", added at the end or inserted at the top.
+    void GetBuiltInPresetNames(std::vector<std::string>& aList, bool aClear, bool aAtTop) const;
+    bool PresetExists(const std::string& aName) const;
+    bool IsBuiltInPreset(const std::string& aName) const { return presets.IsBuiltIn(aName); }
+    int BuiltInPresetIndex(const std::string& aName) const { return presets.BuiltInIndex(aName); }
+    // The start-up that follows the first showing: lists the presets, loads the preset to load
+    // and, with Activate, lets edits count as the user's.
+    void Initialise(bool aActivate);
+
+    const TEqualizer10Engine& Engine() const { return engine; }
+    const TEqualizer10Presets& Presets() const { return presets; }
+    // The preset the settings follow; empty for the user's own.
+    const std::string& Preset() const { return preset; }
+    bool Active() const { return active; }
+    bool Initialised() const { return initialised; }
+    TEqualizer10Settings SettingsFromSliders() const;
+    bool LevelAlarmRunning() const;
+
+    TNotifyEvent OnCloseNotify;
+    TNotifyEvent OnMinimizeNotify;
+
+    // Components, named as in the layout.
+    QWidget* SliderPanel;
+    QWidget* SliderPaintBox;
+    std::array<QLabel*, TEqualizer10Engine::BandCount> L{};
+    std::array<TVclxVTrackBar*, TEqualizer10Engine::BandCount> s{};
+    TVclxVTrackBar* volume;
+    QWidget* TopPanel;
+    QWidget* TopPaintBox;
+    QWidget* GraphPaintBox;
+    TVclxButton* BtnMinimize;
+    QWidget* LevelAlarmPanel;
+    QLabel* LevelAlarmImage;
+    QWidget* BottomPanel;
+    QWidget* BottomPaintBox;
+    TVclxButton* BtnReset;
+    QComboBox* cbxPreset;
+    TVclxButton* BtnSave;
+    TVclxButton* BtnDelete;
+    TVclxButton* BtnOk;
+    TVclxButton* BtnCancel;
+    TVclxButton* BtnDefault;
+    TVclxButton* BtnMin;
+    TVclxButton* BtnMax;
+    QTimer* LevelAlarmTimer;
+
+    // Closing (OK, Cancel, Esc or the frame) ends the window's use and tells OnCloseNotify.
+    void done(int aResult) override;
+
+protected:
+    void showEvent(QShowEvent* aEvent) override;
+
+private:
+    void BuildSliderPanel();
+    void BuildTopPanel();
+    void BuildBottomPanel();
+    void s0Change();
+    // The curve from the sliders; Deselect: the settings no longer follow a preset.
+    void ComputeCurve(bool aDeselect);
+    void SetSliders(const TEqualizer10Settings& aSettings);
+    void Deselect();
+    void FillPresetList();
+    void SelectPreset(const std::string& aName);
+    void cbxPresetChange();
+    void BtnResetClick();
+    void SetBandSliders(int aPosition);
+    void BtnSaveClick();
+    void BtnDeleteClick();
+    void BtnDefaultClick();
+    void BtnOkClick();
+    void StartLevelAlarm();
+    void LevelAlarmTimerTimer();
+    void ShowError(const std::string& aCaptionKey, const QString& aMessage);
+    bool AskYesNo(const QString& aMessage);
+    void PaintTop(QPainter& aCanvas) const;
+    void PaintSliders(QPainter& aCanvas) const;
+    void PaintGraph(QPainter& aCanvas) const;
+
+    TTxtRscAdapter* texts;
+    TEqualizer10Engine engine;
+    TEqualizer10Presets presets;
+    std::string preset;
+    std::string presetToLoad;
+    std::string presetName;   // proposed when saving
+    bool active = false;
+    bool initialised = false;
+    bool batch = false;
+    int levelAlarmTag = 0;
+};
+
+// The live variant: it reads the current settings as it is made, the rack or a recorder slot
+// runs it, OK and the minimise button ask its owner to put it aside, and closing tells the owner.
+class TEqualizer10FormRealTime final : public TEqualizer10Form, public TLiveEffect {
+    Q_OBJECT
+public:
+    explicit TEqualizer10FormRealTime(QWidget* aOwner = nullptr);
+
+    void SetSampleRate(int32_t aValue) override { TEqualizer10Form::SetSampleRate(aValue); }
+    void SetStereo(bool aValue) override { TEqualizer10Form::SetStereo(aValue); }
+    void ResetRealTime() override { TEqualizer10Form::ResetRealTime(); }
+    int32_t GetSampleDelay() const override { return TEqualizer10Form::GetSampleDelay(); }
+    void ProcessBlock(std::span<TStereoSample> aFrames) override { TEqualizer10Form::ProcessBlock(aFrames); }
+    void ProcessMonoBlock(std::span<float> aSamples) override { TEqualizer10Form::ProcessMonoBlock(aSamples); }
+    void ShowRealTimeAt(int aLeft, int aTop) override;
+    void LoadProfile(const std::string& aName) override;
+};
