@@ -9,7 +9,10 @@
 #include "controls/VclxToolBarButton.h"
 #include "effects/rack/ArvMainEffects.h"
 #include "filters/limiter/ArvFilterLimiterEngine.h"
+#include "mainwindow/MenuJourney.h"
 #include "support/AlsaTestConfig.h"
+#include "support/ModalAnswers.h"
+#include "support/StandInEffect.h"
 #include "support/Tools.h"
 
 #include <QListWidget>
@@ -38,8 +41,8 @@ protected:
         EXPECT_TRUE(form->Documents().LoadDocument(tone, true));
         return form;
     }
-    // Opens the rack with its button and switches the limiter on with a double click on its row.
-    static TEffectsForm* OpenRackWithLimiter(TMainForm& aForm)
+    // Opens the rack with its button and switches the effect of Row on with a double click on it.
+    static TEffectsForm* OpenRackWith(TMainForm& aForm, int aRow)
     {
         Click(*aForm.findChild<TVclxToolBarButton*>("BtnEffects"));
         TEffectsForm* rack = aForm.EffectsRack();
@@ -48,11 +51,12 @@ protected:
             return nullptr;
         EXPECT_TRUE(rack->isVisible());
         QListWidget* rows = rack->CheckListBox;
-        const QPoint centre = rows->visualItemRect(rows->item(RackLimiterRow)).center();
+        const QPoint centre = rows->visualItemRect(rows->item(aRow)).center();
         QTest::mouseDClick(aForm.windowHandle(), Qt::LeftButton, {}, InWindow(*rows->viewport(), centre));
-        EXPECT_NE(rack->Rack().Effect(RackLimiterRow), nullptr);
+        EXPECT_NE(rack->Rack().Effect(aRow), nullptr);
         return rack;
     }
+    static TEffectsForm* OpenRackWithLimiter(TMainForm& aForm) { return OpenRackWith(aForm, RackLimiterRow); }
     const std::string tone = dir.File("loud.wav");
 };
 
@@ -108,6 +112,28 @@ TEST_F(EffectsRackJourney, ClosingTheRackWhilePlayingGoesOnPlayingWithoutIt)
     ASSERT_TRUE(QTest::qWaitFor([&] { return form.Playback().Playing() && !rack; }, 2000));
     EXPECT_GE(form.Playback().PlayTimeMs(), before) << "it goes on where it was";
     EXPECT_FALSE(form.findChild<TVclxToolBarButton*>("BtnEffects")->Down());
+}
+
+// With the echo on, a range played into a file runs five seconds past its end, the echo fed
+// silence meanwhile so that its tail sounds; its latency is flushed as well.
+TEST_F(EffectsRackJourney, WithTheEchoOnAFileRunsFiveSecondsPastTheRange)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox", "soxi");
+    const TStandInRegistration echo("fiEcho");
+    TAlsaTestConfig alsa;
+    const std::unique_ptr<TMainForm> started = StartWithLoudTone(alsa, TAlsaTestConfig::DefaultDiscards(), 1.0);
+    TMainForm& form = *started;
+    ASSERT_NE(OpenRackWith(form, TEffectsRack::EchoRow), nullptr);
+    ASSERT_TRUE(echo.Last);
+    echo.Last->Gain = 1.0f;
+    const std::string target = dir.File("tail.wav");
+    AnswerFileDialog("WavSaveDialog", target);
+    ChooseMenuItem(form, "MnuRun", "MnuRunPlayFile");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.Playback().Playing(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.Playback().Playing(); }, 30000));
+    EXPECT_EQ(RunTool("soxi", {"-s", target}).Out, std::to_string(6 * 44100) + "\n");
+    ASSERT_TRUE(echo.Last);
+    EXPECT_EQ(echo.Last->StereoFrames, 6 * 44100 + echo.Last->Delay) << "the tail went through the echo";
 }
 
 }   // namespace
