@@ -160,7 +160,8 @@ bool TPlayEngine::Start(TWavOut& aOutput, TWav& aWav, TWavLoad* aLoader, const T
     ended = false;
     exhausted = false;
     latencyLeft = aRequest.LiveChain ? aRequest.LiveLatency : 0;
-    flushLeft = aRequest.IntoFile ? latencyLeft : 0;
+    flushLeft = aRequest.IntoFile ? latencyLeft + std::max<int64_t>(0, aRequest.TailMs) * sourceRate / 1000 : 0;
+    tailFromMs = -1;
     liveFailure.clear();
     // A start at the range's beginning starts at its very frame, which the time in whole
     // milliseconds may miss by a few.
@@ -256,10 +257,21 @@ void TPlayEngine::Tick()
     tickToggle = !tickToggle;
     if (tickToggle)
         UpdatePlayPosition();
-    if (!loop && !ended && !stream && AtRangeEnd()) {
+    if (!loop && !ended && !stream && output && AtRangeEnd() && TailPlayed()) {
         ended = true;
         emit RangeEnded();
     }
+}
+
+bool TPlayEngine::TailPlayed()
+{
+    if (request.TailMs <= 0)
+        return true;
+    if (request.IntoFile)
+        return exhausted && flushLeft == 0 && staged.empty();
+    if (tailFromMs < 0)
+        tailFromMs = output->GetTime();
+    return output->GetTime() - tailFromMs >= request.TailMs;
 }
 
 int64_t TPlayEngine::DeviceTimeMs() const { return output ? output->GetTime() : 0; }

@@ -85,6 +85,9 @@ public:
         // their output are dropped, and a file gets as many frames more to flush them.
         std::function<bool(std::span<TStereoSample> aFrames, std::string& aWhy)> LiveChain;
         int64_t LiveLatency = 0;
+        // Milliseconds playback runs on past the end of the range, the live chain fed silence,
+        // so that an echo or a reverb in it dies away; a file gets that much more.
+        int64_t TailMs = 0;
         // The loader's frames still arrive: the range follows them, and a device that would run
         // ahead of them plays silence from the held frame on (see StreamRanDry); a file waits.
         bool Stream = false;
@@ -157,6 +160,9 @@ private:
     int64_t RangeStopMs() const;
     // The play time has reached the end of the range in the playing direction.
     bool AtRangeEnd() const;
+    // Past the end of the range, the tail has been played: a file has had all of it, a device
+    // has played it for TailMs since the end was first seen.
+    bool TailPlayed();
     // Frames of the stream between the loader's position and what has arrived.
     int64_t StreamFramesAhead() const;
     // A stream has the frames of the next block, and the range reaches them.
@@ -186,6 +192,7 @@ private:
     bool exhausted = false;   // the range has been read to its end (not looping)
     int64_t latencyLeft = 0;   // frames of the live filters' output still to drop
     int64_t flushLeft = 0;     // frames of silence a file still gets to flush the live filters
+    int64_t tailFromMs = -1;   // device time at which the end of the range was first seen
     std::string liveFailure;
     TPlayOverload overload;
     bool stream = false;    // the loader's frames still arrive

@@ -41,19 +41,23 @@ void TLivePlayChain::TransposePlayBlock(std::span<TStereoSample> aFrames)
         }
 }
 
-void TLivePlayChain::BeginEffects(TEffectsForm& aRack, int32_t aBufferFrames, bool aStereo)
+void TLivePlayChain::BeginEffects(TEffectsForm& aRack, int32_t aBufferFrames)
 {
     TEffectsRack& effects = aRack.Rack();
     if (effects.Closing() || !effects.HasActiveEffects())
         return;
     rack = &aRack;
-    stereo = aStereo;
     effects.SetBufferLength(aBufferFrames);
     effects.ResetEffects();
     rackLatency = effects.GetSampleDelay();
 }
 
 bool TLivePlayChain::Empty() const { return transposers.empty() && plugins.Empty() && !rack; }
+
+bool TLivePlayChain::Rings() const
+{
+    return rack && (rack->Rack().Effect(TEffectsRack::ReverbRow) || rack->Rack().Effect(TEffectsRack::EchoRow));
+}
 
 void TLivePlayChain::End()
 {
@@ -67,26 +71,31 @@ void TLivePlayChain::End()
 bool TLivePlayChain::Process(std::span<TStereoSample> aFrames, std::string& aWhy)
 {
     TransposePlayBlock(aFrames);
+    if (!stereo)
+        return ProcessMono(aFrames, aWhy);
     if (!plugins.Process(aFrames, aWhy))
         return false;
-    if (rack)
-        ProcessEffects(aFrames);
+    if (rack) {
+        for (TStereoSample& frame : aFrames)
+            frame = {FiniteOrSilence(frame.Left), FiniteOrSilence(frame.Right)};
+        rack->Rack().ProcessBlock(aFrames);
+    }
     return true;
 }
 
-void TLivePlayChain::ProcessEffects(std::span<TStereoSample> aFrames)
+bool TLivePlayChain::ProcessMono(std::span<TStereoSample> aFrames, std::string& aWhy)
 {
-    TEffectsRack& effects = rack->Rack();
-    if (stereo) {
-        for (TStereoSample& frame : aFrames)
-            frame = {FiniteOrSilence(frame.Left), FiniteOrSilence(frame.Right)};
-        effects.ProcessBlock(aFrames);
-        return;
-    }
     mono.resize(aFrames.size());
     for (size_t i = 0; i < aFrames.size(); ++i)
-        mono[i] = FiniteOrSilence(aFrames[i].Left);
-    effects.ProcessMonoBlock(mono);
+        mono[i] = aFrames[i].Left;
+    if (!plugins.ProcessMono(mono, aWhy))
+        return false;
+    if (rack) {
+        for (float& sample : mono)
+            sample = FiniteOrSilence(sample);
+        rack->Rack().ProcessMonoBlock(mono);
+    }
     for (size_t i = 0; i < aFrames.size(); ++i)
         aFrames[i] = {mono[i], mono[i]};
+    return true;
 }

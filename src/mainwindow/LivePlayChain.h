@@ -4,7 +4,8 @@
 // rack in its row order; begun when playback starts and ended when it stops. An entry switched
 // off meanwhile (its window gone) is passed over, as is a rack that closed; playback restarts on
 // a change anyway. What a plug-in leaves that is no number reaches the rack as silence, so that
-// no effect with memory keeps it. A mono document reaches the rack's effects as one channel.
+// no effect with memory keeps it. A mono document reaches the plug-ins and the rack's effects as
+// one channel.
 #include "dsp/StereoSample.h"
 #include "filters/catalogue/ArvFilterProcessBlock.h"
 
@@ -26,18 +27,22 @@ public:
     TLivePlayChain& operator=(const TLivePlayChain&) = delete;
     ~TLivePlayChain() = default;
 
+    // Blocks reach the plug-ins and the rack in Stereo or as one channel; set before a run.
+    void SetStereo(bool aStereo) { stereo = aStereo; }
     // Begins every plug-in switched on in List; false with Why when one refuses (those begun
     // are ended again).
     bool Begin(const TPluginListForm& aList, std::string& aWhy);
     // A transposer after those added before, reset now; its delay joins the latency. End
     // forgets it.
     void AddTransposer(TWavTransposerBaseStereo& aTransposer);
-    // Adds the rack when an effect in it is on: it takes the device's buffer length in frames,
-    // its effects are reset, and blocks reach them in Stereo or as one channel.
-    void BeginEffects(TEffectsForm& aRack, int32_t aBufferFrames, bool aStereo);
+    // Adds the rack when an effect in it is on: it takes the device's buffer length in frames
+    // and its effects are reset.
+    void BeginEffects(TEffectsForm& aRack, int32_t aBufferFrames);
     // Ends the plug-ins begun and lets the transposers and the rack go; nothing when none are.
     void End();
     bool Empty() const;
+    // The rack's echo or reverb is on: their sound outlasts what they are fed.
+    bool Rings() const;
     // The frames by which the transposers, the plug-ins and the rack together delay the sound.
     int64_t Latency() const { return transposerLatency + plugins.Latency() + rackLatency; }
     // The frames in place through the transposers, each plug-in in turn, then the rack; false
@@ -47,13 +52,13 @@ public:
 private:
     // Each frame through the transposers in turn.
     void TransposePlayBlock(std::span<TStereoSample> aFrames);
-    void ProcessEffects(std::span<TStereoSample> aFrames);
+    bool ProcessMono(std::span<TStereoSample> aFrames, std::string& aWhy);
 
     std::vector<TWavTransposerBaseStereo*> transposers;
     int64_t transposerLatency = 0;
     TRealTimeFilterRun plugins;
     QPointer<TEffectsForm> rack;
     bool stereo = true;
-    std::vector<float> mono;   // one channel of a block, for the rack
+    std::vector<float> mono;   // one channel of a block
     int64_t rackLatency = 0;
 };

@@ -169,7 +169,7 @@ void TMainDisplays::FollowInput(bool aFollow)
         FeedNow();
 }
 
-void TMainDisplays::FeedFromInput(std::span<const TStereoSample> aFrames, int aRate, bool aStereo)
+void TMainDisplays::FeedFromInput(std::span<const TStereoSample> aFrames, int aRate, bool aStereo, bool aStreamer)
 {
     if (!followingInput || aRate <= 0)
         return;
@@ -178,7 +178,7 @@ void TMainDisplays::FeedFromInput(std::span<const TStereoSample> aFrames, int aR
         ApplyRate();
     }
     const auto count = int64_t(aFrames.size());
-    if (TFFTDisplayForm* spectrum = Spectrum())
+    if (TFFTDisplayForm* spectrum = Spectrum(); spectrum && !aStreamer)
         spectrum->FeedFromBuffer(aFrames.data(), count, aStereo);
     if (TFFTDisplay3DForm* spectrum3D = Spectrum3D())
         spectrum3D->FeedFromBuffer(aFrames.data(), count, true, aStereo);

@@ -53,7 +53,8 @@ public:
     // While the recording input runs the displays and the mini spectrum follow it alone, at its
     // rate; afterwards what plays or the document again.
     void FollowInput(bool aFollow);
-    void FeedFromInput(std::span<const TStereoSample> aFrames, int aRate, bool aStereo);
+    // The streamer's input never reaches the spectrum window.
+    void FeedFromInput(std::span<const TStereoSample> aFrames, int aRate, bool aStereo, bool aStreamer);
     // The frames one input feed needs for the open displays (at least a meter's block).
     int InputFeedFrames() const;
     // The level meter's frames, and the meter's reset while nothing plays.

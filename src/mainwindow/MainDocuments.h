@@ -111,11 +111,12 @@ public:
 
     // The editors in a cascade, each large enough to work in.
     void CascadeEditors();
+    // The slot a document loads into: the current one in player mode, else one without an
+    // editor; -1 when every slot has one.
+    int FindFreeSlot() const;
 
 private:
     // MainDocuments
-    // The slot a document loads into.
-    int FindFreeSlot() const;
     // The current slot's editor takes over the document played so far.
     bool AttachDocumentToEditor();
     // Reopens the current slot's store on Loader (none: an empty store).

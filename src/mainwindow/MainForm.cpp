@@ -30,8 +30,8 @@ TMainForm::TMainForm(QWidget* aParent)
         displays->FollowInput(aRecording);
     };
     recorder.DisplayFeedFrames = [this] { return displays->InputFeedFrames(); };
-    recorder.FeedDisplays = [this](std::span<const TStereoSample> aFrames, int aRate, bool aStereo) {
-        displays->FeedFromInput(aFrames, aRate, aStereo);
+    recorder.FeedDisplays = [this](std::span<const TStereoSample> aFrames, int aRate, bool aStereo, bool aStreamer) {
+        displays->FeedFromInput(aFrames, aRate, aStereo, aStreamer);
     };
     recorder.ShowMixerDialog = [this](const QPoint* aAt, bool aRecordingPage) {
         mainMixer->ShowMixerDialog(true, aAt ? aAt->x() : -1, aRecordingPage ? mdpRecord : mdpWizard,

@@ -218,7 +218,7 @@ void TMainRecorder::cbLoopRecordLevelClick()
 
 void TMainRecorder::BtnRecordFilterClick(int aSlot)
 {
-    if (TFilterForm* filter = recordFilters.Filter(aSlot))
+    if (TLiveEffect* filter = recordFilters.Filter(aSlot))
         ShowRealTimeFilterSetup(filter);
 }
 

@@ -51,6 +51,8 @@ constexpr int64_t StartNoticeMs = 333;
 // the tool bar.
 constexpr int NoticeLeft = 74;
 constexpr int NoticeGap = 10;
+// How long an echo or a reverb is heard after the end of the range.
+constexpr int64_t EffectTailMs = 5000;
 
 }   // namespace
 
@@ -161,6 +163,7 @@ void TMainPlayback::WmStartPlayback(bool aBackward, int aSpeedFactor)
         pseudoStereo = PseudoStereoChecked();
         BindLiveEffects();
         request.Format = PlayOutputFormat(cfg, wav, pseudoStereo);
+        liveChain.SetStereo(request.Format.Channels == 2);
         if (std::string why; window.PluginList() && !liveChain.Begin(*window.PluginList(), why)) {
             pseudoStereo = false;   // nothing plays: the list hears of mono again
             BindLiveEffects();
@@ -174,12 +177,13 @@ void TMainPlayback::WmStartPlayback(bool aBackward, int aSpeedFactor)
             request.MasterSpeed = masterSpeed->SpeedFactor();
         }
         if (TEffectsForm* rack = window.EffectsRack())
-            liveChain.BeginEffects(*rack, PlayBufferFrames(request, wav.Stereo), request.Format.Channels == 2);
+            liveChain.BeginEffects(*rack, PlayBufferFrames(request, wav.Stereo));
         if (!liveChain.Empty()) {
             request.LiveChain = [this](std::span<TStereoSample> aFrames, std::string& aWhy) {
                 return liveChain.Process(aFrames, aWhy);
             };
             request.LiveLatency = liveChain.Latency();
+            request.TailMs = liveChain.Rings() ? EffectTailMs : 0;
         }
         TWavOut* device = output.get();
         if (mnuRunPlayFile->isChecked()) {

@@ -193,6 +193,7 @@ void TMainRecorder::RestoreIdleButtons()
     btnPause->hide();
     playback.ShowRecordingTransport(false);
     btnRecordLevel->show();
+    ReturnToWorkSlot();
     window.UpdateControlStates(true);
     if (recorderWizard)
         recorderWizard->ShowStopped();
@@ -333,10 +334,30 @@ void TMainRecorder::NewUnattendedDocument()
     TDocumentSlots& docSlots = documents.Slots();
     if (!docSlots.EditorMode && docSlots.CurrentSlot().NeedsSaving())
         documents.SetEditorMode(true);
-    if (docSlots.EditorMode || recorderSettings.FileType == 0)
+    const int slot = docSlots.EditorMode && recorderSettings.FileType != 0 ? documents.FindFreeSlot() : -1;
+    if (slot >= 0) {
+        // Leaving editor mode after the recording would close the editors with nobody to answer.
+        workSlot = docSlots.Current;
+        docSlots.Current = slot;
+        docSlots.NewEditorDocument(cfg, window.Texts().Text("NewFile").toStdString());
+        playback.BindSlotToPlayChain();
+    } else if (docSlots.EditorMode || recorderSettings.FileType == 0) {
         documents.BtnNewClick();
-    else
+    } else {
         NewDocumentWithoutEditor();
+    }
+}
+
+void TMainRecorder::ReturnToWorkSlot()
+{
+    if (workSlot < 0)
+        return;
+    TDocumentSlots& docSlots = documents.Slots();
+    docSlots.EmptySlot(docSlots.Current);
+    docSlots.Current = std::exchange(workSlot, -1);
+    playback.BindSlotToPlayChain();
+    playback.TakeDocumentLength();
+    playback.SetPlayTime(SamplesToMs(docSlots.CurrentSlot().Position, docSlots.CurrentSlot().Frequency));
 }
 
 void TMainRecorder::BtnPauseClick()
@@ -500,7 +521,7 @@ bool TMainRecorder::StartRecording(bool aAsk, std::unique_ptr<TArvStreamerCfg> a
     }
     TWav& wav = docSlots.CurrentSlot();
     bool ok = true;
-    const bool intoStore = recorderSettings.FileType == 0 || docSlots.EditorMode;
+    const bool intoStore = recorderSettings.FileType == 0 || (docSlots.EditorMode && workSlot < 0);
     if (intoStore) {
         if (aAsk && cfg.QueryRecord && !QuestionsSilenced()) {
             bool dontAsk = false;
@@ -640,7 +661,7 @@ void TMainRecorder::StopRecording()
     wav.Recording = false;
     if (!result.Files.empty()) {
         docSlots.NewFileMode = false;
-        if (docSlots.EditorMode)
+        if (docSlots.EditorMode && workSlot < 0)
             documents.SetEditorMode(false);
         if (recorderSettings.Remote || recorderSettings.Scheduled) {
             wav.FileName.clear();
@@ -667,6 +688,7 @@ void TMainRecorder::StopRecording()
     masterMeter->Reset();
     FollowInput(false);
     FreeRecordView();
+    ReturnToWorkSlot();
     window.UpdateControlStates(true);
     window.UpdateInfoTexts();
     ResetRecorderSettings();
@@ -734,7 +756,7 @@ void TMainRecorder::EngineFrames(std::span<const TStereoSample> aFrames, int64_t
     if (recordLevelPanel && recordLevelPanel->isVisible())
         recordLevelMeter->SetLevels(left, right);
     if (FeedDisplays)
-        FeedDisplays(aFrames, input->Frequency(), input->Channels() > 1);
+        FeedDisplays(aFrames, input->Frequency(), input->Channels() > 1, streamerCfg != nullptr);
 }
 
 int TMainRecorder::PeekFrames() const

@@ -115,7 +115,9 @@ public:
     // single-instance check answers, so copies started from other folders have their own.
     static int StreamerInstanceId();
     // A new document for a recording nobody watches (remote, scheduled): a document with unsaved
-    // changes is kept in its editor and the recording takes a free slot.
+    // changes is kept in its editor and the recording takes a free slot. A recording into a file
+    // makes no editor document: with editors open it records in a slot without an editor, and
+    // the editor's slot is current again when it stops.
     void NewUnattendedDocument();
     void NewDocumentWithoutEditor();
     // The start dialog on the settings, placed by Place from its size; true after Start, with
@@ -133,9 +135,11 @@ public:
     std::function<void()> PowerOffComputer;
     // The mixer and the displays turn to the input while it runs (true) and back (false).
     std::function<void(bool aRecording)> FollowInput;
-    // The frames one feed of the open displays needs, and the feed itself at the input's rate.
+    // The frames one feed of the open displays needs, and the feed itself at the input's rate;
+    // Streamer tells that the input is the streamer's.
     std::function<int()> DisplayFeedFrames;
-    std::function<void(std::span<const TStereoSample> aFrames, int aRate, bool aStereo)> FeedDisplays;
+    std::function<void(std::span<const TStereoSample> aFrames, int aRate, bool aStereo, bool aStreamer)>
+        FeedDisplays;
 
     // MainRecorderWizard: the recorder wizard below the record button, and what it asks for.
     void ShowRecorderWizard();
@@ -161,6 +165,8 @@ private:
     std::unique_ptr<TWavSave> OpenNextSplitFile(std::string& aWhy);
     std::unique_ptr<TWavSave> OpenRecordingSaver(const std::string& aFileName, std::string& aWhy);
     void RestoreIdleButtons();
+    // After a file recording in a slot of its own, the slot that was current before it is again.
+    void ReturnToWorkSlot();
     void RecordFailed(const std::string& aReason);
     void ShowError(const QString& aText);
     bool QuestionsSilenced() const;
@@ -217,6 +223,7 @@ private:
     TRecordEngine* engine;
     std::unique_ptr<TWavInp> input;
     TRecordFilters recordFilters;
+    int workSlot = -1;   // current before an unattended file recording took a slot without an editor
     std::unique_ptr<TArvPlayBackLoop> playbackLoop;
     TRecorderSettings recorderSettings;
     std::unique_ptr<TWavSave> pendingSaver;   // opened for the recording about to start

@@ -26,7 +26,7 @@ bool TRecordFilters::Create(QWidget* aOwner, const std::array<std::string, SlotC
         // A built-in filter is named as the user sees it; a plug-in by its short name.
         const std::string id = FilterIdFromName(name);
         std::string why;
-        std::unique_ptr<TFilterForm> filter = CreateRealTimeFilter(aOwner, id.empty() ? name : id, aRate, aStereo, &why);
+        std::unique_ptr<TLiveEffect> filter = CreateRealTimeFilter(aOwner, id.empty() ? name : id, aRate, aStereo, &why);
         if (!filter)
             why = name + ": " + why;
         else if (run.Add(filter.get(), why))
@@ -44,7 +44,7 @@ bool TRecordFilters::Create(QWidget* aOwner, const std::array<std::string, SlotC
 void TRecordFilters::Free()
 {
     run.End();
-    for (std::unique_ptr<TFilterForm>& filter : filters)
+    for (std::unique_ptr<TLiveEffect>& filter : filters)
         filter.reset();
     framesToSkip = 0;
 }

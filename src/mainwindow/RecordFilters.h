@@ -1,7 +1,7 @@
 #pragma once
-// The recorder's three real-time filter slots ([Recorder] Filter01 .. Filter03): each holds a
-// built-in filter that runs live, named by its display name, or a live plug-in, named by its
-// short name; "-", "--", "---" and an empty name leave a slot empty. Recorded blocks run through
+// The recorder's three real-time filter slots ([Recorder] Filter01 .. Filter03): each holds an
+// effect or built-in filter that runs live, named by its display name, or a live plug-in, named
+// by its short name; "-", "--", "---" and an empty name leave a slot empty. Recorded blocks run through
 // the filters in slot order, and exactly the frames of their delay are dropped from the start, so
 // the recording keeps its time.
 #include "dsp/StereoSample.h"
@@ -14,7 +14,6 @@
 #include <string>
 
 class QWidget;
-class TFilterForm;
 
 class TRecordFilters {
 public:
@@ -33,7 +32,7 @@ public:
     void Free();
     bool Any() const;
     // The filter of Slot (0 .. SlotCount - 1), none when the slot is empty.
-    TFilterForm* Filter(int aSlot) const { return filters.at(size_t(aSlot)).get(); }
+    TLiveEffect* Filter(int aSlot) const { return filters.at(size_t(aSlot)).get(); }
     // Frames of the filters' output still to be dropped.
     int64_t FramesToSkip() const { return framesToSkip; }
     // Runs Block in place through the filters; the part of it that is kept, which is shorter
@@ -41,7 +40,7 @@ public:
     bool Process(std::span<TStereoSample> aBlock, std::span<TStereoSample>& aKept, std::string& aWhy);
 
 private:
-    std::array<std::unique_ptr<TFilterForm>, SlotCount> filters;
+    std::array<std::unique_ptr<TLiveEffect>, SlotCount> filters;
     TRealTimeFilterRun run;   // the filters there are, begun, in slot order
     int64_t framesToSkip = 0;
 };

@@ -51,13 +51,15 @@ QWidget* AddPage(QTabWidget* aPages, const char* aName, const char* aCaption)
 
 QLabel* AddLabel(QWidget* aParent, const QString& aCaption) { return new QLabel(aCaption, aParent); }
 
-// Why the built-in filter Id cannot run in this version; empty when it can or Id is no
-// built-in filter.
+// Why the built-in filter Id cannot run live in this version; empty when it can (its own window
+// or an effect's registered live window) or Id is no built-in filter.
 QString MissingFilterReason(const std::string& aId)
 {
     const std::string id = FilterIdFromName(aId);
+    if (id.empty() || CanMakeLiveEffect(id))
+        return {};
     for (int i = 0; i < BuiltInFilterCount; ++i)
-        if (const TFilterCatalogueEntry& entry = BuiltInFilter(i); entry.Id == id && !CanMakeFilter(entry))
+        if (const TFilterCatalogueEntry& entry = BuiltInFilter(i); entry.Id == id)
             return TTxtRscAdapter(nullptr, "arvfilter.txr").Text(entry.MissingKey);
     return {};
 }
@@ -523,7 +525,7 @@ void TSetupRecorderPages::BtnAudioRecorderFilterClick(int aSlot)
     if (id.empty())
         return;
     std::string why;
-    const std::unique_ptr<TFilterForm> filter = CreateRealTimeFilter(nullptr, id, AudioCdRate, true, &why);
+    const std::unique_ptr<TLiveEffect> filter = CreateRealTimeFilter(nullptr, id, AudioCdRate, true, &why);
     if (filter) {
         ShowRealTimeFilterSetup(filter.get());
         return;

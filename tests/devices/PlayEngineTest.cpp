@@ -334,19 +334,23 @@ struct TLivePlugins {
     {
         for (const auto& form : forms) {
             int32_t delay = 0;
-            EXPECT_TRUE(BeginRealTimeFilter(form.get(), delay));
+            EXPECT_TRUE(BeginRealTimeFilter(&Plugin(form), delay));
             aRequest.LiveLatency += delay;
         }
         aRequest.LiveChain = [this](std::span<TStereoSample> aFrames, std::string& aWhy) {
             for (const auto& form : forms)
-                if (!ProcessRealTimeFilterBlock(form.get(), aFrames)) {
-                    aWhy = RealTimeFilterFailure(form.get());
+                if (!ProcessRealTimeFilterBlock(&Plugin(form), aFrames)) {
+                    aWhy = RealTimeFilterFailure(&Plugin(form));
                     return false;
                 }
             return true;
         };
     }
-    TPluginFilterForm& Plugin(size_t aIndex) { return dynamic_cast<TPluginFilterForm&>(*forms.at(aIndex)); }
+    static TPluginFilterForm& Plugin(const std::unique_ptr<TFilterForm>& aForm)
+    {
+        return dynamic_cast<TPluginFilterForm&>(*aForm);
+    }
+    TPluginFilterForm& Plugin(size_t aIndex) { return Plugin(forms.at(aIndex)); }
     std::vector<std::unique_ptr<TFilterForm>> forms;
 };
 

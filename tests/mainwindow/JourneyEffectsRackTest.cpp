@@ -2,7 +2,7 @@
 // the limiter on, and what plays is what the limiter makes of the document; closing the rack
 // while playing goes on without it; the rack that was open at the end is open at the next start.
 // A double click on the dynamics row opens its window beside the rack, and a quiet tone plays at
-// the level of its curve.
+// the level of its curve; with the echo on, playback runs on so that its tail sounds.
 #include "mainwindow/MainForm.h"
 
 #include "mainwindow/EditorJourney.h"
@@ -12,9 +12,12 @@
 #include "effects/dynamics/ArvDynamicProcessor.h"
 #include "effects/rack/ArvMainEffects.h"
 #include "filters/limiter/ArvFilterLimiterEngine.h"
-#include "support/AlsaTestConfig.h"
 #include "foundation/ArvCfg.h"
 #include "foundation/CacheIniFile.h"
+#include "mainwindow/MenuJourney.h"
+#include "support/AlsaTestConfig.h"
+#include "support/ModalAnswers.h"
+#include "support/StandInEffect.h"
 #include "support/Tools.h"
 
 #include <QListWidget>
@@ -61,6 +64,7 @@ protected:
         EXPECT_NE(rack->Rack().Effect(aRow), nullptr);
         return rack;
     }
+    static TEffectsForm* OpenRackWithLimiter(TMainForm& aForm) { return OpenRackWith(aForm, RackLimiterRow); }
     const std::string tone = dir.File("loud.wav");
 };
 
@@ -145,6 +149,28 @@ TEST_F(EffectsRackJourney, TheDynamicsRowOpensItsWindowAndLiftsAQuietToneToItsCu
     for (size_t i = heard.size() / 2; i < heard.size(); ++i)
         loudest = std::max<int16_t>(loudest, heard[i]);
     EXPECT_NEAR(20 * std::log10(loudest / 32768.0), -10, 1.0) << "the -40 dB tone plays at -10 dB";
+}
+
+// With the echo on, a range played into a file runs five seconds past its end, the echo fed
+// silence meanwhile so that its tail sounds; its latency is flushed as well.
+TEST_F(EffectsRackJourney, WithTheEchoOnAFileRunsFiveSecondsPastTheRange)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox", "soxi");
+    const TStandInRegistration echo("fiEcho");
+    TAlsaTestConfig alsa;
+    const std::unique_ptr<TMainForm> started = StartWithLoudTone(alsa, TAlsaTestConfig::DefaultDiscards(), 1.0);
+    TMainForm& form = *started;
+    ASSERT_NE(OpenRackWith(form, TEffectsRack::EchoRow), nullptr);
+    ASSERT_TRUE(echo.Last);
+    echo.Last->Gain = 1.0f;
+    const std::string target = dir.File("tail.wav");
+    AnswerFileDialog("WavSaveDialog", target);
+    ChooseMenuItem(form, "MnuRun", "MnuRunPlayFile");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.Playback().Playing(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.Playback().Playing(); }, 30000));
+    EXPECT_EQ(RunTool("soxi", {"-s", target}).Out, std::to_string(6 * 44100) + "\n");
+    ASSERT_TRUE(echo.Last);
+    EXPECT_EQ(echo.Last->StereoFrames, 6 * 44100 + echo.Last->Delay) << "the tail went through the echo";
 }
 
 }   // namespace

@@ -3,6 +3,8 @@
 // the streamer's own entries of the File, Play and Tools menus.
 #include "mainwindow/MainForm.h"
 
+#include "cdtools/ArvDisplayFrame.h"
+#include "cdtools/ArvFFTdisplay.h"
 #include "controls/VclxToolBarButton.h"
 #include "mainwindow/ArvRecorderStartStream.h"
 #include "mainwindow/JourneyRecordFixture.h"
@@ -11,11 +13,13 @@
 #include "mainwindow/MenuJourney.h"
 #include "setup/DlgSetup.h"
 #include "support/ModalAnswers.h"
+#include "support/Pictures.h"
 #include "support/StreamerDouble.h"
 #include "support/Tools.h"
 #include "support/TxrCoverage.h"
 
 #include <QAction>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -63,6 +67,27 @@ protected:
         aForm.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&aForm));
     }
+    // A station's stream: ten seconds of a 440 Hz tone at an eighth of full scale, 22050 Hz mono.
+    std::string RadioMp3()
+    {
+        const std::string mp3 = dir.File("radio.mp3");
+        EXPECT_EQ(RunTool("ffmpeg", {"-loglevel", "error", "-f", "lavfi", "-i", "sine=frequency=440:duration=10",
+                                     "-ar", "22050", "-ac", "1", "-b:a", "64k", mp3})
+                      .ExitCode,
+                  0);
+        return mp3;
+    }
+    // Play - Record internet radio, the address typed into the stream dialog, Start.
+    static void RecordStream(TMainForm& aForm, const std::string& aAddress)
+    {
+        AnswerNextModal([&](QWidget* aW) {
+            auto* url = aW->findChild<QLineEdit*>("edFileName");
+            url->selectAll();
+            QTest::keyClicks(url, QString::fromStdString(aAddress));
+            Click(*aW->findChild<QPushButton*>("BtnStart"));
+        });
+        ChooseMenuItem(aForm, "MnuRun", "MnuRunRecordStream");
+    }
 };
 
 }   // namespace
@@ -70,23 +95,13 @@ protected:
 TEST_F(JourneyRecordStream, RecordsTheStreamFromTheRunMenuIntoAStereoFileOfItsLength)
 {
     ARV_SKIP_UNLESS_TOOLS("python3", "ffmpeg", "sox", "soxi");
-    const std::string mp3 = dir.File("radio.mp3");
-    ASSERT_EQ(RunTool("ffmpeg", {"-loglevel", "error", "-f", "lavfi", "-i", "sine=frequency=440:duration=10",
-                                 "-ar", "22050", "-ac", "1", "-b:a", "64k", mp3})
-                  .ExitCode,
-              0);
+    const std::string mp3 = RadioMp3();
     TStreamerDouble streamer(TMainRecorder::StreamerInstanceId(), dir.File("requests"));
     ASSERT_TRUE(streamer.Started());
     TMainForm form;
     StartWindow(form);
 
-    AnswerNextModal([&](QWidget* aW) {
-        auto* url = aW->findChild<QLineEdit*>("edFileName");
-        url->selectAll();
-        QTest::keyClicks(url, QString::fromStdString(mp3));
-        Click(*aW->findChild<QPushButton*>("BtnStart"));
-    });
-    ChooseMenuItem(form, "MnuRun", "MnuRunRecordStream");
+    RecordStream(form, mp3);
     ASSERT_TRUE(form.Recorder().IsRecording());
     const auto started = std::chrono::steady_clock::now();
     QTest::qWait(3000);
@@ -106,6 +121,30 @@ TEST_F(JourneyRecordStream, RecordsTheStreamFromTheRunMenuIntoAStereoFileOfItsLe
     EXPECT_EQ(ReadLastRadioURL(), mp3) << "the address is offered again";
     const std::vector<std::string> requests = streamer.Requests();
     EXPECT_EQ(requests, (std::vector<std::string>{"URL " + mp3, "RUN"}));
+}
+
+// The streamer's input feeds the mini spectrum as any input does, but never the spectrum window.
+TEST_F(JourneyRecordStream, TheStreamersInputLeavesTheSpectrumWindowUnfed)
+{
+    ARV_SKIP_UNLESS_TOOLS("python3", "ffmpeg");
+    const std::string mp3 = RadioMp3();
+    TStreamerDouble streamer(TMainRecorder::StreamerInstanceId(), dir.File("requests"));
+    ASSERT_TRUE(streamer.Started());
+    TMainForm form;
+    StartWindow(form);
+    ChooseMenuItem(form, "MnuView", "MnuViewFFT");
+    const auto* spectrum = form.findChild<TFFTDisplayForm*>("FFTDisplayForm");
+    const auto* mini = form.findChild<TDisplayPaintBox*>("FFTMiniPaintBox");
+    ASSERT_TRUE(spectrum && mini);
+    const QImage before = spectrum->Bitmap().copy();
+
+    RecordStream(form, mp3);
+    ASSERT_TRUE(form.Recorder().IsRecording());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return CountPixels(mini->Bitmap, qRgb(150, 230, 255)) > 0; }, 5000))
+        << "the stream never reached the displays";
+    EXPECT_EQ(spectrum->Bitmap(), before) << "the spectrum window followed the streamer";
+    Click(*form.findChild<TVclxToolBarButton*>("BtnStop"));
+    EXPECT_FALSE(form.Recorder().IsRecording());
 }
 
 // Without a streamer program the recording runs on silently and the status line names the place

@@ -4,6 +4,7 @@
 #include "mainwindow/MainForm.h"
 
 #include "controls/VclxToolBarButton.h"
+#include "editor/WavEditor.h"
 #include "mainwindow/ArvRecorderWizard.h"
 #include "mainwindow/EditorJourney.h"
 #include "mainwindow/JourneyRecordFixture.h"
@@ -323,6 +324,47 @@ TEST_F(JourneyRecord, ARemoteRecordingNeverReplacesAFileNorLoadsWhatItRecorded)
     const int64_t start = SignalStart(got, signal);
     ASSERT_GE(start, 0);
     EXPECT_EQ(NoiseMismatch(got, start, signal), -1);
+}
+
+// Unsaved work open in an editor: a remote recording into a file goes into its file and makes no
+// document; STOP is answered and the editor, its changes and editor mode stay as they were.
+TEST_F(JourneyRecord, ARemoteRecordingBesideUnsavedEditorWorkGoesIntoItsFile)
+{
+    TMainForm form;
+    StartWindow(form);
+    const std::string work = dir.File("work.wav");
+    ASSERT_EQ(SoxTone(work, RecRate, 2, 2.0).ExitCode, 0);
+    ASSERT_TRUE(form.Documents().LoadDocument(work, true));
+    EXPECT_EQ(RecordRemoteLine("EDIT SELECT 0:00 0:01"), "100");
+    EXPECT_EQ(RecordRemoteLine("EDIT PROCESS SILENCE"), "100");
+    TDocumentSlots& docSlots = form.Documents().Slots();
+    ASSERT_TRUE(docSlots.EditorMode && docSlots.CurrentSlot().Modified);
+    const int workSlot = docSlots.Current;
+
+    const std::vector<int16_t> signal = KnownSignal(49);
+    const std::string target = cfg.PathRecorder + "Beside.wav";
+    EXPECT_EQ(RecordRemoteLine("RECORD FILE \"" + target + "\""), "100");
+    ASSERT_TRUE(form.Recorder().IsRecording());
+    Play(signal);
+    WaitPlayed();
+    EXPECT_EQ(RecordRemoteLine("STOP"), "100");
+    EXPECT_EQ(RecordRemoteLine("STATUS RECORD"), "0");
+
+    std::vector<std::string> takes;
+    for (const fs::directory_entry& entry : fs::directory_iterator(cfg.PathRecorder))
+        if (entry.path().filename().string().rfind("Beside", 0) == 0)
+            takes.push_back(entry.path().string());
+    ASSERT_EQ(takes.size(), 1u) << "the recording went elsewhere";
+    const TSamples got = SoxSamples(takes.front());
+    const int64_t start = SignalStart(got, signal);
+    ASSERT_GE(start, 0);
+    EXPECT_EQ(NoiseMismatch(got, start, signal), -1);
+    EXPECT_TRUE(docSlots.EditorMode);
+    EXPECT_EQ(docSlots.Current, workSlot);
+    EXPECT_EQ(docSlots.CurrentSlot().FileName, work);
+    EXPECT_TRUE(docSlots.CurrentSlot().Modified) << "the unsaved work is still there";
+    EXPECT_EQ(form.findChildren<TWavEditor*>().size(), 1) << "no document was made for the recording";
+    EXPECT_TRUE(Button(form, "BtnPlay")->isEnabled()) << "the controls are usable again";
 }
 
 }   // namespace

@@ -43,7 +43,7 @@ struct LivePlayChainRack : testing::Test {
 // A block with what is no number leaves the effects, their memory included, with numbers only.
 TEST_F(LivePlayChainRack, WhatIsNoNumberReachesTheEffectsAsSilence)
 {
-    chain.BeginEffects(*rack, 4096, true);
+    chain.BeginEffects(*rack, 4096);
     EXPECT_FALSE(chain.Empty());
     EXPECT_EQ(chain.Latency(), rack->Rack().GetSampleDelay());
     std::vector<TStereoSample> frames = Tone(4096, -1.0f);
@@ -63,7 +63,8 @@ TEST_F(LivePlayChainRack, WhatIsNoNumberReachesTheEffectsAsSilence)
 TEST_F(LivePlayChainRack, AMonoDocumentReachesTheEffectsAsOneChannel)
 {
     rack->Rack().SetStereo(false);
-    chain.BeginEffects(*rack, 4096, false);
+    chain.SetStereo(false);
+    chain.BeginEffects(*rack, 4096);
     std::vector<TStereoSample> frames = Tone(4096, 0.25f);   // a right side that is not heard
     std::vector<float> mono(frames.size());
     for (size_t i = 0; i < frames.size(); ++i)
@@ -82,12 +83,12 @@ TEST_F(LivePlayChainRack, AMonoDocumentReachesTheEffectsAsOneChannel)
 TEST_F(LivePlayChainRack, ARackWithNothingOnOrClosingStaysOut)
 {
     rack->Rack().SetClosing(true);
-    chain.BeginEffects(*rack, 4096, true);
+    chain.BeginEffects(*rack, 4096);
     EXPECT_TRUE(chain.Empty());
     rack->Rack().SetClosing(false);
     rack->SetEffectState(ChainLimiterRow, 0, 0);
     rack->SetEffectState(ChainNoiseRow, 0, 0);
-    chain.BeginEffects(*rack, 4096, true);
+    chain.BeginEffects(*rack, 4096);
     EXPECT_TRUE(chain.Empty());
 }
 

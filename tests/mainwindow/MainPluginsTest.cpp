@@ -59,6 +59,12 @@ protected:
         return form;
     }
     TVclxToolBarButton* Button(TMainForm& aForm) const { return aForm.findChild<TVclxToolBarButton*>("BtnPlugins"); }
+    // The live window of the list's entry Name, none while it is off.
+    static TPluginFilterForm* ListedPlugin(TMainForm& aForm, const QString& aName)
+    {
+        const QListWidget* entries = aForm.PluginList()->PluginCheckListBox;
+        return aForm.PluginList()->Form(entries->row(entries->findItems(aName, Qt::MatchExactly).value(0)));
+    }
     QMenu* Menu(TMainForm& aForm) const { return aForm.findChild<QMenu*>("MnuToolsPlugins"); }
     std::string gain16;
     std::string tone;
@@ -226,9 +232,7 @@ TEST_F(MainPlugins, TheCheckedPseudostereoPluginPlaysAMonoDocumentOnTwoChannels)
     const std::unique_ptr<TMainForm> started =
         StartWithPluginOn(alsa, TAlsaTestConfig::DefaultIntoFile(played), 1.0, "Pseudostereo", 1);
     TMainForm& form = *started;
-    const QListWidget* entries = form.PluginList()->PluginCheckListBox;
-    const TPluginFilterForm* plugin =
-        form.PluginList()->Form(entries->row(entries->findItems("Pseudostereo", Qt::MatchExactly).value(0)));
+    const TPluginFilterForm* plugin = ListedPlugin(form, "Pseudostereo");
     ASSERT_NE(plugin, nullptr);
     EXPECT_FALSE(plugin->Stereo()) << "the document is mono";
     QTest::mouseClick(form.findChild<TVclxToolBarButton*>("BtnPlay"), Qt::LeftButton);
@@ -244,4 +248,26 @@ TEST_F(MainPlugins, TheCheckedPseudostereoPluginPlaysAMonoDocumentOnTwoChannels)
         ASSERT_EQ(heard[2 * i], source[i]) << "frame " << i;
         ASSERT_EQ(heard[2 * i + 1], source[i]) << "frame " << i;
     }
+}
+
+// A mono document reaches a live plug-in as one channel: a plug-in that mixes its two channels
+// hears the document on both and leaves it as it was (with the second channel silent it halved it).
+TEST_F(MainPlugins, AMonoDocumentReachesALivePluginAsOneChannel)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox");
+    TAlsaTestConfig alsa;
+    const std::string played = alsa.File("played.raw");
+    const std::unique_ptr<TMainForm> started =
+        StartWithPluginOn(alsa, TAlsaTestConfig::DefaultIntoFile(played), 1.0, "Test gain 16", 1);
+    TMainForm& form = *started;
+    TPluginFilterForm* plugin = ListedPlugin(form, "Test gain 16");
+    ASSERT_NE(plugin, nullptr);
+    plugin->SetParameter(4, 1);
+    const std::vector<int16_t> source = SoxSamples16(tone, false);
+    QTest::mouseClick(form.findChild<TVclxToolBarButton*>("BtnPlay"), Qt::LeftButton);
+    const std::vector<int16_t> heard = PlayedSamples(form, played, source.size());   // one channel
+    plugin->SetParameter(4, 0);
+    ASSERT_GE(heard.size(), source.size() * 9 / 10);
+    for (size_t i = 11025; i < std::min(source.size(), heard.size()); ++i)
+        ASSERT_EQ(heard[i], source[i]) << "frame " << i;
 }

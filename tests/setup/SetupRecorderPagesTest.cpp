@@ -8,6 +8,7 @@
 #include "setup/SetupAudioValues.h"
 #include "setup/SetupPageFixture.h"
 #include "support/ModalAnswers.h"
+#include "support/StandInEffect.h"
 
 #include <QComboBox>
 #include <QCheckBox>
@@ -15,9 +16,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardItemModel>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -234,14 +237,20 @@ TEST_F(RecorderPages, TheTwoFileNameBoxesShareTheSettingButNotTheirState)
     EXPECT_FALSE(page.cbRecStartDialog->isChecked());
 }
 
+// The effects' filters run once an effect registers its live window (the reverb here); the
+// others say why they cannot.
 TEST_F(RecorderPages, FilterSlotsOfferTheLivePluginsAndTheEightBuiltInFilters)
 {
     std::vector<std::string> paths, names;
     GetRealTimePlugins(paths, names, true);
+    const TStandInRegistration reverb("fiReverb");
+    std::vector<std::unique_ptr<TStandInRegistration>> unbuilt;
+    for (const char* id : {"fiEqu", "fiEcho", "fiStereoExpander", "fiVibratoTremolo", "fiDynamic"})
+        unbuilt.push_back(std::make_unique<TStandInRegistration>(id, false));
     TSetupRecorderPages& page = Filled();
     const TTxtRscAdapter filterTexts(nullptr, "arvfilter.txr");
     const std::vector<std::pair<const char*, bool>> builtIn = {{"fiEqu", false},
-                                                               {"fiReverb", false},
+                                                               {"fiReverb", true},
                                                                {"fiEcho", false},
                                                                {"fiStereoExpander", true},
                                                                {"fiVibratoTremolo", true},
@@ -290,6 +299,7 @@ TEST_F(RecorderPages, AStoredFilterThatIsGoneShowsNoneButStaysStoredUntilChanged
 
 TEST_F(RecorderPages, SettingUpAFilterOfTheEffectsSaysTheyAreMissing)
 {
+    const TStandInRegistration unbuilt("fiEcho", false);
     TSetupRecorderPages& page = Filled();
     const QString echo = QString::fromStdString(FilterNameFromId("fiEcho"));
     page.cbxAudioRecorderFilter[2]->setCurrentIndex(page.cbxAudioRecorderFilter[2]->findText(echo));
@@ -318,6 +328,24 @@ TEST_F(RecorderPages, SettingUpALiveBuiltInFilterOpensItsWindow)
         page.BtnAudioRecorderFilter[0]->click();
         EXPECT_EQ(opened, window) << id;
     }
+}
+
+// The settings of an effect's live window: the window itself, modal, until its OK.
+TEST_F(RecorderPages, SettingUpARegisteredEffectShowsItsLiveWindowModally)
+{
+    const TStandInRegistration echo("fiEcho");
+    cfg.Filter[1] = "fiEcho";
+    TSetupRecorderPages& page = Filled();
+    QString opened;
+    bool modal = false;
+    AnswerNextModal([&](QWidget* aWindow) {
+        opened = aWindow->objectName();
+        modal = aWindow->isModal();
+        QTest::mouseClick(aWindow->findChild<QPushButton*>("BtnOK"), Qt::LeftButton);
+    });
+    page.BtnAudioRecorderFilter[1]->click();
+    EXPECT_EQ(opened, "StandInEffect");
+    EXPECT_TRUE(modal);
 }
 
 // The codec plug-ins are the program's one list; the tests that change it put it back.

@@ -2,7 +2,7 @@
 
 #include "controls/TxtRscAdapter.h"
 #include "filters/catalogue/ArvFilter.h"
-#include "filters/catalogue/EffectRegistry.h"
+#include "filters/catalogue/ArvFilterProcessBlock.h"
 #include "foundation/ArvCfg.h"
 #include "foundation/ArvCfgKeys.h"
 #include "foundation/ArvCfgRecord.h"
@@ -117,10 +117,9 @@ const char* TEffectsForm::TextKey(int aRow) { return Rows.at(size_t(aRow)).TextK
 
 QString TEffectsForm::Unavailable(int aRow)
 {
-    const TFilterCatalogueEntry* entry = CatalogueEntry(EffectId(aRow));
-    const TEffectMakers* effect = RegisteredEffect(EffectId(aRow));
-    if ((entry && entry->Make) || (effect && effect->MakeLive))
+    if (CanMakeLiveEffect(EffectId(aRow)))
         return {};
+    const TFilterCatalogueEntry* entry = CatalogueEntry(EffectId(aRow));
     const TTxtRscAdapter filterTexts(nullptr, "arvfilter.txr");
     return filterTexts.Text(entry ? entry->MissingKey : "FilterNeedsEffects");
 }
@@ -129,13 +128,7 @@ QWidget* TEffectsForm::EffectWindow(int aRow) const { return dynamic_cast<QWidge
 
 std::unique_ptr<TLiveEffect> TEffectsForm::MakeEffect(int aRow)
 {
-    std::unique_ptr<TLiveEffect> live;
-    if (const TEffectMakers* effect = RegisteredEffect(EffectId(aRow)); effect && effect->MakeLive) {
-        live = effect->MakeLive(this);
-    } else if (std::unique_ptr<TFilterForm> form = CreateFilterFormById(this, EffectId(aRow));
-               dynamic_cast<TLiveEffect*>(form.get())) {
-        live.reset(dynamic_cast<TLiveEffect*>(form.release()));   // the rack owns it through its live face
-    }
+    std::unique_ptr<TLiveEffect> live = MakeLiveEffect(this, EffectId(aRow));
     auto* window = dynamic_cast<QWidget*>(live.get());
     if (!window)
         return nullptr;

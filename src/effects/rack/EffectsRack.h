@@ -17,6 +17,8 @@ class TWavTmp;
 class TEffectsRack {
 public:
     static constexpr int Count = 11;
+    static constexpr int ReverbRow = 2;
+    static constexpr int EchoRow = 3;
     static constexpr int StereoExpanderRow = 4;
     // Makes the live effect of Row; none when it cannot be made.
     using TMakeEffect = std::function<std::unique_ptr<TLiveEffect>(int aRow)>;

@@ -1,10 +1,11 @@
 #pragma once
-// One face for every filter that runs live in the recorder's real-time slots and before the
-// effects rack in playback: the built-in filters that also run live (chosen by filter id,
-// whatever its case) and the plug-ins that run live (chosen by their short name). Create, set up,
-// start, process a block, stop; and the run of several such filters in turn.
+// One face for every effect that runs live in the recorder's real-time slots and before the
+// effects rack in playback: the live windows of the effects and the built-in filters that also
+// run live (chosen by filter id, whatever its case) and the plug-ins that run live (chosen by
+// their short name). Create, set up, start, process a block, stop; and the run of several such
+// effects in turn.
 #include "dsp/StereoSample.h"
-#include "filters/base/ArvFilterForm.h"
+#include "filters/base/LiveEffect.h"
 
 #include <QPointer>
 
@@ -16,28 +17,35 @@
 
 class QWidget;
 
-// The live filter Name at Rate and Stereo; none when no such filter is part of the program, with
-// Why (when given) saying so.
-std::unique_ptr<TFilterForm> CreateRealTimeFilter(QWidget* aOwner, const std::string& aName, int32_t aRate,
+// The live window of the effect or filter Id (whatever its case): the one an effect registered,
+// else the filter's own when it runs live; none otherwise. Nothing is set on it yet.
+std::unique_ptr<TLiveEffect> MakeLiveEffect(QWidget* aOwner, const std::string& aId);
+// Whether MakeLiveEffect can make anything for Id, one of the effects and filters that run live:
+// an effect registered its live window, or the filter's window is one of the program's own.
+bool CanMakeLiveEffect(const std::string& aId);
+// The live effect Name for a recorder slot, its current settings loaded, at Rate and Stereo; none
+// when no such effect is part of the program, with Why (when given) saying so. Closing its window
+// only hides it: the slot keeps it.
+std::unique_ptr<TLiveEffect> CreateRealTimeFilter(QWidget* aOwner, const std::string& aName, int32_t aRate,
                                                   bool aStereo, std::string* aWhy = nullptr);
-// Opens the filter's set-up: a plug-in's live one, else the filter's own; false without a form.
-bool ShowRealTimeFilterSetup(TFilterForm* aForm);
-// Start resets the filter (a plug-in begins processing) and gives the frames its output lags;
-// stopping ends a plug-in's processing. False for no form, one that cannot run live, or a
-// plug-in that refused to begin.
-bool StartRealTimeFilter(TFilterForm* aForm, bool aStart, int32_t& aLatency);
-bool BeginRealTimeFilter(TFilterForm* aForm, int32_t& aLatency);
-bool EndRealTimeFilter(TFilterForm* aForm);
-// Processes the frames in place; false (frames unchanged) for no form or one that cannot run
-// live, and false when a plug-in refused the block.
-bool ProcessRealTimeFilterBlock(TFilterForm* aForm, std::span<TStereoSample> aFrames);
-// Why the filter's start or a block failed, a plug-in's reason after its name; empty when
+// Opens the effect's settings: a plug-in's live set-up, a filter window's own, else the live
+// window itself, modal and centred on the screen; false without an effect.
+bool ShowRealTimeFilterSetup(TLiveEffect* aEffect);
+// Start resets the effect (a plug-in begins processing) and gives the frames its output lags;
+// stopping ends a plug-in's processing. False for no effect, a plug-in that cannot run live, or
+// one that refused to begin.
+bool BeginRealTimeFilter(TLiveEffect* aEffect, int32_t& aLatency);
+bool EndRealTimeFilter(TLiveEffect* aEffect);
+// Processes the frames in place; false (frames unchanged) for no effect or a plug-in that cannot
+// run live, and false when a plug-in refused the block.
+bool ProcessRealTimeFilterBlock(TLiveEffect* aEffect, std::span<TStereoSample> aFrames);
+// Why the effect's start or a block failed, a plug-in's reason after its name; empty when
 // nothing failed.
-std::string RealTimeFilterFailure(TFilterForm* aForm);
+std::string RealTimeFilterFailure(TLiveEffect* aEffect);
 
-// The live filters one run passes its blocks through, in the order they were added: each begun
-// as it is added, every block through them all, all ended together. A filter whose window went
-// meanwhile is passed over.
+// The live effects one run passes its blocks through, in the order they were added: each begun
+// as it is added, every block through them all (as one channel for a mono run), all ended
+// together. An effect whose window went meanwhile is passed over.
 class TRealTimeFilterRun {
 public:
     TRealTimeFilterRun() = default;
@@ -45,18 +53,27 @@ public:
     TRealTimeFilterRun& operator=(const TRealTimeFilterRun&) = delete;
     ~TRealTimeFilterRun() { End(); }
 
-    // Begins Form and adds it; false with Why (and not added) when it cannot run live or
+    // Begins Effect and adds it; false with Why (and not added) when it cannot run live or
     // refuses to begin.
-    bool Add(TFilterForm* aForm, std::string& aWhy);
-    // Ends the filters added and forgets them.
+    bool Add(TLiveEffect* aEffect, std::string& aWhy);
+    // Ends the effects added and forgets them.
     void End();
-    bool Empty() const { return forms.empty(); }
-    // The frames by which the filters together delay the sound.
+    bool Empty() const { return effects.empty(); }
+    // The frames by which the effects together delay the sound.
     int64_t Latency() const { return latency; }
-    // The frames in place through each filter in turn; false with Why at the first that fails.
+    // The frames in place through each effect in turn; false with Why at the first that fails.
     bool Process(std::span<TStereoSample> aFrames, std::string& aWhy) const;
+    // One channel in place through each effect's mono path; false with Why at the first that
+    // fails.
+    bool ProcessMono(std::span<float> aSamples, std::string& aWhy) const;
 
 private:
-    std::vector<QPointer<TFilterForm>> forms;
+    struct TEntry {
+        TLiveEffect* Effect;
+        QPointer<QWidget> Window;   // its window, when it is one: gone means passed over
+        bool Windowed;
+        TLiveEffect* Alive() const { return !Windowed || Window ? Effect : nullptr; }
+    };
+    std::vector<TEntry> effects;
     int64_t latency = 0;
 };

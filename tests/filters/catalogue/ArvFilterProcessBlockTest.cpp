@@ -4,10 +4,18 @@
 #include "filters/limiter/ArvFilterLimiter.h"
 #include "filters/plugin/ArvFilterPlugin.h"
 #include "filters/plugin/TestFilterPlugins.h"
+#include "support/ModalAnswers.h"
 #include "support/Signals.h"
+#include "support/StandInEffect.h"
 
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTest>
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -27,27 +35,108 @@ bool Same(const std::vector<TStereoSample>& aA, const std::vector<TStereoSample>
                       [](TStereoSample a, TStereoSample b) { return a.Left == b.Left && a.Right == b.Right; });
 }
 
-// Filter ids in any case make the built-in live filters this version has; other ids that are no
-// live filter, and names of nothing, make none.
+// Filter ids in any case make the built-in live filters this version has, their settings
+// loaded and set to the slot's rate; other ids that are no live filter, and names of nothing,
+// make none.
 TEST(RealTimeFilters, IdsAreMatchedWhateverTheirCase)
 {
-    const std::unique_ptr<TFilterForm> limiter = CreateRealTimeFilter(nullptr, "FILIMITER", 48000, true);
-    ASSERT_NE(dynamic_cast<TLimiterFilterForm*>(limiter.get()), nullptr);
-    EXPECT_EQ(limiter->SampleRate(), 48000);
+    const std::unique_ptr<TLiveEffect> limiter = CreateRealTimeFilter(nullptr, "FILIMITER", 48000, true);
+    const auto* form = dynamic_cast<TLimiterFilterForm*>(limiter.get());
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->SampleRate(), 48000);
     int32_t latency = -1;
     EXPECT_TRUE(BeginRealTimeFilter(limiter.get(), latency));
     EXPECT_EQ(latency, 0);
     EXPECT_TRUE(BeginRealTimeFilter(limiter.get(), latency)) << "a second start resets it again";
-    for (const char* name : {"fiEqu10", "fiEcho", "no such filter"})
+    EXPECT_FALSE(form->isVisible());
+    for (const char* name : {"fiEqu10", "no such filter"})
         EXPECT_EQ(CreateRealTimeFilter(nullptr, name, 44100, true), nullptr) << name;
     EXPECT_FALSE(ShowRealTimeFilterSetup(nullptr));
+}
+
+// An effect registered under a slot's id is made through its live maker, whatever the case of
+// the id, and set up as a slot sets up every effect; it runs unshown, reports its latency, and a
+// window closed meanwhile stays the slot's.
+TEST(RealTimeFilters, ARegisteredEffectRunsInASlotUnshown)
+{
+    const TStandInRegistration reverb("fiReverb");
+    std::string why;
+    const std::unique_ptr<TLiveEffect> live = CreateRealTimeFilter(nullptr, "FIREVERB", 48000, false, &why);
+    ASSERT_NE(live, nullptr) << why;
+    ASSERT_EQ(live.get(), reverb.Last.data());
+    EXPECT_TRUE(CanMakeLiveEffect("fireverb"));
+    EXPECT_FALSE(CanMakeLiveEffect("fiEcho"));
+
+    TRealTimeFilterRun run;
+    ASSERT_TRUE(run.Add(live.get(), why)) << why;
+    EXPECT_EQ(run.Latency(), 37);
+    EXPECT_EQ(reverb.Last->Calls, (std::vector<std::string>{"LoadProfile ", "SetSampleRate 48000", "SetStereo 0",
+                                                              "ResetRealTime"}));
+    std::vector<TStereoSample> frames = Frames(512);
+    ASSERT_TRUE(run.Process(frames, why)) << why;
+    EXPECT_FLOAT_EQ(frames[10].Left, Frames(512)[10].Left * 0.5f);
+    EXPECT_FALSE(reverb.Last->isVisible());
+
+    reverb.Last->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(reverb.Last) << "closing the window of a slot's effect only hides it";
+}
+
+// The settings of an effect that is no filter window: the window itself, modal and centred on
+// the screen, until its OK hides it.
+TEST(RealTimeFilters, TheSettingsOfALiveWindowShowItModallyOnTheScreensCentre)
+{
+    const TStandInRegistration echo("fiEcho");
+    const std::unique_ptr<TLiveEffect> live = CreateRealTimeFilter(nullptr, "fiEcho", 44100, true);
+    ASSERT_NE(live, nullptr);
+    struct TSeen {
+        bool Modal = false;
+        QRect Frame, Inside;
+    };
+    auto seen = std::make_shared<TSeen>();
+    AnswerNextModal([seen](QWidget* aWindow) {
+        *seen = {aWindow->isModal(), aWindow->frameGeometry(), aWindow->geometry()};
+        QTest::mouseClick(aWindow->findChild<QPushButton*>("BtnOK"), Qt::LeftButton);
+    });
+    EXPECT_TRUE(ShowRealTimeFilterSetup(live.get()));
+    EXPECT_TRUE(seen->Modal) << "it was shown modally";
+    // Centred as far as a window can be before its frame is known: the frame may shift it.
+    const QPoint centre = QGuiApplication::primaryScreen()->availableGeometry().center();
+    const QSize frame = seen->Frame.size() - seen->Inside.size();
+    EXPECT_LE((seen->Frame.center() - centre).manhattanLength(), frame.width() + frame.height() + 2);
+    EXPECT_FALSE(echo.Last->isVisible());
+    EXPECT_FALSE(echo.Last->isModal()) << "afterwards it is a plain window again";
+}
+
+// A run passes over an effect whose window went meanwhile; a mono run reaches each effect
+// through its mono path.
+TEST(RealTimeFilters, ARunPassesOverAWindowThatWentAndRunsMonoBlocksThroughTheMonoPath)
+{
+    auto* gone = new TStandInEffect(nullptr);
+    TStandInEffect kept(nullptr);
+    TRealTimeFilterRun run;
+    std::string why;
+    ASSERT_TRUE(run.Add(gone, why));
+    ASSERT_TRUE(run.Add(&kept, why));
+    gone->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    std::vector<TStereoSample> frames = Frames(256);
+    ASSERT_TRUE(run.Process(frames, why)) << why;
+    EXPECT_FLOAT_EQ(frames[3].Right, Frames(256)[3].Right * 0.5f) << "only the window left processed";
+    std::vector<float> mono(300, 0.5f);
+    ASSERT_TRUE(run.ProcessMono(mono, why)) << why;
+    EXPECT_FLOAT_EQ(mono[299], 0.25f);
+    EXPECT_EQ(kept.MonoFrames, 300);
+    EXPECT_EQ(kept.StereoFrames, 256);
+    run.End();
 }
 
 // A live plug-in, found by its short name, begins and ends processing around its blocks and
 // reports its delay; one that cannot run live refuses all three and leaves the frames alone.
 TEST(RealTimeFilters, PluginsRunLiveOnlyWhenTheyCan)
 {
-    const std::unique_ptr<TFilterForm> riaa = CreateRealTimeFilter(nullptr, "RIAA", 44100, true);
+    const std::unique_ptr<TLiveEffect> riaa = CreateRealTimeFilter(nullptr, "RIAA", 44100, true);
     ASSERT_NE(dynamic_cast<TPluginFilterForm*>(riaa.get()), nullptr);
     int32_t latency = -1;
     EXPECT_TRUE(BeginRealTimeFilter(riaa.get(), latency));
@@ -59,17 +148,18 @@ TEST(RealTimeFilters, PluginsRunLiveOnlyWhenTheyCan)
 
     const std::unique_ptr<TFilterForm> delay = CreatePluginFilterForm(nullptr, InstallTestPlugin("testdelay"));
     ASSERT_NE(delay, nullptr);
-    EXPECT_TRUE(BeginRealTimeFilter(delay.get(), latency));
+    EXPECT_TRUE(BeginRealTimeFilter(dynamic_cast<TLiveEffect*>(delay.get()), latency));
     EXPECT_EQ(latency, 100);
 
-    const std::unique_ptr<TFilterForm> offline = CreatePluginFilterForm(nullptr, InstallTestPlugin("testnormalise"));
+    const std::unique_ptr<TFilterForm> form = CreatePluginFilterForm(nullptr, InstallTestPlugin("testnormalise"));
+    auto* offline = dynamic_cast<TLiveEffect*>(form.get());
     ASSERT_NE(offline, nullptr);
-    EXPECT_FALSE(BeginRealTimeFilter(offline.get(), latency));
+    EXPECT_FALSE(BeginRealTimeFilter(offline, latency));
     EXPECT_EQ(latency, 0);
     frames = Frames(512);
-    EXPECT_FALSE(ProcessRealTimeFilterBlock(offline.get(), frames));
+    EXPECT_FALSE(ProcessRealTimeFilterBlock(offline, frames));
     EXPECT_TRUE(Same(frames, Frames(512)));
-    EXPECT_FALSE(EndRealTimeFilter(offline.get()));
+    EXPECT_FALSE(EndRealTimeFilter(offline));
 }
 
 }   // namespace
