@@ -4,7 +4,6 @@
 #include "controls/VclxButton.h"
 #include "filters/base/ArvFilterFormPanels.h"
 
-#include <QCloseEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -13,7 +12,7 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
-TStereoExpanderFilter::TStereoExpanderFilter(QWidget* aOwner) : TFilterLiveForm(aOwner)
+TStereoExpanderFilter::TStereoExpanderFilter(QWidget* aOwner) : TEffectPanelForm(aOwner)
 {
     setObjectName(QStringLiteral("StereoExpanderFilter"));
     setWindowTitle(QStringLiteral("#StereoExpanderCaption"));
@@ -42,16 +41,15 @@ TStereoExpanderFilter::TStereoExpanderFilter(QWidget* aOwner) : TFilterLiveForm(
     BtnCfgDefault = buttons.Default;
     CfgBtnOk = buttons.Ok;
     CfgBtnCancel = buttons.Cancel;
-    BtnMinimize = MakeFilterButton(CfgPanel, "BtnMinimize", "#Minimize");
-    buttons.Row->insertWidget(1, BtnMinimize);
-    BtnMinimize->hide();
+    BtnMinimize = AddMinimizeButton(CfgPanel, buttons.Row);
     column->addLayout(buttons.Row);
     CfgPanel->hide();
     AddToInfoPanel(CfgPanel);
+    SetPanel(*CfgPanel, *BtnMinimize);
 
     connect(TrackBar, &QSlider::valueChanged, this, &TStereoExpanderFilter::TrackBarChange);
-    connect(CfgBtnOk, &QPushButton::clicked, this, &TStereoExpanderFilter::CfgBtnOkClick);
-    connect(CfgBtnCancel, &QPushButton::clicked, this, &TStereoExpanderFilter::CfgBtnCancelClick);
+    connect(CfgBtnOk, &QPushButton::clicked, this, &TStereoExpanderFilter::PanelOkClick);
+    connect(CfgBtnCancel, &QPushButton::clicked, this, &TStereoExpanderFilter::PanelCancelClick);
     connect(BtnMinimize, &QPushButton::clicked, this, [this] {
         if (live && OnLiveHide)
             OnLiveHide();
@@ -84,16 +82,6 @@ void TStereoExpanderFilter::TrackBarChange()
         SaveProfile();
 }
 
-bool TStereoExpanderFilter::Configure()
-{
-    configMode = true;
-    SetFormPosition(TFormPosition::ScreenCenter);
-    const bool ok = ConfigureWith(CfgPanel);
-    SetFormPosition(live ? TFormPosition::Designed : TFormPosition::ProgressArea);
-    configMode = false;
-    return ok;
-}
-
 bool TStereoExpanderFilter::Execute()
 {
     SetModified(false);
@@ -112,32 +100,6 @@ bool TStereoExpanderFilter::Execute()
 }
 
 void TStereoExpanderFilter::ShowRealTimeAt(int aLeft, int aTop) { ShowPlacedAt(aLeft, aTop); }
-
-void TStereoExpanderFilter::showEvent(QShowEvent* aEvent)
-{
-    TFilterForm::showEvent(aEvent);
-    ShowFace(LiveWindow(), *CfgPanel, *BtnMinimize);
-}
-
-void TStereoExpanderFilter::CfgBtnOkClick()
-{
-    // The modal settings close through the button's own result.
-    if (!configMode)
-        KeepAndPutAside();
-}
-
-void TStereoExpanderFilter::CfgBtnCancelClick()
-{
-    if (!configMode)
-        close();
-}
-
-void TStereoExpanderFilter::closeEvent(QCloseEvent* aEvent)
-{
-    TFilterForm::closeEvent(aEvent);
-    if (LiveWindow())
-        TellLiveClosed(*aEvent);
-}
 
 TStereoExpanderRealTime::TStereoExpanderRealTime(QWidget* aOwner) : TStereoExpanderFilter(aOwner)
 {

@@ -3,13 +3,13 @@
 // live variant beside playback and recording, which saves every slider move at once.
 // TStereoExpander does the work.
 #include "effects/expander/StereoExpander.h"
-#include "filters/base/ArvFilterLiveForm.h"
+#include "effects/EffectPanelForm.h"
 
 #include <QString>
 
 class QSlider;
 
-class TStereoExpanderFilter : public TFilterLiveForm {
+class TStereoExpanderFilter : public TEffectPanelForm {
     Q_OBJECT
 public:
     explicit TStereoExpanderFilter(QWidget* aOwner = nullptr);
@@ -17,7 +17,6 @@ public:
     void LoadSettings(const TCustomIniReader& aIni, const std::string& aSection) override;
     void SaveSettings(TCustomIniFile& aIni, const std::string& aSection) override;
     std::string GetSectionName() const override { return "StereoExpanderFilter"; }
-    bool Configure() override;
     // A mono document or a single channel is refused with a box.
     bool Execute() override;
 
@@ -29,7 +28,6 @@ public:
     void ShowRealTimeAt(int aLeft, int aTop) override;
 
     const TStereoExpander& Engine() const { return engine; }
-    bool Live() const { return live; }
 
     // Components, named as in the layout.
     QWidget* CfgPanel;
@@ -39,20 +37,10 @@ public:
     TVclxButton* BtnCfgDefault;
     TVclxButton* BtnMinimize;
 
-protected:
-    void showEvent(QShowEvent* aEvent) override;
-    void closeEvent(QCloseEvent* aEvent) override;
-    bool LiveWindow() const { return live && !configMode; }
-
-    bool live = false;
-
 private:
     void TrackBarChange();
-    void CfgBtnOkClick();
-    void CfgBtnCancelClick();
 
     TStereoExpander engine;
-    bool configMode = false;
     QString processingText;
     QString notStereoText, notStereoCaption;
 };

@@ -7,7 +7,6 @@
 #include "filters/base/ArvFilterFormPanels.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QSignalBlocker>
@@ -22,7 +21,7 @@ int PeriodOfFrequency(double aHz) { return int(std::lrint(1000 / std::max(aHz, 0
 
 }   // namespace
 
-TVibratoTremoloFilterForm::TVibratoTremoloFilterForm(QWidget* aOwner) : TFilterLiveForm(aOwner)
+TVibratoTremoloFilterForm::TVibratoTremoloFilterForm(QWidget* aOwner) : TEffectPanelForm(aOwner)
 {
     setObjectName(QStringLiteral("VibratoTremoloFilterForm"));
     setWindowTitle(QStringLiteral("#VibratoTremoloCaption"));
@@ -47,12 +46,11 @@ TVibratoTremoloFilterForm::TVibratoTremoloFilterForm(QWidget* aOwner) : TFilterL
     BtnCfgDefault = foot.Buttons.Default;
     BtnCfgOk = NamedComponent(foot.Buttons.Ok, "BtnCfgOk");
     BtnCfgCancel = NamedComponent(foot.Buttons.Cancel, "BtnCfgCancel");
-    BtnMinimize = MakeFilterButton(CfgPanel, "BtnMinimize", "#Minimize");
-    foot.Buttons.Row->insertWidget(1, BtnMinimize);
-    BtnMinimize->hide();
+    BtnMinimize = AddMinimizeButton(CfgPanel, foot.Buttons.Row);
     // Shown as designed: the live window is this panel.
     CfgPanel->show();
     AddToInfoPanel(CfgPanel);
+    SetPanel(*CfgPanel, *BtnMinimize);
 
     const auto onChange = [this](auto* aControl, auto aSignal, auto aStore) {
         connect(aControl, aSignal, this, [this, aStore] {
@@ -72,8 +70,8 @@ TVibratoTremoloFilterForm::TVibratoTremoloFilterForm(QWidget* aOwner) : TFilterL
              [this] { working.TremoloDepth = sedTremoloDepth->Value(); });
     onChange(sedTremoloFrequency, &TVclxCustomSpinEdit::OnChange,
              [this] { working.TremoloPeriod = PeriodOfFrequency(sedTremoloFrequency->Value()); });
-    connect(BtnCfgOk, &QPushButton::clicked, this, &TVibratoTremoloFilterForm::BtnCfgOkClick);
-    connect(BtnCfgCancel, &QPushButton::clicked, this, &TVibratoTremoloFilterForm::BtnCfgCancelClick);
+    connect(BtnCfgOk, &QPushButton::clicked, this, &TVibratoTremoloFilterForm::PanelOkClick);
+    connect(BtnCfgCancel, &QPushButton::clicked, this, &TVibratoTremoloFilterForm::PanelCancelClick);
     connect(BtnMinimize, &QPushButton::clicked, this, [this] {
         if (OnLiveHide)
             OnLiveHide();
@@ -161,16 +159,6 @@ void TVibratoTremoloFilterForm::ResetRealTime()
     engine.ResetRealTime();
 }
 
-bool TVibratoTremoloFilterForm::Configure()
-{
-    configMode = true;
-    SetFormPosition(TFormPosition::ScreenCenter);
-    const bool ok = ConfigureWith(CfgPanel);
-    SetFormPosition(live ? TFormPosition::Designed : TFormPosition::ProgressArea);
-    configMode = false;
-    return ok;
-}
-
 bool TVibratoTremoloFilterForm::Execute()
 {
     CfgPanel->hide();
@@ -187,27 +175,6 @@ void TVibratoTremoloFilterForm::ShowRealTimeAt(int aLeft, int aTop)
 
 void TVibratoTremoloFilterForm::showEvent(QShowEvent* aEvent)
 {
-    TFilterForm::showEvent(aEvent);
-    ShowFace(LiveWindow(), *CfgPanel, *BtnMinimize);
+    TEffectPanelForm::showEvent(aEvent);
     Setup();
-}
-
-void TVibratoTremoloFilterForm::BtnCfgOkClick()
-{
-    // The modal settings close through the button's own result.
-    if (!configMode)
-        KeepAndPutAside();
-}
-
-void TVibratoTremoloFilterForm::BtnCfgCancelClick()
-{
-    if (!configMode)
-        close();
-}
-
-void TVibratoTremoloFilterForm::closeEvent(QCloseEvent* aEvent)
-{
-    TFilterForm::closeEvent(aEvent);
-    if (LiveWindow())
-        TellLiveClosed(*aEvent);
 }

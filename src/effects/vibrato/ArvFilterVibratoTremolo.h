@@ -3,7 +3,7 @@
 // the recorder's slots, which it places and shows itself. TVibratoTremolo does the work; it is
 // set up for the rate and settings whenever they change and before every run, shown or not.
 #include "effects/vibrato/VibratoTremolo.h"
-#include "filters/base/ArvFilterLiveForm.h"
+#include "effects/EffectPanelForm.h"
 
 #include <QString>
 
@@ -11,7 +11,7 @@ class QCheckBox;
 class TVclxSpinEdit;
 class TVclxSpinEditDouble;
 
-class TVibratoTremoloFilterForm final : public TFilterLiveForm {
+class TVibratoTremoloFilterForm final : public TEffectPanelForm {
     Q_OBJECT
 public:
     explicit TVibratoTremoloFilterForm(QWidget* aOwner = nullptr);
@@ -22,7 +22,6 @@ public:
     void SetSampleRate(int32_t aValue) override;
     void SetStereo(bool aValue) override;
     int32_t GetSampleDelay() const override { return engine.GetSampleDelay(); }
-    bool Configure() override;
     bool Execute() override;
 
     void ResetRealTime() override;
@@ -33,7 +32,6 @@ public:
     const TVibratoTremolo& Engine() const { return engine; }
     // What the edits say, as the settings file keeps it.
     TVibratoTremoloSettings SettingsFromControls() const;
-    bool Live() const { return live; }
 
     // Components, named as in the layout.
     QWidget* CfgPanel;
@@ -50,20 +48,12 @@ public:
 
 protected:
     void showEvent(QShowEvent* aEvent) override;
-    void closeEvent(QCloseEvent* aEvent) override;
 
 private:
-    // Every control's change: the value into the working settings, then Setup.
-    void ControlChanged();
     void UpdateEnabled();
     void Setup();
-    void BtnCfgOkClick();
-    void BtnCfgCancelClick();
-    bool LiveWindow() const { return live && !configMode; }
 
     TVibratoTremolo engine;
     TVibratoTremoloSettings working;
-    bool live = false;
-    bool configMode = false;
     QString processingText;
 };

@@ -58,8 +58,6 @@ void WriteVibratoTremoloSettings(TCustomIniFile& aIni, const std::string& aSecti
     aIni.WriteInteger(aSection, "TremoloPeriod", aSettings.TremoloPeriod);
 }
 
-TVibratoTremolo::TVibratoTremolo() = default;
-
 void TVibratoTremolo::SetSampleRate(int aRate) { sampleRate = std::max(aRate, 1); }
 
 void TVibratoTremolo::SetChannels(int aFirst, int aLast) noexcept

@@ -47,8 +47,6 @@ extern const std::array<TVibratoTremoloPreset, 10> VibratoTremoloPresets;
 
 class TVibratoTremolo {
 public:
-    TVibratoTremolo();
-
     // Neither takes effect before Setup.
     void SetSettings(const TVibratoTremoloSettings& aValue) { settings = aValue; }
     const TVibratoTremoloSettings& Settings() const noexcept { return settings; }

@@ -73,6 +73,14 @@ TCfgButtonRow MakeCfgButtonRow(QWidget* aParent, const char* aDefaultName)
     return {row, byDefault, ok, cancel};
 }
 
+TVclxButton* AddMinimizeButton(QWidget* aPanel, QHBoxLayout* aRow)
+{
+    TVclxButton* b = MakeFilterButton(aPanel, "BtnMinimize", "#Minimize");
+    aRow->insertWidget(1, b);
+    b->hide();
+    return b;
+}
+
 TValueRowsPanel MakeValueRowsPanel(const char* aName)
 {
     auto* panel = NamedComponent(new QWidget, aName);

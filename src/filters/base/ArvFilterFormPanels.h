@@ -45,6 +45,10 @@ struct TCfgButtonRow {
 };
 TCfgButtonRow MakeCfgButtonRow(QWidget* aParent, const char* aDefaultName);
 
+// The minimise button of a live window, hidden until the window shows live, beside the
+// closing row's first button.
+TVclxButton* AddMinimizeButton(QWidget* aPanel, QHBoxLayout* aRow);
+
 // A settings panel of value rows (caption, edit, unit) that ends with the profile box and the
 // closing row; hidden, as a settings panel is until it is shown.
 struct TValueRowsPanel {

@@ -23,9 +23,7 @@ TLimiterFilterForm::TLimiterFilterForm(QWidget* aOwner) : TFilterLiveForm(aOwner
     const TCfgPanelFoot foot = FinishValueRowsPanel(rows);
     BtnCfgOk = NamedComponent(foot.Buttons.Ok, "BtnCfgOk");
     BtnCfgCancel = NamedComponent(foot.Buttons.Cancel, "BtnCfgCancel");
-    BtnMinimize = MakeFilterButton(CfgPanel, "BtnMinimize", "#Minimize");
-    foot.Buttons.Row->insertWidget(1, BtnMinimize);
-    BtnMinimize->hide();
+    BtnMinimize = AddMinimizeButton(CfgPanel, foot.Buttons.Row);
     // Shown as designed: the live window is this panel.
     CfgPanel->show();
     AddToInfoPanel(CfgPanel);
