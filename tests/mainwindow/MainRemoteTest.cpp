@@ -147,8 +147,8 @@ TEST_F(RemoteFixture, LinesAnswerTheirCodesAndValues)
         {"show 10 20 640", "4"},
         {"show 10 20 x 480", "3"},
         {"effect chorus", "1"},
-        // Not part of the program yet: its Tools item is disabled.
-        {"effect reverb", "1"},
+        // Its Tools item switches the reverb on in the effects rack.
+        {"effect reverb", "100"},
         {"effect 0", "100"},
         // More than ten tokens: the first ten count, the rest is ignored.
         {"status play totalsamples 1 2 3 4 5 6 7 8 9 10 11", "1764000"},

@@ -237,15 +237,15 @@ TEST_F(RecorderPages, TheTwoFileNameBoxesShareTheSettingButNotTheirState)
     EXPECT_FALSE(page.cbRecStartDialog->isChecked());
 }
 
-// The effects' filters run once an effect registers its live window (the reverb here); the
-// others say why they cannot.
+// The effects' filters run once an effect registers its live window (a stand-in reverb, the
+// stereo expander and vibrato/tremolo here); those without one say why they cannot.
 TEST_F(RecorderPages, FilterSlotsOfferTheLivePluginsAndTheEightBuiltInFilters)
 {
     std::vector<std::string> paths, names;
     GetRealTimePlugins(paths, names, true);
     const TStandInRegistration reverb("fiReverb");
     std::vector<std::unique_ptr<TStandInRegistration>> unbuilt;
-    for (const char* id : {"fiEqu", "fiEcho", "fiStereoExpander", "fiVibratoTremolo", "fiDynamic"})
+    for (const char* id : {"fiEqu", "fiEcho", "fiDynamic"})
         unbuilt.push_back(std::make_unique<TStandInRegistration>(id, false));
     TSetupRecorderPages& page = Filled();
     const TTxtRscAdapter filterTexts(nullptr, "arvfilter.txr");
@@ -315,7 +315,7 @@ TEST_F(RecorderPages, SettingUpAFilterOfTheEffectsSaysTheyAreMissing)
 TEST_F(RecorderPages, SettingUpALiveBuiltInFilterOpensItsWindow)
 {
     const std::pair<const char*, const char*> filters[] = {{"fiLimiter", "LimiterFilterForm"},
-                                                           {"fiStereoExpander", "StereoExpanderFilter"},
+                                                           {"fiStereoExpander", "StereoExpanderRealTime"},
                                                            {"fiVibratoTremolo", "VibratoTremoloFilterForm"}};
     for (const auto& [id, window] : filters) {
         cfg.Filter[0] = id;
@@ -326,7 +326,7 @@ TEST_F(RecorderPages, SettingUpALiveBuiltInFilterOpensItsWindow)
             aWindow->close();
         });
         page.BtnAudioRecorderFilter[0]->click();
-        EXPECT_EQ(opened, window) << id;
+        EXPECT_EQ(opened.toStdString(), window) << id;
     }
 }
 
