@@ -4,6 +4,7 @@
 #include "controls/VclxButton.h"
 #include "controls/VclxSpinEdit.h"
 #include "effects/dynamics/DynamicCurvePlot.h"
+#include "effects/effectfilter/EffectProcessorForm.h"
 #include "filters/base/ArvFilterCfgManager.h"
 #include "filters/base/ArvFilterFormPanels.h"
 #include "foundation/ArvCfg.h"
@@ -185,23 +186,9 @@ void TDynamicProcessorForm::BtnResetClick()
         coBoxMode->setCurrentIndex(0);
 }
 
-void TDynamicProcessorForm::BtnCfgOkClick()
-{
-    cfgManager->Save("");
-    if (isModal())
-        return;   // the button's result closes the dialog
-    if (OnLiveHide)
-        OnLiveHide();
-    else
-        close();
-}
+void TDynamicProcessorForm::BtnCfgOkClick() { EffectWindowOk(*this, *this, *cfgManager); }
 
-void TDynamicProcessorForm::BtnCfgCancelClick()
-{
-    cfgManager->Load("");
-    if (!isModal())
-        close();
-}
+void TDynamicProcessorForm::BtnCfgCancelClick() { EffectWindowCancel(*this, *cfgManager); }
 
 void TDynamicProcessorForm::LoadProfile(const std::string& aName) { cfgManager->Load(aName); }
 
@@ -243,8 +230,7 @@ void TDynamicProcessorForm::showEvent(QShowEvent* aEvent)
 void TDynamicProcessorForm::closeEvent(QCloseEvent* aEvent)
 {
     QDialog::closeEvent(aEvent);
-    if (aEvent->isAccepted() && OnLiveClose)
-        OnLiveClose();
+    EffectWindowClosed(*aEvent, *this);
 }
 
 bool TDynamicProcessorForm::eventFilter(QObject* aWatched, QEvent* aEvent)

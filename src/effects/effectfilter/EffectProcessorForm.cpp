@@ -80,30 +80,39 @@ void TEffectProcessorForm::showEvent(QShowEvent* aEvent)
         cfgManager->Load(profileName);
 }
 
-void TEffectProcessorForm::BtnCfgOkClick()
-{
-    cfgManager->Save("");
-    // A modal window closes through the button's result.
-    if (isModal())
-        return;
-    if (OnLiveHide)
-        OnLiveHide();
-    else
-        close();
-}
+void TEffectProcessorForm::BtnCfgOkClick() { EffectWindowOk(*this, *this, *cfgManager); }
 
-void TEffectProcessorForm::BtnCfgCancelClick()
-{
-    cfgManager->Load("");
-    if (!isModal())
-        close();
-}
+void TEffectProcessorForm::BtnCfgCancelClick() { EffectWindowCancel(*this, *cfgManager); }
 
 void TEffectProcessorForm::closeEvent(QCloseEvent* aEvent)
 {
     QDialog::closeEvent(aEvent);
-    if (aEvent->isAccepted() && OnLiveClose)
-        OnLiveClose();
+    EffectWindowClosed(*aEvent, *this);
+}
+
+void EffectWindowOk(QDialog& aWindow, const TLiveEffect& aLive, TFilterCfgManager& aSettings)
+{
+    aSettings.Save("");
+    // A modal window closes through the button's result.
+    if (aWindow.isModal())
+        return;
+    if (aLive.OnLiveHide)
+        aLive.OnLiveHide();
+    else
+        aWindow.close();
+}
+
+void EffectWindowCancel(QDialog& aWindow, TFilterCfgManager& aSettings)
+{
+    aSettings.Load("");
+    if (!aWindow.isModal())
+        aWindow.close();
+}
+
+void EffectWindowClosed(const QCloseEvent& aEvent, const TLiveEffect& aLive)
+{
+    if (aEvent.isAccepted() && aLive.OnLiveClose)
+        aLive.OnLiveClose();
 }
 
 TVclxHTrackBar* MakeEffectTrackBar(QWidget* aParent, const char* aName, int aLow, int aHigh, int aStep)

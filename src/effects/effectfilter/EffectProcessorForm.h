@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+class QCloseEvent;
 class QComboBox;
 class TCustomIniFile;
 class TCustomIniReader;
@@ -75,6 +76,14 @@ private:
     TFilterCfgManager* cfgManager;
     std::string profileName;
 };
+
+// OK, Cancel and close of an effect window that keeps its settings through Settings: OK saves
+// them and puts a live window aside (or closes it); Cancel takes the saved ones back and closes
+// the window; a modal window closes through its button's result; a live window that has closed
+// tells its owner.
+void EffectWindowOk(QDialog& aWindow, const TLiveEffect& aLive, TFilterCfgManager& aSettings);
+void EffectWindowCancel(QDialog& aWindow, TFilterCfgManager& aSettings);
+void EffectWindowClosed(const QCloseEvent& aEvent, const TLiveEffect& aLive);
 
 class TVclxHTrackBar;
 
