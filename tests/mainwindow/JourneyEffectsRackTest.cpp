@@ -58,11 +58,16 @@ protected:
         if (!rack)
             return nullptr;
         EXPECT_TRUE(rack->isVisible());
-        QListWidget* rows = rack->CheckListBox;
+        SwitchOn(aForm, *rack, aRow);
+        return rack;
+    }
+    // Switches the effect of Row on with a double click on its row of the open rack.
+    static void SwitchOn(TMainForm& aForm, TEffectsForm& aRack, int aRow)
+    {
+        QListWidget* rows = aRack.CheckListBox;
         const QPoint centre = rows->visualItemRect(rows->item(aRow)).center();
         QTest::mouseDClick(aForm.windowHandle(), Qt::LeftButton, {}, InWindow(*rows->viewport(), centre));
-        EXPECT_NE(rack->Rack().Effect(aRow), nullptr);
-        return rack;
+        EXPECT_NE(aRack.Rack().Effect(aRow), nullptr);
     }
     static TEffectsForm* OpenRackWithLimiter(TMainForm& aForm) { return OpenRackWith(aForm, RackLimiterRow); }
     const std::string tone = dir.File("loud.wav");
@@ -171,6 +176,37 @@ TEST_F(EffectsRackJourney, WithTheEchoOnAFileRunsFiveSecondsPastTheRange)
     EXPECT_EQ(RunTool("soxi", {"-s", target}).Out, std::to_string(6 * 44100) + "\n");
     ASSERT_TRUE(echo.Last);
     EXPECT_EQ(echo.Last->StereoFrames, 6 * 44100 + echo.Last->Delay) << "the tail went through the echo";
+}
+
+// The room windows from the rack, as a user sets them: OK keeps the reverb's room and leaves it
+// on; Cancel drops the echo's changes and switches it off.
+TEST_F(EffectsRackJourney, TheReverbKeepsItsRoomOnOkAndTheEchoDropsItsChangesOnCancel)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox");
+    TAlsaTestConfig alsa;
+    const std::unique_ptr<TMainForm> started = StartWithLoudTone(alsa, TAlsaTestConfig::DefaultDiscards(), 1.0);
+    TMainForm& form = *started;
+    TEffectsForm* rack = OpenRackWith(form, TEffectsRack::ReverbRow);
+    ASSERT_NE(rack, nullptr);
+    QWidget* reverb = rack->EffectWindow(TEffectsRack::ReverbRow);
+    ASSERT_NE(reverb, nullptr);
+    ASSERT_TRUE(reverb->isVisible());
+    Click(*reverb->findChild<QWidget*>("rb1"));
+    Click(*reverb->findChild<QWidget*>("BtnCfgOk"));
+    EXPECT_FALSE(reverb->isVisible());
+    EXPECT_NE(rack->Rack().Effect(TEffectsRack::ReverbRow), nullptr) << "OK leaves the reverb on";
+    EXPECT_EQ(TCacheIniFile(ConfigFileName()).ReadInteger("Reverb", "Typ", 0), 1);
+
+    SwitchOn(form, *rack, TEffectsRack::EchoRow);
+    QWidget* echo = rack->EffectWindow(TEffectsRack::EchoRow);
+    ASSERT_NE(echo, nullptr);
+    Click(*echo->findChild<QWidget*>("rbStereo"));
+    Click(*echo->findChild<QWidget*>("cbVolume"));
+    Click(*echo->findChild<QWidget*>("BtnCfgCancel"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rack->Rack().Effect(TEffectsRack::EchoRow) == nullptr; }, 2000))
+        << "Cancel closes the echo and switches it off";
+    EXPECT_EQ(rack->CheckListBox->item(TEffectsRack::EchoRow)->checkState(), Qt::Unchecked);
+    EXPECT_FALSE(TCacheIniFile(ConfigFileName()).SectionExists("EchoProcessor")) << "nothing was kept";
 }
 
 }   // namespace
