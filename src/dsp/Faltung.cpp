@@ -2,8 +2,22 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 
 #include "dsp/fft.h"
+
+namespace {
+
+using V4 = float __attribute__((vector_size(16)));
+
+V4 Load(const float* aAt) noexcept
+{
+    V4 v;
+    std::memcpy(&v, aAt, sizeof v);
+    return v;
+}
+
+}   // namespace
 
 TFaltung::TFaltung(std::span<const float> aMagnitudes, int aCount, bool aScale)
 {
@@ -11,7 +25,7 @@ TFaltung::TFaltung(std::span<const float> aMagnitudes, int aCount, bool aScale)
     length = int(std::bit_ceil(unsigned(std::max(2 * aCount, 1))));
     mask = length - 1;
     const size_t n = size_t(length);
-    history.assign(n, 0.0f);
+    history.assign(2 * n, 0.0f);
     coefficients.assign(n, 0.0f);
 
     // The response mirrored into a real, even sequence: point i stands for i / N of the rate and
@@ -49,17 +63,25 @@ void TFaltung::Reset() noexcept
 
 float TFaltung::Process(float aX) noexcept
 {
+    // Every sample is kept twice, Length apart, so the last Length samples always lie in one
+    // straight run from the oldest on, which Coefficients[0] meets.
     history[size_t(pos)] = aX;
+    history[size_t(pos + length)] = aX;
     pos = (pos + 1) & mask;
-    // Coefficients[0] meets the oldest sample, the last one the newest; the ring is read in two
-    // straight runs instead of masking every index.
-    const float* h = history.data();
+    const float* h = history.data() + pos;
     const float* c = coefficients.data();
-    const int first = length - pos;
-    float sum = 0.0f;
-    for (int i = 0; i < first; ++i)
-        sum += h[pos + i] * c[i];
-    for (int i = first; i < length; ++i)
-        sum += h[i - first] * c[i];
+    // Four partial sums of four lanes each keep the adds independent of each other.
+    V4 s0{}, s1{}, s2{}, s3{};
+    int i = 0;
+    for (; i + 16 <= length; i += 16) {
+        s0 += Load(h + i) * Load(c + i);
+        s1 += Load(h + i + 4) * Load(c + i + 4);
+        s2 += Load(h + i + 8) * Load(c + i + 8);
+        s3 += Load(h + i + 12) * Load(c + i + 12);
+    }
+    const V4 s = (s0 + s2) + (s1 + s3);
+    float sum = (s[0] + s[2]) + (s[1] + s[3]);
+    for (; i < length; ++i)
+        sum += h[i] * c[i];
     return sum;
 }
