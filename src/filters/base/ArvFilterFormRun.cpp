@@ -10,24 +10,59 @@ TFilterRun::TFilterRun(TWavTmp& aStore, TFrameRange aRange, TChannelChoice aChan
 {
 }
 
-TStereoSample TFilterRun::ReadFrame(int64_t aIndex) const { return store->GetFrame(aIndex); }
+TStereoSample TFilterRun::StoredFrame(int64_t aIndex) const { return store->GetFrame(aIndex); }
 
-void TFilterRun::WriteFrame(int64_t aIndex, TStereoSample aFrame)
+void TFilterRun::ReadFrames(int64_t aFirst, std::span<TStereoSample> aFrames) const
 {
-    if (!range.Contains(aIndex))
+    for (size_t i = 0; i < aFrames.size(); ++i)
+        aFrames[i] = ReadFrame(aFirst + int64_t(i));
+}
+
+void TFilterRun::WriteFrames(int64_t aFirst, std::span<const TStereoSample> aFrames)
+{
+    const int64_t from = std::max(aFirst, range.Start);
+    const int64_t to = std::min(aFirst + int64_t(aFrames.size()) - 1, range.End);
+    if (from > to)
         return;
-    if (!(channels.Enabled[0] && channels.Enabled[1])) {
-        const TStereoSample stored = store->GetFrame(aIndex);
-        if (!channels.Enabled[0])
-            aFrame.Left = stored.Left;
-        if (!channels.Enabled[1])
-            aFrame.Right = stored.Right;
+    const bool keepLeft = !channels.Enabled[0], keepRight = !channels.Enabled[1];
+    for (int64_t i = from; i <= to; ++i) {
+        TStereoSample frame = aFrames[size_t(i - aFirst)];
+        if (keepLeft || keepRight) {
+            const TStereoSample stored = store->GetFrame(i);
+            if (keepLeft)
+                frame.Left = stored.Left;
+            if (keepRight)
+                frame.Right = stored.Right;
+        }
+        // A mono document keeps both sides equal, whichever channel flags the caller set.
+        if (!channels.Stereo)
+            frame.Right = frame.Left;
+        store->PutFrame(i, frame);
     }
-    // A mono document keeps both sides equal, whichever channel flags the caller set.
-    if (!channels.Stereo)
-        aFrame.Right = aFrame.Left;
-    store->PutFrame(aIndex, aFrame);
     wrote = true;
+    // A frame written while a loop holds its block is read as it now stands.
+    const int64_t heldFrom = std::max(from, heldFirst), heldTo = std::min(to, heldFirst + heldCount - 1);
+    for (int64_t i = heldFrom; i <= heldTo; ++i)
+        held[size_t(i - heldFirst)] = store->GetFrame(i);
+}
+
+std::span<TStereoSample> TFilterRun::Hold(int64_t aFirst, int64_t aCount)
+{
+    Release();
+    if (held.size() < size_t(aCount))
+        held.resize(size_t(aCount));
+    const std::span<TStereoSample> block(held.data(), size_t(aCount));
+    ReadFrames(aFirst, block);
+    heldFirst = aFirst;
+    heldCount = aCount;
+    return block;
+}
+
+std::span<TStereoSample> TFilterRun::Outgoing(int64_t aCount)
+{
+    if (outgoing.size() < size_t(aCount))
+        outgoing.resize(size_t(aCount));
+    return {outgoing.data(), size_t(aCount)};
 }
 
 bool TFilterRun::ReportProgress(std::string_view aText, int64_t aPosition)

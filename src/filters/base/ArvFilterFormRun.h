@@ -9,9 +9,11 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 class TWavTmp;
 
@@ -38,19 +40,35 @@ struct TChannelChoice {
     }
 };
 
+// Every loop reads the store and writes it back in blocks of frames, which costs a fraction of
+// going frame by frame; what a filter sees and what lands in the store are the same as if each
+// frame were read, processed and written in turn.
 class TFilterRun {
 public:
+    // The most frames the frame loops hold at a time.
+    static constexpr int64_t BlockFrames = 4096;
+
     TFilterRun(TWavTmp& aStore, TFrameRange aRange, TChannelChoice aChannels, TProgressSink& aSink);
 
     TWavTmp& Store() const { return *store; }
     const TFrameRange& Range() const { return range; }
     const TChannelChoice& Channels() const { return channels; }
 
-    TStereoSample ReadFrame(int64_t aIndex) const;
+    TStereoSample ReadFrame(int64_t aIndex) const
+    {
+        // The block a loop is working on is already in memory.
+        if (uint64_t(aIndex - heldFirst) < uint64_t(heldCount))
+            return held[size_t(aIndex - heldFirst)];
+        return StoredFrame(aIndex);
+    }
+    // The frames from First on, as ReadFrame gives them one by one.
+    void ReadFrames(int64_t aFirst, std::span<TStereoSample> aFrames) const;
     // Writes one processed frame. A mono document stores (left, left); a disabled channel keeps
     // its stored sample whatever the filter computed. Frames outside the range are not written:
     // the caller saved only the range for its undo step.
-    void WriteFrame(int64_t aIndex, TStereoSample aFrame);
+    void WriteFrame(int64_t aIndex, TStereoSample aFrame) { WriteFrames(aIndex, std::span(&aFrame, 1)); }
+    // The frames from First on, each written as WriteFrame writes it.
+    void WriteFrames(int64_t aFirst, std::span<const TStereoSample> aFrames);
     // Reports to the sink with the share of the range done. False once the sink has asked to
     // stop or the store has closed after a storage error; the run stays stopped from then on.
     bool ReportProgress(std::string_view aText, int64_t aPosition);
@@ -62,25 +80,35 @@ public:
     template <class TProcess>
     void ProcessFrames(std::string_view aText, int64_t aInterval, TProcess&& aProcess)
     {
-        for (int64_t p = range.Start; p <= range.End; ++p) {
+        for (int64_t p = range.Start, n = 0; p <= range.End; p += n) {
             if (p % aInterval == 0 && !ReportProgress(aText, p))
                 return;
-            TStereoSample frame = ReadFrame(p);
-            if constexpr (std::is_invocable_v<TProcess&, TStereoSample&, int64_t>)
-                aProcess(frame, p);
-            else
-                aProcess(frame);
-            WriteFrame(p, frame);
+            n = StepFrames(p, aInterval);
+            const std::span<TStereoSample> block = Hold(p, n);
+            for (int64_t j = 0; j < n; ++j) {
+                // A copy: while Process runs, ReadFrame gives its frame as stored.
+                TStereoSample frame = block[size_t(j)];
+                if constexpr (std::is_invocable_v<TProcess&, TStereoSample&, int64_t>)
+                    aProcess(frame, p + j);
+                else
+                    aProcess(frame);
+                block[size_t(j)] = frame;
+            }
+            Release();
+            WriteFrames(p, block);
         }
     }
     // The same loop for a pass that only reads: Look sees each frame of the range.
     template <class TLook>
     void ScanFrames(std::string_view aText, int64_t aInterval, TLook&& aLook)
     {
-        for (int64_t p = range.Start; p <= range.End; ++p) {
+        for (int64_t p = range.Start, n = 0; p <= range.End; p += n) {
             if (p % aInterval == 0 && !ReportProgress(aText, p))
                 return;
-            aLook(ReadFrame(p));
+            n = StepFrames(p, aInterval);
+            for (const TStereoSample& frame : Hold(p, n))
+                aLook(frame);
+            Release();
         }
     }
     // The share of 0..100 the reports of the following pass cover, for a run of several passes:
@@ -105,11 +133,18 @@ public:
                 return true;
             const int64_t blockEnd = p <= range.End ? range.End : range.End + aDelay;
             n = std::min(aBlockFrames, blockEnd - p + 1);
-            if (!aProcess(p, n))
+            // The block's frames within the range are read at once for Process's reads.
+            Hold(p, std::clamp<int64_t>(range.End - p + 1, 0, n));
+            const bool taken = aProcess(p, n);
+            Release();
+            if (!taken)
                 return false;
-            for (int64_t j = 0; j < n; ++j)
-                if (const int64_t at = p + j - aDelay; at >= range.Start)
-                    WriteFrame(at, aOutput(j));
+            // Output that would land before the range is not asked for.
+            const int64_t skip = std::min(std::max<int64_t>(range.Start - (p - aDelay), 0), n);
+            const std::span<TStereoSample> out = Outgoing(n - skip);
+            for (int64_t j = skip; j < n; ++j)
+                out[size_t(j - skip)] = aOutput(j);
+            WriteFrames(p + skip - aDelay, out);
         }
         return true;
     }
@@ -122,6 +157,17 @@ public:
     TTaskResult Result() const;
 
 private:
+    TStereoSample StoredFrame(int64_t aIndex) const;
+    // Frames from P up to the next report position, at most BlockFrames, within the range.
+    int64_t StepFrames(int64_t aPosition, int64_t aInterval) const
+    {
+        return std::min({range.End - aPosition + 1, BlockFrames, aInterval - aPosition % aInterval});
+    }
+    // Reads Count frames from First into the held block, which ReadFrame then serves.
+    std::span<TStereoSample> Hold(int64_t aFirst, int64_t aCount);
+    void Release() { heldCount = 0; }
+    std::span<TStereoSample> Outgoing(int64_t aCount);
+
     TWavTmp* store;
     TFrameRange range;
     TChannelChoice channels;
@@ -129,6 +175,8 @@ private:
     TTaskResult state = TTaskResult::Done();
     bool wrote = false;
     int shareLow = 0, shareHigh = 100;
+    std::vector<TStereoSample> held, outgoing;
+    int64_t heldFirst = 0, heldCount = 0;
 };
 
 // The throttles, percentage and estimate of time left of the filter progress display, on a
