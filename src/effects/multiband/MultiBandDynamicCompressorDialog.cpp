@@ -125,6 +125,7 @@ TMultiBandDynamicCompressorForm::TMultiBandDynamicCompressorForm(QWidget* aOwner
     connect(PostShowTimer, &QTimer::timeout, this, &TMultiBandDynamicCompressorForm::PostShowTimerTimer);
 
     cfgManager->Load("");
+    toldDelay = engine->GetSampleDelay();
     setMinimumWidth(sizeHint().width());
 }
 
@@ -165,8 +166,7 @@ void TMultiBandDynamicCompressorForm::ReadProfile(const TCustomIniReader& aIni, 
         section += "." + loadingName;
     ReadMultiBandProfile(*engine, aIni, section, presets);
     RebuildBands();
-    if (OnLiveChange)
-        OnLiveChange();
+    TellNewDelay();
 }
 
 void TMultiBandDynamicCompressorForm::RebuildBands()
@@ -244,8 +244,7 @@ void TMultiBandDynamicCompressorForm::sedBandsChange()
     engine->StoreBandsToCache();
     engine->SetBandCount(sedBands->Value());
     RebuildBands();
-    if (OnLiveChange)
-        OnLiveChange();
+    TellNewDelay();
 }
 
 void TMultiBandDynamicCompressorForm::MasterVolumeTrackBarChange()
@@ -275,8 +274,7 @@ void TMultiBandDynamicCompressorForm::cbIndividualClick()
         engine->SetBand(band, first);
     engine->StoreBandsToCache();
     RebuildBands();
-    if (OnLiveChange)
-        OnLiveChange();
+    TellNewDelay();
 }
 
 void TMultiBandDynamicCompressorForm::PinsChanged(TMultiBandDynamicCompressorBandForm* aSender)
@@ -320,8 +318,17 @@ void TMultiBandDynamicCompressorForm::ParamsChanged(TMultiBandDynamicCompressorB
         }
     }
     BandEventDone();
+    TellNewDelay();   // the attack time is the look-ahead
+}
+
+void TMultiBandDynamicCompressorForm::TellNewDelay()
+{
+    // Playback starts again for a new latency only.
+    if (engine->GetSampleDelay() == toldDelay)
+        return;
+    toldDelay = engine->GetSampleDelay();
     if (OnLiveChange)
-        OnLiveChange();   // the attack time is the look-ahead
+        OnLiveChange();
 }
 
 void TMultiBandDynamicCompressorForm::showEvent(QShowEvent* aEvent)

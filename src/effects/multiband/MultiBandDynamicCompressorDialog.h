@@ -76,6 +76,8 @@ private:
     void RebuildBands();
     void Changed();   // a user's change: the profile is forgotten
     void BandEventDone();
+    // Tells the owner when the engine's latency is no longer the one it was told.
+    void TellNewDelay();
     void sedBandsChange();
     void MasterVolumeTrackBarChange();
     void cbIndividualClick();
@@ -94,4 +96,5 @@ private:
     std::string loadingName;
     std::string profileToLoad;
     bool loaded = false;
+    int toldDelay = 0;
 };
