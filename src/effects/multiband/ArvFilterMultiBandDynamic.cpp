@@ -72,7 +72,7 @@ bool TArvMultiBandDynamicFilterForm::Execute()
         if (!name.empty())
             profiles.AddPreset(name);
     profiles.OnLoad = [&](const TCustomIniReader& aIni, const std::string& aSection) {
-        ReadMultiBandProfile(engine, aIni, aSection, presets);
+        ReadMultiBandProfile(engine, aIni, aSection, presets, false);
     };
     profiles.LoadProfile(effectProfile);
     return ExecuteRun([&](TFilterRun& aRun) {

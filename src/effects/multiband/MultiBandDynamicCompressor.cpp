@@ -331,17 +331,17 @@ void TMultiBandDynamicCompressor::ProcessMonoBlock(std::span<float> aSamples) no
 }
 
 int ReadMultiBandProfile(TMultiBandDynamicCompressor& aEngine, const TCustomIniReader& aIni,
-                         const std::string& aSection, const TMultiBandPresetNames& aPresets)
+                         const std::string& aSection, const TMultiBandPresetNames& aPresets, bool aMakeRestorePoint)
 {
     for (int preset = 0; preset < MultiBandPresetCount; ++preset) {
         const std::string& name = aPresets[size_t(preset)];
         std::string section = MultiBandSection;
         section.append(1, '.').append(name);
         if (!name.empty() && SameProfileName(aSection, section)) {
-            aEngine.ApplyPreset(preset, true);
+            aEngine.ApplyPreset(preset, aMakeRestorePoint);
             return preset;
         }
     }
-    aEngine.LoadSettings(aIni, aSection, true);
+    aEngine.LoadSettings(aIni, aSection, aMakeRestorePoint);
     return -1;
 }

@@ -119,8 +119,8 @@ private:
 // The names of the built-in presets by number; an empty name is no preset.
 using TMultiBandPresetNames = std::array<std::string, MultiBandPresetCount>;
 
-// Loads the profile in section Section of Ini into Engine, with a restore point: the profile
-// section of preset n ("MultiBandDynamicCompressor." and its name) applies preset n, any other
-// section is read as settings. The result is the preset applied, or -1.
+// Loads the profile in section Section of Ini into Engine, with a restore point when asked: the
+// profile section of preset n ("MultiBandDynamicCompressor." and its name) applies preset n, any
+// other section is read as settings. The result is the preset applied, or -1.
 int ReadMultiBandProfile(TMultiBandDynamicCompressor& aEngine, const TCustomIniReader& aIni,
-                         const std::string& aSection, const TMultiBandPresetNames& aPresets);
+                         const std::string& aSection, const TMultiBandPresetNames& aPresets, bool aMakeRestorePoint);

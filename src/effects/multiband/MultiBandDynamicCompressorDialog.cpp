@@ -164,7 +164,8 @@ void TMultiBandDynamicCompressorForm::ReadProfile(const TCustomIniReader& aIni, 
     std::string section = aSection;
     if (!loadingName.empty() && section == MultiBandSection)
         section += "." + loadingName;
-    ReadMultiBandProfile(*engine, aIni, section, presets);
+    // Default reads an ini without sections: Cancel still returns to where the dialog was shown.
+    ReadMultiBandProfile(*engine, aIni, section, presets, !aIni.ReadSections().empty());
     RebuildBands();
     TellNewDelay();
 }

@@ -114,9 +114,11 @@ TEST_F(MultiBandDialog, LinkedDrawingChangesEveryBandIndividualOnlyOne)
 
 TEST_F(MultiBandDialog, CancelReturnsTheEngineToWhereItWasShown)
 {
+    WriteFileBytes(ConfigFileName(), "[MultiBandDynamicCompressor]\nNumBands=4\nFilterOrder=5\n");
+    form->LoadProfile("");
     ShowForm();
     const std::vector<std::string> before = MultiBandWritten(form->Compressor());
-    form->sedBands->SetValue(4);
+    form->sedBands->SetValue(5);
     form->sedFilterOrder->SetValue(12);
     form->BandForms()[3]->coBoxMode->setCurrentIndex(8);
     form->BandForms()[0]->cbEnabled->setChecked(false);
@@ -125,7 +127,14 @@ TEST_F(MultiBandDialog, CancelReturnsTheEngineToWhereItWasShown)
     form->BtnCfgCancel->click();
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(MultiBandWritten(form->Compressor()), before);
-    EXPECT_EQ(form->BandForms().size(), 3u);
+    EXPECT_EQ(form->BandForms().size(), 4u);
+
+    ShowForm();
+    form->BtnCfgDefault->click();
+    EXPECT_EQ(form->Compressor().BandCount(), 3) << "Default sets every value to its default";
+    EXPECT_EQ(form->Compressor().FilterOrder(), 2);
+    form->BtnCfgCancel->click();
+    EXPECT_EQ(MultiBandWritten(form->Compressor()), before) << "Cancel after Default";
 }
 
 TEST_F(MultiBandDialog, PresetsComeFromTheTextsAndOkKeepsTheSettings)
