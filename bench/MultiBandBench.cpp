@@ -108,12 +108,13 @@ void MultiBandOffline(benchmark::State& aState)
 std::vector<std::string> PeerArgs(const std::string& aSource, const std::vector<std::string>& aOutput)
 {
     std::string bands;
-    for (const int edge : {150, 2000, 22050}) {
+    for (const int edge : {150, 2000, 22000}) {   // mcompand wants its last edge below half the rate
         if (!bands.empty())
             bands += " | ";
         bands += "0.005,0.1 6 -90/-51,-40/-26,0/-6 " + std::to_string(edge);
     }
-    std::vector<std::string> args{"-hide_banner", "-nostdin", "-y", "-i", aSource, "-af", "mcompand=args=" + bands};
+    // Quoted: the commas of the bands are not the filter graph's.
+    std::vector<std::string> args{"-hide_banner", "-nostdin", "-y", "-i", aSource, "-af", "mcompand=args='" + bands + "'"};
     args.insert(args.end(), aOutput.begin(), aOutput.end());
     return args;
 }
