@@ -4,6 +4,7 @@
 #include "audiofiles/ArvLoadSave.h"
 #include "audiofiles/MP3ID3TagKeeper.h"
 #include "foundation/ArvCfgRecord.h"
+#include "samplestore/WavTmp.h"
 
 #include "support/SignalLoader.h"
 
@@ -46,6 +47,18 @@ inline std::string HourOfMusicWav(const std::filesystem::path& aFolder)
             return {};
     }
     return file.string();
+}
+
+// The hour of music opened as a sample store in Folder, frame by frame; false when the store
+// cannot be opened.
+inline bool FillHourOfMusic(TWavTmp& aStore, const std::filesystem::path& aFolder)
+{
+    if (!aStore.Open(aFolder.string(), nullptr, false))
+        return false;
+    const TSignalLoader::TFrameFunction music = MusicLike(HourRate);
+    for (int64_t i = 0; i < int64_t(HourSeconds) * HourRate; ++i)
+        aStore.PutFrame(i, music(i));
+    return true;
 }
 
 // A checksum of every 4,096th byte of a file, so that figures of different runs can be compared.

@@ -9,6 +9,8 @@
 #include "effects/equalizer10/ArvEqualizer10.h"
 #include "effects/equalizer10/ArvFilterEqualizer10.h"
 #include "effects/expander/ArvFilterStereoExpander.h"
+#include "effects/multiband/ArvFilterMultiBandDynamic.h"
+#include "effects/multiband/MultiBandDynamicCompressorDialog.h"
 #include "effects/reverb/ArvFilterReverb.h"
 #include "effects/reverb/ArvReverbProcessor.h"
 #include "effects/vibrato/ArvFilterVibratoTremolo.h"
@@ -35,4 +37,5 @@ void RegisterEffects()
     RegisterEffect("fiStereoExpander", Makers<TStereoExpanderFilter, TStereoExpanderRealTime>());
     RegisterEffect("fiVibratoTremolo", Makers<TVibratoTremoloFilterForm, TVibratoTremoloFilterForm>());
     RegisterEffect("fiDynamic", Makers<TArvDynamicFilterForm, TDynamicProcessorForm>());
+    RegisterEffect("fiMultiBandDynamic", Makers<TArvMultiBandDynamicFilterForm, TMultiBandDynamicCompressorForm>());
 }

@@ -1,5 +1,5 @@
-// Effects run from the editor's filter page over a selection, with undo: the stereo expander and
-// vibrato/tremolo, whose windows the effects library registers.
+// Effects run from the editor's filter page over a selection, with undo: the stereo expander,
+// vibrato/tremolo and the multiband compressor, whose windows the effects library registers.
 #include "controls/VclxButton.h"
 #include "controls/VclxToolBarButton.h"
 #include "editor/ArvUndo.h"
@@ -96,6 +96,8 @@ const TEffectPageCase EffectPageCases[] = {
     {"fiVibratoTremolo", "VibratoTremoloFilter", {{"Vibrato", 0}, {"Tremolo", 0}},
      [](TStereoSample f) { return f; }},
     {"fiVibratoTremolo", "VibratoTremoloFilter", {{"Vibrato", 1}, {"Tremolo", 1}, {"TremoloDepth", 80}}, {}},
+    // The multiband compressor's three bands, the middle one at an automatic -10 dB.
+    {"fiMultiBandDynamic", "1.MultiBandDynamicCompressor", {{"Index", 9}}, {}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Effects, EffectOnFilterPage, testing::ValuesIn(EffectPageCases),

@@ -9,7 +9,9 @@
 #include "mainwindow/MainFormFixture.h"
 
 #include "controls/VclxToolBarButton.h"
+#include "controls/VclxButton.h"
 #include "effects/dynamics/ArvDynamicProcessor.h"
+#include "effects/multiband/MultiBandDynamicCompressorDialog.h"
 #include "effects/rack/ArvMainEffects.h"
 #include "filters/limiter/ArvFilterLimiterEngine.h"
 #include "foundation/ArvCfg.h"
@@ -32,6 +34,7 @@
 namespace {
 
 constexpr int RackDynamicsRow = 6;
+constexpr int RackMultiBandRow = 7;
 constexpr int RackLimiterRow = 8;
 
 class EffectsRackJourney : public MainFormFixture {
@@ -70,6 +73,19 @@ protected:
         EXPECT_NE(aRack.Rack().Effect(aRow), nullptr);
     }
     static TEffectsForm* OpenRackWithLimiter(TMainForm& aForm) { return OpenRackWith(aForm, RackLimiterRow); }
+    // Plays the tone with the play button; the peak level in dBFS of the second half of what
+    // was played into Played.
+    double PlayedLevelDb(TMainForm& aForm, const std::string& aPlayed) const
+    {
+        const std::vector<int16_t> source = SoxSamples16(tone, false);
+        Click(*aForm.findChild<TVclxToolBarButton*>("BtnPlay"));
+        const std::vector<int16_t> heard = PlayedSamples(aForm, aPlayed, source.size());
+        EXPECT_GE(heard.size(), source.size() * 9 / 10);
+        int16_t loudest = 0;
+        for (size_t i = heard.size() / 2; i < heard.size(); ++i)
+            loudest = std::max<int16_t>(loudest, heard[i]);
+        return 20 * std::log10(loudest / 32768.0);
+    }
     const std::string tone = dir.File("loud.wav");
 };
 
@@ -146,14 +162,43 @@ TEST_F(EffectsRackJourney, TheDynamicsRowOpensItsWindowAndLiftsAQuietToneToItsCu
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->SettingsFromControls().Index, 9);
-    const std::vector<int16_t> source = SoxSamples16(tone, false);
-    Click(*form.findChild<TVclxToolBarButton*>("BtnPlay"));
-    const std::vector<int16_t> heard = PlayedSamples(form, played, source.size());
-    ASSERT_GE(heard.size(), source.size() * 9 / 10);
-    int16_t loudest = 0;
-    for (size_t i = heard.size() / 2; i < heard.size(); ++i)
-        loudest = std::max<int16_t>(loudest, heard[i]);
-    EXPECT_NEAR(20 * std::log10(loudest / 32768.0), -10, 1.0) << "the -40 dB tone plays at -10 dB";
+    EXPECT_NEAR(PlayedLevelDb(form, played), -10, 1.0) << "the -40 dB tone plays at -10 dB";
+}
+
+// The multiband row opens its dialog and checks its Tools menu item; a quiet tone plays at the
+// level of its one band's curve; the dialog's Cancel switches it off and clears the check.
+TEST_F(EffectsRackJourney, TheMultiBandRowPlaysThroughItsBandsAndCancelSwitchesItOff)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox");
+    TAlsaTestConfig alsa;
+    const std::string played = alsa.File("played.raw");
+    const std::unique_ptr<TMainForm> started =
+        StartWithLoudTone(alsa, TAlsaTestConfig::DefaultIntoFile(played), 1.0, -40);
+    TMainForm& form = *started;
+    {
+        TCacheIniFile ini(ConfigFileName());
+        ini.WriteInteger(MultiBandSection, "NumBands", 1);
+        ini.WriteInteger(MultiBandSection, "Gain", 1000000);
+        ini.WriteInteger(std::string("0.") + MultiBandSection, "Index", 9);   // everything at -10 dB
+        ASSERT_TRUE(ini.UpdateFile());
+    }
+    TEffectsForm* rack = OpenRackWith(form, RackMultiBandRow);
+    ASSERT_NE(rack, nullptr);
+    auto* dialog = qobject_cast<TMultiBandDynamicCompressorForm*>(rack->EffectWindow(RackMultiBandRow));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->BandForms().size(), 1u);
+    const auto* item = form.findChild<QAction*>("MnuToolsMultiDynamic");
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(item->isEnabled());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return item->isChecked(); }, 2000)) << "the Tools item follows the rack";
+    EXPECT_NEAR(PlayedLevelDb(form, played), -10, 1.0) << "the -40 dB tone plays at -10 dB";
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->PostShowTimer->isActive(); }, 2000));
+    Click(*dialog->BtnCfgCancel);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rack->Rack().Effect(RackMultiBandRow) == nullptr; }, 2000))
+        << "Cancel closes the dialog and switches the row off";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !item->isChecked(); }, 2000));
 }
 
 // With the echo on, a range played into a file runs five seconds past its end, the echo fed

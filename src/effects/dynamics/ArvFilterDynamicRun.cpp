@@ -1,7 +1,6 @@
 #include "effects/dynamics/ArvFilterDynamicRun.h"
 
 #include <algorithm>
-#include <span>
 #include <vector>
 
 namespace {
@@ -10,20 +9,28 @@ constexpr int64_t BlockFrames = 1024;
 
 }   // namespace
 
-TTaskResult RunDynamicFilter(TFilterRun& aRun, TDynamicCompressor& aEngine, int64_t aDocumentLength,
-                             std::string_view aText)
+TTaskResult RunDelayedEffect(TFilterRun& aRun, int aDelay, int64_t aBlockFrames, const TEffectBlockProcess& aProcess,
+                             int64_t aDocumentLength, std::string_view aText)
 {
     // The look-ahead reads past the range; what lies beyond the document is silence.
     const int64_t documentEnd = std::max(aDocumentLength, aRun.Range().End + 1);
-    std::vector<TStereoSample> block(BlockFrames);
+    std::vector<TStereoSample> block(static_cast<size_t>(aBlockFrames));
     aRun.ProcessDelayedBlocks(
-        aText, aEngine.GetSampleDelay(), BlockFrames,
+        aText, aDelay, aBlockFrames,
         [&](int64_t aFirst, int64_t aCount) {
             for (int64_t j = 0; j < aCount; ++j)
                 block[size_t(j)] = aFirst + j < documentEnd ? aRun.ReadFrame(aFirst + j) : TStereoSample{};
-            aEngine.ProcessBlock(std::span(block).first(size_t(aCount)));
+            aProcess(std::span(block).first(size_t(aCount)));
             return true;
         },
         [&block](int64_t aIndex) { return block[size_t(aIndex)]; });
     return aRun.Result();
+}
+
+TTaskResult RunDynamicFilter(TFilterRun& aRun, TDynamicCompressor& aEngine, int64_t aDocumentLength,
+                             std::string_view aText)
+{
+    return RunDelayedEffect(
+        aRun, aEngine.GetSampleDelay(), BlockFrames,
+        [&aEngine](std::span<TStereoSample> aFrames) { aEngine.ProcessBlock(aFrames); }, aDocumentLength, aText);
 }

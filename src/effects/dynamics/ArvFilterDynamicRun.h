@@ -1,13 +1,21 @@
 #pragma once
-// The plain half of the dynamics filter: the compressor driven over a run's range and its
-// look-ahead beyond, in blocks, each frame written back where it came from.
+// The plain half of the dynamics filters: an engine with a look-ahead driven over a run's range
+// and the look-ahead beyond, in blocks, each frame written back where it came from.
 #include "effects/dynamics/DynamicCompressor.h"
 #include "filters/base/ArvFilterFormRun.h"
 
 #include <cstdint>
+#include <functional>
+#include <span>
 #include <string_view>
 
-// Frames at and after DocumentLength (past the range's end at least) are read as silence. The
-// compressor is used as it stands: its settings, rate, channels and state are the caller's.
+using TEffectBlockProcess = std::function<void(std::span<TStereoSample> aFrames)>;
+
+// Process takes each block of at most BlockFrames in place; its output lags by Delay frames.
+// Frames at and after DocumentLength (past the range's end at least) are read as silence.
+TTaskResult RunDelayedEffect(TFilterRun& aRun, int aDelay, int64_t aBlockFrames, const TEffectBlockProcess& aProcess,
+                             int64_t aDocumentLength, std::string_view aText);
+
+// The compressor is used as it stands: its settings, rate, channels and state are the caller's.
 TTaskResult RunDynamicFilter(TFilterRun& aRun, TDynamicCompressor& aEngine, int64_t aDocumentLength,
                              std::string_view aText);

@@ -28,11 +28,16 @@ TArvEffectFilterForm::TArvEffectFilterForm(QWidget* aOwner, const char* aObjectN
     LoadProfile();
 }
 
+std::string EffectProfileOfSection(const std::string& aEffectSection, const std::string& aSection)
+{
+    return aSection.size() > aEffectSection.size() && aSection.starts_with(aEffectSection)
+               ? aSection.substr(aEffectSection.size() + 1)
+               : std::string();
+}
+
 void TArvEffectFilterForm::LoadSettings(const TCustomIniReader&, const std::string& aSection)
 {
-    effectProfile = aSection.size() > section.size() && aSection.starts_with(section)
-                        ? aSection.substr(section.size() + 1)
-                        : std::string();
+    effectProfile = EffectProfileOfSection(section, aSection);
 }
 
 bool TArvEffectFilterForm::Configure()

@@ -11,6 +11,10 @@
 class TEffectEngine;
 class TEffectProcessorForm;
 
+// The profile a filter section names for the effect whose section is EffectSection:
+// "Reverb.Hall" gives "Hall"; "Reverb" and another effect's section give none.
+std::string EffectProfileOfSection(const std::string& aEffectSection, const std::string& aSection);
+
 class TArvEffectFilterForm : public TFilterForm {
     Q_OBJECT
 public:

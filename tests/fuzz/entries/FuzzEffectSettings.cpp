@@ -7,6 +7,7 @@
 #include "effects/equalizer10/Equalizer10Engine.h"
 #include "effects/equalizer10/Equalizer10Presets.h"
 #include "effects/expander/StereoExpander.h"
+#include "effects/multiband/MultiBandDynamicCompressor.h"
 #include "effects/reverb/ReverbProcessor.h"
 #include "effects/vibrato/VibratoTremolo.h"
 #include "foundation/CacheIniFile.h"
@@ -139,6 +140,30 @@ TFuzzResult FuzzEffectSettings(std::span<const uint8_t> aData)
             engine.SetSampleRate(rate);
             engine.SetStereo(true);
             engine.ReadSettings(ini, section);
+            engine.ProcessBlock(frames);
+            engine.ProcessBlock(frames);
+            if (!AllFinite(frames))
+                return FuzzBroken("[" + section + "] at " + std::to_string(rate) +
+                                  " Hz gives a sample that is no number");
+            ++runs;
+        }
+    }
+
+    // The multiband compressor: its section and profiles, read the way its dialog and filter read
+    // them, held to their ranges (bands, order, rising edges below half the rate), in stereo at a
+    // slow and a fast rate.
+    for (const std::string& section : ini.ReadSections()) {
+        if (section != MultiBandSection && !section.starts_with(std::string(MultiBandSection) + "."))
+            continue;
+        for (const int rate : {8000, 96000}) {
+            std::vector<TStereoSample> frames = Noise();
+            TMultiBandDynamicCompressor engine;
+            engine.SetStereo(true);
+            engine.SetSampleRate(rate);
+            engine.ReadSettings(ini, section);
+            if (engine.BandCount() < 1 || engine.BandCount() > MultiBandMaxBands || engine.FilterOrder() < 1 ||
+                engine.FilterOrder() > 16 || !(engine.MasterGain >= 0))
+                return FuzzBroken("[" + section + "] gives the multiband compressor values outside their ranges");
             engine.ProcessBlock(frames);
             engine.ProcessBlock(frames);
             if (!AllFinite(frames))

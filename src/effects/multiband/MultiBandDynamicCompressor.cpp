@@ -1,0 +1,347 @@
+#include "effects/multiband/MultiBandDynamicCompressor.h"
+
+#include "effects/multiband/MemIniFile.h"
+#include "filters/base/ArvFilterCfgManagerProfiles.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace {
+
+constexpr int FilterPoints = 64;
+constexpr int FilterDelay = FilterPoints - 1;   // a 128-tap linear-phase filter
+constexpr double Million = 1000000.0;
+constexpr char CacheSection[] = "cache";
+constexpr char RestoreSection[] = "restore";
+constexpr char ScratchSection[] = "tmp";
+constexpr char PresetSection[] = "~preset~";
+
+std::string BandSection(int aBand, const std::string& aSection) { return std::to_string(aBand) + "." + aSection; }
+
+std::string CacheBandSection(int aBand) { return CacheSection + std::to_string(aBand); }
+
+int GainKey(float aGain) { return int(std::nearbyint(double(aGain) * Million)); }
+
+// The curve index each preset puts on its bands.
+int PresetCurve(int aPreset)
+{
+    return aPreset >= 1 && aPreset <= 7 ? aPreset + 2 : 2;
+}
+
+}   // namespace
+
+TMultiBandBandSettings ReadBandSettings(const TCustomIniReader& aIni, const std::string& aSection)
+{
+    TMultiBandBandSettings s;
+    // A user curve whose points the section lacks starts from the identity, not from a curve
+    // that would silence the band.
+    TDynamicSettings identity;
+    identity.Points = DynamicBuiltInCurve(0);
+    s.Dynamics = ReadDynamicSettings(aIni, aSection, identity);
+    s.Gain = float(std::max(aIni.ReadInteger(aSection, "Gain", int(Million)), 0) / Million);
+    s.Enabled = aIni.ReadBool(aSection, "Enabled", true);
+    return s;
+}
+
+void WriteBandSettings(TCustomIniFile& aIni, const std::string& aSection, const TMultiBandBandSettings& aSettings)
+{
+    WriteDynamicSettings(aIni, aSection, aSettings.Dynamics);
+    aIni.WriteInteger(aSection, "Gain", GainKey(aSettings.Gain));
+    aIni.WriteBool(aSection, "Enabled", aSettings.Enabled);
+}
+
+std::vector<int> DefaultBandFrequencies(int aBandCount)
+{
+    switch (aBandCount) {
+    case 2:
+        return {150, 0};
+    case 3:
+        return {150, 2000, 0};
+    case 4:
+        return {150, 1000, 3700, 0};
+    case 5:
+        return {150, 770, 2000, 5300, 0};
+    default:
+        return {0};
+    }
+}
+
+TMultiBandDynamicCompressor::TMultiBandDynamicCompressor() { Rebuild(); }
+
+TMultiBandDynamicCompressor::~TMultiBandDynamicCompressor() = default;
+
+void TMultiBandDynamicCompressor::SetSampleRate(int aRate)
+{
+    aRate = std::max(aRate, 1);
+    if (aRate == sampleRate)
+        return;
+    sampleRate = aRate;
+    Rebuild();
+}
+
+void TMultiBandDynamicCompressor::SetStereo(bool aValue)
+{
+    if (aValue == stereo)
+        return;
+    stereo = aValue;
+    Rebuild();
+    if (!stereo)
+        return;
+    for (int band = 0; band < bandCount; ++band) {
+        TMemIniFile scratch;
+        WriteBandSettings(scratch, ScratchSection, rows[0][size_t(band)].Settings);
+        SetBandOn(rows[1][size_t(band)], ReadBandSettings(scratch, ScratchSection));
+    }
+    UpdateAlignment();
+}
+
+void TMultiBandDynamicCompressor::ResetRealTime() noexcept
+{
+    for (std::vector<TBand>& row : rows)
+        for (TBand& band : row)
+            band.Compressor.ResetRealTime();
+}
+
+int TMultiBandDynamicCompressor::GetSampleDelay() const noexcept
+{
+    return lookAhead + (bandCount > 1 ? FilterDelay : 0);
+}
+
+void TMultiBandDynamicCompressor::SetBandCount(int aCount)
+{
+    aCount = std::clamp(aCount, 1, MultiBandMaxBands);
+    if (aCount == bandCount)
+        return;
+    bandCount = aCount;
+    bandFrequencies = DefaultBandFrequencies(aCount);
+    Rebuild();
+}
+
+void TMultiBandDynamicCompressor::SetFilterOrder(int aOrder)
+{
+    aOrder = std::clamp(aOrder, 1, 16);
+    if (aOrder == filterOrder)
+        return;
+    filterOrder = aOrder;
+    Rebuild();
+}
+
+int TMultiBandDynamicCompressor::GetBandFrequency(int aBand) const
+{
+    return aBand >= 0 && aBand < bandCount ? bandFrequencies[size_t(aBand)] : 0;
+}
+
+void TMultiBandDynamicCompressor::SetBandFrequency(int aBand, int aHz)
+{
+    if (aBand < 0 || aBand >= bandCount || aHz <= 0)
+        return;
+    bandFrequencies[size_t(aBand)] = aHz;
+    Rebuild();
+}
+
+const TMultiBandBandSettings* TMultiBandDynamicCompressor::GetBand(int aRow, int aBand) const
+{
+    if (aRow < 0 || aRow > 1 || aBand < 0 || aBand >= int(rows[size_t(aRow)].size()))
+        return nullptr;
+    return &rows[size_t(aRow)][size_t(aBand)].Settings;
+}
+
+void TMultiBandDynamicCompressor::SetBand(int aBand, const TMultiBandBandSettings& aSettings)
+{
+    if (aBand < 0 || aBand >= bandCount)
+        return;
+    for (std::vector<TBand>& row : rows)
+        if (size_t(aBand) < row.size())
+            SetBandOn(row[size_t(aBand)], aSettings);
+    UpdateAlignment();
+}
+
+void TMultiBandDynamicCompressor::SetBandOn(TBand& aBand, const TMultiBandBandSettings& aSettings)
+{
+    aBand.Settings = aSettings;
+    aBand.Compressor.SetSettings(aSettings.Dynamics);
+}
+
+void TMultiBandDynamicCompressor::LoadSettings(const TCustomIniReader& aIni, const std::string& aSection,
+                                               bool aMakeRestorePoint)
+{
+    ReadSettings(aIni, aSection);
+    if (aMakeRestorePoint)
+        SaveRestorePoint();
+}
+
+void TMultiBandDynamicCompressor::ReadSettings(const TCustomIniReader& aIni, const std::string& aSection)
+{
+    auto cache = std::make_unique<TMemIniFile>(CacheSection);
+    for (int band = 0; band < MultiBandMaxBands; ++band)
+        WriteBandSettings(*cache, CacheBandSection(band), ReadBandSettings(aIni, BandSection(band, aSection)));
+    bandCache = std::move(cache);
+
+    bandCount = std::clamp(aIni.ReadInteger(aSection, "NumBands", 3), 1, MultiBandMaxBands);
+    const int defaultGain = int(std::nearbyint(std::pow(10.0, -bandCount / 20.0) * Million));
+    MasterGain = float(std::max(aIni.ReadInteger(aSection, "Gain", defaultGain), 0) / Million);
+    IndividualBands = aIni.ReadBool(aSection, "IndividualBands", false);
+    // A negative order would turn the band filters' cuts into boosts.
+    filterOrder = std::clamp(aIni.ReadInteger(aSection, "FilterOrder", 2), 1, 16);
+    bandFrequencies = DefaultBandFrequencies(bandCount);
+    std::vector<int> edges = bandFrequencies;
+    bool usable = true;
+    for (int band = 0; band + 1 < bandCount; ++band) {
+        int& hz = edges[size_t(band)];
+        hz = aIni.ReadInteger(BandSection(band, aSection), "BandFrequency", hz);
+        if (hz <= 0)
+            hz = bandFrequencies[size_t(band)];
+        usable = usable && hz < sampleRate / 2 && (band == 0 || hz > edges[size_t(band - 1)]);
+    }
+    // Edges that fall or reach half the rate would split nothing apart: the defaults hold then.
+    if (usable)
+        bandFrequencies = edges;
+    Rebuild();
+}
+
+void TMultiBandDynamicCompressor::WriteSettings(TCustomIniFile& aIni, const std::string& aSection) const
+{
+    aIni.WriteInteger(aSection, "NumBands", bandCount);
+    aIni.WriteInteger(aSection, "Gain", GainKey(MasterGain));
+    aIni.WriteInteger(aSection, "FilterOrder", filterOrder);
+    aIni.WriteBool(aSection, "IndividualBands", IndividualBands);
+    for (int band = 0; band < bandCount; ++band) {
+        const std::string section = BandSection(band, aSection);
+        WriteBandSettings(aIni, section, rows[0][size_t(band)].Settings);
+        aIni.WriteInteger(section, "BandFrequency", bandFrequencies[size_t(band)]);
+    }
+}
+
+void TMultiBandDynamicCompressor::StoreBandsToCache()
+{
+    if (!bandCache)
+        return;
+    for (int band = 0; band < bandCount; ++band)
+        WriteBandSettings(*bandCache, CacheBandSection(band), rows[0][size_t(band)].Settings);
+}
+
+void TMultiBandDynamicCompressor::SaveRestorePoint()
+{
+    auto point = std::make_unique<TMemIniFile>(RestoreSection);
+    WriteSettings(*point, RestoreSection);
+    restorePoint = std::move(point);
+}
+
+void TMultiBandDynamicCompressor::RestoreRestorePoint()
+{
+    if (restorePoint)
+        ReadSettings(*restorePoint, RestoreSection);
+}
+
+void TMultiBandDynamicCompressor::ApplyPreset(int aIndex, bool aMakeRestorePoint)
+{
+    TMemIniFile preset(PresetSection);
+    preset.WriteInteger(PresetSection, "NumBands", 3);
+    preset.WriteInteger(PresetSection, "Gain", int(std::nearbyint(std::pow(10.0, -0.15) * Million)));
+    for (int band = 0; band < 3; ++band)
+        preset.WriteInteger(BandSection(band, PresetSection), "Index", PresetCurve(aIndex));
+    LoadSettings(preset, PresetSection, aMakeRestorePoint);
+}
+
+void TMultiBandDynamicCompressor::Rebuild()
+{
+    const int rowCount = stereo ? 2 : 1;
+    for (int r = 0; r < 2; ++r) {
+        std::vector<TBand>& row = rows[size_t(r)];
+        row.clear();
+        if (r >= rowCount)
+            continue;
+        row.reserve(size_t(bandCount));
+        for (int band = 0; band < bandCount; ++band) {
+            TBand& b = row.emplace_back();
+            b.Compressor.Stereo = false;
+            b.Compressor.SetSampleRate(sampleRate);
+            SetBandOn(b, bandCache ? ReadBandSettings(*bandCache, CacheBandSection(band)) : TMultiBandBandSettings{});
+            if (bandCount > 1)
+                b.Filter.emplace(MakeBandFilter(band));
+        }
+    }
+    UpdateAlignment();
+}
+
+void TMultiBandDynamicCompressor::UpdateAlignment()
+{
+    lookAhead = 0;
+    for (const std::vector<TBand>& row : rows)
+        for (const TBand& band : row)
+            lookAhead = std::max(lookAhead, band.Compressor.GetSampleDelay());
+    // Bands of shorter look-ahead wait for the longest, so that the bands add up in step.
+    for (std::vector<TBand>& row : rows)
+        for (TBand& band : row)
+            band.Align.SetSize(lookAhead - band.Compressor.GetSampleDelay() + 1);
+}
+
+TFaltung TMultiBandDynamicCompressor::MakeBandFilter(int aBand) const
+{
+    const bool highPass = aBand > 0;
+    const bool lowPass = aBand < bandCount - 1;
+    const double lower = highPass ? bandFrequencies[size_t(aBand - 1)] : 0;
+    const double upper = lowPass ? bandFrequencies[size_t(aBand)] : 0;
+    const double half = sampleRate / 2.0;
+    std::array<float, FilterPoints> points{};
+    for (int i = 0; i < FilterPoints; ++i) {
+        const double d = i / double(FilterPoints) * half;
+        double m = 1;
+        if (highPass && d < lower) {
+            const double at = i == 0 ? sampleRate * 0.003125 / 2 : d;
+            m *= std::pow(10.0, -6.0 * std::log2(lower / at) * filterOrder / 20.0);
+        }
+        if (lowPass && d > upper)
+            m *= std::pow(10.0, -6.0 * std::log2(d / upper) * filterOrder / 20.0);
+        points[size_t(i)] = float(m);
+    }
+    return TFaltung(points, FilterPoints, false);
+}
+
+float TMultiBandDynamicCompressor::ProcessChannel(int aRow, float aX) noexcept
+{
+    float y = 0;
+    for (TBand& band : rows[size_t(aRow)]) {
+        TStereoSample frame{band.Filter ? band.Filter->Process(aX) : aX, 0};
+        band.Compressor.ProcessFrame(frame);
+        band.Align.Push(frame.Left);
+        if (band.Settings.Enabled)
+            y += band.Align.GetItem(0) * band.Settings.Gain;
+    }
+    return y * MasterGain;
+}
+
+void TMultiBandDynamicCompressor::ProcessFrame(TStereoSample& aFrame) noexcept
+{
+    const float left = ProcessChannel(0, aFrame.Left);
+    aFrame = {left, stereo ? ProcessChannel(1, aFrame.Right) : left};
+}
+
+void TMultiBandDynamicCompressor::ProcessBlock(std::span<TStereoSample> aFrames) noexcept
+{
+    for (TStereoSample& frame : aFrames)
+        ProcessFrame(frame);
+}
+
+void TMultiBandDynamicCompressor::ProcessMonoBlock(std::span<float> aSamples) noexcept
+{
+    for (float& sample : aSamples)
+        sample = ProcessChannel(0, sample);
+}
+
+int ReadMultiBandProfile(TMultiBandDynamicCompressor& aEngine, const TCustomIniReader& aIni,
+                         const std::string& aSection, const TMultiBandPresetNames& aPresets, bool aMakeRestorePoint)
+{
+    for (int preset = 0; preset < MultiBandPresetCount; ++preset) {
+        const std::string& name = aPresets[size_t(preset)];
+        std::string section = MultiBandSection;
+        section.append(1, '.').append(name);
+        if (!name.empty() && SameProfileName(aSection, section)) {
+            aEngine.ApplyPreset(preset, aMakeRestorePoint);
+            return preset;
+        }
+    }
+    aEngine.LoadSettings(aIni, aSection, aMakeRestorePoint);
+    return -1;
+}

@@ -1,0 +1,202 @@
+#include "effects/multiband/MultiBandDynamicCompressorDialog.h"
+
+#include "controls/VclxButton.h"
+#include "controls/VclxHTrackBar.h"
+#include "controls/VclxSpinEdit.h"
+#include "effects/dynamics/DynamicCurvePlot.h"
+#include "effects/multiband/MultiBandDynamicCompressorBandDialog.h"
+#include "effects/rack/ArvMainEffects.h"
+#include "filters/catalogue/EffectRegistry.h"
+#include "foundation/ArvCfg.h"
+#include "effects/multiband/MultiBandTestSettings.h"
+#include "support/Signals.h"
+#include "support/TestEnv.h"
+#include "support/TxrCoverage.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+
+namespace {
+
+const bool multiBandDialogKeys = RegisterTxrKeys(
+    "arvmultibanddynamicdialog.txr",
+    {"Caption", "Bands", "Master", "FilterOrder", "IndividualBands", "HintBtnMinimize", "Preset0", "Preset7"});
+const bool multiBandBandKeys = RegisterTxrKeys("arvmultibanddynamicbanddialog.txr",
+                                               {"None", "UserDefined", "Compress1:2", "AttackTime", "HoldTime",
+                                                "DecayTime", "Frequency", "Enabled", "Graph", "out", "inp"});
+const bool multiBandDialogWindow = RegisterTxrWindow(
+    "TMultiBandDynamicCompressorForm", [] { return std::make_unique<TMultiBandDynamicCompressorForm>(nullptr); });
+
+constexpr int MultiBandRackRow = 7;
+
+}   // namespace
+
+struct MultiBandDialog : testing::Test {
+    MultiBandDialog()
+    {
+        std::filesystem::remove(ConfigFileName());
+        form = std::make_unique<TMultiBandDynamicCompressorForm>(nullptr);
+    }
+    ~MultiBandDialog() override { std::filesystem::remove(ConfigFileName()); }
+    // Shown, with the restore point made 100 ms later.
+    void ShowForm()
+    {
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !form->PostShowTimer->isActive(); }, 2000));
+    }
+    // Drags point Point of Band's curve down by Dy pixels with the mouse.
+    void DragDown(int aBand, int aPoint, int aDy) const
+    {
+        QWidget* box = form->BandForms()[size_t(aBand)]->PaintBox;
+        const TDynamicCurvePlot plot = TDynamicCurvePlot::ForBox(box->width(), box->height());
+        const TDynamicPoint p = form->Compressor().GetBand(0, aBand)->Dynamics.Points[size_t(aPoint)];
+        const QPoint from(plot.XOfIn(p.In), plot.YOfOut(p.Out)), to = from + QPoint(0, aDy);
+        QTest::mousePress(box, Qt::LeftButton, {}, from);
+        QTest::mouseMove(box, to);
+        QTest::mouseRelease(box, Qt::LeftButton, {}, to);
+    }
+    TDynamicCurve Points(int aBand) const { return form->Compressor().GetBand(0, aBand)->Dynamics.Points; }
+    std::unique_ptr<TMultiBandDynamicCompressorForm> form;
+};
+
+TEST_F(MultiBandDialog, FiveBandsStandSideBySideWithFourSeparators)
+{
+    ShowForm();
+    form->sedBands->SetValue(5);
+    ASSERT_EQ(form->BandForms().size(), 5u);
+    EXPECT_EQ(form->BandPanel->findChildren<QFrame*>(QRegularExpression("^Separator")).size(), 4);
+    for (int band = 0; band < 5; ++band) {
+        const TMultiBandDynamicCompressorBandForm* b = form->BandForms()[size_t(band)];
+        EXPECT_EQ(b->sedBandFrequency->isVisible(), band < 4) << band;
+        if (band > 0) {
+            EXPECT_GT(b->x(), form->BandForms()[size_t(band - 1)]->x());
+        }
+    }
+    EXPECT_EQ(form->BandForms()[2]->BandFrequency(), 2000);
+    form->BandForms()[1]->sedBandFrequency->SetValue(900);
+    EXPECT_EQ(form->Compressor().GetBandFrequency(1), 900);
+    form->MasterVolumeTrackBar->SetPos(-6);
+    EXPECT_FLOAT_EQ(form->Compressor().MasterGain, float(std::pow(10.0, -6.0 / 20)));
+}
+
+TEST_F(MultiBandDialog, LinkedDrawingChangesEveryBandIndividualOnlyOne)
+{
+    ShowForm();
+    form->BandForms()[0]->coBoxMode->setCurrentIndex(DynamicUserCurve);
+    for (int band = 0; band < 3; ++band)
+        EXPECT_EQ(form->BandForms()[size_t(band)]->coBoxMode->currentIndex(), DynamicUserCurve) << band;
+    DragDown(0, 3, 20);
+    EXPECT_NE(Points(0), DynamicBuiltInCurve(0));
+    EXPECT_EQ(Points(1), Points(0));
+    EXPECT_EQ(Points(2), Points(0));
+
+    form->cbIndividual->setChecked(true);
+    const TDynamicCurve linked = Points(0);
+    DragDown(1, 5, 15);
+    EXPECT_NE(Points(1), linked);
+    EXPECT_EQ(Points(0), linked);
+    EXPECT_EQ(Points(2), linked);
+    form->BandForms()[2]->sedAttackTime->SetValue(20);
+    EXPECT_EQ(form->Compressor().GetBand(0, 0)->Dynamics.Attack, 5);
+    EXPECT_EQ(form->Compressor().GetSampleDelay(), int(std::nearbyint(20 * 44.1)) - 1 + 63);
+
+    form->cbIndividual->setChecked(false);   // linked again: band 0 for all
+    EXPECT_EQ(*form->Compressor().GetBand(0, 1), *form->Compressor().GetBand(0, 0));
+    EXPECT_EQ(*form->Compressor().GetBand(0, 2), *form->Compressor().GetBand(0, 0));
+}
+
+TEST_F(MultiBandDialog, CancelReturnsTheEngineToWhereItWasShown)
+{
+    WriteFileBytes(ConfigFileName(), "[MultiBandDynamicCompressor]\nNumBands=4\nFilterOrder=5\n");
+    form->LoadProfile("");
+    ShowForm();
+    const std::vector<std::string> before = MultiBandWritten(form->Compressor());
+    form->sedBands->SetValue(5);
+    form->sedFilterOrder->SetValue(12);
+    form->BandForms()[3]->coBoxMode->setCurrentIndex(8);
+    form->BandForms()[0]->cbEnabled->setChecked(false);
+    form->MasterVolumeTrackBar->SetPos(-12);
+    ASSERT_NE(MultiBandWritten(form->Compressor()), before);
+    form->BtnCfgCancel->click();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(MultiBandWritten(form->Compressor()), before);
+    EXPECT_EQ(form->BandForms().size(), 4u);
+
+    ShowForm();
+    form->BtnCfgDefault->click();
+    EXPECT_EQ(form->Compressor().BandCount(), 3) << "Default sets every value to its default";
+    EXPECT_EQ(form->Compressor().FilterOrder(), 2);
+    form->BtnCfgCancel->click();
+    EXPECT_EQ(MultiBandWritten(form->Compressor()), before) << "Cancel after Default";
+}
+
+TEST_F(MultiBandDialog, PresetsComeFromTheTextsAndOkKeepsTheSettings)
+{
+    const TMultiBandPresetNames names = MultiBandPresetNames();
+    EXPECT_FALSE(names[4].empty());
+    EXPECT_TRUE(names[9].empty()) << "no text, no preset";
+    form->LoadProfile(names[4]);
+    EXPECT_EQ(form->Compressor().BandCount(), 3);
+    EXPECT_EQ(form->Compressor().GetBand(0, 1)->Dynamics.Index, 6);
+    EXPECT_EQ(form->BandForms()[1]->coBoxMode->currentIndex(), 6);
+    EXPECT_EQ(form->coBoxUserCfg->currentText().toStdString(), "# " + names[4] + " #");
+
+    form->LoadProfile("");
+    form->sedBands->SetValue(2);
+    form->BandForms()[1]->sedDecayTime->SetValue(500);
+    form->BtnCfgOk->click();
+    TMultiBandDynamicCompressorForm again(nullptr);
+    EXPECT_EQ(again.Compressor().BandCount(), 2);
+    EXPECT_EQ(again.Compressor().GetBand(0, 0)->Dynamics.Decay, 500) << "linked bands take the decay alike";
+}
+
+// The recorder's slot sequence on a window that is never shown.
+TEST_F(MultiBandDialog, ARecorderSlotNeverShownProcesses)
+{
+    WriteFileBytes(ConfigFileName(), "[MultiBandDynamicCompressor]\nNumBands=1\nGain=1000000\n[0.MultiBandDynamicCompressor]\nIndex=0\n");
+    std::unique_ptr<TLiveEffect> live = RegisteredEffect("fiMultiBandDynamic")->MakeLive(nullptr);
+    live->LoadProfile("");
+    live->SetSampleRate(48000);
+    live->SetStereo(true);
+    live->ResetRealTime();
+    ASSERT_EQ(live->GetSampleDelay(), 239);
+    const std::vector<float> l = SeededNoise(4000, 1, 0.7f), r = SeededNoise(4000, 2, 0.7f);
+    std::vector<TStereoSample> frames(l.size());
+    for (size_t i = 0; i < l.size(); ++i)
+        frames[i] = {l[i], r[i]};
+    for (size_t at = 0; at < frames.size(); at += 500)
+        live->ProcessBlock(std::span(frames).subspan(at, 500));
+    for (size_t i = 239; i < frames.size(); ++i) {
+        ASSERT_EQ(frames[i].Left, l[i - 239]) << i;
+        ASSERT_EQ(frames[i].Right, r[i - 239]) << i;
+    }
+    std::vector<float> mono = l;
+    live->ProcessMonoBlock(mono);
+    EXPECT_EQ(mono[1000], l[1000 - 239]);
+    EXPECT_FALSE(dynamic_cast<QWidget*>(live.get())->isVisible());
+}
+
+// The rack's multiband row keeps one dialog with its own engine; its latency is the rack's.
+TEST_F(MultiBandDialog, TheRackRowRunsTheDialog)
+{
+    TEffectsForm rack(nullptr);
+    rack.Rack().SetFrequency(44100);
+    rack.Rack().SetStereo(true);
+    ASSERT_TRUE(rack.SetEffectState(MultiBandRackRow, 1, 1));
+    auto* dialog = dynamic_cast<TMultiBandDynamicCompressorForm*>(rack.Rack().Effect(MultiBandRackRow));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isVisible());
+    rack.Rack().ResetEffects();
+    EXPECT_EQ(rack.Rack().GetSampleDelay(), 282);
+    EXPECT_TRUE(dialog->Compressor().Stereo());
+    dialog->BtnCfgOk->click();
+    EXPECT_FALSE(dialog->isVisible()) << "OK puts the window aside";
+    EXPECT_EQ(rack.Rack().Effect(MultiBandRackRow), dialog) << "and the effect keeps running";
+}
