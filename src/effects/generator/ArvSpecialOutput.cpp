@@ -96,8 +96,9 @@ TSignalOutputState TSignalOutput::Tick()
     }
     if (!device)
         return TSignalOutputState::Failed;
-    // Until the device is full: the block it refused is offered again on the next tick.
-    for (;;) {
+    // Until the device is full: the block it refused is offered again on the next tick. A device
+    // that never fills (one that discards) gets a second's worth, so that the window goes on.
+    for (int blocks = rate / BlockFrames; blocks > 0; --blocks) {
         if (!blockWaiting) {
             if (!NextBlock())
                 return TSignalOutputState::LimitReached;
@@ -112,4 +113,5 @@ TSignalOutputState TSignalOutput::Tick()
         }
         blockWaiting = false;
     }
+    return TSignalOutputState::Running;
 }

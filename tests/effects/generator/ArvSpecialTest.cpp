@@ -202,6 +202,21 @@ TEST_F(SpecialsWindow, AFailingDeviceReleasesBusyAndSaysWhy)
     EXPECT_TRUE(form->BtnSignalSound->isEnabled());
 }
 
+// A device that takes everything at once never fills up: the window still answers its button.
+TEST_F(SpecialsWindow, ADeviceThatNeverFillsLeavesTheWindowResponsive)
+{
+    TAlsaTestConfig alsa;
+    alsa.Use(TAlsaTestConfig::DefaultDiscards());
+    UseSoundDevice(-1);
+    Press(form->BtnSigGen[0]);
+    Press(form->BtnSigGenApply);
+    ASSERT_TRUE(form->Generating());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->TimeLabel->text() != "0 s"; }, 5000));
+    Press(form->BtnSigGenApply);
+    EXPECT_FALSE(form->Generating());
+    EXPECT_EQ(busy, (std::vector<bool>{false, true}));
+}
+
 // Closing while generating stops first and closes a moment later; the file is finished.
 TEST_F(SpecialsWindow, ClosingWhileGeneratingStopsAndClosesLater)
 {
