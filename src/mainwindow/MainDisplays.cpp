@@ -217,6 +217,20 @@ void TMainDisplays::FeedFromDevice(TWavIO& aDevice)
         xy->FeedFromDevice(aDevice);
 }
 
+void TMainDisplays::FeedFromGenerator(int aRate, TWavIO& aDevice)
+{
+    if (TFFTDisplayForm* spectrum = Spectrum()) {
+        spectrum->SetFrequency(aRate);
+        spectrum->Redraw();
+        spectrum->FeedFromDevice(aDevice);
+    }
+    if (TOscilloscopeDisplayForm* scope = Oscilloscope()) {
+        scope->SetFrequency(aRate);
+        scope->Redraw();
+        scope->FeedFromDevice(aDevice);
+    }
+}
+
 void TMainDisplays::FeedFromDocument(TWav& aWav, int64_t aFrame)
 {
     if (followingInput || !aWav.Store || aWav.FileName.empty())

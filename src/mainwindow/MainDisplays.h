@@ -48,6 +48,8 @@ public:
     // Feeds: the device that plays, else the document at its frame.
     void FeedFromDevice(TWavIO& aDevice);
     void FeedFromDocument(TWav& aWav, int64_t aFrame);
+    // The generator window's own device at its rate feeds the spectrum and the oscilloscope.
+    void FeedFromGenerator(int aRate, TWavIO& aDevice);
     // The current document or its rate changed: the displays start again.
     void SourceChanged(const TWav& aWav);
     // While the recording input runs the displays and the mini spectrum follow it alone, at its

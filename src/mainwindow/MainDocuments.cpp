@@ -92,6 +92,8 @@ bool TMainDocuments::LoadDocument(const std::string& aFileName, bool aReportErro
                              QString::fromStdString(aFileName) + "\n\n" + window.Texts().Text("WarningFileDamaged") +
                                  "\n\n" + QString::fromStdString(why));
     documentSlots.Current = slot;
+    if (CloseGenerator)
+        CloseGenerator();
     TWav& wav = documentSlots.CurrentSlot();
     playback.TakeDocumentLength();
     playback.SetPlayTime(0);

@@ -15,6 +15,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -33,6 +34,9 @@ struct TWavSaveOptions;
 
 class TMainDocuments : public QObject {
     Q_OBJECT
+    // The generator window holds the controls while it generates, as an editor does.
+    friend class TMainGenerator;
+
 public:
     // Playback: what plays the current slot's document.
     TMainDocuments(TMainWindowLink& aWindow, TMainPlayback& aPlayback, TCfg& aCfg);
@@ -42,6 +46,8 @@ public:
     TDocumentSlots& Slots() { return documentSlots; }
     // The editor-mode button of the control bar.
     void SetEditButton(TVclxToolBarButton* aButton) { btnEdit = aButton; }
+    // A loaded document closes the generator window.
+    std::function<void()> CloseGenerator;
     // The program clipboard, made at the second start-up stage.
     void CreateClipBoard();
     TArvClipBoard* ClipBoard() const { return clipBoard.get(); }

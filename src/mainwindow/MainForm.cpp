@@ -9,6 +9,7 @@
 #include "mainwindow/MainMessages.h"
 #include "mainwindow/MainMixer.h"
 #include "mainwindow/MainRemote.h"
+#include "mainwindow/MainGenerator.h"
 #include "mainwindow/MainTimer.h"
 #include "mainwindow/WelcomeSound.h"
 

@@ -45,6 +45,7 @@ class TVclxToolBarButton;
 class THtmlHelp;
 class TMainClientArea;
 class TMainDisplays;
+class TMainGenerator;
 class TMainWindowList;
 class TMainMixer;
 class TMainSpeed;
@@ -274,6 +275,7 @@ private:
     std::unique_ptr<TMainRemote> remote;
     std::unique_ptr<TWelcomeSound> welcomeSound;
     std::unique_ptr<TMainTimer> mainTimer;   // scheduled recordings (MainTimer)
+    std::unique_ptr<TMainGenerator> mainGenerator;   // the specials window (MainGenerator)
 
     QMdiArea* mdiClient = nullptr;
     TMainClientArea* clientArea = nullptr;   // drops and the background picture

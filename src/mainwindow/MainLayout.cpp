@@ -11,6 +11,7 @@
 #include "help/HtmlHelp.h"
 #include "mainwindow/ArvMainToolDock.h"
 #include "mainwindow/MainDisplays.h"
+#include "mainwindow/MainGenerator.h"
 #include "mainwindow/MenuItems.h"
 #include "mainwindow/MainStream.h"
 #include "mainwindow/MainTimer.h"
@@ -66,6 +67,10 @@ void TMainForm::BuildWindow()
     displays = new TMainDisplays(*this, cfg);
     displays->FeedNow = [this] { playback.UpdatePositionDisplays(false, true); };
     playback.SetDisplays(displays);
+    mainGenerator = std::make_unique<TMainGenerator>(static_cast<TMainWindowLink&>(*this), playback, documents,
+                                                     *displays, cfg, [this] { return playbackAvailable; });
+    playback.BindGenerator = [this](const TWav& aWav) { mainGenerator->SetDocument(aWav); };
+    documents.CloseGenerator = [this] { mainGenerator->CloseWindow(); };
     auto* body = new QWidget(this);
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
@@ -153,8 +158,12 @@ void TMainForm::BuildWindow()
     QWidget* btnExtraDisplay = displays->BuildExtraDisplayButton(masterPanel);
     displaysRow->addWidget(btnExtraDisplay);
     mainTimer->BuildButton(displaysRow, displaysRow->count(), masterPanel);
+    // The signal generators beside them: another row would not let the column fit a low window.
+    TVclxToolBarButton* btnSpecial = mainGenerator->BuildButton(masterPanel);
+    displaysRow->addWidget(btnSpecial);
     // Half a column's width takes their captions in a smaller type.
-    for (QWidget* button : {static_cast<QWidget*>(btnEffects), static_cast<QWidget*>(btnPlugins), btnExtraDisplay}) {
+    for (QWidget* button : {static_cast<QWidget*>(btnEffects), static_cast<QWidget*>(btnPlugins), btnExtraDisplay,
+                            static_cast<QWidget*>(btnSpecial)}) {
         QFont small = button->font();
         small.setPixelSize(MasterButtonPixels);
         button->setFont(small);
@@ -342,6 +351,7 @@ void TMainForm::BuildMenus()
     BuildEffectsMenu(tools);
     mainMixer->AddToolsItems(tools);
     mainTimer->AddToolsItem(tools);
+    mainGenerator->AddToolsItem(tools);
     streamerItems.ToolsStreamer = AddItem(tools, "MnuToolsStreamer", "MnuToolsStreamer");
     recorder.ConnectStreamerMenu(streamerItems);
     mainMenu->addMenu(tools);

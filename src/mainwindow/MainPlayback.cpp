@@ -322,6 +322,8 @@ void TMainPlayback::BindSlotToPlayChain()
     BindLiveEffects();
     if (displays)
         displays->SourceChanged(CurrentWav());
+    if (BindGenerator)
+        BindGenerator(CurrentWav());
 }
 
 void TMainPlayback::ApplyPriority(int aPriority)

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -66,6 +67,8 @@ public:
     void SetDisplays(TMainDisplays* aDisplays) { displays = aDisplays; }
     // The master speed and pitch that playback applies.
     void SetMasterSpeed(TMainSpeed* aSpeed) { masterSpeed = aSpeed; }
+    // The generator window follows the document the chain is bound to.
+    std::function<void(const TWav&)> BindGenerator;
 
     bool Playing() const;
     bool Seeking() const;

@@ -7,6 +7,7 @@
 #include "devices/WavInp.h"
 #include "foundation/ArvShutdownComputer.h"
 #include "mainwindow/MainDisplays.h"
+#include "mainwindow/MainGenerator.h"
 #include "mainwindow/MainRemote.h"
 #include "mainwindow/MainTimer.h"
 #include "mainwindow/WelcomeSound.h"

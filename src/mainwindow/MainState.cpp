@@ -7,6 +7,7 @@
 #include "mainwindow/MainSpeed.h"
 #include "mainwindow/MainMessages.h"
 #include "mainwindow/MainStream.h"
+#include "mainwindow/MainGenerator.h"
 #include "mainwindow/MainTimer.h"
 #include "mainwindow/MainWindowList.h"
 
@@ -56,6 +57,7 @@ bool TMainForm::UpdateControlStates(bool aEnable)
     btnEdit->setEnabled(states.Edit);
     mainSpeed->EnableHoldPitch(states.MasterSpeedTranspose);
     mainTimer->Enable(states.AudioTimer);
+    mainGenerator->Enable(states.Setup);
     btnMaster->setEnabled(states.Master);
     mnuViewMaster->setEnabled(states.Master);
     recorder.EnableButtons(states.RecordLevelButton, states.Record);

@@ -1,0 +1,98 @@
+#pragma once
+// The specials window: four test-signal generators (and a place for the wobble generator) whose
+// sum goes to the sound card without end, or into a file of a chosen format for a number of
+// seconds. The main window hands it what it needs from above through the hooks below.
+#include "effects/generator/ArvSpecialOutput.h"
+
+#include <QWidget>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+class QLabel;
+class QLineEdit;
+class QTabWidget;
+class QTimer;
+class TSignalGeneratorForm;
+class TTxtRscAdapter;
+class TVclxToolBarButton;
+class TWavIO;
+struct TCfg;
+struct TWav;
+struct TWavSaveOptions;
+
+class TSpecialsForm : public QWidget {
+    Q_OBJECT
+public:
+    explicit TSpecialsForm(QWidget* aParent = nullptr);
+    ~TSpecialsForm() override;
+
+    // Without sound output only the disk can be chosen.
+    void SetSoundOutputAvailable(bool aAvailable);
+    // The current document, whose rate the signal takes; none gives 44100 Hz.
+    void SetDocument(const TWav* aWav) { wav = aWav; }
+    // The settings of the savers and the folder the generators' file dialogs start in.
+    void SetCfg(const TCfg* aCfg) { cfg = aCfg; }
+
+    bool Generating() const { return generating; }
+    TSignalGeneratorForm* Generator(int aNumber) const { return generators.at(size_t(aNumber - 1)); }
+
+    // The main window's save dialog for a new file at Rate, with a PCM file of the settings'
+    // bits preselected: the chosen name (empty when none was chosen), type, format and options.
+    std::function<std::string(int aRate, int32_t& aFileType, int32_t& aFileFormat, TWavSaveOptions& aOptions)>
+        ExecuteSaveDialog;
+    // The spectrum and the oscilloscope follow what the device plays at Rate.
+    std::function<void(int aRate, TWavIO& aDevice)> FeedDisplays;
+    // Fired with false when generation starts and with true when it ends.
+    std::function<void(bool aIdle)> OnBusy;
+    // Fired when the window closes; it frees itself afterwards.
+    std::function<void()> OnCloseNotify;
+
+    QTabWidget* PageControl;
+    QWidget* TabSignalGenerator;
+    std::array<TVclxToolBarButton*, 4> BtnSigGen{};
+    TVclxToolBarButton* BtnWobbleGen;
+    TVclxToolBarButton* BtnSignalSound;
+    TVclxToolBarButton* BtnSignalDisk;
+    TVclxToolBarButton* BtnSigGenApply;
+    QLineEdit* edTimeLimit;
+    QLabel* SecondsLabel;
+    QLabel* TimeLabel;
+    QTimer* CloseTimer;
+    QTimer* GenerationTimer;
+
+protected:
+    void showEvent(QShowEvent* aEvent) override;
+    void closeEvent(QCloseEvent* aEvent) override;
+
+private:
+    void BtnSigGenClick(int aNumber);
+    void GeneratorClosed(TSignalGeneratorForm& aGenerator);
+    void BtnSignalTargetClick();
+    void BtnSigGenApplyClick();
+    void StartGeneration();
+    // Sound or disk; false when it did not start, with the text key of the failure and its
+    // reason (no key when the user chose no file).
+    bool StartSound(int aRate, const char*& aFailure, std::string& aWhy);
+    bool StartDisk(int& aRate, const char*& aFailure, std::string& aWhy);
+    // Failure: the text key of what went wrong, shown with Why once generation has stopped.
+    void StopGeneration(const char* aFailure = nullptr, std::string aWhy = {});
+    void GenerationTimerTimer();
+    // The sum of the generators, one block at a time.
+    void FillBlock(std::span<TStereoSample> aBlock);
+    // Between batches of blocks: the displays follow the device.
+    void ServiceStep();
+    void EnableTargets();
+    void ShowFailure(const char* aKey, const std::string& aWhy);
+
+    std::array<TSignalGeneratorForm*, 4> generators{};
+    TTxtRscAdapter* texts;
+    TSignalOutput output;
+    const TWav* wav = nullptr;
+    const TCfg* cfg = nullptr;
+    bool soundOutputAvailable = true;
+    bool generating = false;
+    bool closing = false;
+};
