@@ -9,6 +9,7 @@
 #include "editor/ArvClipBoard.h"
 #include "editor/ArvUndo.h"
 #include "editor/EventHook.h"
+#include "editor/WavEditorFormatPages.h"
 #include "editor/WavEditorTrackMode.h"
 #include "editor/WavEditorVolumePage.h"
 #include "foundation/ArvCfg.h"
@@ -125,7 +126,8 @@ bool WriteEditorBool(const std::string& aName, bool aValue)
 
 TWavEditor::TWavEditor(QWidget* aOwner, const QRect& aRect)
     : QMdiSubWindow(aOwner), trackMode(std::make_unique<TWavEditorTrackMode>(*this)),
-      volumePage(std::make_unique<TWavEditorVolumePage>(*this)), undo(std::make_unique<TArvUndo>()),
+      volumePage(std::make_unique<TWavEditorVolumePage>(*this)),
+      formatPages(std::make_unique<TWavEditorFormatPages>(*this)), undo(std::make_unique<TArvUndo>()),
       savedRect(aRect),
       texts(new TTxtRscAdapter(this, "arveditor.txr"))
 {
@@ -141,8 +143,8 @@ TWavEditor::TWavEditor(QWidget* aOwner, const QRect& aRect)
     BuildFilterPage();
     volumePage->BuildVolumePage();
     volumePage->BuildVolumeTools();
-    ui.TabFmtCvt = AddReasonPage(ui.pgc, "TabFmtCvt", "#TabFmtCvt", "ReasonConversion");
-    ui.TabFmtSpeed = AddReasonPage(ui.pgc, "TabFmtSpeed", "#TabFmtSpeed", "ReasonConversion");
+    formatPages->BuildFormatPage();
+    formatPages->BuildSpeedPage();
     BuildExtraPage();
     ui.TabTrkPro = AddReasonPage(ui.pgc, "TabTrkPro", "#TabTrkPro", "ReasonTrackMode");
     BuildMenus();
@@ -428,6 +430,7 @@ void TWavEditor::ReadEditorSettings()
     SetTabAlign(ReadEditorInt("TabAlign", 0));
     (ReadEditorBool("ExtraOverlayMode", false) ? ui.rbOverlayFadeData : ui.rbInsertFadeData)->setChecked(true);
     volumePage->ReadSettings(ini);
+    formatPages->ReadSettings(ini);
 }
 
 void TWavEditor::SetTimeMode(bool aTimeMode)
@@ -493,6 +496,7 @@ void TWavEditor::BindDocument(bool aLoadPeaks)
     waveView->SetChannelButtonsVisible(Wav->Stereo);
     waveView->ZeroSnap = Cfg->ZeroSnapCursor;
     volumePage->FollowDocument();
+    formatPages->FollowDocument();
     InitialZoom();
     if (aLoadPeaks)
         waveView->LoadPeakFile();
@@ -539,6 +543,8 @@ void TWavEditor::ReloadDocument()
 {
     if (isVisible())
         BindDocument(true);
+    else
+        formatPages->FollowDocument();
 }
 
 void TWavEditor::UpdateCaption()
@@ -685,6 +691,7 @@ void TWavEditor::ReloadColors() { waveView->ReloadColors(); }
 
 void TWavEditor::CancelOperation()
 {
+    formatPages->StopSpeedPreview();
     if (progressForm)
         progressForm->Cancel();
 }

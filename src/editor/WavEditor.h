@@ -35,6 +35,7 @@ class TProgressBarForm;
 class TTxtRscAdapter;
 class TVclxButton;
 class TWavEditorDlgInsOvl;
+class TWavEditorFormatPages;
 class TWavEditorTrackMode;
 class TWavEditorVolumePage;
 class TWavSubEditor;
@@ -132,6 +133,8 @@ public:
     // The volume page: automatic scaling through the loudness settings shown on it, the fades and
     // the silence, and the quick pop-up that shows one of its tools below a tool-bar button.
     TWavEditorVolumePage& VolumePage() const { return *volumePage; }
+    // The format and speed pages: conversions of the whole document and the speed preview.
+    TWavEditorFormatPages& FormatPages() const { return *formatPages; }
     void FadeVolume(bool aFadeIn, int aVolume);
     void InsertSilence();
 
@@ -192,6 +195,9 @@ private:
     void PasteClipboard();
     void UndoRedo(bool aRedo);
     void ApplyFilterNow();
+    // A mono document before a pseudo-stereo plug-in: asks to make it stereo first; false when the
+    // filter is not to run.
+    bool PseudoStereoReady(const TFilterForm& aForm);
     // Start below 0: the selection. False when the copy failed or was stopped.
     bool SaveRangeForUndo(int64_t aStart, int64_t aStop);
     void FilterWholeDocument();
@@ -329,6 +335,9 @@ private:
     // The volume page works on the window's view, pages and edit frame.
     friend class TWavEditorVolumePage;
     std::unique_ptr<TWavEditorVolumePage> volumePage;
+    // The format and speed pages convert the window's document in its edit frame.
+    friend class TWavEditorFormatPages;
+    std::unique_ptr<TWavEditorFormatPages> formatPages;
 
     std::unique_ptr<TArvUndo> undo;
     bool recordingMode = false;

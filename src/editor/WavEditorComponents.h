@@ -5,6 +5,10 @@
 
 class QAction;
 class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QStackedWidget;
+class TVclxHTrackBar;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -130,4 +134,41 @@ struct TWavEditorComponents {
     QAction* MnuTabAlignTop = nullptr;
     QAction* MnuTabAlignBottom = nullptr;
     QAction* PopMnuSettings = nullptr;   // in the copy, save-as and axis menus
+    // The format page.
+    QGroupBox* rgSrcFrequency = nullptr;
+    QGroupBox* rgSrcBits = nullptr;
+    QGroupBox* rgSrcSound = nullptr;
+    QGroupBox* rgDesFrequency = nullptr;
+    QGroupBox* rgDesBits = nullptr;
+    QGroupBox* rgDesSound = nullptr;
+    QCheckBox* cbDesFloat = nullptr;
+    TVclxButton* BtnFmtCvtStart = nullptr;
+    // The speed page with its sheets.
+    TVclxToolBarButton* BtnFmtVinyl = nullptr;
+    TVclxToolBarButton* BtnFmtSpeed = nullptr;
+    TVclxToolBarButton* BtnFmtPitch = nullptr;
+    QStackedWidget* pgcSpeed = nullptr;
+    QWidget* tsFmtVinyl = nullptr;
+    QWidget* tsFmtSpeed = nullptr;
+    QWidget* tsFmtPitch = nullptr;
+    QGroupBox* rgSrcVinyl = nullptr;
+    QGroupBox* rgDesVinyl = nullptr;
+    TVclxSpinEdit* sedFmtSpeedSource = nullptr;
+    TVclxHTrackBar* FmtSpeedTrackBar = nullptr;
+    QLabel* FmtSpeedDestiLabel = nullptr;
+    QLabel* FmtCvtSpeedLabel = nullptr;
+    QCheckBox* cbHoldPitch = nullptr;
+    TVclxHTrackBar* FmtPitchTrackBar = nullptr;
+    QLabel* FmtPitchPanel = nullptr;
+    QCheckBox* FmtCbFinePitch = nullptr;
+    TVclxHTrackBar* FmtFinePitchTrackBar = nullptr;
+    QLabel* FmtFinePitchPanel = nullptr;
+    QRadioButton* rbTransposeAurivestra = nullptr;
+    QRadioButton* rbTransposeDiracLE = nullptr;
+    QLabel* FmtDiracLEInfoLabel = nullptr;
+    QComboBox* FmtCbxTransposerQuality = nullptr;
+    TVclxButton* BtnFmtSpeedPreview = nullptr;
+    QCheckBox* FmtCbPreviewMono = nullptr;
+    QLabel* FmtSpeedPreviewInfoLabel = nullptr;
+    TVclxButton* BtnFmtSpeedStart = nullptr;
 };

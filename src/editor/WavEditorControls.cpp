@@ -7,6 +7,7 @@
 #include "controls/VclxToolBarButton.h"
 #include "editor/ArvUndo.h"
 #include "editor/WavEditor.h"
+#include "editor/WavEditorFormatPages.h"
 #include "editor/WavEditorTrackMode.h"
 #include "editor/WavEditorVolumePage.h"
 #include "effects/loudness/ArvLoudnessCfgDlg.h"
@@ -125,10 +126,10 @@ TEditorControlEnables EditorControlEnables(const TEditorControlState& s)
 TEditorControlState TWavEditor::ControlState() const
 {
     TEditorControlState s;
-    // The track processor, the speed preview and insertions from other documents are not in
-    // this program yet: their inputs keep their defaults.
+    // The track processor is not in this program yet: its inputs keep their defaults.
     s.Enable = ControlsEnabled;
     s.RecordingMode = recordingMode;
+    s.SpeedPreview = formatPages->PreviewRunning();
     s.ExpressTrackMode = trackMode->ExpressTrackMode;
     s.Page = ActivePage();
     s.Length = Wav->NumSamples;
@@ -197,6 +198,7 @@ void TWavEditor::UpdateControls(bool aEnable)
     ui.BtnLRSync->setEnabled(e.LRSync);
     ui.BtnToolBarInsertSilence->setEnabled(e.InsertSilence);
     ui.BtnDCOffset->setEnabled(e.DCOffset);
+    formatPages->EnableControls(e);
     ui.BtnFlipChannels->setEnabled(e.SplitLR);   // flipping needs two channels, as splitting does
     ui.PopMnuSettings->setEnabled(bool(Callbacks.OnShowSettings));
 

@@ -12,9 +12,11 @@
 #include "editor/SilenceFill.h"
 #include "editor/VolumeFade.h"
 #include "editor/WavEditor.h"
+#include "editor/WavEditorFormatPages.h"
 #include "editor/WavEditorProgress.h"
 #include "filters/base/ArvFilterForm.h"
 #include "filters/catalogue/DlgFilter.h"
+#include "filters/plugin/ArvFilterPlugin.h"
 #include "foundation/ArvCfg.h"
 #include "foundation/ArvCfgKeys.h"
 #include "foundation/ArvCfgRecord.h"
@@ -184,6 +186,10 @@ void TWavEditor::ApplyFilterNow()
     }
     if (filterDialog->GetFilterWindowsVisible() != Cfg->FilterWindowsVisible)
         SetFilterWindowsVisible(*Cfg, filterDialog->GetFilterWindowsVisible());
+    if (!PseudoStereoReady(*form)) {
+        ShowStatus({}, 0);
+        return;
+    }
     UpdateControls(false);
     Notify(Callbacks.OnBeginLongOperation);
     const auto started = std::chrono::steady_clock::now();
@@ -216,6 +222,21 @@ void TWavEditor::ApplyFilterNow()
     PlayEndSignalAfter(started, Cfg->AcousticEndSignal);
     waveView->RedrawWave();
     ShowStatus({}, 0);
+}
+
+bool TWavEditor::PseudoStereoReady(const TFilterForm& aForm)
+{
+    const auto* plugin = dynamic_cast<const TPluginFilterForm*>(&aForm);
+    const auto named = [plugin](const std::string& aName) {
+        return QString::fromStdString(aName).toLower() == "pseudostereo";
+    };
+    // The catalogue lists a plug-in by its name, the plug-in list by its short name.
+    if (Wav->Stereo || !plugin || !(named(plugin->GetName()) || named(plugin->GetShortName())))
+        return true;
+    // A pseudo-stereo filter makes two channels out of one: the document needs them first.
+    if (QMessageBox::question(this, windowTitle(), texts->Text("QueryPseudoStereoMonoWarning")) != QMessageBox::Yes)
+        return false;
+    return formatPages->ConvertToStereo();
 }
 
 void TWavEditor::KeepFilterEdges(int64_t aStart, int64_t aStop)

@@ -2,6 +2,7 @@
 #include "controls/SettingsNotWritten.h"
 #include "controls/VclxToolBarButton.h"
 #include "editor/WavEditor.h"
+#include "editor/WavEditorFormatPages.h"
 #include "editor/WavEditorTrackMode.h"
 #include "editor/WavEditorVolumePage.h"
 #include "effects/loudness/ArvLoudness.h"
@@ -43,7 +44,11 @@ TEditorPage TWavEditor::ActivePage() const
 
 bool TWavEditor::IsEditorPageActive() const { return ActivePage() == TEditorPage::Editor; }
 
-bool TWavEditor::PageChangeAllowed() const { return !Wav || !(Wav->Playing || Wav->Recording); }
+bool TWavEditor::PageChangeAllowed() const
+{
+    // The speed preview plays what its page shows: the page stays until the preview is released.
+    return !Wav || !(Wav->Playing || Wav->Recording || formatPages->PreviewRunning());
+}
 
 bool TWavEditor::GoToPage(TEditorPage aPage)
 {
@@ -84,6 +89,8 @@ void TWavEditor::PageEntered()
         CreateFilterDialog();
     if (page == TEditorPage::Extra)
         TabExtraResize();
+    if (page == TEditorPage::FmtCvt || page == TEditorPage::FmtSpeed)
+        formatPages->PageEntered(page == TEditorPage::FmtSpeed);
     UpdateControlsSilently(ControlsEnabled);
     ShowStatus({}, 0);
 }
