@@ -142,6 +142,12 @@ TEST_F(WobbleWindow, InternalLoopCalibratesAndDrawsTheResponse)
     Click(form->BtnCal);
     EXPECT_EQ(form->CalibrationLabel->text(), notCalibrated);
     EXPECT_EQ(form->Monitor().Calibration()[500], 1.0);
+
+    // Reset empties the curves and starts the sweep again.
+    Click(form->BtnReset);
+    EXPECT_EQ(form->Monitor().Response()[500], 0.0);
+    EXPECT_EQ(form->Monitor().LastPeak(), -1);
+    EXPECT_TRUE(form->BtnMon->Down()) << "still monitoring";
 }
 
 // A recording device that does not open: the reason is shown and the monitor button comes up.
