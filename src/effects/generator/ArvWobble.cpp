@@ -300,9 +300,8 @@ void TWobbleGeneratorForm::BtnCalClick()
 void TWobbleGeneratorForm::BtnResetClick()
 {
     PutCalibrateUp();
-    DrawResponse(true);
     Clear();
-    StartSweep(false);
+    StartSweep(false);   // draws fully
 }
 
 void TWobbleGeneratorForm::grpMonitorSourceClick()
