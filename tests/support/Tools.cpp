@@ -58,3 +58,15 @@ std::vector<int16_t> SoxSamples16(const std::string& aFile, bool aRaw)
     std::memcpy(samples.data(), r.Out.data(), samples.size() * 2);
     return samples;
 }
+
+std::vector<int16_t> SoxSweep16(int aChannels, double aSeconds, const std::string& aSweep, double aVolume)
+{
+    const TToolResult r = RunTool("sox", {"-D", "-n", "-r", "44100", "-c", std::to_string(aChannels), "-b", "16", "-e",
+                                          "signed", "-t", "raw", "-", "synth", std::to_string(aSeconds), "sine", aSweep,
+                                          "vol", std::to_string(aVolume)});
+    if (r.ExitCode != 0)
+        return {};
+    std::vector<int16_t> samples(r.Out.size() / 2);
+    std::memcpy(samples.data(), r.Out.data(), samples.size() * 2);
+    return samples;
+}

@@ -27,3 +27,6 @@ TToolResult SoxTone(const std::string& aFile, int aRate, int aChannels, double a
 // 16-bit samples of a file as sox reads them, or of a raw 44.1 kHz stereo device file; empty
 // when sox cannot read it.
 std::vector<int16_t> SoxSamples16(const std::string& aFile, bool aRaw);
+// 16-bit samples at 44.1 kHz of a sine that sox sweeps (Sweep such as "10:22050", linear) over
+// Seconds at Volume (1.0 full scale), without dither; empty when sox fails.
+std::vector<int16_t> SoxSweep16(int aChannels, double aSeconds, const std::string& aSweep, double aVolume);
