@@ -6,6 +6,7 @@
 #include "controls/TxtRscAdapter.h"
 #include "controls/VclxToolBarButton.h"
 #include "effects/generator/ArvSignalGenerator.h"
+#include "effects/generator/ArvWobble.h"
 #include "foundation/ArvCfgRecord.h"
 #include "samplestore/WavTmpDocument.h"
 
@@ -62,10 +63,8 @@ TSpecialsForm::TSpecialsForm(QWidget* aParent) : QWidget(aParent, Qt::Tool | Qt:
         connect(b, &QAbstractButton::clicked, this, [this, i] { BtnSigGenClick(i); });
     }
     BtnWobbleGen = button("BtnWobbleGen", "#BtnWobbleGen", GeneratorGroupBase);
-    // The wobble generator joins later; the button says so.
-    BtnWobbleGen->setToolTip("#WobbleGenLater");
-    BtnWobbleGen->setEnabled(false);
     controls->addWidget(BtnWobbleGen, 1, 0, 1, 4);
+    connect(BtnWobbleGen, &QAbstractButton::clicked, this, &TSpecialsForm::BtnWobbleGenClick);
     BtnSignalSound = button("BtnSignalSound", "#BtnSignalSound", TargetGroup);
     BtnSignalDisk = button("BtnSignalDisk", "#BtnSignalDisk", TargetGroup);
     BtnSignalSound->SetDown(true);
@@ -149,6 +148,10 @@ void TSpecialsForm::closeEvent(QCloseEvent* aEvent)
             BtnSigGen[i]->SetDown(false);
             generators[i]->close();
         }
+    if (BtnWobbleGen->Down()) {
+        BtnWobbleGen->SetDown(false);
+        BtnWobbleGenClick();
+    }
     if (wasGenerating) {
         // Not while a tick of generation may still be on its way out: a moment later.
         aEvent->ignore();
@@ -235,6 +238,11 @@ void TSpecialsForm::StartGeneration()
         generator->SetSampleRate(rate);
         generator->Start();
     }
+    if (BtnWobbleGen->Down() && wobble) {
+        wobble->Clear();
+        wobble->StartSweep(true);
+        wobble->update();
+    }
     TimeLabel->setText("0 s");
     GenerationTimer->start(BtnSignalDisk->Down() ? 0 : SoundTickMs);
 }
@@ -275,6 +283,12 @@ bool TSpecialsForm::StartDisk(int& aRate, const char*& aFailure, std::string& aW
     }
     aFailure = nullptr;
     output.StartDisk(std::move(saver), limit);
+    if (output.Rate() != aRate && BtnWobbleGen->Down()) {
+        fileDocument.Frequency = output.Rate();
+        fileDocument.BitsPerSample = wav ? wav->BitsPerSample : 16;
+        fileDocument.Stereo = wav && wav->Stereo;
+        HandWobbleDocument(&fileDocument);
+    }
     aRate = output.Rate();
     return true;
 }
@@ -291,6 +305,11 @@ void TSpecialsForm::StopGeneration(const char* aFailure, std::string aWhy)
     }
     generating = false;
     EnableTargets();
+    if (wobble) {
+        if (closeWobbleInput)
+            wobble->CloseInput();
+        HandWobbleDocument(wav);
+    }
     if (OnBusy)
         OnBusy(true);
     if (aFailure)
@@ -306,6 +325,11 @@ void TSpecialsForm::FillBlock(std::span<TStereoSample> aBlock)
             frame.Left += next.Left;
             frame.Right += next.Right;
         }
+        if (wobble && BtnWobbleGen->Down()) {
+            const float sweep = float(wobble->NextSample());
+            frame.Left += sweep;
+            frame.Right += sweep;
+        }
     }
 }
 
@@ -315,6 +339,66 @@ void TSpecialsForm::ServiceStep()
         return;
     if (TWavIO* device = output.Device(); device && FeedDisplays)
         FeedDisplays(output.Rate(), *device);
+    if (wobble && BtnWobbleGen->Down())
+        wobble->MonitorStep();
+}
+
+void TSpecialsForm::HandWobbleDocument(const TWav* aWav)
+{
+    if (wobble)
+        wobble->SetDocument(aWav);
+}
+
+void TSpecialsForm::BtnWobbleGenClick()
+{
+    if (!BtnWobbleGen->Down()) {
+        if (wobble)
+            wobble->close();
+        return;
+    }
+    if (OnBusy)
+        OnBusy(false);
+    if (!wobble) {
+        wobble = new TWobbleGeneratorForm(this);
+        wobble->OnCloseNotify = [this] { WobbleClosed(); };
+        wobble->OnSourceChanged = [this] { WobbleSourceChanged(); };
+    }
+    HandWobbleDocument(wav);
+    wobble->StartSweep(true);
+    wobble->show();
+    wobble->raise();
+    if (wobble->ExternalSignal()) {
+        BtnSigGenApply->setEnabled(false);
+        wobble->RunExternalLoop();
+    } else if (!BtnSigGenApply->Down()) {
+        BtnSigGenApply->SetDown(true);
+        StartGeneration();
+    }
+}
+
+void TSpecialsForm::WobbleClosed()
+{
+    BtnWobbleGen->SetDown(false);
+    BtnSigGenApply->setEnabled(true);
+    if (OnBusy)
+        OnBusy(true);
+    wobble = nullptr;
+}
+
+void TSpecialsForm::WobbleSourceChanged()
+{
+    if (!wobble->ExternalSignal()) {
+        BtnSigGenApply->setEnabled(true);
+        return;
+    }
+    if (BtnSigGenApply->Down()) {
+        // The outside signal is measured through the recording the wobble window keeps open.
+        closeWobbleInput = false;
+        BtnSigGenApply->SetDown(false);
+        StopGeneration();
+        closeWobbleInput = true;
+    }
+    BtnSigGenApply->setEnabled(false);
 }
 
 void TSpecialsForm::GenerationTimerTimer()

@@ -1,9 +1,11 @@
 #pragma once
-// The specials window: four test-signal generators (and a place for the wobble generator) whose
-// sum goes to the sound card without end, or into a file of a chosen format for a number of
+// The specials window: four test-signal generators and the wobble generator, whose sum goes to the sound card without end, or into a file of a chosen format for a number of
 // seconds. The main window hands it what it needs from above through the hooks below.
 #include "effects/generator/ArvSpecialOutput.h"
 
+#include "samplestore/WavTmpDocument.h"
+
+#include <QPointer>
 #include <QWidget>
 
 #include <array>
@@ -19,8 +21,8 @@ class TSignalGeneratorForm;
 class TTxtRscAdapter;
 class TVclxToolBarButton;
 class TWavIO;
+class TWobbleGeneratorForm;
 struct TCfg;
-struct TWav;
 struct TWavSaveOptions;
 
 class TSpecialsForm : public QWidget {
@@ -38,6 +40,7 @@ public:
 
     bool Generating() const { return generating; }
     TSignalGeneratorForm* Generator(int aNumber) const { return generators.at(size_t(aNumber - 1)); }
+    TWobbleGeneratorForm* Wobble() const { return wobble; }
 
     // The main window's save dialog for a new file at Rate, with a PCM file of the settings'
     // bits preselected: the chosen name (empty when none was chosen), type, format and options.
@@ -85,9 +88,20 @@ private:
     // Between batches of blocks: the displays follow the device.
     void ServiceStep();
     void EnableTargets();
+    void BtnWobbleGenClick();
+    void WobbleClosed();
+    void WobbleSourceChanged();
+    // The document the wobble window measures at: the file's rate while a file of another rate
+    // is written.
+    void HandWobbleDocument(const TWav* aWav);
     void ShowFailure(const char* aKey, const std::string& aWhy);
 
     std::array<TSignalGeneratorForm*, 4> generators{};
+    // Frees itself when it closes.
+    QPointer<TWobbleGeneratorForm> wobble;
+    TWav fileDocument;
+    // Off while the wobble window switches to an outside signal: its recording goes on.
+    bool closeWobbleInput = true;
     TTxtRscAdapter* texts;
     TSignalOutput output;
     const TWav* wav = nullptr;

@@ -160,7 +160,7 @@ int TWobbleGeneratorForm::SourceIndex() const
     return itmExternalSignal->isChecked() ? 2 : itmExternalLoop->isChecked() ? 1 : 0;
 }
 
-void TWobbleGeneratorForm::SetDocument(TWav* aWav)
+void TWobbleGeneratorForm::SetDocument(const TWav* aWav)
 {
     document = aWav;
     if (!document)

@@ -35,7 +35,7 @@ public:
 
     // The document whose rate the sweep and the recording device take; none: 44100 Hz and no
     // output. A document sets the edits to 1 Hz and half its rate.
-    void SetDocument(TWav* aWav);
+    void SetDocument(const TWav* aWav);
     // The sweep from its start with the settings in force; Monitor puts the monitor button down.
     void StartSweep(bool aMonitor);
     // FIFOs and curves emptied, calibration off, recording device closed.
@@ -95,7 +95,7 @@ private:
     TWobbleSweep sweep;
     TWobbleMonitor monitor;
     TWobbleCapture capture;
-    TWav* document = nullptr;
+    const TWav* document = nullptr;
     double amplitude;
     bool externalSignal = false;
     QImage bitmap;

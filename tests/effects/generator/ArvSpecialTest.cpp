@@ -3,6 +3,8 @@
 #include "audiofiles/ArvLoadSave.h"
 #include "controls/VclxToolBarButton.h"
 #include "effects/generator/ArvSignalGenerator.h"
+#include "effects/generator/ArvWobble.h"
+#include "samplestore/WavTmpDocument.h"
 #include "foundation/ArvCfg.h"
 #include "foundation/ArvCfgRecord.h"
 #include "platform/WavIOFactoryType.h"
@@ -25,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -249,11 +252,55 @@ TEST_F(SpecialsWindow, GeneratorButtonsPlaceShowAndFollowTheirGenerators)
     EXPECT_EQ(third->y(), form->TabSignalGenerator->height() - 2 * third->height());
     EXPECT_TRUE(third->BtnSinus->Down());
     EXPECT_EQ(third->Engine().Frequency(), 3000);
-    EXPECT_FALSE(form->BtnWobbleGen->isEnabled());
     Press(third->BtnClose);
     EXPECT_FALSE(third->isVisible());
     EXPECT_FALSE(form->BtnSigGen[2]->Down());
     EXPECT_FALSE(third->BtnSinus->Down());
+}
+
+// Zero crossings per second of mono 16-bit samples at 44.1 kHz from First over Count samples:
+// twice the frequency of a sine.
+double SpecialsCrossingRate(const std::vector<int16_t>& aSamples, size_t aFirst, size_t aCount)
+{
+    int crossings = 0;
+    for (size_t n = aFirst + 1; n < aFirst + aCount; ++n)
+        crossings += (aSamples[n - 1] < 0) != (aSamples[n] < 0);
+    return crossings * 44100.0 / double(aCount);
+}
+
+// The wobble button opens the wobble window and starts the run at once; its sweep goes into the
+// file and rises from 1 Hz by half the rate over its 10 s period. Releasing the button closes
+// the window.
+TEST_F(SpecialsWindow, TheWobbleButtonSweepsIntoTheFileAndClosesItsWindow)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox");
+    TWav document;
+    document.Frequency = 44100;
+    document.BitsPerSample = 16;
+    form->SetDocument(&document);
+    ChooseDisk("2");
+    Press(form->BtnWobbleGen);
+    QPointer<TWobbleGeneratorForm> wobble = form->Wobble();
+    ASSERT_TRUE(wobble);
+    EXPECT_TRUE(wobble->isVisible());
+    EXPECT_TRUE(wobble->BtnMon->Down());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !form->Generating(); }, 20000));
+    EXPECT_EQ(busy, (std::vector<bool>{false, false, true}));
+
+    const TToolResult raw = RunTool("sox", {target, "-c", "1", "-t", "raw", "-e", "signed", "-b", "16", "-"});
+    ASSERT_EQ(raw.ExitCode, 0) << raw.Err;
+    std::vector<int16_t> samples(raw.Out.size() / 2);
+    std::memcpy(samples.data(), raw.Out.data(), samples.size() * 2);
+    ASSERT_GT(samples.size(), 88000u);
+    // The frequency at time t is 1 + 22049 t / 10 Hz: on average 221 Hz over the first
+    // 0.2 s and 4190 Hz over the last.
+    EXPECT_NEAR(SpecialsCrossingRate(samples, 0, 8820) / 2, 221, 20);
+    EXPECT_NEAR(SpecialsCrossingRate(samples, 79380, 8820) / 2, 4190, 100);
+
+    Press(form->BtnWobbleGen);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return wobble.isNull(); }, 2000));
+    EXPECT_FALSE(form->BtnWobbleGen->Down());
+    EXPECT_EQ(busy.back(), true);
 }
 
 // Without a sound output only the disk can be chosen.
