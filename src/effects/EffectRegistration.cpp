@@ -1,5 +1,6 @@
 #include "effects/EffectRegistration.h"
 
+#include "effects/deesser/ArvFilterDeEsser.h"
 #include "effects/dynamics/ArvDynamicProcessor.h"
 #include "effects/dynamics/ArvFilterDynamic.h"
 #include "effects/echo/ArvEchoProcessor.h"
@@ -35,4 +36,5 @@ void RegisterEffects()
     RegisterEffect("fiStereoExpander", Makers<TStereoExpanderFilter, TStereoExpanderRealTime>());
     RegisterEffect("fiVibratoTremolo", Makers<TVibratoTremoloFilterForm, TVibratoTremoloFilterForm>());
     RegisterEffect("fiDynamic", Makers<TArvDynamicFilterForm, TDynamicProcessorForm>());
+    RegisterEffect("fiDeEsser", Makers<TDeEsserFilterForm, TDeEsserFilterForm>());
 }
