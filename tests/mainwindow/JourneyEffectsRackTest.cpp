@@ -9,6 +9,8 @@
 #include "mainwindow/MainFormFixture.h"
 
 #include "controls/VclxToolBarButton.h"
+#include "controls/VclxAudioLevelPanel.h"
+#include "effects/deesser/ArvFilterDeEsser.h"
 #include "effects/dynamics/ArvDynamicProcessor.h"
 #include "effects/rack/ArvMainEffects.h"
 #include "filters/limiter/ArvFilterLimiterEngine.h"
@@ -33,6 +35,7 @@ namespace {
 
 constexpr int RackDynamicsRow = 6;
 constexpr int RackLimiterRow = 8;
+constexpr int RackDeEsserRow = 9;
 
 class EffectsRackJourney : public MainFormFixture {
 protected:
@@ -70,6 +73,19 @@ protected:
         EXPECT_NE(aRack.Rack().Effect(aRow), nullptr);
     }
     static TEffectsForm* OpenRackWithLimiter(TMainForm& aForm) { return OpenRackWith(aForm, RackLimiterRow); }
+    // Plays the document into the file Played: the loudest sample of the second half in dB of
+    // full scale (what the effects settled on); -infinity when too little was played.
+    double PlayedPeakDb(TMainForm& aForm, const std::string& aPlayed) const
+    {
+        const std::vector<int16_t> source = SoxSamples16(tone, false);
+        Click(*aForm.findChild<TVclxToolBarButton*>("BtnPlay"));
+        const std::vector<int16_t> heard = PlayedSamples(aForm, aPlayed, source.size());
+        EXPECT_GE(heard.size(), source.size() * 9 / 10);
+        int16_t loudest = 0;
+        for (size_t i = heard.size() / 2; i < heard.size(); ++i)
+            loudest = std::max<int16_t>(loudest, heard[i]);
+        return 20 * std::log10(loudest / 32768.0);
+    }
     const std::string tone = dir.File("loud.wav");
 };
 
@@ -127,6 +143,28 @@ TEST_F(EffectsRackJourney, ClosingTheRackWhilePlayingGoesOnPlayingWithoutIt)
     EXPECT_FALSE(form.findChild<TVclxToolBarButton*>("BtnEffects")->Down());
 }
 
+// A double click on the de-esser's row shows its live window level with the row beside the rack,
+// meters and all; a tone without sibilance plays through it at its own level.
+TEST_F(EffectsRackJourney, TheDeEsserRowShowsItsLiveWindowAndKeepsAToneWhole)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox");
+    TAlsaTestConfig alsa;
+    const std::string played = alsa.File("played.raw");
+    const std::unique_ptr<TMainForm> started =
+        StartWithLoudTone(alsa, TAlsaTestConfig::DefaultIntoFile(played), 1.0, -6);
+    TMainForm& form = *started;
+    TEffectsForm* rack = OpenRackWith(form, RackDeEsserRow);
+    ASSERT_NE(rack, nullptr);
+    auto* window = qobject_cast<TDeEsserFilterForm*>(rack->EffectWindow(RackDeEsserRow));
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->Live());
+    EXPECT_TRUE(window->LevelL->isVisible() && window->LevelR->isVisible());
+    const int rowTop = RackDeEsserRow * (rack->CheckListBox->sizeHintForRow(0) + 1);
+    EXPECT_EQ(window->pos().y(), rack->mapToGlobal(QPoint(0, rowTop)).y()) << "level with its row";
+    EXPECT_NEAR(PlayedPeakDb(form, played), -6, 0.3) << "the -6 dB tone plays at -6 dB";
+}
+
 TEST_F(EffectsRackJourney, TheDynamicsRowOpensItsWindowAndLiftsAQuietToneToItsCurve)
 {
     ARV_SKIP_UNLESS_TOOLS("sox");
@@ -146,14 +184,7 @@ TEST_F(EffectsRackJourney, TheDynamicsRowOpensItsWindowAndLiftsAQuietToneToItsCu
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->SettingsFromControls().Index, 9);
-    const std::vector<int16_t> source = SoxSamples16(tone, false);
-    Click(*form.findChild<TVclxToolBarButton*>("BtnPlay"));
-    const std::vector<int16_t> heard = PlayedSamples(form, played, source.size());
-    ASSERT_GE(heard.size(), source.size() * 9 / 10);
-    int16_t loudest = 0;
-    for (size_t i = heard.size() / 2; i < heard.size(); ++i)
-        loudest = std::max<int16_t>(loudest, heard[i]);
-    EXPECT_NEAR(20 * std::log10(loudest / 32768.0), -10, 1.0) << "the -40 dB tone plays at -10 dB";
+    EXPECT_NEAR(PlayedPeakDb(form, played), -10, 1.0) << "the -40 dB tone plays at -10 dB";
 }
 
 // With the echo on, a range played into a file runs five seconds past its end, the echo fed

@@ -8,14 +8,6 @@ namespace {
 // A 128-tap linear-phase filter puts out a sample 63 frames after it took it in.
 constexpr int32_t SplitFilterDelay = DeEsserSplitPoints - 1;
 
-std::array<float, DeEsserSplitPoints> Complement(const std::array<float, DeEsserSplitPoints>& aMagnitudes)
-{
-    std::array<float, DeEsserSplitPoints> high{};
-    for (size_t i = 0; i < high.size(); ++i)
-        high[i] = 1 - aMagnitudes[i];
-    return high;
-}
-
 TFaltung SplitFilter(const std::array<float, DeEsserSplitPoints>& aMagnitudes)
 {
     return TFaltung(aMagnitudes, DeEsserSplitPoints, false);
@@ -40,8 +32,7 @@ std::array<float, DeEsserSplitPoints> DeEsserLowMagnitudes(int32_t aFrequency, i
 }
 
 TDeEsser::TDeEsser()
-    : lowFilter(SplitFilter(DeEsserLowMagnitudes(frequency, cutFrequency, filterOrder))),
-      highFilter(SplitFilter(Complement(DeEsserLowMagnitudes(frequency, cutFrequency, filterOrder))))
+    : lowFilter(SplitFilter(DeEsserLowMagnitudes(frequency, cutFrequency, filterOrder)))
 {
     detector.OnSignal = [this](float aSignal) {
         detectSignal = aSignal;
@@ -78,12 +69,7 @@ void TDeEsser::SetFilterOrder(float aValue)
     BuildFilters();
 }
 
-void TDeEsser::BuildFilters()
-{
-    const std::array<float, DeEsserSplitPoints> low = DeEsserLowMagnitudes(frequency, cutFrequency, filterOrder);
-    lowFilter = SplitFilter(low);
-    highFilter = SplitFilter(Complement(low));
-}
+void TDeEsser::BuildFilters() { lowFilter = SplitFilter(DeEsserLowMagnitudes(frequency, cutFrequency, filterOrder)); }
 
 int32_t TDeEsser::DetectDelayLength() const noexcept
 {
@@ -103,7 +89,8 @@ void TDeEsser::Reset()
     detector.Reset();
     detectSignal = 0;
     lowFilter.Reset();
-    highFilter.Reset();
+    splitDelay.SetSize(SplitFilterDelay + 1);
+    splitDelay.Clear();
     detectDelay.SetSize(DetectDelayLength());
     detectDelay.Clear();
     lowDelay.SetSize(compressor.SampleDelay() + 1);
@@ -118,8 +105,12 @@ float TDeEsser::Process(float aX) noexcept
     dryDelay.Push(aX);
     detectDelay.Push(aX);
     const float a = detectDelay.GetItem(0);
-    lowDelay.Push(lowFilter.Process(a));
-    const float compressed = compressor.Process(highFilter.Process(a));
+    // The high band's filter is the complement of the low band's: the input at the filter's
+    // delay minus the low band, which spares a second convolution.
+    const float low = lowFilter.Process(a);
+    splitDelay.Push(a);
+    lowDelay.Push(low);
+    const float compressed = compressor.Process(splitDelay.GetItem(0) - low);
     if (bypass)
         return dryDelay.GetItem(0);
     const float result = lowDelay.GetItem(0) + compressed;

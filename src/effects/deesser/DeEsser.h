@@ -14,7 +14,8 @@
 #include <span>
 
 // The 64 magnitudes of the low band from 0 towards half of Frequency: -6 dB at Cut, falling by
-// 6 x Order dB per octave above it; the high band's are 1 minus these.
+// 6 x Order dB per octave above it; the high band's are 1 minus these, so that the high band is
+// the input, delayed as the low band is, minus the low band.
 inline constexpr int DeEsserSplitPoints = 64;
 std::array<float, DeEsserSplitPoints> DeEsserLowMagnitudes(int32_t aFrequency, int32_t aCut, float aOrder);
 
@@ -71,8 +72,8 @@ private:
     float filterOrder = 1.5f;
     TDeEsserDetect detector;
     float detectSignal = 0;
-    TFaltung lowFilter, highFilter;
-    TSingleFifo detectDelay, lowDelay;
+    TFaltung lowFilter;
+    TSingleFifo splitDelay, detectDelay, lowDelay;
     TDeEsserCompressor compressor;
     float depth = 15;
     bool inverse = false;

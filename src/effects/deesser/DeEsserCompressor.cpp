@@ -5,8 +5,8 @@
 
 namespace {
 
-// 2^-31: the quietest envelope the level is taken of.
-constexpr float QuietestEnvelope = 1.0f / 2147483648.0f;
+// 10^(-90 / 20): the quietest level the compressor lowers.
+constexpr float Minus90Db = 3.16227766e-5f;
 
 float Coefficient(int32_t aFrequency, int32_t aMs) { return float(aFrequency) * float(aMs) / 1000 / 3; }
 
@@ -92,11 +92,11 @@ float TDeEsserCompressor::Process(float aX) noexcept
     } else if (level < envelope && HoldOver(holdCount, holdFrames)) {
         envelope = (decayCoef * envelope + level) / (decayCoef + 1);
     }
-    const float env = std::max(envelope, QuietestEnvelope);
-    const float db = 20 * std::log10(env);
-    const float lowered = db >= -90 ? (db + 90) * (90 - currentDepth) / 90 - 90 : db;
-    float gain = std::pow(10.0f, lowered / 20);
-    if (!std::isfinite(gain))
-        gain = 0;
-    return lookAhead.GetItem(0) * gain / env;
+    // A level L of -90 dB or more becomes (L + 90) (90 - depth) / 90 - 90; the gain that takes
+    // the envelope there is (envelope / 10^-4.5)^(-depth / 90), a single power. Quieter levels
+    // and no depth keep their level.
+    float gain = 1;
+    if (envelope >= Minus90Db && currentDepth != 0)
+        gain = std::pow(envelope / Minus90Db, -currentDepth / 90);
+    return lookAhead.GetItem(0) * gain;
 }
