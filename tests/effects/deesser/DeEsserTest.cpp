@@ -113,6 +113,47 @@ TEST(DeEsserSplit, BandsCrossAtTheCutAndFallWithTheSlope)
     }
 }
 
+// The detector's debug signal: with automatic gain the peak it follows is the scale (p = 1), and
+// with the automatic trigger the mean is taken off (m = 0); noise after silence detects fully at
+// once. Without automatic gain the fixed gain scales the band peaks, here by 0 dB.
+TEST(DeEsserDetect, ScalesByTheFollowedPeakOrTheFixedGain)
+{
+    for (const bool autoGain : {true, false}) {
+        TDeEsserDetect detector;
+        detector.SetGain(0);
+        detector.SetAutoGain(autoGain);
+        struct TReport {
+            float Signal, Mean, Peak;
+        };
+        std::vector<TReport> reports;
+        std::vector<float> told;
+        detector.OnDebugSignal = [&](float s, float m, float p) { reports.push_back({s, m, p}); };
+        detector.OnSignal = [&](float s) { told.push_back(s); };
+        std::vector<float> x(DeEsserRate / 2, 0.0f);
+        const std::vector<float> noise = SeededNoise(DeEsserRate, 12, 0.9f);
+        x.insert(x.end(), noise.begin(), noise.end());
+        for (const float v : x)
+            detector.Process(v);
+        ASSERT_EQ(reports.size(), x.size() / 512);
+        const size_t onset = DeEsserRate / 2 / 512 + 1;
+        for (size_t k = 0; k < reports.size(); ++k) {
+            SCOPED_TRACE(testing::Message() << autoGain << " block " << k);
+            EXPECT_EQ(reports[k].Peak, 1.0f);
+            EXPECT_EQ(reports[k].Mean, 0.0f);
+            EXPECT_EQ(reports[k].Signal, told[k]);
+            if (k < onset - 1)
+                EXPECT_EQ(reports[k].Signal, 0.0f) << "silence";
+        }
+        if (autoGain) {
+            EXPECT_EQ(reports[onset].Signal, 1.0f);
+        } else {
+            // The band peaks of full-band noise stand well below full scale.
+            EXPECT_GT(reports[onset + 10].Signal, 0.001f);
+            EXPECT_LT(reports[onset + 10].Signal, 0.5f);
+        }
+    }
+}
+
 // The compressor lowers a full-scale band by its depth, quieter levels proportionally less and
 // levels below -90 dB not at all.
 TEST(DeEsserCompressor, LowersEachLevelByItsShareOfTheDepth)
