@@ -30,7 +30,7 @@ void TDeEsserDetect::SetFrequency(int32_t aValue)
     if (aValue == frequency)
         return;
     frequency = std::max(aValue, 1);
-    fftLength = int32_t(std::lrint(frequency * 0.01));
+    const auto fftLength = int32_t(std::lrint(frequency * 0.01));
     // A transform of a few points still has bins to look at.
     fft.SetSize(int(std::bit_ceil(unsigned(std::max(fftLength, 4)))));
     count = 0;

@@ -31,7 +31,6 @@ public:
     void SetOffset(double aValue);
     // The FFT size: frames from a block's first sample to its detection.
     int32_t SampleDelay() const noexcept { return fft.Size(); }
-    int32_t FFTLength() const noexcept { return fftLength; }
 
     // Forgets what it heard: the analysis ring, the peak and the mean.
     void Reset();
@@ -46,7 +45,6 @@ private:
 
     int32_t frequency = 0;
     TFFT fft;
-    int32_t fftLength = 0;
     int32_t count = 0;
     double peak = 0.0001;
     double mean = 0;
