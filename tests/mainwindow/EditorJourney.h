@@ -2,7 +2,10 @@
 // What the editor journeys share: the mouse and the keys sent to the main window's QWindow, so
 // that Qt hands them to whatever is under the pointer or has the focus, and the frames of a
 // document and of a file as sox reads them, to compare the two.
+#include "controls/VclxToolBarButton.h"
 #include "editor/WavEditor.h"
+#include "filters/catalogue/ArvFilter.h"
+#include "filters/catalogue/DlgFilter.h"
 #include "mainwindow/MainForm.h"
 #include "mainwindow/MainFormFixture.h"
 #include "samplestore/WavTmp.h"
@@ -10,9 +13,11 @@
 #include "support/ModalAnswers.h"
 #include "support/TestEnv.h"
 #include "support/Tools.h"
+#include "waveview/WavSubEditor.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QListWidget>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -151,6 +156,38 @@ protected:
         if (editor && !editor->isMaximized())
             Key(aForm, Qt::Key_F5);
         return editor;
+    }
+    // Most of the document chosen with the mouse: a drag over the wave view from just after its
+    // left edge to a little before its right one.
+    static void DragOverMostOfTheWave(TWavEditor& aEditor)
+    {
+        QWidget& wave = *aEditor.WaveView().findChild<QWidget*>("LPaintBox");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return wave.isVisible() && wave.width() > 100; }));
+        const QRect shown = Visible(wave);
+        Drag(wave, QPoint(shown.left() + 2, shown.center().y()), QPoint(shown.right() - 10, shown.center().y()));
+    }
+    // The editor's filter page through its tab, and there the effect of catalogue Id chosen with
+    // a click on its row among the effects: the page, null when it or the row did not come.
+    static TDlgFilter* ChooseEffectOnFilterPage(TWavEditor& aEditor, const char* aId)
+    {
+        ClickTab(*aEditor.ui.pgc, aEditor.ui.TabFilter);
+        TDlgFilter* page = aEditor.FilterDialog();
+        if (!page || !QTest::qWaitFor([&] { return page->isVisible(); })) {
+            ADD_FAILURE() << "the catalogue shows over a selection";
+            return nullptr;
+        }
+        Click(*page->CategoryButtons[3]);   // the effects
+        QListWidget& list = *page->lBoxFilter;
+        const QList<QListWidgetItem*> found =
+            list.findItems(QString::fromStdString(FilterNameFromId(aId)), Qt::MatchExactly);
+        if (found.size() != 1) {
+            ADD_FAILURE() << "no single row of " << aId;
+            return nullptr;
+        }
+        list.scrollToItem(found.front());
+        Click(*list.viewport(), list.visualItemRect(found.front()).center());
+        EXPECT_NE(page->SelectedForm(), nullptr);
+        return page;
     }
     TAlsaTestConfig alsa;
 };

@@ -21,14 +21,6 @@
 
 namespace {
 
-void ClickEchoFilterRow(QListWidget& aList, const QString& aText)
-{
-    const QList<QListWidgetItem*> found = aList.findItems(aText, Qt::MatchExactly);
-    ASSERT_EQ(found.size(), 1) << aText.toStdString();
-    aList.scrollToItem(found.front());
-    Click(*aList.viewport(), aList.visualItemRect(found.front()).center());
-}
-
 TEST_F(EditorJourney, AnEchoFromTheFilterPageSoundsAndIsUndone)
 {
     ARV_SKIP_UNLESS_TOOLS("sox");
@@ -44,21 +36,13 @@ TEST_F(EditorJourney, AnEchoFromTheFilterPageSoundsAndIsUndone)
     ASSERT_EQ(FirstDifference(DocumentSamples(wav), original), -1);
 
     // Most of the second chosen with the mouse, from just after the start.
-    QWidget& wave = *editor->WaveView().findChild<QWidget*>("LPaintBox");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return wave.isVisible() && wave.width() > 100; }));
-    const QRect shown = Visible(wave);
-    Drag(wave, QPoint(shown.left() + 2, shown.center().y()), QPoint(shown.right() - 10, shown.center().y()));
+    ASSERT_NO_FATAL_FAILURE(DragOverMostOfTheWave(*editor));
     int64_t start = 0, stop = 0;
     editor->GetSelection(start, stop);
     ASSERT_LT(start, 441);
     ASSERT_GT(stop, 33075) << "the selection holds both echoes";
-    ClickTab(*editor->ui.pgc, editor->ui.TabFilter);
-    TDlgFilter* page = editor->FilterDialog();
-    ASSERT_NE(page, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page->isVisible(); })) << "the catalogue shows over a selection";
-    Click(*page->CategoryButtons[3]);   // the effects
-    ASSERT_NO_FATAL_FAILURE(ClickEchoFilterRow(*page->lBoxFilter, QString::fromStdString(FilterNameFromId("fiEcho"))));
-    ASSERT_NE(page->SelectedForm(), nullptr);
+    TDlgFilter* page = ChooseEffectOnFilterPage(*editor, "fiEcho");
+    ASSERT_TRUE(page && page->SelectedForm());
 
     // The settings button opens the echo's own window; stereo lines are chosen and kept with OK.
     bool answered = false;

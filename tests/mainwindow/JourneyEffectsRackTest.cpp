@@ -8,8 +8,10 @@
 #include "mainwindow/EditorJourney.h"
 #include "mainwindow/MainFormFixture.h"
 
-#include "controls/VclxToolBarButton.h"
+#include "controls/VclxAudioLevelPanel.h"
 #include "controls/VclxButton.h"
+#include "controls/VclxToolBarButton.h"
+#include "effects/deesser/ArvFilterDeEsser.h"
 #include "effects/dynamics/ArvDynamicProcessor.h"
 #include "effects/multiband/MultiBandDynamicCompressorDialog.h"
 #include "effects/rack/ArvMainEffects.h"
@@ -36,6 +38,7 @@ namespace {
 constexpr int RackDynamicsRow = 6;
 constexpr int RackMultiBandRow = 7;
 constexpr int RackLimiterRow = 8;
+constexpr int RackDeEsserRow = 9;
 
 class EffectsRackJourney : public MainFormFixture {
 protected:
@@ -73,9 +76,9 @@ protected:
         EXPECT_NE(aRack.Rack().Effect(aRow), nullptr);
     }
     static TEffectsForm* OpenRackWithLimiter(TMainForm& aForm) { return OpenRackWith(aForm, RackLimiterRow); }
-    // Plays the tone with the play button; the peak level in dBFS of the second half of what
-    // was played into Played.
-    double PlayedLevelDb(TMainForm& aForm, const std::string& aPlayed) const
+    // Plays the document into the file Played: the loudest sample of the second half in dB of
+    // full scale (what the effects settled on); -infinity when too little was played.
+    double PlayedPeakDb(TMainForm& aForm, const std::string& aPlayed) const
     {
         const std::vector<int16_t> source = SoxSamples16(tone, false);
         Click(*aForm.findChild<TVclxToolBarButton*>("BtnPlay"));
@@ -143,6 +146,28 @@ TEST_F(EffectsRackJourney, ClosingTheRackWhilePlayingGoesOnPlayingWithoutIt)
     EXPECT_FALSE(form.findChild<TVclxToolBarButton*>("BtnEffects")->Down());
 }
 
+// A double click on the de-esser's row shows its live window level with the row beside the rack,
+// meters and all; a tone without sibilance plays through it at its own level.
+TEST_F(EffectsRackJourney, TheDeEsserRowShowsItsLiveWindowAndKeepsAToneWhole)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox");
+    TAlsaTestConfig alsa;
+    const std::string played = alsa.File("played.raw");
+    const std::unique_ptr<TMainForm> started =
+        StartWithLoudTone(alsa, TAlsaTestConfig::DefaultIntoFile(played), 1.0, -6);
+    TMainForm& form = *started;
+    TEffectsForm* rack = OpenRackWith(form, RackDeEsserRow);
+    ASSERT_NE(rack, nullptr);
+    auto* window = qobject_cast<TDeEsserFilterForm*>(rack->EffectWindow(RackDeEsserRow));
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->Live());
+    EXPECT_TRUE(window->LevelL->isVisible() && window->LevelR->isVisible());
+    const int rowTop = RackDeEsserRow * (rack->CheckListBox->sizeHintForRow(0) + 1);
+    EXPECT_EQ(window->pos().y(), rack->mapToGlobal(QPoint(0, rowTop)).y()) << "level with its row";
+    EXPECT_NEAR(PlayedPeakDb(form, played), -6, 0.3) << "the -6 dB tone plays at -6 dB";
+}
+
 TEST_F(EffectsRackJourney, TheDynamicsRowOpensItsWindowAndLiftsAQuietToneToItsCurve)
 {
     ARV_SKIP_UNLESS_TOOLS("sox");
@@ -162,7 +187,7 @@ TEST_F(EffectsRackJourney, TheDynamicsRowOpensItsWindowAndLiftsAQuietToneToItsCu
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->SettingsFromControls().Index, 9);
-    EXPECT_NEAR(PlayedLevelDb(form, played), -10, 1.0) << "the -40 dB tone plays at -10 dB";
+    EXPECT_NEAR(PlayedPeakDb(form, played), -10, 1.0) << "the -40 dB tone plays at -10 dB";
 }
 
 // The multiband row opens its dialog and checks its Tools menu item; a quiet tone plays at the
@@ -192,7 +217,7 @@ TEST_F(EffectsRackJourney, TheMultiBandRowPlaysThroughItsBandsAndCancelSwitchesI
     ASSERT_NE(item, nullptr);
     EXPECT_TRUE(item->isEnabled());
     EXPECT_TRUE(QTest::qWaitFor([&] { return item->isChecked(); }, 2000)) << "the Tools item follows the rack";
-    EXPECT_NEAR(PlayedLevelDb(form, played), -10, 1.0) << "the -40 dB tone plays at -10 dB";
+    EXPECT_NEAR(PlayedPeakDb(form, played), -10, 1.0) << "the -40 dB tone plays at -10 dB";
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->PostShowTimer->isActive(); }, 2000));
     Click(*dialog->BtnCfgCancel);

@@ -1,5 +1,6 @@
 #include "FuzzInput.h"
 
+#include "effects/deesser/ArvFilterDeEsserEngine.h"
 #include "effects/dynamics/DynamicCompressor.h"
 #include "effects/echo/EchoProcessor.h"
 #include "effects/equalizer/EqualizerEngine.h"
@@ -164,6 +165,36 @@ TFuzzResult FuzzEffectSettings(std::span<const uint8_t> aData)
             if (engine.BandCount() < 1 || engine.BandCount() > MultiBandMaxBands || engine.FilterOrder() < 1 ||
                 engine.FilterOrder() > 16 || !(engine.MasterGain >= 0))
                 return FuzzBroken("[" + section + "] gives the multiband compressor values outside their ranges");
+            engine.ProcessBlock(frames);
+            engine.ProcessBlock(frames);
+            if (!AllFinite(frames))
+                return FuzzBroken("[" + section + "] at " + std::to_string(rate) +
+                                  " Hz gives a sample that is no number");
+            ++runs;
+        }
+    }
+
+    // The de-esser with its profiles: the values are held to the bars' ranges, at the lowest,
+    // a slow and a fast rate.
+    std::vector<std::string> deEsserSections{"DeHissFilter"};
+    for (const std::string& section : ini.ReadSections())
+        if (section.starts_with("DeHissFilter."))
+            deEsserSections.push_back(section);
+    for (const std::string& section : deEsserSections) {
+        const TDeEsserSettings s = ReadDeEsserSettings(ini, section);
+        const auto within = [](int aValue, TDeEsserRange aRange) {
+            return aValue >= aRange.Low && aValue <= aRange.High;
+        };
+        if (!within(s.CutFrequency, DeEsserCutRange) || !within(s.Depth, DeEsserDepthRange) ||
+            !within(s.Gain, DeEsserGainRange) || !within(s.Soft, DeEsserSoftRange) ||
+            !within(s.DBPerOctave, DeEsserSlopeRange) || s.Offset < 0 || s.Offset > 100)
+            return FuzzBroken("[" + section + "] gives de-esser values outside the bars' ranges");
+        for (const int rate : {1, 8000, 96000}) {
+            std::vector<TStereoSample> frames = Noise();
+            TDeEsserFilterEngine engine;
+            engine.SetSampleRate(rate);
+            engine.Apply(s);
+            engine.Reset();
             engine.ProcessBlock(frames);
             engine.ProcessBlock(frames);
             if (!AllFinite(frames))

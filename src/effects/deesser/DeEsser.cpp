@@ -1,0 +1,214 @@
+#include "effects/deesser/DeEsser.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// A 128-tap linear-phase filter puts out a sample 63 frames after it took it in.
+constexpr int32_t SplitFilterDelay = DeEsserSplitPoints - 1;
+
+TFaltung SplitFilter(const std::array<float, DeEsserSplitPoints>& aMagnitudes)
+{
+    return TFaltung(aMagnitudes, DeEsserSplitPoints, false);
+}
+
+}   // namespace
+
+std::array<float, DeEsserSplitPoints> DeEsserLowMagnitudes(int32_t aFrequency, int32_t aCut, float aOrder)
+{
+    const double nyquist = aFrequency / 2.0, cut = aCut, slope = 6.0 * aOrder;
+    std::array<float, DeEsserSplitPoints> m{};
+    for (int i = 0; i < DeEsserSplitPoints; ++i) {
+        const double d = double(i) / DeEsserSplitPoints * nyquist;
+        if (d >= cut) {
+            m[size_t(i)] = float(std::pow(10.0, (-6 - slope * std::log2(d / cut)) / 20));
+        } else {
+            const double below = i == 0 ? nyquist * 0.0015625 : d;
+            m[size_t(i)] = float(1 - std::pow(10.0, (-6 - slope * std::log2(cut / below)) / 20));
+        }
+    }
+    return m;
+}
+
+TDeEsser::TDeEsser()
+    : lowFilter(SplitFilter(DeEsserLowMagnitudes(frequency, cutFrequency, filterOrder)))
+{
+    detector.OnSignal = [this](float aSignal) {
+        detectSignal = aSignal;
+        compressor.SetDepth(aSignal * depth);
+    };
+    // Nothing detected yet: nothing to lower.
+    compressor.SetDepth(0);
+    Reset();
+}
+
+void TDeEsser::SetFrequency(int32_t aValue)
+{
+    if (aValue == frequency)
+        return;
+    frequency = std::max(aValue, 1);
+    detector.SetFrequency(frequency);
+    compressor.SetFrequency(frequency);
+    BuildFilters();
+}
+
+void TDeEsser::SetCutFrequency(int32_t aValue)
+{
+    if (aValue == cutFrequency)
+        return;
+    cutFrequency = aValue;
+    BuildFilters();
+}
+
+void TDeEsser::SetFilterOrder(float aValue)
+{
+    if (aValue == filterOrder)
+        return;
+    filterOrder = aValue;
+    BuildFilters();
+}
+
+void TDeEsser::BuildFilters() { lowFilter = SplitFilter(DeEsserLowMagnitudes(frequency, cutFrequency, filterOrder)); }
+
+int32_t TDeEsser::DetectDelayLength() const noexcept
+{
+    // The detection of a block is ready one FFT size after its first sample; the filters and
+    // the look-ahead already make up part of that wait.
+    return std::max(detector.SampleDelay() - (SplitFilterDelay + 1), 1);
+}
+
+int32_t TDeEsser::SampleDelay() const noexcept
+{
+    // A ring of n entries gives back what it took n - 1 pushes ago.
+    return DetectDelayLength() - 1 + SplitFilterDelay + compressor.SampleDelay();
+}
+
+void TDeEsser::Reset()
+{
+    detector.Reset();
+    detectSignal = 0;
+    lowFilter.Reset();
+    splitDelay.SetSize(SplitFilterDelay + 1);
+    splitDelay.Clear();
+    detectDelay.SetSize(DetectDelayLength());
+    detectDelay.Clear();
+    lowDelay.SetSize(compressor.SampleDelay() + 1);
+    lowDelay.Clear();
+    dryDelay.SetSize(SampleDelay() + 1);
+    dryDelay.Clear();
+}
+
+float TDeEsser::Process(float aX) noexcept
+{
+    detector.Process(aX);
+    dryDelay.Push(aX);
+    detectDelay.Push(aX);
+    const float a = detectDelay.GetItem(0);
+    // The high band's filter is the complement of the low band's: the input at the filter's
+    // delay minus the low band, which spares a second convolution.
+    const float low = lowFilter.Process(a);
+    splitDelay.Push(a);
+    lowDelay.Push(low);
+    const float compressed = compressor.Process(splitDelay.GetItem(0) - low);
+    if (bypass)
+        return dryDelay.GetItem(0);
+    const float result = lowDelay.GetItem(0) + compressed;
+    return inverse ? result - dryDelay.GetItem(0) : result;
+}
+
+void TDeEsserStereo::SetFrequency(int32_t aValue)
+{
+    Both([aValue](TDeEsser& d) { d.SetFrequency(aValue); });
+}
+
+void TDeEsserStereo::SetCutFrequency(int32_t aValue)
+{
+    Both([aValue](TDeEsser& d) { d.SetCutFrequency(aValue); });
+}
+
+void TDeEsserStereo::SetFilterOrder(float aValue)
+{
+    Both([aValue](TDeEsser& d) { d.SetFilterOrder(aValue); });
+}
+
+void TDeEsserStereo::SetAttackTime(int32_t aValue)
+{
+    Both([aValue](TDeEsser& d) { d.SetAttackTime(aValue); });
+}
+
+void TDeEsserStereo::SetDecayTime(int32_t aValue)
+{
+    Both([aValue](TDeEsser& d) { d.SetDecayTime(aValue); });
+}
+
+void TDeEsserStereo::SetDepth(float aValue)
+{
+    Both([aValue](TDeEsser& d) { d.SetDepth(aValue); });
+}
+
+void TDeEsserStereo::SetDepthAttackTime(int32_t aValue)
+{
+    Both([aValue](TDeEsser& d) { d.SetDepthAttackTime(aValue); });
+}
+
+void TDeEsserStereo::SetDepthDecayTime(int32_t aValue)
+{
+    Both([aValue](TDeEsser& d) { d.SetDepthDecayTime(aValue); });
+}
+
+void TDeEsserStereo::SetDepthHoldTime(int32_t aValue)
+{
+    Both([aValue](TDeEsser& d) { d.SetDepthHoldTime(aValue); });
+}
+
+void TDeEsserStereo::SetAutoGain(bool aValue)
+{
+    Both([aValue](TDeEsser& d) { d.SetAutoGain(aValue); });
+}
+
+void TDeEsserStereo::SetAutoOffset(bool aValue)
+{
+    Both([aValue](TDeEsser& d) { d.SetAutoOffset(aValue); });
+}
+
+void TDeEsserStereo::SetGain(double aDb)
+{
+    Both([aDb](TDeEsser& d) { d.SetGain(aDb); });
+}
+
+void TDeEsserStereo::SetOffset(double aValue)
+{
+    Both([aValue](TDeEsser& d) { d.SetOffset(aValue); });
+}
+
+void TDeEsserStereo::SetInverse(bool aValue)
+{
+    Both([aValue](TDeEsser& d) { d.SetInverse(aValue); });
+}
+
+void TDeEsserStereo::SetBypass(bool aValue)
+{
+    Both([aValue](TDeEsser& d) { d.SetBypass(aValue); });
+}
+
+void TDeEsserStereo::Reset()
+{
+    Both([](TDeEsser& d) { d.Reset(); });
+}
+
+void TDeEsserStereo::ProcessFrame(TStereoSample& aFrame) noexcept
+{
+    if (stereo) {
+        aFrame.Left = channels[0].Process(aFrame.Left);
+        aFrame.Right = channels[1].Process(aFrame.Right);
+    } else {
+        aFrame.Left = aFrame.Right = channels[0].Process(aFrame.Left);
+    }
+}
+
+void TDeEsserStereo::ProcessBlock(std::span<TStereoSample> aFrames) noexcept
+{
+    for (TStereoSample& f : aFrames)
+        ProcessFrame(f);
+}

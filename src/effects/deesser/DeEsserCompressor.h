@@ -1,0 +1,59 @@
+#pragma once
+// The de-esser's compressor of the high band: a level follower with a look-ahead lowers a
+// full-scale band by the current depth in dB, quieter levels proportionally less and -90 dB not
+// at all; the depth itself moves smoothly towards the wanted one.
+#include "dsp/Fifo.h"
+
+#include <cstdint>
+
+class TDeEsserCompressor {
+public:
+    TDeEsserCompressor();
+
+    int32_t Frequency() const noexcept { return frequency; }
+    void SetFrequency(int32_t aValue);
+    // Times in ms.
+    int32_t AttackTime() const noexcept { return attackTime; }
+    void SetAttackTime(int32_t aValue);
+    int32_t DecayTime() const noexcept { return decayTime; }
+    void SetDecayTime(int32_t aValue);
+    int32_t HoldTime() const noexcept { return holdTime; }
+    void SetHoldTime(int32_t aValue);
+    int32_t DepthAttackTime() const noexcept { return depthAttackTime; }
+    void SetDepthAttackTime(int32_t aValue);
+    int32_t DepthDecayTime() const noexcept { return depthDecayTime; }
+    void SetDepthDecayTime(int32_t aValue);
+    int32_t DepthHoldTime() const noexcept { return depthHoldTime; }
+    void SetDepthHoldTime(int32_t aValue);
+    // The wanted depth in dB, at most 85.
+    float Depth() const noexcept { return depth; }
+    void SetDepth(float aValue) noexcept { depth = aValue > MaxDepth ? MaxDepth : aValue; }
+    float CurrentDepth() const noexcept { return currentDepth; }
+    // Frames by which the output lags the input: the look-ahead.
+    int32_t SampleDelay() const noexcept { return lookAhead.Size() - 1; }
+
+    float Process(float aX) noexcept;
+
+    static constexpr float MaxDepth = 85;
+
+private:
+    // After any change of the rate or a time.
+    void Recompute();
+    // A depth time changed: the depth in use jumps to the wanted one.
+    void DepthTimeChanged(int32_t& aField, int32_t aValue);
+
+    int32_t frequency = 44100;
+    int32_t attackTime = 2, decayTime = 100, holdTime = 10;
+    float attackCoef = 0, decayCoef = 0;
+    int32_t holdFrames = 0;
+    TSingleFifo lookAhead;
+    float envelope = 0;
+    int32_t holdCount = 0;
+    float depth = 15;
+    // No compression before the first detection asks for it.
+    float currentDepth = 0;
+    float depthAttackCoef = 0, depthDecayCoef = 0;
+    int32_t depthAttackTime = 1, depthDecayTime = 150, depthHoldTime = 50;
+    int32_t depthHoldCount = 0;
+    int32_t depthHoldFrames = 0;
+};
