@@ -35,6 +35,7 @@ class TProgressBarForm;
 class TTxtRscAdapter;
 class TVclxButton;
 class TWavEditorDlgInsOvl;
+class TWavEditorManualClick;
 class TWavEditorTrackMode;
 class TWavEditorVolumePage;
 class TWavSubEditor;
@@ -329,6 +330,9 @@ private:
     // The volume page works on the window's view, pages and edit frame.
     friend class TWavEditorVolumePage;
     std::unique_ptr<TWavEditorVolumePage> volumePage;
+    // The manual click repair works on the window's view, status line and undo.
+    friend class TWavEditorManualClick;
+    std::unique_ptr<TWavEditorManualClick> manualClick;
 
     std::unique_ptr<TArvUndo> undo;
     bool recordingMode = false;
