@@ -10,6 +10,7 @@
 #include "editor/ArvUndo.h"
 #include "editor/EventHook.h"
 #include "editor/WavEditorFormatPages.h"
+#include "editor/WavEditorManualClick.h"
 #include "editor/WavEditorTrackMode.h"
 #include "editor/WavEditorVolumePage.h"
 #include "foundation/ArvCfg.h"
@@ -127,7 +128,8 @@ bool WriteEditorBool(const std::string& aName, bool aValue)
 TWavEditor::TWavEditor(QWidget* aOwner, const QRect& aRect)
     : QMdiSubWindow(aOwner), trackMode(std::make_unique<TWavEditorTrackMode>(*this)),
       volumePage(std::make_unique<TWavEditorVolumePage>(*this)),
-      formatPages(std::make_unique<TWavEditorFormatPages>(*this)), undo(std::make_unique<TArvUndo>()),
+      formatPages(std::make_unique<TWavEditorFormatPages>(*this)),
+      manualClick(std::make_unique<TWavEditorManualClick>(*this)), undo(std::make_unique<TArvUndo>()),
       savedRect(aRect),
       texts(new TTxtRscAdapter(this, "arveditor.txr"))
 {
@@ -246,8 +248,10 @@ void TWavEditor::BuildToolBar()
     ui.BtnDeleteClipBoard = tool("BtnDeleteClipBoard", "#BtnDeleteClipBoard", "#HintBtnDeleteClipBoard");
     ui.BtnDelete = tool("BtnDelete", "#BtnDelete", "#HintBtnDelete");
     ui.BtnSelectAll = tool("BtnSelectAll", "#BtnSelectAll", "#HintBtnSelectAll");
+    ui.BtnManualClick = tool("BtnManualClick", "#BtnManualClick", "#HintBtnManualClick");
+    ui.BtnManualClick->SetGroupIndex(1);   // a toggle of its own: down while the repair window is open
+    ui.BtnManualClick->SetAllowAllUp(true);
     // Tools of features this program does not have yet: shown, disabled, the hint says why.
-    ui.BtnManualClick = tool("BtnManualClick", "#BtnManualClick", "#ReasonManualClick");
     ui.BtnTrackMode = tool("BtnTrackMode", "#Trackprocessor", "#ReasonTrackMode");
     ui.BtnFilter = tool("BtnFilter", "#BtnFilter", "#HintBtnFilter");
     ui.BtnScan = tool("BtnScan", "#BtnScan", "#HintBtnScan");
@@ -267,8 +271,9 @@ void TWavEditor::BuildToolBar()
     ui.BtnSpecialPaste = tool("BtnSpecialPaste", "#BtnSpecialPaste", "#HintBtnSpecialPaste");
     row->addStretch();
     connect(ui.BtnSpecialPaste, &QAbstractButton::clicked, this, &TWavEditor::BtnSpecialPasteClick);
-    for (TVclxToolBarButton* b : {ui.BtnManualClick, ui.BtnTrackMode, ui.BtnTrackAssi})
+    for (TVclxToolBarButton* b : {ui.BtnTrackMode, ui.BtnTrackAssi})
         b->setEnabled(false);
+    connect(ui.BtnManualClick, &QAbstractButton::clicked, this, [this] { manualClick->BtnManualClickClick(); });
 
     connect(ui.BtnUndo, &QAbstractButton::clicked, this, [this] { UndoRedo(false); });
     connect(ui.BtnRedo, &QAbstractButton::clicked, this, [this] { UndoRedo(true); });

@@ -36,6 +36,7 @@ class TTxtRscAdapter;
 class TVclxButton;
 class TWavEditorDlgInsOvl;
 class TWavEditorFormatPages;
+class TWavEditorManualClick;
 class TWavEditorTrackMode;
 class TWavEditorVolumePage;
 class TWavSubEditor;
@@ -338,6 +339,9 @@ private:
     // The format and speed pages convert the window's document in its edit frame.
     friend class TWavEditorFormatPages;
     std::unique_ptr<TWavEditorFormatPages> formatPages;
+    // The manual click repair works on the window's view, status line and undo.
+    friend class TWavEditorManualClick;
+    std::unique_ptr<TWavEditorManualClick> manualClick;
 
     std::unique_ptr<TArvUndo> undo;
     bool recordingMode = false;

@@ -8,6 +8,7 @@
 #include "editor/ArvUndo.h"
 #include "editor/WavEditor.h"
 #include "editor/WavEditorFormatPages.h"
+#include "editor/WavEditorManualClick.h"
 #include "editor/WavEditorTrackMode.h"
 #include "editor/WavEditorVolumePage.h"
 #include "effects/loudness/ArvLoudnessCfgDlg.h"
@@ -191,6 +192,8 @@ void TWavEditor::UpdateControls(bool aEnable)
     ui.BtnSelectAll->setEnabled(e.SelectAll);
     ui.BtnScan->setEnabled(e.Scan);
     ui.BtnFilter->setEnabled(e.Filter);
+    ui.BtnManualClick->setEnabled(e.ManualClick);
+    manualClick->FollowControls(e.ManualClick);
     enable({ui.BtnFadeIn, ui.BtnFadeOut, ui.BtnSilence, ui.sedFadeIn, ui.sedFadeOut, ui.cbFadeLog, ui.BtnAutoScale, ui.BtnToolBarAutoScale,
             ui.BtnToolBarFadeIn, ui.BtnToolBarFadeOut, ui.BtnToolBarSilence},
            e.Volume);

@@ -3,6 +3,7 @@
 #include "controls/ArvProgressBar.h"
 #include "controls/TxtRscAdapter.h"
 #include "editor/WavEditor.h"
+#include "editor/WavEditorManualClick.h"
 #include "editor/WavEditorVolumePage.h"
 #include "foundation/ArvCfgRecord.h"
 #include "samplestore/WavTmpDocument.h"
@@ -119,6 +120,8 @@ void TWavEditor::ShowDefaultStatus()
         ui.StatusTextPanel->setText(page == TEditorPage::Wizard ? texts->Text("Wizard") : QString());
         return;
     }
+    if (manualClick->ShowStatus())
+        return;
     TStatusLevels levels;
     levels.Stereo = Wav->Stereo;
     levels.VolumeMode = volumePage->VolumeMode();

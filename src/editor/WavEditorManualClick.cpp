@@ -1,0 +1,114 @@
+#include "editor/WavEditorManualClick.h"
+
+#include "controls/TxtRscAdapter.h"
+#include "controls/VclxToolBarButton.h"
+#include "editor/ArvEditorManualClickRepair.h"
+#include "editor/ArvEditorManualClickRepairRun.h"
+#include "editor/WavEditor.h"
+#include "foundation/ArvCfg.h"
+#include "foundation/ArvCfgRecord.h"
+#include "platform/IniFile.h"
+#include "samplestore/WavTmpDocument.h"
+#include "waveview/WavSubEditor.h"
+
+#include <QLabel>
+
+TWavEditorManualClick::TWavEditorManualClick(TWavEditor& aEditor) : editor(aEditor) {}
+
+void TWavEditorManualClick::BtnManualClickClick()
+{
+    const bool down = editor.ui.BtnManualClick->Down();
+    if (form && !down) {
+        form->close();
+        // A window that is still repairing stays, and so does the button.
+        if (form)
+            editor.ui.BtnManualClick->SetDown(true);
+    } else if (!form && down) {
+        form = new TWavEditorManualClickRepairForm(&editor);
+        form->OnCloseNotify = [this](TWavEditorManualClickRepairForm&) { ManualRepairClosed(); };
+        form->OnRepairClick = [this](TWavEditorManualClickRepairForm&) { RunManualRepair(); };
+        form->SetChannelEnabled(1, editor.Wav->Stereo);
+        form->SetRepairEnabled(editor.HasSelection() && ManualRepairRangeOk());
+        const TIniFile ini(ConfigFileName());
+        form->SetRepairPops(ini.ReadBool(EditorSection, "ClickRepairPop", form->RepairPops()));
+        form->PlaceBelow(*editor.ui.BtnManualClick);
+        form->move(ini.ReadInteger(EditorSection, "ClickRepairX", form->x()),
+                   ini.ReadInteger(EditorSection, "ClickRepairY", form->y()));
+        form->show();
+    }
+    editor.ShowStatus({}, 0);
+}
+
+void TWavEditorManualClick::ManualRepairClosed()
+{
+    WriteEditorBool("ClickRepairPop", form->RepairPops());
+    WriteEditorInt("ClickRepairX", form->x());
+    WriteEditorInt("ClickRepairY", form->y());
+    form->deleteLater();
+    form = nullptr;
+    editor.ui.BtnManualClick->SetDown(false);
+    editor.ShowStatus({}, 0);
+}
+
+int64_t TWavEditorManualClick::SelectionLength() const
+{
+    int64_t start = 0, stop = 0;
+    editor.GetSelection(start, stop);
+    return stop - start + 1;
+}
+
+bool TWavEditorManualClick::ManualRepairRangeOk() const
+{
+    return ::ManualRepairRangeOk(SelectionLength(), editor.Wav->Frequency);
+}
+
+bool TWavEditorManualClick::ShowStatus()
+{
+    if (!form || !editor.ui.BtnManualClick->Down())
+        return false;
+    const TTxtRscAdapter& texts = form->Texts();
+    QString status;
+    if (!editor.HasSelection()) {
+        status = texts.Text("ManualClickRepair");
+        form->SetErrorText(texts.Text("lblManualClickNothingSelected"));
+        form->SetRepairEnabled(false);
+    } else if (ManualRepairRangeOk()) {
+        status = texts.Text("ManualClickRepair") + "   N= " + QString::number(SelectionLength()) + " " +
+                 editor.texts->Text("Samples");
+        form->SetErrorText({});
+        form->SetRepairEnabled(editor.ui.BtnManualClick->isEnabled());
+    } else {
+        status = texts.Text("errManualClickTooMuchSamples");
+        form->SetErrorText(texts.Text("lblManualClickTooMuchPoints"));
+        form->SetRepairEnabled(false);
+    }
+    editor.ui.StatusTextPanel->setText(status);
+    return true;
+}
+
+void TWavEditorManualClick::FollowControls(bool aButtonEnabled)
+{
+    if (!form)
+        return;
+    form->SetRepairEnabled(aButtonEnabled && editor.HasSelection() && ManualRepairRangeOk());
+    form->SetChannelEnabled(1, editor.Wav->Stereo);
+}
+
+void TWavEditorManualClick::RunManualRepair()
+{
+    // Repair is offered only for a short selection; a longer one would fill the repairer's
+    // buffer with the whole of it.
+    if (!form || !editor.HasSelection() || !ManualRepairRangeOk())
+        return;
+    int64_t start = 0, stop = 0;
+    editor.GetSelection(start, stop);
+    const TManualRepairChoice choice{{form->IsChannelChecked(0), form->IsChannelChecked(1)}, form->RepairPops()};
+    const TManualRepairOutcome outcome = RunManualClickRepair(*editor.Wav, start, stop, choice, [&] {
+        return editor.Cfg->Undo <= 0 || editor.SaveRangeForUndo(start, stop);
+    });
+    if (outcome.Result == TTaskOutcome::Failed)
+        editor.ShowFailure(outcome.Result.Reason());
+    editor.waveView->RedrawWave();
+    editor.UpdateControls(true);
+    editor.ShowStatus({}, 0);
+}
