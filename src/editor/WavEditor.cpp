@@ -11,6 +11,7 @@
 #include "editor/EventHook.h"
 #include "editor/WavEditorTrackMode.h"
 #include "editor/WavEditorVolumePage.h"
+#include "editor/WavEditorWizardPage.h"
 #include "foundation/ArvCfg.h"
 #include "foundation/ArvCfgKeys.h"
 #include "foundation/ArvCfgRecord.h"
@@ -125,7 +126,8 @@ bool WriteEditorBool(const std::string& aName, bool aValue)
 
 TWavEditor::TWavEditor(QWidget* aOwner, const QRect& aRect)
     : QMdiSubWindow(aOwner), trackMode(std::make_unique<TWavEditorTrackMode>(*this)),
-      volumePage(std::make_unique<TWavEditorVolumePage>(*this)), undo(std::make_unique<TArvUndo>()),
+      volumePage(std::make_unique<TWavEditorVolumePage>(*this)),
+      wizardPage(std::make_unique<TWavEditorWizardPage>(*this)), undo(std::make_unique<TArvUndo>()),
       savedRect(aRect),
       texts(new TTxtRscAdapter(this, "arveditor.txr"))
 {
@@ -136,7 +138,7 @@ TWavEditor::TWavEditor(QWidget* aOwner, const QRect& aRect)
 
     ui.pgc = NamedComponent(new QTabWidget(this), "pgc");
     setWidget(ui.pgc);
-    ui.TabWizard = AddReasonPage(ui.pgc, "TabWizard", "#TabWizard", "ReasonWizard");
+    wizardPage->BuildWizardPage();
     BuildEditorPage();
     BuildFilterPage();
     volumePage->BuildVolumePage();
@@ -428,6 +430,7 @@ void TWavEditor::ReadEditorSettings()
     SetTabAlign(ReadEditorInt("TabAlign", 0));
     (ReadEditorBool("ExtraOverlayMode", false) ? ui.rbOverlayFadeData : ui.rbInsertFadeData)->setChecked(true);
     volumePage->ReadSettings(ini);
+    wizardPage->ReadSettings(ini);
 }
 
 void TWavEditor::SetTimeMode(bool aTimeMode)

@@ -37,6 +37,7 @@ class TVclxButton;
 class TWavEditorDlgInsOvl;
 class TWavEditorTrackMode;
 class TWavEditorVolumePage;
+class TWavEditorWizardPage;
 class TWavSubEditor;
 struct TInsOvlSettings;
 struct TInsOvlSource;
@@ -142,6 +143,11 @@ public:
     void PreviewSkipForward();
     void PreviewSkipBack();
     bool IsPreviewingTracks() const;
+
+    // The wizard page: pre-processing and the restoration filters in one run, then Save.
+    TWavEditorWizardPage& WizardPage() const { return *wizardPage; }
+    // Makes the wizard page the active one, its Apply focused.
+    void ShowWizardPage();
 
     // The components, named as in the layout.
     TWavEditorComponents ui;
@@ -329,6 +335,9 @@ private:
     // The volume page works on the window's view, pages and edit frame.
     friend class TWavEditorVolumePage;
     std::unique_ptr<TWavEditorVolumePage> volumePage;
+    // The wizard page runs the window's pre-processing, filter page, undo and edit frame.
+    friend class TWavEditorWizardPage;
+    std::unique_ptr<TWavEditorWizardPage> wizardPage;
 
     std::unique_ptr<TArvUndo> undo;
     bool recordingMode = false;

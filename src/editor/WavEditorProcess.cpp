@@ -13,6 +13,7 @@
 #include "editor/VolumeFade.h"
 #include "editor/WavEditor.h"
 #include "editor/WavEditorProgress.h"
+#include "editor/WavEditorWizardPage.h"
 #include "filters/base/ArvFilterForm.h"
 #include "filters/catalogue/DlgFilter.h"
 #include "foundation/ArvCfg.h"
@@ -180,6 +181,7 @@ void TWavEditor::ApplyFilterNow()
     TFilterForm* form = filterDialog ? filterDialog->SelectedForm() : nullptr;
     if (Wav->NumSamples <= 0 || !form) {
         ShowStatus({}, 0);
+        wizardPage->FilterApplied(false);
         return;
     }
     if (filterDialog->GetFilterWindowsVisible() != Cfg->FilterWindowsVisible)
@@ -191,6 +193,7 @@ void TWavEditor::ApplyFilterNow()
     int64_t start = 0, stop = 0;
     GetSelection(start, stop);
     filterStepLost = false;
+    bool cancelled = false;
     if (Cfg->Undo < 1 || SaveRangeForUndo(start, stop)) {
         KeepFilterEdges(start, stop);
         form->setVisible(Cfg->FilterWindowsVisible);
@@ -198,7 +201,8 @@ void TWavEditor::ApplyFilterNow()
         const int64_t viewStart = waveView->GetViewStart(), viewStop = waveView->GetViewStop();
         RunFollowed(*form, [this] { return filterDialog->ExecuteFilter(); });
         // Only a cancel by the filter's own run counts; closing its window below cancels it too.
-        const bool ran = form->Modified(), cancelled = form->Cancelled();
+        const bool ran = form->Modified();
+        cancelled = form->Cancelled();
         waveView->ZoomToRange(viewStart, viewStop);
         form->close();
         if (ran)
@@ -213,9 +217,11 @@ void TWavEditor::ApplyFilterNow()
     }
     UpdateControls(true);
     Notify(Callbacks.OnEndLongOperation);
-    PlayEndSignalAfter(started, Cfg->AcousticEndSignal);
+    // A wizard run sounds the end signal once, at its own end.
+    PlayEndSignalAfter(started, Cfg->AcousticEndSignal && !wizardPage->Running());
     waveView->RedrawWave();
     ShowStatus({}, 0);
+    wizardPage->FilterApplied(cancelled);
 }
 
 void TWavEditor::KeepFilterEdges(int64_t aStart, int64_t aStop)
