@@ -7,48 +7,23 @@
 #include "QtBenchmarkMain.h"
 #include "editor/ArvEditorPreProcess.h"
 #include "samplestore/WavTmp.h"
-#include "samplestore/WavTmpTempFiles.h"
 #include "support/Tools.h"
 
 #include <QApplication>
 
 #include <cstdlib>
 #include <filesystem>
-#include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int64_t PreHourFrames = int64_t(HourSeconds) * HourRate;
 constexpr int PreToolTimeoutMs = 3600 * 1000;
 
 fs::path PreFolder()
 {
-    static const fs::path folder = [] {
-        const char* tmp = std::getenv("TMPDIR");
-        fs::path p = fs::path(tmp ? tmp : "/tmp") / "aurivestra-preprocess-bench";
-        fs::create_directories(p);
-        return p;
-    }();
+    static const fs::path folder = BenchFolder("aurivestra-preprocess-bench");
     return folder;
-}
-
-// The hour in a store of temporary files, as the editor holds it after loading.
-bool FillHour(TWav& aWav, const TSampleBufferSettings& aBuffers)
-{
-    InitWav(nullptr, aWav, "", HourRate, 16, true, 1, 1, true);
-    if (!OpenSampleBuffer(*aWav.Store, nullptr, aBuffers))
-        return false;
-    TSignalLoader signal(PreHourFrames, HourRate, MusicLike(HourRate));
-    std::vector<TStereoSample> block(WavTmpBlockFrames);
-    for (int32_t b = 0; int64_t(b) * WavTmpBlockFrames < PreHourFrames; ++b) {
-        std::fill(block.begin(), block.end(), TStereoSample{0, 0});
-        signal.ReadSamples(block.data(), WavTmpBlockFrames);
-        aWav.Store->WriteBlock(b, block.data());
-    }
-    aWav.NumSamples = PreHourFrames;
-    return true;
 }
 
 void OursPreProcessHour(benchmark::State& aState)
@@ -63,7 +38,7 @@ void OursPreProcessHour(benchmark::State& aState)
     for (auto _ : aState) {
         aState.PauseTiming();
         TWav wav;
-        if (!FillHour(wav, buffers)) {
+        if (!StoreHourOfMusic(wav, buffers)) {
             aState.SkipWithError("the hour could not be stored");
             return;
         }

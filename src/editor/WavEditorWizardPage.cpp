@@ -7,6 +7,7 @@
 #include "devices/ArvEndSignal.h"
 #include "editor/ArvEditorPreProcess.h"
 #include "editor/ArvEditorPreProcessConfig.h"
+#include "editor/ArvUndo.h"
 #include "editor/WavEditor.h"
 #include "editor/WavEditorProgress.h"
 #include "filters/catalogue/DlgFilter.h"
@@ -241,6 +242,7 @@ bool TWavEditorWizardPage::PreProcessStep()
         wizardRunning = false;
         return false;
     }
+    const int64_t lengthBefore = wav.NumSamples;
     std::string why;
     if (!RunPreProcess(why)) {
         WizardFinished();
@@ -253,6 +255,10 @@ bool TWavEditorWizardPage::PreProcessStep()
         enable(true);
         return false;
     }
+    // The step keeps the old frames to write back over the same range: after a change of speed
+    // the document has another length, and writing them back would leave a mix of both.
+    if (stepTaken && wav.NumSamples != lengthBefore)
+        editor.undo->DropLastStep();
     MarkStepDone(ImgWizardPreprocess);
     cbWizardPreprocess->setEnabled(false);
     wav.FileSize = wav.NumSamples * (wav.Stereo ? 2 : 1) * (wav.BitsPerSample / 8);

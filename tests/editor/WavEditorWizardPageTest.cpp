@@ -218,3 +218,20 @@ TEST_F(WizardPage, AFilterTheCatalogueLacksEndsTheRunByName)
     EXPECT_FALSE(Page().Running());
     EXPECT_FALSE(Marked(Page().ImgWizardRumble));
 }
+
+// A speed correction changes the length: the copy taken before could only be written back over
+// part of the new document, so no undo step is left that would mix the two.
+TEST_F(WizardPage, ASpeedCorrectionLeavesTheNewLengthWithoutAMixingUndo)
+{
+    WriteIntToFile(ConfigFileName(), PreProcessSection, "Resample", 1);
+    WriteIntToFile(ConfigFileName(), PreProcessSection, "ResampleIndex", 12);
+    Open(WizardSignal());
+    editor->ShowWizardPage();
+    Tick(true, false, false, false);
+    Apply();
+    EXPECT_TRUE(Marked(Page().ImgWizardPreprocess));
+    EXPECT_NEAR(double(wav.NumSamples), 88200 * 1.7333333, 3);
+    EXPECT_EQ(editor->WaveView().NumSamples(), wav.NumSamples);
+    EXPECT_FALSE(editor->Undo().CanUndo());
+    EXPECT_TRUE(Page().BtnWizardSave->isEnabled());
+}
