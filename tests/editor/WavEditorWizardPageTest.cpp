@@ -5,6 +5,7 @@
 #include "controls/VclxButton.h"
 #include "controls/VclxToolBarButton.h"
 #include "editor/ArvEditorPreProcess.h"
+#include "editor/ArvEditorPreProcessConfig.h"
 #include "editor/ArvUndo.h"
 #include "editor/EditorWindowTest.h"
 #include "filters/catalogue/ArvFilter.h"
@@ -16,6 +17,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
@@ -234,4 +237,28 @@ TEST_F(WizardPage, ASpeedCorrectionLeavesTheNewLengthWithoutAMixingUndo)
     EXPECT_EQ(editor->WaveView().NumSamples(), wav.NumSamples);
     EXPECT_FALSE(editor->Undo().CanUndo());
     EXPECT_TRUE(Page().BtnWizardSave->isEnabled());
+}
+
+// The pre-processing's Settings button opens its window on the stored settings; OK stores the
+// user's choice for the next run.
+TEST_F(WizardPage, TheSettingsButtonEditsTheStoredPreProcessing)
+{
+    WriteIntToFile(ConfigFileName(), PreProcessSection, "ResampleIndex", 9);
+    Open(WizardSignal());
+    editor->ShowWizardPage();
+    auto shown = std::make_shared<int>(-1);
+    AnswerNextModal([shown](QWidget* aW) {
+        auto* form = qobject_cast<TWavEditorPreProcessConfigForm*>(aW);
+        if (!form) {
+            aW->close();
+            return;
+        }
+        *shown = form->cbxResample->currentIndex();
+        form->cbVolumeScale->click();
+        form->BtnOk->click();
+    });
+    Click(Page().BtnWizardPreprocessSetup);
+    EXPECT_EQ(*shown, 9);
+    EXPECT_TRUE(ReadBoolFromFile(ConfigFileName(), PreProcessSection, "AutoScale", false));
+    EXPECT_EQ(ReadIntFromFile(ConfigFileName(), PreProcessSection, "ResampleIndex", 0), 9);
 }
