@@ -181,7 +181,7 @@ void TWavEditor::ApplyFilterNow()
     TFilterForm* form = filterDialog ? filterDialog->SelectedForm() : nullptr;
     if (Wav->NumSamples <= 0 || !form) {
         ShowStatus({}, 0);
-        wizardPage->FilterApplied(false);
+        wizardPage->FilterApplied(false);   // nothing ran: a wizard run ends here
         return;
     }
     if (filterDialog->GetFilterWindowsVisible() != Cfg->FilterWindowsVisible)
@@ -193,7 +193,7 @@ void TWavEditor::ApplyFilterNow()
     int64_t start = 0, stop = 0;
     GetSelection(start, stop);
     filterStepLost = false;
-    bool cancelled = false;
+    bool completed = false;   // the filter ran over its whole range
     if (Cfg->Undo < 1 || SaveRangeForUndo(start, stop)) {
         KeepFilterEdges(start, stop);
         form->setVisible(Cfg->FilterWindowsVisible);
@@ -201,8 +201,8 @@ void TWavEditor::ApplyFilterNow()
         const int64_t viewStart = waveView->GetViewStart(), viewStop = waveView->GetViewStop();
         RunFollowed(*form, [this] { return filterDialog->ExecuteFilter(); });
         // Only a cancel by the filter's own run counts; closing its window below cancels it too.
-        const bool ran = form->Modified();
-        cancelled = form->Cancelled();
+        const bool ran = form->Modified(), cancelled = form->Cancelled();
+        completed = !cancelled && form->RunResult() == TTaskOutcome::Done;
         waveView->ZoomToRange(viewStart, viewStop);
         form->close();
         if (ran)
@@ -221,7 +221,7 @@ void TWavEditor::ApplyFilterNow()
     PlayEndSignalAfter(started, Cfg->AcousticEndSignal && !wizardPage->Running());
     waveView->RedrawWave();
     ShowStatus({}, 0);
-    wizardPage->FilterApplied(cancelled);
+    wizardPage->FilterApplied(completed);
 }
 
 void TWavEditor::KeepFilterEdges(int64_t aStart, int64_t aStop)

@@ -367,10 +367,10 @@ void TWavEditorWizardPage::RunWizardFilter(TStep aStep, const std::function<void
     editor.filterDialog->BtnApply->click();
 }
 
-void TWavEditorWizardPage::FilterApplied(bool aCancelled)
+void TWavEditorWizardPage::FilterApplied(bool aCompleted)
 {
     if (wizardStepImage) {
-        if (!aCancelled) {
+        if (aCompleted) {
             MarkStepDone(wizardStepImage);
             wizardStepBox->setEnabled(false);
         }
@@ -381,8 +381,8 @@ void TWavEditorWizardPage::FilterApplied(bool aCancelled)
     const std::function<void()> next = std::exchange(afterFilterApplied, nullptr);
     if (!next)
         return;
-    if (aCancelled)
-        wizardRunning = false;
-    else
+    if (aCompleted)
         next();
+    else
+        wizardRunning = false;
 }

@@ -32,9 +32,10 @@ public:
     void ReadSettings(const TIniFile& aIni);
     // The page became the active one.
     void PageEntered();
-    // The end of a filter the editor applied: a step the wizard started is marked done unless the
-    // filter was cancelled, and the run goes on, or ends after a cancel.
-    void FilterApplied(bool aCancelled);
+    // The end of a filter the editor applied: a step the wizard started is marked done and the
+    // run goes on when the filter completed; after a cancel, a refusal or a failure (one whose
+    // undo copy could not be taken too) the step stays open and the run ends.
+    void FilterApplied(bool aCompleted);
     bool Running() const { return wizardRunning; }
 
     // The plug-in of the pre-processing was found and is recent enough; with ShowMessages the

@@ -2,6 +2,7 @@
 // marks it leaves, a cancelled filter, a failing pre-processing and a filter the catalogue lacks.
 #include "editor/WavEditorWizardPage.h"
 
+#include "controls/ArvProgressBar.h"
 #include "controls/VclxButton.h"
 #include "controls/VclxToolBarButton.h"
 #include "editor/ArvEditorPreProcess.h"
@@ -261,4 +262,33 @@ TEST_F(WizardPage, TheSettingsButtonEditsTheStoredPreProcessing)
     EXPECT_EQ(*shown, 9);
     EXPECT_TRUE(ReadBoolFromFile(ConfigFileName(), PreProcessSection, "AutoScale", false));
     EXPECT_EQ(ReadIntFromFile(ConfigFileName(), PreProcessSection, "ResampleIndex", 0), 9);
+}
+
+// A filter step whose undo copy is refused did not run: it stays open and the run ends there.
+TEST_F(WizardPage, AFilterStepWithoutItsUndoCopyStaysOpen)
+{
+    const TFrames original = TEditorDocs::Pattern(400000);
+    Open(original);
+    editor->ShowWizardPage();
+    Tick(false, true, true, false);
+    bool refused = false;
+    QTimer refuse;
+    QObject::connect(&refuse, &QTimer::timeout, [this, &refused] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            ClickMessageBox(box, QMessageBox::No);
+            return;
+        }
+        if (auto* progress = editor->findChild<TProgressBarForm*>(); progress && !refused) {
+            refused = true;
+            progress->findChild<TVclxButton*>("BtnCancel")->click();
+        }
+    });
+    refuse.start(0);
+    Apply();
+    refuse.stop();
+    ASSERT_TRUE(refused) << "the undo copy ended before it could be refused";
+    EXPECT_TRUE(HoldsFrames(wav, original));
+    EXPECT_FALSE(Marked(Page().ImgWizardClicks));
+    EXPECT_TRUE(Page().cbWizardClicks->isEnabled());
+    EXPECT_FALSE(Marked(Page().ImgWizardRumble));
 }
