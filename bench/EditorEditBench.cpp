@@ -25,12 +25,7 @@ constexpr int64_t Middle = HourFrames / 2;
 
 fs::path Folder()
 {
-    static const fs::path folder = [] {
-        const char* tmp = std::getenv("TMPDIR");
-        fs::path p = fs::path(tmp ? tmp : "/tmp") / "aurivestra-editor-bench";
-        fs::create_directories(p);
-        return p;
-    }();
+    static const fs::path folder = BenchFolder("aurivestra-editor-bench");
     return folder;
 }
 
@@ -45,17 +40,8 @@ class TEditorDocument {
 public:
     TEditorDocument()
     {
-        InitWav(nullptr, Wav, "", HourRate, 16, true, 1, 1, true);
-        if (!OpenSampleBuffer(*Wav.Store, nullptr, job.Buffers))
+        if (!StoreHourOfMusic(Wav, job.Buffers))
             return;
-        TSignalLoader signal(HourFrames, HourRate, MusicLike(HourRate));
-        std::vector<TStereoSample> block(WavTmpBlockFrames);
-        for (int32_t b = 0; int64_t(b) * WavTmpBlockFrames < HourFrames; ++b) {
-            std::fill(block.begin(), block.end(), TStereoSample{0, 0});
-            signal.ReadSamples(block.data(), WavTmpBlockFrames);
-            Wav.Store->WriteBlock(b, block.data());
-        }
-        Wav.NumSamples = HourFrames;
         Undo.SetDepth(10);
         Undo.SetRedoEnabled(true);
     }

@@ -8,9 +8,13 @@
 
 #include "support/SignalLoader.h"
 
+#include "samplestore/WavTmpTempFiles.h"
+
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 inline constexpr int HourSeconds = 3600;
 inline constexpr int HourRate = 44100;
@@ -72,4 +76,32 @@ inline double FileChecksum(const std::string& aFile)
         in.seekg(4095, std::ios::cur);
     }
     return double(sum);
+}
+
+// A folder of this benchmark below the temporary folder, made once.
+inline std::filesystem::path BenchFolder(const std::string& aName)
+{
+    const char* tmp = std::getenv("TMPDIR");
+    std::filesystem::path folder = std::filesystem::path(tmp ? tmp : "/tmp") / aName;
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
+// The hour in a new store of a 44,100 Hz stereo document, as the editor holds it after loading;
+// false when the store cannot be opened.
+inline bool StoreHourOfMusic(TWav& aWav, const TSampleBufferSettings& aBuffers)
+{
+    const int64_t frames = int64_t(HourSeconds) * HourRate;
+    InitWav(nullptr, aWav, "", HourRate, 16, true, 1, 1, true);
+    if (!OpenSampleBuffer(*aWav.Store, nullptr, aBuffers))
+        return false;
+    TSignalLoader signal(frames, HourRate, MusicLike(HourRate));
+    std::vector<TStereoSample> block(WavTmpBlockFrames);
+    for (int32_t b = 0; int64_t(b) * WavTmpBlockFrames < frames; ++b) {
+        std::fill(block.begin(), block.end(), TStereoSample{0, 0});
+        signal.ReadSamples(block.data(), WavTmpBlockFrames);
+        aWav.Store->WriteBlock(b, block.data());
+    }
+    aWav.NumSamples = frames;
+    return true;
 }

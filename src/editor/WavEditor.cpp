@@ -13,6 +13,7 @@
 #include "editor/WavEditorManualClick.h"
 #include "editor/WavEditorTrackMode.h"
 #include "editor/WavEditorVolumePage.h"
+#include "editor/WavEditorWizardPage.h"
 #include "foundation/ArvCfg.h"
 #include "foundation/ArvCfgKeys.h"
 #include "foundation/ArvCfgRecord.h"
@@ -129,7 +130,9 @@ TWavEditor::TWavEditor(QWidget* aOwner, const QRect& aRect)
     : QMdiSubWindow(aOwner), trackMode(std::make_unique<TWavEditorTrackMode>(*this)),
       volumePage(std::make_unique<TWavEditorVolumePage>(*this)),
       formatPages(std::make_unique<TWavEditorFormatPages>(*this)),
-      manualClick(std::make_unique<TWavEditorManualClick>(*this)), undo(std::make_unique<TArvUndo>()),
+      manualClick(std::make_unique<TWavEditorManualClick>(*this)),
+
+      wizardPage(std::make_unique<TWavEditorWizardPage>(*this)), undo(std::make_unique<TArvUndo>()),
       savedRect(aRect),
       texts(new TTxtRscAdapter(this, "arveditor.txr"))
 {
@@ -140,7 +143,7 @@ TWavEditor::TWavEditor(QWidget* aOwner, const QRect& aRect)
 
     ui.pgc = NamedComponent(new QTabWidget(this), "pgc");
     setWidget(ui.pgc);
-    ui.TabWizard = AddReasonPage(ui.pgc, "TabWizard", "#TabWizard", "ReasonWizard");
+    wizardPage->BuildWizardPage();
     BuildEditorPage();
     BuildFilterPage();
     volumePage->BuildVolumePage();
@@ -436,6 +439,7 @@ void TWavEditor::ReadEditorSettings()
     (ReadEditorBool("ExtraOverlayMode", false) ? ui.rbOverlayFadeData : ui.rbInsertFadeData)->setChecked(true);
     volumePage->ReadSettings(ini);
     formatPages->ReadSettings(ini);
+    wizardPage->ReadSettings(ini);
 }
 
 void TWavEditor::SetTimeMode(bool aTimeMode)

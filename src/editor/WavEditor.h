@@ -39,6 +39,7 @@ class TWavEditorFormatPages;
 class TWavEditorManualClick;
 class TWavEditorTrackMode;
 class TWavEditorVolumePage;
+class TWavEditorWizardPage;
 class TWavSubEditor;
 struct TInsOvlSettings;
 struct TInsOvlSource;
@@ -146,6 +147,11 @@ public:
     void PreviewSkipForward();
     void PreviewSkipBack();
     bool IsPreviewingTracks() const;
+
+    // The wizard page: pre-processing and the restoration filters in one run, then Save.
+    TWavEditorWizardPage& WizardPage() const { return *wizardPage; }
+    // Makes the wizard page the active one, its Apply focused.
+    void ShowWizardPage();
 
     // The components, named as in the layout.
     TWavEditorComponents ui;
@@ -342,6 +348,9 @@ private:
     // The manual click repair works on the window's view, status line and undo.
     friend class TWavEditorManualClick;
     std::unique_ptr<TWavEditorManualClick> manualClick;
+    // The wizard page runs the window's pre-processing, filter page, undo and edit frame.
+    friend class TWavEditorWizardPage;
+    std::unique_ptr<TWavEditorWizardPage> wizardPage;
 
     std::unique_ptr<TArvUndo> undo;
     bool recordingMode = false;

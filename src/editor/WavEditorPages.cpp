@@ -1,8 +1,10 @@
 // The editor's page frame and its Extra page: where the tabs sit, the inner pages' margins,
 // and the commands that remove a DC offset or swap the two channels of the selection.
 #include "editor/ArvUndo.h"
+#include "controls/VclxButton.h"
 #include "editor/ChannelFlip.h"
 #include "editor/WavEditor.h"
+#include "editor/WavEditorWizardPage.h"
 #include "filters/dcoffset/ArvFilterDCOffset.h"
 #include "foundation/ArvCfgRecord.h"
 #include "samplestore/WavTmpDocument.h"
@@ -10,6 +12,15 @@
 
 #include <QAction>
 #include <QTabWidget>
+
+void TWavEditor::ShowWizardPage()
+{
+    if (!GoToPage(TEditorPage::Wizard))
+        return;
+    QWidget* apply = wizardPage->BtnWizardApply;
+    if (apply->isVisible() && apply->isEnabled())
+        apply->setFocus();
+}
 
 void TWavEditor::MnuTabAlignClick(const QAction* aItem) { SetTabAlign(aItem->property("Tag").toInt()); }
 

@@ -14,6 +14,7 @@
 #include "editor/WavEditor.h"
 #include "editor/WavEditorFormatPages.h"
 #include "editor/WavEditorProgress.h"
+#include "editor/WavEditorWizardPage.h"
 #include "filters/base/ArvFilterForm.h"
 #include "filters/catalogue/DlgFilter.h"
 #include "filters/plugin/ArvFilterPlugin.h"
@@ -182,6 +183,7 @@ void TWavEditor::ApplyFilterNow()
     TFilterForm* form = filterDialog ? filterDialog->SelectedForm() : nullptr;
     if (Wav->NumSamples <= 0 || !form) {
         ShowStatus({}, 0);
+        wizardPage->FilterApplied(false);   // nothing ran: a wizard run ends here
         return;
     }
     if (filterDialog->GetFilterWindowsVisible() != Cfg->FilterWindowsVisible)
@@ -197,6 +199,7 @@ void TWavEditor::ApplyFilterNow()
     int64_t start = 0, stop = 0;
     GetSelection(start, stop);
     filterStepLost = false;
+    bool completed = false;   // the filter ran over its whole range
     if (Cfg->Undo < 1 || SaveRangeForUndo(start, stop)) {
         KeepFilterEdges(start, stop);
         form->setVisible(Cfg->FilterWindowsVisible);
@@ -205,6 +208,7 @@ void TWavEditor::ApplyFilterNow()
         RunFollowed(*form, [this] { return filterDialog->ExecuteFilter(); });
         // Only a cancel by the filter's own run counts; closing its window below cancels it too.
         const bool ran = form->Modified(), cancelled = form->Cancelled();
+        completed = !cancelled && form->RunResult() == TTaskOutcome::Done;
         waveView->ZoomToRange(viewStart, viewStop);
         form->close();
         if (ran)
@@ -219,9 +223,11 @@ void TWavEditor::ApplyFilterNow()
     }
     UpdateControls(true);
     Notify(Callbacks.OnEndLongOperation);
-    PlayEndSignalAfter(started, Cfg->AcousticEndSignal);
+    // A wizard run sounds the end signal once, at its own end.
+    PlayEndSignalAfter(started, Cfg->AcousticEndSignal && !wizardPage->Running());
     waveView->RedrawWave();
     ShowStatus({}, 0);
+    wizardPage->FilterApplied(completed);
 }
 
 bool TWavEditor::PseudoStereoReady(const TFilterForm& aForm)

@@ -4,6 +4,7 @@
 
 #include "controls/SettingsNotWritten.h"
 #include "controls/TxtRscAdapter.h"
+#include "editor/WavEditor.h"
 #include "mainwindow/ArvMainWizard.h"
 #include "mainwindow/ArvWizard.h"
 #include "mainwindow/MainDisplays.h"
@@ -174,8 +175,12 @@ bool TMainForm::GuidedWizardAction(TArvWizardAction aAction, int aParameter)
     case TArvWizardAction::Load:
         return documents.BtnLoadClick();
     case TArvWizardAction::Edit:
-        if (!documents.Slots().EditorMode)
+        if (!documents.Slots().EditorMode) {
             documents.SetEditorMode(true);
+            // The document just loaded or recorded goes on to its restoration.
+            if (TWavEditor* editor = documents.SlotEditor(documents.Slots().Current))
+                editor->ShowWizardPage();
+        }
         return true;
     case TArvWizardAction::TrackProcessor:
         return false;   // not in this version: the wizard's buttons for it are off

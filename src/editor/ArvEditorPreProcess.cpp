@@ -1,0 +1,345 @@
+#include "editor/ArvEditorPreProcess.h"
+
+#include "dsp/WavResample.h"
+#include "filters/catalogue/ArvFilter.h"
+#include "filters/plugin/ArvFilterPlugin.h"
+#include "foundation/ArvCfg.h"
+#include "foundation/ArvCfgRecord.h"
+#include "foundation/CacheIniFile.h"
+#include "foundation/Txtrsc.h"
+#include "samplestore/WavTmp.h"
+#include "samplestore/WavLoad.h"
+#include "samplestore/WavTmpDocument.h"
+#include "samplestore/WavTmpTempFiles.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr std::array<double, ResampleChoices> LengthFactors = {
+    0,         0.4800048, 0.3555556, 0.2051282, 2.0833125, 0.7407333, 0.4273462,
+    2.8125,    1.3636364, 0.5769231, 4.875,     2.3400234, 1.7333333};
+
+constexpr int MaxPluginText = 255;
+constexpr int ResampleInFrames = 256;
+constexpr int ResampleOutFrames = 4096;
+constexpr int64_t ScaleReportFrames = 65536;
+
+// Plug-in parameters.
+constexpr int32_t ParCurveCount = 10, ParTextCurve = 91, ParName = 100, ParDescription = 200;
+constexpr int32_t ParReset = -1, ParCurve = 11, ParLevel = 12, ParInverse = 13, ParRumble = 14;
+
+}   // namespace
+
+void TPreProcessSettings::Limit()
+{
+    iRIAAvolume = std::clamp(iRIAAvolume, -30, 0);
+    ResampleIndex = std::clamp(ResampleIndex, 0, ResampleChoices - 1);
+    ResamplePercentX100 = std::clamp(ResamplePercentX100, 2000, 50000);
+    EqualizationType = std::max(EqualizationType, 0);
+    EqualizationVolume = std::clamp(EqualizationVolume, -30, 0);
+    AutoScalePercent = std::clamp(AutoScalePercent, 1, 100);
+}
+
+double ResampleLengthFactor(int aIndex) { return LengthFactors[size_t(std::clamp(aIndex, 0, ResampleChoices - 1))]; }
+
+int ResampleInputRate(int aFrequency, const TPreProcessSettings& aSettings)
+{
+    const double t = ResampleLengthFactor(aSettings.ResampleIndex);
+    const double f = t <= 0.01 ? std::clamp(aSettings.ResamplePercentX100, 2000, 50000) / 10000.0 : 1.0 / t;
+    return int(std::lround(aFrequency * f));
+}
+
+std::string RiaaVersionText(const std::string& aVersionText, const std::string& aShortName)
+{
+    // Old builds answered 0.xx or 1.xx and carried their version in the short name; a major
+    // number is read whole, so that 10.00 stays itself.
+    if (std::atoi(aVersionText.c_str()) > 1)
+        return aVersionText;
+    std::string version = aShortName;
+    version.erase(version.begin(), std::find_if(version.begin(), version.end(),
+                                                [](unsigned char c) { return std::isdigit(c) != 0; }));
+    return version;
+}
+
+bool RiaaVersionUsable(const std::string& aVersion)
+{
+    int major = 0, minor = 0;
+    char dot = 0;
+    const size_t point = aVersion.find('.');
+    if (point == std::string::npos || std::sscanf(aVersion.c_str(), "%d%c%d", &major, &dot, &minor) != 3)
+        return false;
+    // "6.4" is 6.40: the minor part counts in hundredths.
+    if (aVersion.size() - point - 1 == 1)
+        minor *= 10;
+    return major > 6 || (major == 6 && minor >= 40);
+}
+
+std::string ReadPluginText(TPluginFilterForm& aPlugin, int32_t aFirstIndex)
+{
+    std::string text;
+    for (int i = 0; i < MaxPluginText; ++i) {
+        const int32_t c = aPlugin.GetParameter(aFirstIndex + i);
+        if (c <= 0 || c > 255)
+            break;
+        text += char(c);
+    }
+    return text;
+}
+
+TWavEditorPreProcess::TWavEditorPreProcess()
+    : MakePlugin([](std::string& aWhy) { return CreatePluginFilterForm(nullptr, RiaaPluginName, &aWhy); })
+{
+}
+
+TWavEditorPreProcess::~TWavEditorPreProcess() = default;
+
+std::string TWavEditorPreProcess::Text(const std::string& aKey) const
+{
+    return TTxtRsc(GetAppLanguage(), GetProgramFolder() + "arveditorpreprocessconfig.txr").GetText(aKey);
+}
+
+void TWavEditorPreProcess::ReadSettings(const TCustomIniReader& aIni, const std::string& aSection)
+{
+    TPreProcessSettings& s = Settings;
+    s.iRIAA = aIni.ReadBool(aSection, "iRIAA", false);
+    s.iRIAAvolume = aIni.ReadInteger(aSection, "iRIAAvolume", -15);
+    s.Resample = aIni.ReadBool(aSection, "Resample", false);
+    s.ResampleIndex = aIni.ReadInteger(aSection, "ResampleIndex", 0);
+    s.ResamplePercentX100 = aIni.ReadInteger(aSection, "ResamplePercentX100", 10000);
+    s.Equalization = aIni.ReadBool(aSection, "Equalization", false);
+    s.EqualizationType = aIni.ReadInteger(aSection, "EqualizationType", 0);
+    s.EqualizationVolume = aIni.ReadInteger(aSection, "EqualizationVolume", -15);
+    s.EqualizationRumbleFilter = aIni.ReadBool(aSection, "EqualizationRumbleFilter", false);
+    s.AutoScale = aIni.ReadBool(aSection, "AutoScale", false);
+    s.AutoScalePercent = aIni.ReadInteger(aSection, "AutoScalePercent", 90);
+    s.Limit();
+}
+
+void TWavEditorPreProcess::WriteSettings(TCustomIniFile& aIni, const std::string& aSection) const
+{
+    const TPreProcessSettings& s = Settings;
+    aIni.WriteBool(aSection, "iRIAA", s.iRIAA);
+    aIni.WriteInteger(aSection, "iRIAAvolume", s.iRIAAvolume);
+    aIni.WriteBool(aSection, "Resample", s.Resample);
+    aIni.WriteInteger(aSection, "ResampleIndex", s.ResampleIndex);
+    aIni.WriteInteger(aSection, "ResamplePercentX100", s.ResamplePercentX100);
+    aIni.WriteBool(aSection, "Equalization", s.Equalization);
+    aIni.WriteInteger(aSection, "EqualizationType", s.EqualizationType);
+    aIni.WriteInteger(aSection, "EqualizationVolume", s.EqualizationVolume);
+    aIni.WriteBool(aSection, "EqualizationRumbleFilter", s.EqualizationRumbleFilter);
+    if (s.AutoScalePercent >= 0) {
+        aIni.WriteBool(aSection, "AutoScale", s.AutoScale);
+        aIni.WriteInteger(aSection, "AutoScalePercent", s.AutoScalePercent);
+    }
+}
+
+void TWavEditorPreProcess::LoadSettings() { ReadSettings(TCacheIniFile(ConfigFileName()), PreProcessSection); }
+
+bool TWavEditorPreProcess::SaveSettings() const
+{
+    TCacheIniFile ini(ConfigFileName());
+    WriteSettings(ini, PreProcessSection);
+    return ini.UpdateFile();
+}
+
+TTaskResult TWavEditorPreProcess::Run()
+{
+    return RestoringStore([this] {
+        TTaskResult result = TTaskResult::Done();
+        const auto step = [&result](bool aWanted, const std::function<TTaskResult()>& aStep) {
+            if (aWanted && result == TTaskOutcome::Done)
+                result = aStep();
+        };
+        step(Settings.iRIAA, [this] { return InverseRiaaStep(0, 25); });
+        step(Settings.Resample, [this] { return ResampleStep(25, 25); });
+        step(Settings.Equalization, [this] { return EqualizationStep(50, 25); });
+        step(Settings.AutoScale, [this] { return VolumeScaleStep(75, 25); });
+        return result;
+    });
+}
+
+TTaskResult TWavEditorPreProcess::RunResample()
+{
+    return RestoringStore([this] { return ResampleStep(0, 100); });
+}
+
+TTaskResult TWavEditorPreProcess::RestoringStore(const std::function<TTaskResult()>& aSteps)
+{
+    const int64_t length = Document->NumSamples;
+    const TTaskResult result = aSteps();
+    std::unique_ptr<TWavTmp> old = std::move(replaced);
+    if (!old || result == TTaskOutcome::Done)
+        return result;   // a replaced store goes with Old
+    // The document as it was before the resampling; what the curve steps wrote into it stays.
+    const int peaks = Document->Store->Peaks();
+    Document->Store->SetPeaks(0);
+    old->SetPeaks(peaks);
+    Document->Store = std::move(old);
+    Document->NumSamples = length;
+    return result;
+}
+
+TTaskResult TWavEditorPreProcess::ExecuteFilter(TFilterForm& aForm, int aStart, int aSpan)
+{
+    const bool windowsVisible = Cfg && Cfg->FilterWindowsVisible;
+    aForm.SetProgressWindowEnabled(!windowsVisible);
+    aForm.SetSampleRate(Document->Frequency);
+    aForm.SetStereo(Document->Stereo);
+    aForm.Job.Store = Document->Store.get();
+    aForm.Job.RangeStart = 0;
+    aForm.Job.RangeEnd = Document->NumSamples - 1;
+    aForm.Job.DocumentLength = Document->NumSamples;
+    aForm.SetChannelEnabled(0, true);
+    aForm.SetChannelEnabled(1, true);
+    aForm.SetProgressRange(aStart, aStart + aSpan);
+    aForm.Job.OnProgress = [this](TFilterForm&, int aPercent) {
+        if (OnProgress)
+            OnProgress(aPercent);
+    };
+    if ((windowsVisible && AllowShowProgress) || ForceShowFilterWindow)
+        aForm.show();
+    else if (ForceProgressBarMode)
+        aForm.SetProgressWindowEnabled(true);
+    if (aForm.Execute())
+        return TTaskResult::Done();
+    if (aForm.Cancelled())
+        return TTaskResult::Cancelled();
+    const TTaskResult& run = aForm.RunResult();
+    return run == TTaskOutcome::Done ? TTaskResult::Failed("the plug-in did not complete its run") : run;
+}
+
+TTaskResult TWavEditorPreProcess::InverseRiaaStep(int aStart, int aSpan)
+{
+    return CurveStep(Text("InverseRIAA"), 0, Settings.iRIAAvolume, true, false, false, aStart, aSpan);
+}
+
+TTaskResult TWavEditorPreProcess::EqualizationStep(int aStart, int aSpan)
+{
+    return CurveStep(Text("Equalization"), Settings.EqualizationType, Settings.EqualizationVolume, false,
+                     Settings.EqualizationRumbleFilter, true, aStart, aSpan);
+}
+
+TTaskResult TWavEditorPreProcess::CurveStep(const std::string& aCaption, int aCurve, int aLevel, bool aInverse,
+                                            bool aRumble, bool aCurveName, int aStart, int aSpan)
+{
+    std::string why;
+    std::unique_ptr<TFilterForm> form = MakePlugin(why);
+    auto* plugin = dynamic_cast<TPluginFilterForm*>(form.get());
+    if (!plugin)
+        return TTaskResult::Failed(why.empty() ? std::string(RiaaPluginName) + " is no filter plug-in" : why);
+    std::string caption = aCaption;
+    if (aCurveName) {
+        plugin->SetParameter(ParTextCurve, aCurve);
+        caption += " - " + ReadPluginText(*plugin, ParName);
+    }
+    plugin->setWindowTitle(QString::fromStdString(caption));
+    plugin->SetParameter(ParReset, 0);
+    plugin->SetParameter(ParCurve, aCurve);
+    plugin->SetParameter(ParLevel, aLevel);
+    plugin->SetParameter(ParInverse, aInverse ? 1 : 0);
+    plugin->SetParameter(ParRumble, aRumble ? 1 : 0);
+    const TTaskResult result = ExecuteFilter(*plugin, aStart, aSpan);
+    plugin->SetParameter(ParReset, -1);
+    return result;
+}
+
+bool TWavEditorPreProcess::Report(const std::string& aCaption, int64_t aPosition, int aPercent, int& aShown)
+{
+    if (aPercent == aShown)
+        return true;
+    aShown = aPercent;
+    if (OnProgress)
+        OnProgress(aPercent);
+    return !Progress || !AllowShowProgress || Progress->Report({aCaption, aPosition, aPercent});
+}
+
+TTaskResult TWavEditorPreProcess::ResampleStep(int aStart, int aSpan)
+{
+    TWav& doc = *Document;
+    TWavResample resample;
+    resample.SetFromFrequency(ResampleInputRate(doc.Frequency, Settings));
+    resample.SetToFrequency(doc.Frequency);
+    resample.SetStereo(doc.Stereo);
+    auto fresh = std::make_unique<TWavTmp>();
+    const TSampleBufferSettings buffers =
+        Cfg ? TSampleBufferSettings{Cfg->TempFiles, Cfg->TempFileLimit, Cfg->WindowsWriteCache, Cfg->PathTemp}
+            : TSampleBufferSettings{};
+    if (!OpenSampleBuffer(*fresh, nullptr, buffers))
+        return TTaskResult::Failed("no sample store could be opened for the resampled document");
+    const double expected =
+        std::max(1.0, std::round(double(doc.Frequency) / resample.FromFrequency() * double(doc.NumSamples)));
+    const std::string caption = Text("Resample");
+    resample.Init();
+    std::vector<TStereoSample> in(ResampleInFrames), out(ResampleOutFrames);
+    TWavTmp& old = *doc.Store;
+    int64_t written = 0;
+    int shown = -1;
+    for (int64_t at = 0; at < doc.NumSamples; at += ResampleInFrames) {
+        const int64_t n = std::min<int64_t>(ResampleInFrames, doc.NumSamples - at);
+        for (int64_t i = 0; i < n; ++i)
+            in[size_t(i)] = old.GetFrame(at + i);
+        const int64_t produced = resample.Process({in.data(), size_t(n)}, out);
+        for (int64_t i = 0; i < produced; ++i)
+            fresh->PutFrame(written + i, out[size_t(i)]);
+        written += produced;
+        if (old.Aborted() || fresh->Aborted())
+            return TTaskResult::Failed(WavTmpAbortedReason);
+        const int percent = int(std::lround(std::min(1.0, written / expected) * aSpan + aStart));
+        if (!Report(caption, at, percent, shown))
+            return TTaskResult::Cancelled();
+    }
+    fresh->Flush();
+    if (fresh->Aborted())
+        return TTaskResult::Failed(WavTmpAbortedReason);
+    // The new store takes over the view's peaks; the old one waits for the end of the run.
+    fresh->SetPeaks(old.Peaks());
+    old.SetPeaks(0);
+    replaced = std::exchange(doc.Store, std::move(fresh));
+    doc.NumSamples = written;
+    Report(caption, written, aStart + aSpan, shown);
+    return TTaskResult::Done();
+}
+
+TTaskResult TWavEditorPreProcess::VolumeScaleStep(int aStart, int aSpan)
+{
+    TWav& doc = *Document;
+    TWavTmp& store = *doc.Store;
+    const int64_t n = doc.NumSamples;
+    const std::string caption = Text("VolumeScale");
+    int shown = -1;
+    const auto report = [&](int64_t aAt, double aShare) {
+        return Report(caption, aAt, int(std::lround(aStart + aShare * aSpan)), shown);
+    };
+    // The largest value either way: a negative peak clips as well as a positive one.
+    float peak = 1.0f / 32767.0f;
+    for (int64_t i = 0; i < n; ++i) {
+        if (i % ScaleReportFrames == 0 && !report(i, double(i) / n / 2))
+            return TTaskResult::Cancelled();
+        const TStereoSample f = store.GetFrame(i);
+        peak = std::max(peak, std::abs(f.Left));
+        if (doc.Stereo)
+            peak = std::max(peak, std::abs(f.Right));
+    }
+    const float gain = float(Settings.AutoScalePercent * 0.01 / peak);
+    for (int64_t i = 0; i < n; ++i) {
+        if (i % ScaleReportFrames == 0 && !report(i, 0.5 + double(i) / n / 2))
+            return TTaskResult::Cancelled();
+        TStereoSample f = store.GetFrame(i);
+        f.Left *= gain;
+        f.Right = doc.Stereo ? f.Right * gain : f.Left;
+        store.PutFrame(i, f);
+    }
+    store.Flush();
+    if (store.Aborted())
+        return TTaskResult::Failed(WavTmpAbortedReason);
+    report(n, 1.0);
+    return TTaskResult::Done();
+}

@@ -1,0 +1,388 @@
+#include "editor/WavEditorWizardPage.h"
+
+#include "controls/NamedComponent.h"
+#include "controls/TxtRscAdapter.h"
+#include "controls/VclxButton.h"
+#include "controls/VclxToolBarButton.h"
+#include "devices/ArvEndSignal.h"
+#include "editor/ArvEditorPreProcess.h"
+#include "editor/ArvEditorPreProcessConfig.h"
+#include "editor/ArvUndo.h"
+#include "editor/WavEditor.h"
+#include "editor/WavEditorProgress.h"
+#include "filters/catalogue/DlgFilter.h"
+#include "filters/plugin/ArvFilterPlugin.h"
+#include "foundation/ArvCfg.h"
+#include "foundation/ArvCfgRecord.h"
+#include "foundation/Txtrsc.h"
+#include "platform/IniFile.h"
+#include "samplestore/WavTmp.h"
+#include "samplestore/WavTmpDocument.h"
+#include "waveview/WavSubEditor.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPainter>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <array>
+
+namespace {
+
+constexpr int CheckMarkSize = 20;
+
+struct TWizardFilterStep {
+    int Category;          // the catalogue's group button, from 0
+    const char* NameKey;   // in "arvfilter.txr"
+    const char* IniKey;    // [Editor]
+};
+
+constexpr std::array<TWizardFilterStep, 3> FilterSteps = {{
+    {0, "fiClickPop", "WizardDeClick"},
+    {2, "fiRumpel", "WizardRumble"},
+    {1, "fiFFTNoise", "WizardDeNoise"},
+}};
+
+const TWizardFilterStep& StepOf(TWavEditorWizardPage::TStep aStep) { return FilterSteps[size_t(aStep) - 1]; }
+
+QPixmap CheckMark()
+{
+    QPixmap mark(CheckMarkSize, CheckMarkSize);
+    mark.fill(Qt::transparent);
+    QPainter painter(&mark);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(0, 150, 0), 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.drawPolyline(QPolygonF({QPointF(3, 11), QPointF(8, 16), QPointF(17, 4)}));
+    return mark;
+}
+
+}   // namespace
+
+TWavEditorWizardPage::TWavEditorWizardPage(TWavEditor& aEditor) : editor(aEditor) {}
+
+void TWavEditorWizardPage::BuildWizardPage()
+{
+    QWidget* page = NewPage(editor.ui.pgc, "TabWizard", "#TabWizard");
+    editor.ui.TabWizard = page;
+    auto* column = new QVBoxLayout(page);
+    const auto image = [](QWidget* aParent, const char* aName) {
+        auto* label = NamedComponent(new QLabel(aParent), aName);
+        label->setFixedSize(CheckMarkSize, CheckMarkSize);
+        return label;
+    };
+    const auto row = [&image](QWidget* aPanel, QGridLayout* aGrid, int aRow, QCheckBox*& aBox, const char* aBoxName,
+                              const char* aCaption, TVclxButton*& aSetup, const char* aSetupName, QLabel*& aImage,
+                              const char* aImageName) {
+        aImage = image(aPanel, aImageName);
+        aBox = NamedComponent(new QCheckBox(aCaption, aPanel), aBoxName);
+        aSetup = PageButton(aPanel, aSetupName, "#BtnWizardSetup");
+        aGrid->addWidget(aImage, aRow, 0);
+        aGrid->addWidget(aBox, aRow, 1);
+        aGrid->addWidget(aSetup, aRow, 2);
+    };
+    WizardPreProcessPanel = NamedComponent(new QWidget(page), "WizardPreProcessPanel");
+    auto* preGrid = new QGridLayout(WizardPreProcessPanel);
+    row(WizardPreProcessPanel, preGrid, 0, cbWizardPreprocess, "cbWizardPreprocess", "#cbWizardPreprocess",
+        BtnWizardPreprocessSetup, "BtnWizardPreprocessSetup", ImgWizardPreprocess, "ImgWizardPreprocess");
+    preGrid->setColumnStretch(1, 1);
+    WizardPanel = NamedComponent(new QWidget(page), "WizardPanel");
+    auto* grid = new QGridLayout(WizardPanel);
+    row(WizardPanel, grid, 0, cbWizardClicks, "cbWizardClicks", "#WizardClicks", BtnWizardClickSetup,
+        "BtnWizardClickSetup", ImgWizardClicks, "ImgWizardClicks");
+    row(WizardPanel, grid, 1, cbWizardRumble, "cbWizardRumble", "#WizardRumble", BtnWizardRumbleSetup,
+        "BtnWizardRumbleSetup", ImgWizardRumble, "ImgWizardRumble");
+    row(WizardPanel, grid, 2, cbWizardNoise, "cbWizardNoise", "#WizardNoise", BtnWizardNoiseSetup,
+        "BtnWizardNoiseSetup", ImgWizardNoise, "ImgWizardNoise");
+    grid->setColumnStretch(1, 1);
+    ImgWizardChk = image(page, "ImgWizardChk");
+    ImgWizardChk->setPixmap(CheckMark());
+    ImgWizardChk->hide();
+    auto* buttons = new QHBoxLayout;
+    BtnWizardApply = PageButton(page, "BtnWizardApply", "#BtnWizardApply");
+    BtnWizardSave = PageButton(page, "BtnWizardSave", "#BtnWizardSave");
+    BtnWizardSave->setEnabled(false);
+    buttons->addWidget(BtnWizardApply);
+    buttons->addWidget(BtnWizardSave);
+    buttons->addStretch();
+    column->addWidget(WizardPreProcessPanel);
+    column->addWidget(WizardPanel);
+    column->addLayout(buttons);
+    column->addStretch();
+
+    TWavEditor* const e = &editor;
+    QObject::connect(BtnWizardApply, &QAbstractButton::clicked, e, [this] { BtnWizardApplyClick(); });
+    QObject::connect(BtnWizardSave, &QAbstractButton::clicked, e, [e] { e->Notify(e->Callbacks.OnSaveDocumentAs); });
+    QObject::connect(BtnWizardPreprocessSetup, &QAbstractButton::clicked, e, [this] { BtnWizardPreprocessSetupClick(); });
+    QObject::connect(cbWizardPreprocess, &QCheckBox::clicked, e, [this] { cbWizardPreprocessClick(); });
+    for (const TStep step : {TStep::Clicks, TStep::Rumble, TStep::Noise}) {
+        QObject::connect(StepBox(step), &QCheckBox::clicked, e,
+                         [this, step](bool aOn) { WriteBox(StepOf(step).IniKey, aOn); });
+    }
+    QObject::connect(BtnWizardClickSetup, &QAbstractButton::clicked, e, [this] { SetupWizardFilter(TStep::Clicks); });
+    QObject::connect(BtnWizardRumbleSetup, &QAbstractButton::clicked, e, [this] { SetupWizardFilter(TStep::Rumble); });
+    QObject::connect(BtnWizardNoiseSetup, &QAbstractButton::clicked, e, [this] { SetupWizardFilter(TStep::Noise); });
+    QObject::connect(editor.ui.pgc, &QTabWidget::currentChanged, e, [this](int aIndex) {
+        if (editor.ui.pgc->widget(aIndex) == editor.ui.TabWizard)
+            PageEntered();
+    });
+}
+
+void TWavEditorWizardPage::ReadSettings(const TIniFile& aIni)
+{
+    settingsLoaded = false;
+    // Pre-processing needs its plug-in: without it the box stays off, and nobody is told until
+    // the box is ticked.
+    cbWizardPreprocess->setChecked(aIni.ReadBool(EditorSection, "WizardPreProcess", false) && CheckRiaaPlugin(false));
+    for (const TStep step : {TStep::Clicks, TStep::Rumble, TStep::Noise})
+        StepBox(step)->setChecked(aIni.ReadBool(EditorSection, StepOf(step).IniKey, true));
+    settingsLoaded = true;
+}
+
+void TWavEditorWizardPage::WriteBox(const char* aKey, bool aOn) const
+{
+    if (settingsLoaded)
+        WriteEditorBool(aKey, aOn);
+}
+
+QCheckBox* TWavEditorWizardPage::StepBox(TStep aStep) const
+{
+    const std::array<QCheckBox*, 3> boxes = {cbWizardClicks, cbWizardRumble, cbWizardNoise};
+    return boxes[size_t(aStep) - 1];
+}
+
+QLabel* TWavEditorWizardPage::StepImage(TStep aStep) const
+{
+    const std::array<QLabel*, 3> images = {ImgWizardClicks, ImgWizardRumble, ImgWizardNoise};
+    return images[size_t(aStep) - 1];
+}
+
+void TWavEditorWizardPage::PageEntered()
+{
+    BtnWizardSave->setEnabled(editor.Wav && editor.Wav->Modified);
+}
+
+bool TWavEditorWizardPage::CheckRiaaPlugin(bool aShowMessages)
+{
+    if (!riaaPluginFound) {
+        std::string why;
+        const std::unique_ptr<TFilterForm> form = TWavEditorPreProcess().MakePlugin(why);
+        if (auto* plugin = dynamic_cast<TPluginFilterForm*>(form.get())) {
+            riaaPluginVersion = RiaaVersionText(plugin->GetVersionText(), plugin->GetShortName());
+            riaaPluginFound = true;
+            riaaPluginUsable = RiaaVersionUsable(riaaPluginVersion);
+        }
+    }
+    if (aShowMessages && !riaaPluginUsable) {
+        const QString text = riaaPluginFound ? editor.texts->Text("RiaaPluginWrongVersion") + " " +
+                                                   QString::fromStdString(riaaPluginVersion) + "\n\n" +
+                                                   editor.texts->Text("msgRiaaPluginWrongVersion")
+                                             : editor.texts->Text("msgRiaaPluginRequired");
+        QMessageBox::critical(&editor, editor.texts->Text("capRiaaPluginRequired"), text);
+    }
+    return riaaPluginFound && riaaPluginUsable;
+}
+
+void TWavEditorWizardPage::BtnWizardPreprocessSetupClick()
+{
+    TWavEditorPreProcess preProcess;
+    preProcess.Valid = CheckRiaaPlugin(true);
+    if (riaaPluginFound && !riaaPluginUsable)
+        preProcess.PluginNotInstalledText = editor.texts->GetText("RiaaPluginWrongVersion") + " " + riaaPluginVersion +
+                                            "\n" + editor.texts->GetText("msgRiaaPluginWrongVersion");
+    else if (!riaaPluginFound)
+        preProcess.PluginNotInstalledText = editor.texts->GetText("msgRiaaPluginRequired");
+    preProcess.LoadSettings();
+    ConfigurePreProcess(&editor, preProcess);
+}
+
+void TWavEditorWizardPage::cbWizardPreprocessClick()
+{
+    if (!settingsLoaded)
+        return;
+    if (cbWizardPreprocess->isChecked() && !CheckRiaaPlugin(true))
+        cbWizardPreprocess->setChecked(false);
+    WriteBox("WizardPreProcess", cbWizardPreprocess->isChecked());
+}
+
+void TWavEditorWizardPage::MarkStepDone(QLabel* aImage) const { aImage->setPixmap(ImgWizardChk->pixmap()); }
+
+bool TWavEditorWizardPage::RunPreProcess(std::string& aWhy)
+{
+    TWavEditorPreProcess preProcess;
+    preProcess.Valid = true;
+    preProcess.LoadSettings();
+    preProcess.Document = editor.Wav;
+    preProcess.Cfg = editor.Cfg;
+    TWavEditorProgress progress(editor, editor.texts->GetText("WizardPreProcessing") + " ...", false, 20);
+    preProcess.Progress = &progress;
+    const TTaskResult result = preProcess.Run();
+    editor.ShowStatus({}, 0);
+    aWhy = result.Reason();
+    return result == TTaskOutcome::Done;
+}
+
+bool TWavEditorWizardPage::PreProcessStep()
+{
+    if (!cbWizardPreprocess->isChecked() || !cbWizardPreprocess->isEnabled())
+        return true;
+    TWav& wav = *editor.Wav;
+    const auto enable = [this](bool aOn) {
+        editor.EnableEditing(aOn);
+        BtnWizardApply->setEnabled(aOn);
+    };
+    enable(false);
+    const bool stepTaken = editor.Cfg->Undo > 0;
+    if (stepTaken && !editor.SaveRangeForUndo(0, wav.NumSamples - 1)) {
+        enable(true);
+        wizardRunning = false;
+        return false;
+    }
+    const int64_t lengthBefore = wav.NumSamples;
+    std::string why;
+    if (!RunPreProcess(why)) {
+        WizardFinished();
+        QString text = editor.texts->Text("errRiaaPreProcess");
+        if (!why.empty())
+            text += "\n\n" + QString::fromStdString(why);
+        QMessageBox::critical(&editor, editor.texts->Text("Error"), text);
+        if (stepTaken)
+            editor.UndoRedo(false);
+        enable(true);
+        return false;
+    }
+    // The step keeps the old frames to write back over the same range: after a change of speed
+    // the document has another length, and writing them back would leave a mix of both.
+    if (stepTaken && wav.NumSamples != lengthBefore)
+        editor.undo->DropLastStep();
+    MarkStepDone(ImgWizardPreprocess);
+    cbWizardPreprocess->setEnabled(false);
+    wav.FileSize = wav.NumSamples * (wav.Stereo ? 2 : 1) * (wav.BitsPerSample / 8);
+    wav.Modified = true;
+    // The resampling may have put the document into a new store of another length.
+    TWavSubEditor& view = *editor.waveView;
+    view.SetWav(wav.Store.get());
+    view.SetSampleRate(wav.Frequency);
+    view.SetNumSamples(wav.NumSamples);
+    editor.SetSelection(-1, -1, true);
+    editor.SetCursorPosition(0);
+    editor.Notify(editor.Callbacks.OnLengthChanged);
+    enable(true);
+    return true;
+}
+
+void TWavEditorWizardPage::BtnWizardApplyClick()
+{
+    wizardRunning = true;
+    wizardStartTime = std::chrono::steady_clock::now();
+    if (!PreProcessStep())
+        return;
+    if (cbWizardClicks->isChecked() && cbWizardClicks->isEnabled())
+        RunWizardFilter(TStep::Clicks, [this] { WizardRumbleStep(); });
+    else
+        WizardRumbleStep();
+}
+
+void TWavEditorWizardPage::WizardRumbleStep()
+{
+    if (cbWizardRumble->isChecked() && cbWizardRumble->isEnabled())
+        RunWizardFilter(TStep::Rumble, [this] { WizardNoiseStep(); });
+    else
+        WizardNoiseStep();
+}
+
+void TWavEditorWizardPage::WizardNoiseStep()
+{
+    if (cbWizardNoise->isChecked() && cbWizardNoise->isEnabled())
+        RunWizardFilter(TStep::Noise, [this] { WizardFinished(); });
+    else
+        WizardFinished();
+}
+
+void TWavEditorWizardPage::WizardFinished()
+{
+    if (editor.Wav->Modified) {
+        BtnWizardSave->setEnabled(true);
+        BtnWizardSave->setFocus();
+    }
+    wizardRunning = false;
+    PlayEndSignalAfter(wizardStartTime, editor.Cfg->AcousticEndSignal);
+}
+
+bool TWavEditorWizardPage::SelectWizardFilter(TStep aStep, std::string& aName)
+{
+    const TWizardFilterStep& step = StepOf(aStep);
+    QWidget* const activeControl = QApplication::focusWidget();
+    QWidget* const activePage = editor.ui.pgc->currentWidget();
+    editor.ui.pgc->setCurrentWidget(editor.ui.TabFilter);
+    editor.CreateFilterDialog();
+    QCoreApplication::processEvents();
+    const TTxtRsc names(GetAppLanguage(), GetProgramFolder() + "arvfilter.txr");
+    aName = names.GetText(step.NameKey);
+    TDlgFilter& catalogue = *editor.filterDialog;
+    catalogue.CategoryButtons[size_t(step.Category)]->click();
+    QCoreApplication::processEvents();
+    const QList<QListWidgetItem*> found =
+        catalogue.lBoxFilter->findItems(QString::fromStdString(aName), Qt::MatchExactly);
+    const bool listed = !found.isEmpty() && found.front()->flags().testFlag(Qt::ItemIsEnabled);
+    if (listed) {
+        catalogue.lBoxFilter->setCurrentItem(found.front());
+        found.front()->setSelected(true);
+        QCoreApplication::processEvents();
+        wizardStepImage = StepImage(aStep);
+        wizardStepBox = StepBox(aStep);
+    }
+    editor.ui.pgc->setCurrentWidget(activePage);
+    QCoreApplication::processEvents();
+    if (activeControl && activeControl->isVisible() && activeControl->isEnabled())
+        activeControl->setFocus();
+    return listed && catalogue.SelectedForm();
+}
+
+void TWavEditorWizardPage::SetupWizardFilter(TStep aStep)
+{
+    std::string name;
+    if (SelectWizardFilter(aStep, name))
+        editor.filterDialog->BtnConfig->click();
+}
+
+void TWavEditorWizardPage::RunWizardFilter(TStep aStep, const std::function<void()>& aContinuation)
+{
+    if (editor.waveView->GetSelStart() < 0 || editor.waveView->GetSelStop() < 0)
+        editor.SelectRange(0, editor.Wav->NumSamples - 1);
+    std::string name;
+    if (!SelectWizardFilter(aStep, name)) {
+        wizardRunning = false;
+        wizardStepImage = nullptr;
+        wizardStepBox = nullptr;
+        QMessageBox::warning(&editor, editor.windowTitle(),
+                             editor.texts->Text("WizardFilterMissing") + "\n" + QString::fromStdString(name));
+        return;
+    }
+    afterFilterApplied = aContinuation;
+    editor.filterDialog->BtnApply->click();
+}
+
+void TWavEditorWizardPage::FilterApplied(bool aCompleted)
+{
+    if (wizardStepImage) {
+        if (aCompleted) {
+            MarkStepDone(wizardStepImage);
+            wizardStepBox->setEnabled(false);
+        }
+        wizardStepImage = nullptr;
+        wizardStepBox = nullptr;
+        editor.ShowWizardPage();
+    }
+    const std::function<void()> next = std::exchange(afterFilterApplied, nullptr);
+    if (!next)
+        return;
+    if (aCompleted)
+        next();
+    else
+        wizardRunning = false;
+}
