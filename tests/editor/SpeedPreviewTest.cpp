@@ -33,10 +33,7 @@ protected:
         if (const std::string why = PulseServerMissing(); !why.empty())
             GTEST_SKIP() << "no test sound server: " << why;
         ASSERT_TRUE(sink.Loaded()) << sink.Why();
-        alsa.Use(TAlsaTestConfig::DefaultThroughPulse());
-        cfg.DriverMode = uint8_t(TWavIOFactoryType::Pcm);
-        cfg.PlaybackDevice = -1;
-        cfg.PlayBits = 16;
+        PlayThroughPulse(alsa, cfg);
         const std::vector<float> tone = Sine(4 * SpRate, 1000, SpRate, 0.5);
         TFrames frames(tone.size());
         for (size_t i = 0; i < frames.size(); ++i)
