@@ -131,7 +131,6 @@ TWavEditor::TWavEditor(QWidget* aOwner, const QRect& aRect)
       volumePage(std::make_unique<TWavEditorVolumePage>(*this)),
       formatPages(std::make_unique<TWavEditorFormatPages>(*this)),
       manualClick(std::make_unique<TWavEditorManualClick>(*this)),
-
       wizardPage(std::make_unique<TWavEditorWizardPage>(*this)), undo(std::make_unique<TArvUndo>()),
       savedRect(aRect),
       texts(new TTxtRscAdapter(this, "arveditor.txr"))

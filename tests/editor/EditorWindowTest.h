@@ -6,6 +6,8 @@
 #include "waveview/WavSubEditor.h"
 #include "controls/TxtRscAdapter.h"
 #include "foundation/ArvCfgRecord.h"
+#include "platform/WavIOFactoryType.h"
+#include "support/AlsaTestConfig.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -20,6 +22,16 @@
 using TFrames = std::vector<TStereoSample>;
 
 inline std::string EditorText(const std::string& aKey) { return TTxtRscAdapter(nullptr, "arveditor.txr").GetText(aKey); }
+
+// Playback for a preview heard on the test sound server: the default device of the sound
+// card layer, through PulseAudio, at 16 bits.
+inline void PlayThroughPulse(TAlsaTestConfig& aAlsa, TCfg& aCfg)
+{
+    aAlsa.Use(TAlsaTestConfig::DefaultThroughPulse());
+    aCfg.DriverMode = uint8_t(TWavIOFactoryType::Pcm);
+    aCfg.PlaybackDevice = -1;
+    aCfg.PlayBits = 16;
+}
 
 // An editor window on a document of the test, shown offscreen, with its own settings record
 // (edits keep their stores in memory) and clipboard.

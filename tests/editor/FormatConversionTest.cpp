@@ -195,6 +195,25 @@ TEST_F(FormatConversion, ACancelOrAnEmptyDocumentLeavesEverythingAsItWas)
     EXPECT_EQ(empty.Frequency, FcRate);
 }
 
+TEST_F(FormatConversion, AStoreThatCannotBeOpenedFailsWithItsReasonAndChangesNothing)
+{
+    const std::vector<TStereoSample> frames = TEditorDocs::Pattern(3000);
+    docs.Make(wav, frames);
+    // The temporary folder is a file: no store can be opened in it.
+    const std::string notAFolder = docs.Dir.File("plain-file");
+    WriteFileBytes(notAFolder, "x");
+    const TSampleBufferSettings broken{1, 0, false, notAFolder};
+    bool changed = true;
+    const TTaskResult result =
+        ConvertDocumentFormat(wav, {FcRate, 22050, 16, 16, true, false, false}, broken, sink, "", changed);
+    EXPECT_EQ(result, TTaskOutcome::Failed);
+    EXPECT_NE(result.Reason().find("store"), std::string::npos) << result.Reason();
+    EXPECT_FALSE(changed);
+    EXPECT_EQ(wav.Frequency, FcRate);
+    EXPECT_TRUE(wav.Stereo);
+    EXPECT_TRUE(HoldsFrames(wav, frames));
+}
+
 TEST_F(FormatConversion, FramesPastTheEndReadAsSilence)
 {
     // The store holds loud frames beyond the document's end, as it does after a cut.

@@ -215,10 +215,7 @@ protected:
         if (const std::string why = PulseServerMissing(); !why.empty())
             GTEST_SKIP() << "no test sound server: " << why;
         ASSERT_TRUE(sink.Loaded()) << sink.Why();
-        alsa.Use(TAlsaTestConfig::DefaultThroughPulse());
-        cfg.DriverMode = uint8_t(TWavIOFactoryType::Pcm);
-        cfg.PlaybackDevice = -1;
-        cfg.PlayBits = 16;
+        PlayThroughPulse(alsa, cfg);
         TFrames frames(Frames);
         for (int64_t i = 0; i < Frames; ++i) {
             const int64_t donor = i - (Frames - SourceFrames);
