@@ -118,6 +118,8 @@ TSpecialsForm::TSpecialsForm(QWidget* aParent) : QWidget(aParent, Qt::Tool | Qt:
 
 TSpecialsForm::~TSpecialsForm() = default;
 
+TWobbleGeneratorForm* TSpecialsForm::Wobble() const { return wobble; }
+
 void TSpecialsForm::SetSoundOutputAvailable(bool aAvailable)
 {
     soundOutputAvailable = aAvailable;

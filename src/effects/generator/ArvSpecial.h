@@ -40,7 +40,7 @@ public:
 
     bool Generating() const { return generating; }
     TSignalGeneratorForm* Generator(int aNumber) const { return generators.at(size_t(aNumber - 1)); }
-    TWobbleGeneratorForm* Wobble() const { return wobble; }
+    TWobbleGeneratorForm* Wobble() const;
 
     // The main window's save dialog for a new file at Rate, with a PCM file of the settings'
     // bits preselected: the chosen name (empty when none was chosen), type, format and options.
