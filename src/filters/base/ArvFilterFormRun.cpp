@@ -12,12 +12,6 @@ TFilterRun::TFilterRun(TWavTmp& aStore, TFrameRange aRange, TChannelChoice aChan
 
 TStereoSample TFilterRun::StoredFrame(int64_t aIndex) const { return store->GetFrame(aIndex); }
 
-void TFilterRun::ReadFrames(int64_t aFirst, std::span<TStereoSample> aFrames) const
-{
-    for (size_t i = 0; i < aFrames.size(); ++i)
-        aFrames[i] = ReadFrame(aFirst + int64_t(i));
-}
-
 void TFilterRun::WriteFrames(int64_t aFirst, std::span<const TStereoSample> aFrames)
 {
     const int64_t from = std::max(aFirst, range.Start);
@@ -52,7 +46,8 @@ std::span<TStereoSample> TFilterRun::Hold(int64_t aFirst, int64_t aCount)
     if (held.size() < size_t(aCount))
         held.resize(size_t(aCount));
     const std::span<TStereoSample> block(held.data(), size_t(aCount));
-    ReadFrames(aFirst, block);
+    for (size_t i = 0; i < block.size(); ++i)
+        block[i] = store->GetFrame(aFirst + int64_t(i));
     heldFirst = aFirst;
     heldCount = aCount;
     return block;

@@ -61,8 +61,6 @@ public:
             return held[size_t(aIndex - heldFirst)];
         return StoredFrame(aIndex);
     }
-    // The frames from First on, as ReadFrame gives them one by one.
-    void ReadFrames(int64_t aFirst, std::span<TStereoSample> aFrames) const;
     // Writes one processed frame. A mono document stores (left, left); a disabled channel keeps
     // its stored sample whatever the filter computed. Frames outside the range are not written:
     // the caller saved only the range for its undo step.
