@@ -9,6 +9,7 @@
 
 #include "controls/VclxToolBarButton.h"
 #include "effects/generator/ArvSpecial.h"
+#include "effects/generator/ArvWobble.h"
 #include "support/ModalAnswers.h"
 #include "support/Tools.h"
 
@@ -18,14 +19,22 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <span>
 #include <string>
+#include <vector>
 
 namespace {
 
-// A figure of sox's "stat" report, such as "RMS     amplitude".
-double GeneratorJourneyStat(const std::string& aFile, const char* aName)
+// A figure of sox's "stat" report, such as "RMS     amplitude", of the whole file or of Seconds
+// from From on.
+double GeneratorJourneyStat(const std::string& aFile, const char* aName, double aFrom = 0, double aSeconds = 0)
 {
-    const TToolResult stat = RunTool("sox", {aFile, "-n", "stat"});
+    std::vector<std::string> args{aFile, "-n"};
+    if (aSeconds > 0)
+        args.insert(args.end(), {"trim", std::to_string(aFrom), std::to_string(aSeconds)});
+    args.push_back("stat");
+    const TToolResult stat = RunTool("sox", args);
     const QRegularExpressionMatch match =
         QRegularExpression(QString(aName) + R"(:\s*(-?[0-9.]+))").match(QString::fromStdString(stat.Err));
     EXPECT_TRUE(match.hasMatch()) << aName << " in " << stat.Err;
@@ -82,6 +91,42 @@ TEST_F(GeneratorJourney, TheSpecialButtonOpensTheGeneratorsAndOneGoesIntoAFile)
     ASSERT_TRUE(form.Documents().LoadDocument(target, true));
     EXPECT_TRUE(QTest::qWaitFor([&] { return specials.isNull(); }, 3000)) << "a load closes the window";
     EXPECT_FALSE(btnSpecial->Down());
+}
+
+// The wobble button of the specials window opens the wobble generator and sends its sweep into a
+// file: the sweep rises from 1 Hz by half the rate in ten seconds, and the wobble window draws
+// the response it monitored on the way.
+TEST_F(GeneratorJourney, TheWobbleSweepGoesIntoAFileAndItsResponseIsDrawn)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox");
+    TMainForm form;
+    Start(form);
+    ChooseMenuItem(form, "MnuTools", "MnuToolsGenerator");
+    QPointer<TSpecialsForm> specials = form.findChild<TSpecialsForm*>();
+    ASSERT_FALSE(specials.isNull());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(specials));
+    Click(*specials->BtnSignalDisk);
+    Click(*specials->edTimeLimit);
+    QTest::keyClick(specials->windowHandle(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(specials->windowHandle(), Qt::Key_2);
+    const std::string target = dir.File("sweep.wav");
+    const auto offered = AnswerFileDialog("WavSaveDialog", target);
+    Click(*specials->BtnWobbleGen);   // opens the wobble window and starts the run
+    EXPECT_TRUE(offered->Offered);
+    QPointer<TWobbleGeneratorForm> wobble = specials->findChild<TWobbleGeneratorForm*>();
+    ASSERT_FALSE(wobble.isNull());
+    EXPECT_TRUE(wobble->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return specials && !specials->Generating(); }, 20000));
+
+    // 1 + 22049 t / 10 Hz: on average 1324 Hz from 0.5 to 0.7 s and 4190 Hz over the last 0.2 s.
+    EXPECT_NEAR(GeneratorJourneyStat(target, "Rough   frequency", 0.5, 0.2), 1324, 60);
+    EXPECT_NEAR(GeneratorJourneyStat(target, "Rough   frequency", 1.8, 0.2), 4190, 100);
+    const std::span<const double> response = wobble->Monitor().Response();
+    EXPECT_TRUE(std::any_of(response.begin(), response.end(), [](double aLevel) { return aLevel > 0; }))
+        << "the monitor took in the sweep";
+
+    Click(*specials->BtnWobbleGen);   // up: the wobble window closes
+    EXPECT_TRUE(QTest::qWaitFor([&] { return wobble.isNull(); }, 3000));
 }
 
 }   // namespace

@@ -286,10 +286,9 @@ bool TSpecialsForm::StartDisk(int& aRate, const char*& aFailure, std::string& aW
     aFailure = nullptr;
     output.StartDisk(std::move(saver), limit);
     if (output.Rate() != aRate && BtnWobbleGen->Down()) {
-        fileDocument.Frequency = output.Rate();
-        fileDocument.BitsPerSample = wav ? wav->BitsPerSample : 16;
-        fileDocument.Stereo = wav && wav->Stereo;
-        HandWobbleDocument(&fileDocument);
+        wobbleDocument.Frequency = output.Rate();
+        HandWobbleDocument(&wobbleDocument);
+        wobbleOnFileRate = true;
     }
     aRate = output.Rate();
     return true;
@@ -307,9 +306,10 @@ void TSpecialsForm::StopGeneration(const char* aFailure, std::string aWhy)
     }
     generating = false;
     EnableTargets();
-    if (wobble) {
-        if (closeWobbleInput)
-            wobble->CloseInput();
+    if (wobble && closeWobbleInput)
+        wobble->CloseInput();
+    if (wobbleOnFileRate) {
+        wobbleOnFileRate = false;
         HandWobbleDocument(wav);
     }
     if (OnBusy)
@@ -347,8 +347,13 @@ void TSpecialsForm::ServiceStep()
 
 void TSpecialsForm::HandWobbleDocument(const TWav* aWav)
 {
-    if (wobble)
-        wobble->SetDocument(aWav);
+    if (!wobble)
+        return;
+    if (!aWav || aWav->Frequency <= 0) {
+        wobbleDocument.Frequency = DefaultRate;
+        aWav = &wobbleDocument;
+    }
+    wobble->SetDocument(aWav);
 }
 
 void TSpecialsForm::BtnWobbleGenClick()

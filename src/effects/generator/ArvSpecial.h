@@ -92,14 +92,16 @@ private:
     void WobbleClosed();
     void WobbleSourceChanged();
     // The document the wobble window measures at: the file's rate while a file of another rate
-    // is written.
+    // is written, the signal's 44100 Hz without a document.
     void HandWobbleDocument(const TWav* aWav);
     void ShowFailure(const char* aKey, const std::string& aWhy);
 
     std::array<TSignalGeneratorForm*, 4> generators{};
     // Frees itself when it closes.
     QPointer<TWobbleGeneratorForm> wobble;
-    TWav fileDocument;
+    // The rate the wobble window sweeps at when it is not the document's.
+    TWav wobbleDocument;
+    bool wobbleOnFileRate = false;
     // Off while the wobble window switches to an outside signal: its recording goes on.
     bool closeWobbleInput = true;
     TTxtRscAdapter* texts;
