@@ -1,6 +1,7 @@
 #pragma once
-// The specials window: four test-signal generators and the wobble generator, whose sum goes to the sound card without end, or into a file of a chosen format for a number of
-// seconds. The main window hands it what it needs from above through the hooks below.
+// The specials window: four test-signal generators and the wobble generator, whose sum goes to
+// the sound card without end, or into a file of a chosen format for a number of seconds. The
+// main window hands it what it needs from above through the hooks below.
 #include "effects/generator/ArvSpecialOutput.h"
 
 #include "samplestore/WavTmpDocument.h"
