@@ -16,10 +16,33 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+#include <numbers>
 
 namespace {
 
 constexpr int SpecialGroup = 9;
+
+// A period of a sine: the button stands beside the displays' and the schedule's in a row too
+// narrow for a third caption.
+QImage SineGlyph(int aSize = 18)
+{
+    QImage image(aSize, aSize, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(Qt::black, 1.5));
+    QPainterPath wave;
+    const double middle = aSize / 2.0, swing = aSize / 2.0 - 2;
+    wave.moveTo(1, middle);
+    for (int x = 2; x < aSize; ++x)
+        wave.lineTo(x, middle - swing * std::sin(2 * std::numbers::pi * (x - 1) / (aSize - 2)));
+    p.drawPath(wave);
+    return image;
+}
 
 }   // namespace
 
@@ -46,7 +69,8 @@ TVclxToolBarButton* TMainGenerator::BuildButton(QWidget* aParent)
 {
     btnSpecial = new TVclxToolBarButton(aParent);
     btnSpecial->setObjectName("BtnSpecial");
-    btnSpecial->setText("#BtnSpecial");
+    btnSpecial->SetGlyph(SineGlyph());
+    btnSpecial->setFixedWidth(21);   // no wider than its glyph: the row's caption needs the room
     btnSpecial->setToolTip("#HintBtnSpecial");
     btnSpecial->SetGroupIndex(SpecialGroup);
     btnSpecial->SetAllowAllUp(true);

@@ -158,12 +158,11 @@ void TMainForm::BuildWindow()
     QWidget* btnExtraDisplay = displays->BuildExtraDisplayButton(masterPanel);
     displaysRow->addWidget(btnExtraDisplay);
     mainTimer->BuildButton(displaysRow, displaysRow->count(), masterPanel);
-    // The signal generators beside them: another row would not let the column fit a low window.
-    TVclxToolBarButton* btnSpecial = mainGenerator->BuildButton(masterPanel);
-    displaysRow->addWidget(btnSpecial);
+    // The signal generators beside them, as a glyph: another row would not let the column fit a
+    // low window.
+    displaysRow->addWidget(mainGenerator->BuildButton(masterPanel));
     // Half a column's width takes their captions in a smaller type.
-    for (QWidget* button : {static_cast<QWidget*>(btnEffects), static_cast<QWidget*>(btnPlugins), btnExtraDisplay,
-                            static_cast<QWidget*>(btnSpecial)}) {
+    for (QWidget* button : {static_cast<QWidget*>(btnEffects), static_cast<QWidget*>(btnPlugins), btnExtraDisplay}) {
         QFont small = button->font();
         small.setPixelSize(MasterButtonPixels);
         button->setFont(small);

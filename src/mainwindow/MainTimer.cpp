@@ -55,6 +55,7 @@ void TMainTimer::BuildButton(QBoxLayout* aBar, int aIndex, QWidget* aParent)
     btnAudioTimer->setObjectName("BtnAudioTimer");
     btnAudioTimer->setToolTip("#HintBtnAudioTimer");
     btnAudioTimer->SetGlyph(ClockGlyph());
+    btnAudioTimer->setFixedWidth(21);   // no wider than its glyph: the row's caption needs the room
     btnAudioTimer->SetGroupIndex(5);
     btnAudioTimer->SetAllowAllUp(true);
     aBar->insertWidget(aIndex, btnAudioTimer);
