@@ -69,3 +69,14 @@ void ShowProgramPicture(QLabel* aLabel, const std::string& aSuffix)
     else
         aLabel->hide();
 }
+
+QImage PaintedGlyph(int aSize, const std::function<void(QPainter&)>& aDraw)
+{
+    QImage image(aSize, aSize, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(Qt::black, 1.5));
+    aDraw(p);
+    return image;
+}

@@ -2,6 +2,7 @@
 #include <QColor>
 #include <QRect>
 
+#include <functional>
 #include <string>
 
 class QImage;
@@ -30,3 +31,7 @@ QRect StretchDrawCentered(QPainter& aCanvas, const QRect& aRect, const QImage& a
 // The picture beside the program named after it with Suffix ("top.jpg") shown in Label; the
 // label is hidden when there is no such picture.
 void ShowProgramPicture(QLabel* aLabel, const std::string& aSuffix);
+
+// A square glyph of Size pixels for a tool-bar button: Draw paints on a transparent ground with
+// a black pen of 1.5 pixels and smoothed edges.
+QImage PaintedGlyph(int aSize, const std::function<void(QPainter&)>& aDraw);

@@ -7,6 +7,7 @@
 #include "mainwindow/MenuItems.h"
 
 #include "audiofiles/ArvLoadSave.h"
+#include "controls/DrawingRoutines.h"
 #include "controls/VclxToolBarButton.h"
 #include "effects/generator/ArvSpecial.h"
 #include "filedialogs/WavSaveDialogPCM.h"
@@ -30,18 +31,14 @@ constexpr int SpecialGroup = 9;
 // narrow for a third caption.
 QImage SineGlyph(int aSize = 18)
 {
-    QImage image(aSize, aSize, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(Qt::black, 1.5));
-    QPainterPath wave;
-    const double middle = aSize / 2.0, swing = aSize / 2.0 - 2;
-    wave.moveTo(1, middle);
-    for (int x = 2; x < aSize; ++x)
-        wave.lineTo(x, middle - swing * std::sin(2 * std::numbers::pi * (x - 1) / (aSize - 2)));
-    p.drawPath(wave);
-    return image;
+    return PaintedGlyph(aSize, [aSize](QPainter& aPainter) {
+        QPainterPath wave;
+        const double middle = aSize / 2.0, swing = aSize / 2.0 - 2;
+        wave.moveTo(1, middle);
+        for (int x = 2; x < aSize; ++x)
+            wave.lineTo(x, middle - swing * std::sin(2 * std::numbers::pi * (x - 1) / (aSize - 2)));
+        aPainter.drawPath(wave);
+    });
 }
 
 }   // namespace

@@ -2,6 +2,7 @@
 
 #include "devices/ArvStreamerLink.h"
 
+#include "controls/DrawingRoutines.h"
 #include "controls/TxtRscAdapter.h"
 #include "controls/VclxToolBarButton.h"
 #include "devices/ArvTimer.h"
@@ -26,18 +27,14 @@ namespace {
 // A clock face: the button's picture.
 QImage ClockGlyph(int aSize = 18)
 {
-    QImage image(aSize, aSize, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(Qt::black, 1.5));
-    p.setBrush(Qt::white);
-    const QRectF face(1.5, 1.5, aSize - 3, aSize - 3);
-    p.drawEllipse(face);
-    const QPointF centre = face.center();
-    p.drawLine(centre, QPointF(centre.x(), face.top() + 3));
-    p.drawLine(centre, QPointF(face.right() - 4, centre.y()));
-    return image;
+    return PaintedGlyph(aSize, [aSize](QPainter& aPainter) {
+        aPainter.setBrush(Qt::white);
+        const QRectF face(1.5, 1.5, aSize - 3, aSize - 3);
+        aPainter.drawEllipse(face);
+        const QPointF centre = face.center();
+        aPainter.drawLine(centre, QPointF(centre.x(), face.top() + 3));
+        aPainter.drawLine(centre, QPointF(face.right() - 4, centre.y()));
+    });
 }
 
 }   // namespace
