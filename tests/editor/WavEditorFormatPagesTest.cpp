@@ -1,6 +1,11 @@
 // The editor's format and speed pages in their window: a conversion chosen with the page's
 // controls and confirmed or refused in its question, the speed controls that follow each other,
-// a transposition with its undo, and what the pages show of a document.
+// a transposition with its undo or stopped part-way, what the pages show of a document, the
+// resolution a converted document is saved with, and a mono document that a pseudo-stereo
+// plug-in on the filter page needs in stereo.
+#include "audiofiles/ArvLoadSave.h"
+#include "audiofiles/DitherOptions.h"
+#include "controls/ArvProgressBar.h"
 #include "controls/VclxButton.h"
 #include "controls/VclxHTrackBar.h"
 #include "controls/VclxSpinEdit.h"
@@ -8,17 +13,29 @@
 #include "editor/ArvUndo.h"
 #include "editor/EditorWindowTest.h"
 #include "editor/WavEditorFormatPages.h"
+#include "filedialogs/ArvLoadSaveWindow.h"
+#include "filters/catalogue/ArvFilter.h"
+#include "filters/catalogue/DlgFilter.h"
+#include "filters/plugin/ArvFilterPlugin.h"
+#include "filters/plugin/TestFilterPlugins.h"
 #include "foundation/ArvCfg.h"
 #include "foundation/ArvCfgKeys.h"
+#include "platform/IniFile.h"
 #include "support/ModalAnswers.h"
 #include "support/Signals.h"
+#include "support/Tools.h"
 #include "support/TxrCoverage.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QListWidget>
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QTimer>
+
+#include <cstring>
 
 namespace {
 
@@ -154,5 +171,194 @@ TEST_F(FormatPages, VinylChoicesAreKeptAndOtherStoredSpeedsReadAsDefaults)
     FpItem(editor->ui.rgSrcVinyl, 1)->click();
     EXPECT_EQ(ReadIntFromFile(ConfigFileName(), EditorSection, "SpeedVinylSourceFrequency", 0), 33);
 }
+
+// A transposition stopped part-way asks, as a stopped filter does, whether to undo it: Yes gives
+// back the document as it was; No keeps the transposed beginning beside the untouched rest, and
+// its one undo step restores the original.
+class PitchStopped : public FormatPages, public testing::WithParamInterface<bool> {};
+
+TEST_P(PitchStopped, AsksWhetherToUndoThePartlyTransposedDocument)
+{
+    const bool undoIt = GetParam();
+    // A minute of tone: long enough for the cancel to land part-way.
+    const TFrames frames = FpTone(60 * 44100, 1005);
+    Open(frames);
+    ShowPage(editor->ui.TabFmtSpeed);
+    Click(editor->ui.BtnFmtPitch);
+    editor->ui.FmtPitchTrackBar->SetPos(12);
+    const QString caption = QString::fromStdString(EditorText("PitchConversion"));
+    bool cancelled = false;
+    QStringList asked;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            asked.append(box->text());
+            ClickMessageBox(box, undoIt ? QMessageBox::Yes : QMessageBox::No);
+            return;
+        }
+        // The transposition's own progress, not the undo copy's before it, once a tenth is done.
+        auto* progress = editor->findChild<TProgressBarForm*>();
+        if (!cancelled && progress && progress->Caption().startsWith(caption) && progress->Progress() >= 10) {
+            cancelled = true;
+            progress->findChild<TVclxButton*>("BtnCancel")->click();
+        }
+    });
+    poll.start(0);
+    Click(editor->ui.BtnFmtSpeedStart);
+    poll.stop();
+    ASSERT_TRUE(cancelled) << "the transposition ended before it could be stopped";
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked.front().contains(QString::fromStdString(EditorText("MsgUndoLastAction"))))
+        << asked.front().toStdString();
+    EXPECT_EQ(editor->findChild<TProgressBarForm*>(), nullptr);
+    if (undoIt) {
+        EXPECT_TRUE(HoldsFrames(wav, frames));
+        EXPECT_FALSE(wav.Modified);
+        return;
+    }
+    ASSERT_EQ(wav.NumSamples, int64_t(frames.size()));
+    EXPECT_FALSE(SameFrame(wav.Store->GetFrame(44100), frames[44100])) << "the beginning is transposed";
+    for (int64_t i = wav.NumSamples - 44100; i < wav.NumSamples; ++i)
+        ASSERT_TRUE(SameFrame(wav.Store->GetFrame(i), frames[size_t(i)])) << "frame " << i << " past the stop";
+    ExpectUndoRestores(frames);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answer, PitchStopped, testing::Bool(),
+                         [](const auto& aInfo) { return aInfo.param ? "Undo" : "Keep"; });
+
+// A 16-bit document converted on the format page to another resolution is saved with it, as the
+// main window saves an editor's document in place: outside tools read the bits and the sample
+// format from the file, and sox reads back the frames.
+struct TFpSavedFormat {
+    const char* Name;
+    int BitsItem;
+    bool Float;
+    const char* SoxEncoding;
+    const char* Codec;
+    const char* SampleFormat;
+    const char* Bits;
+};
+
+class SavedResolution : public FormatPages, public testing::WithParamInterface<TFpSavedFormat> {};
+
+// The value of Key in ffprobe's report of the first stream.
+std::string FpProbed(const std::string& aReport, const std::string& aKey)
+{
+    const size_t at = aReport.find("\n" + aKey + "=");
+    if (at == std::string::npos)
+        return {};
+    const size_t from = at + aKey.size() + 2;
+    return aReport.substr(from, aReport.find('\n', from) - from);
+}
+
+TEST_P(SavedResolution, ShowsInTheSavedFile)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox", "soxi", "ffprobe");
+    const TFpSavedFormat& c = GetParam();
+    const TFrames frames = FpTone(22050, 1000);
+    Open(frames);
+    ShowPage(editor->ui.TabFmtCvt);
+    FpItem(editor->ui.rgDesBits, c.BitsItem)->click();
+    if (c.Float)
+        Click(editor->ui.cbDesFloat);
+    const auto confirmed = AnswerMessageBoxes({QMessageBox::Yes});
+    Click(editor->ui.BtnFmtCvtStart);
+    ASSERT_EQ(confirmed->size(), 1);
+    ASSERT_TRUE(wav.Modified);
+
+    const std::string file = docs.Dir.File("saved.wav");
+    const TWavSaveDialogDitherOptions dither = ReadDitherOptions(TIniFile(ConfigFileName()));
+    std::string why;
+    ASSERT_TRUE(SaveAudioFile(editor, file, nullptr, wav, 0, wav.NumSamples - 1, wav.FileType, wav.FileFormat, false,
+                              cfg, file, true, {}, nullptr, &dither, &why))
+        << why;
+    const auto soxi = [&file](const char* aOption) {
+        const TToolResult read = RunTool("soxi", {aOption, file});
+        EXPECT_EQ(read.ExitCode, 0) << read.Err;
+        return read.Out.substr(0, read.Out.find('\n'));
+    };
+    EXPECT_EQ(soxi("-b"), c.Bits);
+    EXPECT_EQ(soxi("-e"), c.SoxEncoding);
+    EXPECT_EQ(soxi("-s"), std::to_string(frames.size()));
+    const TToolResult probe = RunTool("ffprobe", {"-v", "error", "-show_streams", file});
+    ASSERT_EQ(probe.ExitCode, 0) << probe.Err;
+    EXPECT_EQ(FpProbed(probe.Out, "codec_name"), c.Codec);
+    EXPECT_EQ(FpProbed(probe.Out, "sample_fmt"), c.SampleFormat);
+    EXPECT_EQ(FpProbed(probe.Out, "bits_per_sample"), c.Bits);
+
+    // The frames as sox reads them, 24 bits within their last bits (dither).
+    const std::string raw = docs.Dir.File("saved.f32");
+    ASSERT_EQ(RunTool("sox", {file, "-t", "f32", raw}).ExitCode, 0);
+    const std::string bytes = ReadFileBytes(raw);
+    ASSERT_EQ(bytes.size(), frames.size() * 2 * sizeof(float));
+    // sox passes samples through its 32-bit integers: floats come back within a few of their last bits.
+    const float tolerance = c.Float ? 1e-7f : 4.0f / 8388608;
+    for (size_t i = 0; i < frames.size(); ++i) {
+        float read[2];
+        std::memcpy(read, bytes.data() + i * sizeof(read), sizeof(read));
+        ASSERT_NEAR(read[0], frames[i].Left, tolerance) << "frame " << i;
+        ASSERT_NEAR(read[1], frames[i].Right, tolerance) << "frame " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, SavedResolution,
+    testing::Values(TFpSavedFormat{"Int24", 2, false, "Signed Integer PCM", "pcm_s24le", "s32", "24"},
+                    TFpSavedFormat{"Float32", 3, true, "Floating Point PCM", "pcm_f32le", "flt", "32"}),
+    [](const auto& aInfo) { return std::string(aInfo.param.Name); });
+
+// A pseudo-stereo plug-in chosen on the filter page for a mono document asks first: Yes makes the
+// document stereo through the format page and then runs the plug-in over it; No runs nothing.
+class PseudoStereoOnMono : public FormatPages, public testing::WithParamInterface<bool> {};
+
+TEST_P(PseudoStereoOnMono, ConvertsToStereoFirstOrLeavesTheDocument)
+{
+    const bool convert = GetParam();
+    InstallTestPlugin("testpseudostereo");
+    TFrames frames = FpTone(30000, 1000);
+    for (TStereoSample& f : frames)
+        f.Right = f.Left;
+    Open(frames, false);
+    ASSERT_TRUE(editor->GoToPage(TEditorPage::Filter));
+    TDlgFilter* page = editor->FilterDialog();
+    page->CategoryButtons[PluginFilterCategory - 1]->click();
+    const QList<QListWidgetItem*> found = page->lBoxFilter->findItems("Test gain 32", Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1);
+    ASSERT_TRUE(found.front()->flags() & Qt::ItemIsEnabled) << found.front()->toolTip().toStdString();
+    page->lBoxFilter->setCurrentItem(found.front());
+    auto* plugin = dynamic_cast<TPluginFilterForm*>(page->SelectedForm());
+    ASSERT_NE(plugin, nullptr);
+    ASSERT_EQ(plugin->GetShortName(), "Pseudostereo");
+    plugin->SetParameter(2, 500);   // half the level: the plug-in's mark on the document
+
+    const auto answers = AnswerMessageBoxes(convert ? std::vector{QMessageBox::Yes, QMessageBox::Yes}
+                                                    : std::vector{QMessageBox::No});
+    const int before = ended;
+    Click(page->BtnApply);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answers->size() == (convert ? 2 : 1); }, 10000));
+    EXPECT_EQ(answers->front().toStdString(), EditorText("QueryPseudoStereoMonoWarning"));
+    if (!convert) {
+        QTest::qWait(50);
+        EXPECT_EQ(ended, before) << "nothing ran";
+        EXPECT_FALSE(wav.Stereo);
+        EXPECT_FALSE(wav.Modified);
+        EXPECT_TRUE(HoldsFrames(wav, frames));
+        return;
+    }
+    EXPECT_EQ(answers->back().toStdString(), EditorText("WarnResample2"));
+    // The conversion and then the filter each end a long operation.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ended == before + 2; }, 10000));
+    EXPECT_TRUE(wav.Stereo);
+    EXPECT_TRUE(wav.Modified);
+    ASSERT_EQ(wav.NumSamples, int64_t(frames.size()));
+    for (size_t i = 0; i < frames.size(); ++i) {
+        const TStereoSample f = wav.Store->GetFrame(int64_t(i));
+        ASSERT_FLOAT_EQ(f.Left, 0.5f * frames[i].Left) << "frame " << i;
+        ASSERT_FLOAT_EQ(f.Right, 0.5f * frames[i].Left) << "frame " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Answer, PseudoStereoOnMono, testing::Bool(),
+                         [](const auto& aInfo) { return aInfo.param ? "Yes" : "No"; });
 
 }   // namespace
