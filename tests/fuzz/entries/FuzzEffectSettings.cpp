@@ -43,6 +43,12 @@ bool AllFinite(const std::vector<TStereoSample>& aFrames)
     return true;
 }
 
+// What a run of Section at Rate broke when a sample came out that is no number.
+TFuzzResult NoNumberAt(const std::string& aSection, int aRate)
+{
+    return FuzzBroken("[" + aSection + "] at " + std::to_string(aRate) + " Hz gives a sample that is no number");
+}
+
 }   // namespace
 
 // Reads the input as the settings file of the effects, the way each effect's window loads its
@@ -84,8 +90,7 @@ TFuzzResult FuzzEffectSettings(std::span<const uint8_t> aData)
                 engine.ProcessBlock(frames);
             }
             if (!AllFinite(frames))
-                return FuzzBroken("[" + section + "] at " + std::to_string(rate) +
-                                  " Hz gives a sample that is no number");
+                return NoNumberAt(section, rate);
             ++runs;
         }
     }
@@ -122,8 +127,7 @@ TFuzzResult FuzzEffectSettings(std::span<const uint8_t> aData)
                 engine.ProcessBlock(frames);
             }
             if (!AllFinite(frames))
-                return FuzzBroken("[" + section + "] at " + std::to_string(rate) +
-                                  " Hz gives a sample that is no number");
+                return NoNumberAt(section, rate);
             ++runs;
         }
     }
@@ -144,8 +148,7 @@ TFuzzResult FuzzEffectSettings(std::span<const uint8_t> aData)
             engine.ProcessBlock(frames);
             engine.ProcessBlock(frames);
             if (!AllFinite(frames))
-                return FuzzBroken("[" + section + "] at " + std::to_string(rate) +
-                                  " Hz gives a sample that is no number");
+                return NoNumberAt(section, rate);
             ++runs;
         }
     }
@@ -168,8 +171,7 @@ TFuzzResult FuzzEffectSettings(std::span<const uint8_t> aData)
             engine.ProcessBlock(frames);
             engine.ProcessBlock(frames);
             if (!AllFinite(frames))
-                return FuzzBroken("[" + section + "] at " + std::to_string(rate) +
-                                  " Hz gives a sample that is no number");
+                return NoNumberAt(section, rate);
             ++runs;
         }
     }
@@ -198,8 +200,7 @@ TFuzzResult FuzzEffectSettings(std::span<const uint8_t> aData)
             engine.ProcessBlock(frames);
             engine.ProcessBlock(frames);
             if (!AllFinite(frames))
-                return FuzzBroken("[" + section + "] at " + std::to_string(rate) +
-                                  " Hz gives a sample that is no number");
+                return NoNumberAt(section, rate);
             ++runs;
         }
     }
