@@ -29,6 +29,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -76,16 +77,20 @@ protected:
         EXPECT_NE(aRack.Rack().Effect(aRow), nullptr);
     }
     static TEffectsForm* OpenRackWithLimiter(TMainForm& aForm) { return OpenRackWith(aForm, RackLimiterRow); }
-    // Plays the document into the file Played: the loudest sample of the second half in dB of
-    // full scale (what the effects settled on); -infinity when too little was played.
+    // Plays the document into the file Played: the loudest sample of the second half of what
+    // sounded, in dB of full scale (what the effects settled on); -infinity when too little was
+    // played. A busy machine lets the device take silence after the end before playback stops,
+    // so the half is taken of the sound, not of the file.
     double PlayedPeakDb(TMainForm& aForm, const std::string& aPlayed) const
     {
         const std::vector<int16_t> source = SoxSamples16(tone, false);
         Click(*aForm.findChild<TVclxToolBarButton*>("BtnPlay"));
         const std::vector<int16_t> heard = PlayedSamples(aForm, aPlayed, source.size());
         EXPECT_GE(heard.size(), source.size() * 9 / 10);
+        const auto lastSound = std::find_if(heard.rbegin(), heard.rend(), [](int16_t aSample) { return aSample != 0; });
+        const size_t sounded = size_t(heard.rend() - lastSound);
         int16_t loudest = 0;
-        for (size_t i = heard.size() / 2; i < heard.size(); ++i)
+        for (size_t i = sounded / 2; i < sounded; ++i)
             loudest = std::max<int16_t>(loudest, heard[i]);
         return 20 * std::log10(loudest / 32768.0);
     }
