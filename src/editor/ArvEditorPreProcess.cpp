@@ -1,6 +1,6 @@
 #include "editor/ArvEditorPreProcess.h"
 
-#include "dsp/WavResample.h"
+#include "editor/DocumentResample.h"
 #include "filters/catalogue/ArvFilter.h"
 #include "filters/plugin/ArvFilterPlugin.h"
 #include "foundation/ArvCfg.h"
@@ -19,7 +19,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
-#include <vector>
 
 namespace {
 
@@ -28,8 +27,6 @@ constexpr std::array<double, ResampleChoices> LengthFactors = {
     2.8125,    1.3636364, 0.5769231, 4.875,     2.3400234, 1.7333333};
 
 constexpr int MaxPluginText = 255;
-constexpr int ResampleInFrames = 256;
-constexpr int ResampleOutFrames = 4096;
 constexpr int64_t ScaleReportFrames = 65536;
 
 // Plug-in parameters.
@@ -261,51 +258,47 @@ bool TWavEditorPreProcess::Report(const std::string& aCaption, int64_t aPosition
     return !Progress || !AllowShowProgress || Progress->Report({aCaption, aPosition, aPercent});
 }
 
+class TWavEditorPreProcess::TStepProgress final : public TProgressSink {
+public:
+    TStepProgress(TWavEditorPreProcess& aRun, int aStart, int aSpan) : run(aRun), start(aStart), span(aSpan) {}
+
+    bool Report(const TTaskProgress& aProgress) override
+    {
+        return run.Report(std::string(aProgress.Text), aProgress.Position,
+                          start + int(std::lround(aProgress.Percent * span / 100.0)), shown);
+    }
+
+private:
+    TWavEditorPreProcess& run;
+    const int start, span;
+    int shown = -1;
+};
+
 TTaskResult TWavEditorPreProcess::ResampleStep(int aStart, int aSpan)
 {
     TWav& doc = *Document;
-    TWavResample resample;
-    resample.SetFromFrequency(ResampleInputRate(doc.Frequency, Settings));
-    resample.SetToFrequency(doc.Frequency);
-    resample.SetStereo(doc.Stereo);
     auto fresh = std::make_unique<TWavTmp>();
     const TSampleBufferSettings buffers =
         Cfg ? TSampleBufferSettings{Cfg->TempFiles, Cfg->TempFileLimit, Cfg->WindowsWriteCache, Cfg->PathTemp}
             : TSampleBufferSettings{};
     if (!OpenSampleBuffer(*fresh, nullptr, buffers))
         return TTaskResult::Failed("no sample store could be opened for the resampled document");
-    const double expected =
-        std::max(1.0, std::round(double(doc.Frequency) / resample.FromFrequency() * double(doc.NumSamples)));
-    const std::string caption = Text("Resample");
-    resample.Init();
-    std::vector<TStereoSample> in(ResampleInFrames), out(ResampleOutFrames);
+    TDocumentResample settings;
+    settings.InputRate = ResampleInputRate(doc.Frequency, Settings);
+    settings.OutputRate = doc.Frequency;
+    settings.Stereo = doc.Stereo;
+    settings.Caption = Text("Resample");
+    TStepProgress progress(*this, aStart, aSpan);
     TWavTmp& old = *doc.Store;
-    int64_t written = 0;
-    int shown = -1;
-    for (int64_t at = 0; at < doc.NumSamples; at += ResampleInFrames) {
-        const int64_t n = std::min<int64_t>(ResampleInFrames, doc.NumSamples - at);
-        for (int64_t i = 0; i < n; ++i)
-            in[size_t(i)] = old.GetFrame(at + i);
-        const int64_t produced = resample.Process({in.data(), size_t(n)}, out);
-        for (int64_t i = 0; i < produced; ++i)
-            fresh->PutFrame(written + i, out[size_t(i)]);
-        written += produced;
-        if (old.Aborted() || fresh->Aborted())
-            return TTaskResult::Failed(WavTmpAbortedReason);
-        const int percent = int(std::lround(std::min(1.0, written / expected) * aSpan + aStart));
-        if (!Report(caption, at, percent, shown))
-            return TTaskResult::Cancelled();
-    }
-    fresh->Flush();
-    if (fresh->Aborted())
-        return TTaskResult::Failed(WavTmpAbortedReason);
+    const TTaskResult result = ResampleStore(old, doc.NumSamples, *fresh, settings, progress);
+    if (result != TTaskOutcome::Done)
+        return result;
     // The new store takes over the view's peaks; the old one waits for the end of the run.
     fresh->SetPeaks(old.Peaks());
     old.SetPeaks(0);
     replaced = std::exchange(doc.Store, std::move(fresh));
-    doc.NumSamples = written;
-    Report(caption, written, aStart + aSpan, shown);
-    return TTaskResult::Done();
+    doc.NumSamples = ResampledLength(doc.NumSamples, settings.InputRate, settings.OutputRate);
+    return result;
 }
 
 TTaskResult TWavEditorPreProcess::VolumeScaleStep(int aStart, int aSpan)

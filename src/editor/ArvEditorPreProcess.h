@@ -90,6 +90,9 @@ public:
     TTaskResult RunEqualization() { return EqualizationStep(0, 100); }
 
 private:
+    // A step's own progress of 0..100 reported as its share of the run.
+    class TStepProgress;
+
     TTaskResult InverseRiaaStep(int aStart, int aSpan);
     TTaskResult EqualizationStep(int aStart, int aSpan);
     // Curve 0 with Inverse undoes the recording curve, any curve without it equalises.
