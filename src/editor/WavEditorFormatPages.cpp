@@ -349,7 +349,10 @@ void TWavEditorFormatPages::PageEntered(bool aSpeedPage)
         if (speedSheetRefresh > 1)
             editor.ui.BtnFmtSpeed->SetDown(true);
         speedSheetRefresh = 0;
-        BtnFmtSpeedClick();
+        // The speed sheet follows the document; it shows only when its button is down.
+        RefreshSpeedSheet();
+        if (editor.ui.BtnFmtSpeed->Down())
+            BtnFmtSpeedClick();
     }
 }
 
@@ -405,7 +408,7 @@ void TWavEditorFormatPages::BtnFmtVinylClick()
     RestartRequest();
 }
 
-void TWavEditorFormatPages::BtnFmtSpeedClick()
+void TWavEditorFormatPages::RefreshSpeedSheet()
 {
     TWavEditorComponents& ui = editor.ui;
     const int frequency = editor.Wav->Frequency;
@@ -414,6 +417,12 @@ void TWavEditorFormatPages::BtnFmtSpeedClick()
     ui.sedFmtSpeedSource->SetMinValue(frequency / 2);
     ui.sedFmtSpeedSource->SetMaxValue(frequency * 2);
     speedSourceQuiet = false;
+}
+
+void TWavEditorFormatPages::BtnFmtSpeedClick()
+{
+    TWavEditorComponents& ui = editor.ui;
+    RefreshSpeedSheet();
     ui.pgcSpeed->setCurrentWidget(ui.tsFmtSpeed);
     ui.FmtCbxTransposerQuality->setCurrentIndex(qualityIndex);
     ShowTransposerChoice();

@@ -50,6 +50,8 @@ private:
     void BtnFmtCvtStartClick();
     void BtnFmtVinylClick();
     void BtnFmtSpeedClick();
+    // The speed sheet's rate label and the spin box's range follow the document's rate.
+    void RefreshSpeedSheet();
     void BtnFmtPitchClick();
     void BtnFmtSpeedStartClick();
     void sedFmtSpeedSourceChange();

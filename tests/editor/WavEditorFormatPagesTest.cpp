@@ -99,6 +99,12 @@ TEST_F(FormatPages, HalfRateMonoChosenOnThePageConvertsAfterTheQuestion)
     EXPECT_TRUE(FpItem(editor->ui.rgSrcFrequency, 3)->isChecked());
     EXPECT_TRUE(FpItem(editor->ui.rgSrcSound, 0)->isChecked());
     EXPECT_EQ(editor->ui.sedFmtSpeedSource->Value(), 22050);
+    // The speed page entered next shows the sheet whose button is down; the speed sheet behind
+    // it has taken the new rate.
+    ShowPage(editor->ui.TabFmtSpeed);
+    EXPECT_TRUE(editor->ui.BtnFmtVinyl->Down());
+    EXPECT_EQ(editor->ui.pgcSpeed->currentWidget(), editor->ui.tsFmtVinyl);
+    EXPECT_EQ(editor->ui.FmtSpeedDestiLabel->text(), "22050 Hz");
 }
 
 TEST_F(FormatPages, TheFloatBoxIsOnlyForThirtyTwoBitsOfAWaveFile)
