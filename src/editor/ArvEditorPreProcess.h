@@ -5,6 +5,7 @@
 // run the program's RIAA plug-in; the settings live in the settings file and are read afresh for
 // every run and every set-up. The track processor runs the single steps.
 #include "platform/TaskProgress.h"
+#include "trackprocessor/PreProcessSettings.h"
 
 #include <cstdint>
 #include <functional>
@@ -22,30 +23,6 @@ struct TWav;
 inline constexpr char PreProcessSection[] = "EditorPreProcess";
 // The plug-in's file name among the catalogue's plug-ins.
 inline constexpr char RiaaPluginName[] = "aurivestra_riaa";
-
-struct TPreProcessSettings {
-    bool iRIAA = false;
-    int iRIAAvolume = -15;   // dB, -30..0
-    bool Resample = false;
-    int ResampleIndex = 0;             // 0 by percent, 1..12 a pair of turntable speeds
-    int ResamplePercentX100 = 10000;   // 2000..50000 hundredths of a percent
-    bool Equalization = false;
-    int EqualizationType = 0;     // the plug-in's curve
-    int EqualizationVolume = -15;  // dB, -30..0
-    bool EqualizationRumbleFilter = false;
-    bool AutoScale = false;
-    int AutoScalePercent = 90;   // 1..100 % of full scale
-
-    // Every value inside the range its control offers.
-    void Limit();
-};
-
-// The speed pairs of the resampling list; index 0 is the percentage.
-inline constexpr int ResampleChoices = 13;
-// Source speed / target speed of a pair: the factor by which the length grows; 0 for index 0.
-double ResampleLengthFactor(int aIndex);
-// The rate the document is taken to have, so that resampling it to its own rate corrects the speed.
-int ResampleInputRate(int aFrequency, const TPreProcessSettings& aSettings);
 
 // The plug-in's version text as this program reads it: the short name from its first digit on
 // when the version's major number is below 2.

@@ -1,0 +1,76 @@
+#pragma once
+// The track processor's wizard: pages with Previous and Next that lead a recording from its
+// source through the scan for tracks, the tracks' options and filter chains, pre-processing,
+// target and song information to the run and its end. One wizard belongs to one editor, docked
+// into the editor's track-processor page; it owns the tracks and the session settings.
+#include "trackprocessor/ArvTrackProcessorSettings.h"
+#include "trackprocessor/ArvTrackProcessorTrack.h"
+#include "trackprocessor/TrackProcessorPage.h"
+
+#include <QWidget>
+
+#include <cstdint>
+#include <memory>
+
+class TTrackProcessorImportCDROMinfo;
+class TTrackProcessorEditor;
+
+class TTrackProcessorForm : public QWidget, public TTrackProcessorHost {
+    Q_OBJECT
+
+public:
+    TTrackProcessorForm(TTrackProcessorEditor& aEditor, QWidget* aParent);
+    ~TTrackProcessorForm() override;
+
+    // Start method -1 (none) .. 6; CD information of an audio-CD import or none.
+    void Initialize(int aStartMethod, const TTrackProcessorImportCDROMinfo* aCDInfo);
+
+    // The track list as the editor works on it.
+    int TrackCount() const;
+    void SetTrackCount(int aCount);
+    void ClearTracks();
+    void ResetSession();
+    void GetTrackRange(int aNumber, int64_t& aStart, int64_t& aStop) const;
+    void SetTrackRange(int aNumber, int64_t aStart, int64_t aStop);
+    void DeleteTrack(int aNumber);
+    // The track page's delete command on the current track.
+    void DeleteCurrentTrack();
+    bool IsLoadingSession() const;
+
+    // Told by the editor: its page shows the wizard again; the document changed; focus Next.
+    void NotifyTrackPageActive();
+    void DiscardScanResult();
+    void RestartOverviewPaint();
+    // The close question and, when accepted, the close: the editor is told and the wizard goes.
+    // False when refused.
+    bool CloseWizard();
+
+    // TTrackProcessorHost
+    TTrackProcessorTracks& Tracks() override;
+    TTrackProcessorSettings& Settings() override;
+    TTrackProcessorEditor& Editor() override;
+    const TTxtRscAdapter& Texts() const override;
+    QWidget& Window() override;
+    QString Caption() const override;
+    int GetCurrentTrack() const override;
+    void SelectTrack(int aNumber) override;
+    bool Modified() const override;
+    void SetModified(bool aValue) override;
+    void MarkModified() override;
+    void MarkModifiedAndBurnList() override;
+    void PlaceTrackList(QWidget& aPanel) override;
+    void RefreshTrackList() override;
+    void ShowTrackName(int aNumber) override;
+    void SetStatusText(const QString& aText) override;
+    TTrackProcessorPageIndex ActivePage() const override;
+    void GotoPage(TTrackProcessorPageIndex aPage) override;
+    void SetPrevEnabled(bool aOn) override;
+    void SetNextEnabled(bool aOn) override;
+    void FocusNextButton() override;
+    bool Scanning() const override;
+    bool Processing() const override;
+
+private:
+    struct TState;
+    std::unique_ptr<TState> state;
+};

@@ -1,0 +1,149 @@
+#include "trackprocessor/ArvTrackProcessorNames.h"
+
+#include "audiofiles/MP3ID3Genre.h"
+#include "audiofiles/MP3ID3Text.h"
+#include "audiofiles/MP3ID3v1.h"
+#include "audiofiles/MP3ID3v2.h"
+#include "trackprocessor/ArvTrackProcessorSettings.h"
+#include "trackprocessor/ArvTrackProcessorText.h"
+#include "trackprocessor/ArvTrackProcessorTrack.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+
+namespace {
+
+std::string FourDigits(int aNumber)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d", aNumber);
+    return text;
+}
+
+// The enabled ID3v2 tag's value when not empty, else the enabled ID3v1 tag's.
+template <typename V2, typename V1>
+std::string TagValue(const TTrackProcessorTrack& aTrack, V2 aFromV2, V1 aFromV1)
+{
+    if (aTrack.ID3v2 && aTrack.ID3v2->Enabled()) {
+        std::string value = aFromV2(*aTrack.ID3v2);
+        if (!value.empty())
+            return value;
+    }
+    if (aTrack.ID3v1 && aTrack.ID3v1->Enabled())
+        return aFromV1(*aTrack.ID3v1);
+    return {};
+}
+
+std::string NumberValue(const TTrackProcessorSettings& aSettings, const TTrackProcessorTrack& aTrack, int aPosition)
+{
+    if (aSettings.SongInfoTrackEnum)
+        return FourDigits(aPosition);
+    const std::string v2 = aTrack.ID3v2 ? id3text::Trim(aTrack.ID3v2->Track()) : std::string();
+    if (!v2.empty()) {
+        const bool number = std::all_of(v2.begin(), v2.end(), [](char c) { return c >= '0' && c <= '9'; });
+        return number && v2.size() <= 9 ? FourDigits(std::stoi(v2)) : v2;
+    }
+    if (aTrack.ID3v1 && aTrack.ID3v1->Track() != 0)
+        return FourDigits(aTrack.ID3v1->Track());
+    return {};
+}
+
+std::string LeftTrimmed(const std::string& aText)
+{
+    const size_t first = aText.find_first_not_of(' ');
+    return first == std::string::npos ? std::string() : aText.substr(first);
+}
+
+}   // namespace
+
+std::string FillOutputPattern(const TTrackProcessorSettings& aSettings, const TTrackProcessorTrack& aTrack,
+                              int aPosition)
+{
+    static const TMP3ID3Genre genres;
+    std::string name = aTrack.OutputFileName;
+    ReplaceText(name, "%C", TagValue(aTrack, [](const TMP3ID3v2& t) { return t.Album(); },
+                                     [](const TMP3ID3v1& t) { return t.Album(); }));
+    ReplaceText(name, "%A", TagValue(aTrack, [](const TMP3ID3v2& t) { return t.Artist(); },
+                                     [](const TMP3ID3v1& t) { return t.Artist(); }));
+    ReplaceText(name, "%Y", TagValue(aTrack, [](const TMP3ID3v2& t) { return t.Year(); },
+                                     [](const TMP3ID3v1& t) { return t.Year(); }));
+    ReplaceText(name, "%G", TagValue(aTrack, [](const TMP3ID3v2& t) { return t.Genre(); },
+                                     [](const TMP3ID3v1& t) { return genres.GetGenreName(t.Genre()); }));
+    ReplaceText(name, "%T", TagValue(aTrack, [](const TMP3ID3v2& t) { return t.Title(); },
+                                     [](const TMP3ID3v1& t) { return t.Title(); }));
+    ReplaceText(name, "%N", NumberValue(aSettings, aTrack, aPosition));
+    ReplaceText(name, "%P", aSettings.TrackPrefix);
+    return CleanFileName(name, aSettings.ReplaceChar);
+}
+
+std::string BuildOutputName(const TTrackProcessorSettings& aSettings, const TTrackProcessorTrack& aTrack,
+                            int aPosition)
+{
+    if (!aSettings.UseOutputFileNames || id3text::Trim(aTrack.OutputFileName).empty())
+        return {};
+    return FillOutputPattern(aSettings, aTrack, aPosition);
+}
+
+std::string TrackNumberText(const TTrackProcessorSettings& aSettings, int aPosition)
+{
+    return FourDigits(aPosition + aSettings.TrackStartNr - 1);
+}
+
+std::string TrackListLine(const TTrackProcessorSettings& aSettings, const TTrackProcessorTrack& aTrack,
+                          int aPosition)
+{
+    if (std::string name = BuildOutputName(aSettings, aTrack, aPosition); !name.empty())
+        return name;
+    if (aSettings.FileMode)
+        return TrackNumberText(aSettings, aPosition) + " " + aTrack.FileName;
+    return aSettings.TrackPrefix + TrackNumberText(aSettings, aPosition);
+}
+
+std::string TrackTargetFile(const TTrackProcessorSettings& aSettings, const TTrackProcessorTrack& aTrack,
+                            int aPosition, const std::string& aExtension)
+{
+    if (std::string name = BuildOutputName(aSettings, aTrack, aPosition); !name.empty())
+        return aSettings.TargetFolder + name + aExtension;
+    if (aSettings.FileMode && aSettings.TrackFileMode > 0) {
+        std::filesystem::path file(aTrack.FileName);
+        if (aSettings.UseOutputFormat)
+            file.replace_extension(aExtension);
+        if (aSettings.TrackFileMode == 3)
+            return aSettings.TargetFolder + file.filename().string();
+        return file.string();
+    }
+    return aSettings.TargetFolder + LeftTrimmed(aSettings.TrackPrefix) + TrackNumberText(aSettings, aPosition) +
+           aExtension;
+}
+
+std::string TrackLogPrefix(const TTrackProcessorSettings& aSettings, const TTrackProcessorTrack& aTrack,
+                           int aPosition)
+{
+    if (!aTrack.FileName.empty())
+        return aTrack.FileName + " : ";
+    return LeftTrimmed(aSettings.TrackPrefix) + TrackNumberText(aSettings, aPosition) + " : ";
+}
+
+std::string NumberRanges(const std::vector<int>& aNumbers)
+{
+    std::string text;
+    for (size_t i = 0; i < aNumbers.size();) {
+        size_t last = i;
+        while (last + 1 < aNumbers.size() && aNumbers[last + 1] == aNumbers[last] + 1)
+            ++last;
+        if (!text.empty())
+            text += ", ";
+        text += std::to_string(aNumbers[i]);
+        if (last > i)
+            text += "-" + std::to_string(aNumbers[last]);
+        i = last + 1;
+    }
+    return text;
+}
+
+bool AnyOutputFileName(const std::vector<const TTrackProcessorTrack*>& aTracks)
+{
+    return std::any_of(aTracks.begin(), aTracks.end(),
+                       [](const TTrackProcessorTrack* t) { return t && !id3text::Trim(t->OutputFileName).empty(); });
+}
