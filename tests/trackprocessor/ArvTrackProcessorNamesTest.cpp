@@ -1,0 +1,73 @@
+#include "audiofiles/MP3ID3v1.h"
+#include "audiofiles/MP3ID3v2.h"
+#include "trackprocessor/ArvTrackProcessorNames.h"
+
+#include "FakeTrackProcessorHost.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct TNamedTrack {
+    TTrackProcessorSettings Settings;
+    std::unique_ptr<TTrackProcessorTrack> Track;
+
+    TNamedTrack()
+    {
+        InitTrack(Settings, Track, nullptr, true);
+        Settings.UseOutputFileNames = true;
+        Settings.SongInfoTrackEnum = true;
+        Track->ID3v2->SetEnabled(true);
+        Track->ID3v2->SetFrameText("TPE1", "AB");
+        Track->ID3v2->SetFrameText("TIT2", "Hello?");
+    }
+};
+
+TEST(TrackProcessorNames, PatternFilledInOrderAndCleaned)
+{
+    TNamedTrack t;
+    t.Track->OutputFileName = "%N - %A - %T";
+    EXPECT_EQ(FillOutputPattern(t.Settings, *t.Track, 3), "0003 - AB - Hello");
+    t.Settings.ReplaceChar = '_';
+    EXPECT_EQ(FillOutputPattern(t.Settings, *t.Track, 3), "0003 - AB - Hello_");
+    // A title holding a placeholder is inserted once.
+    t.Track->ID3v2->SetFrameText("TIT2", "%T");
+    t.Track->OutputFileName = "%t";
+    EXPECT_EQ(FillOutputPattern(t.Settings, *t.Track, 1), "_T");
+}
+
+TEST(TrackProcessorNames, TargetsAndLines)
+{
+    TNamedTrack t;
+    t.Settings.TargetFolder = "/out/";
+    for (const int position : {3, 4, 5})
+        EXPECT_EQ(TrackTargetFile(t.Settings, *t.Track, position, ".wav"),
+                  "/out/track000" + std::to_string(position) + ".wav");
+    EXPECT_EQ(TrackListLine(t.Settings, *t.Track, 1), "track0001");
+    t.Settings.FileMode = true;
+    t.Settings.TrackFileMode = 3;
+    t.Track->FileName = "/in/side a.mp3";
+    EXPECT_EQ(TrackListLine(t.Settings, *t.Track, 2), "0002 /in/side a.mp3");
+    EXPECT_EQ(TrackTargetFile(t.Settings, *t.Track, 2, ".wav"), "/out/side a.mp3");
+    t.Settings.UseOutputFormat = true;
+    t.Settings.TrackFileMode = 1;
+    EXPECT_EQ(TrackTargetFile(t.Settings, *t.Track, 2, ".wav"), "/in/side a.wav");
+    EXPECT_EQ(TrackLogPrefix(t.Settings, *t.Track, 2), "/in/side a.mp3 : ");
+}
+
+TEST(TrackProcessorNames, NumberRanges)
+{
+    EXPECT_EQ(NumberRanges({3, 5, 6, 7, 9}), "3, 5-7, 9");
+    EXPECT_EQ(NumberRanges({1}), "1");
+    EXPECT_EQ(NumberRanges({}), "");
+}
+
+TEST(TrackProcessorNames, FakeHostListsTheTracks)
+{
+    TFakeTrackProcessorHost host;
+    host.MakeTracks(2);
+    ASSERT_EQ(host.List->count(), 2);
+    EXPECT_EQ(host.List->item(1)->text(), "track0002");
+}
+
+}   // namespace
