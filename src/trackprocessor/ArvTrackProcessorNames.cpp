@@ -1,5 +1,6 @@
 #include "trackprocessor/ArvTrackProcessorNames.h"
 
+#include "audiofiles/ArvPluginManager.h"
 #include "audiofiles/MP3ID3Genre.h"
 #include "audiofiles/MP3ID3Text.h"
 #include "audiofiles/MP3ID3v1.h"
@@ -9,6 +10,7 @@
 #include "trackprocessor/ArvTrackProcessorTrack.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 
@@ -56,6 +58,25 @@ std::string LeftTrimmed(const std::string& aText)
 }
 
 }   // namespace
+
+std::vector<TTrackOutputFormat> TrackOutputFormats(const TArvPluginManager& aPlugins)
+{
+    std::vector<TTrackOutputFormat> formats = {
+        {"WAV PCM RIFF", false, 1, 1, ".wav"},         {"MP3 Encoder intern", true, 3, 85, ".mp3"},
+        {"MP3 Encoder extern", true, 4, 85, ".mp3"},   {"ARV Audio Compressor", true, 2, 3, ".arv"},
+        {"ARV ADPCM", true, 2, 2, ".arv"},             {"ARV PCM", true, 2, 1, ".arv"},
+    };
+    for (int i = 0; i < aPlugins.GetCount(); ++i) {
+        const TArvPluginManagerInfo& plugin = aPlugins.GetInfo(i);
+        if (!plugin.GetEnabled() || plugin.Encoder.empty() || !plugin.UnavailableReason.empty())
+            continue;
+        std::string extension = plugin.FileExtension;
+        for (char& c : extension)
+            c = char(std::toupper(static_cast<unsigned char>(c)));
+        formats.push_back({extension + " " + plugin.Description, true, plugin.FileType, 1, "." + plugin.FileExtension});
+    }
+    return formats;
+}
 
 std::string FillOutputPattern(const TTrackProcessorSettings& aSettings, const TTrackProcessorTrack& aTrack,
                               int aPosition)

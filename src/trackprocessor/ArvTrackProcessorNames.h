@@ -1,12 +1,26 @@
 #pragma once
-// How the track processor names things: a track's output-name pattern filled from its tags, its
+// How the track processor names things: the output formats it offers, a track's output-name pattern filled from its tags, its
 // line in the track list, the file a run writes it to, the log's prefix for it, and the list of
 // track numbers whose files exist already.
+#include <cstdint>
 #include <string>
 #include <vector>
 
+class TArvPluginManager;
 struct TTrackProcessorSettings;
 struct TTrackProcessorTrack;
+
+// An entry of the output format box.
+struct TTrackOutputFormat {
+    std::string Text;
+    bool SongInfo = false;   // the format can carry tags
+    int32_t FileType = 0;
+    int32_t FileFormat = 0;
+    std::string Extension;   // with its dot
+};
+// WAV, the two MP3 encoders, the three formats of our own container, then every switched-on
+// codec plug-in that can write.
+std::vector<TTrackOutputFormat> TrackOutputFormats(const TArvPluginManager& aPlugins);
 
 // Position is the track's place in the list (from 1). The placeholders %C album, %A artist, %Y
 // year, %G genre, %T title, %N number (four digits), %P track prefix are replaced in that order,

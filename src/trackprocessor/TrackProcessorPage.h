@@ -79,6 +79,8 @@ public:
 
     // The page became the active one.
     virtual void PageShown() {}
+    // Next was pressed on the page: false keeps the wizard here (a question was cancelled).
+    virtual bool LeavePage() { return true; }
     // The current track changed (or the list was rebuilt); 0: none.
     virtual void TrackSelected(int aNumber) { (void)aNumber; }
     // The session settings were replaced (a session read, the defaults reset): show them.

@@ -1,3 +1,4 @@
+#include "audiofiles/ArvPluginManager.h"
 #include "audiofiles/MP3ID3v1.h"
 #include "audiofiles/MP3ID3v2.h"
 #include "trackprocessor/ArvTrackProcessorNames.h"
@@ -60,6 +61,15 @@ TEST(TrackProcessorNames, NumberRanges)
     EXPECT_EQ(NumberRanges({3, 5, 6, 7, 9}), "3, 5-7, 9");
     EXPECT_EQ(NumberRanges({1}), "1");
     EXPECT_EQ(NumberRanges({}), "");
+}
+
+TEST(TrackProcessorNames, OutputFormatsBeginWithTheBuiltInOnes)
+{
+    const std::vector<TTrackOutputFormat> formats = TrackOutputFormats(TArvPluginManager());
+    ASSERT_EQ(formats.size(), 6u);
+    EXPECT_FALSE(formats[0].SongInfo);
+    EXPECT_EQ(formats[1].Extension, ".mp3");
+    EXPECT_EQ(formats[3].FileFormat, 3);
 }
 
 TEST(TrackProcessorNames, FakeHostListsTheTracks)
