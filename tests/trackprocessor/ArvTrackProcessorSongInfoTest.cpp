@@ -1,0 +1,269 @@
+#include "audiofiles/MP3ID3v1.h"
+#include "audiofiles/MP3ID3v2.h"
+#include "controls/VclxButton.h"
+#include "filedialogs/MP3ID3Editor.h"
+#include "foundation/ArvCfg.h"
+#include "help/HtmlHelpContext.h"
+#include "support/ModalAnswers.h"
+#include "support/TestEnv.h"
+#include "support/TxrCoverage.h"
+#include "trackprocessor/ArvTrackProcessorSongInfo.h"
+
+#include "FakeTrackProcessorHost.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTest>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+// The page on a stand-in wizard, as the wizard holds it.
+class TSongInfoPageOnHost : public QWidget {
+public:
+    TFakeTrackProcessorHost Host;
+    TTrackProcessorSongInfoPage* Page;
+
+    TSongInfoPageOnHost()
+    {
+        auto* layout = new QVBoxLayout(this);
+        Page = new TTrackProcessorSongInfoPage(Host, this);
+        layout->addWidget(Page);
+        resize(700, 500);
+    }
+    ~TSongInfoPageOnHost() override { delete Page; }
+};
+
+const bool songInfoKeys = RegisterTxrKeys("arvtrackprocessor.txr", {"SongInfoNotSupported", "SongInfoIdentifierMissing"});
+const bool songInfoWindow = RegisterTxrWindow("TTrackProcessorSongInfoPage", [] {
+    auto window = std::make_unique<TSongInfoPageOnHost>();
+    window->Host.MakeTracks(2);
+    window->Host.GotoPage(TTrackProcessorPageIndex::SongInfo);
+    window->Page->PageShown();
+    return window;
+});
+
+// Clicks a check box on its box, which lies at its left whatever its width.
+void ClickBox(QCheckBox* aBox)
+{
+    QTest::mouseClick(aBox, Qt::LeftButton, {}, QPoint(6, aBox->height() / 2));
+}
+
+void TypeInto(QLineEdit* aEdit, const QString& aText)
+{
+    aEdit->selectAll();
+    QTest::keyClick(aEdit, Qt::Key_Delete);
+    QTest::keyClicks(aEdit, aText);
+}
+
+// Count tracks, the output format (1: MP3), the page entered and Selected chosen in the list.
+class SongInfoPage : public testing::Test {
+protected:
+    TSongInfoPageOnHost window;
+    TFakeTrackProcessorHost& host = window.Host;
+    TTrackProcessorSongInfoPage& page = *window.Page;
+
+    void Enter(int aCount, int aFileFormat, int aSelected)
+    {
+        host.Session.FileFormat = aFileFormat;
+        host.MakeTracks(aCount);
+        host.GotoPage(TTrackProcessorPageIndex::SongInfo);
+        window.show();
+        page.PageShown();
+        Select(aSelected);
+    }
+    void Select(int aNumber)
+    {
+        host.SelectTrack(aNumber);
+        page.TrackSelected(aNumber);
+    }
+    TTrackProcessorTrack& Track(int aNumber) { return *host.TrackList.Track(aNumber); }
+    std::string Line(int aNumber) { return host.List->item(aNumber - 1)->text().toStdString(); }
+};
+
+TEST_F(SongInfoPage, NamePatternFilledFromTheTypedTagsAndCleaned)
+{
+    for (const auto& [replaceChar, expected] : {std::pair{char(1), "0003 - AB - Hello"}, {'_', "0003 - AB - Hello_"}}) {
+        TSongInfoPageOnHost w;
+        w.Host.Session.FileFormat = 1;
+        w.Host.Session.ReplaceChar = replaceChar;
+        w.Host.MakeTracks(3);
+        w.Host.GotoPage(TTrackProcessorPageIndex::SongInfo);
+        w.show();
+        w.Page->PageShown();
+        w.Host.SelectTrack(3);
+        w.Page->TrackSelected(3);
+        ASSERT_TRUE(w.Page->cbSongInfoUseTrackNr->isChecked());
+        ClickBox(w.Page->cbSongInfoID3v2);
+        ASSERT_TRUE(w.Page->edSonginfoArtist->isEnabled());
+        QTest::keyClicks(w.Page->edSongInfoFileName, "%N - %A - %T");
+        QTest::keyClicks(w.Page->edSonginfoArtist, "AB");
+        QTest::keyClicks(w.Page->edSonginfoTitle, "Hello?");
+        EXPECT_EQ(w.Host.List->item(2)->text().toStdString(), expected);
+        EXPECT_EQ(w.Host.TrackList.Track(3)->ID3v2->Artist(), "AB");
+        EXPECT_EQ(w.Host.TrackList.Track(3)->ID3v1->Artist(), "");
+        EXPECT_TRUE(w.Host.Session.UseOutputFileNames);
+        EXPECT_GT(w.Host.BurnListMarks, 0);
+        EXPECT_EQ(w.Host.List->item(0)->text().toStdString(), "track0001");
+    }
+}
+
+TEST_F(SongInfoPage, TitleHoldingAPlaceholderIsInsertedOnce)
+{
+    host.Session.ReplaceChar = '_';
+    Enter(1, 1, 1);
+    ClickBox(page.cbSongInfoID3v2);
+    QTest::keyClicks(page.edSonginfoTitle, "%T%T");
+    QTest::keyClicks(page.edSongInfoFileName, "%t");
+    EXPECT_EQ(Line(1), "_T_T");
+}
+
+TEST_F(SongInfoPage, GenreTypedWithOnlyID3v2GoesIntoIt)
+{
+    Enter(2, 1, 2);
+    ClickBox(page.cbSongInfoID3v2);
+    ASSERT_TRUE(Track(2).ID3v2->Enabled());
+    ASSERT_FALSE(Track(2).ID3v1->Enabled());
+    TypeInto(page.coboxSongInfoGenre->lineEdit(), "Polka Noir");
+    EXPECT_EQ(Track(2).ID3v2->Genre(), "Polka Noir");
+    EXPECT_EQ(Track(2).ID3v1->Genre(), 255);
+    EXPECT_TRUE(Track(1).ID3v2->IsEmpty());
+    TypeInto(page.coboxSongInfoGenre->lineEdit(), "---");
+    EXPECT_EQ(Track(2).ID3v2->Genre(), "");
+    EXPECT_TRUE(host.IsModified);
+}
+
+TEST_F(SongInfoPage, FieldsFollowTheSelectedTrack)
+{
+    Enter(2, 1, 1);
+    Track(2).ID3v1->SetEnabled(true);
+    Track(2).ID3v1->SetTitle("Old title");
+    Track(2).ID3v1->SetGenre(17);
+    Track(2).OutputFileName = "%T";
+    EXPECT_FALSE(page.edSonginfoTitle->isEnabled());
+    Select(2);
+    EXPECT_TRUE(page.cbSongInfoID3v1->isChecked());
+    EXPECT_EQ(page.edSonginfoTitle->text(), "Old title");
+    EXPECT_EQ(page.coboxSongInfoGenre->currentText(), "Rock");
+    EXPECT_EQ(page.edSongInfoFileName->text(), "%T");
+    EXPECT_TRUE(page.edSonginfoTitle->isEnabled());
+    EXPECT_FALSE(host.IsModified);   // showing stores nothing
+    Select(0);
+    EXPECT_EQ(page.edSonginfoTitle->text(), "");
+    EXPECT_EQ(page.edSongInfoFileName->text(), "");
+    EXPECT_FALSE(page.cbSongInfoID3v1->isEnabled());
+    EXPECT_FALSE(page.edSonginfoTitle->isEnabled());
+    EXPECT_FALSE(page.BtnSongInfo->isEnabled());
+    EXPECT_FALSE(page.BtnSongInfoUseForAllTracks->isEnabled());
+    EXPECT_EQ(Track(2).ID3v1->Title(), "Old title");
+}
+
+TEST_F(SongInfoPage, UseForAllCopiesTitleButKeepsEveryArtist)
+{
+    host.Session.SongInfoTrackEnum = true;
+    Enter(3, 1, 2);
+    for (int i = 1; i <= 3; ++i) {
+        Track(i).ID3v1->SetEnabled(true);
+        Track(i).ID3v2->SetEnabled(true);
+        Track(i).ID3v1->SetArtist("Artist v1 " + std::to_string(i));
+        Track(i).ID3v2->SetArtist("Artist v2 " + std::to_string(i));
+    }
+    Select(1);
+    QTest::keyClicks(page.edSonginfoTitle, "Same");
+    QTest::keyClicks(page.edSonginfoAlbum, "Side A");
+    QTest::keyClicks(page.edSongInfoFileName, "%N %A %T");
+    ClickBox(page.cbSongInfoCopyTitleToAllTracks);
+    ASSERT_FALSE(page.cbSongInfoCopyArtistToAllTracks->isChecked());
+    host.IsModified = false;
+    QTest::mouseClick(page.BtnSongInfoUseForAllTracks, Qt::LeftButton);
+    for (int i = 2; i <= 3; ++i) {
+        EXPECT_EQ(Track(i).ID3v1->Artist(), "Artist v1 " + std::to_string(i));
+        EXPECT_EQ(Track(i).ID3v2->Artist(), "Artist v2 " + std::to_string(i));
+        EXPECT_EQ(Track(i).ID3v2->Title(), "Same");
+        EXPECT_EQ(Track(i).ID3v1->Album(), "Side A");
+        EXPECT_EQ(Track(i).ID3v2->Track(), std::to_string(i));
+        EXPECT_EQ(Line(i), "000" + std::to_string(i) + " Artist v2 " + std::to_string(i) + " Same");
+    }
+    EXPECT_TRUE(host.IsModified);
+}
+
+TEST_F(SongInfoPage, WavOutputShowsTheNoteAndLocksTheTags)
+{
+    Enter(2, 0, 1);
+    EXPECT_TRUE(page.MemoSongInfoNotSupported->isVisible());
+    EXPECT_EQ(page.MemoSongInfoNotSupported->text(), host.Texts().Text("SongInfoNotSupported"));
+    EXPECT_FALSE(page.cbSongInfoID3v1->isEnabled());
+    EXPECT_FALSE(page.cbSongInfoID3v2->isEnabled());
+    EXPECT_FALSE(page.edSonginfoTitle->isEnabled());
+    EXPECT_FALSE(page.BtnSongInfo->isEnabled());
+    // Output names still work for WAV files.
+    QTest::keyClicks(page.edSongInfoFileName, "Intro");
+    EXPECT_EQ(Line(1), "Intro");
+    EXPECT_EQ(UntranslatedTexts(&window), std::vector<std::string>());
+
+    host.Session.FileFormat = 1;
+    page.PageShown();
+    EXPECT_FALSE(page.MemoSongInfoNotSupported->isVisible());
+    EXPECT_TRUE(page.cbSongInfoID3v1->isEnabled());
+}
+
+TEST_F(SongInfoPage, TagEditorEditsTheTrackTags)
+{
+    host.Session.SongInfoTrackEnum = true;
+    Enter(2, 1, 2);
+    ClickBox(page.cbSongInfoID3v1);
+    host.IsModified = false;
+    bool canSetTrack = true;
+    AnswerNextModal([&canSetTrack](QWidget* aDialog) {
+        auto* editor = qobject_cast<TMP3ID3EditorForm*>(aDialog);
+        ASSERT_NE(editor, nullptr);
+        canSetTrack = editor->CanSetTrack();
+        editor->pgc->setCurrentWidget(editor->tsID3v1);
+        QTest::keyClicks(editor->edv1Title, "From the editor");
+        QTest::mouseClick(editor->BtnOk, Qt::LeftButton);
+    });
+    QTest::mouseClick(page.BtnSongInfo, Qt::LeftButton);
+    EXPECT_FALSE(canSetTrack);   // the page numbers the tracks
+    EXPECT_EQ(Track(2).ID3v1->Title(), "From the editor");
+    EXPECT_EQ(page.edSonginfoTitle->text(), "From the editor");
+    EXPECT_TRUE(host.IsModified);
+}
+
+TEST_F(SongInfoPage, IdentifierSaysItIsMissingAndChangesNothing)
+{
+    Enter(2, 1, 1);
+    host.IsModified = false;
+    QString caption;
+    AnswerNextMessageBox([&caption](QMessageBox* aBox) {
+        caption = aBox->windowTitle();
+        aBox->accept();
+    });
+    QTest::mouseClick(page.BtnSongInfoCDDB, Qt::LeftButton);
+    EXPECT_EQ(caption, host.Caption());
+    EXPECT_FALSE(host.IsModified);
+    EXPECT_EQ(Line(1), "track0001");
+}
+
+TEST(SongInfoPageHelp, PageKeyResolvesInBothLanguages)
+{
+    TSongInfoPageOnHost window;
+    for (const char* folder : {"Help00/", "Help01/"}) {
+        const QString base = QString::fromStdString(GetProgramFolder()) + folder;
+        const THelpContextFiles context(base + "helpcontext.hcx", base + "no-user-file.hcx");
+        const QString page = context.Page("TrackProcessorForm." + window.Page->objectName());
+        ASSERT_EQ(page.section('#', 1), "songinfo") << folder;
+        const std::string html = ReadFileBytes((base + page.section('#', 0, 0)).toStdString());
+        const size_t section = html.find("name=\"songinfo\"");
+        ASSERT_NE(section, std::string::npos) << folder;
+        EXPECT_NE(html.find("%N", section), std::string::npos) << folder;
+    }
+}
+
+}   // namespace
