@@ -113,7 +113,6 @@ QWidget* TTrackProcessorSongInfoPage::BuildFields()
         const auto field = TSongInfoField(i);
         connect(edit, &QLineEdit::textChanged, this, [this, field](const QString& aText) { FieldChange(field, aText); });
     }
-    edSonginfoYear->setMaxLength(4);
 
     coboxSongInfoGenre = NamedComponent(new QComboBox(fields), "coboxSongInfoGenre");
     coboxSongInfoGenre->setEditable(true);
