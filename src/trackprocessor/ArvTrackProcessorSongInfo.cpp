@@ -187,9 +187,8 @@ bool TTrackProcessorSongInfoPage::PageActive() const
     return !filling && host.ActivePage() == TTrackProcessorPageIndex::SongInfo;
 }
 
-void TTrackProcessorSongInfoPage::TrackSelected(int aNumber)
+void TTrackProcessorSongInfoPage::TrackSelected(int)
 {
-    (void)aNumber;
     ShowSongInfo();
 }
 
