@@ -235,6 +235,51 @@ TEST_F(TpOptionsPage, EntryLineShowsNameProfileAndRepeatCount)
     EXPECT_EQ(Chain(3)[0].RepeatCount, 1);
 }
 
+// A preset is stored by its plain name and "---" stands for the filter's current settings.
+TEST_F(TpOptionsPage, ProfileBoxStoresThePlainPresetName)
+{
+    Open(1, true);
+    ClickRow(page->lboxFilters, 0);
+    ASSERT_EQ(Chain(1)[0].FilterName, "fiClickPop");
+    ASSERT_GT(page->coboxFilterUserProfile->count(), 1);
+    EXPECT_EQ(page->coboxFilterUserProfile->itemText(0), "---");
+    QTest::keyClick(page->coboxFilterUserProfile, Qt::Key_Down);
+    const QString chosen = page->coboxFilterUserProfile->currentText();
+    ASSERT_TRUE(chosen.startsWith("# ") && chosen.endsWith(" #")) << chosen.toStdString();
+    const std::string plain = chosen.mid(2, chosen.size() - 4).trimmed().toStdString();
+    EXPECT_EQ(Chain(1)[0].UserProfile, plain);
+    EXPECT_TRUE(page->lboxFilters->item(0)->text().endsWith(QString::fromStdString(" [" + plain + "]")));
+    ClickRow(page->lboxFilters, 1);
+    ClickRow(page->lboxFilters, 0);
+    EXPECT_EQ(page->coboxFilterUserProfile->currentText(), chosen);
+    QTest::keyClick(page->coboxFilterUserProfile, Qt::Key_Home);
+    EXPECT_TRUE(Chain(1)[0].UserProfile.empty());
+}
+
+// The settings button opens the entry's own filter window, also for an entry whose line carries
+// a repeat count behind the name; OK there marks the session modified.
+TEST_F(TpOptionsPage, SettingsButtonOpensTheEntrysFilter)
+{
+    host.MakeTracks(1);
+    Chain(1)[0].RepeatCount = 2;
+    Open(1, true);
+    ClickRow(page->lboxFilters, 0);
+    host.IsModified = false;
+    QString section;
+    AnswerNextModal([&](QWidget* aW) {
+        auto* form = qobject_cast<TFilterForm*>(aW);
+        ASSERT_NE(form, nullptr);
+        section = QString::fromStdString(form->GetSectionName());
+        auto* ok = form->findChild<QAbstractButton*>("CfgBtnOk");
+        ASSERT_NE(ok, nullptr);
+        ok->click();
+    });
+    QTest::mouseClick(page->BtnCfgFilter, Qt::LeftButton);
+    EXPECT_EQ(section, QString::fromStdString(CreateFilterFormById(nullptr, "fiClickPop")->GetSectionName()));
+    EXPECT_TRUE(host.IsModified);
+    EXPECT_EQ(Chain(1)[0].RepeatCount, 2);
+}
+
 // Moving the second of three up exchanges it, repeat count and all, with the first; the keys of
 // the list do the same and delete.
 TEST_F(TpOptionsPage, MovingAndDeletingEntries)
