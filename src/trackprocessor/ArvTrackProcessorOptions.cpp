@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <utility>
 
 namespace {
@@ -272,6 +273,11 @@ void TTrackProcessorOptionsPage::UpdateVisibility()
     const bool tracks = host.Tracks().Count() > 0;
     lblNoTracksSelected->setVisible(!tracks);
     OptionsPanel->setVisible(tracks);
+    const bool selected = Current() != nullptr;
+    for (QWidget* perTrack : std::initializer_list<QWidget*>{cbVolStart, sedVolStart, cbVolFinal, sedVolFinal,
+                                                             cbVolFinalSyncLR, BtnVolumeScaleConfig, cbUseFilters,
+                                                             FilterListPanel, FilterSettingsPanel})
+        perTrack->setEnabled(selected);
     const TTrackProcessorSettings& settings = host.Settings();
     const bool prefix = !settings.FileMode || settings.TrackFileMode == 0;
     lblTrackPrefix->setVisible(prefix);

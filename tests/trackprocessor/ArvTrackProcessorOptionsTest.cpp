@@ -386,6 +386,21 @@ TEST_F(TpOptionsPage, NumberAndPrefixRenameTheList)
     EXPECT_GT(host.BurnListMarks, 0);
 }
 
+// Tracks without a selected one (the wizard selects one as the page shows): the options of no
+// track can be changed.
+TEST_F(TpOptionsPage, WithoutASelectedTrackNoOptionCanChange)
+{
+    Open(2, true);
+    host.Current = 0;
+    page->TrackSelected(0);
+    EXPECT_TRUE(page->OptionsPanel->isVisible());
+    EXPECT_TRUE(page->cbOptionsToAllTracks->isEnabled());
+    EXPECT_FALSE(page->cbUseFilters->isEnabled());
+    EXPECT_FALSE(page->FilterListPanel->isEnabled());
+    SelectTrack(2);
+    EXPECT_TRUE(page->cbUseFilters->isEnabled());
+}
+
 TEST(TpOptionsPageFileMode, PrefixHidesWhenFilesAreOverwritten)
 {
     for (const auto& [mode, shown] : {std::pair{0, true}, std::pair{1, false}}) {
