@@ -295,8 +295,7 @@ void TTrackProcessorOptionsPage::UpdateVisibility()
 void TTrackProcessorOptionsPage::OptionChanged()
 {
     host.MarkModified();
-    if (cbOptionsToAllTracks->isChecked())
-        CopyToAllTracks();
+    CopyToAllTracks();
 }
 
 void TTrackProcessorOptionsPage::CopyToAllTracks()
@@ -607,10 +606,9 @@ void TTrackProcessorOptionsPage::BtnAddFilterClick()
             return;
         duplicatesAgreed = true;
     }
-    std::string id = FilterIdFromName(name);
+    const std::string id = FilterIdFromName(name);
     track->Filters.push_back({id.empty() ? name : id, {}, 1});
-    if (cbOptionsToAllTracks->isChecked())
-        CopyToAllTracks();
+    CopyToAllTracks();
     ShowFilterChain();
     SelectFilterEntry(lboxFilters->count() - 1);
     host.MarkModified();
@@ -630,12 +628,9 @@ void TTrackProcessorOptionsPage::BtnCfgFilterClick()
         form->SetProfileName(entry->UserProfile);
     if (!form->Configure())
         return;
-    const int row = lboxFilters->currentRow();
-    const std::string profile = StripHashes(form->GetProfileName());
-    if (profile != entry->UserProfile)
-        entry->UserProfile = profile;
+    entry->UserProfile = StripHashes(form->GetProfileName());
     ShowFilterSettings();
-    ShowFilterEntry(row);
+    ShowFilterEntry(lboxFilters->currentRow());
     host.MarkModified();
 }
 
@@ -646,8 +641,7 @@ void TTrackProcessorOptionsPage::BtnDelFilterClick()
     if (!track || row < 0 || size_t(row) >= track->Filters.size())
         return;
     track->Filters.erase(track->Filters.begin() + row);
-    if (cbOptionsToAllTracks->isChecked())
-        CopyToAllTracks();
+    CopyToAllTracks();
     ShowFilterChain();
     if (lboxFilters->count() > 0)
         SelectFilterEntry(std::min(row, lboxFilters->count() - 1));
@@ -661,8 +655,7 @@ void TTrackProcessorOptionsPage::MoveFilter(int aStep)
     if (!track || row < 0 || !ExchangeChainEntries(track->Filters, size_t(row), size_t(row + aStep)))
         return;
     ShowFilterChain();
-    if (cbOptionsToAllTracks->isChecked())
-        CopyToAllTracks();
+    CopyToAllTracks();
     SelectFilterEntry(row + aStep);
     host.MarkModified();
 }

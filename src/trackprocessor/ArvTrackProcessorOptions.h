@@ -82,6 +82,7 @@ private:
     // The end of every option change: the session is modified and, with the all-tracks box,
     // the current track's options go to every track.
     void OptionChanged();
+    // With the all-tracks box checked, every other track gets the current track's options.
     void CopyToAllTracks();
 
     void cbOptionsToAllTracksClick();
