@@ -7,6 +7,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,8 @@ struct SortCase {
     std::vector<const char*> Lines;
     int Selected;
 };
+
+void PrintTo(const SortCase& aCase, std::ostream* aOut) { *aOut << aCase.Name; }
 
 class TpSortFiles : public testing::TestWithParam<SortCase> {};
 
