@@ -9,8 +9,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <memory>
-#include <string>
 
 class QCheckBox;
 class QComboBox;
@@ -18,7 +16,6 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
-class TFilterForm;
 class TTrackProcessorSelectFilterForm;
 class TVclxSpinEdit;
 struct TTrackProcessorChainEntry;
