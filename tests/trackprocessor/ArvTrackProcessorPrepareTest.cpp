@@ -157,7 +157,9 @@ INSTANTIATE_TEST_SUITE_P(
                     TpLeaveCase{"YesCannotSaveYet", true, false, {QMB::Yes, QMB::Ok}, false, false, false}),
     [](const auto& aInfo) { return std::string(aInfo.param.Name); });
 
-// Help on a page, docked in the editor, finds the page's section in either language.
+std::string Docked(const QWidget& aPage) { return "WavEditor." + aPage.objectName().toStdString(); }
+
+// Help on a page finds the page's section in either language.
 TEST(TpPageHelp, EveryPageHasItsSection)
 {
     TFakeTrackProcessorHost host;
@@ -167,10 +169,11 @@ TEST(TpPageHelp, EveryPageHasItsSection)
     for (const char* folder : {"Help00/", "Help01/"}) {
         const std::string base = GetProgramFolder() + folder;
         const TIniFile context(base + "helpcontext.hcx");
-        for (const auto& [pageWindow, anchor] : {std::pair<const QWidget*, std::string>{&preProcessing, "preprocessing"},
-                                                 {&target, "target"},
-                                                 {&prepare, "prepare"}}) {
-            const std::string key = "WavEditor." + pageWindow->objectName().toStdString();
+        // The pages are docked in the editor; the target's folder chooser is a window of its own.
+        for (const auto& [key, anchor] : {std::pair<std::string, std::string>{Docked(preProcessing), "preprocessing"},
+                                          {Docked(target), "target"},
+                                          {Docked(prepare), "prepare"},
+                                          {"TargetDirSaveDialog", "target"}}) {
             EXPECT_EQ(context.ReadString("helpcontext", key, ""), "trackprocessor.htm#" + anchor) << folder << key;
             const std::string html = ReadFileBytes(base + "trackprocessor.htm");
             const size_t at = html.find("<a name=\"" + anchor + "\"></a>");
