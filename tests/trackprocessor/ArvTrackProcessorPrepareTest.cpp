@@ -106,6 +106,19 @@ TEST_F(TpPreparePage, SaveThenResetTheDefaults)
     EXPECT_TRUE(host.TrackList.Track(2)->Options.StartScale);
 }
 
+TEST_F(TpPreparePage, DefaultsThatCannotBeWrittenAreReported)
+{
+    // A folder where the settings file should be: the file cannot be replaced.
+    const std::string file = ConfigFileName();
+    std::filesystem::remove(file);
+    std::filesystem::create_directory(file);
+    const auto said = AnswerMessageBoxes({QMessageBox::Ok});
+    QTest::mouseClick(Find<QPushButton>("BtnSaveDefaults"), Qt::LeftButton);
+    std::filesystem::remove(file);
+    ASSERT_EQ(said->size(), 1);
+    EXPECT_TRUE(said->front().contains(QString::fromStdString(file))) << said->front().toStdString();
+}
+
 TEST_F(TpPreparePage, UseAsDefaultIsWrittenWhenItChanges)
 {
     ClickPageButton(Find<QCheckBox>("UseAsDefault"));
