@@ -23,11 +23,6 @@
 
 namespace {
 
-constexpr const char* ResampleItems[ResampleChoices] = {
-    "#Percent",           "16 rpm --> 33 1/3 rpm", "16 rpm --> 45 rpm",     "16 rpm --> 78 rpm",
-    "33 1/3 rpm --> 16 rpm", "33 1/3 rpm --> 45 rpm", "33 1/3 rpm --> 78 rpm", "45 rpm --> 16 rpm",
-    "45 rpm --> 33 rpm",  "45 rpm --> 78 rpm",     "78 rpm --> 16 rpm",     "78 rpm --> 33 1/3 rpm",
-    "78 rpm --> 45 rpm"};
 constexpr int MaxDropDownLines = 35;
 
 TVclxHTrackBar* LevelBar(QWidget* aParent, const char* aName)
@@ -74,7 +69,8 @@ TWavEditorPreProcessConfigForm::TWavEditorPreProcessConfigForm(QWidget* aOwner) 
     auto* resampleRow = new QHBoxLayout(resample);
     cbResample = check(resample, "cbResample", "#cbResample");
     cbxResample = NamedComponent(new QComboBox(resample), "cbxResample");
-    for (const char* item : ResampleItems)
+    cbxResample->addItem("#Percent");
+    for (const char* item : SpeedPairTexts)
         cbxResample->addItem(item);
     sedResamplePercent = NamedComponent(new TVclxSpinEditDouble(resample), "sedResamplePercent");
     sedResamplePercent->SetCommaDigits(2);

@@ -72,6 +72,7 @@ bool TTrackProcessorForm::Modified() const { return state->modified; }
 void TTrackProcessorForm::SetModified(bool aValue) { state->modified = aValue; }
 void TTrackProcessorForm::MarkModified() { state->modified = true; }
 void TTrackProcessorForm::MarkModifiedAndBurnList() { state->modified = true; }
+void TTrackProcessorForm::ShowSessionSettings() {}
 void TTrackProcessorForm::PlaceTrackList(QWidget&) {}
 void TTrackProcessorForm::RefreshTrackList() {}
 void TTrackProcessorForm::ShowTrackName(int) {}

@@ -58,6 +58,7 @@ public:
     void SetModified(bool aValue) override;
     void MarkModified() override;
     void MarkModifiedAndBurnList() override;
+    void ShowSessionSettings() override;
     void PlaceTrackList(QWidget& aPanel) override;
     void RefreshTrackList() override;
     void ShowTrackName(int aNumber) override;

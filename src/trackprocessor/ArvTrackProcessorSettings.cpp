@@ -5,8 +5,13 @@ TTrackProcessorSettings SettingsFromDefaults(const TTrackProcessorDefaults& aDef
 {
     TTrackProcessorSettings settings;
     static_cast<TTrackProcessorDefaults&>(settings) = aDefaults;
-    settings.PreProcess = aPreProcess;
-    settings.PreProcess.AutoScale = false;
-    settings.PreProcess.AutoScalePercent = -1;
+    settings.PreProcess = WithoutPreProcessScale(aPreProcess);
     return settings;
+}
+
+TPreProcessSettings WithoutPreProcessScale(TPreProcessSettings aSettings)
+{
+    aSettings.AutoScale = false;
+    aSettings.AutoScalePercent = -1;
+    return aSettings;
 }

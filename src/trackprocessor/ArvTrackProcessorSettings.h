@@ -34,6 +34,10 @@ struct TTrackProcessorSettings : TTrackProcessorDefaults {
     std::vector<std::string> SourceFiles;
 };
 
+// Pre-processing as the track processor keeps it: the scale off with a percentage of -1, so that
+// it is never written, since the tracks are scaled one by one.
+TPreProcessSettings WithoutPreProcessScale(TPreProcessSettings aSettings);
+
 // A new wizard's settings: the defaults with the pre-processing read from its own section.
 TTrackProcessorSettings SettingsFromDefaults(const TTrackProcessorDefaults& aDefaults,
                                              const TPreProcessSettings& aPreProcess);

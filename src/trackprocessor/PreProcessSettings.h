@@ -32,6 +32,11 @@ void WritePreProcessSettings(TCustomIniFile& aIni, const std::string& aSection, 
 
 // The speed pairs of the resampling list; index 0 is the percentage.
 inline constexpr int ResampleChoices = 13;
+// The pairs as the lists show them, indices 1..12; each list names index 0 itself.
+inline constexpr const char* SpeedPairTexts[ResampleChoices - 1] = {
+    "16 rpm --> 33 1/3 rpm", "16 rpm --> 45 rpm",     "16 rpm --> 78 rpm",     "33 1/3 rpm --> 16 rpm",
+    "33 1/3 rpm --> 45 rpm", "33 1/3 rpm --> 78 rpm", "45 rpm --> 16 rpm",     "45 rpm --> 33 rpm",
+    "45 rpm --> 78 rpm",     "78 rpm --> 16 rpm",     "78 rpm --> 33 1/3 rpm", "78 rpm --> 45 rpm"};
 // Source speed / target speed of a pair: the factor by which the length grows; 0 for index 0.
 double ResampleLengthFactor(int aIndex);
 // The rate the document is taken to have, so that resampling it to its own rate corrects the speed.

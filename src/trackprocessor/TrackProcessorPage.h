@@ -50,6 +50,8 @@ public:
     virtual void MarkModified() = 0;
     // The same, and a saved burn list is out of date.
     virtual void MarkModifiedAndBurnList() = 0;
+    // The session settings were replaced as a whole: every page shows them (ShowSettings).
+    virtual void ShowSessionSettings() = 0;
 
     // The shared track list moves into Panel (at the top of its layout).
     virtual void PlaceTrackList(QWidget& aPanel) = 0;

@@ -10,14 +10,22 @@
 #include "trackprocessor/ArvTrackProcessorSettings.h"
 #include "trackprocessor/ArvTrackProcessorTrack.h"
 #include "trackprocessor/TrackProcessorEditor.h"
+#include "support/ModalAnswers.h"
 #include "trackprocessor/TrackProcessorPage.h"
 
+#include <QAbstractButton>
+#include <QCheckBox>
 #include <QListWidget>
+#include <QMessageBox>
+#include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,6 +39,8 @@ public:
     std::pair<int64_t, int64_t> Selection{-1, -1};
     bool EditingEnabled = true;
     bool RiaaPluginPresent = true;
+    // How often the missing plug-in was explained (a check with messages that failed).
+    int RiaaPluginMessages = 0;
     std::vector<TEqualizationCurve> Curves{{"RIAA", 0}, {"NAB", 1}, {"Columbia", 2}};
     std::vector<TPreProcessStep> PreProcessed;
     int Closed = 0;
@@ -57,7 +67,12 @@ public:
     void PaintOverview(int, QPainter&, int, int) override {}
     void PreviewTracks() override {}
     void CloseEditor() override { ++Closed; }
-    bool CheckRiaaPlugin(bool) override { return RiaaPluginPresent; }
+    bool CheckRiaaPlugin(bool aWithMessages) override
+    {
+        if (aWithMessages && !RiaaPluginPresent)
+            ++RiaaPluginMessages;
+        return RiaaPluginPresent;
+    }
     std::vector<TEqualizationCurve> EqualizationCurves() override { return Curves; }
     TTaskResult PreProcess(TPreProcessStep aStep, const TPreProcessSettings&, TWav&, TProgressSink&, bool) override
     {
@@ -96,6 +111,9 @@ public:
     int Current = 0;
     bool IsModified = false;
     int BurnListMarks = 0;
+    // The pages that ShowSessionSettings has show the session settings anew.
+    std::vector<TTrackProcessorPage*> Pages;
+    int SessionSettingsShown = 0;
     TTrackProcessorPageIndex Page = TTrackProcessorPageIndex::Welcome;
     bool PrevEnabled = false, NextEnabled = false;
     QString Status;
@@ -123,6 +141,12 @@ public:
     {
         IsModified = true;
         ++BurnListMarks;
+    }
+    void ShowSessionSettings() override
+    {
+        ++SessionSettingsShown;
+        for (TTrackProcessorPage* page : Pages)
+            page->ShowSettings();
     }
     void PlaceTrackList(QWidget& aPanel) override
     {
@@ -153,3 +177,68 @@ private:
     QWidget window;
     TTxtRscAdapter texts;
 };
+
+// A page on a stand-in wizard of its own, as one window: for the language files' checks.
+template <class TPage>
+class TFakeHostedPage : public QWidget {
+public:
+    TFakeHostedPage()
+    {
+        auto* layout = new QVBoxLayout(this);
+        layout->addWidget(new TPage(Host, this));
+    }
+    TFakeTrackProcessorHost Host;
+};
+
+// A mouse click where a user clicks a button: near its left edge, on a check box's square.
+inline void ClickPageButton(QAbstractButton* aButton)
+{
+    QTest::mouseClick(aButton, Qt::LeftButton, {}, QPoint(std::min(8, aButton->width() / 2), aButton->height() / 2));
+}
+
+// One page on the stand-in wizard's window, shown.
+template <class TPage>
+class TFakeHostPageTest : public testing::Test {
+protected:
+    TFakeHostPageTest()
+    {
+        page = new TPage(host, &host.Window());
+        host.Pages.push_back(page);
+        host.Window().layout()->addWidget(page);
+        host.Window().show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&host.Window()));
+    }
+    template <class T>
+    T* Find(const char* aName) const
+    {
+        T* found = page->template findChild<T*>(aName);
+        EXPECT_NE(found, nullptr) << aName;
+        return found;
+    }
+
+    TFakeTrackProcessorHost host;
+    TPage* page = nullptr;
+};
+
+// Answers the next message box with the first answer, its check box clicked first when Tick
+// says so, and a second box after it with the second answer. The texts asked gather in the list.
+inline std::shared_ptr<QStringList> AnswerPageQuestions(std::vector<QMessageBox::StandardButton> aAnswers, bool aTick)
+{
+    auto asked = std::make_shared<QStringList>();
+    if (aAnswers.empty())
+        return asked;
+    AnswerNextMessageBox([asked, aAnswers, aTick](QMessageBox* aBox) {
+        asked->append(aBox->text());
+        if (aTick)
+            ClickPageButton(aBox->checkBox());
+        if (aAnswers.size() > 1) {
+            const QMessageBox::StandardButton second = aAnswers[1];
+            AnswerNextMessageBox([asked, second](QMessageBox* aSecond) {
+                asked->append(aSecond->text());
+                ClickMessageBox(aSecond, second);
+            });
+        }
+        ClickMessageBox(aBox, aAnswers[0]);
+    });
+    return asked;
+}

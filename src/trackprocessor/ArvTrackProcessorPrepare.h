@@ -1,0 +1,35 @@
+#pragma once
+// The wizard's preparation page: the burn list the run fills, and the track processor's
+// defaults, stored from the session or reset to the built-in ones. Leaving it with unsaved
+// changes offers to save the session first.
+#include "trackprocessor/TrackProcessorPage.h"
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+
+inline constexpr char TrackProcessorPreprocessSection[] = "Trackprocessor.Preprocess";
+
+class TTrackProcessorPreparePage final : public TTrackProcessorPage {
+public:
+    TTrackProcessorPreparePage(TTrackProcessorHost& aHost, QWidget* aParent);
+
+    void PageShown() override;
+    bool LeavePage() override;
+    void ShowSettings() override;
+
+private:
+    void BtnSaveDefaultsClick();
+    void BtnResetDefaultsClick();
+    void UseAsDefaultClick();
+    // The session's settings, its current track's options and its first track's chain become
+    // the defaults, its pre-processing that of new sessions. False (after saying so) when the
+    // settings file could not be written.
+    bool SaveDefaults();
+    void WriteUseAsDefault(bool aOn);
+
+    QLabel* lblCDBurnList;
+    QPushButton* BtnSaveDefaults;
+    QPushButton* BtnResetDefaults;
+    QCheckBox* UseAsDefault;
+};
