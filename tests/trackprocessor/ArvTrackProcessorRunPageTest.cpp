@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QTimer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -132,6 +133,28 @@ TEST_F(TrackProcessorRunPage, TwoTracksWithOneTargetAreRefused)
     ASSERT_EQ(shown->size(), 1);
     EXPECT_TRUE(shown->front().contains("1, 2")) << shown->front().toStdString();
     EXPECT_TRUE(FileNamesIn(dir.Path()).empty());
+}
+
+TEST_F(TrackProcessorRunPage, StartPressedDuringTheRunStopsItAfterTheQuestion)
+{
+    for (int i = 1; i <= 2; ++i)
+        w.Host.TrackList.Track(i)->Filters = {{"fiDCOffs", "", 3}};
+    // Once the second track is under way the user presses START again and answers Yes.
+    const auto asked = AnswerMessageBoxes({QMessageBox::Yes});
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (w.Host.Current == 2 && w.Page->BtnProcess->Down()) {
+            poll.stop();
+            QTest::mouseClick(w.Page->BtnProcess, Qt::LeftButton);
+        }
+    });
+    poll.start(1);
+    ClickStart();
+    ASSERT_EQ(asked->size(), 1);
+    EXPECT_EQ(asked->front(), Text("AskCancelProcess"));
+    EXPECT_EQ(ended, Text("aborted"));
+    EXPECT_EQ(FileNamesIn(dir.Path()), std::set<std::string>{"track0001.wav"});
+    EXPECT_TRUE(w.Host.FakeEditor.EditingEnabled);
 }
 
 // Help on both pages finds its section, in German and in English.
