@@ -5,7 +5,10 @@
 #include "controls/TxtRscAdapter.h"
 #include "controls/VclxButton.h"
 #include "controls/VclxSpinEdit.h"
+#include "devices/ArvEndSignal.h"
 #include "foundation/ArvCfg.h"
+#include "foundation/ArvShutdownComputer.h"
+#include "foundation/ArvCfgRecord.h"
 #include "foundation/CacheIniFile.h"
 #include "platform/IniFile.h"
 #include "samplestore/WavTmpDocument.h"
@@ -19,6 +22,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
@@ -31,6 +36,21 @@
 namespace {
 
 constexpr int StartDelayMs = 110;
+
+// The countdown's notice: a click on it keeps the computer on.
+class TClickableLabel final : public QLabel {
+public:
+    using QLabel::QLabel;
+    std::function<void()> OnClick;
+
+protected:
+    void mousePressEvent(QMouseEvent* aEvent) override
+    {
+        if (OnClick)
+            OnClick();
+        QLabel::mousePressEvent(aEvent);
+    }
+};
 
 TVclxButton* ToggleButton(QWidget* aParent, const char* aName, int aGroup)
 {
@@ -76,9 +96,6 @@ TTrackProcessorRunPage::TTrackProcessorRunPage(TTrackProcessorHost& aHost, QWidg
     cbLogFile->setObjectName("cbLogFile");
     cbShutDown = new QCheckBox(texts.Text("cbShutdownComputer"), this);
     cbShutDown->setObjectName("cbShutDown");
-    // The countdown to switching off comes with the end signal; until then the box says so.
-    cbShutDown->setEnabled(false);
-    cbShutDown->setToolTip(texts.Text("ShutdownNotAvailable"));
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(BtnProcess);
@@ -112,6 +129,7 @@ TTrackProcessorRunPage::TTrackProcessorRunPage(TTrackProcessorHost& aHost, QWidg
     connect(sedFromTrack, &TVclxCustomSpinEdit::OnChange, this, &TTrackProcessorRunPage::sedTrackChange);
     connect(sedToTrack, &TVclxCustomSpinEdit::OnChange, this, &TTrackProcessorRunPage::sedTrackChange);
     connect(cbLogFile, &QCheckBox::clicked, this, &TTrackProcessorRunPage::cbLogFileClick);
+    connect(cbShutDown, &QCheckBox::clicked, this, [this] { host.Settings().Shutdown = cbShutDown->isChecked(); });
     chain.OnCancelQuery = [this](bool& aCancel) { aCancel = AskCancelProcess(); };
     chain.OnPauseChanged = [this](bool aPaused) {
         BtnPause->SetDown(aPaused);
@@ -137,6 +155,7 @@ void TTrackProcessorRunPage::ShowSettings()
     sedFromTrack->SetValue(std::clamp(from, first, last));
     sedToTrack->SetValue(to >= first ? std::min(to, last) : last);
     cbLogFile->setChecked(s.LogFile);
+    cbShutDown->setChecked(s.Shutdown);
     UpdateStartEnabled();
 }
 
@@ -326,6 +345,61 @@ void TTrackProcessorRunPage::RunProcessing()
     if (OnRunEnded)
         OnRunEnded(end);
     host.GotoPage(TTrackProcessorPageIndex::Done);
+    if (cbShutDown->isChecked())
+        ShutdownCountdown();
+    else if (host.Editor().Config().AcousticEndSignal)
+        PlayEndSignal();
+}
+
+void TTrackProcessorRunPage::ShutdownCountdown()
+{
+    const std::initializer_list<QWidget*> hidden{BtnProcess, cbLogFile, cbShutDown, StatusMemo};
+    for (QWidget* w : hidden)
+        w->hide();
+    TClickableLabel label(&host.Window());
+    label.setObjectName("lblShutdown");
+    QFont font = label.font();
+    font.setPixelSize(20);
+    font.setBold(true);
+    label.setFont(font);
+    label.setWordWrap(true);
+    label.setAlignment(Qt::AlignCenter);
+    label.setAutoFillBackground(true);
+    label.setStyleSheet("color: white; background-color: red;");
+    label.setGeometry(host.Window().rect());
+    label.show();
+    label.raise();
+    bool cancelled = false;
+    label.OnClick = [&cancelled] { cancelled = true; };
+
+    const TTxtRscAdapter& texts = host.Texts();
+    QElapsedTimer clock;
+    clock.start();
+    QEventLoop wait;
+    QTimer tick;
+    tick.setInterval(100);
+    const auto update = [&] {
+        if (cancelled || clock.elapsed() >= CountdownMs) {
+            wait.quit();
+            return;
+        }
+        const qint64 left = (CountdownMs - clock.elapsed() + 999) / 1000;
+        label.setText(QString::number(left) + " " + texts.Text("shutdowncomputer") + ". \n\n" +
+                      texts.Text("cancelshutdowncomputer") + ".");
+    };
+    connect(&tick, &QTimer::timeout, &label, update);
+    update();
+    tick.start();
+    if (!cancelled)
+        wait.exec();
+    if (!cancelled) {
+        host.Editor().ReleaseAll();
+        PowerOff();
+    }
+    for (QWidget* w : hidden)
+        w->show();
+    cbShutDown->setChecked(false);
+    host.Settings().Shutdown = false;
 }
 
 void TTrackProcessorRunPage::StopProcessing()

@@ -2,6 +2,7 @@
 // The wizard's run page and its end page: START (held down while the run goes on), Pause, the
 // range of tracks, the filter windows shown or hidden, the gauge, the status memo and the log
 // file box, the questions before a run, the run itself and what its end shows.
+#include "foundation/ArvShutdownComputer.h"
 #include "trackprocessor/ArvTrackProcessorNames.h"
 #include "trackprocessor/TrackProcessorFilterChain.h"
 #include "trackprocessor/TrackProcessorPage.h"
@@ -30,6 +31,13 @@ public:
     bool Running() const { return runner != nullptr; }
     // The run ended: "done" or "aborted", for the end page.
     std::function<void(const QString& aResult)> OnRunEnded;
+    // After a run with cbShutDown ticked: how long the notice waits for a click before the
+    // computer is switched off, and how it is switched off.
+    int CountdownMs = 60000;
+    std::function<void()> PowerOff = [] {
+        ComputerShuttingDown = true;
+        PowerOffComputer();
+    };
 
     // Components, named as in the layout.
     TVclxButton* BtnProcess;
@@ -57,6 +65,7 @@ private:
     bool AskCancelProcess();
     bool Report(const TTaskProgress& aProgress) override;
     void SetProgress(int aPercent);
+    void ShutdownCountdown();
     std::unique_ptr<TTrackProcessorRunner> MakeRunner();
 
     TTrackProcessorFilterChain chain;

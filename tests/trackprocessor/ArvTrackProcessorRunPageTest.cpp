@@ -12,6 +12,7 @@
 #include "support/TxrCoverage.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QTimer>
@@ -36,7 +37,7 @@ const bool RunPageKeys = RegisterTxrKeys(
      "ErrSameTargetFile", "ErrTargetIsSource", "PreprocessingInverseRiaa", "PreprocessingResample",
      "PreprocessingEqualization", "ErrPreprocessing", "startupvolumescale", "finalvolumescale", "ErrFilterChain",
      "FilterNotFound", "Resampling", "ErrResample", "Stereo", "Mono", "ShowFilter", "cbLogFile", "cbShutdownComputer",
-     "ShutdownNotAvailable", "lblFromTrack", "lblToTrack", "AskCancelProcess", "ErrTargetDirNotExist",
+     "shutdowncomputer", "cancelshutdowncomputer", "lblFromTrack", "lblToTrack", "AskCancelProcess", "ErrTargetDirNotExist",
      "AskFormatNotSupportSongTitles", "DontShowThisWarningAgain", "AskOverwriteTrackFiles", "AskOverwriteFiles"});
 const bool RunPageWindow =
     RegisterTxrWindow("TTrackProcessorRunPage", [] { return std::make_unique<TRunPageWindow>(); });
@@ -156,6 +157,50 @@ TEST_F(TrackProcessorRunPage, StartPressedDuringTheRunStopsItAfterTheQuestion)
     EXPECT_EQ(FileNamesIn(dir.Path()), std::set<std::string>{"track0001.wav"});
     EXPECT_TRUE(w.Host.FakeEditor.EditingEnabled);
 }
+
+// After a run with the box ticked the computer is switched off when the notice runs out, and
+// not when it is clicked first; either way the page comes back and the box is cleared.
+struct TCountdownCase {
+    const char* Name;
+    bool Click;
+};
+
+class TrackProcessorRunPageCountdown : public TrackProcessorRunPage, public testing::WithParamInterface<TCountdownCase> {};
+
+TEST_P(TrackProcessorRunPageCountdown, EndsAsTheUserChose)
+{
+    int powerOffs = 0;
+    w.Page->PowerOff = [&] { ++powerOffs; };
+    w.Page->CountdownMs = GetParam().Click ? 60000 : 300;
+    w.Host.Window().show();   // the wizard, which the notice covers
+    QTest::mouseClick(w.Page->cbShutDown, Qt::LeftButton);
+    EXPECT_TRUE(w.Host.Session.Shutdown);
+    QString notice;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (auto* label = w.Host.Window().findChild<QLabel*>("lblShutdown"); label && label->isVisible()) {
+            notice = label->text();
+            EXPECT_FALSE(w.Page->StatusMemo->isVisible());
+            if (GetParam().Click) {
+                poll.stop();
+                QTest::mouseClick(label, Qt::LeftButton);
+            }
+        }
+    });
+    poll.start(5);
+    ClickStart();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.Page->StatusMemo->isVisible(); }, 5000));
+    EXPECT_EQ(powerOffs, GetParam().Click ? 0 : 1);
+    EXPECT_TRUE(notice.contains(Text("cancelshutdowncomputer"))) << notice.toStdString();
+    EXPECT_FALSE(w.Page->cbShutDown->isChecked());
+    EXPECT_FALSE(w.Host.Session.Shutdown);
+    EXPECT_TRUE(std::filesystem::exists(dir.File("track0002.wav")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, TrackProcessorRunPageCountdown,
+                         testing::Values(TCountdownCase{"ClickKeepsTheComputerOn", true},
+                                         TCountdownCase{"RunningOutSwitchesOff", false}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 // Help on both pages finds its section, in German and in English.
 TEST(TrackProcessorRunPageHelp, BothPagesHaveTheirSection)
