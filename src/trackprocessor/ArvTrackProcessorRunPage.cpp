@@ -29,6 +29,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QScreen>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -36,6 +37,9 @@
 namespace {
 
 constexpr int StartDelayMs = 110;
+// A filter window is placed once it has settled after showing.
+constexpr int FilterPlacementDelayMs = 330;
+constexpr int FilterWindowGap = 8;
 
 // The countdown's notice: a click on it keeps the computer on.
 class TClickableLabel final : public QLabel {
@@ -71,6 +75,11 @@ TVclxSpinEdit* TrackEdit(QWidget* aParent, const char* aName)
 }
 
 }   // namespace
+
+int FilterWindowTop(int aStartBottom, int aWindowHeight, int aScreenHeight)
+{
+    return std::max(0, std::min(aStartBottom + FilterWindowGap, aScreenHeight - aWindowHeight));
+}
 
 TTrackProcessorRunPage::TTrackProcessorRunPage(TTrackProcessorHost& aHost, QWidget* aParent)
     : TTrackProcessorPage(aHost, aParent), chain(&aHost.Window(), aHost.Texts())
@@ -130,6 +139,11 @@ TTrackProcessorRunPage::TTrackProcessorRunPage(TTrackProcessorHost& aHost, QWidg
     connect(sedToTrack, &TVclxCustomSpinEdit::OnChange, this, &TTrackProcessorRunPage::sedTrackChange);
     connect(cbLogFile, &QCheckBox::clicked, this, &TTrackProcessorRunPage::cbLogFileClick);
     connect(cbShutDown, &QCheckBox::clicked, this, [this] { host.Settings().Shutdown = cbShutDown->isChecked(); });
+    ProcessFilterPositionTimer.setSingleShot(true);
+    ProcessFilterPositionTimer.setInterval(FilterPlacementDelayMs);
+    connect(&ProcessFilterPositionTimer, &QTimer::timeout, this,
+            &TTrackProcessorRunPage::ProcessFilterPositionTimerTimer);
+    chain.OnShown = [this](TFilterForm&) { ProcessFilterPositionTimer.start(); };
     chain.OnCancelQuery = [this](bool& aCancel) { aCancel = AskCancelProcess(); };
     chain.OnPauseChanged = [this](bool aPaused) {
         BtnPause->SetDown(aPaused);
@@ -200,7 +214,22 @@ void TTrackProcessorRunPage::BtnPauseClick()
     UpdateStartEnabled();
 }
 
-void TTrackProcessorRunPage::BtnShowFilterWindowsClick() { chain.SetShowWindows(BtnShowFilterWindows->Down()); }
+void TTrackProcessorRunPage::BtnShowFilterWindowsClick()
+{
+    chain.SetShowWindows(BtnShowFilterWindows->Down());
+    if (!BtnShowFilterWindows->Down())
+        ProcessFilterPositionTimer.stop();
+}
+
+void TTrackProcessorRunPage::ProcessFilterPositionTimerTimer()
+{
+    TFilterForm* form = chain.CurrentFilter();
+    if (!form || !form->screen())
+        return;
+    const int startBottom = BtnProcess->mapToGlobal(QPoint(0, BtnProcess->height())).y();
+    form->move(form->x(), FilterWindowTop(startBottom, form->frameGeometry().height(),
+                                          form->screen()->geometry().height()));
+}
 
 bool TTrackProcessorRunPage::AskCancelProcess()
 {

@@ -20,6 +20,10 @@ class TTrackProcessorRunner;
 class TVclxButton;
 class TVclxSpinEdit;
 
+// The top of a shown filter window: 8 pixels below START's bottom edge, moved up until its bottom
+// lies within the screen or its top reaches 0.
+int FilterWindowTop(int aStartBottom, int aWindowHeight, int aScreenHeight);
+
 class TTrackProcessorRunPage final : public TTrackProcessorPage, private TProgressSink {
 public:
     TTrackProcessorRunPage(TTrackProcessorHost& aHost, QWidget* aParent);
@@ -71,7 +75,10 @@ private:
     TTrackProcessorFilterChain chain;
     TTrackOutputFormat outputFormat;
     QString savedTitle;
+    void ProcessFilterPositionTimerTimer();
+
     QTimer StartProcessTimer;
+    QTimer ProcessFilterPositionTimer;
     std::unique_ptr<TTrackProcessorRunner> runner;
 };
 

@@ -89,7 +89,7 @@ TTaskResult TTrackProcessorFilterChain::RunEntry(const TTrackProcessorChainEntry
     current = form.get();
     form->SetPaused(paused);
     if (showWindows)
-        form->show();
+        Show(*form);
     QCoreApplication::processEvents();
     const bool done = form->Execute();
     current = nullptr;
@@ -115,6 +115,14 @@ void TTrackProcessorFilterChain::ConnectCancelQuery(TFilterForm& aForm)
     };
 }
 
+void TTrackProcessorFilterChain::Show(TFilterForm& aForm)
+{
+    aForm.show();
+    aForm.raise();
+    if (OnShown)
+        OnShown(aForm);
+}
+
 void TTrackProcessorFilterChain::SetShowWindows(bool aOn)
 {
     showWindows = aOn;
@@ -123,8 +131,7 @@ void TTrackProcessorFilterChain::SetShowWindows(bool aOn)
         return;
     if (aOn) {
         ConnectCancelQuery(*form);
-        form->show();
-        form->raise();
+        Show(*form);
         return;
     }
     // Closing the window must not cancel its run.

@@ -39,11 +39,14 @@ public:
 
     // Asked before a shown filter is cancelled by its own button or by closing; Cancel out.
     std::function<void(bool& aCancel)> OnCancelQuery;
+    // The running filter's window was shown.
+    std::function<void(TFilterForm& aForm)> OnShown;
     // The running filter paused or resumed by itself.
     std::function<void(bool aPaused)> OnPauseChanged;
 
 private:
     void ConnectCancelQuery(TFilterForm& aForm);
+    void Show(TFilterForm& aForm);
 
     QWidget* owner;
     const TTxtRscAbstract& texts;

@@ -35,6 +35,8 @@ namespace fs = std::filesystem;
 constexpr int64_t ReportEveryFrames = 65536;
 // Frames the resampler is given at a time; what it does not take is offered again.
 constexpr int64_t ResampleInputBlock = 8192;
+// The label shows a load's percentage three spaces after its text, the other steps' one.
+constexpr char LoadingGap[] = "  ";
 
 int Percent(int64_t aDone, int64_t aTotal)
 {
@@ -458,7 +460,7 @@ TTaskResult TTrackProcessorRunner::CopyRangeToJob(TProcessJob& aJob, int64_t aFi
         return result;
     const std::string caption = Text("Loading");
     LogTrackStatus(caption);
-    TStepSink sink(*this, caption);
+    TStepSink sink(*this, caption + LoadingGap);
     TWavTmp& source = *document->Store;
     TWavTmp& target = *aJob.Wav.Store;
     const int64_t count = std::max<int64_t>(aLast - aFirst + 1, 0);
@@ -482,7 +484,7 @@ TTaskResult TTrackProcessorRunner::LoadFileToJob(TProcessJob& aJob, TWavLoad& aL
     aJob.Wav.FileFormat = aSource.FileFormat;
     const std::string caption = Text("Loading");
     LogTrackStatus(caption);
-    TStepSink sink(*this, caption);
+    TStepSink sink(*this, caption + LoadingGap);
     TWavTmp& target = *aJob.Wav.Store;
     std::vector<TStereoSample> block(static_cast<size_t>(ReportEveryFrames));
     aLoader.SetPosition(0);

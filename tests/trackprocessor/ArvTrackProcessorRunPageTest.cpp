@@ -202,6 +202,13 @@ INSTANTIATE_TEST_SUITE_P(Table, TrackProcessorRunPageCountdown,
                                          TCountdownCase{"RunningOutSwitchesOff", false}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
+TEST(TrackProcessorFilterWindowTop, FitsBelowStartOrMovesUp)
+{
+    EXPECT_EQ(FilterWindowTop(100, 300, 1080), 108);   // room below START
+    EXPECT_EQ(FilterWindowTop(900, 300, 1080), 780);   // moved up until it fits
+    EXPECT_EQ(FilterWindowTop(900, 1200, 1080), 0);    // taller than the screen: top at 0
+}
+
 // Help on both pages finds its section, in German and in English.
 TEST(TrackProcessorRunPageHelp, BothPagesHaveTheirSection)
 {

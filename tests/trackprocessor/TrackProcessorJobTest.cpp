@@ -305,6 +305,29 @@ TEST_F(TrackProcessorJobRun, StoppingInTheSecondFilterKeepsOnlyTheTracksBefore)
     EXPECT_NEAR(SoxStat(Out("track0001.wav"), "DC offset"), 0.0, 0.01);
 }
 
+TEST_F(TrackProcessorJobRun, AFileGoneByTheRunStopsItAfterTheTracksBefore)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox");
+    host.Session.FileMode = true;
+    host.MakeTracks(3);
+    for (int i = 1; i <= 3; ++i) {
+        TTrackProcessorTrack& t = *host.TrackList.Track(i);
+        t.FileName = dir.File("song" + std::to_string(i) + ".wav");
+        t.Filters.clear();
+        if (i != 2)
+            ASSERT_EQ(SoxTone(t.FileName, 44100, 2, 0.2).ExitCode, 0);
+    }
+    host.Session.ToTrack = 3;
+    TTrackProcessorRunner runner = MakeRunner();
+    const TTaskResult result = runner.Run();
+    EXPECT_EQ(result, TTaskOutcome::Failed);
+    EXPECT_NE(result.Reason().find(host.Texts().GetText("notfound")), std::string::npos) << result.Reason();
+    EXPECT_TRUE(Logged(dir.File("song2.wav") + " : " + host.Texts().GetText("File")));
+    EXPECT_EQ(FileNamesIn(host.Session.TargetFolder), std::set<std::string>{"track0001.wav"});
+    EXPECT_EQ(SoxSamples16(Out("track0001.wav"), false), SoxSamples16(dir.File("song1.wav"), false));
+    EXPECT_NE(Log.back().find(host.Texts().GetText("aborted")), std::string::npos);
+}
+
 // A failure below the run comes out as Failed with its reason, logged as a write error, and
 // leaves no file behind.
 struct TJobFailureCase {
