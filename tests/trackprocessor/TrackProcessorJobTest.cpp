@@ -328,6 +328,40 @@ TEST_F(TrackProcessorJobRun, AFileGoneByTheRunStopsItAfterTheTracksBefore)
     EXPECT_NE(Log.back().find(host.Texts().GetText("aborted")), std::string::npos);
 }
 
+TEST_F(TrackProcessorJobRun, PreProcessingRunsItsStepsInOrderAndStopsOnAFailure)
+{
+    TWav& doc = host.FakeEditor.Doc;
+    InitWav(nullptr, doc, "", 44100, 16, true, 1, 1, true);
+    TSignalLoader loader(2000, 44100, [](int64_t) { return TStereoSample{0.1f, 0.1f}; });
+    doc.NumSamples = 2000;
+    doc.Store->Open("", &loader, false);
+    MakeRangeTracks({{0, 999}, {1000, 1999}});
+    TPreProcessSettings& pre = host.Session.PreProcess;
+    pre.iRIAA = true;
+    pre.Resample = true;   // at 100 % without a preset: nothing to correct
+    pre.Equalization = true;
+    std::vector<TPreProcessStep> steps;
+    TTrackProcessorRunner::TEvents events;
+    events.OnLog = [this](const std::string& aLine) { Log.push_back(aLine); };
+    events.PreProcess = [&](TPreProcessStep aStep, TWav& aJob, TProgressSink&) {
+        steps.push_back(aStep);
+        EXPECT_EQ(aJob.NumSamples, 1000);
+        // The second track's equalisation fails.
+        return steps.size() == 4 ? TTaskResult::Failed("the curve plug-in is gone") : TTaskResult::Done();
+    };
+    TTrackProcessorRunner runner(host.Session, host.TrackList, JobWavFormat, host.FakeEditor.Cfg, host.Texts(), &doc,
+                                 std::move(events));
+    EXPECT_FALSE(runner.DoSpeedCorrection);
+    const TTaskResult result = runner.Run();
+    EXPECT_EQ(result, TTaskOutcome::Failed);
+    EXPECT_NE(result.Reason().find("the curve plug-in is gone"), std::string::npos);
+    using enum TPreProcessStep;
+    EXPECT_EQ(steps, (std::vector<TPreProcessStep>{InverseRiaa, Equalization, InverseRiaa, Equalization}));
+    EXPECT_TRUE(Logged("track0002 : " + host.Texts().GetText("PreprocessingEqualization")));
+    EXPECT_EQ(FileNamesIn(host.Session.TargetFolder), std::set<std::string>{"track0001.wav"});
+    doc.Store->Close();
+}
+
 // A failure below the run comes out as Failed with its reason, logged as a write error, and
 // leaves no file behind.
 struct TJobFailureCase {
