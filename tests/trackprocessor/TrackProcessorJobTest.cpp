@@ -82,6 +82,16 @@ protected:
         ASSERT_EQ(OpenAudioFile(aFile, doc, loader), OpenOk);
         ASSERT_TRUE(OpenSampleBuffer(*doc.Store, std::move(loader), {}));
     }
+    // The loader's frames become the document, read through its store; the test closes the
+    // store before the loader goes.
+    TWav& OpenSignalDocument(TSignalLoader& aLoader)
+    {
+        TWav& doc = host.FakeEditor.Doc;
+        InitWav(nullptr, doc, "", 44100, 16, true, 1, 1, true);
+        doc.NumSamples = aLoader.NumSamples();
+        doc.Store->Open("", &aLoader, false);
+        return doc;
+    }
     // Tracks of the given ranges, with neither filters nor scaling.
     void MakeRangeTracks(const std::vector<std::pair<int64_t, int64_t>>& aRanges)
     {
@@ -330,11 +340,8 @@ TEST_F(TrackProcessorJobRun, AFileGoneByTheRunStopsItAfterTheTracksBefore)
 
 TEST_F(TrackProcessorJobRun, PreProcessingRunsItsStepsInOrderAndStopsOnAFailure)
 {
-    TWav& doc = host.FakeEditor.Doc;
-    InitWav(nullptr, doc, "", 44100, 16, true, 1, 1, true);
     TSignalLoader loader(2000, 44100, [](int64_t) { return TStereoSample{0.1f, 0.1f}; });
-    doc.NumSamples = 2000;
-    doc.Store->Open("", &loader, false);
+    TWav& doc = OpenSignalDocument(loader);
     MakeRangeTracks({{0, 999}, {1000, 1999}});
     TPreProcessSettings& pre = host.Session.PreProcess;
     pre.iRIAA = true;
@@ -373,13 +380,10 @@ class TrackProcessorJobFailure : public TrackProcessorJobRun, public testing::Wi
 
 TEST_P(TrackProcessorJobFailure, IsLoggedAndLeavesNoFile)
 {
-    TWav& doc = host.FakeEditor.Doc;
-    InitWav(nullptr, doc, "", 44100, 16, true, 1, 1, true);
     TSignalLoader loader(200000, 44100, [](int64_t i) { return TStereoSample{float(i % 100) / 200, 0.1f}; });
     if (!GetParam().FullDisk)
         loader.FailFrom = 100000;
-    doc.NumSamples = 200000;
-    doc.Store->Open("", &loader, false);
+    TWav& doc = OpenSignalDocument(loader);
     MakeRangeTracks({{0, 199999}});
     TScriptedErrors errors({TFatalErrorAnswer::Abort});
     TTaskResult result = TTaskResult::Done();
@@ -403,11 +407,8 @@ INSTANTIATE_TEST_SUITE_P(Table, TrackProcessorJobFailure,
 
 TEST_F(TrackProcessorJobRun, TargetsCheckedBeforeTheRun)
 {
-    TWav& doc = host.FakeEditor.Doc;
-    InitWav(nullptr, doc, "", 44100, 16, true, 1, 1, true);
     TSignalLoader loader(1000, 44100, [](int64_t) { return TStereoSample{0.1f, 0.1f}; });
-    doc.NumSamples = 1000;
-    doc.Store->Open("", &loader, false);
+    TWav& doc = OpenSignalDocument(loader);
     MakeRangeTracks({{0, 99}, {100, 199}, {200, 299}});
     host.Session.UseOutputFileNames = true;
     for (int i = 2; i <= 3; ++i) {
