@@ -129,9 +129,6 @@ std::string TTrackProcessorRunner::Text(const char* aKey) const { return texts.G
 
 const TTrackProcessorTrack& TTrackProcessorRunner::Track(int aNumber) const { return *tracks.Track(aNumber); }
 
-// The run counts in track numbers from the first track number; the list from 1.
-int TTrackProcessorRunner::Position(int aNumber) const { return aNumber + settings.TrackStartNr - 1; }
-
 std::string TTrackProcessorRunner::TargetFile(int aNumber) const
 {
     return TrackTargetFile(settings, Track(aNumber), aNumber, format.Extension);
@@ -212,7 +209,7 @@ void TTrackProcessorRunner::AddLogLine(const std::string& aText)
 
 void TTrackProcessorRunner::LogTrackStatus(const std::string& aText)
 {
-    const std::string line = TrackLogPrefix(settings, Track(current), Position(current)) + aText;
+    const std::string line = TrackLogPrefix(settings, Track(current), current) + aText;
     if (events.OnStatus)
         events.OnStatus(line);
     AddLogLine(line);

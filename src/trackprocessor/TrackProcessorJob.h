@@ -114,7 +114,6 @@ private:
 
     std::string Text(const char* aKey) const;
     const TTrackProcessorTrack& Track(int aNumber) const;
-    int Position(int aNumber) const;
     void StartLogFile();
     void LogTrackStatus(const std::string& aText);
     TTaskResult Fail(const std::string& aKey, const std::string& aDetail);

@@ -343,6 +343,10 @@ TEST_F(TrackProcessorJobRun, PreProcessingRunsItsStepsInOrderAndStopsOnAFailure)
     TSignalLoader loader(2000, 44100, [](int64_t) { return TStereoSample{0.1f, 0.1f}; });
     TWav& doc = OpenSignalDocument(loader);
     MakeRangeTracks({{0, 999}, {1000, 1999}});
+    // Numbered from 5: the run goes over 5..6, the list's tracks 1 and 2.
+    host.Session.TrackStartNr = 5;
+    host.Session.FromTrack = 5;
+    host.Session.ToTrack = 6;
     TPreProcessSettings& pre = host.Session.PreProcess;
     pre.iRIAA = true;
     pre.Resample = true;   // at 100 % without a preset: nothing to correct
@@ -364,8 +368,8 @@ TEST_F(TrackProcessorJobRun, PreProcessingRunsItsStepsInOrderAndStopsOnAFailure)
     EXPECT_NE(result.Reason().find("the curve plug-in is gone"), std::string::npos);
     using enum TPreProcessStep;
     EXPECT_EQ(steps, (std::vector<TPreProcessStep>{InverseRiaa, Equalization, InverseRiaa, Equalization}));
-    EXPECT_TRUE(Logged("track0002 : " + host.Texts().GetText("PreprocessingEqualization")));
-    EXPECT_EQ(FileNamesIn(host.Session.TargetFolder), std::set<std::string>{"track0001.wav"});
+    EXPECT_TRUE(Logged("track0006 : " + host.Texts().GetText("PreprocessingEqualization")));
+    EXPECT_EQ(FileNamesIn(host.Session.TargetFolder), std::set<std::string>{"track0005.wav"});
     doc.Store->Close();
 }
 
