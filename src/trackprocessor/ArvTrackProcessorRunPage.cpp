@@ -193,8 +193,11 @@ void TTrackProcessorRunPage::cbLogFileClick() { host.Settings().LogFile = cbLogF
 void TTrackProcessorRunPage::BtnProcessClick()
 {
     if (!runner) {
+        // A second click before the start takes the start back.
         if (BtnProcess->Down())
             StartProcessTimer.start();
+        else
+            StartProcessTimer.stop();
         return;
     }
     // Pressed during the run: the button came up and the question decides.
