@@ -61,7 +61,51 @@ TEST(TrackProcessorNames, NumberRanges)
     EXPECT_EQ(NumberRanges({3, 5, 6, 7, 9}), "3, 5-7, 9");
     EXPECT_EQ(NumberRanges({1}), "1");
     EXPECT_EQ(NumberRanges({}), "");
+    EXPECT_EQ(NumberRanges({1, 2}), "1-2");
+    EXPECT_EQ(NumberRanges({3, 4, 5, 10, 12, 13}), "3-5, 10, 12-13");
 }
+
+// Where a track is written, by session kind.
+struct TTargetNameCase {
+    const char* Name;
+    bool FileMode;
+    int TrackFileMode;
+    bool UseOutputFormat;
+    int TrackStartNr;
+    const char* Prefix;
+    const char* OutputName;   // the track's pattern, with output names on
+    int Position;
+    const char* Expected;
+};
+
+class TrackProcessorTargetNames : public testing::TestWithParam<TTargetNameCase> {};
+
+TEST_P(TrackProcessorTargetNames, FollowTheSession)
+{
+    const TTargetNameCase& c = GetParam();
+    TNamedTrack t;
+    t.Settings.TargetFolder = "/out/";
+    t.Settings.FileMode = c.FileMode;
+    t.Settings.TrackFileMode = c.TrackFileMode;
+    t.Settings.UseOutputFormat = c.UseOutputFormat;
+    t.Settings.TrackStartNr = c.TrackStartNr;
+    t.Settings.TrackPrefix = c.Prefix;
+    t.Track->OutputFileName = c.OutputName;
+    t.Track->FileName = c.FileMode ? "/in/side.mp3" : "";
+    EXPECT_EQ(TrackTargetFile(t.Settings, *t.Track, c.Position, ".wav"), c.Expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, TrackProcessorTargetNames,
+    testing::Values(TTargetNameCase{"FirstNumberShiftsTheCount", false, 0, false, 5, "track", "", 3, "/out/track0007.wav"},
+                    TTargetNameCase{"LeadingBlanksOfThePrefixGo", false, 0, false, 1, "  side ", "", 12,
+                                    "/out/side 0012.wav"},
+                    TTargetNameCase{"OutputNameWins", true, 1, false, 1, "track", "%A - %T", 2, "/out/AB - Hello.wav"},
+                    TTargetNameCase{"NewFilesInFileMode", true, 0, false, 1, "track", "", 2, "/out/track0002.wav"},
+                    TTargetNameCase{"OverwriteKeepsTheFile", true, 2, false, 1, "track", "", 2, "/in/side.mp3"},
+                    TTargetNameCase{"OverwriteInOutputFormat", true, 2, true, 1, "track", "", 2, "/in/side.wav"},
+                    TTargetNameCase{"CopyIntoTheTarget", true, 3, true, 1, "track", "", 2, "/out/side.wav"}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(TrackProcessorNames, OutputFormatsBeginWithTheBuiltInOnes)
 {
