@@ -547,22 +547,28 @@ bool TTrackProcessorForm::CheckTimeGrid(bool aAsk)
     const int rate = s.editor.Document().Frequency;
     if (s.settings.FileMode || s.tracks.Count() == 0 || cfg.TimeGrid < 1 || TracksOnTimeGrid(s.tracks, rate, cfg.TimeGrid))
         return true;
-    if (aAsk && cfg.TimeGridQuery) {
-        TCheckBoxMessage message;
-        message.Text = s.Text("AskCorrTimeGrid").replace("<timegrid>", QString::number(cfg.TimeGrid)) + "\n\n\n" +
-                       s.Text("TimeGridInfo");
-        message.Caption = s.Text("Warning");
-        message.Icon = QMessageBox::Warning;
-        message.CheckBoxText = s.Text("DontShowThisWarningAgain");
-        bool dontAsk = false;
-        const QMessageBox::StandardButton answer = CheckBoxMessageBox(this, message, dontAsk);
-        s.editor.ChangeTimeGrid(dontAsk && answer != QMessageBox::Yes ? 0 : cfg.TimeGrid, false);
-        if (answer != QMessageBox::Yes)
-            return true;
-    }
+    if (aAsk && cfg.TimeGridQuery && s.AskTimeGrid("AskCorrTimeGrid", "Warning", QMessageBox::Warning) != QMessageBox::Yes)
+        return true;
     MoveTracksOntoTimeGrid(s.tracks, rate, cfg.TimeGrid);
     s.ShowMarks();
     return true;
+}
+
+QMessageBox::StandardButton TTrackProcessorForm::TState::AskTimeGrid(const char* aKey, const char* aCaptionKey,
+                                                                     QMessageBox::Icon aIcon)
+{
+    const int grid = editor.Config().TimeGrid;
+    TCheckBoxMessage message;
+    message.Text = Text(aKey).replace("<timegrid>", QString::number(grid)) + "\n\n\n" + Text("TimeGridInfo");
+    message.Caption = Text(aCaptionKey);
+    message.Icon = aIcon;
+    message.CheckBoxText = Text("DontShowThisWarningAgain");
+    bool dontAsk = false;
+    const QMessageBox::StandardButton answer = CheckBoxMessageBox(&form, message, dontAsk);
+    // Only a ticked box stops the question, as everywhere else in the program.
+    if (dontAsk)
+        editor.ChangeTimeGrid(answer == QMessageBox::Yes ? grid : 0, false);
+    return answer;
 }
 
 // Views.

@@ -151,6 +151,8 @@ struct TTrackProcessorForm::TState {
     bool DocumentHasFrames() const;
     void NotifyTrackSelected(int aNumber);
     void ShowNotInThisVersion(const char* aKey);
+    // The time-grid question with its "don't show again" box; a ticked box is kept in the settings.
+    QMessageBox::StandardButton AskTimeGrid(const char* aKey, const char* aCaptionKey, QMessageBox::Icon aIcon);
 
     // ArvTrackProcessorSources.cpp: loading, the scan.
     void BuildScanPage(TTrackProcessorPage& aPage);

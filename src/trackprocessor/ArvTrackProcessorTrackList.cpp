@@ -1,7 +1,6 @@
 // The wizard's track list: its panel, which moves to the page that shows it, the commands that
 // change the list as a whole, the link to the editor's marks, and the session list page.
 #include "audiofiles/ArvLoadSaveTags.h"
-#include "controls/CheckBoxMessageBox.h"
 #include "filedialogs/WavOpenDialog.h"
 #include "foundation/ArvCfgKeys.h"
 #include "foundation/ArvCfgRecord.h"
@@ -359,16 +358,8 @@ void TTrackProcessorForm::MakeOneTrack()
     int64_t end = doc.NumSamples - 1;
     if (cfg.TimeGrid > 0) {
         QMessageBox::StandardButton answer = QMessageBox::Yes;
-        if (cfg.TimeGridQuery) {
-            TCheckBoxMessage message;
-            message.Text = s.Text("AskUseTimeGrid").replace("<timegrid>", QString::number(cfg.TimeGrid)) + "\n\n\n" +
-                           s.Text("TimeGridInfo");
-            message.Caption = s.Text("Question");
-            message.CheckBoxText = s.Text("DontShowThisWarningAgain");
-            bool dontAsk = false;
-            answer = CheckBoxMessageBox(this, message, dontAsk);
-            s.editor.ChangeTimeGrid(dontAsk && answer != QMessageBox::Yes ? 0 : cfg.TimeGrid, false);
-        }
+        if (cfg.TimeGridQuery)
+            answer = s.AskTimeGrid("AskUseTimeGrid", "Question", QMessageBox::Question);
         if (answer == QMessageBox::Yes)
             end = SnapToTimeGrid(doc.NumSamples, doc.Frequency, cfg.TimeGrid) - 1;
     }

@@ -22,7 +22,7 @@
 
 namespace {
 
-using P = TTrackProcessorPageIndex;
+using WizardPage = TTrackProcessorPageIndex;
 
 TFakeTrackProcessorEditor& TxrEditor()
 {
@@ -57,7 +57,7 @@ struct TStartCase {
     int Method;
     bool WithDocument;
     int CDTracks;   // 0: no CD
-    P FirstPage;
+    WizardPage FirstPage;
     bool User, Scan, Track, Prev;
 };
 void PrintTo(const TStartCase& c, std::ostream* os) { *os << c.Name; }
@@ -82,13 +82,13 @@ TEST_P(WizardStartMethod, NextLeadsToItsPageWithItsPagesEnabled)
         }
     }
     rig.Form->Initialize(c.Method, cd.get());
-    EXPECT_EQ(rig.Form->ActivePage(), P::Welcome);
+    EXPECT_EQ(rig.Form->ActivePage(), WizardPage::Welcome);
     rig.Click("BtnNext");
     EXPECT_EQ(rig.Form->ActivePage(), c.FirstPage);
-    EXPECT_FALSE(rig.Form->IsPageEnabled(P::Welcome));
-    EXPECT_EQ(rig.Form->IsPageEnabled(P::User), c.User);
-    EXPECT_EQ(rig.Form->IsPageEnabled(P::Scan), c.Scan);
-    EXPECT_EQ(rig.Form->IsPageEnabled(P::Track), c.Track);
+    EXPECT_FALSE(rig.Form->IsPageEnabled(WizardPage::Welcome));
+    EXPECT_EQ(rig.Form->IsPageEnabled(WizardPage::User), c.User);
+    EXPECT_EQ(rig.Form->IsPageEnabled(WizardPage::Scan), c.Scan);
+    EXPECT_EQ(rig.Form->IsPageEnabled(WizardPage::Track), c.Track);
     EXPECT_EQ(rig.Control("BtnPrev")->isEnabled(), c.Prev);
     EXPECT_EQ(rig.Form->TrackCount(), c.CDTracks);
     if (c.CDTracks > 0) {
@@ -99,11 +99,11 @@ TEST_P(WizardStartMethod, NextLeadsToItsPageWithItsPagesEnabled)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, WizardStartMethod,
-    testing::Values(TStartCase{"EditorsDocumentScans", 0, true, 0, P::Scan, false, true, true, false},
-                    TStartCase{"WholeFilesOnEmptyEditor", 3, false, 0, P::User, true, false, false, false},
-                    TStartCase{"SessionList", 4, false, 0, P::SessionList, false, false, false, true},
-                    TStartCase{"NewBatch", 5, false, 0, P::BatchWizard, false, false, false, true},
-                    TStartCase{"CDImportGoesToOptions", 1, true, 3, P::Params, false, false, false, false}),
+    testing::Values(TStartCase{"EditorsDocumentScans", 0, true, 0, WizardPage::Scan, false, true, true, false},
+                    TStartCase{"WholeFilesOnEmptyEditor", 3, false, 0, WizardPage::User, true, false, false, false},
+                    TStartCase{"SessionList", 4, false, 0, WizardPage::SessionList, false, false, false, true},
+                    TStartCase{"NewBatch", 5, false, 0, WizardPage::BatchWizard, false, false, false, true},
+                    TStartCase{"CDImportGoesToOptions", 1, true, 3, WizardPage::Params, false, false, false, false}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(WizardNavigation, NextPressesItselfAfterTwoSeconds)
@@ -111,7 +111,7 @@ TEST(WizardNavigation, NextPressesItselfAfterTwoSeconds)
     TWizardRig rig;
     rig.MakeSilentDocument(44100);
     rig.Form->Initialize(1, nullptr);
-    QTRY_COMPARE_WITH_TIMEOUT(rig.Form->ActivePage(), P::Scan, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.Form->ActivePage(), WizardPage::Scan, 3000);
 }
 
 TEST(WizardNavigation, PreviousFromTheBatchPageReturnsToWelcomeAndNextOpensItAgain)
@@ -119,14 +119,14 @@ TEST(WizardNavigation, PreviousFromTheBatchPageReturnsToWelcomeAndNextOpensItAga
     TWizardRig rig;
     rig.Form->Initialize(5, nullptr);
     rig.Click("BtnNext");
-    ASSERT_EQ(rig.Form->ActivePage(), P::BatchWizard);
+    ASSERT_EQ(rig.Form->ActivePage(), WizardPage::BatchWizard);
     EXPECT_FALSE(rig.Control("BtnNext")->isEnabled());
     rig.Click("BtnPrev");
-    EXPECT_EQ(rig.Form->ActivePage(), P::Welcome);
+    EXPECT_EQ(rig.Form->ActivePage(), WizardPage::Welcome);
     EXPECT_FALSE(rig.Control("BtnPrev")->isEnabled());
     EXPECT_TRUE(rig.Control("BtnNext")->isEnabled());
     rig.Click("BtnNext");
-    EXPECT_EQ(rig.Form->ActivePage(), P::BatchWizard);
+    EXPECT_EQ(rig.Form->ActivePage(), WizardPage::BatchWizard);
     // The batch wizard is not there yet: its buttons say so.
     const auto texts = AnswerMessageBoxes({QMessageBox::Ok});
     rig.Click("BtnBatchWizardNew");
@@ -160,9 +160,9 @@ TEST(WizardTimeGrid, LeavingTheTrackPageMovesTracksOntoTheGridWithoutAQuestion)
     rig.Form->SetTrackCount(2);
     rig.Form->SetTrackRange(1, 100, 50000);
     rig.Form->SetTrackRange(2, 50001, 199999);
-    rig.Form->GotoPage(P::Track);
+    rig.Form->GotoPage(WizardPage::Track);
     rig.Click("BtnNext");
-    EXPECT_EQ(rig.Form->ActivePage(), P::Params);
+    EXPECT_EQ(rig.Form->ActivePage(), WizardPage::Params);
     const std::vector<std::pair<int64_t, int64_t>> onGrid{{0, 49979}, {49980, 199919}};
     EXPECT_EQ(rig.Ranges(), onGrid);
     EXPECT_EQ(rig.Editor.Marks[2], onGrid[1]);
