@@ -5,8 +5,11 @@
 #include "support/RecordSide.h"
 #include "support/TestEnv.h"
 #include "support/Tools.h"
+#include "audiofiles/ArvLoadSave.h"
+#include "trackprocessor/ArvTrackProcessorWavLoadWrapper.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 #include <QLabel>
 #include <QListWidget>
 
@@ -113,6 +116,71 @@ TEST(WizardScan, AShortLastPieceThatNoTrackCoversIsShown)
     ASSERT_EQ(rig.Form->TrackCount(), 2);
     EXPECT_TRUE(rig.Control<QLabel>("lblUncoveredTail")->isVisibleTo(rig.Form));
     EXPECT_FALSE(rig.Control<QLabel>("lblUncoveredTail")->text().contains("<start>"));
+}
+
+// A stopped scan frees its splitter: the next scan reads the document again, and one that finds
+// nothing leaves the wizard on the scan page, Next enabled.
+TEST(WizardScan, StoppedScanForgetsItsLevelsAndAnEmptyResultStaysOnTheScanPage)
+{
+    TWizardRig rig;
+    const int64_t frames = 80 * 44100;
+    for (int64_t i = 0; i < frames; ++i) {
+        const float v = (i / 44100) % 20 < 17 ? float(0.5 * std::sin(2 * M_PI * 440 * double(i) / 44100)) : 0.0f;
+        rig.Editor.Doc.Store->PutFrame(i, {v, v});
+    }
+    rig.Editor.Doc.NumSamples = frames;
+    rig.Form->Initialize(0, nullptr);
+    rig.Click("BtnNext");
+    rig.Type("sedMinTrackLen", 10);
+    // Due at the scan's first look at its events.
+    QTimer::singleShot(0, rig.Form, [&rig] { rig.Click("BtnCancel"); });
+    rig.Click("BtnScan");
+    EXPECT_FALSE(rig.Form->Scanning());
+    ASSERT_EQ(rig.Form->TrackCount(), 0);
+    EXPECT_TRUE(rig.Form) << "Cancel during a scan stops the scan, not the wizard";
+    // Cut to 5 s, shorter than a track: read again, nothing is found.
+    rig.Editor.Doc.NumSamples = 5 * 44100;
+    rig.Click("BtnScan");
+    EXPECT_EQ(rig.Form->TrackCount(), 0);
+    QTest::qWait(150);
+    EXPECT_EQ(rig.Form->ActivePage(), SourcesPage::Scan);
+    EXPECT_TRUE(rig.Control("BtnNext")->isEnabled());
+    EXPECT_TRUE(rig.Editor.EditingEnabled);
+}
+
+// The wrapper presents its loader's format and frames, under the format type it is given.
+TEST(WizardSources, WrapperPassesItsLoaderThroughUnderItsOwnFormatType)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox");
+    const TTempDir dir;
+    const std::string file = dir.File("tone.wav");
+    ASSERT_EQ(SoxTone(file, 48000, 1, 0.25).ExitCode, 0);
+    TWav wav;
+    InitWav(nullptr, wav, file, 44100, 16, true, 1, 1, true);
+    std::unique_ptr<TWavLoad> loader;
+    ASSERT_EQ(OpenAudioFile(file, wav, loader), OpenOk);
+    std::unique_ptr<TWavLoad> second;
+    ASSERT_EQ(OpenAudioFile(file, wav, second), OpenOk);
+    TTrackProcessorWavLoadWrapper wrapper(loader.get());
+    EXPECT_EQ(wrapper.Frequency(), 48000);
+    EXPECT_FALSE(wrapper.Stereo());
+    EXPECT_EQ(wrapper.NumSamples(), 12000);
+    EXPECT_EQ(wrapper.FormatType(), loader->FormatType());
+    wrapper.SetFormatType(85);
+    EXPECT_EQ(wrapper.FormatType(), 85);
+    EXPECT_EQ(wrapper.Clone(), nullptr);
+    std::vector<TStereoSample> ours(12000), theirs(12000);
+    wrapper.SetPosition(100);
+    second->SetPosition(100);
+    EXPECT_EQ(wrapper.ReadSamples(ours.data(), 5000), second->ReadSamples(theirs.data(), 5000));
+    for (size_t i = 0; i < 5000; ++i) {
+        ASSERT_EQ(ours[i].Left, theirs[i].Left) << i;
+        ASSERT_EQ(ours[i].Right, theirs[i].Right) << i;
+    }
+    const TTrackProcessorWavLoadWrapper empty(nullptr);
+    EXPECT_EQ(empty.NumSamples(), 0);
+    EXPECT_EQ(empty.Frequency(), 0);
+    FreeWav(wav);
 }
 
 TEST(WizardSources, AppendingSkipsAnUnreadableFileOnIgnore)
