@@ -235,6 +235,58 @@ TEST(WizardTrackList, DeletingTheLastOfThreeSelectsTheNewLast)
     EXPECT_EQ(rig.Ranges(), (TRanges{{0, 9999}}));
 }
 
+TEST(WizardSessionList, SessionsAreAddedOnceRemovedByKeyAndStartSaysWhatIsMissing)
+{
+    const TTempDir dir;
+    const std::string session = dir.File("side a.ktp");
+    WriteFileBytes(session, "[Session]\nID=KTP\n");
+    TWizardRig rig;
+    rig.Form->Initialize(4, nullptr);
+    rig.Click("BtnNext");
+    ASSERT_EQ(rig.Form->ActivePage(), SourcesPage::SessionList);
+    QListWidget* list = rig.Control<QListWidget>("lbxSessionList");
+    EXPECT_FALSE(rig.Control("BtnSessionListStart")->isEnabled());
+    for (int i = 0; i < 2; ++i) {
+        const auto offered = AnswerFileDialog("LoadDialog", session);
+        rig.Click("BtnSessionListAdd");
+        EXPECT_TRUE(offered->Offered);
+    }
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_EQ(list->item(0)->text().toStdString(), session);
+    const auto texts = AnswerMessageBoxes({QMessageBox::Ok});
+    rig.Click("BtnSessionListStart");
+    ASSERT_EQ(texts->size(), 1);
+    EXPECT_EQ(texts->front(), rig.Form->Texts().Text("MsgSessionFilesLater"));
+    list->setCurrentRow(0);
+    QTest::keyClick(list, Qt::Key_Delete);
+    EXPECT_EQ(list->count(), 0);
+    EXPECT_FALSE(rig.Control("BtnSessionListStart")->isEnabled());
+}
+
+// A document the wizard built from appended files goes with it; the editor's own stays.
+TEST(WizardClose, CloseDropsAnAppendedDocumentWithItsEditor)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox");
+    const TTempDir dir;
+    const std::string a = dir.File("a.wav"), b = dir.File("b.wav");
+    ASSERT_EQ(SoxTone(a, 44100, 2, 0.5).ExitCode, 0);
+    ASSERT_EQ(SoxTone(b, 44100, 2, 0.5).ExitCode, 0);
+    TWizardRig appended;
+    appended.Form->Initialize(1, nullptr);
+    ASSERT_TRUE(appended.Form->AppendSourceFiles({a, b}));
+    appended.Click("BtnClose");
+    QTRY_VERIFY(appended.Form.isNull());
+    EXPECT_EQ(appended.Editor.Closed, 1);
+
+    TWizardRig own;
+    own.MakeSilentDocument(44100);
+    own.Form->Initialize(0, nullptr);
+    own.Click("BtnClose");
+    QTRY_VERIFY(own.Form.isNull());
+    EXPECT_EQ(own.Editor.Closed, 0);
+    EXPECT_TRUE(own.Editor.Doc.Store->Opened());
+}
+
 struct TOneTrackCase {
     const char* Name;
     QMessageBox::StandardButton Answer;
