@@ -483,8 +483,11 @@ bool TTrackProcessorForm::TState::NextFromWelcome()
         form.SetPageEnabled(P(i), enabled[size_t(i)]);
     scanView->setVisible(startMethod < 3);
     form.GotoPage(FirstPageForStartMethod(startMethod, fromCD));
-    if (fromCD)
+    if (fromCD) {
         form.ApplyCDInfo();
+        form.SelectTrack(tracks.Count() > 0 ? 1 : 0);
+        UpdateNavigation();
+    }
     return true;
 }
 

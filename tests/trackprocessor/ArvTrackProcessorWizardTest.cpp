@@ -94,6 +94,8 @@ TEST_P(WizardStartMethod, NextLeadsToItsPageWithItsPagesEnabled)
     if (c.CDTracks > 0) {
         EXPECT_EQ(rig.Ranges().back(), (std::pair<int64_t, int64_t>{(c.CDTracks - 1) * 5880, c.CDTracks * 5880 - 1}));
         EXPECT_FALSE(rig.Form->Modified());
+        EXPECT_EQ(rig.Form->GetCurrentTrack(), 1);
+        EXPECT_TRUE(rig.Control("BtnNext")->isEnabled());
     }
 }
 
