@@ -9,8 +9,12 @@
 
 #include <QWidget>
 
+#include <QStringList>
+
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 class TTrackProcessorImportCDROMinfo;
 class TTrackProcessorEditor;
@@ -24,6 +28,28 @@ public:
 
     // Start method -1 (none) .. 6; CD information of an audio-CD import or none.
     void Initialize(int aStartMethod, const TTrackProcessorImportCDROMinfo* aCDInfo);
+
+    // A page counts as enabled while its Tag is 0 (-1: disabled).
+    void SetPageEnabled(TTrackProcessorPageIndex aPage, bool aOn);
+    bool IsPageEnabled(TTrackProcessorPageIndex aPage) const;
+    // -1 none, 0 the editor's document, 1 source files, 2 a session, 3 whole files, 4 session
+    // list, 5 new batch, 6 batch session.
+    int StartMethod() const;
+    void SetStartMethod(int aValue);
+    // The help lines of the active page, for the quick help.
+    const QStringList& HelpLines() const;
+
+    // Sources. Each true when the document holds them afterwards.
+    bool LoadSourceFile(const std::string& aFileName);
+    bool AppendSourceFiles(const std::vector<std::string>& aFiles);
+    // A session's CD source text.
+    bool LoadCDSource(const std::string& aText);
+    // The tracks from the CD import's information (none: nothing).
+    void ApplyCDInfo();
+    // True when the tracks may stay as they are or were moved onto the time grid.
+    bool CheckTimeGrid(bool aAsk);
+    // The whole recording as the one track.
+    void MakeOneTrack();
 
     // The track list as the editor works on it.
     int TrackCount() const;

@@ -5,6 +5,7 @@
 #include "trackprocessor/ArvTrackProcessorDefaults.h"
 
 #include <algorithm>
+#include <utility>
 
 TTrackProcessorTrack::TTrackProcessorTrack() = default;
 TTrackProcessorTrack::~TTrackProcessorTrack() = default;
@@ -62,4 +63,25 @@ void TTrackProcessorTracks::SetTrackRange(int aNumber, int64_t aStart, int64_t a
         t->Start = aStart;
         t->Stop = aStop;
     }
+}
+
+void TTrackProcessorTracks::Delete(int aNumber)
+{
+    if (Track(aNumber))
+        tracks.erase(tracks.begin() + (aNumber - 1));
+}
+
+void TTrackProcessorTracks::Exchange(int aNumberA, int aNumberB)
+{
+    if (Track(aNumberA) && Track(aNumberB))
+        std::swap(tracks[size_t(aNumberA - 1)], tracks[size_t(aNumberB - 1)]);
+}
+
+TTrackProcessorTrack& TTrackProcessorTracks::Append(const TTrackProcessorDefaults& aDefaults,
+                                                    const TTrackProcessorTrack* aSource)
+{
+    std::unique_ptr<TTrackProcessorTrack> track;
+    InitTrack(aDefaults, track, aSource, true);
+    tracks.push_back(std::move(track));
+    return *tracks.back();
 }

@@ -72,6 +72,12 @@ public:
     void GetTrackRange(int aNumber, int64_t& aStart, int64_t& aStop) const;
     // Ignored outside 1..Count.
     void SetTrackRange(int aNumber, int64_t aStart, int64_t aStop);
+    // The tracks after it move up one number; ignored outside 1..Count.
+    void Delete(int aNumber);
+    // Tracks A and B change places; ignored unless both lie in 1..Count.
+    void Exchange(int aNumberA, int aNumberB);
+    // A new last track, a copy of Source (see InitTrack) or with the defaults.
+    TTrackProcessorTrack& Append(const TTrackProcessorDefaults& aDefaults, const TTrackProcessorTrack* aSource);
 
 private:
     std::vector<std::unique_ptr<TTrackProcessorTrack>> tracks;   // track n at n - 1

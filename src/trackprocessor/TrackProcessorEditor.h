@@ -27,6 +27,9 @@ public:
     // The editor's document slot; the wizard loads sources into it and scans it.
     virtual TWav& Document() = 0;
     virtual const TCfg& Config() const = 0;
+    // The user's answer to a time-grid question changed [Audio] TimeGrid and TimeGridQuery: the
+    // settings take them and are saved.
+    virtual void ChangeTimeGrid(int aTimeGrid, bool aTimeGridQuery) = 0;
     // The editor's window, which questions and boxes of the wizard belong to.
     virtual QWidget& EditorWindow() = 0;
 

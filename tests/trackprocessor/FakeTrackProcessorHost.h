@@ -50,6 +50,11 @@ public:
 
     TWav& Document() override { return Doc; }
     const TCfg& Config() const override { return Cfg; }
+    void ChangeTimeGrid(int aTimeGrid, bool aTimeGridQuery) override
+    {
+        Cfg.TimeGrid = aTimeGrid;
+        Cfg.TimeGridQuery = aTimeGridQuery;
+    }
     QWidget& EditorWindow() override { return Window; }
     void UpdateCaption() override {}
     void ReloadDocument() override {}

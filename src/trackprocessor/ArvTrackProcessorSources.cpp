@@ -1,0 +1,573 @@
+// The wizard's sources (the editor's document, one file, appended files, a CD) and the scan of
+// the document for its tracks.
+#include "audiofiles/ArvLoadSave.h"
+#include "audiofiles/ArvPluginManager.h"
+#include "audiofiles/MP3ID3v1.h"
+#include "audiofiles/MP3ID3v2.h"
+#include "controls/ArvProgressBar.h"
+#include "filedialogs/WavOpenDialog.h"
+#include "foundation/ArvCfg.h"
+#include "foundation/ArvCfgKeys.h"
+#include "foundation/ArvCfgRecord.h"
+#include "samplestore/WavTmpDocument.h"
+#include "samplestore/WavTmpTempFiles.h"
+#include "trackprocessor/ArvTrackProcessorNames.h"
+#include "trackprocessor/ArvTrackProcessorState.h"
+#include "trackprocessor/TrackProcessorEditor.h"
+#include "trackprocessor/TrackProcessorPageRules.h"
+#include "trackprocessor/TrackScan.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+using P = TTrackProcessorPageIndex;
+
+constexpr int ScanReportMs = 20;
+constexpr int ScanPanelLingerMs = 400;
+constexpr int NextPageAfterScanMs = 100;
+constexpr int64_t AppendBlockFrames = 65536;
+
+// The scan's sink: the gauge at most every 20 ms, events meanwhile, and the wizard's cancel.
+class TWizardScanSink final : public TProgressSink {
+public:
+    TWizardScanSink(QProgressBar& aGauge, const bool& aCancelRequested) : gauge(aGauge), cancelRequested(aCancelRequested)
+    {
+        clock.start();
+    }
+    bool Report(const TTaskProgress& aProgress) override
+    {
+        if (clock.elapsed() >= ScanReportMs) {
+            clock.restart();
+            gauge.setValue(aProgress.Percent);
+            QCoreApplication::processEvents();
+        }
+        return !cancelRequested;
+    }
+
+private:
+    QProgressBar& gauge;
+    const bool& cancelRequested;
+    QElapsedTimer clock;
+};
+
+TSampleBufferSettings BufferSettings(const TCfg& aCfg)
+{
+    return {aCfg.TempFiles, aCfg.TempFileLimit, aCfg.WindowsWriteCache, aCfg.PathTemp};
+}
+
+QSpinBox* AddSpin(QFormLayout& aForm, QWidget* aParent, const char* aName, const QString& aLabel, int aMin, int aMax,
+                  int aStep)
+{
+    auto* spin = new QSpinBox(aParent);
+    spin->setObjectName(aName);
+    spin->setRange(aMin, aMax);
+    spin->setSingleStep(aStep);
+    aForm.addRow(aLabel, spin);
+    return spin;
+}
+
+// The open dialog's filters: every readable kind at once, then each kind, codec plug-ins last.
+QStringList SourceFileFilters(const QString& aSupportedText)
+{
+    QStringList extensions = {"wav", "arv", "mp3", "avi"};
+    QStringList pluginEntries;
+    const TArvPluginManager& plugins = CodecPluginManager();
+    for (int i = 0; i < plugins.GetCount(); ++i) {
+        const TArvPluginManagerInfo& info = plugins.GetInfo(i);
+        if (!info.GetEnabled() || !info.UnavailableReason.empty() || info.Decoder.empty() || info.FileExtension.empty())
+            continue;
+        const QString extension = QString::fromStdString(info.FileExtension);
+        extensions << extension;
+        pluginEntries << QString::fromStdString(info.FileDescription) + " (*." + extension + ")";
+    }
+    QStringList patterns;
+    for (const QString& extension : extensions)
+        patterns << "*." + extension;
+    return QStringList{aSupportedText + " (" + extensions.join(',') + ") (" + patterns.join(' ') + ")",
+                       "Microsoft RIFF (wav) (*.wav)", "MPEG Layer III (mp3) (*.mp3)",
+                       "Aurivestra Formats (arv) (*.arv)", "Microsoft AVI Video (Audio Track Import) (avi) (*.avi)"} +
+           pluginEntries;
+}
+
+}   // namespace
+
+std::unique_ptr<TWavLoad> WavLoadDialogLoadFromThread(const std::string& aFileName, std::string& aWhy)
+{
+    TWav wav;
+    InitWav(nullptr, wav, aFileName, 44100, 16, true, 1, 1, true);
+    std::unique_ptr<TWavLoad> loader;
+    if (OpenAudioFile(aFileName, wav, loader, &aWhy) != OpenOk)
+        loader.reset();
+    FreeWav(wav);
+    return loader;
+}
+
+void TTrackProcessorForm::TState::BuildScanView()
+{
+    scanView = new QWidget(&form);
+    scanView->setObjectName("ScanView");
+    auto* view = new QVBoxLayout(scanView);
+    view->setContentsMargins(0, 0, 0, 0);
+    const auto repaint = [this] { form.RestartOverviewPaint(); };
+    LPaintBox = new TOverviewBox("LPaintBox", scanView, repaint);
+    RPaintBox = new TOverviewBox("RPaintBox", scanView, repaint);
+    view->addWidget(LPaintBox, 1);
+    view->addWidget(RPaintBox, 1);
+    progressPanel = new QWidget(scanView);
+    progressPanel->setObjectName("ProgressPanel");
+    auto* progress = new QHBoxLayout(progressPanel);
+    progress->setContentsMargins(0, 0, 0, 0);
+    ScanGauge = new QProgressBar(progressPanel);
+    ScanGauge->setObjectName("ScanGauge");
+    ScanGauge->setRange(0, 100);
+    progress->addWidget(ScanGauge);
+    progressPanel->hide();
+    view->addWidget(progressPanel);
+    lblUncoveredTail = new QLabel(scanView);
+    lblUncoveredTail->setObjectName("lblUncoveredTail");
+    lblUncoveredTail->setWordWrap(true);
+    lblUncoveredTail->hide();
+    view->addWidget(lblUncoveredTail);
+}
+
+void TTrackProcessorForm::TState::BuildScanPage(TTrackProcessorPage& aPage)
+{
+    auto* layout = new QHBoxLayout(&aPage);
+    auto* left = new QVBoxLayout;
+    BtnScan = new QPushButton(Text("StartTrackScan"), &aPage);
+    BtnScan->setObjectName("BtnScan");
+    BtnOnlyOneTrack = new QPushButton(Text("BtnOnlyOneTrack"), &aPage);
+    BtnOnlyOneTrack->setObjectName("BtnOnlyOneTrack");
+    BtnGotoEditor1 = new QPushButton(Text("BtnGotoEditor"), &aPage);
+    BtnGotoEditor1->setObjectName("BtnGotoEditor1");
+    for (QPushButton* button : {BtnScan, BtnOnlyOneTrack, BtnGotoEditor1})
+        left->addWidget(button);
+    auto* edits = new QFormLayout;
+    sedPause = AddSpin(*edits, &aPage, "sedPause", Text("lblPause"), 500, 9999, 100);
+    sedMinTrackLen = AddSpin(*edits, &aPage, "sedMinTrackLen", Text("lblMinTrackLen"), 1, 999, 1);
+    sedTrigger = AddSpin(*edits, &aPage, "sedTrigger", Text("lblTrigger"), -90, -5, 1);
+    cbTriggerLevelAuto = new QCheckBox(Text("Auto"), &aPage);
+    cbTriggerLevelAuto->setObjectName("cbTriggerLevelAuto");
+    edits->addRow(QString(), cbTriggerLevelAuto);
+    left->addLayout(edits);
+    left->addStretch();
+    layout->addLayout(left);
+    scanPageLayout = new QVBoxLayout;
+    layout->addLayout(scanPageLayout, 1);
+
+    connect(BtnScan, &QPushButton::clicked, &form, [this] { BtnScanClick(); });
+    connect(BtnOnlyOneTrack, &QPushButton::clicked, &form, [this] { BtnOnlyOneTrackClick(); });
+    connect(BtnGotoEditor1, &QPushButton::clicked, &form, [this] { BtnGotoEditor1Click(); });
+    connect(sedPause, &QSpinBox::valueChanged, &form, [this](int aValue) { settings.ScanPause = aValue; });
+    connect(sedMinTrackLen, &QSpinBox::valueChanged, &form, [this](int aValue) { settings.ScanMinTrackLen = aValue; });
+    connect(sedTrigger, &QSpinBox::valueChanged, &form, [this](int aValue) { settings.ScanTriggerDB = aValue; });
+    connect(cbTriggerLevelAuto, &QCheckBox::toggled, &form, [this](bool aOn) {
+        settings.ScanTriggerAuto = aOn;
+        sedTrigger->setEnabled(!aOn);
+    });
+}
+
+void TTrackProcessorForm::TState::ScanPageShown()
+{
+    BtnScan->setEnabled(DocumentHasFrames());
+    BtnOnlyOneTrack->setEnabled(DocumentHasFrames());
+    scanPageLayout->addWidget(scanView, 1);
+    form.RestartOverviewPaint();
+}
+
+void TTrackProcessorForm::TState::SetScanCaption(const char* aKey) { BtnScan->setText(Text(aKey)); }
+
+// Loading.
+
+QMessageBox::StandardButton TTrackProcessorForm::TState::AskOpenError(int aCode, const std::string& aFileName,
+                                                                      QMessageBox::StandardButtons aButtons)
+{
+    const QString quoted = "\"" + QString::fromStdString(aFileName) + "\"";
+    QString text;
+    if (aCode == OpenFileNotFound)
+        text = Text("file") + " " + quoted + " " + Text("notfound");
+    else
+        text = Text(aCode == OpenUnsupportedExtensible ? "ErrInvalidFileFormat" : "ErrReadFile") + " " + quoted;
+    return QMessageBox::critical(&form, ErrorCaption(), text, aButtons);
+}
+
+void TTrackProcessorForm::TState::DocumentLoaded()
+{
+    splitter.reset();
+    movingSelection = true;
+    editor.SelectRange(-1, -1);
+    movingSelection = false;
+    editor.UpdateCaption();
+    editor.ReloadDocument();
+    editor.LengthChanged();
+}
+
+bool TTrackProcessorForm::LoadSourceFile(const std::string& aFileName)
+{
+    TState& s = *state;
+    TWav& doc = s.editor.Document();
+    s.loadingFile = true;
+    doc.Store->Close();
+    std::unique_ptr<TWavLoad> loader;
+    for (int code = OpenAudioFile(aFileName, doc, loader); code != OpenOk; code = OpenAudioFile(aFileName, doc, loader)) {
+        if (s.AskOpenError(code, aFileName, QMessageBox::Retry | QMessageBox::Cancel) != QMessageBox::Retry) {
+            s.loadingFile = false;
+            return false;
+        }
+    }
+    doc.Modified = false;
+    doc.Position = 0;
+    const bool opened = OpenSampleBuffer(*doc.Store, std::move(loader), BufferSettings(s.editor.Config()));
+    if (opened)
+        s.DocumentLoaded();
+    else
+        doc.Store->Close();
+    s.WaitForEndOfTogglePeaksTimer.start();
+    s.loadingFile = false;
+    return opened;
+}
+
+bool TTrackProcessorForm::AppendSourceFiles(const std::vector<std::string>& aFiles)
+{
+    TState& s = *state;
+    TWav& doc = s.editor.Document();
+    TWavTmp& store = *doc.Store;
+    s.appendingFiles = true;
+    s.settings.SourceFiles.clear();
+    TProgressBarForm progress(this);
+    progress.ShowProgress();
+    doc.NumSamples = 0;
+    bool cancelled = false;
+    int64_t total = 0;
+    std::vector<TStereoSample> block(static_cast<size_t>(AppendBlockFrames));
+    for (size_t i = 0; i < aFiles.size() && !cancelled; ++i) {
+        const std::string& file = aFiles[i];
+        if (i == 0 && !OpenSampleBuffer(store, nullptr, BufferSettings(s.editor.Config())))
+            break;
+        TWav source;
+        InitWav(nullptr, source, file, 44100, 16, true, 1, 1, true);
+        std::unique_ptr<TWavLoad> loader;
+        bool skip = false;
+        for (int code = OpenAudioFile(file, source, loader); code != OpenOk && !skip;
+             code = OpenAudioFile(file, source, loader))
+            skip = s.AskOpenError(code, file, QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore) !=
+                   QMessageBox::Retry;
+        if (!skip && s.settings.SourceFiles.empty()) {
+            doc.Stereo = source.Stereo;
+            doc.BitsPerSample = source.BitsPerSample;
+            doc.Frequency = source.Frequency;
+        } else if (!skip && source.Frequency != doc.Frequency) {
+            skip = true;
+            if (QMessageBox::critical(this, s.Text("Error"), s.Text("ErrAppendNextFileTxtInvalidFrequency"),
+                                      QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok) {
+                store.Close();
+                s.settings.SourceFiles.clear();
+                cancelled = true;
+            }
+        }
+        if (!skip) {
+            s.settings.SourceFiles.push_back(file);
+            progress.SetCaption(s.Text("Loading") + " " + QString::fromStdString(file));
+            const int64_t frames = source.NumSamples;
+            for (int64_t done = 0; done < frames && !cancelled;) {
+                const int64_t read = loader->ReadSamples(block.data(), std::min(AppendBlockFrames, frames - done));
+                if (read <= 0)
+                    break;
+                for (int64_t f = 0; f < read; ++f)
+                    store.PutFrame(total + done + f, block[size_t(f)]);
+                done += read;
+                progress.SetProgress(int(std::lround((double(done) / double(frames) + double(i)) / double(aFiles.size()) * 100)));
+                QCoreApplication::processEvents();
+                cancelled = progress.Canceled();
+            }
+            total += frames;
+        }
+        loader.reset();
+        FreeWav(source);
+    }
+    const bool appended = !s.settings.SourceFiles.empty() && !cancelled && !store.Aborted();
+    if (appended) {
+        doc.NumSamples = total;
+        doc.FileName = "noname00.wav";
+        doc.FileType = FileTypeRiff;
+        doc.FileFormat = 1;
+        s.DocumentLoaded();
+        s.WaitForEndOfTogglePeaksTimer.start();
+    } else if (store.Opened()) {
+        store.Truncate(0);
+        doc.NumSamples = 0;
+    }
+    s.appendingFiles = false;
+    return appended;
+}
+
+bool TTrackProcessorForm::LoadCDSource(const std::string& aText)
+{
+    if (!ParseCDSourceText(aText))
+        return false;
+    // Reading a disc comes with the CD drive access; until then the drive never answers.
+    while (QMessageBox::critical(this, state->ErrorCaption(), state->Text("ErrLoadAspiCD"),
+                                 QMessageBox::Retry | QMessageBox::Cancel) == QMessageBox::Retry) {
+    }
+    return false;
+}
+
+void TTrackProcessorForm::ApplyCDInfo()
+{
+    TState& s = *state;
+    if (!s.cdInfo)
+        return;
+    const TTrackProcessorImportCDROMinfo& cd = *s.cdInfo;
+    SetTrackCount(cd.TrackCount());
+    for (int32_t i = 0; i < cd.TrackCount(); ++i) {
+        SetTrackRange(i + 1, cd.GetTrackStart(i), cd.GetTrackStart(i) + cd.GetTrackLength(i) - 1);
+        TTrackProcessorTrack& track = *s.tracks.Track(i + 1);
+        track.OutputFileName = cd.GetTrackFileName(i);
+        track.ID3v1Assigned = true;
+        const std::string year = std::to_string(cd.Year);
+        track.ID3v1->SetEnabled(true);
+        track.ID3v1->SetTitle(cd.GetTrackTitle(i));
+        track.ID3v1->SetArtist(cd.AlbumArtist);
+        track.ID3v1->SetAlbum(cd.AlbumTitle);
+        track.ID3v1->SetYear(year);
+        track.ID3v1->SetComment(cd.ExtendedData);
+        track.ID3v2->SetEnabled(true);
+        track.ID3v2->SetTitle(cd.GetTrackTitle(i));
+        track.ID3v2->SetArtist(cd.AlbumArtist);
+        track.ID3v2->SetAlbum(cd.AlbumTitle);
+        track.ID3v2->SetYear(year);
+        track.ID3v2->SetComment(cd.ExtendedData);
+    }
+    std::vector<const TTrackProcessorTrack*> all;
+    for (int i = 1; i <= s.tracks.Count(); ++i)
+        all.push_back(s.tracks.Track(i));
+    s.settings.UseOutputFileNames = AnyOutputFileName(all);
+    RefreshTrackList();
+    s.modified = false;
+}
+
+void TTrackProcessorForm::TState::PrepareOpenDialog(TWavOpenDialog& aDialog, const QString& aTitle) const
+{
+    const TCfg& cfg = editor.Config();
+    aDialog.SetLanguage(GetAppLanguage());
+    aDialog.SetAudioDriverMode(TWavIOFactoryType(cfg.DriverMode));
+    aDialog.SetDevNr(cfg.PlaybackDevice);
+    aDialog.SetAutoPlay(cfg.OpenDialogAutoPlay);
+    aDialog.SetOnLoadFromThread(WavLoadDialogLoadFromThread);
+    std::vector<std::string> history;
+    const std::string lastFolder = ReadDialogPath("TrkProFiles", &history);
+    aDialog.ClearUserPaths();
+    aDialog.AddUserPath(QString::fromStdString(cfg.PathLoad), Text("SynonymLoadPath"));
+    aDialog.AddUserPath(QString::fromStdString(cfg.PathSave), Text("SynonymSavePath"));
+    aDialog.AddUserPath(QString::fromStdString(cfg.PathRecorder), Text("SynonymRecorderPath"));
+    QStringList folders;
+    for (const std::string& folder : history)
+        folders << QString::fromStdString(folder);
+    aDialog.FolderPanel()->PathHistory = folders;
+    aDialog.SetPathHistorySize(10);
+    aDialog.PathHistoryAutoUpdate = true;
+    aDialog.setFileMode(QFileDialog::ExistingFiles);
+    aDialog.setDirectory(QString::fromStdString(lastFolder.empty() ? settings.TargetFolder : lastFolder));
+    aDialog.setNameFilters(SourceFileFilters(Text("SupportedWaveFormats")));
+    aDialog.setWindowTitle(QString(aTitle).remove('&'));
+}
+
+std::vector<std::string> TTrackProcessorForm::TState::AddSourceFiles(const QString& aTitle)
+{
+    TWavOpenDialog dialog(&form);
+    dialog.setObjectName("WavLoadDialog");
+    PrepareOpenDialog(dialog, aTitle);
+    std::vector<std::string> files;
+    if (dialog.exec() != QDialog::Accepted)
+        return files;
+    for (const QString& file : dialog.selectedFiles())
+        files.push_back(file.toStdString());
+    if (!files.empty()) {
+        std::vector<std::string> folders;
+        for (const QString& folder : dialog.PathHistory())
+            folders.push_back(folder.toStdString());
+        WriteDialogPath("TrkProFiles", files.front(), &folders);
+    }
+    return files;
+}
+
+bool TTrackProcessorForm::TState::SelectSourceFiles()
+{
+    // The file-order dialog (TArvTrkProSortFiles with AddSourceFiles as its callback) takes this place once it is joined.
+    const std::vector<std::string> files = AddSourceFiles(Text("itmLoadWaveFile"));
+    if (files.empty())
+        return false;
+    form.ResetSession();
+    BtnNext->setEnabled(false);
+    BtnCancel->setEnabled(false);
+    const bool loaded = files.size() == 1 ? form.LoadSourceFile(files.front()) : form.AppendSourceFiles(files);
+    BtnNext->setEnabled(true);
+    BtnCancel->setEnabled(true);
+    if (loaded)
+        startMethod = 0;
+    return loaded;
+}
+
+// The scan.
+
+void TTrackProcessorForm::TState::ConfigureSplitter(TTrackSplit& aSplit) const
+{
+    aSplit.SetPauseLength(sedPause->value());
+    aSplit.MinTrackLength = sedMinTrackLen->value() * 1000;
+    aSplit.SetTriggerLevel(sedTrigger->value());
+    aSplit.AutoTrigger = cbTriggerLevelAuto->isChecked();
+}
+
+void TTrackProcessorForm::TState::BtnScanClick()
+{
+    if (scanning) {
+        cancelRequested = true;
+        return;
+    }
+    cancelRequested = false;
+    if (tracks.Count() > 0 &&
+        QMessageBox::question(&form, form.Caption(), Text("AskOverwriteTrackList")) != QMessageBox::Yes)
+        return;
+    scanning = true;
+    SetScanCaption("CancelTrackScan");
+    progressPanel->show();
+    lblUncoveredTail->hide();
+    editor.EnableEditing(false);
+    movingSelection = true;
+    editor.SelectRange(-1, -1);
+    movingSelection = false;
+    editor.ClearTrackMarks();
+    form.ClearTracks();
+    BtnNext->setEnabled(false);
+    lblStatus->setText(Text("HintScanningTracks"));
+    TWav& doc = editor.Document();
+    TTaskResult result = TTaskResult::Done();
+    if (splitter) {
+        ConfigureSplitter(*splitter);
+        splitter->Resplit();
+    } else {
+        splitter = std::make_unique<TTrackSplit>();
+        splitter->GridSeconds = 1;
+        splitter->GridDivisions = editor.Config().TimeGrid;
+        splitter->SetSampleRate(doc.Frequency);
+        splitter->Stereo = doc.Stereo;
+        ConfigureSplitter(*splitter);
+        splitter->OnTrackFound = [this](TTrackSplit&, int32_t aIndex, int64_t aStart, int64_t aStop) {
+            SplitterTrackFound(aIndex, aStart, aStop);
+        };
+        TWizardScanSink sink(*ScanGauge, cancelRequested);
+        result = ScanTracks(*doc.Store, doc.NumSamples, *splitter, sink);
+    }
+    ScanGauge->setValue(100);
+    if (result == TTaskOutcome::Failed)
+        QMessageBox::critical(&form, ErrorCaption(), QString::fromStdString(result.Reason()));
+    ScanFinished(result != TTaskOutcome::Done);
+}
+
+void TTrackProcessorForm::TState::ScanFinished(bool aCancelled)
+{
+    QTimer::singleShot(ScanPanelLingerMs, &form, [this] {
+        if (!scanning)
+            progressPanel->hide();
+    });
+    const int64_t frames = editor.Document().NumSamples;
+    if (!aCancelled) {
+        tracks.SetTrackCount(splitter->GetTrackCount(), TrackProcessorDefaults().Values());
+        for (int32_t i = 0; i < splitter->GetTrackCount(); ++i)
+            tracks.SetTrackRange(i + 1, std::min(splitter->GetTrackStart(i), frames - 2),
+                                 std::min(splitter->GetTrackStop(i), frames - 1));
+        form.MarkModified();
+        form.RefreshTrackList();
+        ShowTrackCount();
+        ShowMarks();
+        form.SelectTrack(tracks.Count() > 0 ? 1 : 0);
+        ShowUncoveredTail();
+    } else {
+        splitter.reset();
+        form.ClearTracks();
+        editor.ClearTrackMarks();
+        movingSelection = true;
+        editor.SelectRange(-1, -1);
+        movingSelection = false;
+    }
+    EnableListButtons();
+    editor.EnableEditing(true);
+    scanning = false;
+    ScanGauge->setValue(0);
+    BtnNext->setEnabled(true);
+    SetScanCaption("StartTrackScan");
+    form.RestartOverviewPaint();
+    if (tracks.Count() > 0)
+        QTimer::singleShot(NextPageAfterScanMs, &form, [this] {
+            if (form.ActivePage() != P::Scan)
+                return;
+            GotoNextEnabledPage();
+            BtnNext->setFocus();
+        });
+}
+
+void TTrackProcessorForm::TState::ShowUncoveredTail()
+{
+    const TTrackSplit::TFrameRange tail = splitter->UncoveredTail();
+    const int rate = std::max(editor.Document().Frequency, 1);
+    lblUncoveredTail->setVisible(tail.Start >= 0 && tracks.Count() > 0);
+    lblUncoveredTail->setText(Text("ScanUncoveredTail")
+                                  .replace("<start>", QString::number(double(tail.Start) / rate, 'f', 1))
+                                  .replace("<stop>", QString::number(double(tail.Stop + 1) / rate, 'f', 1)));
+}
+
+void TTrackProcessorForm::TState::SplitterTrackFound(int32_t aIndex, int64_t aStart, int64_t aStop)
+{
+    editor.SetTrackMark(aIndex + 1, aStart, aStop);
+    movingSelection = true;
+    editor.SelectRange(aStart, aStop);
+    movingSelection = false;
+    editor.RedrawWave();
+    form.RestartOverviewPaint();
+}
+
+void TTrackProcessorForm::TState::AskScanMode()
+{
+    QDialog dialog(&form);
+    dialog.setObjectName("AskScanMode");
+    dialog.setWindowTitle(Text("SelectScanMode"));
+    auto* layout = new QVBoxLayout(&dialog);
+    int choice = 0;
+    int number = 0;
+    for (QPushButton* source : {BtnScan, BtnOnlyOneTrack, BtnGotoEditor1}) {
+        auto* button = new QPushButton(source->text(), &dialog);
+        button->setObjectName(source->objectName());
+        button->setEnabled(source->isEnabled());
+        layout->addWidget(button);
+        connect(button, &QPushButton::clicked, &dialog, [&dialog, &choice, n = ++number] {
+            choice = n;
+            dialog.accept();
+        });
+    }
+    dialog.adjustSize();
+    const QPoint corner = BtnNext->mapToGlobal(QPoint(BtnNext->width(), 0));
+    dialog.move(corner - QPoint(dialog.width(), dialog.height()));
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    switch (choice) {
+    case 1: BtnScanClick(); break;
+    case 2: BtnOnlyOneTrackClick(); break;
+    default: BtnGotoEditor1Click(); break;
+    }
+}
