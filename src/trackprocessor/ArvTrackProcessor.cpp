@@ -7,7 +7,14 @@
 #include "samplestore/WavTmpDocument.h"
 #include "trackprocessor/ArvTrackProcessorHelp.h"
 #include "trackprocessor/ArvTrackProcessorNames.h"
+#include "trackprocessor/ArvTrackProcessorOptions.h"
+#include "trackprocessor/ArvTrackProcessorPreProcess.h"
+#include "trackprocessor/ArvTrackProcessorPrepare.h"
+#include "trackprocessor/ArvTrackProcessorReadyPage.h"
+#include "trackprocessor/ArvTrackProcessorRunPage.h"
+#include "trackprocessor/ArvTrackProcessorSongInfo.h"
 #include "trackprocessor/ArvTrackProcessorState.h"
+#include "trackprocessor/ArvTrackProcessorTarget.h"
 #include "trackprocessor/TrackProcessorEditor.h"
 #include "trackprocessor/TrackProcessorPageRules.h"
 
@@ -59,18 +66,18 @@ constexpr int TogglePeaksMs = 500;
 constexpr int PaintBoxPaintMs = 110;
 constexpr int QuickHelpAbove = 4;
 
-// The pages that other units build. Until they are joined, an empty page stands in.
+// The pages that units of their own build.
 TTrackProcessorPage* CreateForeignPage(P aPage, TTrackProcessorHost& aHost, QWidget* aParent)
 {
     switch (aPage) {
-    case P::Params: return new TTrackProcessorPage(aHost, aParent);
-    case P::PreProcessing: return new TTrackProcessorPage(aHost, aParent);
-    case P::Target: return new TTrackProcessorPage(aHost, aParent);
-    case P::SongInfo: return new TTrackProcessorPage(aHost, aParent);
-    case P::Prepare: return new TTrackProcessorPage(aHost, aParent);
-    case P::ReadyForStart: return new TTrackProcessorPage(aHost, aParent);
-    case P::Process: return new TTrackProcessorPage(aHost, aParent);
-    case P::Done: return new TTrackProcessorPage(aHost, aParent);
+    case P::Params: return new TTrackProcessorOptionsPage(aHost, aParent);
+    case P::PreProcessing: return new TTrackProcessorPreProcessPage(aHost, aParent);
+    case P::Target: return new TTrackProcessorTargetPage(aHost, aParent);
+    case P::SongInfo: return new TTrackProcessorSongInfoPage(aHost, aParent);
+    case P::Prepare: return new TTrackProcessorPreparePage(aHost, aParent);
+    case P::ReadyForStart: return new TTrackProcessorReadyPage(aHost, aParent);
+    case P::Process: return new TTrackProcessorRunPage(aHost, aParent);
+    case P::Done: return new TTrackProcessorDonePage(aHost, aParent);
     default: return nullptr;
     }
 }
@@ -164,6 +171,11 @@ void TTrackProcessorForm::TState::BuildPages()
         pages[size_t(i)] = page;
         pgc->addWidget(page);
     }
+    auto* run = static_cast<TTrackProcessorRunPage*>(Page(P::Process));
+    run->OnRunEnded = [this](bool aDone, const QString& aResult) {
+        done = aDone;
+        static_cast<TTrackProcessorDonePage*>(Page(P::Done))->ShowResult(aResult);
+    };
     auto* welcome = new QVBoxLayout(Page(P::Welcome));
     StatusMemo = new QLabel(Page(P::Welcome));
     StatusMemo->setObjectName("StatusMemo");
@@ -649,7 +661,10 @@ void TTrackProcessorForm::SetStatusText(const QString& aText) { state->lblStatus
 void TTrackProcessorForm::SetPrevEnabled(bool aOn) { state->BtnPrev->setEnabled(aOn); }
 void TTrackProcessorForm::SetNextEnabled(bool aOn) { state->BtnNext->setEnabled(aOn); }
 bool TTrackProcessorForm::Scanning() const { return state->scanning; }
-bool TTrackProcessorForm::Processing() const { return false; }
+bool TTrackProcessorForm::Processing() const
+{
+    return static_cast<const TTrackProcessorRunPage*>(state->Page(P::Process))->Running();
+}
 bool TTrackProcessorForm::IsLoadingSession() const { return state->loadingSession; }
 
 void TTrackProcessorForm::TState::ShowTrackCount()

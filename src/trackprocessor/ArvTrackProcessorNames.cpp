@@ -78,6 +78,13 @@ std::vector<TTrackOutputFormat> TrackOutputFormats(const TArvPluginManager& aPlu
     return formats;
 }
 
+TTrackOutputFormat SelectedOutputFormat(const TTrackProcessorSettings& aSettings, const TArvPluginManager& aPlugins)
+{
+    const std::vector<TTrackOutputFormat> formats = TrackOutputFormats(aPlugins);
+    return aSettings.FileFormat >= 0 && aSettings.FileFormat < int(formats.size()) ? formats[size_t(aSettings.FileFormat)]
+                                                                                     : formats.front();
+}
+
 std::string FillOutputPattern(const TTrackProcessorSettings& aSettings, const TTrackProcessorTrack& aTrack,
                               int aPosition)
 {

@@ -21,6 +21,8 @@ struct TTrackOutputFormat {
 // WAV, the two MP3 encoders, the three formats of our own container, then every switched-on
 // codec plug-in that can write.
 std::vector<TTrackOutputFormat> TrackOutputFormats(const TArvPluginManager& aPlugins);
+// The entry the settings choose; the first one for an index out of the list.
+TTrackOutputFormat SelectedOutputFormat(const TTrackProcessorSettings& aSettings, const TArvPluginManager& aPlugins);
 
 // Position is the track's place in the list (from 1). The placeholders %C album, %A artist, %Y
 // year, %G genre, %T title, %N number (four digits), %P track prefix are replaced in that order,

@@ -3,6 +3,7 @@
 // and after filtering and the chain of filters (each with a profile and a repeat count) that the
 // run applies to it; with the all-tracks box every change is copied to all other tracks. The
 // page also numbers and names the tracks (first number and prefix).
+#include "trackprocessor/ArvTrackProcessorSelectFilter.h"
 #include "trackprocessor/TrackProcessorPage.h"
 
 #include <QPointer>
@@ -16,7 +17,6 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
-class TTrackProcessorSelectFilterForm;
 class TVclxSpinEdit;
 struct TTrackProcessorChainEntry;
 struct TTrackProcessorTrack;

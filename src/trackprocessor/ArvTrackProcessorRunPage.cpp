@@ -256,8 +256,7 @@ bool TTrackProcessorRunPage::ReadyToRun()
         return false;
     s.FromTrack = sedFromTrack->Value();
     s.ToTrack = sedToTrack->Value();
-    const std::vector<TTrackOutputFormat> formats = TrackOutputFormats(CodecPluginManager());
-    outputFormat = formats[size_t(std::clamp(s.FileFormat, 0, int(formats.size()) - 1))];
+    outputFormat = SelectedOutputFormat(s, CodecPluginManager());
     runner = MakeRunner();
     const TTaskResult targets = runner->CheckTargets();
     if (targets != TTaskOutcome::Done) {
@@ -375,7 +374,7 @@ void TTrackProcessorRunPage::RunProcessing()
     host.SelectTrack(1);
     UpdateStartEnabled();
     if (OnRunEnded)
-        OnRunEnded(end);
+        OnRunEnded(result == TTaskOutcome::Done, end);
     host.GotoPage(TTrackProcessorPageIndex::Done);
     if (cbShutDown->isChecked())
         ShutdownCountdown();

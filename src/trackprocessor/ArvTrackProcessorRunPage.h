@@ -33,8 +33,8 @@ public:
     void ShowSettings() override;
 
     bool Running() const { return runner != nullptr; }
-    // The run ended: "done" or "aborted", for the end page.
-    std::function<void(const QString& aResult)> OnRunEnded;
+    // The run ended, finished or stopped, with the text for the end page ("done" or "aborted").
+    std::function<void(bool aDone, const QString& aResult)> OnRunEnded;
     // After a run with cbShutDown ticked: how long the notice waits for a click before the
     // computer is switched off, and how it is switched off.
     int CountdownMs = 60000;

@@ -60,7 +60,7 @@ protected:
             t.Filters.clear();
         }
         s.ToTrack = 2;
-        w.Page->OnRunEnded = [this](const QString& aResult) { ended = aResult; };
+        w.Page->OnRunEnded = [this](bool, const QString& aResult) { ended = aResult; };
         w.show();
         w.Page->PageShown();
     }
