@@ -3,6 +3,7 @@
 // start-method forms or open the current editor's.
 #include "mainwindow/MainForm.h"
 
+#include "controls/DrawingRoutines.h"
 #include "controls/MenuStylerXP.h"
 #include "controls/VclxToolBarButton.h"
 #include "editor/WavEditor.h"
@@ -12,12 +13,37 @@
 #include <QAction>
 #include <QHBoxLayout>
 #include <QMenu>
+#include <QPainter>
+
+namespace {
+
+constexpr int GlyphSize = 18;
+constexpr int ButtonWidth = 21;   // no wider than its glyph
+
+// A recording cut into three tracks: blocks of sound between cut lines.
+QImage TracksGlyph()
+{
+    return PaintedGlyph(GlyphSize, [](QPainter& aPainter) {
+        constexpr int Tracks = 3, Width = GlyphSize / Tracks;
+        for (int i = 0; i < Tracks; ++i) {
+            const int left = i * Width, height = GlyphSize / 2 - 2 + (i % 2) * 3;
+            aPainter.drawRect(left + 2, (GlyphSize - height) / 2, Width - 4, height);
+            if (i > 0)
+                aPainter.drawLine(left, 1, left, GlyphSize - 2);
+        }
+    });
+}
+
+}   // namespace
 
 void TMainForm::BuildTrackProcessorCommands(QHBoxLayout* aBar, QMenu* aTools)
 {
     btnTrackProcessor = new TVclxToolBarButton(toolBarPanel);
     btnTrackProcessor->setObjectName("BtnTrackProcessor");
-    btnTrackProcessor->setText("#BtnTrackProcessor");
+    btnTrackProcessor->SetGlyph(TracksGlyph());
+    // It takes the bar's spare room only: the window keeps the smallest width it had without it.
+    btnTrackProcessor->setMaximumWidth(ButtonWidth);
+    btnTrackProcessor->setSizePolicy(QSizePolicy::Ignored, btnTrackProcessor->sizePolicy().verticalPolicy());
     btnTrackProcessor->setToolTip("#HintBtnTrackProcessor");
     aBar->insertWidget(aBar->indexOf(btnEdit) + 1, btnTrackProcessor);
     connect(btnTrackProcessor, &QAbstractButton::clicked, this, &TMainForm::BtnTrackProcessorClick);
@@ -27,11 +53,14 @@ void TMainForm::BuildTrackProcessorCommands(QHBoxLayout* aBar, QMenu* aTools)
         connect(AddItem(aMenu, aNew, "MnuTrkProNew"), &QAction::triggered, this, &TMainForm::MnuTrkProNewClick);
         connect(AddItem(aMenu, aEdit, "MnuTrkProEdit"), &QAction::triggered, this, &TMainForm::MnuTrkProEditClick);
     };
-    trackProcessorPopupMenu = AddMenu(this, "TrackProcessorPopupMenu");
+    // Pop-up menus without a title of their own.
+    trackProcessorPopupMenu = new QMenu(this);
+    trackProcessorPopupMenu->setObjectName("TrackProcessorPopupMenu");
     addCommands(trackProcessorPopupMenu, "MnuTrkProNew", "MnuTrkProEdit");
     mnuToolsTrackProcessor = AddItem(aTools, "MnuToolsTrackProcessor", "MnuToolsTrackProcessor");
     connect(mnuToolsTrackProcessor, &QAction::triggered, this, &TMainForm::BtnTrackProcessorClick);
-    mnuToolsTrackProcessorItems = AddMenu(this, "MnuToolsTrackProcessorItems");
+    mnuToolsTrackProcessorItems = new QMenu(this);
+    mnuToolsTrackProcessorItems->setObjectName("MnuToolsTrackProcessorItems");
     addCommands(mnuToolsTrackProcessorItems, "MnuToolsTrkProNew", "MnuToolsTrkProEdit");
 }
 
