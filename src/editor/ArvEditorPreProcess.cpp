@@ -68,6 +68,23 @@ std::string ReadPluginText(TPluginFilterForm& aPlugin, int32_t aFirstIndex)
     return text;
 }
 
+std::vector<TPreProcessCurve> ListEqualizationCurves(const TWavEditorPreProcess::TPluginMaker& aMakePlugin)
+{
+    std::vector<TPreProcessCurve> curves;
+    std::string why;
+    const std::unique_ptr<TFilterForm> form = aMakePlugin ? aMakePlugin(why) : nullptr;
+    auto* plugin = dynamic_cast<TPluginFilterForm*>(form.get());
+    if (!plugin)
+        return curves;
+    const int count = plugin->GetParameter(10);
+    for (int i = 0; i < count; ++i) {
+        plugin->SetParameter(91, i);
+        if (std::string name = ReadPluginText(*plugin, 100); !name.empty())
+            curves.push_back({std::move(name), ReadPluginText(*plugin, 200)});
+    }
+    return curves;
+}
+
 TWavEditorPreProcess::TWavEditorPreProcess()
     : MakePlugin([](std::string& aWhy) { return CreatePluginFilterForm(nullptr, RiaaPluginName, &aWhy); })
 {

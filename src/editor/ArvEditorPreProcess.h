@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class TCustomIniFile;
 class TCustomIniReader;
@@ -32,6 +33,11 @@ bool RiaaVersionUsable(const std::string& aVersion);
 // A text the plug-in hands out one character per parameter from Index on, ended by 0; at most
 // 255 characters are read.
 std::string ReadPluginText(TPluginFilterForm& aPlugin, int32_t aFirstIndex);
+
+// One equalisation curve of the plug-in, with its description.
+struct TPreProcessCurve {
+    std::string Name, Description;
+};
 
 class TWavEditorPreProcess {
 public:
@@ -87,3 +93,7 @@ private:
     // The document's store before the resampling replaced it, kept until the run's end.
     std::unique_ptr<TWavTmp> replaced;
 };
+
+// The equalisation curves the plug-in that MakePlugin makes offers, in its order, those without a
+// name left out; none without the plug-in.
+std::vector<TPreProcessCurve> ListEqualizationCurves(const TWavEditorPreProcess::TPluginMaker& aMakePlugin);

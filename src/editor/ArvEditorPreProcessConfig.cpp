@@ -281,18 +281,8 @@ void TWavEditorPreProcessConfigForm::FillEqualizationList()
 {
     const QSignalBlocker quiet(cbxEqualization);
     cbxEqualization->clear();
-    std::string why;
-    const std::unique_ptr<TFilterForm> form = MakePlugin ? MakePlugin(why) : nullptr;
-    auto* plugin = dynamic_cast<TPluginFilterForm*>(form.get());
-    if (!plugin)
-        return;
-    const int count = plugin->GetParameter(10);
-    for (int i = 0; i < count; ++i) {
-        plugin->SetParameter(91, i);
-        const std::string name = ReadPluginText(*plugin, 100);
-        if (!name.empty())
-            cbxEqualization->addItem(QString::fromStdString(name), QString::fromStdString(ReadPluginText(*plugin, 200)));
-    }
+    for (const TPreProcessCurve& curve : ListEqualizationCurves(MakePlugin))
+        cbxEqualization->addItem(QString::fromStdString(curve.Name), QString::fromStdString(curve.Description));
     cbxEqualization->setMaxVisibleItems(cbxEqualization->count() > MaxDropDownLines - 1 ? MaxDropDownLines
                                                                                         : cbxEqualization->count());
 }

@@ -12,6 +12,7 @@
 #include "editor/WavEditorFormatPages.h"
 #include "editor/WavEditorManualClick.h"
 #include "editor/WavEditorTrackMode.h"
+#include "editor/WavEditorTrackProcessor.h"
 #include "editor/WavEditorVolumePage.h"
 #include "editor/WavEditorWizardPage.h"
 #include "foundation/ArvCfg.h"
@@ -131,7 +132,8 @@ TWavEditor::TWavEditor(QWidget* aOwner, const QRect& aRect)
       volumePage(std::make_unique<TWavEditorVolumePage>(*this)),
       formatPages(std::make_unique<TWavEditorFormatPages>(*this)),
       manualClick(std::make_unique<TWavEditorManualClick>(*this)),
-      wizardPage(std::make_unique<TWavEditorWizardPage>(*this)), undo(std::make_unique<TArvUndo>()),
+      wizardPage(std::make_unique<TWavEditorWizardPage>(*this)),
+      trackProcessor(std::make_unique<TWavEditorTrackProcessor>(*this)), undo(std::make_unique<TArvUndo>()),
       savedRect(aRect),
       texts(new TTxtRscAdapter(this, "arveditor.txr"))
 {
@@ -150,8 +152,8 @@ TWavEditor::TWavEditor(QWidget* aOwner, const QRect& aRect)
     formatPages->BuildFormatPage();
     formatPages->BuildSpeedPage();
     BuildExtraPage();
-    ui.TabTrkPro = AddReasonPage(ui.pgc, "TabTrkPro", "#TabTrkPro", "ReasonTrackMode");
     BuildMenus();
+    trackProcessor->BuildTrackProcessorPage();
     BindKeys();
 
     ui.TmrFollowFilter = NamedComponent(new QTimer(this), "TmrFollowFilter");
@@ -181,17 +183,6 @@ TWavEditor::TWavEditor(QWidget* aOwner, const QRect& aRect)
 TWavEditor::~TWavEditor()
 {
     undo->Clear();
-}
-
-QWidget* TWavEditor::AddReasonPage(QTabWidget* aPages, const char* aName, const char* aCaption, const char* aReasonKey)
-{
-    QWidget* page = NewPage(aPages, aName, aCaption);
-    auto* column = new QVBoxLayout(page);
-    auto* reason = NamedComponent(new QLabel(QString("#") + aReasonKey, page), "lblReason");
-    reason->setWordWrap(true);
-    column->addWidget(reason);
-    column->addStretch();
-    return page;
 }
 
 void TWavEditor::BuildEditorPage()
@@ -253,11 +244,12 @@ void TWavEditor::BuildToolBar()
     ui.BtnManualClick = tool("BtnManualClick", "#BtnManualClick", "#HintBtnManualClick");
     ui.BtnManualClick->SetGroupIndex(1);   // a toggle of its own: down while the repair window is open
     ui.BtnManualClick->SetAllowAllUp(true);
-    // Tools of features this program does not have yet: shown, disabled, the hint says why.
-    ui.BtnTrackMode = tool("BtnTrackMode", "#Trackprocessor", "#ReasonTrackMode");
+    ui.BtnTrackMode = tool("BtnTrackMode", "#Trackprocessor", "#HintBtnTrackMode");
     ui.BtnFilter = tool("BtnFilter", "#BtnFilter", "#HintBtnFilter");
     ui.BtnScan = tool("BtnScan", "#BtnScan", "#HintBtnScan");
-    ui.BtnTrackAssi = tool("BtnTrackAssi", "#BtnTrackAssi", "#ReasonTrackMode");
+    // The track assistant of the track processor is not in this program yet: shown in track
+    // mode, disabled, the hint says why.
+    ui.BtnTrackAssi = tool("BtnTrackAssi", "#BtnTrackAssi", "#ReasonTrackAssi");
     for (QLineEdit** field : {&ui.edFrom, &ui.edTo}) {
         *field = new QLineEdit(tools);
         (*field)->setMaxLength(RangeFieldChars);
@@ -273,8 +265,8 @@ void TWavEditor::BuildToolBar()
     ui.BtnSpecialPaste = tool("BtnSpecialPaste", "#BtnSpecialPaste", "#HintBtnSpecialPaste");
     row->addStretch();
     connect(ui.BtnSpecialPaste, &QAbstractButton::clicked, this, &TWavEditor::BtnSpecialPasteClick);
-    for (TVclxToolBarButton* b : {ui.BtnTrackMode, ui.BtnTrackAssi})
-        b->setEnabled(false);
+    ui.BtnTrackAssi->setEnabled(false);
+    ui.BtnTrackAssi->hide();
     connect(ui.BtnManualClick, &QAbstractButton::clicked, this, [this] { manualClick->BtnManualClickClick(); });
 
     connect(ui.BtnUndo, &QAbstractButton::clicked, this, [this] { UndoRedo(false); });
@@ -557,7 +549,8 @@ void TWavEditor::ReloadDocument()
 
 void TWavEditor::UpdateCaption()
 {
-    setWindowTitle(QString::fromStdString(Wav->FileName));
+    const QString trackCaption = trackProcessor->Caption();
+    setWindowTitle(trackCaption.isEmpty() ? QString::fromStdString(Wav->FileName) : trackCaption);
     waveView->SetPeakSourceName(Wav->FileName);
     waveView->SetPeakFolder(Cfg->PathPeak);
     waveView->SetPeakSlots(Cfg->PeakFiles);
@@ -570,12 +563,15 @@ void TWavEditor::ChkTimerTimer()
     // The paste buttons follow the clipboard, within what the rest of the state allows.
     if (ClipboardHolds() != clipboardShown)
         UpdateControlsSilently(ControlsEnabled);
-    QString caption = windowTitle();
-    const bool starred = caption.endsWith(u'*');
-    if (Wav->NeedsSaving() && !starred)
-        setWindowTitle(caption + "*");
-    else if (!Wav->NeedsSaving() && starred)
-        setWindowTitle(caption.chopped(1));
+    // In track mode the caption is the processor's.
+    if (!trackProcessor->TrackMode) {
+        QString caption = windowTitle();
+        const bool starred = caption.endsWith(u'*');
+        if (Wav->NeedsSaving() && !starred)
+            setWindowTitle(caption + "*");
+        else if (!Wav->NeedsSaving() && starred)
+            setWindowTitle(caption.chopped(1));
+    }
     if (StatusIsDefault)
         ShowStatus({}, 0);
 }
@@ -719,6 +715,9 @@ bool TWavEditor::CloseQuery()
         Callbacks.OnSave(*this, success);
         allowed = success;
     }
+    // An open track processor asks its own questions; refused, the editor stays.
+    if (allowed)
+        allowed = trackProcessor->CloseProcessor();
     if (allowed)
         ui.ChkTimer->stop();
     Closing = allowed;

@@ -38,6 +38,7 @@ class TWavEditorDlgInsOvl;
 class TWavEditorFormatPages;
 class TWavEditorManualClick;
 class TWavEditorTrackMode;
+class TWavEditorTrackProcessor;
 class TWavEditorVolumePage;
 class TWavEditorWizardPage;
 class TWavSubEditor;
@@ -148,6 +149,15 @@ public:
     void PreviewSkipBack();
     bool IsPreviewingTracks() const;
 
+    // Track-processor mode: the track processor docked on the page TabTrkPro, opened by the tool
+    // button or by the main window with a start method.
+    TWavEditorTrackProcessor& TrackProcessorMode() const { return *trackProcessor; }
+    void StartTrackProcessor(int aMethod);
+    // A track processor is docked and not disabled.
+    bool TrackProcessorOpen() const;
+    // The main window's Delete key in track-processor mode.
+    void DeleteCurrentTrack();
+
     // The wizard page: pre-processing and the restoration filters in one run, then Save.
     TWavEditorWizardPage& WizardPage() const { return *wizardPage; }
     // Makes the wizard page the active one, its Apply focused.
@@ -216,8 +226,6 @@ private:
     void BuildExtraPage();
     void BuildMenus();
     void ReadEditorSettings();
-    // A page whose features are not in this program yet: its tab with the reason.
-    QWidget* AddReasonPage(QTabWidget* aPages, const char* aName, const char* aCaption, const char* aReasonKey);
 
     // Binding and closing.
     // Insert and overlay with fades (WavEditorInsOvl.cpp).
@@ -351,6 +359,9 @@ private:
     // The wizard page runs the window's pre-processing, filter page, undo and edit frame.
     friend class TWavEditorWizardPage;
     std::unique_ptr<TWavEditorWizardPage> wizardPage;
+    // The track-processor mode docks the processor and drives the window's view and pages.
+    friend class TWavEditorTrackProcessor;
+    std::unique_ptr<TWavEditorTrackProcessor> trackProcessor;
 
     std::unique_ptr<TArvUndo> undo;
     bool recordingMode = false;
@@ -385,6 +396,7 @@ private:
     std::string insertFileFolder;                  // where the last file to insert was chosen
     bool StatusIsDefault = true;
     bool StatusLocked = false;
+    const char* statusLockKey = "ErrInvalidRange";   // the text the locked status line shows
     bool controlBarTop = true;
     bool clipboardShown = false;   // the clipboard state the buttons show
     int64_t moveMenuFrame = -1;    // the frame the work-range menu was opened at; -1: none open

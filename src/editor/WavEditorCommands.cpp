@@ -7,6 +7,7 @@
 #include "editor/ArvUndo.h"
 #include "editor/WavEditor.h"
 #include "editor/WavEditorTrackMode.h"
+#include "editor/WavEditorTrackProcessor.h"
 #include "foundation/ArvCfg.h"
 #include "foundation/ArvCfgRecord.h"
 #include "samplestore/WavTmpDocument.h"
@@ -300,3 +301,6 @@ void TWavEditor::BtnSplitLRClick()
 void TWavEditor::PreviewSkipForward() { trackMode->PreviewSkipForward(); }
 void TWavEditor::PreviewSkipBack() { trackMode->PreviewSkipBack(); }
 bool TWavEditor::IsPreviewingTracks() const { return trackMode->IsPreviewingTracks(); }
+void TWavEditor::StartTrackProcessor(int aMethod) { trackProcessor->StartTrackProcessor(aMethod); }
+bool TWavEditor::TrackProcessorOpen() const { return trackProcessor->Open(); }
+void TWavEditor::DeleteCurrentTrack() { trackProcessor->DeleteCurrentTrack(); }

@@ -111,6 +111,10 @@ struct TWavEditorComponents {
     QAction* MnuDeleteTrack = nullptr;
     QAction* MnuEraseTracks = nullptr;
     QAction* MnuOpenTrackAssistent = nullptr;
+    QAction* MnuBackToTrackProcessor = nullptr;
+    QMenu* TrkProPopup = nullptr;
+    QAction* MnuTrkProDisable = nullptr;
+    QAction* MnuTrkProClose = nullptr;
     QTimer* TmrFollowFilter = nullptr;
     QTimer* ChkTimer = nullptr;
     QMenu* CopyCutPastePopupMenu = nullptr;

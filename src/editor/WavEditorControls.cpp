@@ -10,6 +10,7 @@
 #include "editor/WavEditorFormatPages.h"
 #include "editor/WavEditorManualClick.h"
 #include "editor/WavEditorTrackMode.h"
+#include "editor/WavEditorTrackProcessor.h"
 #include "editor/WavEditorVolumePage.h"
 #include "effects/loudness/ArvLoudnessCfgDlg.h"
 #include "filters/catalogue/DlgFilter.h"
@@ -71,11 +72,12 @@ TEditorControlEnables EditorControlEnables(const TEditorControlState& s)
     if (!s.TimeMode && from && to && *to != -1 && !(*to > *from))
         to.reset();   // in frame mode a stop must lie above the start
     e.FieldsValid = from && to;
+    e.TracksOverlap = s.TracksOverlap;
     const int64_t f = from.value_or(-1), t = to.value_or(-1);
     e.HasRange = e.FieldsValid && f >= 0 && t >= 0 && f < t;
 
-    e.RangeValid = e.FieldsValid;
-    if (e.FieldsValid && s.SelStart >= 0) {
+    e.RangeValid = e.FieldsValid && !s.TracksOverlap;
+    if (e.RangeValid && s.SelStart >= 0) {
         e.RangeValid = s.SelStart < s.SelStop && s.SelStart < s.Length - 1 && s.SelStop < s.Length;
         if (f != -1 && t != -1)
             e.RangeValid = e.RangeValid && f < t && f >= 0 && f < s.Length && t < s.Length;
@@ -127,8 +129,13 @@ TEditorControlEnables EditorControlEnables(const TEditorControlState& s)
 TEditorControlState TWavEditor::ControlState() const
 {
     TEditorControlState s;
-    // The track processor is not in this program yet: its inputs keep their defaults.
     s.Enable = ControlsEnabled;
+    s.TrackMode = trackProcessor->TrackMode;
+    s.TrackModeDisabled = trackProcessor->TrackModeDisabled;
+    s.TrackProcessor = trackProcessor->Processor() != nullptr;
+    s.TrackModeDown = ui.BtnTrackMode->Down();
+    s.TrackPageShown = trackProcessor->TrackPageShown;
+    s.TracksOverlap = trackProcessor->TracksOverlap();
     s.RecordingMode = recordingMode;
     s.SpeedPreview = formatPages->PreviewRunning();
     s.ExpressTrackMode = trackMode->ExpressTrackMode;
@@ -161,6 +168,8 @@ void TWavEditor::UpdateControls(bool aEnable)
     const TEditorControlEnables e = EditorControlEnables(ControlState());
     const bool wasLocked = StatusLocked;
     StatusLocked = !e.RangeValid;
+    statusLockKey = e.TracksOverlap ? "ErrOverlayedTracks" : "ErrInvalidRange";
+    trackProcessor->FollowControls(e.RangeValid);
     if (StatusLocked || wasLocked)
         ShowStatus({}, 0);
 
@@ -202,7 +211,8 @@ void TWavEditor::UpdateControls(bool aEnable)
     ui.BtnToolBarInsertSilence->setEnabled(e.InsertSilence);
     ui.BtnDCOffset->setEnabled(e.DCOffset);
     formatPages->EnableControls(e);
-    ui.BtnFlipChannels->setEnabled(e.SplitLR);   // flipping needs two channels, as splitting does
+    ui.BtnFlipChannels->setEnabled(e.SplitLR);
+    ui.BtnTrackMode->setEnabled(e.TrackModeButton);   // flipping needs two channels, as splitting does
     ui.PopMnuSettings->setEnabled(bool(Callbacks.OnShowSettings));
 
     ui.pgc->setTabVisible(ui.pgc->indexOf(ui.TabExtra), e.ShowExtra);
@@ -263,6 +273,7 @@ void TWavEditor::RangeFieldChange(QLineEdit* aField, bool aStart)
         // An emptied start removes it; the cursor stays within the document either way.
         SetCursorPosition(std::max<int64_t>(aStart ? *frame : waveView->GetSelStart(), 0));
         waveView->RedrawWave();
+        trackProcessor->TakeSelection();
     }
     ShowStatus({}, 0);
     UpdateControlsSilently(true);

@@ -36,10 +36,13 @@ struct TEditorControlState {
     bool ClipboardHolds = false;
     bool CanUndo = false, CanRedo = false;
     bool OtherDocument = false;   // another document could be inserted
+    // In track mode two of the processor's tracks overlap: the range is not valid.
+    bool TracksOverlap = false;
 };
 
 struct TEditorControlEnables {
     bool FieldsValid = false;   // both range fields parse
+    bool TracksOverlap = false;   // the range is not valid because tracks overlap
     bool RangeValid = false;    // V: the fields and the selection agree with the document
     bool HasRange = false;      // R: the fields hold From < To, both at 0 or above
     // Conversions: BtnFmtCvtStart, BtnFmtSpeedStart, BtnFmtVinyl, BtnFmtSpeed, BtnFmtPitch,

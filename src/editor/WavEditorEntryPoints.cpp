@@ -5,6 +5,7 @@
 #include "controls/VclxToolBarButton.h"
 #include "devices/ArvEndSignal.h"
 #include "editor/WavEditor.h"
+#include "editor/WavEditorTrackProcessor.h"
 #include "editor/WavEditorVolumePage.h"
 #include "filters/base/ArvFilterForm.h"
 #include "foundation/ArvCfgRecord.h"
@@ -59,7 +60,8 @@ bool TWavEditor::RunFilter(TFilterForm* aForm)
 
 void TWavEditor::HandleMouseWheel(int aDelta, bool aCtrl)
 {
-    if (aDelta == 0)
+    // The docked processor's pages take no wheel for the view.
+    if (aDelta == 0 || (trackProcessor->TrackMode && !trackProcessor->TrackModeDisabled))
         return;
     if (aCtrl) {
         // Towards the user (negative) brings the wave closer.

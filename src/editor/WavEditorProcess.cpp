@@ -12,6 +12,7 @@
 #include "editor/SilenceFill.h"
 #include "editor/VolumeFade.h"
 #include "editor/WavEditor.h"
+#include "editor/WavEditorTrackProcessor.h"
 #include "editor/WavEditorFormatPages.h"
 #include "editor/WavEditorProgress.h"
 #include "editor/WavEditorWizardPage.h"
@@ -95,6 +96,9 @@ void TWavEditor::RunEdit(const char* aStatusKey, const char* aCancelKey, TChanne
 
 void TWavEditor::EndEdit(const TTaskResult& aResult, bool aWrote, bool aStepTaken, const char* aCancelKey)
 {
+    // Whatever stays written, the processor's kept scan no longer fits the document.
+    if (aWrote)
+        trackProcessor->DocumentChanged();
     switch (aResult.Outcome()) {
     case TTaskOutcome::Done:
         Wav->Modified = true;
@@ -215,8 +219,10 @@ void TWavEditor::ApplyFilterNow()
             BlendFilterEdges(*Wav->Store, filterEdges, {IsChannelSelected(0), IsChannelSelected(1)});
         filterEdges = {};
         NotifyPosition();
-        if (ran)
+        if (ran) {
             Wav->Modified = true;
+            trackProcessor->DocumentChanged();
+        }
         Wav->Store->Flush();
         if (cancelled && !filterStepLost && AskUndoAfterCancel("ApplyFilter"))
             UndoRedo(false);

@@ -83,7 +83,7 @@ void TWavEditor::ShowStatus(const std::string& aText, int aPercent)
     if (!isVisible() || !Wav)
         return;
     if (StatusLocked) {
-        ui.StatusTextPanel->setText(QString::fromStdString(texts->GetText("ErrInvalidRange")));
+        ui.StatusTextPanel->setText(QString::fromStdString(texts->GetText(statusLockKey)));
         return;
     }
     const QString text = QString::fromStdString(aText).trimmed();

@@ -15,6 +15,7 @@
 #include "editor/TrackMarkRules.h"
 #include "editor/WavEditor.h"
 #include "editor/WavEditorProgress.h"
+#include "editor/WavEditorTrackProcessor.h"
 #include "foundation/ArvCfg.h"
 #include "foundation/ArvCfgKeys.h"
 #include "foundation/ArvCfgRecord.h"
@@ -424,7 +425,7 @@ void TWavEditorTrackMode::ExpressSelectionChanged()
 
 int64_t TWavEditorTrackMode::SnapTypedPosition(int64_t aFrame, bool aStop) const
 {
-    if (!ExpressTrackMode || aFrame < 0)
+    if (!(ExpressTrackMode || editor.TrackProcessorMode().TrackMode) || aFrame < 0)
         return aFrame;
     const int32_t rate = editor.Wav->Frequency, grid = editor.Cfg->TimeGrid;
     return aStop ? SnapToTimeGrid(aFrame + 1, rate, grid) - 1 : SnapToTimeGrid(aFrame, rate, grid);

@@ -4,6 +4,7 @@
 #include "editor/WavEditor.h"
 #include "editor/WavEditorFormatPages.h"
 #include "editor/WavEditorTrackMode.h"
+#include "editor/WavEditorTrackProcessor.h"
 #include "editor/WavEditorVolumePage.h"
 #include "effects/loudness/ArvLoudness.h"
 #include "filters/catalogue/DlgFilter.h"
@@ -52,7 +53,7 @@ bool TWavEditor::PageChangeAllowed() const
 
 bool TWavEditor::GoToPage(TEditorPage aPage)
 {
-    if (!PageChangeAllowed())
+    if (!PageChangeAllowed() || !trackProcessor->LeavingAllowed(ui.pgc->currentWidget()))
         return false;
     ui.pgc->setCurrentWidget(Page(aPage));
     return true;
@@ -62,7 +63,7 @@ void TWavEditor::pgcChange(int aIndex)
 {
     if (revertingPage)
         return;
-    if (!PageChangeAllowed()) {
+    if (!PageChangeAllowed() || !trackProcessor->LeavingAllowed(ui.pgc->widget(currentPage))) {
         // Refused silently: the page that was active stays.
         revertingPage = true;
         ui.pgc->setCurrentIndex(currentPage);
@@ -91,6 +92,8 @@ void TWavEditor::PageEntered()
         TabExtraResize();
     if (page == TEditorPage::FmtCvt || page == TEditorPage::FmtSpeed)
         formatPages->PageEntered(page == TEditorPage::FmtSpeed);
+    if (page == TEditorPage::TrkPro)
+        trackProcessor->PageEntered();
     UpdateControlsSilently(ControlsEnabled);
     ShowStatus({}, 0);
 }
@@ -162,7 +165,7 @@ void TWavEditor::MnuMoveDontShowAgainClick()
 
 void TWavEditor::WaveRightClick(int /*aX*/, int /*aY*/)
 {
-    if (trackMode->ExpressTrackMode) {
+    if (trackMode->ExpressTrackMode || (trackProcessor->TrackMode && !trackProcessor->TrackModeDisabled)) {
         trackMode->PopUpMenu(QCursor::pos());
         return;
     }
@@ -186,8 +189,11 @@ void TWavEditor::WaveDblClick()
 void TWavEditor::SelectionChanged()
 {
     trackMode->ExpressSelectionChanged();
+    if (trackProcessor->SelectionChanged())
+        return;   // too short: the current track's range came back
     ShowSelectionStart();
     ShowSelectionStop();
+    trackProcessor->TakeSelection();
     UpdateControls(true);
     ShowStatus({}, 0);
     Notify(Callbacks.OnUpdateMainControls);

@@ -26,7 +26,7 @@ struct TTask {
 constexpr std::array<TTask, 6> Tasks{{
     {"#Wizard", "#HintWizard", nullptr},
     {"#Recorder", "#HintRecorder", nullptr},
-    {"#Track", "#HintTrack", "#NoTrackProcessor"},
+    {"#Track", "#HintTrack", nullptr},
     {"#Play", "#HintPlay", nullptr},
     {"#Edit", "#HintEdit", nullptr},
     {"#CDROM", "#HintCDROM", "#NoCDTools"},

@@ -105,11 +105,6 @@ TArvWizardForm::TArvWizardForm(QWidget* aOwner)
     Button2 = StepButton(sheet, pages[4], "Button2", "Step4b");
     Button3 = StepButton(sheet, pages[4], "Button3", "Step4c");
     Button4 = StepButton(sheet, pages[4], "Button4", "Step4d");
-    // Both need the track processor, which this version does not have yet.
-    for (QPushButton* b : {Button2, Button4}) {
-        b->setEnabled(false);
-        b->setToolTip(QStringLiteral("#NoTrackProcessor"));
-    }
     for (QVBoxLayout* page : pages)
         page->addStretch();
     column->addWidget(pgc, 1);

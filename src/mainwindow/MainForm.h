@@ -26,6 +26,7 @@
 
 class QAction;
 class QBoxLayout;
+class QHBoxLayout;
 class QLabel;
 class QMdiArea;
 class QMenu;
@@ -258,6 +259,13 @@ private:
     // MainDrops: the document area takes dropped files and shows the background picture.
     void SetupClientArea();
     void ClientDropFiles(const std::vector<std::string>& aFiles);
+    // MainTrackProcessor: the tool button, the Tools entry and their pop-up menu; a new track
+    // processor through the start-method forms, or the current editor's.
+    void BuildTrackProcessorCommands(QHBoxLayout* aBar, QMenu* aTools);
+    void UpdateTrackProcessorCommands(bool aButton, bool aMenu);
+    void BtnTrackProcessorClick();
+    void MnuTrkProNewClick();
+    void MnuTrkProEditClick();
     // MainWizards: the start wizard (true when it ended with a choice) and its task run 100 ms
     // after it closed; the guided wizard's steps answered.
     void MnuFileWizardClick();
@@ -326,6 +334,10 @@ private:
     int focusHold = 0;   // MainFocusHold
     bool focusHoldTick = false;
     QMenu* mnuToolsPlugins = nullptr;
+    TVclxToolBarButton* btnTrackProcessor = nullptr;   // MainTrackProcessor
+    QAction* mnuToolsTrackProcessor = nullptr;
+    QMenu* mnuToolsTrackProcessorItems = nullptr;
+    QMenu* trackProcessorPopupMenu = nullptr;
     QPointer<TPluginListForm> pluginList;
     int pluginListHeight = 0;   // its height when made: the most it gets
     // Added to the Tools menu's plug-in entry with the list, removed with it.

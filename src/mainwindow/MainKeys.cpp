@@ -71,6 +71,12 @@ bool TMainForm::eventFilter(QObject* aWatched, QEvent* aEvent)
         if (!down)
             playback.RewindOrEndKey(key->key() == Qt::Key_Home);
         return true;
+    case Qt::Key_Delete:
+        // In track-processor mode the key deletes the processor's current track.
+        if (!down && !IsTextInputControl(focus, false))
+            if (TWavEditor* editor = ActiveEditor())
+                editor->DeleteCurrentTrack();
+        break;
     case Qt::Key_Escape:
         // On the press: the operation it stops may move the focus before the release.
         if (down)

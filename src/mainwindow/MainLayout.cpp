@@ -351,6 +351,7 @@ void TMainForm::BuildMenus()
     mainMixer->AddToolsItems(tools);
     mainTimer->AddToolsItem(tools);
     mainGenerator->AddToolsItem(tools);
+    BuildTrackProcessorCommands(static_cast<QHBoxLayout*>(toolBarPanel->layout()), tools);
     streamerItems.ToolsStreamer = AddItem(tools, "MnuToolsStreamer", "MnuToolsStreamer");
     recorder.ConnectStreamerMenu(streamerItems);
     mainMenu->addMenu(tools);

@@ -3,6 +3,7 @@
 #include "mainwindow/MainForm.h"
 
 #include "controls/VclxToolBarButton.h"
+#include "editor/WavEditor.h"
 #include "mainwindow/ControlStates.h"
 #include "mainwindow/MainSpeed.h"
 #include "mainwindow/MainMessages.h"
@@ -35,6 +36,8 @@ bool TMainForm::UpdateControlStates(bool aEnable)
     terms.PlaybackAvailable = playbackAvailable;
     terms.EditorMode = documentSlots.EditorMode;
     terms.TrackProcessorOpen = documents.TrackProcessorOpen();
+    const TWavEditor* currentEditor = documents.SlotEditor(documentSlots.Current);
+    terms.TrackProcessorShown = currentEditor && currentEditor->TrackProcessorOpen();
     terms.Streaming = documentSlots.Streaming;
     terms.SpeedFactorOne = playback.SpeedFactorOne();
     terms.MasterSpeedAt100 = mainSpeed->SpeedAt100();
@@ -65,6 +68,7 @@ bool TMainForm::UpdateControlStates(bool aEnable)
     btnPlayDev[0]->parentWidget()->setEnabled(states.DeviceButtons);
     mnuEditOpen->setEnabled(states.EditOpen);
     mnuEditClose->setEnabled(states.EditClose);
+    UpdateTrackProcessorCommands(states.TrackProcessorButton, states.TrackProcessorMenu);
     // While a recording runs into it, the editor only shows it.
     documents.EnableCurrentEditor(aEnable && !recorder.IsRecording());
     PostUpdateMenuChecks();

@@ -5,6 +5,7 @@
 #include "audiofiles/AdpcmCodec.h"
 #include "audiofiles/ArvPluginManager.h"
 #include "controls/TxtRscAdapter.h"
+#include "editor/WavEditor.h"
 #include "mainwindow/StatusTexts.h"
 #include "platform/FolderSpace.h"
 
@@ -37,7 +38,9 @@ void TMainForm::UpdateInfoTexts(bool aWithMs)
         SetStatusText(1, QString::fromStdString(FileTypeText(wav, formatTexts.Short, PluginExtensionOf(wav.FileType))));
     }
     QString mode;
-    if (playback.Playing())
+    if (const TWavEditor* editor = documents.SlotEditor(documentSlots.Current); editor && editor->TrackProcessorOpen())
+        mode = texts->Text("TrackProcessor");
+    else if (playback.Playing())
         mode = texts->Text("Playing") +
                (playback.SpeedFactor() != 1 ? QString(" %1:1").arg(playback.SpeedFactor()) : QString());
     else if (documentSlots.NewFileMode)

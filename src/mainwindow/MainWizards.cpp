@@ -108,8 +108,10 @@ void TMainForm::RunStartWizardCommand(TArvMainWizardCommand aCommand)
     case TArvMainWizardCommand::mwzEdit:
         OpenInEditor();
         break;
-    // The track processor and the CD tools are not in this version: their buttons are off.
     case TArvMainWizardCommand::mwzTrack:
+        MnuTrkProNewClick();
+        break;
+    // The CD tools are not in this version: their button is off.
     case TArvMainWizardCommand::mwzCD:
     case TArvMainWizardCommand::mwzNone:
         break;
@@ -182,8 +184,18 @@ bool TMainForm::GuidedWizardAction(TArvWizardAction aAction, int aParameter)
                 editor->ShowWizardPage();
         }
         return true;
-    case TArvWizardAction::TrackProcessor:
-        return false;   // not in this version: the wizard's buttons for it are off
+    case TArvWizardAction::TrackProcessor: {
+        if (aParameter <= 0) {
+            BtnTrackProcessorClick();
+            return true;
+        }
+        if (!documents.Slots().EditorMode)
+            documents.SetEditorMode(true);
+        TWavEditor* editor = documents.SlotEditor(documents.Slots().Current);
+        if (editor)
+            editor->StartTrackProcessor(0);
+        return editor && editor->TrackProcessorOpen();
+    }
     }
     return false;
 }

@@ -18,6 +18,10 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QListWidget>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -48,6 +52,30 @@ inline void Click(const QWidget& aWidget, QPoint aAt, Qt::KeyboardModifiers aKey
     QTest::mouseClick(aWidget.window()->windowHandle(), Qt::LeftButton, aKeys, InWindow(aWidget, aAt));
 }
 inline void Click(const QWidget& aWidget) { Click(aWidget, aWidget.rect().center()); }
+
+// The tool bar is wider than the window: its scroll bar is clicked right of the handle, a page at
+// a time, until the whole button shows.
+inline void ScrollIntoView(QScrollArea& aBar, const QWidget& aButton)
+{
+    QScrollBar& scroll = *aBar.horizontalScrollBar();
+    for (int page = 0; Visible(aButton) != aButton.rect(); ++page) {
+        ASSERT_LT(page, 20) << "the button comes into view";
+        ASSERT_TRUE(scroll.isVisible()) << "the tool bar scrolls";
+        QStyleOptionSlider handle;
+        handle.initFrom(&scroll);
+        handle.orientation = Qt::Horizontal;
+        handle.minimum = scroll.minimum();
+        handle.maximum = scroll.maximum();
+        handle.sliderPosition = handle.sliderValue = scroll.value();
+        handle.pageStep = scroll.pageStep();
+        handle.singleStep = scroll.singleStep();
+        const QRect right = scroll.style()->subControlRect(QStyle::CC_ScrollBar, &handle, QStyle::SC_ScrollBarAddPage, &scroll);
+        ASSERT_FALSE(right.isEmpty()) << "there is more to the right";
+        const int before = scroll.value();
+        Click(scroll, right.center());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return scroll.value() != before; }, 2000));
+    }
+}
 
 inline void ClickTab(QTabWidget& aPages, QWidget* aPage)
 {

@@ -81,7 +81,7 @@ TEST_F(EditorJourney, PlayFromTheStartWizardOpensNoEditorAndKeepsTheSetting)
         auto* wizard = qobject_cast<TArvMainWizardForm*>(aW);
         *came = wizard != nullptr;
         ASSERT_TRUE(wizard);
-        EXPECT_FALSE(wizard->Buttons[2]->isEnabled()) << "no track processor in this version";
+        EXPECT_TRUE(wizard->Buttons[2]->isEnabled()) << "the track processor's task";
         EXPECT_FALSE(wizard->Buttons[5]->isEnabled()) << "no CD tools in this version";
         EXPECT_FALSE(wizard->Buttons[2]->toolTip().startsWith('#'));
         // The open dialog comes once the wizard has gone.

@@ -1,0 +1,512 @@
+// The editor's track-processor mode. The processor owns the track list: every change the user
+// makes on the view goes to it, and the view's marks are drawn from it.
+#include "editor/WavEditorTrackProcessor.h"
+
+#include "controls/CheckBoxMessageBox.h"
+#include "controls/NamedComponent.h"
+#include "controls/TxtRscAdapter.h"
+#include "controls/VclxToolBarButton.h"
+#include "editor/ArvEditorPreProcess.h"
+#include "editor/ArvEditorTrackAssi.h"
+#include "editor/ArvUndo.h"
+#include "editor/TrackMarkRules.h"
+#include "editor/WavEditor.h"
+#include "editor/WavEditorManualClick.h"
+#include "editor/WavEditorTrackMode.h"
+#include "editor/WavEditorWizardPage.h"
+#include "foundation/ArvCfg.h"
+#include "foundation/ArvCfgRecord.h"
+#include "samplestore/WavTmpDocument.h"
+#include "trackprocessor/ArvTrackProcessor.h"
+#include "waveview/Canvas.h"
+#include "waveview/WavSubEditor.h"
+
+#include <QCoreApplication>
+#include <QMenu>
+#include <QPainter>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int TrackModeGroup = 2;    // the button's own toggle group
+constexpr int PopupDelayMs = 100;    // lets the button come up before it goes down under its menu
+
+}   // namespace
+
+void TWavEditorTrackProcessor::BuildTrackProcessorPage()
+{
+    editor.ui.TabTrkPro = NewPage(editor.ui.pgc, "TabTrkPro", "#TabTrkPro");
+    auto* dock = new QVBoxLayout(editor.ui.TabTrkPro);
+    dock->setContentsMargins(0, 0, 0, 0);
+    // The page shows only while a processor is docked.
+    editor.ui.pgc->setTabVisible(editor.ui.pgc->indexOf(editor.ui.TabTrkPro), false);
+
+    editor.ui.BtnTrackMode->SetGroupIndex(TrackModeGroup);
+    editor.ui.BtnTrackMode->SetAllowAllUp(true);
+    QObject::connect(editor.ui.BtnTrackMode, &QAbstractButton::clicked, &editor, [this] { BtnTrackModeClick(); });
+
+    QMenu* popup = NamedComponent(new QMenu(&editor), "TrkProPopup");
+    editor.ui.TrkProPopup = popup;
+    editor.ui.MnuTrkProDisable = popup->addAction("#MnuTrkProDisable");
+    editor.ui.MnuTrkProDisable->setObjectName("MnuTrkProDisable");
+    editor.ui.MnuTrkProClose = popup->addAction("#MnuTrkProClose");
+    editor.ui.MnuTrkProClose->setObjectName("MnuTrkProClose");
+    QObject::connect(editor.ui.MnuTrkProDisable, &QAction::triggered, &editor, [this] { MnuTrkProDisableClick(); });
+    QObject::connect(editor.ui.MnuTrkProClose, &QAction::triggered, &editor, [this] { MnuTrkProCloseClick(); });
+
+    editor.ui.MnuBackToTrackProcessor = editor.ui.TrackAssiPopupMenu->addAction("#MnuBackToTrackProcessor");
+    editor.ui.MnuBackToTrackProcessor->setObjectName("MnuBackToTrackProcessor");
+    editor.ui.MnuBackToTrackProcessor->setVisible(false);
+    QObject::connect(editor.ui.MnuBackToTrackProcessor, &QAction::triggered, &editor,
+                     [this] { MnuBackToTrackProcessorClick(); });
+}
+
+TTrackProcessorForm* TWavEditorTrackProcessor::Processor() const { return trackProcessor; }
+bool TWavEditorTrackProcessor::Open() const { return TrackMode && !TrackModeDisabled; }
+
+bool TWavEditorTrackProcessor::ConfirmUndoLoss()
+{
+    if (!editor.undo->CanUndo())
+        return true;
+    const TCheckBoxMessage question{editor.texts->Text("MsgWarningSwitchBackToEditMode"), editor.texts->Text("caption"),
+                                    QMessageBox::Question, QMessageBox::Yes | QMessageBox::No,
+                                    editor.texts->Text("DontShowThisAgain")};
+    return RememberedMessageBox(&editor, question, {ConfigFileName(), EditorSection, "QueryCanNotUndo2", {}},
+                                QMessageBox::Yes, true) == QMessageBox::Yes;
+}
+
+void TWavEditorTrackProcessor::BtnTrackModeClick()
+{
+    TVclxToolBarButton& button = *editor.ui.BtnTrackMode;
+    if (!button.Down()) {
+        // The pressed button was clicked: it stays down and offers to disable or close.
+        button.SetDown(true);
+        QTimer::singleShot(PopupDelayMs, &editor, [this] {
+            const QWidget& b = *editor.ui.BtnTrackMode;
+            editor.ui.TrkProPopup->popup(b.mapToGlobal(QPoint(0, b.height())));
+        });
+        editor.ShowStatus({}, 0);
+        return;
+    }
+    if (!ConfirmUndoLoss()) {
+        button.SetDown(false);
+        return;
+    }
+    TWavSubEditor& view = *editor.waveView;
+    view.SetChannelSelect(0, true);
+    view.SetChannelSelect(1, true);
+    view.SetChannelButtonsVisible(false);
+    editor.ClearUndo();
+    if (trackProcessor) {
+        TrackModeDisabled = false;
+        trackProcessor->setEnabled(true);
+        SetTrackMode(true);
+        editor.GoToPage(TEditorPage::TrkPro);
+        trackProcessor->NotifyTrackPageActive();
+    } else {
+        OpenTrackProcessor();
+    }
+    QTabWidget& pages = *editor.ui.pgc;
+    pages.setTabText(pages.indexOf(editor.ui.TabTrkPro), editor.texts->Text("TabTrkPro"));
+    editor.SetSelection(-1, -1, false);
+    view.MouseSelect = false;
+    view.EdgeMenu = false;
+    if (trackProcessor)
+        trackProcessor->setEnabled(true);
+    editor.ShowSelectionStart();
+    editor.ShowSelectionStop();
+    view.setEnabled(TrackPageShown);
+    TrackModeDisabled = false;
+    editor.UpdateControls(true);
+    editor.UpdateCaption();
+    editor.ShowStatus({}, 0);
+}
+
+void TWavEditorTrackProcessor::StartTrackProcessor(int aMethod)
+{
+    TrackStartMethod = aMethod;
+    editor.BindDocument(false);
+    editor.ui.BtnTrackMode->SetDown(true);
+    BtnTrackModeClick();
+}
+
+void TWavEditorTrackProcessor::SetTrackMode(bool aOn)
+{
+    if (TrackMode != aOn) {
+        TrackMode = aOn;
+        for (QWidget* w : {static_cast<QWidget*>(editor.ui.BtnManualClick), static_cast<QWidget*>(editor.ui.BtnFilter),
+                           static_cast<QWidget*>(editor.ui.BtnScan)})
+            w->setVisible(!aOn);
+        editor.ui.BtnTrackAssi->setVisible(aOn);
+        editor.ui.BtnTrackMode->SetDown(aOn);
+        TWavSubEditor& view = *editor.waveView;
+        if (!aOn)
+            view.ClearTrackMarks();
+        view.EdgeMenu = !aOn && editor.Cfg->WorkRangeContextMenu;
+        view.MouseSelect = !aOn;
+        view.NeedleDelay = !aOn;
+        view.GridPerSecond = aOn ? editor.Cfg->TimeGrid : 0;
+        view.ZeroSnap = !aOn && editor.Cfg->ZeroSnapCursor;
+        view.SetChannelButtonsVisible(!aOn && editor.Wav->Stereo);
+        if (aOn) {
+            view.SetChannelSelect(0, true);
+            view.SetChannelSelect(1, true);
+        }
+        if (aOn && trackProcessor) {
+            int64_t start = -1, stop = -1;
+            trackProcessor->GetTrackRange(trackProcessor->GetCurrentTrack(), start, stop);
+            if (start >= 0 && start < stop)
+                editor.SetSelection(start, stop, false);
+        }
+        // The view's track menu offers the way back to the processor; its other items are the
+        // express mode's.
+        for (QAction* item : {editor.ui.MnuTrackStart, editor.ui.MnuTrackStop, editor.ui.MnuTrackSplit,
+                              editor.ui.MnuDeleteTrack, editor.ui.MnuEraseTracks, editor.ui.MnuOpenTrackAssistent})
+            item->setVisible(!aOn);
+        editor.ui.MnuBackToTrackProcessor->setVisible(aOn);
+        if (editor.isVisible())
+            editor.UpdateControls(editor.ControlsEnabled);
+    }
+}
+
+void TWavEditorTrackProcessor::ShowOnlyTrackProcessorTab()
+{
+    QTabWidget& pages = *editor.ui.pgc;
+    const int own = pages.indexOf(editor.ui.TabTrkPro);
+    pages.setTabVisible(own, true);
+    pages.setCurrentIndex(own);
+    for (int i = 0; i < pages.count(); ++i)
+        if (i != own)
+            pages.setTabVisible(i, false);
+}
+
+void TWavEditorTrackProcessor::OpenTrackProcessor()
+{
+    if (editor.ui.BtnManualClick->Down()) {
+        editor.ui.BtnManualClick->SetDown(false);
+        editor.manualClick->BtnManualClickClick();
+    }
+    if (auto* express = editor.trackMode->ExpressAssistant())
+        express->close();
+    SetTrackMode(true);
+    editor.Notify(editor.Callbacks.OnTrackProcessorOpened);
+
+    ShowOnlyTrackProcessorTab();
+    editor.ShowStatus({}, 0);
+    QCoreApplication::processEvents();
+
+    if (!trackProcessor) {
+        trackProcessor = new TTrackProcessorForm(*this, editor.ui.TabTrkPro);
+        editor.ui.TabTrkPro->layout()->addWidget(trackProcessor);
+        if (!editor.isMaximized()) {
+            // The editor grows by what the processor needs beyond the page.
+            const QSize need = trackProcessor->sizeHint() - editor.ui.TabTrkPro->size();
+            editor.resize(editor.size() + QSize(std::max(0, need.width()), std::max(0, need.height())));
+        }
+    }
+    trackProcessor->show();
+    QCoreApplication::processEvents();
+    trackProcessor->Initialize(TrackStartMethod, nullptr);
+    QCoreApplication::processEvents();
+
+    editor.SetCursorPosition(0);
+    PositionChanged(0);
+    TrackPageShown = false;
+    TrackModeDisabled = false;
+    editor.waveView->setEnabled(false);
+    editor.UpdateControlsSilently(true);
+}
+
+void TWavEditorTrackProcessor::TrackProcessorClosed()
+{
+    trackProcessor = nullptr;
+    QTabWidget& pages = *editor.ui.pgc;
+    pages.setTabVisible(pages.indexOf(editor.ui.TabEditor), true);
+    pages.setCurrentWidget(editor.ui.TabEditor);
+    pages.setTabVisible(pages.indexOf(editor.ui.TabTrkPro), false);
+    editor.ui.BtnTrackMode->SetDown(false);
+    SetTrackMode(false);
+    editor.Notify(editor.Callbacks.OnTrackProcessorClosed);
+    if (editor.Callbacks.OnBusyChanged)
+        editor.Callbacks.OnBusyChanged(editor, true);
+    TrackPageShown = false;
+    TrackModeDisabled = false;
+    editor.waveView->setEnabled(true);
+    editor.UpdateControls(true);
+    editor.UpdateCaption();
+}
+
+void TWavEditorTrackProcessor::MnuTrkProDisableClick()
+{
+    // A processor that scans or runs keeps its editor: nothing changes.
+    if (!trackProcessor || trackProcessor->Processing() || trackProcessor->Scanning())
+        return;
+    TrackModeDisabled = true;
+    editor.waveView->SetChannelButtonsVisible(editor.Wav->Stereo);
+    editor.ui.BtnTrackMode->SetDown(false);
+    editor.ui.BtnTrackAssi->setEnabled(false);
+    editor.SetSelection(-1, -1, false);
+    editor.waveView->MouseSelect = true;
+    editor.waveView->EdgeMenu = false;
+    QTabWidget& pages = *editor.ui.pgc;
+    pages.setTabVisible(pages.indexOf(editor.ui.TabEditor), true);
+    pages.setTabText(pages.indexOf(editor.ui.TabTrkPro), editor.texts->Text("TabTrkProDisabled"));
+    trackProcessor->setEnabled(false);
+    editor.ShowSelectionStart();
+    editor.ShowSelectionStop();
+    pages.setCurrentWidget(editor.ui.TabEditor);
+    editor.UpdateControls(true);
+    editor.UpdateCaption();
+    editor.ShowStatus({}, 0);
+    editor.PageEntered();
+}
+
+void TWavEditorTrackProcessor::MnuTrkProCloseClick() { CloseProcessor(); }
+
+bool TWavEditorTrackProcessor::CloseProcessor()
+{
+    if (!trackProcessor)
+        return true;
+    editor.ui.BtnTrackMode->SetDown(true);
+    return trackProcessor->CloseWizard();
+}
+
+void TWavEditorTrackProcessor::MnuBackToTrackProcessorClick() { editor.GoToPage(TEditorPage::TrkPro); }
+
+void TWavEditorTrackProcessor::DeleteCurrentTrack()
+{
+    if (!TrackMode || !trackProcessor || !editor.isEnabled() || !editor.ui.BtnTrackMode->Down() ||
+        !editor.IsEditorPageActive())
+        return;
+    trackProcessor->DeleteCurrentTrack();
+    RefreshTrackAssistant();
+}
+
+void TWavEditorTrackProcessor::RefreshTrackAssistant()
+{
+    if (!trackProcessor)
+        return;
+    TWavSubEditor& view = *editor.waveView;
+    const int count = trackProcessor->TrackCount();
+    view.SetTrackMarkCount(count);
+    for (int i = 1; i <= count; ++i) {
+        int64_t start = -1, stop = -1;
+        trackProcessor->GetTrackRange(i, start, stop);
+        view.SetTrackMark(i, start, stop);
+    }
+    view.RedrawWave();
+}
+
+QString TWavEditorTrackProcessor::Caption() const
+{
+    if (!TrackMode)
+        return {};
+    QString caption = editor.texts->Text("TabTrkPro");
+    if (trackProcessor && !trackProcessor->Caption().isEmpty())
+        caption += " - " + trackProcessor->Caption();
+    return caption;
+}
+
+bool TWavEditorTrackProcessor::LeavingAllowed(const QWidget* aPage) const
+{
+    return !(trackProcessor && trackProcessor->isEnabled() && aPage == editor.ui.TabTrkPro && !TrackPageShown);
+}
+
+void TWavEditorTrackProcessor::PageEntered()
+{
+    if (editor.ui.pgc->currentWidget() != editor.ui.TabTrkPro)
+        return;
+    if (trackProcessor && !trackProcessor->isEnabled() && editor.previousPage >= 0) {
+        editor.ui.pgc->setCurrentIndex(editor.previousPage);
+        return;
+    }
+    editor.ZoomOutFull();
+    editor.UpdateControlsSilently(editor.ControlsEnabled);
+    if (!TrackModeDisabled) {
+        ShowOnlyTrackProcessorTab();
+        if (trackProcessor && trackProcessor->isEnabled())
+            trackProcessor->FocusNextButton();
+    }
+}
+
+bool TWavEditorTrackProcessor::SelectionChanged()
+{
+    if (!TrackMode || !trackProcessor || !editor.ui.BtnTrackMode->Down())
+        return false;
+    const int current = trackProcessor->GetCurrentTrack();
+    if (current < 1)
+        return false;
+    TWavSubEditor& view = *editor.waveView;
+    int64_t start = view.GetSelStart(), stop = view.GetSelStop();
+    if (start < 0 || stop - start + 1 < 2) {
+        trackProcessor->GetTrackRange(current, start, stop);
+        editor.SetSelection(start, stop, false);
+        return true;
+    }
+    int64_t nextStart = -1, nextStop = -1, prevStart = -1, prevStop = -1;
+    if (current < trackProcessor->TrackCount()) {
+        trackProcessor->GetTrackRange(current + 1, nextStart, nextStop);
+        if (nextStart >= 0)
+            stop = std::min(stop, nextStart - 1);
+    }
+    if (current > 1) {
+        trackProcessor->GetTrackRange(current - 1, prevStart, prevStop);
+        if (prevStart >= 0)
+            start = std::max(start, prevStop + 1);
+    }
+    if (start != view.GetSelStart() || stop != view.GetSelStop())
+        editor.SetSelection(start, stop, false);
+    return false;
+}
+
+void TWavEditorTrackProcessor::TakeSelection()
+{
+    if (!trackProcessor || !editor.ui.BtnTrackMode->Down())
+        return;
+    const int current = trackProcessor->GetCurrentTrack();
+    if (current < 1)
+        return;
+    trackProcessor->SetTrackRange(current, editor.waveView->GetSelStart(), editor.waveView->GetSelStop());
+    RefreshTrackAssistant();
+}
+
+bool TWavEditorTrackProcessor::TracksOverlap() const
+{
+    if (!TrackMode || !trackProcessor || trackProcessor->Processing() || trackProcessor->Scanning() ||
+        trackProcessor->IsLoadingSession())
+        return false;
+    int64_t start = -1, stop = -1;
+    for (int i = 1; i < trackProcessor->TrackCount(); ++i) {
+        int64_t nextStart = -1, nextStop = -1;
+        trackProcessor->GetTrackRange(i, start, stop);
+        trackProcessor->GetTrackRange(i + 1, nextStart, nextStop);
+        if (start >= 0 && nextStart >= 0 && stop >= nextStart)
+            return true;
+    }
+    return false;
+}
+
+void TWavEditorTrackProcessor::DocumentChanged()
+{
+    if (trackProcessor)
+        trackProcessor->DiscardScanResult();
+}
+
+void TWavEditorTrackProcessor::FollowControls(bool aRangeValid)
+{
+    if (trackProcessor && !TrackModeDisabled)
+        trackProcessor->setEnabled(aRangeValid && editor.ui.BtnTrackMode->Down());
+}
+
+TWav& TWavEditorTrackProcessor::Document() { return *editor.Wav; }
+const TCfg& TWavEditorTrackProcessor::Config() const { return *editor.Cfg; }
+QWidget& TWavEditorTrackProcessor::EditorWindow() { return editor; }
+void TWavEditorTrackProcessor::UpdateCaption() { editor.UpdateCaption(); }
+void TWavEditorTrackProcessor::ReloadDocument() { editor.ReloadDocument(); }
+void TWavEditorTrackProcessor::SetCursorPosition(int64_t aFrame) { editor.SetCursorPosition(aFrame); }
+void TWavEditorTrackProcessor::ClearTrackMarks() { editor.waveView->ClearTrackMarks(); }
+
+void TWavEditorTrackProcessor::SetTrackMark(int aNumber, int64_t aStart, int64_t aStop)
+{
+    TWavSubEditor& view = *editor.waveView;
+    if (aNumber > view.GetTrackMarkCount())
+        view.SetTrackMarkCount(aNumber);
+    view.SetTrackMark(aNumber, aStart, aStop);
+}
+
+void TWavEditorTrackProcessor::SelectRange(int64_t aStart, int64_t aStop) { editor.SelectRange(aStart, aStop); }
+void TWavEditorTrackProcessor::RedrawWave() { editor.RedrawWave(); }
+void TWavEditorTrackProcessor::EnableEditing(bool aOn) { editor.EnableEditing(aOn); }
+void TWavEditorTrackProcessor::UpdateControlsSilently(bool aOn) { editor.UpdateControlsSilently(aOn); }
+
+void TWavEditorTrackProcessor::ShowEditorPage()
+{
+    QTabWidget& pages = *editor.ui.pgc;
+    pages.setTabVisible(pages.indexOf(editor.ui.TabEditor), true);
+    pages.setTabVisible(pages.indexOf(editor.ui.TabTrkPro), true);
+    editor.GoToPage(TEditorPage::Editor);
+}
+
+void TWavEditorTrackProcessor::ShowTrackProcessorPage() { editor.GoToPage(TEditorPage::TrkPro); }
+void TWavEditorTrackProcessor::SetCDSource() { editor.SetCDSource(); }
+bool TWavEditorTrackProcessor::PeaksReady() const { return editor.PeaksReady(); }
+
+void TWavEditorTrackProcessor::PaintOverview(int aChannel, QPainter& aPainter, int aHeight, int aWidth)
+{
+    TCanvas canvas(QSize(aWidth, aHeight));
+    editor.PaintOverview(aChannel, canvas, aWidth, aHeight);
+    aPainter.drawImage(0, 0, canvas.Image());
+}
+
+void TWavEditorTrackProcessor::PreviewTracks() { editor.trackMode->PreviewTracks(); }
+
+void TWavEditorTrackProcessor::CloseEditor()
+{
+    // Later: the processor that asks is a child of the window and still in its handler.
+    QTimer::singleShot(0, &editor, [this] { editor.close(); });
+}
+
+bool TWavEditorTrackProcessor::CheckRiaaPlugin(bool aWithMessages)
+{
+    return editor.wizardPage->CheckRiaaPlugin(aWithMessages);
+}
+
+std::vector<TEqualizationCurve> TWavEditorTrackProcessor::EqualizationCurves()
+{
+    std::vector<TEqualizationCurve> curves;
+    for (const TPreProcessCurve& curve : ListEqualizationCurves(TWavEditorPreProcess().MakePlugin))
+        curves.push_back({curve.Name, int(curves.size())});
+    return curves;
+}
+
+TTaskResult TWavEditorTrackProcessor::PreProcess(TPreProcessStep aStep, const TPreProcessSettings& aSettings,
+                                                 TWav& aJob, TProgressSink& aSink, bool aShowWindows)
+{
+    TWavEditorPreProcess preProcess;
+    preProcess.Settings = aSettings;
+    preProcess.Valid = true;
+    preProcess.Document = &aJob;
+    preProcess.Cfg = editor.Cfg;
+    preProcess.Progress = &aSink;
+    preProcess.ForceShowFilterWindow = aShowWindows;
+    switch (aStep) {
+    case TPreProcessStep::InverseRiaa:
+        return preProcess.RunInverseRiaa();
+    case TPreProcessStep::Resample:
+        return preProcess.RunResample();
+    case TPreProcessStep::Equalization:
+        return preProcess.RunEqualization();
+    }
+    return TTaskResult::Failed("unknown pre-processing step");
+}
+
+void TWavEditorTrackProcessor::PositionChanged(int64_t aFrame)
+{
+    if (editor.Callbacks.OnPositionChanged)
+        editor.Callbacks.OnPositionChanged(editor, aFrame);
+}
+
+void TWavEditorTrackProcessor::LengthChanged() { editor.Notify(editor.Callbacks.OnLengthChanged); }
+
+bool TWavEditorTrackProcessor::StopPlayback()
+{
+    if (!editor.Callbacks.OnStopPlayback)
+        return false;
+    editor.Callbacks.OnStopPlayback(editor);
+    return true;
+}
+
+void TWavEditorTrackProcessor::SaveDocument() { editor.Notify(editor.Callbacks.OnSaveDocument); }
+void TWavEditorTrackProcessor::ReleaseAll() { editor.Notify(editor.Callbacks.OnReleaseAll); }
+
+void TWavEditorTrackProcessor::TrackPageActive(bool aActive)
+{
+    TrackPageShown = aActive;
+    editor.UpdateControlsSilently(editor.ControlsEnabled);
+}
+
+void TWavEditorTrackProcessor::TrackSelected(int) { RefreshTrackAssistant(); }

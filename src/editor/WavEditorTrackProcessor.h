@@ -1,0 +1,108 @@
+#pragma once
+// The editor's track-processor mode: the track processor docked on the editor's page TabTrkPro,
+// the editor as the processor sees it (its view, document, pre-processing and the main window's
+// callbacks), the tool-bar button that opens, re-enters, disables and closes it, and the rules
+// by which the view's selection and marks follow the processor's tracks. It works on the window
+// it belongs to.
+#include "trackprocessor/TrackProcessorEditor.h"
+
+#include <QPointer>
+
+#include <cstdint>
+
+class TTrackProcessorForm;
+class TWavEditor;
+
+class TWavEditorTrackProcessor final : public TTrackProcessorEditor {
+public:
+    explicit TWavEditorTrackProcessor(TWavEditor& aEditor) : editor(aEditor) {}
+    TWavEditorTrackProcessor(const TWavEditorTrackProcessor&) = delete;
+    TWavEditorTrackProcessor& operator=(const TWavEditorTrackProcessor&) = delete;
+
+    bool TrackMode = false;
+    bool TrackModeDisabled = false;   // the processor stays, inactive, while the user edits
+    bool TrackPageShown = false;      // the processor's own track page is its active one
+    int TrackStartMethod = 0;         // handed to the processor when it opens
+
+    // The page that docks the processor, and the button's pop-up menu.
+    void BuildTrackProcessorPage();
+    TTrackProcessorForm* Processor() const;
+    // The editor is in track mode and its processor not disabled (also while it opens).
+    bool Open() const;
+
+    void BtnTrackModeClick();
+    // The main window's start: an empty document's processor with the start method.
+    void StartTrackProcessor(int aMethod);
+    void MnuTrkProDisableClick();
+    void MnuTrkProCloseClick();
+    // The processor's close question and close: false when it stays.
+    bool CloseProcessor();
+    void MnuBackToTrackProcessorClick();
+    // The main window's Delete key: the processor's current track goes, on the editor page only.
+    void DeleteCurrentTrack();
+    // The view's marks follow the processor's tracks.
+    void RefreshTrackAssistant();
+
+    // The caption of the window in track mode; empty out of it.
+    QString Caption() const;
+    // Leaving Page is refused while it docks an enabled processor that shows a page other than
+    // its track page.
+    bool LeavingAllowed(const QWidget* aPage) const;
+    // What entering TabTrkPro or TabEditor does in track mode.
+    void PageEntered();
+    // A selection the user made: in track mode the current track takes it, between its
+    // neighbours. True when it was too short and the track's own range came back instead.
+    bool SelectionChanged();
+    // A range field typed: the current track takes the selection.
+    void TakeSelection();
+    // Any track reaches into the next one: the range is not valid.
+    bool TracksOverlap() const;
+    // The document changed: the processor's kept scan no longer fits it.
+    void DocumentChanged();
+    // The processor is enabled when the range is valid and the button is down.
+    void FollowControls(bool aRangeValid);
+
+    // TTrackProcessorEditor
+    TWav& Document() override;
+    const TCfg& Config() const override;
+    QWidget& EditorWindow() override;
+    void UpdateCaption() override;
+    void ReloadDocument() override;
+    void SetCursorPosition(int64_t aFrame) override;
+    void ClearTrackMarks() override;
+    void SetTrackMark(int aNumber, int64_t aStart, int64_t aStop) override;
+    void SelectRange(int64_t aStart, int64_t aStop) override;
+    void RedrawWave() override;
+    void EnableEditing(bool aOn) override;
+    void UpdateControlsSilently(bool aOn) override;
+    void ShowEditorPage() override;
+    void ShowTrackProcessorPage() override;
+    void SetCDSource() override;
+    bool PeaksReady() const override;
+    void PaintOverview(int aChannel, QPainter& aPainter, int aHeight, int aWidth) override;
+    void PreviewTracks() override;
+    void CloseEditor() override;
+    bool CheckRiaaPlugin(bool aWithMessages) override;
+    std::vector<TEqualizationCurve> EqualizationCurves() override;
+    TTaskResult PreProcess(TPreProcessStep aStep, const TPreProcessSettings& aSettings, TWav& aJob,
+                           TProgressSink& aSink, bool aShowWindows) override;
+    void PositionChanged(int64_t aFrame) override;
+    void LengthChanged() override;
+    bool StopPlayback() override;
+    void SaveDocument() override;
+    void ReleaseAll() override;
+    void TrackProcessorClosed() override;
+    void TrackPageActive(bool aActive) override;
+    void TrackSelected(int aNumber) override;
+
+private:
+    void SetTrackMode(bool aOn);
+    void OpenTrackProcessor();
+    // Every page's tab hidden but the processor's, which becomes the active page.
+    void ShowOnlyTrackProcessorTab();
+    // False when the user keeps the undo steps, which the track mode would clear.
+    bool ConfirmUndoLoss();
+
+    TWavEditor& editor;
+    QPointer<TTrackProcessorForm> trackProcessor;
+};

@@ -1,0 +1,117 @@
+// A user opens the track processor: from the editor's tool button over a document just edited,
+// answering the question that the undo steps go, after which the main window's commands wait
+// for it, and from Tools › Track processor › New through
+// the start-method forms to a new empty document whose editor docks the processor.
+#include "mainwindow/MenuJourney.h"
+
+#include "controls/TxtRscAdapter.h"
+#include "editor/WavEditorTrackProcessor.h"
+#include "trackprocessor/ArvTrackProcessor.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMdiArea>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+std::string TrackProcessorMainText(const char* aKey) { return TTxtRscAdapter(nullptr, "arvmain.txr").GetText(aKey); }
+
+// The start-method form Name is answered with a mouse click on its button Choice.
+void ChooseOnStartForm(const char* aName, int aChoice, std::shared_ptr<std::vector<std::string>> aShown)
+{
+    AnswerModalWhen([aName](QWidget* aWindow) { return aWindow->objectName() == aName; },
+                    [aChoice, aShown](QWidget* aWindow) {
+                        aShown->push_back(aWindow->objectName().toStdString());
+                        auto* button = aWindow->findChild<QWidget*>(QString("BitBtn%1").arg(aChoice));
+                        ASSERT_NE(button, nullptr);
+                        Click(*button);
+                    });
+}
+
+// The main window started with a sox-made recording of Seconds open in an editor.
+class TrackProcessorJourney : public EditorJourney {
+protected:
+    TWavEditor* OpenRecording(TMainForm& aForm, const char* aSeconds)
+    {
+        const std::string side = dir.File("side.wav");
+        Sox({"-n", "-r", "44100", "-c", "2", "-b", "16", side, "synth", aSeconds, "sine", "440"});
+        return OpenWithF3(aForm, side);
+    }
+};
+
+}   // namespace
+
+TEST_F(TrackProcessorJourney, TheEditorsTrackProcessorButtonDocksTheProcessorOnceTheUndoQuestionIsAnswered)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox");
+    TMainForm form;
+    TWavEditor* editor = OpenRecording(form, "3");
+    ASSERT_NE(editor, nullptr);
+    DragOverMostOfTheWave(*editor);
+    Click(*editor->ui.BtnCut);
+    ASSERT_TRUE(editor->ui.BtnUndo->isEnabled()) << "the cut left an undo step";
+
+    auto question = std::make_shared<QString>();
+    AnswerNextMessageBox([question](QMessageBox* aBox) {
+        *question = aBox->text();
+        Click(*aBox->button(QMessageBox::Yes));
+    });
+    ScrollIntoView(*qobject_cast<QScrollArea*>(editor->ui.EditControlPanel), *editor->ui.BtnTrackMode);
+    Click(*editor->ui.BtnTrackMode);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return editor->TrackProcessorOpen(); }, 5000));
+    EXPECT_FALSE(question->isEmpty()) << "the user was asked before the undo steps went";
+    TTrackProcessorForm* processor = editor->TrackProcessorMode().Processor();
+    ASSERT_NE(processor, nullptr);
+    EXPECT_TRUE(processor->isVisible());
+    EXPECT_EQ(editor->ui.pgc->currentWidget(), editor->ui.TabTrkPro);
+    EXPECT_FALSE(editor->ui.BtnUndo->isEnabled());
+
+    // The main window knows: the status says so, and the file and track-processor commands wait.
+    EXPECT_TRUE(form.Documents().TrackProcessorOpen());
+    const auto* mode = form.findChild<QLabel*>("StatusPanel5");
+    ASSERT_NE(mode, nullptr);
+    EXPECT_EQ(mode->text().trimmed().toStdString(), TrackProcessorMainText("TrackProcessor"));
+    EXPECT_FALSE(form.findChild<QWidget*>("BtnTrackProcessor")->isEnabled());
+    EXPECT_FALSE(form.findChild<QAction*>("MnuFileOpen")->isEnabled());
+}
+
+TEST_F(TrackProcessorJourney, ToolsTrackProcessorNewLeadsThroughTheStartFormsToAnEmptyEditorDockingTheProcessor)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox");
+    TMainForm form;
+    TWavEditor* first = OpenRecording(form, "1");
+    ASSERT_NE(first, nullptr);
+
+    // One recording, from files, every file a track: start method 3.
+    auto shown = std::make_shared<std::vector<std::string>>();
+    ChooseOnStartForm("TrackProcessorWelcome", 1, shown);
+    ChooseOnStartForm("TrackProcessorWelcome2", 1, shown);
+    ChooseOnStartForm("TrackProcessorWelcome3", 2, shown);
+    QMenu* tools = OpenMainMenu(form, "MnuTools");
+    ASSERT_NE(tools, nullptr);
+    QAction* entry = form.findChild<QAction*>("MnuToolsTrackProcessor");
+    ASSERT_NE(entry->menu(), nullptr) << "in editor mode the entry holds New and Edit";
+    Click(*tools, tools->actionGeometry(entry).center());
+    QMenu& items = *entry->menu();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return items.isVisible(); }, 3000));
+    Click(items, items.actionGeometry(form.findChild<QAction*>("MnuToolsTrkProNew")).center());
+
+    TWavEditor* editor = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        editor = form.Documents().SlotEditor(form.Documents().Slots().Current);
+        return editor && editor != first && editor->TrackProcessorOpen();
+    }, 10000)) << "a new editor docks the processor";
+    EXPECT_EQ(*shown, (std::vector<std::string>{"TrackProcessorWelcome", "TrackProcessorWelcome2",
+                                                "TrackProcessorWelcome3"}));
+    EXPECT_EQ(editor->TrackProcessorMode().TrackStartMethod, 3);
+    EXPECT_EQ(editor->Wav->NumSamples, 0) << "the processor's document starts empty";
+    EXPECT_EQ(editor->ui.pgc->currentWidget(), editor->ui.TabTrkPro);
+    EXPECT_NE(editor->TrackProcessorMode().Processor(), nullptr);
+    EXPECT_FALSE(first->isEnabled()) << "the other editors wait while a processor is open";
+}
