@@ -3,14 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-int64_t SnapToTimeGrid(int64_t aPosition, int32_t aSampleRate, int32_t aTimeGrid)
-{
-    if (aTimeGrid <= 0 || aSampleRate <= 0)
-        return aPosition;
-    const double step = double(aSampleRate) / aTimeGrid;
-    return std::llrint(step * std::trunc(double(aPosition) / step));
-}
-
 bool OnTimeGrid(int64_t aFrames, int aFrequency, int aTimeGrid)
 {
     return SnapToTimeGrid(aFrames, aFrequency, aTimeGrid) == aFrames;

@@ -4,6 +4,8 @@
 // deleting and clearing. They work on any 1-based list of (start, stop) frame pairs, both ends
 // inclusive, so the editor's own marks and the track processor's list share them. Entries whose
 // start is -1 are unset and every rule passes over them.
+#include "trackprocessor/ArvTrackProcessorText.h"
+
 #include <cstdint>
 #include <functional>
 
@@ -47,9 +49,6 @@ struct TTrackMarkEdit {
     bool MakeCurrent = false;
 };
 
-// Down to the grid of TimeGrid steps per second: round(step * trunc(position / step)) with
-// step = rate / TimeGrid frames. Unchanged without a grid or a rate.
-int64_t SnapToTimeGrid(int64_t aPosition, int32_t aSampleRate, int32_t aTimeGrid);
 // Whether a range of Frames frames lies on the time grid.
 bool OnTimeGrid(int64_t aFrames, int aFrequency, int aTimeGrid);
 // Shortens Start..Stop (inclusive), from its end and then its start by one frame at a time, until

@@ -4,6 +4,7 @@
 
 #include "controls/CheckBoxMessageBox.h"
 #include "controls/NamedComponent.h"
+#include "controls/SettingsNotWritten.h"
 #include "controls/TxtRscAdapter.h"
 #include "controls/VclxToolBarButton.h"
 #include "editor/ArvEditorPreProcess.h"
@@ -404,6 +405,15 @@ void TWavEditorTrackProcessor::FollowControls(bool aRangeValid)
 
 TWav& TWavEditorTrackProcessor::Document() { return *editor.Wav; }
 const TCfg& TWavEditorTrackProcessor::Config() const { return *editor.Cfg; }
+
+void TWavEditorTrackProcessor::ChangeTimeGrid(int aTimeGrid, bool aTimeGridQuery)
+{
+    editor.Cfg->TimeGrid = aTimeGrid;
+    editor.Cfg->TimeGridQuery = aTimeGridQuery;
+    SaveConfigReported(&editor, *editor.Cfg);
+    if (editor.Callbacks.OnSettingsChanged)
+        editor.Callbacks.OnSettingsChanged(editor);
+}
 QWidget& TWavEditorTrackProcessor::EditorWindow() { return editor; }
 void TWavEditorTrackProcessor::UpdateCaption() { editor.UpdateCaption(); }
 void TWavEditorTrackProcessor::ReloadDocument() { editor.ReloadDocument(); }

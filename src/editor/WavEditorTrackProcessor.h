@@ -65,6 +65,7 @@ public:
     // TTrackProcessorEditor
     TWav& Document() override;
     const TCfg& Config() const override;
+    void ChangeTimeGrid(int aTimeGrid, bool aTimeGridQuery) override;
     QWidget& EditorWindow() override;
     void UpdateCaption() override;
     void ReloadDocument() override;

@@ -177,7 +177,7 @@ std::string CleanFileName(std::string_view aText, char aReplacement)
 
 int64_t SnapToTimeGrid(int64_t aFrame, int32_t aRate, int32_t aGrid)
 {
-    if (aGrid <= 0)
+    if (aGrid <= 0 || aRate <= 0)
         return aFrame;
     const double step = double(aRate) / aGrid;
     return int64_t(std::nearbyint(step * std::trunc(double(aFrame) / step)));

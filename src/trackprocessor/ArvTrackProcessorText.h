@@ -33,6 +33,7 @@ std::string StripHashes(std::string_view aText);
 // Trimmed; control characters, 127 and " % ' * / : ; < > ? \ | become Replacement (or go when
 // Replacement is itself a control character); runs of blanks shrink to one.
 std::string CleanFileName(std::string_view aText, char aReplacement);
-// Frame snapped down onto the grid of Rate / Grid frames; Grid 0 or below leaves it.
+// Frame snapped down onto the grid of Rate / Grid frames: round(step * trunc(frame / step)) with
+// step = Rate / Grid. Unchanged without a grid or a rate.
 int64_t SnapToTimeGrid(int64_t aFrame, int32_t aRate, int32_t aGrid);
 bool FolderExists(const std::string& aPath);
