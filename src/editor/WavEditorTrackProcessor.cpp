@@ -307,8 +307,8 @@ QString TWavEditorTrackProcessor::Caption() const
     if (!TrackMode)
         return {};
     QString caption = editor.texts->Text("TabTrkPro");
-    if (trackProcessor && !trackProcessor->Caption().isEmpty())
-        caption += " - " + trackProcessor->Caption();
+    if (trackProcessor && !trackProcessor->windowTitle().isEmpty())
+        caption += " - " + trackProcessor->windowTitle();
     return caption;
 }
 
