@@ -1,14 +1,27 @@
 #include "filedialogs/WavOpenDialogWorker.h"
 
+#include "audiofiles/ArvLoadSave.h"
 #include "devices/WavIOFactory.h"
 #include "devices/WavOut.h"
 #include "filedialogs/WavDialogTexts.h"
 #include "samplestore/WavLoad.h"
+#include "samplestore/WavTmpDocument.h"
 
 #include <cmath>
 #include <algorithm>
 #include <exception>
 #include <span>
+
+std::unique_ptr<TWavLoad> OpenPreviewLoader(const std::string& aFileName, std::string& aWhy)
+{
+    TWav wav;
+    InitWav(nullptr, wav, aFileName, 44100, 16, true, 1, 1, true);
+    std::unique_ptr<TWavLoad> loader;
+    if (OpenAudioFile(aFileName, wav, loader, &aWhy) != OpenOk)
+        loader.reset();
+    FreeWav(wav);
+    return loader;
+}
 
 namespace {
 

@@ -25,6 +25,9 @@ class TWavOut;
 // preview's worker thread, so it must not touch windows or shared document state.
 using TWavOpenDialogLoadEvent =
     std::function<std::unique_ptr<TWavLoad>(const std::string& aFileName, std::string& aWhy)>;
+// The loader event of a window that keeps no document of its own for the preview: the file
+// opened into a record of its own, which is dropped again; none when the file cannot be read.
+std::unique_ptr<TWavLoad> OpenPreviewLoader(const std::string& aFileName, std::string& aWhy);
 
 // What a worker is started with.
 struct TPreviewSettings {

@@ -2,6 +2,7 @@
 
 #include "help/HtmlHelpContext.h"
 
+#include <QMdiSubWindow>
 #include <QWidget>
 
 bool IsNamedControl(const QWidget* aWidget)
@@ -19,6 +20,20 @@ QWidget* FirstNamedUp(QWidget* aWidget)
             return w;
     }
     return nullptr;
+}
+
+// A window inside the main window's client area is a form to the user like any other: the form
+// of a widget is its top-level window, or the sub-window that holds it, or that sub-window's
+// content when the sub-window only wraps it.
+QWidget* OwningForm(QWidget* aWidget)
+{
+    for (QWidget* w = aWidget; w; w = w->parentWidget()) {
+        if (w->isWindow() || qobject_cast<QMdiSubWindow*>(w))
+            return w;
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget()); sub && sub->widget() == w && !IsNamedControl(sub))
+            return w;
+    }
+    return aWidget;
 }
 
 }  // namespace
@@ -54,7 +69,7 @@ QWidget* GetHelpContextNames(QWidget* aWindow, std::optional<QPoint> aScreenPoin
         aControlName.clear();
         return nullptr;
     }
-    QWidget* form = named->window();
+    QWidget* form = OwningForm(named);
     if (named == form) {
         aFormName = named->objectName();
         aControlName.clear();

@@ -19,7 +19,8 @@ QWidget* FindControlAtPos(QWidget* aStart, QPoint aScreenPoint);
 // named widget at or above window; none when nothing is named.
 QWidget* FindNamedControlAt(QWidget* aWindow, std::optional<QPoint> aScreenPoint);
 
-// The help key's parts for a window and an optional screen point. FormName is the form's name
+// The help key's parts for a window and an optional screen point. The form is the top-level
+// window, or the sub-window of the main window's client area that holds the control. FormName is the form's name
 // without an instance suffix (or the named control's own name when it is a form), ControlName
 // the named control's name unless that is the form; "mainform" and empty when nothing is
 // named. The result is the named control, or none.

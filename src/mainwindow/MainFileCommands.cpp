@@ -20,18 +20,6 @@
 
 namespace {
 
-// The preview's own loader for a file, with the reason when it cannot be read.
-std::unique_ptr<TWavLoad> PreviewLoader(const std::string& aFileName, std::string& aWhy)
-{
-    TWav wav;
-    InitWav(nullptr, wav, aFileName, 44100, 16, true, 1, 1, true);
-    std::unique_ptr<TWavLoad> loader;
-    if (OpenAudioFile(aFileName, wav, loader, &aWhy) != OpenOk)
-        loader.reset();
-    FreeWav(wav);
-    return loader;
-}
-
 QStringList ToQStringList(const std::vector<std::string>& aList)
 {
     QStringList list;
@@ -67,7 +55,7 @@ bool TMainDocuments::BtnLoadClick()
     dialog.SetAudioDriverMode(TWavIOFactoryType(cfg.DriverMode));
     dialog.SetDevNr(cfg.PlaybackDevice);
     dialog.SetAutoPlay(cfg.OpenDialogAutoPlay);
-    dialog.SetOnLoadFromThread(PreviewLoader);
+    dialog.SetOnLoadFromThread(OpenPreviewLoader);
     std::vector<std::string> history;
     const std::string lastFolder = ReadLoadPath(&history);
     dialog.ClearUserPaths();

@@ -24,7 +24,7 @@
 #include "foundation/ArvCfgRecord.h"
 #include "foundation/ArvCfgDevices.h"
 #include "foundation/ArvCmdLine.h"
-#include "mainwindow/FileFilters.h"
+#include "filedialogs/FileFilters.h"
 #include "mainwindow/MainMessages.h"
 #include "mainwindow/ShowAllWindows.h"
 #include "mainwindow/StartupWarningForm.h"

@@ -5,6 +5,7 @@
 #include "audiofiles/MP3ID3v1.h"
 #include "audiofiles/MP3ID3v2.h"
 #include "controls/ArvProgressBar.h"
+#include "filedialogs/FileFilters.h"
 #include "filedialogs/WavOpenDialog.h"
 #include "foundation/ArvCfg.h"
 #include "foundation/ArvCfgKeys.h"
@@ -82,41 +83,7 @@ QSpinBox* AddSpin(QFormLayout& aForm, QWidget* aParent, const char* aName, const
     return spin;
 }
 
-// The open dialog's filters: every readable kind at once, then each kind, codec plug-ins last.
-QStringList SourceFileFilters(const QString& aSupportedText)
-{
-    QStringList extensions = {"wav", "arv", "mp3", "avi"};
-    QStringList pluginEntries;
-    const TArvPluginManager& plugins = CodecPluginManager();
-    for (int i = 0; i < plugins.GetCount(); ++i) {
-        const TArvPluginManagerInfo& info = plugins.GetInfo(i);
-        if (!info.GetEnabled() || !info.UnavailableReason.empty() || info.Decoder.empty() || info.FileExtension.empty())
-            continue;
-        const QString extension = QString::fromStdString(info.FileExtension);
-        extensions << extension;
-        pluginEntries << QString::fromStdString(info.FileDescription) + " (*." + extension + ")";
-    }
-    QStringList patterns;
-    for (const QString& extension : extensions)
-        patterns << "*." + extension;
-    return QStringList{aSupportedText + " (" + extensions.join(',') + ") (" + patterns.join(' ') + ")",
-                       "Microsoft RIFF (wav) (*.wav)", "MPEG Layer III (mp3) (*.mp3)",
-                       "Aurivestra Formats (arv) (*.arv)", "Microsoft AVI Video (Audio Track Import) (avi) (*.avi)"} +
-           pluginEntries;
-}
-
 }   // namespace
-
-std::unique_ptr<TWavLoad> WavLoadDialogLoadFromThread(const std::string& aFileName, std::string& aWhy)
-{
-    TWav wav;
-    InitWav(nullptr, wav, aFileName, 44100, 16, true, 1, 1, true);
-    std::unique_ptr<TWavLoad> loader;
-    if (OpenAudioFile(aFileName, wav, loader, &aWhy) != OpenOk)
-        loader.reset();
-    FreeWav(wav);
-    return loader;
-}
 
 void TTrackProcessorForm::TState::BuildScanView()
 {
@@ -369,7 +336,7 @@ void TTrackProcessorForm::TState::PrepareOpenDialog(TWavOpenDialog& aDialog, con
     aDialog.SetAudioDriverMode(TWavIOFactoryType(cfg.DriverMode));
     aDialog.SetDevNr(cfg.PlaybackDevice);
     aDialog.SetAutoPlay(cfg.OpenDialogAutoPlay);
-    aDialog.SetOnLoadFromThread(WavLoadDialogLoadFromThread);
+    aDialog.SetOnLoadFromThread(OpenPreviewLoader);
     std::vector<std::string> history;
     const std::string lastFolder = ReadDialogPath("TrkProFiles", &history);
     aDialog.ClearUserPaths();
@@ -384,7 +351,7 @@ void TTrackProcessorForm::TState::PrepareOpenDialog(TWavOpenDialog& aDialog, con
     aDialog.PathHistoryAutoUpdate = true;
     aDialog.setFileMode(QFileDialog::ExistingFiles);
     aDialog.setDirectory(QString::fromStdString(lastFolder.empty() ? settings.TargetFolder : lastFolder));
-    aDialog.setNameFilters(SourceFileFilters(Text("SupportedWaveFormats")));
+    aDialog.setNameFilters(OpenDialogFilters(Text("SupportedWaveFormats"), CodecPluginManager()));
     aDialog.setWindowTitle(QString(aTitle).remove('&'));
 }
 

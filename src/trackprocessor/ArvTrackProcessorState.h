@@ -192,6 +192,3 @@ struct TTrackProcessorForm::TState {
 // A named button at the end of Layout.
 QPushButton* AddButton(QLayout& aLayout, QWidget* aParent, const char* aName, const QString& aText);
 
-// The open dialog's preview asks for a loader on its own thread: a temporary document opens the
-// file and is dropped; nothing of a wizard is touched.
-std::unique_ptr<TWavLoad> WavLoadDialogLoadFromThread(const std::string& aFileName, std::string& aWhy);

@@ -16,7 +16,7 @@
 #include "foundation/Txtrsc.h"
 #include "audiofiles/ArvPluginManager.h"
 #include "mainwindow/ArvStart.h"
-#include "mainwindow/FileFilters.h"
+#include "filedialogs/FileFilters.h"
 #include "mainwindow/MainMessages.h"
 #include "mainwindow/ShowAllWindows.h"
 #include "mainwindow/TempFileAdvice.h"

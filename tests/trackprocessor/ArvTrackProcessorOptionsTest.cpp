@@ -424,7 +424,7 @@ TEST(TpOptionsHelp, PageAndWindowsHaveTheirSections)
     const TTrackProcessorSelectFilterForm select(nullptr);
     const TArvTrkProSortFiles order(nullptr, {});
     const std::vector<std::pair<QString, std::string>> keys{
-        {"TrackProcessorForm." + options.objectName(), "params"},
+        {"WavEditor." + options.objectName(), "params"},
         {select.objectName(), "selectfilter"},
         {order.objectName(), "fileorder"}};
     for (const char* folder : {"Help00/", "Help01/"}) {

@@ -219,7 +219,7 @@ TEST(TrackProcessorRunPageHelp, BothPagesHaveTheirSection)
         const std::string context = ReadFileBytes(base + "helpcontext.hcx");
         for (const auto& [name, anchor] : {std::pair<QString, std::string>{w.Page->objectName(), "process"},
                                            {done.objectName(), "done"}}) {
-            const std::string line = name.toStdString() + "=trackprocessor.htm#" + anchor + "\n";
+            const std::string line = "WavEditor." + name.toStdString() + "=trackprocessor.htm#" + anchor + "\n";
             EXPECT_NE(context.find(line), std::string::npos) << folder << line;
         }
         const std::string html = ReadFileBytes(base + "trackprocessor.htm");

@@ -257,7 +257,7 @@ TEST(SongInfoPageHelp, PageKeyResolvesInBothLanguages)
     for (const char* folder : {"Help00/", "Help01/"}) {
         const QString base = QString::fromStdString(GetProgramFolder()) + folder;
         const THelpContextFiles context(base + "helpcontext.hcx", base + "no-user-file.hcx");
-        const QString page = context.Page("TrackProcessorForm." + window.Page->objectName());
+        const QString page = context.Page("WavEditor." + window.Page->objectName());
         ASSERT_EQ(page.section('#', 1), "songinfo") << folder;
         const std::string html = ReadFileBytes((base + page.section('#', 0, 0)).toStdString());
         const size_t section = html.find("name=\"songinfo\"");

@@ -197,10 +197,11 @@ TEST(WizardHelp, EveryPageOfTheWizardHasItsSectionInBothLanguages)
     for (const char* folder : {"Help00/", "Help01/"}) {
         const QString base = QString::fromStdString(GetProgramFolder()) + folder;
         const THelpContextFiles context(base + "helpcontext.hcx", base + "no-user-file.hcx");
-        EXPECT_FALSE(context.Page(rig.Form->objectName()).isEmpty()) << folder;
+        // Docked, the wizard and its pages are controls of the editor window.
+        EXPECT_FALSE(context.Page("WavEditor." + rig.Form->objectName()).isEmpty()) << folder;
         EXPECT_EQ(context.Page("TrackProcessorHelp").section('#', 1), "quickhelp");
         for (const char* page : {"TabWelcome", "TabUser", "TabScan", "TabTrack", "TabSessionList", "TabBatchWizard"}) {
-            const QString key = rig.Form->objectName() + "." + page;
+            const QString key = QString("WavEditor.") + page;
             const QString target = context.Page(key);
             ASSERT_FALSE(target.isEmpty()) << folder << key.toStdString();
             const std::string html = ReadFileBytes((base + target.section('#', 0, 0)).toStdString());

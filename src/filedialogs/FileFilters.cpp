@@ -1,4 +1,4 @@
-#include "mainwindow/FileFilters.h"
+#include "filedialogs/FileFilters.h"
 
 #include "audiofiles/ArvPluginManager.h"
 

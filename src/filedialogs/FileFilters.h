@@ -1,6 +1,7 @@
 #pragma once
 // The file-type lists of the open and save dialogs: the built-in formats, then every codec
-// plug-in that is switched on and can read (open) or write (save) its extension.
+// plug-in that is switched on and can read (open) or write (save) its extension. The main
+// window and the track processor list the same.
 
 #include <QString>
 #include <QStringList>
