@@ -42,7 +42,6 @@ struct TTpOptionsPageWindow : QWidget {
 const bool optionsPage = RegisterTxrWindow("TTrackProcessorOptionsPage", [] { return std::make_unique<TTpOptionsPageWindow>(); });
 
 // A check box is clicked on its box, wherever the layout stretched it.
-void ClickBox(QAbstractButton* aBox) { QTest::mouseClick(aBox, Qt::LeftButton, {}, QPoint(6, aBox->height() / 2)); }
 
 void ClickRow(QListWidget* aList, int aRow)
 {
@@ -109,30 +108,30 @@ TEST_F(TpOptionsPage, AllTracksTakeOptionsButVolumesOnlyAtTheNextChange)
     Open(4, true);
     SelectTrack(3);
     ASSERT_EQ(host.GetCurrentTrack(), 3);
-    ClickBox(page->cbUseFilters);
+    ClickPageButton(page->cbUseFilters);
     for (int i = 1; i <= 4; ++i)
         EXPECT_FALSE(Options(i).UseFilters) << i;
     EXPECT_FALSE(page->FilterListPanel->isVisible());
     EXPECT_TRUE(host.IsModified);
 
-    ClickBox(page->cbVolStart);
+    ClickPageButton(page->cbVolStart);
     ASSERT_TRUE(page->sedVolStart->isVisible());
     Retype(page->sedVolStart, "60");
     EXPECT_EQ(Options(3).StartVolume, 60);
     for (int i : {1, 2, 4})
         EXPECT_EQ(Options(i).StartVolume, 80) << i;
 
-    ClickBox(page->cbVolFinal);
+    ClickPageButton(page->cbVolFinal);
     for (int i = 1; i <= 4; ++i) {
         EXPECT_EQ(Options(i).StartVolume, 60) << i;
         EXPECT_TRUE(Options(i).StartScale && Options(i).FinalScale) << i;
     }
 
     // Without the box a change stays with its track.
-    ClickBox(page->cbOptionsToAllTracks);
+    ClickPageButton(page->cbOptionsToAllTracks);
     EXPECT_FALSE(host.Session.UseSameSettingsForAllTracks);
     SelectTrack(2);
-    ClickBox(page->cbVolFinalSyncLR);
+    ClickPageButton(page->cbVolFinalSyncLR);
     EXPECT_TRUE(Options(2).FinalSync);
     EXPECT_FALSE(Options(2).FinalScale);
     EXPECT_TRUE(Options(3).FinalScale);
@@ -143,9 +142,9 @@ TEST_F(TpOptionsPage, AllTracksTakeOptionsButVolumesOnlyAtTheNextChange)
 TEST_F(TpOptionsPage, SwitchingTracksShowsFinalAndSynchronisedScalingApart)
 {
     Open(2, false);
-    ClickBox(page->cbVolFinal);
+    ClickPageButton(page->cbVolFinal);
     SelectTrack(2);
-    ClickBox(page->cbVolFinalSyncLR);
+    ClickPageButton(page->cbVolFinalSyncLR);
     host.IsModified = false;
     const TTrackProcessorTrackOptions first = Options(1), second = Options(2);
     ASSERT_TRUE(first.FinalScale && !first.FinalSync);
@@ -169,7 +168,7 @@ TEST_F(TpOptionsPage, SwitchingTracksShowsFinalAndSynchronisedScalingApart)
     EXPECT_FALSE(host.IsModified);
 
     // The two final boxes exclude each other on one track.
-    ClickBox(page->cbVolFinal);
+    ClickPageButton(page->cbVolFinal);
     EXPECT_TRUE(Options(2).FinalScale);
     EXPECT_FALSE(Options(2).FinalSync);
     EXPECT_FALSE(page->cbVolFinalSyncLR->isChecked());
@@ -179,7 +178,7 @@ TEST_F(TpOptionsPage, SwitchingTracksShowsFinalAndSynchronisedScalingApart)
 TEST_F(TpOptionsPage, VolumeDialogTakesBackItsChanges)
 {
     Open(2, true);
-    ClickBox(page->cbVolFinal);
+    ClickPageButton(page->cbVolFinal);
     QCoreApplication::processEvents();   // the page lays itself out anew before the user goes on
     QRect dialogAt, button;
     int frame = 0;
@@ -190,8 +189,8 @@ TEST_F(TpOptionsPage, VolumeDialogTakesBackItsChanges)
         frame = dialogAt.width() - dialog->width();
         button = QRect(page->BtnVolumeScaleConfig->mapToGlobal(QPoint(0, 0)), page->BtnVolumeScaleConfig->size());
         EXPECT_NEAR(dialog->sedVolume->Value(), 95.0, 0.01);
-        ClickBox(dialog->rbSyncLR);
-        ClickBox(dialog->cbClipProtection);
+        ClickPageButton(dialog->rbSyncLR);
+        ClickPageButton(dialog->cbClipProtection);
         QTest::mouseClick(dialog->BtnOk, Qt::LeftButton);
     });
     QTest::mouseClick(page->BtnVolumeScaleConfig, Qt::LeftButton);

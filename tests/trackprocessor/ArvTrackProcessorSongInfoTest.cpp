@@ -50,12 +50,6 @@ const bool songInfoWindow = RegisterTxrWindow("TTrackProcessorSongInfoPage", [] 
     return window;
 });
 
-// Clicks a check box on its box, which lies at its left whatever its width.
-void ClickBox(QCheckBox* aBox)
-{
-    QTest::mouseClick(aBox, Qt::LeftButton, {}, QPoint(6, aBox->height() / 2));
-}
-
 void TypeInto(QLineEdit* aEdit, const QString& aText)
 {
     aEdit->selectAll();
@@ -101,7 +95,7 @@ TEST_F(SongInfoPage, NamePatternFilledFromTheTypedTagsAndCleaned)
         w.Host.SelectTrack(3);
         w.Page->TrackSelected(3);
         ASSERT_TRUE(w.Page->cbSongInfoUseTrackNr->isChecked());
-        ClickBox(w.Page->cbSongInfoID3v2);
+        ClickPageButton(w.Page->cbSongInfoID3v2);
         ASSERT_TRUE(w.Page->edSonginfoArtist->isEnabled());
         QTest::keyClicks(w.Page->edSongInfoFileName, "%N - %A - %T");
         QTest::keyClicks(w.Page->edSonginfoArtist, "AB");
@@ -119,7 +113,7 @@ TEST_F(SongInfoPage, TitleHoldingAPlaceholderIsInsertedOnce)
 {
     host.Session.ReplaceChar = '_';
     Enter(1, 1, 1);
-    ClickBox(page.cbSongInfoID3v2);
+    ClickPageButton(page.cbSongInfoID3v2);
     QTest::keyClicks(page.edSonginfoTitle, "%T%T");
     QTest::keyClicks(page.edSongInfoFileName, "%t");
     EXPECT_EQ(Line(1), "_T_T");
@@ -128,7 +122,7 @@ TEST_F(SongInfoPage, TitleHoldingAPlaceholderIsInsertedOnce)
 TEST_F(SongInfoPage, GenreTypedWithOnlyID3v2GoesIntoIt)
 {
     Enter(2, 1, 2);
-    ClickBox(page.cbSongInfoID3v2);
+    ClickPageButton(page.cbSongInfoID3v2);
     ASSERT_TRUE(Track(2).ID3v2->Enabled());
     ASSERT_FALSE(Track(2).ID3v1->Enabled());
     TypeInto(page.coboxSongInfoGenre->lineEdit(), "Polka Noir");
@@ -179,7 +173,7 @@ TEST_F(SongInfoPage, UseForAllCopiesTitleButKeepsEveryArtist)
     QTest::keyClicks(page.edSonginfoTitle, "Same");
     QTest::keyClicks(page.edSonginfoAlbum, "Side A");
     QTest::keyClicks(page.edSongInfoFileName, "%N %A %T");
-    ClickBox(page.cbSongInfoCopyTitleToAllTracks);
+    ClickPageButton(page.cbSongInfoCopyTitleToAllTracks);
     ASSERT_FALSE(page.cbSongInfoCopyArtistToAllTracks->isChecked());
     host.IsModified = false;
     QTest::mouseClick(page.BtnSongInfoUseForAllTracks, Qt::LeftButton);
@@ -218,7 +212,7 @@ TEST_F(SongInfoPage, TagEditorEditsTheTrackTags)
 {
     host.Session.SongInfoTrackEnum = true;
     Enter(2, 1, 2);
-    ClickBox(page.cbSongInfoID3v1);
+    ClickPageButton(page.cbSongInfoID3v1);
     host.IsModified = false;
     bool canSetTrack = true;
     AnswerNextModal([&canSetTrack](QWidget* aDialog) {
