@@ -23,6 +23,7 @@
 #include "waveview/WavSubEditor.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QMenu>
 #include <QPainter>
 #include <QTabWidget>
@@ -203,11 +204,7 @@ void TWavEditorTrackProcessor::OpenTrackProcessor()
     if (!trackProcessor) {
         trackProcessor = new TTrackProcessorForm(*this, editor.ui.TabTrkPro);
         editor.ui.TabTrkPro->layout()->addWidget(trackProcessor);
-        if (!editor.isMaximized()) {
-            // The editor grows by what the processor needs beyond the page.
-            const QSize need = trackProcessor->sizeHint() - editor.ui.TabTrkPro->size();
-            editor.resize(editor.size() + QSize(std::max(0, need.width()), std::max(0, need.height())));
-        }
+        KeepRoomForProcessor();
     }
     trackProcessor->show();
     QCoreApplication::processEvents();
@@ -220,6 +217,38 @@ void TWavEditorTrackProcessor::OpenTrackProcessor()
     TrackModeDisabled = false;
     editor.waveView->setEnabled(false);
     editor.UpdateControlsSilently(true);
+}
+
+void TWavEditorTrackProcessor::KeepRoomForProcessor()
+{
+    // A page that shows more controls asks its window to lay it out anew; the size it then needs
+    // is known once that layout has run.
+    class TRoomKeeper final : public QObject {
+    public:
+        TRoomKeeper(TWavEditor& aEditor, QWidget& aProcessor) : QObject(&aProcessor), editor(aEditor), processor(aProcessor)
+        {
+            aProcessor.installEventFilter(this);
+        }
+        bool eventFilter(QObject*, QEvent* aEvent) override
+        {
+            if (aEvent->type() == QEvent::LayoutRequest)
+                QTimer::singleShot(0, this, [this] { Grow(); });
+            return false;
+        }
+        void Grow()
+        {
+            if (editor.isMaximized() || !processor.isVisible())
+                return;
+            const QSize need = processor.minimumSizeHint() - processor.size();
+            if (need.width() > 0 || need.height() > 0)
+                editor.resize(editor.size() + need.expandedTo(QSize(0, 0)));
+        }
+
+    private:
+        TWavEditor& editor;
+        QWidget& processor;
+    };
+    (new TRoomKeeper(editor, *trackProcessor))->Grow();
 }
 
 void TWavEditorTrackProcessor::TrackProcessorClosed()

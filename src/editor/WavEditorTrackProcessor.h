@@ -103,6 +103,9 @@ private:
     void ShowOnlyTrackProcessorTab();
     // False when the user keeps the undo steps, which the track mode would clear.
     bool ConfirmUndoLoss();
+    // A window inside the main window is not held to its content's minimum size: the editor
+    // grows whenever a page of the processor needs more room than it has.
+    void KeepRoomForProcessor();
 
     TWavEditor& editor;
     QPointer<TTrackProcessorForm> trackProcessor;

@@ -87,8 +87,10 @@ QSpinBox* AddSpin(QFormLayout& aForm, QWidget* aParent, const char* aName, const
 
 void TTrackProcessorForm::TState::BuildScanView()
 {
+    // Parked on the wizard, hidden, until a page takes it.
     scanView = new QWidget(&form);
     scanView->setObjectName("ScanView");
+    scanView->hide();
     auto* view = new QVBoxLayout(scanView);
     view->setContentsMargins(0, 0, 0, 0);
     const auto repaint = [this] { form.RestartOverviewPaint(); };

@@ -47,8 +47,10 @@ private:
 
 void TTrackProcessorForm::TState::BuildTrackListPanel()
 {
+    // Parked on the wizard, hidden, until a page takes it.
     trackListPanel = new QWidget(&form);
     trackListPanel->setObjectName("TrackListPanel");
+    trackListPanel->hide();
     auto* layout = new QVBoxLayout(trackListPanel);
     layout->setContentsMargins(0, 0, 0, 0);
     lboxTrackList = new QListWidget(trackListPanel);
@@ -183,6 +185,10 @@ void TTrackProcessorForm::RefreshTrackList()
         list.addItem(QString::fromStdString(TrackListLine(state->settings, *state->tracks.Track(i), i)));
     list.setCurrentRow(std::min(row, list.count() - 1));
     state->ShowTrackCount();
+    // The run's range covers every track anew.
+    TTrackProcessorSettings& settings = state->settings;
+    settings.FromTrack = settings.TrackStartNr;
+    settings.ToTrack = settings.TrackStartNr + std::max(state->tracks.Count(), 1) - 1;
 }
 
 void TTrackProcessorForm::ShowTrackName(int aNumber)

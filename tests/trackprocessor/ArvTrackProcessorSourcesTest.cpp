@@ -62,6 +62,9 @@ TEST(WizardScan, FindsTheSoxSidesTracksOnTheGridAndRescansWithoutReading)
     rig.Click("BtnScan");
     const TRanges first = rig.Ranges();
     ASSERT_EQ(first.size(), 3u);
+    // The run is to cover every track found.
+    EXPECT_EQ(rig.Form->Settings().FromTrack, 1);
+    EXPECT_EQ(rig.Form->Settings().ToTrack, 3);
     const TSilenceDetect peer = RunSilenceDetect(side, -60, 1.0, SideSeconds);
     ASSERT_EQ(peer.ExitCode, 0) << peer.Err;
     ASSERT_EQ(peer.Silences.size(), 2u);
