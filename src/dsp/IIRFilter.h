@@ -41,6 +41,10 @@ public:
     // The magnitude response in dB at n frequencies pi i / n (into Out, as far as it reaches);
     // returns the largest value, at least -100.
     double ResponseDB(std::span<double> aOut, int n) const noexcept;
+    // The coefficients of the last Design, b[0 .. Order] and a[0 .. Order] with a[0] = 1, for a
+    // caller that runs several channels through the same filter in one pass.
+    std::span<const double> Numerator() const noexcept { return {b.data(), size_t(order) + 1}; }
+    std::span<const double> Denominator() const noexcept { return {a.data(), size_t(order) + 1}; }
 
 private:
     using TArray = std::array<double, MaxOrder + 1>;

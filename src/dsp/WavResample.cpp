@@ -11,11 +11,9 @@ void TWavResample::Init()
     step = double(from) / double(to);
     upsampling = to > from;
 
-    for (auto& h : history)
-        h.fill(0.0);
+    history.fill(TLanes{});
     position = 0;
     phase = upsampling ? 0.0 : step;
-    spline = TWavSpline();
     random.seed(1);
 
     // Upsampling filters the output at the target rate, downsampling the input at the source
@@ -23,6 +21,8 @@ void TWavResample::Init()
     // filter itself.
     filters[0].reset();
     filters[1].reset();
+    filtering = false;
+    filterRun = {};
     if (!antiAlias)
         return;
     const double rate = upsampling ? to : from;
@@ -44,6 +44,12 @@ void TWavResample::Init()
     }
     if (stereo)
         filters[1].emplace(make(first.Order()));
+
+    // Both channels share the design; the run carries their histories side by side.
+    filtering = true;
+    filterRun.order = first.Order();
+    std::ranges::copy(first.Numerator(), filterRun.b.begin());
+    std::ranges::copy(first.Denominator(), filterRun.a.begin());
 }
 
 const TIIRFilter* TWavResample::Filter(int aChannel) const noexcept
@@ -53,15 +59,32 @@ const TIIRFilter* TWavResample::Filter(int aChannel) const noexcept
     return &*filters[size_t(aChannel)];
 }
 
-double TWavResample::Interpolated(int aChannel) noexcept
+TWavResample::TLanes TWavResample::TFilterRun::Process(TLanes v) noexcept
 {
-    // The ring entries from the position on are the 8th- to 3rd-newest samples; the output lies
-    // between the 3rd and 4th of them.
-    const std::array<double, 8>& h = history[size_t(aChannel)];
-    for (int i = 0; i < 6; ++i)
-        spline.Y[size_t(i)] = h[size_t((position + i) & 7)];
-    spline.Prepare();
-    return spline.Interpolate(phase + 3);
+    head = head == 0 ? Span - 1 : head - 1;
+    xs[size_t(head)] = xs[size_t(head + Span)] = v;
+    // The sum keeps TIIRFilter's order of additions: a high-order direct form magnifies rounding
+    // so much that any other order changes the output audibly near the corner's poles.
+    TLanes out = b[0] * v;
+    for (int k = 1; k <= order; ++k)
+        out += b[size_t(k)] * xs[size_t(head + k)] - a[size_t(k)] * ys[size_t(head + k)];
+    ys[size_t(head)] = ys[size_t(head + Span)] = out;
+    return out;
+}
+
+void TWavResample::Push(const TLanes& aFrame) noexcept
+{
+    history[size_t(position)] = history[size_t(position + 8)] = aFrame;
+    position = (position + 1) & 7;
+}
+
+TWavResample::TLanes TWavResample::Interpolated() const noexcept
+{
+    // From the position on lie the 8th- to 3rd-newest frames; the output lies between the 3rd and
+    // 4th of them.
+    std::array<TLanes, 6> y;
+    std::copy_n(history.begin() + position, 6, y.begin());
+    return TWavSpline::Value(y, TWavSpline::SecondDerivatives(y), phase + 3);
 }
 
 double TWavResample::Dither() noexcept
@@ -73,6 +96,12 @@ double TWavResample::Dither() noexcept
 template <int Channels, class TRead, class TWrite>
 int64_t TWavResample::Convert(int64_t aCount, int64_t aCapacity, TRead aRead, TWrite aWrite, int64_t* aUsed) noexcept
 {
+    auto read = [&](int64_t n) {
+        TLanes s{};
+        for (int c = 0; c < Channels; ++c)
+            s[c] = aRead(n, c);
+        return s;
+    };
     int64_t i = 0, produced = 0;
     if (fromFrequency == toFrequency) {
         i = std::min(aCount, aCapacity);
@@ -90,17 +119,14 @@ int64_t TWavResample::Convert(int64_t aCount, int64_t aCapacity, TRead aRead, TW
             if (due > aCapacity - produced)
                 break;
 
-            for (int c = 0; c < Channels; ++c)
-                history[size_t(c)][size_t(position)] = aRead(i, c);
-            position = (position + 1) & 7;
+            Push(read(i));
             phase = start;
             while (phase < 1) {
-                for (int c = 0; c < Channels; ++c) {
-                    double v = Interpolated(c);
-                    if (filters[size_t(c)])
-                        v = filters[size_t(c)]->Process(v);
-                    aWrite(produced, c, float(v + Dither()));
-                }
+                TLanes v = Interpolated();
+                if (filtering)
+                    v = filterRun.Process(v);
+                for (int c = 0; c < Channels; ++c)
+                    aWrite(produced, c, float(v[c] + Dither()));
                 phase += step;
                 ++produced;
             }
@@ -110,17 +136,13 @@ int64_t TWavResample::Convert(int64_t aCount, int64_t aCapacity, TRead aRead, TW
             // At most one output per input frame, and it is due exactly when phase - 1 < 1.
             if (phase - 1 < 1 && produced >= aCapacity)
                 break;
-            for (int c = 0; c < Channels; ++c) {
-                double s = aRead(i, c);
-                if (filters[size_t(c)])
-                    s = filters[size_t(c)]->Process(s);
-                history[size_t(c)][size_t(position)] = s;
-            }
-            position = (position + 1) & 7;
+            const TLanes s = read(i);
+            Push(filtering ? filterRun.Process(s) : s);
             phase -= 1;
             if (phase < 1) {
+                const TLanes v = Interpolated();
                 for (int c = 0; c < Channels; ++c)
-                    aWrite(produced, c, float(Interpolated(c)));
+                    aWrite(produced, c, float(v[c]));
                 phase += step;
                 ++produced;
             }
@@ -130,7 +152,6 @@ int64_t TWavResample::Convert(int64_t aCount, int64_t aCapacity, TRead aRead, TW
         *aUsed = i;
     return produced;
 }
-
 int64_t TWavResample::Process(std::span<const TStereoSample> aInput, std::span<TStereoSample> aOutput,
                               int64_t* aInputUsed) noexcept
 {

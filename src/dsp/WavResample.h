@@ -45,9 +45,26 @@ public:
     const TIIRFilter* Filter(int aChannel) const noexcept;
 
 private:
+    // One frame's samples, a channel per lane (a mono run leaves the second at 0): both channels
+    // go through the spline and the filter in the same instructions, each lane rounded as alone.
+    using TLanes = double __attribute__((vector_size(16)));
+
+    // The anti-alias filter's direct form run on both channels at once, each history a straight
+    // run (every entry written twice, Span apart) so that the sums read it without wrapping.
+    struct TFilterRun {
+        static constexpr int Span = TIIRFilter::MaxOrder + 1;
+        int order = 0;
+        std::array<double, Span> b{}, a{};
+        std::array<TLanes, 2 * Span> xs{}, ys{};
+        int head = 0;
+
+        TLanes Process(TLanes v) noexcept;
+    };
+
     template <int Channels, class TRead, class TWrite>
     int64_t Convert(int64_t aCount, int64_t aCapacity, TRead aRead, TWrite aWrite, int64_t* aUsed) noexcept;
-    double Interpolated(int aChannel) noexcept;
+    void Push(const TLanes& aFrame) noexcept;
+    TLanes Interpolated() const noexcept;
     double Dither() noexcept;
 
     bool stereo = true;
@@ -57,9 +74,12 @@ private:
     double cutoffFactor = 1.0;
     int tag = 0;
     bool upsampling = false;
-    TWavSpline spline;
     std::array<std::optional<TIIRFilter>, 2> filters;
-    std::array<std::array<double, 8>, 2> history{};
+    bool filtering = false;
+    TFilterRun filterRun;
+    // The last 8 frames as a ring, each also written 8 further on: the six the spline takes,
+    // 8th- to 3rd-newest, always lie in a straight run from the position on.
+    std::array<TLanes, 16> history{};
     int position = 0;
     double step = 1.0;
     double phase = 0.0;

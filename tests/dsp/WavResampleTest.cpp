@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numeric>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -125,6 +127,90 @@ INSTANTIATE_TEST_SUITE_P(Table, ResampleRates,
                                          RateCase{"Up22050To44100", 22050, 44100},
                                          RateCase{"Down44100To8000", 44100, 8000}, RateCase{"Same44100", 44100, 44100}),
                          [](const auto& info) { return std::string(info.param.Name); });
+
+// The conversion written the plain way, one spline solved and one filter sample per output sample
+// and channel: the optimised unit must give the same samples to within float rounding.
+std::vector<TStereoSample> ResampleReference(int aFrom, int to, bool aStereo, const std::vector<TStereoSample>& in)
+{
+    const int channels = aStereo ? 2 : 1;
+    TWavResample designs = ResampleMake(aFrom, to, aStereo);
+    std::array<TIIRFilter, 2> filters;
+    for (int c = 0; c < channels; ++c) {
+        filters[size_t(c)] = *designs.Filter(c);
+        filters[size_t(c)].Reset();
+    }
+    const double step = double(aFrom) / to;
+    const bool up = to > aFrom;
+    std::array<std::array<double, 8>, 2> ring{};
+    int position = 0;
+    double phase = up ? 0.0 : step;
+    std::minstd_rand random(1);
+    TWavSpline spline;
+    auto interpolated = [&](int c) {
+        for (int i = 0; i < 6; ++i)
+            spline.Y[size_t(i)] = ring[size_t(c)][size_t((position + i) & 7)];
+        spline.Prepare();
+        return spline.Interpolate(phase + 3);
+    };
+    auto sample = [&](const TStereoSample& s, int c) { return c == 0 ? s.Left : s.Right; };
+    std::vector<TStereoSample> out;
+    for (const TStereoSample& frame : in) {
+        std::array<float, 2> v{};
+        if (up) {
+            for (int c = 0; c < channels; ++c)
+                ring[size_t(c)][size_t(position)] = sample(frame, c);
+            position = (position + 1) & 7;
+            for (phase -= std::floor(phase); phase < 1; phase += step) {
+                for (int c = 0; c < channels; ++c) {
+                    const double dither = (2 * double(random() - 1) / 2147483646.0 - 1) * 1.5 / 8388608.0;
+                    v[size_t(c)] = float(filters[size_t(c)].Process(interpolated(c)) + dither);
+                }
+                out.push_back({v[0], aStereo ? v[1] : v[0]});
+            }
+        } else {
+            for (int c = 0; c < channels; ++c)
+                ring[size_t(c)][size_t(position)] = filters[size_t(c)].Process(sample(frame, c));
+            position = (position + 1) & 7;
+            phase -= 1;
+            if (phase < 1) {
+                for (int c = 0; c < channels; ++c)
+                    v[size_t(c)] = float(interpolated(c));
+                out.push_back({v[0], aStereo ? v[1] : v[0]});
+                phase += step;
+            }
+        }
+    }
+    return out;
+}
+
+// Full-scale noise in blocks of changing sizes into outputs of changing room, at the rate pairs the
+// program meets, mono and stereo.
+TEST(TWavResample, MatchesThePlainConversionInBlocksOfAnySize)
+{
+    const std::vector<TStereoSample> in = ResampleFrames(SeededNoise(6000, 21), SeededNoise(6000, 22));
+    for (const RateCase c : {RateCase{"44100->48000", 44100, 48000}, RateCase{"48000->44100", 48000, 44100},
+                             RateCase{"8000->192000", 8000, 192000}, RateCase{"96000->44100", 96000, 44100}})
+        for (const bool stereo : {true, false}) {
+            const std::vector<TStereoSample> expected = ResampleReference(c.From, c.To, stereo, in);
+            TWavResample r = ResampleMake(c.From, c.To, stereo);
+            std::vector<TStereoSample> got, room(1500);
+            std::minstd_rand sizes(23);
+            std::span<const TStereoSample> rest(in);
+            while (!rest.empty()) {
+                const size_t block = std::min<size_t>(rest.size(), 1 + sizes() % 300);
+                const size_t capacity = 1 + sizes() % room.size();
+                int64_t used = 0;
+                const int64_t n = r.Process(rest.first(block), std::span(room).first(capacity), &used);
+                got.insert(got.end(), room.begin(), room.begin() + n);
+                rest = rest.subspan(size_t(used));
+            }
+            ASSERT_EQ(got.size(), expected.size()) << c.Name << " stereo " << stereo;
+            for (size_t i = 0; i < got.size(); ++i) {
+                ASSERT_NEAR(got[i].Left, expected[i].Left, 1e-6) << c.Name << " stereo " << stereo << " at " << i;
+                ASSERT_NEAR(got[i].Right, expected[i].Right, 1e-6) << c.Name << " stereo " << stereo << " at " << i;
+            }
+        }
+}
 
 TEST(TWavResample, DownsamplingFiltersWhatWouldFoldBack)
 {
