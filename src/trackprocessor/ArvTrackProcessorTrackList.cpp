@@ -183,6 +183,11 @@ void TTrackProcessorForm::RefreshTrackList()
         list.addItem(QString::fromStdString(TrackListLine(state->settings, *state->tracks.Track(i), i)));
     list.setCurrentRow(std::min(row, list.count() - 1));
     state->ShowTrackCount();
+    // A list built anew is processed whole, from its first track to its last, until the run page
+    // narrows the range again: a range kept from an older, shorter list would leave tracks out.
+    TTrackProcessorSettings& s = state->settings;
+    s.FromTrack = s.TrackStartNr;
+    s.ToTrack = s.TrackStartNr + std::max(state->tracks.Count(), 1) - 1;
 }
 
 void TTrackProcessorForm::ShowTrackName(int aNumber)
