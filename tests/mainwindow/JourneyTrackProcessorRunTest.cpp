@@ -1,0 +1,246 @@
+// A user takes a record side through the track processor to finished track files: the editor's
+// track-processor button, the scan with its settings typed in, final scaling without filters, the
+// target folder and format, a name pattern and a title per track, the run with its log; the files
+// are then read back with the outside tools.
+#include "mainwindow/EditorJourney.h"
+
+#include "controls/TxtRscAdapter.h"
+#include "editor/WavEditorTrackProcessor.h"
+#include "platform/MP3Encoder.h"
+#include "trackprocessor/ArvTrackProcessor.h"
+
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+using TRunPage = TTrackProcessorPageIndex;
+
+// Three tones of 6 s, 2 s of silence between them, at half scale.
+std::string SoxRecordSide(const TTempDir& aDir)
+{
+    const std::vector<std::string> rate = {"-r", "44100", "-c", "2", "-b", "16"};
+    std::vector<std::string> parts;
+    for (const char* tone : {"440", "550", "660"}) {
+        const std::string file = aDir.File(std::string("tone") + tone + ".wav");
+        std::vector<std::string> args = {"-n"};
+        args.insert(args.end(), rate.begin(), rate.end());
+        args.insert(args.end(), {file, "synth", "6", "sine", tone, "vol", "0.5"});
+        Sox(args);
+        parts.push_back(file);
+    }
+    const std::string pause = aDir.File("pause.wav");
+    std::vector<std::string> silence = {"-n"};
+    silence.insert(silence.end(), rate.begin(), rate.end());
+    silence.insert(silence.end(), {pause, "trim", "0", "2"});
+    Sox(silence);
+    const std::string side = aDir.File("side.wav");
+    Sox({parts[0], pause, parts[1], pause, parts[2], side});
+    return side;
+}
+
+// Keys typed into Field as a hand does: a click into it, its text chosen, the new text over it.
+void TypeOver(QWidget& aField, const std::string& aText)
+{
+    Click(aField);
+    QWindow* window = aField.window()->windowHandle();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return aField.hasFocus(); }, 2000)) << aField.objectName().toStdString();
+    // Ctrl+A is the main window's select-all, which a spin box does not take from it.
+    QTest::keyClick(window, Qt::Key_Home);
+    QTest::keyClick(window, Qt::Key_End, Qt::ShiftModifier);
+    for (const char c : aText)
+        QTest::keyClick(window, c);
+}
+
+// A box ticked or unticked with a click on its square unless it shows so already: a wide box
+// takes no click in the empty space right of its text.
+void SetTicked(QCheckBox& aBox, bool aOn)
+{
+    if (aBox.isChecked() != aOn)
+        Click(aBox, QPoint(aBox.height() / 2, aBox.height() / 2));
+    EXPECT_EQ(aBox.isChecked(), aOn) << aBox.objectName().toStdString();
+}
+
+// The entry Text of a combo box chosen in its opened list.
+void ChooseInCombo(QComboBox& aBox, const QString& aText)
+{
+    const int row = aBox.findText(aText);
+    ASSERT_GE(row, 0) << aText.toStdString();
+    Click(aBox);
+    QAbstractItemView& list = *aBox.view();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list.isVisible(); }, 2000));
+    const QModelIndex entry = list.model()->index(row, 0);
+    list.scrollTo(entry);
+    Click(*list.viewport(), list.visualRect(entry).center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !list.isVisible(); }, 2000));
+    EXPECT_EQ(aBox.currentIndex(), row);
+}
+
+// The figure a sox stats line Label shows for both channels together.
+double StatsFigure(const std::string& aStats, const std::string& aLabel)
+{
+    const size_t at = aStats.find(aLabel);
+    if (at == std::string::npos)
+        return 1e9;
+    return std::stod(aStats.substr(at + aLabel.size()));
+}
+
+class TrackProcessorRunJourney : public EditorJourney {
+protected:
+    template <typename T>
+    T& Find(const char* aName)
+    {
+        T* found = processor->findChild<T*>(aName);
+        EXPECT_NE(found, nullptr) << aName;
+        return *found;
+    }
+    // Next clicked until the page Page shows.
+    void NextUntil(TRunPage aPage)
+    {
+        auto& next = Find<QPushButton>("BtnNext");
+        for (int step = 0; processor->ActivePage() != aPage; ++step) {
+            ASSERT_LT(step, 12) << "page " << int(aPage) << " comes";
+            ASSERT_TRUE(QTest::qWaitFor([&] { return next.isEnabled(); }, 5000))
+                << "Next waits on page " << int(processor->ActivePage());
+            const TRunPage before = processor->ActivePage();
+            Click(next);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return processor->ActivePage() != before; }, 5000))
+                << "Next leaves page " << int(before);
+        }
+    }
+    void ChooseTrack(int aNumber)
+    {
+        auto& list = Find<QListWidget>("lboxTrackList");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return list.isVisible() && list.count() >= aNumber; }, 2000));
+        QListWidgetItem* row = list.item(aNumber - 1);
+        list.scrollToItem(row);
+        Click(*list.viewport(), list.visualItemRect(row).center());
+        ASSERT_EQ(processor->GetCurrentTrack(), aNumber);
+    }
+    TTrackProcessorForm* processor = nullptr;
+};
+
+}   // namespace
+
+TEST_F(TrackProcessorRunJourney, ARecordSideBecomesOneScaledTaggedFilePerTrackWithTheLog)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox", "ffprobe");
+    const std::string side = SoxRecordSide(dir);
+    const std::filesystem::path target = dir.Path() / "tracks";
+    std::filesystem::create_directories(target);
+    const bool mp3 = LoadMP3EncoderDll(0);
+
+    TMainForm form;
+    TWavEditor* editor = OpenWithF3(form, side);
+    ASSERT_NE(editor, nullptr);
+    ScrollIntoView(*qobject_cast<QScrollArea*>(editor->ui.EditControlPanel), *editor->ui.BtnTrackMode);
+    Click(*editor->ui.BtnTrackMode);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->TrackProcessorOpen(); }, 5000));
+    processor = editor->TrackProcessorMode().Processor();
+    ASSERT_NE(processor, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return processor->isVisible(); }, 2000));
+
+    // The scan with a short minimum length and a pause of one second.
+    NextUntil(TRunPage::Scan);
+    TypeOver(Find<QSpinBox>("sedPause"), "1000");
+    TypeOver(Find<QSpinBox>("sedMinTrackLen"), "3");
+    EXPECT_EQ(Find<QSpinBox>("sedPause").value(), 1000);
+    EXPECT_EQ(Find<QSpinBox>("sedMinTrackLen").value(), 3);
+    Click(Find<QPushButton>("BtnScan"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !processor->Scanning() && processor->TrackCount() == 3; }, 10000))
+        << "three tracks, found " << processor->TrackCount();
+
+    // Options for every track: final scaling at 95 %, no filters.
+    NextUntil(TRunPage::Params);
+    SetTicked(Find<QCheckBox>("cbOptionsToAllTracks"), true);
+    SetTicked(Find<QCheckBox>("cbVolFinal"), true);
+    TypeOver(Find<QWidget>("sedVolFinal"), "95");
+    SetTicked(Find<QCheckBox>("cbUseFilters"), false);
+
+    // The target folder typed in, MP3 where the encoder is at hand.
+    NextUntil(TRunPage::Target);
+    TypeOver(Find<QLineEdit>("edTargetDir"), target.string());
+    ChooseInCombo(Find<QComboBox>("cboxFormat"), mp3 ? "MP3 Encoder intern" : "WAV PCM RIFF");
+
+    // A name pattern and a title for each track.
+    NextUntil(TRunPage::SongInfo);
+    const std::vector<std::string> titles = {"Morning", "Noon", "Evening"};
+    for (int track = 1; track <= 3; ++track) {
+        ChooseTrack(track);
+        if (mp3)
+            SetTicked(Find<QCheckBox>("cbSongInfoID3v2"), true);
+        TypeOver(Find<QLineEdit>("edSongInfoFileName"), "%N - %T");
+        if (mp3)
+            TypeOver(Find<QLineEdit>("edSonginfoTitle"), titles[size_t(track - 1)]);
+    }
+    SetTicked(Find<QCheckBox>("cbSongInfoUseTrackNr"), true);
+
+    // The preparation asks whether to keep the session first: not now.
+    NextUntil(TRunPage::Prepare);
+    auto asked = std::make_shared<bool>(false);
+    AnswerNextMessageBox([asked](QMessageBox* aBox) {
+        *asked = true;
+        Click(*aBox->button(QMessageBox::No));
+    });
+    NextUntil(TRunPage::ReadyForStart);
+    EXPECT_TRUE(*asked);
+    const QString targets = Find<QPlainTextEdit>("TargetFileMemo").toPlainText();
+    const std::string extension = mp3 ? ".mp3" : ".wav";
+    std::vector<std::string> names;
+    for (int track = 1; track <= 3; ++track) {
+        // Without tags the title is empty, and the name's trailing blank goes.
+        const std::string number = "000" + std::to_string(track);
+        names.push_back(number + (mp3 ? " - " + titles[size_t(track - 1)] : std::string(" -")) + extension);
+        EXPECT_TRUE(targets.contains(QString::fromStdString(names.back()))) << targets.toStdString();
+    }
+
+    // The tracks as they are cut, after any move onto the time grid.
+    std::vector<int64_t> lengths;
+    for (int track = 1; track <= 3; ++track) {
+        int64_t start = 0, stop = 0;
+        processor->GetTrackRange(track, start, stop);
+        lengths.push_back(stop - start + 1);   // Stop is the last frame
+    }
+    NextUntil(TRunPage::Process);
+    SetTicked(Find<QCheckBox>("cbLogFile"), true);
+    Click(Find<QPushButton>("BtnProcess"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return processor->ActivePage() == TRunPage::Done; }, 60000))
+        << Find<QPlainTextEdit>("StatusMemo").toPlainText().toStdString();
+
+    for (size_t i = 0; i < names.size(); ++i) {
+        const std::string file = (target / names[i]).string();
+        ASSERT_TRUE(std::filesystem::exists(file)) << file;
+        const TToolResult probe = RunTool("ffprobe", {"-v", "error", "-show_entries", "format=duration:format_tags=title",
+                                                      "-of", "default=noprint_wrappers=1", file});
+        ASSERT_EQ(probe.ExitCode, 0) << probe.Err;
+        const double seconds = StatsFigure(probe.Out, "duration=");
+        // An MP3 carries the encoder's delay and padding on top of the track.
+        EXPECT_NEAR(seconds, double(lengths[i]) / 44100.0, mp3 ? 0.1 : 0.001) << names[i];
+        if (mp3) {
+            EXPECT_NE(probe.Out.find("TAG:title=" + titles[i]), std::string::npos) << probe.Out;
+        }
+        const TToolResult stats = RunTool("sox", {file, "-n", "stats"});
+        ASSERT_EQ(stats.ExitCode, 0) << stats.Err;
+        // 95 % is -0.45 dBFS; lossy coding takes up to half a decibel off a pure tone's peak.
+        EXPECT_NEAR(StatsFigure(stats.Err, "Pk lev dB"), -0.45, mp3 ? 0.5 : 0.05) << stats.Err;
+    }
+    size_t written = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(target))
+        written += entry.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(written, names.size()) << "one file per track and nothing else";
+    const std::string log = ReadFileBytes(cfg.PathSave + "Aurivestra.log");
+    EXPECT_NE(log.find("LOGFILE"), std::string::npos);
+    const std::string done = TTxtRscAdapter(nullptr, "arvtrackprocessor.txr").GetText("done");
+    EXPECT_NE(log.find(done), std::string::npos) << "the log ends the run " << done << ":\n" << log;
+}
