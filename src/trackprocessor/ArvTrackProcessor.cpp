@@ -272,7 +272,9 @@ void TTrackProcessorForm::Initialize(int aStartMethod, const TTrackProcessorImpo
     s.modified = false;
     TCacheIniFile ini(ConfigFileName());
     TrackProcessorDefaults().Load(ini, false);
-    s.settings = SettingsFromDefaults(TrackProcessorDefaults().Values(), ReadPreProcessSettings(ini, "Trackprocessor.Preprocess"));
+    s.settings = SettingsFromDefaults(TrackProcessorDefaults().Values(), ReadPreProcessSettings(ini, TrackProcessorPreprocessSection));
+    // The tracks go to the configured save folder until the user chooses another.
+    s.settings.TargetFolder = TargetFolderText(s.editor.Config().PathSave);
     ShowSessionSettings();
     s.pgc->setCurrentIndex(int(P::Welcome));
     s.PageChanged();

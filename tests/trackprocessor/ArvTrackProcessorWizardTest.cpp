@@ -108,11 +108,13 @@ INSTANTIATE_TEST_SUITE_P(
                     TStartCase{"CDImportGoesToOptions", 1, true, 3, WizardPage::Params, false, false, false, false}),
     [](const auto& info) { return std::string(info.param.Name); });
 
-TEST(WizardNavigation, NextPressesItselfAfterTwoSeconds)
+TEST(WizardNavigation, NextPressesItselfAfterTwoSecondsAndTheTracksGoToTheSaveFolder)
 {
     TWizardRig rig;
+    rig.Editor.Cfg.PathSave = "/music/saved ";
     rig.MakeSilentDocument(44100);
     rig.Form->Initialize(1, nullptr);
+    EXPECT_EQ(rig.Form->Settings().TargetFolder, "/music/saved/");
     QTRY_COMPARE_WITH_TIMEOUT(rig.Form->ActivePage(), WizardPage::Scan, 3000);
 }
 
