@@ -23,6 +23,7 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QFormLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -44,18 +45,26 @@ constexpr int ScanPanelLingerMs = 400;
 constexpr int NextPageAfterScanMs = 100;
 constexpr int64_t AppendBlockFrames = 65536;
 
-// The scan's sink: the gauge at most every 20 ms, events meanwhile, and the wizard's cancel.
+// The scan's sink: the gauge and the program's title (so the percentage shows in the task bar
+// too) at most every 20 ms, events meanwhile, and the wizard's cancel. The title comes back at
+// the end.
 class TWizardScanSink final : public TProgressSink {
 public:
-    TWizardScanSink(QProgressBar& aGauge, const bool& aCancelRequested) : gauge(aGauge), cancelRequested(aCancelRequested)
+    TWizardScanSink(QProgressBar& aGauge, const bool& aCancelRequested)
+        : gauge(aGauge), cancelRequested(aCancelRequested), savedTitle(QGuiApplication::applicationDisplayName())
     {
         clock.start();
     }
+    ~TWizardScanSink() { QGuiApplication::setApplicationDisplayName(savedTitle); }
+    TWizardScanSink(const TWizardScanSink&) = delete;
+    TWizardScanSink& operator=(const TWizardScanSink&) = delete;
+
     bool Report(const TTaskProgress& aProgress) override
     {
         if (clock.elapsed() >= ScanReportMs) {
             clock.restart();
             gauge.setValue(aProgress.Percent);
+            QGuiApplication::setApplicationDisplayName(savedTitle + '\n' + QString::number(aProgress.Percent) + '%');
             QCoreApplication::processEvents();
         }
         return !cancelRequested;
@@ -64,6 +73,7 @@ public:
 private:
     QProgressBar& gauge;
     const bool& cancelRequested;
+    const QString savedTitle;
     QElapsedTimer clock;
 };
 

@@ -9,10 +9,10 @@
 #include "trackprocessor/ArvTrackProcessorWavLoadWrapper.h"
 
 #include <QCoreApplication>
-#include <QTimer>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
-
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -59,7 +59,10 @@ TEST(WizardScan, FindsTheSoxSidesTracksOnTheGridAndRescansWithoutReading)
     ASSERT_FALSE(side.empty());
     TWizardRig rig;
     OpenOnScanPage(rig, side, 2000);
+    const QString title = QGuiApplication::applicationDisplayName();
     rig.Click("BtnScan");
+    // The percentage shown in the program's title while scanning is gone again.
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), title);
     const TRanges first = rig.Ranges();
     ASSERT_EQ(first.size(), 3u);
     // The run is to cover every track found.
