@@ -1,13 +1,13 @@
 #include "trackprocessor/ArvTrackProcessorNames.h"
 
 #include "audiofiles/ArvPluginManager.h"
-#include "audiofiles/MP3ID3Genre.h"
 #include "audiofiles/MP3ID3Text.h"
 #include "audiofiles/MP3ID3v1.h"
 #include "audiofiles/MP3ID3v2.h"
 #include "trackprocessor/ArvTrackProcessorSettings.h"
 #include "trackprocessor/ArvTrackProcessorText.h"
 #include "trackprocessor/ArvTrackProcessorTrack.h"
+#include "trackprocessor/TrackSongInfo.h"
 
 #include <algorithm>
 #include <cctype>
@@ -24,16 +24,15 @@ std::string FourDigits(int aNumber)
 }
 
 // The enabled ID3v2 tag's value when not empty, else the enabled ID3v1 tag's.
-template <typename V2, typename V1>
-std::string TagValue(const TTrackProcessorTrack& aTrack, V2 aFromV2, V1 aFromV1)
+std::string TagValue(const TTrackProcessorTrack& aTrack, TSongInfoField aField)
 {
     if (aTrack.ID3v2 && aTrack.ID3v2->Enabled()) {
-        std::string value = aFromV2(*aTrack.ID3v2);
+        std::string value = TagFieldText(*aTrack.ID3v2, aField);
         if (!value.empty())
             return value;
     }
     if (aTrack.ID3v1 && aTrack.ID3v1->Enabled())
-        return aFromV1(*aTrack.ID3v1);
+        return TagFieldText(*aTrack.ID3v1, aField);
     return {};
 }
 
@@ -88,18 +87,12 @@ TTrackOutputFormat SelectedOutputFormat(const TTrackProcessorSettings& aSettings
 std::string FillOutputPattern(const TTrackProcessorSettings& aSettings, const TTrackProcessorTrack& aTrack,
                               int aPosition)
 {
-    static const TMP3ID3Genre genres;
     std::string name = aTrack.OutputFileName;
-    ReplaceText(name, "%C", TagValue(aTrack, [](const TMP3ID3v2& t) { return t.Album(); },
-                                     [](const TMP3ID3v1& t) { return t.Album(); }));
-    ReplaceText(name, "%A", TagValue(aTrack, [](const TMP3ID3v2& t) { return t.Artist(); },
-                                     [](const TMP3ID3v1& t) { return t.Artist(); }));
-    ReplaceText(name, "%Y", TagValue(aTrack, [](const TMP3ID3v2& t) { return t.Year(); },
-                                     [](const TMP3ID3v1& t) { return t.Year(); }));
-    ReplaceText(name, "%G", TagValue(aTrack, [](const TMP3ID3v2& t) { return t.Genre(); },
-                                     [](const TMP3ID3v1& t) { return genres.GetGenreName(t.Genre()); }));
-    ReplaceText(name, "%T", TagValue(aTrack, [](const TMP3ID3v2& t) { return t.Title(); },
-                                     [](const TMP3ID3v1& t) { return t.Title(); }));
+    ReplaceText(name, "%C", TagValue(aTrack, TSongInfoField::Album));
+    ReplaceText(name, "%A", TagValue(aTrack, TSongInfoField::Artist));
+    ReplaceText(name, "%Y", TagValue(aTrack, TSongInfoField::Year));
+    ReplaceText(name, "%G", TagValue(aTrack, TSongInfoField::Genre));
+    ReplaceText(name, "%T", TagValue(aTrack, TSongInfoField::Title));
     ReplaceText(name, "%N", NumberValue(aSettings, aTrack, aPosition));
     ReplaceText(name, "%P", aSettings.TrackPrefix);
     return CleanFileName(name, aSettings.ReplaceChar);
@@ -170,8 +163,10 @@ std::string NumberRanges(const std::vector<int>& aNumbers)
     return text;
 }
 
-bool AnyOutputFileName(const std::vector<const TTrackProcessorTrack*>& aTracks)
+bool AnyOutputFileName(const TTrackProcessorTracks& aTracks)
 {
-    return std::any_of(aTracks.begin(), aTracks.end(),
-                       [](const TTrackProcessorTrack* t) { return t && !id3text::Trim(t->OutputFileName).empty(); });
+    for (int i = 1; i <= aTracks.Count(); ++i)
+        if (!id3text::Trim(aTracks.Track(i)->OutputFileName).empty())
+            return true;
+    return false;
 }

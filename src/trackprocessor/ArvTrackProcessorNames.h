@@ -9,6 +9,7 @@
 class TArvPluginManager;
 struct TTrackProcessorSettings;
 struct TTrackProcessorTrack;
+class TTrackProcessorTracks;
 
 // An entry of the output format box.
 struct TTrackOutputFormat {
@@ -47,5 +48,5 @@ std::string TrackLogPrefix(const TTrackProcessorSettings& aSettings, const TTrac
                            int aPosition);
 // Ascending numbers as ranges of consecutive ones: 3, 5, 6, 7, 9 gives "3, 5-7, 9".
 std::string NumberRanges(const std::vector<int>& aNumbers);
-// True when some output name is not blank.
-bool AnyOutputFileName(const std::vector<const TTrackProcessorTrack*>& aTracks);
+// True when some track's output name is not blank.
+bool AnyOutputFileName(const TTrackProcessorTracks& aTracks);

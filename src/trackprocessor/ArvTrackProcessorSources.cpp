@@ -17,6 +17,7 @@
 #include "trackprocessor/TrackProcessorEditor.h"
 #include "trackprocessor/TrackProcessorPageRules.h"
 #include "trackprocessor/TrackScan.h"
+#include "trackprocessor/TrackSongInfo.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -319,24 +320,15 @@ void TTrackProcessorForm::ApplyCDInfo()
         TTrackProcessorTrack& track = *s.tracks.Track(i + 1);
         track.OutputFileName = cd.GetTrackFileName(i);
         track.ID3v1Assigned = true;
-        const std::string year = std::to_string(cd.Year);
         track.ID3v1->SetEnabled(true);
-        track.ID3v1->SetTitle(cd.GetTrackTitle(i));
-        track.ID3v1->SetArtist(cd.AlbumArtist);
-        track.ID3v1->SetAlbum(cd.AlbumTitle);
-        track.ID3v1->SetYear(year);
-        track.ID3v1->SetComment(cd.ExtendedData);
         track.ID3v2->SetEnabled(true);
-        track.ID3v2->SetTitle(cd.GetTrackTitle(i));
-        track.ID3v2->SetArtist(cd.AlbumArtist);
-        track.ID3v2->SetAlbum(cd.AlbumTitle);
-        track.ID3v2->SetYear(year);
-        track.ID3v2->SetComment(cd.ExtendedData);
+        SetSongInfoField(track, TSongInfoField::Title, cd.GetTrackTitle(i));
+        SetSongInfoField(track, TSongInfoField::Artist, cd.AlbumArtist);
+        SetSongInfoField(track, TSongInfoField::Album, cd.AlbumTitle);
+        SetSongInfoField(track, TSongInfoField::Year, std::to_string(cd.Year));
+        SetSongInfoField(track, TSongInfoField::Comment, cd.ExtendedData);
     }
-    std::vector<const TTrackProcessorTrack*> all;
-    for (int i = 1; i <= s.tracks.Count(); ++i)
-        all.push_back(s.tracks.Track(i));
-    s.settings.UseOutputFileNames = AnyOutputFileName(all);
+    RecomputeUseOutputFileNames(s.settings, s.tracks);
     RefreshTrackList();
     s.modified = false;
 }

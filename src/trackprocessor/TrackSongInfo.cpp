@@ -38,7 +38,7 @@ void SetGenreText(TMP3ID3v2& aTag, const std::string& aText)
 }
 
 template <typename Tag>
-std::string TagText(const Tag& aTag, TSongInfoField aField)
+std::string FieldText(const Tag& aTag, TSongInfoField aField)
 {
     switch (aField) {
     case TSongInfoField::Title: return aTag.Title();
@@ -66,6 +66,9 @@ void SetTagText(Tag& aTag, TSongInfoField aField, const std::string& aText)
 
 }   // namespace
 
+std::string TagFieldText(const TMP3ID3v1& aTag, TSongInfoField aField) { return FieldText(aTag, aField); }
+std::string TagFieldText(const TMP3ID3v2& aTag, TSongInfoField aField) { return FieldText(aTag, aField); }
+
 bool SongInfoSupported(const TTrackProcessorSettings& aSettings, const std::vector<TTrackOutputFormat>& aFormats)
 {
     if (aSettings.FileMode && aSettings.TrackFileMode > 0 && !aSettings.UseOutputFormat)
@@ -77,9 +80,9 @@ bool SongInfoSupported(const TTrackProcessorSettings& aSettings, const std::vect
 std::string SongInfoFieldText(const TTrackProcessorTrack& aTrack, TSongInfoField aField)
 {
     if (aTrack.ID3v2 && aTrack.ID3v2->Enabled())
-        return TagText(*aTrack.ID3v2, aField);
+        return TagFieldText(*aTrack.ID3v2, aField);
     if (aTrack.ID3v1 && aTrack.ID3v1->Enabled())
-        return TagText(*aTrack.ID3v1, aField);
+        return TagFieldText(*aTrack.ID3v1, aField);
     return {};
 }
 
@@ -112,10 +115,7 @@ std::string SongInfoPlaceholder(TSongInfoField aField)
 
 void RecomputeUseOutputFileNames(TTrackProcessorSettings& aSettings, const TTrackProcessorTracks& aTracks)
 {
-    std::vector<const TTrackProcessorTrack*> tracks;
-    for (int i = 1; i <= aTracks.Count(); ++i)
-        tracks.push_back(aTracks.Track(i));
-    aSettings.UseOutputFileNames = AnyOutputFileName(tracks);
+    aSettings.UseOutputFileNames = AnyOutputFileName(aTracks);
 }
 
 void NumberTracks(const TTrackProcessorTracks& aTracks, int aFirstNumber)

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+class TMP3ID3v1;
+class TMP3ID3v2;
 struct TTrackOutputFormat;
 struct TTrackProcessorSettings;
 struct TTrackProcessorTrack;
@@ -16,6 +18,9 @@ enum class TSongInfoField { Title, Artist, Album, Comment, Year, Genre };
 // without the output format keep their own format, which always may.
 bool SongInfoSupported(const TTrackProcessorSettings& aSettings, const std::vector<TTrackOutputFormat>& aFormats);
 
+// One field of one tag; the ID3v1 tag's genre as its name.
+std::string TagFieldText(const TMP3ID3v1& aTag, TSongInfoField aField);
+std::string TagFieldText(const TMP3ID3v2& aTag, TSongInfoField aField);
 // From the ID3v2 tag when it is enabled, else from the ID3v1 tag when that is (its genre as a
 // name); else empty.
 std::string SongInfoFieldText(const TTrackProcessorTrack& aTrack, TSongInfoField aField);
