@@ -19,11 +19,11 @@ int ClaimedCount(const TCustomIniReader& aIni, const std::string& aSection, int 
     return count == aDefault ? count : std::clamp(count, 0, TTrackProcessorBatchTemplate::MaxFilters);
 }
 
-}   // namespace
-
+// "Filter" + number, the number at least two digits wide: Filter01, Filter10, Filter100.
 std::string TemplateFilterKey(int aNumber) { return "Filter" + ZeroPad(aNumber, 2); }
-
 std::string TemplateProfileKey(int aNumber) { return "FilterUserProfile" + ZeroPad(aNumber, 2); }
+
+}   // namespace
 
 void TTrackProcessorBatchTemplate::Clear()
 {

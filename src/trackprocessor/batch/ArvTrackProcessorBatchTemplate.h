@@ -35,7 +35,3 @@ private:
     std::vector<std::string> filterNames;
     std::vector<std::string> userProfiles;
 };
-
-// "Filter" + Number, the number at least two digits wide: Filter01, Filter10, Filter100.
-std::string TemplateFilterKey(int aNumber);
-std::string TemplateProfileKey(int aNumber);

@@ -40,7 +40,6 @@ public:
     void SaveTemplate(TCustomIniFile& aIni, const std::string& aSection) const;
     // The template box's text, trimmed.
     std::string TemplateName() const;
-    const TTrackProcessorBatchTemplate& Template() const { return editedTemplate; }
 
     // The element fills Template from the named template's section.
     std::function<void(const std::string& aName, TTrackProcessorBatchTemplate& aTemplate)> OnTemplateChosen;
