@@ -127,13 +127,12 @@ void TTrackProcessorBatchTemplateForm::Setup(const TTxtRscAbstract& aTexts, cons
     fitNoFilter = Text("fitNoFilter");
     fitDefault = Text("fitDefault");
     fitUser = Text("fitUser");
-    givenName = QString::fromStdString(aName).trimmed().toStdString();
     const QSignalBlocker quiet(coboxTemplate);
     coboxTemplate->clear();
     coboxTemplate->addItems({fitNoFilter, fitDefault, fitUser});
     for (const std::string& name : aNames)
         coboxTemplate->addItem(QString::fromStdString(name));
-    coboxTemplate->setCurrentIndex(coboxTemplate->findText(QString::fromStdString(givenName)));
+    coboxTemplate->setCurrentIndex(coboxTemplate->findText(QString::fromStdString(aName).trimmed()));
 }
 
 std::vector<std::string> TTrackProcessorBatchTemplateForm::FixedEntries() const
@@ -231,7 +230,9 @@ TTrackProcessorBatchTemplateForm::TPromptEnd TTrackProcessorBatchTemplateForm::N
         coboxTemplate->setCurrentIndex(coboxTemplate->count() - 1);
     }
     lastTypedName = QString::fromStdString(name);
-    FillList();
+    // The filters already listed go with the new name; only an explanation gives way to a list.
+    if (!FilterPanel->isEnabled())
+        FillList();
     UpdateTemplateButtons();
     return TPromptEnd::Accepted;
 }

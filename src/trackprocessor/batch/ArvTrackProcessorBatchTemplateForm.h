@@ -95,7 +95,6 @@ private:
     const TTxtRscAbstract* texts = nullptr;
     TTrackProcessorBatchTemplate editedTemplate;
     QString fitNoFilter, fitDefault, fitUser;
-    std::string givenName;
     QString lastTypedName;
     bool newTemplateMode = false;
     bool duplicatesAccepted = false;

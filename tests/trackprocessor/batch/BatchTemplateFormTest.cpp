@@ -156,6 +156,22 @@ TEST_F(BatchTemplateForm, NewTemplateAsksUntilANameIsTaken)
     EXPECT_TRUE(chosen.empty());
 }
 
+// A new name given while a template is listed takes its filters along, edits included.
+TEST_F(BatchTemplateForm, NewNameKeepsTheListedFilters)
+{
+    WriteLiveTemplate();
+    Open("Live", false);
+    ClickListRow(form.lboxFilter, 1);
+    ClickButton(form.BtnDelFilter);
+    const std::vector<std::string> edited = ListLines(form.lboxFilter);
+    ASSERT_EQ(edited.size(), 1u);
+    TypeTemplateName("Live 2");
+    ClickButton(form.BtnNewTemplate);
+    EXPECT_EQ(form.TemplateName(), "Live 2");
+    EXPECT_EQ(ListLines(form.lboxFilter), edited);
+    EXPECT_TRUE(form.BtnOk->isEnabled());
+}
+
 // Cancelling the first prompt of a new template closes the dialog as cancelled.
 TEST_F(BatchTemplateForm, NoNameForANewTemplateCancelsTheDialog)
 {
