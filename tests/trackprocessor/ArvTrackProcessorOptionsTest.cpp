@@ -13,6 +13,7 @@
 #include "trackprocessor/ArvTrackProcessorSelectFilter.h"
 #include "trackprocessor/ArvTrackProcessorSortFiles.h"
 #include "trackprocessor/FakeTrackProcessorHost.h"
+#include "trackprocessor/PickFilterWhenAsked.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -317,22 +318,6 @@ TEST_F(TpOptionsPage, MovingAndDeletingEntries)
     EXPECT_TRUE(Chain(1).empty());
     EXPECT_FALSE(page->BtnDelFilter->isEnabled());
     EXPECT_FALSE(page->BtnUpFilter->isEnabled());
-}
-
-// Picks Name in the select-filter window once it shows, by clicking it and OK.
-void PickFilterWhenAsked(const QString& aName)
-{
-    AnswerModalWhen([](QWidget* aW) { return qobject_cast<TTrackProcessorSelectFilterForm*>(aW) != nullptr; },
-                    [aName](QWidget* aW) {
-                        auto* form = static_cast<TTrackProcessorSelectFilterForm*>(aW);
-                        const QList<QTreeWidgetItem*> found =
-                            form->Tree->findItems(aName, Qt::MatchExactly | Qt::MatchRecursive);
-                        ASSERT_FALSE(found.isEmpty()) << aName.toStdString();
-                        form->Tree->scrollToItem(found[0]);
-                        QTest::mouseClick(form->Tree->viewport(), Qt::LeftButton, {},
-                                          form->Tree->visualItemRect(found[0]).center());
-                        QTest::mouseClick(form->BtnOk, Qt::LeftButton);
-                    });
 }
 
 // A filter whose name begins with that of an entry asks once; No adds nothing, Yes adds it and
