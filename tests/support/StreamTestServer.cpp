@@ -50,6 +50,7 @@ void TStreamTestServer::Serve(QTcpSocket* aSocket)
         request->append(aSocket->readAll());
         if (*sent >= 0 || !request->contains("\r\n\r\n"))
             return;
+        requests.append(request->left(request->indexOf("\r\n")).split(' ').value(1));
         QByteArray head = "HTTP/1.1 " + QByteArray::number(serve.Status) +
                           (serve.Status == 200 ? " OK" : " Not Found") + "\r\nContent-Type: audio/mpeg\r\n";
         head += serve.AnnounceLength ? "Content-Length: " + QByteArray::number(serve.Body.size()) + "\r\n"
