@@ -263,7 +263,8 @@ INSTANTIATE_TEST_SUITE_P(
                     CddbTransportCase{"CutBeforeTheAnnouncedEnd", {CddbListReply, true, 200, -1, 40}},
                     CddbTransportCase{"CutListWithoutLength", {CddbListReply, false, 200, -1, 40}},
                     CddbTransportCase{"LargerThanOneMegabyte",
-                                      {"211 Found\r\n" + QByteArray(TCDDBhttp::MaxReplyBytes, 'x') + "\r\n.\r\n"}},
+                                      {"211 Found\r\n" + QByteArray(TCDDBhttp::MaxReplyBytes, 'x') + "\r\n.\r\n", true,
+                                       200, -1, -1, 1 << 16}},
                     CddbTransportCase{"Refused", {CddbListReply}, true},
                     CddbTransportCase{"Aborted", {CddbListReply, true, 200, 0}, false, true}),
     [](const auto& aInfo) { return std::string(aInfo.param.Name); });

@@ -16,6 +16,7 @@ struct TStreamServe {
     int Status = 200;
     int64_t HoldAfter = -1;   // send no byte past this until Release; -1: no hold
     int64_t CutAfter = -1;    // drop the connection after this many bytes; -1: never
+    int64_t PieceBytes = 2048;   // sent per tick of 2 ms
 };
 
 class TStreamTestServer : public QObject {
