@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <set>
 
 namespace {
 
@@ -39,9 +40,10 @@ std::string TCDROMDatabase::DefaultFileName() { return GetConfigFolder() + "cddb
 std::vector<TCDROMDBSection> TCDROMDatabase::Entries() const
 {
     std::vector<TCDROMDBSection> entries;
+    std::set<uint32_t> listed;
     for (const std::string& section : ini.ReadSections()) {
         const std::optional<uint32_t> id = CDROMDBSectionId(section);
-        if (id && std::none_of(entries.begin(), entries.end(), [&](const TCDROMDBSection& e) { return e.Id == *id; }))
+        if (id && listed.insert(*id).second)
             entries.push_back({*id, section, ini.ReadString(section, "DTITLE", "")});
     }
     return entries;

@@ -114,6 +114,15 @@ int TrackTitleIndex(std::string_view aKey)
     return n < TCDDBhttpInfo::MaxTracks ? n : -1;
 }
 
+// The status code of a reply's first document line; -1 when it has none.
+int CddbStatusCode(const std::vector<std::string>& aDocument)
+{
+    if (aDocument.empty())
+        return -1;
+    const size_t blank = aDocument.front().find(' ');
+    return blank == std::string::npos ? -1 : DecimalValue(std::string_view(aDocument.front()).substr(0, blank));
+}
+
 bool IsMultiLine(int aCode) { return aCode == 210 || aCode == 211; }
 
 bool Terminated(std::span<const std::string> aLines)
@@ -221,14 +230,6 @@ std::vector<std::string> CddbDocumentLines(std::string_view aText)
     for (const std::string_view raw : RawLines(aText))
         lines.push_back(DocumentLine(raw));
     return lines;
-}
-
-int CddbStatusCode(const std::vector<std::string>& aDocument)
-{
-    if (aDocument.empty())
-        return -1;
-    const size_t blank = aDocument.front().find(' ');
-    return blank == std::string::npos ? -1 : DecimalValue(std::string_view(aDocument.front()).substr(0, blank));
 }
 
 bool CddbQueryItems(const std::vector<std::string>& aDocument, std::vector<std::string>& aItems)

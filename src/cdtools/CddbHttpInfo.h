@@ -56,8 +56,6 @@ std::string CddbReplyText(const QByteArray& aBody, int aProtocolLevel);
 // The reply's lines as the document keeps them: split at LF (or a CR without LF), every control
 // character a blank, trimmed; a line end at the very end starts no further line.
 std::vector<std::string> CddbDocumentLines(std::string_view aText);
-// The status code of a reply's first document line; -1 when it has none.
-int CddbStatusCode(const std::vector<std::string>& aDocument);
 // The matches of a query reply. False when the reply is cut: a list of matches (210, 211)
 // without its closing "." line; the items are then empty.
 bool CddbQueryItems(const std::vector<std::string>& aDocument, std::vector<std::string>& aItems);
