@@ -9,6 +9,7 @@
 #include "support/Tools.h"
 
 #include <QTest>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -203,6 +204,20 @@ TEST(CddbLoopback, QueryStringAsTheServerReceivesIt)
     EXPECT_EQ(CddbRun(client, [&] { return client.CddbRead("rock&cmd=x", "10021302"); }), std::nullopt);
     EXPECT_EQ(CddbRun(client, [&] { return client.CddbQuery(0, {}, false, 40000); }), std::nullopt);
     EXPECT_EQ(server.Requests().size(), 3);
+}
+
+TEST(CddbLoopback, GoesThroughTheProxyOfTheSettings)
+{
+    TStreamTestServer proxy({"202 No match for disc ID 10021302.\r\n"});
+    TCDDBhttp client;
+    client.URL = "http://cddb.invalid/~cddb/cddb.cgi";
+    client.Proxy = "127.0.0.1";
+    client.ProxyPort = QUrl(proxy.Url()).port();
+    EXPECT_EQ(CddbRun(client, [&] { return client.CddbQuery(2, CddbTwoTracks, false, 40000); }), true);
+    EXPECT_TRUE(client.Items().empty());
+    ASSERT_EQ(proxy.Requests().size(), 1);
+    EXPECT_TRUE(proxy.Requests()[0].startsWith("http://cddb.invalid/~cddb/cddb.cgi?cmd=cddb+query+10021302+2+"))
+        << proxy.Requests()[0].toStdString();
 }
 
 TEST(CddbLoopback, RepliesDecodeByProtocolLevel)
