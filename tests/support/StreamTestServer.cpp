@@ -9,7 +9,6 @@
 namespace {
 
 // One piece per tick, so that a stream arrives over many reads.
-constexpr int64_t PieceBytes = 2048;
 constexpr int TickMs = 2;
 
 }   // namespace
@@ -50,6 +49,7 @@ void TStreamTestServer::Serve(QTcpSocket* aSocket)
         request->append(aSocket->readAll());
         if (*sent >= 0 || !request->contains("\r\n\r\n"))
             return;
+        requests.append(request->left(request->indexOf("\r\n")).split(' ').value(1));
         QByteArray head = "HTTP/1.1 " + QByteArray::number(serve.Status) +
                           (serve.Status == 200 ? " OK" : " Not Found") + "\r\nContent-Type: audio/mpeg\r\n";
         head += serve.AnnounceLength ? "Content-Length: " + QByteArray::number(serve.Body.size()) + "\r\n"
@@ -65,7 +65,7 @@ void TStreamTestServer::Serve(QTcpSocket* aSocket)
             limit = std::min(limit, serve.HoldAfter);
         if (serve.CutAfter >= 0)
             limit = std::min(limit, serve.CutAfter);
-        const int64_t count = std::min(PieceBytes, limit - *sent);
+        const int64_t count = std::min(serve.PieceBytes, limit - *sent);
         if (count > 0) {
             const QByteArray piece = serve.Body.mid(*sent, count);
             aSocket->write(serve.AnnounceLength ? piece

@@ -1,8 +1,10 @@
 #pragma once
-// A small HTTP server on the loopback for stream tests: it serves one body to every request,
-// a piece at a time, with or without its length, and can hold back the rest or cut the
-// connection midway. It runs on the test's thread: the test lets events run while it waits.
+// A small HTTP server on the loopback for the tests of HTTP clients (streams, CDDB): it serves
+// one body to every request, a piece at a time, with or without its length, and can hold back
+// the rest or cut the connection midway. It runs on the test's thread: the test lets events run
+// while it waits.
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QTcpServer>
 
@@ -14,6 +16,7 @@ struct TStreamServe {
     int Status = 200;
     int64_t HoldAfter = -1;   // send no byte past this until Release; -1: no hold
     int64_t CutAfter = -1;    // drop the connection after this many bytes; -1: never
+    int64_t PieceBytes = 2048;   // sent per tick of 2 ms
 };
 
 class TStreamTestServer : public QObject {
@@ -22,6 +25,8 @@ public:
 
     QString Url(const QString& aScheme = QStringLiteral("http")) const;
     void Release();
+    // The target (path and query, as sent) of every request so far.
+    const QList<QByteArray>& Requests() const { return requests; }
 
     // An address on the loopback where nothing listens.
     static QString RefusingUrl();
@@ -32,4 +37,5 @@ private:
     TStreamServe serve;
     QTcpServer server;
     bool released = false;
+    QList<QByteArray> requests;
 };
