@@ -1,5 +1,6 @@
 #include "FuzzInput.h"
 
+#include "audiofiles/MP3ID3Text.h"
 #include "audiofiles/MP3ID3v1.h"
 #include "audiofiles/MP3ID3v2.h"
 #include "trackprocessor/ArvTrackProcessorText.h"
@@ -13,13 +14,15 @@ namespace {
 constexpr int FuzzSessionFormats = 6;
 
 // What a session keeps of one track, to compare a read session with what its writer made of it.
+// The escaped texts are written trimmed.
 std::string TrackText(const TTrackProcessorTrack& aTrack)
 {
+    using id3text::Trim;
     std::string text = aTrack.FileName + "|" + aTrack.OutputFileName + "|" + std::to_string(aTrack.Start) + "|" +
-                       std::to_string(aTrack.Stop) + "|" + aTrack.ID3v1->Title() + "|" + aTrack.ID3v2->Title() + "|" +
-                       aTrack.ID3v2->Comment();
+                       std::to_string(aTrack.Stop) + "|" + Trim(aTrack.ID3v1->Title()) + "|" +
+                       Trim(aTrack.ID3v2->Title()) + "|" + Trim(aTrack.ID3v2->Comment());
     for (const TTrackProcessorChainEntry& e : aTrack.Filters)
-        text += "|" + e.FilterName + "/" + e.UserProfile + "/" + std::to_string(e.RepeatCount);
+        text += "|" + Trim(e.FilterName) + "/" + Trim(e.UserProfile) + "/" + std::to_string(e.RepeatCount);
     return text;
 }
 
