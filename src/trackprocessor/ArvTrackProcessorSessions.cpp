@@ -103,9 +103,10 @@ bool TTrackProcessorForm::SaveSession()
             source.SampleFiles = s.settings.SourceFiles;
         } else {
             // Asked before the session is written, so that it names the file the samples went to.
+            // A disc is read again from the disc.
             TWav& doc = s.editor.Document();
             std::error_code error;
-            if ((doc.Modified || !std::filesystem::exists(doc.FileName, error)) &&
+            if (!s.fromCD && (doc.Modified || !std::filesystem::exists(doc.FileName, error)) &&
                 QMessageBox::question(&s.form, s.form.Caption(),
                                       s.Text("AskSaveSamplesToWaveFile") + "\n\n" + Q(doc.FileName) + "\n\n",
                                       QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes)
@@ -182,7 +183,6 @@ bool TTrackProcessorForm::LoadSession(const std::string& aFileName, bool aCheckO
                  : isCD              ? LoadCDSource(sources.front())
                                      : LoadSourceFile(sources.front());
         setEnabled(true);
-        s.settings.SourceFiles = sources.size() >= 2 ? sources : std::vector<std::string>();
     }
     if (!loaded) {
         s.editor.EnableEditing(true);

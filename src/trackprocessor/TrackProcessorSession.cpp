@@ -10,12 +10,16 @@
 #include "trackprocessor/ArvTrackProcessorText.h"
 #include "trackprocessor/TrackSongInfo.h"
 
-#include <QFile>
-#include <QSaveFile>
+#include "audiofiles/SaveBeside.h"
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -220,18 +224,35 @@ std::string FoundTrackSection(const TCustomIniReader& aIni, int aNumber)
     return Numbered("Track%d", aNumber);
 }
 
+// Every byte is checked on its way to the disk: a full disk fails the save, not the next read.
 std::string WriteSessionText(const std::string& aFileName, const std::string& aText)
 {
-    QSaveFile file(QFile::decodeName(aFileName.c_str()));
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString().toStdString();
-    if (file.write(aText.data(), qint64(aText.size())) != qint64(aText.size())) {
-        const std::string reason = file.errorString().toStdString();
-        file.cancelWriting();
-        return reason;
+    const fs::path target = ResolveSaveTarget(aFileName);
+    std::string temp, why;
+    if (!ReserveBeside(target, ".ktp", temp, why))
+        return why;
+    TRemoveFileOnExit removeTemp(temp);
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0)
+        return "cannot open " + temp + ": " + std::strerror(errno);
+    size_t written = 0;
+    while (written < aText.size()) {
+        const ssize_t n = ::write(fd, aText.data() + written, aText.size() - written);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            why = "cannot write " + temp + ": " + std::strerror(n < 0 ? errno : ENOSPC);
+            break;
+        }
+        written += size_t(n);
     }
-    if (!file.commit())
-        return file.errorString().toStdString();
+    if (why.empty() && ::fsync(fd) != 0)
+        why = "cannot write " + temp + " to the disk: " + std::strerror(errno);
+    if (::close(fd) != 0 && why.empty())
+        why = "cannot close " + temp + ": " + std::strerror(errno);
+    if (!why.empty() || !ReplaceTarget(temp, target, why))
+        return why;
+    removeTemp.Keep();
     return {};
 }
 

@@ -2,6 +2,7 @@
 
 #include "WizardRig.h"
 #include "audiofiles/MP3ID3v2.h"
+#include "support/FileSizeLimit.h"
 #include "support/ModalAnswers.h"
 #include "support/TestEnv.h"
 #include "support/Tools.h"
@@ -90,6 +91,60 @@ TEST(WizardSessionFile, LoadingRefusesAFileOfAnotherKindAndKeepsTheWelcomePage)
     EXPECT_TRUE(texts->front().endsWith(rig.Form->Texts().Text("ErrInvalidControlFile")));
     EXPECT_EQ(rig.Form->ActivePage(), SessionPage::Welcome);
     EXPECT_EQ(rig.Form->TrackCount(), 0);
+}
+
+// A session that cannot be written is said so, with the reason; the session stays unsaved.
+TEST(WizardSessionFile, AFailedSaveSaysWhyAndKeepsTheSessionUnsaved)
+{
+    const TTempDir dir;
+    const std::filesystem::path target = dir.Path() / "s.ktp";
+    TWizardRig rig;
+    rig.MakeSilentDocument(44100);
+    rig.Form->Initialize(0, nullptr);
+    rig.Click("BtnNext");
+    rig.Form->SetTrackCount(1);
+    rig.Form->GotoPage(SessionPage::Prepare);
+    AnswerFileDialog("SessionSaveDialog", target.string());
+    // The document has no file: its question is answered No, then the failure is shown.
+    const auto texts = AnswerMessageBoxes({QMessageBox::No, QMessageBox::Ok});
+    {
+        const TFileSizeLimit fullDisk(64);
+        ASSERT_TRUE(fullDisk.Set());
+        rig.Click("BtnSaveSession");
+    }
+    ASSERT_EQ(texts->size(), 2);
+    EXPECT_TRUE(texts->back().startsWith(rig.Form->Texts().Text("ErrSessionNotWritten"))) << texts->back().toStdString();
+    EXPECT_GT(texts->back().size(), rig.Form->Texts().Text("ErrSessionNotWritten").size() + target.string().size() + 4)
+        << "the reason follows";
+    EXPECT_EQ(rig.Control("BtnSaveSession")->property("Tag").toInt(), 0);
+    EXPECT_TRUE(rig.Form->Modified());
+    EXPECT_FALSE(std::filesystem::exists(target));
+}
+
+// A session of whole files empties the editor's document and goes on at the file list.
+TEST(WizardSessionFile, AWholeFilesSessionOpensTheFileList)
+{
+    const TTempDir dir;
+    const TTrackProcessorDefaults defaults;
+    TTrackProcessorSettings settings = SettingsFromDefaults(defaults, {});
+    settings.FileMode = true;
+    TTrackProcessorTracks tracks;
+    tracks.SetTrackCount(2, defaults);
+    tracks.Track(1)->FileName = dir.File("one.wav");
+    tracks.Track(2)->FileName = dir.File("two.wav");
+    const std::string ktp = dir.File("files.ktp");
+    ASSERT_EQ(WriteSessionFile(ktp, settings, tracks, {}), "");
+    TWizardRig rig;
+    rig.Form->Initialize(2, nullptr);
+    const auto offered = AnswerFileDialog("SessionLoadDialog", ktp);
+    rig.Click("BtnNext");
+    EXPECT_TRUE(offered->Offered);
+    EXPECT_EQ(rig.Form->ActivePage(), SessionPage::User);
+    EXPECT_EQ(rig.Form->StartMethod(), 3);
+    EXPECT_EQ(rig.Editor.Doc.NumSamples, 0);
+    ASSERT_EQ(rig.Form->TrackCount(), 2);
+    EXPECT_EQ(rig.Form->Tracks().Track(2)->FileName, dir.File("two.wav"));
+    EXPECT_TRUE(rig.Control<QListWidget>("lboxTrackList")->isEnabled());
 }
 
 // Closing with unsaved tracks asks to save: Cancel keeps the wizard, and so does a save whose

@@ -2,13 +2,11 @@
 
 #include "audiofiles/MP3ID3v1.h"
 #include "audiofiles/MP3ID3v2.h"
+#include "support/FileSizeLimit.h"
 #include "support/Python.h"
 #include "support/TestEnv.h"
 
 #include <gtest/gtest.h>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -365,15 +363,16 @@ TEST_F(KtpFile, RefusesWhatIsNoSessionOfOurs)
 
 TEST_F(KtpFile, AFailedWriteSaysWhyAndKeepsTheOldFile)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root writes into read-only folders";
-    const fs::path folder = dir.Path() / "locked";
+    const fs::path folder = dir.Path() / "sessions";
     fs::create_directories(folder);
     const std::string file = (folder / "s.ktp").string();
     WriteFileBytes(file, "old");
-    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
-    const std::string reason = WriteSessionFile(file, fix.settings, fix.tracks, {{"/a.wav"}});
-    fs::permissions(folder, fs::perms::owner_all);
+    std::string reason;
+    {
+        const TFileSizeLimit fullDisk(64);
+        ASSERT_TRUE(fullDisk.Set());
+        reason = WriteSessionFile(file, fix.settings, fix.tracks, {{"/a.wav"}});
+    }
     EXPECT_FALSE(reason.empty());
     EXPECT_EQ(ReadFileBytes(file), "old");
     EXPECT_EQ(FileNamesIn(folder), std::set<std::string>{"s.ktp"});
