@@ -326,8 +326,9 @@ void TTrackProcessorForm::TState::SessionListTimerTimer()
     SessionListTimer.stop();
     sessionListRunning = true;
     form.GotoPage(P::Welcome);
+    // A session that fails to load stays first in the list, and the list can be started again.
     if (!form.LoadSession(lbxSessionList->item(0)->text().toStdString(), false)) {
-        sessionListRunning = false;
+        BackToSessionListStart();
         return;
     }
     delete lbxSessionList->takeItem(0);
@@ -350,6 +351,11 @@ void TTrackProcessorForm::TState::BtnSessionListStartClick()
     sessionListRunning = true;
     if (CheckSessionList() && form.StartNextSession())
         return;
+    BackToSessionListStart();
+}
+
+void TTrackProcessorForm::TState::BackToSessionListStart()
+{
     form.SetPageEnabled(P::Welcome, true);
     form.GotoPage(P::Welcome);
     BtnPrev->setEnabled(false);

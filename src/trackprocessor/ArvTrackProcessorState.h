@@ -204,6 +204,8 @@ struct TTrackProcessorForm::TState {
     bool CheckSessionList();
     void SessionListTimerTimer();
     void BtnSessionListStartClick();
+    // The welcome page again, with the session list as the start method.
+    void BackToSessionListStart();
     void InitSessionList();
 };
 
