@@ -176,10 +176,8 @@ void TTrackProcessorForm::TState::BuildPages()
     run->OnRunEnded = [this](bool aDone, const QString& aResult) {
         done = aDone;
         static_cast<TTrackProcessorDonePage*>(Page(P::Done))->ShowResult(aResult);
-        // The next session starts once the run has shown its end; a cancelled run ends the list.
-        if (sessionListRunning && aDone && lbxSessionList->count() > 0)
-            QMetaObject::invokeMethod(&form, [this] { form.StartNextSession(); }, Qt::QueuedConnection);
-        else
+        // A cancelled run ends the session list, and so does its last session.
+        if (!aDone || lbxSessionList->count() == 0)
             sessionListRunning = false;
     };
     auto* welcome = new QVBoxLayout(Page(P::Welcome));

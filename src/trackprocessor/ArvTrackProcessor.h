@@ -65,8 +65,6 @@ public:
     // Reads a session (asking for one when FileName is empty); CheckOnly loads no audio. True
     // when the session was taken over.
     bool LoadSession(const std::string& aFileName, bool aCheckOnly);
-    // The session list's next session is started after a pause; false when the list is empty.
-    bool StartNextSession();
 
     // Told by the editor: its page shows the wizard again; the document changed; focus Next.
     void NotifyTrackPageActive();
@@ -103,6 +101,8 @@ public:
     bool Processing() const override;
     bool SaveSession() override;
     bool SessionListRunning() const override;
+    // The session list's next session is started after a pause; false when the list is empty.
+    bool StartNextSession() override;
 
 private:
     struct TState;

@@ -378,6 +378,9 @@ void TTrackProcessorRunPage::RunProcessing()
     UpdateStartEnabled();
     if (OnRunEnded)
         OnRunEnded(result == TTaskOutcome::Done, end);
+    // The session list goes on with its next session: the end, its signal and the shutdown wait.
+    if (host.SessionListRunning() && host.StartNextSession())
+        return;
     host.GotoPage(TTrackProcessorPageIndex::Done);
     if (cbShutDown->isChecked())
         ShutdownCountdown();

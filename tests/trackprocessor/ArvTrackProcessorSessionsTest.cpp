@@ -212,7 +212,13 @@ TEST(WizardSessionList, ChecksAllThenRunsEachSession)
     EXPECT_TRUE(texts->front().contains(rig.Form->Texts().Text("ErrSessionListSameTarget")));
     EXPECT_EQ(rig.Form->ActivePage(), SessionPage::SessionListInfo);
     EXPECT_EQ(rig.Control<QLabel>("SessionListInfoLabel")->text().toStdString(), sessions.front());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(dir.File("out/b0001.wav")); }, 20000));
+    // Between the sessions the run shows no end.
+    bool endBetween = false;
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        endBetween = endBetween || (rig.Form->ActivePage() == SessionPage::Done && list->count() > 0);
+        return std::filesystem::exists(dir.File("out/b0001.wav"));
+    }, 20000));
+    EXPECT_FALSE(endBetween);
     EXPECT_TRUE(std::filesystem::exists(dir.File("out/a0001.wav")));
     EXPECT_TRUE(QTest::qWaitFor([&] { return rig.Form->ActivePage() == SessionPage::Done; }, 5000));
     EXPECT_EQ(list->count(), 0);

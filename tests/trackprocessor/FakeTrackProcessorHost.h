@@ -186,6 +186,7 @@ public:
         return SaveSucceeds;
     }
     bool SessionListRunning() const override { return false; }
+    bool StartNextSession() override { return false; }
     int SessionSaves = 0;
     bool SaveSucceeds = true;
 
