@@ -150,6 +150,7 @@ TTrackProcessorForm::TTrackProcessorForm(TTrackProcessorEditor& aEditor, QWidget
     s.PaintBoxPaintTimer.setSingleShot(true);
     s.PaintBoxPaintTimer.setInterval(PaintBoxPaintMs);
     connect(&s.PaintBoxPaintTimer, &QTimer::timeout, this, [this] { state->PaintBoxPaintTimerTimer(); });
+    s.InitSessionList();
 
     s.texts.Load();
     ResetSession();
@@ -175,6 +176,9 @@ void TTrackProcessorForm::TState::BuildPages()
     run->OnRunEnded = [this](bool aDone, const QString& aResult) {
         done = aDone;
         static_cast<TTrackProcessorDonePage*>(Page(P::Done))->ShowResult(aResult);
+        // A cancelled run ends the session list, and so does its last session.
+        if (!aDone || lbxSessionList->count() == 0)
+            sessionListRunning = false;
     };
     auto* welcome = new QVBoxLayout(Page(P::Welcome));
     StatusMemo = new QLabel(Page(P::Welcome));
@@ -337,9 +341,7 @@ bool TTrackProcessorForm::TState::CloseQuery()
     }
     if (loadingSession || loadingFile || appendingFiles || form.Processing())
         return false;
-    // Sessions cannot be saved yet: the question only keeps unsaved tracks from going unnoticed.
-    if (tracks.Count() > 0 && modified &&
-        QMessageBox::question(&form, form.Caption(), Text("AskCloseUnsavedSession")) != QMessageBox::Yes)
+    if (tracks.Count() > 0 && modified && AskSaveSession() == QMessageBox::Cancel)
         return false;
     cancelRequested = true;
     closeConfirmed = true;
@@ -480,17 +482,16 @@ bool TTrackProcessorForm::TState::NextFromWelcome()
 {
     if (startMethod == 1 && !SelectSourceFiles())
         return false;
-    if (startMethod == 2) {
-        ShowNotInThisVersion("MsgSessionFilesLater");
+    if (startMethod == 2 && !form.LoadSession({}, false))
         return false;
-    }
     if (!PageChanging())
         return false;
     const TTrackProcessorPageSet enabled = PagesForStartMethod(startMethod, fromCD);
     for (int i = 0; i < TrackProcessorPageCount; ++i)
         form.SetPageEnabled(P(i), enabled[size_t(i)]);
     scanView->setVisible(startMethod < 3);
-    form.GotoPage(FirstPageForStartMethod(startMethod, fromCD));
+    // A session taken up with its tracks goes on at their list.
+    form.GotoPage(startMethod == 1 && tracks.Count() > 0 ? P::Track : FirstPageForStartMethod(startMethod, fromCD));
     if (fromCD) {
         form.ApplyCDInfo();
         form.SelectTrack(tracks.Count() > 0 ? 1 : 0);
@@ -668,6 +669,7 @@ bool TTrackProcessorForm::Processing() const
     return static_cast<const TTrackProcessorRunPage*>(state->Page(P::Process))->Running();
 }
 bool TTrackProcessorForm::IsLoadingSession() const { return state->loadingSession; }
+bool TTrackProcessorForm::SessionListRunning() const { return state->sessionListRunning; }
 
 void TTrackProcessorForm::TState::ShowTrackCount()
 {

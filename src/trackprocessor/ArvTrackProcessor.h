@@ -62,6 +62,9 @@ public:
     // The track page's delete command on the current track.
     void DeleteCurrentTrack();
     bool IsLoadingSession() const;
+    // Reads a session (asking for one when FileName is empty); CheckOnly loads no audio. True
+    // when the session was taken over.
+    bool LoadSession(const std::string& aFileName, bool aCheckOnly);
 
     // Told by the editor: its page shows the wizard again; the document changed; focus Next.
     void NotifyTrackPageActive();
@@ -96,6 +99,10 @@ public:
     void FocusNextButton() override;
     bool Scanning() const override;
     bool Processing() const override;
+    bool SaveSession() override;
+    bool SessionListRunning() const override;
+    // The session list's next session is started after a pause; false when the list is empty.
+    bool StartNextSession() override;
 
 private:
     struct TState;

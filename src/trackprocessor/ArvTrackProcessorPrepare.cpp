@@ -43,6 +43,9 @@ TTrackProcessorPreparePage::TTrackProcessorPreparePage(TTrackProcessorHost& aHos
     auto* buttons = new QHBoxLayout;
     BtnSaveDefaults = NamedComponent(new QPushButton("#itmSaveDefaults", this), "BtnSaveDefaults");
     BtnResetDefaults = NamedComponent(new QPushButton("#itmResetDefaults", this), "BtnResetDefaults");
+    BtnSaveSession = NamedComponent(new QPushButton("#BtnSaveSession", this), "BtnSaveSession");
+    BtnSaveSession->setProperty("Tag", 0);
+    buttons->addWidget(BtnSaveSession);
     buttons->addWidget(BtnSaveDefaults);
     buttons->addWidget(BtnResetDefaults);
     buttons->addStretch();
@@ -53,6 +56,7 @@ TTrackProcessorPreparePage::TTrackProcessorPreparePage(TTrackProcessorHost& aHos
     layout->addStretch();
     TranslateComponent(host.Texts(), this, true);
 
+    connect(BtnSaveSession, &QPushButton::clicked, this, &TTrackProcessorPreparePage::BtnSaveSessionClick);
     connect(BtnSaveDefaults, &QPushButton::clicked, this, &TTrackProcessorPreparePage::BtnSaveDefaultsClick);
     connect(BtnResetDefaults, &QPushButton::clicked, this, &TTrackProcessorPreparePage::BtnResetDefaultsClick);
     connect(UseAsDefault, &QCheckBox::clicked, this, &TTrackProcessorPreparePage::UseAsDefaultClick);
@@ -109,26 +113,36 @@ void TTrackProcessorPreparePage::BtnResetDefaultsClick()
     host.ShowSessionSettings();
 }
 
+void TTrackProcessorPreparePage::BtnSaveSessionClick()
+{
+    BtnSaveSession->setProperty("Tag", host.SaveSession() ? 1 : 0);
+}
+
+bool TTrackProcessorPreparePage::AskSaveSessionBeforeStart()
+{
+    bool useAsDefault = UseAsDefault->isChecked();
+    const QMessageBox::StandardButton answer = CheckBoxMessageBox(
+        &host.Window(),
+        {host.Texts().Text("AskSaveSessionBeforeStart"), host.Caption(), QMessageBox::Question,
+         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, host.Texts().Text("cbUseParamsAsDefault")},
+        useAsDefault);
+    if (useAsDefault != UseAsDefault->isChecked()) {
+        UseAsDefault->setChecked(useAsDefault);
+        WriteUseAsDefault(useAsDefault);
+    }
+    if (answer == QMessageBox::Cancel)
+        return false;
+    if (answer == QMessageBox::Yes) {
+        BtnSaveSessionClick();
+        return BtnSaveSession->property("Tag").toInt() == 1;
+    }
+    return true;
+}
+
 bool TTrackProcessorPreparePage::LeavePage()
 {
-    if (host.Modified()) {
-        bool useAsDefault = UseAsDefault->isChecked();
-        const QMessageBox::StandardButton answer = CheckBoxMessageBox(
-            &host.Window(),
-            {host.Texts().Text("AskSaveSessionBeforeStart"), host.Caption(), QMessageBox::Question,
-             QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, host.Texts().Text("cbUseParamsAsDefault")},
-            useAsDefault);
-        if (useAsDefault != UseAsDefault->isChecked()) {
-            UseAsDefault->setChecked(useAsDefault);
-            WriteUseAsDefault(useAsDefault);
-        }
-        if (answer == QMessageBox::Cancel)
-            return false;
-        if (answer == QMessageBox::Yes) {
-            QMessageBox::information(&host.Window(), host.Caption(), host.Texts().Text("SessionSaveNotYet"));
-            return false;
-        }
-    }
+    if (host.Modified() && !AskSaveSessionBeforeStart())
+        return false;
     if (UseAsDefault->isChecked())
         SaveDefaults();
     return true;

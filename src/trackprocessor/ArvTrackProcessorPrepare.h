@@ -27,9 +27,14 @@ private:
     // settings file could not be written.
     bool SaveDefaults();
     void WriteUseAsDefault(bool aOn);
+    // Leaves the button's Tag 1 when the session was written, 0 when not.
+    void BtnSaveSessionClick();
+    // The question before the start; false keeps the wizard on the page.
+    bool AskSaveSessionBeforeStart();
 
     QLabel* lblCDBurnList;
     QPushButton* BtnSaveDefaults;
     QPushButton* BtnResetDefaults;
+    QPushButton* BtnSaveSession;
     QCheckBox* UseAsDefault;
 };

@@ -264,6 +264,9 @@ bool TTrackProcessorRunPage::ReadyToRun()
         QMessageBox::critical(&host.Window(), host.Caption(), QString::fromStdString(targets.Reason()));
         return false;
     }
+    // The session list's check asked before its first session ran.
+    if (host.SessionListRunning())
+        return true;
     const bool inOutputFormat = !s.FileMode || s.UseOutputFormat || s.TrackFileMode == 0;
     if (inOutputFormat && outputFormat.FileType == 1 && runner->AnyTags()) {
         TCacheIniFile ini(ConfigFileName());
@@ -375,6 +378,9 @@ void TTrackProcessorRunPage::RunProcessing()
     UpdateStartEnabled();
     if (OnRunEnded)
         OnRunEnded(result == TTaskOutcome::Done, end);
+    // The session list goes on with its next session: the end, its signal and the shutdown wait.
+    if (host.SessionListRunning() && host.StartNextSession())
+        return;
     host.GotoPage(TTrackProcessorPageIndex::Done);
     if (cbShutDown->isChecked())
         ShutdownCountdown();

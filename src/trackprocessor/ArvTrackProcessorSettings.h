@@ -32,6 +32,8 @@ struct TTrackProcessorSettings : TTrackProcessorDefaults {
     int32_t ToTrack = 1;
     // The files appended into the document, in order.
     std::vector<std::string> SourceFiles;
+    // The burn list the session's runs fill; empty for none.
+    std::string KCDFile;
 };
 
 // Pre-processing as the track processor keeps it: the scale off with a percentage of -1, so that

@@ -6,6 +6,7 @@
 #include "trackprocessor/ArvTrackProcessorImportCDROMinfo.h"
 #include "trackprocessor/TrackSplit.h"
 
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPointer>
@@ -25,6 +26,7 @@ class QPushButton;
 class QSpinBox;
 class QStackedWidget;
 class QVBoxLayout;
+class TFileDialogEx;
 class TTrackProcessorHelp;
 class TWavOpenDialog;
 
@@ -65,6 +67,9 @@ struct TTrackProcessorForm::TState {
     bool loadingFile = false;
     bool appendingFiles = false;
     bool closeConfirmed = false;
+    bool sessionListRunning = false;
+    // The session file last saved or loaded; empty for none.
+    std::string sessionFileName;
     bool scanning = false;
     // The wizard itself moves the editor's selection: the editor's echo is not a user's change.
     bool movingSelection = false;
@@ -123,6 +128,7 @@ struct TTrackProcessorForm::TState {
     QTimer WantCloseTimer;
     QTimer WaitForEndOfTogglePeaksTimer;
     QTimer PaintBoxPaintTimer;
+    QTimer SessionListTimer;
 
     // ArvTrackProcessor.cpp: layout, navigation, the bottom bar.
     void BuildPages();
@@ -187,6 +193,20 @@ struct TTrackProcessorForm::TState {
     void BtnSessionListAddClick();
     void BtnSessionListDeleteClick();
     void SessionListButtons();
+
+    // ArvTrackProcessorSessions.cpp: session files and the session list's run.
+    void PrepareSessionDialog(TFileDialogEx& aDialog, std::vector<std::string>& aHistory) const;
+    // The chosen file; empty when cancelled.
+    std::string ChooseSessionFile(QFileDialog::AcceptMode aMode, const QString& aTitle);
+    // Yes when saved, No, or Cancel (also when the save was not completed).
+    QMessageBox::StandardButton AskSaveSession();
+    bool SessionListError(const QString& aSession, const QString& aText);
+    bool CheckSessionList();
+    void SessionListTimerTimer();
+    void BtnSessionListStartClick();
+    // The welcome page again, with the session list as the start method.
+    void BackToSessionListStart();
+    void InitSessionList();
 };
 
 // A named button at the end of Layout.

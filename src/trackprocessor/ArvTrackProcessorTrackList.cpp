@@ -402,7 +402,7 @@ void TTrackProcessorForm::TState::BtnGotoEditor1Click()
     });
 }
 
-// The session list: its lines are edited here; checking and running them comes with session files.
+// The session list: its lines are edited here; checking and running them is in ArvTrackProcessorSessions.cpp.
 
 void TTrackProcessorForm::TState::BuildSessionListPage(TTrackProcessorPage& aPage)
 {
@@ -423,7 +423,7 @@ void TTrackProcessorForm::TState::BuildSessionListPage(TTrackProcessorPage& aPag
         lbxSessionList->clear();
         SessionListButtons();
     });
-    connect(BtnSessionListStart, &QPushButton::clicked, &form, [this] { ShowNotInThisVersion("MsgSessionFilesLater"); });
+    connect(BtnSessionListStart, &QPushButton::clicked, &form, [this] { BtnSessionListStartClick(); });
     lbxSessionList->installEventFilter(new TDeleteKeyUp(lbxSessionList, [this] { BtnSessionListDeleteClick(); }));
     SessionListButtons();
 }

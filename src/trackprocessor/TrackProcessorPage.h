@@ -70,6 +70,13 @@ public:
     // A scan or a run is going on.
     virtual bool Scanning() const = 0;
     virtual bool Processing() const = 0;
+    // Asks for a session file and writes the session; false when cancelled or not written.
+    virtual bool SaveSession() = 0;
+    // The run belongs to the session list, whose check asked the run's questions already.
+    virtual bool SessionListRunning() const = 0;
+    // Called after a run of the session list: true when its next session has been started, so
+    // that the run shows no end.
+    virtual bool StartNextSession() = 0;
 
 protected:
     ~TTrackProcessorHost() = default;

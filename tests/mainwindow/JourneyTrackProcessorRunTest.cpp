@@ -3,6 +3,7 @@
 // target folder and format, a name pattern and a title per track, the run with its log; the files
 // are then read back with the outside tools.
 #include "mainwindow/EditorJourney.h"
+#include "mainwindow/MenuJourney.h"
 
 #include "controls/TxtRscAdapter.h"
 #include "editor/WavEditorTrackProcessor.h"
@@ -12,6 +13,7 @@
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -119,6 +121,21 @@ protected:
                 << "Next leaves page " << int(before);
         }
     }
+    // File opened with F3, and the editor's track-processor button docking the processor; the
+    // editor, or null (after a failure) when the processor did not show.
+    TWavEditor* OpenProcessor(TMainForm& aForm, const std::string& aFile)
+    {
+        TWavEditor* editor = OpenWithF3(aForm, aFile);
+        if (!editor)
+            return nullptr;
+        ScrollIntoView(*qobject_cast<QScrollArea*>(editor->ui.EditControlPanel), *editor->ui.BtnTrackMode);
+        Click(*editor->ui.BtnTrackMode);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return editor->TrackProcessorOpen(); }, 5000));
+        processor = editor->TrackProcessorMode().Processor();
+        const bool shown = processor && QTest::qWaitFor([&] { return processor->isVisible(); }, 2000);
+        EXPECT_TRUE(shown) << "the processor shows";
+        return shown ? editor : nullptr;
+    }
     void ChooseTrack(int aNumber)
     {
         auto& list = Find<QListWidget>("lboxTrackList");
@@ -142,14 +159,7 @@ TEST_F(TrackProcessorRunJourney, ARecordSideBecomesOneScaledTaggedFilePerTrackWi
     const bool mp3 = LoadMP3EncoderDll(0);
 
     TMainForm form;
-    TWavEditor* editor = OpenWithF3(form, side);
-    ASSERT_NE(editor, nullptr);
-    ScrollIntoView(*qobject_cast<QScrollArea*>(editor->ui.EditControlPanel), *editor->ui.BtnTrackMode);
-    Click(*editor->ui.BtnTrackMode);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->TrackProcessorOpen(); }, 5000));
-    processor = editor->TrackProcessorMode().Processor();
-    ASSERT_NE(processor, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return processor->isVisible(); }, 2000));
+    ASSERT_NE(OpenProcessor(form, side), nullptr);
 
     // The scan with a short minimum length and a pause of one second.
     NextUntil(TRunPage::Scan);
@@ -243,4 +253,66 @@ TEST_F(TrackProcessorRunJourney, ARecordSideBecomesOneScaledTaggedFilePerTrackWi
     EXPECT_NE(log.find("LOGFILE"), std::string::npos);
     const std::string done = TTxtRscAdapter(nullptr, "arvtrackprocessor.txr").GetText("done");
     EXPECT_NE(log.find(done), std::string::npos) << "the log ends the run " << done << ":\n" << log;
+}
+
+// A user saves the session of a scanned side on the preparation page, closes the processor, and
+// takes the session up again from Tools › Track processor › New with "load a saved session": the
+// new editor holds the recording again, with the same tracks and options.
+TEST_F(TrackProcessorRunJourney, ASavedSessionIsTakenUpAgainFromTheToolsMenu)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox");
+    const std::string side = SoxRecordSide(dir);
+    const std::string session = dir.File("evening.ktp");
+
+    TMainForm form;
+    TWavEditor* first = OpenProcessor(form, side);
+    ASSERT_NE(first, nullptr);
+    NextUntil(TRunPage::Scan);
+    TypeOver(Find<QSpinBox>("sedPause"), "1000");
+    TypeOver(Find<QSpinBox>("sedMinTrackLen"), "3");
+    Click(Find<QPushButton>("BtnScan"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !processor->Scanning() && processor->TrackCount() == 3; }, 10000));
+    NextUntil(TRunPage::Params);
+    SetTicked(Find<QCheckBox>("cbOptionsToAllTracks"), true);
+    SetTicked(Find<QCheckBox>("cbUseFilters"), false);
+    std::vector<std::pair<int64_t, int64_t>> ranges(3);
+    for (int track = 1; track <= 3; ++track)
+        processor->GetTrackRange(track, ranges[size_t(track - 1)].first, ranges[size_t(track - 1)].second);
+
+    NextUntil(TRunPage::Prepare);
+    const auto offered = AnswerFileDialog("SessionSaveDialog", session);
+    Click(Find<QPushButton>("BtnSaveSession"));
+    ASSERT_TRUE(offered->Offered);
+    ASSERT_TRUE(std::filesystem::exists(session));
+    EXPECT_EQ(Find<QPushButton>("BtnSaveSession").property("Tag").toInt(), 1);
+    Click(Find<QPushButton>("BtnClose"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !first->TrackProcessorOpen(); }, 5000)) << "a saved session closes unasked";
+
+    // Tools › Track processor › New: one recording, then "load a saved session".
+    for (const auto& [name, choice] : {std::pair{"TrackProcessorWelcome", 1}, std::pair{"TrackProcessorWelcome2", 2}})
+        AnswerModalWhen([name](QWidget* aWindow) { return aWindow->objectName() == name; },
+                        [choice](QWidget* aWindow) { Click(*aWindow->findChild<QWidget*>(QString("BitBtn%1").arg(choice))); });
+    AnswerModalWhen([](QWidget* aWindow) { return aWindow->objectName() == "SessionLoadDialog"; },
+                    [session](QWidget* aWindow) { ChooseFileInDialog(static_cast<QFileDialog*>(aWindow), QString::fromStdString(session)); });
+    ChooseSubmenuItem(form, "MnuTools", "MnuToolsTrackProcessor", "MnuToolsTrkProNew");
+
+    TWavEditor* editor = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        editor = form.Documents().SlotEditor(form.Documents().Slots().Current);
+        return editor && editor != first && editor->TrackProcessorOpen();
+    }, 10000));
+    EXPECT_EQ(editor->TrackProcessorMode().TrackStartMethod, 2);
+    processor = editor->TrackProcessorMode().Processor();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return processor->ActivePage() == TRunPage::Track; }, 10000))
+        << "Next presses itself and the session is loaded";
+    EXPECT_EQ(editor->Wav->NumSamples, first->Wav->NumSamples);
+    ASSERT_EQ(processor->TrackCount(), 3);
+    for (int track = 1; track <= 3; ++track) {
+        std::pair<int64_t, int64_t> range;
+        processor->GetTrackRange(track, range.first, range.second);
+        EXPECT_EQ(range, ranges[size_t(track - 1)]) << "track " << track;
+        EXPECT_FALSE(processor->Tracks().Track(track)->Options.UseFilters);
+    }
+    EXPECT_EQ(processor->Caption().toStdString(), session);
+    EXPECT_FALSE(processor->Modified());
 }

@@ -93,14 +93,8 @@ TEST_F(TrackProcessorJourney, ToolsTrackProcessorNewLeadsThroughTheStartFormsToA
     ChooseOnStartForm("TrackProcessorWelcome", 1, shown);
     ChooseOnStartForm("TrackProcessorWelcome2", 1, shown);
     ChooseOnStartForm("TrackProcessorWelcome3", 2, shown);
-    QMenu* tools = OpenMainMenu(form, "MnuTools");
-    ASSERT_NE(tools, nullptr);
-    QAction* entry = form.findChild<QAction*>("MnuToolsTrackProcessor");
-    ASSERT_NE(entry->menu(), nullptr) << "in editor mode the entry holds New and Edit";
-    Click(*tools, tools->actionGeometry(entry).center());
-    QMenu& items = *entry->menu();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return items.isVisible(); }, 3000));
-    Click(items, items.actionGeometry(form.findChild<QAction*>("MnuToolsTrkProNew")).center());
+    // In editor mode the entry holds New and Edit.
+    ChooseSubmenuItem(form, "MnuTools", "MnuToolsTrackProcessor", "MnuToolsTrkProNew");
 
     TWavEditor* editor = nullptr;
     ASSERT_TRUE(QTest::qWaitFor([&] {

@@ -32,6 +32,20 @@ inline void ChooseMenuItem(TMainForm& aForm, const char* aMenu, const char* aIte
     EXPECT_TRUE(QTest::qWaitFor([&] { return !menu->isVisible(); }, 3000)) << aItem << " closes its menu";
 }
 
+// Clicks the entry Item of the submenu that the entry Submenu of the main menu Menu opens.
+inline void ChooseSubmenuItem(TMainForm& aForm, const char* aMenu, const char* aSubmenu, const char* aItem)
+{
+    QMenu* menu = OpenMainMenu(aForm, aMenu);
+    ASSERT_NE(menu, nullptr);
+    QAction* entry = aForm.findChild<QAction*>(aSubmenu);
+    ASSERT_NE(entry, nullptr) << aSubmenu;
+    ASSERT_NE(entry->menu(), nullptr) << aSubmenu << " holds a submenu";
+    Click(*menu, menu->actionGeometry(entry).center());
+    QMenu& items = *entry->menu();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return items.isVisible(); }, 3000)) << aSubmenu << " opens";
+    Click(items, items.actionGeometry(aForm.findChild<QAction*>(aItem)).center());
+}
+
 // Escape on an open menu.
 inline void CloseMenu(QMenu& aMenu)
 {

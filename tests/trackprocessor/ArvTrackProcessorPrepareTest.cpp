@@ -27,7 +27,7 @@ namespace {
 
 const bool prepareKeys =
     RegisterTxrKeys("arvtrackprocessor.txr", {"tsPrepare", "CDBurnList", "temporary", "AskResetDefaults",
-                                              "AskSaveSessionBeforeStart", "cbUseParamsAsDefault", "SessionSaveNotYet"});
+                                              "AskSaveSessionBeforeStart", "cbUseParamsAsDefault", "BtnSaveSession"});
 const bool prepareWindow = RegisterTxrWindow(
     "TTrackProcessorPreparePage", [] { return std::make_unique<TFakeHostedPage<TTrackProcessorPreparePage>>(); });
 
@@ -136,6 +136,7 @@ struct TpLeaveCase {
     bool TickInQuestion;
     bool Leaves;
     bool DefaultsSaved;
+    bool SaveFails = false;
 };
 
 class TpPrepareLeave : public TpPreparePage, public testing::WithParamInterface<TpLeaveCase> {};
@@ -147,6 +148,7 @@ TEST_P(TpPrepareLeave, AsksBeforeTheStart)
     if (c.BoxOn)
         ClickPageButton(Find<QCheckBox>("UseAsDefault"));
     host.IsModified = c.Modified;
+    host.SaveSucceeds = !c.SaveFails;
     const auto asked = AnswerPageQuestions(c.Answers, c.TickInQuestion);
     EXPECT_EQ(page->LeavePage(), c.Leaves);
     ASSERT_EQ(asked->size(), qsizetype(c.Answers.size()));
@@ -156,6 +158,9 @@ TEST_P(TpPrepareLeave, AsksBeforeTheStart)
     EXPECT_EQ(Find<QCheckBox>("UseAsDefault")->isChecked(), boxOn);
     EXPECT_EQ(SettingsKey("Trackprocessor", "UseAsDefault"), c.BoxOn || c.TickInQuestion ? (boxOn ? "1" : "0") : "<none>");
     EXPECT_EQ(SettingsKey("Trackprocessor", "TrackPrefix"), c.DefaultsSaved ? "side" : "<none>");
+    const bool saveAsked = !c.Answers.empty() && c.Answers.front() == QMessageBox::Yes;
+    EXPECT_EQ(host.SessionSaves, saveAsked ? 1 : 0);
+    EXPECT_EQ(Find<QPushButton>("BtnSaveSession")->property("Tag").toInt(), saveAsked && !c.SaveFails ? 1 : 0);
 }
 
 using QMB = QMessageBox;
@@ -167,7 +172,8 @@ INSTANTIATE_TEST_SUITE_P(
                     TpLeaveCase{"NoTickedAsDefaults", true, false, {QMB::No}, true, true, true},
                     TpLeaveCase{"NoUntickedNotAsDefaults", true, true, {QMB::No}, true, true, false},
                     TpLeaveCase{"Cancel", true, true, {QMB::Cancel}, false, false, false},
-                    TpLeaveCase{"YesCannotSaveYet", true, false, {QMB::Yes, QMB::Ok}, false, false, false}),
+                    TpLeaveCase{"YesSavesThenGoesOn", true, false, {QMB::Yes}, false, true, false},
+                    TpLeaveCase{"YesNotSavedStays", true, true, {QMB::Yes}, false, false, false, true}),
     [](const auto& aInfo) { return std::string(aInfo.param.Name); });
 
 std::string Docked(const QWidget& aPage) { return "WavEditor." + aPage.objectName().toStdString(); }

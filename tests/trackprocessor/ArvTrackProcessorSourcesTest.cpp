@@ -241,7 +241,7 @@ TEST(WizardTrackList, DeletingTheLastOfThreeSelectsTheNewLast)
     EXPECT_EQ(rig.Ranges(), (TRanges{{0, 9999}}));
 }
 
-TEST(WizardSessionList, SessionsAreAddedOnceRemovedByKeyAndStartSaysWhatIsMissing)
+TEST(WizardSessionList, SessionsAreAddedOnceRemovedByKeyAndStartNamesTheMissingRecording)
 {
     const TTempDir dir;
     const std::string session = dir.File("side a.ktp");
@@ -259,10 +259,16 @@ TEST(WizardSessionList, SessionsAreAddedOnceRemovedByKeyAndStartSaysWhatIsMissin
     }
     ASSERT_EQ(list->count(), 1);
     EXPECT_EQ(list->item(0)->text().toStdString(), session);
+    // Without a SampleFile the session's recording is the WAV file of its name beside it.
     const auto texts = AnswerMessageBoxes({QMessageBox::Ok});
     rig.Click("BtnSessionListStart");
     ASSERT_EQ(texts->size(), 1);
-    EXPECT_EQ(texts->front(), rig.Form->Texts().Text("MsgSessionFilesLater"));
+    EXPECT_EQ(texts->front(), QString::fromStdString(session) + "\n\n" + rig.Form->Texts().Text("ErrWaveFileNotFound") +
+                                  "\n\n" + QString::fromStdString(dir.File("side a.wav")));
+    EXPECT_EQ(rig.Form->ActivePage(), SourcesPage::Welcome);
+    EXPECT_EQ(rig.Form->StartMethod(), 4);
+    rig.Click("BtnNext");
+    ASSERT_EQ(rig.Form->ActivePage(), SourcesPage::SessionList);
     list->setCurrentRow(0);
     QTest::keyClick(list, Qt::Key_Delete);
     EXPECT_EQ(list->count(), 0);

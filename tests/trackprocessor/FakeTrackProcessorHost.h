@@ -177,6 +177,18 @@ public:
     void FocusNextButton() override {}
     bool Scanning() const override { return false; }
     bool Processing() const override { return false; }
+    // Counts the saves asked for and answers with SaveSucceeds.
+    bool SaveSession() override
+    {
+        ++SessionSaves;
+        if (SaveSucceeds)
+            IsModified = false;
+        return SaveSucceeds;
+    }
+    bool SessionListRunning() const override { return false; }
+    bool StartNextSession() override { return false; }
+    int SessionSaves = 0;
+    bool SaveSucceeds = true;
 
 private:
     QWidget window;

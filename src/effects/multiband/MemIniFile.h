@@ -22,6 +22,8 @@ public:
     void EraseSection(const std::string& aSection) override;
     // Nothing to bring up to date: always true.
     bool UpdateFile() override { return true; }
+    // Everything written so far, in the order written.
+    const TIniContents& Contents() const { return contents; }
 
 private:
     TIniContents contents;
