@@ -639,6 +639,7 @@ QMessageBox::StandardButton TWavEditorTrackMode::PreviewTracks()
         const TWavTmpPeaksTrack track = editor.waveView->GetTrackMark(n);
         if (expressAssistant)
             expressAssistant->SelectTrack(n);
+        editor.TrackProcessorMode().PreviewTrack(n);
         PreviewBackRequest = PreviewForwardRequest = false;
         const std::string caption = text + "  ( " + std::to_string(n) + " / " + std::to_string(count) + " ) ...";
         const double from = i * share;

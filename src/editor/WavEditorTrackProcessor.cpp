@@ -404,7 +404,7 @@ TArvEditorTrackAssistentForm* TWavEditorTrackProcessor::TrackAssistant() const {
 
 void TWavEditorTrackProcessor::CloseTrackAssistant()
 {
-    if (trackAssistant)
+    if (trackAssistant && trackAssistant->isVisible())
         trackAssistant->close();
 }
 
@@ -507,6 +507,14 @@ void TWavEditorTrackProcessor::SelectTrackAtCursor()
         const QScopedValueRollback<bool> keepZoom(marking, true);
         trackProcessor->SelectTrack(track);
     }
+}
+
+void TWavEditorTrackProcessor::PreviewTrack(int aNumber)
+{
+    if (!trackProcessor)
+        return;
+    const QScopedValueRollback<bool> keepZoom(marking, true);
+    trackProcessor->SelectTrack(aNumber);
 }
 
 QString TWavEditorTrackProcessor::Caption() const

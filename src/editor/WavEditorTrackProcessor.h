@@ -61,6 +61,9 @@ public:
     void ClearProcessorTracks();
     // The track under the cursor becomes the processor's current track and the selection.
     void SelectTrackAtCursor();
+    // The track preview plays track Number: the processor and the track assistant show it as the
+    // current one.
+    void PreviewTrack(int aNumber);
 
     // The caption of the window in track mode; empty out of it.
     QString Caption() const;

@@ -426,3 +426,20 @@ TEST_F(EditorProcessorMarks, TheWavesTrackMenuSplitsAndErasesTheProcessorsTracks
     ChooseFromTrackMenu(editor->ui.MnuBackToTrackProcessor);
     EXPECT_EQ(editor->ui.pgc->currentWidget(), editor->ui.TabTrkPro);
 }
+
+// The preview plays track 1, is asked to go on to track 2 and is stopped there; each time the
+// processor's current track and the assistant's chosen line are the track that plays.
+TEST_F(EditorProcessorMarks, ThePreviewShowsTheTrackItPlaysInTheProcessorAndTheAssistant)
+{
+    ASSERT_NE(Assistant(), nullptr);
+    std::vector<std::pair<int, int>> shown;
+    editor->Callbacks.OnStartPlayback = [&](TWavEditor& aEditor) {
+        shown.emplace_back(Processor()->GetCurrentTrack(), Assistant()->ListBox->currentRow() + 1);
+        if (shown.size() == 1)
+            aEditor.PreviewSkipForward();
+        else
+            aEditor.CancelOperation();
+    };
+    EXPECT_EQ(editor->TrackMode().PreviewTracks(), QMessageBox::Cancel);
+    EXPECT_EQ(shown, (std::vector<std::pair<int, int>>{{1, 1}, {2, 2}}));
+}
