@@ -75,3 +75,25 @@ void TArvEditSetTrackStartStopForm::PlaceAt(const QPoint& aScreenPoint)
     adjustSize();
     PlaceOnScreen(*this, aScreenPoint);
 }
+
+TTrackInsideChoice AskTrackInsideChoice(QWidget& aOwner, bool aStop, const QPoint& aScreenPoint)
+{
+    TArvEditSetTrackStartStopForm dialog(&aOwner);
+    dialog.setWindowFlag(Qt::WindowStaysOnTopHint, aOwner.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    if (aStop)
+        dialog.SetStopForm();
+    else
+        dialog.SetStartForm();
+    dialog.SetChoice(0);
+    dialog.PlaceAt(aScreenPoint);
+    if (dialog.exec() != QDialog::Accepted)
+        return TTrackInsideChoice::Cancel;
+    switch (dialog.GetChoice()) {
+    case 0:
+        return TTrackInsideChoice::MoveBoundary;
+    case 1:
+        return TTrackInsideChoice::Split;
+    default:
+        return TTrackInsideChoice::Cancel;
+    }
+}

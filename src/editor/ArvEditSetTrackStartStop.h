@@ -1,6 +1,8 @@
 #pragma once
 // The question asked when a new track start or stop falls inside a track: move that track's
 // boundary to the position, or split the track there.
+#include "editor/TrackMarkRules.h"
+
 #include <QDialog>
 
 class QPoint;
@@ -34,3 +36,8 @@ private:
 
     TTxtRscAdapter* Texts;
 };
+
+// The question for a new start (Stop false) or stop inside a track, placed at the screen point and
+// owned by Owner (a window that stays on top keeps its question on top as well): move that
+// track's boundary, split the track, or, cancelled, neither.
+TTrackInsideChoice AskTrackInsideChoice(QWidget& aOwner, bool aStop, const QPoint& aScreenPoint);

@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -161,6 +162,12 @@ void TArvEditorTrackAssistentForm::SetTrackLine(int aIndex, int64_t aStartMs, in
     ListBox->item(aIndex - 1)->setText(NumberText(aIndex + firstTrackNumber - 1) + Gap + TimeText(aStartMs) + Gap +
                                        TimeText(aStopMs - aStartMs + 1));
     --listTag;
+}
+
+void TArvEditorTrackAssistentForm::SetTrackLineOfFrames(int aIndex, int64_t aStart, int64_t aStop, int aFrequency)
+{
+    const auto ms = [aFrequency](int64_t aFrame) { return std::llround(double(aFrame) * 1000.0 / aFrequency); };
+    SetTrackLine(aIndex, ms(aStart), ms(aStop));
 }
 
 void TArvEditorTrackAssistentForm::SelectTrack(int aIndex)

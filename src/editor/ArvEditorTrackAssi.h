@@ -32,6 +32,8 @@ public:
     void SetTrackCount(int aCount);
     // Line I (1 .. count): number, start and length, from times in milliseconds.
     void SetTrackLine(int aIndex, int64_t aStartMs, int64_t aStopMs);
+    // The same from frames at the rate, each to the nearest millisecond.
+    void SetTrackLineOfFrames(int aIndex, int64_t aStart, int64_t aStop, int aFrequency);
     // Line I becomes the chosen one; outside 1 .. count none is.
     void SelectTrack(int aIndex);
     // The end of the recording that no track covers, too short for one: shown below the list

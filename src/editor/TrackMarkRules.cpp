@@ -21,6 +21,15 @@ bool ShortenRangeToTimeGrid(int64_t& aStart, int64_t& aStop, int aFrequency, int
     return false;
 }
 
+// Unset entries move like the others, so none is left behind twice.
+void TTrackMarkList::Insert(int32_t aPlace)
+{
+    const int32_t n = Count();
+    SetCount(n + 1);
+    for (int32_t j = n; j >= aPlace; --j)
+        Set(j + 1, Get(j));
+}
+
 TTrackMarkRules::TTrackMarkRules(TTrackMarkList& aList, TTrackMarkSettings aSettings)
     : list(aList), settings(aSettings)
 {
@@ -41,16 +50,6 @@ int32_t TTrackMarkRules::TrackAt(int64_t aPosition) const
     return 0;
 }
 
-// One more entry, and the entries from Place on one up, the last first. Unset entries move like
-// the others, so none is left behind twice.
-void TTrackMarkRules::OpenPlace(int32_t aPlace)
-{
-    const int32_t n = list.Count();
-    list.SetCount(n + 1);
-    for (int32_t j = n; j >= aPlace; --j)
-        list.Set(j + 1, list.Get(j));
-}
-
 TTrackMarkEdit TTrackMarkRules::Write(int32_t aIndex, TTrackMark aMark, bool aMakeCurrent)
 {
     list.Set(aIndex, aMark);
@@ -63,7 +62,8 @@ TTrackMarkEdit TTrackMarkRules::Split(int64_t aPosition)
         const TTrackMark old = list.Get(f);
         if (!old.IsSet() || !(old.Start < aPosition && aPosition < old.Stop))
             continue;
-        OpenPlace(f);
+        // The track keeps its number and what it carries; the new one follows it.
+        list.Insert(f + 1);
         list.Set(f + 1, {aPosition, old.Stop});
         return Write(f, {old.Start, aPosition - 1}, false);
     }
@@ -108,7 +108,7 @@ TTrackMarkEdit TTrackMarkRules::Add(int64_t aPosition, bool aAsStop)
     }
     if (mark.Stop < mark.Start)
         return {};
-    OpenPlace(k);
+    list.Insert(k);
     return Write(k, mark, true);
 }
 

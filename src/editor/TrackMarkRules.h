@@ -25,6 +25,10 @@ public:
     // Index 1 .. Count.
     virtual TTrackMark Get(int32_t aIndex) const = 0;
     virtual void Set(int32_t aIndex, TTrackMark aMark) = 0;
+    // One more entry at Place (1 .. Count + 1), the entries from there on one up; the rule writes
+    // the new entry before it reads it. A list whose entries carry more than their marks moves
+    // that with them.
+    virtual void Insert(int32_t aPlace);
 
 protected:
     ~TTrackMarkList() = default;
@@ -86,7 +90,6 @@ public:
     TTrackMarkEdit Clear();
 
 private:
-    void OpenPlace(int32_t aPlace);
     TTrackMarkEdit Write(int32_t aIndex, TTrackMark aMark, bool aMakeCurrent);
     TTrackMarkEdit Move(int64_t aPosition, bool aStop);
     TTrackMarkEdit SetBoundary(int64_t aCursor, bool aStop, const TChooseInside& aChoose);

@@ -247,9 +247,7 @@ void TWavEditor::BuildToolBar()
     ui.BtnTrackMode = tool("BtnTrackMode", "#Trackprocessor", "#HintBtnTrackMode");
     ui.BtnFilter = tool("BtnFilter", "#BtnFilter", "#HintBtnFilter");
     ui.BtnScan = tool("BtnScan", "#BtnScan", "#HintBtnScan");
-    // The track assistant of the track processor is not in this program yet: shown in track
-    // mode, disabled, the hint says why.
-    ui.BtnTrackAssi = tool("BtnTrackAssi", "#BtnTrackAssi", "#ReasonTrackAssi");
+    ui.BtnTrackAssi = tool("BtnTrackAssi", "#BtnTrackAssi", "#HintBtnTrackAssi");
     for (QLineEdit** field : {&ui.edFrom, &ui.edTo}) {
         *field = new QLineEdit(tools);
         (*field)->setMaxLength(RangeFieldChars);
@@ -527,14 +525,8 @@ void TWavEditor::BindViewEvents()
     waveView->OnWaveRightClick = [this](TWavSubEditor&, int aX, int aY) { WaveRightClick(aX, aY); };
     waveView->OnSelectionChanged = [this](TWavSubEditor&) { SelectionChanged(); };
     waveView->OnCursorChanged = [this](TWavSubEditor&) { trackMode->SelectTrackAtCursor(); };
-    waveView->OnCtrlClick = [this](TWavSubEditor&, int, int) {
-        if (trackMode->ExpressTrackMode)
-            trackMode->SetExpressBoundary(false, QCursor::pos());
-    };
-    waveView->OnShiftClick = [this](TWavSubEditor&, int, int) {
-        if (trackMode->ExpressTrackMode)
-            trackMode->SetExpressBoundary(true, QCursor::pos());
-    };
+    waveView->OnCtrlClick = [this](TWavSubEditor&, int, int) { trackMode->SetTrackBoundary(false, QCursor::pos()); };
+    waveView->OnShiftClick = [this](TWavSubEditor&, int, int) { trackMode->SetTrackBoundary(true, QCursor::pos()); };
     waveView->OnMarkStart = [this](TWavSubEditor&) { trackMode->MarkStartAtCursor(); };
     waveView->OnMarkStop = [this](TWavSubEditor&) { trackMode->MarkStopAtCursor(); };
 }

@@ -139,20 +139,34 @@ void TWavEditorTrackMode::BuildTrackSplitPage()
 void TWavEditorTrackMode::BuildTrackAssiMenu()
 {
     editor.ui.TrackAssiPopupMenu = NamedComponent(new QMenu(&editor), "TrackAssiPopupMenu");
-    const auto item = [this](const char* aName, const char* aCaption, const std::function<void()>& aHandler) {
+    // Each item acts on the track processor's list while it is docked, else on the express marks.
+    const auto item = [this](const char* aName, const char* aCaption, const std::function<void()>& aExpress,
+                             const std::function<void(TWavEditorTrackProcessor&)>& aProcessor) {
         QAction* action = editor.ui.TrackAssiPopupMenu->addAction(aCaption);
         action->setObjectName(aName);
-        QObject::connect(action, &QAction::triggered, &editor, aHandler);
+        QObject::connect(action, &QAction::triggered, &editor, [this, aExpress, aProcessor] {
+            if (TWavEditorTrackProcessor& processor = editor.TrackProcessorMode(); processor.Open())
+                aProcessor(processor);
+            else
+                aExpress();
+        });
         return action;
     };
-    editor.ui.MnuTrackStart = item("MnuTrackStart", "#MnuTrackStart", [this] { SetExpressBoundary(false, trackMenuPoint); });
-    editor.ui.MnuTrackStop = item("MnuTrackStop", "#MnuTrackStop", [this] { SetExpressBoundary(true, trackMenuPoint); });
-    editor.ui.MnuTrackSplit = item("MnuTrackSplit", "#MnuTrackSplit", [this] { SplitExpressTrack(editor.waveView->CursorFrame()); });
+    editor.ui.MnuTrackStart = item("MnuTrackStart", "#MnuTrackStart", [this] { SetExpressBoundary(false, trackMenuPoint); },
+                                   [this](TWavEditorTrackProcessor& p) { p.SetProcessorBoundary(false, trackMenuPoint); });
+    editor.ui.MnuTrackStop = item("MnuTrackStop", "#MnuTrackStop", [this] { SetExpressBoundary(true, trackMenuPoint); },
+                                  [this](TWavEditorTrackProcessor& p) { p.SetProcessorBoundary(true, trackMenuPoint); });
+    editor.ui.MnuTrackSplit = item("MnuTrackSplit", "#MnuTrackSplit", [this] { SplitExpressTrack(editor.waveView->CursorFrame()); },
+                                   [this](TWavEditorTrackProcessor& p) { p.SplitProcessorTrack(editor.waveView->CursorFrame()); });
     editor.ui.TrackAssiPopupMenu->addSeparator();
-    editor.ui.MnuDeleteTrack = item("MnuDeleteTrack", "#MnuDeleteTrack", [this] { DeleteExpressTrack(); });
-    editor.ui.MnuEraseTracks = item("MnuEraseTracks", "#MnuEraseTracks", [this] { ClearExpressTracks(); });
+    editor.ui.MnuDeleteTrack = item("MnuDeleteTrack", "#MnuDeleteTrack", [this] { DeleteExpressTrack(); },
+                                    [](TWavEditorTrackProcessor& p) { p.DeleteProcessorTrack(); });
+    editor.ui.MnuEraseTracks = item("MnuEraseTracks", "#MnuEraseTracks", [this] { ClearExpressTracks(); },
+                                    [](TWavEditorTrackProcessor& p) { p.ClearProcessorTracks(); });
     editor.ui.TrackAssiPopupMenu->addSeparator();
-    editor.ui.MnuOpenTrackAssistent = item("MnuOpenTrackAssistent", "#MnuOpenTrackAssistent", [this] { BtnTrackExpressWizardClick(); });
+    editor.ui.MnuOpenTrackAssistent = item("MnuOpenTrackAssistent", "#MnuOpenTrackAssistent",
+                                           [this] { BtnTrackExpressWizardClick(); },
+                                           [](TWavEditorTrackProcessor& p) { p.ShowTrackAssistant(true); });
 }
 
 void TWavEditorTrackMode::PopUpMenu(const QPoint& aAt)
@@ -303,7 +317,7 @@ void TWavEditorTrackMode::ShowExpressTracks()
     int64_t covered = -1;   // the last frame a track reaches
     for (int32_t i = 1; i <= ExpressTrackCount; ++i) {
         const TWavTmpPeaksTrack t = editor.waveView->GetTrackMark(i);
-        expressAssistant->SetTrackLine(i, ms(t.Start), ms(t.Stop));
+        expressAssistant->SetTrackLineOfFrames(i, t.Start, t.Stop, editor.Wav->Frequency);
         if (t.Start >= 0)
             covered = std::max(covered, t.Stop);
     }
@@ -365,31 +379,19 @@ void TWavEditorTrackMode::ApplyExpressEdit(const TTrackMarkEdit& aEdit)
     ShowExpressTracks();
 }
 
+void TWavEditorTrackMode::SetTrackBoundary(bool aStop, const QPoint& aScreenPoint)
+{
+    if (TWavEditorTrackProcessor& processor = editor.TrackProcessorMode(); processor.Open())
+        processor.SetProcessorBoundary(aStop, aScreenPoint);
+    else
+        SetExpressBoundary(aStop, aScreenPoint);
+}
+
 void TWavEditorTrackMode::SetExpressBoundary(bool aStop, const QPoint& aScreenPoint)
 {
     if (!ExpressTrackMode)
         return;
-    const auto choose = [this, aStop, &aScreenPoint] {
-        QWidget& owner = QuestionOwner();
-        TArvEditSetTrackStartStopForm dialog(&owner);
-        dialog.setWindowFlag(Qt::WindowStaysOnTopHint, owner.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-        if (aStop)
-            dialog.SetStopForm();
-        else
-            dialog.SetStartForm();
-        dialog.SetChoice(0);
-        dialog.PlaceAt(aScreenPoint);
-        if (dialog.exec() != QDialog::Accepted)
-            return TTrackInsideChoice::Cancel;
-        switch (dialog.GetChoice()) {
-        case 0:
-            return TTrackInsideChoice::MoveBoundary;
-        case 1:
-            return TTrackInsideChoice::Split;
-        default:
-            return TTrackInsideChoice::Cancel;
-        }
-    };
+    const auto choose = [this, aStop, &aScreenPoint] { return AskTrackInsideChoice(QuestionOwner(), aStop, aScreenPoint); };
     TExpressMarks marks(*this);
     const int64_t cursor = editor.waveView->CursorFrame();
     ApplyExpressEdit(aStop ? marks.Rules.SetStop(cursor, choose) : marks.Rules.SetStart(cursor, choose));
@@ -464,6 +466,8 @@ void TWavEditorTrackMode::SelectTrackAtCursor()
             ExpressCurrentTrack = track;
             ShowExpressTracks();
         }
+    } else {
+        editor.TrackProcessorMode().SelectTrackAtCursor();
     }
     editor.NotifyPosition();
     editor.ShowStatus({}, 0);
@@ -471,8 +475,8 @@ void TWavEditorTrackMode::SelectTrackAtCursor()
 
 void TWavEditorTrackMode::MarkStartAtCursor()
 {
-    if (ExpressTrackMode) {
-        SetExpressBoundary(false, ScreenCentre());
+    if (ExpressTrackMode || editor.TrackProcessorMode().Open()) {
+        SetTrackBoundary(false, ScreenCentre());
         return;
     }
     const int64_t cursor = editor.waveView->CursorFrame();
@@ -488,8 +492,8 @@ void TWavEditorTrackMode::MarkStartAtCursor()
 
 void TWavEditorTrackMode::MarkStopAtCursor()
 {
-    if (ExpressTrackMode) {
-        SetExpressBoundary(true, ScreenCentre());
+    if (ExpressTrackMode || editor.TrackProcessorMode().Open()) {
+        SetTrackBoundary(true, ScreenCentre());
         return;
     }
     const int64_t cursor = editor.waveView->CursorFrame();
@@ -635,6 +639,7 @@ QMessageBox::StandardButton TWavEditorTrackMode::PreviewTracks()
         const TWavTmpPeaksTrack track = editor.waveView->GetTrackMark(n);
         if (expressAssistant)
             expressAssistant->SelectTrack(n);
+        editor.TrackProcessorMode().PreviewTrack(n);
         PreviewBackRequest = PreviewForwardRequest = false;
         const std::string caption = text + "  ( " + std::to_string(n) + " / " + std::to_string(count) + " ) ...";
         const double from = i * share;

@@ -34,7 +34,9 @@ public:
     void SelectTrackAtCursor();
     void MarkStartAtCursor();
     void MarkStopAtCursor();
-    void SetExpressBoundary(bool aStop, const QPoint& aScreenPoint);
+    // A track start (Stop false) or stop at the cursor: on the docked track processor's list, else
+    // on the express marks; the question inside a track comes up at the screen point.
+    void SetTrackBoundary(bool aStop, const QPoint& aScreenPoint);
     // A selection the user changed with the mouse in express mode: the current track takes it,
     // between its neighbours and on the time grid.
     void ExpressSelectionChanged();
@@ -43,6 +45,8 @@ public:
     int64_t SnapTypedPosition(int64_t aFrame, bool aStop) const;
 
     TArvEditorTrackAssistentForm* ExpressAssistant() const;
+    // The middle of the editor's screen, where the view's mark buttons ask their question.
+    QPoint ScreenCentre() const;
     // Plays the beginning and the end of every track in turn: Yes when all were played, Cancel
     // when stopped or nothing was there to play.
     QMessageBox::StandardButton PreviewTracks();
@@ -65,10 +69,10 @@ private:
     void ReportNoTrackFound(const TTrackSplit& aSplit);
     void ExpressAssistantClosed();
     void ApplyExpressEdit(const TTrackMarkEdit& aEdit);
+    void SetExpressBoundary(bool aStop, const QPoint& aScreenPoint);
     void SplitExpressTrack(int64_t aPosition);
     void DeleteExpressTrack();
     void ClearExpressTracks();
-    QPoint ScreenCentre() const;
     // The window a question of the track mode belongs to, so that it comes up above it.
     QWidget& QuestionOwner() const;
     // The preview's waits: false once it is stopped or asked to skip.

@@ -7,6 +7,7 @@
 #include "controls/SettingsNotWritten.h"
 #include "controls/TxtRscAdapter.h"
 #include "controls/VclxToolBarButton.h"
+#include "editor/ArvEditSetTrackStartStop.h"
 #include "editor/ArvEditorPreProcess.h"
 #include "editor/ArvEditorTrackAssi.h"
 #include "editor/ArvUndo.h"
@@ -22,10 +23,12 @@
 #include "waveview/Canvas.h"
 #include "waveview/WavSubEditor.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QMenu>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -38,6 +41,32 @@ constexpr int TrackModeGroup = 2;    // the button's own toggle group
 constexpr int PopupDelayMs = 100;    // lets the button come up before it goes down under its menu
 
 }   // namespace
+
+// The processor's tracks as the list the mark rules change. A new track is one of the
+// processor's own, so that the options, chains and song information stay with their tracks.
+class TWavEditorTrackProcessor::TProcessorMarks final : public TTrackMarkList {
+public:
+    TProcessorMarks(const TWavEditor& aEditor, TTrackProcessorForm& aProcessor)
+        : Rules(*this, {aEditor.Wav->Frequency, aEditor.Wav->NumSamples, aEditor.Cfg->TimeGrid, true}),
+          processor(aProcessor)
+    {
+    }
+    TTrackMarkRules Rules;
+
+    int32_t Count() const override { return processor.TrackCount(); }
+    void SetCount(int32_t aCount) override { processor.SetTrackCount(aCount); }
+    TTrackMark Get(int32_t aIndex) const override
+    {
+        TTrackMark mark;
+        processor.GetTrackRange(aIndex, mark.Start, mark.Stop);
+        return mark;
+    }
+    void Set(int32_t aIndex, TTrackMark aMark) override { processor.SetTrackRange(aIndex, aMark.Start, aMark.Stop); }
+    void Insert(int32_t aPlace) override { processor.InsertTrack(aPlace); }
+
+private:
+    TTrackProcessorForm& processor;
+};
 
 void TWavEditorTrackProcessor::BuildTrackProcessorPage()
 {
@@ -65,6 +94,7 @@ void TWavEditorTrackProcessor::BuildTrackProcessorPage()
     editor.ui.MnuBackToTrackProcessor->setVisible(false);
     QObject::connect(editor.ui.MnuBackToTrackProcessor, &QAction::triggered, &editor,
                      [this] { MnuBackToTrackProcessorClick(); });
+    QObject::connect(editor.ui.BtnTrackAssi, &QAbstractButton::clicked, &editor, [this] { BtnTrackAssiClick(); });
 }
 
 TTrackProcessorForm* TWavEditorTrackProcessor::Processor() const { return trackProcessor; }
@@ -105,6 +135,7 @@ void TWavEditorTrackProcessor::BtnTrackModeClick()
     editor.ClearUndo();
     if (trackProcessor) {
         TrackModeDisabled = false;
+        editor.ui.BtnTrackAssi->setEnabled(true);
         trackProcessor->setEnabled(true);
         SetTrackMode(true);
         editor.GoToPage(TEditorPage::TrkPro);
@@ -144,6 +175,7 @@ void TWavEditorTrackProcessor::SetTrackMode(bool aOn)
                            static_cast<QWidget*>(editor.ui.BtnScan)})
             w->setVisible(!aOn);
         editor.ui.BtnTrackAssi->setVisible(aOn);
+        editor.ui.BtnTrackAssi->setEnabled(aOn);
         editor.ui.BtnTrackMode->SetDown(aOn);
         TWavSubEditor& view = *editor.waveView;
         if (!aOn)
@@ -164,11 +196,7 @@ void TWavEditorTrackProcessor::SetTrackMode(bool aOn)
             if (start >= 0 && start < stop)
                 editor.SetSelection(start, stop, false);
         }
-        // The view's track menu offers the way back to the processor; its other items are the
-        // express mode's.
-        for (QAction* item : {editor.ui.MnuTrackStart, editor.ui.MnuTrackStop, editor.ui.MnuTrackSplit,
-                              editor.ui.MnuDeleteTrack, editor.ui.MnuEraseTracks, editor.ui.MnuOpenTrackAssistent})
-            item->setVisible(!aOn);
+        // The view's track menu offers the way back to the processor as well.
         editor.ui.MnuBackToTrackProcessor->setVisible(aOn);
         if (editor.isVisible())
             editor.UpdateControls(editor.ControlsEnabled);
@@ -254,6 +282,7 @@ void TWavEditorTrackProcessor::KeepRoomForProcessor()
 void TWavEditorTrackProcessor::TrackProcessorClosed()
 {
     trackProcessor = nullptr;
+    CloseTrackAssistant();
     QTabWidget& pages = *editor.ui.pgc;
     pages.setTabVisible(pages.indexOf(editor.ui.TabEditor), true);
     pages.setCurrentWidget(editor.ui.TabEditor);
@@ -279,6 +308,7 @@ void TWavEditorTrackProcessor::MnuTrkProDisableClick()
     editor.waveView->SetChannelButtonsVisible(editor.Wav->Stereo);
     editor.ui.BtnTrackMode->SetDown(false);
     editor.ui.BtnTrackAssi->setEnabled(false);
+    CloseTrackAssistant();
     editor.SetSelection(-1, -1, false);
     editor.waveView->MouseSelect = true;
     editor.waveView->EdgeMenu = false;
@@ -302,10 +332,15 @@ bool TWavEditorTrackProcessor::CloseProcessor()
     if (!trackProcessor)
         return true;
     editor.ui.BtnTrackMode->SetDown(true);
+    CloseTrackAssistant();
     return trackProcessor->CloseWizard();
 }
 
-void TWavEditorTrackProcessor::MnuBackToTrackProcessorClick() { editor.GoToPage(TEditorPage::TrkPro); }
+void TWavEditorTrackProcessor::MnuBackToTrackProcessorClick()
+{
+    editor.GoToPage(TEditorPage::TrkPro);
+    CloseTrackAssistant();
+}
 
 void TWavEditorTrackProcessor::DeleteCurrentTrack()
 {
@@ -329,6 +364,157 @@ void TWavEditorTrackProcessor::RefreshTrackAssistant()
         view.SetTrackMark(i, start, stop);
     }
     view.RedrawWave();
+    if (!trackAssistant)
+        return;
+    trackAssistant->SetTrackCount(count);
+    for (int i = 1; i <= count; ++i)
+        trackAssistant->SetTrackLineOfFrames(i, view.GetTrackMark(i).Start, view.GetTrackMark(i).Stop,
+                                             editor.Wav->Frequency);
+    trackAssistant->SelectTrack(trackProcessor->GetCurrentTrack());
+}
+
+void TWavEditorTrackProcessor::BtnTrackAssiClick()
+{
+    if (trackAssistant && trackAssistant->isVisible())
+        trackAssistant->close();
+    else
+        ShowTrackAssistant(true);
+}
+
+void TWavEditorTrackProcessor::ShowTrackAssistant(bool aForced)
+{
+    if (!TrackMode || !trackProcessor)
+        return;
+    const QPointer<QWidget> foreground = QApplication::activeWindow();
+    if (!trackAssistant) {
+        trackAssistant = new TArvEditorTrackAssistentForm(&editor);
+        trackAssistant->OnTrackAction = [this](TArvEditorTrackAssistentForm&, int aAction, int aTrack) {
+            TrackAssistantAction(aAction, aTrack);
+        };
+    }
+    trackAssistant->KeepOnScreen();
+    if (aForced || trackAssistant->IsAuto())
+        trackAssistant->show();
+    RefreshTrackAssistant();
+    if (foreground)
+        foreground->activateWindow();
+}
+
+TArvEditorTrackAssistentForm* TWavEditorTrackProcessor::TrackAssistant() const { return trackAssistant; }
+
+void TWavEditorTrackProcessor::CloseTrackAssistant()
+{
+    if (trackAssistant && trackAssistant->isVisible())
+        trackAssistant->close();
+}
+
+void TWavEditorTrackProcessor::TrackAssistantAction(int aAction, int aTrack)
+{
+    const QPoint point = trackAssistant ? trackAssistant->geometry().topLeft() + QPoint(10, 30)
+                                        : editor.TrackMode().ScreenCentre();
+    switch (aAction) {
+    case TArvEditorTrackAssistentForm::ActStart:
+        SetProcessorBoundary(false, point);
+        break;
+    case TArvEditorTrackAssistentForm::ActStop:
+        SetProcessorBoundary(true, point);
+        break;
+    case TArvEditorTrackAssistentForm::ActSplit:
+        SplitProcessorTrack(editor.waveView->CursorFrame());
+        break;
+    case TArvEditorTrackAssistentForm::ActDelete:
+        DeleteProcessorTrack();
+        break;
+    case TArvEditorTrackAssistentForm::ActClear:
+        ClearProcessorTracks();
+        break;
+    case TArvEditorTrackAssistentForm::ActBack:
+        MnuBackToTrackProcessorClick();
+        break;
+    case TArvEditorTrackAssistentForm::ActListClick:
+        if (trackProcessor) {
+            const QScopedValueRollback<bool> keepZoom(marking, true);
+            trackProcessor->SelectTrack(aTrack);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+bool TWavEditorTrackProcessor::TracksEditable() const
+{
+    // A scan or a run works through the list as it stands.
+    return Open() && trackProcessor && !trackProcessor->Processing() && !trackProcessor->Scanning();
+}
+
+void TWavEditorTrackProcessor::ApplyProcessorEdit(const TTrackMarkEdit& aEdit)
+{
+    if (aEdit.Changed) {
+        const QScopedValueRollback<bool> keepZoom(marking, true);
+        if (aEdit.MakeCurrent)
+            trackProcessor->SelectTrack(aEdit.Track);
+        else if (aEdit.Track == trackProcessor->GetCurrentTrack())
+            editor.SetSelection(aEdit.Range.Start, aEdit.Range.Stop, false);
+        RefreshTrackAssistant();
+        editor.UpdateControls(true);
+    }
+    editor.ShowStatus({}, 0);
+}
+
+void TWavEditorTrackProcessor::SetProcessorBoundary(bool aStop, const QPoint& aScreenPoint)
+{
+    if (!TracksEditable())
+        return;
+    // The assistant stays on top of the program's windows: a question below it would be hidden.
+    QWidget& owner = trackAssistant && trackAssistant->isVisible() ? static_cast<QWidget&>(*trackAssistant) : editor;
+    const auto choose = [&owner, aStop, &aScreenPoint] { return AskTrackInsideChoice(owner, aStop, aScreenPoint); };
+    TProcessorMarks marks(editor, *trackProcessor);
+    const int64_t cursor = editor.waveView->CursorFrame();
+    ApplyProcessorEdit(aStop ? marks.Rules.SetStop(cursor, choose) : marks.Rules.SetStart(cursor, choose));
+}
+
+void TWavEditorTrackProcessor::SplitProcessorTrack(int64_t aPosition)
+{
+    if (!TracksEditable())
+        return;
+    TProcessorMarks marks(editor, *trackProcessor);
+    ApplyProcessorEdit(marks.Rules.Split(aPosition));
+}
+
+void TWavEditorTrackProcessor::DeleteProcessorTrack()
+{
+    if (!TracksEditable())
+        return;
+    trackProcessor->DeleteTrack(trackProcessor->GetCurrentTrack());
+    RefreshTrackAssistant();
+}
+
+void TWavEditorTrackProcessor::ClearProcessorTracks()
+{
+    if (!TracksEditable())
+        return;
+    trackProcessor->ClearTrackList();
+    RefreshTrackAssistant();
+}
+
+void TWavEditorTrackProcessor::SelectTrackAtCursor()
+{
+    if (!Open() || !trackProcessor || !editor.ui.BtnTrackMode->Down())
+        return;
+    const TProcessorMarks marks(editor, *trackProcessor);
+    if (const int32_t track = marks.Rules.TrackAt(editor.waveView->CursorFrame()); track > 0) {
+        const QScopedValueRollback<bool> keepZoom(marking, true);
+        trackProcessor->SelectTrack(track);
+    }
+}
+
+void TWavEditorTrackProcessor::PreviewTrack(int aNumber)
+{
+    if (!trackProcessor)
+        return;
+    const QScopedValueRollback<bool> keepZoom(marking, true);
+    trackProcessor->SelectTrack(aNumber);
 }
 
 QString TWavEditorTrackProcessor::Caption() const
@@ -348,6 +534,11 @@ bool TWavEditorTrackProcessor::LeavingAllowed(const QWidget* aPage) const
 
 void TWavEditorTrackProcessor::PageEntered()
 {
+    if (editor.ui.pgc->currentWidget() == editor.ui.TabEditor) {
+        if (Open())
+            ShowTrackAssistant(false);
+        return;
+    }
     if (editor.ui.pgc->currentWidget() != editor.ui.TabTrkPro)
         return;
     if (trackProcessor && !trackProcessor->isEnabled() && editor.previousPage >= 0) {
@@ -457,7 +648,15 @@ void TWavEditorTrackProcessor::SetTrackMark(int aNumber, int64_t aStart, int64_t
     view.SetTrackMark(aNumber, aStart, aStop);
 }
 
-void TWavEditorTrackProcessor::SelectRange(int64_t aStart, int64_t aStop) { editor.SelectRange(aStart, aStop); }
+void TWavEditorTrackProcessor::SelectRange(int64_t aStart, int64_t aStop)
+{
+    if (!marking) {
+        editor.SelectRange(aStart, aStop);
+        return;
+    }
+    editor.SetSelection(aStart, aStop, false);
+    editor.UpdateControls(true);
+}
 void TWavEditorTrackProcessor::RedrawWave() { editor.RedrawWave(); }
 void TWavEditorTrackProcessor::EnableEditing(bool aOn) { editor.EnableEditing(aOn); }
 void TWavEditorTrackProcessor::UpdateControlsSilently(bool aOn) { editor.UpdateControlsSilently(aOn); }

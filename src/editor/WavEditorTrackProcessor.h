@@ -10,8 +10,11 @@
 
 #include <cstdint>
 
+class QPoint;
+class TArvEditorTrackAssistentForm;
 class TTrackProcessorForm;
 class TWavEditor;
+struct TTrackMarkEdit;
 
 class TWavEditorTrackProcessor final : public TTrackProcessorEditor {
 public:
@@ -40,8 +43,27 @@ public:
     void MnuBackToTrackProcessorClick();
     // The main window's Delete key: the processor's current track goes, on the editor page only.
     void DeleteCurrentTrack();
-    // The view's marks follow the processor's tracks.
+    // The view's marks and the track assistant's lines follow the processor's tracks.
     void RefreshTrackAssistant();
+
+    // The user's marking on the processor's tracks, from the view, its menu and the track
+    // assistant; each change reaches the processor's list and pages.
+    void BtnTrackAssiClick();
+    // Shown when Forced or when its Auto box is ticked; the active window stays active.
+    void ShowTrackAssistant(bool aForced);
+    TArvEditorTrackAssistentForm* TrackAssistant() const;
+    // The cursor, on the time grid, becomes a track's start (Stop false) or its stop; inside a
+    // track the user chooses, at the screen point, between moving that boundary and a split.
+    void SetProcessorBoundary(bool aStop, const QPoint& aScreenPoint);
+    // The track strictly around the position becomes two.
+    void SplitProcessorTrack(int64_t aPosition);
+    void DeleteProcessorTrack();
+    void ClearProcessorTracks();
+    // The track under the cursor becomes the processor's current track and the selection.
+    void SelectTrackAtCursor();
+    // The track preview plays track Number: the processor and the track assistant show it as the
+    // current one.
+    void PreviewTrack(int aNumber);
 
     // The caption of the window in track mode; empty out of it.
     QString Caption() const;
@@ -97,7 +119,14 @@ public:
     void TrackSelected(int aNumber) override;
 
 private:
+    class TProcessorMarks;
+
     void SetTrackMode(bool aOn);
+    // The processor's list may change: it is docked and neither scans nor runs.
+    bool TracksEditable() const;
+    void ApplyProcessorEdit(const TTrackMarkEdit& aEdit);
+    void TrackAssistantAction(int aAction, int aTrack);
+    void CloseTrackAssistant();
     void OpenTrackProcessor();
     // Every page's tab hidden but the processor's, which becomes the active page.
     void ShowOnlyTrackProcessorTab();
@@ -109,4 +138,8 @@ private:
 
     TWavEditor& editor;
     QPointer<TTrackProcessorForm> trackProcessor;
+    QPointer<TArvEditorTrackAssistentForm> trackAssistant;
+    // Set while the user marks on the view: a track the processor then selects is shown in the
+    // view as it is zoomed, so the frame under the mouse stays where it was.
+    bool marking = false;
 };

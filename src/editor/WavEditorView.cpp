@@ -92,7 +92,7 @@ void TWavEditor::PageEntered()
         TabExtraResize();
     if (page == TEditorPage::FmtCvt || page == TEditorPage::FmtSpeed)
         formatPages->PageEntered(page == TEditorPage::FmtSpeed);
-    if (page == TEditorPage::TrkPro)
+    if (page == TEditorPage::TrkPro || page == TEditorPage::Editor)
         trackProcessor->PageEntered();
     UpdateControlsSilently(ControlsEnabled);
     ShowStatus({}, 0);

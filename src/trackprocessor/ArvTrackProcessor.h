@@ -61,6 +61,12 @@ public:
     void DeleteTrack(int aNumber);
     // The track page's delete command on the current track.
     void DeleteCurrentTrack();
+    // A new track at Number (1..count + 1) before the tracks from there on, with the options and
+    // the filter chain of the track before it (the first: of the one after it); the current
+    // track stays the current one under its new number. The editor sets its range next.
+    void InsertTrack(int aNumber);
+    // The track list's clear command: no tracks, no marks, no selection in the editor.
+    void ClearTrackList();
     bool IsLoadingSession() const;
     // Reads a session (asking for one when FileName is empty); CheckOnly loads no audio. True
     // when the session was taken over.

@@ -77,6 +77,16 @@ void TTrackProcessorTracks::Exchange(int aNumberA, int aNumberB)
         std::swap(tracks[size_t(aNumberA - 1)], tracks[size_t(aNumberB - 1)]);
 }
 
+void TTrackProcessorTracks::Insert(int aNumber, const TTrackProcessorDefaults& aDefaults,
+                                   const TTrackProcessorTrack* aSource)
+{
+    if (aNumber < 1 || aNumber > Count() + 1)
+        return;
+    std::unique_ptr<TTrackProcessorTrack> track;
+    InitTrack(aDefaults, track, aSource, true);
+    tracks.insert(tracks.begin() + (aNumber - 1), std::move(track));
+}
+
 TTrackProcessorTrack& TTrackProcessorTracks::Append(const TTrackProcessorDefaults& aDefaults,
                                                     const TTrackProcessorTrack* aSource)
 {

@@ -76,6 +76,9 @@ public:
     void Delete(int aNumber);
     // Tracks A and B change places; ignored unless both lie in 1..Count.
     void Exchange(int aNumberA, int aNumberB);
+    // A new track at Number (1..Count + 1), a copy of Source (see InitTrack) or with the defaults;
+    // the tracks from there on move down one number. Ignored outside 1..Count + 1.
+    void Insert(int aNumber, const TTrackProcessorDefaults& aDefaults, const TTrackProcessorTrack* aSource);
     // A new last track, a copy of Source (see InitTrack) or with the defaults.
     TTrackProcessorTrack& Append(const TTrackProcessorDefaults& aDefaults, const TTrackProcessorTrack* aSource);
 

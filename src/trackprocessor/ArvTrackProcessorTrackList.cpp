@@ -256,6 +256,27 @@ void TTrackProcessorForm::DeleteTrack(int aNumber)
 
 void TTrackProcessorForm::DeleteCurrentTrack() { state->BtnTrackDeleteClick(); }
 
+void TTrackProcessorForm::InsertTrack(int aNumber)
+{
+    TState& s = *state;
+    const int count = s.tracks.Count();
+    if (aNumber < 1 || aNumber > count + 1)
+        return;
+    const int current = GetCurrentTrack();
+    const TTrackProcessorTrack* model = s.tracks.Track(aNumber > 1 ? aNumber - 1 : aNumber);
+    s.tracks.Insert(aNumber, TrackProcessorDefaults().Values(), model);
+    RefreshTrackList();
+    if (current >= aNumber) {
+        // The same track, one number on: nothing the pages show of it changed.
+        const QSignalBlocker quiet(*s.lboxTrackList);
+        s.lboxTrackList->setCurrentRow(current);
+    }
+    s.EnableListButtons();
+    MarkModifiedAndBurnList();
+}
+
+void TTrackProcessorForm::ClearTrackList() { state->BtnClearListClick(); }
+
 // The list's commands.
 
 void TTrackProcessorForm::TState::BtnTrackDeleteClick()

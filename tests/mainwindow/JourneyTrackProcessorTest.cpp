@@ -1,7 +1,8 @@
 // A user opens the track processor: from the editor's tool button over a document just edited,
 // answering the question that the undo steps go, after which the main window's commands wait
 // for it, and from Tools › Track processor › New through
-// the start-method forms to a new empty document whose editor docks the processor.
+// the start-method forms to a new empty document whose editor docks the processor. On the
+// editor's page the user marks the processor's tracks with the mouse and the track menu.
 #include "mainwindow/MenuJourney.h"
 
 #include "controls/TxtRscAdapter.h"
@@ -10,7 +11,9 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QListWidget>
 #include <QMdiArea>
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -108,4 +111,63 @@ TEST_F(TrackProcessorJourney, ToolsTrackProcessorNewLeadsThroughTheStartFormsToA
     EXPECT_EQ(editor->ui.pgc->currentWidget(), editor->ui.TabTrkPro);
     EXPECT_NE(editor->TrackProcessorMode().Processor(), nullptr);
     EXPECT_FALSE(first->isEnabled()) << "the other editors wait while a processor is open";
+}
+
+TEST_F(TrackProcessorJourney, ACtrlClickStartsATrackAndTheTrackMenuSplitsItInTheProcessorsList)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox");
+    TMainForm form;
+    TWavEditor* editor = OpenRecording(form, "10");
+    ASSERT_NE(editor, nullptr);
+    ScrollIntoView(*qobject_cast<QScrollArea*>(editor->ui.EditControlPanel), *editor->ui.BtnTrackMode);
+    Click(*editor->ui.BtnTrackMode);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->TrackProcessorOpen(); }, 5000));
+    TTrackProcessorForm* processor = editor->TrackProcessorMode().Processor();
+    ASSERT_NE(processor, nullptr);
+
+    // Next up to the scan page, whose button leads to the editor's page.
+    auto* next = processor->findChild<QPushButton*>("BtnNext");
+    for (int step = 0; processor->ActivePage() != TTrackProcessorPageIndex::Scan; ++step) {
+        ASSERT_LT(step, 6) << "the scan page comes";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return next->isEnabled(); }, 5000));
+        const TTrackProcessorPageIndex before = processor->ActivePage();
+        Click(*next);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return processor->ActivePage() != before; }, 5000));
+    }
+    Click(*processor->findChild<QPushButton*>("BtnGotoEditor1"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->ui.pgc->currentWidget() == editor->ui.TabEditor; }, 3000));
+    QWidget& wave = *editor->WaveView().findChild<QWidget*>("LPaintBox");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return wave.isVisible() && wave.isEnabled() && wave.width() > 100; }, 3000));
+    const int middle = wave.height() / 2;
+    const int64_t end = editor->Wav->NumSamples - 1;   // ten seconds lie on the time grid
+
+    // A Ctrl+click at a quarter of the wave: a track from there to the end.
+    Click(wave, QPoint(wave.width() / 4, middle), Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return processor->TrackCount() == 1; }, 3000));
+    int64_t start = -1, stop = -1;
+    processor->GetTrackRange(1, start, stop);
+    EXPECT_GT(start, 0);
+    EXPECT_EQ(start % 588, 0) << "on the time grid";
+    EXPECT_EQ(stop, end);
+
+    // A click at three quarters puts the cursor there; the track menu's Split cuts the track.
+    Click(wave, QPoint(wave.width() * 3 / 4, middle));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->WaveView().CursorFrame() > start + 44100; }, 3000));
+    const int64_t cut = editor->WaveView().CursorFrame();
+    QTest::mouseClick(wave.window()->windowHandle(), Qt::RightButton, {}, InWindow(wave, QPoint(wave.width() * 3 / 4, middle)));
+    QMenu& menu = *editor->ui.TrackAssiPopupMenu;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu.isVisible(); }, 3000));
+    Click(menu, menu.actionGeometry(editor->ui.MnuTrackSplit).center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return processor->TrackCount() == 2; }, 3000));
+
+    int64_t firstStart = -1, firstStop = -1, secondStart = -1, secondStop = -1;
+    processor->GetTrackRange(1, firstStart, firstStop);
+    processor->GetTrackRange(2, secondStart, secondStop);
+    EXPECT_EQ(std::make_pair(firstStart, firstStop), std::make_pair(start, cut - 1));
+    EXPECT_EQ(std::make_pair(secondStart, secondStop), std::make_pair(cut, end));
+    // The wizard's own list shows both tracks.
+    const auto* list = processor->findChild<QListWidget*>("lboxTrackList");
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->count(), 2);
+    EXPECT_EQ(editor->WaveView().GetTrackMarkCount(), 2);
 }
