@@ -39,6 +39,9 @@ TFuzzResult FuzzRemote(std::span<const uint8_t> aData);
 TFuzzResult FuzzEffectSettings(std::span<const uint8_t> aData);
 TFuzzResult FuzzTimerList(std::span<const uint8_t> aData);
 TFuzzResult FuzzStreamerLink(std::span<const uint8_t> aData);
+TFuzzResult FuzzCDToc(std::span<const uint8_t> aData);
+TFuzzResult FuzzCDModePage(std::span<const uint8_t> aData);
+TFuzzResult FuzzCDSense(std::span<const uint8_t> aData);
 
 const std::vector<TFuzzTarget>& FuzzTargets();
 // The target of that name; null for an unknown one.

@@ -61,6 +61,7 @@ const std::vector<TFuzzTarget>& FuzzTargets()
         {"avi", &FuzzAVI},         {"flacplugin", &FuzzFlacPlugin}, {"httpstream", &FuzzHttpStream},
         {"mp3tags", &FuzzMP3Tags}, {"remote", &FuzzRemote}, {"streamerlink", &FuzzStreamerLink},
         {"effectsettings", &FuzzEffectSettings}, {"timerlist", &FuzzTimerList},
+        {"cdtoc", &FuzzCDToc},     {"cdmodepage", &FuzzCDModePage}, {"cdsense", &FuzzCDSense},
     };
     return targets;
 }
