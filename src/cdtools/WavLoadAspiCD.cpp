@@ -163,34 +163,34 @@ void TWavLoadAspiCD::ReadNextBlock()
 
 void TWavLoadAspiCD::ReadSample(TStereoSample& aFrame)
 {
-    if (!drive || position >= FNumSamples) {
+    if (ReadSamples(&aFrame, 1) != 1)
         aFrame = {0, 0};
-        return;
-    }
-    if (seekPending) {
-        seekPending = false;
-        const int64_t blockFrames = int64_t(sectorsPerRead) * AspiSectorFrames;
-        sector = int32_t(sectorsPerRead * (position / blockFrames));
-        ReadNextBlock();
-        blockIndex = size_t(position % blockFrames) * 2;
-    }
-    if (blockIndex >= blockSize)
-        ReadNextBlock();
-    float left = float(blockData[blockIndex]) / 32768.0f, right = float(blockData[blockIndex + 1]) / 32768.0f;
-    if (volumeActive) {
-        left *= volume;
-        right *= volume;
-    }
-    aFrame = {left, right};
-    blockIndex += 2;
-    ++position;
 }
 
 int64_t TWavLoadAspiCD::ReadSamples(TStereoSample* aBuffer, int64_t aCount)
 {
     const int64_t n = drive ? std::min(aCount, FNumSamples - position) : 0;
-    for (int64_t i = 0; i < n; ++i)
-        ReadSample(aBuffer[i]);
+    // Dividing by 32768 is exact, so scaling once by Volume / 32768 gives the same samples.
+    const float scale = (volumeActive ? volume : 1.0f) / 32768.0f;
+    for (int64_t done = 0; done < n;) {
+        if (seekPending) {
+            seekPending = false;
+            const int64_t blockFrames = int64_t(sectorsPerRead) * AspiSectorFrames;
+            sector = int32_t(sectorsPerRead * (position / blockFrames));
+            ReadNextBlock();
+            blockIndex = size_t(position % blockFrames) * 2;
+        }
+        if (blockIndex >= blockSize)
+            ReadNextBlock();
+        const int64_t run = std::min(int64_t(blockSize - blockIndex) / 2, n - done);
+        const int16_t* samples = blockData + blockIndex;
+        TStereoSample* out = aBuffer + done;
+        for (int64_t i = 0; i < run; ++i)
+            out[i] = {float(samples[2 * i]) * scale, float(samples[2 * i + 1]) * scale};
+        blockIndex += size_t(run) * 2;
+        position += run;
+        done += run;
+    }
     return std::max<int64_t>(n, 0);
 }
 
