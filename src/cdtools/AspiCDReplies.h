@@ -18,8 +18,6 @@ constexpr TAspiDriveAddress AspiMakeAddress(int aAdapter, int aTarget, int aLun)
     return TAspiDriveAddress(aAdapter & 0xFF) << 24 | TAspiDriveAddress(aTarget & 0xFF) << 16 |
            TAspiDriveAddress(aLun & 7) << 13;
 }
-constexpr int AspiAdapter(TAspiDriveAddress a) { return int(a >> 24); }
-constexpr int AspiTarget(TAspiDriveAddress a) { return int(a >> 16 & 0xFF); }
 constexpr int AspiLun(TAspiDriveAddress a) { return int(a >> 13 & 7); }
 
 // The result of every drive operation, 0..50.

@@ -265,6 +265,16 @@ TEST(CdLoaderOpen, TheNameChoosesAmongSeveralDrives)
     EXPECT_FALSE(loader.Open("CD1 SECOND DRIVE")) << "no disc, no length";
     loader.EjectDrive(0);
     EXPECT_TRUE(a.TrayOpen);
+    loader.LoadDrive(0);
+    EXPECT_FALSE(a.TrayOpen);
+    // The other layer: the drives' own nodes, listed afresh.
+    const auto before = std::ptrdiff_t(machine.OpenedNodes.size());
+    TWavLoadAspiCD::SetASPINativeNTLib(true);
+    EXPECT_TRUE(TWavLoadAspiCD::ASPINativeNTLib());
+    EXPECT_EQ(TWavLoadAspiCD::GetAspiLayerName(), "native");
+    ASSERT_TRUE(loader.Open("CD1 FIRST DRIVE"));
+    EXPECT_EQ(std::vector<std::string>(machine.OpenedNodes.begin() + before, machine.OpenedNodes.end()),
+              (std::vector<std::string>{"/dev/sr0", "/dev/sr1"}));
 }
 
 TEST(CdLoaderOpen, OneDriveOpensUnderAnyNameAndNoneUnderNone)
@@ -276,6 +286,8 @@ TEST(CdLoaderOpen, OneDriveOpensUnderAnyNameAndNoneUnderNone)
         EXPECT_TRUE(loader.Open("CD7 whatever"));
     }
     TSimulatedCDMachine empty;
+    EXPECT_TRUE(TWavLoadAspiCD::AspiAvailable());
+    EXPECT_FALSE(TWavLoadAspiCD::ASPINativeNTLib());
     TWavLoadAspiCD loader;
     EXPECT_EQ(loader.GetDriveCount(), 0);
     EXPECT_EQ(loader.GetDriveName(0), "CDROM[0]");
