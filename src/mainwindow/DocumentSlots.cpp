@@ -2,6 +2,7 @@
 
 #include "audiofiles/ArvLoadSave.h"
 #include "audiofiles/LoadedFormat.h"
+#include "cdtools/WavLoadAspiCD.h"
 #include "foundation/ArvCfgRecord.h"
 
 namespace {
@@ -63,7 +64,7 @@ int TDocumentSlots::LoadPlayerDocument(int aSlot, const std::string& aName, std:
     NewDocumentPending = false;
     TWav& wav = Slot(aSlot);
     formatTexts.at(size_t(aSlot)) = {};
-    int code = IsCDTrackName(aName) ? LoadCDTrackNotAvailable : OpenAudioFile(aName, wav, playerLoader, aWhy);
+    int code = IsCDTrackName(aName) ? OpenCDTrack(wav, aName, aWhy) : OpenAudioFile(aName, wav, playerLoader, aWhy);
     if (code == OpenOk && (!playerLoader || playerLoader->Frequency() < 1))
         code = OpenNoLoader;
     if (code != OpenOk) {
@@ -76,6 +77,31 @@ int TDocumentSlots::LoadPlayerDocument(int aSlot, const std::string& aName, std:
     const TLoadedFormat format = DescribeLoadedFormat(playerLoader.get());
     formatTexts.at(size_t(aSlot)) = FormatTextsOf(format);
     Streaming = format.Kind == TLoadedFormatKind::Stream;
+    return OpenOk;
+}
+
+int TDocumentSlots::OpenCDTrack(TWav& aWav, const std::string& aName, std::string* aWhy)
+{
+    auto disc = std::make_unique<TWavLoadAspiCD>();
+    if (!disc->Open(aName)) {
+        if (aWhy)
+            *aWhy = disc->ErrorText();
+        return LoadCDTrackNotAvailable;
+    }
+    aWav.FileType = FileTypeRiff;
+    aWav.FileFormat = 1;
+    aWav.FileName = aName;
+    aWav.Stereo = true;
+    aWav.BitsPerSample = 16;
+    aWav.Frequency = disc->Frequency();
+    aWav.NumSamples = disc->NumSamples();
+    aWav.FileSize = disc->GetFileSize();
+    aWav.Position = 0;
+    aWav.Modified = aWav.TagsModified = aWav.HasTags = false;
+    if (aWav.Tags)
+        aWav.Tags->ResetTags(aWav.ID3v1.get(), aWav.ID3v2.get());
+    aWav.Bitrate = aWav.VbrMode = 0;
+    playerLoader = std::move(disc);
     return OpenOk;
 }
 

@@ -67,6 +67,9 @@ public:
     bool NewDocumentPending = false;
 
 private:
+    // A track of an audio CD: the whole disc through its loader, in the slot as 16-bit stereo.
+    int OpenCDTrack(TWav& aWav, const std::string& aName, std::string* aWhy);
+
     TMP3ID3TagKeeper tags;
     std::array<TWav, Count> records;
     std::array<TSlotFormatTexts, Count> formatTexts;

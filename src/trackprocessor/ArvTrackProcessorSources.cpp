@@ -4,6 +4,7 @@
 #include "audiofiles/ArvPluginManager.h"
 #include "audiofiles/MP3ID3v1.h"
 #include "audiofiles/MP3ID3v2.h"
+#include "cdtools/WavLoadAspiCD.h"
 #include "controls/ArvProgressBar.h"
 #include "filedialogs/FileFilters.h"
 #include "filedialogs/WavOpenDialog.h"
@@ -14,6 +15,7 @@
 #include "samplestore/WavTmpTempFiles.h"
 #include "trackprocessor/ArvTrackProcessorNames.h"
 #include "trackprocessor/ArvTrackProcessorState.h"
+#include "trackprocessor/ArvTrackProcessorWavLoadWrapper.h"
 #include "trackprocessor/TrackProcessorEditor.h"
 #include "trackprocessor/TrackProcessorPageRules.h"
 #include "trackprocessor/TrackScan.h"
@@ -299,13 +301,49 @@ bool TTrackProcessorForm::AppendSourceFiles(const std::vector<std::string>& aFil
 
 bool TTrackProcessorForm::LoadCDSource(const std::string& aText)
 {
-    if (!ParseCDSourceText(aText))
+    const std::optional<TCDSourceText> cd = ParseCDSourceText(aText);
+    if (!cd)
         return false;
-    // Reading a disc comes with the CD drive access; until then the drive never answers.
-    while (QMessageBox::critical(this, state->ErrorCaption(), state->Text("ErrLoadAspiCD"),
-                                 QMessageBox::Retry | QMessageBox::Cancel) == QMessageBox::Retry) {
+    TState& s = *state;
+    std::unique_ptr<TWavLoadAspiCD> disc;
+    for (;;) {
+        disc = std::make_unique<TWavLoadAspiCD>();
+        disc->SetVolume(float(cd->VolumePercent / 100));
+        QString text;
+        if (!disc->Open(cd->DiscName))
+            text = s.Text("ErrLoadAspiCD");
+        else if (disc->NumSamples() != cd->Frames)
+            text = s.Text("ErrWrongAspiCD") + "\n\n" + QString::fromStdString(cd->Description);
+        else
+            break;
+        disc.reset();
+        if (QMessageBox::critical(this, s.ErrorCaption(), text, QMessageBox::Retry | QMessageBox::Cancel) !=
+            QMessageBox::Retry)
+            return false;
     }
-    return false;
+    const int32_t discFormat = disc->FormatType();
+    // As a compressed source the store keeps every block it has read: the disc is read once.
+    auto wrapper = std::make_unique<TTrackProcessorWavLoadWrapper>(std::move(disc));
+    wrapper->SetFormatType(85);
+    TTrackProcessorWavLoadWrapper& presented = *wrapper;
+    TWav& doc = s.editor.Document();
+    doc.Frequency = wrapper->Frequency();
+    doc.Stereo = wrapper->Stereo();
+    doc.BitsPerSample = wrapper->BitsPerSample();
+    doc.NumSamples = wrapper->NumSamples();
+    doc.Modified = false;
+    doc.Position = 0;
+    doc.Store->Close();
+    if (!OpenSampleBuffer(*doc.Store, std::move(wrapper), BufferSettings(s.editor.Config()))) {
+        doc.Store->Close();
+        return false;
+    }
+    s.editor.SetCDSource();
+    s.DocumentLoaded();
+    s.fromCD = true;
+    s.cdDescription = cd->Description;
+    presented.SetFormatType(discFormat);
+    return true;
 }
 
 void TTrackProcessorForm::ApplyCDInfo()

@@ -5,12 +5,14 @@
 #include "audiofiles/ArvLoadSave.h"
 #include "foundation/ArvCfgRecord.h"
 #include "support/ModalAnswers.h"
+#include "support/SimulatedCDDrive.h"
 #include "support/TestEnv.h"
 #include "support/Tools.h"
 
 #include <QAction>
 #include <QLabel>
 #include <QSignalSpy>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -89,5 +91,31 @@ TEST(DocumentSlots, ALoadFailureResetsTheSlotAndLeavesNoLoader)
     EXPECT_EQ(documents.LoadPlayerDocument(0, dir.File("broken.wav"), &why), OpenNoLoader);
     EXPECT_EQ(documents.PlayerLoader(), nullptr);
     EXPECT_TRUE(documents.Slot(0).FileName.empty());
-    EXPECT_EQ(documents.LoadPlayerDocument(0, "CD1 Intro", &why), LoadCDTrackNotAvailable);
+    {
+        TSimulatedCDMachine noDrive;
+        EXPECT_EQ(documents.LoadPlayerDocument(0, "CD1 Intro", &why), LoadCDTrackNotAvailable);
+        EXPECT_EQ(documents.PlayerLoader(), nullptr);
+    }
+}
+
+TEST(DocumentSlots, ACDNameOpensTheDiscInItsDrive)
+{
+    TSimulatedCDMachine machine;
+    machine.Add({}).SetDisc(std::vector<uint8_t>(size_t(75) * 2352, 1), {{0}});
+    TDocumentSlots documents;
+    TCfg cfg;
+    documents.InitAll(cfg);
+    std::string why;
+    ASSERT_EQ(documents.LoadPlayerDocument(2, "CD1 ARVSIM CD-SIM 2352", &why), OpenOk) << why;
+    const TWav& wav = documents.Slot(2);
+    EXPECT_EQ(wav.FileName, "CD1 ARVSIM CD-SIM 2352");
+    EXPECT_EQ(wav.NumSamples, 75 * 588);
+    EXPECT_EQ(wav.FileSize, 75 * 588 * 4);
+    EXPECT_EQ(wav.Frequency, 44100);
+    EXPECT_TRUE(wav.Stereo);
+    EXPECT_EQ(wav.BitsPerSample, 16);
+    ASSERT_NE(documents.PlayerLoader(), nullptr);
+    TStereoSample f;
+    EXPECT_EQ(documents.PlayerLoader()->ReadSamples(&f, 1), 1);
+    EXPECT_EQ(f.Left, float(0x0101) / 32768);
 }

@@ -28,6 +28,7 @@
 #include "support/ModalAnswers.h"
 #include "support/PulseTestSink.h"
 #include "support/ScopedEnv.h"
+#include "support/SimulatedCDDrive.h"
 #include "support/SoundTestServers.h"
 #include "support/TestEnv.h"
 #include "support/Tools.h"
@@ -316,7 +317,8 @@ TEST_F(MainFormFixture, ALoadedFileFillsTheStatusLineAndTheHistoryAndFailuresSay
         QString says;
     } failures[] = {{dir.File("missing.wav"), "nicht gefunden"},
                     {dir.File("broken.wav"), "nicht geladen"},
-                    {"CD1 Intro", "Audio-CDs"}};
+                    {"CD1 Intro", "Audio-CD"}};
+    const TSimulatedCDMachine noDrive;
     for (const auto& f : failures) {
         QString shown;
         AnswerNextMessageBox([&](QMessageBox* aBox) {

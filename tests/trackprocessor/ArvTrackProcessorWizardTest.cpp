@@ -4,6 +4,7 @@
 #include "foundation/ArvCfg.h"
 #include "help/HtmlHelpContext.h"
 #include "support/ModalAnswers.h"
+#include "support/SimulatedCDDrive.h"
 #include "support/TestEnv.h"
 #include "support/TxrCoverage.h"
 #include "trackprocessor/ArvTrackProcessorHelp.h"
@@ -40,7 +41,7 @@ const bool wizardKeys = RegisterTxrKeys(
      "HelpMemoSessionList1", "HelpMemoBatchWizard1", "Tracks", "Error", "Warning", "Question", "AskCorrTimeGrid",
      "TimeGridInfo", "DontShowThisWarningAgain", "AskCancelProcess", "AskSaveSession", "caption",
      "MsgBatchWizardLater", "CancelTrackScan", "file", "notfound", "ErrInvalidFileFormat",
-     "ErrReadFile", "ErrAppendNextFileTxtInvalidFrequency", "Loading", "ErrLoadAspiCD", "SupportedWaveFormats",
+     "ErrReadFile", "ErrAppendNextFileTxtInvalidFrequency", "Loading", "ErrLoadAspiCD", "ErrWrongAspiCD", "SupportedWaveFormats",
      "SynonymLoadPath", "SynonymSavePath", "SynonymRecorderPath", "itmLoadWaveFile", "AskOverwriteTrackList",
      "HintScanningTracks", "ScanUncoveredTail", "SelectScanMode", "AskUseTimeGrid", "HintStartProcessor1",
      "HintStartProcessor2", "itmLoadSessionList", "AurivestraTrackProcessorFormat"});
@@ -229,13 +230,34 @@ TEST(WizardPageRules, CDSourceTextNeedsEveryPart)
         EXPECT_FALSE(ParseCDSourceText(bad)) << bad;
 }
 
-TEST(WizardSources, CDSourceSaysTheDiscCannotBeOpened)
+TEST(WizardSources, CDSourceAsksForTheDiscUntilTheRightOneIsIn)
 {
+    TSimulatedCDMachine machine;
+    TSimulatedCDDrive& drive = machine.Add({});
     TWizardRig rig;
-    const auto texts = AnswerMessageBoxes({QMessageBox::Retry, QMessageBox::Cancel});
-    EXPECT_FALSE(rig.Form->LoadCDSource("CDROM:disc|2910600|100|Album"));
-    ASSERT_EQ(texts->size(), 2);
-    EXPECT_EQ(texts->back(), rig.Form->Texts().Text("ErrLoadAspiCD"));
+    {
+        const auto texts = AnswerMessageBoxes({QMessageBox::Retry, QMessageBox::Cancel});
+        EXPECT_FALSE(rig.Form->LoadCDSource("CDROM:CD1 ARVSIM CD-SIM 2352|2910600|100|Album"));
+        ASSERT_EQ(texts->size(), 2);
+        EXPECT_EQ(texts->back(), rig.Form->Texts().Text("ErrLoadAspiCD")) << "no disc in the drive";
+    }
+    std::vector<uint8_t> image(size_t(150) * 2352);
+    for (size_t i = 0; i < image.size(); i += 2)
+        image[i + 1] = uint8_t(i / 2352);   // the high byte of each sample: the sector number
+    drive.SetDisc(image, {{0}, {75}});
+    {
+        const auto texts = AnswerMessageBoxes({QMessageBox::Cancel});
+        EXPECT_FALSE(rig.Form->LoadCDSource("CDROM:CD1 ARVSIM CD-SIM 2352|2910600|100|Album"));
+        ASSERT_EQ(texts->size(), 1);
+        EXPECT_EQ(texts->back(), rig.Form->Texts().Text("ErrWrongAspiCD") + "\n\nAlbum");
+    }
+    const auto none = AnswerMessageBoxes({});
+    ASSERT_TRUE(rig.Form->LoadCDSource("CDROM:CD1 ARVSIM CD-SIM 2352|88200|50|Album"));
+    EXPECT_TRUE(none->isEmpty());
+    const TWav& doc = rig.Editor.Doc;
+    EXPECT_EQ(doc.NumSamples, 88200);
+    EXPECT_EQ(doc.Frequency, 44100);
+    EXPECT_EQ(doc.Store->GetFrame(100 * 588).Left, 0.5f * float(100 << 8) / 32768) << "at half volume";
 }
 
 }   // namespace

@@ -42,6 +42,9 @@ TFuzzResult FuzzStreamerLink(std::span<const uint8_t> aData);
 TFuzzResult FuzzCddb(std::span<const uint8_t> aData);
 TFuzzResult FuzzCddbIni(std::span<const uint8_t> aData);
 TFuzzResult FuzzSession(std::span<const uint8_t> aData);
+TFuzzResult FuzzCDToc(std::span<const uint8_t> aData);
+TFuzzResult FuzzCDModePage(std::span<const uint8_t> aData);
+TFuzzResult FuzzCDSense(std::span<const uint8_t> aData);
 
 const std::vector<TFuzzTarget>& FuzzTargets();
 // The target of that name; null for an unknown one.

@@ -63,6 +63,7 @@ const std::vector<TFuzzTarget>& FuzzTargets()
         {"effectsettings", &FuzzEffectSettings}, {"timerlist", &FuzzTimerList},
         {"cddb", &FuzzCddb}, {"cddbini", &FuzzCddbIni},
         {"session", &FuzzSession},
+        {"cdtoc", &FuzzCDToc},     {"cdmodepage", &FuzzCDModePage}, {"cdsense", &FuzzCDSense},
     };
     return targets;
 }
