@@ -16,6 +16,7 @@
 #include "editor/WavEditorTrackMode.h"
 #include "editor/WavEditorWizardPage.h"
 #include "foundation/ArvCfg.h"
+#include "foundation/ArvCfgKeys.h"
 #include "foundation/ArvCfgRecord.h"
 #include "samplestore/WavTmpDocument.h"
 #include "trackprocessor/ArvTrackProcessor.h"
@@ -549,3 +550,9 @@ void TWavEditorTrackProcessor::TrackPageActive(bool aActive)
 }
 
 void TWavEditorTrackProcessor::TrackSelected(int) { RefreshTrackAssistant(); }
+
+void TWavEditorTrackProcessor::ChangeOpenDialogAutoPlay(bool aOn)
+{
+    if (!SetOpenDialogAutoPlay(*editor.Cfg, aOn))
+        ShowSettingsNotWritten(&editor, editor.windowTitle(), ConfigFileName());
+}

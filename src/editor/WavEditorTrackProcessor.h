@@ -95,6 +95,7 @@ public:
     void TrackProcessorClosed() override;
     void TrackPageActive(bool aActive) override;
     void TrackSelected(int aNumber) override;
+    void ChangeOpenDialogAutoPlay(bool aOn) override;
 
 private:
     void SetTrackMode(bool aOn);

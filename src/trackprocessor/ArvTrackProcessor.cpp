@@ -144,7 +144,13 @@ TTrackProcessorForm::TTrackProcessorForm(TTrackProcessorEditor& aEditor, QWidget
     connect(&s.PostBtnNextTimer, &QTimer::timeout, this, [this] { state->BtnNext->click(); });
     s.WantCloseTimer.setSingleShot(true);
     s.WantCloseTimer.setInterval(WantCloseMs);
-    connect(&s.WantCloseTimer, &QTimer::timeout, this, [this] { state->Close(!state->keepDocument); });
+    connect(&s.WantCloseTimer, &QTimer::timeout, this, [this] {
+        // A stopped run or scan may take a while to end; the close waits for it.
+        if (state->scanning || Processing())
+            state->WantCloseTimer.start();
+        else
+            state->Close(!state->keepDocument);
+    });
     s.WaitForEndOfTogglePeaksTimer.setInterval(TogglePeaksMs);
     connect(&s.WaitForEndOfTogglePeaksTimer, &QTimer::timeout, this, [this] { state->WaitForEndOfTogglePeaksTimerTimer(); });
     s.PaintBoxPaintTimer.setSingleShot(true);
@@ -335,7 +341,12 @@ bool TTrackProcessorForm::TState::CloseQuery()
         WantCloseTimer.start();
         return false;
     }
-    if (loadingSession || loadingFile || appendingFiles || form.Processing())
+    if (form.Processing()) {
+        if (static_cast<TTrackProcessorRunPage*>(Page(P::Process))->StopForClose())
+            WantCloseTimer.start();
+        return false;
+    }
+    if (loadingSession || loadingFile || appendingFiles)
         return false;
     // Sessions cannot be saved yet: the question only keeps unsaved tracks from going unnoticed.
     if (tracks.Count() > 0 && modified &&
