@@ -433,7 +433,7 @@ TTaskResult TTrackProcessorRunner::StartVolumeJob(TProcessJob& aJob)
         return TTaskResult::Done();
     const std::string caption = Text("startupvolumescale");
     LogTrackStatus(caption);
-    return ScaleVolume(aJob, caption, false, options.StartVolume);
+    return ScaleVolume(aJob, caption, false, options.StartVolume, false);
 }
 
 TTaskResult TTrackProcessorRunner::FinalVolumeJob(TProcessJob& aJob)
@@ -443,7 +443,8 @@ TTaskResult TTrackProcessorRunner::FinalVolumeJob(TProcessJob& aJob)
         return TTaskResult::Done();
     const std::string caption = Text("finalvolumescale");
     LogTrackStatus(caption);
-    return ScaleVolume(aJob, caption, options.FinalSync, options.FinalVolume);
+    // The resampling comes next and reads every frame anyway: one pass over the store less.
+    return ScaleVolume(aJob, caption, options.FinalSync, options.FinalVolume, DoResample);
 }
 
 TTaskResult TTrackProcessorRunner::FilterChainJob(TProcessJob& aJob)
@@ -541,12 +542,13 @@ TTaskResult TTrackProcessorRunner::LoadFileToJob(TProcessJob& aJob, TWavLoad& aL
 }
 
 TTaskResult TTrackProcessorRunner::ScaleVolume(TProcessJob& aJob, const std::string& aCaption, bool aSync,
-                                               int aVolumePercent)
+                                               int aVolumePercent, bool aLeaveToResampling)
 {
     samplesChanged = true;
     const TTrackProcessorTrackOptions& options = Track(current).Options;
     TWav& wav = aJob.Wav;
-    TArvLoudness loudness;
+    const auto measured = std::make_shared<TArvLoudness>();
+    TArvLoudness& loudness = *measured;
     loudness.SetFrequency(wav.Frequency);
     loudness.SetStereo(wav.Stereo);
     loudness.SetVolume(float(aVolumePercent) / 100.0f);
@@ -570,7 +572,10 @@ TTaskResult TTrackProcessorRunner::ScaleVolume(TProcessJob& aJob, const std::str
             loudness.AnalyzeFrames(frames(i));
         }
         loudness.LinkStereoPeaks();
-        if (!cancelRequested) {
+        if (!cancelRequested && aLeaveToResampling) {
+            loudness.ComputeScaleFactors();
+            aJob.PendingScale = [measured](std::span<TStereoSample> aFrames) { measured->ScaleFrames(aFrames); };
+        } else if (!cancelRequested) {
             loudness.ComputeScaleFactors();
             TStepSink scaling(*this, aCaption, 50, 100);
             for (int64_t i = 0; i < count && scaling.Report({{}, i, Percent(i, count)}); i += BlockFrames) {
@@ -612,8 +617,11 @@ TTaskResult TTrackProcessorRunner::ResampleJob(TProcessJob& aJob)
         if (!sink.Report({{}, read, Percent(read, wav.NumSamples)}))
             return TTaskResult::Cancelled();
         const int64_t at = read & (BlockFrames - 1);
-        if (at == 0)
+        if (at == 0) {
             source.ReadBlock(int32_t(read >> 16), input.data());
+            if (aJob.PendingScale)
+                aJob.PendingScale(std::span(input.data(), size_t(std::min(BlockFrames, wav.NumSamples - read))));
+        }
         const int64_t take = std::min(ResampleInputBlock, wav.NumSamples - read);
         read += take;
         // However far the rate goes up, the converter takes what fits into the output and the
@@ -631,6 +639,7 @@ TTaskResult TTrackProcessorRunner::ResampleJob(TProcessJob& aJob)
     if (source.Aborted() || resampled->Aborted())
         return Fail("ErrFileWrite", WavTmpAbortedReason);
     wav.Store = std::move(resampled);
+    aJob.PendingScale = nullptr;
     wav.NumSamples = written;
     wav.Frequency = ResampleTarget.Frequency;
     wav.BitsPerSample = ResampleTarget.Bits;
