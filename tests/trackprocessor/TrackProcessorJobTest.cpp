@@ -225,14 +225,15 @@ INSTANTIATE_TEST_SUITE_P(Table, TrackProcessorJobResample,
                                          TJobResampleCase{"Phone8kTo192k", 8000, 192000, 25}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
-// The run's stores are read and written a block at a time; its files are the same, byte for
-// byte, as those of the same steps taken one frame at a time. The tracks straddle blocks of the
-// store and end inside one.
+// The run's stores are read and written a block at a time, the final scale applied while the
+// track is resampled where it can; its files are the same, byte for byte, as those of the same
+// steps taken one frame at a time. The tracks straddle blocks of the store and end inside one.
 struct TJobPinCase {
     const char* Name;
     bool Stereo;
-    bool MeanHuman;   // the weighted, windowed measurement rather than the plain peak
+    bool MeanHuman;    // the weighted, windowed measurement rather than the plain peak
     bool Resample;
+    bool StartScale;   // the final scale then measures what the start scale made
 };
 
 class TrackProcessorJobPinned : public TrackProcessorJobRun, public testing::WithParamInterface<TJobPinCase> {
@@ -245,19 +246,24 @@ protected:
         std::vector<TStereoSample> frames;
         for (int64_t i = aFirst; i <= aLast; ++i)
             frames.push_back(aDoc.Store->GetFrame(i));
-        TArvLoudness loudness;
-        loudness.SetFrequency(aDoc.Frequency);
-        loudness.SetStereo(aDoc.Stereo);
-        loudness.SetVolume(float(aOptions.FinalVolume) / 100.0f);
-        loudness.SetPeakMode(aOptions.MeanScale ? TArvLoudnessPeakMode::pmAvg : TArvLoudnessPeakMode::pmMax);
-        loudness.SetHumanMode(aOptions.HumanScale);
-        loudness.ResetTrack();
-        for (const TStereoSample& f : frames)
-            loudness.AnalyzeFrame(f);
-        loudness.LinkStereoPeaks();
-        loudness.ComputeScaleFactors();
-        for (TStereoSample& f : frames)
-            f = loudness.ScaleFrame(f);
+        const auto scale = [&](int aVolume) {
+            TArvLoudness loudness;
+            loudness.SetFrequency(aDoc.Frequency);
+            loudness.SetStereo(aDoc.Stereo);
+            loudness.SetVolume(float(aVolume) / 100.0f);
+            loudness.SetPeakMode(aOptions.MeanScale ? TArvLoudnessPeakMode::pmAvg : TArvLoudnessPeakMode::pmMax);
+            loudness.SetHumanMode(aOptions.HumanScale);
+            loudness.ResetTrack();
+            for (const TStereoSample& f : frames)
+                loudness.AnalyzeFrame(f);
+            loudness.LinkStereoPeaks();
+            loudness.ComputeScaleFactors();
+            for (TStereoSample& f : frames)
+                f = loudness.ScaleFrame(f);
+        };
+        if (aOptions.StartScale)
+            scale(aOptions.StartVolume);
+        scale(aOptions.FinalVolume);
         TWav out;
         const bool resample = host.Session.Resample;
         InitWav(nullptr, out, "", resample ? host.Session.ResampleFrequency : aDoc.Frequency, 16,
@@ -307,6 +313,8 @@ TEST_P(TrackProcessorJobPinned, WritesWhatTheFrameByFrameStepsWrite)
         o.FinalScale = true;
         o.FinalVolume = 95;
         o.MeanScale = o.HumanScale = c.MeanHuman;
+        o.StartScale = c.StartScale;
+        o.StartVolume = 50;
     }
     host.Session.Resample = c.Resample;
     host.Session.ResampleFrequency = 48000;
@@ -325,9 +333,11 @@ TEST_P(TrackProcessorJobPinned, WritesWhatTheFrameByFrameStepsWrite)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, TrackProcessorJobPinned,
-                         testing::Values(TJobPinCase{"StereoPeakTo48k", true, false, true},
-                                         TJobPinCase{"StereoMeanHuman", true, true, false},
-                                         TJobPinCase{"MonoPeakTo48k", false, false, true}),
+                         testing::Values(TJobPinCase{"StereoPeakTo48k", true, false, true, false},
+                                         TJobPinCase{"StereoMeanHuman", true, true, false, false},
+                                         TJobPinCase{"MonoPeakTo48k", false, false, true, false},
+                                         TJobPinCase{"StartAndFinalTo48k", true, false, true, true},
+                                         TJobPinCase{"StartAndFinal", true, true, false, true}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(TrackProcessorJobRun, Mp3TagsReadBackWithMid3v2)
