@@ -201,7 +201,7 @@ TEST_P(WizardCloseDuringRun, AsksAndClosesWhenTheRunHasEnded)
     rig.Form->GotoPage(WizardPage::Process);
     const QString cancelQuestion = rig.Form->Texts().Text("AskCancelProcess");
     // The close question, then (after Yes) the one about the unsaved tracks.
-    const auto asked = AnswerMessageBoxes({c.Answer, QMessageBox::Yes});
+    const auto asked = AnswerMessageBoxes(c.Closes ? std::vector{c.Answer, QMessageBox::Yes} : std::vector{c.Answer});
     bool formatEnabledInRun = true;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
