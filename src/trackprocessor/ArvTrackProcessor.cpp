@@ -177,8 +177,7 @@ void TTrackProcessorForm::TState::BuildPages()
         pages[size_t(i)] = page;
         pgc->addWidget(page);
     }
-    auto* run = static_cast<TTrackProcessorRunPage*>(Page(P::Process));
-    run->OnRunEnded = [this](bool aDone, const QString& aResult) {
+    RunPage().OnRunEnded = [this](bool aDone, const QString& aResult) {
         done = aDone;
         static_cast<TTrackProcessorDonePage*>(Page(P::Done))->ShowResult(aResult);
     };
@@ -247,6 +246,11 @@ void TTrackProcessorForm::TState::BuildBottomBar(QVBoxLayout& aLayout)
     connect(BtnNext, &QPushButton::clicked, &form, [this] { BtnNextClick(); });
     connect(BtnCancel, &QPushButton::clicked, &form, [this] { BtnCancelClick(); });
     connect(BtnClose, &QPushButton::clicked, &form, [this] { Close(!keepDocument); });
+}
+
+TTrackProcessorRunPage& TTrackProcessorForm::TState::RunPage() const
+{
+    return *static_cast<TTrackProcessorRunPage*>(Page(P::Process));
 }
 
 QString TTrackProcessorForm::TState::ErrorCaption() const { return form.Caption() + " " + Text("Error"); }
@@ -342,7 +346,7 @@ bool TTrackProcessorForm::TState::CloseQuery()
         return false;
     }
     if (form.Processing()) {
-        if (static_cast<TTrackProcessorRunPage*>(Page(P::Process))->StopForClose())
+        if (RunPage().AskStopRun())
             WantCloseTimer.start();
         return false;
     }
@@ -383,7 +387,10 @@ bool TTrackProcessorForm::TState::Close(bool aCloseEditor)
 
 void TTrackProcessorForm::TState::BtnCancelClick()
 {
-    if (scanning)
+    // During a run Cancel stops it, as START pressed again does; the wizard stays.
+    if (form.Processing())
+        RunPage().AskStopRun();
+    else if (scanning)
         cancelRequested = true;
     else
         Close(!keepDocument);
@@ -674,10 +681,7 @@ void TTrackProcessorForm::SetStatusText(const QString& aText) { state->lblStatus
 void TTrackProcessorForm::SetPrevEnabled(bool aOn) { state->BtnPrev->setEnabled(aOn); }
 void TTrackProcessorForm::SetNextEnabled(bool aOn) { state->BtnNext->setEnabled(aOn); }
 bool TTrackProcessorForm::Scanning() const { return state->scanning; }
-bool TTrackProcessorForm::Processing() const
-{
-    return static_cast<const TTrackProcessorRunPage*>(state->Page(P::Process))->Running();
-}
+bool TTrackProcessorForm::Processing() const { return state->RunPage().Running(); }
 bool TTrackProcessorForm::IsLoadingSession() const { return state->loadingSession; }
 
 void TTrackProcessorForm::TState::ShowTrackCount()

@@ -210,7 +210,7 @@ void TTrackProcessorRunPage::BtnProcessClick()
     chain.SetPaused(BtnPause->Down());
 }
 
-bool TTrackProcessorRunPage::StopForClose()
+bool TTrackProcessorRunPage::AskStopRun()
 {
     if (!AskCancelProcess()) {
         chain.SetPaused(BtnPause->Down());

@@ -34,9 +34,9 @@ public:
 
     // The run goes on, from its first question to the end of what follows it (end signal, countdown).
     bool Running() const { return inRun; }
-    // A close of the wizard during the run: the cancel question; Yes stops the run (and a running
-    // countdown), No brings the running filter's window to the front. True when stopped.
-    bool StopForClose();
+    // The wizard's close or Cancel during the run: the cancel question; Yes stops the run (and a
+    // running countdown), No brings the running filter's window to the front. True when stopped.
+    bool AskStopRun();
     // The run ended, finished or stopped, with the text for the end page ("done" or "aborted").
     std::function<void(bool aDone, const QString& aResult)> OnRunEnded;
     // After a run with cbShutDown ticked: how long the notice waits for a click before the

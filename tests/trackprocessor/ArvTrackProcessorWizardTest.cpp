@@ -174,12 +174,14 @@ TEST(WizardTimeGrid, LeavingTheTrackPageMovesTracksOntoTheGridWithoutAQuestion)
 }
 
 // The wizard closed while its run goes on asks whether to stop: Yes stops the run and the wizard
-// closes once the run has ended; No lets the run finish and the wizard stays. The format box
-// cannot change meanwhile.
+// closes once the run has ended; No lets the run finish and the wizard stays. Cancel asks the
+// same and only stops the run. The format box cannot change meanwhile.
 struct TCloseInRunCase {
     const char* Name;
+    const char* Button;
     QMessageBox::StandardButton Answer;
     bool Closes;
+    bool Finishes;
 };
 
 class WizardCloseDuringRun : public testing::TestWithParam<TCloseInRunCase> {};
@@ -208,7 +210,7 @@ TEST_P(WizardCloseDuringRun, AsksAndClosesWhenTheRunHasEnded)
         if (rig.Form && rig.Form->Processing() && rig.Form->GetCurrentTrack() == 1) {
             poll.stop();
             formatEnabledInRun = rig.Control<QWidget>("cboxFormat")->isEnabled();
-            rig.Click("BtnClose");
+            rig.Click(c.Button);
         }
     });
     poll.start(1);
@@ -224,16 +226,18 @@ TEST_P(WizardCloseDuringRun, AsksAndClosesWhenTheRunHasEnded)
     } else {
         QTest::qWait(500);
         ASSERT_FALSE(rig.Form.isNull());
-        EXPECT_EQ(rig.Control<QLabel>("lblDone")->text(), "\n" + rig.Form->Texts().Text("done"));
-        EXPECT_EQ(FileNamesIn(dir.Path()).size(), 2u);
+        EXPECT_EQ(rig.Control<QLabel>("lblDone")->text(),
+                  "\n" + rig.Form->Texts().Text(c.Finishes ? "done" : "aborted"));
+        EXPECT_EQ(FileNamesIn(dir.Path()).size(), c.Finishes ? 2u : 0u);
         EXPECT_TRUE(rig.Control<QWidget>("cboxFormat")->isEnabled());
         EXPECT_EQ(asked->size(), 1);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, WizardCloseDuringRun,
-                         testing::Values(TCloseInRunCase{"YesStopsAndCloses", QMessageBox::Yes, true},
-                                         TCloseInRunCase{"NoLetsTheRunFinish", QMessageBox::No, false}),
+                         testing::Values(TCloseInRunCase{"YesStopsAndCloses", "BtnClose", QMessageBox::Yes, true, false},
+                                         TCloseInRunCase{"NoLetsTheRunFinish", "BtnClose", QMessageBox::No, false, true},
+                                         TCloseInRunCase{"CancelOnlyStops", "BtnCancel", QMessageBox::Yes, false, false}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(WizardQuickHelp, PopupWrapsStaysOnTheScreenAndClosesOnEscape)
