@@ -17,6 +17,7 @@
 #include "editor/WavEditorTrackMode.h"
 #include "editor/WavEditorWizardPage.h"
 #include "foundation/ArvCfg.h"
+#include "foundation/ArvCfgKeys.h"
 #include "foundation/ArvCfgRecord.h"
 #include "samplestore/WavTmpDocument.h"
 #include "trackprocessor/ArvTrackProcessor.h"
@@ -748,3 +749,9 @@ void TWavEditorTrackProcessor::TrackPageActive(bool aActive)
 }
 
 void TWavEditorTrackProcessor::TrackSelected(int) { RefreshTrackAssistant(); }
+
+void TWavEditorTrackProcessor::ChangeOpenDialogAutoPlay(bool aOn)
+{
+    if (!SetOpenDialogAutoPlay(*editor.Cfg, aOn))
+        ShowSettingsNotWritten(&editor, editor.windowTitle(), ConfigFileName());
+}

@@ -117,6 +117,7 @@ public:
     void TrackProcessorClosed() override;
     void TrackPageActive(bool aActive) override;
     void TrackSelected(int aNumber) override;
+    void ChangeOpenDialogAutoPlay(bool aOn) override;
 
 private:
     class TProcessorMarks;

@@ -144,7 +144,13 @@ TTrackProcessorForm::TTrackProcessorForm(TTrackProcessorEditor& aEditor, QWidget
     connect(&s.PostBtnNextTimer, &QTimer::timeout, this, [this] { state->BtnNext->click(); });
     s.WantCloseTimer.setSingleShot(true);
     s.WantCloseTimer.setInterval(WantCloseMs);
-    connect(&s.WantCloseTimer, &QTimer::timeout, this, [this] { state->Close(!state->keepDocument); });
+    connect(&s.WantCloseTimer, &QTimer::timeout, this, [this] {
+        // A stopped run or scan may take a while to end; the close waits for it.
+        if (state->scanning || Processing())
+            state->WantCloseTimer.start();
+        else
+            state->Close(!state->keepDocument);
+    });
     s.WaitForEndOfTogglePeaksTimer.setInterval(TogglePeaksMs);
     connect(&s.WaitForEndOfTogglePeaksTimer, &QTimer::timeout, this, [this] { state->WaitForEndOfTogglePeaksTimerTimer(); });
     s.PaintBoxPaintTimer.setSingleShot(true);
@@ -172,8 +178,7 @@ void TTrackProcessorForm::TState::BuildPages()
         pages[size_t(i)] = page;
         pgc->addWidget(page);
     }
-    auto* run = static_cast<TTrackProcessorRunPage*>(Page(P::Process));
-    run->OnRunEnded = [this](bool aDone, const QString& aResult) {
+    RunPage().OnRunEnded = [this](bool aDone, const QString& aResult) {
         done = aDone;
         static_cast<TTrackProcessorDonePage*>(Page(P::Done))->ShowResult(aResult);
         // A cancelled run ends the session list, and so does its last session.
@@ -245,6 +250,11 @@ void TTrackProcessorForm::TState::BuildBottomBar(QVBoxLayout& aLayout)
     connect(BtnNext, &QPushButton::clicked, &form, [this] { BtnNextClick(); });
     connect(BtnCancel, &QPushButton::clicked, &form, [this] { BtnCancelClick(); });
     connect(BtnClose, &QPushButton::clicked, &form, [this] { Close(!keepDocument); });
+}
+
+TTrackProcessorRunPage& TTrackProcessorForm::TState::RunPage() const
+{
+    return *static_cast<TTrackProcessorRunPage*>(Page(P::Process));
 }
 
 QString TTrackProcessorForm::TState::ErrorCaption() const { return form.Caption() + " " + Text("Error"); }
@@ -339,7 +349,12 @@ bool TTrackProcessorForm::TState::CloseQuery()
         WantCloseTimer.start();
         return false;
     }
-    if (loadingSession || loadingFile || appendingFiles || form.Processing())
+    if (form.Processing()) {
+        if (RunPage().AskStopRun())
+            WantCloseTimer.start();
+        return false;
+    }
+    if (loadingSession || loadingFile || appendingFiles)
         return false;
     if (tracks.Count() > 0 && modified && AskSaveSession() == QMessageBox::Cancel)
         return false;
@@ -374,7 +389,10 @@ bool TTrackProcessorForm::TState::Close(bool aCloseEditor)
 
 void TTrackProcessorForm::TState::BtnCancelClick()
 {
-    if (scanning)
+    // During a run Cancel stops it, as START pressed again does; the wizard stays.
+    if (form.Processing())
+        RunPage().AskStopRun();
+    else if (scanning)
         cancelRequested = true;
     else
         Close(!keepDocument);
@@ -664,10 +682,7 @@ void TTrackProcessorForm::SetStatusText(const QString& aText) { state->lblStatus
 void TTrackProcessorForm::SetPrevEnabled(bool aOn) { state->BtnPrev->setEnabled(aOn); }
 void TTrackProcessorForm::SetNextEnabled(bool aOn) { state->BtnNext->setEnabled(aOn); }
 bool TTrackProcessorForm::Scanning() const { return state->scanning; }
-bool TTrackProcessorForm::Processing() const
-{
-    return static_cast<const TTrackProcessorRunPage*>(state->Page(P::Process))->Running();
-}
+bool TTrackProcessorForm::Processing() const { return state->RunPage().Running(); }
 bool TTrackProcessorForm::IsLoadingSession() const { return state->loadingSession; }
 bool TTrackProcessorForm::SessionListRunning() const { return state->sessionListRunning; }
 

@@ -29,6 +29,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -209,6 +210,16 @@ void TTrackProcessorRunPage::BtnProcessClick()
     chain.SetPaused(BtnPause->Down());
 }
 
+bool TTrackProcessorRunPage::AskStopRun()
+{
+    if (!AskCancelProcess()) {
+        chain.SetPaused(BtnPause->Down());
+        return false;
+    }
+    StopProcessing();
+    return true;
+}
+
 void TTrackProcessorRunPage::BtnPauseClick()
 {
     if (!BtnProcess->Down())
@@ -339,6 +350,9 @@ void TTrackProcessorRunPage::SetControlsForRun(bool aRunning)
 {
     for (QWidget* w : std::initializer_list<QWidget*>{sedFromTrack, sedToTrack, cbLogFile})
         w->setEnabled(!aRunning);
+    // The target page's format box: the run has read the format already.
+    if (auto* format = host.Window().findChild<QWidget*>("cboxFormat"))
+        format->setEnabled(!aRunning);
     host.SetPrevEnabled(!aRunning);
     host.SetNextEnabled(!aRunning);
     host.Editor().EnableEditing(!aRunning);
@@ -346,6 +360,7 @@ void TTrackProcessorRunPage::SetControlsForRun(bool aRunning)
 
 void TTrackProcessorRunPage::RunProcessing()
 {
+    const QScopedValueRollback<bool> inThisRun(inRun, true);
     BtnPause->SetDown(false);
     if (!ReadyToRun()) {
         BtnProcess->SetDown(false);
@@ -406,7 +421,8 @@ void TTrackProcessorRunPage::ShutdownCountdown()
     label.setGeometry(host.Window().rect());
     label.show();
     label.raise();
-    bool cancelled = false;
+    countdownCancelled = false;
+    bool& cancelled = countdownCancelled;
     label.OnClick = [&cancelled] { cancelled = true; };
 
     const TTxtRscAdapter& texts = host.Texts();
@@ -445,6 +461,7 @@ void TTrackProcessorRunPage::StopProcessing()
         runner->Cancel();
     chain.Abort();
     BtnPause->SetDown(false);
+    countdownCancelled = true;
 }
 
 bool TTrackProcessorRunPage::Report(const TTaskProgress& aProgress)

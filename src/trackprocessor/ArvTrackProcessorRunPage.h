@@ -32,7 +32,11 @@ public:
     void PageShown() override;
     void ShowSettings() override;
 
-    bool Running() const { return runner != nullptr; }
+    // The run goes on, from its first question to the end of what follows it (end signal, countdown).
+    bool Running() const { return inRun; }
+    // The wizard's close or Cancel during the run: the cancel question; Yes stops the run (and a
+    // running countdown), No brings the running filter's window to the front. True when stopped.
+    bool AskStopRun();
     // The run ended, finished or stopped, with the text for the end page ("done" or "aborted").
     std::function<void(bool aDone, const QString& aResult)> OnRunEnded;
     // After a run with cbShutDown ticked: how long the notice waits for a click before the
@@ -80,6 +84,8 @@ private:
     QTimer StartProcessTimer;
     QTimer ProcessFilterPositionTimer;
     std::unique_ptr<TTrackProcessorRunner> runner;
+    bool inRun = false;
+    bool countdownCancelled = false;
 };
 
 class TTrackProcessorDonePage final : public TTrackProcessorPage {

@@ -25,6 +25,7 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QFormLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -79,6 +80,18 @@ private:
     const QString savedTitle;
     QElapsedTimer clock;
 };
+
+// Text with spaces appended until it is at least Width pixels wide in Button's font.
+QString WidenedCaption(const QPushButton& aButton, QString aText, int aWidth)
+{
+    const QFontMetrics metrics(aButton.font());
+    // A font whose space takes no room could never get there.
+    while (metrics.horizontalAdvance(aText) < aWidth && metrics.horizontalAdvance(' ') > 0)
+        aText += ' ';
+    return aText;
+}
+
+int CaptionWidth(const QPushButton& aButton) { return QFontMetrics(aButton.font()).horizontalAdvance(aButton.text()); }
 
 TSampleBufferSettings BufferSettings(const TCfg& aCfg)
 {
@@ -167,13 +180,22 @@ void TTrackProcessorForm::TState::BuildScanPage(TTrackProcessorPage& aPage)
 
 void TTrackProcessorForm::TState::ScanPageShown()
 {
+    const std::initializer_list<QPushButton*> buttons{BtnScan, BtnOnlyOneTrack, BtnGotoEditor1};
+    int widest = 0;
+    for (const QPushButton* button : buttons)
+        widest = std::max(widest, CaptionWidth(*button));
+    for (QPushButton* button : buttons)
+        button->setText(WidenedCaption(*button, button->text(), widest));
     BtnScan->setEnabled(DocumentHasFrames());
     BtnOnlyOneTrack->setEnabled(DocumentHasFrames());
     scanPageLayout->addWidget(scanView, 1);
     form.RestartOverviewPaint();
 }
 
-void TTrackProcessorForm::TState::SetScanCaption(const char* aKey) { BtnScan->setText(Text(aKey)); }
+void TTrackProcessorForm::TState::SetScanCaption(const char* aKey)
+{
+    BtnScan->setText(WidenedCaption(*BtnScan, Text(aKey), CaptionWidth(*BtnOnlyOneTrack)));
+}
 
 // Loading.
 
@@ -403,7 +425,10 @@ std::vector<std::string> TTrackProcessorForm::TState::AddSourceFiles(const QStri
     dialog.setObjectName("WavLoadDialog");
     PrepareOpenDialog(dialog, aTitle);
     std::vector<std::string> files;
-    if (dialog.exec() != QDialog::Accepted)
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    if (dialog.AutoPlay() != editor.Config().OpenDialogAutoPlay)
+        editor.ChangeOpenDialogAutoPlay(dialog.AutoPlay());
+    if (!accepted)
         return files;
     for (const QString& file : dialog.selectedFiles())
         files.push_back(file.toStdString());

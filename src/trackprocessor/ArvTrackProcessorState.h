@@ -28,6 +28,7 @@ class QStackedWidget;
 class QVBoxLayout;
 class TFileDialogEx;
 class TTrackProcessorHelp;
+class TTrackProcessorRunPage;
 class TWavOpenDialog;
 
 // A paint box of the scan view: shows the picture the editor last painted into it.
@@ -134,6 +135,7 @@ struct TTrackProcessorForm::TState {
     void BuildPages();
     void BuildBottomBar(QVBoxLayout& aLayout);
     TTrackProcessorPage* Page(TTrackProcessorPageIndex aPage) const { return pages[size_t(aPage)]; }
+    TTrackProcessorRunPage& RunPage() const;
     QString Text(const char* aKey) const { return texts.Text(aKey); }
     QString ErrorCaption() const;
     void PageChanged();

@@ -82,6 +82,9 @@ public:
     virtual void TrackPageActive(bool aActive) = 0;
     virtual void TrackSelected(int aNumber) = 0;
 
+    // The user changed the open dialog's auto-play switch there: the settings take it and are saved.
+    virtual void ChangeOpenDialogAutoPlay(bool aOn) = 0;
+
 protected:
     ~TTrackProcessorEditor() = default;
 };

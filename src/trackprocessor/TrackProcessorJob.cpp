@@ -25,16 +25,57 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// Progress, the label and a cancel are looked at once per block of the store.
-constexpr int64_t ReportEveryFrames = 65536;
-// Frames the resampler is given at a time; what it does not take is offered again.
+// Frames the resampler is given at a time; what it does not take is offered again. A divisor of
+// the store's block, so that a step never straddles two of them.
 constexpr int64_t ResampleInputBlock = 8192;
+
+// The steps read and write their stores a block at a time; progress, the label and a cancel
+// are looked at once per block.
+constexpr int64_t BlockFrames = WavTmpBlockFrames;
+using TFrameBlock = std::vector<TStereoSample>;
+TFrameBlock NewBlock() { return TFrameBlock(size_t(BlockFrames)); }
+static_assert(BlockFrames % ResampleInputBlock == 0);
+
+// Frames appended to an empty store, written a whole block at a time.
+class TBlockAppender {
+public:
+    explicit TBlockAppender(TWavTmp& aStore) : store(aStore) {}
+    void Append(std::span<const TStereoSample> aFrames)
+    {
+        while (!aFrames.empty()) {
+            const size_t at = size_t(count & (BlockFrames - 1));
+            const size_t n = std::min(aFrames.size(), block.size() - at);
+            std::copy_n(aFrames.begin(), n, block.begin() + ptrdiff_t(at));
+            count += int64_t(n);
+            aFrames = aFrames.subspan(n);
+            if (at + n == block.size())
+                store.WriteBlock(int32_t((count - 1) >> 16), block.data());
+        }
+    }
+    // The last block, as far as it is filled, silence after.
+    void Finish()
+    {
+        const size_t at = size_t(count & (BlockFrames - 1));
+        if (at == 0)
+            return;
+        std::fill(block.begin() + ptrdiff_t(at), block.end(), TStereoSample{0, 0});
+        store.WriteBlock(int32_t(count >> 16), block.data());
+    }
+    int64_t Count() const { return count; }
+
+private:
+    TWavTmp& store;
+    TFrameBlock block = NewBlock();
+    int64_t count = 0;
+};
+
 // The label shows a load's percentage three spaces after its text, the other steps' one.
 constexpr char LoadingGap[] = "  ";
 
@@ -392,7 +433,7 @@ TTaskResult TTrackProcessorRunner::StartVolumeJob(TProcessJob& aJob)
         return TTaskResult::Done();
     const std::string caption = Text("startupvolumescale");
     LogTrackStatus(caption);
-    return ScaleVolume(aJob, caption, false, options.StartVolume);
+    return ScaleVolume(aJob, caption, false, options.StartVolume, false);
 }
 
 TTaskResult TTrackProcessorRunner::FinalVolumeJob(TProcessJob& aJob)
@@ -402,7 +443,8 @@ TTaskResult TTrackProcessorRunner::FinalVolumeJob(TProcessJob& aJob)
         return TTaskResult::Done();
     const std::string caption = Text("finalvolumescale");
     LogTrackStatus(caption);
-    return ScaleVolume(aJob, caption, options.FinalSync, options.FinalVolume);
+    // The resampling comes next and reads every frame anyway: one pass over the store less.
+    return ScaleVolume(aJob, caption, options.FinalSync, options.FinalVolume, DoResample);
 }
 
 TTaskResult TTrackProcessorRunner::FilterChainJob(TProcessJob& aJob)
@@ -461,15 +503,11 @@ TTaskResult TTrackProcessorRunner::CopyRangeToJob(TProcessJob& aJob, int64_t aFi
     TWavTmp& source = *document->Store;
     TWavTmp& target = *aJob.Wav.Store;
     const int64_t count = std::max<int64_t>(aLast - aFirst + 1, 0);
-    for (int64_t i = 0; i < count; ++i) {
-        if (i % ReportEveryFrames == 0 && !sink.Report({{}, i, Percent(i, count)}))
-            break;
-        target.PutFrame(i, source.GetFrame(aFirst + i));
-    }
+    const TTaskResult copied = count > 0 ? CopyRange(source, target, aFirst, aLast, &sink) : TTaskResult::Done();
     aJob.Wav.NumSamples = count;
     ++stepsDone;
-    if (source.Aborted() || target.Aborted())
-        return Fail("ErrReadFile", WavTmpAbortedReason);
+    if (copied == TTaskOutcome::Failed)
+        return Fail("ErrReadFile", copied.Reason());
     return cancelRequested ? TTaskResult::Cancelled() : TTaskResult::Done();
 }
 
@@ -483,17 +521,17 @@ TTaskResult TTrackProcessorRunner::LoadFileToJob(TProcessJob& aJob, TWavLoad& aL
     LogTrackStatus(caption);
     TStepSink sink(*this, caption + LoadingGap);
     TWavTmp& target = *aJob.Wav.Store;
-    std::vector<TStereoSample> block(static_cast<size_t>(ReportEveryFrames));
+    TFrameBlock block = NewBlock();
+    TBlockAppender job(target);
     aLoader.SetPosition(0);
-    int64_t count = 0;
-    while (sink.Report({{}, count, Percent(count, aSource.NumSamples)})) {
-        const int64_t read = aLoader.ReadSamples(block.data(), ReportEveryFrames);
+    while (sink.Report({{}, job.Count(), Percent(job.Count(), aSource.NumSamples)})) {
+        const int64_t read = aLoader.ReadSamples(block.data(), BlockFrames);
         if (read <= 0)
             break;
-        for (int64_t i = 0; i < read; ++i)
-            target.PutFrame(count + i, block[size_t(i)]);
-        count += read;
+        job.Append(std::span(block.data(), size_t(read)));
     }
+    job.Finish();
+    const int64_t count = job.Count();
     aJob.Wav.NumSamples = count;
     ++stepsDone;
     if (target.Aborted())
@@ -504,12 +542,13 @@ TTaskResult TTrackProcessorRunner::LoadFileToJob(TProcessJob& aJob, TWavLoad& aL
 }
 
 TTaskResult TTrackProcessorRunner::ScaleVolume(TProcessJob& aJob, const std::string& aCaption, bool aSync,
-                                               int aVolumePercent)
+                                               int aVolumePercent, bool aLeaveToResampling)
 {
     samplesChanged = true;
     const TTrackProcessorTrackOptions& options = Track(current).Options;
     TWav& wav = aJob.Wav;
-    TArvLoudness loudness;
+    const auto measured = std::make_shared<TArvLoudness>();
+    TArvLoudness& loudness = *measured;
     loudness.SetFrequency(wav.Frequency);
     loudness.SetStereo(wav.Stereo);
     loudness.SetVolume(float(aVolumePercent) / 100.0f);
@@ -523,17 +562,27 @@ TTaskResult TTrackProcessorRunner::ScaleVolume(TProcessJob& aJob, const std::str
     TWavTmp& store = *wav.Store;
     const int64_t count = wav.NumSamples;
     if (count > 1) {
+        TFrameBlock block = NewBlock();
+        const auto frames = [&](int64_t aFirst) {
+            return std::span(block.data(), size_t(std::min(BlockFrames, count - aFirst)));
+        };
         TStepSink analysis(*this, aCaption, 0, 50);
-        for (int64_t i = 0; i < count && (i % ReportEveryFrames != 0 || analysis.Report({{}, i, Percent(i, count)}));
-             ++i)
-            loudness.AnalyzeFrame(store.GetFrame(i));
+        for (int64_t i = 0; i < count && analysis.Report({{}, i, Percent(i, count)}); i += BlockFrames) {
+            store.ReadBlock(int32_t(i >> 16), block.data());
+            loudness.AnalyzeFrames(frames(i));
+        }
         loudness.LinkStereoPeaks();
-        if (!cancelRequested) {
+        if (!cancelRequested && aLeaveToResampling) {
+            loudness.ComputeScaleFactors();
+            aJob.PendingScale = [measured](std::span<TStereoSample> aFrames) { measured->ScaleFrames(aFrames); };
+        } else if (!cancelRequested) {
             loudness.ComputeScaleFactors();
             TStepSink scaling(*this, aCaption, 50, 100);
-            for (int64_t i = 0; i < count && (i % ReportEveryFrames != 0 || scaling.Report({{}, i, Percent(i, count)}));
-                 ++i)
-                store.PutFrame(i, loudness.ScaleFrame(store.GetFrame(i)));
+            for (int64_t i = 0; i < count && scaling.Report({{}, i, Percent(i, count)}); i += BlockFrames) {
+                store.ReadBlock(int32_t(i >> 16), block.data());
+                loudness.ScaleFrames(frames(i));
+                store.WriteBlock(int32_t(i >> 16), block.data());
+            }
         }
     }
     ++stepsDone;
@@ -559,32 +608,38 @@ TTaskResult TTrackProcessorRunner::ResampleJob(TProcessJob& aJob)
 
     TStepSink sink(*this, Text("Resampling"));
     TWavTmp& source = *wav.Store;
-    std::vector<TStereoSample> input(static_cast<size_t>(ResampleInputBlock));
+    TFrameBlock input = NewBlock();
     const auto capacity = size_t(std::ceil(double(ResampleInputBlock) * ResampleTarget.Frequency / wav.Frequency)) + 16;
     std::vector<TStereoSample> output(capacity);
-    int64_t read = 0, written = 0;
+    TBlockAppender target(*resampled);
+    int64_t read = 0;
     while (read < wav.NumSamples) {
         if (!sink.Report({{}, read, Percent(read, wav.NumSamples)}))
             return TTaskResult::Cancelled();
+        const int64_t at = read & (BlockFrames - 1);
+        if (at == 0) {
+            source.ReadBlock(int32_t(read >> 16), input.data());
+            if (aJob.PendingScale)
+                aJob.PendingScale(std::span(input.data(), size_t(std::min(BlockFrames, wav.NumSamples - read))));
+        }
         const int64_t take = std::min(ResampleInputBlock, wav.NumSamples - read);
-        for (int64_t i = 0; i < take; ++i)
-            input[size_t(i)] = source.GetFrame(read + i);
         read += take;
         // However far the rate goes up, the converter takes what fits into the output and the
-        // rest of the block is offered again.
-        std::span<const TStereoSample> pending(input.data(), size_t(take));
+        // rest of the input is offered again.
+        std::span<const TStereoSample> pending(input.data() + at, size_t(take));
         while (!pending.empty()) {
             int64_t used = 0;
             const int64_t made = resampler.Process(pending, output, &used);
-            for (int64_t i = 0; i < made; ++i)
-                resampled->PutFrame(written + i, output[size_t(i)]);
-            written += made;
+            target.Append(std::span(output.data(), size_t(made)));
             pending = pending.subspan(size_t(used));
         }
     }
+    target.Finish();
+    const int64_t written = target.Count();
     if (source.Aborted() || resampled->Aborted())
         return Fail("ErrFileWrite", WavTmpAbortedReason);
     wav.Store = std::move(resampled);
+    aJob.PendingScale = nullptr;
     wav.NumSamples = written;
     wav.Frequency = ResampleTarget.Frequency;
     wav.BitsPerSample = ResampleTarget.Bits;

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,9 @@ struct TProcessJob {
     bool SameFile = false;   // the target is the source file itself
     bool CopyOnly = false;
     bool TagsOnly = false;
+    // A volume scale measured but not yet applied to the store's frames: the resampling, which
+    // reads every frame next, applies it to them as it goes.
+    std::function<void(std::span<TStereoSample> aFrames)> PendingScale;
 };
 
 // The format a resampling run writes.
@@ -132,7 +136,9 @@ private:
     TTaskResult NewJob(TProcessJob& aJob, const TWav& aSource);
     TTaskResult CopyRangeToJob(TProcessJob& aJob, int64_t aFirst, int64_t aLast);
     TTaskResult LoadFileToJob(TProcessJob& aJob, TWavLoad& aLoader, const TWav& aSource);
-    TTaskResult ScaleVolume(TProcessJob& aJob, const std::string& aCaption, bool aSync, int aVolumePercent);
+    // With LeaveToResampling the frames are only measured, and the scale left in the job.
+    TTaskResult ScaleVolume(TProcessJob& aJob, const std::string& aCaption, bool aSync, int aVolumePercent,
+                            bool aLeaveToResampling);
     TTaskResult ResampleJob(TProcessJob& aJob);
     TTaskResult SaveTrackJob(TProcessJob& aJob);
     TTaskResult SaveFileJob(TProcessJob& aJob, int32_t aFileType, int32_t aFileFormat);

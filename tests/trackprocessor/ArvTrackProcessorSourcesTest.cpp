@@ -8,7 +8,10 @@
 #include "audiofiles/ArvLoadSave.h"
 #include "trackprocessor/ArvTrackProcessorWavLoadWrapper.h"
 
+#include <QCheckBox>
 #include <QCoreApplication>
+#include <QDialog>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
@@ -152,6 +155,58 @@ TEST(WizardScan, StoppedScanForgetsItsLevelsAndAnEmptyResultStaysOnTheScanPage)
     EXPECT_EQ(rig.Form->ActivePage(), SourcesPage::Scan);
     EXPECT_TRUE(rig.Control("BtnNext")->isEnabled());
     EXPECT_TRUE(rig.Editor.EditingEnabled);
+}
+
+// The scan page's three buttons show their captions equally wide (spaces appended to the
+// narrower ones); the scan button keeps the one-track button's width while it offers the stop.
+TEST(WizardScan, ScanButtonsCaptionsAreWidenedToTheWidest)
+{
+    TWizardRig rig;
+    rig.MakeSilentDocument(80 * 44100);
+    rig.Form->Initialize(0, nullptr);
+    rig.Click("BtnNext");
+    ASSERT_EQ(rig.Form->ActivePage(), SourcesPage::Scan);
+    const TTxtRscAdapter& t = rig.Form->Texts();
+    const std::pair<const char*, const char*> buttons[] = {
+        {"BtnScan", "StartTrackScan"}, {"BtnOnlyOneTrack", "BtnOnlyOneTrack"}, {"BtnGotoEditor1", "BtnGotoEditor"}};
+    const QFontMetrics metrics(rig.Control("BtnScan")->font());
+    int widest = 0;
+    for (const auto& [name, key] : buttons)
+        widest = std::max(widest, metrics.horizontalAdvance(t.Text(key)));
+    for (const auto& [name, key] : buttons) {
+        const QString caption = rig.Control(name)->text();
+        EXPECT_EQ(caption.trimmed(), t.Text(key)) << name;
+        EXPECT_GE(metrics.horizontalAdvance(caption), widest) << name;
+        EXPECT_LT(metrics.horizontalAdvance(caption), widest + metrics.horizontalAdvance(' ') + 1) << name;
+    }
+    QString whileScanning;
+    // Due at the scan's first look at its events.
+    QTimer::singleShot(0, rig.Form, [&] { whileScanning = rig.Control("BtnScan")->text(); });
+    rig.Click("BtnScan");
+    EXPECT_EQ(whileScanning.trimmed(), t.Text("CancelTrackScan"));
+    EXPECT_GE(metrics.horizontalAdvance(whileScanning), widest);
+    EXPECT_EQ(rig.Control("BtnScan")->text().trimmed(), t.Text("StartTrackScan"));
+}
+
+// The auto-play switch of the open dialog, changed there, is kept in the settings, also when the
+// dialog is cancelled.
+TEST(WizardSources, AutoPlayChangedInTheOpenDialogGoesToTheSettings)
+{
+    TWizardRig rig;
+    rig.Form->Initialize(1, nullptr);
+    rig.Editor.Cfg.OpenDialogAutoPlay = false;
+    bool offered = false;
+    AnswerNextModal([&offered](QWidget* aDialog) {
+        auto* autoPlay = aDialog->findChild<QCheckBox*>("AutoPlayCheckBox");
+        offered = autoPlay && !autoPlay->isChecked();
+        if (autoPlay)
+            autoPlay->click();
+        qobject_cast<QDialog*>(aDialog)->reject();
+    });
+    rig.Click("BtnNext");
+    EXPECT_TRUE(offered);
+    EXPECT_TRUE(rig.Editor.Cfg.OpenDialogAutoPlay);
+    EXPECT_EQ(rig.Form->ActivePage(), SourcesPage::Welcome);
 }
 
 // The wrapper presents its loader's format and frames, under the format type it is given.

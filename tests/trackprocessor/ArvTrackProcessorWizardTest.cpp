@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QScreen>
 #include <QStackedWidget>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -172,6 +173,73 @@ TEST(WizardTimeGrid, LeavingTheTrackPageMovesTracksOntoTheGridWithoutAQuestion)
     EXPECT_EQ(rig.Ranges(), onGrid);
     EXPECT_EQ(rig.Editor.Marks[2], onGrid[1]);
 }
+
+// The wizard closed while its run goes on asks whether to stop: Yes stops the run and the wizard
+// closes once the run has ended; No lets the run finish and the wizard stays. Cancel asks the
+// same and only stops the run. The format box cannot change meanwhile.
+struct TCloseInRunCase {
+    const char* Name;
+    const char* Button;
+    QMessageBox::StandardButton Answer;
+    bool Closes;
+    bool Finishes;
+};
+
+class WizardCloseDuringRun : public testing::TestWithParam<TCloseInRunCase> {};
+
+TEST_P(WizardCloseDuringRun, AsksAndClosesWhenTheRunHasEnded)
+{
+    const TCloseInRunCase& c = GetParam();
+    const TTempDir dir;
+    TWizardRig rig;
+    rig.MakeSilentDocument(200000);
+    rig.Form->Initialize(0, nullptr);
+    rig.Form->SetTrackCount(2);
+    rig.Form->SetTrackRange(1, 0, 99999);
+    rig.Form->SetTrackRange(2, 100000, 199999);
+    for (int i = 1; i <= 2; ++i)
+        rig.Form->Tracks().Track(i)->Filters = {{"fiDCOffs", "", 3}};
+    rig.Form->Settings().TargetFolder = dir.Path().string() + "/";
+    rig.Form->Settings().ToTrack = 2;
+    rig.Form->GotoPage(WizardPage::Process);
+    const QString cancelQuestion = rig.Form->Texts().Text("AskCancelProcess");
+    // The close question, then (after Yes) the one about the unsaved tracks.
+    const auto asked = AnswerMessageBoxes(c.Closes ? std::vector{c.Answer, QMessageBox::Yes} : std::vector{c.Answer});
+    bool formatEnabledInRun = true;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (rig.Form && rig.Form->Processing() && rig.Form->GetCurrentTrack() == 1) {
+            poll.stop();
+            formatEnabledInRun = rig.Control<QWidget>("cboxFormat")->isEnabled();
+            rig.Click(c.Button);
+        }
+    });
+    poll.start(1);
+    rig.Click("BtnProcess");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.Form.isNull() || rig.Form->ActivePage() == WizardPage::Done; }, 20000));
+    EXPECT_FALSE(formatEnabledInRun);
+    ASSERT_GE(asked->size(), 1);
+    EXPECT_EQ(asked->front(), cancelQuestion);
+    if (c.Closes) {
+        QTRY_VERIFY_WITH_TIMEOUT(rig.Form.isNull(), 5000);
+        EXPECT_EQ(FileNamesIn(dir.Path()).size(), 0u);
+        EXPECT_EQ(asked->size(), 2);
+    } else {
+        QTest::qWait(500);
+        ASSERT_FALSE(rig.Form.isNull());
+        EXPECT_EQ(rig.Control<QLabel>("lblDone")->text(),
+                  "\n" + rig.Form->Texts().Text(c.Finishes ? "done" : "aborted"));
+        EXPECT_EQ(FileNamesIn(dir.Path()).size(), c.Finishes ? 2u : 0u);
+        EXPECT_TRUE(rig.Control<QWidget>("cboxFormat")->isEnabled());
+        EXPECT_EQ(asked->size(), 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, WizardCloseDuringRun,
+                         testing::Values(TCloseInRunCase{"YesStopsAndCloses", "BtnClose", QMessageBox::Yes, true, false},
+                                         TCloseInRunCase{"NoLetsTheRunFinish", "BtnClose", QMessageBox::No, false, true},
+                                         TCloseInRunCase{"CancelOnlyStops", "BtnCancel", QMessageBox::Yes, false, false}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(WizardQuickHelp, PopupWrapsStaysOnTheScreenAndClosesOnEscape)
 {

@@ -96,6 +96,7 @@ public:
         TrackPageIsActive = aActive;
     }
     void TrackSelected(int aNumber) override { LastTrackSelected = aNumber; }
+    void ChangeOpenDialogAutoPlay(bool aOn) override { Cfg.OpenDialogAutoPlay = aOn; }
 };
 
 class TFakeTrackProcessorHost : public TTrackProcessorHost {

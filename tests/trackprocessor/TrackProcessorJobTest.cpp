@@ -3,6 +3,8 @@
 #include "audiofiles/ArvLoadSave.h"
 #include "audiofiles/MP3ID3v1.h"
 #include "audiofiles/MP3ID3v2.h"
+#include "dsp/WavResample.h"
+#include "effects/loudness/ArvLoudness.h"
 #include "platform/MP3Encoder.h"
 #include "samplestore/WavTmp.h"
 #include "samplestore/WavTmpTempFiles.h"
@@ -221,6 +223,121 @@ TEST_P(TrackProcessorJobResample, FollowsSoxRate)
 INSTANTIATE_TEST_SUITE_P(Table, TrackProcessorJobResample,
                          testing::Values(TJobResampleCase{"CdTo48k", 44100, 48000, 15},
                                          TJobResampleCase{"Phone8kTo192k", 8000, 192000, 25}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// The run's stores are read and written a block at a time, the final scale applied while the
+// track is resampled where it can; its files are the same, byte for byte, as those of the same
+// steps taken one frame at a time. The tracks straddle blocks of the store and end inside one.
+struct TJobPinCase {
+    const char* Name;
+    bool Stereo;
+    bool MeanHuman;    // the weighted, windowed measurement rather than the plain peak
+    bool Resample;
+    bool StartScale;   // the final scale then measures what the start scale made
+};
+
+class TrackProcessorJobPinned : public TrackProcessorJobRun, public testing::WithParamInterface<TJobPinCase> {
+protected:
+    // Frames First..Last of the document through scale and resampling, frame by frame, saved
+    // as the run saves a track.
+    void SaveFrameByFrame(TWav& aDoc, int64_t aFirst, int64_t aLast, const TTrackProcessorTrackOptions& aOptions,
+                          const std::string& aFile)
+    {
+        std::vector<TStereoSample> frames;
+        for (int64_t i = aFirst; i <= aLast; ++i)
+            frames.push_back(aDoc.Store->GetFrame(i));
+        const auto scale = [&](int aVolume) {
+            TArvLoudness loudness;
+            loudness.SetFrequency(aDoc.Frequency);
+            loudness.SetStereo(aDoc.Stereo);
+            loudness.SetVolume(float(aVolume) / 100.0f);
+            loudness.SetPeakMode(aOptions.MeanScale ? TArvLoudnessPeakMode::pmAvg : TArvLoudnessPeakMode::pmMax);
+            loudness.SetHumanMode(aOptions.HumanScale);
+            loudness.ResetTrack();
+            for (const TStereoSample& f : frames)
+                loudness.AnalyzeFrame(f);
+            loudness.LinkStereoPeaks();
+            loudness.ComputeScaleFactors();
+            for (TStereoSample& f : frames)
+                f = loudness.ScaleFrame(f);
+        };
+        if (aOptions.StartScale)
+            scale(aOptions.StartVolume);
+        scale(aOptions.FinalVolume);
+        TWav out;
+        const bool resample = host.Session.Resample;
+        InitWav(nullptr, out, "", resample ? host.Session.ResampleFrequency : aDoc.Frequency, 16,
+                resample ? host.Session.ResampleStereo : aDoc.Stereo, 1, 1, true);
+        ASSERT_TRUE(out.Store->Open("", nullptr, false));
+        if (resample) {
+            TWavResample resampler;
+            resampler.SetFromFrequency(aDoc.Frequency);
+            resampler.SetToFrequency(host.Session.ResampleFrequency);
+            resampler.SetStereo(host.Session.ResampleStereo);
+            resampler.Init();
+            std::vector<TStereoSample> made(frames.size() * 2 + 64);
+            int64_t used = 0;
+            made.resize(size_t(resampler.Process(frames, made, &used)));
+            ASSERT_EQ(used, int64_t(frames.size()));
+            frames = made;
+        }
+        for (size_t i = 0; i < frames.size(); ++i)
+            out.Store->PutFrame(int64_t(i), frames[i]);
+        out.NumSamples = int64_t(frames.size());
+        TSaveRequest request;
+        request.FileName = aFile;
+        request.Wav = &out;
+        request.Stop = out.NumSamples - 1;
+        request.Force16 = !resample;
+        request.Cfg = &host.FakeEditor.Cfg;
+        TJobRunSink quiet;
+        EXPECT_EQ(SaveAudioFileRun(request, quiet), TTaskOutcome::Done);
+        FreeWav(out);
+    }
+};
+
+TEST_P(TrackProcessorJobPinned, WritesWhatTheFrameByFrameStepsWrite)
+{
+    const TJobPinCase& c = GetParam();
+    TSignalLoader loader(200000, 44100, [](int64_t i) {
+        const double t = double(i) / 44100;
+        return TStereoSample{float(0.4 * std::sin(6.2831853 * 440 * t) + 0.1 * std::sin(6.2831853 * 2900 * t)),
+                             float(0.2 * std::sin(6.2831853 * 97 * t + 1))};
+    });
+    TWav& doc = OpenSignalDocument(loader);
+    doc.Stereo = c.Stereo;
+    const std::vector<std::pair<int64_t, int64_t>> ranges{{1000, 140000}, {140001, 199999}};
+    MakeRangeTracks(ranges);
+    for (int i = 1; i <= 2; ++i) {
+        TTrackProcessorTrackOptions& o = host.TrackList.Track(i)->Options;
+        o.FinalScale = true;
+        o.FinalVolume = 95;
+        o.MeanScale = o.HumanScale = c.MeanHuman;
+        o.StartScale = c.StartScale;
+        o.StartVolume = 50;
+    }
+    host.Session.Resample = c.Resample;
+    host.Session.ResampleFrequency = 48000;
+    host.Session.ResampleStereo = c.Stereo;
+    TTrackProcessorRunner runner = MakeRunner();
+    ASSERT_EQ(runner.Run(), TTaskOutcome::Done);
+    for (int i = 1; i <= 2; ++i) {
+        const std::string pinned = dir.File("pinned" + std::to_string(i) + ".wav");
+        SaveFrameByFrame(doc, ranges[size_t(i - 1)].first, ranges[size_t(i - 1)].second,
+                         host.TrackList.Track(i)->Options, pinned);
+        const std::string ours = ReadFileBytes(Out("track000" + std::to_string(i) + ".wav"));
+        EXPECT_GT(ours.size(), 100000u);
+        EXPECT_TRUE(ours == ReadFileBytes(pinned)) << "track " << i;
+    }
+    doc.Store->Close();
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, TrackProcessorJobPinned,
+                         testing::Values(TJobPinCase{"StereoPeakTo48k", true, false, true, false},
+                                         TJobPinCase{"StereoMeanHuman", true, true, false, false},
+                                         TJobPinCase{"MonoPeakTo48k", false, false, true, false},
+                                         TJobPinCase{"StartAndFinalTo48k", true, false, true, true},
+                                         TJobPinCase{"StartAndFinal", true, true, false, true}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(TrackProcessorJobRun, Mp3TagsReadBackWithMid3v2)

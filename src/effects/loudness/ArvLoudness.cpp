@@ -137,7 +137,7 @@ void TArvLoudness::AnalyzeSample(int aChannel, float aX)
     TMeasurement& m = Current()[size_t(aChannel)];
     m.Peak = std::max(m.Peak, std::fabs(aX));
     // Weighted only in stereo, and not for a single track that keeps its stereo ratio.
-    if (stereo && humanMode && (!maintainStereoRatio || TrackCount() > 1)) {
+    if (Weighted()) {
         TWeighting& w = weighting[size_t(aChannel)];
         aX = w.LowPass.Process(w.HighPass.Process(aX));
     }
@@ -154,6 +154,38 @@ void TArvLoudness::AnalyzeSample(int aChannel, float aX)
     m.Level = std::max(m.Level, std::accumulate(m.History.begin(), m.History.end(), 0.0f) / HistoryLength);
     m.WindowPeak = 0;
     m.WindowCount = 0;
+}
+
+void TArvLoudness::AnalyzeFrames(std::span<const TStereoSample> aFrames)
+{
+    if (Weighted() || peakMode != TArvLoudnessPeakMode::pmMax) {
+        for (const TStereoSample& frame : aFrames)
+            AnalyzeFrame(frame);
+        return;
+    }
+    // Unweighted peaks: the highest absolute sample of each side is the same in whatever order
+    // the samples are looked at, so independent lanes may take them (a NaN counts as nothing,
+    // as in AnalyzeSample).
+    constexpr size_t Lanes = 8;   // four frames
+    std::array<float, Lanes> high{};
+    const float* samples = &aFrames.data()->Left;
+    const size_t count = aFrames.size() * 2;
+    size_t i = 0;
+    for (; i + Lanes <= count; i += Lanes)
+        for (size_t k = 0; k < Lanes; ++k)
+            high[k] = std::max(high[k], std::fabs(samples[i + k]));
+    for (; i < count; ++i)
+        high[i % 2] = std::max(high[i % 2], std::fabs(samples[i]));
+    for (int c = 0; c < 2; ++c) {
+        if (!channelEnabled[size_t(c)] || (c == 1 && !stereo))
+            continue;
+        float peak = 0;
+        for (size_t k = size_t(c); k < Lanes; k += 2)
+            peak = std::max(peak, high[k]);
+        TMeasurement& m = Current()[size_t(c)];
+        m.Peak = std::max(m.Peak, peak);
+        m.Level = std::max(m.Level, peak);
+    }
 }
 
 void TArvLoudness::SetLevels(float aLeft, float aRight)
@@ -213,4 +245,21 @@ TStereoSample TArvLoudness::ScaleFrame(TStereoSample aFrame) const
 {
     const float left = ScaleSample(0, aFrame.Left);
     return {left, stereo ? ScaleSample(1, aFrame.Right) : left};
+}
+
+void TArvLoudness::ScaleFrames(std::span<TStereoSample> aFrames) const
+{
+    // A disabled channel's factor of 1 leaves every sample exactly as it was.
+    const TTrack& t = tracks[size_t(trackIndex)];
+    const float left = channelEnabled[0] ? t[0].Factor : 1.0f;
+    const float right = channelEnabled[1] ? t[1].Factor : 1.0f;
+    if (!stereo) {
+        for (TStereoSample& frame : aFrames)
+            frame.Left = frame.Right = Limit(frame.Left * left);
+        return;
+    }
+    for (TStereoSample& frame : aFrames) {
+        frame.Left = Limit(frame.Left * left);
+        frame.Right = Limit(frame.Right * right);
+    }
 }

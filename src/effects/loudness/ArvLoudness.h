@@ -7,6 +7,7 @@
 #include "dsp/StereoSample.h"
 
 #include <array>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,8 @@ public:
 
     // Measures one frame (the right side only for stereo).
     void AnalyzeFrame(TStereoSample aFrame);
+    // Measures a run of frames, as AnalyzeFrame on each in turn would.
+    void AnalyzeFrames(std::span<const TStereoSample> aFrames);
     // Peak and level of each channel set at once, instead of an analysis pass.
     void SetLevels(float aLeft, float aRight);
     // With stereo, MaintainStereoRatio, smScale and both channels enabled, both channels take
@@ -105,6 +108,8 @@ public:
     void ComputeScaleFactors();
     // Both sides limited to -1 .. 1; a mono frame's right side is its scaled left side.
     TStereoSample ScaleFrame(TStereoSample aFrame) const;
+    // ScaleFrame on every frame of a run, in place.
+    void ScaleFrames(std::span<TStereoSample> aFrames) const;
 
     // The current track's record of channel 0 or 1.
     const TMeasurement& Measurement(int aChannel) const { return tracks[size_t(trackIndex)].at(size_t(aChannel)); }
@@ -119,6 +124,8 @@ private:
     void ClearAll();
     void BuildWeighting();
     void AnalyzeSample(int aChannel, float aX);
+    // The levels go through the weighting filters (stereo human mode).
+    bool Weighted() const { return stereo && humanMode && (!maintainStereoRatio || TrackCount() > 1); }
     float ScaleSample(int aChannel, float aX) const;
     // Channels that exist (channel 1 only with stereo) and are enabled.
     bool Counts(int aChannel) const { return channelEnabled[size_t(aChannel)] && (aChannel == 0 || stereo); }

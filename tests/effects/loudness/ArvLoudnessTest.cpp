@@ -335,4 +335,63 @@ TEST(LoudnessSettings, UnwritableFileIsReported)
     EXPECT_FALSE(TArvLoudness().SaveSettingsToFile(dir.File("missing/folder/settings.ini")));
 }
 
+// The run-at-once forms give exactly what frame after frame gives, cut into runs of any length,
+// with a disabled channel, a NaN and samples beyond full scale among them.
+struct LoudnessRunCase {
+    const char* Name;
+    bool Stereo;
+    TArvLoudnessPeakMode PeakMode;
+    bool Human;
+    bool RightEnabled;
+};
+
+class LoudnessRuns : public testing::TestWithParam<LoudnessRunCase> {};
+
+TEST_P(LoudnessRuns, EqualFrameByFrame)
+{
+    const LoudnessRunCase& c = GetParam();
+    TFrames in = Frames(Sine(9001, {0.3f, 0.7f, 0.1f}, 700), Sine(9001, {0.6f, 0.2f}, 2100));
+    in[17].Left = NAN;
+    in[4001].Right = 1.7f;
+    in[8999].Left = -2.5f;
+    const auto configured = [&] {
+        TArvLoudness l;
+        l.SetStereo(c.Stereo);
+        l.SetPeakMode(c.PeakMode);
+        l.SetHumanMode(c.Human);
+        l.SetChannelEnabled(1, c.RightEnabled);
+        l.SetVolume(0.9f);
+        return l;
+    };
+    TArvLoudness frameByFrame = configured();
+    const TFrames expected = AnalyzeAndScale(frameByFrame, in);
+
+    TArvLoudness runs = configured();
+    runs.ResetTrack();
+    const size_t cuts[] = {0, 3, 4100, 4101, 9001};
+    for (size_t i = 0; i + 1 < std::size(cuts); ++i)
+        runs.AnalyzeFrames(std::span(in).subspan(cuts[i], cuts[i + 1] - cuts[i]));
+    runs.LinkStereoPeaks();
+    runs.ComputeScaleFactors();
+    for (int ch = 0; ch < 2; ++ch) {
+        EXPECT_EQ(runs.Measurement(ch).Peak, frameByFrame.Measurement(ch).Peak) << ch;
+        EXPECT_EQ(runs.Measurement(ch).Level, frameByFrame.Measurement(ch).Level) << ch;
+    }
+    TFrames out = in;
+    runs.ScaleFrames(std::span(out).first(5000));
+    runs.ScaleFrames(std::span(out).subspan(5000));
+    for (size_t i = 0; i < in.size(); ++i) {
+        ASSERT_EQ(out[i].Left, expected[i].Left) << i;
+        ASSERT_EQ(out[i].Right, expected[i].Right) << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, LoudnessRuns,
+                         testing::Values(LoudnessRunCase{"StereoPeak", true, TArvLoudnessPeakMode::pmMax, false, true},
+                                         LoudnessRunCase{"MonoPeak", false, TArvLoudnessPeakMode::pmMax, false, true},
+                                         LoudnessRunCase{"RightDisabled", true, TArvLoudnessPeakMode::pmMax, false, false},
+                                         LoudnessRunCase{"StereoMean", true, TArvLoudnessPeakMode::pmAvg, false, true},
+                                         LoudnessRunCase{"HumanPeak", true, TArvLoudnessPeakMode::pmMax, true, true}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
 }   // namespace
