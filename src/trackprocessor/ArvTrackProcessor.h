@@ -96,6 +96,8 @@ public:
     void FocusNextButton() override;
     bool Scanning() const override;
     bool Processing() const override;
+    bool CheckBurnDisc() override;
+    void BurnCD(bool aFromRun) override;
 
 private:
     struct TState;

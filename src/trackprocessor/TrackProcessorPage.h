@@ -70,6 +70,10 @@ public:
     // A scan or a run is going on.
     virtual bool Scanning() const = 0;
     virtual bool Processing() const = 0;
+    // The CD burner's disc check before a run that burns by itself; false (said why) stops it.
+    virtual bool CheckBurnDisc() = 0;
+    // Hands the burn list to the CD burner; FromRun: the end of a run started the burn.
+    virtual void BurnCD(bool aFromRun) = 0;
 
 protected:
     ~TTrackProcessorHost() = default;

@@ -146,6 +146,8 @@ public:
     {
         IsModified = true;
         ++BurnListMarks;
+        if (!Session.KCDFile.empty())
+            Session.BurnListStale = true;
     }
     void ShowSessionSettings() override
     {
@@ -177,6 +179,16 @@ public:
     void FocusNextButton() override {}
     bool Scanning() const override { return false; }
     bool Processing() const override { return false; }
+    bool CheckBurnDisc() override
+    {
+        ++DiscChecks;
+        return DiscReady;
+    }
+    void BurnCD(bool aFromRun) override { Burns.push_back(aFromRun); }
+    // The disc checks asked and their answer, and each burn with whether a run started it.
+    int DiscChecks = 0;
+    bool DiscReady = true;
+    std::vector<bool> Burns;
 
 private:
     QWidget window;
