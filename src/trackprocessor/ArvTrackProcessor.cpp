@@ -5,6 +5,7 @@
 #include "controls/CheckBoxMessageBox.h"
 #include "foundation/CacheIniFile.h"
 #include "samplestore/WavTmpDocument.h"
+#include "trackprocessor/ArvTrackProcessorBurn.h"
 #include "trackprocessor/ArvTrackProcessorHelp.h"
 #include "trackprocessor/ArvTrackProcessorNames.h"
 #include "trackprocessor/ArvTrackProcessorOptions.h"
@@ -180,7 +181,9 @@ void TTrackProcessorForm::TState::BuildPages()
     }
     RunPage().OnRunEnded = [this](bool aDone, const QString& aResult) {
         done = aDone;
-        static_cast<TTrackProcessorDonePage*>(Page(P::Done))->ShowResult(aResult);
+        auto* donePage = static_cast<TTrackProcessorDonePage*>(Page(P::Done));
+        donePage->ShowResult(aResult);
+        donePage->ShowBurnPanel(aDone && settings.KCDBurn);
         // A cancelled run ends the session list, and so does its last session.
         if (!aDone || lbxSessionList->count() == 0)
             sessionListRunning = false;
@@ -676,7 +679,22 @@ void TTrackProcessorForm::MarkModified()
     state->done = false;
 }
 
-void TTrackProcessorForm::MarkModifiedAndBurnList() { MarkModified(); }
+void TTrackProcessorForm::MarkModifiedAndBurnList()
+{
+    MarkModified();
+    if (!state->settings.KCDFile.empty())
+        state->settings.BurnListStale = true;
+}
+
+bool TTrackProcessorForm::CheckBurnDisc()
+{
+    return static_cast<TTrackProcessorPreparePage*>(state->Page(P::Prepare))->Burn->CheckBurnDisc();
+}
+
+void TTrackProcessorForm::BurnCD(bool aFromRun)
+{
+    static_cast<TTrackProcessorPreparePage*>(state->Page(P::Prepare))->Burn->BtnCDBurnClick(aFromRun);
+}
 
 void TTrackProcessorForm::SetStatusText(const QString& aText) { state->lblStatus->setText(aText); }
 void TTrackProcessorForm::SetPrevEnabled(bool aOn) { state->BtnPrev->setEnabled(aOn); }

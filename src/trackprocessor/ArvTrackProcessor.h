@@ -109,6 +109,8 @@ public:
     bool SessionListRunning() const override;
     // The session list's next session is started after a pause; false when the list is empty.
     bool StartNextSession() override;
+    bool CheckBurnDisc() override;
+    void BurnCD(bool aFromRun) override;
 
 private:
     struct TState;

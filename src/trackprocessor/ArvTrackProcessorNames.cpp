@@ -170,3 +170,12 @@ bool AnyOutputFileName(const TTrackProcessorTracks& aTracks)
             return true;
     return false;
 }
+
+std::vector<std::string> TrackTargetFiles(const TTrackProcessorSettings& aSettings, const TTrackProcessorTracks& aTracks,
+                                          const std::string& aExtension)
+{
+    std::vector<std::string> files;
+    for (int i = 1; i <= aTracks.Count(); ++i)
+        files.push_back(TrackTargetFile(aSettings, *aTracks.Track(i), i, aExtension));
+    return files;
+}

@@ -50,3 +50,6 @@ std::string TrackLogPrefix(const TTrackProcessorSettings& aSettings, const TTrac
 std::string NumberRanges(const std::vector<int>& aNumbers);
 // True when some track's output name is not blank.
 bool AnyOutputFileName(const TTrackProcessorTracks& aTracks);
+// The target file of every track, in track order.
+std::vector<std::string> TrackTargetFiles(const TTrackProcessorSettings& aSettings, const TTrackProcessorTracks& aTracks,
+                                          const std::string& aExtension);

@@ -6,14 +6,15 @@
 #include "controls/TxtRscAdapter.h"
 #include "foundation/ArvCfg.h"
 #include "foundation/CacheIniFile.h"
+#include "trackprocessor/ArvTrackProcessorBurn.h"
 #include "trackprocessor/ArvTrackProcessorDefaults.h"
+#include "trackprocessor/ArvTrackProcessorExportSongList.h"
 #include "trackprocessor/ArvTrackProcessorSettings.h"
 #include "trackprocessor/ArvTrackProcessorTrack.h"
 #include "trackprocessor/PreProcessSettings.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -39,7 +40,8 @@ TTrackProcessorPreparePage::TTrackProcessorPreparePage(TTrackProcessorHost& aHos
 {
     setObjectName("TabPrepare");
     auto* layout = new QVBoxLayout(this);
-    lblCDBurnList = NamedComponent(new QLabel(this), "lblCDBurnList");
+    Burn = new TTrackProcessorBurnPanel(host, this);
+    BtnSongListExport = NamedComponent(new QPushButton("#BtnSongListExport", this), "BtnSongListExport");
     auto* buttons = new QHBoxLayout;
     BtnSaveDefaults = NamedComponent(new QPushButton("#itmSaveDefaults", this), "BtnSaveDefaults");
     BtnResetDefaults = NamedComponent(new QPushButton("#itmResetDefaults", this), "BtnResetDefaults");
@@ -50,7 +52,8 @@ TTrackProcessorPreparePage::TTrackProcessorPreparePage(TTrackProcessorHost& aHos
     buttons->addWidget(BtnResetDefaults);
     buttons->addStretch();
     UseAsDefault = NamedComponent(new QCheckBox("#UseAsDefault", this), "UseAsDefault");
-    layout->addWidget(lblCDBurnList);
+    layout->addWidget(Burn);
+    layout->addWidget(BtnSongListExport, 0, Qt::AlignLeft);
     layout->addLayout(buttons);
     layout->addWidget(UseAsDefault);
     layout->addStretch();
@@ -60,17 +63,19 @@ TTrackProcessorPreparePage::TTrackProcessorPreparePage(TTrackProcessorHost& aHos
     connect(BtnSaveDefaults, &QPushButton::clicked, this, &TTrackProcessorPreparePage::BtnSaveDefaultsClick);
     connect(BtnResetDefaults, &QPushButton::clicked, this, &TTrackProcessorPreparePage::BtnResetDefaultsClick);
     connect(UseAsDefault, &QCheckBox::clicked, this, &TTrackProcessorPreparePage::UseAsDefaultClick);
+    connect(BtnSongListExport, &QPushButton::clicked, this,
+            [this] { BtnSongListExportClick(host, BtnSongListExport->text().remove('&')); });
     ShowSettings();
     PageShown();
 }
 
-void TTrackProcessorPreparePage::PageShown()
-{
-    // Burning comes later: until then every run's list is a temporary one.
-    lblCDBurnList->setText(host.Texts().Text("CDBurnList") + " = (" + host.Texts().Text("temporary") + ")");
-}
+void TTrackProcessorPreparePage::PageShown() { Burn->ShowBurnListLabel(); }
 
-void TTrackProcessorPreparePage::ShowSettings() { UseAsDefault->setChecked(host.Settings().UseAsDefault); }
+void TTrackProcessorPreparePage::ShowSettings()
+{
+    UseAsDefault->setChecked(host.Settings().UseAsDefault);
+    Burn->ShowSettings();
+}
 
 void TTrackProcessorPreparePage::WriteUseAsDefault(bool aOn)
 {
@@ -141,6 +146,11 @@ bool TTrackProcessorPreparePage::AskSaveSessionBeforeStart()
 
 bool TTrackProcessorPreparePage::LeavePage()
 {
+    if (Burn->RefuseStaleBurnList()) {
+        if (UseAsDefault->isChecked())
+            SaveDefaults();
+        return false;
+    }
     if (host.Modified() && !AskSaveSessionBeforeStart())
         return false;
     if (UseAsDefault->isChecked())

@@ -1,12 +1,13 @@
 #pragma once
-// The wizard's preparation page: the burn list the run fills, and the track processor's
+// The wizard's preparation page: the CD burning and the burn list the run fills, the export of the
+// tracks into a song list, and the track processor's
 // defaults, stored from the session or reset to the built-in ones. Leaving it with unsaved
 // changes offers to save the session first.
 #include "trackprocessor/TrackProcessorPage.h"
 
 class QCheckBox;
-class QLabel;
 class QPushButton;
+class TTrackProcessorBurnPanel;
 
 inline constexpr char TrackProcessorPreprocessSection[] = "Trackprocessor.Preprocess";
 
@@ -17,6 +18,10 @@ public:
     void PageShown() override;
     bool LeavePage() override;
     void ShowSettings() override;
+
+    // The CD-burn controls.
+    TTrackProcessorBurnPanel* Burn;
+    QPushButton* BtnSongListExport;
 
 private:
     void BtnSaveDefaultsClick();
@@ -32,7 +37,6 @@ private:
     // The question before the start; false keeps the wizard on the page.
     bool AskSaveSessionBeforeStart();
 
-    QLabel* lblCDBurnList;
     QPushButton* BtnSaveDefaults;
     QPushButton* BtnResetDefaults;
     QPushButton* BtnSaveSession;

@@ -12,6 +12,7 @@
 #include "foundation/CacheIniFile.h"
 #include "platform/IniFile.h"
 #include "samplestore/WavTmpDocument.h"
+#include "trackprocessor/ArvTrackProcessorBurn.h"
 #include "trackprocessor/ArvTrackProcessorDefaults.h"
 #include "trackprocessor/ArvTrackProcessorNames.h"
 #include "trackprocessor/ArvTrackProcessorSettings.h"
@@ -29,6 +30,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScopedValueRollback>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -258,6 +260,8 @@ bool TTrackProcessorRunPage::ReadyToRun()
 {
     TTrackProcessorSettings& s = host.Settings();
     const TTxtRscAdapter& texts = host.Texts();
+    if (s.KCDBurn && s.KCDAutoStart && !host.CheckBurnDisc())
+        return false;
     if (!FolderExists(s.TargetFolder)) {
         QMessageBox::critical(&host.Window(), host.Caption(),
                               QString::fromStdString(s.TargetFolder) + "\n\n" + texts.Text("ErrTargetDirNotExist"));
@@ -397,7 +401,10 @@ void TTrackProcessorRunPage::RunProcessing()
     if (host.SessionListRunning() && host.StartNextSession())
         return;
     host.GotoPage(TTrackProcessorPageIndex::Done);
-    if (cbShutDown->isChecked())
+    // A burn started here leaves the shut-down to the burner.
+    if (result == TTaskOutcome::Done && host.Settings().KCDBurn && host.Settings().KCDAutoStart)
+        host.BurnCD(true);
+    else if (cbShutDown->isChecked())
         ShutdownCountdown();
     else if (host.Editor().Config().AcousticEndSignal)
         PlayEndSignal();
@@ -490,8 +497,29 @@ TTrackProcessorDonePage::TTrackProcessorDonePage(TTrackProcessorHost& aHost, QWi
     lblDone = new QLabel(this);
     lblDone->setObjectName("lblDone");
     lblDone->setAlignment(Qt::AlignCenter);
+    CDPanel = new QWidget(this);
+    CDPanel->setObjectName("CDPanel");
+    lblDoneCDBurnList = new QLabel(CDPanel);
+    lblDoneCDBurnList->setObjectName("lblDoneCDBurnList");
+    BtnCDBurn = new QPushButton(host.Texts().Text("BtnCDBurn"), CDPanel);
+    BtnCDBurn->setObjectName("BtnCDBurn");
+    auto* cd = new QVBoxLayout(CDPanel);
+    cd->addWidget(lblDoneCDBurnList);
+    cd->addWidget(BtnCDBurn, 0, Qt::AlignHCenter);
+    CDPanel->hide();
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(lblDone, 1);
+    layout->addWidget(CDPanel);
+    connect(BtnCDBurn, &QPushButton::clicked, this, [this] { host.BurnCD(false); });
 }
 
 void TTrackProcessorDonePage::ShowResult(const QString& aResult) { lblDone->setText("\n" + aResult); }
+
+void TTrackProcessorDonePage::ShowBurnPanel(bool aOn) { CDPanel->setVisible(aOn); }
+
+void TTrackProcessorDonePage::PageShown()
+{
+    lblDoneCDBurnList->setText(BurnListLabelText(host.Texts(), host.Settings()));
+    if (CDPanel->isVisibleTo(this) && !host.Settings().KCDFile.empty())
+        BtnCDBurn->setFocus();
+}

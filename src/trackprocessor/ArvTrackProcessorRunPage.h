@@ -16,6 +16,7 @@ class QCheckBox;
 class QLabel;
 class QPlainTextEdit;
 class QProgressBar;
+class QPushButton;
 class TTrackProcessorRunner;
 class TVclxButton;
 class TVclxSpinEdit;
@@ -93,6 +94,12 @@ public:
     TTrackProcessorDonePage(TTrackProcessorHost& aHost, QWidget* aParent);
     // A line break and the run's result.
     void ShowResult(const QString& aResult);
+    // The CD panel shows after a finished run that burns.
+    void ShowBurnPanel(bool aOn);
+    void PageShown() override;
 
     QLabel* lblDone;
+    QWidget* CDPanel;
+    QLabel* lblDoneCDBurnList;
+    QPushButton* BtnCDBurn;
 };

@@ -32,8 +32,10 @@ struct TTrackProcessorSettings : TTrackProcessorDefaults {
     int32_t ToTrack = 1;
     // The files appended into the document, in order.
     std::vector<std::string> SourceFiles;
-    // The burn list the session's runs fill; empty for none.
+    // The saved burn list, which the session's runs fill; empty: a burn writes a temporary one.
     std::string KCDFile;
+    // The saved burn list no longer matches the tracks (not kept in a session).
+    bool BurnListStale = false;
 };
 
 // Pre-processing as the track processor keeps it: the scale off with a percentage of -1, so that

@@ -77,6 +77,10 @@ public:
     // Called after a run of the session list: true when its next session has been started, so
     // that the run shows no end.
     virtual bool StartNextSession() = 0;
+    // The CD burner's disc check before a run that burns by itself; false (said why) stops it.
+    virtual bool CheckBurnDisc() = 0;
+    // Hands the burn list to the CD burner; FromRun: the end of a run started the burn.
+    virtual void BurnCD(bool aFromRun) = 0;
 
 protected:
     ~TTrackProcessorHost() = default;

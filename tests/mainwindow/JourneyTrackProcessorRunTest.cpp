@@ -5,15 +5,20 @@
 #include "mainwindow/EditorJourney.h"
 #include "mainwindow/MenuJourney.h"
 
+#include "audiofiles/ArvLoadSaveExtern.h"
 #include "controls/TxtRscAdapter.h"
 #include "editor/WavEditorTrackProcessor.h"
+#include "foundation/ArvCfg.h"
 #include "platform/MP3Encoder.h"
+#include "support/PeerInstance.h"
+#include "support/Python.h"
 #include "trackprocessor/ArvTrackProcessor.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -22,6 +27,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -145,7 +152,23 @@ protected:
         Click(*list.viewport(), list.visualItemRect(row).center());
         ASSERT_EQ(processor->GetCurrentTrack(), aNumber);
     }
+    // The side opened in the processor, and the scan with a short minimum length and a pause of
+    // one second typed in, to its three tracks; the side's editor is kept in Scanned.
+    void ScanSideInTheProcessor(TMainForm& aForm, const std::string& aSide)
+    {
+        Scanned = OpenProcessor(aForm, aSide);
+        ASSERT_NE(Scanned, nullptr);
+        NextUntil(TRunPage::Scan);
+        TypeOver(Find<QSpinBox>("sedPause"), "1000");
+        TypeOver(Find<QSpinBox>("sedMinTrackLen"), "3");
+        EXPECT_EQ(Find<QSpinBox>("sedPause").value(), 1000);
+        EXPECT_EQ(Find<QSpinBox>("sedMinTrackLen").value(), 3);
+        Click(Find<QPushButton>("BtnScan"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !processor->Scanning() && processor->TrackCount() == 3; }, 10000))
+            << "three tracks, found " << processor->TrackCount();
+    }
     TTrackProcessorForm* processor = nullptr;
+    TWavEditor* Scanned = nullptr;
 };
 
 }   // namespace
@@ -159,17 +182,7 @@ TEST_F(TrackProcessorRunJourney, ARecordSideBecomesOneScaledTaggedFilePerTrackWi
     const bool mp3 = LoadMP3EncoderDll(0);
 
     TMainForm form;
-    ASSERT_NE(OpenProcessor(form, side), nullptr);
-
-    // The scan with a short minimum length and a pause of one second.
-    NextUntil(TRunPage::Scan);
-    TypeOver(Find<QSpinBox>("sedPause"), "1000");
-    TypeOver(Find<QSpinBox>("sedMinTrackLen"), "3");
-    EXPECT_EQ(Find<QSpinBox>("sedPause").value(), 1000);
-    EXPECT_EQ(Find<QSpinBox>("sedMinTrackLen").value(), 3);
-    Click(Find<QPushButton>("BtnScan"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !processor->Scanning() && processor->TrackCount() == 3; }, 10000))
-        << "three tracks, found " << processor->TrackCount();
+    ASSERT_NO_FATAL_FAILURE(ScanSideInTheProcessor(form, side));
 
     // Options for every track: final scaling at 95 %, no filters.
     NextUntil(TRunPage::Params);
@@ -265,13 +278,8 @@ TEST_F(TrackProcessorRunJourney, ASavedSessionIsTakenUpAgainFromTheToolsMenu)
     const std::string session = dir.File("evening.ktp");
 
     TMainForm form;
-    TWavEditor* first = OpenProcessor(form, side);
-    ASSERT_NE(first, nullptr);
-    NextUntil(TRunPage::Scan);
-    TypeOver(Find<QSpinBox>("sedPause"), "1000");
-    TypeOver(Find<QSpinBox>("sedMinTrackLen"), "3");
-    Click(Find<QPushButton>("BtnScan"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !processor->Scanning() && processor->TrackCount() == 3; }, 10000));
+    ASSERT_NO_FATAL_FAILURE(ScanSideInTheProcessor(form, side));
+    TWavEditor* const first = Scanned;
     NextUntil(TRunPage::Params);
     SetTicked(Find<QCheckBox>("cbOptionsToAllTracks"), true);
     SetTicked(Find<QCheckBox>("cbUseFilters"), false);
@@ -315,4 +323,81 @@ TEST_F(TrackProcessorRunJourney, ASavedSessionIsTakenUpAgainFromTheToolsMenu)
     }
     EXPECT_EQ(processor->Caption().toStdString(), session);
     EXPECT_FALSE(processor->Modified());
+}
+
+// The same side for a CD and the player: the burner, running on its socket, lists its drive and
+// speeds, the burn list is saved where the user chooses, the tracks go into a new song list, and
+// the run, starting the burn by itself, first asks about the disc and at its end hands the saved
+// list to the burner.
+TEST_F(TrackProcessorRunJourney, TheTracksGoIntoABurnListASongListAndToTheBurner)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox");
+    const std::string side = SoxRecordSide(dir);
+    const std::filesystem::path target = dir.Path() / "cd";
+    std::filesystem::create_directories(target);
+    const std::string burnList = dir.File("evening.kcd");
+    std::mutex m;
+    std::vector<std::vector<std::string>> commands;
+    const TPeer burner("AurivestraCDBurnerMainWindow", [&](const std::string& aRequest) {
+        if (!aRequest.starts_with("KCDB "))
+            return std::string("ok");
+        const std::vector<std::string> args = TExternArguments(aRequest.substr(5)).Items();
+        const std::map<std::string, std::string> answers{
+            {"-devicelist", "0,0,0 CD WRITER\n"}, {"-speedlist", "8x\n24x\n"}, {"-time", "79:59.00\n"},
+            {"-disk", "1\n"}, {"-empty", "1\n"}};
+        for (size_t i = 0; i + 1 < args.size(); ++i) {
+            if (const auto answer = answers.find(args[i]); answer != answers.end()) {
+                WriteFileBytes(args[i + 1] + ".part", answer->second);
+                std::filesystem::rename(args[i + 1] + ".part", args[i + 1]);
+            }
+        }
+        const std::scoped_lock lock(m);
+        commands.push_back(args);
+        return std::string("ok");
+    });
+
+    TMainForm form;
+    ASSERT_NO_FATAL_FAILURE(ScanSideInTheProcessor(form, side));
+    NextUntil(TRunPage::Params);
+    SetTicked(Find<QCheckBox>("cbOptionsToAllTracks"), true);
+    SetTicked(Find<QCheckBox>("cbUseFilters"), false);
+    NextUntil(TRunPage::Target);
+    TypeOver(Find<QLineEdit>("edTargetDir"), target.string());
+
+    NextUntil(TRunPage::Prepare);
+    SetTicked(Find<QCheckBox>("cbCDBurn"), true);
+    EXPECT_EQ(Find<QComboBox>("cbxCDBurnDrive").currentText(), "0,0,0 CD WRITER");
+    EXPECT_EQ(Find<QComboBox>("cbxCDBurnSpeed").currentText(), "24x");
+    const auto saved = AnswerFileDialog("CDBurnListSaveDialog", burnList);
+    Click(Find<QPushButton>("BtnCDBurnExport"));
+    EXPECT_TRUE(saved->Offered);
+    const std::string track1 = (target / "track0001.wav").string(), track3 = (target / "track0003.wav").string();
+    EXPECT_EQ(PythonIniValues(burnList, {"Track01/File", "Track03/File", "Track04/File"}),
+              (std::vector<std::string>{track1, track3, "<none>"}));
+
+    AnswerModalWhen([](QWidget* aWindow) { return aWindow->objectName() == "TrackProcessorExportSongListForm"; },
+                    [](QWidget* aWindow) {
+                        AnswerModalWhen([](QWidget* aQuery) { return qobject_cast<QInputDialog*>(aQuery) != nullptr; },
+                                        [](QWidget* aQuery) {
+                                            QLineEdit* name = aQuery->findChild<QLineEdit*>();
+                                            ASSERT_NE(name, nullptr);
+                                            QTest::keyClicks(name, "Evening [Set]");
+                                            QTest::keyClick(name, Qt::Key_Return);
+                                        });
+                        Click(*aWindow->findChild<QPushButton*>("BtnNew"));
+                    });
+    Click(Find<QPushButton>("BtnSongListExport"));
+    EXPECT_EQ(PythonIniValues(SongListFileName(), {"Evening Set/_001", "Evening Set/_003"}),
+              (std::vector<std::string>{track1, track3}));
+
+    AnswerNextMessageBox([](QMessageBox* aBox) { Click(*aBox->button(QMessageBox::No)); });
+    NextUntil(TRunPage::Process);
+    Click(Find<QPushButton>("BtnProcess"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return processor->ActivePage() == TRunPage::Done; }, 60000));
+    EXPECT_TRUE(std::filesystem::exists(track3));
+    const std::scoped_lock lock(m);
+    ASSERT_GE(commands.size(), 4u);
+    EXPECT_EQ(commands[commands.size() - 2][2], "-time") << "the disc was asked about before the run";
+    EXPECT_EQ(commands.back(), (std::vector<std::string>{"-nosplash", "-device", "0,0,0 CD WRITER", "-speed", "24",
+                                                         "-autostart", burnList}));
 }

@@ -1,6 +1,6 @@
 #include "mainwindow/SingleInstance.h"
 
-#include "PeerInstance.h"
+#include "support/PeerInstance.h"
 #include "support/ModalAnswers.h"
 #include "support/TxrCoverage.h"
 

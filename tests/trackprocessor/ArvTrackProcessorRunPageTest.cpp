@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTimer>
 #include <QTest>
 
@@ -207,6 +208,42 @@ TEST(TrackProcessorFilterWindowTop, FitsBelowStartOrMovesUp)
     EXPECT_EQ(FilterWindowTop(100, 300, 1080), 108);   // room below START
     EXPECT_EQ(FilterWindowTop(900, 300, 1080), 780);   // moved up until it fits
     EXPECT_EQ(FilterWindowTop(900, 1200, 1080), 0);    // taller than the screen: top at 0
+}
+
+// A run that burns by itself first needs the burner's disc check, and at its end hands the tracks
+// to the burner instead of counting down to the shut-down, which the burner then does.
+TEST_F(TrackProcessorRunPage, ABurnByItselfChecksTheDiscAndReplacesTheCountdown)
+{
+    int powerOffs = 0;
+    w.Page->PowerOff = [&] { ++powerOffs; };
+    w.Page->CountdownMs = 100;
+    w.Host.Session.KCDBurn = true;
+    w.Host.DiscReady = false;
+    ClickStart();
+    EXPECT_EQ(w.Host.DiscChecks, 1);
+    EXPECT_TRUE(FileNamesIn(dir.Path()).empty());
+    EXPECT_NE(w.Host.Page, TTrackProcessorPageIndex::Done);
+    EXPECT_TRUE(w.Page->BtnProcess->isEnabled());
+
+    w.Host.DiscReady = true;
+    QTest::mouseClick(w.Page->cbShutDown, Qt::LeftButton);
+    ClickStart();
+    EXPECT_EQ(w.Host.Page, TTrackProcessorPageIndex::Done);
+    EXPECT_EQ(w.Host.Burns, std::vector<bool>{true});
+    EXPECT_EQ(powerOffs, 0);
+    EXPECT_EQ(w.Host.Window().findChild<QLabel*>("lblShutdown"), nullptr);
+}
+
+TEST_F(TrackProcessorRunPage, TheDonePagesBurnButtonHandsOverTheList)
+{
+    TTrackProcessorDonePage done(w.Host, &w);
+    w.Host.Session.KCDFile = "/music/side.kcd";
+    done.ShowBurnPanel(true);
+    done.show();
+    done.PageShown();
+    EXPECT_EQ(done.lblDoneCDBurnList->text(), Text("CDBurnList") + " = /music/side.kcd");
+    QTest::mouseClick(done.BtnCDBurn, Qt::LeftButton);
+    EXPECT_EQ(w.Host.Burns, std::vector<bool>{false});
 }
 
 // Help on both pages finds its section, in German and in English.

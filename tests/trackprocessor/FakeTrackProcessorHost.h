@@ -147,6 +147,8 @@ public:
     {
         IsModified = true;
         ++BurnListMarks;
+        if (!Session.KCDFile.empty())
+            Session.BurnListStale = true;
     }
     void ShowSessionSettings() override
     {
@@ -190,6 +192,14 @@ public:
     bool StartNextSession() override { return false; }
     int SessionSaves = 0;
     bool SaveSucceeds = true;
+    bool CheckBurnDisc() override
+        ++DiscChecks;
+        return DiscReady;
+    void BurnCD(bool aFromRun) override { Burns.push_back(aFromRun); }
+    // The disc checks asked and their answer, and each burn with whether a run started it.
+    int DiscChecks = 0;
+    bool DiscReady = true;
+    std::vector<bool> Burns;
 
 private:
     QWidget window;

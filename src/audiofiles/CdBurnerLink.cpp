@@ -1,4 +1,4 @@
-#include "mainwindow/CdBurnerLink.h"
+#include "audiofiles/CdBurnerLink.h"
 
 #include "audiofiles/ArvLoadSaveExtern.h"
 #include "foundation/ArvCfg.h"
@@ -33,7 +33,8 @@ TCdBurnerProgram CdBurnerProgram(int aType)
     return {"AurivestraCDBurnerMainWindow", "CDBurner/", "AurivestraCDBurner"};
 }
 
-bool RunCdBurner(const std::string& aCommand, const std::string& aFile, bool aActivate)
+bool RunCdBurner(const std::string& aCommand, const std::string& aFile, bool aActivate,
+                 const std::string& aProgramFolder)
 {
     const TCdBurnerProgram burner = CdBurnerProgram(ReadCDBurnType());
     const std::string line = CommandLine(aCommand, aFile);
@@ -48,7 +49,7 @@ bool RunCdBurner(const std::string& aCommand, const std::string& aFile, bool aAc
         if (reached)
             return true;
     }
-    const std::string workFolder = GetProgramFolder() + burner.Folder;
+    const std::string workFolder = (aProgramFolder.empty() ? GetProgramFolder() : aProgramFolder) + burner.Folder;
     const TExternArguments command(aCommand);
     QStringList arguments;
     for (const std::string& a : command.Items())

@@ -1,6 +1,6 @@
-#include "mainwindow/CdBurnerLink.h"
+#include "audiofiles/CdBurnerLink.h"
 
-#include "PeerInstance.h"
+#include "support/PeerInstance.h"
 #include "foundation/ArvCfg.h"
 #include "foundation/CacheIniFile.h"
 

@@ -14,5 +14,7 @@ TCdBurnerProgram CdBurnerProgram(int aType);
 // Sends Command (and File, as one argument of its own) to a running burner, bringing it to the
 // front with Activate, or starts the burner with them as its arguments. Command is cut into
 // arguments at blanks outside double quotes; no shell ever sees it. False when neither worked;
-// a burner that is not installed is no error worth a message.
-bool RunCdBurner(const std::string& aCommand, const std::string& aFile, bool aActivate);
+// a burner that is not installed is no error worth a message. ProgramFolder: where the burner's
+// folder lies; empty: the program folder.
+bool RunCdBurner(const std::string& aCommand, const std::string& aFile, bool aActivate,
+                 const std::string& aProgramFolder = {});
