@@ -193,8 +193,10 @@ public:
     int SessionSaves = 0;
     bool SaveSucceeds = true;
     bool CheckBurnDisc() override
+    {
         ++DiscChecks;
         return DiscReady;
+    }
     void BurnCD(bool aFromRun) override { Burns.push_back(aFromRun); }
     // The disc checks asked and their answer, and each burn with whether a run started it.
     int DiscChecks = 0;
