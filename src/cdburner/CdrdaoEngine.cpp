@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <csignal>
+
 std::string CdrdaoEnginePath()
 {
     const std::string path = TIniFile(ConfigFileName()).ReadString("CDBurn", "EnginePath", "cdrdao");
@@ -92,7 +94,8 @@ void TCdrdaoRun::Stop()
     if (process.state() == QProcess::NotRunning)
         return;
     stopped = true;
-    process.terminate();
+    // The engine's own way to break off a write, as Ctrl+C at its prompt.
+    ::kill(pid_t(process.processId()), SIGINT);
 }
 
 void TCdrdaoRun::Read()

@@ -43,7 +43,7 @@ public:
     // Starts the engine in Folder (empty: the current one); a run that takes longer than Timeout
     // milliseconds (0: no limit) is ended and has failed.
     void Start(const std::string& aFolder = {}, int aTimeoutMs = 0);
-    // Asks the engine to stop; it then finishes as failed.
+    // Asks the engine to break off; it then finishes as failed.
     void Stop();
     bool Running() const { return process.state() != QProcess::NotRunning; }
 

@@ -4,6 +4,7 @@
 
 #include "StubEngine.h"
 #include "foundation/ArvCfg.h"
+#include "foundation/Txtrsc.h"
 #include "help/HtmlHelpContext.h"
 #include "platform/UserSocket.h"
 #include "support/TestEnv.h"
@@ -154,12 +155,27 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(CdBurnerWindow, AFailingWriteIsToldWithTheEnginesReason)
 {
     engine.Answer("write", "ERROR: Write data failed.\n", 2);
-    Take({"-simulation"});
+    Take({"-simulation", "-shutdown"});
     QTest::mouseClick(form->BtnBurn, Qt::LeftButton);
     ASSERT_TRUE(WaitForTheEnd());
     const std::string status = form->lblStatus->text().toStdString();
     EXPECT_NE(status.find("Write data failed."), std::string::npos) << status;
     EXPECT_NE(form->pbProgress->value(), 100);
+    EXPECT_FALSE(std::filesystem::exists(dir.File("poweroff.ran"))) << "the failure stays on the screen";
+}
+
+TEST_F(CdBurnerWindow, CancelBreaksOffTheEnginesWrite)
+{
+    engine.Hang("write", 20);
+    Take({"-simulation", "-autostart", "-shutdown"});
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !engine.Calls().empty() && engine.Calls().back().starts_with("write|"); },
+                                30000));
+    QTest::mouseClick(form->BtnCancel, Qt::LeftButton);
+    ASSERT_TRUE(WaitForTheEnd());
+    EXPECT_EQ(form->lblStatus->text().toStdString(),
+              TTxtRsc(GetAppLanguage(), GetProgramFolder() + "arvcdburner.txr").GetText("Cancelled"));
+    EXPECT_TRUE(form->BtnBurn->isEnabled());
+    EXPECT_FALSE(std::filesystem::exists(dir.File("poweroff.ran")));
 }
 
 TEST_F(CdBurnerWindow, ShutDownRunsThePowerOffCommandAfterTheBurnAndTellsItsFailure)

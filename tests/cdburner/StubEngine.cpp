@@ -15,6 +15,7 @@ TStubEngine::TStubEngine()
                               "(IFS='|'; echo \"$*\") >> \"$here/calls.log\"\n"
                               "if [ \"$1\" = write ]; then eval toc=\\${$#}; cp -- \"$toc\" track*.wav \"$here/written/\"; fi\n"
                               "cat \"$here/$1.out\" >&2 2>/dev/null\n"
+                              "[ -f \"$here/$1.sleep\" ] && sleep \"$(cat \"$here/$1.sleep\")\"\n"
                               "exit $(cat \"$here/$1.status\" 2>/dev/null || echo 0)\n");
     fs::permissions(Program(), fs::perms::owner_all);
 }
@@ -23,6 +24,11 @@ void TStubEngine::Answer(const std::string& aCommand, const std::string& aOutput
 {
     WriteFileBytes(dir.File(aCommand + ".out"), aOutput);
     WriteFileBytes(dir.File(aCommand + ".status"), std::to_string(aStatus) + "\n");
+}
+
+void TStubEngine::Hang(const std::string& aCommand, int aSeconds) const
+{
+    WriteFileBytes(dir.File(aCommand + ".sleep"), std::to_string(aSeconds) + "\n");
 }
 
 std::vector<std::string> TStubEngine::Calls() const

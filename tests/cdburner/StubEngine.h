@@ -15,6 +15,8 @@ public:
     std::string Program() const { return dir.File("cdrdao-stub"); }
     // What the command (scanbus, drive-info, disk-info, write) prints, and its exit status.
     void Answer(const std::string& aCommand, const std::string& aOutput, int aStatus = 0) const;
+    // The command waits that long after its output.
+    void Hang(const std::string& aCommand, int aSeconds) const;
     // Every call so far, its arguments joined by "|".
     std::vector<std::string> Calls() const;
     // The copies a write made.

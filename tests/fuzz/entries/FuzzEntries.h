@@ -39,6 +39,8 @@ TFuzzResult FuzzRemote(std::span<const uint8_t> aData);
 TFuzzResult FuzzEffectSettings(std::span<const uint8_t> aData);
 TFuzzResult FuzzTimerList(std::span<const uint8_t> aData);
 TFuzzResult FuzzStreamerLink(std::span<const uint8_t> aData);
+TFuzzResult FuzzCdrdaoOutput(std::span<const uint8_t> aData);
+TFuzzResult FuzzCdBurnList(std::span<const uint8_t> aData);
 
 const std::vector<TFuzzTarget>& FuzzTargets();
 // The target of that name; null for an unknown one.

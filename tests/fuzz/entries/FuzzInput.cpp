@@ -61,6 +61,7 @@ const std::vector<TFuzzTarget>& FuzzTargets()
         {"avi", &FuzzAVI},         {"flacplugin", &FuzzFlacPlugin}, {"httpstream", &FuzzHttpStream},
         {"mp3tags", &FuzzMP3Tags}, {"remote", &FuzzRemote}, {"streamerlink", &FuzzStreamerLink},
         {"effectsettings", &FuzzEffectSettings}, {"timerlist", &FuzzTimerList},
+        {"cdrdaooutput", &FuzzCdrdaoOutput}, {"cdburnlist", &FuzzCdBurnList},
     };
     return targets;
 }
