@@ -1,5 +1,6 @@
 #include "foundation/ArvCfg.h"
 
+#include "foundation/ArvCfgHelperProgram.h"
 #include "foundation/ArvUtils.h"
 #include "foundation/CacheIniFile.h"
 
@@ -123,10 +124,16 @@ int TempFileLimitOfThisMachine()
     return TempFileLimitForMemory(GetMemoryStatusEx(status) ? status.TotalPhys : 0);
 }
 
+std::string& MainProgramFile()
+{
+    static std::string file;
+    return file;
+}
+
 // The unit's state, set up on first use in this order: temporary-file limit, folders, switches.
 struct TCfgState {
     const int defaultTempFileLimit = TempFileLimitOfThisMachine();
-    const TArvCfgPaths paths{RunningProgramFile()};
+    const TArvCfgPaths paths{MainProgramFile().empty() ? RunningProgramFile() : MainProgramFile()};
     std::atomic<int> appLanguage{0};
     std::atomic<bool> readOnlyConfig{false};
     std::atomic<bool> debugMode{false};
@@ -171,6 +178,8 @@ std::string TArvCfgPaths::PluginConfigFileName(const std::string& aPluginFile, c
                        : aPluginFile.substr(programFolder.size(), slash + 1 - programFolder.size());
     return configFolder + relative + ChangeFileExt(name, aExtension);
 }
+
+void UseMainProgramFile(const std::string& aProgramFile) { MainProgramFile() = aProgramFile; }
 
 std::string RunningProgramFile()
 {

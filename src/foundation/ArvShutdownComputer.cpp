@@ -7,13 +7,23 @@
 #include <QString>
 #include <QStringList>
 
-void PowerOffComputer()
+std::vector<std::string> PowerOffCommand()
 {
     const std::string command =
         TIniFile(ConfigFileName()).ReadString("Default", "ShutdownCommand", "systemctl poweroff");
-    QStringList arguments = QProcess::splitCommand(QString::fromStdString(command));
-    if (arguments.isEmpty())
+    std::vector<std::string> items;
+    for (const QString& item : QProcess::splitCommand(QString::fromStdString(command)))
+        items.push_back(item.toStdString());
+    return items;
+}
+
+void PowerOffComputer()
+{
+    const std::vector<std::string> command = PowerOffCommand();
+    if (command.empty())
         return;
-    const QString program = arguments.takeFirst();
-    QProcess::startDetached(program, arguments);
+    QStringList arguments;
+    for (size_t i = 1; i < command.size(); ++i)
+        arguments << QString::fromStdString(command[i]);
+    QProcess::startDetached(QString::fromStdString(command.front()), arguments);
 }

@@ -4,6 +4,7 @@
 // program passes without a question when the system closes it, then calls PowerOffComputer.
 #include <atomic>
 #include <string>
+#include <vector>
 
 // Set just before the computer is switched off; false at start. Read on any thread.
 inline std::atomic<bool> ComputerShuttingDown{false};
@@ -13,3 +14,6 @@ inline std::atomic<bool> ComputerShuttingDown{false};
 // It is started detached from the program, and the call returns at once. Nothing is reported:
 // when the system refuses, or the command is empty or cannot run, the program simply goes on.
 void PowerOffComputer();
+// That command as the program and its arguments; empty when the setting is empty. For a caller
+// that waits for the command and tells the user when it fails.
+std::vector<std::string> PowerOffCommand();

@@ -10,6 +10,12 @@
 #include <mutex>
 #include <vector>
 
+#include "support/TestEnv.h"
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
 namespace {
 
 TEST(CdBurnerLink, ProgramsByType)
@@ -38,6 +44,15 @@ TEST(CdBurnerLink, ARunningBurnerIsActivatedAndGetsTheCommandLine)
               (std::vector<std::string>{"ACTIVATE", "KCDB -speed 4 -device \"Drive 1\" \" /music/side a.kcd \""}));
 }
 
-TEST(CdBurnerLink, ABurnerThatIsNotInstalledDoesNotStart) { EXPECT_FALSE(RunCdBurner("-add", "/music/a.wav", true)); }
+// The burner of this build, started with a question, answers it in its file and ends by itself.
+TEST(CdBurnerLink, AStartedBurnerGetsTheCommandAsItsArguments)
+{
+    const TTempDir dir;
+    const std::string answer = dir.File("drives list.tmp");
+    ASSERT_TRUE(RunCdBurner("-devicelist \"" + answer + "\"", "", false));
+    for (int waited = 0; waited < 400 && !std::filesystem::exists(answer); ++waited)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(std::filesystem::exists(answer));
+}
 
 }   // namespace

@@ -64,6 +64,7 @@ const std::vector<TFuzzTarget>& FuzzTargets()
         {"cddb", &FuzzCddb}, {"cddbini", &FuzzCddbIni},
         {"session", &FuzzSession},
         {"cdtoc", &FuzzCDToc},     {"cdmodepage", &FuzzCDModePage}, {"cdsense", &FuzzCDSense},
+        {"cdrdaooutput", &FuzzCdrdaoOutput}, {"cdburnlist", &FuzzCdBurnList},
     };
     return targets;
 }
