@@ -2,7 +2,6 @@
 
 #include "audiofiles/ArvLoadSaveExtern.h"
 #include "foundation/ArvCfg.h"
-#include "foundation/ArvCfgKeys.h"
 #include "audiofiles/MP3ID3Text.h"
 #include "platform/UserSocket.h"
 
@@ -26,17 +25,15 @@ std::string CommandLine(const std::string& aCommand, const std::string& aFile)
 
 }   // namespace
 
-TCdBurnerProgram CdBurnerProgram(int aType)
+TCdBurnerProgram CdBurnerProgram()
 {
-    if (aType == 1)
-        return {"AurivestraCDBurnMainWindow", "CDBurn/", "AurivestraCDBurn"};
     return {"AurivestraCDBurnerMainWindow", "CDBurner/", "AurivestraCDBurner"};
 }
 
 bool RunCdBurner(const std::string& aCommand, const std::string& aFile, bool aActivate,
                  const std::string& aProgramFolder)
 {
-    const TCdBurnerProgram burner = CdBurnerProgram(ReadCDBurnType());
+    const TCdBurnerProgram burner = CdBurnerProgram();
     const std::string line = CommandLine(aCommand, aFile);
     std::string why;
     const std::string folder = UserSocketFolder(why);

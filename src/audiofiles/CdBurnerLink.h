@@ -3,13 +3,14 @@
 // the program is started from its folder beside this one.
 #include <string>
 
-// The burner a setting of 1 names, or the other one.
+// The burner program. Both burner kinds of the settings start our own helper, which burns
+// through the outside engine; only the caption of the burn box tells them apart.
 struct TCdBurnerProgram {
     std::string Socket;   // where a running one listens
     std::string Folder;   // beside the program
     std::string Program;
 };
-TCdBurnerProgram CdBurnerProgram(int aType);
+TCdBurnerProgram CdBurnerProgram();
 
 // Sends Command (and File, as one argument of its own) to a running burner, bringing it to the
 // front with Activate, or starts the burner with them as its arguments. Command is cut into

@@ -1,30 +1,36 @@
 #include "audiofiles/CdBurnerLink.h"
 
-#include "support/PeerInstance.h"
 #include "foundation/ArvCfg.h"
 #include "foundation/CacheIniFile.h"
-
-#include <QCoreApplication>
-#include <gtest/gtest.h>
-
-#include <mutex>
-#include <vector>
-
+#include "support/PeerInstance.h"
 #include "support/TestEnv.h"
+
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 namespace {
 
-TEST(CdBurnerLink, ProgramsByType)
+// Both burner kinds of the settings reach the helper of this build.
+TEST(CdBurnerLink, BothBurnerKindsReachTheHelper)
 {
-    EXPECT_EQ(CdBurnerProgram(1).Socket, "AurivestraCDBurnMainWindow");
-    EXPECT_EQ(CdBurnerProgram(1).Folder, "CDBurn/");
-    for (const int type : {0, 2, -1}) {
-        EXPECT_EQ(CdBurnerProgram(type).Socket, "AurivestraCDBurnerMainWindow");
-        EXPECT_EQ(CdBurnerProgram(type).Program, "AurivestraCDBurner");
+    const TTempDir dir;
+    const std::string answer = dir.File("drives.tmp");
+    for (const int type : {1, 0}) {
+        {
+            TCacheIniFile ini(ConfigFileName());
+            ini.WriteInteger("CDBurn", "Typ", type);
+            ASSERT_TRUE(ini.UpdateFile());
+        }
+        std::filesystem::remove(answer);
+        ASSERT_TRUE(RunCdBurner("-devicelist \"" + answer + "\"", "", false));
+        for (int waited = 0; waited < 400 && !std::filesystem::exists(answer); ++waited)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_TRUE(std::filesystem::exists(answer)) << "kind " << type;
     }
 }
 
@@ -42,17 +48,6 @@ TEST(CdBurnerLink, ARunningBurnerIsActivatedAndGetsTheCommandLine)
     const std::scoped_lock lock(m);
     EXPECT_EQ(requests,
               (std::vector<std::string>{"ACTIVATE", "KCDB -speed 4 -device \"Drive 1\" \" /music/side a.kcd \""}));
-}
-
-// The burner of this build, started with a question, answers it in its file and ends by itself.
-TEST(CdBurnerLink, AStartedBurnerGetsTheCommandAsItsArguments)
-{
-    const TTempDir dir;
-    const std::string answer = dir.File("drives list.tmp");
-    ASSERT_TRUE(RunCdBurner("-devicelist \"" + answer + "\"", "", false));
-    for (int waited = 0; waited < 400 && !std::filesystem::exists(answer); ++waited)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_TRUE(std::filesystem::exists(answer));
 }
 
 }   // namespace
