@@ -203,8 +203,8 @@ TEST_P(WizardCloseDuringRun, AsksAndClosesWhenTheRunHasEnded)
     rig.Form->Settings().ToTrack = 2;
     rig.Form->GotoPage(WizardPage::Process);
     const QString cancelQuestion = rig.Form->Texts().Text("AskCancelProcess");
-    // The close question, then (after Yes) the one about the unsaved tracks.
-    const auto asked = AnswerMessageBoxes(c.Closes ? std::vector{c.Answer, QMessageBox::Yes} : std::vector{c.Answer});
+    // The close question, then (after Yes) whether to save the session: No.
+    const auto asked = AnswerMessageBoxes(c.Closes ? std::vector{c.Answer, QMessageBox::No} : std::vector{c.Answer});
     bool formatEnabledInRun = true;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
