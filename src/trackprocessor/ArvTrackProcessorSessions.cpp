@@ -101,6 +101,8 @@ bool TTrackProcessorForm::SaveSession()
     if (!s.settings.FileMode) {
         if (!s.settings.SourceFiles.empty()) {
             source.SampleFiles = s.settings.SourceFiles;
+        } else if (s.fromCD && !s.cdSource.empty()) {
+            source.SampleFiles = {s.cdSource};
         } else {
             // Asked before the session is written, so that it names the file the samples went to.
             // A disc is read again from the disc.

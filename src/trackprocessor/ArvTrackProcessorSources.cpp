@@ -18,6 +18,7 @@
 #include "trackprocessor/ArvTrackProcessorWavLoadWrapper.h"
 #include "trackprocessor/TrackProcessorEditor.h"
 #include "trackprocessor/TrackProcessorPageRules.h"
+#include "trackprocessor/TrackProcessorSession.h"
 #include "trackprocessor/TrackScan.h"
 #include "trackprocessor/TrackSongInfo.h"
 
@@ -364,6 +365,7 @@ bool TTrackProcessorForm::LoadCDSource(const std::string& aText)
     s.DocumentLoaded();
     s.fromCD = true;
     s.cdDescription = cd->Description;
+    s.cdSource = CDSourceText(cd->DiscName, cd->Frames, cd->VolumePercent, cd->Description);
     presented.SetFormatType(discFormat);
     return true;
 }

@@ -60,6 +60,8 @@ struct TTrackProcessorForm::TState {
     int startMethod = -1;
     bool fromCD = false;
     std::string cdDescription;
+    // The disc a session's CD source named, as a later session names it again.
+    std::string cdSource;
     bool keepDocument = true;
     bool modified = false;
     bool done = false;

@@ -4,7 +4,6 @@
 #include "trackprocessor/ArvTrackProcessorTrack.h"
 
 #include <charconv>
-#include <cstdlib>
 
 namespace {
 
@@ -88,10 +87,12 @@ std::optional<TCDSourceText> ParseCDSourceText(const std::string& aText)
     const std::string volume = Trimmed(text.substr(bar2 + 1, bar3 - bar2 - 1));
     result.Description = text.substr(bar3 + 1);
     const auto [framesEnd, framesError] = std::from_chars(frames.data(), frames.data() + frames.size(), result.Frames);
-    char* volumeEnd = nullptr;
-    result.VolumePercent = volume.empty() ? 0 : std::strtod(volume.c_str(), &volumeEnd);
+    // The volume is written in the C locale's form whatever the user's locale.
+    const auto [volumeEnd, volumeError] =
+        std::from_chars(volume.data(), volume.data() + volume.size(), result.VolumePercent, std::chars_format::fixed);
     if (result.DiscName.empty() || framesError != std::errc() || framesEnd != frames.data() + frames.size() ||
-        result.Frames < 1 || volume.empty() || volumeEnd != volume.c_str() + volume.size() || !(result.VolumePercent > 0))
+        result.Frames < 1 || volume.empty() || volumeError != std::errc() || volumeEnd != volume.data() + volume.size() ||
+        !(result.VolumePercent > 0))
         return std::nullopt;
     return result;
 }

@@ -293,7 +293,8 @@ TEST(WizardPageRules, CDSourceTextNeedsEveryPart)
     EXPECT_EQ(parsed->Frames, 2910600);
     EXPECT_EQ(parsed->VolumePercent, 100);
     EXPECT_EQ(parsed->Description, "My album|with bar");
-    for (const char* bad : {"", "CDROM:", "CDROM:disc|0|100|x", "CDROM:disc|12|0|x", "CDROM:disc|1x|100|x",
+    EXPECT_EQ(ParseCDSourceText("CDROM: sr0 | 12 | 87.5 | x")->VolumePercent, 87.5) << "the C locale's decimal point";
+    for (const char* bad : {"", "CDROM:", "CDROM:disc|0|100|x", "CDROM:disc|12|0|x", "CDROM:disc|1x|100|x", "CDROM:disc|12|87,5|x",
                             "CDROM:|12|100|x", "CDROM:disc|12|100"})
         EXPECT_FALSE(ParseCDSourceText(bad)) << bad;
 }
@@ -303,6 +304,7 @@ TEST(WizardSources, CDSourceAsksForTheDiscUntilTheRightOneIsIn)
     TSimulatedCDMachine machine;
     TSimulatedCDDrive& drive = machine.Add({});
     TWizardRig rig;
+    rig.Form->Initialize(0, nullptr);
     {
         const auto texts = AnswerMessageBoxes({QMessageBox::Retry, QMessageBox::Cancel});
         EXPECT_FALSE(rig.Form->LoadCDSource("CDROM:CD1 ARVSIM CD-SIM 2352|2910600|100|Album"));
@@ -326,6 +328,19 @@ TEST(WizardSources, CDSourceAsksForTheDiscUntilTheRightOneIsIn)
     EXPECT_EQ(doc.NumSamples, 88200);
     EXPECT_EQ(doc.Frequency, 44100);
     EXPECT_EQ(doc.Store->GetFrame(100 * 588).Left, 0.5f * float(100 << 8) / 32768) << "at half volume";
+
+    // A session saved now names the disc again, not a file.
+    const TTempDir dir;
+    const std::string ktp = dir.File("disc.ktp");
+    rig.Form->SetTrackCount(1);
+    rig.Form->SetTrackRange(1, 0, 88199);
+    rig.Form->GotoPage(WizardPage::Prepare);
+    const auto offered = AnswerFileDialog("SessionSaveDialog", ktp);
+    rig.Click("BtnSaveSession");
+    EXPECT_TRUE(offered->Offered);
+    EXPECT_NE(ReadFileBytes(ktp).find("SampleFile=CDROM: CD1 ARVSIM CD-SIM 2352 | 88200 | 50.0 | Album"),
+              std::string::npos)
+        << ReadFileBytes(ktp);
 }
 
 }   // namespace
