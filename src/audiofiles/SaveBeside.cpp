@@ -62,3 +62,34 @@ bool ReplaceTarget(const std::string& aTemp, const fs::path& aTarget, std::strin
     }
     return true;
 }
+
+std::string WriteBeside(const std::string& aFileName, const std::string& aText, const std::string& aSuffix)
+{
+    const fs::path target = ResolveSaveTarget(aFileName);
+    std::string temp, why;
+    if (!ReserveBeside(target, aSuffix, temp, why))
+        return why;
+    TRemoveFileOnExit removeTemp(temp);
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0)
+        return "cannot open " + temp + ": " + std::strerror(errno);
+    size_t written = 0;
+    while (written < aText.size()) {
+        const ssize_t n = ::write(fd, aText.data() + written, aText.size() - written);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            why = "cannot write " + temp + ": " + std::strerror(n < 0 ? errno : ENOSPC);
+            break;
+        }
+        written += size_t(n);
+    }
+    if (why.empty() && ::fsync(fd) != 0)
+        why = "cannot write " + temp + " to the disk: " + std::strerror(errno);
+    if (::close(fd) != 0 && why.empty())
+        why = "cannot close " + temp + ": " + std::strerror(errno);
+    if (!why.empty() || !ReplaceTarget(temp, target, why))
+        return why;
+    removeTemp.Keep();
+    return {};
+}

@@ -14,6 +14,10 @@ std::filesystem::path ResolveSaveTarget(const std::string& aFileName);
 bool ReserveBeside(const std::filesystem::path& aTarget, const std::string& aSuffix, std::string& aTemp,
                    std::string& aWhy);
 bool ReplaceTarget(const std::string& aTemp, const std::filesystem::path& aTarget, std::string& aWhy);
+// Writes Text as the whole new contents of FileName beside it and then in its place, every byte
+// checked on its way to the disk, so that a full disk fails the write and keeps the old file.
+// Empty, or the reason of the failure.
+std::string WriteBeside(const std::string& aFileName, const std::string& aText, const std::string& aSuffix = {});
 
 // Removes a file when it goes out of scope, unless it is to be kept.
 class TRemoveFileOnExit {

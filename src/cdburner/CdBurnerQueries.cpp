@@ -4,28 +4,14 @@
 #include "cdburner/CdrdaoEngine.h"
 #include "cdburner/CdrdaoOutput.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
 
 bool WriteAnswerFile(const std::string& aFileName, const std::vector<std::string>& aLines, std::string& aWhy)
 {
-    std::string temp;
-    if (!ReserveBeside(aFileName, "", temp, aWhy))
-        return false;
-    TRemoveFileOnExit removeTemp(temp);
-    std::ofstream file(temp, std::ios::binary | std::ios::trunc);
+    std::string text;
     for (const std::string& line : aLines)
-        file << line << '\n';
-    file.close();
-    if (!file) {
-        aWhy = temp + ": " + std::strerror(errno);
-        return false;
-    }
-    if (!ReplaceTarget(temp, aFileName, aWhy))
-        return false;
-    removeTemp.Keep();
-    return true;
+        text += line + '\n';
+    aWhy = WriteBeside(aFileName, text);
+    return aWhy.empty();
 }
 
 TCdBurnerQueries::TCdBurnerQueries(std::string aEngine, QObject* aParent) : QObject(aParent), engine(std::move(aEngine))

@@ -12,14 +12,9 @@
 
 #include "audiofiles/SaveBeside.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -224,37 +219,6 @@ std::string FoundTrackSection(const TCustomIniReader& aIni, int aNumber)
     return Numbered("Track%d", aNumber);
 }
 
-// Every byte is checked on its way to the disk: a full disk fails the save, not the next read.
-std::string WriteSessionText(const std::string& aFileName, const std::string& aText)
-{
-    const fs::path target = ResolveSaveTarget(aFileName);
-    std::string temp, why;
-    if (!ReserveBeside(target, ".ktp", temp, why))
-        return why;
-    TRemoveFileOnExit removeTemp(temp);
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    if (fd < 0)
-        return "cannot open " + temp + ": " + std::strerror(errno);
-    size_t written = 0;
-    while (written < aText.size()) {
-        const ssize_t n = ::write(fd, aText.data() + written, aText.size() - written);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            why = "cannot write " + temp + ": " + std::strerror(n < 0 ? errno : ENOSPC);
-            break;
-        }
-        written += size_t(n);
-    }
-    if (why.empty() && ::fsync(fd) != 0)
-        why = "cannot write " + temp + " to the disk: " + std::strerror(errno);
-    if (::close(fd) != 0 && why.empty())
-        why = "cannot close " + temp + ": " + std::strerror(errno);
-    if (!why.empty() || !ReplaceTarget(temp, target, why))
-        return why;
-    removeTemp.Keep();
-    return {};
-}
 
 }   // namespace
 
@@ -323,7 +287,7 @@ std::string WriteSessionFile(const std::string& aFileName, const TTrackProcessor
         WriteChain(ini, section, track.Filters);
         WriteTags(ini, section, track);
     }
-    return WriteSessionText(aFileName, IniText(ini.Contents()));
+    return WriteBeside(aFileName, IniText(ini.Contents()), ".ktp");
 }
 
 TSessionReadResult ReadSession(const TCustomIniReader& aIni, const TTrackProcessorDefaults& aDefaults,
