@@ -2,6 +2,8 @@
 // The form a batch element shows in place of its settings while its file has no tracks: it asks
 // how the tracks are to be found (a scan for any number, a scan for a known number, a known
 // number set by hand, or the whole file as one track).
+#include "ArvTrackProcessorBatchElementTracks.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -14,14 +16,6 @@ class QRadioButton;
 class TTxtRscAbstract;
 class TVclxSpinEdit;
 
-// The scan modes the choices stand for; none chosen is 0.
-enum TBatchScanMode : int {
-    bsmNone = 0,
-    bsmScanAnyNumber = 1,
-    bsmScanFixedNumber = 2,
-    bsmFixedNumberByHand = 8,
-    bsmOneTrack = 9,
-};
 
 class TTrackProcessorBatchNoTracksForm : public QWidget {
     Q_OBJECT
