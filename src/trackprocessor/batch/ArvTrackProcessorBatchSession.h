@@ -1,0 +1,57 @@
+#pragma once
+// The batch session file's list of source files ("Batch" and "Select") and the checks before a
+// run that compare the output paths of every file's tracks. The elements' own sections are
+// read and written by the elements.
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+class TCustomIniFile;
+class TCustomIniReader;
+
+inline constexpr char BatchSessionExtension[] = "ktb";
+inline constexpr int BatchSessionFirstID = 10000;
+inline constexpr int BatchSessionLastID = 99999;
+// A larger list is refused as a damaged or hostile file.
+inline constexpr int BatchSessionMaxCount = 10000;
+
+// An element's number, unique in the list: it names its sections in the session file.
+int NewSessionID(const std::vector<int>& aUsed, std::mt19937& aRandom);
+
+struct TBatchSessionItem {
+    int SessionID = 0;
+    bool Selected = false;
+};
+// The items in list order. Entries below 1 are skipped; an entry outside the ID range or used
+// twice gets a fresh number (its sections cannot be told apart, so it reads the defaults). A
+// Count above the maximum gives no items and Refused.
+struct TBatchSessionIndex {
+    std::vector<TBatchSessionItem> Items;
+    std::vector<int> OriginalIDs;   // the number each item's sections stand under in the file
+    bool Refused = false;
+};
+TBatchSessionIndex ReadBatchSessionIndex(const TCustomIniReader& aIni, std::mt19937& aRandom);
+void WriteBatchSessionIndex(TCustomIniFile& aIni, const std::vector<TBatchSessionItem>& aItems);
+
+// One source file as the checks see it: its path, its tick and its tracks' output paths.
+struct TBatchCheckFile {
+    std::string FileName;
+    bool Ticked = false;
+    std::vector<std::string> TrackPaths;
+};
+// Target folder + output name + "." and the format's first word in lower case.
+std::string BatchOutputPath(const std::string& aTargetPath, const std::string& aOutputName,
+                            const std::string& aFormatText);
+
+// The first two tracks that would write one file: within a ticked file, or a ticked file's
+// track against any other file's, ticked or not. Paths compare fully expanded, in any case.
+struct TBatchDoubleName {
+    bool Found = false;
+    int FileA = 0, TrackA = 0;   // 0-based positions
+    int FileB = 0, TrackB = 0;
+};
+TBatchDoubleName FindDoubleFileName(const std::vector<TBatchCheckFile>& aFiles);
+// The ticked files' output paths that exist already, in list and track order: at most Shown,
+// then "..." when there are more.
+std::vector<std::string> ExistingOutputFiles(const std::vector<TBatchCheckFile>& aFiles, size_t aShown = 20);
