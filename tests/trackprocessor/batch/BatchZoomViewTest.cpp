@@ -5,6 +5,7 @@
 
 #include "BatchTestTexts.h"
 #include "audiofiles/WavLoadRiffPcm.h"
+#include "controls/VclxHTrackBar.h"
 #include "controls/VclxToolBarButton.h"
 #include "foundation/ArvCfgRecord.h"
 #include "help/HtmlHelpContext.h"
@@ -203,6 +204,46 @@ TEST_F(BatchZoomView, TheAssistantsButtonsActOnTheTrackList)
     EXPECT_EQ(events, (std::vector<std::pair<const char*, int>>{{"current", 0}}));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !position.isEmpty(); }, 2000));
     EXPECT_EQ(position.takeFirst().at(0).toLongLong(), 88200);
+}
+
+TEST_F(BatchZoomView, ZoomButtonsBarsAndTheRulerMoveThePage)
+{
+    ShowView();
+    EXPECT_EQ(zoom->ViewStop(), ZoomFileFrames - 1);
+    QTest::mouseClick(zoom->BtnZoomIn, Qt::LeftButton);
+    QTest::mouseClick(zoom->BtnZoomIn, Qt::LeftButton);
+    QTest::mouseClick(zoom->BtnZoomOut, Qt::LeftButton);
+    EXPECT_EQ(zoom->ZoomTrackBar->Pos(), 10);
+    EXPECT_LT(zoom->ViewStop() - zoom->ViewStart(), ZoomFileFrames - 1);
+
+    // One second wide, the page goes where the time bar puts it.
+    zoom->ZoomToRange(0, 44099);
+    const int64_t width = zoom->ViewStop() - zoom->ViewStart();
+    zoom->TimeTrackBar->SetPos(500);
+    EXPECT_NEAR(double(zoom->ViewStart()), double(ZoomFileFrames - width - 1) / 2, 1.0);
+    EXPECT_EQ(zoom->ViewStop() - zoom->ViewStart(), width);
+
+    // Dragging the ruler to the left shows later frames, by the frames under the mouse's way.
+    const int64_t before = zoom->ViewStart();
+    QWidget* ruler = zoom->TimePaintBox;
+    QTest::mousePress(ruler, Qt::LeftButton, {}, QPoint(400, 10));
+    QMouseEvent move(QEvent::MouseMove, QPointF(300, 10), ruler->mapToGlobal(QPointF(300, 10)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(ruler, &move);
+    QTest::mouseRelease(ruler, Qt::LeftButton, {}, QPoint(300, 10));
+    EXPECT_NEAR(double(zoom->ViewStart() - before), 100.0 * double(width + 1) / ruler->width(), 600.0);
+
+    // Not following, the page stays when the cursor leaves it; asked to centre, it follows.
+    const int64_t dragged = zoom->ViewStart();
+    zoom->SetCursor(10000, false);
+    EXPECT_EQ(zoom->ViewStart(), dragged);
+    zoom->SetCursor(300000, true);
+    EXPECT_NEAR(double(zoom->ViewStart() + zoom->ViewStop()) / 2, 300000.0, 600.0);
+
+    QTest::mouseClick(zoom->BtnZoomOutFull, Qt::LeftButton);
+    EXPECT_EQ(zoom->ZoomTrackBar->Pos(), 0);
+    EXPECT_EQ(zoom->ViewStart(), 0);
+    EXPECT_EQ(zoom->ViewStop(), ZoomFileFrames - 1);
 }
 
 TEST_F(BatchZoomView, TimesFollowTheSpeedRatioAndTheFirstNumber)
