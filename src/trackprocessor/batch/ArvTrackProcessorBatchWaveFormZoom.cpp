@@ -67,7 +67,6 @@ TTrackProcessorBatchWaveFormZoom::TTrackProcessorBatchWaveFormZoom(QWidget* aOwn
     resize(640, 200);
     man = new TWavTmpPeaksMan(this);
     man->SetPositionMode(TWavTmpPeaksManPositionMode::pomNone);
-    man->SetCursorFrameSize(1);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -167,8 +166,8 @@ void TTrackProcessorBatchWaveFormZoom::ApplyColors()
 {
     ApplyEditorColors(cfg ? cfg->Colors : TWavEditorColors{}, *man, WavePaintBox, nullptr, nullptr, nullptr,
                       TimePaintBox);
-    // One cursor line over the wave; the assistant's times and the ruler speak of the same tracks.
-    man->SetCursorFrameSize(1);
+    // The editor's colours, but a cursor of one pixel column: the markers beside it stay visible.
+    man->SetCursorFrameSize(0);
     man->PaintData().FirstTrackNumber = firstTrackNumber;
 }
 
