@@ -3,6 +3,7 @@
 #include "controls/TxtRscAdapter.h"
 #include "foundation/ArvCfg.h"
 #include "foundation/CacheIniFile.h"
+#include "help/HtmlHelpContext.h"
 #include "platform/UserSocket.h"
 #include "support/ModalAnswers.h"
 #include "support/TestEnv.h"
@@ -274,6 +275,21 @@ TEST_F(TrackIdentifierForm, ModuleThatCannotStartIsSaid)
     ASSERT_EQ(texts->size(), 1);
     EXPECT_TRUE(texts->front().contains(QString::fromStdString(path)));
     EXPECT_TRUE(texts->front().contains(IdentifierText("ErrExecutePlugin")));
+}
+
+TEST(TrackIdentifierHelp, FormKeyResolvesInBothLanguages)
+{
+    const TArvTrkProCDDBForm form(nullptr);
+    for (const char* folder : {"Help00/", "Help01/"}) {
+        const QString base = QString::fromStdString(GetProgramFolder()) + folder;
+        const THelpContextFiles context(base + "helpcontext.hcx", base + "no-user-file.hcx");
+        const QString page = context.Page(form.objectName());
+        ASSERT_EQ(page.section('#', 1), "trackidentifier") << folder;
+        const std::string html = ReadFileBytes((base + page.section('#', 0, 0)).toStdString());
+        const size_t section = html.find("name=\"trackidentifier\"");
+        ASSERT_NE(section, std::string::npos) << folder;
+        EXPECT_NE(html.find("AurivestraProTracki.out", section), std::string::npos) << folder;
+    }
 }
 
 }   // namespace
