@@ -4,8 +4,6 @@
 #include "cdburner/CdrdaoOutput.h"
 #include "foundation/ArvShutdownComputer.h"
 
-#include <QStringList>
-
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -58,7 +56,7 @@ TCdBurnJob::~TCdBurnJob()
     OnProgress = nullptr;
     OnFinished = nullptr;
     if (powerOff)
-        powerOff->disconnect(this);
+        powerOff->disconnect();
     converter.Cancel();
     if (conversion.joinable())
         conversion.join();
@@ -145,27 +143,7 @@ void TCdBurnJob::StartWrite()
 void TCdBurnJob::PowerOff()
 {
     SetPhase(TCdBurnPhase::PoweringOff);
-    const std::vector<std::string> command = PowerOffCommand();
-    if (command.empty()) {
-        Finish(TTaskResult::Failed("no command to switch the computer off is set"));
-        return;
-    }
-    QStringList arguments;
-    for (size_t i = 1; i < command.size(); ++i)
-        arguments << QString::fromStdString(command[i]);
-    const std::string program = command.front();
-    powerOff = std::make_unique<QProcess>();
-    connect(powerOff.get(), &QProcess::errorOccurred, this, [this, program](QProcess::ProcessError aError) {
-        if (aError == QProcess::FailedToStart)
-            Finish(TTaskResult::Failed(program + " cannot be started: " + powerOff->errorString().toStdString()));
-    });
-    connect(powerOff.get(), &QProcess::finished, this, [this, program](int aCode, QProcess::ExitStatus aStatus) {
-        if (aStatus == QProcess::NormalExit && aCode == 0)
-            Finish(TTaskResult::Done());
-        else
-            Finish(TTaskResult::Failed(program + " ended with status " + std::to_string(aCode)));
-    });
-    powerOff->start(QString::fromStdString(program), arguments);
+    powerOff = RunPowerOffCommand([this](const TTaskResult& aResult) { Finish(aResult); });
 }
 
 void TCdBurnJob::Finish(const TTaskResult& aResult)

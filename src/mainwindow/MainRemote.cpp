@@ -1,10 +1,12 @@
 #include "mainwindow/MainRemote.h"
 
 #include "audiofiles/ArvLoadSave.h"
+#include "controls/TxtRscAdapter.h"
 #include "devices/SlotTime.h"
 #include "editor/WavEditor.h"
 #include "filters/catalogue/ArvFilter.h"
 #include "foundation/ArvCfg.h"
+#include "foundation/ArvShutdownComputer.h"
 #include "mainwindow/MainForm.h"
 #include "mainwindow/ShowAllWindows.h"
 
@@ -13,9 +15,11 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProcess>
 #include <QTimer>
 
 #include <cctype>
+#include <cstdio>
 #include <utility>
 
 #include <unistd.h>
@@ -23,6 +27,7 @@
 namespace {
 
 constexpr const char* RemoteTag = "arvr";
+constexpr const char* PowerOffRequest = "poweroff";
 // How often a request that waits for a busy window looks again.
 constexpr int BusyRetryMs = 50;
 
@@ -44,6 +49,13 @@ std::pair<int32_t, int32_t> SaveTypeOf(const std::string& aFile)
 
 TMainRemote::TMainRemote(TMainForm& aForm) : form(aForm) {}
 
+TMainRemote::~TMainRemote()
+{
+    // A power-off command still running reports to no one any more.
+    if (powerOff)
+        powerOff->disconnect();
+}
+
 bool TMainRemote::Start(std::string& aWhy)
 {
     return server.ListenDeferred(
@@ -53,6 +65,10 @@ bool TMainRemote::Start(std::string& aWhy)
 
 void TMainRemote::Answer(const std::string& aRequest, const TUserSocketServer::TReply& aReply)
 {
+    if (aRequest == PowerOffRequest) {
+        PowerOff(aReply);
+        return;
+    }
     const size_t tab = aRequest.find('\t');
     if (tab == std::string::npos || aRequest.compare(0, tab, RemoteTag) != 0) {
         aReply("0");
@@ -63,6 +79,34 @@ void TMainRemote::Answer(const std::string& aRequest, const TUserSocketServer::T
         return;
     }
     aReply(std::to_string(ExecuteRemoteCommand(aRequest.substr(tab + 1))));
+}
+
+void TMainRemote::PowerOff(const TUserSocketServer::TReply& aReply)
+{
+    if (powerOff) {
+        aReply("0");
+        return;
+    }
+    // Every close question passes from here on, as the system closes the program.
+    ComputerShuttingDown = true;
+    powerOff = RunPowerOffCommand([this](const TTaskResult& aResult) {
+        if (aResult == TTaskOutcome::Failed)
+            PowerOffFailed(QString::fromStdString(aResult.Reason()));
+    });
+    aReply(powerOff && ComputerShuttingDown ? "1" : "0");
+}
+
+void TMainRemote::PowerOffFailed(const QString& aWhy)
+{
+    ComputerShuttingDown = false;
+    std::fprintf(stderr, "aurivestra: the computer could not be switched off: %s\n", aWhy.toLocal8Bit().constData());
+    // The process goes, and the user is told, once its own signal (or its start) is over.
+    QTimer::singleShot(0, &form, [this, aWhy] {
+        if (powerOff)
+            powerOff.release()->deleteLater();
+        QMessageBox::warning(&form, form.Texts().Text("PowerOffFailedCaption"),
+                             form.Texts().Text("PowerOffFailed") + "\n\n" + aWhy);
+    });
 }
 
 bool TMainRemote::WindowBusy() const

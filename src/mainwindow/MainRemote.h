@@ -4,19 +4,26 @@
 // answered with its result code or asked value. A request is "arvr", a tab and the command line;
 // any other tag is answered 0 and runs nothing. Requests run one at a time, in the order they
 // came, and never inside a filter, a save or a dialog that lets events through: they wait until
-// the window is free again.
+// the window is free again. The request "poweroff" alone switches the computer off through the
+// system's own command, which asks the system's authorisation: only programs of this user reach
+// the socket.
 #include "foundation/ArvRemotePlan.h"
 #include "platform/UserSocket.h"
 
+#include <QString>
+
 #include <cstdint>
+#include <memory>
 #include <string>
 
+class QProcess;
 class TMainForm;
 class TWavEditor;
 
 class TMainRemote {
 public:
     explicit TMainRemote(TMainForm& aForm);
+    ~TMainRemote();
 
     // Listens on "remote-<pid>"; false with Why.
     bool Start(std::string& aWhy);
@@ -45,6 +52,12 @@ private:
     // Ends the program through its normal close, without questions.
     void CloseWithoutQuestions();
 
+    // Answered 1 once the command started, else 0. A command that fails is logged and told, and
+    // the program goes on.
+    void PowerOff(const TUserSocketServer::TReply& aReply);
+    void PowerOffFailed(const QString& aWhy);
+
     TMainForm& form;
     TUserSocketServer server;
+    std::unique_ptr<QProcess> powerOff;
 };

@@ -227,6 +227,36 @@ std::optional<std::string> AskUserSocket(const std::string& aPath, const std::st
     }
 }
 
+bool UserSocketListening(const std::string& aPath, int aTimeoutMs)
+{
+    QLocalSocket socket;
+    socket.connectToServer(QString::fromStdString(aPath));
+    return socket.waitForConnected(aTimeoutMs) && PeerIsThisUser(socket);
+}
+
+bool TellUserSocket(const std::string& aPath, const std::string& aRequest, int aTimeoutMs, std::string& aWhy)
+{
+    const QDeadlineTimer deadline(aTimeoutMs);
+    QLocalSocket socket;
+    socket.connectToServer(QString::fromStdString(aPath));
+    if (!socket.waitForConnected(int(deadline.remainingTime()))) {
+        aWhy = aPath + ": nobody answers";
+        return false;
+    }
+    if (!PeerIsThisUser(socket)) {
+        aWhy = aPath + ": belongs to another user";
+        return false;
+    }
+    socket.write(QByteArray::fromStdString(WithoutLineBreaks(aRequest) + "\n"));
+    while (socket.bytesToWrite() > 0)
+        if (!socket.waitForBytesWritten(int(deadline.remainingTime()))) {
+            aWhy = aPath + ": " + socket.errorString().toStdString();
+            return false;
+        }
+    socket.disconnectFromServer();
+    return true;
+}
+
 std::string UserSocketPath(const std::string& aName, std::string& aWhy)
 {
     const std::string folder = UserSocketFolder(aWhy);

@@ -54,6 +54,13 @@ private:
 std::optional<std::string> AskUserSocket(const std::string& aPath, const std::string& aRequest, int aTimeoutMs,
                                          std::string& aWhy);
 
+// Whether a program of this user listens on the socket at Path: connects, checks the peer and
+// leaves at once without asking anything.
+bool UserSocketListening(const std::string& aPath, int aTimeoutMs);
+// Sends one request line and waits for no answer (for a peer that answers with a deed, not a
+// line). False, with Why, when nobody of this user listens or the line could not be sent.
+bool TellUserSocket(const std::string& aPath, const std::string& aRequest, int aTimeoutMs, std::string& aWhy);
+
 // The full path of the socket Name in the folder; empty, with Why, when the folder is unusable.
 std::string UserSocketPath(const std::string& aName, std::string& aWhy);
 

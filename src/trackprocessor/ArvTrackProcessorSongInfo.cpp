@@ -9,9 +9,12 @@
 #include "controls/VclxButton.h"
 #include "filedialogs/MP3ID3Editor.h"
 #include "foundation/ArvCfg.h"
+#include "samplestore/WavTmpDocument.h"
 #include "trackprocessor/ArvTrackProcessorNames.h"
 #include "trackprocessor/ArvTrackProcessorSettings.h"
 #include "trackprocessor/ArvTrackProcessorTrack.h"
+#include "trackprocessor/ArvTrkProCDDB.h"
+#include "trackprocessor/TrackProcessorEditor.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -20,7 +23,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QVBoxLayout>
 
 #include <iterator>
@@ -336,5 +338,24 @@ void TTrackProcessorSongInfoPage::BtnSongInfoClick()
 
 void TTrackProcessorSongInfoPage::BtnSongInfoCDDBClick()
 {
-    QMessageBox::information(this, host.Caption(), host.Texts().Text("SongInfoIdentifierMissing"));
+    TTrackProcessorSettings& settings = host.Settings();
+    TArvTrkProCDDBForm form(this);
+    const std::vector<int32_t> lengths =
+        TrackLengthsForIdentifier(host.Tracks(), settings.FileMode, host.Editor().Document().Frequency);
+    for (size_t i = 0; i < lengths.size(); ++i)
+        form.Info().Record(int(i) + 1).Length = lengths[i];
+    form.SetFirstTrackNumber(settings.NextTrackNumber);
+    if (settings.ReplaceChar != 1)
+        form.SetReplaceChar(uint8_t(settings.ReplaceChar));
+    form.SetReReadInfo(identificationApplied);
+    if (form.exec() != QDialog::Accepted)
+        return;
+    settings.ReplaceChar = char(form.ReplaceChar());
+    if (form.Info().Count > 0) {
+        identificationApplied = true;
+        host.MarkModified();
+        ApplyIdentification(form.Info(), form.GeneratorEnabled(), tagsSupported, settings, host.Tracks());
+    }
+    host.RefreshTrackList();
+    ShowSongInfo();
 }

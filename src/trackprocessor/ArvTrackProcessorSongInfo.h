@@ -62,4 +62,6 @@ private:
 
     bool filling = false;
     bool tagsSupported = false;
+    // A result of the track identifier was taken over: opening it again starts no module by itself.
+    bool identificationApplied = false;
 };

@@ -158,17 +158,24 @@ std::string StripHashes(std::string_view aText)
     return id3text::Trim(std::string_view(trimmed).substr(first, trimmed.find_last_not_of('#') - first + 1));
 }
 
-std::string CleanFileName(std::string_view aText, char aReplacement)
+bool ForbiddenFileNameChar(char aChar)
 {
     static constexpr std::string_view Forbidden = "\"%'*/:;<>?\\|";
-    const bool remove = uint8_t(aReplacement) < 32;
+    return aChar != 0 && Forbidden.find(aChar) != std::string_view::npos;
+}
+
+std::string CleanFileName(std::string_view aText, char aReplacement)
+{
+    return CleanFileName(aText, uint8_t(aReplacement) < 32 ? std::string_view() : std::string_view(&aReplacement, 1));
+}
+
+std::string CleanFileName(std::string_view aText, std::string_view aReplacement)
+{
     std::string cleaned;
     for (const char c : id3text::Trim(aText)) {
-        const bool bad = uint8_t(c) < 32 || c == 127 || Forbidden.find(c) != std::string_view::npos;
-        const char out = bad ? aReplacement : c;
-        if (bad && remove)
-            continue;
-        if (out == ' ' && !cleaned.empty() && cleaned.back() == ' ')
+        const bool bad = uint8_t(c) < 32 || c == 127 || ForbiddenFileNameChar(c);
+        const std::string_view out = bad ? aReplacement : std::string_view(&c, 1);
+        if (out == " " && !cleaned.empty() && cleaned.back() == ' ')
             continue;
         cleaned += out;
     }

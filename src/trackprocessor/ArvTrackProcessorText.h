@@ -33,6 +33,11 @@ std::string StripHashes(std::string_view aText);
 // Trimmed; control characters, 127 and " % ' * / : ; < > ? \ | become Replacement (or go when
 // Replacement is itself a control character); runs of blanks shrink to one.
 std::string CleanFileName(std::string_view aText, char aReplacement);
+// The same with a replacement text (empty: those characters go), for a replacement that is more
+// than one byte in UTF-8.
+std::string CleanFileName(std::string_view aText, std::string_view aReplacement);
+// One of " % ' * / : ; < > ? \ | , which a file name of the track processor never holds.
+bool ForbiddenFileNameChar(char aChar);
 // Frame snapped down onto the grid of Rate / Grid frames: round(step * trunc(frame / step)) with
 // step = Rate / Grid. Unchanged without a grid or a rate.
 int64_t SnapToTimeGrid(int64_t aFrame, int32_t aRate, int32_t aGrid);

@@ -2,6 +2,8 @@
 // of this test: what each line answers, what it does to the document, and what the files hold.
 #include "editor/WavEditor.h"
 #include "foundation/ArvCfg.h"
+#include "foundation/ArvShutdownComputer.h"
+#include "foundation/CacheIniFile.h"
 #include "mainwindow/MainDocuments.h"
 #include "mainwindow/MainFormFixture.h"
 #include "mainwindow/MainPlayback.h"
@@ -10,11 +12,14 @@
 #include "support/SoundTestServers.h"
 #include "support/Clicks.h"
 #include "support/FloatWav.h"
+#include "support/ModalAnswers.h"
 #include "support/Tools.h"
+#include "support/TxrCoverage.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QMessageBox>
 #include <QProcess>
 #include <QTest>
 #include <QTimer>
@@ -31,6 +36,8 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+const bool powerOffKeys = RegisterTxrKeys("arvmain.txr", {"PowerOffFailedCaption", "PowerOffFailed"});
 
 // One run of aurivestra-remote for this process's window; the window's events run meanwhile.
 class TRemoteCall {
@@ -362,6 +369,41 @@ TEST_F(RemoteFixture, CloseEndsWithoutQuestions)
     EXPECT_TRUE(QTest::qWaitFor([&] { return form->Closing() && !form->isVisible(); }, 10000));
     EXPECT_TRUE(fs::exists(ConfigFileName())) << "the settings were not written on close";
     EXPECT_FALSE(form->Documents().RemoteCommandRunning);
+}
+
+// Another program of this user may ask for a power-off: the system's command runs (here a
+// stand-in, never the real one); one that fails is told, and the program goes on.
+TEST_F(RemoteFixture, PowerOffRunsTheSystemsCommandAndTellsAFailure)
+{
+    const std::string marker = dir.File("switched-off");
+    const auto askPowerOff = [&](const std::string& aCommand) {
+        TCacheIniFile ini(ConfigFileName());
+        ini.WriteString("Default", "ShutdownCommand", aCommand);
+        EXPECT_TRUE(ini.UpdateFile());
+        std::string why;
+        if (PowerOffCommand().empty() || PowerOffCommand().front() != "sh")
+            return std::string("the stand-in command was not stored");
+        const std::string socket = ListUserSockets("remote-" + std::to_string(getpid())).at(0);
+        auto asked = std::async(std::launch::async, [&] { return AskUserSocket(socket, "poweroff", 10000, why); });
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return asked.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 15000));
+        return asked.get().value_or(why);
+    };
+    StartForm();
+    EXPECT_EQ(askPowerOff("sh -c \"echo off > " + marker + "\""), "1");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fs::exists(marker); }, 5000));
+    EXPECT_TRUE(ComputerShuttingDown);
+
+    form.reset();
+    ComputerShuttingDown = false;
+    StartForm();
+    const auto told = AnswerMessageBoxes({QMessageBox::Ok});
+    EXPECT_EQ(askPowerOff("sh -c \"exit 3\""), "1");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !told->isEmpty(); }, 5000));
+    ASSERT_EQ(told->size(), 1);
+    EXPECT_TRUE(told->front().contains("status 3")) << told->front().toStdString();
+    EXPECT_FALSE(ComputerShuttingDown);
+    EXPECT_TRUE(form->isVisible());
 }
 
 }   // namespace

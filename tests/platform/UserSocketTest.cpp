@@ -52,6 +52,32 @@ TEST(UserSocket, AnswersRequestsInAPrivateFolderAndLeavesNoSocketBehind)
     EXPECT_NE(why.find("nobody answers"), std::string::npos) << why;
 }
 
+// A request that wants a deed, not an answer, is delivered without waiting; a listener is found
+// without asking it anything.
+TEST(UserSocket, ToldRequestsArriveAndListenersAreFoundWithoutAsking)
+{
+    std::string why;
+    std::string path;
+    std::vector<std::string> requests;
+    {
+        TUserSocketServer server;
+        ASSERT_TRUE(server.Listen(
+            "module", [&requests](const std::string& r) { requests.push_back(r); return std::string("ok"); }, why))
+            << why;
+        path = server.Path();
+        EXPECT_TRUE(UserSocketListening(path, 500));
+        EXPECT_TRUE(TellUserSocket(path, "ACTIVATE", 500, why)) << why;
+        for (int i = 0; i < 200 && requests.empty(); ++i) {
+            QCoreApplication::processEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        EXPECT_EQ(requests, std::vector<std::string>{"ACTIVATE"});
+    }
+    EXPECT_FALSE(UserSocketListening(path, 200));
+    EXPECT_FALSE(TellUserSocket(path, "ACTIVATE", 200, why));
+    EXPECT_NE(why.find("nobody answers"), std::string::npos) << why;
+}
+
 TEST(UserSocket, APeerThatNeverAnswersCannotHoldTheAskerUp)
 {
     std::string why;

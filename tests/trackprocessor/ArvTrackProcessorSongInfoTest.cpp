@@ -8,6 +8,7 @@
 #include "support/TestEnv.h"
 #include "support/TxrCoverage.h"
 #include "trackprocessor/ArvTrackProcessorSongInfo.h"
+#include "trackprocessor/ArvTrkProCDDB.h"
 
 #include "FakeTrackProcessorHost.h"
 
@@ -16,10 +17,16 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -41,7 +48,7 @@ public:
     ~TSongInfoPageOnHost() override { delete Page; }
 };
 
-const bool songInfoKeys = RegisterTxrKeys("arvtrackprocessor.txr", {"SongInfoNotSupported", "SongInfoIdentifierMissing"});
+const bool songInfoKeys = RegisterTxrKeys("arvtrackprocessor.txr", {"SongInfoNotSupported"});
 const bool songInfoWindow = RegisterTxrWindow("TTrackProcessorSongInfoPage", [] {
     auto window = std::make_unique<TSongInfoPageOnHost>();
     window->Host.MakeTracks(2);
@@ -230,19 +237,48 @@ TEST_F(SongInfoPage, TagEditorEditsTheTrackTags)
     EXPECT_TRUE(host.IsModified);
 }
 
-TEST_F(SongInfoPage, IdentifierSaysItIsMissingAndChangesNothing)
+// The identifier opens with the tracks' lengths and the first number to propose; the result of a
+// module that lies there is ticked and applied: tracks 2 and 3 take the titles, the disc and the
+// generated names, and the next identification starts behind them.
+TEST_F(SongInfoPage, IdentifierResultIsTakenIntoTheTracks)
 {
-    Enter(2, 1, 1);
+    const std::string folder = GetConfigFolder() + "cddb/tracki/";
+    std::filesystem::create_directories(folder);
+    WriteFileBytes(folder + "AurivestraProTracki.out",
+                   "[info]\nalbum=The Band / Home\nyear=1987\nid3g=17\n[track]\n01=Intro\n02=Song: two\n");
+    host.Session.ReplaceChar = '_';
+    host.Session.NextTrackNumber = 2;
+    Enter(3, 1, 1);
+    host.TrackList.SetTrackRange(1, 0, 44099);
+    host.FakeEditor.Doc.Frequency = 44100;
     host.IsModified = false;
-    QString caption;
-    AnswerNextMessageBox([&caption](QMessageBox* aBox) {
-        caption = aBox->windowTitle();
-        aBox->accept();
+    int32_t offeredLength = -1;
+    int offeredFirst = 0;
+    AnswerNextModal([&](QWidget* aDialog) {
+        auto* form = qobject_cast<TArvTrkProCDDBForm*>(aDialog);
+        ASSERT_TRUE(form);
+        offeredLength = form->Info().Record(1).Length;
+        offeredFirst = form->sedFirstTrack->value();
+        ASSERT_TRUE(QTest::qWaitFor([form] { return form->lboxTitles->count() == 2; }, 3000));
+        QTabBar* tabs = form->PageControl->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(form->PageControl->indexOf(form->TabTracks)).center());
+        QTest::mouseClick(form->BtnSelectAll, Qt::LeftButton);
+        QTest::mouseClick(form->BtnApply, Qt::LeftButton);
     });
     QTest::mouseClick(page.BtnSongInfoCDDB, Qt::LeftButton);
-    EXPECT_EQ(caption, host.Caption());
-    EXPECT_FALSE(host.IsModified);
-    EXPECT_EQ(Line(1), "track0001");
+    EXPECT_EQ(offeredLength, 1000);
+    EXPECT_EQ(offeredFirst, 2);
+    EXPECT_TRUE(host.IsModified);
+    EXPECT_EQ(host.Session.ReplaceChar, '_');
+    EXPECT_EQ(host.Session.NextTrackNumber, 4);
+    EXPECT_EQ(Track(1).OutputFileName, "");
+    EXPECT_EQ(Track(2).OutputFileName, "02 The Band Home Intro");
+    EXPECT_EQ(Track(3).OutputFileName, "03 The Band Home Song_ Two");
+    EXPECT_EQ(Track(3).ID3v2->Title(), "Song: Two");
+    EXPECT_EQ(Track(3).ID3v1->Artist(), "The Band");
+    EXPECT_EQ(Track(3).ID3v1->Track(), 3);
+    EXPECT_EQ(Line(3), "03 The Band Home Song_ Two");
+    EXPECT_TRUE(host.Session.UseOutputFileNames);
 }
 
 TEST(SongInfoPageHelp, PageKeyResolvesInBothLanguages)

@@ -65,6 +65,7 @@ const std::vector<TFuzzTarget>& FuzzTargets()
         {"session", &FuzzSession},
         {"cdtoc", &FuzzCDToc},     {"cdmodepage", &FuzzCDModePage}, {"cdsense", &FuzzCDSense},
         {"cdrdaooutput", &FuzzCdrdaoOutput}, {"cdburnlist", &FuzzCdBurnList},
+        {"trackidentifier", &FuzzTrackIdentifier},
     };
     return targets;
 }
