@@ -321,7 +321,9 @@ void TImportCDROMForm::ConnectControls()
     connect(formatTimer, &QTimer::timeout, this, &TImportCDROMForm::FillTrackList);
     connect(layerTimer, &QTimer::timeout, this, &TImportCDROMForm::ApplyLayerSwitch);
     connect(progressTimer, &QTimer::timeout, this, &TImportCDROMForm::ProgressTick);
-    connect(cddb, &TCDDBhttp::Finished, this, &TImportCDROMForm::CddbFinished);
+    // Queued: the answer may show a box, which must not run inside the network reply's own call
+    // (an abort finishes the reply synchronously).
+    connect(cddb, &TCDDBhttp::Finished, this, &TImportCDROMForm::CddbFinished, Qt::QueuedConnection);
 
     connect(BtnNext, &QPushButton::clicked, this, &TImportCDROMForm::BtnNextClick);
     connect(BtnPrev, &QPushButton::clicked, this, &TImportCDROMForm::BtnPrevClick);
