@@ -67,6 +67,26 @@ QString FramesToTimeText(int64_t aFrames)
         .arg(seconds % 60, 2, 10, QLatin1Char('0'));
 }
 
+// The CDDB offsets of an open disc's tracks: start sectors with the lead-in added.
+std::vector<int> CddbOffsets(const TWavLoadAspiCD& aDisc)
+{
+    std::vector<int> offsets;
+    for (int i = 0; i < aDisc.GetTrackCount(); ++i)
+        offsets.push_back(aDisc.GetTrackInfo(i).StartSector + CddbOffset);
+    return offsets;
+}
+
+int CddbLeadOut(const TWavLoadAspiCD& aDisc)
+{
+    const int last = aDisc.GetTrackCount() - 1;
+    return last < 0 ? 0 : aDisc.GetTrackInfo(last).StartSector + aDisc.GetTrackInfo(last).SectorCount + CddbOffset;
+}
+
+uint32_t DiscIdOf(const TWavLoadAspiCD& aDisc)
+{
+    return CddbDiscId(aDisc.GetTrackCount(), CddbOffsets(aDisc), CddbLeadOut(aDisc));
+}
+
 QString FromUtf8(const std::string& aText) { return QString::fromStdString(aText); }
 
 QRadioButton* Radio(QWidget* aOwner, const char* aName, const char* aCaption)
@@ -497,17 +517,14 @@ int TImportCDROMForm::CountTracks()
     if (trackCount >= 0 || !loader)
         return trackCount;
     tracks.clear();
-    offsets.clear();
     if (!loader->Open(DriveCaption()))
         return trackCount;
     trackCount = loader->GetTrackCount();
-    for (int i = 0; i < trackCount; ++i) {
+    for (int i = 0; i < trackCount; ++i)
         tracks.push_back(loader->GetTrackInfo(i));
-        offsets.push_back(tracks.back().StartSector + CddbOffset);
-    }
-    if (trackCount > 0)
-        leadOut = tracks.back().StartSector + tracks.back().SectorCount + CddbOffset;
-    discId = CddbDiscId(trackCount, offsets, leadOut);
+    offsets = CddbOffsets(*loader);
+    leadOut = CddbLeadOut(*loader);
+    discId = DiscIdOf(*loader);
     loader->Close();
     return trackCount;
 }
@@ -516,6 +533,7 @@ void TImportCDROMForm::Scan()
 {
     scanTimer->stop();
     if (CountTracks() > 0) {
+        ticksFresh = true;
         LoadLocalEntry();
         edSubDir->setText(FromUtf8(CleanFileName(GetAlbumTitle())));
         FillTrackList();
@@ -595,8 +613,6 @@ void TImportCDROMForm::FillTrackList()
         item->setFlags(t.Data ? Qt::NoItemFlags : Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
         item->setCheckState(sameList && ticked[i] && !t.Data ? Qt::Checked : Qt::Unchecked);
     }
-    if (!sameList)
-        ticksFresh = true;
 }
 
 // --- navigation ------------------------------------------------------------------------------
@@ -625,10 +641,17 @@ void TImportCDROMForm::BtnNextClick()
         ReadSelectedMatch();
         return;
     case TImportCDROMStep::TKind::Close:
-        if (loader && loader->Open(DriveCaption()))
-            accept();
-        else
+        if (!loader || !loader->Open(DriveCaption()))
             reject();
+        else if (DiscIdOf(*loader) != discId) {
+            // Another disc went in since the tracks were listed: their names and ticks are not
+            // this disc's.
+            loader->Close();
+            ErrorBox(Text("ErrDiscChanged"));
+            ShowPage(pgSelectDrive);
+            StartScan(true);
+        } else
+            accept();
         return;
     case TImportCDROMStep::TKind::Go:
         ShowPage(step.Page);

@@ -2,6 +2,7 @@
 // own controls; its boxes are answered through their buttons.
 #include "cdtools/ArvImportCDROMForm.h"
 
+#include "cdtools/ArvCDROMDBEditor.h"
 #include "controls/TxtRscAdapter.h"
 #include "foundation/ArvCfg.h"
 #include "foundation/Txtrsc.h"
@@ -34,7 +35,7 @@ const bool importCdKeys = RegisterTxrKeys(
      "ErrTextProblem", "ErrTextNoASPICDROM", "ErrTextNoASPIDLL1", "ErrTextNoASPIDLL2", "ErrTextNoASPIDLL3",
      "ErrTextNoASPICDROMNERO", "ErrTextNoASPICDROMNERO1", "ErrTextNoASPICDROMNERO2", "ErrTextNoASPICDROMNERO3",
      "ErrTextNoASPICDROMNERO4", "ErrTextNoASPICDROMNERO5", "ErrTextNoASPICDROMNERO6", "ScanningCDROM",
-     "ErrNoTracksFound", "CDTitle", "Length", "Tracks", "Ident", "ExtdInfo", "Genre", "NotFoundInLocalCDDB",
+     "ErrNoTracksFound", "ErrDiscChanged", "CDTitle", "Length", "Tracks", "Ident", "ExtdInfo", "Genre", "NotFoundInLocalCDDB",
      "ErrFreeDBQuery", "ErrFreeDBRead", "CDIdentExists", "CDIdentExistsQueryOverwrite", "OneTrackInfo",
      "SelectTracksInfo", "SelectAllTracksInfo", "EditModeInfo", "TrackProcessorModeInfo", "FileModeInfo"});
 
@@ -150,6 +151,11 @@ TEST_F(IcwWizard, ReadMatchFoundWithoutTheDiscIdNamesTheDiscInTheDrive)
     Next(pgOptions);
     Click(form->rbFileMode);
     EXPECT_TRUE(form->edSubDir->isVisible());
+    EXPECT_FALSE(form->pnlVolume->isVisible());
+    Click(form->cbVolumeScale);
+    EXPECT_TRUE(form->pnlVolume->isVisible());
+    QTest::keyClick(form->tbVolume, Qt::Key_Left);
+    EXPECT_EQ(form->lblVolume->text(), "89%");
     EXPECT_EQ(form->BtnNext->text(), IcwText("Ok"));
     Click(form->BtnNext);
     EXPECT_EQ(form->result(), QDialog::Accepted);
@@ -162,7 +168,8 @@ TEST_F(IcwWizard, ReadMatchFoundWithoutTheDiscIdNamesTheDiscInTheDrive)
     EXPECT_EQ(form->GetExtendedData(), "YEAR: 1999 ID3G: 17");
     EXPECT_EQ(form->GetYear(), 1999);
     EXPECT_EQ(form->GetSubDirectory(), "Album/");
-    EXPECT_EQ(form->GetVolumeScale(), 1.0);
+    EXPECT_DOUBLE_EQ(form->GetVolumeScale(), 0.89);
+    EXPECT_FLOAT_EQ(form->WavLoad().Volume(), 0.89f);
     EXPECT_EQ(form->WavLoad().NumSamples(), int64_t(IcwLeadOut) * 588) << "left open on the drive";
     EXPECT_EQ(TCDROMDatabase(file).Ini().ReadInteger("Config", "Output", -1), 1);
 }
@@ -198,6 +205,26 @@ TEST_F(IcwWizard, NoDiscIsSaidInThePanelAndOnNext)
     ASSERT_EQ(boxes->size(), 1);
     EXPECT_EQ(boxes->front(), IcwText("ErrNoTracksFound"));
     EXPECT_EQ(form->PageControl->currentIndex(), pgSelectDrive);
+}
+
+TEST_F(IcwWizard, AnotherDiscOnOkIsReadAgainInsteadOfImported)
+{
+    Insert();
+    Open();
+    Next(pgServer);
+    Next(pgTrackFormat);
+    Next(pgSelectMode);
+    Next(pgSelectTrack);
+    Next(pgOptions);
+    drive->SetDisc(std::vector<uint8_t>(size_t(IcwLeadOut) * 2352), {{0}, {450}});
+    const auto boxes = AnswerMessageBoxes({QMessageBox::Ok});
+    Click(form->BtnNext);
+    ASSERT_EQ(boxes->size(), 1);
+    EXPECT_EQ(boxes->front(), IcwText("ErrDiscChanged"));
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(form->PageControl->currentIndex(), pgSelectDrive);
+    EXPECT_EQ(form->TrackCount(), 2);
+    EXPECT_EQ(form->TrackCheckListBox->count(), 2);
 }
 
 TEST(IcwWizardWithoutDrives, SaysWhatToCheck)
@@ -280,6 +307,38 @@ TEST_F(IcwWizard, LocalEntryIsConvertedAndAnAlbumOfDotsMakesNoSubFolder)
     QTest::keyClicks(form->edSubDir, "../x");
     EXPECT_EQ(form->edSubDir->text(), "..x") << "the separator cannot be typed";
     EXPECT_EQ(form->GetSubDirectory(), "x/");
+}
+
+TEST_F(IcwWizard, ReadOverAStoredEntryAsksFirstAndTheDatabaseEditorOpensOnTheDisc)
+{
+    const std::string stored = "[" + CddbDiscIdText(IcwDiscId()) + "]\nDTITLE=Mine / Kept\n";
+    WriteFileBytes(file, stored);
+    Insert();
+    Open();
+    bool editorOnDisc = false;
+    AnswerNextModal([&](QWidget* aWindow) {
+        const auto* editor = qobject_cast<TCDROMDBEditorForm*>(aWindow);
+        editorOnDisc = editor && editor->CurrentDiscId == IcwDiscId() && editor->CurrentTrackCount == 3;
+        QTest::mouseClick(aWindow->findChild<QPushButton*>("BtnCancel"), Qt::LeftButton);
+    });
+    Click(form->BtnLocalCDDB);
+    EXPECT_TRUE(editorOnDisc);
+
+    Next(pgServer);
+    TStreamTestServer query({"211 close matches\r\nrock 12345678 Band / Album\r\n.\r\n"});
+    Type(form->edServer, query.Url());
+    Click(form->BtnQuery);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->BtnApply->isEnabled(); }, 5000));
+    TStreamTestServer read({"210 rock 12345678 entry\r\nDTITLE=Band / Album\r\n.\r\n"});
+    Type(form->edServer, read.Url());
+    const auto boxes = AnswerMessageBoxes({QMessageBox::No});
+    Click(form->BtnApply);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return boxes->size() == 1; }, 5000));
+    EXPECT_TRUE(boxes->front().contains("Mine / Kept"));
+    EXPECT_EQ(form->pnlDiscTitle->text(), "Band / Album");
+    EXPECT_EQ(form->GetAlbumTitle(), "Album") << "the entry read names the tracks";
+    Click(form->BtnCancel);
+    EXPECT_EQ(TCDROMDatabase(file).Entry(IcwDiscId())->DTitle, "Mine / Kept");
 }
 
 }   // namespace
