@@ -489,7 +489,6 @@ void TImportCDROMForm::LoadServerSettings()
     const std::array<QRadioButton*, 5> outputs{rbEditMode, rbFileMode, rbTrackProcessorMode, rbSaveAsOneTrack,
                                                rbPlaybackMode};
     outputs[size_t(s.Output)]->setChecked(true);
-    settingsLoaded = true;
     config.SetWriting(true);
 }
 

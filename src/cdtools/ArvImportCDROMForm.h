@@ -197,7 +197,6 @@ private:
     std::vector<TAspiCDTrackInfo> tracks;
     std::string localGenre;        // GENRE of the local entry
     bool layerAvailable = false;
-    bool settingsLoaded = false;
     bool requestRunning = false;
     bool cdInfo = false;
     bool matches = false;
