@@ -425,26 +425,23 @@ void TImportCDROMForm::StartUp()
     QStringList notes;
     if (!nativeWanted && layerAvailable && TWavLoadAspiCD::ASPINativeNTLib()) {
         notes << Text("ErrAspiDLLUseNative");
-        config.WriteNative(true);
         cbAspiNativeNT->setChecked(true);
     } else if (nativeWanted && !layerAvailable) {
         notes << Text("ErrAspiNativeNT");
         cbAspiNativeNT->setChecked(false);
-        config.WriteNative(false);
         TWavLoadAspiCD::SetASPINativeNTLib(false);
         layerAvailable = TWavLoadAspiCD::AspiAvailable();
     }
     const int driveCount = layerAvailable ? loader->GetDriveCount() : 0;
+    const bool driveReset = driveCount > 0 && (drive < 0 || drive >= driveCount);
     if (driveCount > 0) {
         {
             const QSignalBlocker quiet(lvDrives);
             for (int i = 0; i < driveCount; ++i)
                 new QListWidgetItem(style()->standardIcon(QStyle::SP_DriveCDIcon),
                                     QStringLiteral("CD%1 %2").arg(i + 1).arg(FromUtf8(loader->GetDriveName(i))), lvDrives);
-            if (drive < 0 || drive >= driveCount) {
+            if (driveReset)
                 drive = 0;
-                config.WriteDrive(drive);
-            }
             lvDrives->setCurrentRow(drive);
         }
         BtnEject->setEnabled(true);
@@ -473,6 +470,11 @@ void TImportCDROMForm::StartUp()
     }
     trackCount = -1;
     LoadServerSettings();
+    // What start-up itself settled is kept even on the first run, before any control changed.
+    if (cbAspiNativeNT->isChecked() != nativeWanted)
+        config.WriteNative(cbAspiNativeNT->isChecked());
+    if (driveReset)
+        config.WriteDrive(drive);
     if (driveCount > 0)
         StartScan(false);
 }

@@ -227,6 +227,23 @@ TEST_F(IcwWizard, AnotherDiscOnOkIsReadAgainInsteadOfImported)
     EXPECT_EQ(form->TrackCheckListBox->count(), 2);
 }
 
+TEST(IcwWizardWithoutGenericDriver, SaysThatTheDrivesOwnNodesServeAndKeepsIt)
+{
+    TSimulatedCDMachine machine(false);
+    machine.Add({}).SetDisc(std::vector<uint8_t>(size_t(IcwLeadOut) * 2352), {{0}});
+    TTempDir dir;
+    TImportCDROMForm form(nullptr, dir.File("cddb.ini"));
+    form.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.TrackCount() == 1 && form.BtnNext->isEnabled(); }, 5000));
+    EXPECT_EQ(form.PageControl->currentIndex(), pgErrorNoDrives);
+    EXPECT_EQ(form.memoErrorNoDrives->toPlainText(), IcwText("ErrAspiDLLUseNative"));
+    EXPECT_TRUE(form.cbAspiNativeNT->isChecked());
+    QTest::mouseClick(form.BtnNext, Qt::LeftButton);
+    EXPECT_EQ(form.PageControl->currentIndex(), pgSelectDrive);
+    QTest::mouseClick(form.BtnCancel, Qt::LeftButton);
+    EXPECT_EQ(TCDROMDatabase(dir.File("cddb.ini")).Ini().ReadString("Config", "Native", "none"), "1");
+}
+
 TEST(IcwWizardWithoutDrives, SaysWhatToCheck)
 {
     TSimulatedCDMachine machine;
