@@ -52,7 +52,8 @@ public:
     std::vector<int> TickedTracks() const;
 
     // The output name of track n (no folder, no extension): shaped by the name format from the
-    // disc's names, or "Track" and n + 1 in two digits.
+    // disc's names, or "Track" and n + 1 in two digits. One file name of at most MaxFileNameBytes;
+    // CutFileName(name, extension) keeps it so with the extension.
     std::string GetTrackFileName(int aTrack) const;
     // The title part of track n's title; the output name without one.
     std::string GetTrackTitle(int aTrack) const;
