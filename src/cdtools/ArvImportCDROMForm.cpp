@@ -143,7 +143,13 @@ TImportCDROMForm::TImportCDROMForm(QWidget* aOwner, const std::string& aDatabase
     resize(600, 460);
 }
 
-TImportCDROMForm::~TImportCDROMForm() = default;
+TImportCDROMForm::~TImportCDROMForm()
+{
+    // The controls and the CDDB client outlive this object's members while the dialog deletes
+    // them: nothing they say on the way out may reach a handler any more.
+    for (QObject* child : findChildren<QObject*>())
+        child->disconnect(this);
+}
 
 void TImportCDROMForm::BuildPages()
 {
