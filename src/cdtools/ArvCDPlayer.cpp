@@ -12,7 +12,8 @@
 
 namespace {
 
-constexpr int ButtonSize = 19;
+// Small enough for the master panel's column beside the speed and pitch bars.
+constexpr int ButtonWidth = 19, ButtonHeight = 13, LabelHeight = 11, SmallPixels = 8;
 constexpr int TransportGroup = 0;   // buttons without a group
 constexpr int PlayGroup = 31, PauseGroup = 32, OnOffGroup = 33;
 constexpr int64_t TrackCountShownMs = 1000;
@@ -23,7 +24,7 @@ TVclxToolBarButton* PanelButton(QWidget* aParent, const char* aName, const QStri
     button->setObjectName(aName);
     button->setText(aFace);
     button->setToolTip(QStringLiteral("#Hint") + aName);
-    button->setFixedSize(ButtonSize, ButtonSize);
+    button->setFixedSize(ButtonWidth, ButtonHeight);
     if (aGroup != TransportGroup) {
         button->SetGroupIndex(aGroup);
         button->SetAllowAllUp(true);
@@ -38,6 +39,7 @@ QLabel* PanelLabel(QWidget* aParent, const char* aName, const QString& aText)
     label->setAlignment(Qt::AlignCenter);
     label->setFrameShape(QFrame::Panel);
     label->setFrameShadow(QFrame::Sunken);
+    label->setFixedHeight(LabelHeight);
     return label;
 }
 
@@ -47,17 +49,22 @@ TCDPlayerForm::TCDPlayerForm(QWidget* aOwner, TCDPlayerDrives aDrives, TCDPlayer
     : QWidget(aOwner), player(std::move(aDrives), aTimers)
 {
     setObjectName(QStringLiteral("CDPlayerForm"));
+    QFont small = font();
+    small.setPixelSize(SmallPixels);
+    setFont(small);
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(1);
-    lblCaption = new QLabel(QStringLiteral("CD Audio"), this);
-    lblCaption->setObjectName(QStringLiteral("lblCaption"));
-    grid->addWidget(lblCaption, 0, 0, 1, 3);
     CDImage = new QLabel(this);
     CDImage->setObjectName(QStringLiteral("CDImage"));
-    CDImage->setPixmap(style()->standardIcon(QStyle::SP_DriveCDIcon).pixmap(ButtonSize - 3));
+    CDImage->setPixmap(style()->standardIcon(QStyle::SP_DriveCDIcon).pixmap(ButtonHeight - 2));
     CDImage->setToolTip(QStringLiteral("#HintBtnOnOff"));
-    grid->addWidget(CDImage, 0, 3);
+    grid->addWidget(CDImage, 0, 0);
+    lblCaption = new QLabel(QStringLiteral("CD Audio"), this);
+    lblCaption->setObjectName(QStringLiteral("lblCaption"));
+    grid->addWidget(lblCaption, 0, 1, 1, 2);
+    BtnOnOff = PanelButton(this, "BtnOnOff", QStringLiteral("On"), OnOffGroup);
+    grid->addWidget(BtnOnOff, 0, 3);
     lblTime = PanelLabel(this, "lblTime", QStringLiteral("00:00"));
     grid->addWidget(lblTime, 1, 0, 1, 3);
     lblTrack = PanelLabel(this, "lblTrack", QStringLiteral("00"));
@@ -70,15 +77,12 @@ TCDPlayerForm::TCDPlayerForm(QWidget* aOwner, TCDPlayerDrives aDrives, TCDPlayer
     BtnStop = PanelButton(this, "BtnStop", QStringLiteral("[]"), TransportGroup);
     BtnPlay = PanelButton(this, "BtnPlay", QStringLiteral(">"), PlayGroup);
     BtnPause = PanelButton(this, "BtnPause", QStringLiteral("||"), PauseGroup);
-    BtnOnOff = PanelButton(this, "BtnOnOff", QStringLiteral("On"), OnOffGroup);
-    BtnOnOff->setFixedWidth(4 * ButtonSize + 3);
     int column = 0;
     for (TVclxToolBarButton* b : {BtnPrev, BtnBack, BtnForward, BtnNext})
         grid->addWidget(b, 2, column++);
     column = 0;
     for (TVclxToolBarButton* b : {BtnEject, BtnStop, BtnPlay, BtnPause})
         grid->addWidget(b, 3, column++);
-    grid->addWidget(BtnOnOff, 4, 0, 1, 4);
 
     texts = new TTxtRscAdapter(this, "arvcdplayer.txr");
     texts->Load();
