@@ -186,6 +186,22 @@ TEST_F(CDPlayer, ThePlayStopsAtTheEndOfTheDisc)
     EXPECT_EQ(player->Track(), 4);
 }
 
+TEST_F(CDPlayer, ADiscWhoseFirstTrackStartsLatePlaysToItsEnd)
+{
+    SetPlayerDisc(drive, {150, 1650}, 3150);   // two seconds before track 1, 40 s of tracks
+    player->SetDevNr(0);
+    player->SetEnabled(true);
+    ASSERT_EQ(player->TotalLength(), 40000);
+    player->SetPosition(39000);
+    player->SetPlay(true);
+    clock.Advance(1800);   // 40.8 s: past the length, not past the disc's end
+    EXPECT_TRUE(player->Play());
+    EXPECT_EQ(Stops, 0);
+    clock.Advance(1800);
+    EXPECT_FALSE(player->Play());
+    EXPECT_EQ(Stops, 1);
+}
+
 TEST_F(CDPlayer, ADiscTakenOutWhilePlayingStopsThePlayerAndShowsTrackZero)
 {
     SwitchOn();
