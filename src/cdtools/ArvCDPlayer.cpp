@@ -103,7 +103,9 @@ TCDPlayerForm::TCDPlayerForm(QWidget* aOwner, TCDPlayerDrives aDrives, TCDPlayer
         connect(b, &QAbstractButton::released, this, [this] { player.StopSeek(); });
     player.OnStop = [this] { PlayerStop(); };
     player.OnTrackChange = [this](int aTrack) { PlayerTrackChange(aTrack); };
-    player.OnTrackPositionChange = [this](int aMinutes, int aSeconds) { PlayerTrackPositionChange(aMinutes, aSeconds); };
+    player.OnTrackPositionChange = [this](int aMinutes, int aSeconds) {
+        PlayerTrackPositionChange(aMinutes, aSeconds);
+    };
     BtnEject->setEnabled(false);
     PlayerTrackChange(0);
 }
@@ -112,8 +114,7 @@ TCDPlayerForm::~TCDPlayerForm() = default;
 
 bool TCDPlayerForm::eventFilter(QObject* aWatched, QEvent* aEvent)
 {
-    if (aEvent->type() == QEvent::MouseButtonPress &&
-        static_cast<QMouseEvent*>(aEvent)->button() == Qt::LeftButton &&
+    if (aEvent->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(aEvent)->button() == Qt::LeftButton &&
         (aWatched == CDImage || !player.Enabled())) {
         BtnOnOff->SetDown(!BtnOnOff->Down());
         BtnOnOffClick();

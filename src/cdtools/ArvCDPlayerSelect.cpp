@@ -25,8 +25,7 @@ QString CdDriveDisplayName(const TOpticalDrive& aDrive)
            QString::fromStdString(aDrive.Vendor + " " + aDrive.Model).trimmed();
 }
 
-TCDPlayerSelectForm::TCDPlayerSelectForm(QWidget* aOwner, const std::vector<TOpticalDrive>& aDrives)
-    : QDialog(aOwner)
+TCDPlayerSelectForm::TCDPlayerSelectForm(QWidget* aOwner, const std::vector<TOpticalDrive>& aDrives) : QDialog(aOwner)
 {
     setObjectName(QStringLiteral("CDPlayerSelectForm"));
     setWindowTitle(QStringLiteral("#Caption"));

@@ -422,11 +422,15 @@ void TCDPlayer::StatusTimerTimer()
 void TCDPlayer::TimerFired(TCDPlayerTimer aTimer)
 {
     switch (aTimer) {
-    case TCDPlayerTimer::Status: StatusTimerTimer(); break;
+    case TCDPlayerTimer::Status:
+        StatusTimerTimer();
+        break;
     case TCDPlayerTimer::Resume:
         if (play && !pause)
             Resume();
         break;
-    case TCDPlayerTimer::SeekRepeat: SeekTimerTimer(); break;
+    case TCDPlayerTimer::SeekRepeat:
+        SeekTimerTimer();
+        break;
     }
 }

@@ -69,7 +69,9 @@ void TMainCDPlayer::UpdateCDPlayerMenu()
         const bool present = tag < driveCount;
         item->setVisible(present);
         if (present)
-            item->setText(QStringLiteral("Audio CD &%1   %2").arg(tag + 1).arg(QString::fromStdString(drives[size_t(tag)].BlockNode)));
+            item->setText(QStringLiteral("Audio CD &%1   %2")
+                              .arg(tag + 1)
+                              .arg(QString::fromStdString(drives[size_t(tag)].BlockNode)));
     }
 }
 
@@ -91,25 +93,14 @@ void TMainCDPlayer::UpdateCDPlayerChecks()
     }
 }
 
-void TMainCDPlayer::CDPlayerChanged(bool aChanged)
-{
-    if (aChanged && form) {
-        for (QAction* item : driveItems)
-            item->setChecked(false);
-        const int drive = form->CDDevNr();
-        if (drive >= 0 && drive < MenuDrives)
-            driveItems[size_t(drive)]->setChecked(true);
-    }
-    UpdateCDPlayerChecks();
-}
-
 void TMainCDPlayer::ShowPanel(bool aMasterShown)
 {
     const bool wanted = aMasterShown && cfg.CDPlayer;
     if (wanted && !form) {
         form = new TCDPlayerForm(masterCDPlayerPanel);
         masterCDPlayerPanel->layout()->addWidget(form);
-        form->OnCDEnabled = [this](bool) { CDPlayerChanged(true); };
+        // The panel switched the player on or off: the ticks follow.
+        form->OnCDEnabled = [this](bool) { UpdateCDPlayerChecks(); };
     } else if (!wanted && form) {
         delete form;
     }

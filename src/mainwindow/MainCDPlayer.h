@@ -34,8 +34,6 @@ public:
     void UpdateCDPlayerMenu();
     // The entry of the player's drive is ticked while the player is on, and holds the shortcut.
     void UpdateCDPlayerChecks();
-    // The panel switched the player (Changed) or the settings changed.
-    void CDPlayerChanged(bool aChanged);
     // A recording starts: a paused CD plays on.
     void ReleasePause();
 

@@ -5,7 +5,7 @@
 namespace {
 
 constexpr int SectorsPerSecond = 75;
-constexpr int32_t MsfOffset = 150;       // MSF addresses count the two seconds before sector 0
+constexpr int32_t MsfOffset = 150;   // MSF addresses count the two seconds before sector 0
 constexpr uint32_t TrayTimeoutMs = 10000;
 constexpr int MaxTracks = 99;
 constexpr uint8_t LeadOutTrack = 0xAA;
@@ -122,14 +122,20 @@ bool TCdAudio::DrivePosition(int32_t& aSector)
     }
     aSector = BigEndian32(&data[8]);
     switch (data[1]) {
-    case AudioPlaying: state = TState::Playing; return true;
-    case AudioPaused: state = TState::Paused; return true;
+    case AudioPlaying:
+        state = TState::Playing;
+        return true;
+    case AudioPaused:
+        state = TState::Paused;
+        return true;
     case AudioCompleted:
         // The play reached the end of the disc: the position stays there.
         state = TState::Idle;
         cursor = aSector;
         return true;
-    default: state = TState::Idle; return false;
+    default:
+        state = TState::Idle;
+        return false;
     }
 }
 

@@ -64,5 +64,5 @@ private:
     std::unique_ptr<TScsiTransport> transport;
     std::vector<int32_t> starts;   // first sector of each track, then the lead-out; empty: not read
     TState state = TState::Idle;
-    int32_t cursor = 0;            // the position while the drive does not play, a sector
+    int32_t cursor = 0;   // the position while the drive does not play, a sector
 };

@@ -120,8 +120,8 @@ TEST_F(CDPlayer, ForwardHeldMovesOneSecondAtOnceThenEveryTickFromTheEleventhAndF
         int64_t Position;
     };
     int ticks = 0;
-    for (const TCase c : {TCase{1, 11000}, TCase{10, 11000}, TCase{11, 12000}, TCase{29, 30000}, TCase{30, 35000},
-                          TCase{31, 40000}}) {
+    for (const TCase c :
+         {TCase{1, 11000}, TCase{10, 11000}, TCase{11, 12000}, TCase{29, 30000}, TCase{30, 35000}, TCase{31, 40000}}) {
         SCOPED_TRACE(c.Ticks);
         clock.Advance(int64_t(c.Ticks - ticks) * TCDPlayer::SeekRepeatMs);
         ticks = c.Ticks;

@@ -3,8 +3,8 @@
 // TOC, READ CD, START STOP UNIT, PREVENT ALLOW MEDIUM REMOVAL) and of audio play (TEST UNIT READY,
 // PLAY AUDIO MSF, PAUSE/RESUME, STOP PLAY/SCAN, READ SUB-CHANNEL) with reply bytes laid out as
 // the MMC tables lay them out, keeps a log of the command blocks it received and fails commands on
-// request. A play moves on with its clock, which a test can set. TSimulatedCDMachine lists such drives in a fake sysfs tree and puts them below the
-// CD layer in place of the kernel.
+// request. A play moves on with its clock, which a test can set. TSimulatedCDMachine lists such
+// drives in a fake sysfs tree and puts them below the CD layer in place of the kernel.
 #include "platform/ScsiPassThrough.h"
 
 #include <cstdint>
@@ -92,7 +92,7 @@ private:
     mutable TAudio audio = TAudio::None;
     mutable int32_t playFrom = 0;   // sectors
     int32_t playEnd = 0;
-    int64_t playSince = 0;               // Clock when the drive began at playFrom
+    int64_t playSince = 0;   // Clock when the drive began at playFrom
 };
 
 // The fixed-form sense bytes of a check condition.
