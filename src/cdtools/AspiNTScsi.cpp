@@ -105,6 +105,8 @@ void SetAspiPlatform(TAspiPlatform aPlatform)
     Layer().Platform = std::move(aPlatform);
 }
 
+const TAspiPlatform& GetAspiPlatform() { return Layer().Platform; }
+
 bool LoadAspiLayer()
 {
     TLayer& l = Layer();

@@ -19,6 +19,8 @@ struct TAspiPlatform {
 };
 // Unbinds the layer and uses Platform from the next binding on.
 void SetAspiPlatform(TAspiPlatform aPlatform);
+// The platform the layer binds on; the CD player opens its drives there too.
+const TAspiPlatform& GetAspiPlatform();
 
 bool LoadAspiLayer();     // true when a layer was bound
 bool UnloadAspiLayer();   // closes every node; true when anything was bound

@@ -44,6 +44,7 @@ class TPluginListForm;
 class TTagLinePanel;
 class TVclxToolBarButton;
 class THtmlHelp;
+class TMainCDPlayer;
 class TMainClientArea;
 class TMainDisplays;
 class TMainGenerator;
@@ -313,6 +314,7 @@ private:
     TVclxAudioLevelVolumePanel* audioLevelVolumePanel = nullptr;
     TMainMixer* mainMixer = nullptr;   // the mixer half of the master panel (MainMixer)
     TMainSpeed* mainSpeed = nullptr;   // the master speed and pitch (MainSpeed)
+    TMainCDPlayer* mainCDPlayer = nullptr;   // the CD player's panel and menu (MainCDPlayer)
     TMainStream* stream = nullptr;   // opening HTTP streams and their panel
     TMainDisplays* displays = nullptr;   // the display windows and the mini spectrum
     TMainWindowList* windowList = nullptr;   // the Window menu's document windows

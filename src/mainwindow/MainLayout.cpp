@@ -10,6 +10,7 @@
 #include "controls/VclxToolBarButton.h"
 #include "help/HtmlHelp.h"
 #include "mainwindow/ArvMainToolDock.h"
+#include "mainwindow/MainCDPlayer.h"
 #include "mainwindow/MainDisplays.h"
 #include "mainwindow/MainGenerator.h"
 #include "mainwindow/MenuItems.h"
@@ -133,6 +134,9 @@ void TMainForm::BuildWindow()
     mainSpeed = new TMainSpeed(*this, playback, cfg);
     mainSpeed->BuildPanels(masterPanel, masterColumn, OnOffButton(masterPanel, "BtnMasterSpeedTranspose", "HoldPitch", 5));
     playback.SetMasterSpeed(mainSpeed);
+    mainCDPlayer = new TMainCDPlayer(*this, cfg);
+    mainCDPlayer->BuildPanel(masterPanel, masterColumn);
+    recorder.ReleaseCDPause = [this] { mainCDPlayer->ReleasePause(); };
     mainMixer->StopMonitoring = [this] {
         if (!recorder.IsMonitoring())
             return false;
@@ -351,6 +355,7 @@ void TMainForm::BuildMenus()
     mainMixer->AddToolsItems(tools);
     mainTimer->AddToolsItem(tools);
     mainGenerator->AddToolsItem(tools);
+    mainCDPlayer->AddToolsItems(tools);
     BuildTrackProcessorCommands(static_cast<QHBoxLayout*>(toolBarPanel->layout()), tools);
     streamerItems.ToolsStreamer = AddItem(tools, "MnuToolsStreamer", "MnuToolsStreamer");
     recorder.ConnectStreamerMenu(streamerItems);
@@ -382,6 +387,7 @@ void TMainForm::BtnMasterClick(bool aUserClick)
     masterPanel->setVisible(down);
     ShowEffectsPanel(down);
     mainMixer->ShowPanel(down);
+    mainCDPlayer->ShowPanel(down);
     if (!down)
         displays->ClearMini();
     if (aUserClick) {

@@ -630,6 +630,8 @@ bool TMainRecorder::StartRecording(bool aAsk, std::unique_ptr<TArvStreamerCfg> a
     else if (!intoStore && cfg.WaveFormDisplay)
         CreateRecordView(0);
     documents.EnableEditorsForRecording(false);
+    if (ReleaseCDPause)
+        ReleaseCDPause();
     // The editors reported themselves busy: the window's own controls stay usable.
     window.UpdateControlStates(true);
     if (recorderWizard)

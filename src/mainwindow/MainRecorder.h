@@ -135,6 +135,8 @@ public:
     std::function<void()> PowerOffComputer;
     // The mixer and the displays turn to the input while it runs (true) and back (false).
     std::function<void(bool aRecording)> FollowInput;
+    // A recording has started: a CD that the CD player holds paused plays on.
+    std::function<void()> ReleaseCDPause;
     // The frames one feed of the open displays needs, and the feed itself at the input's rate;
     // Streamer tells that the input is the streamer's.
     std::function<int()> DisplayFeedFrames;

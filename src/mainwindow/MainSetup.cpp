@@ -6,9 +6,11 @@
 
 #include "controls/SettingsNotWritten.h"
 #include "controls/TxtRscAdapter.h"
+#include "controls/VclxToolBarButton.h"
 #include "editor/WavEditor.h"
 #include "help/HtmlHelp.h"
 #include "help/HtmlHelpHandler.h"
+#include "mainwindow/MainCDPlayer.h"
 #include "mainwindow/MainClientArea.h"
 #include "mainwindow/MainMixer.h"
 #include "mainwindow/SetupChanges.h"
@@ -63,9 +65,10 @@ bool TMainForm::ShowSetupDialog(int aInitialPage, bool aMainPagesFree, bool aAud
         close();
         return true;
     }
-    // Still to run after every OK as their windows come: the CD player's menu checks (CD player)
-    // and the master speed (master panel).
+    // Still to run after every OK as its window comes: the master speed (master panel).
     recorder.ResetRecorderSettings();
+    // The panel comes or goes with the setting; the drive entries follow.
+    mainCDPlayer->ShowPanel(btnMaster->Down());
     // The mixer follows a changed device by its name, on the side it shows.
     if (devicesChanged && cfg.Mixer) {
         const bool recording = !mainMixer->PlaySide();

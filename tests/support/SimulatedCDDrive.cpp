@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -131,6 +132,100 @@ TScsiReply TSimulatedCDDrive::ReadCD(const TScsiRequest& aRequest)
     return r;
 }
 
+int64_t TSimulatedCDDrive::Now() const
+{
+    if (Clock)
+        return Clock();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void TSimulatedCDDrive::Advance() const
+{
+    if (audio == TAudio::Playing && AudioSector() >= playEnd) {
+        playFrom = playEnd;
+        audio = TAudio::Completed;
+    }
+}
+
+TSimulatedCDDrive::TAudio TSimulatedCDDrive::Audio() const
+{
+    Advance();
+    return audio;
+}
+
+int32_t TSimulatedCDDrive::AudioSector() const
+{
+    if (audio != TAudio::Playing)
+        return playFrom;
+    return int32_t(std::min<int64_t>(playEnd, playFrom + (Now() - playSince) * 75 / 1000));
+}
+
+TScsiReply TSimulatedCDDrive::AudioCommand(const TScsiRequest& aRequest)
+{
+    const std::span<const uint8_t> cdb = aRequest.Cdb;
+    TScsiReply r;
+    if (!hasDisc || TrayOpen) {
+        CheckCondition(r, SimulatedSense(0x02, 0x3A, TrayOpen ? 0x02 : 0x01));   // medium not present
+        return r;
+    }
+    Advance();
+    switch (cdb[0]) {
+    case 0x00: return r;   // TEST UNIT READY
+    case 0x42: {           // READ SUB-CHANNEL, current position, addresses as sectors
+        if (cdb[3] != 0x01 || (cdb[1] & 0x02)) {
+            CheckCondition(r, SimulatedSense(0x05, 0x24));
+            return r;
+        }
+        std::vector<uint8_t> d(16, 0);
+        const int32_t at = AudioSector();
+        d[1] = audio == TAudio::Playing ? 0x11 : audio == TAudio::Paused ? 0x12 : audio == TAudio::Completed ? 0x13 : 0x15;
+        // The end of a play is told once.
+        if (audio == TAudio::Completed)
+            audio = TAudio::None;
+        PutValue(d, 2, 2, 12);
+        d[4] = 0x01;
+        d[5] = 0x10;
+        int track = 0;
+        for (size_t i = 0; i < tracks.size() && tracks[i].Start <= at; ++i)
+            track = int(i + 1);
+        d[6] = uint8_t(track);
+        d[7] = 1;
+        PutValue(d, 8, 4, uint32_t(at));
+        PutValue(d, 12, 4, uint32_t(at - (track > 0 ? tracks[size_t(track - 1)].Start : 0)));
+        return Reply(aRequest, d);
+    }
+    case 0x47: {   // PLAY AUDIO MSF
+        const auto sector = [&](size_t aAt) { return int32_t((cdb[aAt] * 60 + cdb[aAt + 1]) * 75 + cdb[aAt + 2]) - 150; };
+        const int32_t from = sector(3), to = sector(6);
+        if (from < 0 || from > to || to > LeadOut()) {
+            CheckCondition(r, SimulatedSense(0x05, 0x21));
+            return r;
+        }
+        playFrom = from;
+        playEnd = to;
+        playSince = Now();
+        audio = from < to ? TAudio::Playing : TAudio::None;   // an empty range plays nothing
+        return r;
+    }
+    case 0x4B: {   // PAUSE/RESUME
+        const bool resume = cdb[8] & 0x01;
+        if (resume ? audio != TAudio::Paused : audio != TAudio::Playing) {
+            CheckCondition(r, SimulatedSense(0x05, 0x2C));   // command sequence error
+            return r;
+        }
+        playFrom = AudioSector();
+        playSince = Now();
+        audio = resume ? TAudio::Playing : TAudio::Paused;
+        return r;
+    }
+    default:   // STOP PLAY/SCAN
+        playFrom = AudioSector();
+        audio = TAudio::None;
+        return r;
+    }
+}
+
 TScsiReply TSimulatedCDDrive::Execute(const TScsiRequest& aRequest)
 {
     log.emplace_back(aRequest.Cdb.begin(), aRequest.Cdb.end());
@@ -228,7 +323,14 @@ TScsiReply TSimulatedCDDrive::Execute(const TScsiRequest& aRequest)
         return ReadCD(aRequest);
     case 0x1B:   // START STOP UNIT
         TrayOpen = (cdb[4] & 0x03) == 0x02;
+        if (TrayOpen)
+            audio = TAudio::None;
         return r;
+    case 0x00:
+    case 0x42:
+    case 0x47:
+    case 0x4B:
+    case 0x4E: return AudioCommand(aRequest);
     case 0x1E:   // PREVENT ALLOW MEDIUM REMOVAL
         r.Errno = PreventAllowRefused ? EPERM : 0;
         return r;

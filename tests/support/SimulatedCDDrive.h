@@ -1,14 +1,16 @@
 #pragma once
 // A CD drive in software: it answers the MMC commands of CD reading (INQUIRY, MODE SENSE, READ
-// TOC, READ CD, START STOP UNIT, PREVENT ALLOW MEDIUM REMOVAL) with reply bytes laid out as the
-// MMC tables lay them out, keeps a log of the command blocks it received and fails commands on
-// request. TSimulatedCDMachine lists such drives in a fake sysfs tree and puts them below the
-// CD layer in place of the kernel.
+// TOC, READ CD, START STOP UNIT, PREVENT ALLOW MEDIUM REMOVAL) and of audio play (TEST UNIT READY,
+// PLAY AUDIO MSF, PAUSE/RESUME, STOP PLAY/SCAN, READ SUB-CHANNEL) with reply bytes laid out as
+// the MMC tables lay them out, keeps a log of the command blocks it received and fails commands on
+// request. A play moves on with its clock, which a test can set. TSimulatedCDMachine lists such
+// drives in a fake sysfs tree and puts them below the CD layer in place of the kernel.
 #include "platform/ScsiPassThrough.h"
 
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -41,7 +43,11 @@ public:
     // The disc: raw CD-DA bytes (16-bit little-endian stereo) and its tracks; the lead-out is
     // where the bytes end, rounded up to a whole sector.
     void SetDisc(std::vector<uint8_t> aImage, std::vector<TTrack> aTracks);
-    void RemoveDisc() { hasDisc = false; }
+    void RemoveDisc()
+    {
+        hasDisc = false;
+        audio = TAudio::None;
+    }
     int32_t LeadOut() const { return int32_t((image.size() + 2351) / 2352); }
 
     // Fails READ CD commands that touch sectors First..Last.
@@ -55,6 +61,13 @@ public:
     int Opens = 0;
     bool TrayOpen = false;
 
+    // Audio play: the position runs at 75 sectors a second of Clock (milliseconds; unset: the
+    // steady clock) from where the play began to where it ends.
+    enum class TAudio { None, Playing, Paused, Completed };
+    std::function<int64_t()> Clock;
+    TAudio Audio() const;
+    int32_t AudioSector() const;   // the sector the drive plays or paused at
+
     TScsiReply Execute(const TScsiRequest& aRequest);
 
 private:
@@ -65,6 +78,10 @@ private:
     TScsiReply Reply(const TScsiRequest& aRequest, std::vector<uint8_t> aBytes) const;
     TScsiReply ReadCD(const TScsiRequest& aRequest);
     bool ApplyFault(TFault aFault, TScsiReply& aReply) const;
+    TScsiReply AudioCommand(const TScsiRequest& aRequest);
+    int64_t Now() const;
+    // A play that reached its end has completed.
+    void Advance() const;
 
     std::vector<uint8_t> image;
     std::vector<TTrack> tracks;
@@ -72,6 +89,10 @@ private:
     std::vector<TReadFault> readFaults;
     std::deque<TFault> nextFaults;
     std::vector<std::vector<uint8_t>> log;
+    mutable TAudio audio = TAudio::None;
+    mutable int32_t playFrom = 0;   // sectors
+    int32_t playEnd = 0;
+    int64_t playSince = 0;   // Clock when the drive began at playFrom
 };
 
 // The fixed-form sense bytes of a check condition.
