@@ -1,0 +1,344 @@
+// The CD import wizard on the simulated drive and the loopback CDDB server, clicked through its
+// own controls; its boxes are answered through their buttons.
+#include "cdtools/ArvImportCDROMForm.h"
+
+#include "cdtools/ArvCDROMDBEditor.h"
+#include "controls/TxtRscAdapter.h"
+#include "foundation/ArvCfg.h"
+#include "foundation/Txtrsc.h"
+#include "support/ModalAnswers.h"
+#include "support/SimulatedCDDrive.h"
+#include "support/StreamTestServer.h"
+#include "support/TestEnv.h"
+#include "support/TxrCoverage.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+const bool importCdForm =
+    RegisterTxrWindow("TImportCDROMForm", [] { return std::make_unique<TImportCDROMForm>(nullptr); });
+const bool importCdKeys = RegisterTxrKeys(
+    "arvimportcdromform.txr",
+    {"Ok", "Next", "Initializing", "PleaseWait", "of", "ErrAspiDLLUseNative", "ErrAspiNativeNT", "ErrTextNoDrivesFound",
+     "ErrTextProblem", "ErrTextNoASPICDROM", "ErrTextNoASPIDLL1", "ErrTextNoASPIDLL2", "ErrTextNoASPIDLL3",
+     "ErrTextNoASPICDROMNERO", "ErrTextNoASPICDROMNERO1", "ErrTextNoASPICDROMNERO2", "ErrTextNoASPICDROMNERO3",
+     "ErrTextNoASPICDROMNERO4", "ErrTextNoASPICDROMNERO5", "ErrTextNoASPICDROMNERO6", "ScanningCDROM",
+     "ErrNoTracksFound", "ErrDiscChanged", "CDTitle", "Length", "Tracks", "Ident", "ExtdInfo", "Genre", "NotFoundInLocalCDDB",
+     "ErrFreeDBQuery", "ErrFreeDBRead", "CDIdentExists", "CDIdentExistsQueryOverwrite", "OneTrackInfo",
+     "SelectTracksInfo", "SelectAllTracksInfo", "EditModeInfo", "TrackProcessorModeInfo", "FileModeInfo"});
+
+QString IcwText(const char* aKey)
+{
+    static TTxtRsc texts;
+    texts.SetLanguage(GetAppLanguage());
+    texts.SetFileName(GetProgramFolder() + "arvimportcdromform.txr");
+    return TxtRscToQString(texts.GetText(aKey));
+}
+
+// The disc of these tests: three tracks of silence, the last one data unless told otherwise.
+constexpr int32_t IcwLeadOut = 900;
+
+uint32_t IcwDiscId()
+{
+    const std::vector<int> offsets{150, 450, 750};
+    return CddbDiscId(3, offsets, IcwLeadOut + 150);
+}
+
+class IcwWizard : public testing::Test {
+protected:
+    void Insert(bool aDataTrack = false)
+    {
+        drive->SetDisc(std::vector<uint8_t>(size_t(IcwLeadOut) * 2352), {{0}, {300}, {600, aDataTrack}});
+    }
+
+    // The wizard, once it shows the drive with the disc read (or with none).
+    void Open(int aTracks = 3)
+    {
+        form = std::make_unique<TImportCDROMForm>(nullptr, file);
+        form->show();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return form->PageControl->currentIndex() == pgSelectDrive && form->BtnNext->isEnabled() &&
+                       form->TrackCount() == aTracks;
+            },
+            5000));
+    }
+
+    void Click(QAbstractButton* aButton)
+    {
+        ASSERT_TRUE(aButton->isVisible() && aButton->isEnabled()) << aButton->objectName().toStdString();
+        // A radio button or check box answers on its mark and text, at the left of its width.
+        const bool marked = aButton->isCheckable() && !qobject_cast<QPushButton*>(aButton);
+        QTest::mouseClick(aButton, Qt::LeftButton, {}, marked ? QPoint(8, aButton->height() / 2) : QPoint());
+    }
+
+    void Type(QLineEdit* aEdit, const QString& aText)
+    {
+        QTest::keyClick(aEdit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(aEdit, Qt::Key_Delete);
+        QTest::keyClicks(aEdit, aText);
+    }
+
+    void Next(int aPage)
+    {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form->BtnNext->isEnabled(); }, 3000));
+        Click(form->BtnNext);
+        EXPECT_EQ(form->PageControl->currentIndex(), aPage);
+    }
+
+    void Prev(int aPage)
+    {
+        Click(form->BtnPrev);
+        EXPECT_EQ(form->PageControl->currentIndex(), aPage);
+    }
+
+    TSimulatedCDMachine machine;
+    TSimulatedCDDrive* drive = &machine.Add({});
+    TTempDir dir;
+    const std::string file = dir.File("cddb.ini");
+    std::unique_ptr<TImportCDROMForm> form;
+};
+
+TEST_F(IcwWizard, ReadMatchFoundWithoutTheDiscIdNamesTheDiscInTheDrive)
+{
+    Insert();
+    Open();
+    EXPECT_TRUE(form->lblDriveInfo->text().contains(IcwText("NotFoundInLocalCDDB")));
+    Next(pgServer);
+    TStreamTestServer query({"200 rock 12345678 Band / Album\r\n"});
+    Type(form->edServer, query.Url());
+    Click(form->cbIgnoreDiscID);
+    Click(form->BtnQuery);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->BtnQuery->isEnabled(); }, 5000));
+    ASSERT_EQ(query.Requests().size(), 1);
+    EXPECT_TRUE(query.Requests()[0].contains("cmd=cddb+query+00000001+3+150+450+750+"))
+        << query.Requests()[0].toStdString();
+    ASSERT_EQ(form->lbMatches->count(), 1);
+    EXPECT_EQ(form->lbMatches->currentItem()->text(), "rock 12345678 Band / Album");
+
+    TStreamTestServer read({"210 rock 12345678 entry\r\nDTITLE=Band / Album\r\nTTITLE0=First\r\n"
+                            "TTITLE1=Second (Guest)\r\nTTITLE2=Third\r\nEXTD=YEAR: 1999 ID3G: 17\r\n.\r\n"});
+    Type(form->edServer, read.Url());
+    Next(pgResults);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->BtnNext->isEnabled(); }, 5000));
+    EXPECT_EQ(form->pnlDiscTitle->text(), "Band / Album");
+    EXPECT_TRUE(form->memoResult->toPlainText().contains("1 Second (Guest)"));
+    EXPECT_TRUE(read.Requests().at(0).contains("cmd=cddb+read+rock+12345678"));
+    {
+        const TCDROMDatabase stored(file);
+        ASSERT_TRUE(stored.Entry(IcwDiscId()).has_value()) << "stored under the id of the disc's TOC";
+        EXPECT_EQ(stored.Entry(IcwDiscId())->Genre, "rock");
+        EXPECT_FALSE(stored.Entry(0x12345678).has_value());
+    }
+
+    Next(pgTrackFormat);
+    Next(pgSelectMode);
+    Next(pgSelectTrack);
+    EXPECT_EQ(form->TickedTracks(), (std::vector<int>{0, 1, 2}));
+    EXPECT_TRUE(form->TrackCheckListBox->item(1)->text().endsWith("02 Guest Second"));
+    Next(pgOptions);
+    Click(form->rbFileMode);
+    EXPECT_TRUE(form->edSubDir->isVisible());
+    EXPECT_FALSE(form->pnlVolume->isVisible());
+    Click(form->cbVolumeScale);
+    EXPECT_TRUE(form->pnlVolume->isVisible());
+    QTest::keyClick(form->tbVolume, Qt::Key_Left);
+    EXPECT_EQ(form->lblVolume->text(), "89%");
+    EXPECT_EQ(form->BtnNext->text(), IcwText("Ok"));
+    Click(form->BtnNext);
+    EXPECT_EQ(form->result(), QDialog::Accepted);
+    EXPECT_EQ(form->OutputMode(), TImportOutputMode::File);
+    EXPECT_EQ(form->TrackMode(), TImportTrackMode::AllTracks);
+    EXPECT_EQ(form->GetTrackFileName(1), "02 Guest Second");
+    EXPECT_EQ(form->GetTrackTitle(1), "Second");
+    EXPECT_EQ(form->GetAlbumTitle(), "Album");
+    EXPECT_EQ(form->GetAlbumArtist(), "Band");
+    EXPECT_EQ(form->GetExtendedData(), "YEAR: 1999 ID3G: 17");
+    EXPECT_EQ(form->GetYear(), 1999);
+    EXPECT_EQ(form->GetSubDirectory(), "Album/");
+    EXPECT_DOUBLE_EQ(form->GetVolumeScale(), 0.89);
+    EXPECT_FLOAT_EQ(form->WavLoad().Volume(), 0.89f);
+    EXPECT_EQ(form->WavLoad().NumSamples(), int64_t(IcwLeadOut) * 588) << "left open on the drive";
+    EXPECT_EQ(TCDROMDatabase(file).Ini().ReadInteger("Config", "Output", -1), 1);
+}
+
+TEST_F(IcwWizard, OneTrackSkipsTheTrackPageAndNoMatchesTheResultsBothWays)
+{
+    Insert();
+    Open();
+    Next(pgServer);
+    Next(pgTrackFormat);
+    Next(pgSelectMode);
+    Click(form->rbOneTrack);
+    EXPECT_FALSE(form->pnlArtist->isVisible());
+    Next(pgOptions);
+    EXPECT_FALSE(form->rbFileMode->isVisible());
+    EXPECT_TRUE(form->rbSaveAsOneTrack->isVisible());
+    EXPECT_TRUE(form->BtnNext->isEnabled()) << "the whole disc needs no ticked track";
+    Prev(pgSelectMode);
+    Prev(pgTrackFormat);
+    Prev(pgServer);
+    Prev(pgSelectDrive);
+    EXPECT_FALSE(form->BtnPrev->isEnabled());
+    Click(form->BtnCancel);
+    EXPECT_EQ(form->result(), QDialog::Rejected);
+}
+
+TEST_F(IcwWizard, NoDiscIsSaidInThePanelAndOnNext)
+{
+    Open(-1);
+    EXPECT_TRUE(form->lblDriveInfo->text().contains(IcwText("ErrNoTracksFound")));
+    const auto boxes = AnswerMessageBoxes({QMessageBox::Ok});
+    Click(form->BtnNext);
+    ASSERT_EQ(boxes->size(), 1);
+    EXPECT_EQ(boxes->front(), IcwText("ErrNoTracksFound"));
+    EXPECT_EQ(form->PageControl->currentIndex(), pgSelectDrive);
+}
+
+TEST_F(IcwWizard, AnotherDiscOnOkIsReadAgainInsteadOfImported)
+{
+    Insert();
+    Open();
+    Next(pgServer);
+    Next(pgTrackFormat);
+    Next(pgSelectMode);
+    Next(pgSelectTrack);
+    Next(pgOptions);
+    drive->SetDisc(std::vector<uint8_t>(size_t(IcwLeadOut) * 2352), {{0}, {450}});
+    const auto boxes = AnswerMessageBoxes({QMessageBox::Ok});
+    Click(form->BtnNext);
+    ASSERT_EQ(boxes->size(), 1);
+    EXPECT_EQ(boxes->front(), IcwText("ErrDiscChanged"));
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(form->PageControl->currentIndex(), pgSelectDrive);
+    EXPECT_EQ(form->TrackCount(), 2);
+    EXPECT_EQ(form->TrackCheckListBox->count(), 2);
+}
+
+TEST(IcwWizardWithoutDrives, SaysWhatToCheck)
+{
+    TSimulatedCDMachine machine;
+    TTempDir dir;
+    TImportCDROMForm form(nullptr, dir.File("cddb.ini"));
+    form.show();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return form.memoErrorNoDrives->toPlainText().contains(IcwText("ErrTextNoDrivesFound")); }, 3000));
+    EXPECT_TRUE(form.memoErrorNoDrives->toPlainText().contains(IcwText("ErrTextNoASPICDROMNERO6")));
+    EXPECT_TRUE(form.BtnNext->isEnabled());
+    EXPECT_FALSE(form.BtnPrev->isEnabled());
+    EXPECT_FALSE(form.BtnEject->isEnabled());
+}
+
+TEST_F(IcwWizard, RefusesToCloseOrMoveWhileARequestRuns)
+{
+    Insert();
+    Open();
+    Next(pgServer);
+    TStreamTestServer held({"200 rock 12345678 Band / Album\r\n", true, 200, 0});
+    Type(form->edServer, held.Url());
+    Click(form->BtnQuery);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return held.Requests().size() == 1; }, 3000));
+    EXPECT_FALSE(form->BtnNext->isEnabled());
+    EXPECT_FALSE(form->BtnPrev->isEnabled());
+    EXPECT_FALSE(form->BtnCancel->isEnabled());
+    QTest::keyClick(form.get(), Qt::Key_Escape);
+    EXPECT_FALSE(form->close());
+    EXPECT_TRUE(form->isVisible());
+    const auto boxes = AnswerMessageBoxes({QMessageBox::Ok});
+    Click(form->BtnStop);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return boxes->size() == 1; }, 3000));
+    EXPECT_EQ(boxes->front(), IcwText("ErrFreeDBQuery"));
+    EXPECT_EQ(form->lbMatches->item(0)->text(), IcwText("ErrFreeDBQuery"));
+    Click(form->BtnCancel);
+    EXPECT_FALSE(form->isVisible());
+}
+
+TEST_F(IcwWizard, LayerBoxTwiceWithinHalfASecondStartsOnceAgain)
+{
+    Insert();
+    Open();
+    const int oneStart = drive->Count(0x12);   // the drive list asks each drive who it is once
+    ASSERT_GT(oneStart, 0);
+    Click(form->cbAspiNativeNT);
+    QTest::qWait(100);
+    Click(form->cbAspiNativeNT);
+    EXPECT_FALSE(TCDROMDatabase(file).Ini().ValueExists("Config", "Native")) << "nothing written yet";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->PageControl->currentIndex() == pgErrorNoDrives; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->TrackCount() == 3 && form->BtnNext->isEnabled(); }, 4000));
+    QTest::qWait(600);
+    EXPECT_EQ(drive->Count(0x12), 2 * oneStart) << "one more start-up, not two";
+    EXPECT_FALSE(form->cbAspiNativeNT->isChecked());
+    Click(form->BtnCancel);
+    EXPECT_EQ(TCDROMDatabase(file).Ini().ReadString("Config", "Native", "none"), "0");
+}
+
+TEST_F(IcwWizard, LocalEntryIsConvertedAndAnAlbumOfDotsMakesNoSubFolder)
+{
+    WriteFileBytes(file, "[" + CddbDiscIdText(IcwDiscId()) + "]\nDTITLE=the band / ..\nTTITLE0=first song\n");
+    Insert(true);
+    Open();
+    EXPECT_TRUE(form->lblDriveInfo->text().contains("The Band / .."));
+    EXPECT_TRUE(form->edSubDir->text().isEmpty());
+    Next(pgServer);
+    Next(pgTrackFormat);
+    Next(pgSelectMode);
+    Next(pgSelectTrack);
+    EXPECT_FALSE(form->TrackCheckListBox->item(2)->flags() & Qt::ItemIsUserCheckable) << "a data track";
+    EXPECT_EQ(form->TickedTracks(), (std::vector<int>{0, 1}));
+    EXPECT_EQ(form->GetTrackFileName(0), "01 The Band First Song");
+    EXPECT_EQ(form->GetTrackFileName(1), "Track02");
+    Next(pgOptions);
+    EXPECT_TRUE(form->rbEditMode->isChecked());
+    Click(form->rbFileMode);
+    ASSERT_TRUE(form->cbCreateSubDir->isChecked());
+    EXPECT_EQ(form->GetSubDirectory(), "") << "no lone separator";
+    QTest::keyClicks(form->edSubDir, "../x");
+    EXPECT_EQ(form->edSubDir->text(), "..x") << "the separator cannot be typed";
+    EXPECT_EQ(form->GetSubDirectory(), "x/");
+}
+
+TEST_F(IcwWizard, ReadOverAStoredEntryAsksFirstAndTheDatabaseEditorOpensOnTheDisc)
+{
+    const std::string stored = "[" + CddbDiscIdText(IcwDiscId()) + "]\nDTITLE=Mine / Kept\n";
+    WriteFileBytes(file, stored);
+    Insert();
+    Open();
+    bool editorOnDisc = false;
+    AnswerNextModal([&](QWidget* aWindow) {
+        const auto* editor = qobject_cast<TCDROMDBEditorForm*>(aWindow);
+        editorOnDisc = editor && editor->CurrentDiscId == IcwDiscId() && editor->CurrentTrackCount == 3;
+        QTest::mouseClick(aWindow->findChild<QPushButton*>("BtnCancel"), Qt::LeftButton);
+    });
+    Click(form->BtnLocalCDDB);
+    EXPECT_TRUE(editorOnDisc);
+
+    Next(pgServer);
+    TStreamTestServer query({"211 close matches\r\nrock 12345678 Band / Album\r\n.\r\n"});
+    Type(form->edServer, query.Url());
+    Click(form->BtnQuery);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->BtnApply->isEnabled(); }, 5000));
+    TStreamTestServer read({"210 rock 12345678 entry\r\nDTITLE=Band / Album\r\n.\r\n"});
+    Type(form->edServer, read.Url());
+    const auto boxes = AnswerMessageBoxes({QMessageBox::No});
+    Click(form->BtnApply);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return boxes->size() == 1; }, 5000));
+    EXPECT_TRUE(boxes->front().contains("Mine / Kept"));
+    EXPECT_EQ(form->pnlDiscTitle->text(), "Band / Album");
+    EXPECT_EQ(form->GetAlbumTitle(), "Album") << "the entry read names the tracks";
+    Click(form->BtnCancel);
+    EXPECT_EQ(TCDROMDatabase(file).Entry(IcwDiscId())->DTitle, "Mine / Kept");
+}
+
+}   // namespace
