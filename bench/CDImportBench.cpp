@@ -93,13 +93,18 @@ void CdParanoia(benchmark::State& aState)
     const fs::path out = OutFolder("theirs");
     if (!RunCdParanoia(aState, {"-Z", "-B", "-d", "%cue", "1-"}, out, true))
         return;
-    // Both sides wrote the same sound.
-    for (size_t i = 1; i <= TrackStarts().size(); ++i) {
+    // Both sides wrote the same sound; the files go then, they are 1.5 GB.
+    std::string differing;
+    for (size_t i = 1; i <= TrackStarts().size() && differing.empty(); ++i) {
         const std::string number = std::to_string(100 + i).substr(1);
-        if (WavData(out / ("track" + number + ".cdda.wav")) != WavData(Folder() / "ours" / ("track" + number + ".wav"))) {
-            aState.SkipWithError(("track " + number + " differs from ours").c_str());
-            return;
-        }
+        if (WavData(out / ("track" + number + ".cdda.wav")) != WavData(Folder() / "ours" / ("track" + number + ".wav")))
+            differing = "track " + number + " differs from ours";
+    }
+    fs::remove_all(out);
+    fs::remove_all(Folder() / "ours");
+    if (!differing.empty()) {
+        aState.SkipWithError(differing.c_str());
+        return;
     }
     SetDiscCounters(aState, Disc());
 }

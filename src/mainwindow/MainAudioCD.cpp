@@ -3,6 +3,7 @@
 #include "audiofiles/ArvLoadSave.h"
 #include "audiofiles/CdBurnerLink.h"
 #include "audiofiles/MP3ID3TagKeeper.h"
+#include "cdtools/ArvImportCDROMForm.h"
 #include "cdtools/WavLoadAspiCD.h"
 #include "controls/ArvProgressBar.h"
 #include "controls/DrawingRoutines.h"
@@ -110,6 +111,52 @@ QString Lines(const std::vector<std::string>& aLines)
     return text;
 }
 
+TCDImportOutput OutputOf(TImportOutputMode aMode)
+{
+    switch (aMode) {
+    case TImportOutputMode::File:
+        return TCDImportOutput::File;
+    case TImportOutputMode::TrackProcessor:
+        return TCDImportOutput::TrackProcessor;
+    case TImportOutputMode::SaveAsOneTrack:
+        return TCDImportOutput::SaveAsOneTrack;
+    case TImportOutputMode::Playback:
+        return TCDImportOutput::Playback;
+    default:
+        return TCDImportOutput::Edit;
+    }
+}
+
+// The import wizard, modal over Owner; on OK its answer, read while Keep holds the wizard.
+bool RunImportCDROMForm(QWidget* aOwner, TCDImportChoice& aChoice, std::shared_ptr<void>& aKeep)
+{
+    const auto form = std::make_shared<TImportCDROMForm>(aOwner);
+    aKeep = form;
+    if (form->exec() != QDialog::Accepted)
+        return false;
+    TWavLoadAspiCD& loader = form->WavLoad();
+    aChoice.Loader = &loader;
+    aChoice.TakeLoader = [wizard = form.get()]() -> std::unique_ptr<TWavLoad> { return wizard->TakeWavLoad(); };
+    aChoice.WholeDisc = form->TrackMode() == TImportTrackMode::OneTrack;
+    aChoice.Output = OutputOf(form->OutputMode());
+    aChoice.ListCount = loader.GetTrackCount();
+    for (const int track : form->TickedTracks()) {
+        const TAspiCDTrackInfo info = loader.GetTrackInfo(track);
+        aChoice.Tracks.push_back(
+            {track + 1, info.StartFrame, info.FrameCount, form->GetTrackFileName(track), form->GetTrackTitle(track)});
+    }
+    for (int track = 0; track < std::min(loader.GetTrackCount(), int(aChoice.TrackNames.size())); ++track)
+        aChoice.TrackNames[size_t(track)] = form->GetTrackFileName(track);
+    aChoice.AlbumTitle = form->GetAlbumTitle();
+    aChoice.AlbumArtist = form->GetAlbumArtist();
+    aChoice.ExtendedData = form->GetExtendedData();
+    aChoice.SubDirectory = form->GetSubDirectory();
+    aChoice.Year = form->GetYear();
+    aChoice.VolumeScale = float(form->GetVolumeScale());
+    aChoice.Caption = form->windowTitle().toStdString();
+    return true;
+}
+
 }   // namespace
 
 TMainAudioCD::TMainAudioCD(TMainWindowLink& aWindow, TMainDocuments& aDocuments, TMainPlayback& aPlayback, TCfg& aCfg)
@@ -176,11 +223,9 @@ void TMainAudioCD::BtnCDBurnClick() { RunCdBurner({}, {}, true); }
 
 void TMainAudioCD::MnuFileOpenCDROMClick()
 {
-    if (!RunWizard)
-        return;
     TCDImportChoice choice;
     std::shared_ptr<void> keep;
-    if (!RunWizard(&window.Window(), choice, keep))
+    if (!RunImportCDROMForm(&window.Window(), choice, keep))
         return;
     ImportChoice(choice);
 }

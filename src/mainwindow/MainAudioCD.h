@@ -8,7 +8,6 @@
 #include <QObject>
 
 #include <array>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -47,12 +46,8 @@ public:
     std::optional<int> Genre() const { return genre; }
     int Year() const { return year; }
 
-    // Runs the import wizard over Owner; true on OK with Choice filled. Keep holds what must live
-    // while Choice is carried out (the wizard and its reader).
-    using TRunWizard = std::function<bool(QWidget* aOwner, TCDImportChoice& aChoice, std::shared_ptr<void>& aKeep)>;
-    TRunWizard RunWizard;
-
 private:
+
     void ImportTracksToEditors(TCDImportChoice& aChoice);
     void ImportTracksToFiles(TCDImportChoice& aChoice);
     // The whole disc as the current document, for editing or playing.

@@ -3,6 +3,7 @@
 // through the page's Save button and the save dialog. Sox reads what was saved. And the guided
 // wizard's last page opens a file in the editor on its wizard page.
 #include "mainwindow/EditorJourney.h"
+#include "mainwindow/MenuJourney.h"
 
 #include "controls/VclxButton.h"
 #include "editor/ArvEditorPreProcess.h"

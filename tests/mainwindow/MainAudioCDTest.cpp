@@ -9,6 +9,7 @@
 #include "mainwindow/MainAudioCD.h"
 #include "support/PeerInstance.h"
 #include "support/SimulatedCDDrive.h"
+#include "support/TxrCoverage.h"
 #include "trackprocessor/ArvTrackProcessor.h"
 #include "trackprocessor/ArvTrackProcessorTrack.h"
 
@@ -19,6 +20,11 @@
 #include <atomic>
 
 namespace {
+
+const bool mainAudioCDKeys = RegisterTxrKeys(
+    "arvmain.txr", {"WarnEditCDROMOneTrack", "ErrorCreateDirectory", "ImportAudioCDROMTrack", "ImportAudioCDROMTrackToFile",
+                    "File", "AlreadyExist", "Overwrite", "ErrorFileSave", "PleaseSelectPathFormat", "Tracks", "of",
+                    "ImportCDSameFileName", "ImportCDUnreadableSectors", "ErrorCDTrackNotAvailable", "WarningTitle"});
 
 const std::vector<int32_t> MainCdStarts{0, 150, 330};
 constexpr int32_t MainCdLeadOut = 480;
