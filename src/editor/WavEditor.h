@@ -39,6 +39,7 @@ class TWavEditorFormatPages;
 class TWavEditorManualClick;
 class TWavEditorTrackMode;
 class TWavEditorTrackProcessor;
+class TTrackProcessorImportCDROMinfo;
 class TWavEditorVolumePage;
 class TWavEditorWizardPage;
 class TWavSubEditor;
@@ -153,6 +154,9 @@ public:
     // button or by the main window with a start method.
     TWavEditorTrackProcessor& TrackProcessorMode() const { return *trackProcessor; }
     void StartTrackProcessor(int aMethod);
+    // The main window's start on an audio-CD import: the processor keeps a copy of the disc's
+    // tracks and names (none: the whole disc as one recording).
+    void StartTrackProcessorFromCD(const TTrackProcessorImportCDROMinfo* aInfo);
     // A track processor is docked and not disabled.
     bool TrackProcessorOpen() const;
     // The main window's Delete key in track-processor mode.

@@ -302,5 +302,9 @@ void TWavEditor::PreviewSkipForward() { trackMode->PreviewSkipForward(); }
 void TWavEditor::PreviewSkipBack() { trackMode->PreviewSkipBack(); }
 bool TWavEditor::IsPreviewingTracks() const { return trackMode->IsPreviewingTracks(); }
 void TWavEditor::StartTrackProcessor(int aMethod) { trackProcessor->StartTrackProcessor(aMethod); }
+void TWavEditor::StartTrackProcessorFromCD(const TTrackProcessorImportCDROMinfo* aInfo)
+{
+    trackProcessor->StartTrackProcessorFromCD(aInfo);
+}
 bool TWavEditor::TrackProcessorOpen() const { return trackProcessor->Open(); }
 void TWavEditor::DeleteCurrentTrack() { trackProcessor->DeleteCurrentTrack(); }

@@ -135,7 +135,7 @@ bool TWavEditor::SavePeaks() { return waveView->SavePeakFile(); }
 
 bool TWavEditor::PeaksReady()
 {
-    if (cdSource)
+    if (cdSource || trackProcessor->FromCDImport())
         return true;
     const bool ready = waveView->CheckPeaksReady();
     // The readouts were drawn from the peaks built so far: once they are complete, the levels

@@ -21,6 +21,7 @@
 #include "foundation/ArvCfgRecord.h"
 #include "samplestore/WavTmpDocument.h"
 #include "trackprocessor/ArvTrackProcessor.h"
+#include "trackprocessor/ArvTrackProcessorImportCDROMinfo.h"
 #include "waveview/Canvas.h"
 #include "waveview/WavSubEditor.h"
 
@@ -160,9 +161,26 @@ void TWavEditorTrackProcessor::BtnTrackModeClick()
     editor.ShowStatus({}, 0);
 }
 
+TWavEditorTrackProcessor::TWavEditorTrackProcessor(TWavEditor& aEditor) : editor(aEditor) {}
+
+TWavEditorTrackProcessor::~TWavEditorTrackProcessor() = default;
+
+void TWavEditorTrackProcessor::StartTrackProcessorFromCD(const TTrackProcessorImportCDROMinfo* aInfo)
+{
+    TrackStartMethod = 1;
+    trackCDInfo = aInfo ? aInfo->Clone() : nullptr;
+    PressTrackMode();
+}
+
 void TWavEditorTrackProcessor::StartTrackProcessor(int aMethod)
 {
     TrackStartMethod = aMethod;
+    trackCDInfo.reset();
+    PressTrackMode();
+}
+
+void TWavEditorTrackProcessor::PressTrackMode()
+{
     editor.BindDocument(false);
     editor.ui.BtnTrackMode->SetDown(true);
     BtnTrackModeClick();
@@ -237,7 +255,7 @@ void TWavEditorTrackProcessor::OpenTrackProcessor()
     }
     trackProcessor->show();
     QCoreApplication::processEvents();
-    trackProcessor->Initialize(TrackStartMethod, nullptr);
+    trackProcessor->Initialize(TrackStartMethod, trackCDInfo.get());
     QCoreApplication::processEvents();
 
     editor.SetCursorPosition(0);

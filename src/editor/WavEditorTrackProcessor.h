@@ -9,16 +9,19 @@
 #include <QPointer>
 
 #include <cstdint>
+#include <memory>
 
 class QPoint;
 class TArvEditorTrackAssistentForm;
 class TTrackProcessorForm;
+class TTrackProcessorImportCDROMinfo;
 class TWavEditor;
 struct TTrackMarkEdit;
 
 class TWavEditorTrackProcessor final : public TTrackProcessorEditor {
 public:
-    explicit TWavEditorTrackProcessor(TWavEditor& aEditor) : editor(aEditor) {}
+    explicit TWavEditorTrackProcessor(TWavEditor& aEditor);
+    ~TWavEditorTrackProcessor();
     TWavEditorTrackProcessor(const TWavEditorTrackProcessor&) = delete;
     TWavEditorTrackProcessor& operator=(const TWavEditorTrackProcessor&) = delete;
 
@@ -36,6 +39,10 @@ public:
     void BtnTrackModeClick();
     // The main window's start: an empty document's processor with the start method.
     void StartTrackProcessor(int aMethod);
+    // The start on an audio-CD import with a copy of Info (none: the whole disc).
+    void StartTrackProcessorFromCD(const TTrackProcessorImportCDROMinfo* aInfo);
+    // Opened on an audio-CD import's tracks: no peaks are waited for.
+    bool FromCDImport() const { return trackCDInfo != nullptr; }
     void MnuTrkProDisableClick();
     void MnuTrkProCloseClick();
     // The processor's close question and close: false when it stays.
@@ -123,6 +130,8 @@ private:
     class TProcessorMarks;
 
     void SetTrackMode(bool aOn);
+    // The document bound without peaks and the tool button pressed, as a click would.
+    void PressTrackMode();
     // The processor's list may change: it is docked and neither scans nor runs.
     bool TracksEditable() const;
     void ApplyProcessorEdit(const TTrackMarkEdit& aEdit);
@@ -138,6 +147,7 @@ private:
     void KeepRoomForProcessor();
 
     TWavEditor& editor;
+    std::unique_ptr<TTrackProcessorImportCDROMinfo> trackCDInfo;   // handed to the processor when it opens
     QPointer<TTrackProcessorForm> trackProcessor;
     QPointer<TArvEditorTrackAssistentForm> trackAssistant;
     // Set while the user marks on the view: a track the processor then selects is shown in the

@@ -57,14 +57,14 @@ void TDocumentSlots::NewEditorDocument(const TCfg& aCfg, const std::string& aNam
     InitWav(&tags, CurrentSlot(), aName, aCfg.Frequency, aCfg.Bits, aCfg.Stereo, FileTypeRiff, 1, true);
 }
 
-int TDocumentSlots::LoadPlayerDocument(int aSlot, const std::string& aName, std::string* aWhy)
+int TDocumentSlots::LoadPlayerDocument(int aSlot, const std::string& aName, std::string* aWhy, float aCDVolume)
 {
     playerLoader.reset();
     Streaming = false;
     NewDocumentPending = false;
     TWav& wav = Slot(aSlot);
     formatTexts.at(size_t(aSlot)) = {};
-    int code = IsCDTrackName(aName) ? OpenCDTrack(wav, aName, aWhy) : OpenAudioFile(aName, wav, playerLoader, aWhy);
+    int code = IsCDTrackName(aName) ? OpenCDTrack(wav, aName, aWhy, aCDVolume) : OpenAudioFile(aName, wav, playerLoader, aWhy);
     if (code == OpenOk && (!playerLoader || playerLoader->Frequency() < 1))
         code = OpenNoLoader;
     if (code != OpenOk) {
@@ -80,9 +80,10 @@ int TDocumentSlots::LoadPlayerDocument(int aSlot, const std::string& aName, std:
     return OpenOk;
 }
 
-int TDocumentSlots::OpenCDTrack(TWav& aWav, const std::string& aName, std::string* aWhy)
+int TDocumentSlots::OpenCDTrack(TWav& aWav, const std::string& aName, std::string* aWhy, float aCDVolume)
 {
     auto disc = std::make_unique<TWavLoadAspiCD>();
+    disc->SetVolume(aCDVolume);
     if (!disc->Open(aName)) {
         if (aWhy)
             *aWhy = disc->ErrorText();

@@ -45,7 +45,7 @@ public:
     // Opens Name into the slot with a player-mode loader of its own (the previous one is freed
     // first); on failure the slot is reset and there is no loader. OpenOk or a failure code;
     // Why receives the reason.
-    int LoadPlayerDocument(int aSlot, const std::string& aName, std::string* aWhy);
+    int LoadPlayerDocument(int aSlot, const std::string& aName, std::string* aWhy, float aCDVolume = 1.0f);
     // Frees the player-mode loader and forgets the current slot's file, length and tags.
     void ClosePlayerDocument();
     TWavLoad* PlayerLoader() const { return playerLoader.get(); }
@@ -68,7 +68,7 @@ public:
 
 private:
     // A track of an audio CD: the whole disc through its loader, in the slot as 16-bit stereo.
-    int OpenCDTrack(TWav& aWav, const std::string& aName, std::string* aWhy);
+    int OpenCDTrack(TWav& aWav, const std::string& aName, std::string* aWhy, float aCDVolume);
 
     TMP3ID3TagKeeper tags;
     std::array<TWav, Count> records;

@@ -47,7 +47,7 @@ int TMainDocuments::FindFreeSlot() const
     return -1;
 }
 
-bool TMainDocuments::LoadDocument(const std::string& aFileName, bool aReportErrors, bool aAskClipboard)
+bool TMainDocuments::LoadDocument(const std::string& aFileName, bool aReportErrors, bool aAskClipboard, float aCDVolume)
 {
     window.UpdateInfoTexts();
     const int slot = FindFreeSlot();
@@ -60,7 +60,7 @@ bool TMainDocuments::LoadDocument(const std::string& aFileName, bool aReportErro
         return false;
     }
     std::string why;
-    const int code = documentSlots.LoadPlayerDocument(slot, aFileName, &why);
+    const int code = documentSlots.LoadPlayerDocument(slot, aFileName, &why, aCDVolume);
     if (code != OpenOk) {
         if (aReportErrors) {
             const QString name = QString::fromStdString(aFileName);

@@ -62,8 +62,10 @@ public:
     void EnableCurrentEditor(bool aEnable);
 
     // Opens a file into the current slot for playing; failures are shown when asked.
-    // AskClipboard: from player mode, offer to empty the program clipboard first.
-    bool LoadDocument(const std::string& aFileName, bool aReportErrors, bool aAskClipboard = false);
+    // AskClipboard: from player mode, offer to empty the program clipboard first. CDVolume scales
+    // an audio CD's tracks.
+    bool LoadDocument(const std::string& aFileName, bool aReportErrors, bool aAskClipboard = false,
+                      float aCDVolume = 1.0f);
     // The save dialog for a new file: its name (empty when nothing was chosen), with the type,
     // format and options chosen. SourceRate 0 means the current document's rate.
     std::string ExecuteSaveDialog(const std::string& aProposedName, int32_t& aFileType, int32_t& aFileFormat,
@@ -100,6 +102,10 @@ public:
     bool SaveForRemote(const std::string& aFile, int32_t aFileType, int32_t aFileFormat);
     // An empty store for the current slot's document: a recording goes into it.
     bool OpenEmptySlotStore() { return OpenSlotStore(nullptr); }
+    // Reopens the current slot's store on Loader (none: an empty store).
+    bool OpenSlotStore(std::unique_ptr<TWavLoad> aLoader);
+    // An editor's document has a new length: the play time and the displays follow.
+    void EditorLengthChanged();
     // Every editor takes edits again, or none does (while a recording runs).
     void EnableEditorsForRecording(bool aEnable);
     // Closes every editor in slot order, stopping at the first that stays open.
@@ -125,8 +131,6 @@ private:
     // MainDocuments
     // The current slot's editor takes over the document played so far.
     bool AttachDocumentToEditor();
-    // Reopens the current slot's store on Loader (none: an empty store).
-    bool OpenSlotStore(std::unique_ptr<TWavLoad> aLoader);
     // Empties the current slot; AskClipboard offers to empty the program clipboard as well.
     void CloseSlotDocument(bool aAskClipboard, bool aAsk);
     // Offers to empty the program clipboard, unless the user asked not to be asked again.
@@ -153,7 +157,6 @@ private:
     void EditorClose(TWavEditor& aSender);
     void EditorChannelSelectChanged(int aChannel, bool aSelected);
     void EditorPositionChanged(int64_t aPosition);
-    void EditorLengthChanged();
     void EditorBusyChanged(bool aEnabled);
     void EditorBeginLongOperation();
     void EditorEndLongOperation();

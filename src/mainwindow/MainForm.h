@@ -36,6 +36,8 @@ class QSystemTrayIcon;
 class QTimer;
 class QWheelEvent;
 class TArvMainToolDockPanel;
+class TMainAudioCD;
+class TWavLoadAspiCD;
 class TArvWizardForm;
 enum class TArvMainWizardCommand;
 enum class TArvWizardAction;
@@ -106,6 +108,12 @@ public:
     bool ShowSetupDialog(int aInitialPage, bool aMainPagesFree, bool aAudioPagesFree) override;
     // The plug-in list in the effects panel (MainPlugins), while it is open.
     TPluginListForm* PluginList() const override;
+    // The audio-CD commands (MainAudioCD).
+    TMainAudioCD& AudioCD() const { return *audioCD; }
+    // The player's loader while it reads an audio CD's tracks out of editor mode; null otherwise.
+    TWavLoadAspiCD* CurrentCDLoader();
+    // The title of the CD track under the play position and the disc's track count.
+    std::string CDTrackText();
     // The effects rack in the effects panel (MainEffects), while it is open.
     TEffectsForm* EffectsRack() const override;
 
@@ -316,6 +324,7 @@ private:
     TMainSpeed* mainSpeed = nullptr;   // the master speed and pitch (MainSpeed)
     TMainCDPlayer* mainCDPlayer = nullptr;   // the CD player's panel and menu (MainCDPlayer)
     TMainStream* stream = nullptr;   // opening HTTP streams and their panel
+    TMainAudioCD* audioCD = nullptr;   // the audio-CD import and the CD burner
     TMainDisplays* displays = nullptr;   // the display windows and the mini spectrum
     TMainWindowList* windowList = nullptr;   // the Window menu's document windows
     // The effects panel beside the master panel, holding the plug-in list under its title.

@@ -10,6 +10,7 @@
 #include "controls/VclxToolBarButton.h"
 #include "help/HtmlHelp.h"
 #include "mainwindow/ArvMainToolDock.h"
+#include "mainwindow/MainAudioCD.h"
 #include "mainwindow/MainCDPlayer.h"
 #include "mainwindow/MainDisplays.h"
 #include "mainwindow/MainGenerator.h"
@@ -207,6 +208,7 @@ void TMainForm::BuildWindow()
     work->addWidget(masterEffectsHSplitPanel, 1);
     column->addLayout(work, 1);
     stream = new TMainStream(*this, documents, playback, body, column);
+    audioCD = new TMainAudioCD(*this, documents, playback, cfg);
     setCentralWidget(body);
 
     QStatusBar* status = statusBar();
@@ -261,6 +263,7 @@ void TMainForm::BuildMenus()
     connect(mnuFileOpen, &QAction::triggered, &documents, &TMainDocuments::BtnLoadClick);
     mnuFileOpenHttp = AddItem(file, "MnuFileOpenHttp", "MnuFileOpenHttp");
     connect(mnuFileOpenHttp, &QAction::triggered, stream, &TMainStream::MnuFileOpenHttpClick);
+    audioCD->AddFileItem(file);
     mnuFileClose = AddItem(file, "MnuFileClose", "MnuFileClose");
     connect(mnuFileClose, &QAction::triggered, this, &TMainForm::MnuFileCloseClick);
     connect(mdiClient, &QMdiArea::subWindowActivated, this, &TMainForm::UpdateFileCloseItem);
@@ -357,6 +360,8 @@ void TMainForm::BuildMenus()
     mainGenerator->AddToolsItem(tools);
     mainCDPlayer->AddToolsItems(tools);
     BuildTrackProcessorCommands(static_cast<QHBoxLayout*>(toolBarPanel->layout()), tools);
+    audioCD->BuildButtons(static_cast<QHBoxLayout*>(toolBarPanel->layout()), btnTrackProcessor, toolBarPanel);
+    audioCD->AddToolsItem(tools);
     streamerItems.ToolsStreamer = AddItem(tools, "MnuToolsStreamer", "MnuToolsStreamer");
     recorder.ConnectStreamerMenu(streamerItems);
     mainMenu->addMenu(tools);

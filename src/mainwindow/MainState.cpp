@@ -5,6 +5,7 @@
 #include "controls/VclxToolBarButton.h"
 #include "editor/WavEditor.h"
 #include "mainwindow/ControlStates.h"
+#include "mainwindow/MainAudioCD.h"
 #include "mainwindow/MainSpeed.h"
 #include "mainwindow/MainMessages.h"
 #include "mainwindow/MainStream.h"
@@ -54,6 +55,7 @@ bool TMainForm::UpdateControlStates(bool aEnable)
     mnuFileOpen->setEnabled(states.FileOpen);
     mnuFileOpenHttp->setEnabled(states.FileOpen);
     mnuFileNew->setEnabled(states.FileOpen);
+    audioCD->Enable(states.FileOpen, states.CDBurn);
     mnuFileSetup->setEnabled(states.Setup);
     mnuFileSave->setEnabled(states.Save);
     mnuFileSaveAs->setEnabled(states.SaveAs);

@@ -4,8 +4,11 @@
 
 #include "audiofiles/AdpcmCodec.h"
 #include "audiofiles/ArvPluginManager.h"
+#include "cdtools/WavLoadAspiCD.h"
 #include "controls/TxtRscAdapter.h"
+#include "devices/SlotTime.h"
 #include "editor/WavEditor.h"
+#include "mainwindow/MainAudioCD.h"
 #include "mainwindow/StatusTexts.h"
 #include "platform/FolderSpace.h"
 
@@ -31,7 +34,8 @@ void TMainForm::UpdateInfoTexts(bool aWithMs)
     TDocumentSlots& documentSlots = documents.Slots();
     TWav& wav = documentSlots.CurrentSlot();
     const bool shown = !wav.FileName.empty();
-    SetStatusText(0, shown ? QString::fromStdString(wav.FileName) + (wav.NeedsSaving() ? "*" : "") : QString());
+    const std::string cdTrack = CurrentCDLoader() ? "   " + CDTrackText() : std::string();
+    SetStatusText(0, shown ? QString::fromStdString(wav.FileName + cdTrack) + (wav.NeedsSaving() ? "*" : "") : QString());
     if (shown) {
         const TSlotFormatTexts& formatTexts = documentSlots.FormatTexts(documentSlots.Current);
         SetStatusText(2, QString::fromStdString(FormatText(wav, formatTexts)));
@@ -51,6 +55,22 @@ void TMainForm::UpdateInfoTexts(bool aWithMs)
         mode = texts->Text("PlayMode");
     SetStatusText(5, mode);
     UpdateTagLines(true);
+}
+
+TWavLoadAspiCD* TMainForm::CurrentCDLoader()
+{
+    const TDocumentSlots& documentSlots = documents.Slots();
+    return documentSlots.EditorMode ? nullptr : dynamic_cast<TWavLoadAspiCD*>(documentSlots.PlayerLoader());
+}
+
+std::string TMainForm::CDTrackText()
+{
+    const TWavLoadAspiCD* disc = CurrentCDLoader();
+    if (!disc)
+        return {};
+    const TWav& wav = documents.Slots().CurrentSlot();
+    const int64_t frame = std::max<int64_t>(0, MsToSamples(double(playback.PlayTimeMs() + 1), wav.Frequency, wav.NumSamples));
+    return ::CDTrackText(*disc, audioCD->CDTrackNames(), frame, texts->Text("Tracks").toStdString());
 }
 
 void TMainForm::UpdateTotalAndDiskInfo(bool aWithMs)

@@ -2,6 +2,7 @@
 // 90 %) and the click removal with the mouse, leaves rumble and noise off, applies, and saves
 // through the page's Save button and the save dialog. Sox reads what was saved. And the guided
 // wizard's last page opens a file in the editor on its wizard page.
+#include "mainwindow/EditorJourney.h"
 #include "mainwindow/MenuJourney.h"
 
 #include "controls/VclxButton.h"

@@ -1,0 +1,275 @@
+#include "mainwindow/AudioCDImport.h"
+
+#include "audiofiles/ArvLoadSave.h"
+#include "audiofiles/MP3ID3TagKeeper.h"
+#include "cdtools/WavLoadAspiCD.h"
+#include "filedialogs/WavSaveDialogPCM.h"
+#include "foundation/ArvCfgRecord.h"
+#include "samplestore/WavTmpDocument.h"
+#include "support/Signals.h"
+#include "support/SimulatedCDDrive.h"
+#include "support/TestEnv.h"
+#include "support/Tools.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <span>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(CDGenre, TheNumberAfterID3GInRange)
+{
+    const struct {
+        const char* Text;
+        std::optional<int> Genre;
+    } cases[] = {
+        {"YEAR: 1999 ID3G: 17", 17},
+        {"ID3G: 255", std::nullopt},
+        {"id3g:0", 0},
+        {"ID3G: 254 more", 254},
+        {"YEAR: 2001\nID3G: 9\nmore", 9},
+        {"ID3G: x17", 17},   // what stands before the digits is skipped
+        {"ID3G: 17a", std::nullopt},
+        {"ID3G:", std::nullopt},
+        {"ID3G: 0017", std::nullopt},
+        {"YEAR: 1999", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CDGenreFromExtendedData(c.Text), c.Genre) << c.Text;
+}
+
+TCDImportChoice CdImpChoiceOf(const std::vector<std::string>& aNames)
+{
+    TCDImportChoice choice;
+    int n = 0;
+    for (const std::string& name : aNames)
+        choice.Tracks.push_back({++n, 0, 0, name, name});
+    return choice;
+}
+
+TEST(CDTrackTargets, EveryTrackItsOwnFileInsideTheFolder)
+{
+    const struct {
+        std::vector<std::string> Names;
+        std::vector<std::string> Targets;
+        std::vector<std::string> Twins;
+    } cases[] = {
+        {{"01 A", "02 B"}, {"/m/01 A.mp3", "/m/02 B.mp3"}, {}},
+        {{"Song", "Other", "Song"}, {"/m/Song.mp3", "/m/Other.mp3", "/m/Song.mp3"}, {"1: Song.mp3", "3: Song.mp3"}},
+        // Disc text is no path: these stay inside the folder under the track's number.
+        {{"..", "", "a/b", "."}, {"/m/Track01.mp3", "/m/Track02.mp3", "/m/Track03.mp3", "/m/Track04.mp3"}, {}},
+    };
+    for (const auto& c : cases) {
+        const TCDImportChoice choice = CdImpChoiceOf(c.Names);
+        const std::vector<std::string> targets = CDTrackTargets("/m/", ".mp3", choice);
+        EXPECT_EQ(targets, c.Targets);
+        EXPECT_EQ(DuplicateCDTrackTargets(targets, choice), c.Twins);
+    }
+}
+
+// The disc of these tests: sox-made sound cut into three tracks.
+const std::vector<int32_t> CdImpStarts{0, 180, 420};
+constexpr int32_t CdImpLeadOut = 600;
+
+const std::vector<uint8_t>& CdImpImage()
+{
+    static const std::vector<uint8_t> image = SoxDiscImage(CdImpLeadOut);
+    return image;
+}
+
+class CdImpDisc : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ARV_SKIP_UNLESS_TOOLS("sox");
+        ASSERT_FALSE(CdImpImage().empty());
+        std::vector<TSimulatedCDDrive::TTrack> tracks;
+        for (const int32_t s : CdImpStarts)
+            tracks.push_back({s});
+        drive = &machine.Add({});
+        drive->SetDisc(CdImpImage(), tracks);
+        ASSERT_TRUE(loader.Open("CD1"));
+        choice.Loader = &loader;
+        choice.AlbumTitle = "Album";
+        choice.AlbumArtist = "Artist";
+        choice.Year = 1999;
+        choice.ExtendedData = "YEAR: 1999 ID3G: 17";
+        for (int i = 0; i < loader.GetTrackCount(); ++i) {
+            const TAspiCDTrackInfo info = loader.GetTrackInfo(i);
+            choice.Tracks.push_back({i + 1, info.StartFrame, info.FrameCount, "Track0" + std::to_string(i + 1),
+                                     "Title " + std::to_string(i + 1)});
+        }
+    }
+
+    // Saves one track into Target with the type, tags and options given.
+    TTaskResult Save(const TCDImportTrack& aTrack, const std::string& aTarget, int32_t aType,
+                     TWavSaveOptions* aOptions, TProgressSink& aSink, int64_t& aUnreadable)
+    {
+        TWav wav;
+        InitWav(&tagKeeper, wav, aTarget, 44100, 16, true, aType, 1, true);
+        SetCDTrackTags(wav, choice, aTrack, CDGenreFromExtendedData(choice.ExtendedData));
+        TCDTrackSave save;
+        save.Loader = &loader;
+        save.Track = &aTrack;
+        save.Target = aTarget;
+        save.FileType = aType;
+        save.Wav = &wav;
+        save.Cfg = &cfg;
+        save.Options = aOptions;
+        const TTaskResult result = SaveCDTrackToFile(save, aSink, aUnreadable);
+        FreeWav(wav);
+        return result;
+    }
+
+    std::vector<uint8_t> Slice(const TCDImportTrack& aTrack) const
+    {
+        const auto from = CdImpImage().begin() + std::ptrdiff_t(aTrack.StartFrame * 4);
+        return {from, from + std::ptrdiff_t(aTrack.FrameCount * 4)};
+    }
+
+    TSimulatedCDMachine machine;
+    TSimulatedCDDrive* drive = nullptr;
+    TWavLoadAspiCD loader;
+    TCDImportChoice choice;
+    TMP3ID3TagKeeper tagKeeper;
+    TCfg cfg;
+    TTempDir dir;
+};
+
+struct CdImpSink final : TProgressSink {
+    int StopAt = -1;   // percent at which to cancel
+    bool Report(const TTaskProgress& aProgress) override { return StopAt < 0 || aProgress.Percent < StopAt; }
+};
+
+std::vector<uint8_t> CdImpFileBytes(const std::string& aFile)
+{
+    std::ifstream in(aFile, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// The 16-bit data of a WAV file, as sox writes it out raw.
+std::vector<uint8_t> CdImpWavData(const std::string& aWav, const std::string& aRaw)
+{
+    EXPECT_EQ(RunTool("sox", {aWav, "-t", "raw", "-e", "signed-integer", "-b", "16", "-L", aRaw}).ExitCode, 0);
+    return CdImpFileBytes(aRaw);
+}
+
+TEST_F(CdImpDisc, TrackFilesHoldTheDiscRangesAsTheOutsideRipperReadsThem)
+{
+    ARV_SKIP_UNLESS_TOOLS("cd-paranoia");
+    WriteCueBin(dir.File("disc.cue"), CdImpImage(), CdImpStarts);
+    CdImpSink sink;
+    for (const TCDImportTrack& track : choice.Tracks) {
+        const std::string target = dir.File(track.FileName + ".wav");
+        int64_t unreadable = -1;
+        ASSERT_EQ(Save(track, target, FileTypeRiff, nullptr, sink, unreadable), TTaskOutcome::Done) << track.Number;
+        EXPECT_EQ(unreadable, 0);
+        // The ripper's own file of the track, in its byte order.
+        const std::string theirs = dir.File("theirs.raw");
+        const TToolResult rip = RunTool("cd-paranoia", {"-Z", "-r", "-d", dir.File("disc.cue"),
+                                                        std::to_string(track.Number), theirs});
+        ASSERT_EQ(rip.ExitCode, 0) << rip.Err;
+        const std::vector<uint8_t> ours = CdImpWavData(target, dir.File("ours.raw"));
+        EXPECT_EQ(ours, CdImpFileBytes(theirs)) << track.Number;
+        EXPECT_EQ(ours, Slice(track)) << track.Number;
+    }
+}
+
+TEST_F(CdImpDisc, At48kHzTheTrackIsResampledAsSoxDoes)
+{
+    TWavSaveDialogPCMData pcm;
+    pcm.BuildFormat(48000, 16, false, false, true);
+    TWavSaveOptions options{};
+    options.PCMFormat = pcm.Format;
+    options.PCMSet = true;
+    const TCDImportTrack& track = choice.Tracks[1];
+    CdImpSink sink;
+    int64_t unreadable = 0;
+    ASSERT_EQ(Save(track, dir.File("t.wav"), FileTypeRiff, &options, sink, unreadable), TTaskOutcome::Done);
+    EXPECT_EQ(RunTool("soxi", {"-r", dir.File("t.wav")}).Out, "48000\n");
+    // sox's own rate change of the same range.
+    const std::vector<uint8_t> slice = Slice(track);
+    {
+        std::ofstream raw(dir.File("slice.raw"), std::ios::binary);
+        raw.write(reinterpret_cast<const char*>(slice.data()), std::streamsize(slice.size()));
+    }
+    ASSERT_EQ(RunTool("sox", {"-t", "raw", "-r", "44100", "-c", "2", "-e", "signed-integer", "-b", "16", "-L",
+                              dir.File("slice.raw"), "-r", "48000", dir.File("sox.wav"), "rate", "-v"})
+                  .ExitCode,
+              0);
+    const std::vector<int16_t> ours = SoxSamples16(dir.File("t.wav"), false);
+    const std::vector<int16_t> theirs = SoxSamples16(dir.File("sox.wav"), false);
+    const size_t n = std::min(ours.size(), theirs.size());
+    ASSERT_GT(n, size_t(track.FrameCount));   // more frames than the 44.1 kHz range
+    // Away from the edges, where each resampler starts and ends its own way, and once the delay of
+    // our anti-alias filter is taken out (in frames, two samples each).
+    std::vector<float> a(theirs.begin(), theirs.end()), b(ours.begin(), ours.end());
+    const size_t edge = 4800, span = n - 3 * edge;
+    double snr = -1e9;
+    for (size_t lag = 0; lag < 36; lag += 2)
+        snr = std::max(snr, SnrDb(std::span(a).subspan(edge, span), std::span(b).subspan(edge + lag, span)));
+    EXPECT_GT(snr, 15.0);
+}
+
+TEST_F(CdImpDisc, AnMP3ThroughTheEncoderIsTaggedAndLeavesNoTemporaryFile)
+{
+    ARV_SKIP_UNLESS_TOOLS("lame", "mid3v2");
+    const TCDImportTrack& track = choice.Tracks[0];
+    CdImpSink sink;
+    int64_t unreadable = 0;
+    const std::string target = dir.File("01 Title.mp3");
+    const TTaskResult result = Save(track, target, FileTypeMP3Extern, nullptr, sink, unreadable);
+    ASSERT_EQ(result, TTaskOutcome::Done) << result.Reason();
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator(dir.Path()))
+        files.push_back(entry.path().filename().string());
+    EXPECT_EQ(files, std::vector<std::string>{"01 Title.mp3"});
+    const std::string tags = RunTool("mid3v2", {"-l", target}).Out;
+    for (const char* expected : {"TALB=Album", "TPE1=Artist", "TIT2=Title 1", "1999", "Rock"})
+        EXPECT_NE(tags.find(expected), std::string::npos) << expected << " in\n" << tags;
+}
+
+TEST_F(CdImpDisc, ACancelledOrUnreadableTrackIsSaidAndLeavesNoPartialFile)
+{
+    // Sectors of the second track that the drive never reads.
+    drive->InjectRead(CdImpStarts[1] + 10, CdImpStarts[1] + 12, TSimulatedCDDrive::TFault::MediumError);
+    CdImpSink sink;
+    int64_t first = -1, second = -1;
+    ASSERT_EQ(Save(choice.Tracks[0], dir.File("a.wav"), FileTypeRiff, nullptr, sink, first), TTaskOutcome::Done);
+    ASSERT_EQ(Save(choice.Tracks[1], dir.File("b.wav"), FileTypeRiff, nullptr, sink, second), TTaskOutcome::Done);
+    EXPECT_EQ(first, 0);
+    EXPECT_GE(second, 3);
+
+    CdImpSink cancel;
+    cancel.StopAt = 50;
+    int64_t unreadable = 0;
+    EXPECT_EQ(Save(choice.Tracks[2], dir.File("c.wav"), FileTypeRiff, nullptr, cancel, unreadable),
+              TTaskOutcome::Cancelled);
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator(dir.Path()))
+        files.push_back(entry.path().filename().string());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"a.wav", "b.wav"}));
+}
+
+TEST_F(CdImpDisc, TheStatusTextNamesTheTrackUnderThePosition)
+{
+    std::array<std::string, 100> titles;
+    titles[0] = "One";
+    titles[1] = "Two";
+    titles[2] = "Three";
+    const int64_t second = choice.Tracks[1].StartFrame;
+    EXPECT_EQ(CDTrackText(loader, titles, 0, "tracks"), "One - 3 tracks");
+    EXPECT_EQ(CDTrackText(loader, titles, second, "tracks"), "One - 3 tracks");   // not yet past its start
+    EXPECT_EQ(CDTrackText(loader, titles, second + 1, "tracks"), "Two - 3 tracks");
+    EXPECT_EQ(CDTrackText(loader, titles, loader.NumSamples(), "tracks"), "Three - 3 tracks");
+}
+
+}   // namespace
