@@ -53,6 +53,7 @@ class TMainSpeed;
 class TMainStream;
 class TMainTimer;
 class TMainRemote;
+class TMainSongList;
 class TMenuStylerXP;
 class TTxtRscAdapter;
 class TVclxAudioLevelVolumePanel;
@@ -316,6 +317,7 @@ private:
     TMainStream* stream = nullptr;   // opening HTTP streams and their panel
     TMainDisplays* displays = nullptr;   // the display windows and the mini spectrum
     TMainWindowList* windowList = nullptr;   // the Window menu's document windows
+    TMainSongList* mainSongList = nullptr;   // the song list and its button (MainSongList)
     // The effects panel beside the master panel, holding the plug-in list under its title.
     QSplitter* masterEffectsHSplitPanel = nullptr;
     QWidget* masterEffectsPanel = nullptr;

@@ -6,6 +6,7 @@
 #include "audiofiles/ArvPluginManager.h"
 #include "controls/TxtRscAdapter.h"
 #include "editor/WavEditor.h"
+#include "mainwindow/MainSongList.h"
 #include "mainwindow/StatusTexts.h"
 #include "platform/FolderSpace.h"
 
@@ -31,7 +32,9 @@ void TMainForm::UpdateInfoTexts(bool aWithMs)
     TDocumentSlots& documentSlots = documents.Slots();
     TWav& wav = documentSlots.CurrentSlot();
     const bool shown = !wav.FileName.empty();
-    SetStatusText(0, shown ? QString::fromStdString(wav.FileName) + (wav.NeedsSaving() ? "*" : "") : QString());
+    const std::optional<QString> song = mainSongList->SongText();
+    SetStatusText(0, song ? *song
+                          : shown ? QString::fromStdString(wav.FileName) + (wav.NeedsSaving() ? "*" : "") : QString());
     if (shown) {
         const TSlotFormatTexts& formatTexts = documentSlots.FormatTexts(documentSlots.Current);
         SetStatusText(2, QString::fromStdString(FormatText(wav, formatTexts)));
@@ -47,6 +50,8 @@ void TMainForm::UpdateInfoTexts(bool aWithMs)
         mode = texts->Text("NewFileMode");
     else if (documentSlots.EditorMode)
         mode = texts->Text("EditMode");
+    else if (mainSongList->Open())
+        mode = texts->Text("SonglistMode");
     else if (documentSlots.PlayerLoader())
         mode = texts->Text("PlayMode");
     SetStatusText(5, mode);

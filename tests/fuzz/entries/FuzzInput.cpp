@@ -61,7 +61,7 @@ const std::vector<TFuzzTarget>& FuzzTargets()
         {"avi", &FuzzAVI},         {"flacplugin", &FuzzFlacPlugin}, {"httpstream", &FuzzHttpStream},
         {"mp3tags", &FuzzMP3Tags}, {"remote", &FuzzRemote}, {"streamerlink", &FuzzStreamerLink},
         {"effectsettings", &FuzzEffectSettings}, {"timerlist", &FuzzTimerList},
-        {"cddb", &FuzzCddb}, {"cddbini", &FuzzCddbIni},
+        {"cddb", &FuzzCddb}, {"cddbini", &FuzzCddbIni}, {"songlist", &FuzzSongList},
         {"session", &FuzzSession},
         {"cdtoc", &FuzzCDToc},     {"cdmodepage", &FuzzCDModePage}, {"cdsense", &FuzzCDSense},
         {"cdrdaooutput", &FuzzCdrdaoOutput}, {"cdburnlist", &FuzzCdBurnList},
