@@ -227,9 +227,16 @@ bool TMainSongList::AdvanceAtEnd()
     if (!form || form->GetSongCount() == 0)
         return false;
     playback.StopPlayback();
+    const int current = form->GetSongIndex();
+    const int next = current + 1 < form->GetSongCount() ? current + 1 : 0;
+    if (next == current) {
+        // A list of one song: the window sees no other song, so the song starts again here.
+        playback.SetPlayTime(0);
+        playback.PostPlayAgain();
+        return true;
+    }
     advancePending = true;
-    const int next = form->GetSongIndex() + 1;
-    form->SetSongIndex(next < form->GetSongCount() ? next : 0);
+    form->SetSongIndex(next);
     return true;
 }
 

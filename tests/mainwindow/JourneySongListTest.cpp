@@ -102,6 +102,28 @@ TEST_F(SongListJourney, TheListNamedOnTheCommandLinePlaysSongAfterSongAndBeginsA
     EXPECT_TRUE(CmdLineFiles().empty()) << "the list's name is no file to open";
 }
 
+TEST_F(SongListJourney, AListOfOneSongPlaysItAgainAtItsEnd)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox");
+    TAlsaTestConfig alsa;
+    PlayInto(alsa, alsa.File("played.raw"));
+    ASSERT_NO_FATAL_FAILURE(WriteParty({song1}, 0.3));
+    ParseCommandLine(std::vector<std::string>{"-L", "Party"});
+    TMainForm form;
+    int starts = 0;
+    bool wasPlaying = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        const bool playing = form.Playback().Playing();
+        starts += playing && !wasPlaying;
+        wasPlaying = playing;
+    });
+    watch.start(5);
+    Start(form);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return starts >= 2; }, 8000)) << "starts: " << starts;
+    EXPECT_EQ(Current(form), song1);
+}
+
 TEST_F(SongListJourney, TheButtonAndTheToolsEntryOpenAndLeaveTheModeAndRewindAndEndStepThroughTheSongs)
 {
     ARV_SKIP_UNLESS_TOOLS("sox");
