@@ -56,6 +56,7 @@ class TMainSpeed;
 class TMainStream;
 class TMainTimer;
 class TMainRemote;
+class TMainSongList;
 class TMenuStylerXP;
 class TTxtRscAdapter;
 class TVclxAudioLevelVolumePanel;
@@ -327,6 +328,7 @@ private:
     TMainAudioCD* audioCD = nullptr;   // the audio-CD import and the CD burner
     TMainDisplays* displays = nullptr;   // the display windows and the mini spectrum
     TMainWindowList* windowList = nullptr;   // the Window menu's document windows
+    TMainSongList* mainSongList = nullptr;   // the song list and its button (MainSongList)
     // The effects panel beside the master panel, holding the plug-in list under its title.
     QSplitter* masterEffectsHSplitPanel = nullptr;
     QWidget* masterEffectsPanel = nullptr;

@@ -14,6 +14,7 @@
 #include "mainwindow/MainCDPlayer.h"
 #include "mainwindow/MainDisplays.h"
 #include "mainwindow/MainGenerator.h"
+#include "mainwindow/MainSongList.h"
 #include "mainwindow/MenuItems.h"
 #include "mainwindow/MainStream.h"
 #include "mainwindow/MainTimer.h"
@@ -73,6 +74,9 @@ void TMainForm::BuildWindow()
                                                      *displays, cfg, [this] { return playbackAvailable; });
     playback.BindGenerator = [this](const TWav& aWav) { mainGenerator->SetDocument(aWav); };
     documents.CloseGenerator = [this] { mainGenerator->CloseWindow(); };
+    mainSongList = new TMainSongList(static_cast<TMainWindowLink&>(*this), playback, documents, cfg);
+    mainSongList->setParent(this);
+    playback.SetSongList(mainSongList);
     auto* body = new QWidget(this);
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
@@ -159,6 +163,8 @@ void TMainForm::BuildWindow()
     connect(btnEffects, &QAbstractButton::clicked, this, &TMainForm::BtnEffectsClick);
     btnPlugins = OnOffButton(masterPanel, "BtnPlugins", "Plugins", 4);
     effectsRow->addWidget(btnPlugins);
+    // The control bar has no room left: the song list's glyph sits beside the effects.
+    effectsRow->addWidget(mainSongList->BuildButton(masterPanel));
     QHBoxLayout* displaysRow = buttonRow();
     QWidget* btnExtraDisplay = displays->BuildExtraDisplayButton(masterPanel);
     displaysRow->addWidget(btnExtraDisplay);
@@ -359,6 +365,7 @@ void TMainForm::BuildMenus()
     mainTimer->AddToolsItem(tools);
     mainGenerator->AddToolsItem(tools);
     mainCDPlayer->AddToolsItems(tools);
+    mainSongList->AddToolsItem(tools);
     BuildTrackProcessorCommands(static_cast<QHBoxLayout*>(toolBarPanel->layout()), tools);
     audioCD->BuildButtons(static_cast<QHBoxLayout*>(toolBarPanel->layout()), btnTrackProcessor, toolBarPanel);
     audioCD->AddToolsItem(tools);

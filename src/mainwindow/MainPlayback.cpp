@@ -6,6 +6,7 @@
 #include "mainwindow/MainDisplays.h"
 #include "mainwindow/MainDocuments.h"
 #include "mainwindow/MainRecorder.h"
+#include "mainwindow/MainSongList.h"
 #include "mainwindow/MainSpeed.h"
 #include "mainwindow/MainWindowLink.h"
 
@@ -63,6 +64,8 @@ TMainPlayback::TMainPlayback(TMainWindowLink& aWindow, TMainDocuments& aDocument
     connect(playEngine, &TPlayEngine::LiveChainFailed, this, &TMainPlayback::PlayLiveChainFailed);
     connect(playEngine, &TPlayEngine::OverloadChanged, this, &TMainPlayback::PlayOverloadChanged);
     connect(playEngine, &TPlayEngine::RangeEnded, this, [this] {
+        if (songList && songList->AdvanceAtEnd())
+            return;
         if (autoClose)
             PlayNextListedFile();
         else
@@ -131,6 +134,11 @@ void TMainPlayback::WmStartPlayback(bool aBackward, int aSpeedFactor)
 {
     const int64_t resumeFrame = std::exchange(streamResumeFrame, -1);
     StopAll();
+    // A song of the list that did not load is not played, nor the one before it.
+    if (songList && songList->EntryFailed()) {
+        btnPlay->SetDown(false);
+        return;
+    }
     TWav& wav = CurrentWav();
     bool started = false;
     if (!wav.FileName.empty() && output) {

@@ -28,6 +28,7 @@ class TCfg;
 class TMainDisplays;
 class TMainDocuments;
 class TMainRecorder;
+class TMainSongList;
 class TMainSpeed;
 class TMainWindowLink;
 class TPlayEngine;
@@ -67,6 +68,9 @@ public:
     void SetDisplays(TMainDisplays* aDisplays) { displays = aDisplays; }
     // The master speed and pitch that playback applies.
     void SetMasterSpeed(TMainSpeed* aSpeed) { masterSpeed = aSpeed; }
+    // While its window is open the song list takes over the end of a song and the rewind and end
+    // buttons.
+    void SetSongList(TMainSongList* aSongList) { songList = aSongList; }
     // The generator window follows the document the chain is bound to.
     std::function<void(const TWav&)> BindGenerator;
 
@@ -211,6 +215,7 @@ private:
     TVclxAudioLevelVolumePanel* audioLevelVolumePanel = nullptr;
     TMainDisplays* displays = nullptr;
     TMainSpeed* masterSpeed = nullptr;
+    TMainSongList* songList = nullptr;
 
     int64_t totalTime = 0;   // ms, of the current document
     int64_t playTime = 0;    // ms, the play position

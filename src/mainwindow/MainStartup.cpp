@@ -11,6 +11,7 @@
 #include "help/HtmlHelp.h"
 #include "help/HtmlHelpHandler.h"
 #include "mainwindow/MainDisplays.h"
+#include "mainwindow/MainSongList.h"
 #include "controls/MenuStylerXP.h"
 #include "controls/SettingsNotWritten.h"
 #include "controls/TxtRscAdapter.h"
@@ -141,7 +142,15 @@ void TMainForm::WmStartupFiles()
     tmrCheck->start();
     UpdateInfoTexts();
     const std::vector<std::string> files = CmdLineFiles();
-    if (!files.empty() && !DebugMode()) {
+    if (switches.SongList) {
+        // -L plays a song list: the first name of the command line is the list's.
+        if (!CheckConfiguredFolders()) {
+            close();
+            return;
+        }
+        CmdLineFiles().clear();
+        mainSongList->StartFromCommandLine(files.empty() ? std::string() : files.front());
+    } else if (!files.empty() && !DebugMode()) {
         if (!CheckConfiguredFolders()) {
             close();
             return;
@@ -231,7 +240,9 @@ void TMainForm::AfterWelcomeScreen()
         ReadMDIPlacements(documents.EditorPlacements);
     mdiClient->update();
     // A task chosen in the start wizard takes the place of what was open at the last close.
-    if ((CmdLineFiles().empty() || DebugMode()) && !(cfg.Wizard && ShowStartWizard(false))) {
+    // The song list started from the command line holds the player: nothing of the last run
+    // replaces its song.
+    if ((CmdLineFiles().empty() || DebugMode()) && !switches.SongList && !(cfg.Wizard && ShowStartWizard(false))) {
         if (cfg.ReloadLastFile)
             documents.ReopenLastFile();
         if (cfg.ReloadLastEditors)

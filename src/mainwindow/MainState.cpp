@@ -10,6 +10,7 @@
 #include "mainwindow/MainMessages.h"
 #include "mainwindow/MainStream.h"
 #include "mainwindow/MainGenerator.h"
+#include "mainwindow/MainSongList.h"
 #include "mainwindow/MainTimer.h"
 #include "mainwindow/MainWindowList.h"
 
@@ -44,6 +45,8 @@ bool TMainForm::UpdateControlStates(bool aEnable)
     terms.MasterSpeedAt100 = mainSpeed->SpeedAt100();
     terms.InputStarted = recorder.IsRecording() || recorder.IsMonitoring();
     terms.RecordLevel = recorder.IsMonitoring();
+    terms.SongListMode = mainSongList->Mode();
+    terms.SongListOpen = mainSongList->Open();
     const TWav& wav = documentSlots.CurrentSlot();
     terms.Savable = terms.HasSamples && (documentSlots.EditorMode || documentSlots.NewFileMode
                                              ? wav.Modified || wav.TagsModified
@@ -63,6 +66,7 @@ bool TMainForm::UpdateControlStates(bool aEnable)
     mainSpeed->EnableHoldPitch(states.MasterSpeedTranspose);
     mainTimer->Enable(states.AudioTimer);
     mainGenerator->Enable(states.Setup);
+    mainSongList->Enable(states.SongList);
     btnMaster->setEnabled(states.Master);
     mnuViewMaster->setEnabled(states.Master);
     recorder.EnableButtons(states.RecordLevelButton, states.Record);
@@ -95,6 +99,7 @@ void TMainForm::WmUpdateMenuChecks()
     mnuEditClose->setChecked(!documents.Slots().EditorMode);
     mnuToolsPlugins->menuAction()->setChecked(btnPlugins->Down());
     mnuViewMaster->setChecked(btnMaster->Down());
+    mainSongList->UpdateMenuCheck();
     UpdateEffectsChecks();
 }
 

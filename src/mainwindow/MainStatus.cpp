@@ -9,6 +9,7 @@
 #include "devices/SlotTime.h"
 #include "editor/WavEditor.h"
 #include "mainwindow/MainAudioCD.h"
+#include "mainwindow/MainSongList.h"
 #include "mainwindow/StatusTexts.h"
 #include "platform/FolderSpace.h"
 
@@ -35,7 +36,10 @@ void TMainForm::UpdateInfoTexts(bool aWithMs)
     TWav& wav = documentSlots.CurrentSlot();
     const bool shown = !wav.FileName.empty();
     const std::string cdTrack = CurrentCDLoader() ? "   " + CDTrackText() : std::string();
-    SetStatusText(0, shown ? QString::fromStdString(wav.FileName + cdTrack) + (wav.NeedsSaving() ? "*" : "") : QString());
+    const std::optional<QString> song = mainSongList->SongText();
+    SetStatusText(0, song    ? *song
+                     : shown ? QString::fromStdString(wav.FileName + cdTrack) + (wav.NeedsSaving() ? "*" : "")
+                             : QString());
     if (shown) {
         const TSlotFormatTexts& formatTexts = documentSlots.FormatTexts(documentSlots.Current);
         SetStatusText(2, QString::fromStdString(FormatText(wav, formatTexts)));
@@ -51,6 +55,8 @@ void TMainForm::UpdateInfoTexts(bool aWithMs)
         mode = texts->Text("NewFileMode");
     else if (documentSlots.EditorMode)
         mode = texts->Text("EditMode");
+    else if (mainSongList->Open())
+        mode = texts->Text("SonglistMode");
     else if (documentSlots.PlayerLoader())
         mode = texts->Text("PlayMode");
     SetStatusText(5, mode);

@@ -4,6 +4,7 @@
 
 #include "mainwindow/MainDisplays.h"
 #include "mainwindow/MainDocuments.h"
+#include "mainwindow/MainSongList.h"
 #include "mainwindow/MainWindowLink.h"
 
 #include "controls/ArvProgressBar.h"
@@ -242,6 +243,8 @@ void TMainPlayback::BtnRewindClick()
         editor->PreviewSkipBack();
         return;
     }
+    if (songList && songList->StepSong(-1, playTime))
+        return;
     autoClose = false;
     const bool wasPlaying = playEngine->Playing();
     const bool forward = !playEngine->Backward();
@@ -259,6 +262,8 @@ void TMainPlayback::BtnEndPosClick()
         editor->PreviewSkipForward();
         return;
     }
+    if (songList && songList->StepSong(1, playTime))
+        return;
     autoClose = false;
     const bool wasPlaying = playEngine->Playing();
     const bool backward = playEngine->Backward();

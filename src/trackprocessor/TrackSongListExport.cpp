@@ -4,33 +4,12 @@
 #include "foundation/CacheIniFile.h"
 
 #include <algorithm>
-#include <cstdio>
-
-namespace {
-
-constexpr char SelectedListSection[] = "SelectedList";
-
-}   // namespace
-
-std::vector<std::string> SongListNames(const std::string& aSongListFile)
-{
-    std::vector<std::string> names = TCacheIniFile(aSongListFile).ReadSections();
-    std::erase_if(names, [](const std::string& aName) { return IniNameKey(aName) == IniNameKey(SelectedListSection); });
-    return names;
-}
 
 std::string CleanSongListName(const std::string& aName)
 {
     std::string name = id3text::Trim(aName);
     std::erase_if(name, [](char c) { return c == '[' || c == ']'; });
     return name;
-}
-
-std::string SongListKey(int aPosition)
-{
-    char key[8];
-    std::snprintf(key, sizeof key, "_%03d", aPosition);
-    return key;
 }
 
 TTaskResult ExportSongList(const std::string& aSongListFile, const TSongListExport& aExport,

@@ -3,20 +3,15 @@
 // ini section per list with the keys _001 .. _999, each a full file path. Tracks are added at the
 // end of a list or replace it; a file the list holds already goes in again only when the
 // duplicate question says so.
+#include "cdtools/SongListFile.h"
 #include "platform/TaskProgress.h"
 
 #include <functional>
 #include <string>
 #include <vector>
 
-inline constexpr int MaxSongListEntries = 999;
-
-// The lists of the song-list file, without its "SelectedList" section.
-std::vector<std::string> SongListNames(const std::string& aSongListFile);
 // A new list's name as typed: trimmed, without "[" and "]".
 std::string CleanSongListName(const std::string& aName);
-// "_" and the position as three digits.
-std::string SongListKey(int aPosition);
 
 struct TSongListExport {
     std::string List;

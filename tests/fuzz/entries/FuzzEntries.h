@@ -42,6 +42,7 @@ TFuzzResult FuzzStreamerLink(std::span<const uint8_t> aData);
 TFuzzResult FuzzCddb(std::span<const uint8_t> aData);
 TFuzzResult FuzzCddbIni(std::span<const uint8_t> aData);
 TFuzzResult FuzzTrackNaming(std::span<const uint8_t> aData);
+TFuzzResult FuzzSongList(std::span<const uint8_t> aData);
 TFuzzResult FuzzSession(std::span<const uint8_t> aData);
 TFuzzResult FuzzCDToc(std::span<const uint8_t> aData);
 TFuzzResult FuzzCDModePage(std::span<const uint8_t> aData);

@@ -62,7 +62,7 @@ const std::vector<TFuzzTarget>& FuzzTargets()
         {"mp3tags", &FuzzMP3Tags}, {"remote", &FuzzRemote}, {"streamerlink", &FuzzStreamerLink},
         {"effectsettings", &FuzzEffectSettings}, {"timerlist", &FuzzTimerList},
         {"cddb", &FuzzCddb}, {"cddbini", &FuzzCddbIni},
-        {"tracknaming", &FuzzTrackNaming},
+        {"tracknaming", &FuzzTrackNaming}, {"songlist", &FuzzSongList},
         {"session", &FuzzSession},
         {"cdtoc", &FuzzCDToc},     {"cdmodepage", &FuzzCDModePage}, {"cdsense", &FuzzCDSense},
         {"cdrdaooutput", &FuzzCdrdaoOutput}, {"cdburnlist", &FuzzCdBurnList},
