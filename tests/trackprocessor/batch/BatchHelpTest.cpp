@@ -5,6 +5,7 @@
 #include "trackprocessor/batch/ArvTrackProcessorBatchNoTracks.h"
 #include "trackprocessor/batch/ArvTrackProcessorBatchTemplateForm.h"
 #include "trackprocessor/batch/ArvTrackProcessorBatchTrack.h"
+#include "trackprocessor/batch/ArvTrackProcessorBatchWaveFormEdit.h"
 
 #include "foundation/ArvCfg.h"
 #include "help/HtmlHelpContext.h"
@@ -25,12 +26,14 @@ TEST(BatchHelp, EveryWindowHasItsSection)
     const TApplySettingsForm apply(nullptr);
     const TTrackProcessorBatchNoTracksForm noTracks(nullptr);
     const TTrackProcessorBatchTemplateForm templates(nullptr);
+    const TTrackProcessorBatchWaveFormEditor trackEditor(nullptr);
     const std::vector<std::pair<QString, std::string>> keys{{track.objectName(), "track"},
                                                             {copy.objectName(), "copysonginfo"},
                                                             {apply.objectName(), "applysettings"},
                                                             {noTracks.objectName(), "notracks"},
                                                             {templates.objectName(), "template"},
-                                                            {"TemplateNamePrompt", "template"}};
+                                                            {"TemplateNamePrompt", "template"},
+                                                            {trackEditor.objectName(), "trackeditor"}};
     for (const char* folder : {"Help00/", "Help01/"}) {
         const QString base = QString::fromStdString(GetProgramFolder()) + folder;
         const THelpContextFiles context(base + "helpcontext.hcx", base + "no-user-file.hcx");
