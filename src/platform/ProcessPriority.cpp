@@ -60,3 +60,11 @@ int CurrentNiceness()
     errno = 0;
     return getpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)));
 }
+
+bool SetCurrentThreadNiceness(int aNiceness, std::string& aWhy)
+{
+    if (setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), aNiceness) == 0)
+        return true;
+    aWhy = "cannot set the niceness " + std::to_string(aNiceness) + ": " + std::strerror(errno);
+    return false;
+}

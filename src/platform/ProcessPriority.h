@@ -17,3 +17,7 @@ bool SetProcessPriority(int aPriority, std::string& aWhy);
 
 // The niceness of the calling thread.
 int CurrentNiceness();
+
+// Sets the niceness of the calling thread alone; false with Why when it was refused, e.g. a
+// raise without the right to it.
+bool SetCurrentThreadNiceness(int aNiceness, std::string& aWhy);

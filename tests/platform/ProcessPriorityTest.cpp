@@ -90,3 +90,19 @@ TEST(ProcessPriority, ARefusedRaiseSaysWhyAndKeepsThePriority)
               }),
               0);
 }
+
+// A thread's own niceness leaves the other threads of the process where they were.
+TEST(ProcessPriority, OneThreadAloneGoesIdle)
+{
+    EXPECT_EQ(InChild([] {
+                  const int before = CurrentNiceness();
+                  int inThread = -100;
+                  std::thread([&inThread] {
+                      std::string why;
+                      if (SetCurrentThreadNiceness(19, why))
+                          inThread = CurrentNiceness();
+                  }).join();
+                  return inThread == 19 && CurrentNiceness() == before ? 0 : 1;
+              }),
+              0);
+}

@@ -3,6 +3,7 @@
 #include "trackprocessor/batch/ArvTrackProcessorBatchApply.h"
 #include "trackprocessor/batch/ArvTrackProcessorBatchDlgCopySongInfo.h"
 #include "trackprocessor/batch/ArvTrackProcessorBatchNoTracks.h"
+#include "trackprocessor/batch/ArvTrackProcessorBatchScan.h"
 #include "trackprocessor/batch/ArvTrackProcessorBatchTemplateForm.h"
 #include "trackprocessor/batch/ArvTrackProcessorBatchTrack.h"
 #include "trackprocessor/batch/ArvTrackProcessorBatchWaveFormEdit.h"
@@ -27,13 +28,15 @@ TEST(BatchHelp, EveryWindowHasItsSection)
     const TTrackProcessorBatchNoTracksForm noTracks(nullptr);
     const TTrackProcessorBatchTemplateForm templates(nullptr);
     const TTrackProcessorBatchWaveFormEditor trackEditor(nullptr);
+    const TTrackProcessorBatchScanForm scan(nullptr);
     const std::vector<std::pair<QString, std::string>> keys{{track.objectName(), "track"},
                                                             {copy.objectName(), "copysonginfo"},
                                                             {apply.objectName(), "applysettings"},
                                                             {noTracks.objectName(), "notracks"},
                                                             {templates.objectName(), "template"},
                                                             {"TemplateNamePrompt", "template"},
-                                                            {trackEditor.objectName(), "trackeditor"}};
+                                                            {trackEditor.objectName(), "trackeditor"},
+                                                            {scan.objectName(), "trackscan"}};
     for (const char* folder : {"Help00/", "Help01/"}) {
         const QString base = QString::fromStdString(GetProgramFolder()) + folder;
         const THelpContextFiles context(base + "helpcontext.hcx", base + "no-user-file.hcx");
