@@ -2,17 +2,15 @@
 
 #include "devices/WavIOFactory.h"
 #include "dsp/WavResample.h"
+#include "platform/ProcessPriority.h"
 #include "samplestore/WavLoad.h"
 #include "trackprocessor/batch/ArvTrackProcessorBatchWaveFormData.h"
-
-#include <QThread>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <optional>
 #include <span>
-#include <thread>
 
 namespace {
 
@@ -37,17 +35,14 @@ int32_t PlayConversionRate(int32_t aRate, double aSpeedRatio)
 
 TMyPlayThread::TMyPlayThread(const TMyPlayThreadSettings& aSettings)
     : settings(aSettings), playPosition(aSettings.StartFrame), readPosition(aSettings.StartFrame),
-      thread(QThread::create([this] { Execute(); }))
+      thread([this](const std::stop_token& aStop) { Execute(aStop); })
 {
-    // Linux grants a higher priority than normal only to privileged programs; elsewhere this
-    // stays a wish and the thread runs at normal priority.
-    thread->start(QThread::HighPriority);
 }
 
 TMyPlayThread::~TMyPlayThread()
 {
-    terminated = true;
-    thread->wait();
+    thread.request_stop();
+    thread.join();
 }
 
 int64_t TMyPlayThread::GetPosition() const
@@ -92,11 +87,11 @@ bool TMyPlayThread::OpenDevice(int32_t aRate)
     return true;
 }
 
-bool TMyPlayThread::Write(int64_t aFrames)
+bool TMyPlayThread::Write(const std::stop_token& aStop, int64_t aFrames)
 {
     const std::span<const TStereoSample> frames(playBuffer.data(), size_t(aFrames));
     const auto since = std::chrono::steady_clock::now();
-    while (!terminated) {
+    while (!aStop.stop_requested()) {
         {
             const std::scoped_lock guard(lock);
             if (device->WriteFloat(frames)) {
@@ -119,8 +114,13 @@ bool TMyPlayThread::Write(int64_t aFrames)
     return false;
 }
 
-void TMyPlayThread::Execute()
+void TMyPlayThread::Execute(const std::stop_token& aStop)
 {
+    // Smooth sound while the window thread repaints: one niceness step above the rest of the
+    // program. Raising it needs a right that most users' programs lack; then it stays as it is.
+    std::string refused;
+    SetCurrentThreadNiceness(CurrentNiceness() - 1, refused);
+
     TTrackProcessorBatchWaveFormData& data = *settings.Data;
     int32_t rate = 0;
     {
@@ -146,7 +146,7 @@ void TMyPlayThread::Execute()
     // Input the converter could not take into one play buffer yet (only at extreme ratios).
     std::span<const TStereoSample> pending;
 
-    while (!terminated) {
+    while (!aStop.stop_requested()) {
         int64_t read = 0;
         if (pending.empty()) {
             const std::span<TStereoSample> target =
@@ -173,7 +173,7 @@ void TMyPlayThread::Execute()
             playBuffer.fill({});
             frames = PlayBlockFrames;
         }
-        if (frames > 0 && !Write(frames))
+        if (frames > 0 && !Write(aStop, frames))
             break;
     }
 

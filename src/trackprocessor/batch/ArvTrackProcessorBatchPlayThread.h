@@ -6,14 +6,13 @@
 #include "platform/WavIOFactoryType.h"
 
 #include <array>
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 
 class QObject;
-class QThread;
 class TTrackProcessorBatchWaveFormData;
 class TWavOut;
 
@@ -38,7 +37,8 @@ struct TMyPlayThreadSettings {
 
 class TMyPlayThread {
 public:
-    // Starts playing at once, at the highest priority the system grants the program.
+    // Starts playing at once, a step above normal priority where the system allows the program
+    // that (otherwise at normal priority).
     explicit TMyPlayThread(const TMyPlayThreadSettings& aSettings);
     // Ends the thread and waits for it; the device is closed on return.
     ~TMyPlayThread();
@@ -53,15 +53,14 @@ public:
     std::string Failure() const;
 
 private:
-    void Execute();
+    void Execute(const std::stop_token& aStop);
     bool OpenDevice(int32_t aRate);
     // Hands Frames of the play buffer to the device, retrying every 10 ms; false when the
     // thread ends or the device fails.
-    bool Write(int64_t aFrames);
+    bool Write(const std::stop_token& aStop, int64_t aFrames);
     void Fail(std::string aWhy);
 
     const TMyPlayThreadSettings settings;
-    std::atomic<bool> terminated{false};
     // Guards the device and the fields below between the player and the window thread.
     mutable std::mutex lock;
     std::unique_ptr<TWavOut> device;
@@ -73,5 +72,5 @@ private:
     std::array<TStereoSample, PlayBlockFrames> inputBuffer{};
     int64_t readPosition = 0;
 
-    std::unique_ptr<QThread> thread;   // last: it starts once the fields above are set
+    std::jthread thread;   // last: it starts once the fields above are set
 };
