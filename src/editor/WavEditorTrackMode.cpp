@@ -11,7 +11,7 @@
 #include "controls/VclxButton.h"
 #include "controls/VclxSpinEdit.h"
 #include "editor/ArvEditSetTrackStartStop.h"
-#include "editor/ArvEditorTrackAssi.h"
+#include "waveview/ArvEditorTrackAssi.h"
 #include "editor/TrackMarkRules.h"
 #include "editor/WavEditor.h"
 #include "editor/WavEditorProgress.h"

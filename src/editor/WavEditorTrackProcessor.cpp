@@ -9,7 +9,7 @@
 #include "controls/VclxToolBarButton.h"
 #include "editor/ArvEditSetTrackStartStop.h"
 #include "editor/ArvEditorPreProcess.h"
-#include "editor/ArvEditorTrackAssi.h"
+#include "waveview/ArvEditorTrackAssi.h"
 #include "editor/ArvUndo.h"
 #include "editor/TrackMarkRules.h"
 #include "editor/WavEditor.h"

@@ -1,7 +1,11 @@
 #include "editor/ArvEditSetTrackStartStop.h"
 
+#include "foundation/ArvCfg.h"
+#include "help/HtmlHelpContext.h"
 #include "support/ModalAnswers.h"
+#include "support/TestEnv.h"
 #include "support/TxrCoverage.h"
+#include "waveview/ArvEditorTrackAssi.h"
 
 #include <QGuiApplication>
 #include <QPushButton>
@@ -88,6 +92,27 @@ TEST(TrackStartStopDialog, LiesWhollyOnTheScreenNearThePoint)
     EXPECT_EQ(form.frameGeometry().bottomRight(), screen.bottomRight());
     form.PlaceAt(QPoint(-50, -60));
     EXPECT_EQ(form.frameGeometry().topLeft(), QPoint(0, 0));
+}
+
+// Help on either window finds its page, in German and in English, down to the dialog's section.
+TEST(TrackAssistantHelp, BothWindowsHaveTheirPage)
+{
+    TArvEditorTrackAssistentForm assistant(nullptr);
+    TArvEditSetTrackStartStopForm dialog(nullptr);
+    for (const char* folder : {"Help00/", "Help01/"}) {
+        const QString base = QString::fromStdString(GetProgramFolder()) + folder;
+        const THelpContextFiles context(base + "helpcontext.hcx", base + "no-user-file.hcx");
+        for (const auto& [editorTrackAssiWindow, anchor] : {std::pair<QWidget*, QString>{&assistant, ""}, {&dialog, "startstop"}}) {
+            const QString page = context.Page(editorTrackAssiWindow->objectName());
+            ASSERT_FALSE(page.isEmpty()) << folder << editorTrackAssiWindow->objectName().toStdString();
+            const std::string html = ReadFileBytes((base + page.section('#', 0, 0)).toStdString());
+            EXPECT_NE(html.find("<h1>"), std::string::npos) << folder << page.toStdString();
+            EXPECT_EQ(page.section('#', 1), anchor);
+            if (!anchor.isEmpty()) {
+                EXPECT_NE(html.find("name=\"" + anchor.toStdString() + "\""), std::string::npos) << folder;
+            }
+        }
+    }
 }
 
 }   // namespace

@@ -8,7 +8,7 @@
 #include "controls/VclxSpinEdit.h"
 #include "editor/ArvClipBoard.h"
 #include "editor/ArvEditSetTrackStartStop.h"
-#include "editor/ArvEditorTrackAssi.h"
+#include "waveview/ArvEditorTrackAssi.h"
 #include "editor/EditorDocs.h"
 #include "editor/WavEditorControls.h"
 #include "editor/WavEditorTrackMode.h"

@@ -2,7 +2,7 @@
 
 #include "controls/VclxToolBarButton.h"
 #include "editor/ArvEditSetTrackStartStop.h"
-#include "editor/ArvEditorTrackAssi.h"
+#include "waveview/ArvEditorTrackAssi.h"
 #include "editor/ArvUndo.h"
 #include "editor/WavEditorTrackProcessor.h"
 #include "foundation/ArvUtils.h"

@@ -3,7 +3,7 @@
 // its edge, the split confirmed; then each new document shows its wave, plays, and saves as a
 // WAV file that holds exactly its stretch of the side.
 #include "controls/VclxButton.h"
-#include "editor/ArvEditorTrackAssi.h"
+#include "waveview/ArvEditorTrackAssi.h"
 #include "editor/WavEditor.h"
 #include "editor/WavEditorTrackMode.h"
 #include "mainwindow/EditorJourney.h"

@@ -7,7 +7,7 @@
 #include "controls/VclxButton.h"
 #include "controls/VclxToolBarButton.h"
 #include "editor/ArvClipBoard.h"
-#include "editor/ArvEditorTrackAssi.h"
+#include "waveview/ArvEditorTrackAssi.h"
 #include "editor/WavEditor.h"
 #include "waveview/WavSubEditor.h"
 #include "editor/WavEditorTrackMode.h"

@@ -1,4 +1,4 @@
-#include "editor/ArvEditorTrackAssi.h"
+#include "waveview/ArvEditorTrackAssi.h"
 
 #include "controls/NamedComponent.h"
 #include "controls/SettingsNotWritten.h"
