@@ -6,8 +6,11 @@
 #include "samplestore/WavLoad.h"
 #include "trackprocessor/batch/ArvTrackProcessorBatchCfg.h"
 #include "trackprocessor/batch/ArvTrackProcessorBatchPlayThread.h"
+#include "trackprocessor/batch/ArvTrackProcessorBatchScan.h"
 #include "trackprocessor/batch/ArvTrackProcessorBatchWaveFormData.h"
 #include "trackprocessor/batch/ArvTrackProcessorBatchWaveFormEditTime.h"
+#include "trackprocessor/batch/ArvTrackProcessorBatchWaveFormZoom.h"
+#include "waveview/ArvEditorTrackAssi.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -20,6 +23,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QStyle>
 #include <QTextEdit>
 #include <QToolButton>
@@ -72,6 +76,8 @@ TTrackProcessorBatchWaveFormEditor::TTrackProcessorBatchWaveFormEditor(QWidget* 
     edTime->hide();
     BtnTimeSet = StripButton(this, "BtnTimeSet", "HintBtnTimeSet", QStyle::SP_DialogApplyButton);
     BtnTimeSet->hide();
+    BtnTrackScanZoom = StripButton(this, "BtnTrackScanZoom", "TrackScanZoom", QStyle::SP_FileDialogContentsView);
+    BtnDefaultLayout = StripButton(this, "BtnDefaultLayout", "HintBtnDefaultLayout", QStyle::SP_TitleBarNormalButton);
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(2, 2, 2, 2);
@@ -83,6 +89,8 @@ TTrackProcessorBatchWaveFormEditor::TTrackProcessorBatchWaveFormEditor(QWidget* 
     row->addWidget(edTime);
     row->addWidget(BtnTimeSet);
     row->addStretch();
+    row->addWidget(BtnTrackScanZoom);
+    row->addWidget(BtnDefaultLayout);
     edTime->setFixedWidth(edTime->fontMetrics().horizontalAdvance(QStringLiteral("000:00.0000")));
     setMinimumSize(sizeHint());
 
@@ -91,19 +99,29 @@ TTrackProcessorBatchWaveFormEditor::TTrackProcessorBatchWaveFormEditor(QWidget* 
     connect(&positionTimer, &QTimer::timeout, this, &TTrackProcessorBatchWaveFormEditor::PositionTimerTick);
     connect(&seekTimer, &QTimer::timeout, this, &TTrackProcessorBatchWaveFormEditor::SeekTimerTick);
     connect(BtnPlay, &QToolButton::clicked, this, &TTrackProcessorBatchWaveFormEditor::BtnPlayClick);
-    connect(BtnPrev, &QToolButton::clicked, this, [this] { Jump(PreviousTrackPosition(tracks, position, rate)); });
-    connect(BtnNext, &QToolButton::clicked, this, [this] { Jump(NextTrackPosition(tracks, position, frames)); });
+    connect(BtnPrev, &QToolButton::clicked, this,
+            [this] { Jump(PreviousTrackPosition(Tracks(), position, rate), true); });
+    connect(BtnNext, &QToolButton::clicked, this,
+            [this] { Jump(NextTrackPosition(Tracks(), position, frames), true); });
     connect(BtnBackward, &QToolButton::pressed, this, [this] { SeekPressed(-1); });
     connect(BtnForward, &QToolButton::pressed, this, [this] { SeekPressed(1); });
     connect(BtnBackward, &QToolButton::released, this, &TTrackProcessorBatchWaveFormEditor::SeekReleased);
     connect(BtnForward, &QToolButton::released, this, &TTrackProcessorBatchWaveFormEditor::SeekReleased);
     connect(BtnTimeSet, &QToolButton::clicked, this, &TTrackProcessorBatchWaveFormEditor::BtnTimeSetClick);
+    connect(BtnTrackScanZoom, &QToolButton::clicked, this, &TTrackProcessorBatchWaveFormEditor::BtnTrackScanZoomClick);
+    connect(BtnDefaultLayout, &QToolButton::clicked, this, [this] {
+        if (OnDefaultLayout)
+            OnDefaultLayout();
+    });
 }
 
 TTrackProcessorBatchWaveFormEditor::~TTrackProcessorBatchWaveFormEditor()
 {
     Hook(false);
     player.reset();
+    // The windows report to this editor: they go while it is still whole.
+    delete scanForm;
+    delete zoom;
 }
 
 QString TTrackProcessorBatchWaveFormEditor::Text(const char* aKey) const
@@ -123,19 +141,327 @@ void TTrackProcessorBatchWaveFormEditor::Init(const TTxtRscAbstract& aTexts, TTr
         rate = aData.Loader ? aData.Loader->Frequency() : NoFileRate;
         frames = aData.Loader ? aData.Loader->NumSamples() : NoFileFrames;
     }
-    UpdatePosition(position);
+    if (zoom)
+        zoom->Init(aTexts, aCfg, aData);
+    if (scanForm)
+        scanForm->Init(aTexts, aCfg, &aData);
+    UpdatePosition(position, false);
 }
 
-void TTrackProcessorBatchWaveFormEditor::StopAll() { ReleasePlay(); }
+TWavTmpPeaksTrackList& TTrackProcessorBatchWaveFormEditor::Tracks() { return zoom ? zoom->Tracks() : tracks; }
+
+const TWavTmpPeaksTrackList& TTrackProcessorBatchWaveFormEditor::Tracks() const
+{
+    return zoom ? static_cast<const TTrackProcessorBatchWaveFormZoom*>(zoom)->Tracks() : tracks;
+}
+
+void TTrackProcessorBatchWaveFormEditor::RepaintTracks()
+{
+    if (zoom)
+        zoom->Repaint();
+}
+
+void TTrackProcessorBatchWaveFormEditor::CreateZoom()
+{
+    if (zoom || !texts)
+        return;
+    zoom = new TTrackProcessorBatchWaveFormZoom(this);
+    zoom->Init(*texts, *cfg, *data);
+    zoom->SetFirstTrackNumber(firstTrackNumber);
+    zoom->SetSpeedRatio(speedRatio);
+    // From here on the view holds the tracks.
+    zoom->Tracks() = std::move(tracks);
+    tracks.clear();
+    zoom->RefreshAssistant();
+    zoom->OnClosed = [this](TTrackProcessorBatchWaveFormZoom&) {
+        if (scanForm)
+            scanForm->hide();
+    };
+    zoom->OnEditRequest = [this](TTrackProcessorBatchWaveFormZoom&, bool& aAllow) {
+        if (OnEditRequest)
+            OnEditRequest(aAllow);
+    };
+    zoom->OnTracksChanged = [this](TTrackProcessorBatchWaveFormZoom&) { ZoomTracksChanged(); };
+    zoom->OnClearTracks = [this](TTrackProcessorBatchWaveFormZoom&) {
+        if (OnClearTracks)
+            OnClearTracks();
+        if (OnTracksEdited)
+            OnTracksEdited();
+    };
+    zoom->OnDeleteTrack = [this](TTrackProcessorBatchWaveFormZoom&, int aIndex) {
+        if (OnDeleteTrack)
+            OnDeleteTrack(aIndex);
+        if (OnTracksEdited)
+            OnTracksEdited();
+    };
+    zoom->OnCurrentTrackChanged = [this](TTrackProcessorBatchWaveFormZoom&, int aIndex) {
+        if (OnCurrentTrackChanged)
+            OnCurrentTrackChanged(aIndex);
+    };
+    connect(zoom, &TTrackProcessorBatchWaveFormZoom::PositionRequested, this,
+            [this](qint64 aFrame) { Jump(aFrame, false); });
+    connect(zoom, &TTrackProcessorBatchWaveFormZoom::MarkerMoved, this, [this] {
+        if (OnTracksChanged)
+            OnTracksChanged();
+    });
+    connect(zoom, &TTrackProcessorBatchWaveFormZoom::MarkerDragEnded, this, [this] {
+        if (OnTracksEdited)
+            OnTracksEdited();
+    });
+}
+
+void TTrackProcessorBatchWaveFormEditor::CreateScanForm()
+{
+    if (scanForm || !texts)
+        return;
+    scanForm = new TTrackProcessorBatchScanForm(this);
+    scanForm->Init(*texts, *cfg, data);
+    scanForm->adjustSize();
+    scanForm->OnClosed = [this](QObject*) {
+        if (zoom)
+            zoom->hide();
+    };
+    scanForm->OnScanRequest = [this](QObject*, bool& aAllow) {
+        if (OnScanRequest)
+            OnScanRequest(aAllow);
+    };
+    scanForm->OnScanStart = [this](QObject*) { ScanStarted(); };
+    scanForm->OnScanTrack = [this](QObject*, int aIndex, int64_t aStart, int64_t aStop) {
+        ScanTrack(aIndex, aStart, aStop);
+    };
+    scanForm->OnScanProgress = [this](QObject*, int aPercent) {
+        if (OnScanProgress)
+            OnScanProgress(aPercent);
+    };
+    scanForm->OnScanFinished = [this](QObject*) { ScanFinished(); };
+    scanForm->OnScanCancelled = [this](QObject*) { ScanCancelled(); };
+}
+
+void TTrackProcessorBatchWaveFormEditor::ShowZoom()
+{
+    CreateZoom();
+    if (!zoom || zoom->isVisible())
+        return;
+    const TFrameRange range = ZoomRangeAround(position, frames, rate);
+    zoom->ZoomToRange(range.Start, range.End);
+    zoom->SetCursor(position, false);
+    zoom->SetFollowCursor(Playing());
+    DefaultLayout();
+    if (isVisible())
+        zoom->show();
+}
+
+void TTrackProcessorBatchWaveFormEditor::ShowScanForm()
+{
+    ShowZoom();
+    CreateScanForm();
+    if (!scanForm)
+        return;
+    DefaultLayout();
+    // A scan that runs on behind a hidden form keeps going; only an idle form takes the file anew.
+    if (!scanForm->Scanning())
+        scanForm->Init(*texts, *cfg, data);
+    if (isVisible())
+        scanForm->show();
+}
+
+void TTrackProcessorBatchWaveFormEditor::BtnTrackScanZoomClick()
+{
+    if (scanForm && scanForm->isVisible()) {
+        HideWindows();
+        return;
+    }
+    ShowScanForm();
+}
+
+void TTrackProcessorBatchWaveFormEditor::OpenScanWindows()
+{
+    // Opens them, even when they are open already: a toggle here would close the windows of
+    // the scan about to start.
+    if (!Scanning())
+        ShowScanForm();
+}
+
+void TTrackProcessorBatchWaveFormEditor::StartScan()
+{
+    {
+        if (!data)
+            return;
+        const auto guard = data->LockLoader();
+        if (!data->Loader)
+            return;
+    }
+    OpenScanWindows();
+    if (scanForm)
+        scanForm->StartScan();
+}
+
+bool TTrackProcessorBatchWaveFormEditor::Scanning() const { return scanForm && scanForm->Scanning(); }
+
+void TTrackProcessorBatchWaveFormEditor::HideWindows()
+{
+    if (scanForm)
+        scanForm->hide();
+    if (zoom)
+        zoom->hide();
+}
+
+void TTrackProcessorBatchWaveFormEditor::ZoomTracksChanged()
+{
+    RepaintTracks();
+    if (OnTracksChanged)
+        OnTracksChanged();
+    if (TrackCount() != lastTrackCount && !Scanning()) {
+        lastTrackCount = TrackCount();
+        if (OnTrackCountChanged)
+            OnTrackCountChanged();
+    }
+    if (OnTracksEdited)
+        OnTracksEdited();
+}
+
+void TTrackProcessorBatchWaveFormEditor::TracksReplaced()
+{
+    RepaintTracks();
+    if (OnTracksChanged)
+        OnTracksChanged();
+    if (zoom)
+        zoom->RefreshAssistant();
+}
+
+void TTrackProcessorBatchWaveFormEditor::ScanStarted()
+{
+    tracksBeforeScan = Tracks();
+    if (OnScanStart)
+        OnScanStart();
+    Tracks().clear();
+    TracksReplaced();
+}
+
+void TTrackProcessorBatchWaveFormEditor::ScanTrack(int aIndex, int64_t aStart, int64_t aStop)
+{
+    TWavTmpPeaksTrackList& list = Tracks();
+    if (list.size() <= size_t(aIndex))
+        list.resize(size_t(aIndex) + 1);
+    list[size_t(aIndex)] = {aStart, aStop};
+    if (zoom)
+        zoom->RefreshAssistant();
+    RepaintTracks();
+    if (OnTracksEdited)
+        OnTracksEdited();
+    if (OnTracksChanged)
+        OnTracksChanged();
+}
+
+void TTrackProcessorBatchWaveFormEditor::ScanFinished()
+{
+    // The form comes to rest after a cancel too; that end was told with the cancel.
+    if (!scanForm->Result())
+        return;
+    bool accept = true;
+    if (OnScanResult)
+        OnScanResult(TrackCount(), accept);
+    if (!accept) {
+        ScanCancelled();
+        return;
+    }
+    tracksBeforeScan.clear();
+    if (OnScanEnd)
+        OnScanEnd();
+}
+
+void TTrackProcessorBatchWaveFormEditor::ScanCancelled()
+{
+    Tracks() = std::move(tracksBeforeScan);
+    tracksBeforeScan.clear();
+    scanForm->Reset();
+    TracksReplaced();
+    if (OnScanEnd)
+        OnScanEnd();
+}
+
+void TTrackProcessorBatchWaveFormEditor::StopAll()
+{
+    ReleasePlay();
+    if (scanForm)
+        scanForm->StopScan(true);
+}
 
 void TTrackProcessorBatchWaveFormEditor::HideAll()
 {
     ReleasePlay();
+    HideWindows();
     hide();
     Hook(false);
 }
 
-void TTrackProcessorBatchWaveFormEditor::SetPosition(int64_t aFrame) { Jump(aFrame); }
+void TTrackProcessorBatchWaveFormEditor::SetPosition(int64_t aFrame) { Jump(aFrame, true); }
+
+void TTrackProcessorBatchWaveFormEditor::SetFirstTrackNumber(int aNumber)
+{
+    firstTrackNumber = aNumber;
+    if (zoom)
+        zoom->SetFirstTrackNumber(aNumber);
+}
+
+void TTrackProcessorBatchWaveFormEditor::SelectTrack(int aIndex)
+{
+    if (aIndex == chosenTrack)
+        return;
+    if (aIndex < 0 || aIndex >= TrackCount()) {
+        chosenTrack = -1;
+        Jump(0, true);
+        return;
+    }
+    chosenTrack = aIndex;
+    if (zoom)
+        zoom->Assistant().SelectTrack(aIndex + 1);
+    Jump(Tracks()[size_t(aIndex)].Start, true);
+}
+
+void TTrackProcessorBatchWaveFormEditor::DeleteTrack(int aIndex)
+{
+    if (aIndex < 0 || aIndex >= TrackCount())
+        return;
+    Tracks().erase(Tracks().begin() + aIndex);
+    TracksReplaced();
+}
+
+void TTrackProcessorBatchWaveFormEditor::ClearTracks()
+{
+    Tracks().clear();
+    TracksReplaced();
+}
+
+void TTrackProcessorBatchWaveFormEditor::SetScanButtonVisible(bool aOn)
+{
+    BtnTrackScanZoom->setVisible(aOn);
+    if (!aOn)
+        HideWindows();
+}
+
+void TTrackProcessorBatchWaveFormEditor::MoveBy(int aDx, int aDy)
+{
+    if (zoom)
+        zoom->MoveBy(aDx, aDy);
+    if (scanForm)
+        scanForm->MoveBy(aDx, aDy);
+}
+
+void TTrackProcessorBatchWaveFormEditor::DefaultLayout()
+{
+    const QWidget* reference = window();
+    const QRect work = reference->screen()->availableGeometry();
+    const QSize scanSize = scanForm ? scanForm->frameGeometry().size() : QSize();
+    const QSize assistantSize = zoom ? zoom->Assistant().frameGeometry().size() : QSize();
+    const TEditorWindowPlaces places = EditorDefaultLayout(reference->frameGeometry(), work, scanSize, assistantSize);
+    if (scanForm)
+        scanForm->move(places.Scan.topLeft());
+    if (zoom) {
+        zoom->Assistant().move(places.Assistant.topLeft());
+        zoom->setGeometry(places.Zoom);
+    }
+}
 
 void TTrackProcessorBatchWaveFormEditor::SetSpeedRatio(double aRatio)
 {
@@ -144,13 +470,17 @@ void TTrackProcessorBatchWaveFormEditor::SetSpeedRatio(double aRatio)
     const bool wasPlaying = Playing();
     StopPlaying();
     speedRatio = aRatio;
+    if (zoom)
+        zoom->SetSpeedRatio(aRatio);
     if (wasPlaying)
         StartPlaying();
 }
 
-void TTrackProcessorBatchWaveFormEditor::UpdatePosition(int64_t aFrame)
+void TTrackProcessorBatchWaveFormEditor::UpdatePosition(int64_t aFrame, bool aCentre)
 {
     position = ClampEditorPosition(aFrame, frames);
+    if (zoom)
+        zoom->SetCursor(position, aCentre && !Playing());
     const QString text = QString::fromStdString(EditorPositionText(position, rate));
     if (lblTime->text() != text)
         lblTime->setText(text);
@@ -158,14 +488,14 @@ void TTrackProcessorBatchWaveFormEditor::UpdatePosition(int64_t aFrame)
         OnPositionChanged();
 }
 
-void TTrackProcessorBatchWaveFormEditor::Jump(int64_t aFrame)
+void TTrackProcessorBatchWaveFormEditor::Jump(int64_t aFrame, bool aCentre)
 {
     if (!Playing()) {
-        UpdatePosition(aFrame);
+        UpdatePosition(aFrame, aCentre);
         return;
     }
     StopPlaying();
-    UpdatePosition(aFrame);
+    UpdatePosition(aFrame, aCentre);
     StartPlaying();
 }
 
@@ -184,6 +514,8 @@ void TTrackProcessorBatchWaveFormEditor::StartPlaying()
     settings.SpeedRatio = speedRatio;
     settings.StartFrame = position;
     player = std::make_unique<TMyPlayThread>(settings);
+    if (zoom)
+        zoom->SetFollowCursor(true);
     positionTimer.start();
 }
 
@@ -192,9 +524,11 @@ void TTrackProcessorBatchWaveFormEditor::StopPlaying()
     positionTimer.stop();
     if (!player)
         return;
+    if (zoom)
+        zoom->SetFollowCursor(false);
     const int64_t reached = player->GetPosition();
     player.reset();
-    UpdatePosition(reached);
+    UpdatePosition(reached, false);
 }
 
 void TTrackProcessorBatchWaveFormEditor::ReleasePlay()
@@ -226,10 +560,10 @@ void TTrackProcessorBatchWaveFormEditor::PositionTimerTick()
     const int64_t reached = player->GetPosition();
     if (reached >= frames - 1) {
         ReleasePlay();
-        UpdatePosition(0);
+        UpdatePosition(0, true);
         return;
     }
-    UpdatePosition(reached);
+    UpdatePosition(reached, true);
 }
 
 void TTrackProcessorBatchWaveFormEditor::SeekPressed(int aDirection)
@@ -243,7 +577,7 @@ void TTrackProcessorBatchWaveFormEditor::SeekTimerTick()
     if (!seek.Tick())
         return;
     StopPlaying();
-    UpdatePosition(SeekStepPosition(position, seek.Direction(), rate));
+    UpdatePosition(SeekStepPosition(position, seek.Direction(), rate), true);
 }
 
 void TTrackProcessorBatchWaveFormEditor::SeekReleased()
@@ -251,7 +585,7 @@ void TTrackProcessorBatchWaveFormEditor::SeekReleased()
     seekTimer.stop();
     const TSeekHold::TRelease release = seek.Release();
     if (release.Step)
-        Jump(SeekStepPosition(position, seek.Direction(), rate));
+        Jump(SeekStepPosition(position, seek.Direction(), rate), true);
     if (release.Play)
         StartPlaying();
 }
@@ -284,7 +618,7 @@ void TTrackProcessorBatchWaveFormEditor::HideTimeEntry()
 void TTrackProcessorBatchWaveFormEditor::BtnTimeSetClick()
 {
     if (const std::optional<int64_t> frame = TimeEntryFrame(edTime->text().toStdString(), rate))
-        Jump(*frame);
+        Jump(*frame, true);
     HideTimeEntry();
 }
 
@@ -377,8 +711,12 @@ void TTrackProcessorBatchWaveFormEditor::showEvent(QShowEvent* aEvent)
 
 void TTrackProcessorBatchWaveFormEditor::hideEvent(QHideEvent* aEvent)
 {
+    QWidget::hideEvent(aEvent);
+    // A minimized program window keeps its windows as they are.
+    if (aEvent->spontaneous())
+        return;
     ReleasePlay();
     HideTimeEntry();
+    HideWindows();
     Hook(false);
-    QWidget::hideEvent(aEvent);
 }

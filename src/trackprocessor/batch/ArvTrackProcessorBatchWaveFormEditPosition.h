@@ -1,8 +1,12 @@
 #pragma once
 // Where the batch track editor's position goes on each of its moves, without the window: the
 // position kept within the file, the previous and next track, the one-second steps of the seek
-// buttons and what holding them does, and the position as the editor's time label shows it.
+// buttons and what holding them does, and the position as the editor's time label shows it;
+// and where its floating windows go.
+#include "filters/base/ArvFilterFormRun.h"
 #include "waveview/WavTmpPeaksPaint.h"
+
+#include <QRect>
 
 #include <cstdint>
 #include <span>
@@ -20,6 +24,22 @@ int64_t NextTrackPosition(std::span<const TWavTmpPeaksTrack> aTracks, int64_t aP
 
 // One seek step: a second in Direction (-1 or +1), down to a whole second.
 int64_t SeekStepPosition(int64_t aPosition, int aDirection, int32_t aRate);
+
+// The part of the file the zoom view opens on: 20 seconds around Position, the first or last 20
+// seconds near the file's ends, never fewer than 5 frames.
+TFrameRange ZoomRangeAround(int64_t aPosition, int64_t aFrames, int32_t aRate);
+
+// The default places of the editor's windows beside Reference, the window the editor sits in:
+// the scan form and the track assistant right of it (left when they would leave the work area),
+// the scan form at its top and the assistant 150 pixels lower; the zoom view above it, as wide
+// as it (or as far right as an assistant on the right reaches), 200 pixels high.
+struct TEditorWindowPlaces {
+    QRect Scan;
+    QRect Assistant;
+    QRect Zoom;
+};
+TEditorWindowPlaces EditorDefaultLayout(const QRect& aReference, const QRect& aWorkArea, const QSize& aScan,
+                                        const QSize& aAssistant);
 
 // "MM:SS.mmm" of Position at Rate.
 std::string EditorPositionText(int64_t aPosition, int32_t aRate);

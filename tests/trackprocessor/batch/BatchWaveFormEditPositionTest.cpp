@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -91,6 +92,37 @@ TEST(BatchEditorSeek, AHoldStepsFromHalfASecondOn)
         EXPECT_EQ(hold.Release().Play, c.Play) << c.Ticks;
         EXPECT_EQ(hold.Direction(), -1);
     }
+}
+
+// The zoom view opens on 20 seconds around the position, kept within the file.
+TEST(BatchEditorZoomRange, TwentySecondsAroundThePosition)
+{
+    const std::vector<std::tuple<int64_t, int64_t, int64_t, int64_t>> cases{
+        {60 * EpSecond, EpFrames * 4, 50 * EpSecond, 70 * EpSecond},
+        {3 * EpSecond, EpFrames, 0, 20 * EpSecond},
+        {EpFrames - 2, EpFrames, EpFrames - 1 - 20 * EpSecond, EpFrames - 1},
+        {0, 3, 0, 4}};
+    for (const auto& [at, frames, first, last] : cases) {
+        const TFrameRange r = ZoomRangeAround(at, frames, EpRate);
+        EXPECT_EQ(r.Start, first) << at;
+        EXPECT_EQ(r.End, last) << at;
+    }
+}
+
+// The scan form and the assistant go right of the window, or left when the work area ends
+// there; the zoom view sits above, reaching as far right as an assistant on the right.
+TEST(BatchEditorLayout, WindowsGoBesideAndAboveTheWizard)
+{
+    const QRect work(0, 0, 1920, 1080);
+    const QSize scan(200, 150), assistant(300, 400);
+    const TEditorWindowPlaces right = EditorDefaultLayout(QRect(100, 300, 800, 600), work, scan, assistant);
+    EXPECT_EQ(right.Scan, QRect(908, 300, 200, 150));
+    EXPECT_EQ(right.Assistant, QRect(908, 450, 300, 400));
+    EXPECT_EQ(right.Zoom, QRect(100, 92, 1108, 200));
+    const TEditorWindowPlaces left = EditorDefaultLayout(QRect(1000, 100, 800, 600), work, scan, assistant);
+    EXPECT_EQ(left.Scan, QRect(792, 100, 200, 150));
+    EXPECT_EQ(left.Assistant, QRect(692, 250, 300, 400));
+    EXPECT_EQ(left.Zoom, QRect(1000, 0, 800, 200)) << "never above the screen's top";
 }
 
 TEST(BatchEditorTimeLabel, ShowsMinutesSecondsAndMilliseconds)

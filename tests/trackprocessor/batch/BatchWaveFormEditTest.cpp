@@ -12,7 +12,11 @@
 #include "support/TestEnv.h"
 #include "support/TxrCoverage.h"
 #include "trackprocessor/batch/ArvTrackProcessorBatchCfg.h"
+#include "trackprocessor/batch/ArvTrackProcessorBatchScan.h"
 #include "trackprocessor/batch/ArvTrackProcessorBatchWaveFormData.h"
+#include "trackprocessor/batch/ArvTrackProcessorBatchWaveFormZoom.h"
+#include "waveview/ArvEditorTrackAssi.h"
+#include "waveview/PaintBox.h"
 #include "trackprocessor/batch/BatchTestTexts.h"
 
 #include <QLabel>
@@ -28,7 +32,8 @@ namespace {
 constexpr int32_t EtRate = 44100;
 constexpr int64_t EtSecond = EtRate;
 
-const bool trackEditorKeys = RegisterTxrKeys("arvtrackprocessorbatchwizard.txr", {"Error", "ErrBatchPlayback"});
+const bool trackEditorKeys = RegisterTxrKeys("arvtrackprocessorbatchwizard.txr",
+                                             {"Error", "ErrBatchPlayback", "TrackScanZoom", "HintBtnDefaultLayout"});
 const bool trackEditorForm = RegisterTxrWindow("TTrackProcessorBatchWaveFormEditor", [] {
     static TTrackProcessorBatchCfg cfg(GetProgramFolder() + "no-such-settings.ini", "Trackprocessor.BatchWizard");
     static TTrackProcessorBatchWaveFormData data;
@@ -190,6 +195,72 @@ TEST_F(BatchTrackEditor, ADeviceThatDoesNotOpenStopsWithAMessage)
     EXPECT_FALSE(editor.Playing());
     EXPECT_FALSE(editor.BtnPlay->isChecked());
     EXPECT_EQ(editor.Position(), 0);
+}
+
+// Three tones of 95 seconds, three seconds of silence between them.
+TSignalLoader::TFrameFunction EtThreeSongs()
+{
+    return [tone = EtTone()](int64_t i) {
+        const int64_t inSong = i % (98 * EtSecond);
+        return inSong < 95 * EtSecond ? tone(i) : TStereoSample{0, 0};
+    };
+}
+
+// The scan and zoom button opens both windows, and a second press closes them; a click into
+// the zoom view's wave sets the position.
+TEST_F(BatchTrackEditor, TheScanZoomButtonOpensAndClosesTheZoomViewAndTheScanForm)
+{
+    EXPECT_EQ(editor.Zoom(), nullptr) << "made on first need";
+    QTest::mouseClick(editor.BtnTrackScanZoom, Qt::LeftButton);
+    ASSERT_NE(editor.Zoom(), nullptr);
+    ASSERT_NE(editor.ScanForm(), nullptr);
+    EXPECT_TRUE(editor.Zoom()->isVisible());
+    EXPECT_TRUE(editor.ScanForm()->isVisible());
+    EXPECT_TRUE(editor.Zoom()->Assistant().isVisible());
+
+    TPaintBox* wave = editor.Zoom()->WavePaintBox;
+    QTest::mouseClick(wave, Qt::LeftButton, {}, QPoint(wave->width() / 2, wave->height() / 2));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor.Position() != 0; }, 1000)) << "a click sets the position";
+    EXPECT_GE(editor.Position(), editor.Zoom()->ViewStart());
+    EXPECT_LE(editor.Position(), editor.Zoom()->ViewStop());
+
+    QTest::mouseClick(editor.BtnTrackScanZoom, Qt::LeftButton);
+    EXPECT_FALSE(editor.Zoom()->isVisible());
+    EXPECT_FALSE(editor.ScanForm()->isVisible());
+}
+
+// A scan's tracks become the editor's; a refused result puts the tracks of before back.
+TEST_F(BatchTrackEditor, AScanFillsTheTracksAndARefusedResultKeepsTheOldOnes)
+{
+    TSignalLoader songs(3 * 98 * EtSecond - 3 * EtSecond, EtRate, EtThreeSongs());
+    data.Loader = &songs;
+    editor.Init(BatchTestTexts(), cfg, data);
+    editor.Tracks() = {{0, 10 * EtSecond}};
+    int results = 0, ends = 0;
+    bool accept = true;
+    editor.OnScanResult = [&](int aCount, bool& aAccept) {
+        EXPECT_EQ(aCount, 3);
+        ++results;
+        aAccept = accept;
+    };
+    editor.OnScanEnd = [&] { ++ends; };
+    editor.StartScan();
+    ASSERT_TRUE(editor.Scanning());
+    EXPECT_TRUE(editor.Tracks().empty()) << "the old tracks go while the scan runs";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ends == 1; }, 20000));
+    EXPECT_EQ(results, 1);
+    ASSERT_EQ(editor.TrackCount(), 3);
+    EXPECT_GE(editor.Tracks()[1].Start, 95 * EtSecond) << "the second track starts in the first pause";
+    EXPECT_LE(editor.Tracks()[1].Start, 98 * EtSecond);
+    QTest::mouseClick(editor.BtnNext, Qt::LeftButton);
+    EXPECT_EQ(editor.Position(), editor.Tracks()[1].Start);
+
+    editor.Tracks() = {{0, 10 * EtSecond}};
+    accept = false;
+    editor.StartScan();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ends == 2; }, 20000));
+    ASSERT_EQ(editor.TrackCount(), 1);
+    EXPECT_EQ(editor.Tracks()[0].Stop, 10 * EtSecond);
 }
 
 }   // namespace
