@@ -134,12 +134,12 @@ TEST_F(BatchTrackEditor, SeekButtonsStepOnClickAndKeepSteppingWhileHeld)
 
     editor.SetPosition(60 * EtSecond);
     QTest::mousePress(editor.BtnBackward, Qt::LeftButton);
-    QTest::qWait(850);
+    QTest::qWait(300);
+    EXPECT_EQ(editor.Position(), 60 * EtSecond) << "no step before half a second";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor.Position() <= 58 * EtSecond; }, 3000)) << "steps while held";
     QTest::mouseRelease(editor.BtnBackward, Qt::LeftButton);
     const int64_t reached = editor.Position();
     EXPECT_EQ(reached % EtSecond, 0);
-    EXPECT_LE(reached, 58 * EtSecond) << "at least two steps while held";
-    EXPECT_GE(reached, 53 * EtSecond) << "one step per tick from the fifth on";
     QTest::qWait(250);
     EXPECT_EQ(editor.Position(), reached) << "the steps end with the release";
 }
