@@ -80,6 +80,18 @@ TSineFit FitSine(std::span<const float> aX, double aFrequency, double aRate)
     return fit;
 }
 
+double HannMagnitude(std::span<const float> aX, double aFrequency, double aRate)
+{
+    const double w = 2 * std::numbers::pi * aFrequency / aRate, c = 2 * std::cos(w), n = double(aX.size());
+    double s1 = 0, s2 = 0;
+    for (size_t i = 0; i < aX.size(); ++i) {
+        const double s = (0.5 - 0.5 * std::cos(2 * std::numbers::pi * double(i) / n)) * aX[i] + c * s1 - s2;
+        s2 = s1;
+        s1 = s;
+    }
+    return std::sqrt(s1 * s1 + s2 * s2 - c * s1 * s2);
+}
+
 double SineSnrDb(std::span<const float> aX, double aFrequency, double aRate)
 {
     const TSineFit fit = FitSine(aX, aFrequency, aRate);

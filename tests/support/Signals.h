@@ -23,6 +23,9 @@ struct TSineFit {
 };
 TSineFit FitSine(std::span<const float> aX, double aFrequency, double aRate);
 
+// Magnitude of a Hann-windowed DFT of X at one frequency (Goertzel), for finding a tone's peak.
+double HannMagnitude(std::span<const float> aX, double aFrequency, double aRate);
+
 // X taken as a sine of the given frequency: the fitted sine's power over the residual power, in dB.
 double SineSnrDb(std::span<const float> aX, double aFrequency, double aRate);
 

@@ -28,20 +28,6 @@ std::vector<float> Transposed(TWavTransposerBase& aTransposer, const std::vector
     return out;
 }
 
-// Magnitude of a Hann-windowed DFT of X at one frequency (Goertzel).
-double WindowedMagnitude(std::span<const float> aX, double aFrequency)
-{
-    const double w = 2 * std::numbers::pi * aFrequency / TransposeRate;
-    const double n = double(aX.size()), c = 2 * std::cos(w);
-    double s1 = 0, s2 = 0;
-    for (size_t i = 0; i < aX.size(); ++i) {
-        const double s = (0.5 - 0.5 * std::cos(2 * std::numbers::pi * double(i) / n)) * aX[i] + c * s1 - s2;
-        s2 = s1;
-        s1 = s;
-    }
-    return std::sqrt(s1 * s1 + s2 * s2 - c * s1 * s2);
-}
-
 // The strongest frequency of X within half a percent (nine cents) of Expected: a scan in quarter bins, then a parabola
 // through the best three.
 double PeakFrequency(std::span<const float> aX, double aExpected)
@@ -49,9 +35,9 @@ double PeakFrequency(std::span<const float> aX, double aExpected)
     const double step = TransposeRate / double(aX.size()) / 4;
     double best = aExpected, bestMag = -1;
     for (double f = aExpected * 0.995; f <= aExpected * 1.005; f += step)
-        if (const double m = WindowedMagnitude(aX, f); m > bestMag)
+        if (const double m = HannMagnitude(aX, f, TransposeRate); m > bestMag)
             best = f, bestMag = m;
-    const double a = WindowedMagnitude(aX, best - step), c = WindowedMagnitude(aX, best + step);
+    const double a = HannMagnitude(aX, best - step, TransposeRate), c = HannMagnitude(aX, best + step, TransposeRate);
     const double denom = a - 2 * bestMag + c;
     return denom < 0 ? best + step * 0.5 * (a - c) / denom : best;
 }

@@ -6,6 +6,7 @@
 #include "trackprocessor/batch/ArvTrackProcessorBatchScan.h"
 #include "trackprocessor/batch/ArvTrackProcessorBatchTemplateForm.h"
 #include "trackprocessor/batch/ArvTrackProcessorBatchTrack.h"
+#include "trackprocessor/batch/ArvTrackProcessorBatchWaveFormEdit.h"
 
 #include "foundation/ArvCfg.h"
 #include "help/HtmlHelpContext.h"
@@ -26,6 +27,7 @@ TEST(BatchHelp, EveryWindowHasItsSection)
     const TApplySettingsForm apply(nullptr);
     const TTrackProcessorBatchNoTracksForm noTracks(nullptr);
     const TTrackProcessorBatchTemplateForm templates(nullptr);
+    const TTrackProcessorBatchWaveFormEditor trackEditor(nullptr);
     const TTrackProcessorBatchScanForm scan(nullptr);
     const std::vector<std::pair<QString, std::string>> keys{{track.objectName(), "track"},
                                                             {copy.objectName(), "copysonginfo"},
@@ -33,6 +35,7 @@ TEST(BatchHelp, EveryWindowHasItsSection)
                                                             {noTracks.objectName(), "notracks"},
                                                             {templates.objectName(), "template"},
                                                             {"TemplateNamePrompt", "template"},
+                                                            {trackEditor.objectName(), "trackeditor"},
                                                             {scan.objectName(), "trackscan"}};
     for (const char* folder : {"Help00/", "Help01/"}) {
         const QString base = QString::fromStdString(GetProgramFolder()) + folder;
