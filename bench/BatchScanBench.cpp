@@ -14,6 +14,7 @@
 #include "HourOfMusic.h"
 #include "ProcessCpu.h"
 #include "QtBenchmarkMain.h"
+#include "SpawnProcess.h"
 
 #include "audiofiles/ArvLoadSave.h"
 #include "samplestore/WavTmpDocument.h"
@@ -24,10 +25,7 @@
 #include "trackprocessor/batch/ArvTrackProcessorBatchWaveFormThread.h"
 #include "trackprocessor/batch/CountingWavLoad.h"
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 
 #include <chrono>
 #include <cstdio>
@@ -36,7 +34,6 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
 
 namespace {
 
@@ -48,34 +45,15 @@ using TClock = std::chrono::steady_clock;
 
 double SecondsSince(TClock::time_point aStart) { return std::chrono::duration<double>(TClock::now() - aStart).count(); }
 
-// Runs the program with its arguments, output thrown away; the pid, or -1.
-pid_t Spawn(const std::vector<std::string>& aArgs)
-{
-    std::vector<char*> argv;
-    for (const std::string& a : aArgs)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    const int failed = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    return failed ? -1 : pid;
-}
-
 // Starts every command at once and waits for all; false when one could not run or failed.
 bool RunAtOnce(const std::vector<std::vector<std::string>>& aCommands)
 {
     std::vector<pid_t> pids;
     for (const auto& c : aCommands)
-        pids.push_back(Spawn(c));
+        pids.push_back(SpawnProcess(c));
     bool ok = true;
     for (const pid_t pid : pids) {
-        int status = 0;
-        ok = ok && pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        ok = WaitProcess(pid) == 0 && ok;
     }
     return ok;
 }

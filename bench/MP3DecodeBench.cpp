@@ -3,6 +3,8 @@
 // nothing; both timed as a whole, in real time.
 #include <benchmark/benchmark.h>
 
+#include "SpawnProcess.h"
+
 #include "audiofiles/ArvLoadSave.h"
 #include "audiofiles/MP3ID3TagKeeper.h"
 #include "samplestore/WavTmp.h"
@@ -10,15 +12,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
-extern char** environ;
 
 namespace {
 
@@ -37,30 +35,6 @@ fs::path Folder()
     return folder;
 }
 
-// Runs a program without a shell, its output to Output (or /dev/null); its exit code, -1 when it
-// could not run.
-int RunProcess(const std::vector<std::string>& aArgs, const std::string& aOutput = "/dev/null",
-               const std::string& aInput = "")
-{
-    std::vector<char*> argv;
-    for (const std::string& a : aArgs)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, aOutput.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    if (!aInput.empty())
-        posix_spawn_file_actions_addopen(&actions, 0, aInput.c_str(), O_RDONLY, 0);
-    pid_t pid;
-    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 // The hour of tones and seeded noise as an MP3 file, made once; empty when lame fails.
 std::string Source()

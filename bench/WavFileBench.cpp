@@ -4,6 +4,8 @@
 // with the write cache on, as sox writes.
 #include <benchmark/benchmark.h>
 
+#include "SpawnProcess.h"
+
 #include "audiofiles/ArvLoadSave.h"
 #include "audiofiles/MP3ID3TagKeeper.h"
 #include "foundation/ArvCfgRecord.h"
@@ -13,12 +15,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
-extern char** environ;
 
 namespace {
 
@@ -81,19 +80,6 @@ std::string Source(int aSeconds, uint32_t& aChecksum)
     return file.string();
 }
 
-int RunProcess(const std::vector<std::string>& aArgs)
-{
-    std::vector<char*> argv;
-    for (const std::string& a : aArgs)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-        return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 class TNoProgress final : public TProgressSink {
 public:
