@@ -65,11 +65,14 @@ inline const std::vector<uint8_t>& Disc()
     return image;
 }
 
-// The disc in the simulated drive with its tracks; false when there is no image.
-inline bool InsertDisc(TSimulatedCDDrive& aDrive)
+// The disc in the simulated drive with its tracks; false, with the benchmark skipped, when there
+// is no image.
+inline bool InsertDisc(TSimulatedCDDrive& aDrive, benchmark::State& aState)
 {
-    if (Disc().empty())
+    if (Disc().empty()) {
+        aState.SkipWithError("sox could not make the disc");
         return false;
+    }
     std::vector<TSimulatedCDDrive::TTrack> tracks;
     for (const int32_t s : TrackStarts())
         tracks.push_back({s});

@@ -49,10 +49,8 @@ void Ours(benchmark::State& aState)
     const std::vector<uint8_t>& image = Disc();
     TSimulatedCDMachine machine;
     TSimulatedCDDrive& drive = machine.Add({});
-    if (!InsertDisc(drive)) {
-        aState.SkipWithError("sox could not make the disc");
+    if (!InsertDisc(drive, aState))
         return;
-    }
     TCfg cfg;
     TMP3ID3TagKeeper tagKeeper;
     TNoProgress sink;

@@ -27,10 +27,8 @@ void Ours(benchmark::State& aState)
     const std::vector<uint8_t>& image = Disc();
     TSimulatedCDMachine machine;
     TSimulatedCDDrive& drive = machine.Add({});
-    if (!InsertDisc(drive)) {
-        aState.SkipWithError("sox could not make the disc");
+    if (!InsertDisc(drive, aState))
         return;
-    }
     std::vector<TStereoSample> block(65536);
     std::vector<uint8_t> bytes(block.size() * 4);
     bool same = true;
