@@ -14,31 +14,11 @@ struct TUmlaut {
 constexpr TUmlaut Umlauts[] = {{0x84, 0xA4}, {0x96, 0xB6}, {0x9C, 0xBC}};   // Ä ä, Ö ö, Ü ü
 constexpr unsigned char SharpS = 0x9F;                                     // ß
 
-// Case of one character at Pos (ASCII or a two-byte umlaut); returns the bytes it takes.
-size_t SetCase(std::string& aText, size_t aPos, bool aUpper)
-{
-    char& c = aText[aPos];
-    if (aUpper && c >= 'a' && c <= 'z')
-        c = char(c - 'a' + 'A');
-    else if (!aUpper && c >= 'A' && c <= 'Z')
-        c = char(c - 'A' + 'a');
-    else if (static_cast<unsigned char>(c) == Utf8Lead && aPos + 1 < aText.size()) {
-        auto& second = reinterpret_cast<unsigned char&>(aText[aPos + 1]);
-        for (const TUmlaut& u : Umlauts)
-            if (second == (aUpper ? u.Lower : u.Upper)) {
-                second = aUpper ? u.Upper : u.Lower;
-                break;
-            }
-        return 2;
-    }
-    return 1;
-}
-
 std::string SetCaseAll(std::string_view aText, bool aUpper)
 {
     std::string text(aText);
     for (size_t i = 0; i < text.size();)
-        i += SetCase(text, i, aUpper);
+        i += SetLetterCase(text, i, aUpper);
     return text;
 }
 
@@ -78,6 +58,25 @@ bool EqualNoCase(std::string_view a, std::string_view b)
 }
 
 }   // namespace
+
+size_t SetLetterCase(std::string& aText, size_t aPos, bool aUpper)
+{
+    char& c = aText[aPos];
+    if (aUpper && c >= 'a' && c <= 'z')
+        c = char(c - 'a' + 'A');
+    else if (!aUpper && c >= 'A' && c <= 'Z')
+        c = char(c - 'A' + 'a');
+    else if (static_cast<unsigned char>(c) == Utf8Lead && aPos + 1 < aText.size()) {
+        auto& second = reinterpret_cast<unsigned char&>(aText[aPos + 1]);
+        for (const TUmlaut& u : Umlauts)
+            if (second == (aUpper ? u.Lower : u.Upper)) {
+                second = aUpper ? u.Upper : u.Lower;
+                break;
+            }
+        return 2;
+    }
+    return 1;
+}
 
 TDiscTitleParts SplitDiscTitle(std::string_view aText)
 {
@@ -124,7 +123,7 @@ std::string ConvertChars(std::string_view aText, TImportCharConversion aConversi
     bool wordStart = true;
     for (size_t i = 0; i < text.size();) {
         const bool separator = static_cast<unsigned char>(text[i]) <= 32;
-        const size_t width = wordStart && !separator ? SetCase(text, i, true) : 1;
+        const size_t width = wordStart && !separator ? SetLetterCase(text, i, true) : 1;
         wordStart = separator;
         i += width;
         while (i < text.size() && IsContinuationByte(text[i]))

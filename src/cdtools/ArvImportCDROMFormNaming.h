@@ -18,6 +18,9 @@ struct TDiscTitleParts {
 };
 TDiscTitleParts SplitDiscTitle(std::string_view aText);
 
+// The character at Pos (an ASCII letter or a two-byte umlaut) to upper or lower case, in place;
+// the bytes it takes.
+size_t SetLetterCase(std::string& aText, size_t aPos, bool aUpper);
 // ASCII letters and Ä, Ö, Ü; every other character stays as it is.
 std::string LowerCaseText(std::string_view aText);
 // ASCII letters and ä, ö, ü; then every ß becomes "SS".

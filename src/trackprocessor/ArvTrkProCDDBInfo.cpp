@@ -5,6 +5,7 @@
 #include "audiofiles/MP3ID3Text.h"
 #include "audiofiles/MP3ID3v1.h"
 #include "audiofiles/MP3ID3v2.h"
+#include "cdtools/ArvImportCDROMFormNaming.h"
 #include "platform/IniFile.h"
 #include "platform/TextToInt.h"
 #include "platform/UserSocket.h"
@@ -32,39 +33,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The second bytes of the UTF-8 forms (0xC3 first) of Ä Ö Ü and ä ö ü, and of ß.
-constexpr unsigned char Utf8Lead = 0xC3;
-constexpr std::string_view UpperUmlauts = "\x84\x96\x9C";
-constexpr std::string_view LowerUmlauts = "\xA4\xB6\xBC";
-constexpr unsigned char SharpS = 0x9F;
-
 // A module's socket is on this machine: it answers at once or not at all.
 constexpr int ModuleSocketTimeoutMs = 250;
 
-bool IsAsciiLower(char c) { return c >= 'a' && c <= 'z'; }
 bool IsAsciiUpper(char c) { return c >= 'A' && c <= 'Z'; }
-
-// One character at Text[i] (a byte, or two for the umlauts) to upper or lower case; the bytes
-// it took.
-size_t MapCharacter(std::string_view aText, size_t i, bool aUpper, std::string& aOut)
-{
-    const char c = aText[i];
-    if (uint8_t(c) == Utf8Lead && i + 1 < aText.size()) {
-        const std::string_view from = aUpper ? LowerUmlauts : UpperUmlauts;
-        const std::string_view to = aUpper ? UpperUmlauts : LowerUmlauts;
-        const size_t at = from.find(aText[i + 1]);
-        aOut += c;
-        aOut += at == std::string_view::npos ? aText[i + 1] : to[at];
-        return 2;
-    }
-    if (aUpper && IsAsciiLower(c))
-        aOut += char(c - 'a' + 'A');
-    else if (!aUpper && IsAsciiUpper(c))
-        aOut += char(c - 'A' + 'a');
-    else
-        aOut += c;
-    return 1;
-}
 
 // The length of the UTF-8 sequence that starts with Lead (1 for a stray byte).
 size_t SequenceLength(char aLead)
@@ -109,28 +81,25 @@ bool TArvTrkProCDDBInfo::AnySelected() const
 
 std::string ConvertCase(std::string_view aText, TCaseConversion aConversion)
 {
-    if (aConversion == TCaseConversion::None)
+    switch (aConversion) {
+    case TCaseConversion::None:
         return std::string(aText);
-    std::string out;
-    out.reserve(aText.size() + 4);
+    case TCaseConversion::Lower:
+        return LowerCaseText(aText);
+    case TCaseConversion::Upper:
+        return UpperCaseText(aText);
+    case TCaseConversion::FirstLetters:
+        break;
+    }
+    // The first letter of each word up, the rest as it stands.
+    std::string text(aText);
     bool wordStart = true;
-    for (size_t i = 0; i < aText.size();) {
-        const char c = aText[i];
-        const bool blank = uint8_t(c) <= 32;
-        if (aConversion == TCaseConversion::Upper && uint8_t(c) == Utf8Lead && i + 1 < aText.size() &&
-            uint8_t(aText[i + 1]) == SharpS) {
-            out += "SS";
-            i += 2;
-        } else if (aConversion != TCaseConversion::FirstLetters || wordStart) {
-            i += MapCharacter(aText, i, aConversion != TCaseConversion::Lower, out);
-        } else {
-            const size_t length = std::min(SequenceLength(c), aText.size() - i);
-            out.append(aText.substr(i, length));
-            i += length;
-        }
+    for (size_t i = 0; i < text.size();) {
+        const bool blank = uint8_t(text[i]) <= 32;
+        i += wordStart ? SetLetterCase(text, i, true) : std::min(SequenceLength(text[i]), text.size() - i);
         wordStart = blank;
     }
-    return out;
+    return text;
 }
 
 TCaseConversion CaseConversionFromSetting(int aValue)
