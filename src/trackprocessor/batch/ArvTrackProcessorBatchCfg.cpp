@@ -1,5 +1,7 @@
 #include "ArvTrackProcessorBatchCfg.h"
 
+#include "samplestore/WavTmp.h"
+
 #include <utility>
 
 namespace {
@@ -11,3 +13,6 @@ TTrackProcessorBatchCfg::TTrackProcessorBatchCfg(const std::string& aSettingsFil
 {
     ReadEditorColors(IniFile, Colors, ecpWhite);
 }
+
+TTrackProcessorBatchCfgProcessParams::TTrackProcessorBatchCfgProcessParams() = default;
+TTrackProcessorBatchCfgProcessParams::~TTrackProcessorBatchCfgProcessParams() = default;
