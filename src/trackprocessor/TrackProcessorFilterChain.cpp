@@ -46,16 +46,13 @@ TTrackProcessorFilterChain::TTrackProcessorFilterChain(QWidget* aOwner, const TT
 TTaskResult TTrackProcessorFilterChain::RunEntry(const TTrackProcessorChainEntry& aEntry, TWav& aJob,
                                                  TProgressSink& aSink, const TTextEvent& aLogTrackStatus)
 {
-    std::unique_ptr<TFilterForm> form = CreateFilterFormById(owner, aEntry.FilterName);
     std::string why;
-    if (!form)
-        form = CreateFilterFormByName(owner, aEntry.FilterName, &why);
+    const std::unique_ptr<TFilterForm> form =
+        CreateChainFilterForm(owner, aEntry.FilterName, aEntry.UserProfile, aJob.Frequency, aJob.Stereo, &why);
     if (!form) {
         aLogTrackStatus(texts.GetText("FilterNotFound") + " " + aEntry.FilterName + (why.empty() ? "" : ": " + why));
         return TTaskResult::Done();
     }
-    form->SetProfileName(aEntry.UserProfile);
-    form->LoadProfile();
     const THiddenPluginParameter parameter(showWindows ? nullptr : dynamic_cast<TPluginFilterForm*>(form.get()));
 
     std::string name = FilterNameFromId(aEntry.FilterName);
@@ -65,10 +62,6 @@ TTaskResult TTrackProcessorFilterChain::RunEntry(const TTrackProcessorChainEntry
         name += " [" + form->GetProfileName() + "]";
     aLogTrackStatus(name);
 
-    form->SetSampleRate(aJob.Frequency);
-    form->SetStereo(aJob.Stereo);
-    form->SetChannelEnabled(0, true);
-    form->SetChannelEnabled(1, true);
     TFilterForm::TJob& job = form->Job;
     job.Store = aJob.Store.get();
     job.RangeStart = 0;

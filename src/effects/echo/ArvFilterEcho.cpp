@@ -12,4 +12,4 @@ std::unique_ptr<TEffectProcessorForm> TArvEchoFilterForm::MakeEffectWindow()
     return std::make_unique<TEchoProcessorForm>(this);
 }
 
-std::unique_ptr<TEffectEngine> TArvEchoFilterForm::MakeEngine() const { return std::make_unique<TEchoProcessor>(); }
+std::unique_ptr<TEffectEngine> TArvEchoFilterForm::MakeEffectEngine() const { return std::make_unique<TEchoProcessor>(); }

@@ -9,5 +9,5 @@ public:
 
 protected:
     std::unique_ptr<TEffectProcessorForm> MakeEffectWindow() override;
-    std::unique_ptr<TEffectEngine> MakeEngine() const override;
+    std::unique_ptr<TEffectEngine> MakeEffectEngine() const override;
 };

@@ -71,7 +71,7 @@ bool TArvEffectFilterForm::Execute()
             ShowChannelSelectionError();
         return RunRefused(TTaskResult::Failed("the effect needs both channels"));
     }
-    const std::unique_ptr<TEffectEngine> engine = MakeEngine();
+    const std::unique_ptr<TEffectEngine> engine = MakeEffectEngine();
     engine->SetStereo(Stereo());
     engine->SetSampleRate(SampleRate());
     engine->Reset();

@@ -38,7 +38,7 @@ protected:
     // The effect's window, owned by this form, for Configure.
     virtual std::unique_ptr<TEffectProcessorForm> MakeEffectWindow() = 0;
     // A new engine of the effect with its first settings.
-    virtual std::unique_ptr<TEffectEngine> MakeEngine() const = 0;
+    virtual std::unique_ptr<TEffectEngine> MakeEffectEngine() const = 0;
 
 private:
     std::string section;

@@ -12,4 +12,4 @@ std::unique_ptr<TEffectProcessorForm> TArvReverbFilterForm::MakeEffectWindow()
     return std::make_unique<TReverbProcessorForm>(this);
 }
 
-std::unique_ptr<TEffectEngine> TArvReverbFilterForm::MakeEngine() const { return std::make_unique<TReverbProcessor>(); }
+std::unique_ptr<TEffectEngine> TArvReverbFilterForm::MakeEffectEngine() const { return std::make_unique<TReverbProcessor>(); }

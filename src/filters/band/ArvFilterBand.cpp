@@ -163,8 +163,14 @@ bool TBandpassFilter::Execute()
 {
     BuildResponse();
     // The response stays in sight while the range is filtered.
-    return ExecuteRun(
-        [this](TFilterRun& aRun) { return TBandFilterEngine(response).Run(aRun, ProcessingText.toStdString()); }, true);
+    return ExecuteRun(MakeEngine(), true);
+}
+
+TFilterEngine TBandpassFilter::MakeEngine() const
+{
+    return [response = response, text = ProcessingText.toStdString()](TFilterRun& aRun) {
+        return TBandFilterEngine(response).Run(aRun, text);
+    };
 }
 
 void TBandpassFilter::InfoPaintBoxPaint()

@@ -23,6 +23,7 @@ public:
     int32_t GetSampleDelay() const override;
     bool Configure() override;
     bool Execute() override;
+    TFilterEngine MakeEngine() const override;
 
     const TBandFilterSettings& Settings() const { return settings; }
     const TBandResponse& Response() const { return response; }

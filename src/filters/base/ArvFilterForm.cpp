@@ -380,7 +380,7 @@ bool TFilterForm::RunFinished(TTaskResult aResult)
     return runResult == TTaskOutcome::Done;
 }
 
-bool TFilterForm::ExecuteRun(const std::function<TTaskResult(TFilterRun&)>& aBody, bool aKeepPicture)
+bool TFilterForm::ExecuteRun(const TFilterEngine& aBody, bool aKeepPicture)
 {
     SetModified(false);
     if (!Job.Store)

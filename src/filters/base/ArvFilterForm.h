@@ -5,6 +5,7 @@
 // the settings file under the filter's section and profiles (TFilterCfgManager). It can mirror
 // its progress into the separate progress window; TFilterPreview plays a ten-second preview of it.
 #include "filters/base/ArvFilterFormRun.h"
+#include "filters/base/FilterEngine.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -68,6 +69,9 @@ public:
     virtual void SetQuickSettings(int aA, int aB) {}
     // Processes RangeStart..RangeEnd of the job's Store in place; true when the run completed.
     virtual bool Execute() { return false; }
+    // What Execute does unattended, with the settings as they stand now, for a run without this
+    // window (see TFilterEngine); none: this filter needs its window.
+    virtual TFilterEngine MakeEngine() const { return {}; }
 
     TJob Job;
     int32_t SampleRate() const { return sampleRate; }
@@ -176,7 +180,7 @@ protected:
     // The whole Execute of a filter that runs once over its range: only the progress panel
     // shows while Body runs (with the picture above it when KeepPicture holds); Modified tells
     // whether it wrote. Without a document the run fails. True when the run was done.
-    bool ExecuteRun(const std::function<TTaskResult(TFilterRun&)>& aBody, bool aKeepPicture = false);
+    bool ExecuteRun(const TFilterEngine& aBody, bool aKeepPicture = false);
     void SetModified(bool aValue) { modified = aValue; }
     // Lets the user answer in this window during a run: a separate progress window gives way to
     // it, the form shows itself when hidden, and events run until Answered holds or the run is

@@ -330,3 +330,33 @@ std::unique_ptr<TFilterForm> CreatePluginFilterForm(QWidget* aOwner, const std::
                 return form;
     return nullptr;
 }
+
+std::unique_ptr<TFilterForm> CreateChainFilterForm(QWidget* aOwner, const std::string& aName,
+                                                   const std::string& aProfile, int32_t aRate, bool aStereo,
+                                                   std::string* aWhy)
+{
+    std::unique_ptr<TFilterForm> form = CreateFilterFormById(aOwner, aName);
+    if (!form)
+        form = CreateFilterFormByName(aOwner, aName, aWhy);
+    if (!form)
+        return nullptr;
+    form->SetProfileName(aProfile);
+    form->LoadProfile();
+    form->SetSampleRate(aRate);
+    form->SetStereo(aStereo);
+    form->SetChannelEnabled(0, true);
+    form->SetChannelEnabled(1, true);
+    return form;
+}
+
+TFilterEngine CreateFilterEngine(const std::string& aName, const std::string& aProfile, int32_t aRate, bool aStereo,
+                                 std::string* aWhy)
+{
+    const std::unique_ptr<TFilterForm> form = CreateChainFilterForm(nullptr, aName, aProfile, aRate, aStereo, aWhy);
+    if (!form)
+        return {};
+    TFilterEngine engine = form->MakeEngine();
+    if (!engine)
+        SetWhy(aWhy, "the filter \"" + aName + "\" cannot run without its window");
+    return engine;
+}

@@ -7,6 +7,7 @@
 #include "filters/base/ArvFilterForm.h"
 #include "filters/plugin/ArvFilterPluginEngine.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -89,3 +90,15 @@ std::unique_ptr<TFilterForm> CreateVstFilterForm(QWidget* aOwner, const std::str
 // none with Why.
 std::unique_ptr<TFilterForm> CreatePluginFilterForm(QWidget* aOwner, const std::string& aName,
                                                     std::string* aWhy = nullptr);
+
+// The filter a track's chain entry runs, as its window: the filter that Name makes (by id, else as
+// CreateFilterFormByName finds it), with the user profile Profile (empty: its current settings),
+// for a document of Rate and Stereo with both channels on; none with Why.
+std::unique_ptr<TFilterForm> CreateChainFilterForm(QWidget* aOwner, const std::string& aName,
+                                                   const std::string& aProfile, int32_t aRate, bool aStereo,
+                                                   std::string* aWhy = nullptr);
+// The same filter set up the same way, made into its engine on the window thread (the window is
+// never shown and is gone on return); empty with Why when nothing matches or the filter cannot
+// run without its window.
+TFilterEngine CreateFilterEngine(const std::string& aName, const std::string& aProfile, int32_t aRate, bool aStereo,
+                                 std::string* aWhy = nullptr);

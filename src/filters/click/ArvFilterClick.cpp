@@ -277,6 +277,18 @@ bool TClickFilter::Execute()
     return RunFinished(std::move(result));
 }
 
+TFilterEngine TClickFilter::MakeEngine() const
+{
+    // No user: nothing is asked and no picture is kept.
+    return [rate = engine.SampleRate(), texts = engine.Texts(), settings = SettingsFromControls()](TFilterRun& aRun) {
+        TClickFilterEngine run;
+        run.SetSampleRate(rate);
+        run.SetTexts(texts);
+        run.SetSettings(settings);
+        return run.Run(aRun);
+    };
+}
+
 void TClickFilter::BtnDetailsClick()
 {
     detailsTag = detailsTag == 0 ? 1 : 0;

@@ -26,6 +26,7 @@ public:
     // Click and pop level times ten; 0 switches a detection off.
     void SetQuickSettings(int aA, int aB) override;
     bool Execute() override;
+    TFilterEngine MakeEngine() const override;
 
     const TClickFilterEngine& Engine() const { return engine; }
     // The settings as the controls and detectors hold them.

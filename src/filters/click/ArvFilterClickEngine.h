@@ -92,6 +92,7 @@ public:
     // The levels go to both detectors of each scan.
     void SetSettings(const TClickFilterSettings& aValue);
     void SetTexts(TTexts aValue) { texts = std::move(aValue); }
+    const TTexts& Texts() const { return texts; }
     // Queries need an observer; a run that must not ask (unattended) clears AskBeforeRepair.
     void SetObserver(TClickFilterObserver* aValue) { observer = aValue; }
     bool AskBeforeRepair = false;

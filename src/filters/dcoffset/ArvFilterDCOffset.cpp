@@ -49,7 +49,13 @@ bool TDCOffsetFilter::Execute()
             ShowChannelSelectionError();
         return RunRefused(TTaskResult::Failed(std::move(why)));
     }
-    engine.SetSampleRate(SampleRate());
-    engine.SetSettings(SettingsFromControls());
-    return ExecuteRun([this](TFilterRun& aRun) { return engine.Run(aRun); });
+    return ExecuteRun(MakeEngine());
+}
+
+TFilterEngine TDCOffsetFilter::MakeEngine() const
+{
+    TDCOffsetEngine prototype = engine;
+    prototype.SetSampleRate(SampleRate());
+    prototype.SetSettings(SettingsFromControls());
+    return CopyingFilterEngine(std::move(prototype));
 }

@@ -16,6 +16,7 @@ public:
     bool Configure() override;
     // Refuses a stereo document with a channel disabled, with the error box.
     bool Execute() override;
+    TFilterEngine MakeEngine() const override;
 
     TDCOffsetSettings SettingsFromControls() const;
 

@@ -67,3 +67,12 @@ bool TDNRFilter::Execute()
     engine.SetSettings(SettingsFromControls());
     return ExecuteRun([this](TFilterRun& aRun) { return engine.Run(aRun); });
 }
+
+TFilterEngine TDNRFilter::MakeEngine() const
+{
+    // The copy starts where the window's next run would: the followed level goes on from its last.
+    TDNRFilterEngine prototype = engine;
+    prototype.SetSampleRate(SampleRate());
+    prototype.SetSettings(SettingsFromControls());
+    return CopyingFilterEngine(std::move(prototype));
+}

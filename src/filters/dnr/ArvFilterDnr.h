@@ -17,6 +17,7 @@ public:
     std::string GetSectionName() const override { return "DNRFilter"; }
     bool Configure() override;
     bool Execute() override;
+    TFilterEngine MakeEngine() const override;
 
     const TDNRFilterEngine& Engine() const { return engine; }
     TDNRSettings SettingsFromControls() const;

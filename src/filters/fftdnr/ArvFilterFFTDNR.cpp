@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -308,6 +309,20 @@ bool TFFTDNRFilterForm::Execute()
     BottomPanel->setVisible(bottomVisible);
     resize(width(), savedHeight);
     return RunFinished(result);
+}
+
+TFilterEngine TFFTDNRFilterForm::MakeEngine() const
+{
+    return [settings = FFTDNRSettingsOf(engine), bypass = engine.ByPass, stereo = Stereo(), rate = SampleRate(),
+            text = ProcessingText.toStdString()](TFilterRun& aRun) {
+        // Large: on the heap, not on a worker's stack.
+        const auto filter = std::make_unique<TFFTDNRFilter>();
+        filter->SetStereo(stereo);
+        filter->SetFrequency(rate);
+        ApplyFFTDNRSettings(*filter, settings);
+        filter->ByPass = bypass;
+        return RunFFTDNR(*filter, aRun, rate, text);
+    };
 }
 
 void TFFTDNRFilterForm::InfoPaintBoxPaint()

@@ -27,6 +27,7 @@ public:
     int32_t GetSampleDelay() const override { return engine.GetDelaySize(); }
     bool Configure() override;
     bool Execute() override;
+    TFilterEngine MakeEngine() const override;
 
     void ResetRealTime() override;
     void ProcessBlock(std::span<TStereoSample> aFrames) override;

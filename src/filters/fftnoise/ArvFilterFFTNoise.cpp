@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -447,11 +448,12 @@ bool TFFTNoiseFilterForm::Execute()
     SetModified(false);
     engine.SetSampleRate(SampleRate());
     engine.SetSettings(SettingsFromControls());
-    if (!Job.Store || Range().Length() < engine.MinimumFrames()) {
+    const std::string refused = Job.Store ? engine.RefusedRange(Range()) : "no document to filter";
+    if (!refused.empty()) {
         // A refusal without a word would look like a cancel.
         if (!Job.Unattended)
             ShowRangeTooShort();
-        return false;
+        return RunRefused(TTaskResult::Failed(refused));
     }
 
     const int savedHeight = height();
@@ -491,6 +493,22 @@ bool TFFTNoiseFilterForm::Execute()
     EndRun();
     resize(width(), savedHeight);
     return RunFinished(std::move(result));
+}
+
+TFilterEngine TFFTNoiseFilterForm::MakeEngine() const
+{
+    // Unattended, the profile is learned from the whole range and removed from it at once. Each
+    // call samples the same blocks as the window's next run would.
+    return [rate = SampleRate(), settings = SettingsFromControls(), texts = engine.Texts(),
+            generator = engine.Profiler().Generator()](TFilterRun& aRun) {
+        const auto filter = std::make_unique<TFFTNoiseFilterEngine>();
+        filter->SetSampleRate(rate);
+        filter->SetSettings(settings);
+        filter->SetTexts(texts);
+        filter->Profiler().SetGenerator(generator);
+        filter->OnProgressRange = [&aRun](int aLow, int aHigh) { aRun.SetProgressShare(aLow, aHigh); };
+        return filter->Run(aRun);
+    };
 }
 
 void TFFTNoiseFilterForm::InfoPaintBoxPaint()

@@ -29,6 +29,7 @@ public:
     // Rumble and notch frequency in Hz; 0 switches that filter off.
     void SetQuickSettings(int aRumbleHz, int aNotchHz) override;
     bool Execute() override;
+    TFilterEngine MakeEngine() const override;
 
     const TFFTNoiseFilterEngine& Engine() const { return engine; }
     TFFTNoiseSettings SettingsFromControls() const;

@@ -259,10 +259,17 @@ TTaskResult TFFTNoiseFilterEngine::Reduce(TFilterRun& aRun)
     return pass.Run(aRun, mdct, profiler, o);
 }
 
+std::string TFFTNoiseFilterEngine::RefusedRange(const TFrameRange& aRange) const
+{
+    if (aRange.Length() < MinimumFrames())
+        return "the range is shorter than " + std::to_string(MinimumFrames()) + " frames";
+    return {};
+}
+
 TTaskResult TFFTNoiseFilterEngine::Run(TFilterRun& aRun)
 {
-    if (aRun.Range().Length() < MinimumFrames())
-        return TTaskResult::Failed("the range is shorter than " + std::to_string(MinimumFrames()) + " frames");
+    if (std::string why = RefusedRange(aRun.Range()); !why.empty())
+        return TTaskResult::Failed(std::move(why));
     TTaskResult extracted = ExtractProfile(aRun);
     if (extracted != TTaskOutcome::Done)
         return extracted;

@@ -87,10 +87,13 @@ public:
     void SetSampleRate(int32_t aRate);
     int32_t SampleRate() const { return sampleRate; }
     void SetTexts(TTexts aValue) { texts = std::move(aValue); }
+    const TTexts& Texts() const { return texts; }
     // The MDCT size in use: the chosen one, or the one Auto chose for the sample rate.
     int MdctSize() const { return mdct.Size(); }
     // The shortest range the filter can run on: two MDCT blocks.
     int64_t MinimumFrames() const { return 2 * int64_t(MdctSize()); }
+    // Why the filter cannot run on Range (shorter than MinimumFrames), or empty when it can.
+    std::string RefusedRange(const TFrameRange& aRange) const;
 
     TFFTNoiseProfiler& Profiler() { return profiler; }
     const TFFTNoiseProfiler& Profiler() const { return profiler; }

@@ -61,6 +61,9 @@ public:
     TTaskResult ExtractProfile();
     // Sampling is random; a fixed seed makes a run repeatable.
     void SetSeed(uint32_t aSeed) { random.seed(aSeed); }
+    // The generator as it stands: a profiler given a copy draws the same blocks from then on.
+    const std::mt19937& Generator() const { return random; }
+    void SetGenerator(const std::mt19937& aValue) { random = aValue; }
 
     // Set by the owner before ExtractProfile.
     bool Stereo = true;

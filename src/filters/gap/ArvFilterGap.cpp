@@ -52,3 +52,11 @@ bool TGapFilterForm::Execute()
     engine.SetSettings(SettingsFromControls());
     return ExecuteRun([this](TFilterRun& aRun) { return engine.Run(aRun); });
 }
+
+TFilterEngine TGapFilterForm::MakeEngine() const
+{
+    TGapFilterEngine prototype = engine;
+    prototype.SetSampleRate(SampleRate());
+    prototype.SetSettings(SettingsFromControls());
+    return CopyingFilterEngine(std::move(prototype));
+}

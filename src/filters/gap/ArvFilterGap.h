@@ -15,6 +15,7 @@ public:
     std::string GetSectionName() const override { return "GapFilter"; }
     bool Configure() override;
     bool Execute() override;
+    TFilterEngine MakeEngine() const override;
 
     const TGapFilterEngine& Engine() const { return engine; }
     TGapFilterSettings SettingsFromControls() const;

@@ -101,7 +101,14 @@ bool TLimiterFilterForm::Execute()
 {
     CfgPanel->hide();
     UpdateCurve();
-    return ExecuteRun([this](TFilterRun& aRun) { return engine.Run(aRun); });
+    return ExecuteRun(MakeEngine());
+}
+
+TFilterEngine TLimiterFilterForm::MakeEngine() const
+{
+    TLimiterEngine prototype = engine;
+    prototype.SetSettings(SettingsFromControls());
+    return CopyingFilterEngine(std::move(prototype));
 }
 
 void TLimiterFilterForm::ProcessBlock(std::span<TStereoSample> aFrames) { engine.ProcessBlock(aFrames, Stereo()); }

@@ -18,6 +18,7 @@ public:
     // Cancel keeps the edited values, unsaved, for the next run.
     bool Configure() override;
     bool Execute() override;
+    TFilterEngine MakeEngine() const override;
 
     // Live use. The limiter holds no state and no frames back.
     void ResetRealTime() override {}

@@ -26,10 +26,13 @@ void TBinClearFilterForm::FinishCfgPanel()
     Texts = new TTxtRscAdapter(this, txrFile);
 }
 
-bool TBinClearFilterForm::Execute()
+bool TBinClearFilterForm::Execute() { return ExecuteRun(MakeEngine()); }
+
+TFilterEngine TBinClearFilterForm::MakeEngine() const
 {
-    return ExecuteRun(
-        [this](TFilterRun& aRun) { return ClearBinsPass(aRun, MdctSize(), Bins(), Texts->GetText("Processing")); });
+    return [n = MdctSize(), bins = Bins(), text = Texts->GetText("Processing")](TFilterRun& aRun) {
+        return ClearBinsPass(aRun, n, bins, text);
+    };
 }
 
 TRumpelFilter::TRumpelFilter(QWidget* aOwner)

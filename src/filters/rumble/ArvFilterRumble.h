@@ -15,6 +15,7 @@ class TBinClearFilterForm : public TFilterForm {
 public:
     bool Configure() override { return ConfigureWith(CfgPanel); }
     bool Execute() override;
+    TFilterEngine MakeEngine() const override;
 
     QWidget* CfgPanel;
     TCfgPanelFoot Foot;   // UserProfilePanel, BtnCfgDefault, BtnCfgOk, BtnCfgCancel
