@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <tuple>
 #include <utility>
 
@@ -425,6 +426,7 @@ const std::pair<float, std::string>* TLv2Effect::THandle::ScalePointOf(const TPa
 
 int TLv2Effect::THandle::PortOfSymbol(const char* aSymbol) const
 {
+    const std::lock_guard lock(World->Lock);
     const TLilvNode symbol(lilv_new_string(World->World(), aSymbol));
     const LilvPort* port = lilv_plugin_get_port_by_symbol(Plugin, symbol.get());
     return port ? int(lilv_port_get_index(Plugin, port)) : -1;
@@ -503,6 +505,7 @@ std::string ProjectOrAuthor(const TLv2World& aWorld, const LilvPlugin* aPlugin)
 
 std::vector<TLv2EffectEntry> TLv2Host::Effects() const
 {
+    const std::lock_guard lock(world->Lock);
     std::vector<TLv2EffectEntry> list;
     const LilvPlugins* plugins = lilv_world_get_all_plugins(world->World());
     LILV_FOREACH(plugins, i, plugins)
@@ -518,6 +521,7 @@ std::vector<TLv2EffectEntry> TLv2Host::Effects() const
 
 std::optional<TLv2EffectDetails> TLv2Host::Describe(const std::string& aUri) const
 {
+    const std::lock_guard lock(world->Lock);
     const LilvPlugin* plugin = world->Find(aUri);
     if (!plugin)
         return std::nullopt;
@@ -527,6 +531,7 @@ std::optional<TLv2EffectDetails> TLv2Host::Describe(const std::string& aUri) con
 
 std::unique_ptr<TLv2Effect> TLv2Host::Open(const std::string& aUri, double aRate, TError& aErr, std::string& aWhy) const
 {
+    const std::lock_guard lock(world->Lock);
     const TPluginFpEnv env;
     const LilvPlugin* plugin = world->Find(aUri);
     if (!plugin) {
@@ -558,6 +563,9 @@ TLv2Effect::TLv2Effect(std::unique_ptr<THandle> aHandle) : h(std::move(aHandle))
 
 TLv2Effect::~TLv2Effect()
 {
+    // The lock is let go before the world, which the effect may be the last to hold.
+    const std::shared_ptr<TLv2World> world = h->World;
+    const std::lock_guard lock(world->Lock);
     const TPluginFpEnv env;
     h->Deactivate();
     h.reset();   // frees the plug-in
@@ -565,14 +573,23 @@ TLv2Effect::~TLv2Effect()
 
 const std::string& TLv2Effect::Uri() const { return h->Uri; }
 
-std::string TLv2Effect::EffectName() const { return TakeText(lilv_plugin_get_name(h->Plugin)); }
+std::string TLv2Effect::EffectName() const
+{
+    const std::lock_guard lock(h->World->Lock);
+    return TakeText(lilv_plugin_get_name(h->Plugin));
+}
 
-std::string TLv2Effect::ProductString() const { return ProjectOrAuthor(*h->World, h->Plugin); }
+std::string TLv2Effect::ProductString() const
+{
+    const std::lock_guard lock(h->World->Lock);
+    return ProjectOrAuthor(*h->World, h->Plugin);
+}
 
 double TLv2Effect::SampleRate() const { return h->Rate; }
 
 bool TLv2Effect::SetSampleRate(double aRate, std::string& aWhy)
 {
+    const std::lock_guard lock(h->World->Lock);
     const TPluginFpEnv env;
     if (aRate == h->Rate)
         return true;
@@ -598,6 +615,7 @@ int TLv2Effect::NumOutputs() const { return int(h->AudioOuts.size()); }
 
 int64_t TLv2Effect::InitialDelay()
 {
+    const std::lock_guard lock(h->World->Lock);
     const TPluginFpEnv env;
     if (h->LatencyPort < 0)
         return 0;
@@ -673,6 +691,7 @@ int TLv2Effect::GetProgram() const { return h->Program; }
 
 bool TLv2Effect::SetProgram(int aIndex, std::string& aWhy)
 {
+    const std::lock_guard lock(h->World->Lock);
     const TPluginFpEnv env;
     if (h->Presets.empty() && aIndex == 0)
         return true;
@@ -708,10 +727,15 @@ std::string TLv2Effect::ProgramName(int aIndex) const
     return aIndex > 0 && aIndex <= int(h->Presets.size()) ? h->PresetNames[size_t(aIndex - 1)] : std::string();
 }
 
-bool TLv2Effect::HasChunks() const { return lilv_plugin_has_extension_data(h->Plugin, h->World->StateInterface.get()); }
+bool TLv2Effect::HasChunks() const
+{
+    const std::lock_guard lock(h->World->Lock);
+    return lilv_plugin_has_extension_data(h->Plugin, h->World->StateInterface.get());
+}
 
 std::string TLv2Effect::GetChunk() const
 {
+    const std::lock_guard lock(h->World->Lock);
     const TPluginFpEnv env;
     const TLilvState state = h->Snapshot();
     if (!state)
@@ -725,6 +749,7 @@ std::string TLv2Effect::GetChunk() const
 
 bool TLv2Effect::SetChunk(std::string_view aChunk, std::string& aWhy)
 {
+    const std::lock_guard lock(h->World->Lock);
     const TPluginFpEnv env;
     const std::string text(aChunk);   // lilv reads a terminated string
     const TLilvState state(lilv_state_new_from_string(h->World->World(), &h->World->MapFeature, text.c_str()));
@@ -832,12 +857,14 @@ TLv2EffectUi::TLv2EffectUi(std::unique_ptr<THandle> aHandle) : h(std::move(aHand
 
 TLv2EffectUi::~TLv2EffectUi()
 {
+    const std::lock_guard lock(h->Effect.World->Lock);
     const TPluginFpEnv env;
     h.reset();   // frees the window
 }
 
 bool TLv2EffectUi::Offered(const TLv2Effect& aEffect)
 {
+    const std::lock_guard lock(aEffect.h->World->Lock);
     LilvUIs* uis = lilv_plugin_get_uis(aEffect.h->Plugin);
     const bool offered = uis && X11Ui(*aEffect.h, uis).first;
     lilv_uis_free(uis);
@@ -846,6 +873,7 @@ bool TLv2EffectUi::Offered(const TLv2Effect& aEffect)
 
 std::unique_ptr<TLv2EffectUi> TLv2EffectUi::Open(TLv2Effect& aEffect, uintptr_t aParent, std::string& aWhy)
 {
+    const std::lock_guard lock(aEffect.h->World->Lock);
     const TPluginFpEnv env;
     TLv2Effect::THandle& effect = *aEffect.h;
     const std::unique_ptr<LilvUIs, void (*)(LilvUIs*)> uis(lilv_plugin_get_uis(effect.Plugin), lilv_uis_free);

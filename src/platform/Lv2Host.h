@@ -4,10 +4,11 @@
 // parameters (the control input ports, normalised to 0..1), programs (the plug-in's presets) and
 // its whole state as one buffer. Nothing of the LV2 libraries shows here.
 //
-// Every call on a host and on its effects comes from one thread (the window thread): the
-// plug-ins see no concurrent calls. A plug-in's code always runs in the default floating-point
-// environment, and the caller's environment is back when the call returns, whatever the plug-in
-// changed (rounding, flush-to-zero, exception masks).
+// A host and its effects may be used from several threads at once, each effect by one thread at
+// a time: reading the descriptions and creating, freeing, saving or restoring a plug-in take
+// turns on the host's lock, while effects process at the same time. A plug-in's code always runs
+// in the default floating-point environment, and the caller's environment is back when the call
+// returns, whatever the plug-in changed (rounding, flush-to-zero, exception masks).
 #include <cstdint>
 #include <memory>
 #include <optional>

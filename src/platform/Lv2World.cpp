@@ -66,6 +66,7 @@ TLv2World::TLv2World() : world(lilv_world_new())
 
 LV2_URID TLv2World::Map(const char* aUri)
 {
+    const std::lock_guard lock(mapLock);
     const auto [it, added] = ids.try_emplace(aUri, LV2_URID(uris.size() + 1));
     if (added)
         uris.emplace_back(aUri);
@@ -74,6 +75,7 @@ LV2_URID TLv2World::Map(const char* aUri)
 
 const char* TLv2World::Unmap(LV2_URID aUrid) const
 {
+    const std::lock_guard lock(mapLock);
     return aUrid >= 1 && aUrid <= uris.size() ? uris[aUrid - 1].c_str() : nullptr;
 }
 

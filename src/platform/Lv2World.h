@@ -4,7 +4,9 @@
 #include <lilv/lilv.h>
 #include <lv2/urid/urid.h>
 
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -56,6 +58,10 @@ public:
     static bool Offers(const std::string& aFeatureUri);
 
     LilvWorld* World() const { return world.get(); }
+    // Held by every call that reads the descriptions or creates, frees, saves or restores a
+    // plug-in, whatever its thread: lilv's world is not safe for concurrent use, and a plug-in
+    // is not to be created or freed while another one is. Running a plug-in takes no lock.
+    mutable std::recursive_mutex Lock;
     LV2_URID_Map MapFeature;
     LV2_URID_Unmap UnmapFeature;
 
@@ -65,6 +71,8 @@ public:
         ProjectName, MinimumSize;
 
 private:
+    // Plug-ins may map from any thread, even while they run; a text Unmap gave stays in place.
+    mutable std::mutex mapLock;
     std::unordered_map<std::string, LV2_URID> ids;
-    std::vector<std::string> uris;   // URID n is uris[n - 1]
+    std::deque<std::string> uris;   // URID n is uris[n - 1]
 };

@@ -23,6 +23,8 @@ public:
     // The plug-in's own set-up; without one an information box, which counts as confirmed.
     bool Configure() override;
     bool Execute() override;
+    // No engine without this window (MakeEngine stays empty): a plug-in library has no instances,
+    // one state for all its users, and is called on the window thread only (FilterPluginExports.h).
 
     // Binds the library at Path from the plug-in folders (a second call does nothing); false
     // with LoadFailure telling why.

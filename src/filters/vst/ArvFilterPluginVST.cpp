@@ -2,6 +2,7 @@
 
 #include "controls/TxtRscAdapter.h"
 #include "controls/VclxButton.h"
+#include "filters/base/FilterDocumentWork.h"
 #include "filters/vst/ArvFilterPluginVSTState.h"
 #include "filters/vst/ArvVSTParamsEditor.h"
 #include "foundation/ArvUtils.h"
@@ -23,6 +24,7 @@ constexpr int ToolButtonHeight = 23;
 constexpr int MaxVisiblePrograms = 20;
 constexpr int ObserverInterval = 200;
 constexpr int EditorIdleInterval = 20;
+constexpr const char* NoEffectOpen = "no effect is open";
 
 }   // namespace
 
@@ -335,10 +337,27 @@ bool TVstPluginFilterForm::Execute()
 {
     SetModified(false);
     if (!engine.Loaded())
-        return RunRefused(TTaskResult::Failed("no effect is open"));
+        return RunRefused(TTaskResult::Failed(NoEffectOpen));
     CloseEditor();
     const std::string processing = GeneralText("Processing").toStdString();
     return ExecuteRun([&](TFilterRun& aRun) {
         return engine.Run(aRun, SampleRate(), Stereo(), Job.DocumentLength, processing);
     });
+}
+
+TFilterEngine TVstPluginFilterForm::MakeEngine() const
+{
+    if (!engine.Loaded())
+        return [](TFilterRun&) { return TTaskResult::Failed(NoEffectOpen); };
+    // Each run makes the effect anew in the state it has here, on the run's own thread, and frees
+    // it at its end: runs at the same time share nothing.
+    return WholeDocument(
+        [uri = engine.Uri(), state = engine.Effect()->GetChunk(), rate = SampleRate(), stereo = Stereo(),
+         processing = GeneralText("Processing").toStdString()](TFilterRun& aRun, int64_t aDocumentLength) {
+            TVstPluginEngine run;
+            std::string why;
+            if (!run.Open(ProgramLv2Host(), uri, rate, why) || !run.Effect()->SetChunk(state, why))
+                return TTaskResult::Failed(why);
+            return run.Run(aRun, rate, stereo, aDocumentLength, processing);
+        });
 }

@@ -28,6 +28,8 @@ public:
     // The effect's parameters modally; true when the form is left with OK.
     bool Configure() override;
     bool Execute() override;
+    // Runs the effect in the state it has now without this window, on any thread.
+    TFilterEngine MakeEngine() const override;
 
     // Opens the effect whose URI is Path and restores its stored program and state; false with
     // LoadFailure telling why.

@@ -6,6 +6,7 @@
 #include "filters/vst/ArvFilterPluginVSTState.h"
 #include "filters/vst/ArvVSTParamsEditor.h"
 #include "platform/Lv2Host.h"
+#include "support/EngineRunsAtOnce.h"
 #include "support/Lv2TestPlugins.h"
 #include "support/ScopedEnv.h"
 #include "support/TestEnv.h"
@@ -208,6 +209,54 @@ INSTANTIATE_TEST_SUITE_P(Table, VstFilterLive,
                          testing::Values(TLiveCase{"StereoBlocksOf300", true, 300},
                                          TLiveCase{"StereoBlocksLongerThanARunOfTheEffect", true, 10000},
                                          TLiveCase{"MonoBlocksOf441", false, 441}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+struct TEngineCase {
+    const char* Name;
+    const char* Uri;
+    const char* Param;   // set away from its default, so that the effect's state must travel; none when empty
+};
+
+void PrintTo(const TEngineCase& aCase, std::ostream* aOut) { *aOut << aCase.Name; }
+
+class VstFilterEngine : public testing::TestWithParam<TEngineCase> {};
+
+// The effect without its window: two runs at the same time on two threads, each on an instance of
+// its own made in the window's state, write bit for bit what the window's own run writes.
+TEST_P(VstFilterEngine, TwoRunsOnThreadsAtOnceEqualTheWindowsRun)
+{
+    const TEngineCase& c = GetParam();
+    ARV_SKIP_UNLESS_LV2_PLUGINS(ProgramLv2Host(), c.Uri);
+    constexpr int64_t frames = 30000;
+    const std::vector<float> left = Sweep(frames, 100, 8000, 0.5), right = Sweep(frames, 3000, 50, 0.3);
+    auto form = OpenForm(c.Uri);
+    ASSERT_TRUE(form);
+    if (*c.Param) {
+        TLv2Effect& effect = *form->VstEngine().Effect();
+        effect.SetParam(Lv2ParamIndex(effect, c.Param), 0.8f);
+    }
+    const TFilterEngine engine = form->MakeEngine();
+    ASSERT_TRUE(engine);
+
+    TFFTNoiseTestDocument windowed(left, right);
+    form->Job.Store = &windowed.Store();
+    form->Job.RangeEnd = frames - 1;
+    form->Job.DocumentLength = frames;
+    form->Job.Unattended = true;
+    ASSERT_TRUE(form->Execute()) << form->RunResult().Reason();
+    form.reset();   // the engine needs nothing of the window
+
+    TFFTNoiseTestDocument first(left, right), second(left, right);
+    for (const TTaskResult& result : RunEngineAtOnce(engine, {&first.Store(), &second.Store()}, frames))
+        EXPECT_EQ(result, TTaskOutcome::Done) << result.Reason();
+    const float changed = ExpectFramesOf(windowed.Store(), {&first.Store(), &second.Store()}, frames, left, right);
+    EXPECT_GT(changed, 0.01f) << "the comparison means something only when the effect changed the sound";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, VstFilterEngine,
+                         testing::Values(TEngineCase{"GainSetAwayFromItsDefault", Amp, "Amps gain (dB)"},
+                                         TEngineCase{"ModulatedDelayKeepsNoStateBetweenRuns", ThruZero, "Depth"},
+                                         TEngineCase{"LatencyCompensated", Hilbert, ""}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 // The effect's own defaults and its presets are the programs of the tool window; a new effect
