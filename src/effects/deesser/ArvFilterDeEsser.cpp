@@ -229,10 +229,23 @@ void TDeEsserFilterForm::SetSampleRate(int32_t aValue)
 bool TDeEsserFilterForm::Execute()
 {
     CfgPanel->hide();
-    filterEngine.SetStereo(Stereo());
-    filterEngine.SetSampleRate(SampleRate());
-    const std::string text = processingText.toStdString();
-    return ExecuteRun([this, &text](TFilterRun& aRun) { return filterEngine.Run(aRun, Job.DocumentLength, text); });
+    return ExecuteRun(OverDocument(Work(), Job.DocumentLength));
+}
+
+TFilterEngine TDeEsserFilterForm::MakeEngine() const { return WholeDocument(Work()); }
+
+TDocumentWork TDeEsserFilterForm::Work() const
+{
+    // A run of its own, without the window's meters.
+    return [settings = SettingsFromControls(), bypass = cbBypass->isChecked(), stereo = Stereo(), rate = SampleRate(),
+            text = processingText.toStdString()](TFilterRun& aRun, int64_t aDocumentLength) {
+        TDeEsserFilterEngine run;
+        run.Apply(settings);
+        run.Engine().SetBypass(bypass);
+        run.SetStereo(stereo);
+        run.SetSampleRate(rate);
+        return run.Run(aRun, aDocumentLength, text);
+    };
 }
 
 void TDeEsserFilterForm::ShowRealTimeAt(int aLeft, int aTop)

@@ -3,6 +3,7 @@
 // which it places and shows itself with two meters of the detection. TDeEsserFilterEngine does
 // the work; the controls are the settings, and every change reaches the engine at once.
 #include "effects/EffectPanelForm.h"
+#include "filters/base/FilterDocumentWork.h"
 #include "effects/deesser/ArvFilterDeEsserEngine.h"
 
 #include <QString>
@@ -25,6 +26,7 @@ public:
     void SetSampleRate(int32_t aValue) override;
     int32_t GetSampleDelay() const override { return filterEngine.Engine().SampleDelay(); }
     bool Execute() override;
+    TFilterEngine MakeEngine() const override;
 
     void ResetRealTime() override { filterEngine.Reset(); }
     void ProcessBlock(std::span<TStereoSample> aFrames) override { filterEngine.ProcessBlock(aFrames); }
@@ -69,6 +71,8 @@ private:
     // A control changed: the profile name is forgotten, then labels, visibility and engine follow.
     void ControlChanged();
     void UpdateFromControls();
+    // The run as the controls stand now.
+    TDocumentWork Work() const;
 
     TDeEsserFilterEngine filterEngine;
     QString processingText;

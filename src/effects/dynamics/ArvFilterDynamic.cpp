@@ -60,14 +60,20 @@ bool TArvDynamicFilterForm::Configure()
     return true;
 }
 
-bool TArvDynamicFilterForm::Execute()
+bool TArvDynamicFilterForm::Execute() { return ExecuteRun(OverDocument(Work(), Job.DocumentLength)); }
+
+TFilterEngine TArvDynamicFilterForm::MakeEngine() const { return WholeDocument(Work()); }
+
+TDocumentWork TArvDynamicFilterForm::Work() const
 {
-    TDynamicCompressor engine;
-    engine.Stereo = Stereo();
-    engine.SetSampleRate(SampleRate());
-    engine.SetSettings(ReadDynamicProfile(effectProfile));
-    engine.SetChannels(FirstChannel(), LastChannel());
-    engine.ResetRealTime();
-    return ExecuteRun(
-        [&](TFilterRun& aRun) { return RunDynamicFilter(aRun, engine, Job.DocumentLength, processingText); });
+    return [settings = ReadDynamicProfile(effectProfile), stereo = Stereo(), rate = SampleRate(),
+            text = processingText](TFilterRun& aRun, int64_t aDocumentLength) {
+        TDynamicCompressor engine;
+        engine.Stereo = stereo;
+        engine.SetSampleRate(rate);
+        engine.SetSettings(settings);
+        engine.SetChannels(aRun.Channels().FirstChannel(), aRun.Channels().LastChannel());
+        engine.ResetRealTime();
+        return RunDynamicFilter(aRun, engine, aDocumentLength, text);
+    };
 }

@@ -4,6 +4,7 @@
 // compressor over the range and the look-ahead beyond it, and writes each frame back where it
 // came from, on the channels the filter is given.
 #include "filters/base/ArvFilterForm.h"
+#include "filters/base/FilterDocumentWork.h"
 
 class TArvDynamicFilterForm final : public TFilterForm {
     Q_OBJECT
@@ -16,11 +17,15 @@ public:
     std::string GetSectionName() const override;
     bool Configure() override;
     bool Execute() override;
+    TFilterEngine MakeEngine() const override;
 
     // The profile a run loads; empty for the current settings.
     const std::string& EffectProfile() const { return effectProfile; }
 
 private:
+    // The run as the settings stand now, over a document of DocumentLength frames.
+    TDocumentWork Work() const;
+
     std::string processingText;
     std::string effectProfile;
 };

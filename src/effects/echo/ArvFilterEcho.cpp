@@ -3,7 +3,8 @@
 #include "effects/echo/ArvEchoProcessor.h"
 
 TArvEchoFilterForm::TArvEchoFilterForm(QWidget* aOwner)
-    : TArvEffectFilterForm(aOwner, "ArvEchoFilterForm", "#EchoFilter", "EchoProcessor", "arvfilterecho.txr", false)
+    : TArvEffectFilterForm(aOwner, "ArvEchoFilterForm", "#EchoFilter", "EchoProcessor", "arvfilterecho.txr", false,
+                           [] { return std::unique_ptr<TEffectEngine>(std::make_unique<TEchoProcessor>()); })
 {
 }
 
@@ -11,5 +12,3 @@ std::unique_ptr<TEffectProcessorForm> TArvEchoFilterForm::MakeEffectWindow()
 {
     return std::make_unique<TEchoProcessorForm>(this);
 }
-
-std::unique_ptr<TEffectEngine> TArvEchoFilterForm::MakeEffectEngine() const { return std::make_unique<TEchoProcessor>(); }

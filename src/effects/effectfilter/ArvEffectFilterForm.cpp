@@ -3,6 +3,7 @@
 #include "controls/TxtRscAdapter.h"
 #include "effects/effectfilter/EffectEngine.h"
 #include "effects/effectfilter/EffectProcessorForm.h"
+#include "effects/effectfilter/EffectSettingsSnapshot.h"
 #include "filters/base/ArvFilterCfgManagerProfiles.h"
 #include "foundation/ArvCfg.h"
 
@@ -14,12 +15,14 @@
 namespace {
 
 constexpr int64_t BlockFrames = 1024;
+constexpr const char* BothChannelsNeeded = "the effect needs both channels";
 
 }   // namespace
 
 TArvEffectFilterForm::TArvEffectFilterForm(QWidget* aOwner, const char* aObjectName, const char* aCaptionKey,
-                                           std::string aSection, const char* aTxrFile, bool aStaysOnTop)
-    : TFilterForm(aOwner), section(std::move(aSection)), staysOnTop(aStaysOnTop)
+                                           std::string aSection, const char* aTxrFile, bool aStaysOnTop,
+                                           TEffectEngineMaker aMakeEffectEngine)
+    : TFilterForm(aOwner), makeEffectEngine(aMakeEffectEngine), section(std::move(aSection)), staysOnTop(aStaysOnTop)
 {
     setObjectName(QString::fromLatin1(aObjectName));
     setWindowTitle(QString::fromLatin1(aCaptionKey));
@@ -69,19 +72,35 @@ bool TArvEffectFilterForm::Execute()
     if (Stereo() && !(IsChannelEnabled(0) && IsChannelEnabled(1))) {
         if (!Job.Unattended)
             ShowChannelSelectionError();
-        return RunRefused(TTaskResult::Failed("the effect needs both channels"));
+        return RunRefused(TTaskResult::Failed(BothChannelsNeeded));
     }
-    const std::unique_ptr<TEffectEngine> engine = MakeEffectEngine();
-    engine->SetStereo(Stereo());
-    engine->SetSampleRate(SampleRate());
-    engine->Reset();
+    return ExecuteRun(Work());
+}
+
+TFilterEngine TArvEffectFilterForm::MakeEngine() const
+{
+    return [work = Work()](TFilterRun& aRun) {
+        const TChannelChoice& channels = aRun.Channels();
+        if (channels.Stereo && !(channels.Enabled[0] && channels.Enabled[1]))
+            return TTaskResult::Failed(BothChannelsNeeded);
+        return work(aRun);
+    };
+}
+
+TFilterEngine TArvEffectFilterForm::Work() const
+{
     TFilterCfgProfiles profiles;
     profiles.FileName = ConfigFileName();
     profiles.Section = section;
-    profiles.OnLoad = [&](const TCustomIniReader& aIni, const std::string& aName) { engine->ReadSettings(aIni, aName); };
-    profiles.LoadProfile(effectProfile);
-    const std::string text = processingText.toStdString();
-    return ExecuteRun([&](TFilterRun& aRun) {
+    const TEffectSettingsSnapshot settings(profiles, effectProfile);
+    return [make = makeEffectEngine, settings, stereo = Stereo(), rate = SampleRate(),
+            text = processingText.toStdString()](TFilterRun& aRun) {
+        const std::unique_ptr<TEffectEngine> engine = make();
+        engine->SetStereo(stereo);
+        engine->SetSampleRate(rate);
+        engine->Reset();
+        settings.Read(
+            [&](const TCustomIniReader& aIni, const std::string& aName) { engine->ReadSettings(aIni, aName); });
         std::vector<TStereoSample> block(static_cast<size_t>(BlockFrames));
         aRun.ProcessDelayedBlocks(
             text, 0, BlockFrames,
@@ -93,5 +112,5 @@ bool TArvEffectFilterForm::Execute()
             },
             [&](int64_t aIndex) { return block[size_t(aIndex)]; });
         return aRun.Result();
-    });
+    };
 }

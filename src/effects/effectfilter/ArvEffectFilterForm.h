@@ -2,7 +2,8 @@
 // The filter that runs an effect over a range: the settings live in the effect's own window
 // under the same section, so the filter only remembers which profile is chosen, shows the
 // effect's window as its settings dialog and drives a fresh engine of the effect over the
-// frames in blocks of 1,024. The effect needs both channels of a stereo document.
+// frames in blocks of 1,024, with or without the window. The effect needs both channels of a
+// stereo document.
 #include "filters/base/ArvFilterForm.h"
 
 #include <memory>
@@ -27,20 +28,26 @@ public:
     bool Configure() override;
     // False when refused (a channel deselected in stereo), cancelled or failed.
     bool Execute() override;
+    TFilterEngine MakeEngine() const override;
 
     // The profile whose settings a run gives the effect; empty for the current settings.
     const std::string& EffectProfile() const { return effectProfile; }
     const QString& ProcessingText() const { return processingText; }
 
 protected:
+    // A new engine of the effect with its first settings; it may be called on any thread.
+    using TEffectEngineMaker = std::unique_ptr<TEffectEngine> (*)();
+
     TArvEffectFilterForm(QWidget* aOwner, const char* aObjectName, const char* aCaptionKey, std::string aSection,
-                         const char* aTxrFile, bool aStaysOnTop);
+                         const char* aTxrFile, bool aStaysOnTop, TEffectEngineMaker aMakeEffectEngine);
     // The effect's window, owned by this form, for Configure.
     virtual std::unique_ptr<TEffectProcessorForm> MakeEffectWindow() = 0;
-    // A new engine of the effect with its first settings.
-    virtual std::unique_ptr<TEffectEngine> MakeEffectEngine() const = 0;
 
 private:
+    // The run of the effect as its settings stand now.
+    TFilterEngine Work() const;
+
+    TEffectEngineMaker makeEffectEngine;
     std::string section;
     bool staysOnTop;
     std::string effectProfile;

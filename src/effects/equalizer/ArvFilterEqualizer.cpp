@@ -11,16 +11,20 @@
 
 namespace {
 
-// The engine set up as a run over the filter's document and channels with Preset.
-TEqualizerEngine PresetEngine(const TFilterForm& aFilter, const std::string& aPreset)
+// The settings of Preset as the equalizer reads them at Rate.
+TEqualizerCfg PresetCfg(const std::string& aPreset, int32_t aRate)
+{
+    return LoadEqualizerSettings(TIniFile(ConfigFileName()), aPreset, EqualizerBuiltInNames(), aRate).Settings.Cfg;
+}
+
+// The engine set up as a run over a document of Rate and Stereo on Channels with Cfg.
+TEqualizerEngine SetUpEngine(const TEqualizerCfg& aCfg, int32_t aRate, bool aStereo, const TChannelChoice& aChannels)
 {
     TEqualizerEngine engine;
-    engine.SetSampleRate(aFilter.SampleRate());
-    engine.SetStereo(aFilter.Stereo());
-    engine.SetChannels(aFilter.FirstChannel(), aFilter.LastChannel());
-    const TEqualizerLoad load =
-        LoadEqualizerSettings(TIniFile(ConfigFileName()), aPreset, EqualizerBuiltInNames(), aFilter.SampleRate());
-    engine.SetCfg(load.Settings.Cfg);
+    engine.SetSampleRate(aRate);
+    engine.SetStereo(aStereo);
+    engine.SetChannels(aChannels.FirstChannel(), aChannels.LastChannel());
+    engine.SetCfg(aCfg);
     return engine;
 }
 
@@ -59,7 +63,10 @@ std::vector<std::string> TEqualizerFilter::GetProfileNames(bool aWithPresets) co
     return names;
 }
 
-int32_t TEqualizerFilter::GetSampleDelay() const { return PresetEngine(*this, presetName).GetSampleDelay(); }
+int32_t TEqualizerFilter::GetSampleDelay() const
+{
+    return SetUpEngine(PresetCfg(presetName, SampleRate()), SampleRate(), Stereo(), Channels()).GetSampleDelay();
+}
 
 bool TEqualizerFilter::Configure()
 {
@@ -76,11 +83,16 @@ bool TEqualizerFilter::Configure()
     return true;
 }
 
-bool TEqualizerFilter::Execute()
+bool TEqualizerFilter::Execute() { return ExecuteRun(OverDocument(Work(), Job.DocumentLength)); }
+
+TFilterEngine TEqualizerFilter::MakeEngine() const { return WholeDocument(Work()); }
+
+TDocumentWork TEqualizerFilter::Work() const
 {
-    return ExecuteRun([this](TFilterRun& aRun) {
-        TEqualizerEngine engine = PresetEngine(*this, presetName);
+    return [cfg = PresetCfg(presetName, SampleRate()), rate = SampleRate(), stereo = Stereo(),
+            text = processingText](TFilterRun& aRun, int64_t aDocumentLength) {
+        TEqualizerEngine engine = SetUpEngine(cfg, rate, stereo, aRun.Channels());
         engine.ResetRealTime();
-        return RunEqualizerOver(aRun, engine, Job.DocumentLength, processingText);
-    });
+        return RunEqualizerOver(aRun, engine, aDocumentLength, text);
+    };
 }

@@ -3,6 +3,7 @@
 // profile name, a built-in or the user's own) and has no settings of its own; Configure opens
 // the equalizer's window to choose and edit the preset.
 #include "filters/base/ArvFilterForm.h"
+#include "filters/base/FilterDocumentWork.h"
 
 class TEqualizerFilter final : public TFilterForm {
     Q_OBJECT
@@ -20,10 +21,14 @@ public:
     // Cancel keeps the profile name.
     bool Configure() override;
     bool Execute() override;
+    TFilterEngine MakeEngine() const override;
 
     const std::string& PresetName() const { return presetName; }
 
 private:
+    // The run as the preset stands now.
+    TDocumentWork Work() const;
+
     std::string presetName;
     std::string processingText;
 };

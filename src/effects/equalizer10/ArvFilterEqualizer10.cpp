@@ -61,18 +61,29 @@ bool TEqualizerFilter10::Configure()
 
 bool TEqualizerFilter10::Execute()
 {
+    // Beyond the document's end the flush reads silence, whatever the store's last block holds.
+    return ExecuteRun(
+        OverDocument(Work(), Job.DocumentLength > 0 ? Job.DocumentLength : std::numeric_limits<int64_t>::max()));
+}
+
+TFilterEngine TEqualizerFilter10::MakeEngine() const { return WholeDocument(Work()); }
+
+TDocumentWork TEqualizerFilter10::Work() const
+{
     const TTxtRscAdapter texts(nullptr, "arvequalizer10.txr");
     const TEqualizer10Presets presets(ConfigFileName(), Equalizer10BuiltInNames(texts));
     const std::optional<TEqualizer10Settings> settings =
         presetName.empty() ? std::optional(presets.ReadCurrent().Settings) : presets.Settings(presetName);
     if (!settings)
-        return RunFinished(TTaskResult::Failed(
-            texts.Text("ErrPresetMissing").replace(QStringLiteral("%s"), QString::fromStdString(presetName)).toStdString()));
-    TEqualizer10Engine engine;
-    engine.SetSettings(*settings);
-    engine.SetStereo(Stereo());
-    engine.SetSampleRate(SampleRate());
-    // Beyond the document's end the flush reads silence, whatever the store's last block holds.
-    const int64_t documentEnd = Job.DocumentLength > 0 ? Job.DocumentLength : std::numeric_limits<int64_t>::max();
-    return ExecuteRun([&](TFilterRun& aRun) { return RunEqualizer10(aRun, engine, documentEnd, processingText); });
+        return [why = texts.Text("ErrPresetMissing")
+                          .replace(QStringLiteral("%s"), QString::fromStdString(presetName))
+                          .toStdString()](TFilterRun&, int64_t) { return TTaskResult::Failed(why); };
+    return [settings = *settings, stereo = Stereo(), rate = SampleRate(), text = processingText](TFilterRun& aRun,
+                                                                                                 int64_t aDocumentEnd) {
+        TEqualizer10Engine engine;
+        engine.SetSettings(settings);
+        engine.SetStereo(stereo);
+        engine.SetSampleRate(rate);
+        return RunEqualizer10(aRun, engine, aDocumentEnd, text);
+    };
 }

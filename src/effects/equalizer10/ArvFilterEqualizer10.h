@@ -4,6 +4,7 @@
 // equalizer's window shown modally, and its run is the equalizer's engine over the range, reading
 // past its end until the delayed output has caught up.
 #include "filters/base/ArvFilterForm.h"
+#include "filters/base/FilterDocumentWork.h"
 
 class TEqualizerFilter10 final : public TFilterForm {
     Q_OBJECT
@@ -20,10 +21,14 @@ public:
     // OK makes the preset chosen in the window the profile; Cancel keeps the profile.
     bool Configure() override;
     bool Execute() override;
+    TFilterEngine MakeEngine() const override;
 
     const std::string& PresetName() const { return presetName; }
 
 private:
+    // The run as the preset stands now; a preset that is gone fails it.
+    TDocumentWork Work() const;
+
     std::string presetName;
     std::string processingText;
 };

@@ -85,18 +85,19 @@ void TStereoExpanderFilter::TrackBarChange()
 bool TStereoExpanderFilter::Execute()
 {
     SetModified(false);
-    if (!Stereo()) {
-        if (!Job.Unattended)
+    if (std::string why = StereoExpanderRefusal(Channels()); !why.empty()) {
+        if (!Job.Unattended && !Stereo())
             QMessageBox::information(this, notStereoCaption, notStereoText);
-        return RunRefused(TTaskResult::Failed("the stereo expander needs a stereo document"));
-    }
-    if (!IsChannelEnabled(0) || !IsChannelEnabled(1)) {
-        if (!Job.Unattended)
+        else if (!Job.Unattended)
             ShowChannelSelectionError();
-        return RunRefused(TTaskResult::Failed("the stereo expander works on both channels"));
+        return RunRefused(TTaskResult::Failed(std::move(why)));
     }
-    const std::string text = processingText.toStdString();
-    return ExecuteRun([this, &text](TFilterRun& aRun) { return engine.Run(aRun, text); });
+    return ExecuteRun(MakeEngine());
+}
+
+TFilterEngine TStereoExpanderFilter::MakeEngine() const
+{
+    return [engine = engine, text = processingText.toStdString()](TFilterRun& aRun) { return engine.Run(aRun, text); };
 }
 
 void TStereoExpanderFilter::ShowRealTimeAt(int aLeft, int aTop) { ShowPlacedAt(aLeft, aTop); }

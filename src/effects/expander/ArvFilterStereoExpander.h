@@ -19,6 +19,7 @@ public:
     std::string GetSectionName() const override { return "StereoExpanderFilter"; }
     // A mono document or a single channel is refused with a box.
     bool Execute() override;
+    TFilterEngine MakeEngine() const override;
 
     // Live use: nothing is held back. A mono block has no image to widen and passes as it is.
     void ResetRealTime() override {}

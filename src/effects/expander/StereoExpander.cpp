@@ -3,6 +3,7 @@
 #include "platform/IniFile.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -19,6 +20,15 @@ int ReadStereoExpanderValue(const TCustomIniReader& aIni, const std::string& aSe
 void WriteStereoExpanderValue(TCustomIniFile& aIni, const std::string& aSection, int aValue)
 {
     aIni.WriteInteger(aSection, ValueKey, aValue);
+}
+
+std::string StereoExpanderRefusal(const TChannelChoice& aChannels)
+{
+    if (!aChannels.Stereo)
+        return "the stereo expander needs a stereo document";
+    if (!aChannels.Enabled[0] || !aChannels.Enabled[1])
+        return "the stereo expander works on both channels";
+    return {};
 }
 
 void TStereoExpander::SetPosition(int aPosition, int aMaximum)
@@ -45,6 +55,8 @@ void TStereoExpander::ProcessBlock(std::span<TStereoSample> aFrames) const noexc
 
 TTaskResult TStereoExpander::Run(TFilterRun& aRun, std::string_view aProcessingText) const
 {
+    if (std::string why = StereoExpanderRefusal(aRun.Channels()); !why.empty())
+        return TTaskResult::Failed(std::move(why));
     aRun.ProcessFrames(aProcessingText, ProgressInterval, [this](TStereoSample& aFrame) { aFrame = ExpandFrame(aFrame); });
     return aRun.Result();
 }

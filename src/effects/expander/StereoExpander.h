@@ -17,6 +17,9 @@ constexpr int StereoExpanderDefault = 50;
 int ReadStereoExpanderValue(const TCustomIniReader& aIni, const std::string& aSection);
 void WriteStereoExpanderValue(TCustomIniFile& aIni, const std::string& aSection, int aValue);
 
+// Why the expander cannot work on Channels: a mono document or a single channel; empty when it can.
+std::string StereoExpanderRefusal(const TChannelChoice& aChannels);
+
 class TStereoExpander {
 public:
     // Position of a slider running from 0 to Maximum: 0 mono, half way unchanged, Maximum the
@@ -27,7 +30,8 @@ public:
 
     TStereoSample ExpandFrame(TStereoSample aFrame) const noexcept;
     void ProcessBlock(std::span<TStereoSample> aFrames) const noexcept;
-    // The offline run over the range; both channels are rewritten.
+    // The offline run over the range; both channels are rewritten. A run it refuses
+    // (StereoExpanderRefusal) fails with the reason and writes nothing.
     TTaskResult Run(TFilterRun& aRun, std::string_view aProcessingText) const;
 
 private:

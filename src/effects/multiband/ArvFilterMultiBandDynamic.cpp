@@ -3,6 +3,7 @@
 #include "controls/TxtRscAdapter.h"
 #include "effects/dynamics/ArvFilterDynamicRun.h"
 #include "effects/effectfilter/ArvEffectFilterForm.h"
+#include "effects/effectfilter/EffectSettingsSnapshot.h"
 #include "effects/multiband/MultiBandDynamicCompressorDialog.h"
 #include "filters/base/ArvFilterCfgManagerProfiles.h"
 #include "foundation/ArvCfg.h"
@@ -57,28 +58,32 @@ bool TArvMultiBandDynamicFilterForm::Configure()
     return ok;
 }
 
-bool TArvMultiBandDynamicFilterForm::Execute()
+bool TArvMultiBandDynamicFilterForm::Execute() { return ExecuteRun(OverDocument(Work(), Job.DocumentLength)); }
+
+TFilterEngine TArvMultiBandDynamicFilterForm::MakeEngine() const { return WholeDocument(Work()); }
+
+TDocumentWork TArvMultiBandDynamicFilterForm::Work() const
 {
-    TMultiBandDynamicCompressor engine;
-    engine.SetStereo(Stereo());
-    engine.SetSampleRate(SampleRate());
-    engine.ResetRealTime();
     // The run knows the dialog's presets, so a preset chosen as the profile applies as it does there.
-    const TMultiBandPresetNames presets = MultiBandPresetNames();
+    TMultiBandPresetNames presets = MultiBandPresetNames();
     TFilterCfgProfiles profiles;
     profiles.FileName = ConfigFileName();
     profiles.Section = MultiBandSection;
     for (const std::string& name : presets)
         if (!name.empty())
             profiles.AddPreset(name);
-    profiles.OnLoad = [&](const TCustomIniReader& aIni, const std::string& aSection) {
-        ReadMultiBandProfile(engine, aIni, aSection, presets, false);
-    };
-    profiles.LoadProfile(effectProfile);
-    return ExecuteRun([&](TFilterRun& aRun) {
+    const TEffectSettingsSnapshot settings(profiles, effectProfile);
+    return [presets = std::move(presets), settings, stereo = Stereo(), rate = SampleRate(),
+            text = processingText](TFilterRun& aRun, int64_t aDocumentLength) {
+        TMultiBandDynamicCompressor engine;
+        engine.SetStereo(stereo);
+        engine.SetSampleRate(rate);
+        engine.ResetRealTime();
+        settings.Read([&](const TCustomIniReader& aIni, const std::string& aSection) {
+            ReadMultiBandProfile(engine, aIni, aSection, presets, false);
+        });
         return RunDelayedEffect(
             aRun, engine.GetSampleDelay(), MultiBandRunBlock,
-            [&engine](std::span<TStereoSample> aFrames) { engine.ProcessBlock(aFrames); }, Job.DocumentLength,
-            processingText);
-    });
+            [&engine](std::span<TStereoSample> aFrames) { engine.ProcessBlock(aFrames); }, aDocumentLength, text);
+    };
 }

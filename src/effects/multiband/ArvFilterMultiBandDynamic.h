@@ -4,6 +4,7 @@
 // drives a fresh engine frame by frame over the range and its latency beyond, and writes each
 // frame back where it came from.
 #include "filters/base/ArvFilterForm.h"
+#include "filters/base/FilterDocumentWork.h"
 
 class TArvMultiBandDynamicFilterForm final : public TFilterForm {
     Q_OBJECT
@@ -17,11 +18,15 @@ public:
     // The dialog, modally; true when closed with OK.
     bool Configure() override;
     bool Execute() override;
+    TFilterEngine MakeEngine() const override;
 
     // The profile a run loads; empty for the current settings.
     const std::string& EffectProfile() const { return effectProfile; }
 
 private:
+    // The run as the settings stand now.
+    TDocumentWork Work() const;
+
     std::string processingText;
     std::string effectProfile;
 };

@@ -3,7 +3,8 @@
 #include "effects/reverb/ArvReverbProcessor.h"
 
 TArvReverbFilterForm::TArvReverbFilterForm(QWidget* aOwner)
-    : TArvEffectFilterForm(aOwner, "ArvReverbFilterForm", "#ReverbFilter", "Reverb", "arvfilterreverb.txr", true)
+    : TArvEffectFilterForm(aOwner, "ArvReverbFilterForm", "#ReverbFilter", "Reverb", "arvfilterreverb.txr", true,
+                           [] { return std::unique_ptr<TEffectEngine>(std::make_unique<TReverbProcessor>()); })
 {
 }
 
@@ -11,5 +12,3 @@ std::unique_ptr<TEffectProcessorForm> TArvReverbFilterForm::MakeEffectWindow()
 {
     return std::make_unique<TReverbProcessorForm>(this);
 }
-
-std::unique_ptr<TEffectEngine> TArvReverbFilterForm::MakeEffectEngine() const { return std::make_unique<TReverbProcessor>(); }

@@ -9,5 +9,4 @@ public:
 
 protected:
     std::unique_ptr<TEffectProcessorForm> MakeEffectWindow() override;
-    std::unique_ptr<TEffectEngine> MakeEffectEngine() const override;
 };

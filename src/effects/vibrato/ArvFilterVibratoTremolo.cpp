@@ -162,9 +162,20 @@ void TVibratoTremoloFilterForm::ResetRealTime()
 bool TVibratoTremoloFilterForm::Execute()
 {
     CfgPanel->hide();
-    Setup();
-    const std::string text = processingText.toStdString();
-    return ExecuteRun([this, &text](TFilterRun& aRun) { return engine.Run(aRun, text, Job.DocumentLength); });
+    return ExecuteRun(OverDocument(Work(), Job.DocumentLength));
+}
+
+TFilterEngine TVibratoTremoloFilterForm::MakeEngine() const { return WholeDocument(Work()); }
+
+TDocumentWork TVibratoTremoloFilterForm::Work() const
+{
+    return [settings = working, rate = SampleRate(), text = processingText.toStdString()](TFilterRun& aRun,
+                                                                                          int64_t aDocumentLength) {
+        TVibratoTremolo run;
+        run.SetSettings(settings);
+        run.SetSampleRate(rate);
+        return run.Run(aRun, text, aDocumentLength);
+    };
 }
 
 void TVibratoTremoloFilterForm::ShowRealTimeAt(int aLeft, int aTop)

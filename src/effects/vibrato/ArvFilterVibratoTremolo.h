@@ -4,6 +4,7 @@
 // set up for the rate and settings whenever they change and before every run, shown or not.
 #include "effects/vibrato/VibratoTremolo.h"
 #include "effects/EffectPanelForm.h"
+#include "filters/base/FilterDocumentWork.h"
 
 #include <QString>
 
@@ -23,6 +24,7 @@ public:
     void SetStereo(bool aValue) override;
     int32_t GetSampleDelay() const override { return engine.GetSampleDelay(); }
     bool Execute() override;
+    TFilterEngine MakeEngine() const override;
 
     void ResetRealTime() override;
     void ProcessBlock(std::span<TStereoSample> aFrames) override { engine.ProcessBlock(aFrames); }
@@ -52,6 +54,8 @@ protected:
 private:
     void UpdateEnabled();
     void Setup();
+    // The run as the settings stand now.
+    TDocumentWork Work() const;
 
     TVibratoTremolo engine;
     TVibratoTremoloSettings working;
