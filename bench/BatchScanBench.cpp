@@ -14,11 +14,11 @@
 #include "HourOfMusic.h"
 #include "ProcessCpu.h"
 #include "QtBenchmarkMain.h"
+#include "RecordSides.h"
 #include "SpawnProcess.h"
 
 #include "audiofiles/ArvLoadSave.h"
 #include "samplestore/WavTmpDocument.h"
-#include "support/RecordSide.h"
 #include "trackprocessor/TrackSplit.h"
 #include "trackprocessor/batch/ArvTrackProcessorBatchScanThread.h"
 #include "trackprocessor/batch/ArvTrackProcessorBatchWaveFormData.h"
@@ -38,8 +38,7 @@
 namespace {
 
 constexpr int OverviewWidth = 600;
-constexpr int ScanFiles = 8;
-constexpr int SideMinutes = 20;
+constexpr int ScanFiles = RecordSideFiles;
 
 using TClock = std::chrono::steady_clock;
 
@@ -133,42 +132,6 @@ void ShowWavesPic(benchmark::State& aState, bool aMp3)
     aState.counters["input_crc"] = FileChecksum(file);
 }
 
-// The record sides of 20 minutes, each of 8 songs with pauses of 1.5 to 4 s under -45 dBFS of
-// surface noise, as 16-bit WAV files, made once.
-const std::vector<std::string>& SideFiles()
-{
-    static const std::vector<std::string> files = [] {
-        std::vector<std::string> made;
-        for (int i = 0; i < ScanFiles; ++i) {
-            const std::filesystem::path file = BenchFolder("arv-bench-batch") / ("side-" + std::to_string(i) + ".wav");
-            if (!std::filesystem::exists(file)) {
-                TRecordSideRecipe recipe;
-                recipe.Songs = 8;
-                recipe.MinSongSeconds = SideMinutes * 60.0 / 8 - 12;
-                recipe.MaxSongSeconds = SideMinutes * 60.0 / 8 - 2;
-                recipe.NoiseDb = -45;
-                recipe.Seed = uint32_t(100 + i);
-                const TRecordSide side = MakeRecordSide(recipe);
-                TSignalLoader frames(int64_t(side.Frames.size()), side.Rate,
-                                     [&side](int64_t f) { return side.Frames[size_t(f)]; });
-                if (!SaveWhole(frames, file.string(), FileTypeRiff, 1, nullptr))
-                    return std::vector<std::string>();
-            }
-            made.push_back(file.string());
-        }
-        return made;
-    }();
-    return files;
-}
-
-double SidesChecksum()
-{
-    double sum = 0;
-    for (const std::string& f : SideFiles())
-        sum += FileChecksum(f);
-    return sum;
-}
-
 // One file's scan as the scan form runs it: its own loader, data object and splitter.
 struct TScanJob {
     TWav Wav;
@@ -180,7 +143,7 @@ struct TScanJob {
 
 void Scan(benchmark::State& aState, int aFiles)
 {
-    const std::vector<std::string>& files = SideFiles();
+    const std::vector<std::string>& files = RecordSideFileNames();
     if (files.empty()) {
         aState.SkipWithError("the record sides could not be made");
         return;
@@ -220,12 +183,12 @@ void Scan(benchmark::State& aState, int aFiles)
         aState.counters["files_per_min"] = aFiles / seconds * 60;
     }
     aState.counters["tracks_per_file"] = tracks / aFiles;
-    aState.counters["input_crc"] = SidesChecksum();
+    aState.counters["input_crc"] = RecordSidesChecksum();
 }
 
 void SilenceDetect(benchmark::State& aState, int aFiles)
 {
-    const std::vector<std::string>& files = SideFiles();
+    const std::vector<std::string>& files = RecordSideFileNames();
     if (files.empty()) {
         aState.SkipWithError("the record sides could not be made");
         return;
@@ -246,7 +209,7 @@ void SilenceDetect(benchmark::State& aState, int aFiles)
         aState.counters["cpu_s_per_file"] = (ChildCpuSeconds() - cpu0) / aFiles;
         aState.counters["files_per_min"] = aFiles / seconds * 60;
     }
-    aState.counters["input_crc"] = SidesChecksum();
+    aState.counters["input_crc"] = RecordSidesChecksum();
 }
 
 }   // namespace

@@ -6,7 +6,7 @@
 
 #include "HourOfMusic.h"
 #include "ProcessCpu.h"
-#include "editor/DocumentResample.h"
+#include "effects/transposer/DocumentResample.h"
 #include "samplestore/WavTmpTempFiles.h"
 #include "support/Signals.h"
 #include "support/TestEnv.h"

@@ -1,6 +1,8 @@
 #include "audiofiles/ArvRandom.h"
 
 #include <chrono>
+#include <functional>
+#include <thread>
 
 void TArvRandom::Randomize() noexcept
 {
@@ -10,9 +12,13 @@ void TArvRandom::Randomize() noexcept
 
 TArvRandom& ProgramRandom() noexcept
 {
-    static TArvRandom random = [] {
+    // Savers dither on the batch's worker threads: each thread draws from a generator of its
+    // own, so none races another's seed, and the thread's identity goes into the seed so that
+    // threads started in the same microsecond still draw different sequences.
+    thread_local TArvRandom random = [] {
         TArvRandom r;
         r.Randomize();
+        r.SetSeed(r.Seed() ^ uint32_t(std::hash<std::thread::id>{}(std::this_thread::get_id())));
         return r;
     }();
     return random;

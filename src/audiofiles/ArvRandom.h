@@ -1,7 +1,7 @@
 #pragma once
 // The program's pseudo-random generator for dither and codec feeding: a linear congruential
 // generator (seed * 134775813 + 1 modulo 2^32), so that a given seed always gives the same
-// sequence. Tests make their own with a fixed seed; the program shares one.
+// sequence. Tests make their own with a fixed seed; the program's is one per thread.
 #include <cstdint>
 
 class TArvRandom {
@@ -29,5 +29,5 @@ private:
     uint32_t seed;
 };
 
-// The generator the program shares; seeded from the clock when first used.
+// The calling thread's generator; seeded from the clock and the thread when first used there.
 TArvRandom& ProgramRandom() noexcept;

@@ -2,11 +2,33 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// Reading the mask through umask() sets it for a moment: a file that another thread creates
+// meanwhile gets the wrong rights, and two savers doing it at once can leave 0 behind for good.
+// The kernel shows it without a change.
+mode_t ProcessUmask()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("Umask:", 0) == 0)
+            return mode_t(std::stoul(line.substr(6), nullptr, 8));
+    static const mode_t once = [] {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        return mask;
+    }();
+    return once;
+}
+
+}   // namespace
 
 fs::path ResolveSaveTarget(const std::string& aFileName)
 {
@@ -40,9 +62,7 @@ bool ReplaceTarget(const std::string& aTemp, const fs::path& aTarget, std::strin
     if (::stat(aTarget.c_str(), &info) == 0) {
         mode = info.st_mode & 07777;
     } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
+        mode = 0666 & ~ProcessUmask();
     }
     if (::chmod(aTemp.c_str(), mode) != 0 || ::rename(aTemp.c_str(), aTarget.c_str()) != 0) {
         aWhy = "cannot replace " + aTarget.string() + ": " + std::strerror(errno);

@@ -1,6 +1,6 @@
 #include "editor/ArvEditorPreProcess.h"
 
-#include "editor/DocumentResample.h"
+#include "effects/transposer/DocumentResample.h"
 #include "filters/catalogue/ArvFilter.h"
 #include "filters/plugin/ArvFilterPlugin.h"
 #include "foundation/ArvCfg.h"

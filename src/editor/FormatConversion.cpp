@@ -1,6 +1,6 @@
 #include "editor/FormatConversion.h"
 
-#include "editor/DocumentResample.h"
+#include "effects/transposer/DocumentResample.h"
 #include "effects/transposer/WavTransposeBase.h"
 #include "samplestore/WavLoad.h"
 #include "samplestore/WavTmpDocument.h"

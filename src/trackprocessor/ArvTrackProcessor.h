@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+class TTrackProcessorBatchCfgProcessParams;
 class TTrackProcessorImportCDROMinfo;
 class TTrackProcessorEditor;
 
@@ -115,4 +116,12 @@ public:
 private:
     struct TState;
     std::unique_ptr<TState> state;
+
+public:
+    // A batch element's job, taken over: processed on one of the batch's worker threads, as many
+    // at once as the machine has cores; its events come back on this thread with the element as
+    // their context, its OnDone last.
+    void RunBatchJob(QObject* aElement, std::unique_ptr<TTrackProcessorBatchCfgProcessParams> aJob);
+    // The element's job stops as soon as it can; one still waiting ends at once, Cancelled.
+    void BatchAbort(QObject* aElement);
 };

@@ -25,6 +25,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <vector>
 
@@ -85,6 +86,13 @@ int Percent(int64_t aDone, int64_t aTotal)
 }
 
 std::string Quoted(const std::string& aText) { return "\"" + aText + "\""; }
+
+// Batch jobs on several threads write the one log file: each line goes in whole.
+std::mutex& LogFileLock()
+{
+    static std::mutex lock;
+    return lock;
+}
 
 // A tag the copy passes on: only one the user changed, switched on and not empty; otherwise
 // switched off, so the file keeps its own.
@@ -229,9 +237,10 @@ std::string TTrackProcessorRunner::LogFileName() const
 void TTrackProcessorRunner::StartLogFile()
 {
     logToFile = settings.LogFile && !LogFileName().empty();
-    if (!logToFile)
+    if (!logToFile || AppendLogFile)
         return;
     // Write errors of the log never stop a run.
+    const std::lock_guard guard(LogFileLock());
     std::ofstream log(LogFileName(), std::ios::trunc);
     log << "Aurivestra Track Processor LOGFILE\n\n";
 }
@@ -243,6 +252,7 @@ void TTrackProcessorRunner::AddLogLine(const std::string& aText)
     if (events.OnLog)
         events.OnLog(line);
     if (logToFile) {
+        const std::lock_guard guard(LogFileLock());
         std::ofstream log(LogFileName(), std::ios::app);
         log << line << '\n';
     }

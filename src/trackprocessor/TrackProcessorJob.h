@@ -82,6 +82,9 @@ public:
     bool DoEqualization = false;
     bool DoResample = false;
     TTrackResampleTarget ResampleTarget;
+    // The log file is not started anew: the jobs of a batch add their lines to it one after
+    // another, also from several threads at once.
+    bool AppendLogFile = false;
 
     // Number: 1..Count.
     std::string TargetFile(int aNumber) const;

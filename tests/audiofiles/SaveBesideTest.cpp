@@ -11,6 +11,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <sys/stat.h>
+
 namespace {
 
 TEST(SaveBeside, TheFolderReachesTheDiskAfterTheRename)
@@ -49,6 +51,34 @@ TEST(SaveBeside, TheFolderReachesTheDiskAfterTheRename)
     std::string content;
     in >> content;
     EXPECT_EQ(content, "new");
+}
+
+// Savers run on several threads at once: none may touch the process's mask, which every other
+// thread's new files are made with.
+TEST(SaveBeside, ANewTargetGetsTheMaskedRightsAndTheMaskStays)
+{
+    ARV_SKIP_UNLESS_TOOLS("strace");
+    TTempDir dir;
+    const std::filesystem::path target = dir.Path() / "new.wav";
+    std::string temp, why;
+    ASSERT_TRUE(ReserveBeside(target, ".wav", temp, why)) << why;
+    const mode_t before = ::umask(027);
+    bool replaced = false, traced = false;
+    std::vector<std::string> calls;
+    {
+        TSyscallTrace trace(dir.File("trace.log"), "umask");
+        traced = TSyscallTrace::Traced();
+        if (traced) {
+            replaced = ReplaceTarget(temp, target, why);
+            calls = trace.Lines();
+        }
+    }
+    ::umask(before);
+    if (!traced)
+        GTEST_SKIP() << "strace cannot follow this process here";
+    ASSERT_TRUE(replaced) << why;
+    EXPECT_EQ(std::filesystem::status(target).permissions(), std::filesystem::perms(0640));
+    EXPECT_TRUE(calls.empty()) << calls.front();
 }
 
 }   // namespace

@@ -1,7 +1,7 @@
 // The editor's conversions without a window: rates and channels beside sox, the vinyl and speed
 // conversions, held pitch and transposition with both transposers, cancels and empty documents,
 // and the arithmetic of the speed page's controls.
-#include "editor/DocumentResample.h"
+#include "effects/transposer/DocumentResample.h"
 #include "editor/EditorDocs.h"
 #include "editor/FormatConversion.h"
 #include "effects/transposer/WavTransposeBase.h"

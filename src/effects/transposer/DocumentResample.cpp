@@ -1,4 +1,4 @@
-#include "editor/DocumentResample.h"
+#include "effects/transposer/DocumentResample.h"
 
 #include "dsp/WavResample.h"
 #include "effects/transposer/WavTransposeBase.h"

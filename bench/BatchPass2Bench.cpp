@@ -1,0 +1,297 @@
+// Pass 2 of the batch wizard on the worker pool beside the peer programs, in one run: the 8
+// record sides of 20 minutes, each cut into four tracks of 5 minutes and processed by one job.
+// (a) The rumble filter (a high-pass) and the final scale to a peak of 95 %, saved as 16-bit WAV,
+//     beside `sox in.wav t.wav trim … highpass 25 norm -0.45` per track;
+// (b) the default chain (click and crackle, rumble, noise profile) saved as MP3 at 192 kbit/s,
+//     beside `ffmpeg -threads 1 … -af adeclick,highpass=f=25,afftdn -c:a libmp3lame -b:a 192k`
+//     per track.
+// The peers run one process per track, as many at once as we have threads. Figures: minutes of
+// audio per second by the clock, CPU seconds per minute of audio, and our scaling from 1 thread
+// to the machine's N (run under taskset to hold N to the cores given).
+#include <benchmark/benchmark.h>
+
+#include "ProcessCpu.h"
+#include "QtBenchmarkMain.h"
+#include "RecordSides.h"
+#include "SpawnProcess.h"
+
+#include "audiofiles/ArvLoadSave.h"
+#include "audiofiles/ArvPluginManager.h"
+#include "filters/catalogue/ArvFilter.h"
+#include "samplestore/WavLoad.h"
+#include "samplestore/WavTmp.h"
+#include "trackprocessor/TrackProcessorBatchJobPool.h"
+#include "trackprocessor/batch/ArvTrackProcessorBatchCfg.h"
+
+#include <QApplication>
+#include <QThread>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int TracksPerSide = 4;
+constexpr int WavFormat = 0;   // the output formats' WAV entry
+constexpr int Mp3Format = 1;   // the MP3 encoder library's entry
+
+using TClock = std::chrono::steady_clock;
+
+double SecondsSince(TClock::time_point aStart) { return std::chrono::duration<double>(TClock::now() - aStart).count(); }
+
+struct TPass2Kind {
+    const char* Name;
+    std::vector<std::string> Template;   // {"(default)"}: the default chain
+    bool FinalScale;
+    int Format;
+};
+
+const TPass2Kind HighPassWav{"highpass_wav", {"fiRumpel"}, true, WavFormat};
+const TPass2Kind DefaultChainMp3{"default_chain_mp3", {"(default)"}, false, Mp3Format};
+
+// The frames of a side and the first frame of each of its tracks, and one past the last.
+struct TSideCut {
+    int32_t Rate = 44100;
+    int64_t Frames = 0;
+    std::vector<int64_t> Bounds;
+};
+
+TSideCut CutSide(const std::string& aFile)
+{
+    TWav wav;
+    std::unique_ptr<TWavLoad> loader;
+    TSideCut cut;
+    if (OpenAudioFile(aFile, wav, loader) != OpenOk)
+        return cut;
+    cut.Rate = wav.Frequency;
+    cut.Frames = wav.NumSamples;
+    for (int t = 0; t <= TracksPerSide; ++t)
+        cut.Bounds.push_back(cut.Frames * t / TracksPerSide);
+    return cut;
+}
+
+// The cuts of every side; none, with the benchmark skipped, when the sides could not be made.
+std::vector<TSideCut> CutSides(benchmark::State& aState)
+{
+    std::vector<TSideCut> cuts;
+    for (const std::string& f : RecordSideFileNames())
+        cuts.push_back(CutSide(f));
+    if (cuts.empty())
+        aState.SkipWithError("the record sides could not be made");
+    return cuts;
+}
+
+double AudioMinutes(const std::vector<TSideCut>& aCuts)
+{
+    double minutes = 0;
+    for (const TSideCut& c : aCuts)
+        minutes += double(c.Frames) / c.Rate / 60;
+    return minutes;
+}
+
+std::filesystem::path FreshFolder(const std::string& aName)
+{
+    const std::filesystem::path folder = BenchFolder("arv-bench-batch") / aName;
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
+// The job an element hands over for one side, its store reading the side lazily from memory.
+std::unique_ptr<TTrackProcessorBatchCfgProcessParams> SideJob(const std::string& aFile, const TSideCut& aCut,
+                                                              const TPass2Kind& aKind, const std::string& aTarget,
+                                                              int aSide)
+{
+    auto job = std::make_unique<TTrackProcessorBatchCfgProcessParams>();
+    TWav wav;
+    std::unique_ptr<TWavLoad> loader;
+    if (OpenAudioFile(aFile, wav, loader) != OpenOk)
+        return nullptr;
+    job->Samples = std::make_unique<TWavTmp>();
+    if (!job->Samples->Open("", std::move(loader), false))
+        return nullptr;
+    job->FileName = aFile;
+    job->NumFrames = aCut.Frames;
+    job->SourceRate = job->TargetRate = aCut.Rate;
+    job->Bits = 16;
+    job->Stereo = wav.Stereo;
+    job->TargetPath = aTarget + "/";
+    job->OutputFormat = aKind.Format;
+    for (const std::string& name : aKind.Template)
+        job->Template.AddFilter(name, "");
+    for (int t = 0; t < TracksPerSide; ++t) {
+        auto track = std::make_unique<TTrackProcessorTrackData>(nullptr);
+        track->Start = aCut.Bounds[size_t(t)];
+        track->Stop = aCut.Bounds[size_t(t) + 1] - 1;
+        track->OutputName = "side" + std::to_string(aSide) + "-" + std::to_string(t + 1);
+        job->Tracks.push_back(std::move(track));
+    }
+    return job;
+}
+
+TBatchFilterRun BenchFilterRun(const TTrackProcessorChainEntry& aEntry, int32_t aRate, bool aStereo)
+{
+    TBatchFilterRun run;
+    run.LogName = aEntry.FilterName;
+    run.Engine = CreateFilterEngine(aEntry.FilterName, aEntry.UserProfile, aRate, aStereo, &run.Why);
+    return run;
+}
+
+void Ours(benchmark::State& aState, const TPass2Kind& aKind, int aThreads)
+{
+    const std::vector<std::string>& files = RecordSideFileNames();
+    const std::vector<TSideCut> cuts = CutSides(aState);
+    if (cuts.empty())
+        return;
+    TTrackProcessorSettings settings;
+    settings.Options.FinalScale = aKind.FinalScale;
+    settings.Options.FinalVolume = 95;
+    TCfg cfg;
+    cfg.MP3Encoder.kbps = 192;
+    const std::vector<TTrackOutputFormat> formats = TrackOutputFormats(CodecPluginManager());
+    const TTxtRsc texts;
+    for (auto _ : aState) {
+        const std::string target = FreshFolder(std::string("ours-") + aKind.Name).string();
+        int done = 0;
+        std::string failure;
+        std::vector<std::unique_ptr<QObject>> elements;
+        TTrackProcessorBatchJobPool pool(aThreads);
+        std::vector<std::pair<std::unique_ptr<TTrackProcessorBatchCfgProcessParams>, TBatchJobPlan>> jobs;
+        for (size_t i = 0; i < files.size(); ++i) {
+            auto job = SideJob(files[i], cuts[i], aKind, target, int(i));
+            if (!job) {
+                aState.SkipWithError("a side does not open");
+                return;
+            }
+            job->OnDone = [&](const TTaskResult& aResult) {
+                ++done;
+                if (aResult != TTaskOutcome::Done)
+                    failure = aResult.Reason();
+            };
+            TBatchJobPlan plan = MakeBatchJobPlan(*job, settings, formats, cfg, texts, BenchFilterRun);
+            jobs.emplace_back(std::move(job), std::move(plan));
+        }
+        const TClock::time_point start = TClock::now();
+        const double cpu0 = ProcessCpuSeconds();
+        for (auto& [job, plan] : jobs) {
+            elements.push_back(std::make_unique<QObject>());
+            pool.Start(elements.back().get(), std::move(job), std::move(plan));
+        }
+        while (done < int(files.size()))
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        const double seconds = SecondsSince(start);
+        aState.SetIterationTime(seconds);
+        if (!failure.empty()) {
+            aState.SkipWithError(("a job failed: " + failure).c_str());
+            return;
+        }
+        const double minutes = AudioMinutes(cuts);
+        aState.counters["audio_min_per_s"] = minutes / seconds;
+        aState.counters["cpu_s_per_audio_min"] = (ProcessCpuSeconds() - cpu0) / minutes;
+    }
+    aState.counters["threads"] = aThreads;
+    aState.counters["input_crc"] = RecordSidesChecksum();
+}
+
+// Runs the commands, at most Parallel at once; false when one could not run or failed.
+bool RunQueued(const std::vector<std::vector<std::string>>& aCommands, int aParallel)
+{
+    std::set<pid_t> running;
+    bool ok = true;
+    size_t next = 0;
+    while (next < aCommands.size() || !running.empty()) {
+        while (next < aCommands.size() && int(running.size()) < aParallel) {
+            const pid_t pid = SpawnProcess(aCommands[next++]);
+            if (pid <= 0)
+                return false;
+            running.insert(pid);
+        }
+        int status = 0;
+        const pid_t ended = waitpid(-1, &status, 0);
+        if (ended <= 0)
+            return false;
+        running.erase(ended);
+        ok = ok && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+    return ok;
+}
+
+std::string Seconds(int64_t aFrames, int32_t aRate)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6f", double(aFrames) / aRate);
+    return text;
+}
+
+void Peer(benchmark::State& aState, const TPass2Kind& aKind, int aParallel)
+{
+    const std::vector<std::string>& files = RecordSideFileNames();
+    const std::vector<TSideCut> cuts = CutSides(aState);
+    if (cuts.empty())
+        return;
+    for (auto _ : aState) {
+        const std::filesystem::path target = FreshFolder(std::string("peer-") + aKind.Name);
+        std::vector<std::vector<std::string>> commands;
+        for (size_t i = 0; i < files.size(); ++i)
+            for (int t = 0; t < TracksPerSide; ++t) {
+                const TSideCut& c = cuts[i];
+                const std::string start = Seconds(c.Bounds[size_t(t)], c.Rate);
+                const std::string length = Seconds(c.Bounds[size_t(t) + 1] - c.Bounds[size_t(t)], c.Rate);
+                const std::string out =
+                    (target / ("side" + std::to_string(i) + "-" + std::to_string(t + 1))).string();
+                if (aKind.Format == WavFormat)
+                    commands.push_back({"sox", files[i], "-b", "16", out + ".wav", "trim", start, length,
+                                        "highpass", "25", "norm", "-0.45"});
+                else
+                    commands.push_back({"ffmpeg", "-hide_banner", "-nostdin", "-y", "-threads", "1", "-ss", start,
+                                        "-t", length, "-i", files[i], "-af", "adeclick,highpass=f=25,afftdn",
+                                        "-c:a", "libmp3lame", "-b:a", "192k", out + ".mp3"});
+            }
+        const TClock::time_point start = TClock::now();
+        const double cpu0 = ChildCpuSeconds();
+        if (!RunQueued(commands, aParallel)) {
+            aState.SkipWithError("a peer process failed");
+            return;
+        }
+        const double seconds = SecondsSince(start);
+        aState.SetIterationTime(seconds);
+        const double minutes = AudioMinutes(cuts);
+        aState.counters["audio_min_per_s"] = minutes / seconds;
+        aState.counters["cpu_s_per_audio_min"] = (ChildCpuSeconds() - cpu0) / minutes;
+    }
+    aState.counters["processes"] = aParallel;
+    aState.counters["input_crc"] = RecordSidesChecksum();
+}
+
+}   // namespace
+
+int main(int argc, char** argv)
+{
+    // The filters are made as the program makes them, through their windows, which never show.
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    const int n = QThread::idealThreadCount();
+    std::vector<int> counts;
+    for (int t = 1; t < n; t *= 2)
+        counts.push_back(t);
+    counts.push_back(n);
+    for (const TPass2Kind* kind : {&HighPassWav, &DefaultChainMp3}) {
+        for (const int threads : counts)
+            benchmark::RegisterBenchmark((std::string("Ours/") + kind->Name + "/threads:" + std::to_string(threads)).c_str(),
+                                         [kind, threads](benchmark::State& s) { Ours(s, *kind, threads); })
+                ->Unit(benchmark::kSecond)
+                ->UseManualTime()
+                ->Iterations(1);
+        benchmark::RegisterBenchmark((std::string("Peer/") + kind->Name + "/processes:" + std::to_string(n)).c_str(),
+                                     [kind, n](benchmark::State& s) { Peer(s, *kind, n); })
+            ->Unit(benchmark::kSecond)
+            ->UseManualTime()
+            ->Iterations(1);
+    }
+    return RunBenchmarksWithQt<QApplication>(argc, argv);
+}

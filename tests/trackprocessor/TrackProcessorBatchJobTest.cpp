@@ -1,0 +1,211 @@
+#include "trackprocessor/TrackProcessorBatchJob.h"
+
+#include "trackprocessor/batch/ArvTrackProcessorBatchTemplate.h"
+
+#include "BatchJobRig.h"
+#include "support/TestEnv.h"
+#include "support/Tools.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+
+namespace {
+
+struct TBatchChainCase {
+    const char* Name;
+    std::vector<std::string> Template;
+    std::vector<std::pair<std::string, int>> Expected;   // name and repeat count
+};
+
+class BatchJobChainTable : public testing::TestWithParam<TBatchChainCase> {};
+
+TEST_P(BatchJobChainTable, KeepsTheDefaultRepeatCountsByPosition)
+{
+    const TTrackProcessorChain defaults{{"Click", "", 2}, {"Rumble", "soft", 1}, {"Noise", "", 3}};
+    TTrackProcessorBatchTemplate tmpl;
+    for (const std::string& name : GetParam().Template)
+        tmpl.AddFilter(name, name == "B" ? "profile B" : "");
+    const TTrackProcessorChain chain = BatchJobChain(tmpl, defaults);
+    std::vector<std::pair<std::string, int>> got;
+    for (const TTrackProcessorChainEntry& e : chain)
+        got.emplace_back(e.FilterName, e.RepeatCount);
+    EXPECT_EQ(got, GetParam().Expected);
+    if (GetParam().Template.size() == 5) {
+        EXPECT_EQ(chain[1].UserProfile, "profile B");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BatchJobChainTable,
+    testing::Values(TBatchChainCase{"DefaultInCapitals", {"(DEFAULT)"}, {{"Click", 2}, {"Rumble", 1}, {"Noise", 3}}},
+                    TBatchChainCase{"FiveOverThree",
+                                    {"A", "B", "C", "D", "E"},
+                                    {{"A", 2}, {"B", 1}, {"C", 3}, {"D", 1}, {"E", 1}}},
+                    TBatchChainCase{"EmptyRunsNothing", {}, {}},
+                    TBatchChainCase{"DefaultBesideAnother", {"(default)", "A"}, {{"(default)", 2}, {"A", 1}}}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+class BatchJobPlanRun : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        out = dir.Path().string() + "/out/";
+        std::filesystem::create_directories(out);
+        settings.Chain = {{"Click", "", 2}, {"Rumble", "", 1}, {"Noise", "", 3}};
+    }
+    // Every filter halves the level and counts its runs by name.
+    TBatchFilterFactory CountingFilters()
+    {
+        return [this](const TTrackProcessorChainEntry& aEntry, int32_t, bool) {
+            return TBatchFilterRun{aEntry.FilterName, [this, name = aEntry.FilterName](TFilterRun& aRun) {
+                                       ++runs[name];
+                                       return BatchRigHalfGain(aRun);
+                                   },
+                                   {}};
+        };
+    }
+    TBatchJobPlan Plan(TTrackProcessorBatchCfgProcessParams& aJob)
+    {
+        return MakeBatchJobPlan(aJob, settings, {{"WAV PCM RIFF", false, 1, 1, ".wav"}}, cfg, texts.Texts(),
+                                CountingFilters());
+    }
+    TTaskResult Run(TBatchJobPlan& aPlan, TBatchJobEvents aEvents = {})
+    {
+        aEvents.OnLog = [this](const std::string& aLine) { log.push_back(aLine); };
+        return RunBatchJobPlan(aPlan, cancel, aEvents);
+    }
+    bool Logged(const std::string& aPart) const
+    {
+        return std::any_of(log.begin(), log.end(), [&](const std::string& l) { return l.find(aPart) != l.npos; });
+    }
+
+    TTempDir dir;
+    std::string out;
+    TTrackProcessorSettings settings;
+    TCfg cfg;
+    TBatchRigTexts texts;
+    std::atomic<bool> cancel{false};
+    std::map<std::string, int> runs;
+    std::vector<std::string> log;
+};
+
+TEST_F(BatchJobPlanRun, EachTrackIsItsRangeUnderItsOutputName)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox");
+    const std::string source = dir.File("in.wav");
+    ASSERT_EQ(SoxTone(source, 44100, 2, 2.0).ExitCode, 0);
+    auto job = BatchRigJob(source, {{0, 44099, "01 One"}, {50000, 88199, "02 Two"}}, out);
+    TBatchJobPlan plan = Plan(*job);   // the template is empty: no filter
+    ASSERT_EQ(Run(plan), TTaskOutcome::Done);
+
+    const std::vector<int16_t> in = SoxSamples16(source, false);
+    const std::vector<int16_t> one = SoxSamples16(out + "01 One.wav", false);
+    const std::vector<int16_t> two = SoxSamples16(out + "02 Two.wav", false);
+    EXPECT_EQ(one, std::vector<int16_t>(in.begin(), in.begin() + 2 * 44100));
+    EXPECT_EQ(two, std::vector<int16_t>(in.begin() + 2 * 50000, in.begin() + 2 * 88200));
+    EXPECT_TRUE(runs.empty());
+}
+
+TEST_F(BatchJobPlanRun, FiveTemplateFiltersOverADefaultChainOfThree)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox");
+    const std::string source = dir.File("in.wav");
+    ASSERT_EQ(SoxTone(source, 44100, 1, 1.0).ExitCode, 0);
+    auto job = BatchRigJob(source, {{0, 9999, "a"}, {10000, 19999, "b"}}, out);
+    for (const char* name : {"A", "B", "C", "D", "E"})
+        job->Template.AddFilter(name, "");
+    TBatchJobPlan plan = Plan(*job);
+    ASSERT_EQ(Run(plan), TTaskOutcome::Done);
+    // Per track A twice, B once, C three times, D and E once.
+    EXPECT_EQ(runs, (std::map<std::string, int>{{"A", 4}, {"B", 2}, {"C", 6}, {"D", 2}, {"E", 2}}));
+    // Eight halvings: 440 Hz at -6 dB ends near -54 dB.
+    const std::vector<int16_t> a = SoxSamples16(out + "a.wav", false);
+    const int16_t peak = *std::max_element(a.begin(), a.end());
+    EXPECT_NEAR(peak, 16384 / 256, 2);
+}
+
+TEST_F(BatchJobPlanRun, ANameThatMakesNoFilterIsLoggedAndSkipped)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox");
+    const std::string source = dir.File("in.wav");
+    ASSERT_EQ(SoxTone(source, 44100, 1, 0.5).ExitCode, 0);
+    auto job = BatchRigJob(source, {{0, 9999, "a"}}, out);
+    job->Template.AddFilter("NoSuchFilter", "");
+    TBatchJobPlan plan = MakeBatchJobPlan(*job, settings, {{"WAV PCM RIFF", false, 1, 1, ".wav"}}, cfg, texts.Texts(),
+                                          [](const TTrackProcessorChainEntry&, int32_t, bool) {
+                                              return TBatchFilterRun{{}, {}, "not in the catalogue"};
+                                          });
+    ASSERT_EQ(Run(plan), TTaskOutcome::Done);
+    EXPECT_TRUE(Logged(texts.Texts().GetText("FilterNotFound") + " NoSuchFilter: not in the catalogue"));
+    EXPECT_TRUE(std::filesystem::exists(out + "a.wav"));
+}
+
+TEST_F(BatchJobPlanRun, SpeedCorrectionLengthensTheFileAndScalesTheBounds)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox", "soxi");
+    const std::string source = dir.File("in.wav");
+    ASSERT_EQ(RunTool("sox", {"-n", "-r", "44100", "-c", "2", "-b", "16", source, "synth", "2", "sine", "1000", "vol",
+                              "0.5"})
+                  .ExitCode,
+              0);
+    auto job = BatchRigJob(source, {{0, 88199, "whole"}, {22050, 44099, "part"}}, out);
+    job->SpeedCorrectionRate = 59535;   // "45,00 --> 33,33" at 44.1 kHz
+    job->TempFiles = 1;
+    job->TempPath = dir.Path().string();
+    TBatchJobPlan plan = Plan(*job);
+    bool told = false;
+    TBatchJobEvents events;
+    events.OnSpeedCorrection = [&] { told = true; };
+    ASSERT_EQ(Run(plan, events), TTaskOutcome::Done);
+    EXPECT_TRUE(told);
+
+    const auto frames = [](const std::string& f) { return std::stoll(RunTool("soxi", {"-s", f}).Out); };
+    const auto scaled = [](int64_t b) { return int64_t(std::nearbyint(double(b) * 59535.0 / 44100.0)); };
+    EXPECT_EQ(frames(out + "whole.wav"), scaled(88199) + 1);
+    EXPECT_NEAR(double(frames(out + "whole.wav")), frames(source) * 59535.0 / 44100.0, 1.0);
+    EXPECT_EQ(frames(out + "part.wav"), scaled(44099) - scaled(22050) + 1);
+    EXPECT_EQ(RunTool("soxi", {"-r", out + "whole.wav"}).Out, "44100\n");
+    // Played at the file's rate, 1000 Hz now sounds 44100 / 59535 as high: count its rising zero
+    // crossings.
+    const std::vector<int16_t> whole = SoxSamples16(out + "whole.wav", false);
+    int rising = 0;
+    for (size_t i = 2; i < whole.size(); i += 2)
+        rising += whole[i - 2] < 0 && whole[i] >= 0;
+    EXPECT_NEAR(rising / (double(whole.size() / 2) / 44100), 1000.0 * 44100 / 59535, 2);
+    // The corrected store's temporary files are gone with it.
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.Path()))
+        EXPECT_TRUE(entry.is_directory() || entry.path().parent_path() == dir.Path() ||
+                    entry.path().parent_path().string() == out.substr(0, out.size() - 1))
+            << entry.path();
+}
+
+TEST_F(BatchJobPlanRun, ACancelDuringTheSpeedCorrectionSkipsTheProcessing)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox");
+    const std::string source = dir.File("in.wav");
+    ASSERT_EQ(SoxTone(source, 44100, 2, 3.0).ExitCode, 0);
+    auto job = BatchRigJob(source, {{0, 9999, "a"}}, out);
+    job->SpeedCorrectionRate = 32667;
+    TBatchJobPlan plan = Plan(*job);
+    TBatchJobEvents events;
+    events.OnSpeedCorrection = [&] { cancel = true; };
+    EXPECT_EQ(Run(plan, events), TTaskOutcome::Cancelled);
+    EXPECT_TRUE(log.empty());
+    EXPECT_TRUE(FileNamesIn(out).empty());
+}
+
+TEST_F(BatchJobPlanRun, AJobWithoutSamplesFailsWithTheLoadError)
+{
+    auto job = BatchRigJob(dir.File("gone.wav"), {{0, 9999, "a"}}, out);
+    ASSERT_FALSE(job->Samples);
+    TBatchJobPlan plan = Plan(*job);
+    const TTaskResult result = Run(plan);
+    EXPECT_EQ(result, TTaskOutcome::Failed);
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0], texts.Texts().GetText("LogTxtErrLoadFile") + " " + dir.File("gone.wav"));
+    EXPECT_EQ(result.Reason(), log[0]);
+}
+
+}   // namespace
