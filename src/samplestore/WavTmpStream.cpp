@@ -80,6 +80,8 @@ void TWavTmpStream::Close()
 
 void TWavTmpStream::FreeAll()
 {
+    writer.Discard();   // the blocks on their way belong to files that go now
+    ignored.reset();
     for (auto& block : memoryBlocks)
         block.reset();
     CloseFiles(0);
@@ -102,6 +104,11 @@ void TWavTmpStream::Truncate(int32_t aFirst)
         for (int32_t b = aFirst; b < int32_t(memoryBlocks.size()); ++b)
             memoryBlocks[b].reset();
     } else if (aFirst < FileCount * BlocksPerFile) {
+        // A block still on its way could grow a file again after it was cut.
+        if (!SettleWrites(true))
+            writer.Discard();
+        for (int32_t b = aFirst; b < WavTmpMaxBlocks; ++b)
+            ignored.reset(size_t(b));
         const int file = aFirst / BlocksPerFile;
         if (files[file].Handle.Valid()) {
             // Should shrinking fail, the space stays taken until the file closes; the blocks
@@ -154,8 +161,9 @@ bool TWavTmpStream::EnsureFile(int aFile)
     return file.Handle.Valid();
 }
 
-int64_t TWavTmpStream::FileSize(int aFile) const
+int64_t TWavTmpStream::FileSize(int aFile)
 {
+    writer.Wait();   // a failure stays for the next transfer to answer
     struct stat info {};
     if (!files[aFile].Handle.Valid() || ::fstat(files[aFile].Handle.Get(), &info) != 0)
         return -1;
@@ -175,7 +183,11 @@ bool TWavTmpStream::ReadBlock(int32_t Block, TStereoSample* aBuffer)
             std::memset(aBuffer, 0, WavTmpBlockBytes);
         return true;
     }
-    if (!MaybeFlush()) {
+    if (ignored[size_t(Block)]) {
+        std::memset(aBuffer, 0, WavTmpBlockBytes);
+        return true;
+    }
+    if (!MaybeFlush() || !SettleWrites(true)) {
         std::memset(aBuffer, 0, WavTmpBlockBytes);
         return false;
     }
@@ -224,25 +236,66 @@ TWavTmpStream::TWriteResult TWavTmpStream::StoreInMemory(int32_t aBlock, const T
 
 TWavTmpStream::TWriteResult TWavTmpStream::WriteToFile(int32_t aBlock, const TStereoSample* aBuffer)
 {
-    if (!MaybeFlush())
+    if (!MaybeFlush() || !SettleWrites(false))
         return TWriteResult::Failed;
     const int file = aBlock / BlocksPerFile;
     // pwrite does not change the data; the cast only serves the shared transfer loop.
     auto* data = const_cast<TStereoSample*>(aBuffer);
+    // Through the system's cache a write is a copy into memory; without it the disk is waited
+    // for, which the store's thread does instead.
+    const bool here = writeCache;
     const auto failure = RetryUntilDone(
         [&] {
-            return EnsureFile(file) && TransferAll(files[file].Handle.Get(), data, true, OffsetInFile(aBlock)) &&
-                   files[file].Behind.Written(OffsetInFile(aBlock), WavTmpBlockBytes);
+            return EnsureFile(file) &&
+                   (!here || (TransferAll(files[file].Handle.Get(), data, true, OffsetInFile(aBlock)) &&
+                              files[file].Behind.Written(OffsetInFile(aBlock), WavTmpBlockBytes)));
         },
         [&] { return ShowTempWriteError(StorageFileName(file)); }, OnFatalErrorAbort);
     if (failure)
         return *failure == TFatalErrorAnswer::Ignore ? TWriteResult::Ignored : TWriteResult::Failed;
+    while (!here && writer.Write(files[file].Handle.Get(), &files[file].Behind, OffsetInFile(aBlock), aBuffer,
+                                 WavTmpBlockBytes, aBlock))
+        if (!SettleWrites(false))
+            return TWriteResult::Failed;
+    ignored.reset(size_t(aBlock));
     files[file].Dirty = true;
     if (!flushPending) {
         flushPending = true;
         nextFlush = std::chrono::steady_clock::now() + FlushInterval;
     }
     return TWriteResult::Written;
+}
+
+bool TWavTmpStream::SettleWrites(bool aWaitForAll)
+{
+    std::optional<TBackgroundWriter::TFailure> failed = aWaitForAll ? writer.Wait() : writer.Failure();
+    while (failed) {
+        // The tag of a block is its number; of a file's sync, -1 - the file's number.
+        const int tag = failed->Tag;
+        const int file = tag >= 0 ? tag / BlocksPerFile : -1 - tag;
+        bool again = false;
+        const auto answer = RetryUntilDone(
+            [&] {
+                if (again) {
+                    writer.Retry();
+                    failed = writer.Wait();
+                }
+                again = true;
+                return !failed || failed->Tag != tag;
+            },
+            [&] { return ShowTempWriteError(StorageFileName(file)); }, OnFatalErrorAbort);
+        if (answer == TFatalErrorAnswer::Abort) {
+            writer.Discard();
+            return false;
+        }
+        if (answer == TFatalErrorAnswer::Ignore) {
+            if (tag >= 0)
+                ignored.set(size_t(tag));
+            writer.Skip();
+            failed = aWaitForAll ? writer.Wait() : writer.Failure();
+        }
+    }
+    return true;
 }
 
 bool TWavTmpStream::MaybeFlush()
@@ -256,16 +309,26 @@ bool TWavTmpStream::MaybeFlush()
 
 bool TWavTmpStream::FlushTick()
 {
+    if (!SettleWrites(false))
+        return false;
     for (int i = 1; i <= FileCount; ++i) {
         const int n = (lastFlushed + i) % FileCount;
         if (files[n].Handle.Valid() && files[n].Dirty) {
+            files[n].Dirty = false;
+            lastFlushed = n;
+            // Behind the blocks still on their way, on the store's thread; its failure is answered
+            // as theirs is.
+            if (!writeCache) {
+                while (writer.Sync(files[n].Handle.Get(), -1 - n))
+                    if (!SettleWrites(false))
+                        return false;
+                return true;
+            }
             // The blocks are on the disk only once the sync says so: a failure there is a
             // failure to write them.
             const auto failure = RetryUntilDone([&] { return ::fdatasync(files[n].Handle.Get()) == 0; },
                                                 [&] { return ShowTempWriteError(StorageFileName(n)); },
                                                 OnFatalErrorAbort);
-            files[n].Dirty = false;
-            lastFlushed = n;
             return !failure || *failure == TFatalErrorAnswer::Ignore;
         }
     }

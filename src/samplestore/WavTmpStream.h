@@ -1,9 +1,11 @@
 #pragma once
 // Numbered physical blocks of 65,536 stereo frames, kept in memory or in unnamed temporary files.
 #include "dsp/StereoSample.h"
+#include "platform/BackgroundWriter.h"
 #include "platform/WriteBehind.h"
 
 #include <array>
+#include <bitset>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -31,7 +33,8 @@ public:
 
     // An empty Name keeps the blocks in memory; otherwise storage files are derived from it.
     // Without WriteCache the blocks written go to the disk at once and leave the system's cache
-    // behind the writer, so that huge storage files do not crowd it.
+    // behind the writer, so that huge storage files do not crowd it; they are written from a
+    // thread of the store's own, so that whoever fills the store does not wait for the disk.
     bool Open(const std::string& aName, bool aWriteCache);
     void Close();
     void FreeAll();
@@ -51,7 +54,7 @@ public:
     std::string StorageFileName(int aFile) const;
     bool FileOpen(int aFile) const { return files[aFile].Handle.Valid(); }
     bool FileDirty(int aFile) const { return files[aFile].Dirty; }
-    int64_t FileSize(int aFile) const;   // -1 when the file is not open
+    int64_t FileSize(int aFile);   // -1 when the file is not open; after the writes under way
 
 private:
     class TFileHandle {
@@ -81,6 +84,10 @@ private:
     TWriteResult WriteToFile(int32_t aBlock, const TStereoSample* aBuffer);
     void CloseFiles(int aFirst);
     bool MaybeFlush();   // false: a failed flush was answered Abort
+    // Answers the failures of the blocks written from the store's thread as a failed write is
+    // answered: Retry writes the block again, Ignore leaves it silent. With WaitForAll, returns
+    // only when every block handed over is in its file. False: a failure was answered Abort.
+    bool SettleWrites(bool aWaitForAll);
 
     std::array<TStorageFile, FileCount> files;
     std::string baseName;
@@ -88,6 +95,8 @@ private:
     bool writeCache = false;
     int32_t highestBlock = -1;   // -1: nothing written
     std::vector<std::unique_ptr<TStereoSample[]>> memoryBlocks;
+    std::bitset<WavTmpMaxBlocks> ignored;   // blocks whose write failed and was answered Ignore
+    TBackgroundWriter writer{4};
     bool flushPending = false;
     int lastFlushed = 0;
     std::chrono::steady_clock::time_point nextFlush;

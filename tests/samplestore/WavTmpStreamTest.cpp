@@ -1,5 +1,6 @@
 #include "samplestore/WavTmpStream.h"
 
+#include "support/FileSizeLimit.h"
 #include "support/PageCache.h"
 #include "support/ScriptedErrors.h"
 #include "support/TestEnv.h"
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -223,6 +225,70 @@ INSTANTIATE_TEST_SUITE_P(WavTmpStream, WavTmpStreamErrors,
                                                     false,
                                                     3,
                                                     1}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// Without the write cache the blocks go to their file from the store's own thread. A write that
+// fails there (the file may not grow, as on a full disk) meets the same box at the next transfer;
+// whatever the answer, no block is lost or mixed up with another.
+struct TLateErrorCase {
+    const char* Name;
+    TFatalErrorAnswer Answer;
+    int Asked;     // boxes until the blocks are settled
+    bool ReadOk;   // the read that met the failure
+    bool Kept;     // the blocks whose write failed read what was written to them afterwards
+};
+
+class WavTmpStreamLateErrors : public testing::TestWithParam<TLateErrorCase>, public TFatalErrorHandler {
+protected:
+    // Retry lifts the limit first, as a user who made room on the disk would.
+    TFatalErrorAnswer AskAbortRetryIgnore(const std::string& aText) override
+    {
+        asked.push_back(aText);
+        if (GetParam().Answer == TFatalErrorAnswer::Retry)
+            limit.reset();
+        return GetParam().Answer;
+    }
+    void ShowError(const std::string&) override {}
+
+    TTempDir dir;
+    std::optional<TFileSizeLimit> limit;
+    std::vector<std::string> asked;
+};
+
+TEST_P(WavTmpStreamLateErrors, AFailedBackgroundWriteIsAnsweredAtTheNextTransfer)
+{
+    const TLateErrorCase& c = GetParam();
+    SetFatalErrorHandler(this);
+    TWavTmpStream stream;
+    stream.Open(dir.File("~arv00000002~.tmp"), false);
+    int aborts = 0;
+    stream.OnFatalErrorAbort = [&] { ++aborts; };
+    limit.emplace(4 * WavTmpBlockBytes);   // blocks 0..3 fit, 4 and 5 do not
+    ASSERT_TRUE(limit->Set());
+    for (int32_t block = 0; block < 6; ++block)
+        stream.WriteBlock(block, Block(float(block + 1)).data());
+    std::vector<TStereoSample> buffer(65536);
+    EXPECT_EQ(stream.ReadBlock(1, buffer.data()), c.ReadOk);
+    limit.reset();
+    SetFatalErrorHandler(nullptr);
+    EXPECT_EQ(int(asked.size()), c.Asked);
+    ASSERT_FALSE(asked.empty());
+    EXPECT_NE(asked.front().find("~00~.tmp"), std::string::npos) << asked.front();
+    EXPECT_NE(asked.front().find("Error while writing temporary file stream."), std::string::npos);
+    EXPECT_EQ(aborts, c.Answer == TFatalErrorAnswer::Abort ? 1 : 0);
+    if (c.Answer == TFatalErrorAnswer::Abort)
+        return;
+    for (int32_t block = 0; block < 6; ++block) {
+        ASSERT_TRUE(stream.ReadBlock(block, buffer.data()));
+        const float expected = block < 4 || c.Kept ? float(block + 1) : 0;
+        EXPECT_TRUE(IsBlock(buffer, expected)) << block;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(WavTmpStream, WavTmpStreamLateErrors,
+                         testing::Values(TLateErrorCase{"Retry", TFatalErrorAnswer::Retry, 1, true, true},
+                                         TLateErrorCase{"Ignore", TFatalErrorAnswer::Ignore, 2, true, false},
+                                         TLateErrorCase{"Abort", TFatalErrorAnswer::Abort, 1, false, false}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(WavTmpStream, MemoryMode)
