@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+class TTrackProcessorBatchCfg;
+class TTrackProcessorBatchWizard;
 class TTrackProcessorImportCDROMinfo;
 class TTrackProcessorEditor;
 
@@ -115,4 +117,17 @@ public:
 private:
     struct TState;
     std::unique_ptr<TState> state;
+
+public:
+    // The batch wizard, opened by the batch page and start methods 5 and 6; with Load it asks for
+    // a session file first. The main window stays disabled while it is open. None while closed.
+    void OpenBatchWizard(bool aLoad);
+    TTrackProcessorBatchWizard* BatchWizard() const;
+
+private:
+    // The wizard has closed: the folders it chose are kept, it goes, and so does the processor.
+    void BatchWizardClosed();
+    std::vector<std::string> batchFormats;
+    std::unique_ptr<TTrackProcessorBatchCfg> batchCfg;
+    std::unique_ptr<TTrackProcessorBatchWizard> batchWizard;
 };
