@@ -150,11 +150,10 @@ TEST(WizardNavigation, PreviousFromTheBatchPageReturnsToWelcomeAndNextOpensItAga
     ASSERT_NE(cfg.OutputFormats, nullptr);
     EXPECT_FALSE(cfg.OutputFormats->empty());
     EXPECT_TRUE(QString::fromStdString(cfg.OpenFilter).contains("*.wav;*.arv;*.mp3;*.avi"));
-    // Closed untouched, it asks nothing; the main window comes back and the processor goes.
-    const auto asked = AnswerMessageBoxes({QMessageBox::Cancel});
+    // Closed untouched, it asks nothing (a question would keep it open); the main window comes
+    // back and the processor goes.
     QTest::mouseClick(wizard->BtnCancel, Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(rig.Form.isNull(), 3000);
-    EXPECT_TRUE(asked->isEmpty());
     EXPECT_TRUE(rig.Editor.EditorWindow().isEnabled());
     EXPECT_EQ(rig.Editor.Closed, 1);
 }
