@@ -18,6 +18,8 @@
 #include "trackprocessor/ArvTrackProcessorTarget.h"
 #include "trackprocessor/TrackProcessorEditor.h"
 #include "trackprocessor/TrackProcessorPageRules.h"
+#include "trackprocessor/batch/ArvTrackProcessorBatchCfg.h"
+#include "trackprocessor/batch/ArvTrackProcessorBatchWizard.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -231,8 +233,8 @@ void TTrackProcessorForm::TState::BuildPages()
     BtnBatchWizardNew = AddButton(*batch, Page(P::BatchWizard), "BtnBatchWizardNew", Text("BtnBatchWizardNew"));
     BtnBatchWizardLoad = AddButton(*batch, Page(P::BatchWizard), "BtnBatchWizardLoad", Text("BtnBatchWizardLoad"));
     batch->addStretch();
-    for (QPushButton* button : {BtnBatchWizardNew, BtnBatchWizardLoad})
-        connect(button, &QPushButton::clicked, &form, [this] { ShowNotInThisVersion("MsgBatchWizardLater"); });
+    connect(BtnBatchWizardNew, &QPushButton::clicked, &form, [this] { form.OpenBatchWizard(false); });
+    connect(BtnBatchWizardLoad, &QPushButton::clicked, &form, [this] { form.OpenBatchWizard(true); });
 }
 
 void TTrackProcessorForm::TState::BuildBottomBar(QVBoxLayout& aLayout)
@@ -268,11 +270,6 @@ bool TTrackProcessorForm::TState::DocumentHasFrames() const
     return doc.Store && doc.NumSamples > 0;
 }
 
-void TTrackProcessorForm::TState::ShowNotInThisVersion(const char* aKey)
-{
-    QMessageBox::information(&form, form.Caption(), Text(aKey));
-}
-
 // Life cycle.
 
 void TTrackProcessorForm::Initialize(int aStartMethod, const TTrackProcessorImportCDROMinfo* aCDInfo)
@@ -305,7 +302,10 @@ void TTrackProcessorForm::Initialize(int aStartMethod, const TTrackProcessorImpo
         if (!s.fromCD)
             s.WaitForEndOfTogglePeaksTimer.start();
     }
-    s.PostBtnNextTimer.start();
+    if (s.startMethod == 5 || s.startMethod == 6)
+        OpenBatchWizard(s.startMethod == 6);
+    else
+        s.PostBtnNextTimer.start();
 }
 
 int TTrackProcessorForm::StartMethod() const { return state->startMethod; }

@@ -16,7 +16,9 @@
 #include <string>
 #include <vector>
 
+class TTrackProcessorBatchCfg;
 class TTrackProcessorBatchCfgProcessParams;
+class TTrackProcessorBatchWizard;
 class TTrackProcessorImportCDROMinfo;
 class TTrackProcessorEditor;
 
@@ -124,4 +126,15 @@ public:
     void RunBatchJob(QObject* aElement, std::unique_ptr<TTrackProcessorBatchCfgProcessParams> aJob);
     // The element's job stops as soon as it can; one still waiting ends at once, Cancelled.
     void BatchAbort(QObject* aElement);
+    // The batch wizard, opened by the batch page and start methods 5 and 6; with Load it asks for
+    // a session file first. The main window stays disabled while it is open. None while closed.
+    void OpenBatchWizard(bool aLoad);
+    TTrackProcessorBatchWizard* BatchWizard() const;
+
+private:
+    // The wizard has closed: the folders it chose are kept, it goes, and so does the processor.
+    void BatchWizardClosed();
+    std::vector<std::string> batchFormats;
+    std::unique_ptr<TTrackProcessorBatchCfg> batchCfg;
+    std::unique_ptr<TTrackProcessorBatchWizard> batchWizard;
 };

@@ -161,7 +161,6 @@ struct TTrackProcessorForm::TState {
     void UpdateNavigation();
     bool DocumentHasFrames() const;
     void NotifyTrackSelected(int aNumber);
-    void ShowNotInThisVersion(const char* aKey);
     // The time-grid question with its "don't show again" box; a ticked box is kept in the settings.
     QMessageBox::StandardButton AskTimeGrid(const char* aKey, const char* aCaptionKey, QMessageBox::Icon aIcon);
 

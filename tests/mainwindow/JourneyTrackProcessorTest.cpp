@@ -8,11 +8,13 @@
 #include "controls/TxtRscAdapter.h"
 #include "editor/WavEditorTrackProcessor.h"
 #include "trackprocessor/ArvTrackProcessor.h"
+#include "trackprocessor/batch/ArvTrackProcessorBatchWizard.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QMdiArea>
+#include <QPointer>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -170,4 +172,40 @@ TEST_F(TrackProcessorJourney, ACtrlClickStartsATrackAndTheTrackMenuSplitsItInThe
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->count(), 2);
     EXPECT_EQ(editor->WaveView().GetTrackMarkCount(), 2);
+}
+
+// A new batch on the start forms opens the batch wizard on its own while the main window is
+// minimised and locked; closing it gives the main window back and ends the processor with its editor.
+TEST_F(TrackProcessorJourney, ANewBatchOpensTheWizardAloneAndItsCloseGivesTheMainWindowBack)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox");
+    TMainForm form;
+    ASSERT_NE(OpenRecording(form, "1"), nullptr);
+
+    auto shown = std::make_shared<std::vector<std::string>>();
+    ChooseOnStartForm("TrackProcessorWelcome", 2, shown);
+    ChooseOnStartForm("TrackProcessorWelcome4", 1, shown);
+    ChooseSubmenuItem(form, "MnuTools", "MnuToolsTrackProcessor", "MnuToolsTrkProNew");
+
+    QPointer<TTrackProcessorBatchWizard> wizard;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* found = qobject_cast<TTrackProcessorBatchWizard*>(w); found && found->isVisible())
+                wizard = found;
+        return !wizard.isNull();
+    }, 10000)) << "the batch wizard shows";
+    EXPECT_EQ(*shown, (std::vector<std::string>{"TrackProcessorWelcome", "TrackProcessorWelcome4"}));
+    EXPECT_FALSE(form.isEnabled());
+    EXPECT_TRUE(form.windowState() & Qt::WindowMinimized);
+    TWavEditor* editor = form.Documents().SlotEditor(form.Documents().Slots().Current);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->TrackProcessorMode().TrackStartMethod, 5);
+    const QPointer<TWavEditor> processorEditor(editor);
+
+    Click(*wizard->BtnCancel);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return wizard.isNull(); }, 5000)) << "the wizard goes";
+    EXPECT_TRUE(form.isEnabled());
+    EXPECT_FALSE(form.windowState() & Qt::WindowMinimized);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return processorEditor.isNull() || !processorEditor->TrackProcessorOpen(); }, 5000))
+        << "the processor closes with its editor";
 }

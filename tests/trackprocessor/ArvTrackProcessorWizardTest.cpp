@@ -10,11 +10,15 @@
 #include "trackprocessor/ArvTrackProcessorHelp.h"
 #include "trackprocessor/ArvTrackProcessorImportCDROMinfo.h"
 #include "trackprocessor/TrackProcessorPageRules.h"
+#include "trackprocessor/batch/ArvTrackProcessorBatchCfg.h"
+#include "trackprocessor/batch/ArvTrackProcessorBatchWizard.h"
 
+#include <QDialog>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
 #include <QStackedWidget>
+#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -41,7 +45,7 @@ const bool wizardKeys = RegisterTxrKeys(
      "HintStatusPage14", "HintStatusPage15", "HelpMemoWelcome1", "HelpMemoScan1", "HelpMemoTrack1", "HelpMemoUser1",
      "HelpMemoSessionList1", "HelpMemoBatchWizard1", "Tracks", "Error", "Warning", "Question", "AskCorrTimeGrid",
      "TimeGridInfo", "DontShowThisWarningAgain", "AskCancelProcess", "AskSaveSession", "caption",
-     "MsgBatchWizardLater", "CancelTrackScan", "file", "notfound", "ErrInvalidFileFormat",
+     "CancelTrackScan", "file", "notfound", "ErrInvalidFileFormat",
      "ErrReadFile", "ErrAppendNextFileTxtInvalidFrequency", "Loading", "ErrLoadAspiCD", "ErrWrongAspiCD", "SupportedWaveFormats",
      "SynonymLoadPath", "SynonymSavePath", "SynonymRecorderPath", "itmLoadWaveFile", "AskOverwriteTrackList",
      "HintScanningTracks", "ScanUncoveredTail", "SelectScanMode", "AskUseTimeGrid", "HintStartProcessor1",
@@ -123,7 +127,8 @@ TEST(WizardNavigation, NextPressesItselfAfterTwoSecondsAndTheTracksGoToTheSaveFo
 TEST(WizardNavigation, PreviousFromTheBatchPageReturnsToWelcomeAndNextOpensItAgain)
 {
     TWizardRig rig;
-    rig.Form->Initialize(5, nullptr);
+    rig.Form->Initialize(-1, nullptr);
+    rig.Form->SetStartMethod(5);
     rig.Click("BtnNext");
     ASSERT_EQ(rig.Form->ActivePage(), WizardPage::BatchWizard);
     EXPECT_FALSE(rig.Control("BtnNext")->isEnabled());
@@ -133,11 +138,39 @@ TEST(WizardNavigation, PreviousFromTheBatchPageReturnsToWelcomeAndNextOpensItAga
     EXPECT_TRUE(rig.Control("BtnNext")->isEnabled());
     rig.Click("BtnNext");
     EXPECT_EQ(rig.Form->ActivePage(), WizardPage::BatchWizard);
-    // The batch wizard is not there yet: its buttons say so.
-    const auto texts = AnswerMessageBoxes({QMessageBox::Ok});
+    // The batch page's button opens the batch wizard; the main window is locked meanwhile.
     rig.Click("BtnBatchWizardNew");
-    ASSERT_EQ(texts->size(), 1);
-    EXPECT_EQ(texts->front(), rig.Form->Texts().Text("MsgBatchWizardLater"));
+    TTrackProcessorBatchWizard* wizard = rig.Form->BatchWizard();
+    ASSERT_NE(wizard, nullptr);
+    EXPECT_TRUE(wizard->isVisible());
+    EXPECT_FALSE(rig.Editor.EditorWindow().isEnabled());
+    const TTrackProcessorBatchCfg& cfg = wizard->Cfg();
+    EXPECT_EQ(cfg.ParallelJobs, QThread::idealThreadCount());
+    EXPECT_FALSE(cfg.OnProcessFile);
+    ASSERT_NE(cfg.OutputFormats, nullptr);
+    EXPECT_FALSE(cfg.OutputFormats->empty());
+    EXPECT_TRUE(QString::fromStdString(cfg.OpenFilter).contains("*.wav;*.arv;*.mp3;*.avi"));
+    // Closed untouched, it asks nothing (a question would keep it open); the main window comes
+    // back and the processor goes.
+    QTest::mouseClick(wizard->BtnCancel, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.Form.isNull(), 3000);
+    EXPECT_TRUE(rig.Editor.EditorWindow().isEnabled());
+    EXPECT_EQ(rig.Editor.Closed, 1);
+}
+
+TEST(WizardNavigation, StartMethodSixAsksForABatchSessionAtOnce)
+{
+    TWizardRig rig;
+    auto offered = std::make_shared<QString>();
+    AnswerNextModal([offered](QWidget* aW) {
+        *offered = aW->objectName();
+        static_cast<QDialog*>(aW)->reject();
+    });
+    rig.Form->Initialize(6, nullptr);
+    ASSERT_NE(rig.Form->BatchWizard(), nullptr);
+    QTRY_COMPARE_WITH_TIMEOUT(*offered, QString("BatchSessionOpenDialog"), 3000);
+    EXPECT_EQ(rig.Form->BatchWizard()->ElementCount(), 0);
+    EXPECT_FALSE(rig.Editor.EditorWindow().isEnabled());
 }
 
 TEST(WizardNavigation, TopLabelsAndHelpLinesFollowThePage)

@@ -1,6 +1,9 @@
 #include "trackprocessor/batch/ArvTrackProcessorBatchLayout.h"
 
+#include "controls/NamedComponent.h"
+
 #include <QHBoxLayout>
+#include <QProgressBar>
 
 QPoint PopupBelow(const QRect& aAnchor, const QSize& aSize, const QRect& aArea)
 {
@@ -19,4 +22,12 @@ QHBoxLayout* ButtonRow(std::initializer_list<QWidget*> aButtons)
     for (QWidget* button : aButtons)
         row->addWidget(button);
     return row;
+}
+
+QProgressBar* PercentGauge(QWidget* aParent, const char* aName)
+{
+    auto* gauge = NamedComponent(new QProgressBar(aParent), aName);
+    gauge->setRange(0, 100);
+    gauge->setValue(0);
+    return gauge;
 }

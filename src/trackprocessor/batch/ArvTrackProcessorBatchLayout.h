@@ -8,6 +8,7 @@
 #include <initializer_list>
 
 class QHBoxLayout;
+class QProgressBar;
 class QWidget;
 
 // The top-left corner for a window of Size that opens with its top-left at Anchor's bottom-left:
@@ -16,3 +17,5 @@ class QWidget;
 QPoint PopupBelow(const QRect& aAnchor, const QSize& aSize, const QRect& aArea);
 // The row of a window's closing buttons, right-aligned in the given order.
 QHBoxLayout* ButtonRow(std::initializer_list<QWidget*> aButtons);
+// A gauge of 0..100 %, empty, named Name.
+QProgressBar* PercentGauge(QWidget* aParent, const char* aName);

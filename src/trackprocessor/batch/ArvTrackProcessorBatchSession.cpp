@@ -4,6 +4,7 @@
 #include "platform/IniFile.h"
 
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QString>
 
 #include <algorithm>
@@ -13,6 +14,17 @@ namespace {
 
 const std::string BatchSection = "Batch";
 const std::string SelectSection = "Select";
+
+// The value, or Fallback when it lies outside First..Last.
+int Within(int aValue, int aFirst, int aLast, int aFallback)
+{
+    return aValue < aFirst || aValue > aLast ? aFallback : aValue;
+}
+
+bool IsScanMode(int aMode)
+{
+    return aMode == 0 || aMode == 1 || aMode == 2 || aMode == 8 || aMode == 9;
+}
 
 QString ExpandedPath(const std::string& aPath)
 {
@@ -63,6 +75,61 @@ void WriteBatchSessionIndex(TCustomIniFile& aIni, const std::vector<TBatchSessio
     for (size_t i = 0; i < aItems.size(); ++i)
         if (aItems[i].Selected)
             aIni.WriteBool(SelectSection, std::to_string(i + 1), true);
+}
+
+TBatchElementSettings ReadBatchElementSettings(const TCustomIniReader& aIni, int aSessionID,
+                                               const std::string& aSavePath, int aFormatCount)
+{
+    const std::string section = std::to_string(aSessionID);
+    TBatchElementSettings s;
+    s.FileName = aIni.ReadString(section, "FileName", "");
+    s.NumTracks = std::clamp(aIni.ReadInteger(section, "NumTracks", 1), 0, BatchMaxTracks);
+    s.FirstTrack = Within(aIni.ReadInteger(section, "FirstTrack", 1), 1, 99, 1);
+    const int mode = aIni.ReadInteger(section, "TrackScanMode", 0);
+    s.ScanMode = IsScanMode(mode) ? mode : 0;
+    s.ScanFailMode = Within(aIni.ReadInteger(section, "TrackScanFailMode", 1), 0, 1, 1);
+    s.SpeedCorrection = Within(aIni.ReadInteger(section, "SpeedCorrection", 0), 0, BatchSpeedEntries - 1, 0);
+    s.SpeedFrequency = std::clamp(aIni.ReadInteger(section, "SpeedFrequency", s.SpeedFrequency), 1000, 200000);
+    const int rate = aIni.ReadInteger(section, "ResampleFrequency", 0);
+    s.ResampleFrequency = std::ranges::find(BatchResampleRates, rate) != std::end(BatchResampleRates) ? rate : 0;
+    const int bits = aIni.ReadInteger(section, "ResampleBits", 16);
+    s.ResampleBits = bits == 24 || bits == 32 ? bits : 16;
+    s.ResampleStereo = aIni.ReadBool(section, "ResampleStereo", true);
+    s.AudioFormat = Within(aIni.ReadInteger(section, "AudioFormat", 0), 0, aFormatCount - 1, 0);
+    s.Path = aIni.ReadString(section, "Path", aSavePath);
+    s.FilterTemplate = aIni.ReadString(section, "FilterTemplate", "");
+    if (s.FilterTemplate.empty())
+        s.FilterTemplate = TemplateValueDefault;
+    return s;
+}
+
+TBatchSessionModel ReadBatchSessionModel(const TCustomIniReader& aIni, std::mt19937& aRandom,
+                                         const std::string& aSavePath, int aFormatCount)
+{
+    TBatchSessionModel model;
+    model.Index = ReadBatchSessionIndex(aIni, aRandom);
+    for (const int original : model.Index.OriginalIDs) {
+        if (original == 0) {
+            // A renumbered entry's sections cannot be told apart: it starts as a fresh file.
+            TBatchElementSettings fresh;
+            fresh.Path = aSavePath;
+            fresh.FilterTemplate = TemplateValueDefault;
+            model.Elements.push_back(fresh);
+        } else {
+            model.Elements.push_back(ReadBatchElementSettings(aIni, original, aSavePath, aFormatCount));
+        }
+    }
+    return model;
+}
+
+std::string SaveBatchSessionText(const std::string& aFileName, const std::string& aText)
+{
+    QSaveFile file(QString::fromStdString(aFileName));
+    if (!file.open(QIODevice::WriteOnly))
+        return file.errorString().toStdString();
+    if (file.write(aText.data(), qint64(aText.size())) != qint64(aText.size()) || !file.commit())
+        return file.errorString().toStdString();
+    return {};
 }
 
 std::string BatchOutputPath(const std::string& aTargetPath, const std::string& aOutputName,

@@ -34,6 +34,43 @@ struct TBatchSessionIndex {
 TBatchSessionIndex ReadBatchSessionIndex(const TCustomIniReader& aIni, std::mt19937& aRandom);
 void WriteBatchSessionIndex(TCustomIniFile& aIni, const std::vector<TBatchSessionItem>& aItems);
 
+// One file's settings as its section holds them, every value within what the element's page
+// can show: an unknown entry falls back to the entry the page starts with.
+struct TBatchElementSettings {
+    std::string FileName;
+    int NumTracks = 1;                 // 0 .. BatchMaxTracks
+    int FirstTrack = 1;                // 1 .. 99
+    int ScanMode = 0;                  // a TBatchScanMode
+    int ScanFailMode = 1;              // 0 keep the count found, 1 one track
+    int SpeedCorrection = 0;           // index into the speed list
+    int SpeedFrequency = 44100;        // the user entry's target, 1000 .. 200000
+    int ResampleFrequency = 0;         // 0: no resampling; else one of BatchResampleRates
+    int ResampleBits = 16;             // 16, 24 or 32
+    bool ResampleStereo = true;
+    int AudioFormat = 0;               // index into the output formats
+    std::string Path;                  // target folder as typed
+    std::string FilterTemplate;        // a template value: "(none)", "(default)", "(user)" or a name
+};
+inline constexpr int BatchMaxTracks = 9999;
+inline constexpr int BatchResampleRates[] = {8000, 11025, 16000, 22050, 24000, 32000,
+                                             44100, 48000, 88200, 96000, 176400, 192000};
+// Section = the decimal session ID; SavePath stands in for a missing folder, FormatCount is the
+// number of output formats (an index beyond them gives format 0).
+TBatchElementSettings ReadBatchElementSettings(const TCustomIniReader& aIni, int aSessionID,
+                                               const std::string& aSavePath, int aFormatCount);
+
+// A session file as a whole, without loading any audio: its list and every listed file's settings.
+struct TBatchSessionModel {
+    TBatchSessionIndex Index;
+    std::vector<TBatchElementSettings> Elements;   // one per item of Index
+};
+TBatchSessionModel ReadBatchSessionModel(const TCustomIniReader& aIni, std::mt19937& aRandom,
+                                         const std::string& aSavePath, int aFormatCount);
+
+// Writes a session's text beside the file and puts it in its place in one step, so that a
+// failed write leaves the old file as it was. Empty on success, else the reason.
+std::string SaveBatchSessionText(const std::string& aFileName, const std::string& aText);
+
 // One source file as the checks see it: its path, its tick and its tracks' output paths.
 struct TBatchCheckFile {
     std::string FileName;

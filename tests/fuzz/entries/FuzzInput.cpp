@@ -66,7 +66,7 @@ const std::vector<TFuzzTarget>& FuzzTargets()
         {"session", &FuzzSession},
         {"cdtoc", &FuzzCDToc},     {"cdmodepage", &FuzzCDModePage}, {"cdsense", &FuzzCDSense},
         {"cdrdaooutput", &FuzzCdrdaoOutput}, {"cdburnlist", &FuzzCdBurnList},
-        {"trackidentifier", &FuzzTrackIdentifier},
+        {"trackidentifier", &FuzzTrackIdentifier}, {"batchsession", &FuzzBatchSession},
     };
     return targets;
 }

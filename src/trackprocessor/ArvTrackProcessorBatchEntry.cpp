@@ -1,0 +1,107 @@
+// The track processor's way into the batch wizard: the batch page's buttons and start methods 5
+// and 6 open it with a configuration filled from the settings; its close ends the processor.
+#include "audiofiles/ArvPluginManager.h"
+#include "filedialogs/FileFilters.h"
+#include "foundation/ArvCfg.h"
+#include "foundation/ArvCfgKeys.h"
+#include "foundation/ArvCfgRecord.h"
+#include "trackprocessor/ArvTrackProcessorNames.h"
+#include "trackprocessor/ArvTrackProcessorState.h"
+#include "trackprocessor/TrackProcessorEditor.h"
+#include "trackprocessor/batch/ArvTrackProcessorBatchCfg.h"
+#include "trackprocessor/batch/ArvTrackProcessorBatchWizard.h"
+
+#include <QThread>
+
+namespace {
+
+constexpr char BatchWizardSection[] = "Trackprocessor.BatchWizard";
+constexpr char AudioDialogPath[] = "TrkProFiles";
+constexpr char SessionDialogPath[] = "TrkProSession";
+
+// The open dialog's file types as descriptions and patterns joined by "|", patterns by ";".
+std::string BatchOpenFilter(const QString& aSupportedText)
+{
+    QStringList parts;
+    for (const QString& entry : OpenDialogFilters(aSupportedText, CodecPluginManager())) {
+        const qsizetype open = entry.lastIndexOf(" (");
+        parts << entry.left(open) << entry.mid(open + 2).chopped(1).split(' ').join(';');
+    }
+    return parts.join('|').toStdString();
+}
+
+// The dialog-path memory keeps the folder part of what it is given.
+std::string AsFolder(const std::string& aFolder)
+{
+    return aFolder.empty() || aFolder.back() == '/' ? aFolder : aFolder + "/";
+}
+
+}   // namespace
+
+void TTrackProcessorForm::OpenBatchWizard(bool aLoad)
+{
+    TState& s = *state;
+    QWidget* mainWindow = s.editor.EditorWindow().window();
+    mainWindow->setEnabled(false);
+    TPreProcessSettings& pre = s.settings.PreProcess;
+    pre.iRIAA = pre.Resample = pre.Equalization = pre.AutoScale = false;
+    s.settings.Resample = false;
+    ShowSessionSettings();
+
+    const TCfg& config = s.editor.Config();
+    batchCfg = std::make_unique<TTrackProcessorBatchCfg>(ConfigFileName(), BatchWizardSection);
+    TTrackProcessorBatchCfg& cfg = *batchCfg;
+    cfg.PlaybackDevice = config.PlaybackDevice;
+    cfg.DriverMode = TWavIOFactoryType(config.DriverMode);
+    cfg.EndSignal = config.AcousticEndSignal;
+    batchFormats.clear();
+    for (const TTrackOutputFormat& format : TrackOutputFormats(CodecPluginManager()))
+        batchFormats.push_back(format.Text);
+    cfg.OutputFormats = &batchFormats;
+    cfg.TempPath = config.PathTemp;
+    cfg.TempFiles = config.TempFiles;
+    cfg.TempFileLimit = config.TempFileLimit;
+    cfg.TimeGrid = config.TimeGrid;
+    cfg.LoadPath = config.PathLoad;
+    cfg.SavePath = config.PathSave;
+    cfg.RecorderPath = config.PathRecorder;
+    cfg.LastAudioFolder = ReadDialogPath(AudioDialogPath, nullptr);
+    cfg.LastFolder = ReadDialogPath(SessionDialogPath, nullptr);
+    cfg.MainWindow = mainWindow;
+    cfg.ParallelJobs = QThread::idealThreadCount();
+    cfg.OnBeforeStart = [](QObject*) {};
+    cfg.OnAfterLast = [](QObject*) {};
+    cfg.OnProcessFile = [this](QObject* aElement, std::unique_ptr<TTrackProcessorBatchCfgProcessParams> aJob) {
+        RunBatchJob(aElement, std::move(aJob));
+    };
+    cfg.OnAbort = [this](QObject* aElement) { BatchAbort(aElement); };
+    cfg.OnClose = [this](QObject*) { BatchWizardClosed(); };
+    cfg.OpenFilter = BatchOpenFilter(s.Text("SupportedWaveFormats"));
+
+    batchWizard = std::make_unique<TTrackProcessorBatchWizard>(cfg);
+    if (aLoad)
+        batchWizard->ShowAndLoadSession();
+    else
+        batchWizard->show();
+}
+
+TTrackProcessorBatchWizard* TTrackProcessorForm::BatchWizard() const { return batchWizard.get(); }
+
+void TTrackProcessorForm::BatchWizardClosed()
+{
+    TTrackProcessorBatchCfg& cfg = *batchCfg;
+    for (const auto& [name, folder] : {std::pair{AudioDialogPath, cfg.LastAudioFolder}, std::pair{SessionDialogPath, cfg.LastFolder}})
+        if (!folder.empty())
+            WriteDialogPath(name, AsFolder(folder), nullptr);
+    // The wizard is still closing when it tells; it goes once that has finished.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            batchWizard.reset();
+            batchCfg.reset();
+            state->editor.EditorWindow().window()->setEnabled(true);
+            GotoPage(TTrackProcessorPageIndex::BatchWizard);
+            state->Close(true);
+        },
+        Qt::QueuedConnection);
+}
