@@ -358,6 +358,27 @@ TEST_F(BatchElementPage, FileGoneOrNoStoreIsLoggedOnceAndStillDone)
     }
 }
 
+TEST_F(BatchElementPage, CancelBeforeTheJobStartsLeavesTheFileAlone)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox");
+    const std::string file = Tone("cancel.wav", 44100, "5");
+    ASSERT_FALSE(file.empty());
+    TTrackProcessorBatchElement& page = Open(file, false);
+    page.SetSingleTrack();
+    TElementRun run;
+    WatchElement(page, cfg, run);
+    int aborts = 0;
+    cfg.OnAbort = [&aborts](QObject*) { ++aborts; };
+    page.StartProcessing([&run](const std::string& aLine) { run.Log.push_back(aLine); });
+    page.AbortProcessing();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return run.Done > 0; }, 5000));
+    EXPECT_EQ(aborts, 1);
+    EXPECT_FALSE(run.Job);
+    EXPECT_TRUE(run.Log.empty());
+    EXPECT_EQ(run.Progress, std::vector<int>{100});
+    EXPECT_EQ(page.ProcessResult().Outcome(), TTaskOutcome::Cancelled);
+}
+
 TEST_F(BatchElementPage, JobCarriesTracksSettingsAndReportsThroughTheElement)
 {
     ARV_SKIP_UNLESS_TOOLS("sox");
