@@ -7,6 +7,7 @@
 // file in the first pass of a run and hands the file's job to the track processor in the second.
 #include "trackprocessor/batch/ArvTrackProcessorBatchElementSettings.h"
 #include "trackprocessor/batch/ArvTrackProcessorBatchElementTracks.h"
+#include "platform/TaskProgress.h"
 #include "trackprocessor/batch/ArvTrackProcessorBatchWaveFormData.h"
 
 #include <QTimer>
@@ -26,6 +27,7 @@ class QListWidget;
 class QMenu;
 class QProgressBar;
 class QPushButton;
+struct TArvTrkProCDDBInfo;
 class TCopySongInfoDialog;
 class TCustomIniFile;
 class TCustomIniReader;
@@ -83,6 +85,9 @@ public:
     void StartProcessing(TLogTarget aLog);
     // Cancels a running scan and the file's job (the configuration's OnAbort).
     void AbortProcessing();
+    // How the last StartProcessing ended, read once OnProcessDone came: Done, Cancelled, or
+    // Failed with the reason its log line gave.
+    const TTaskResult& ProcessResult() const { return processResult; }
     // The wizard moved by Dx, Dy: the track editor's floating windows follow while the page shows.
     void MoveWindows(int aDx, int aDy);
 
@@ -201,7 +206,8 @@ private:
     void BuildLayout();
     void BuildMenus();
     void ShowFileInfo();
-    TBatchTemplateTexts TemplateTexts() const;
+    // A Yes/No warning box; true for Yes.
+    bool Question(const char* aCaptionKey, const QString& aMessage);
 
     // Settings.
     void SpeedChange();
@@ -228,6 +234,8 @@ private:
     TTemplateSection TemplateIniSection(const std::string& aName, bool aAllocate);
     TMemIniFile& OwnTemplate();
     std::string ChosenTemplateValue() const;
+    // The index of the trimmed text in the template box, in any letter case; -1 when missing.
+    int FindText(const std::string& aText) const;
 
     // The job.
     void StartProcessTimerTick();
@@ -236,7 +244,6 @@ private:
 
     // Tracks.
     void RenumberTracks();
-    void UpdateTrackLabels();
     void UpdateNoTracksPage();
     void NoTracksContinue(int aMode, int aFailMode, int aCount);
     void EnsureTrackEditor(bool aWithZoom);
@@ -250,9 +257,11 @@ private:
     void EditorScanRequest(bool& aAllow);
     void EditorScanResult(int aCount, bool& aAccept);
     void FirstTrackNumberChange();
-    void TrackListKey(int aKey);
     void BtnCopySongInfoClick();
     void BtnSongInfoCDDBClick();
+    // Names the tracks from the identifier's chosen titles, from the identifier's start number
+    // on, and places them by the titles' lengths when the user wants.
+    void ApplyIdentification(const TArvTrkProCDDBInfo& aInfo, bool aGenerator);
 
     // Overview.
     void StartWaveFormThread();
@@ -286,6 +295,9 @@ private:
     bool cursorShown = false;
 
     std::unique_ptr<TMemIniFile> ownTemplate;
+    // The named template a session chose that the settings no longer list, until the user
+    // chooses another: the box cannot show it, and a run must not pass it for "no filter".
+    std::string missingSessionTemplate;
     std::vector<TBatchNamedTemplate> namedTemplates;
 
     std::vector<TTrackProcessorBatchTrack*> tracks;   // children of TrackDetailsPanel
@@ -303,6 +315,7 @@ private:
 
     bool aborted = false;
     TLogTarget logTarget;
+    TTaskResult processResult = TTaskResult::Done();
     bool firstShow = true;
     bool firstInitialisation = true;
     bool pageVisible = false;

@@ -16,12 +16,12 @@ namespace {
 
 constexpr char SpeedArrow[] = "-->";
 
+}   // namespace
+
 bool SameText(const std::string& aLeft, const std::string& aRight)
 {
     return QString::fromStdString(aLeft).compare(QString::fromStdString(aRight), Qt::CaseInsensitive) == 0;
 }
-
-}   // namespace
 
 std::optional<double> ParseRpm(const std::string& aText)
 {

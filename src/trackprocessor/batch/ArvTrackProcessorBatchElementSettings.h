@@ -32,6 +32,9 @@ std::string BatchTargetPath(const std::string& aEditText);
 // "." and the format's first word in lower case: "MP3 (lame)" gives ".mp3".
 std::string BatchOutputExtension(const std::string& aFormatText);
 
+// Template names and the box's entries compare in any letter case.
+bool SameText(const std::string& aLeft, const std::string& aRight);
+
 // The texts of the template box's four fixed entries, in the user's language.
 struct TBatchTemplateTexts {
     std::string NoFilter, Default, User, New;

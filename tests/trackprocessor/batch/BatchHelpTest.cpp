@@ -2,6 +2,7 @@
 // and in English, and the section says something.
 #include "trackprocessor/batch/ArvTrackProcessorBatchApply.h"
 #include "trackprocessor/batch/ArvTrackProcessorBatchDlgCopySongInfo.h"
+#include "trackprocessor/batch/ArvTrackProcessorBatchElement.h"
 #include "trackprocessor/batch/ArvTrackProcessorBatchNoTracks.h"
 #include "trackprocessor/batch/ArvTrackProcessorBatchScan.h"
 #include "trackprocessor/batch/ArvTrackProcessorBatchTemplateForm.h"
@@ -29,6 +30,7 @@ TEST(BatchHelp, EveryWindowHasItsSection)
     const TTrackProcessorBatchTemplateForm templates(nullptr);
     const TTrackProcessorBatchWaveFormEditor trackEditor(nullptr);
     const TTrackProcessorBatchScanForm scan(nullptr);
+    const TTrackProcessorBatchElement element(nullptr);
     const std::vector<std::pair<QString, std::string>> keys{{track.objectName(), "track"},
                                                             {copy.objectName(), "copysonginfo"},
                                                             {apply.objectName(), "applysettings"},
@@ -36,7 +38,8 @@ TEST(BatchHelp, EveryWindowHasItsSection)
                                                             {templates.objectName(), "template"},
                                                             {"TemplateNamePrompt", "template"},
                                                             {trackEditor.objectName(), "trackeditor"},
-                                                            {scan.objectName(), "trackscan"}};
+                                                            {scan.objectName(), "trackscan"},
+                                                            {element.objectName(), "element"}};
     for (const char* folder : {"Help00/", "Help01/"}) {
         const QString base = QString::fromStdString(GetProgramFolder()) + folder;
         const THelpContextFiles context(base + "helpcontext.hcx", base + "no-user-file.hcx");

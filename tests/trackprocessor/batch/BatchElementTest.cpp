@@ -1,0 +1,511 @@
+// The batch element page offscreen on sox-made files, through its real controls: the speed list,
+// the session sections against Python's ini reader, the filter-template choice, the target
+// folder, the job it hands over (and its failures, which still end the file), the no-tracks
+// page, a batch scan in both fail modes, a scan the user refuses, deleting a track and a click
+// into the overview strip.
+#include "trackprocessor/batch/ArvTrackProcessorBatchElement.h"
+
+#include "effects/multiband/MemIniFile.h"
+#include "foundation/ArvUtils.h"
+#include "platform/IniFile.h"
+#include "samplestore/WavLoad.h"
+#include "samplestore/WavTmp.h"
+#include "support/ModalAnswers.h"
+#include "support/Python.h"
+#include "support/TestEnv.h"
+#include "support/Tools.h"
+#include "support/TxrCoverage.h"
+#include "trackprocessor/batch/ArvTrackProcessorBatchCfg.h"
+#include "trackprocessor/batch/ArvTrackProcessorBatchNoTracks.h"
+#include "trackprocessor/batch/ArvTrackProcessorBatchScan.h"
+#include "trackprocessor/batch/ArvTrackProcessorBatchTemplate.h"
+#include "trackprocessor/batch/ArvTrackProcessorBatchTemplateForm.h"
+#include "trackprocessor/batch/ArvTrackProcessorBatchTrack.h"
+#include "trackprocessor/batch/ArvTrackProcessorBatchTrackData.h"
+#include "trackprocessor/batch/ArvTrackProcessorBatchWaveFormEdit.h"
+#include "trackprocessor/batch/BatchTestTexts.h"
+#include "controls/VclxSpinEdit.h"
+#include "waveview/PaintBox.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+constexpr int ElementID = 12345;
+
+const bool elementKeys = RegisterTxrKeys(
+    "arvtrackprocessorbatchwizard.txr",
+    {"fitNoFilter", "fitDefault", "fitUser", "fitNew", "noname", "ErrFileNotFound", "ErrFileRead", "AudioFormat",
+     "Length", "corrected", "Mono", "Stereo", "Tracks", "Track", "to", "CreateTemplate", "EditTemplate",
+     "ApplySettingsToAllFiles", "DeleteTrack", "DeleteAllTracks", "TrackScanZoom", "SelectTargetDirectory",
+     "PathHistory", "SynonymSavePath", "SynonymLoadPath", "SynonymRecorderPath", "SynonymLastPath",
+     "LogTxtErrLoadFile", "LogTxtErrCreateWavTmp", "LogTxtErrTemplateMissing", "MsgBoxCaptionChangeNumTracks",
+     "MsgBoxQueryChangeNumTracks", "NoTrackSelectedInfoText", "MsgBoxCaptionQueryGotoManualMode",
+     "MsgBoxQueryGotoManualMode", "StartTrackScan", "MsgBoxQueryTrackStart", "MsgBoxCaptionStandardLayout",
+     "MsgBoxQueryDefaultLayout", "InternetCDDBQuery", "MsgBoxQueryApplyTrackLength", "ErrorTrackMarkerOutOfRange",
+     "InfoTrackMarkerOutOfRangeCorrect"});
+const bool elementWindow = RegisterTxrWindow("TTrackProcessorBatchElement", [] {
+    static TTrackProcessorBatchCfg cfg(GetProgramFolder() + "no-such-settings.ini", "Trackprocessor.BatchWizard");
+    auto element = std::make_unique<TTrackProcessorBatchElement>(nullptr);
+    element->Initialise(BatchTestTexts(), "", ElementID, cfg);
+    return element;
+});
+
+// On its circle: a radio button takes clicks only on the circle and its text.
+void ClickRadio(QRadioButton* aButton) { QTest::mouseClick(aButton, Qt::LeftButton, {}, QPoint(6, aButton->height() / 2)); }
+
+QString ElementText(const char* aKey) { return QString::fromStdString(BatchTestTexts().GetText(aKey)); }
+
+class BatchElementPage : public testing::Test {
+protected:
+    // A sine of the given length ("10" seconds, "1000s" frames) made by sox; empty when sox failed.
+    std::string Tone(const std::string& aName, int aRate, const std::string& aLength, int aChannels = 2)
+    {
+        const std::string file = dir.File(aName);
+        const TToolResult made = RunTool("sox", {"-n", "-r", std::to_string(aRate), "-c", std::to_string(aChannels),
+                                                 "-b", "16", file, "synth", aLength, "sine", "440", "vol", "0.5"});
+        return made.ExitCode == 0 ? file : std::string();
+    }
+    // Count tones of 4 s with 3 s of silence between them, mono at 22050 Hz.
+    std::string Tones(int aCount)
+    {
+        const std::string tone = Tone("one.wav", 22050, "4", 1);
+        const std::string gap = dir.File("gap.wav");
+        if (tone.empty() || RunTool("sox", {"-n", "-r", "22050", "-c", "1", "-b", "16", gap, "trim", "0", "3"}).ExitCode)
+            return {};
+        std::vector<std::string> parts;
+        for (int i = 0; i < aCount; ++i) {
+            if (i > 0)
+                parts.push_back(gap);
+            parts.push_back(tone);
+        }
+        const std::string file = dir.File("tones" + std::to_string(aCount) + ".wav");
+        parts.push_back(file);
+        return RunTool("sox", parts).ExitCode == 0 ? file : std::string();
+    }
+    TTrackProcessorBatchElement& Open(const std::string& aFile, bool aShow = true)
+    {
+        element = std::make_unique<TTrackProcessorBatchElement>(nullptr);
+        element->Initialise(BatchTestTexts(), aFile, ElementID, cfg);
+        if (aShow) {
+            element->resize(900, 700);
+            element->show();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(element.get()));
+        }
+        return *element;
+    }
+    // The no-tracks page's choice, a number of tracks and Continue, as the user clicks them.
+    void ChooseTracks(const char* aChoice, int aCount, bool aKeepFound = false)
+    {
+        TTrackProcessorBatchNoTracksForm* page = element->NoTracksPage();
+        ASSERT_NE(page, nullptr);
+        ClickRadio(page->findChild<QRadioButton*>(aChoice));
+        if (aKeepFound)
+            ClickRadio(page->rbTrackScanFailApplyNumTracks);
+        page->sedNumTracks->selectAll();
+        QTest::keyClicks(page->sedNumTracks, QString::number(aCount));
+        QTest::mouseClick(page->BtnContinue, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return element->NumTracks() == aCount; }, 5000));
+    }
+    std::vector<TBatchTrackSpan> Spans() const
+    {
+        std::vector<TBatchTrackSpan> spans;
+        for (int i = 0; i < element->NumTracks(); ++i)
+            spans.push_back({element->Track(i).TrackData().Start, element->Track(i).TrackData().Stop});
+        return spans;
+    }
+    // The track editor's scan form with a shortest track of 2 s, so the 4 s tones count.
+    TTrackProcessorBatchScanForm& ScanFormForTones()
+    {
+        element->TrackEditor()->OpenScanWindows();
+        TTrackProcessorBatchScanForm& form = *element->TrackEditor()->ScanForm();
+        form.sedMinTrackLen->SetValue(2);
+        return form;
+    }
+
+    TTempDir dir;
+    TTrackProcessorBatchCfg cfg{dir.File("settings.ini"), "Trackprocessor.BatchWizard"};
+    std::unique_ptr<TTrackProcessorBatchElement> element;
+};
+
+TEST_F(BatchElementPage, SpeedEntriesSetTheTargetRatioAndCorrectedLength)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox");
+    struct TCase {
+        int Rate;
+        int Entry;
+        int UserTarget;   // typed into the spin for the user entry
+        int Target;
+        double Ratio;
+    };
+    for (const TCase& c : {TCase{44100, 4, 0, 59535, 44100.0 / 59535}, TCase{44100, 2, 0, 32667, 44100.0 / 32667},
+                           TCase{192000, 1, 1000, 1000, 100.0}}) {
+        const std::string file = Tone("speed" + std::to_string(c.Rate) + ".wav", c.Rate, "10");
+        ASSERT_FALSE(file.empty());
+        TTrackProcessorBatchElement& page = Open(file);
+        page.coboxSpeed->setCurrentIndex(c.Entry);
+        if (c.UserTarget) {
+            EXPECT_TRUE(page.sedSpeedUserDestination->isEnabled());
+            page.sedSpeedUserDestination->selectAll();
+            QTest::keyClicks(page.sedSpeedUserDestination, QString::number(c.UserTarget));
+        }
+        EXPECT_EQ(page.sedSpeedUserDestination->Value(), c.Target) << c.Entry;
+        EXPECT_NEAR(page.SpeedRatio(), c.Ratio, 1e-9) << c.Entry;
+        const int64_t corrected = std::llrint(10.0 / c.Ratio * 1000);
+        EXPECT_TRUE(page.FileInfo().endsWith(" (" + ElementText("corrected") + " = " +
+                                             QString::fromStdString(FormatMinSec(corrected)) + ")"))
+            << page.FileInfo().toStdString();
+    }
+}
+
+TEST_F(BatchElementPage, SessionSectionsReadByPythonAndReadBack)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox");
+    if (PythonWith("configparser").empty())
+        GTEST_SKIP() << "python3 with configparser is not installed";
+    const std::string file = Tone("session.wav", 44100, "10");
+    ASSERT_FALSE(file.empty());
+    TTrackProcessorBatchElement& page = Open(file);
+    ChooseTracks("rbNumTracksFixedUseTrackByHand", 3);
+    page.sedFirstTrackNumber->selectAll();
+    QTest::keyClicks(page.sedFirstTrackNumber, "4");
+    page.coboxSpeed->setCurrentIndex(1);
+    page.sedSpeedUserDestination->selectAll();
+    QTest::keyClicks(page.sedSpeedUserDestination, "47000");
+    QTest::mouseClick(page.cbResample, Qt::LeftButton);
+    page.coBoxResampleFrequency->setCurrentIndex(7);
+    page.coboxResampleBits->setCurrentIndex(1);
+    QTest::mouseClick(page.cbResampleStereo, Qt::LeftButton);
+    page.coboxAudioFormat->setCurrentIndex(1);
+    page.edTargetDir->setText(QString::fromStdString(dir.Path().string()) + "  ");
+    page.coboxFilterTemplate->setCurrentIndex(0);
+
+    const std::string ktb = dir.File("set.ktb");
+    {
+        TCacheIniFile session(ktb);
+        page.WriteSession(session);
+        ASSERT_TRUE(session.UpdateFile());
+    }
+    const std::string id = std::to_string(ElementID);
+    const std::vector<std::string> values = PythonIniValues(
+        ktb, {id + "/FileName", id + "/NumTracks", id + "/FirstTrack", id + "/TrackScanMode", id + "/SpeedCorrection",
+              id + "/SpeedFrequency", id + "/ResampleFrequency", id + "/ResampleBits", id + "/ResampleStereo",
+              id + "/AudioFormat", id + "/Path", id + "/FilterTemplate", id + ".5/Start"});
+    EXPECT_EQ(values, (std::vector<std::string>{file, "3", "4", "8", "1", "47000", "48000", "24", "0", "1",
+                                                 dir.Path().string(), "(none)",
+                                                 std::to_string(page.Track(1).TrackData().Start)}));
+
+    TTrackProcessorBatchElement copy(nullptr);
+    copy.Initialise(BatchTestTexts(), "", 1, cfg);
+    copy.ReadSession(TIniFile(ktb), ElementID);
+    copy.show();
+    EXPECT_EQ(copy.FileName(), file);
+    EXPECT_EQ(copy.NumTracks(), 3);
+    EXPECT_EQ(copy.FirstTrackNumber(), 4);
+    EXPECT_EQ(copy.ScanMode(), bsmFixedNumberByHand);
+    EXPECT_EQ(copy.coboxSpeed->currentIndex(), 1);
+    EXPECT_EQ(copy.sedSpeedUserDestination->Value(), 47000);
+    EXPECT_TRUE(copy.cbResample->isChecked());
+    EXPECT_EQ(copy.coBoxResampleFrequency->currentText(), "48000");
+    EXPECT_EQ(copy.coboxResampleBits->currentText(), "24");
+    EXPECT_FALSE(copy.cbResampleStereo->isChecked());
+    EXPECT_EQ(copy.OutputFormat(), 1);
+    EXPECT_EQ(copy.TargetPath(), dir.Path().string() + "/");
+    EXPECT_EQ(copy.coboxFilterTemplate->currentIndex(), 0);
+    EXPECT_EQ(Spans().size(), 3u);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(copy.Track(i).TrackData().Stop, page.Track(i).TrackData().Stop) << i;
+
+    // Back to no correction and no resampling: their keys go.
+    copy.coboxSpeed->setCurrentIndex(0);
+    QTest::mouseClick(copy.cbResample, Qt::LeftButton);
+    TCacheIniFile again(ktb);
+    copy.WriteSession(again);
+    for (const char* key : {"SpeedCorrection", "SpeedFrequency", "ResampleFrequency", "ResampleBits", "ResampleStereo"})
+        EXPECT_FALSE(again.ValueExists(id, key)) << key;
+}
+
+TEST_F(BatchElementPage, SessionTemplateNameInOtherCaseOrMissing)
+{
+    cfg.IniFile.WriteString("Trackprocessor.BatchWizard.FilterTemplate.0007", "Name", "Vinyl Clean");
+    const std::string id = std::to_string(ElementID);
+    struct TCase {
+        const char* Stored;
+        QString Shown;
+        std::string Missing;
+    };
+    for (const TCase& c : {TCase{"vinyl CLEAN", "Vinyl Clean", ""}, TCase{"tape hiss", ElementText("fitNoFilter"),
+                                                                          "tape hiss"}}) {
+        TMemIniFile session;
+        session.WriteString(id, "FilterTemplate", c.Stored);
+        TTrackProcessorBatchElement page(nullptr);
+        page.Initialise(BatchTestTexts(), "", ElementID, cfg);
+        page.ReadSession(session, ElementID);
+        page.show();
+        EXPECT_EQ(page.coboxFilterTemplate->currentText(), c.Shown) << c.Stored;
+        EXPECT_EQ(page.MissingTemplateName(), c.Missing) << c.Stored;
+    }
+}
+
+TEST_F(BatchElementPage, SavingUnderTheOwnTemplateNameStaysWithTheFile)
+{
+    const std::string id = std::to_string(ElementID);
+    TMemIniFile session;
+    session.WriteString(id, "FilterTemplate", "(user)");
+    TTrackProcessorBatchTemplate own;
+    own.AddFilter("fiNotch", "");
+    own.WriteTemplate(session, id + ".FilterTemplate");
+    TTrackProcessorBatchElement page(nullptr);
+    page.Initialise(BatchTestTexts(), "", ElementID, cfg);
+    page.ReadSession(session, ElementID);
+    page.show();
+    ASSERT_EQ(page.coboxFilterTemplate->currentIndex(), 2);
+    ASSERT_TRUE(page.BtnFilterTemplate->isEnabled());
+    bool offered = false;
+    AnswerModalWhen(
+        [](QWidget* aWindow) {
+            const auto* form = qobject_cast<TTrackProcessorBatchTemplateForm*>(aWindow);
+            return form && form->BtnOk->isEnabled();
+        },
+        [&offered](QWidget* aWindow) {
+            auto* form = qobject_cast<TTrackProcessorBatchTemplateForm*>(aWindow);
+            offered = form->TemplateName() == BatchTestTexts().GetText("fitUser");
+            QTest::mouseClick(form->BtnOk, Qt::LeftButton);
+        });
+    QTest::mouseClick(page.BtnFilterTemplate, Qt::LeftButton);
+    EXPECT_TRUE(offered);
+    for (const std::string& section : cfg.IniFile.ReadSections())
+        EXPECT_EQ(section.find(BatchTemplateSectionPrefix), std::string::npos) << section;
+    TMemIniFile written;
+    page.WriteSession(written);
+    EXPECT_EQ(written.ReadString(id, "FilterTemplate", ""), "(user)");
+    TTrackProcessorBatchTemplate back;
+    back.ReadTemplate(written, id + ".FilterTemplate");
+    EXPECT_EQ(back.FilterNames(), std::vector<std::string>{"fiNotch"});
+}
+
+TEST_F(BatchElementPage, TargetPathOfTheEdit)
+{
+    TTrackProcessorBatchElement& page = Open("", false);
+    const std::string existing = dir.Path().string();
+    for (const auto& [typed, path] : std::vector<std::pair<std::string, std::string>>{
+             {existing, existing + "/"}, {existing + "/no such", existing + "/no such/"}}) {
+        page.edTargetDir->setText(QString::fromStdString(typed));
+        EXPECT_EQ(page.TargetPath(), path);
+    }
+}
+
+// What the element raised while its job ran, and the job it handed over.
+struct TElementRun {
+    std::vector<std::string> Log;
+    std::vector<int> Progress;
+    std::vector<std::pair<int, int>> Actions;
+    int Done = 0;
+    std::unique_ptr<TTrackProcessorBatchCfgProcessParams> Job;
+};
+
+void WatchElement(TTrackProcessorBatchElement& aElement, TTrackProcessorBatchCfg& aCfg, TElementRun& aRun)
+{
+    aElement.OnProgress = [&aRun](TTrackProcessorBatchElement*, int aPercent) { aRun.Progress.push_back(aPercent); };
+    aElement.OnAction = [&aRun](TTrackProcessorBatchElement*, int aKind, int aNumber) {
+        aRun.Actions.emplace_back(aKind, aNumber);
+    };
+    aElement.OnProcessDone = [&aRun](TTrackProcessorBatchElement*) { ++aRun.Done; };
+    aCfg.OnProcessFile = [&aRun](QObject*, std::unique_ptr<TTrackProcessorBatchCfgProcessParams> aJob) {
+        aRun.Job = std::move(aJob);
+    };
+}
+
+TEST_F(BatchElementPage, FileGoneOrNoStoreIsLoggedOnceAndStillDone)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox");
+    const std::string notAFolder = dir.File("plain-file");
+    std::ofstream(notAFolder) << "x";
+    for (const char* failure : {"LogTxtErrLoadFile", "LogTxtErrCreateWavTmp"}) {
+        const std::string file = Tone("job.wav", 44100, "5");
+        ASSERT_FALSE(file.empty());
+        TTrackProcessorBatchElement& page = Open(file, false);
+        page.SetSingleTrack();
+        const bool noStore = std::string(failure) == "LogTxtErrCreateWavTmp";
+        cfg.TempFiles = noStore ? 1 : 0;
+        cfg.TempPath = noStore ? notAFolder : std::string();
+        if (!noStore)
+            std::filesystem::remove(file);
+        TElementRun run;
+        WatchElement(page, cfg, run);
+        page.StartProcessing([&run](const std::string& aLine) { run.Log.push_back(aLine); });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return run.Done > 0; }, 5000)) << failure;
+        EXPECT_EQ(run.Log, std::vector<std::string>{BatchTestTexts().GetText(failure)});
+        EXPECT_EQ(run.Progress, std::vector<int>{100});
+        EXPECT_EQ(run.Done, 1);
+        EXPECT_FALSE(run.Job);
+        EXPECT_EQ(page.ProcessResult().Outcome(), TTaskOutcome::Failed);
+    }
+}
+
+TEST_F(BatchElementPage, JobCarriesTracksSettingsAndReportsThroughTheElement)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox");
+    const std::string file = Tone("job.wav", 44100, "20");
+    ASSERT_FALSE(file.empty());
+    TTrackProcessorBatchElement& page = Open(file);
+    ChooseTracks("rbNumTracksFixedUseTrackByHand", 2);
+    QTest::keyClicks(page.Track(1).edTitle, "Second");
+    page.coboxSpeed->setCurrentIndex(4);
+    QTest::mouseClick(page.cbResample, Qt::LeftButton);
+    page.coBoxResampleFrequency->setCurrentIndex(7);
+    page.coboxResampleBits->setCurrentIndex(1);
+    QTest::mouseClick(page.cbResampleStereo, Qt::LeftButton);
+    page.coboxAudioFormat->setCurrentIndex(1);
+    page.edTargetDir->setText(QString::fromStdString(dir.Path().string()));
+    page.coboxFilterTemplate->setCurrentIndex(1);
+    page.hide();
+
+    TElementRun run;
+    WatchElement(page, cfg, run);
+    page.StartProcessing([&run](const std::string& aLine) { run.Log.push_back(aLine); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(run.Job); }, 5000));
+    const TTrackProcessorBatchCfgProcessParams& job = *run.Job;
+    EXPECT_EQ(job.FileName, file);
+    ASSERT_TRUE(job.Samples && job.Samples->Opened() && job.Samples->Loader());
+    EXPECT_NE(job.Samples->Loader(), page.WaveFormData().Loader);
+    EXPECT_EQ(job.Samples->Loader()->NumSamples(), 20 * 44100);
+    EXPECT_EQ(job.NumFrames, 20 * 44100);
+    EXPECT_EQ(job.SourceRate, 44100);
+    EXPECT_EQ(job.SpeedCorrectionRate, 59535);
+    EXPECT_EQ(job.TargetRate, 48000);
+    EXPECT_EQ(job.Bits, 24);
+    EXPECT_FALSE(job.Stereo);
+    EXPECT_EQ(job.OutputFormat, 1);
+    EXPECT_EQ(job.TargetPath, dir.Path().string() + "/");
+    EXPECT_TRUE(job.Template.KeepsDefaultChain());
+    ASSERT_EQ(job.Tracks.size(), 2u);
+    const std::vector<TBatchTrackSpan> even = EvenTrackSpread(2, 20 * 44100);
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(job.Tracks[i]->Start, even[i].Start);
+        EXPECT_EQ(job.Tracks[i]->Stop, even[i].Stop);
+        EXPECT_EQ(job.Tracks[i]->OutputName, page.Track(int(i)).TrackData().OutputName);
+    }
+    EXPECT_NE(job.Tracks[1]->OutputName.find("Second"), std::string::npos) << job.Tracks[1]->OutputName;
+    EXPECT_EQ(run.Done, 0);
+
+    job.OnSpeedCorrection();
+    job.OnTrack(1);
+    job.OnProgress(40);
+    job.OnDone(TTaskResult::Done());
+    EXPECT_EQ(run.Actions, (std::vector<std::pair<int, int>>{{0, 0}, {1, 1}}));
+    EXPECT_EQ(run.Progress, (std::vector<int>{40, 100}));
+    EXPECT_EQ(run.Done, 1);
+    EXPECT_TRUE(run.Log.empty());
+}
+
+TEST_F(BatchElementPage, FiveFixedTracksSpreadOverTenMillionFrames)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox");
+    const std::string file = Tone("long.wav", 48000, "10000000s", 1);
+    ASSERT_FALSE(file.empty());
+    Open(file);
+    ChooseTracks("rbNumTracksFixedUseTrackScan", 5);
+    EXPECT_EQ(element->ScanMode(), bsmScanFixedNumber);
+    EXPECT_EQ(element->ExpectedTracks(), 5);
+    EXPECT_EQ(Spans(), (std::vector<TBatchTrackSpan>{{0, 1999999},
+                                                     {2000000, 3999999},
+                                                     {4000000, 5999999},
+                                                     {6000000, 7999999},
+                                                     {8000000, 9999999}}));
+    EXPECT_EQ(element->TrackListBox->item(4)->text(), "Track 05");
+}
+
+TEST_F(BatchElementPage, BatchScanFindingOtherThanExpectedFollowsTheFailMode)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox");
+    const std::string file = Tones(7);
+    ASSERT_FALSE(file.empty());
+    for (const bool keepFound : {false, true}) {
+        Open(file);
+        ChooseTracks("rbNumTracksFixedUseTrackScan", 5, keepFound);
+        ScanFormForTones();
+        int corrected = 0, scanned = 0;
+        element->OnNumTracksCorrected = [&corrected](TTrackProcessorBatchElement*) { ++corrected; };
+        element->OnScanDone = [&scanned](TTrackProcessorBatchElement*) { ++scanned; };
+        element->StartBatchScan();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return scanned > 0; }, 30000));
+        EXPECT_EQ(corrected, 1) << keepFound;
+        if (keepFound) {
+            EXPECT_EQ(element->NumTracks(), 7);
+            EXPECT_EQ(element->ScanMode(), bsmScanDone);
+        } else {
+            EXPECT_EQ(element->NumTracks(), 1);
+            EXPECT_EQ(element->ScanMode(), bsmFixedNumberByHand);
+            EXPECT_EQ(Spans(), (std::vector<TBatchTrackSpan>{{0, element->FileFrames() - 1}}));
+        }
+    }
+}
+
+TEST_F(BatchElementPage, ScanOfOtherCountRefusedBringsTheTracksBack)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox");
+    const std::string file = Tones(6);
+    ASSERT_FALSE(file.empty());
+    Open(file);
+    ChooseTracks("rbNumTracksFixedUseTrackScan", 4);
+    const std::vector<TBatchTrackSpan> before = Spans();
+    TTrackProcessorBatchScanForm& form = ScanFormForTones();
+    int scanned = 0;
+    element->OnScanDone = [&scanned](TTrackProcessorBatchElement*) { ++scanned; };
+    const auto asked = AnswerMessageBoxes({QMessageBox::Yes, QMessageBox::No});
+    QTest::mouseClick(form.BtnStartTrackScan, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scanned > 0; }, 30000));
+    ASSERT_EQ(asked->size(), 2);
+    EXPECT_EQ(asked->at(0), ElementText("MsgBoxQueryTrackStart"));
+    EXPECT_TRUE(asked->at(1).contains(" 4 ") && asked->at(1).contains(" 6")) << asked->at(1).toStdString();
+    EXPECT_EQ(element->NumTracks(), 4);
+    EXPECT_EQ(element->ExpectedTracks(), 4);
+    EXPECT_EQ(Spans(), before);
+}
+
+TEST_F(BatchElementPage, DeletingTrackTwoOfFourRenumbersTheRest)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox");
+    const std::string file = Tone("four.wav", 44100, "20");
+    ASSERT_FALSE(file.empty());
+    Open(file);
+    ChooseTracks("rbNumTracksFixedUseTrackScan", 4);
+    QListWidget& list = *element->TrackListBox;
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualItemRect(list.item(1)).center());
+    QTest::keyClick(&list, Qt::Key_Delete);
+    ASSERT_EQ(list.count(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(list.item(i)->text(), QStringLiteral("Track 0%1").arg(i + 1));
+    EXPECT_EQ(element->Track(2).TrackNumber(), 3);
+    EXPECT_EQ(element->ExpectedTracks(), 3);
+    EXPECT_EQ(element->NumTracksLabel->text(), "3 " + ElementText("Tracks"));
+}
+
+TEST_F(BatchElementPage, ClickInTheOverviewMovesTheEditorCursor)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox");
+    const std::string file = Tone("overview.wav", 44100, "60");
+    ASSERT_FALSE(file.empty());
+    Open(file);
+    ChooseTracks("rbNumTracks1", 1);
+    ASSERT_NE(element->TrackEditor(), nullptr);
+    TPaintBox& strip = *element->WaveFormPaintBox;
+    ASSERT_GT(strip.width(), 100);
+    QTest::mouseClick(&strip, Qt::LeftButton, {}, QPoint(strip.width() / 4, strip.height() / 2));
+    const int64_t expected = std::llrint(double(strip.width() / 4) / strip.width() * element->FileFrames());
+    EXPECT_EQ(element->TrackEditor()->Position(), expected);
+}
+
+}   // namespace
