@@ -20,6 +20,7 @@
 #include <array>
 #include <memory>
 #include <algorithm>
+#include <filesystem>
 
 namespace {
 
@@ -265,6 +266,36 @@ TEST_F(BatchProcessForm, ClosingGivesTheEventsBack)
         EXPECT_EQ(own[i].Calls, 1) << i;
     }
     EXPECT_TRUE(ended.empty());
+}
+
+// A file without tracks is scanned in pass 1, while a file gone since it was added ends its scan
+// at once; both blocks close with their number of tracks.
+TEST_F(BatchProcessForm, PassOneScansAFileWithoutTracks)
+{
+    TTrackProcessorBatchElement fresh(nullptr);
+    fresh.Initialise(BatchTestTexts(), elements[1]->FileName(), 10010, cfg);
+    ASSERT_FALSE(fresh.ScanOk());
+    const std::string goneFile = dir.File("gone.wav");
+    ASSERT_EQ(SoxTone(goneFile, 44100, 2, 1.0).ExitCode, 0);
+    TTrackProcessorBatchElement gone(nullptr);
+    gone.Initialise(BatchTestTexts(), goneFile, 10011, cfg);
+    ASSERT_TRUE(gone.FileLoadOk());
+    std::filesystem::remove(goneFile);
+    form.OnElementDone = [this](TTrackProcessorBatchProcessForm*, TTrackProcessorBatchElement* aElement) {
+        ended.push_back(aElement);
+    };
+
+    form.StartElement(&fresh, 1, 2, 0);
+    form.StartElement(&gone, 1, 2, 0);
+    WaitForEnded(2);
+    const std::vector<std::string> lines = LogLines();
+    ASSERT_EQ(lines.size(), 8u) << form.Memo->toPlainText().toStdString();
+    EXPECT_EQ(lines[1], "@ " + PrText("LogTxtStartTrackScan"));
+    EXPECT_EQ(lines[2], "    " + fresh.FileName());
+    EXPECT_EQ(lines[3], "    " + std::to_string(fresh.NumTracks()) + " " + PrText("Tracks"));
+    EXPECT_EQ(lines[6], "    " + goneFile);
+    EXPECT_EQ(lines[7], "    0 " + PrText("Tracks"));
+    EXPECT_EQ(form.TotalGauge->value(), 100);
 }
 
 }   // namespace
