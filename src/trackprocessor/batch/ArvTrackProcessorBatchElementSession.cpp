@@ -93,6 +93,8 @@ std::string TTrackProcessorBatchElement::MissingTemplateName() const
 {
     if (!missingSessionTemplate.empty())
         return missingSessionTemplate;
+    if (!cfg)
+        return {};
     const std::string value = ChosenTemplateValue();
     if (value == TemplateValueNone || value == TemplateValueDefault || value == TemplateValueUser)
         return {};

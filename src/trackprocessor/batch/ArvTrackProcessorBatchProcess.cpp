@@ -4,6 +4,7 @@
 #include "controls/TxtRscAdapter.h"
 #include "trackprocessor/batch/ArvTrackProcessorBatchLayout.h"
 #include "foundation/ArvCfg.h"
+#include "platform/TaskProgress.h"
 #include "trackprocessor/batch/ArvTrackProcessorBatchCfg.h"
 #include "trackprocessor/batch/ArvTrackProcessorBatchElement.h"
 
@@ -12,6 +13,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QTextCursor>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -35,6 +37,8 @@ struct TTrackProcessorBatchProcessForm::TRunning {
     int64_t Block = 0;
     int Percent = 0;
     bool Ended = false;
+    // Cancelled before its step began: the step is not begun at all.
+    bool Aborted = false;
     QString FileName, FileInfo, Action;
     // The element's events as they were before the window hooked them.
     decltype(TTrackProcessorBatchElement::OnProgress) SavedProgress;
@@ -97,11 +101,21 @@ QString TTrackProcessorBatchProcessForm::Text(const char* aKey) const
 void TTrackProcessorBatchProcessForm::ClearLog()
 {
     Memo->clear();
+    memoHasLines = false;
 }
 
 void TTrackProcessorBatchProcessForm::Log(const std::string& aLine)
 {
-    Memo->appendPlainText(QString::fromStdString(aLine));
+    // An empty document already shows one empty line: the first line goes into it, so that a log
+    // that begins with an empty line keeps it.
+    QTextCursor end(Memo->document());
+    end.movePosition(QTextCursor::End);
+    if (memoHasLines)
+        end.insertBlock();
+    end.insertText(QString::fromStdString(aLine));
+    memoHasLines = true;
+    Memo->setTextCursor(end);
+    Memo->ensureCursorVisible();
 }
 
 void TTrackProcessorBatchProcessForm::AppendLines(const std::vector<std::string>& aLines)
@@ -166,7 +180,9 @@ void TTrackProcessorBatchProcessForm::Hook(TRunning& aRun)
         ElementEnded(aSender,
                      ElementIndent + std::to_string(aSender->NumTracks()) + " " + Text("Tracks").toStdString());
     };
-    e.OnProcessDone = [this](TTrackProcessorBatchElement* aSender) { ElementEnded(aSender, ElementIndent + "Ok"); };
+    e.OnProcessDone = [this](TTrackProcessorBatchElement* aSender) {
+        ElementEnded(aSender, ElementIndent + ProcessOutcome(aSender->ProcessResult()));
+    };
     e.OnAction = [this](TTrackProcessorBatchElement* aSender, int aKind, int aNumber) {
         TRunning* r = Find(aSender);
         if (!r)
@@ -232,8 +248,10 @@ void TTrackProcessorBatchProcessForm::AbortElement()
 {
     std::vector<QPointer<TTrackProcessorBatchElement>> elements;
     for (const std::unique_ptr<TRunning>& r : running)
-        if (!r->Ended)
+        if (!r->Ended) {
+            r->Aborted = true;
             elements.emplace_back(r->Element);
+        }
     for (const QPointer<TTrackProcessorBatchElement>& e : elements)
         if (e)
             e->AbortProcessing();
@@ -256,7 +274,7 @@ void TTrackProcessorBatchProcessForm::RunTrackScanPass(TTrackProcessorBatchEleme
     log.Add(r.Block, BatchLogTimeStamp() + ' ' +
                          Text(defined ? "LogTxtStartTrackAlreadyDefined" : "LogTxtStartTrackScan").toStdString());
     log.Add(r.Block, ElementIndent + aElement->FileName());
-    if (defined)
+    if (defined || r.Aborted)
         ElementEnded(aElement, ElementIndent + std::to_string(aElement->NumTracks()) + " " + Text("Tracks").toStdString());
     else
         aElement->StartBatchScan();
@@ -270,10 +288,29 @@ void TTrackProcessorBatchProcessForm::RunProcessPass(TTrackProcessorBatchElement
     log.Add(r.Block, {});
     log.Add(r.Block, BatchLogTimeStamp() + ' ' + Text("LogTxtStartTrackProcess").toStdString());
     log.Add(r.Block, ElementIndent + aElement->FileName());
+    if (r.Aborted) {
+        ElementEnded(aElement, ElementIndent + Text("LogTxtCancelled").toStdString());
+        return;
+    }
     aElement->StartProcessing([this, key = r.Key](const std::string& aLine) {
         if (TRunning* run = Find(key))
             log.Add(run->Block, aLine);
     });
+}
+
+std::string TTrackProcessorBatchProcessForm::ProcessOutcome(const TTaskResult& aResult)
+{
+    // A file without its tracks must not read as done: the user would look for them in vain.
+    switch (aResult.Outcome()) {
+    case TTaskOutcome::Done:
+        return "Ok";
+    case TTaskOutcome::Cancelled:
+        return Text("LogTxtCancelled").toStdString();
+    case TTaskOutcome::Failed:
+        break;
+    }
+    ++failedFiles;
+    return Text("LogTxtFailed").toStdString();
 }
 
 void TTrackProcessorBatchProcessForm::ElementEnded(TTrackProcessorBatchElement* aElement, const std::string& aLastLine)
@@ -363,6 +400,8 @@ void TTrackProcessorBatchProcessForm::LogEnd()
     AppendLines(log.TakeAll());
     Log({});
     Log(BatchLogTimeStamp() + ' ' + Text("LogTxtDone").toStdString());
+    if (failedFiles > 0)
+        Log(ElementIndent + Text("LogTxtFilesFailed").toStdString() + ' ' + std::to_string(failedFiles));
     ActionLabel->setText(Text("Action") + QStringLiteral(" : ") + Text("Finished"));
     SetApplicationTitle(0);
 }

@@ -19,6 +19,7 @@ class QPlainTextEdit;
 class QProgressBar;
 class TTrackProcessorBatchCfg;
 class TTrackProcessorBatchElement;
+class TTaskResult;
 class TTxtRscAbstract;
 
 class TTrackProcessorBatchProcessForm : public QWidget {
@@ -78,6 +79,8 @@ private:
     void RunTrackScanPass(TTrackProcessorBatchElement* aElement);
     void RunProcessPass(TTrackProcessorBatchElement* aElement);
     void SetAction(TRunning& aRun, const QString& aAction, bool aLog);
+    // The last line of a processed file: "Ok", or why its tracks are missing (counted).
+    std::string ProcessOutcome(const TTaskResult& aResult);
     // The element's step is over: log it, and let the element go on the next turn of the event
     // loop, once it has left the event that told.
     void ElementEnded(TTrackProcessorBatchElement* aElement, const std::string& aLastLine);
@@ -93,5 +96,7 @@ private:
     std::vector<std::unique_ptr<TRunning>> running;   // in the order they were started
     int totalSteps = 1;
     int stepsDone = 0;
+    int failedFiles = 0;
+    bool memoHasLines = false;
     std::vector<std::pair<QLabel*, QProgressBar*>> parallelRows;
 };

@@ -15,6 +15,7 @@
 #include "support/TestEnv.h"
 #include "support/Tools.h"
 #include "support/TxrCoverage.h"
+#include "trackprocessor/batch/ArvTrackProcessorBatchApply.h"
 #include "trackprocessor/batch/ArvTrackProcessorBatchCfg.h"
 #include "trackprocessor/batch/ArvTrackProcessorBatchNoTracks.h"
 #include "trackprocessor/batch/ArvTrackProcessorBatchScan.h"
@@ -27,14 +28,17 @@
 #include "controls/VclxSpinEdit.h"
 #include "waveview/PaintBox.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -354,6 +358,27 @@ TEST_F(BatchElementPage, FileGoneOrNoStoreIsLoggedOnceAndStillDone)
     }
 }
 
+TEST_F(BatchElementPage, CancelBeforeTheJobStartsLeavesTheFileAlone)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox");
+    const std::string file = Tone("cancel.wav", 44100, "5");
+    ASSERT_FALSE(file.empty());
+    TTrackProcessorBatchElement& page = Open(file, false);
+    page.SetSingleTrack();
+    TElementRun run;
+    WatchElement(page, cfg, run);
+    int aborts = 0;
+    cfg.OnAbort = [&aborts](QObject*) { ++aborts; };
+    page.StartProcessing([&run](const std::string& aLine) { run.Log.push_back(aLine); });
+    page.AbortProcessing();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return run.Done > 0; }, 5000));
+    EXPECT_EQ(aborts, 1);
+    EXPECT_FALSE(run.Job);
+    EXPECT_TRUE(run.Log.empty());
+    EXPECT_EQ(run.Progress, std::vector<int>{100});
+    EXPECT_EQ(page.ProcessResult().Outcome(), TTaskOutcome::Cancelled);
+}
+
 TEST_F(BatchElementPage, JobCarriesTracksSettingsAndReportsThroughTheElement)
 {
     ARV_SKIP_UNLESS_TOOLS("sox");
@@ -506,6 +531,49 @@ TEST_F(BatchElementPage, ClickInTheOverviewMovesTheEditorCursor)
     QTest::mouseClick(&strip, Qt::LeftButton, {}, QPoint(strip.width() / 4, strip.height() / 2));
     const int64_t expected = std::llrint(double(strip.width() / 4) / strip.width() * element->FileFrames());
     EXPECT_EQ(element->TrackEditor()->Position(), expected);
+}
+
+TEST_F(BatchElementPage, ApplyToAllAsksThenCopiesEachSetting)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox");
+    const std::string file = Tone("apply.wav", 44100, "5");
+    ASSERT_FALSE(file.empty());
+    cfg.IniFile.WriteString("Trackprocessor.BatchWizard.FilterTemplate.0002", "Name", "Tape");
+    TTrackProcessorBatchElement& source = Open(file);
+    QTest::mouseClick(source.cbResample, Qt::LeftButton);
+    source.coBoxResampleFrequency->setCurrentIndex(9);
+    source.coboxResampleBits->setCurrentIndex(2);
+    source.edTargetDir->setText(QString::fromStdString(dir.Path().string()));
+    source.coboxAudioFormat->setCurrentIndex(1);
+    source.coboxFilterTemplate->setCurrentIndex(source.coboxFilterTemplate->findText("Tape"));
+
+    // The target folder's context menu entry, then OK in the confirmation.
+    std::vector<TBatchApplySetting> asked;
+    source.OnApplyToAll = [&asked](TTrackProcessorBatchElement*, TBatchApplySetting aWhat) { asked.push_back(aWhat); };
+    QTimer::singleShot(50, [] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            QTest::keyClick(menu, Qt::Key_Down);
+            QTest::keyClick(menu, Qt::Key_Return);
+        }
+    });
+    emit source.edTargetDir->customContextMenuRequested(QPoint(5, 5));
+    TApplySettingsForm* confirm = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (confirm = source.findChild<TApplySettingsForm*>()) != nullptr; }, 2000));
+    QTest::mouseClick(confirm->BtnOk, Qt::LeftButton);
+    EXPECT_EQ(asked, std::vector<TBatchApplySetting>{TBatchApplySetting::TargetPath});
+
+    TTrackProcessorBatchElement other(nullptr);
+    other.Initialise(BatchTestTexts(), file, ElementID + 1, cfg);
+    other.show();
+    for (const TBatchApplySetting what : {TBatchApplySetting::Resample, TBatchApplySetting::TargetPath,
+                                          TBatchApplySetting::Format, TBatchApplySetting::Template})
+        other.ApplySettingFrom(source, what);
+    EXPECT_TRUE(other.cbResample->isChecked());
+    EXPECT_EQ(other.coBoxResampleFrequency->currentText(), "96000");
+    EXPECT_EQ(other.coboxResampleBits->currentText(), "32");
+    EXPECT_EQ(other.TargetPath(), source.TargetPath());
+    EXPECT_EQ(other.OutputFormat(), 1);
+    EXPECT_EQ(other.coboxFilterTemplate->currentText(), "Tape");
 }
 
 }   // namespace

@@ -4,6 +4,8 @@
 #include "trackprocessor/batch/ArvTrackProcessorBatchDlgCopySongInfo.h"
 #include "trackprocessor/batch/ArvTrackProcessorBatchElement.h"
 #include "trackprocessor/batch/ArvTrackProcessorBatchNoTracks.h"
+#include "trackprocessor/batch/ArvTrackProcessorBatchPreview.h"
+#include "trackprocessor/batch/ArvTrackProcessorBatchProcess.h"
 #include "trackprocessor/batch/ArvTrackProcessorBatchScan.h"
 #include "trackprocessor/batch/ArvTrackProcessorBatchTemplateForm.h"
 #include "trackprocessor/batch/ArvTrackProcessorBatchTrack.h"
@@ -23,6 +25,8 @@ namespace {
 
 TEST(BatchHelp, EveryWindowHasItsSection)
 {
+    const TTrackProcessorBatchProcessForm run(nullptr);
+    const TTrackProcessorBatchPreviewForm preview(nullptr);
     const TTrackProcessorBatchTrack track(nullptr);
     const TCopySongInfoDialog copy(nullptr);
     const TApplySettingsForm apply(nullptr);
@@ -31,7 +35,9 @@ TEST(BatchHelp, EveryWindowHasItsSection)
     const TTrackProcessorBatchWaveFormEditor trackEditor(nullptr);
     const TTrackProcessorBatchScanForm scan(nullptr);
     const TTrackProcessorBatchElement element(nullptr);
-    const std::vector<std::pair<QString, std::string>> keys{{track.objectName(), "track"},
+    const std::vector<std::pair<QString, std::string>> keys{{run.objectName(), "batchrun"},
+                                                            {preview.objectName(), "preview"},
+                                                            {track.objectName(), "track"},
                                                             {copy.objectName(), "copysonginfo"},
                                                             {apply.objectName(), "applysettings"},
                                                             {noTracks.objectName(), "notracks"},
