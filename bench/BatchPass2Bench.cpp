@@ -18,6 +18,7 @@
 #include "audiofiles/ArvLoadSave.h"
 #include "audiofiles/ArvPluginManager.h"
 #include "filters/catalogue/ArvFilter.h"
+#include "platform/MP3Encoder.h"
 #include "samplestore/WavLoad.h"
 #include "samplestore/WavTmp.h"
 #include "trackprocessor/TrackProcessorBatchJobPool.h"
@@ -149,6 +150,11 @@ void Ours(benchmark::State& aState, const TPass2Kind& aKind, int aThreads)
     const std::vector<TSideCut> cuts = CutSides(aState);
     if (cuts.empty())
         return;
+    // The program binds the encoder library when it starts.
+    if (aKind.Format == Mp3Format && !LoadMP3EncoderDll(1)) {
+        aState.SkipWithError("the MP3 encoder library cannot be loaded");
+        return;
+    }
     TTrackProcessorSettings settings;
     settings.Options.FinalScale = aKind.FinalScale;
     settings.Options.FinalVolume = 95;
