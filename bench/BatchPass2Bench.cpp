@@ -18,12 +18,14 @@
 #include "audiofiles/ArvLoadSave.h"
 #include "audiofiles/ArvPluginManager.h"
 #include "filters/catalogue/ArvFilter.h"
+#include "platform/MP3Encoder.h"
 #include "samplestore/WavLoad.h"
 #include "samplestore/WavTmp.h"
 #include "trackprocessor/TrackProcessorBatchJobPool.h"
 #include "trackprocessor/batch/ArvTrackProcessorBatchCfg.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QThread>
 
 #include <chrono>
@@ -149,6 +151,11 @@ void Ours(benchmark::State& aState, const TPass2Kind& aKind, int aThreads)
     const std::vector<TSideCut> cuts = CutSides(aState);
     if (cuts.empty())
         return;
+    // The program binds the encoder library when it starts.
+    if (aKind.Format == Mp3Format && !LoadMP3EncoderDll(1)) {
+        aState.SkipWithError("the MP3 encoder library cannot be loaded");
+        return;
+    }
     TTrackProcessorSettings settings;
     settings.Options.FinalScale = aKind.FinalScale;
     settings.Options.FinalVolume = 95;
@@ -160,6 +167,8 @@ void Ours(benchmark::State& aState, const TPass2Kind& aKind, int aThreads)
         const std::string target = FreshFolder(std::string("ours-") + aKind.Name).string();
         int done = 0;
         std::string failure;
+        // Waits without spinning, so that the window thread takes no core from the workers.
+        QEventLoop allDone;
         std::vector<std::unique_ptr<QObject>> elements;
         TTrackProcessorBatchJobPool pool(aThreads);
         std::vector<std::pair<std::unique_ptr<TTrackProcessorBatchCfgProcessParams>, TBatchJobPlan>> jobs;
@@ -170,9 +179,10 @@ void Ours(benchmark::State& aState, const TPass2Kind& aKind, int aThreads)
                 return;
             }
             job->OnDone = [&](const TTaskResult& aResult) {
-                ++done;
                 if (aResult != TTaskOutcome::Done)
                     failure = aResult.Reason();
+                if (++done == int(files.size()))
+                    allDone.quit();
             };
             TBatchJobPlan plan = MakeBatchJobPlan(*job, settings, formats, cfg, texts, BenchFilterRun);
             jobs.emplace_back(std::move(job), std::move(plan));
@@ -183,8 +193,7 @@ void Ours(benchmark::State& aState, const TPass2Kind& aKind, int aThreads)
             elements.push_back(std::make_unique<QObject>());
             pool.Start(elements.back().get(), std::move(job), std::move(plan));
         }
-        while (done < int(files.size()))
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        allDone.exec();
         const double seconds = SecondsSince(start);
         aState.SetIterationTime(seconds);
         if (!failure.empty()) {

@@ -86,8 +86,11 @@ inline TTaskResult BatchRigHoldUntilStopped(TFilterRun& aRun)
 inline bool BatchRigWaitFor(const std::function<bool()>& aDone)
 {
     const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-    while (!aDone() && std::chrono::steady_clock::now() < until)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    while (!aDone() && std::chrono::steady_clock::now() < until) {
+        QCoreApplication::processEvents();
+        // The workers get the cores meanwhile.
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
     return aDone();
 }
 
