@@ -1,13 +1,14 @@
 // The audio-CD import's file mode: every track of a 74-minute disc from the simulated drive (its
-// image in memory) into 16-bit WAV files, each written beside its name and renamed, beside
-// cd-paranoia writing the same tracks as WAV files from the image's .cue/.bin in batch mode. Both
-// once, in real time; the figure: multiples of real time. The files of both sides are compared
-// with each other's frames afterwards, outside the timing.
+// image in memory) into 16-bit WAV files, each written beside its name, then synced and renamed
+// while the next track is read, beside cd-paranoia writing the same tracks as WAV files from the
+// image's .cue/.bin in batch mode. Both once, in real time; the figure: multiples of real time.
+// The files of both sides are compared with each other's frames afterwards, outside the timing.
 #include <benchmark/benchmark.h>
 
 #include "CDBenchDisc.h"
 #include "audiofiles/ArvLoadSave.h"
 #include "audiofiles/MP3ID3TagKeeper.h"
+#include "audiofiles/SaveBeside.h"
 #include "cdtools/WavLoadAspiCD.h"
 #include "foundation/ArvCfgRecord.h"
 #include "mainwindow/AudioCDImport.h"
@@ -57,6 +58,7 @@ void Ours(benchmark::State& aState)
     const fs::path out = OutFolder("ours");
     for (auto _ : aState) {
         TWavLoadAspiCD loader;
+        TFinishBeside finisher;
         if (!loader.Open("CD1")) {
             aState.SkipWithError("the disc does not open");
             return;
@@ -73,6 +75,7 @@ void Ours(benchmark::State& aState)
             save.Target = target;
             save.Wav = &wav;
             save.Cfg = &cfg;
+            save.Finisher = &finisher;
             int64_t unreadable = 0;
             const TTaskResult result = SaveCDTrackToFile(save, sink, unreadable);
             FreeWav(wav);
@@ -80,6 +83,10 @@ void Ours(benchmark::State& aState)
                 aState.SkipWithError(("track " + std::to_string(i + 1) + ": " + result.Reason()).c_str());
                 return;
             }
+        }
+        if (const auto failures = finisher.Wait(); !failures.empty()) {
+            aState.SkipWithError((failures.front().Target + ": " + failures.front().Why).c_str());
+            return;
         }
     }
     SetDiscCounters(aState, image);

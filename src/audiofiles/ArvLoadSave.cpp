@@ -576,6 +576,9 @@ TTaskResult SaveAudioFileRun(const TSaveRequest& aRequest, TProgressSink& aSink)
     if (!ReserveBeside(target, external ? ".wav" : "", temp, why))
         return TTaskResult::Failed(why);
     TRemoveFileOnExit removeTemp(temp);
+    TFinishBeside* const finisher = external ? nullptr : aRequest.Finisher;
+    saver->SetBackgroundWrites(finisher != nullptr);
+    saver->SetSyncOnClose(!finisher);
     if (!saver->Open(temp))
         return TTaskResult::Failed(saver->ErrorText());
     const TWavSaveOptions* options = aRequest.Options;
@@ -586,13 +589,17 @@ TTaskResult SaveAudioFileRun(const TSaveRequest& aRequest, TProgressSink& aSink)
     saver->Close();
     if (result == TTaskOutcome::Done && saver->Failed())
         result = TTaskResult::Failed(saver->ErrorText());
-    if (result == TTaskOutcome::Done && external)
+    if (result == TTaskOutcome::Done && external) {
         result = RunExternMP3EncoderRun(temp, aRequest.FileName, wav, aRequest.Cfg->MP3Extern, aSink,
                                         aRequest.ExternNotStarted);
-    else if (result == TTaskOutcome::Done && ReplaceTarget(temp, target, why))
+    } else if (result == TTaskOutcome::Done && finisher) {
+        finisher->Add(saver->TakeUnsyncedFile(), temp, target);
         removeTemp.Keep();
-    else if (result == TTaskOutcome::Done)
+    } else if (result == TTaskOutcome::Done && ReplaceTarget(temp, target, why)) {
+        removeTemp.Keep();
+    } else if (result == TTaskOutcome::Done) {
         result = TTaskResult::Failed(why);
+    }
     if (result != TTaskOutcome::Done)
         return result;
     wav.Modified = false;

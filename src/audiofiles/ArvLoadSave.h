@@ -15,6 +15,7 @@
 #include <string>
 
 struct TCfg;
+class TFinishBeside;
 
 // Container codes of documents (FileType).
 inline constexpr int32_t FileTypeRiff = 1;
@@ -99,6 +100,10 @@ struct TSaveRequest {
     const TWavSaveDialogDitherOptions* Dither = nullptr;
     // FileType 4: receives the encoder's command line when the program could not be started.
     std::string* ExternNotStarted = nullptr;
+    // When given (not for FileType 4), the file is written from the saver's own thread, and put
+    // on the disk and in the target's place by the finisher while the caller goes on: Done then
+    // means written and handed over.
+    TFinishBeside* Finisher = nullptr;
 };
 
 // The save without any window: the file is written beside the target and replaces it only when

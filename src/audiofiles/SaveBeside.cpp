@@ -113,3 +113,62 @@ std::string WriteBeside(const std::string& aFileName, const std::string& aText, 
     removeTemp.Keep();
     return {};
 }
+
+namespace {
+
+// Empty, or why the file could not be put on the disk.
+std::string SyncAndClose(int aFd, const std::string& aTemp)
+{
+    const int fd = aFd >= 0 ? aFd : ::open(aTemp.c_str(), O_RDONLY | O_CLOEXEC);
+    std::string why;
+    if (fd < 0 || ::fsync(fd) != 0)
+        why = "cannot write " + aTemp + " to the disk: " + std::strerror(errno);
+    if (fd >= 0 && ::close(fd) != 0 && why.empty())
+        why = "cannot close " + aTemp + ": " + std::strerror(errno);
+    return why;
+}
+
+}   // namespace
+
+TFinishBeside::~TFinishBeside() { Wait(); }
+
+void TFinishBeside::Add(int aFd, std::string aTemp, fs::path aTarget)
+{
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [&] { return files.size() < 2; });
+    files.push_back({aFd, std::move(aTemp), std::move(aTarget)});
+    if (!thread.joinable())
+        thread = std::jthread([this](std::stop_token aStop) { Run(aStop); });
+    changed.notify_all();
+}
+
+void TFinishBeside::Run(std::stop_token aStop)
+{
+    std::unique_lock lock(mutex);
+    while (changed.wait(lock, aStop, [&] { return !files.empty(); })) {
+        const TFile file = files.front();   // only this thread removes the head
+        lock.unlock();
+        std::string why = SyncAndClose(file.Fd, file.Temp);
+        const bool finished = why.empty() && ReplaceTarget(file.Temp, file.Target, why);
+        if (!finished)
+            ::unlink(file.Temp.c_str());
+        lock.lock();
+        if (!finished)
+            failures.push_back({file.Target.string(), why});
+        files.pop_front();
+        changed.notify_all();
+    }
+}
+
+std::vector<TFinishBeside::TFailure> TFinishBeside::Failures()
+{
+    const std::lock_guard lock(mutex);
+    return std::exchange(failures, {});
+}
+
+std::vector<TFinishBeside::TFailure> TFinishBeside::Wait()
+{
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [&] { return files.empty(); });
+    return std::exchange(failures, {});
+}

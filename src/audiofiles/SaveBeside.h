@@ -1,9 +1,14 @@
 #pragma once
 // A save writes a new file beside its target and lets it take the target's place only once it is
 // complete, so that neither a failure nor a reader of the old file loses what the target held.
+#include <condition_variable>
+#include <deque>
 #include <filesystem>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
+#include <vector>
 
 // ResolveSaveTarget follows a link, so that the link stays and the file it
 // names is replaced. ReserveBeside makes a private new file beside Target, named after it and
@@ -30,4 +35,41 @@ public:
 
 private:
     std::string fileName;
+};
+
+// Finishes files written beside their targets on a thread of its own, one after another: each is
+// put on the disk, then in its target's place (ReplaceTarget), so that the next file is written
+// meanwhile. A file that cannot be finished is removed; its target keeps what it held.
+class TFinishBeside {
+public:
+    struct TFailure {
+        std::string Target;
+        std::string Why;
+    };
+
+    TFinishBeside() = default;
+    ~TFinishBeside();   // finishes every file handed over
+    TFinishBeside(const TFinishBeside&) = delete;
+    TFinishBeside& operator=(const TFinishBeside&) = delete;
+
+    // Takes Fd (open on Temp, not yet synced; -1: Temp is opened for the sync) and Temp. Waits
+    // while two files are still to be finished.
+    void Add(int aFd, std::string aTemp, std::filesystem::path aTarget);
+    // The failures since the last call; Wait first finishes every file handed over.
+    std::vector<TFailure> Failures();
+    std::vector<TFailure> Wait();
+
+private:
+    struct TFile {
+        int Fd;
+        std::string Temp;
+        std::filesystem::path Target;
+    };
+    void Run(std::stop_token aStop);
+
+    std::mutex mutex;
+    std::condition_variable_any changed;
+    std::deque<TFile> files;   // the head is the one being finished
+    std::vector<TFailure> failures;
+    std::jthread thread;   // last: it stops and joins before the rest goes
 };

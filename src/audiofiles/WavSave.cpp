@@ -6,11 +6,26 @@
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
+#include <utility>
 
 TWavSave::TWavSave() : buffer(size_t(BufferSize))
 {
     FIsSaver = true;
     FFormatType = 1;
+}
+
+TWavSave::~TWavSave()
+{
+    if (unsyncedFile >= 0)
+        ::close(unsyncedFile);
+}
+
+int TWavSave::TakeUnsyncedFile() { return std::exchange(unsyncedFile, -1); }
+
+void TWavSave::SetBackgroundWrites(bool aValue)
+{
+    if (!IsOpen())
+        backgroundWrites = aValue;
 }
 
 void TWavSave::SetWindowsWriteCache(bool aValue)
@@ -66,6 +81,8 @@ bool TWavSave::CreateOutputFile(const std::string& aFileName)
 {
     failed = false;
     errorText.clear();
+    if (unsyncedFile >= 0)
+        ::close(std::exchange(unsyncedFile, -1));
     const int fd = ::open(aFileName.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0)
         return Fail("cannot create " + aFileName + ": " + std::strerror(errno));
@@ -80,6 +97,7 @@ bool TWavSave::CreateOutputFile(const std::string& aFileName)
     filePos = 0;
     buffered = 0;
     if (!WriteHeadData()) {
+        writer.Discard();
         writeBehind = TWriteBehind();
         FStream.reset();
         FFileName.clear();
@@ -98,10 +116,17 @@ bool TWavSave::CloseOutputFile()
         return false;
     bool ok = WriteTailData();
     ok = FlushBuffer() && ok;
+    ok = SettleWrites() && ok;
     // On the disk before the caller puts the file in place of another: a crash then leaves the
-    // old file or the whole new one under the target's name, never a cut-off one.
-    if (::fsync(fileno(FStream.get())) != 0 || !writeBehind.Drain())
+    // old file or the whole new one under the target's name, never a cut-off one. Without the
+    // sync here, whoever takes the descriptor syncs it before that.
+    if (!syncOnClose) {
+        unsyncedFile = ::fcntl(fileno(FStream.get()), F_DUPFD_CLOEXEC, 0);
+        if (unsyncedFile < 0)
+            ok = Fail(std::string("cannot keep the file for its sync: ") + std::strerror(errno));
+    } else if (::fsync(fileno(FStream.get())) != 0 || !writeBehind.Drain()) {
         ok = Fail(std::string("cannot write the file to the disk: ") + std::strerror(errno));
+    }
     writeBehind = TWriteBehind();
     if (std::fclose(FStream.release()) != 0)
         ok = Fail(std::string("cannot close the file: ") + std::strerror(errno));
@@ -109,10 +134,26 @@ bool TWavSave::CloseOutputFile()
     return ok || Fail("cannot finish the file");   // the first reason stays
 }
 
+bool TWavSave::WriteFailed(int aError)
+{
+    writer.Discard();   // nothing written after a failed write may reach the file
+    return Fail(std::string("cannot write the file: ") + std::strerror(aError));
+}
+
+bool TWavSave::SettleWrites()
+{
+    const auto failure = writer.Wait();
+    return !failure || WriteFailed(failure->Error);
+}
+
 bool TWavSave::WriteAt(int64_t aOffset, const void* aData, int64_t aCount)
 {
     if (aCount == 0)
         return true;
+    if (backgroundWrites) {
+        const auto failure = writer.Write(fileno(FStream.get()), &writeBehind, aOffset, aData, size_t(aCount), 0);
+        return !failure || WriteFailed(failure->Error);
+    }
     if (::fseeko(FStream.get(), aOffset, SEEK_SET) != 0)
         return Fail(std::string("cannot write the file: ") + std::strerror(errno));
     if (std::fwrite(aData, 1, size_t(aCount), FStream.get()) != size_t(aCount) || !writeBehind.Written(aOffset, aCount))

@@ -2,6 +2,7 @@
 // The writing side of every audio file: the output file behind a 256 KB write buffer, the format
 // fields, and one quantiser per channel that turns float frames into integer samples.
 #include "audiofiles/WavQuantizer.h"
+#include "platform/BackgroundWriter.h"
 #include "platform/WriteBehind.h"
 #include "dsp/StereoSample.h"
 #include "samplestore/WavBase.h"
@@ -17,7 +18,7 @@ public:
 
     TWavSave();
     // A descendant finishes its file in its own destructor, through its Close.
-    ~TWavSave() override = default;
+    ~TWavSave() override;
 
     int64_t GetFileSize() override { return filePos + buffered; }
     int64_t GetPosition() override { return filePos + buffered; }   // bytes, as the file size
@@ -27,8 +28,8 @@ public:
     virtual bool WriteTailData() { return true; }
     virtual bool FlushBlock() { return true; }
     // Puts what was written so far into the file under a header that describes it, so that a
-    // program killed meanwhile leaves a readable file; false (ErrorText says why) when writing
-    // failed. A format whose head cannot describe a part of the file leaves it as it is.
+    // program killed meanwhile leaves a readable file (nothing is left on its way to it); false
+    // (ErrorText says why) when writing failed. A format whose head cannot describe a part of the file leaves it as it is.
     virtual bool UpdateHeader() { return !failed; }
     virtual bool WriteSamples(const TStereoSample* aBuffer, int64_t aCount) = 0;
     virtual bool WriteSample(const TStereoSample& aFrame) = 0;
@@ -50,12 +51,23 @@ public:
     bool Failed() const { return failed; }
     const std::string& ErrorText() const { return errorText; }
 
+    // With background writes the file is written from a thread of the saver's own, so that the
+    // caller encodes on while the disk is waited for; a write that fails there fails a later
+    // write, or at the latest Close. Set while no file is open.
+    void SetBackgroundWrites(bool aValue);
+    // Without the sync, Close leaves putting the file on the disk to whoever takes its descriptor
+    // afterwards (TakeUnsyncedFile; -1 when none is left), so that the sync can wait elsewhere.
+    void SetSyncOnClose(bool aValue) { syncOnClose = aValue; }
+    int TakeUnsyncedFile();
+
 protected:
     // Creates the file anew and writes the head. Unless WindowsWriteCache, what is written goes
     // to the disk at once and leaves the system's cache behind the writer.
     bool CreateOutputFile(const std::string& aFileName);
     // Writes the tail, flushes, puts the file on the disk and closes; false when any of it failed.
     bool CloseOutputFile();
+    // Waits for the bytes on their way to the file; a write among them that failed fails the saver.
+    bool SettleWrites();
     // Buffered writing at the file position; Count on success, 0 on failure.
     int64_t WriteBytes(const void* aData, int64_t aCount);
     bool FlushBuffer();
@@ -78,12 +90,17 @@ protected:
 
 private:
     bool WriteAt(int64_t aOffset, const void* aData, int64_t aCount);
+    bool WriteFailed(int aError);
 
     bool windowsWriteCache = false;
+    bool backgroundWrites = false;
+    bool syncOnClose = true;
+    int unsyncedFile = -1;
     int64_t filePos = 0;
     int64_t buffered = 0;
     std::vector<uint8_t> buffer;
     TWriteBehind writeBehind;
+    TBackgroundWriter writer{4};   // only with background writes
     std::array<TWavQuantizer, 2> quantizers;
     bool dither = false;
     TWavQuantizerNoiseType ditherNoiseType = TWavQuantizerNoiseType::ntTriangleNoise;

@@ -44,7 +44,7 @@ void TWavSaveArv::Close()
 bool TWavSaveArv::UpdateHeader()
 {
     // Frames that wait for a whole block are not in the file yet.
-    return IsOpen() && !Failed() && RewriteHeader(int32_t(FNumSamples - filled), 0);
+    return IsOpen() && !Failed() && RewriteHeader(int32_t(FNumSamples - filled), 0) && SettleWrites();
 }
 
 bool TWavSaveArv::RewriteHeader(int32_t aFrames, uint32_t aVersion)

@@ -50,7 +50,7 @@ public:
     void Close() override;
     // Puts the frames the encoder has made so far into the file, so that a killed recording
     // leaves a file that plays up to about then; the encoder's pending chunk stays with it.
-    bool UpdateHeader() override { return IsOpen() && !Failed() && FlushBuffer(); }
+    bool UpdateHeader() override { return IsOpen() && !Failed() && FlushBuffer() && SettleWrites(); }
     bool WriteHeadData() override;
     bool WriteTailData() override;
     bool FlushBlock() override;

@@ -109,7 +109,8 @@ bool TWavSaveRiff::UpdateHeader()
         return false;
     const int64_t end = GetFileSize();
     const std::vector<uint8_t> header = Header(true);
-    return FlushAndSeek(0) && WriteBytes(header.data(), int64_t(header.size())) > 0 && FlushAndSeek(end);
+    return FlushAndSeek(0) && WriteBytes(header.data(), int64_t(header.size())) > 0 && FlushAndSeek(end) &&
+           SettleWrites();
 }
 
 void TWavSaveRiff::KeepWhatReachedTheFile()
@@ -131,7 +132,7 @@ void TWavSaveRiff::KeepWhatReachedTheFile()
 bool TWavSaveRiff::FinishFile()
 {
     static constexpr uint8_t Zero = 0;
-    bool ok = true;
+    bool ok = SettleWrites();
     if (Failed()) {
         KeepWhatReachedTheFile();
     } else {

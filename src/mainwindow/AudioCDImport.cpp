@@ -135,6 +135,7 @@ TTaskResult SaveCDTrackToFile(const TCDTrackSave& aSave, TProgressSink& aSink, i
     request.Cfg = aSave.Cfg;
     request.Options = aSave.Options;
     request.ExternNotStarted = aSave.ExternNotStarted;
+    request.Finisher = aSave.Finisher;
     const int64_t before = aSave.Loader->ReadErrorSectors();
     TTaskResult result = SaveAudioFileRun(request, aSink);
     aUnreadable = aSave.Loader->ReadErrorSectors() - before;

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+class TFinishBeside;
 class TWavLoad;
 class TWavLoadAspiCD;
 struct TCfg;
@@ -77,6 +78,8 @@ struct TCDTrackSave {
     const TCfg* Cfg = nullptr;
     TWavSaveOptions* Options = nullptr;   // the save dialog's; resampled when its rate differs
     std::string* ExternNotStarted = nullptr;
+    // When given, the written file is synced and renamed there while the next track is read.
+    TFinishBeside* Finisher = nullptr;
 };
 // Writes the track's frames beside Target and lets the file take Target's name only when it is
 // complete: a cancelled or failed track leaves no file. Unreadable receives the sectors of the

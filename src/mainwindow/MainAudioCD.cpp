@@ -3,6 +3,7 @@
 #include "audiofiles/ArvLoadSave.h"
 #include "audiofiles/CdBurnerLink.h"
 #include "audiofiles/MP3ID3TagKeeper.h"
+#include "audiofiles/SaveBeside.h"
 #include "cdtools/ArvImportCDROMForm.h"
 #include "cdtools/WavLoadAspiCD.h"
 #include "controls/ArvProgressBar.h"
@@ -406,8 +407,24 @@ void TMainAudioCD::ImportTracksToFiles(TCDImportChoice& aChoice)
             return;
     }
 
+    // A track that could not be saved: false when the user ends the import there.
+    const auto goOnAfterFailure = [&](const std::string& aTarget, const std::string& aWhy) {
+        QString text = QString::fromStdString(aTarget) + "\n\n" + Text("ErrorFileSave");
+        if (!aWhy.empty())
+            text += "\n\n" + QString::fromStdString(aWhy);
+        return QMessageBox::critical(&window.Window(), caption, text, QMessageBox::Ok | QMessageBox::Cancel) !=
+               QMessageBox::Cancel;
+    };
+    const auto goOnAfterFinishing = [&](const std::vector<TFinishBeside::TFailure>& aFailures) {
+        bool goOn = true;
+        for (const TFinishBeside::TFailure& failure : aFailures)
+            goOn = goOnAfterFailure(failure.Target, failure.Why) && goOn;
+        return goOn;
+    };
     TMP3ID3TagKeeper tagKeeper;
     std::vector<std::string> unreadable;
+    // Each finished track is synced and renamed while the next one is read.
+    TFinishBeside finisher;
     for (size_t i = 0; i < aChoice.Tracks.size(); ++i) {
         const TCDImportTrack& track = aChoice.Tracks[i];
         TWav wav;
@@ -429,22 +446,20 @@ void TMainAudioCD::ImportTracksToFiles(TCDImportChoice& aChoice)
         save.Cfg = &cfg;
         save.Options = &options;
         save.ExternNotStarted = &notStarted;
+        save.Finisher = &finisher;
         const TTaskResult result = SaveCDTrackToFile(save, progress, sectors);
         FreeWav(wav);
         if (sectors > 0)
             unreadable.push_back(UnreadableLine(track, sectors));
         if (result == TTaskOutcome::Cancelled)
             break;
-        if (result == TTaskOutcome::Failed) {
-            QString text = QString::fromStdString(targets[i]) + "\n\n" + Text("ErrorFileSave");
-            const std::string& why = notStarted.empty() ? result.Reason() : notStarted;
-            if (!why.empty())
-                text += "\n\n" + QString::fromStdString(why);
-            if (QMessageBox::critical(&window.Window(), caption, text, QMessageBox::Ok | QMessageBox::Cancel) ==
-                QMessageBox::Cancel)
-                break;
-        }
+        if (result == TTaskOutcome::Failed &&
+            !goOnAfterFailure(targets[i], notStarted.empty() ? result.Reason() : notStarted))
+            break;
+        if (!goOnAfterFinishing(finisher.Failures()))
+            break;
     }
+    goOnAfterFinishing(finisher.Wait());
     ReportUnreadable(unreadable);
 }
 

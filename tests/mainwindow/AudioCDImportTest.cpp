@@ -2,10 +2,12 @@
 
 #include "audiofiles/ArvLoadSave.h"
 #include "audiofiles/MP3ID3TagKeeper.h"
+#include "audiofiles/SaveBeside.h"
 #include "cdtools/WavLoadAspiCD.h"
 #include "filedialogs/WavSaveDialogPCM.h"
 #include "foundation/ArvCfgRecord.h"
 #include "samplestore/WavTmpDocument.h"
+#include "support/FileSizeLimit.h"
 #include "support/Signals.h"
 #include "support/SimulatedCDDrive.h"
 #include "support/TestEnv.h"
@@ -110,7 +112,8 @@ protected:
 
     // Saves one track into Target with the type, tags and options given.
     TTaskResult Save(const TCDImportTrack& aTrack, const std::string& aTarget, int32_t aType,
-                     TWavSaveOptions* aOptions, TProgressSink& aSink, int64_t& aUnreadable)
+                     TWavSaveOptions* aOptions, TProgressSink& aSink, int64_t& aUnreadable,
+                     TFinishBeside* aFinisher = nullptr)
     {
         TWav wav;
         InitWav(&tagKeeper, wav, aTarget, 44100, 16, true, aType, 1, true);
@@ -123,6 +126,7 @@ protected:
         save.Wav = &wav;
         save.Cfg = &cfg;
         save.Options = aOptions;
+        save.Finisher = aFinisher;
         const TTaskResult result = SaveCDTrackToFile(save, aSink, aUnreadable);
         FreeWav(wav);
         return result;
@@ -257,6 +261,55 @@ TEST_F(CdImpDisc, ACancelledOrUnreadableTrackIsSaidAndLeavesNoPartialFile)
         files.push_back(entry.path().filename().string());
     std::sort(files.begin(), files.end());
     EXPECT_EQ(files, (std::vector<std::string>{"a.wav", "b.wav"}));
+}
+
+// The import syncs and renames each finished track while it reads the next: a track cancelled
+// meanwhile leaves nothing, the one before is whole under its name, and one that cannot take its
+// name is said, with the reason, and leaves no file either.
+TEST_F(CdImpDisc, TracksFinishedWhileTheNextIsReadAreWholeOrGone)
+{
+    CdImpSink sink;
+    CdImpSink cancel;
+    cancel.StopAt = 50;
+    int64_t unreadable = 0;
+    fs::create_directories(dir.Path() / "taken.wav" / "inside");   // no file can take this name
+    TFinishBeside finisher;
+    ASSERT_EQ(Save(choice.Tracks[0], dir.File("a.wav"), FileTypeRiff, nullptr, sink, unreadable, &finisher),
+              TTaskOutcome::Done);
+    ASSERT_EQ(Save(choice.Tracks[1], dir.File("taken.wav"), FileTypeRiff, nullptr, sink, unreadable, &finisher),
+              TTaskOutcome::Done);
+    EXPECT_EQ(Save(choice.Tracks[2], dir.File("c.wav"), FileTypeRiff, nullptr, cancel, unreadable, &finisher),
+              TTaskOutcome::Cancelled);
+    const std::vector<TFinishBeside::TFailure> failures = finisher.Wait();
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0].Target, dir.File("taken.wav"));
+    EXPECT_NE(failures[0].Why.find("cannot replace"), std::string::npos) << failures[0].Why;
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator(dir.Path()))
+        files.push_back(entry.path().filename().string());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"a.wav", "taken.wav"}));
+    EXPECT_TRUE(fs::is_directory(dir.Path() / "taken.wav" / "inside"));
+    EXPECT_EQ(CdImpWavData(dir.File("a.wav"), dir.File("a.raw")), Slice(choice.Tracks[0]));
+}
+
+// A write that fails on the saver's own thread (the file may not grow, as on a full disk) fails
+// the track with the reason and leaves no file.
+TEST_F(CdImpDisc, ATrackWhoseWriteFailsInTheBackgroundFailsAndLeavesNothing)
+{
+    CdImpSink sink;
+    int64_t unreadable = 0;
+    TFinishBeside finisher;
+    TTaskResult result = TTaskResult::Done();
+    {
+        const TFileSizeLimit limit(100000);
+        ASSERT_TRUE(limit.Set());
+        result = Save(choice.Tracks[0], dir.File("a.wav"), FileTypeRiff, nullptr, sink, unreadable, &finisher);
+    }
+    EXPECT_EQ(result, TTaskOutcome::Failed);
+    EXPECT_NE(result.Reason().find(std::strerror(EFBIG)), std::string::npos) << result.Reason();
+    EXPECT_TRUE(finisher.Wait().empty());
+    EXPECT_TRUE(fs::is_empty(dir.Path()));
 }
 
 TEST_F(CdImpDisc, TheStatusTextNamesTheTrackUnderThePosition)
