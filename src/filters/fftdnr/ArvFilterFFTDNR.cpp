@@ -15,7 +15,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
 
 namespace {
 
@@ -315,13 +314,12 @@ TFilterEngine TFFTDNRFilterForm::MakeEngine() const
 {
     return [settings = FFTDNRSettingsOf(engine), bypass = engine.ByPass, stereo = Stereo(), rate = SampleRate(),
             text = ProcessingText.toStdString()](TFilterRun& aRun) {
-        // Large: on the heap, not on a worker's stack.
-        const auto filter = std::make_unique<TFFTDNRFilter>();
-        filter->SetStereo(stereo);
-        filter->SetFrequency(rate);
-        ApplyFFTDNRSettings(*filter, settings);
-        filter->ByPass = bypass;
-        return RunFFTDNR(*filter, aRun, rate, text);
+        TFFTDNRFilter filter;
+        filter.SetStereo(stereo);
+        filter.SetFrequency(rate);
+        ApplyFFTDNRSettings(filter, settings);
+        filter.ByPass = bypass;
+        return RunFFTDNR(filter, aRun, rate, text);
     };
 }
 

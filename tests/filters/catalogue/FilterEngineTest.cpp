@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -120,6 +121,8 @@ struct TEngineCase {
     bool Random = false;
 };
 
+void PrintTo(const TEngineCase& aCase, std::ostream* aOut) { *aOut << aCase.Id; }
+
 const TEngineCase EngineCases[] = {
     {"fiClickPop", "ClickFilter", "ExtractClicks=1"},
     {"fiGap", "GapFilter", "MinGapWidth=10"},
@@ -223,10 +226,12 @@ TEST(FilterEngineCatalogue, NoEngineForAnUnknownNameOrAFilterThatNeedsItsWindow)
     EXPECT_FALSE(CreateFilterEngine("fiNothing", "", EngineRate, true, &why));
     EXPECT_NE(why.find("fiNothing"), std::string::npos) << why;
 
+    const TEffectMakers* before = RegisteredEffect("fiEcho");
+    const TEffectMakers previous = before ? *before : TEffectMakers{};
     RegisterEffect("fiEcho", {[](QWidget* aOwner) { return std::make_unique<TWindowOnlyFilter>(aOwner); }, {}});
     why.clear();
     EXPECT_FALSE(CreateFilterEngine("fiEcho", "", EngineRate, true, &why));
-    RegisterEffect("fiEcho", {});
+    RegisterEffect("fiEcho", previous);
     EXPECT_NE(why.find("without its window"), std::string::npos) << why;
 }
 

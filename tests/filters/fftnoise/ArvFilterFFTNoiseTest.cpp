@@ -186,8 +186,10 @@ TEST_F(FFTNoiseForm, RangeTooShortIsRefusedWithItsReason)
     EXPECT_FALSE(Changed(0, FilterFFTNoiseLength));
     EXPECT_TRUE(shown.contains(QStringLiteral("4096"))) << shown.toStdString();
 
-    form->Job.Unattended = true;   // no one to tell: no box
+    form->Job.Unattended = true;   // no one to tell: no box, but the caller learns why
     EXPECT_FALSE(form->Execute());
+    EXPECT_EQ(form->RunResult(), TTaskOutcome::Failed);
+    EXPECT_NE(form->RunResult().Reason().find("4096"), std::string::npos) << form->RunResult().Reason();
 }
 
 TEST_F(FFTNoiseForm, GramophonePresetLeavesTheLowPassOff)
