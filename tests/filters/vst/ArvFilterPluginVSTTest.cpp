@@ -211,21 +211,21 @@ INSTANTIATE_TEST_SUITE_P(Table, VstFilterLive,
                                          TLiveCase{"MonoBlocksOf441", false, 441}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
-struct TEngineCase {
+struct TVstEngineCase {
     const char* Name;
     const char* Uri;
     const char* Param;   // set away from its default, so that the effect's state must travel; none when empty
 };
 
-void PrintTo(const TEngineCase& aCase, std::ostream* aOut) { *aOut << aCase.Name; }
+void PrintTo(const TVstEngineCase& aCase, std::ostream* aOut) { *aOut << aCase.Name; }
 
-class VstFilterEngine : public testing::TestWithParam<TEngineCase> {};
+class VstFilterEngine : public testing::TestWithParam<TVstEngineCase> {};
 
 // The effect without its window: two runs at the same time on two threads, each on an instance of
 // its own made in the window's state, write bit for bit what the window's own run writes.
 TEST_P(VstFilterEngine, TwoRunsOnThreadsAtOnceEqualTheWindowsRun)
 {
-    const TEngineCase& c = GetParam();
+    const TVstEngineCase& c = GetParam();
     ARV_SKIP_UNLESS_LV2_PLUGINS(ProgramLv2Host(), c.Uri);
     constexpr int64_t frames = 30000;
     const std::vector<float> left = Sweep(frames, 100, 8000, 0.5), right = Sweep(frames, 3000, 50, 0.3);
@@ -254,9 +254,9 @@ TEST_P(VstFilterEngine, TwoRunsOnThreadsAtOnceEqualTheWindowsRun)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, VstFilterEngine,
-                         testing::Values(TEngineCase{"GainSetAwayFromItsDefault", Amp, "Amps gain (dB)"},
-                                         TEngineCase{"ModulatedDelayKeepsNoStateBetweenRuns", ThruZero, "Depth"},
-                                         TEngineCase{"LatencyCompensated", Hilbert, ""}),
+                         testing::Values(TVstEngineCase{"GainSetAwayFromItsDefault", Amp, "Amps gain (dB)"},
+                                         TVstEngineCase{"ModulatedDelayKeepsNoStateBetweenRuns", ThruZero, "Depth"},
+                                         TVstEngineCase{"LatencyCompensated", Hilbert, ""}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 // The effect's own defaults and its presets are the programs of the tool window; a new effect
