@@ -147,6 +147,8 @@ void TTrackProcessorBatchWizard::BuildLayout()
     auto* listLabel = NamedComponent(new QLabel("#BatchListOfAudioFiles", this), "lblBatchList");
     cbBatchList = NamedComponent(new QListWidget(this), "cbBatchList");
     cbBatchList->installEventFilter(this);
+    // Room for a file name of ordinary length beside the buttons.
+    cbBatchList->setMinimumWidth(cbBatchList->fontMetrics().averageCharWidth() * 28);
     BtnAdd = TextButton(this, "BtnAdd", "BtnAdd");
     BtnInsert = TextButton(this, "BtnInsert", "BtnInsert");
     BtnDelete = TextButton(this, "BtnDelete", "BtnDelete");
