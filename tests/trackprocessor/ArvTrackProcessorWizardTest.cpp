@@ -146,7 +146,9 @@ TEST(WizardNavigation, PreviousFromTheBatchPageReturnsToWelcomeAndNextOpensItAga
     EXPECT_FALSE(rig.Editor.EditorWindow().isEnabled());
     const TTrackProcessorBatchCfg& cfg = wizard->Cfg();
     EXPECT_EQ(cfg.ParallelJobs, QThread::idealThreadCount());
-    EXPECT_FALSE(cfg.OnProcessFile);
+    // Jobs go to the processor's worker pool, and a cancel reaches them there.
+    EXPECT_TRUE(cfg.OnProcessFile);
+    EXPECT_TRUE(cfg.OnAbort);
     ASSERT_NE(cfg.OutputFormats, nullptr);
     EXPECT_FALSE(cfg.OutputFormats->empty());
     EXPECT_TRUE(QString::fromStdString(cfg.OpenFilter).contains("*.wav;*.arv;*.mp3;*.avi"));
