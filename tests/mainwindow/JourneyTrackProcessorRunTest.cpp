@@ -2,8 +2,7 @@
 // track-processor button, the scan with its settings typed in, final scaling without filters, the
 // target folder and format, a name pattern and a title per track, the run with its log; the files
 // are then read back with the outside tools.
-#include "mainwindow/EditorJourney.h"
-#include "mainwindow/MenuJourney.h"
+#include "mainwindow/TrackProcessorJourney.h"
 
 #include "audiofiles/ArvLoadSaveExtern.h"
 #include "controls/TxtRscAdapter.h"
@@ -14,7 +13,6 @@
 #include "support/Python.h"
 #include "trackprocessor/ArvTrackProcessor.h"
 
-#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
@@ -57,43 +55,6 @@ std::string SoxRecordSide(const TTempDir& aDir)
     const std::string side = aDir.File("side.wav");
     Sox({parts[0], pause, parts[1], pause, parts[2], side});
     return side;
-}
-
-// Keys typed into Field as a hand does: a click into it, its text chosen, the new text over it.
-void TypeOver(QWidget& aField, const std::string& aText)
-{
-    Click(aField);
-    QWindow* window = aField.window()->windowHandle();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return aField.hasFocus(); }, 2000)) << aField.objectName().toStdString();
-    // Ctrl+A is the main window's select-all, which a spin box does not take from it.
-    QTest::keyClick(window, Qt::Key_Home);
-    QTest::keyClick(window, Qt::Key_End, Qt::ShiftModifier);
-    for (const char c : aText)
-        QTest::keyClick(window, c);
-}
-
-// A box ticked or unticked with a click on its square unless it shows so already: a wide box
-// takes no click in the empty space right of its text.
-void SetTicked(QCheckBox& aBox, bool aOn)
-{
-    if (aBox.isChecked() != aOn)
-        Click(aBox, QPoint(aBox.height() / 2, aBox.height() / 2));
-    EXPECT_EQ(aBox.isChecked(), aOn) << aBox.objectName().toStdString();
-}
-
-// The entry Text of a combo box chosen in its opened list.
-void ChooseInCombo(QComboBox& aBox, const QString& aText)
-{
-    const int row = aBox.findText(aText);
-    ASSERT_GE(row, 0) << aText.toStdString();
-    Click(aBox);
-    QAbstractItemView& list = *aBox.view();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return list.isVisible(); }, 2000));
-    const QModelIndex entry = list.model()->index(row, 0);
-    list.scrollTo(entry);
-    Click(*list.viewport(), list.visualRect(entry).center());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !list.isVisible(); }, 2000));
-    EXPECT_EQ(aBox.currentIndex(), row);
 }
 
 // The figure a sox stats line Label shows for both channels together.

@@ -3,14 +3,13 @@
 // for it, and from Tools › Track processor › New through
 // the start-method forms to a new empty document whose editor docks the processor. On the
 // editor's page the user marks the processor's tracks with the mouse and the track menu.
-#include "mainwindow/MenuJourney.h"
+#include "mainwindow/TrackProcessorJourney.h"
 
 #include "controls/TxtRscAdapter.h"
 #include "editor/WavEditorTrackProcessor.h"
 #include "trackprocessor/ArvTrackProcessor.h"
 #include "trackprocessor/batch/ArvTrackProcessorBatchWizard.h"
 
-#include <QApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QMdiArea>
@@ -26,18 +25,6 @@
 namespace {
 
 std::string TrackProcessorMainText(const char* aKey) { return TTxtRscAdapter(nullptr, "arvmain.txr").GetText(aKey); }
-
-// The start-method form Name is answered with a mouse click on its button Choice.
-void ChooseOnStartForm(const char* aName, int aChoice, std::shared_ptr<std::vector<std::string>> aShown)
-{
-    AnswerModalWhen([aName](QWidget* aWindow) { return aWindow->objectName() == aName; },
-                    [aChoice, aShown](QWidget* aWindow) {
-                        aShown->push_back(aWindow->objectName().toStdString());
-                        auto* button = aWindow->findChild<QWidget*>(QString("BitBtn%1").arg(aChoice));
-                        ASSERT_NE(button, nullptr);
-                        Click(*button);
-                    });
-}
 
 // The main window started with a sox-made recording of Seconds open in an editor.
 class TrackProcessorJourney : public EditorJourney {
@@ -187,13 +174,8 @@ TEST_F(TrackProcessorJourney, ANewBatchOpensTheWizardAloneAndItsCloseGivesTheMai
     ChooseOnStartForm("TrackProcessorWelcome4", 1, shown);
     ChooseSubmenuItem(form, "MnuTools", "MnuToolsTrackProcessor", "MnuToolsTrkProNew");
 
-    QPointer<TTrackProcessorBatchWizard> wizard;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* found = qobject_cast<TTrackProcessorBatchWizard*>(w); found && found->isVisible())
-                wizard = found;
-        return !wizard.isNull();
-    }, 10000)) << "the batch wizard shows";
+    const QPointer<TTrackProcessorBatchWizard> wizard(WaitForBatchWizard());
+    ASSERT_FALSE(wizard.isNull()) << "the batch wizard shows";
     EXPECT_EQ(*shown, (std::vector<std::string>{"TrackProcessorWelcome", "TrackProcessorWelcome4"}));
     EXPECT_FALSE(form.isEnabled());
     EXPECT_TRUE(form.windowState() & Qt::WindowMinimized);
