@@ -308,6 +308,15 @@ TEST_F(BatchWizardJourney, ThreeRecordingsBecomeNamedTrackFilesOfTheirLengthsWit
     ExpectTotalRoseToFull(run.Total);
     EXPECT_FALSE(run.Log.contains(QString::fromStdString(BatchText("LogTxtFilesFailed")))) << run.Log.toStdString();
 
+    // Cancel closes the wizard: the changed batch is offered for saving (not now), and the main
+    // window comes back.
+    const QPointer<TTrackProcessorBatchWizard> closing(wizard);
+    const auto closeAsked = AnswerMessageBoxes({QMessageBox::No});
+    Click(*wizard->BtnCancel);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return closing.isNull(); }, 5000)) << "the wizard goes";
+    EXPECT_EQ(closeAsked->size(), 1);
+    EXPECT_TRUE(form.isEnabled());
+
     // Every track under its name, and nothing else.
     const auto nameOf = [](const TSongs& aSongs, size_t aTrack, const char* aExtension) {
         return "0" + std::to_string(aTrack + 1) + " " + aSongs.Artist + " - " + aSongs.Titles[aTrack] + aExtension;
