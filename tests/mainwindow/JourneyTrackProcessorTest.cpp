@@ -12,6 +12,7 @@
 #include "trackprocessor/batch/ArvTrackProcessorBatchNoTracks.h"
 #include "trackprocessor/batch/ArvTrackProcessorBatchWaveFormEdit.h"
 #include "trackprocessor/batch/ArvTrackProcessorBatchWizard.h"
+#include "waveview/ArvEditorTrackAssi.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -255,6 +256,9 @@ TEST_F(TrackProcessorJourney, AnAddedFilesStripOpensTheZoomViewAndTheScanWindowO
     Click(*page.BtnContinue);
     ASSERT_TRUE(QTest::qWaitFor([&] { return element->ZoomWindow() && element->ZoomWindow()->isVisible(); }, 5000))
         << "the zoom view opens";
+    ASSERT_NE(element->AssistantWindow(), nullptr);
+    EXPECT_EQ(static_cast<TArvEditorTrackAssistentForm*>(element->AssistantWindow())->ListBox->count(), 1)
+        << "the assistant lists the track the page spread";
     ASSERT_TRUE(strip.BtnTrackScanZoom->isVisible());
     Click(*strip.BtnTrackScanZoom);
     ASSERT_TRUE(QTest::qWaitFor([&] { return element->ScanWindow() && element->ScanWindow()->isVisible(); }, 5000))
