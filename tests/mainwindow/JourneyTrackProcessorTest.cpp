@@ -264,6 +264,7 @@ TEST_F(TrackProcessorJourney, AnAddedFilesStripOpensTheZoomViewAndTheScanWindowO
     ASSERT_TRUE(QTest::qWaitFor([&] { return element->ScanWindow() && element->ScanWindow()->isVisible(); }, 5000))
         << "the scan window opens";
     const QRect screen = wizard->screen()->availableGeometry();
+    EXPECT_LE(wizard->frameGeometry().bottom(), screen.bottom()) << "the page with its tracks keeps the wizard's buttons in sight";
     for (const QWidget* window : {element->ZoomWindow(), element->ScanWindow(), element->AssistantWindow()})
         if (window && window->isVisible())
             EXPECT_TRUE(screen.contains(window->frameGeometry().topLeft())) << window->objectName().toStdString();
