@@ -95,11 +95,7 @@ protected:
         Sox({"-n", "-r", "44100", "-c", "2", "-b", "16", side, "synth", "1", "sine", "440"});
         if (!OpenWithF3(aForm, side))
             return nullptr;
-        auto shown = std::make_shared<std::vector<std::string>>();
-        ChooseOnStartForm("TrackProcessorWelcome", 2, shown);
-        ChooseOnStartForm("TrackProcessorWelcome4", 1, shown);
-        ChooseSubmenuItem(aForm, "MnuTools", "MnuToolsTrackProcessor", "MnuToolsTrkProNew");
-        return WaitForBatchWizard();
+        return OpenNewBatch(aForm, std::make_shared<std::vector<std::string>>());
     }
     // Add, and the files chosen together in its dialog.
     static void AddFiles(TTrackProcessorBatchWizard& aWizard, const std::vector<std::string>& aFiles)

@@ -8,13 +8,20 @@
 #include "controls/TxtRscAdapter.h"
 #include "editor/WavEditorTrackProcessor.h"
 #include "trackprocessor/ArvTrackProcessor.h"
+#include "trackprocessor/batch/ArvTrackProcessorBatchElement.h"
+#include "trackprocessor/batch/ArvTrackProcessorBatchNoTracks.h"
+#include "trackprocessor/batch/ArvTrackProcessorBatchWaveFormEdit.h"
 #include "trackprocessor/batch/ArvTrackProcessorBatchWizard.h"
+#include "waveview/ArvEditorTrackAssi.h"
 
 #include <QLabel>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -170,12 +177,8 @@ TEST_F(TrackProcessorJourney, ANewBatchOpensTheWizardAloneAndItsCloseGivesTheMai
     ASSERT_NE(OpenRecording(form, "1"), nullptr);
 
     auto shown = std::make_shared<std::vector<std::string>>();
-    ChooseOnStartForm("TrackProcessorWelcome", 2, shown);
-    ChooseOnStartForm("TrackProcessorWelcome4", 1, shown);
-    ChooseSubmenuItem(form, "MnuTools", "MnuToolsTrackProcessor", "MnuToolsTrkProNew");
-
-    const QPointer<TTrackProcessorBatchWizard> wizard(WaitForBatchWizard());
-    ASSERT_FALSE(wizard.isNull()) << "the batch wizard shows";
+    const QPointer<TTrackProcessorBatchWizard> wizard = OpenNewBatch(form, shown);
+    ASSERT_FALSE(wizard.isNull());
     EXPECT_EQ(*shown, (std::vector<std::string>{"TrackProcessorWelcome", "TrackProcessorWelcome4"}));
     EXPECT_FALSE(form.isEnabled());
     EXPECT_TRUE(form.windowState() & Qt::WindowMinimized);
@@ -190,4 +193,54 @@ TEST_F(TrackProcessorJourney, ANewBatchOpensTheWizardAloneAndItsCloseGivesTheMai
     EXPECT_FALSE(form.windowState() & Qt::WindowMinimized);
     EXPECT_TRUE(QTest::qWaitFor([&] { return processorEditor.isNull() || !processorEditor->TrackProcessorOpen(); }, 5000))
         << "the processor closes with its editor";
+}
+
+// A file just added shows its overview with the track editor's strip under it; choosing how its
+// tracks are found opens the zoom view, and the strip's scan button the scan window, all where
+// the user can reach them.
+TEST_F(TrackProcessorJourney, AnAddedFilesStripOpensTheZoomViewAndTheScanWindowOnTheScreen)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox");
+    TMainForm form;
+    ASSERT_NE(OpenRecording(form, "1"), nullptr);
+    const QPointer<TTrackProcessorBatchWizard> wizard =
+        OpenNewBatch(form, std::make_shared<std::vector<std::string>>());
+    ASSERT_FALSE(wizard.isNull());
+
+    const std::string tape = dir.File("tape.wav");
+    Sox({"-n", "-r", "44100", "-c", "2", "-b", "16", tape, "synth", "6", "sine", "440"});
+    const auto offered = AnswerFileDialog("BatchAddDialog", tape);
+    Click(*wizard->BtnAdd);
+    EXPECT_TRUE(offered->Offered);
+    TTrackProcessorBatchElement* element = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        element = wizard->Element(0);
+        return element && element->isVisible() && element->TrackEditor() && element->NoTracksPage();
+    }, 10000)) << "the file's page shows with its strip and the no-tracks page";
+    TTrackProcessorBatchWaveFormEditor& strip = *element->TrackEditor();
+    EXPECT_TRUE(strip.isVisible());
+    EXPECT_GT(strip.height(), 10);
+    EXPECT_GE(strip.y(), element->WaveFormPanel->geometry().bottom()) << "under the overview";
+
+    TTrackProcessorBatchNoTracksForm& page = *element->NoTracksPage();
+    Click(*page.findChild<QRadioButton*>("rbNumTracksUnknownUseTrackScan"));
+    Click(*page.BtnContinue);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return element->ZoomWindow() && element->ZoomWindow()->isVisible(); }, 5000))
+        << "the zoom view opens";
+    ASSERT_NE(element->AssistantWindow(), nullptr);
+    EXPECT_EQ(static_cast<TArvEditorTrackAssistentForm*>(element->AssistantWindow())->ListBox->count(), 1)
+        << "the assistant lists the track the page spread";
+    ASSERT_TRUE(strip.BtnTrackScanZoom->isVisible());
+    Click(*strip.BtnTrackScanZoom);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return element->ScanWindow() && element->ScanWindow()->isVisible(); }, 5000))
+        << "the scan window opens";
+    const QRect screen = wizard->screen()->availableGeometry();
+    EXPECT_LE(wizard->frameGeometry().bottom(), screen.bottom()) << "the page with its tracks keeps the wizard's buttons in sight";
+    for (const QWidget* window : {element->ZoomWindow(), element->ScanWindow(), element->AssistantWindow()})
+        if (window && window->isVisible())
+            EXPECT_TRUE(screen.contains(window->frameGeometry().topLeft())) << window->objectName().toStdString();
+
+    AnswerMessageBoxes({QMessageBox::No});
+    Click(*wizard->BtnCancel);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return wizard.isNull(); }, 5000)) << "the wizard goes";
 }

@@ -29,9 +29,13 @@ inline void ChooseOnStartForm(const char* aName, int aChoice, std::shared_ptr<st
                     });
 }
 
-// The batch wizard once it shows on its own; null when it did not come within ten seconds.
-inline TTrackProcessorBatchWizard* WaitForBatchWizard()
+// Tools › Track processor › New, "Many files in a batch", "New batch": the batch wizard once it
+// shows on its own (null, after a failure, when it did not come); Shown gathers the start forms.
+inline TTrackProcessorBatchWizard* OpenNewBatch(TMainForm& aForm, std::shared_ptr<std::vector<std::string>> aShown)
 {
+    ChooseOnStartForm("TrackProcessorWelcome", 2, aShown);
+    ChooseOnStartForm("TrackProcessorWelcome4", 1, aShown);
+    ChooseSubmenuItem(aForm, "MnuTools", "MnuToolsTrackProcessor", "MnuToolsTrkProNew");
     QPointer<TTrackProcessorBatchWizard> wizard;
     const bool shown = QTest::qWaitFor([&] {
         for (QWidget* w : QApplication::topLevelWidgets())
@@ -39,6 +43,7 @@ inline TTrackProcessorBatchWizard* WaitForBatchWizard()
                 wizard = found;
         return !wizard.isNull();
     }, 10000);
+    EXPECT_TRUE(shown) << "the batch wizard shows";
     return shown ? wizard.data() : nullptr;
 }
 

@@ -275,8 +275,9 @@ void TTrackProcessorBatchElement::EnsureTrackEditor(bool aWithZoom)
         HookTrackEditor();
         trackEditor->SetScanButtonVisible(false);
         static_cast<QBoxLayout*>(layout())->insertWidget(layout()->indexOf(WaveFormPanel) + 1, trackEditor);
-        trackEditor->setVisible(pageVisible || isVisible());
     }
+    // Hiding the page hides the strip for good (HideActivity); it comes back with the page.
+    trackEditor->setVisible(pageVisible || isVisible());
     if (aWithZoom)
         trackEditor->ShowZoom();
 }

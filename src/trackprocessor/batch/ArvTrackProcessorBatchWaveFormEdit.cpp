@@ -459,7 +459,9 @@ void TTrackProcessorBatchWaveFormEditor::DefaultLayout()
         scanForm->move(places.Scan.topLeft());
     if (zoom) {
         zoom->Assistant().move(places.Assistant.topLeft());
-        zoom->setGeometry(places.Zoom);
+        // The place is the frame's, so that the title bar stays on the screen; the size the view's.
+        zoom->move(places.Zoom.topLeft());
+        zoom->resize(places.Zoom.size());
     }
 }
 

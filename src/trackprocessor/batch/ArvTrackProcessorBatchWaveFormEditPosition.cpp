@@ -15,11 +15,14 @@ constexpr int AssistantDrop = 150;
 constexpr int ZoomHeight = 200;
 
 // Left of a window of Width just right of Reference, or just left of it when it would leave
-// the work area there.
+// the work area there; where neither side has room it overlaps Reference rather than leave the
+// screen, where nobody could reach it.
 int BesideLeft(const QRect& aReference, const QRect& aWorkArea, int aWidth)
 {
     const int right = aReference.right() + 1 + WindowGap;
-    return right + aWidth - 1 <= aWorkArea.right() ? right : aReference.left() - WindowGap - aWidth;
+    if (right + aWidth - 1 <= aWorkArea.right())
+        return right;
+    return std::max(aReference.left() - WindowGap - aWidth, aWorkArea.left());
 }
 
 }   // namespace

@@ -227,7 +227,13 @@ TWavTmpPeaksTrackList& TTrackProcessorBatchWaveFormZoom::Tracks() { return man->
 
 const TWavTmpPeaksTrackList& TTrackProcessorBatchWaveFormZoom::Tracks() const { return man->PaintData().Tracks; }
 
-void TTrackProcessorBatchWaveFormZoom::Repaint() { man->Invalidate(); }
+void TTrackProcessorBatchWaveFormZoom::Repaint()
+{
+    man->Invalidate();
+    // Markers set from outside (an even spread, a single track, identifier lengths) reach the
+    // assistant's list only here.
+    RefreshAssistant();
+}
 
 int64_t TTrackProcessorBatchWaveFormZoom::FrameCount() const { return man->NumSamples(); }
 

@@ -61,7 +61,7 @@ public:
     // The file's tracks, (start, stop) in frames, ascending and not overlapping.
     TWavTmpPeaksTrackList& Tracks();
     const TWavTmpPeaksTrackList& Tracks() const;
-    // Paints the view again, after a change of the track list from outside.
+    // Paints the view and fills the assistant again, after a change of the track list from outside.
     void Repaint();
 
     int FirstTrackNumber() const { return firstTrackNumber; }

@@ -313,6 +313,23 @@ void TTrackProcessorBatchWizard::PlaceDefault()
         move(DefaultWizardPlace(screen->availableGeometry(), size()));
 }
 
+void TTrackProcessorBatchWizard::resizeEvent(QResizeEvent* aEvent)
+{
+    QWidget::resizeEvent(aEvent);
+    // A file's page with its tracks needs more room than the empty wizard was placed for: the
+    // wizard moves up rather than hide its buttons below the screen's edge. Its floating windows
+    // stay where they are, on the screen, instead of following it up past the top.
+    const QScreen* screen = this->screen();
+    if (!screen)
+        return;
+    const QRect work = screen->availableGeometry();
+    const QRect frame = frameGeometry();
+    if (frame.bottom() <= work.bottom())
+        return;
+    lastPos = QPoint(x(), std::max(work.top(), work.bottom() + 1 - frame.height()));
+    move(lastPos);
+}
+
 void TTrackProcessorBatchWizard::showEvent(QShowEvent* aEvent)
 {
     QWidget::showEvent(aEvent);

@@ -110,7 +110,8 @@ TEST(BatchEditorZoomRange, TwentySecondsAroundThePosition)
 }
 
 // The scan form and the assistant go right of the window, or left when the work area ends
-// there; the zoom view sits above, reaching as far right as an assistant on the right.
+// there, and stay on the screen when neither side has room; the zoom view sits above, reaching
+// as far right as an assistant on the right.
 TEST(BatchEditorLayout, WindowsGoBesideAndAboveTheWizard)
 {
     const QRect work(0, 0, 1920, 1080);
@@ -123,6 +124,11 @@ TEST(BatchEditorLayout, WindowsGoBesideAndAboveTheWizard)
     EXPECT_EQ(left.Scan, QRect(792, 100, 200, 150));
     EXPECT_EQ(left.Assistant, QRect(692, 250, 300, 400));
     EXPECT_EQ(left.Zoom, QRect(1000, 0, 800, 200)) << "never above the screen's top";
+    // A wide wizard on a small screen: no room on either side.
+    const TEditorWindowPlaces neither =
+        EditorDefaultLayout(QRect(75, 235, 900, 640), QRect(0, 0, 1280, 900), scan, assistant);
+    EXPECT_EQ(neither.Scan.left(), 983) << "the narrow scan form still fits on the right";
+    EXPECT_EQ(neither.Assistant.left(), 0) << "over the wizard, not off the screen";
 }
 
 TEST(BatchEditorTimeLabel, ShowsMinutesSecondsAndMilliseconds)
