@@ -32,7 +32,6 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <filesystem>
 #include <iostream>
 #include <set>
@@ -122,8 +121,8 @@ protected:
         return element;
     }
     // On the file's no-tracks page: the choice Choice (with Count tracks where it asks), Continue.
-    static void ChooseHowTracksAreFound(TTrackProcessorBatchElement& aElement, QRadioButton* TTrackProcessorBatchNoTracksForm::*aChoice,
-                                        int aCount)
+    static void ChooseHowTracksAreFound(TTrackProcessorBatchElement& aElement,
+                                        QRadioButton* TTrackProcessorBatchNoTracksForm::*aChoice, int aCount)
     {
         TTrackProcessorBatchNoTracksForm* page = aElement.NoTracksPage();
         ASSERT_NE(page, nullptr) << "a file without tracks asks how they are found";
@@ -206,7 +205,7 @@ protected:
         EXPECT_TRUE(QTest::qWaitFor([&] { return !aWizard.Running(); }, 3000)) << "OK ends the run";
         return seen;
     }
-    // Frames from the first of a file's tracks to each of them, as the wizard cut the file.
+    // The length in frames of each of the file's tracks, as the wizard hands them on to be cut.
     static std::vector<int64_t> TrackLengths(const TTrackProcessorBatchElement& aElement)
     {
         std::vector<int64_t> lengths;
