@@ -42,9 +42,11 @@ public:
     int Pending() const { return int(jobs.size()); }
     int Threads() const { return threads.maxThreadCount(); }
 
-    // The spare memory blocks the pool keeps for each thread while jobs run: a track's job store
-    // takes up the blocks the track before it gave up.
-    static constexpr int SpareBlocksPerThread = 32;
+    // The spare memory blocks the pool keeps for each thread while jobs run: the job store of a
+    // track of 5 minutes, which the next track on the thread takes up. The spare blocks are ones
+    // the run itself had in use, so they never make it larger than it was; they go when the
+    // last job ends.
+    static constexpr int SpareBlocksPerThread = 256;
 
 private:
     struct TJob;
