@@ -4,6 +4,7 @@
 #include "samplestore/WavLoad.h"
 #include "samplestore/WavTmp.h"
 #include "samplestore/WavTmpDocument.h"
+#include "samplestore/WavTmpStreamErrors.h"
 #include "trackprocessor/TrackProcessorJob.h"
 #include "trackprocessor/batch/ArvTrackProcessorBatchCfg.h"
 
@@ -126,6 +127,19 @@ TBatchJobPlan MakeBatchJobPlan(TTrackProcessorBatchCfgProcessParams& aJob, const
 }
 
 namespace {
+
+// A store's error box as a log line and reason: it tells which file and which disk, where the
+// store closing under the run does not.
+std::string StoreErrorReason(const TUnattendedStoreErrors& aErrors)
+{
+    std::string text;
+    for (const char c : aErrors.FirstError())
+        if (c != '\n')
+            text += c;
+        else if (!text.empty() && text.back() != ' ')
+            text += ' ';
+    return text;
+}
 
 // A track's start or log line, held until the tracks before it have ended.
 struct TBatchJobItem {
@@ -360,7 +374,11 @@ TTaskResult TBatchJobRun::Begin()
     if (speedCorrection) {
         if (run.Events.OnSpeedCorrection)
             run.Events.OnSpeedCorrection();
+        // No box comes up on a worker, which the window thread may be waiting for.
+        const TUnattendedStoreErrors storeErrors;
         if (TTaskResult result = CorrectSpeed(plan, length, run.FileSink); result != TTaskOutcome::Done) {
+            if (result == TTaskOutcome::Failed && !storeErrors.FirstError().empty())
+                result = TTaskResult::Failed(StoreErrorReason(storeErrors));
             if (result == TTaskOutcome::Failed)
                 log(result.Reason());
             return result;
@@ -378,8 +396,15 @@ void TBatchJobRun::RunTrack(int aIndex)
     TShared& run = *shared;
     TTaskResult result = TTaskResult::Cancelled();
     if (run.GoesOn(aIndex)) {
+        // No box comes up on a worker, which the window thread may be waiting for.
+        const TUnattendedStoreErrors storeErrors;
         TShared::TSink sink(run, aIndex);
-        result = run.MakeRunner(aIndex, sink)->RunTrack(aIndex + 1);
+        const auto runner = run.MakeRunner(aIndex, sink);
+        result = runner->RunTrack(aIndex + 1);
+        if (result == TTaskOutcome::Failed && !storeErrors.FirstError().empty()) {
+            result = TTaskResult::Failed(StoreErrorReason(storeErrors));
+            runner->AddLogLine(result.Reason());
+        }
     }
     run.EndTrack(aIndex, result);
 }
