@@ -7,9 +7,12 @@
 namespace {
 
 std::atomic<TFatalErrorHandler*> InstalledHandler{nullptr};
+thread_local TUnattendedStoreErrors* UnattendedErrors = nullptr;
 
 TFatalErrorAnswer Ask(const std::string& aText)
 {
+    if (TUnattendedStoreErrors::KeptOnThisThread(aText))
+        return TFatalErrorAnswer::Abort;
     if (TFatalErrorHandler* handler = InstalledHandler.load())
         return handler->AskAbortRetryIgnore(aText);
     std::fprintf(stderr, "FATAL ERROR\n%s\n", aText.c_str());
@@ -27,8 +30,23 @@ std::string ExpandFileName(const std::string& aFileName)
 
 void SetFatalErrorHandler(TFatalErrorHandler* aHandler) { InstalledHandler.store(aHandler); }
 
+TUnattendedStoreErrors::TUnattendedStoreErrors() : outer(UnattendedErrors) { UnattendedErrors = this; }
+
+TUnattendedStoreErrors::~TUnattendedStoreErrors() { UnattendedErrors = outer; }
+
+bool TUnattendedStoreErrors::KeptOnThisThread(const std::string& aText)
+{
+    if (!UnattendedErrors)
+        return false;
+    if (UnattendedErrors->firstError.empty())
+        UnattendedErrors->firstError = aText;
+    return true;
+}
+
 void ShowFatalError(const std::string& aText)
 {
+    if (TUnattendedStoreErrors::KeptOnThisThread(aText))
+        return;
     if (TFatalErrorHandler* handler = InstalledHandler.load())
         handler->ShowError(aText);
     else

@@ -24,6 +24,27 @@ protected:
 // error and the answer is Abort, so a missing handler never hides a failure or loops.
 void SetFatalErrorHandler(TFatalErrorHandler* aHandler);
 
+// While one lives, the boxes raised on its thread reach no handler: each is answered Abort at once
+// and its text kept. A thread that nobody answers for (a batch worker, which the window thread may
+// be waiting for) sets one, so that a storage error ends its work as failed, with the text as
+// the reason, instead of leaving it waiting on a box that cannot come up.
+class TUnattendedStoreErrors {
+public:
+    TUnattendedStoreErrors();
+    ~TUnattendedStoreErrors();
+    TUnattendedStoreErrors(const TUnattendedStoreErrors&) = delete;
+    TUnattendedStoreErrors& operator=(const TUnattendedStoreErrors&) = delete;
+
+    // The text of the first box raised meanwhile; empty when none was.
+    const std::string& FirstError() const { return firstError; }
+    // The boxes ask this first: true when the calling thread has one, which kept Text.
+    static bool KeptOnThisThread(const std::string& aText);
+
+private:
+    TUnattendedStoreErrors* outer;
+    std::string firstError;
+};
+
 void ShowFatalError(const std::string& aText);
 TFatalErrorAnswer ShowSourceReadError(const std::string& aFileName);
 TFatalErrorAnswer ShowTempFileError(const std::string& aFileName, const std::string& aGermanVerb,
