@@ -1,5 +1,6 @@
 // Pass 2 of the batch wizard on the worker pool beside the peer programs, in one run: the 8
-// record sides of 20 minutes, each cut into four tracks of 5 minutes and processed by one job.
+// record sides of 20 minutes, each cut into four tracks of 5 minutes and handed over as one job,
+// whose tracks the pool runs as tasks of their own.
 // (a) The rumble filter (a high-pass) and the final scale to a peak of 95 %, saved as 16-bit WAV,
 //     beside `sox in.wav t.wav trim … highpass 25 norm -0.45` per track;
 // (b) the default chain (click and crackle, rumble, noise profile) saved as MP3 at 192 kbit/s,
@@ -7,7 +8,8 @@
 //     per track.
 // The peers run one process per track, as many at once as we have threads. Figures: minutes of
 // audio per second by the clock, CPU seconds per minute of audio, and our scaling from 1 thread
-// to the machine's N (run under taskset to hold N to the cores given).
+// to the machine's N (run under taskset to hold N to the cores given); for ours also the page
+// faults and the system's share of the CPU time, which fresh memory for every track drives up.
 #include <benchmark/benchmark.h>
 
 #include "ProcessCpu.h"
@@ -28,6 +30,8 @@
 #include <QEventLoop>
 #include <QThread>
 
+#include <sys/resource.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -44,6 +48,19 @@ constexpr int WavFormat = 0;   // the output formats' WAV entry
 constexpr int Mp3Format = 1;   // the MP3 encoder library's entry
 
 using TClock = std::chrono::steady_clock;
+
+// This process's minor page faults and system CPU seconds so far.
+struct TMemoryCost {
+    double Faults = 0;
+    double SystemSeconds = 0;
+};
+
+TMemoryCost MemoryCostSoFar()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return {double(u.ru_minflt), double(u.ru_stime.tv_sec) + double(u.ru_stime.tv_usec) * 1e-6};
+}
 
 double SecondsSince(TClock::time_point aStart) { return std::chrono::duration<double>(TClock::now() - aStart).count(); }
 
@@ -189,6 +206,7 @@ void Ours(benchmark::State& aState, const TPass2Kind& aKind, int aThreads)
         }
         const TClock::time_point start = TClock::now();
         const double cpu0 = ProcessCpuSeconds();
+        const TMemoryCost cost0 = MemoryCostSoFar();
         for (auto& [job, plan] : jobs) {
             elements.push_back(std::make_unique<QObject>());
             pool.Start(elements.back().get(), std::move(job), std::move(plan));
@@ -202,7 +220,11 @@ void Ours(benchmark::State& aState, const TPass2Kind& aKind, int aThreads)
         }
         const double minutes = AudioMinutes(cuts);
         aState.counters["audio_min_per_s"] = minutes / seconds;
-        aState.counters["cpu_s_per_audio_min"] = (ProcessCpuSeconds() - cpu0) / minutes;
+        const double cpu = ProcessCpuSeconds() - cpu0;
+        const TMemoryCost cost = MemoryCostSoFar();
+        aState.counters["cpu_s_per_audio_min"] = cpu / minutes;
+        aState.counters["faults_per_audio_min"] = (cost.Faults - cost0.Faults) / minutes;
+        aState.counters["system_cpu_share"] = (cost.SystemSeconds - cost0.SystemSeconds) / cpu;
     }
     aState.counters["threads"] = aThreads;
     aState.counters["input_crc"] = RecordSidesChecksum();

@@ -9,7 +9,9 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <new>
+#include <span>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,9 +35,79 @@ bool TransferAll(int fd, void* aData, bool aWrite, int64_t aOffset)
     return true;
 }
 
+using TMemoryBlock = std::unique_ptr<TStereoSample[]>;
+
+// The blocks memory stores gave up while a reuse scope lives. A function's static, so that the
+// program's end frees what is left.
+class TSpareBlocks {
+public:
+    void Keep(int aBlocks)
+    {
+        std::vector<TMemoryBlock> freed;
+        {
+            const std::lock_guard guard(lock);
+            bound += aBlocks;
+            while (int64_t(spare.size()) > bound) {
+                freed.push_back(std::move(spare.back()));
+                spare.pop_back();
+            }
+        }
+        // Pages go back to the system outside the lock: other stores need not wait for that.
+    }
+    TMemoryBlock Take()
+    {
+        {
+            const std::lock_guard guard(lock);
+            if (!spare.empty()) {
+                TMemoryBlock block = std::move(spare.back());
+                spare.pop_back();
+                return block;
+            }
+        }
+        return std::make_unique_for_overwrite<TStereoSample[]>(WavTmpBlockFrames);
+    }
+    void GiveBack(std::span<TMemoryBlock> aBlocks)
+    {
+        std::vector<TMemoryBlock> freed;
+        {
+            const std::lock_guard guard(lock);
+            for (TMemoryBlock& block : aBlocks) {
+                if (!block)
+                    continue;
+                if (int64_t(spare.size()) < bound)
+                    spare.push_back(std::move(block));
+                else
+                    freed.push_back(std::move(block));
+            }
+        }
+    }
+    int Count()
+    {
+        const std::lock_guard guard(lock);
+        return int(spare.size());
+    }
+
+private:
+    std::mutex lock;
+    std::vector<TMemoryBlock> spare;
+    int64_t bound = 0;
+};
+
+TSpareBlocks& ProgramSpareBlocks()
+{
+    static TSpareBlocks blocks;
+    return blocks;
+}
+
 int64_t OffsetInFile(int32_t aBlock) { return int64_t(aBlock % TWavTmpStream::BlocksPerFile) * WavTmpBlockBytes; }
 
 }   // namespace
+
+TWavTmpBlockReuse::TWavTmpBlockReuse(int aBlocks) : blocks(std::max(aBlocks, 0)) { ProgramSpareBlocks().Keep(blocks); }
+
+TWavTmpBlockReuse::~TWavTmpBlockReuse() { ProgramSpareBlocks().Keep(-blocks); }
+
+int TWavTmpBlockReuse::SpareBlocks() { return ProgramSpareBlocks().Count(); }
 
 TWavTmpStream::TFileHandle& TWavTmpStream::TFileHandle::operator=(TFileHandle&& aOther) noexcept
 {
@@ -82,10 +154,15 @@ void TWavTmpStream::FreeAll()
 {
     writer.Discard();   // the blocks on their way belong to files that go now
     ignored.reset();
-    for (auto& block : memoryBlocks)
-        block.reset();
+    FreeMemoryBlocks(0);
     CloseFiles(0);
     highestBlock = -1;
+}
+
+void TWavTmpStream::FreeMemoryBlocks(int32_t aFirst)
+{
+    if (aFirst < int32_t(memoryBlocks.size()))
+        ProgramSpareBlocks().GiveBack(std::span(memoryBlocks).subspan(size_t(aFirst)));
 }
 
 void TWavTmpStream::CloseFiles(int aFirst)
@@ -101,8 +178,7 @@ void TWavTmpStream::Truncate(int32_t aFirst)
 {
     aFirst = std::max(aFirst, 0);
     if (memoryMode) {
-        for (int32_t b = aFirst; b < int32_t(memoryBlocks.size()); ++b)
-            memoryBlocks[b].reset();
+        FreeMemoryBlocks(aFirst);
     } else if (aFirst < FileCount * BlocksPerFile) {
         // A block still on its way could grow a file again after it was cut.
         if (!SettleWrites(true))
@@ -221,7 +297,7 @@ TWavTmpStream::TWriteResult TWavTmpStream::StoreInMemory(int32_t aBlock, const T
         [&] {
             try {
                 if (!stored)
-                    stored = std::make_unique_for_overwrite<TStereoSample[]>(WavTmpBlockFrames);
+                    stored = ProgramSpareBlocks().Take();
                 return true;
             } catch (const std::bad_alloc&) {
                 return false;

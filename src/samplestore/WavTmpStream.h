@@ -17,6 +17,25 @@ constexpr int32_t WavTmpBlockFrames = 65536;
 constexpr int32_t WavTmpBlockBytes = WavTmpBlockFrames * int32_t(sizeof(TStereoSample));
 constexpr int32_t WavTmpMaxBlocks = 32768;   // logical and physical block numbers 0 .. 32,767
 
+// While one lives, the blocks that memory stores give up are kept, up to Blocks for each scope
+// that lives, and handed to the next memory store that needs one, instead of going back to the
+// system and coming from it afresh, page by page: runs that fill and free stores over and over
+// (a batch's tracks) keep their memory. Outside every scope a store frees its blocks at once; the
+// last scope to end frees the spare ones. Any thread.
+class TWavTmpBlockReuse {
+public:
+    explicit TWavTmpBlockReuse(int aBlocks);
+    ~TWavTmpBlockReuse();
+    TWavTmpBlockReuse(const TWavTmpBlockReuse&) = delete;
+    TWavTmpBlockReuse& operator=(const TWavTmpBlockReuse&) = delete;
+
+    // The blocks kept at this moment.
+    static int SpareBlocks();
+
+private:
+    int blocks;
+};
+
 class TWavTmpStream {
 public:
     static constexpr int FileCount = 256;
@@ -83,6 +102,7 @@ private:
     TWriteResult StoreInMemory(int32_t aBlock, const TStereoSample* aBuffer);
     TWriteResult WriteToFile(int32_t aBlock, const TStereoSample* aBuffer);
     void CloseFiles(int aFirst);
+    void FreeMemoryBlocks(int32_t aFirst);
     bool MaybeFlush();   // false: a failed flush was answered Abort
     // Answers the failures of the blocks written from the store's thread as a failed write is
     // answered: Retry writes the block again, Ignore leaves it silent. With WaitForAll, returns

@@ -7,32 +7,13 @@
 #include "trackprocessor/TrackProcessorJob.h"
 #include "trackprocessor/batch/ArvTrackProcessorBatchCfg.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
+#include <mutex>
+#include <vector>
 
 namespace {
-
-// The progress of a step as the job's percentage; false once the job is cancelled.
-class TBatchStepSink final : public TProgressSink {
-public:
-    TBatchStepSink(const std::atomic<bool>& aCancel, const std::function<void(int)>& aOnProgress)
-        : cancel(aCancel), onProgress(aOnProgress)
-    {
-    }
-    bool Report(const TTaskProgress& aProgress) override
-    {
-        // One event per percent: the window thread is told of every change and of nothing else.
-        if (aProgress.Percent != shown && onProgress) {
-            shown = aProgress.Percent;
-            onProgress(shown);
-        }
-        return !cancel.load(std::memory_order_relaxed);
-    }
-
-private:
-    const std::atomic<bool>& cancel;
-    const std::function<void(int)>& onProgress;
-    int shown = -1;
-};
 
 // The job's samples read at the speed the element asked for: resampled from the file's rate to
 // the correction rate into a second store that then counts as the file's rate, so that it plays
@@ -140,66 +121,269 @@ TBatchJobPlan MakeBatchJobPlan(TTrackProcessorBatchCfgProcessParams& aJob, const
     plan.Bits = aJob.Bits;
     plan.Stereo = aJob.Stereo;
     plan.SpeedStore = {aJob.TempFiles, aJob.TempFileLimit, aCfg.WindowsWriteCache, aJob.TempPath};
+    plan.StampLocale = QLocale::system();
     return plan;
 }
 
-TTaskResult RunBatchJobPlan(TBatchJobPlan& aPlan, const std::atomic<bool>& aCancel, const TBatchJobEvents& aEvents)
-{
-    const auto log = [&](const std::string& aText) {
-        if (aEvents.OnLog)
-            aEvents.OnLog(aText);
+namespace {
+
+// A track's start or log line, held until the tracks before it have ended.
+struct TBatchJobItem {
+    enum class TKind { Track, Log, LogFile };
+    TKind Kind = TKind::Log;
+    std::string Text;
+    std::string LogFile;
+};
+
+}   // namespace
+
+struct TBatchJobRun::TShared {
+    TShared(TBatchJobPlan& aPlan, const std::atomic<bool>& aCancel, TBatchJobEvents aEvents)
+        : Plan(aPlan), Cancel(aCancel), Events(std::move(aEvents)), tracks(size_t(aPlan.Tracks.Count()))
+    {
+    }
+    ~TShared()
+    {
+        // The runner of the first and last lines reads the document: it goes first.
+        FileRunner.reset();
+        FreeWav(Document);
+    }
+
+    // A track's progress (Track below 0: the job's own) as the job's percentage; false once the
+    // job is cancelled or, for a track, an earlier one failed.
+    class TSink final : public TProgressSink {
+    public:
+        TSink(TShared& aRun, int aTrack) : run(aRun), track(aTrack) {}
+        bool Report(const TTaskProgress& aProgress) override
+        {
+            run.Progress(track, aProgress.Percent);
+            return run.GoesOn(track);
+        }
+
+    private:
+        TShared& run;
+        int track;
     };
-    if (!aPlan.Samples || !aPlan.Samples->Opened()) {
-        const std::string reason = aPlan.Texts.GetText("LogTxtErrLoadFile") + " " + aPlan.FileName;
+
+    struct TTrackState {
+        std::vector<TBatchJobItem> Held;
+        int Percent = 0;
+        bool Ended = false;
+        TTaskResult Result = TTaskResult::Done();
+    };
+
+    bool GoesOn(int aTrack) const
+    {
+        return !Cancel.load(std::memory_order_relaxed) && aTrack < StopFrom.load(std::memory_order_relaxed);
+    }
+
+    void Progress(int aTrack, int aPercent)
+    {
+        const std::lock_guard guard(lock);
+        if (aTrack >= 0) {
+            tracks[size_t(aTrack)].Percent = aPercent;
+            aPercent = JobPercent();
+        }
+        Show(aPercent);
+    }
+
+    // The tracks weigh alike: a job's tracks all have the same steps.
+    int JobPercent() const
+    {
+        int sum = 0;
+        for (const TTrackState& t : tracks)
+            sum += t.Percent;
+        return int(std::lround(double(sum) / double(std::max<size_t>(tracks.size(), 1))));
+    }
+
+    // One event per percent: the window thread is told of every change and of nothing else.
+    void Show(int aPercent)
+    {
+        if (aPercent != shown && Events.OnProgress) {
+            shown = aPercent;
+            Events.OnProgress(shown);
+        }
+    }
+
+    // Track below 0: a line of the job's own, which comes while no track runs.
+    void Add(int aTrack, TBatchJobItem aItem)
+    {
+        const std::lock_guard guard(lock);
+        if (aTrack < 0 || aTrack == released)
+            Raise(aTrack, aItem);
+        else
+            tracks[size_t(aTrack)].Held.push_back(std::move(aItem));
+    }
+
+    void Raise(int aTrack, const TBatchJobItem& aItem) const
+    {
+        switch (aItem.Kind) {
+        case TBatchJobItem::TKind::Track:
+            if (Events.OnTrack)
+                Events.OnTrack(aTrack);
+            break;
+        case TBatchJobItem::TKind::Log:
+            if (Events.OnLog)
+                Events.OnLog(aItem.Text);
+            break;
+        case TBatchJobItem::TKind::LogFile:
+            if (Events.OnLogFileLine)
+                Events.OnLogFileLine(aItem.LogFile, aItem.Text);
+            else
+                AppendTrackProcessorLog(aItem.LogFile, aItem.Text);
+            break;
+        }
+    }
+
+    void EndTrack(int aTrack, const TTaskResult& aResult)
+    {
+        if (aResult == TTaskOutcome::Failed) {
+            int from = StopFrom.load();
+            while (aTrack + 1 < from && !StopFrom.compare_exchange_weak(from, aTrack + 1)) {
+            }
+        }
+        const std::lock_guard guard(lock);
+        TTrackState& ended = tracks[size_t(aTrack)];
+        ended.Result = aResult;
+        ended.Ended = true;
+        ended.Percent = 100;
+        while (size_t(released) < tracks.size() && tracks[size_t(released)].Ended) {
+            ++released;
+            if (size_t(released) == tracks.size())
+                break;
+            for (const TBatchJobItem& item : tracks[size_t(released)].Held)
+                Raise(released, item);
+            tracks[size_t(released)].Held.clear();
+        }
+        Show(JobPercent());
+    }
+
+    TTaskResult Result(int aTrack)
+    {
+        const std::lock_guard guard(lock);
+        return tracks[size_t(aTrack)].Result;
+    }
+
+    // A runner over the job's document whose events go to Track (below 0: the job's own lines).
+    std::unique_ptr<TTrackProcessorRunner> MakeRunner(int aTrack, TProgressSink& aSink)
+    {
+        TTrackProcessorRunner::TEvents events;
+        events.OnLog = [this, aTrack](const std::string& aText) { Add(aTrack, {TBatchJobItem::TKind::Log, aText, {}}); };
+        events.OnLogFileLine = [this, aTrack](const std::string& aLogFile, const std::string& aLine) {
+            Add(aTrack, {TBatchJobItem::TKind::LogFile, aLine, aLogFile});
+        };
+        events.OnTrack = [this, aTrack](int) { Add(aTrack, {TBatchJobItem::TKind::Track, {}, {}}); };
+        events.Progress = &aSink;
+        events.Filter = [this](const TTrackProcessorChainEntry& aEntry, TWav& aJob, TProgressSink& aStepSink,
+                               const TTrackProcessorRunner::TTextEvent& aLogTrackStatus) {
+            const TBatchFilterRun& run = Plan.FilterRuns.at({aEntry.FilterName, aEntry.UserProfile});
+            if (!run.Engine) {
+                aLogTrackStatus(Plan.Texts.GetText("FilterNotFound") + " " + aEntry.FilterName +
+                                (run.Why.empty() ? "" : ": " + run.Why));
+                return TTaskResult::Done();
+            }
+            aLogTrackStatus(run.LogName);
+            TFilterRun filterRun(*aJob.Store, {0, aJob.NumSamples - 1}, {aJob.Stereo, {true, true}}, aStepSink);
+            TTaskResult result = run.Engine(filterRun);
+            aJob.Store->Flush();
+            if (result == TTaskOutcome::Done)
+                result = filterRun.Result();
+            return result;
+        };
+        auto runner = std::make_unique<TTrackProcessorRunner>(Plan.Settings, Plan.Tracks, Plan.Format, Plan.Cfg,
+                                                              Plan.Texts, &Document, std::move(events));
+        runner->DoInverseRiaa = runner->DoSpeedCorrection = runner->DoEqualization = false;
+        runner->AppendLogFile = true;
+        runner->DocumentLock = &documentLock;
+        runner->StampLocale = Plan.StampLocale;
+        return runner;
+    }
+
+    TBatchJobPlan& Plan;
+    const std::atomic<bool>& Cancel;
+    const TBatchJobEvents Events;
+    TWav Document;
+    // Writes the job's first and last lines.
+    std::unique_ptr<TTrackProcessorRunner> FileRunner;
+    TSink FileSink{*this, -1};
+    // The tracks from this one on stop: the one before failed.
+    std::atomic<int> StopFrom{INT_MAX};
+
+private:
+    std::mutex documentLock;
+    // Guards the tracks' states and raises the events one at a time, in their order.
+    std::mutex lock;
+    std::vector<TTrackState> tracks;
+    int released = 0;   // the tracks before it have ended and told everything
+    int shown = -1;
+};
+
+TBatchJobRun::TBatchJobRun(TBatchJobPlan& aPlan, const std::atomic<bool>& aCancel, TBatchJobEvents aEvents)
+    : shared(std::make_unique<TShared>(aPlan, aCancel, std::move(aEvents)))
+{
+}
+
+TBatchJobRun::~TBatchJobRun() = default;
+
+int TBatchJobRun::TrackCount() const { return shared->Plan.Tracks.Count(); }
+
+TTaskResult TBatchJobRun::Begin()
+{
+    TShared& run = *shared;
+    TBatchJobPlan& plan = run.Plan;
+    const auto log = [&run](const std::string& aText) {
+        if (run.Events.OnLog)
+            run.Events.OnLog(aText);
+    };
+    if (!plan.Samples || !plan.Samples->Opened()) {
+        const std::string reason = plan.Texts.GetText("LogTxtErrLoadFile") + " " + plan.FileName;
         log(reason);
         return TTaskResult::Failed(reason);
     }
-    TBatchStepSink sink(aCancel, aEvents.OnProgress);
-    int64_t length = aPlan.Samples->Loader() ? aPlan.Samples->Loader()->NumSamples() : aPlan.NumFrames;
-    if (aPlan.SpeedCorrectionRate > 0 && aPlan.SpeedCorrectionRate != aPlan.SourceRate) {
-        if (aEvents.OnSpeedCorrection)
-            aEvents.OnSpeedCorrection();
-        if (TTaskResult result = CorrectSpeed(aPlan, length, sink); result != TTaskOutcome::Done) {
+    int64_t length = plan.Samples->Loader() ? plan.Samples->Loader()->NumSamples() : plan.NumFrames;
+    if (plan.SpeedCorrectionRate > 0 && plan.SpeedCorrectionRate != plan.SourceRate) {
+        if (run.Events.OnSpeedCorrection)
+            run.Events.OnSpeedCorrection();
+        if (TTaskResult result = CorrectSpeed(plan, length, run.FileSink); result != TTaskOutcome::Done) {
             if (result == TTaskOutcome::Failed)
                 log(result.Reason());
             return result;
         }
     }
+    InitWav(nullptr, run.Document, plan.FileName, plan.SourceRate, plan.Bits, plan.Stereo, plan.Format.FileType,
+            plan.Format.FileFormat, true);
+    run.Document.Store = std::move(plan.Samples);
+    run.Document.NumSamples = length;
+    run.FileRunner = run.MakeRunner(-1, run.FileSink);
+    return run.FileRunner->StartRun();
+}
 
-    TWav document;
-    InitWav(nullptr, document, aPlan.FileName, aPlan.SourceRate, aPlan.Bits, aPlan.Stereo, aPlan.Format.FileType,
-            aPlan.Format.FileFormat, true);
-    document.Store = std::move(aPlan.Samples);
-    document.NumSamples = length;
+void TBatchJobRun::RunTrack(int aIndex)
+{
+    TShared& run = *shared;
+    TTaskResult result = TTaskResult::Cancelled();
+    if (run.GoesOn(aIndex)) {
+        TShared::TSink sink(run, aIndex);
+        result = run.MakeRunner(aIndex, sink)->RunTrack(aIndex + 1);
+    }
+    run.EndTrack(aIndex, result);
+}
 
-    TTrackProcessorRunner::TEvents events;
-    events.OnLog = aEvents.OnLog;
-    events.OnTrack = [&](int aNumber) {
-        if (aEvents.OnTrack)
-            aEvents.OnTrack(aNumber - 1);
-    };
-    events.Progress = &sink;
-    events.Filter = [&aPlan](const TTrackProcessorChainEntry& aEntry, TWav& aJob, TProgressSink& aStepSink,
-                             const TTrackProcessorRunner::TTextEvent& aLogTrackStatus) {
-        const TBatchFilterRun& run = aPlan.FilterRuns.at({aEntry.FilterName, aEntry.UserProfile});
-        if (!run.Engine) {
-            aLogTrackStatus(aPlan.Texts.GetText("FilterNotFound") + " " + aEntry.FilterName +
-                            (run.Why.empty() ? "" : ": " + run.Why));
-            return TTaskResult::Done();
-        }
-        aLogTrackStatus(run.LogName);
-        TFilterRun filterRun(*aJob.Store, {0, aJob.NumSamples - 1}, {aJob.Stereo, {true, true}}, aStepSink);
-        TTaskResult result = run.Engine(filterRun);
-        aJob.Store->Flush();
-        if (result == TTaskOutcome::Done)
-            result = filterRun.Result();
-        return result;
-    };
-    TTrackProcessorRunner runner(aPlan.Settings, aPlan.Tracks, aPlan.Format, aPlan.Cfg, aPlan.Texts, &document,
-                                 std::move(events));
-    runner.DoInverseRiaa = runner.DoSpeedCorrection = runner.DoEqualization = false;
-    runner.AppendLogFile = true;
-    const TTaskResult result = runner.Run();
-    FreeWav(document);
-    return result;
+TTaskResult TBatchJobRun::End()
+{
+    TShared& run = *shared;
+    TTaskResult result = TTaskResult::Done();
+    for (int i = 0; i < TrackCount() && result == TTaskOutcome::Done; ++i)
+        result = run.Result(i);
+    return run.FileRunner->EndRun(result);
+}
+
+TTaskResult RunBatchJobPlan(TBatchJobPlan& aPlan, const std::atomic<bool>& aCancel, const TBatchJobEvents& aEvents)
+{
+    TBatchJobRun run(aPlan, aCancel, aEvents);
+    if (TTaskResult begun = run.Begin(); begun != TTaskOutcome::Done)
+        return begun;
+    for (int i = 0; i < run.TrackCount(); ++i)
+        run.RunTrack(i);
+    return run.End();
 }

@@ -14,6 +14,8 @@
 #include "trackprocessor/ArvTrackProcessorSettings.h"
 #include "trackprocessor/ArvTrackProcessorTrack.h"
 
+#include <QLocale>
+
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -66,6 +68,8 @@ struct TBatchJobPlan {
     int32_t Bits = 16;
     bool Stereo = true;
     TSampleBufferSettings SpeedStore;   // where the speed correction's store keeps its blocks
+    // The log lines' locale, asked for on the window thread.
+    QLocale StampLocale;
     // The run of each entry (name, profile) of the tracks' chains.
     std::map<std::pair<std::string, std::string>, TBatchFilterRun> FilterRuns;
 };
@@ -83,9 +87,41 @@ struct TBatchJobEvents {
     std::function<void()> OnSpeedCorrection;
     std::function<void(int aTrackIndex)> OnTrack;   // 0-based
     std::function<void(const std::string& aText)> OnLog;
+    // Set: the log file's lines go here for the caller to write (see TTrackProcessorRunner).
+    std::function<void(const std::string& aLogFile, const std::string& aLine)> OnLogFileLine;
 };
 
-// Runs the plan to its end (on any thread). Done: every track saved; Cancelled once Cancel is
-// set (a cancel during the speed correction skips the processing); Failed with the reason, which
-// is logged. A track cut short leaves no file behind.
+// A job's run cut into tasks for several threads: Begin, then its tracks, all at once or in any
+// order, then End once every track has ended. However the tracks overlap, the events come as a
+// run of the tracks one after another raises them: a track's start and log lines wait until the
+// tracks before it have ended, the progress is the job's over all its tracks, and a track that
+// fails stops the tracks after it (those before it go on, as they would have ended before it).
+class TBatchJobRun {
+public:
+    // Plan, Cancel and the run's events are borrowed for the run's life.
+    TBatchJobRun(TBatchJobPlan& aPlan, const std::atomic<bool>& aCancel, TBatchJobEvents aEvents);
+    ~TBatchJobRun();
+    TBatchJobRun(const TBatchJobRun&) = delete;
+    TBatchJobRun& operator=(const TBatchJobRun&) = delete;
+
+    // Checks the samples, corrects the speed when asked and writes the run's first line. Done:
+    // the tracks may run; otherwise the result is the run's, logged, and the run is over.
+    TTaskResult Begin();
+    int TrackCount() const;
+    // Track Index (0-based) to its end, on any thread, beside other tracks; each once, after a
+    // Begin that was Done. A track whose turn comes after a cancel, or after an earlier track
+    // failed, ends at once without running.
+    void RunTrack(int aIndex);
+    // After every track: the run's last line and its result, Failed with the reason of the first
+    // track that failed. The job's stores go here.
+    TTaskResult End();
+
+private:
+    struct TShared;
+    std::unique_ptr<TShared> shared;
+};
+
+// Runs the plan to its end on the calling thread, the tracks one after another. Done: every
+// track saved; Cancelled once Cancel is set (a cancel during the speed correction skips the
+// processing); Failed with the reason, which is logged. A track cut short leaves no file behind.
 TTaskResult RunBatchJobPlan(TBatchJobPlan& aPlan, const std::atomic<bool>& aCancel, const TBatchJobEvents& aEvents);

@@ -132,6 +132,14 @@ std::string CopyFileBeside(const std::string& aSource, const std::string& aTarge
 
 }   // namespace
 
+void AppendTrackProcessorLog(const std::string& aLogFile, const std::string& aLine)
+{
+    // Write errors of the log never stop a run.
+    const std::lock_guard guard(LogFileLock());
+    std::ofstream log(aLogFile, std::ios::app);
+    log << aLine << '\n';
+}
+
 // Maps a step's own percentage to the run's and asks the run's sink whether to go on.
 class TTrackProcessorRunner::TStepSink final : public TProgressSink {
 public:
@@ -247,15 +255,17 @@ void TTrackProcessorRunner::StartLogFile()
 
 void TTrackProcessorRunner::AddLogLine(const std::string& aText)
 {
-    const QString when = QLocale::system().toString(QDateTime::currentDateTime(), QLocale::ShortFormat);
+    const QLocale locale = StampLocale ? *StampLocale : QLocale::system();
+    const QString when = locale.toString(QDateTime::currentDateTime(), QLocale::ShortFormat);
     const std::string line = when.toStdString() + " " + aText;
     if (events.OnLog)
         events.OnLog(line);
-    if (logToFile) {
-        const std::lock_guard guard(LogFileLock());
-        std::ofstream log(LogFileName(), std::ios::app);
-        log << line << '\n';
-    }
+    if (!logToFile)
+        return;
+    if (events.OnLogFileLine)
+        events.OnLogFileLine(LogFileName(), line);
+    else
+        AppendTrackProcessorLog(LogFileName(), line);
 }
 
 void TTrackProcessorRunner::LogTrackStatus(const std::string& aText)
@@ -273,11 +283,11 @@ TTaskResult TTrackProcessorRunner::Fail(const std::string& aKey, const std::stri
     return TTaskResult::Failed(reason);
 }
 
-void TTrackProcessorRunner::CountSteps()
+void TTrackProcessorRunner::CountSteps(int aFrom, int aTo)
 {
     const int perTrack = 2 + int(DoInverseRiaa) + int(DoSpeedCorrection) + int(DoEqualization) + int(DoResample);
     stepsTotal = 0;
-    for (int p = settings.FromTrack; p <= settings.ToTrack; ++p) {
+    for (int p = aFrom; p <= aTo; ++p) {
         const TTrackProcessorTrack* track = tracks.Track(p - settings.TrackStartNr + 1);
         if (!track)
             continue;
@@ -293,6 +303,22 @@ void TTrackProcessorRunner::CountSteps()
 
 TTaskResult TTrackProcessorRunner::Run()
 {
+    if (TTaskResult check = StartRun(); check != TTaskOutcome::Done)
+        return check;
+    TTaskResult result = TTaskResult::Done();
+    for (int p = settings.FromTrack; p <= settings.ToTrack && !cancelRequested; ++p) {
+        const int number = p - settings.TrackStartNr + 1;
+        if (!tracks.Track(number))
+            continue;
+        result = ProcessTrack(number);
+        if (result != TTaskOutcome::Done)
+            cancelRequested = true;
+    }
+    return EndRun(result);
+}
+
+TTaskResult TTrackProcessorRunner::StartRun()
+{
     cancelRequested = false;
     samplesChanged = false;
     StartLogFile();
@@ -302,27 +328,40 @@ TTaskResult TTrackProcessorRunner::Run()
         AddLogLine(Text("aborted"));
         return check;
     }
-    CountSteps();
-    TTaskResult result = TTaskResult::Done();
-    for (int p = settings.FromTrack; p <= settings.ToTrack && !cancelRequested; ++p) {
-        current = p - settings.TrackStartNr + 1;
-        if (!tracks.Track(current))
-            continue;
-        if (events.OnTrack)
-            events.OnTrack(current);
-        atLeast16Bits = !settings.Resample;
-        result = settings.FileMode ? ProcessFileTrack() : ProcessRangeTrack();
-        if (result != TTaskOutcome::Done)
-            cancelRequested = true;
-    }
+    CountSteps(settings.FromTrack, settings.ToTrack);
+    return TTaskResult::Done();
+}
+
+TTaskResult TTrackProcessorRunner::EndRun(const TTaskResult& aResult)
+{
     if (events.Progress)
         events.Progress->Report({{}, 0, 100});
-    if (cancelRequested) {
+    if (cancelRequested || aResult != TTaskOutcome::Done) {
         AddLogLine(Text("aborted"));
-        return result == TTaskOutcome::Failed ? result : TTaskResult::Cancelled();
+        return aResult == TTaskOutcome::Failed ? aResult : TTaskResult::Cancelled();
     }
     AddLogLine(Text("done"));
     return TTaskResult::Done();
+}
+
+TTaskResult TTrackProcessorRunner::RunTrack(int aNumber)
+{
+    cancelRequested = false;
+    samplesChanged = false;
+    StartLogFile();
+    const int p = aNumber + settings.TrackStartNr - 1;
+    CountSteps(p, p);
+    const TTaskResult result = ProcessTrack(aNumber);
+    return result == TTaskOutcome::Done && cancelRequested ? TTaskResult::Cancelled() : result;
+}
+
+TTaskResult TTrackProcessorRunner::ProcessTrack(int aNumber)
+{
+    current = aNumber;
+    if (events.OnTrack)
+        events.OnTrack(current);
+    atLeast16Bits = !settings.Resample;
+    return settings.FileMode ? ProcessFileTrack() : ProcessRangeTrack();
 }
 
 TTaskResult TTrackProcessorRunner::ProcessRangeTrack()
@@ -513,7 +552,13 @@ TTaskResult TTrackProcessorRunner::CopyRangeToJob(TProcessJob& aJob, int64_t aFi
     TWavTmp& source = *document->Store;
     TWavTmp& target = *aJob.Wav.Store;
     const int64_t count = std::max<int64_t>(aLast - aFirst + 1, 0);
-    const TTaskResult copied = count > 0 ? CopyRange(source, target, aFirst, aLast, &sink) : TTaskResult::Done();
+    const auto copy = [&] {
+        std::unique_lock<std::mutex> reading;
+        if (DocumentLock)
+            reading = std::unique_lock(*DocumentLock);
+        return CopyRange(source, target, aFirst, aLast, &sink);
+    };
+    const TTaskResult copied = count > 0 ? copy() : TTaskResult::Done();
     aJob.Wav.NumSamples = count;
     ++stepsDone;
     if (copied == TTaskOutcome::Failed)

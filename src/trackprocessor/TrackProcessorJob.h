@@ -10,8 +10,12 @@
 #include "trackprocessor/ArvTrackProcessorNames.h"
 #include "trackprocessor/TrackProcessorEditor.h"
 
+#include <QLocale>
+
 #include <cstdint>
 #include <functional>
+#include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -47,9 +51,13 @@ struct TTrackResampleTarget {
     bool Stereo = true;
 };
 
+// Adds Line to the log file LogFile; lines of runners on several threads go in whole.
+void AppendTrackProcessorLog(const std::string& aLogFile, const std::string& aLine);
+
 class TTrackProcessorRunner {
 public:
     using TTextEvent = std::function<void(const std::string& aText)>;
+    using TLogFileEvent = std::function<void(const std::string& aLogFile, const std::string& aLine)>;
     // One pre-processing step over the job's whole store (the speed correction replaces it).
     using TPreProcessStepEvent = std::function<TTaskResult(TPreProcessStep aStep, TWav& aJob, TProgressSink& aSink)>;
     // One run of one chain entry over the job's whole store. It logs the filter it runs through
@@ -60,6 +68,9 @@ public:
     struct TEvents {
         // A finished log line (date, time and text), for the status memo.
         TTextEvent OnLog;
+        // Set: the lines bound for the log file go here, for a caller that writes the lines of
+        // several runners in an order of its own; unset, the runner writes them itself.
+        TLogFileEvent OnLogFileLine;
         // The label over the pages: the track's status and the step's percentage.
         TTextEvent OnStatus;
         // The track (1..Count) whose turn it is; outside FileMode its range is Start..Stop.
@@ -85,6 +96,12 @@ public:
     // The log file is not started anew: the jobs of a batch add their lines to it one after
     // another, also from several threads at once.
     bool AppendLogFile = false;
+    // Held while the runner reads the document, when other runners read it at the same time:
+    // a store and its loader serve one reader at a time.
+    std::mutex* DocumentLock = nullptr;
+    // The locale of the log lines' date and time; unset, the system's, which only the window
+    // thread may ask Qt for: a runner on another thread is given it.
+    std::optional<QLocale> StampLocale;
 
     // Number: 1..Count.
     std::string TargetFile(int aNumber) const;
@@ -101,6 +118,14 @@ public:
     // or Cancel. Failed: a step failed with the reason (which is logged). Tracks saved before
     // stay either way.
     TTaskResult Run();
+    // Run cut in three, for callers that run the tracks of one document on several runners at
+    // once. StartRun writes the run's first line and checks the targets (Failed: logged, and
+    // the run is over); EndRun writes its last line after the tracks, Result being theirs.
+    TTaskResult StartRun();
+    TTaskResult EndRun(const TTaskResult& aResult);
+    // Only track Number (1..Count), as Run runs it; the progress counts that track's steps.
+    // Cancelled also when a cancel came in as its last step finished.
+    TTaskResult RunTrack(int aNumber);
     // Stops the run at its next progress report.
     void Cancel() { cancelRequested = true; }
     bool CancelRequested() const { return cancelRequested; }
@@ -124,7 +149,8 @@ private:
     void StartLogFile();
     void LogTrackStatus(const std::string& aText);
     TTaskResult Fail(const std::string& aKey, const std::string& aDetail);
-    void CountSteps();
+    void CountSteps(int aFrom, int aTo);
+    TTaskResult ProcessTrack(int aNumber);
 
     TTaskResult ProcessRangeTrack();
     TTaskResult ProcessFileTrack();

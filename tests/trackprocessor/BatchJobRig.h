@@ -15,7 +15,9 @@
 #include <QWidget>
 
 #include <chrono>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -106,6 +108,22 @@ inline std::string BatchRigLogLine(const std::string& aLine, const std::string& 
     for (size_t at; (at = line.find(aFolder)) != std::string::npos;)
         line.replace(at, aFolder.size(), "<out>/");
     return line;
+}
+
+// The lines of the log file the runs write into Folder, as BatchRigLogLine gives them.
+inline std::vector<std::string> BatchRigLogFileLines(const std::string& aFolder)
+{
+    std::ifstream in(aFolder + "Aurivestra.log");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(BatchRigLogLine(line, aFolder));
+    return lines;
+}
+
+inline std::string BatchRigBytes(const std::string& aFile)
+{
+    std::ifstream in(aFile, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
 }
 
 // The track processor's texts as the plan copies them.

@@ -8,8 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
+#include <atomic>
 
 namespace {
 
@@ -76,12 +75,6 @@ protected:
             ears.push_back(std::make_unique<TPoolElementEar>());
         return ears;
     }
-    static std::string Bytes(const std::string& aFile)
-    {
-        std::ifstream in(aFile, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
-
     TTempDir dir;
     std::vector<std::string> sources;
     TTrackProcessorSettings settings;
@@ -93,7 +86,9 @@ TEST_F(BatchJobPool, FourThreadsWriteWhatOneThreadWrites)
 {
     ARV_SKIP_UNLESS_TOOLS("sox");
     MakeSources(6, 1.5);
+    settings.LogFile = true;
     const auto run = [&](int aThreads, const std::string& aFolder) {
+        cfg.PathSave = aFolder;
         auto ears = Ears(6);
         TTrackProcessorBatchJobPool pool(aThreads);
         EXPECT_EQ(pool.Threads(), aThreads);
@@ -101,6 +96,8 @@ TEST_F(BatchJobPool, FourThreadsWriteWhatOneThreadWrites)
             Start(pool, *ears[size_t(i)], i, aFolder, BatchRigHalfGain);
         EXPECT_TRUE(BatchRigWaitFor([&] { return AllDone(ears); }));
         EXPECT_EQ(pool.Pending(), 0);
+        // Between runs no memory is kept.
+        EXPECT_EQ(TWavTmpBlockReuse::SpareBlocks(), 0);
         return ears;
     };
     const std::string one = Folder("one"), four = Folder("four");
@@ -119,11 +116,15 @@ TEST_F(BatchJobPool, FourThreadsWriteWhatOneThreadWrites)
             EXPECT_EQ(BatchRigLogLine(s.Log[l], one), BatchRigLogLine(p.Log[l], four));
         for (const char* track : {"-a.wav", "-b.wav"}) {
             const std::string name = std::to_string(i) + track;
-            const std::string written = Bytes(one + name);
+            const std::string written = BatchRigBytes(one + name);
             EXPECT_GT(written.size(), 100000u);
-            EXPECT_EQ(written, Bytes(four + name)) << name;
+            EXPECT_EQ(written, BatchRigBytes(four + name)) << name;
         }
     }
+    // The log file holds the jobs one after another, as they came.
+    const std::vector<std::string> logFile = BatchRigLogFileLines(one);
+    EXPECT_EQ(logFile.size(), 6 * sequential[0]->Log.size());
+    EXPECT_EQ(BatchRigLogFileLines(four), logFile);
 }
 
 TEST_F(BatchJobPool, CancelStopsEveryJobAndLeavesNoFile)
@@ -132,20 +133,26 @@ TEST_F(BatchJobPool, CancelStopsEveryJobAndLeavesNoFile)
     MakeSources(3, 1.0);
     const std::string out = Folder("out");
     auto ears = Ears(3);
+    std::atomic<int> holding{0};
+    const TFilterEngine hold = [&holding](TFilterRun& aRun) {
+        ++holding;
+        return BatchRigHoldUntilStopped(aRun);
+    };
     TTrackProcessorBatchJobPool pool(2);
     for (int i = 0; i < 3; ++i)
-        Start(pool, *ears[size_t(i)], i, out, BatchRigHoldUntilStopped);
-    const auto filtering = [&](const TPoolElementEar& e) {
-        return std::any_of(e.Log.begin(), e.Log.end(), [](const auto& l) { return l.find("Filter F") != l.npos; });
-    };
-    // Two jobs hold in their filter, the third waits for a thread.
-    ASSERT_TRUE(BatchRigWaitFor([&] { return filtering(*ears[0]) && filtering(*ears[1]); }));
+        Start(pool, *ears[size_t(i)], i, out, hold);
+    // Two tracks hold in their filter, every other task waits for a thread: the third job's
+    // first among them.
+    ASSERT_TRUE(BatchRigWaitFor([&] { return holding == 2; }));
     EXPECT_TRUE(ears[2]->Log.empty());
     for (const auto& e : ears)
         pool.Abort(&e->Element);
     ASSERT_TRUE(BatchRigWaitFor([&] { return AllDone(ears); }));
-    for (const auto& e : ears)
+    for (const auto& e : ears) {
         EXPECT_EQ(e->Result, TTaskOutcome::Cancelled);
+        EXPECT_TRUE(e->DoneAfterEverythingElse);
+    }
+    EXPECT_EQ(holding, 2);
     EXPECT_TRUE(ears[2]->Log.empty());
     EXPECT_TRUE(FileNamesIn(out).empty());
 }
@@ -154,37 +161,41 @@ TEST_F(BatchJobPool, AFailedJobIsReportedAndTheNextRuns)
 {
     ARV_SKIP_UNLESS_TOOLS("sox");
     MakeSources(2, 4.0);
-    const std::string out = Folder("out");
-    auto ears = Ears(4);
-    TScriptedErrors errors;
-    {
-        // A write beyond 300,000 bytes fails as on a full disk: job 1's tracks of 2 s do, job 2's
-        // of 0.25 s fit.
-        TFileSizeLimit limit(300000);
-        ASSERT_TRUE(limit.Set());
-        TTrackProcessorBatchJobPool pool(1);
-        // The element's loader found no file any more.
-        auto gone = BatchRigJob(dir.File("gone.wav"), {{0, 999, "gone"}}, out);
-        gone->OnLog = [&](const std::string& aText) { ears[0]->Log.push_back(aText); };
-        gone->OnDone = [&](const TTaskResult& aResult) {
-            ears[0]->Done = true;
-            ears[0]->Result = aResult;
-        };
-        TBatchJobPlan plan = MakeBatchJobPlan(*gone, settings, {{"WAV PCM RIFF", false, 1, 1, ".wav"}}, cfg,
-                                              texts.Texts(), {});
-        pool.Start(&ears[0]->Element, std::move(gone), std::move(plan));
-        Start(pool, *ears[1], 0, out, BatchRigHalfGain, 2 * 44100);
-        Start(pool, *ears[2], 1, out, BatchRigHalfGain, 44100 / 4);
-        ASSERT_TRUE(BatchRigWaitFor([&] { return ears[0]->Done && ears[1]->Done && ears[2]->Done; }));
+    for (const int threads : {1, 4}) {
+        SCOPED_TRACE(std::to_string(threads) + " threads");
+        const std::string out = Folder("out" + std::to_string(threads));
+        auto ears = Ears(3);
+        TScriptedErrors errors;
+        {
+            // A write beyond 300,000 bytes fails as on a full disk: job 1's tracks of 2 s do, job
+            // 2's of 0.25 s fit.
+            TFileSizeLimit limit(300000);
+            ASSERT_TRUE(limit.Set());
+            TTrackProcessorBatchJobPool pool(threads);
+            // The element's loader found no file any more.
+            auto gone = BatchRigJob(dir.File("gone.wav"), {{0, 999, "gone"}}, out);
+            gone->OnLog = [&](const std::string& aText) { ears[0]->Log.push_back(aText); };
+            gone->OnDone = [&](const TTaskResult& aResult) {
+                ears[0]->Done = true;
+                ears[0]->Result = aResult;
+            };
+            TBatchJobPlan plan = MakeBatchJobPlan(*gone, settings, {{"WAV PCM RIFF", false, 1, 1, ".wav"}}, cfg,
+                                                  texts.Texts(), {});
+            pool.Start(&ears[0]->Element, std::move(gone), std::move(plan));
+            Start(pool, *ears[1], 0, out, BatchRigHalfGain, 2 * 44100);
+            Start(pool, *ears[2], 1, out, BatchRigHalfGain, 44100 / 4);
+            ASSERT_TRUE(BatchRigWaitFor([&] { return AllDone(ears); }));
+        }
+        EXPECT_EQ(ears[0]->Result, TTaskOutcome::Failed);
+        EXPECT_EQ(ears[0]->Log,
+                  std::vector<std::string>{texts.Texts().GetText("LogTxtErrLoadFile") + " " + dir.File("gone.wav")});
+        EXPECT_EQ(ears[1]->Result, TTaskOutcome::Failed);
+        EXPECT_FALSE(ears[1]->Result.Reason().empty());
+        EXPECT_TRUE(std::any_of(ears[1]->Log.begin(), ears[1]->Log.end(),
+                                [&](const auto& l) { return l.find(ears[1]->Result.Reason()) != l.npos; }));
+        EXPECT_EQ(ears[2]->Result, TTaskOutcome::Done);
+        EXPECT_EQ(FileNamesIn(out), (std::set<std::string>{"1-a.wav", "1-b.wav"}));
     }
-    EXPECT_EQ(ears[0]->Result, TTaskOutcome::Failed);
-    EXPECT_EQ(ears[0]->Log, std::vector<std::string>{texts.Texts().GetText("LogTxtErrLoadFile") + " " + dir.File("gone.wav")});
-    EXPECT_EQ(ears[1]->Result, TTaskOutcome::Failed);
-    EXPECT_FALSE(ears[1]->Result.Reason().empty());
-    EXPECT_TRUE(std::any_of(ears[1]->Log.begin(), ears[1]->Log.end(),
-                            [&](const auto& l) { return l.find(ears[1]->Result.Reason()) != l.npos; }));
-    EXPECT_EQ(ears[2]->Result, TTaskOutcome::Done);
-    EXPECT_EQ(FileNamesIn(out), (std::set<std::string>{"1-a.wav", "1-b.wav"}));
 }
 
 TEST_F(BatchJobPool, AnElementGoneMidRunHearsNothingMore)

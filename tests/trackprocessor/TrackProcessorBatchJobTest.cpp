@@ -3,6 +3,7 @@
 #include "trackprocessor/batch/ArvTrackProcessorBatchTemplate.h"
 
 #include "BatchJobRig.h"
+#include "support/FileSizeLimit.h"
 #include "support/TestEnv.h"
 #include "support/Tools.h"
 
@@ -10,6 +11,7 @@
 
 #include <cmath>
 #include <map>
+#include <set>
 
 namespace {
 
@@ -194,6 +196,101 @@ TEST_F(BatchJobPlanRun, ACancelDuringTheSpeedCorrectionSkipsTheProcessing)
     EXPECT_EQ(Run(plan, events), TTaskOutcome::Cancelled);
     EXPECT_TRUE(log.empty());
     EXPECT_TRUE(FileNamesIn(out).empty());
+}
+
+// What a job's run told, with the folder it wrote into written as "<out>/".
+struct TBatchRunHeard {
+    TTaskResult Result = TTaskResult::Done();
+    std::vector<std::string> Log;
+    std::vector<int> Tracks;
+    int Percent = -1;
+    std::vector<std::string> LogFile;
+    std::set<std::string> Files;
+};
+
+// Source's three tracks (the middle one of two seconds, the others short) run into a folder of
+// their own, in Order (empty: one after another by RunBatchJobPlan), with the log file on.
+class BatchJobTrackOrder : public BatchJobPlanRun {
+protected:
+    TBatchRunHeard RunInOrder(const std::string& aName, const std::vector<int>& aOrder)
+    {
+        const std::string folder = dir.Path().string() + "/" + aName + "/";
+        std::filesystem::create_directories(folder);
+        settings.LogFile = true;
+        cfg.PathSave = folder;
+        auto job = BatchRigJob(source, {{0, 9999, "a"}, {10000, 98199, "b"}, {98200, 108199, "c"}}, folder);
+        job->Template.AddFilter("Click", "");
+        TBatchJobPlan plan = Plan(*job);
+        TBatchRunHeard heard;
+        TBatchJobEvents events;
+        events.OnLog = [&](const std::string& aLine) { heard.Log.push_back(BatchRigLogLine(aLine, folder)); };
+        events.OnTrack = [&](int aTrack) { heard.Tracks.push_back(aTrack); };
+        events.OnProgress = [&](int aPercent) { heard.Percent = aPercent; };
+        if (aOrder.empty()) {
+            heard.Result = RunBatchJobPlan(plan, cancel, events);
+        } else {
+            TBatchJobRun run(plan, cancel, events);
+            EXPECT_EQ(run.Begin(), TTaskOutcome::Done);
+            for (int track : aOrder)
+                run.RunTrack(track);
+            heard.Result = run.End();
+        }
+        heard.LogFile = BatchRigLogFileLines(folder);
+        heard.Files = FileNamesIn(folder);
+        heard.Files.erase("Aurivestra.log");
+        return heard;
+    }
+    void SetUp() override
+    {
+        BatchJobPlanRun::SetUp();
+        source = dir.File("in.wav");
+        ASSERT_EQ(SoxTone(source, 44100, 2, 2.5).ExitCode, 0);
+    }
+
+    std::string source;
+};
+
+TEST_F(BatchJobTrackOrder, TracksRunOutOfOrderAreToldInOrder)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox");
+    const TBatchRunHeard inOrder = RunInOrder("in-order", {});
+    const TBatchRunHeard reversed = RunInOrder("reversed", {2, 1, 0});
+    EXPECT_EQ(inOrder.Result, TTaskOutcome::Done);
+    EXPECT_EQ(reversed.Result, TTaskOutcome::Done);
+    EXPECT_EQ(reversed.Tracks, (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(reversed.Percent, 100);
+    EXPECT_EQ(reversed.Log, inOrder.Log);
+    EXPECT_EQ(reversed.LogFile, inOrder.LogFile);
+    // The log file holds what the status memo does.
+    EXPECT_EQ(reversed.LogFile, reversed.Log);
+    ASSERT_EQ(reversed.Files, (std::set<std::string>{"a.wav", "b.wav", "c.wav"}));
+    for (const std::string& name : reversed.Files)
+        EXPECT_EQ(BatchRigBytes(dir.Path().string() + "/reversed/" + name),
+                  BatchRigBytes(dir.Path().string() + "/in-order/" + name))
+            << name;
+}
+
+TEST_F(BatchJobTrackOrder, AFailedTrackStopsTheTracksAfterItAndNoneBefore)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox");
+    // A write beyond 300,000 bytes fails as on a full disk: the middle track's does.
+    TFileSizeLimit limit(300000);
+    ASSERT_TRUE(limit.Set());
+    const TBatchRunHeard inOrder = RunInOrder("in-order", {});
+    // The middle track fails before the others run: the last one never runs, the first does.
+    const TBatchRunHeard failedFirst = RunInOrder("failed-first", {1, 2, 0});
+    for (const TBatchRunHeard* heard : {&inOrder, &failedFirst}) {
+        EXPECT_EQ(heard->Result, TTaskOutcome::Failed);
+        EXPECT_FALSE(heard->Result.Reason().empty());
+        EXPECT_TRUE(std::any_of(heard->Log.begin(), heard->Log.end(), [&](const std::string& aLine) {
+            return aLine.find(heard->Result.Reason()) != std::string::npos;
+        }));
+        EXPECT_EQ(heard->Files, std::set<std::string>{"a.wav"});
+    }
+    EXPECT_EQ(failedFirst.Result.Reason(), inOrder.Result.Reason());
+    EXPECT_EQ(failedFirst.Tracks, (std::vector<int>{0, 1}));
+    EXPECT_EQ(failedFirst.Log, inOrder.Log);
+    EXPECT_EQ(failedFirst.LogFile, inOrder.LogFile);
 }
 
 TEST_F(BatchJobPlanRun, AJobWithoutSamplesFailsWithTheLoadError)

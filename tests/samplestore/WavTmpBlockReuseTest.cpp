@@ -1,0 +1,86 @@
+#include "samplestore/WavTmpStream.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+namespace {
+
+std::vector<TStereoSample> Frames(float aValue)
+{
+    return std::vector<TStereoSample>(WavTmpBlockFrames, TStereoSample{aValue, -aValue});
+}
+
+// A memory store with Count blocks, block b holding Value + b.
+void Fill(TWavTmpStream& aStore, int aCount, float aValue)
+{
+    aStore.Open("", false);
+    for (int b = 0; b < aCount; ++b)
+        ASSERT_TRUE(aStore.WriteBlock(b, Frames(aValue + float(b)).data()));
+}
+
+bool Holds(TWavTmpStream& aStore, int aCount, float aValue)
+{
+    std::vector<TStereoSample> read(WavTmpBlockFrames);
+    for (int b = 0; b < aCount; ++b) {
+        if (!aStore.ReadBlock(b, read.data()))
+            return false;
+        const float value = aValue + float(b);
+        for (const TStereoSample& f : read)
+            if (f.Left != value || f.Right != -value)
+                return false;
+    }
+    return true;
+}
+
+TEST(WavTmpBlockReuse, KeepsUpToItsBoundOnlyWhileAScopeLives)
+{
+    {
+        TWavTmpStream store;
+        Fill(store, 4, 1);
+    }
+    EXPECT_EQ(TWavTmpBlockReuse::SpareBlocks(), 0);
+    {
+        TWavTmpBlockReuse first(2);
+        TWavTmpBlockReuse second(1);
+        {
+            TWavTmpStream store;
+            Fill(store, 5, 1);
+            // Blocks cut off go spare like those of a closed store.
+            store.Truncate(4);
+            EXPECT_EQ(TWavTmpBlockReuse::SpareBlocks(), 1);
+        }
+        EXPECT_EQ(TWavTmpBlockReuse::SpareBlocks(), 3);
+        // A store takes the spare blocks and holds its own frames in them, not their old ones.
+        TWavTmpStream next;
+        Fill(next, 2, 100);
+        EXPECT_EQ(TWavTmpBlockReuse::SpareBlocks(), 1);
+        EXPECT_TRUE(Holds(next, 2, 100));
+        next.Close();
+        EXPECT_EQ(TWavTmpBlockReuse::SpareBlocks(), 3);
+    }
+    EXPECT_EQ(TWavTmpBlockReuse::SpareBlocks(), 0);
+}
+
+TEST(WavTmpBlockReuse, StoresOnSeveralThreadsKeepTheirOwnFrames)
+{
+    TWavTmpBlockReuse reuse(8);
+    std::vector<int> wrong(4, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([t, &wrong] {
+            for (int round = 0; round < 10; ++round) {
+                TWavTmpStream store;
+                const float value = float(1000 * t + 10 * round);
+                Fill(store, 3, value);
+                wrong[size_t(t)] += !Holds(store, 3, value);
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong, std::vector<int>(4, 0));
+    EXPECT_LE(TWavTmpBlockReuse::SpareBlocks(), 8);
+}
+
+}   // namespace
