@@ -4,6 +4,7 @@
 #include "samplestore/WavLoad.h"
 #include "samplestore/WavTmp.h"
 #include "samplestore/WavTmpDocument.h"
+#include "samplestore/WavTmpStreamErrors.h"
 #include "trackprocessor/TrackProcessorJob.h"
 #include "trackprocessor/batch/ArvTrackProcessorBatchCfg.h"
 
@@ -127,6 +128,19 @@ TBatchJobPlan MakeBatchJobPlan(TTrackProcessorBatchCfgProcessParams& aJob, const
 
 namespace {
 
+// A store's error box as a log line and reason: it tells which file and which disk, where the
+// store closing under the run does not.
+std::string StoreErrorReason(const TUnattendedStoreErrors& aErrors)
+{
+    std::string text;
+    for (const char c : aErrors.FirstError())
+        if (c != '\n')
+            text += c;
+        else if (!text.empty() && text.back() != ' ')
+            text += ' ';
+    return text;
+}
+
 // A track's start or log line, held until the tracks before it have ended.
 struct TBatchJobItem {
     enum class TKind { Track, Log, LogFile };
@@ -168,6 +182,7 @@ struct TBatchJobRun::TShared {
     struct TTrackState {
         std::vector<TBatchJobItem> Held;
         int Percent = 0;
+        double Weight = 1;
         bool Ended = false;
         TTaskResult Result = TTaskResult::Done();
     };
@@ -177,30 +192,40 @@ struct TBatchJobRun::TShared {
         return !Cancel.load(std::memory_order_relaxed) && aTrack < StopFrom.load(std::memory_order_relaxed);
     }
 
+    // Track below 0: the job's own step, the speed correction.
     void Progress(int aTrack, int aPercent)
     {
         const std::lock_guard guard(lock);
-        if (aTrack >= 0) {
-            tracks[size_t(aTrack)].Percent = aPercent;
-            aPercent = JobPercent();
+        int& percent = aTrack < 0 ? ownPercent : tracks[size_t(aTrack)].Percent;
+        percent = std::max(percent, std::clamp(aPercent, 0, 100));
+        Show();
+    }
+
+    // Each part of the job weighs as its steps times its frames: the speed correction one step
+    // over the file, a track its own steps over its range.
+    void Weigh(const TTrackProcessorRunner& aRunner, bool aSpeedCorrection)
+    {
+        const std::lock_guard guard(lock);
+        ownWeight = aSpeedCorrection ? double(std::max<int64_t>(Plan.NumFrames, 1)) : 0.0;
+        for (size_t i = 0; i < tracks.size(); ++i) {
+            const TTrackProcessorTrack& track = *Plan.Tracks.Track(int(i) + 1);
+            tracks[i].Weight = double(std::max<int64_t>(track.Stop - track.Start + 1, 1)) *
+                               double(std::max(aRunner.TrackSteps(int(i) + 1), 1));
         }
-        Show(aPercent);
     }
 
-    // The tracks weigh alike: a job's tracks all have the same steps.
-    int JobPercent() const
+    // The job's percentage over all its parts, never going back: the window's total follows it.
+    void Show()
     {
-        int sum = 0;
-        for (const TTrackState& t : tracks)
-            sum += t.Percent;
-        return int(std::lround(double(sum) / double(std::max<size_t>(tracks.size(), 1))));
-    }
-
-    // One event per percent: the window thread is told of every change and of nothing else.
-    void Show(int aPercent)
-    {
-        if (aPercent != shown && Events.OnProgress) {
-            shown = aPercent;
+        double done = ownWeight * ownPercent, total = ownWeight;
+        for (const TTrackState& t : tracks) {
+            done += t.Weight * t.Percent;
+            total += t.Weight;
+        }
+        // Rounded down, so that 100 comes only once every part has ended.
+        const int percent = total > 0 ? int(done / total + 1e-9) : 100;
+        if (percent > shown && Events.OnProgress) {
+            shown = percent;
             Events.OnProgress(shown);
         }
     }
@@ -255,7 +280,7 @@ struct TBatchJobRun::TShared {
                 Raise(released, item);
             tracks[size_t(released)].Held.clear();
         }
-        Show(JobPercent());
+        Show();
     }
 
     TTaskResult Result(int aTrack)
@@ -316,6 +341,8 @@ private:
     std::vector<TTrackState> tracks;
     int released = 0;   // the tracks before it have ended and told everything
     int shown = -1;
+    int ownPercent = 0;
+    double ownWeight = 0;
 };
 
 TBatchJobRun::TBatchJobRun(TBatchJobPlan& aPlan, const std::atomic<bool>& aCancel, TBatchJobEvents aEvents)
@@ -341,10 +368,17 @@ TTaskResult TBatchJobRun::Begin()
         return TTaskResult::Failed(reason);
     }
     int64_t length = plan.Samples->Loader() ? plan.Samples->Loader()->NumSamples() : plan.NumFrames;
-    if (plan.SpeedCorrectionRate > 0 && plan.SpeedCorrectionRate != plan.SourceRate) {
+    const bool speedCorrection = plan.SpeedCorrectionRate > 0 && plan.SpeedCorrectionRate != plan.SourceRate;
+    run.FileRunner = run.MakeRunner(-1, run.FileSink);
+    run.Weigh(*run.FileRunner, speedCorrection);
+    if (speedCorrection) {
         if (run.Events.OnSpeedCorrection)
             run.Events.OnSpeedCorrection();
+        // No box comes up on a worker, which the window thread may be waiting for.
+        const TUnattendedStoreErrors storeErrors;
         if (TTaskResult result = CorrectSpeed(plan, length, run.FileSink); result != TTaskOutcome::Done) {
+            if (result == TTaskOutcome::Failed && !storeErrors.FirstError().empty())
+                result = TTaskResult::Failed(StoreErrorReason(storeErrors));
             if (result == TTaskOutcome::Failed)
                 log(result.Reason());
             return result;
@@ -354,7 +388,6 @@ TTaskResult TBatchJobRun::Begin()
             plan.Format.FileFormat, true);
     run.Document.Store = std::move(plan.Samples);
     run.Document.NumSamples = length;
-    run.FileRunner = run.MakeRunner(-1, run.FileSink);
     return run.FileRunner->StartRun();
 }
 
@@ -363,8 +396,15 @@ void TBatchJobRun::RunTrack(int aIndex)
     TShared& run = *shared;
     TTaskResult result = TTaskResult::Cancelled();
     if (run.GoesOn(aIndex)) {
+        // No box comes up on a worker, which the window thread may be waiting for.
+        const TUnattendedStoreErrors storeErrors;
         TShared::TSink sink(run, aIndex);
-        result = run.MakeRunner(aIndex, sink)->RunTrack(aIndex + 1);
+        const auto runner = run.MakeRunner(aIndex, sink);
+        result = runner->RunTrack(aIndex + 1);
+        if (result == TTaskOutcome::Failed && !storeErrors.FirstError().empty()) {
+            result = TTaskResult::Failed(StoreErrorReason(storeErrors));
+            runner->AddLogLine(result.Reason());
+        }
     }
     run.EndTrack(aIndex, result);
 }

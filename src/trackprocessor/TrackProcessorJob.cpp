@@ -283,21 +283,25 @@ TTaskResult TTrackProcessorRunner::Fail(const std::string& aKey, const std::stri
     return TTaskResult::Failed(reason);
 }
 
+int TTrackProcessorRunner::TrackSteps(int aNumber) const
+{
+    const TTrackProcessorTrack* track = tracks.Track(aNumber);
+    if (!track)
+        return 0;
+    int steps = 2 + int(DoInverseRiaa) + int(DoSpeedCorrection) + int(DoEqualization) + int(DoResample) +
+                int(track->Options.StartScale) + int(track->Options.FinalScale || track->Options.FinalSync);
+    if (track->Options.UseFilters)
+        for (const TTrackProcessorChainEntry& entry : track->Filters)
+            if (!entry.FilterName.empty())
+                steps += std::max(entry.RepeatCount, 0);
+    return steps;
+}
+
 void TTrackProcessorRunner::CountSteps(int aFrom, int aTo)
 {
-    const int perTrack = 2 + int(DoInverseRiaa) + int(DoSpeedCorrection) + int(DoEqualization) + int(DoResample);
     stepsTotal = 0;
-    for (int p = aFrom; p <= aTo; ++p) {
-        const TTrackProcessorTrack* track = tracks.Track(p - settings.TrackStartNr + 1);
-        if (!track)
-            continue;
-        stepsTotal += perTrack + int(track->Options.StartScale) +
-                      int(track->Options.FinalScale || track->Options.FinalSync);
-        if (track->Options.UseFilters)
-            for (const TTrackProcessorChainEntry& entry : track->Filters)
-                if (!entry.FilterName.empty())
-                    stepsTotal += std::max(entry.RepeatCount, 0);
-    }
+    for (int p = aFrom; p <= aTo; ++p)
+        stepsTotal += TrackSteps(p - settings.TrackStartNr + 1);
     stepsDone = 0;
 }
 

@@ -131,6 +131,8 @@ public:
     bool CancelRequested() const { return cancelRequested; }
 
     int StepsTotal() const { return stepsTotal; }
+    // The steps track Number (1..Count) takes with the run's switches; 0 for no track.
+    int TrackSteps(int aNumber) const;
     int StepsDone() const { return stepsDone; }
     // round((StepsDone + StepPercent / 100) / StepsTotal * 100).
     int OverallPercent(int aStepPercent) const;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <deque>
 
 namespace {
 
@@ -196,6 +197,37 @@ TEST_F(BatchJobPool, AFailedJobIsReportedAndTheNextRuns)
         EXPECT_EQ(ears[2]->Result, TTaskOutcome::Done);
         EXPECT_EQ(FileNamesIn(out), (std::set<std::string>{"1-a.wav", "1-b.wav"}));
     }
+}
+
+TEST_F(BatchJobPool, AStorageErrorFailsItsJobWithoutABox)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox");
+    MakeSources(2, 1.0);
+    const std::string out = Folder("out"), temp = Folder("temp");
+    auto ears = Ears(2);
+    // Every box would be answered Retry: a worker that raised one would not end for long.
+    TScriptedErrors errors(std::deque<TFatalErrorAnswer>(100000, TFatalErrorAnswer::Retry));
+    {
+        // A write beyond 300,000 bytes fails as on a full disk: the first block of a job store
+        // on temporary files does, the short tracks' files fit.
+        TFileSizeLimit limit(300000);
+        ASSERT_TRUE(limit.Set());
+        TTrackProcessorBatchJobPool pool(2);
+        cfg.TempFiles = 1;
+        cfg.PathTemp = temp;
+        Start(pool, *ears[0], 0, out, BatchRigHalfGain, 44100 / 4);
+        cfg.TempFiles = 0;
+        Start(pool, *ears[1], 1, out, BatchRigHalfGain, 44100 / 4);
+        ASSERT_TRUE(BatchRigWaitFor([&] { return AllDone(ears); }));
+    }
+    EXPECT_TRUE(errors.Asked.empty());
+    EXPECT_EQ(ears[0]->Result, TTaskOutcome::Failed);
+    // The reason names the temporary file's folder, and the log says it.
+    EXPECT_NE(ears[0]->Result.Reason().find(temp), std::string::npos) << ears[0]->Result.Reason();
+    EXPECT_TRUE(std::any_of(ears[0]->Log.begin(), ears[0]->Log.end(),
+                            [&](const auto& l) { return l.find(ears[0]->Result.Reason()) != l.npos; }));
+    EXPECT_EQ(ears[1]->Result, TTaskOutcome::Done);
+    EXPECT_EQ(FileNamesIn(out), (std::set<std::string>{"1-a.wav", "1-b.wav"}));
 }
 
 TEST_F(BatchJobPool, AnElementGoneMidRunHearsNothingMore)

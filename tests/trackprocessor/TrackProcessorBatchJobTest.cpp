@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
@@ -158,10 +159,16 @@ TEST_F(BatchJobPlanRun, SpeedCorrectionLengthensTheFileAndScalesTheBounds)
     job->TempPath = dir.Path().string();
     TBatchJobPlan plan = Plan(*job);
     bool told = false;
+    std::vector<int> percents;
     TBatchJobEvents events;
     events.OnSpeedCorrection = [&] { told = true; };
+    events.OnProgress = [&](int aPercent) { percents.push_back(aPercent); };
     ASSERT_EQ(Run(plan, events), TTaskOutcome::Done);
     EXPECT_TRUE(told);
+    // The correction's share comes first and the tracks' follow it: the percentage never falls.
+    EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end()));
+    EXPECT_GT(percents.size(), 10u);
+    EXPECT_EQ(percents.back(), 100);
 
     const auto frames = [](const std::string& f) { return std::stoll(RunTool("soxi", {"-s", f}).Out); };
     const auto scaled = [](int64_t b) { return int64_t(std::nearbyint(double(b) * 59535.0 / 44100.0)); };
@@ -203,7 +210,7 @@ struct TBatchRunHeard {
     TTaskResult Result = TTaskResult::Done();
     std::vector<std::string> Log;
     std::vector<int> Tracks;
-    int Percent = -1;
+    std::vector<int> Percents;
     std::vector<std::string> LogFile;
     std::set<std::string> Files;
 };
@@ -225,7 +232,7 @@ protected:
         TBatchJobEvents events;
         events.OnLog = [&](const std::string& aLine) { heard.Log.push_back(BatchRigLogLine(aLine, folder)); };
         events.OnTrack = [&](int aTrack) { heard.Tracks.push_back(aTrack); };
-        events.OnProgress = [&](int aPercent) { heard.Percent = aPercent; };
+        events.OnProgress = [&](int aPercent) { heard.Percents.push_back(aPercent); };
         if (aOrder.empty()) {
             heard.Result = RunBatchJobPlan(plan, cancel, events);
         } else {
@@ -258,7 +265,12 @@ TEST_F(BatchJobTrackOrder, TracksRunOutOfOrderAreToldInOrder)
     EXPECT_EQ(inOrder.Result, TTaskOutcome::Done);
     EXPECT_EQ(reversed.Result, TTaskOutcome::Done);
     EXPECT_EQ(reversed.Tracks, (std::vector<int>{0, 1, 2}));
-    EXPECT_EQ(reversed.Percent, 100);
+    // The job's percentage never goes back, however the tracks run.
+    for (const TBatchRunHeard* heard : {&inOrder, &reversed}) {
+        EXPECT_TRUE(std::is_sorted(heard->Percents.begin(), heard->Percents.end()));
+        ASSERT_FALSE(heard->Percents.empty());
+        EXPECT_EQ(heard->Percents.back(), 100);
+    }
     EXPECT_EQ(reversed.Log, inOrder.Log);
     EXPECT_EQ(reversed.LogFile, inOrder.LogFile);
     // The log file holds what the status memo does.
