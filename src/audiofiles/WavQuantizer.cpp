@@ -51,8 +51,9 @@ int32_t TWavQuantizer::Quantize(float aX) noexcept
     const float v = shaping ? aX + error : aX;
     float w = v;
     if (dither) {
-        const double d = noiseType == TWavQuantizerNoiseType::ntTriangleNoise ? random->Next() + random->Next() - 1.0
-                                                                              : (random->Next() - 0.5) * 2.0;
+        TArvRandom& r = Random();
+        const double d = noiseType == TWavQuantizerNoiseType::ntTriangleNoise ? r.Next() + r.Next() - 1.0
+                                                                              : (r.Next() - 0.5) * 2.0;
         w = float(v + d * amplitude);
     }
     int32_t q;

@@ -27,7 +27,8 @@ public:
     }
     void SetDither(bool aValue) noexcept { dither = aValue; }
     void SetNoiseType(TWavQuantizerNoiseType aValue) noexcept { noiseType = aValue; }
-    // The generator of the dither noise (the program's by default); it must outlive the object.
+    // The generator of the dither noise; it must outlive the object. Without one, the noise comes
+    // from the program's generator of the thread that quantises.
     void SetRandom(TArvRandom& aRandom) noexcept { random = &aRandom; }
     void Reset() noexcept { error = 0; }
 
@@ -39,6 +40,7 @@ public:
 
 private:
     float Back(int32_t aQ) const noexcept;
+    TArvRandom& Random() const noexcept { return random ? *random : ProgramRandom(); }
 
     bool noiseShaping = false;
     bool dither = false;
@@ -47,5 +49,7 @@ private:
     float amplitude = 0;
     float error = 0;
     float lowest = -1, highest = 1;   // the float range the width can represent
-    TArvRandom* random = &ProgramRandom();
+    // Not bound at construction: a quantiser made on one thread and run on another would draw
+    // from the first thread's generator while that thread draws too.
+    TArvRandom* random = nullptr;
 };

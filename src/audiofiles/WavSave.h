@@ -42,7 +42,8 @@ public:
     void SetDitherNoiseType(TWavQuantizerNoiseType aValue);
     bool DitherNoiseShaping() const { return ditherNoiseShaping; }
     void SetDitherNoiseShaping(bool aValue);
-    // The generator of dither and codec noise (the program's by default).
+    // The generator of dither and codec noise; without one, the program's generator of the thread
+    // that writes.
     void SetRandom(TArvRandom& aRandom);
     TWavQuantizer& Quantizer(int aChannel) { return quantizers[size_t(aChannel != 0)]; }
 
@@ -86,7 +87,7 @@ protected:
     bool WriteStandalone(const std::function<bool(std::FILE*)>& aWrite);
     // The integer sample width of the quantisers: the container of BitsPerSample.
     int QuantizerBits() const;
-    TArvRandom& Random() const { return *random; }
+    TArvRandom& Random() const { return random ? *random : ProgramRandom(); }
 
 private:
     bool WriteAt(int64_t aOffset, const void* aData, int64_t aCount);
@@ -105,7 +106,8 @@ private:
     bool dither = false;
     TWavQuantizerNoiseType ditherNoiseType = TWavQuantizerNoiseType::ntTriangleNoise;
     bool ditherNoiseShaping = false;
-    TArvRandom* random = &ProgramRandom();
+    // Not bound at construction: a saver made on the window thread may write on a worker.
+    TArvRandom* random = nullptr;
     bool failed = false;
     std::string errorText;
 };

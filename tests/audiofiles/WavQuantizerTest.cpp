@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <thread>
 
 namespace {
 
@@ -98,6 +99,24 @@ TEST(WavQuantizer, SettingNoiseShapingForgetsTheError)
     EXPECT_NE(q.Error(), 0.0f);
     q.SetNoiseShaping(true);
     EXPECT_EQ(q.Error(), 0.0f);
+}
+
+// A saver is made on the window thread and writes on a batch worker: its dither must come from
+// the worker's generator, never from the one the window thread draws from meanwhile.
+TEST(WavQuantizer, DithersFromTheGeneratorOfTheThreadThatQuantises)
+{
+    TWavQuantizer q;
+    q.SetDither(true);
+    const uint32_t madeHere = ProgramRandom().Seed();
+    uint32_t workerBefore = 0, workerAfter = 0;
+    std::thread worker([&] {
+        workerBefore = ProgramRandom().Seed();
+        q.Quantize(0.1f);
+        workerAfter = ProgramRandom().Seed();
+    });
+    worker.join();
+    EXPECT_EQ(ProgramRandom().Seed(), madeHere);
+    EXPECT_NE(workerAfter, workerBefore);
 }
 
 }   // namespace
