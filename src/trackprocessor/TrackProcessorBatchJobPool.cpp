@@ -1,5 +1,6 @@
 #include "trackprocessor/TrackProcessorBatchJobPool.h"
 
+#include "samplestore/WavTmpStreamErrors.h"
 #include "trackprocessor/TrackProcessorJob.h"
 #include "trackprocessor/batch/ArvTrackProcessorBatchCfg.h"
 
@@ -130,7 +131,10 @@ void TTrackProcessorBatchJobPool::RunTrack(const std::shared_ptr<TJob>& aJob, in
 
 void TTrackProcessorBatchJobPool::EndJob(const std::shared_ptr<TJob>& aJob, const TTaskResult& aResult)
 {
-    // The stores and their temporary files go before the element hears of the end.
+    // The stores and their temporary files go before the element hears of the end. A store on
+    // temporary files writes its cache back as it closes; that data is thrown away, and a failed
+    // write must not wait on a box the window thread may never show.
+    const TUnattendedStoreErrors storeErrors;
     aJob->Run.reset();
     aJob->Plan = TBatchJobPlan();
     EndLogFile(*aJob);

@@ -261,6 +261,9 @@ TEST_F(BatchTrackEditor, AScanFillsTheTracksAndARefusedResultKeepsTheOldOnes)
     ASSERT_TRUE(QTest::qWaitFor([&] { return ends == 2; }, 20000));
     ASSERT_EQ(editor.TrackCount(), 1);
     EXPECT_EQ(editor.Tracks()[0].Stop, 10 * EtSecond);
+    // The editor and its scan thread outlive this test's loader.
+    const auto guard = data.LockLoader();
+    data.Loader = nullptr;
 }
 
 }   // namespace
