@@ -10,6 +10,7 @@
 #include "trackprocessor/ArvTrackProcessor.h"
 #include "trackprocessor/batch/ArvTrackProcessorBatchElement.h"
 #include "trackprocessor/batch/ArvTrackProcessorBatchNoTracks.h"
+#include "trackprocessor/batch/ArvTrackProcessorBatchScan.h"
 #include "trackprocessor/batch/ArvTrackProcessorBatchWaveFormEdit.h"
 #include "trackprocessor/batch/ArvTrackProcessorBatchWizard.h"
 #include "waveview/ArvEditorTrackAssi.h"
@@ -239,6 +240,19 @@ TEST_F(TrackProcessorJourney, AnAddedFilesStripOpensTheZoomViewAndTheScanWindowO
     for (const QWidget* window : {element->ZoomWindow(), element->ScanWindow(), element->AssistantWindow()})
         if (window && window->isVisible())
             EXPECT_TRUE(screen.contains(window->frameGeometry().topLeft())) << window->objectName().toStdString();
+
+    // Cancel in the save question keeps the wizard and the file's strip and windows at work: a
+    // scan from the scan window runs (with its 90 s shortest track, it finds no track in 6 s, and
+    // the no-tracks page comes back).
+    const auto stayed = AnswerMessageBoxes({QMessageBox::Cancel});
+    Click(*wizard->BtnCancel);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stayed->size() == 1; }, 5000)) << "the save question comes";
+    QTest::qWait(50);
+    ASSERT_FALSE(wizard.isNull());
+    EXPECT_TRUE(strip.isVisible());
+    EXPECT_TRUE(element->ZoomWindow()->isVisible());
+    Click(*static_cast<TTrackProcessorBatchScanForm*>(element->ScanWindow())->BtnStartTrackScan);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return element->NoTracksPage() != nullptr; }, 10000)) << "the scan ran";
 
     AnswerMessageBoxes({QMessageBox::No});
     Click(*wizard->BtnCancel);

@@ -770,14 +770,19 @@ void TTrackProcessorBatchWizard::closeEvent(QCloseEvent* aEvent)
         aEvent->ignore();
         return;
     }
-    for (int i = 0; i < ElementCount(); ++i) {
+    for (int i = 0; i < ElementCount(); ++i)
         Element(i)->StopActivity(true);
-        Element(i)->HideActivity();
-    }
     if (!CheckSessionChanged()) {
+        // The user stays: the page shown gets its file back for its strip's player and scan.
+        if (shownPage)
+            shownPage->ReloadFile();
         aEvent->ignore();
         return;
     }
+    // Only a wizard that goes takes the files' strips and floating windows with it: after
+    // Cancel in the save question the user works on where he was.
+    for (int i = 0; i < ElementCount(); ++i)
+        Element(i)->HideActivity();
     StoreWindowRect();
     ZOrderTimer.stop();
     if (cfg.MainWindow)
