@@ -10,6 +10,10 @@
 // audio per second by the clock, CPU seconds per minute of audio, and our scaling from 1 thread
 // to the machine's N (run under taskset to hold N to the cores given); for ours also the page
 // faults and the system's share of the CPU time, which fresh memory for every track drives up.
+// Our saves write through to the disk unless the write cache is switched on, and a finished file
+// is on the disk before it takes its name; the peers leave their files in the system's cache. So
+// the clock is also read once the file system has put everything on the disk (on_disk_...), which
+// for the peers adds the writing they left behind.
 #include <benchmark/benchmark.h>
 
 #include "ProcessCpu.h"
@@ -30,7 +34,9 @@
 #include <QEventLoop>
 #include <QThread>
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -63,6 +69,38 @@ TMemoryCost MemoryCostSoFar()
 }
 
 double SecondsSince(TClock::time_point aStart) { return std::chrono::duration<double>(TClock::now() - aStart).count(); }
+
+// Waits until the file system that holds Folder has everything written to it on the disk.
+void SyncFileSystem(const std::filesystem::path& aFolder)
+{
+    const int fd = ::open(aFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::syncfs(fd);
+        ::close(fd);
+    }
+}
+
+// The clock of one run writing into Folder. It starts once nothing written before waits for the
+// disk, so that the run does not pay for the one before.
+class TRunClock {
+public:
+    explicit TRunClock(std::filesystem::path aFolder) : folder(std::move(aFolder))
+    {
+        SyncFileSystem(folder);
+        start = TClock::now();
+    }
+    double Seconds() const { return SecondsSince(start); }
+    // Once the files written are on the disk.
+    double SecondsOnDisk() const
+    {
+        SyncFileSystem(folder);
+        return SecondsSince(start);
+    }
+
+private:
+    std::filesystem::path folder;
+    TClock::time_point start;
+};
 
 struct TPass2Kind {
     const char* Name;
@@ -204,7 +242,7 @@ void Ours(benchmark::State& aState, const TPass2Kind& aKind, int aThreads)
             TBatchJobPlan plan = MakeBatchJobPlan(*job, settings, formats, cfg, texts, BenchFilterRun);
             jobs.emplace_back(std::move(job), std::move(plan));
         }
-        const TClock::time_point start = TClock::now();
+        const TRunClock clock(target);
         const double cpu0 = ProcessCpuSeconds();
         const TMemoryCost cost0 = MemoryCostSoFar();
         for (auto& [job, plan] : jobs) {
@@ -212,13 +250,14 @@ void Ours(benchmark::State& aState, const TPass2Kind& aKind, int aThreads)
             pool.Start(elements.back().get(), std::move(job), std::move(plan));
         }
         allDone.exec();
-        const double seconds = SecondsSince(start);
+        const double seconds = clock.Seconds();
         aState.SetIterationTime(seconds);
+        const double minutes = AudioMinutes(cuts);
+        aState.counters["on_disk_audio_min_per_s"] = minutes / clock.SecondsOnDisk();
         if (!failure.empty()) {
             aState.SkipWithError(("a job failed: " + failure).c_str());
             return;
         }
-        const double minutes = AudioMinutes(cuts);
         aState.counters["audio_min_per_s"] = minutes / seconds;
         const double cpu = ProcessCpuSeconds() - cpu0;
         const TMemoryCost cost = MemoryCostSoFar();
@@ -284,16 +323,17 @@ void Peer(benchmark::State& aState, const TPass2Kind& aKind, int aParallel)
                                         "-t", length, "-i", files[i], "-af", "adeclick,highpass=f=25,afftdn",
                                         "-c:a", "libmp3lame", "-b:a", "192k", out + ".mp3"});
             }
-        const TClock::time_point start = TClock::now();
+        const TRunClock clock(target);
         const double cpu0 = ChildCpuSeconds();
         if (!RunQueued(commands, aParallel)) {
             aState.SkipWithError("a peer process failed");
             return;
         }
-        const double seconds = SecondsSince(start);
+        const double seconds = clock.Seconds();
         aState.SetIterationTime(seconds);
         const double minutes = AudioMinutes(cuts);
         aState.counters["audio_min_per_s"] = minutes / seconds;
+        aState.counters["on_disk_audio_min_per_s"] = minutes / clock.SecondsOnDisk();
         aState.counters["cpu_s_per_audio_min"] = (ChildCpuSeconds() - cpu0) / minutes;
     }
     aState.counters["processes"] = aParallel;
@@ -318,11 +358,16 @@ int main(int argc, char** argv)
                 ->Unit(benchmark::kSecond)
                 ->UseManualTime()
                 ->Iterations(1);
-        benchmark::RegisterBenchmark((std::string("Peer/") + kind->Name + "/processes:" + std::to_string(n)).c_str(),
-                                     [kind, n](benchmark::State& s) { Peer(s, *kind, n); })
-            ->Unit(benchmark::kSecond)
-            ->UseManualTime()
-            ->Iterations(1);
+        // The high-pass peer on one process too: how far the machine lets such work spread over
+        // its cores. (The default chain's would take a quarter of an hour.)
+        const std::vector<int> peerCounts = kind == &HighPassWav ? std::vector{1, n} : std::vector{n};
+        for (const int processes : peerCounts)
+            benchmark::RegisterBenchmark(
+                (std::string("Peer/") + kind->Name + "/processes:" + std::to_string(processes)).c_str(),
+                [kind, processes](benchmark::State& s) { Peer(s, *kind, processes); })
+                ->Unit(benchmark::kSecond)
+                ->UseManualTime()
+                ->Iterations(1);
     }
     return RunBenchmarksWithQt<QApplication>(argc, argv);
 }
