@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <thread>
 
@@ -49,3 +50,19 @@ bool TPulseTestServer::Stop()
 }
 
 std::string TPulseTestServer::Output() { return process.readAll().toStdString(); }
+
+TOwnPulseServer::TOwnPulseServer()
+{
+    if (const char* before = std::getenv("PULSE_SERVER"))
+        shared = before;
+    if (server.Answers())
+        setenv("PULSE_SERVER", server.Address().c_str(), 1);
+}
+
+TOwnPulseServer::~TOwnPulseServer()
+{
+    if (shared)
+        setenv("PULSE_SERVER", shared->c_str(), 1);
+    else
+        unsetenv("PULSE_SERVER");
+}

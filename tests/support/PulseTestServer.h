@@ -5,6 +5,7 @@
 
 #include <QProcess>
 
+#include <optional>
 #include <string>
 
 class TPulseTestServer {
@@ -26,4 +27,22 @@ private:
     std::string address;
     QProcess process;
     bool answers = false;
+};
+
+// A server of the test's own that every client in this process, and every tool it starts, uses
+// while the object lives. Programs name sound server devices by their place in the list, and
+// the sinks that tests beside it load and unload on a shared server move that place between the
+// lookup and the open; on its own server only the test's sinks come and go.
+class TOwnPulseServer {
+public:
+    TOwnPulseServer();
+    ~TOwnPulseServer();   // the shared server again
+    TOwnPulseServer(const TOwnPulseServer&) = delete;
+    TOwnPulseServer& operator=(const TOwnPulseServer&) = delete;
+
+    bool Answers() const { return server.Answers(); }
+
+private:
+    TPulseTestServer server;
+    std::optional<std::string> shared;   // the PULSE_SERVER before, when there was one
 };

@@ -3,6 +3,7 @@
 #include "trackprocessor/batch/ArvTrackProcessorBatchPlayThread.h"
 
 #include "trackprocessor/batch/ArvTrackProcessorBatchWaveFormData.h"
+#include "support/PulseTestServer.h"
 #include "support/PulseTestSink.h"
 #include "support/SignalLoader.h"
 #include "support/Signals.h"
@@ -85,6 +86,7 @@ protected:
         return aDone();
     }
 
+    const TOwnPulseServer server;
     TPulseTestSink sink{"arv_batchplayer"};
     int device = -1;
     // A 1 kHz tone of ten seconds at half of full scale.

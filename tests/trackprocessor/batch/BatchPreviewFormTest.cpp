@@ -7,6 +7,7 @@
 #include "trackprocessor/batch/ArvTrackProcessorBatchCfg.h"
 #include "trackprocessor/batch/BatchTestTexts.h"
 #include "support/ModalAnswers.h"
+#include "support/PulseTestServer.h"
 #include "support/PulseTestSink.h"
 #include "support/Signals.h"
 #include "support/SinkMonitor.h"
@@ -112,6 +113,7 @@ protected:
 
     const TTempDir dir;
     TTrackProcessorBatchCfg cfg{dir.File("settings.ini"), "Trackprocessor.BatchWizard"};
+    const TOwnPulseServer server;
     TPulseTestSink sink{"arv_batchpreview"};
     TTrackProcessorBatchPreviewForm form{nullptr};
 };

@@ -6,6 +6,7 @@
 
 #include "foundation/ArvCfg.h"
 #include "support/ModalAnswers.h"
+#include "support/PulseTestServer.h"
 #include "support/PulseTestSink.h"
 #include "support/SignalLoader.h"
 #include "support/SoundTestServers.h"
@@ -65,6 +66,7 @@ protected:
     {
         if (const std::string why = PulseServerMissing(); !why.empty())
             return false;
+        server = std::make_unique<TOwnPulseServer>();
         sink = std::make_unique<TPulseTestSink>("arv_batcheditor");
         cfg.DriverMode = TWavIOFactoryType::SoundServer;
         cfg.PlaybackDevice = SoundServerDeviceIndex(TSoundDirection::Playback, sink->Name());
@@ -76,6 +78,7 @@ protected:
     TTrackProcessorBatchCfg cfg{dir.File("settings.ini"), "Trackprocessor.BatchWizard"};
     TSignalLoader loader{20 * 60 * EtSecond, EtRate, EtTone()};
     TTrackProcessorBatchWaveFormData data;
+    std::unique_ptr<TOwnPulseServer> server;
     std::unique_ptr<TPulseTestSink> sink;
     TTrackProcessorBatchWaveFormEditor editor{nullptr};
 };
