@@ -2,6 +2,7 @@
 
 #include "foundation/ArvCfgRecord.h"
 #include "platform/SoundDevice.h"
+#include "support/PulseTestServer.h"
 #include "support/PulseTestSink.h"
 #include "support/SinkMonitor.h"
 #include "support/SoundTestServers.h"
@@ -39,6 +40,7 @@ protected:
         cfg.PlayBits = 16;
         ASSERT_TRUE(SaveConfig(cfg));
     }
+    const TOwnPulseServer server;
     TPulseTestSink sink{"arv_endsignal"};
 };
 

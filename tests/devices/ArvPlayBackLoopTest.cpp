@@ -2,6 +2,7 @@
 #include "devices/WavInpASIO.h"
 #include "devices/WavOutASIO.h"
 #include "support/JackTestClient.h"
+#include "support/PulseTestServer.h"
 #include "support/PulseTestSink.h"
 #include "support/PulseTestSource.h"
 #include "support/Signals.h"
@@ -126,6 +127,7 @@ TEST(ArvPlayBackLoop, HoldsTheOutputInItsBandForAMinuteOnTheLowLatencyServer)
 // next piece, whatever the loop does, and the run says so and is skipped.
 TEST(ArvPlayBackLoop, HoldsTheOutputInItsBandOnTheSoundServer)
 {
+    const TOwnPulseServer server;
     if (const std::string why = PulseServerMissing(); !why.empty())
         GTEST_SKIP() << why;
     const TPulseTestSink sink("loopout");
