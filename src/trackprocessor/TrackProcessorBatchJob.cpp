@@ -271,7 +271,10 @@ struct TBatchJobRun::TShared {
         TTrackState& ended = tracks[size_t(aTrack)];
         ended.Result = aResult;
         ended.Ended = true;
-        ended.Percent = 100;
+        // A track that stopped short stays where it got to: the gauges of a cancelled or failed
+        // job never show it done.
+        if (aResult == TTaskOutcome::Done)
+            ended.Percent = 100;
         while (size_t(released) < tracks.size() && tracks[size_t(released)].Ended) {
             ++released;
             if (size_t(released) == tracks.size())

@@ -152,6 +152,7 @@ TEST_F(BatchJobPool, CancelStopsEveryJobAndLeavesNoFile)
     for (const auto& e : ears) {
         EXPECT_EQ(e->Result, TTaskOutcome::Cancelled);
         EXPECT_TRUE(e->DoneAfterEverythingElse);
+        EXPECT_LT(e->LastPercent, 100);
     }
     EXPECT_EQ(holding, 2);
     EXPECT_TRUE(ears[2]->Log.empty());
