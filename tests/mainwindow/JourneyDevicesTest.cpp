@@ -14,6 +14,7 @@
 #include "setup/DlgSetup.h"
 #include "support/MixerTestConfig.h"
 #include "support/ModalAnswers.h"
+#include "support/PulseTestServer.h"
 #include "support/PulseTestSink.h"
 #include "support/SoundTestServers.h"
 
@@ -267,6 +268,7 @@ TEST_F(JourneyDevices, TheSettingsDialogsNewDeviceMovesTheMixerByName)
 // the monitoring nor changes the device; afterwards they work again.
 TEST_F(JourneyDevices, DeviceButtonsRestWhileTheRecordLevelIsMonitored)
 {
+    const TOwnPulseServer server;
     if (const std::string why = PulseServerMissing(); !why.empty())
         GTEST_SKIP() << "no test sound server to monitor: " << why;
     TPulseTestSink sink("arv_devmon");

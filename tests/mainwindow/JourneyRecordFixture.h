@@ -8,6 +8,7 @@
 #include "mainwindow/MainFormFixture.h"
 #include "support/ModalAnswers.h"
 #include "support/PacatPlayer.h"
+#include "support/PulseTestServer.h"
 #include "support/PulseTestSink.h"
 #include "support/SoundTestServers.h"
 #include "support/Tools.h"
@@ -42,6 +43,7 @@ class JourneyRecord : public MainFormFixture {
 protected:
     void SetUp() override
     {
+        server = std::make_unique<TOwnPulseServer>();
         if (const std::string why = PulseServerMissing(); !why.empty())
             GTEST_SKIP() << "no test sound server to record from: " << why;
         if (const std::string missing = MissingTools({"sox", "pacat"}); !missing.empty())
@@ -113,6 +115,7 @@ protected:
         return aForm.findChild<TVclxToolBarButton*>(aName);
     }
 
+    std::unique_ptr<TOwnPulseServer> server;
     std::unique_ptr<TPulseTestSink> sink;
     std::unique_ptr<TPacatPlayer> player;
 };
