@@ -53,8 +53,7 @@ TEST(TrackProcessorFormBatchJobs, TheDefaultTemplateRunsTheDefaultChainAndAnAbor
     EXPECT_EQ(kept.Result, TTaskOutcome::Done) << kept.Result.Reason();
     for (const char* id : {"fiClickPop", "fiRumpel", "fiFFTNoise"}) {
         const std::string name = FilterNameFromId(id);
-        EXPECT_TRUE(std::any_of(kept.Log.begin(), kept.Log.end(), [&](const auto& l) { return l.find(name) != l.npos; }))
-            << name;
+        EXPECT_TRUE(BatchRigLogged(kept.Log, name)) << name;
     }
     EXPECT_EQ(aborted.Result, TTaskOutcome::Cancelled);
     EXPECT_EQ(FileNamesIn(out), std::set<std::string>{"kept.wav"});

@@ -14,6 +14,7 @@
 #include <QLocale>
 #include <QWidget>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -108,6 +109,12 @@ inline std::string BatchRigLogLine(const std::string& aLine, const std::string& 
     for (size_t at; (at = line.find(aFolder)) != std::string::npos;)
         line.replace(at, aFolder.size(), "<out>/");
     return line;
+}
+
+// Whether a line of Log holds Part.
+inline bool BatchRigLogged(const std::vector<std::string>& aLog, const std::string& aPart)
+{
+    return std::any_of(aLog.begin(), aLog.end(), [&](const std::string& l) { return l.find(aPart) != l.npos; });
 }
 
 // The lines of the log file the runs write into Folder, as BatchRigLogLine gives them.

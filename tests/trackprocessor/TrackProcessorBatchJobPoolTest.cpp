@@ -193,8 +193,7 @@ TEST_F(BatchJobPool, AFailedJobIsReportedAndTheNextRuns)
                   std::vector<std::string>{texts.Texts().GetText("LogTxtErrLoadFile") + " " + dir.File("gone.wav")});
         EXPECT_EQ(ears[1]->Result, TTaskOutcome::Failed);
         EXPECT_FALSE(ears[1]->Result.Reason().empty());
-        EXPECT_TRUE(std::any_of(ears[1]->Log.begin(), ears[1]->Log.end(),
-                                [&](const auto& l) { return l.find(ears[1]->Result.Reason()) != l.npos; }));
+        EXPECT_TRUE(BatchRigLogged(ears[1]->Log, ears[1]->Result.Reason()));
         EXPECT_EQ(ears[2]->Result, TTaskOutcome::Done);
         EXPECT_EQ(FileNamesIn(out), (std::set<std::string>{"1-a.wav", "1-b.wav"}));
     }
@@ -225,8 +224,7 @@ TEST_F(BatchJobPool, AStorageErrorFailsItsJobWithoutABox)
     EXPECT_EQ(ears[0]->Result, TTaskOutcome::Failed);
     // The reason names the temporary file's folder, and the log says it.
     EXPECT_NE(ears[0]->Result.Reason().find(temp), std::string::npos) << ears[0]->Result.Reason();
-    EXPECT_TRUE(std::any_of(ears[0]->Log.begin(), ears[0]->Log.end(),
-                            [&](const auto& l) { return l.find(ears[0]->Result.Reason()) != l.npos; }));
+    EXPECT_TRUE(BatchRigLogged(ears[0]->Log, ears[0]->Result.Reason()));
     EXPECT_EQ(ears[1]->Result, TTaskOutcome::Done);
     EXPECT_EQ(FileNamesIn(out), (std::set<std::string>{"1-a.wav", "1-b.wav"}));
 }

@@ -79,10 +79,7 @@ protected:
         aEvents.OnLog = [this](const std::string& aLine) { log.push_back(aLine); };
         return RunBatchJobPlan(aPlan, cancel, aEvents);
     }
-    bool Logged(const std::string& aPart) const
-    {
-        return std::any_of(log.begin(), log.end(), [&](const std::string& l) { return l.find(aPart) != l.npos; });
-    }
+    bool Logged(const std::string& aPart) const { return BatchRigLogged(log, aPart); }
 
     TTempDir dir;
     std::string out;
@@ -294,9 +291,7 @@ TEST_F(BatchJobTrackOrder, AFailedTrackStopsTheTracksAfterItAndNoneBefore)
     for (const TBatchRunHeard* heard : {&inOrder, &failedFirst}) {
         EXPECT_EQ(heard->Result, TTaskOutcome::Failed);
         EXPECT_FALSE(heard->Result.Reason().empty());
-        EXPECT_TRUE(std::any_of(heard->Log.begin(), heard->Log.end(), [&](const std::string& aLine) {
-            return aLine.find(heard->Result.Reason()) != std::string::npos;
-        }));
+        EXPECT_TRUE(BatchRigLogged(heard->Log, heard->Result.Reason()));
         EXPECT_EQ(heard->Files, std::set<std::string>{"a.wav"});
     }
     EXPECT_EQ(failedFirst.Result.Reason(), inOrder.Result.Reason());
