@@ -7,6 +7,7 @@
 #include "foundation/Txtrsc.h"
 #include "help/HtmlHelpContext.h"
 #include "platform/UserSocket.h"
+#include "support/Patience.h"
 #include "support/TestEnv.h"
 #include "support/Tools.h"
 #include "support/TxrCoverage.h"
@@ -73,7 +74,7 @@ protected:
         form->show();
         aArguments.push_back(listFile);
         ASSERT_TRUE(form->TakeCommand(ParseCdBurnerArguments(aArguments)));
-        ASSERT_TRUE(QTest::qWaitFor([this] { return form->cbxDrive->count() > 0; }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return form->cbxDrive->count() > 0; }, PatienceMs));
     }
     // Until the engine has written and the burn is over.
     bool WaitForTheEnd() const
@@ -169,7 +170,7 @@ TEST_F(CdBurnerWindow, CancelBreaksOffTheEnginesWrite)
     engine.Hang("write", 20);
     Take({"-simulation", "-autostart", "-shutdown"});
     ASSERT_TRUE(QTest::qWaitFor([this] { return !engine.Calls().empty() && engine.Calls().back().starts_with("write|"); },
-                                30000));
+                                PatienceMs));
     QTest::mouseClick(form->BtnCancel, Qt::LeftButton);
     ASSERT_TRUE(WaitForTheEnd());
     EXPECT_EQ(form->lblStatus->text().toStdString(),
@@ -204,7 +205,7 @@ std::string Ask(const std::string& aRequest)
         return AskUserSocket(path, aRequest, 10000, reason).value_or("(no answer: " + reason + ")");
     });
     EXPECT_TRUE(QTest::qWaitFor([&] { return answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
-                                15000));
+                                PatienceMs));
     return answer.get();
 }
 
@@ -217,7 +218,7 @@ TEST_F(CdBurnerWindow, AnswersTheMainProgramOnItsSocket)
     EXPECT_TRUE(form->isVisible());
     const std::string drives = dir.File("drives.tmp");
     EXPECT_EQ(Ask("KCDB -devicelist \"" + drives + "\""), "OK");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(drives); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(drives); }, PatienceMs));
     EXPECT_EQ(ReadFileBytes(drives), "/dev/sr0 : Maker, Writer, 1.0\n");
     EXPECT_EQ(Ask("KCDB -nosplash -simulation \"" + listFile + "\""), "OK");
     EXPECT_EQ(form->tvTracks->topLevelItemCount(), 2);

@@ -7,6 +7,7 @@
 #include "foundation/ArvCfg.h"
 #include "foundation/Txtrsc.h"
 #include "support/ModalAnswers.h"
+#include "support/Patience.h"
 #include "support/SimulatedCDDrive.h"
 #include "support/StreamTestServer.h"
 #include "support/TestEnv.h"
@@ -73,7 +74,7 @@ protected:
                 return form->PageControl->currentIndex() == pgSelectDrive && form->BtnNext->isEnabled() &&
                        form->TrackCount() == aTracks;
             },
-            10000));
+            PatienceMs));
     }
 
     void Click(QAbstractButton* aButton)
@@ -93,7 +94,7 @@ protected:
 
     void Next(int aPage)
     {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return form->BtnNext->isEnabled(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form->BtnNext->isEnabled(); }, PatienceMs));
         Click(form->BtnNext);
         EXPECT_EQ(form->PageControl->currentIndex(), aPage);
     }
@@ -121,7 +122,7 @@ TEST_F(IcwWizard, ReadMatchFoundWithoutTheDiscIdNamesTheDiscInTheDrive)
     Type(form->edServer, query.Url());
     Click(form->cbIgnoreDiscID);
     Click(form->BtnQuery);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form->BtnQuery->isEnabled(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->BtnQuery->isEnabled(); }, PatienceMs));
     ASSERT_EQ(query.Requests().size(), 1);
     EXPECT_TRUE(query.Requests()[0].contains("cmd=cddb+query+00000001+3+150+450+750+"))
         << query.Requests()[0].toStdString();
@@ -132,7 +133,7 @@ TEST_F(IcwWizard, ReadMatchFoundWithoutTheDiscIdNamesTheDiscInTheDrive)
                             "TTITLE1=Second (Guest)\r\nTTITLE2=Third\r\nEXTD=YEAR: 1999 ID3G: 17\r\n.\r\n"});
     Type(form->edServer, read.Url());
     Next(pgResults);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form->BtnNext->isEnabled(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->BtnNext->isEnabled(); }, PatienceMs));
     EXPECT_EQ(form->pnlDiscTitle->text(), "Band / Album");
     EXPECT_TRUE(form->memoResult->toPlainText().contains("1 Second (Guest)"));
     EXPECT_TRUE(read.Requests().at(0).contains("cmd=cddb+read+rock+12345678"));
@@ -234,7 +235,7 @@ TEST(IcwWizardWithoutGenericDriver, SaysThatTheDrivesOwnNodesServeAndKeepsIt)
     TTempDir dir;
     TImportCDROMForm form(nullptr, dir.File("cddb.ini"));
     form.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form.TrackCount() == 1 && form.BtnNext->isEnabled(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.TrackCount() == 1 && form.BtnNext->isEnabled(); }, PatienceMs));
     EXPECT_EQ(form.PageControl->currentIndex(), pgErrorNoDrives);
     EXPECT_EQ(form.memoErrorNoDrives->toPlainText(), IcwText("ErrAspiDLLUseNative"));
     EXPECT_TRUE(form.cbAspiNativeNT->isChecked());
@@ -251,7 +252,7 @@ TEST(IcwWizardWithoutDrives, SaysWhatToCheck)
     TImportCDROMForm form(nullptr, dir.File("cddb.ini"));
     form.show();
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return form.memoErrorNoDrives->toPlainText().contains(IcwText("ErrTextNoDrivesFound")); }, 10000));
+        [&] { return form.memoErrorNoDrives->toPlainText().contains(IcwText("ErrTextNoDrivesFound")); }, PatienceMs));
     EXPECT_TRUE(form.memoErrorNoDrives->toPlainText().contains(IcwText("ErrTextNoASPICDROMNERO6")));
     EXPECT_TRUE(form.BtnNext->isEnabled());
     EXPECT_FALSE(form.BtnPrev->isEnabled());
@@ -266,7 +267,7 @@ TEST_F(IcwWizard, RefusesToCloseOrMoveWhileARequestRuns)
     TStreamTestServer held({"200 rock 12345678 Band / Album\r\n", true, 200, 0});
     Type(form->edServer, held.Url());
     Click(form->BtnQuery);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return held.Requests().size() == 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return held.Requests().size() == 1; }, PatienceMs));
     EXPECT_FALSE(form->BtnNext->isEnabled());
     EXPECT_FALSE(form->BtnPrev->isEnabled());
     EXPECT_FALSE(form->BtnCancel->isEnabled());
@@ -275,7 +276,7 @@ TEST_F(IcwWizard, RefusesToCloseOrMoveWhileARequestRuns)
     EXPECT_TRUE(form->isVisible());
     const auto boxes = AnswerMessageBoxes({QMessageBox::Ok});
     Click(form->BtnStop);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return boxes->size() == 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return boxes->size() == 1; }, PatienceMs));
     EXPECT_EQ(boxes->front(), IcwText("ErrFreeDBQuery"));
     EXPECT_EQ(form->lbMatches->item(0)->text(), IcwText("ErrFreeDBQuery"));
     Click(form->BtnCancel);
@@ -293,7 +294,7 @@ TEST_F(IcwWizard, LayerBoxTwiceWithinHalfASecondStartsOnceAgain)
     Click(form->cbAspiNativeNT);
     EXPECT_FALSE(TCDROMDatabase(file).Ini().ValueExists("Config", "Native")) << "nothing written yet";
     ASSERT_TRUE(QTest::qWaitFor([&] { return form->PageControl->currentIndex() == pgErrorNoDrives; }, 2000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form->TrackCount() == 3 && form->BtnNext->isEnabled(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->TrackCount() == 3 && form->BtnNext->isEnabled(); }, PatienceMs));
     QTest::qWait(600);
     EXPECT_EQ(drive->Count(0x12), 2 * oneStart) << "one more start-up, not two";
     EXPECT_FALSE(form->cbAspiNativeNT->isChecked());
@@ -345,12 +346,12 @@ TEST_F(IcwWizard, ReadOverAStoredEntryAsksFirstAndTheDatabaseEditorOpensOnTheDis
     TStreamTestServer query({"211 close matches\r\nrock 12345678 Band / Album\r\n.\r\n"});
     Type(form->edServer, query.Url());
     Click(form->BtnQuery);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form->BtnApply->isEnabled(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->BtnApply->isEnabled(); }, PatienceMs));
     TStreamTestServer read({"210 rock 12345678 entry\r\nDTITLE=Band / Album\r\n.\r\n"});
     Type(form->edServer, read.Url());
     const auto boxes = AnswerMessageBoxes({QMessageBox::No});
     Click(form->BtnApply);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return boxes->size() == 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return boxes->size() == 1; }, PatienceMs));
     EXPECT_TRUE(boxes->front().contains("Mine / Kept"));
     EXPECT_EQ(form->pnlDiscTitle->text(), "Band / Album");
     EXPECT_EQ(form->GetAlbumTitle(), "Album") << "the entry read names the tracks";

@@ -5,6 +5,7 @@
 
 #include "controls/VclxToolBarButton.h"
 #include "support/ModalAnswers.h"
+#include "support/Patience.h"
 #include "support/Python.h"
 #include "support/TestEnv.h"
 #include "support/Tools.h"
@@ -215,7 +216,7 @@ TEST_F(SongListWindow, NamesTakenInAnyCaseOrThatTheFileCannotHoldAreRefused)
     for (const QString& name : {QString("PARTY"), QString("selectedlist"), QString("My [Best]"), QString("a=b")}) {
         auto texts = AnswerMessageBoxes({QMessageBox::Ok});
         NewList(name);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !texts->isEmpty(); }, 3000)) << name.toStdString();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !texts->isEmpty(); }, PatienceMs)) << name.toStdString();
         EXPECT_EQ(texts->front(), "Song list with this name already exist");
         EXPECT_EQ(form->ShownListName(), "Party");
     }

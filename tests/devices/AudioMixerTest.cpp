@@ -1,6 +1,7 @@
 #include "devices/AudioMixer.h"
 
 #include "support/MixerTestConfig.h"
+#include "support/Patience.h"
 #include "support/TestEnv.h"
 #include "support/Tools.h"
 
@@ -194,7 +195,7 @@ TEST(AudioMixerNews, ServerChangesReachTheControls)
     ASSERT_EQ(RunTool("pactl", {"set-sink-volume", config.Sink().Name(), "40%"}).ExitCode, 0);
     ASSERT_EQ(RunTool("pactl", {"set-sink-mute", config.Sink().Name(), "1"}).ExitCode, 0);
     const int expected = int(std::lround(0.4 * volume->Maximum));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return mute->GetValue(0) == 1 && volume->GetValue(0) == expected; }, 5000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return mute->GetValue(0) == 1 && volume->GetValue(0) == expected; }, PatienceMs))
         << volume->GetValue(0) << " " << mute->GetValue(0);
     EXPECT_TRUE(changed.count(volume->ControlID) && changed.count(mute->ControlID));
 
@@ -235,7 +236,7 @@ TEST(AudioMixerNews, RecordingSourceFollowsBothWays)
 
     ASSERT_EQ(TMixerTestConfig::Amixer(config.Lines(), {"sset", "CD", "cap"}).ExitCode, 0);
     const int cd = mux->GetListText(0) == "CD" ? 0 : mux->GetListText(1) == "CD" ? 1 : 2;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return mux->GetValue(cd) == 1 && mux->GetValue(mic) == 0; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return mux->GetValue(cd) == 1 && mux->GetValue(mic) == 0; }, PatienceMs));
 }
 
 // A sink that went away under the server's control device: the control keeps taking writes and

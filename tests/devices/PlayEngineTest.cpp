@@ -11,6 +11,7 @@
 #include "foundation/ArvCfgRecord.h"
 #include "samplestore/WavTmpDocument.h"
 #include "support/AlsaTestConfig.h"
+#include "support/Patience.h"
 #include "support/SoundTestServers.h"
 #include "support/TestEnv.h"
 #include "support/Tools.h"
@@ -303,7 +304,7 @@ TEST(PlayEngine, ThroughTheSoundServerThePositionAdvancesAtTheRealRate)
         ASSERT_TRUE(engine.Start(*device, wav, loader.get(), request)) << device->LastError();
         // Measured between two points after the start, so the time the server takes to begin
         // does not count.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return engine.PlayTimeMs() > 200; }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return engine.PlayTimeMs() > 200; }, PatienceMs));
         QElapsedTimer wall;
         wall.start();
         const int64_t from = engine.PlayTimeMs();

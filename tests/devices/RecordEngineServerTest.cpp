@@ -17,6 +17,7 @@
 #include "support/JackTestClient.h"
 #include "support/JackTestServer.h"
 #include "support/PacatPlayer.h"
+#include "support/Patience.h"
 #include "support/PulseTestSink.h"
 #include "support/ScopedEnv.h"
 #include "support/Signals.h"
@@ -485,7 +486,7 @@ TEST_P(InputGoingAway, StopsTheRecordingWithTheReasonAndAFinishedFile)
         return engine.StartIntoFile(*rig.input, OpenRecordingSaver(file, rate), settings, why);
     };
     ASSERT_TRUE(rig.Play(KnownSignal(5, rate), begin, dir.Path().string())) << why;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return engine.FramesWritten() >= rate; }, 8000)) << "nothing recorded";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine.FramesWritten() >= rate; }, PatienceMs)) << "nothing recorded";
     if (jack)
         ASSERT_TRUE(jackd->Stop());
     else

@@ -4,6 +4,7 @@
 #include "foundation/ArvCfg.h"
 #include "foundation/ArvCfgKeys.h"
 #include "support/ModalAnswers.h"
+#include "support/Patience.h"
 #include "support/TxrCoverage.h"
 
 #include <QCheckBox>
@@ -187,10 +188,10 @@ TEST_F(InsOvlDialog, PreviewStartsAfterItsTimerAndTheFirstCancelOnlyStopsIt)
     QTest::mouseClick(dlg->BtnPreview, Qt::LeftButton);
     EXPECT_FALSE(dlg->BtnOk->isEnabled());
     EXPECT_FALSE(dlg->ParamPanel->isEnabled());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return started == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return started == 1; }, PatienceMs));
     QTest::mouseClick(dlg->BtnCancel, Qt::LeftButton);
     EXPECT_TRUE(dlg->isVisible());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return stopped == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stopped == 1; }, PatienceMs));
     EXPECT_TRUE(dlg->BtnOk->isEnabled());
     EXPECT_TRUE(dlg->ParamPanel->isEnabled());
     QTest::mouseClick(dlg->BtnCancel, Qt::LeftButton);

@@ -8,6 +8,7 @@
 #include "foundation/ArvCfg.h"
 #include "platform/IniFile.h"
 #include "support/Clicks.h"
+#include "support/Patience.h"
 #include "support/Signals.h"
 #include "support/TaskResultPrinter.h"
 #include "support/TxrCoverage.h"
@@ -248,7 +249,7 @@ TEST_F(ManualClickWindow, TheStatusLineGuidesTheSelection)
     EXPECT_FALSE(form->BtnRepair->isEnabled());
 
     EXPECT_EQ(Press(), form);
-    EXPECT_TRUE(QTest::qWaitFor([this] { return Form() == nullptr; })) << "up again, the window goes";
+    EXPECT_TRUE(QTest::qWaitFor([this] { return Form() == nullptr; }, PatienceMs)) << "up again, the window goes";
     EXPECT_FALSE(editor->ui.BtnManualClick->Down());
     EXPECT_NE(Status(), RepairText("errManualClickTooMuchSamples")) << "the levels are back";
 }
@@ -264,7 +265,7 @@ TEST_F(ManualClickWindow, RepairIsOneUndoStep)
     form->cbRight->click();
     Click(form->BtnRepair);
     EXPECT_TRUE(form->RepairRunning());
-    EXPECT_TRUE(QTest::qWaitFor([form] { return !form->RepairRunning(); }));
+    EXPECT_TRUE(QTest::qWaitFor([form] { return !form->RepairRunning(); }, PatienceMs));
     EXPECT_TRUE(form->BtnRepair->isEnabled());
     EXPECT_GT(SnrDb(signal.Clean[0], ChannelOf(wav, 0)), SnrDb(signal.Clean[0], signal.Damaged[0]) + 6);
     EXPECT_EQ(MaxAbsDiff(ChannelOf(wav, 1), signal.Damaged[1]), 0.0);
@@ -282,7 +283,7 @@ TEST_F(ManualClickWindow, KeepsItsPlaceAndPopsAndGoesWithTheEditor)
     form->cbPop->click();
     form->move(123, 77);
     form->close();
-    EXPECT_TRUE(QTest::qWaitFor([this] { return Form() == nullptr; }));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return Form() == nullptr; }, PatienceMs));
     EXPECT_FALSE(editor->ui.BtnManualClick->Down()) << "closing the window puts the button up";
     const TIniFile ini(ConfigFileName());
     EXPECT_TRUE(ini.ReadBool("Editor", "ClickRepairPop", false));

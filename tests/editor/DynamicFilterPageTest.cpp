@@ -6,6 +6,7 @@
 #include "filters/catalogue/ArvFilter.h"
 #include "filters/catalogue/DlgFilter.h"
 #include "foundation/ArvCfg.h"
+#include "support/Patience.h"
 #include "support/TestEnv.h"
 
 #include <QListWidget>
@@ -39,7 +40,7 @@ TEST_F(DynamicFilterPage, RaisesTheSelectionToItsLevelAndUndoTakesItBack)
     found.front()->setSelected(true);
     const int before = ended;
     Click(page->BtnApply);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ended > before; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ended > before; }, PatienceMs));
 
     float inside = 0;
     for (int64_t i = 0; i < 44100; ++i) {

@@ -8,6 +8,7 @@
 #include "foundation/ArvCfgRecord.h"
 #include "platform/WavIOFactoryType.h"
 #include "support/AlsaTestConfig.h"
+#include "support/Patience.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -57,7 +58,7 @@ protected:
         editor->resize(1000, 500);
         editor->show();
         editor->BindDocument(false);
-        ASSERT_TRUE(QTest::qWaitFor([this] { return editor->WaveView().Shown(); }));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return editor->WaveView().Shown(); }, PatienceMs));
     }
 
     void Select(int64_t aStart, int64_t aStop)

@@ -9,6 +9,7 @@
 #include "foundation/ArvCfg.h"
 #include "foundation/CacheIniFile.h"
 #include "platform/IniFile.h"
+#include "support/Patience.h"
 
 #include <QListWidget>
 #include <QTest>
@@ -60,7 +61,7 @@ TEST_P(EffectOnFilterPage, ChangesTheSelectionOnlyAndUndoRestoresIt)
     ASSERT_NE(page->SelectedForm(), nullptr);
     const int before = ended;
     Click(page->BtnApply);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ended > before; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ended > before; }, PatienceMs));
     ASSERT_NE(page->SelectedForm(), nullptr);
     ASSERT_EQ(page->SelectedForm()->RunResult().Outcome(), TTaskOutcome::Done)
         << page->SelectedForm()->RunResult().Reason();

@@ -10,6 +10,7 @@
 #include "filters/catalogue/DlgFilter.h"
 #include "foundation/ArvCfg.h"
 #include "support/ModalAnswers.h"
+#include "support/Patience.h"
 
 #include <QComboBox>
 #include <QListWidget>
@@ -67,7 +68,7 @@ TEST_F(Equalizer10FilterPage, AppliesTheConfiguredPresetToTheSelectionAndUndoesI
 
     const int before = ended;
     Click(page->BtnApply);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ended > before; }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ended > before; }, PatienceMs));
     EXPECT_TRUE(wav.Modified);
     double moved = 0;
     for (int64_t i = 0; i < wav.NumSamples; ++i) {

@@ -9,6 +9,7 @@
 #include "filters/catalogue/DlgFilter.h"
 #include "foundation/ArvCfg.h"
 #include "foundation/CacheIniFile.h"
+#include "support/Patience.h"
 
 #include <QListWidget>
 
@@ -39,7 +40,7 @@ TEST_F(EditorWindow, TheGraphicEqualizerFiltersTheSelectionAndUndoRestoresIt)
     found.front()->setSelected(true);
     const int before = ended;
     Click(page->BtnApply);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ended > before; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ended > before; }, PatienceMs));
     int64_t changed = 0;
     for (int64_t i = 0; i < int64_t(original.size()); ++i) {
         const TStereoSample now = wav.Store->GetFrame(i);

@@ -11,6 +11,7 @@
 #include "platform/WavIOFactoryType.h"
 #include "support/AlsaTestConfig.h"
 #include "support/ModalAnswers.h"
+#include "support/Patience.h"
 #include "support/PulseTestSink.h"
 #include "support/ScopedEnv.h"
 #include "support/Signals.h"
@@ -113,7 +114,7 @@ TEST_F(SpeedPreview, ADeviceThatDoesNotOpenIsNamedWithItsReason)
         ClickMessageBox(aBox, QMessageBox::Ok);
     });
     QTest::mouseClick(editor->ui.BtnFmtSpeedPreview, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !told->isEmpty(); }, 5000)) << "no box said why";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !told->isEmpty(); }, PatienceMs)) << "no box said why";
     EXPECT_TRUE(told->startsWith(QString::fromStdString(EditorText("ErrSpeedPreview")))) << told->toStdString();
     EXPECT_TRUE(told->contains("no such device")) << told->toStdString();
     EXPECT_FALSE(editor->FormatPages().PreviewRunning());

@@ -22,6 +22,7 @@
 #include "foundation/ArvCfgKeys.h"
 #include "platform/IniFile.h"
 #include "support/ModalAnswers.h"
+#include "support/Patience.h"
 #include "support/Signals.h"
 #include "support/Tools.h"
 #include "support/TxrCoverage.h"
@@ -341,7 +342,7 @@ TEST_P(PseudoStereoOnMono, ConvertsToStereoFirstOrLeavesTheDocument)
                                                     : std::vector{QMessageBox::No});
     const int before = ended;
     Click(page->BtnApply);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return answers->size() == (convert ? 2 : 1); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answers->size() == (convert ? 2 : 1); }, PatienceMs));
     EXPECT_EQ(answers->front().toStdString(), EditorText("QueryPseudoStereoMonoWarning"));
     if (!convert) {
         QTest::qWait(50);
@@ -353,7 +354,7 @@ TEST_P(PseudoStereoOnMono, ConvertsToStereoFirstOrLeavesTheDocument)
     }
     EXPECT_EQ(answers->back().toStdString(), EditorText("WarnResample2"));
     // The conversion and then the filter each end a long operation.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ended == before + 2; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ended == before + 2; }, PatienceMs));
     EXPECT_TRUE(wav.Stereo);
     EXPECT_TRUE(wav.Modified);
     ASSERT_EQ(wav.NumSamples, int64_t(frames.size()));

@@ -7,6 +7,7 @@
 #include "platform/WavIOFactoryType.h"
 #include "support/AlsaTestConfig.h"
 #include "support/ModalAnswers.h"
+#include "support/Patience.h"
 #include "support/PulseTestSink.h"
 #include "support/ScopedEnv.h"
 #include "support/SinkMonitor.h"
@@ -249,7 +250,7 @@ protected:
             ASSERT_TRUE(dlg->BtnPreview->isEnabled());
             QTest::mouseClick(dlg->BtnPreview, Qt::LeftButton);
             EXPECT_TRUE(QTest::qWaitFor([&] { return !dlg->BtnPreview->isChecked() && dlg->ParamPanel->isEnabled(); },
-                                        15000))
+                                        PatienceMs))
                 << "the preview never stopped";
             aThen(*dlg);
             QTest::mouseClick(dlg->BtnCancel, Qt::LeftButton);

@@ -11,6 +11,7 @@
 #include "foundation/ArvCfg.h"
 #include "foundation/ArvCfgKeys.h"
 #include "support/ModalAnswers.h"
+#include "support/Patience.h"
 #include "support/TxrCoverage.h"
 
 #include <QAction>
@@ -256,7 +257,7 @@ TEST_F(QuickTools, QuickOffOpensThePopupAndASecondClickOnlyClosesIt)
     EXPECT_FALSE(Faded());
 
     ClickTool();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return editor->VolumePage().QuickPopup() == nullptr; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return editor->VolumePage().QuickPopup() == nullptr; }, PatienceMs));
     QTest::qWait(100);   // a pop-up opened again would be up by now
     EXPECT_EQ(editor->VolumePage().QuickPopup(), nullptr);
     EXPECT_EQ(editor->ui.BtnFadeIn->parentWidget(), editor->ui.TabVolFade);
@@ -435,8 +436,8 @@ TEST_F(EditorWindow, AToolBarWiderThanTheEditorScrollsInsteadOfWideningIt)
     auto* bar = qobject_cast<QScrollArea*>(editor->ui.EditControlPanel);
     ASSERT_NE(bar, nullptr);
     QScrollBar* scroll = bar->horizontalScrollBar();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->width() == 600 && scroll->maximum() > 0; }));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return scroll->isVisible(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->width() == 600 && scroll->maximum() > 0; }, PatienceMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scroll->isVisible(); }, PatienceMs));
     EXPECT_EQ(editor->ui.BtnUndo->height(), toolHeight) << "the tools keep their height above the scroll bar";
     EXPECT_GE(bar->viewport()->height(), toolHeight);
     scroll->setValue(scroll->maximum());

@@ -9,6 +9,7 @@
 #include "filters/catalogue/DlgFilter.h"
 #include "filters/fftnoise/ArvFilterFFTNoise.h"
 #include "support/ModalAnswers.h"
+#include "support/Patience.h"
 #include "support/ScriptedErrors.h"
 
 #include <QApplication>
@@ -51,7 +52,7 @@ TEST_P(EditOverFailingStore, EndsFailedWithTheReasonAndLeavesTheDocumentUnmarked
         ClickMessageBox(aBox, QMessageBox::Ok);
     });
     Click(editor->ui.*c.Button);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !told->isEmpty(); }, 10000)) << "no box told of the failure";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !told->isEmpty(); }, PatienceMs)) << "no box told of the failure";
 
     EXPECT_EQ(errors.Asked.size(), 1u);
     ASSERT_TRUE(wav.Store->Aborted());
@@ -155,7 +156,7 @@ TEST_P(WholeDocumentWithoutUndo, IsAskedForBeforeAnythingChanges)
     answer.start(5);
     const int before = ended;
     Click(page->BtnApply);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ended > before; }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ended > before; }, PatienceMs));
     answer.stop();
 
     EXPECT_EQ(errors.Asked.size(), 1u);
@@ -201,7 +202,7 @@ TEST_F(EditorWindow, AfterAFilterRunTheWindowThatWasActiveIsActiveAgain)
     watch.start(1);
     const int before = ended;
     Click(page->BtnApply);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ended > before; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ended > before; }, PatienceMs));
     EXPECT_TRUE(wav.Modified) << "the filter ran";
     EXPECT_TRUE(shown) << "the filter's window showed while it ran";
     EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == editor.data(); }, 2000))

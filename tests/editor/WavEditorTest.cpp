@@ -14,6 +14,7 @@
 #include "filters/catalogue/DlgFilter.h"
 #include "foundation/ArvCfgRecord.h"
 #include "support/ModalAnswers.h"
+#include "support/Patience.h"
 #include "support/TxrCoverage.h"
 #include "waveview/WavSubEditor.h"
 
@@ -77,9 +78,9 @@ TEST_F(EditorWindowOnTempFiles, BindsTheDocument)
 
     // A changed document gets its star from the check timer.
     wav.Modified = true;
-    EXPECT_TRUE(QTest::qWaitFor([this] { return editor->windowTitle().endsWith('*'); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return editor->windowTitle().endsWith('*'); }, PatienceMs));
     wav.Modified = false;
-    EXPECT_TRUE(QTest::qWaitFor([this] { return !editor->windowTitle().endsWith('*'); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !editor->windowTitle().endsWith('*'); }, PatienceMs));
 }
 
 TEST_F(EditorWindow, InitialZoomShowsTheFirstPartOnly)
@@ -135,7 +136,7 @@ TEST_F(EditorWindow, StatusShowsMonoLevelsOfDocumentAndSelection)
         editor->WaveView().CheckPeaksReady();   // the main window asks this while peaks are missing
         editor->ShowStatus({}, 0);
         return Status().toStdString().find(expectedSelection) != std::string::npos;
-    })) << Status().toStdString();
+    }, PatienceMs)) << Status().toStdString();
     EXPECT_EQ(Status().toStdString().rfind(expected, 0), 0u) << Status().toStdString();
 }
 
@@ -418,7 +419,7 @@ protected:
         ASSERT_NE(page->SelectedForm(), nullptr);
         const int before = ended;
         Click(page->BtnApply);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return ended > before; }, 60000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ended > before; }, PatienceMs));
     }
 };
 

@@ -15,6 +15,7 @@
 #include "foundation/ArvCfgRecord.h"
 #include "foundation/ArvUtils.h"
 #include "support/ModalAnswers.h"
+#include "support/Patience.h"
 #include "support/RecordSide.h"
 #include "support/TxrCoverage.h"
 #include "waveview/WavSubEditor.h"
@@ -69,7 +70,7 @@ protected:
         editor->resize(1000, 500);
         editor->show();
         editor->BindDocument(false);
-        ASSERT_TRUE(QTest::qWaitFor([this] { return editor->WaveView().Shown(); }));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return editor->WaveView().Shown(); }, PatienceMs));
         // The start/stop question, whenever it comes, gets QuestionAnswer: 0 move, 1 split,
         // -1 cancel.
         QObject::connect(&questions, &QTimer::timeout, [this] {

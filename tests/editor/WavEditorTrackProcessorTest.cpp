@@ -7,6 +7,7 @@
 #include "editor/WavEditorTrackProcessor.h"
 #include "foundation/ArvUtils.h"
 #include "support/ModalAnswers.h"
+#include "support/Patience.h"
 #include "trackprocessor/ArvTrackProcessor.h"
 
 #include <QCoreApplication>
@@ -50,10 +51,10 @@ protected:
     {
         PressTrackMode();
         QMenu& menu = *editor->ui.TrkProPopup;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return menu.isVisible(); }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return menu.isVisible(); }, PatienceMs));
         EXPECT_TRUE(editor->ui.BtnTrackMode->Down());
         QTest::mouseClick(&menu, Qt::LeftButton, {}, menu.actionGeometry(aItem).center());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !menu.isVisible(); }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !menu.isVisible(); }, PatienceMs));
     }
     TTrackProcessorForm* Processor() const { return editor->TrackProcessorMode().Processor(); }
     std::vector<QWidget*> VisibleTabs() const
@@ -205,7 +206,7 @@ TEST_F(EditorTrackProcessor, ClosingTheProcessorGivesTheEditorBack)
     ASSERT_TRUE(processor);
 
     ChooseFromButtonMenu(editor->ui.MnuTrkProClose);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return processor.isNull(); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return processor.isNull(); }, PatienceMs));
     EXPECT_EQ(closed, 1);
     ExpectEditorBack();
     EXPECT_TRUE(editor->ui.pgc->isTabVisible(editor->ui.pgc->indexOf(editor->ui.TabVolCtrl)));
@@ -292,10 +293,10 @@ protected:
     {
         ClickWave(editor->WaveView().CursorFrame(), {}, Qt::RightButton);
         QMenu& menu = *editor->ui.TrackAssiPopupMenu;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return menu.isVisible(); }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return menu.isVisible(); }, PatienceMs));
         ASSERT_TRUE(aItem->isVisible()) << aItem->objectName().toStdString();
         QTest::mouseClick(&menu, Qt::LeftButton, {}, menu.actionGeometry(aItem).center());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !menu.isVisible(); }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !menu.isVisible(); }, PatienceMs));
     }
 };
 

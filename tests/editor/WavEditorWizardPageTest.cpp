@@ -14,6 +14,7 @@
 #include "foundation/ArvCfg.h"
 #include "foundation/ArvCfgKeys.h"
 #include "support/ModalAnswers.h"
+#include "support/Patience.h"
 #include "support/TxrCoverage.h"
 
 #include <QApplication>
@@ -66,7 +67,7 @@ protected:
     void Apply()
     {
         Click(Page().BtnWizardApply);
-        ASSERT_TRUE(QTest::qWaitFor([this] { return !Page().Running(); }, 60000));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !Page().Running(); }, PatienceMs));
         QTest::qWait(20);
     }
     static bool Marked(const QLabel* aImage) { return !aImage->pixmap().isNull(); }
@@ -217,7 +218,7 @@ TEST_F(WizardPage, AFilterTheCatalogueLacksEndsTheRunByName)
         ClickMessageBox(aBox, QMessageBox::Ok);
     });
     Click(Page().BtnWizardApply);
-    ASSERT_TRUE(QTest::qWaitFor([told] { return !told->isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([told] { return !told->isEmpty(); }, PatienceMs));
     EXPECT_TRUE(told->contains(QString::fromStdString(FilterNameFromId("fiClickPop")))) << told->toStdString();
     EXPECT_FALSE(Page().Running());
     EXPECT_FALSE(Marked(Page().ImgWizardRumble));

@@ -6,6 +6,7 @@
 #include "controls/VclxSpinEdit.h"
 #include "foundation/ArvCfg.h"
 #include "support/ModalAnswers.h"
+#include "support/Patience.h"
 #include "support/TestEnv.h"
 #include "support/Tools.h"
 #include "support/TxrCoverage.h"
@@ -378,7 +379,7 @@ TEST_F(TMP3ID3EditorTest, FrameTextFollowsTheCellAndFeedsTheSync)
     TypeFrameText(0, QStringLiteral("Brand new title"));
     // The frame follows once the typing pauses; the size column with it.
     EXPECT_TRUE(QTest::qWaitFor(
-        [this] { return Shown(form.sgridv2->item(0, 1)->text()) == std::string(6, ' ') + "16 Byte"; }, 5000));
+        [this] { return Shown(form.sgridv2->item(0, 1)->text()) == std::string(6, ' ') + "16 Byte"; }, PatienceMs));
     form.pgc->setCurrentWidget(form.tsID3v1);
     EXPECT_EQ(Shown(form.edv1Title->text()), "Brand new title");
 

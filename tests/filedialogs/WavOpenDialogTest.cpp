@@ -7,6 +7,7 @@
 #include "samplestore/WavLoad.h"
 #include "samplestore/WavTmpDocument.h"
 #include "support/AlsaTestConfig.h"
+#include "support/Patience.h"
 #include "support/Pictures.h"
 #include "support/SoundTestServers.h"
 #include "support/TestEnv.h"
@@ -103,7 +104,7 @@ protected:
         ASSERT_NE(Model(), nullptr);
         const QModelIndex root = Model()->index(QString::fromStdString(dir.Path().string()));
         const int entries = int(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return Model()->rowCount(root) == entries; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Model()->rowCount(root) == entries; }, PatienceMs));
         QTest::qWait(100);   // the list sorts what it has read
     }
 
@@ -119,7 +120,7 @@ protected:
     void WaitForDescription(const std::string& aFile)
     {
         const QString name = QString::fromStdString(fs::path(aFile).filename().string());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.Preview() && MemoLines(dialog).front() == name; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.Preview() && MemoLines(dialog).front() == name; }, PatienceMs));
     }
 
     TAlsaTestConfig sound;
@@ -254,7 +255,7 @@ TEST_F(WavOpenDialogTest, ABrokenFileSaysWhyAndCannotPlay)
     QToolButton* play = dialog.Preview()->BtnPlay;
     play->click();
     EXPECT_TRUE(play->isChecked());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !play->isChecked(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !play->isChecked(); }, PatienceMs));
 }
 
 TEST_F(WavOpenDialogTest, OnlyTheFileTheSelectionRestsOnIsOpened)
@@ -315,14 +316,14 @@ TEST_F(WavOpenDialogTest, PlaysTheWavThroughTheSoundServer)
     EXPECT_TRUE(player.BtnPlay->isChecked());
     dialog.AutoPlayCheckBox()->click();
     EXPECT_TRUE(player.BtnPlay->isChecked());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return player.PlayPosLabel->text() == QString("00:01"); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player.PlayPosLabel->text() == QString("00:01"); }, PatienceMs));
     // At the end the button comes up by itself.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !player.BtnPlay->isChecked(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !player.BtnPlay->isChecked(); }, PatienceMs));
 
     // Play again starts from the beginning; confirming meanwhile ends it at once.
     player.BtnPlay->click();
     ASSERT_TRUE(player.BtnPlay->isChecked());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return player.PlayPosLabel->text() == QString("00:00"); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player.PlayPosLabel->text() == QString("00:00"); }, PatienceMs));
     dialog.done(QDialog::Accepted);
     EXPECT_EQ(OpenHandlesOf(file), 0);
 }
@@ -352,7 +353,7 @@ TEST_P(WavOpenDialogGoToEnd, MovesWherePlayBegins)
     player.BtnPlay->click();
     ASSERT_TRUE(player.BtnPlay->isChecked());
     // The position only grows while playing, so the first one shown tells where play began.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return player.PlayPosLabel->text() != "00:00"; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player.PlayPosLabel->text() != "00:00"; }, PatienceMs));
     EXPECT_EQ(player.PlayPosLabel->text().toStdString(), GetParam().FirstShown);
 }
 

@@ -1,5 +1,6 @@
 #include "foundation/CacheIniFile.h"
 
+#include "support/Patience.h"
 #include "support/TestEnv.h"
 
 #include <QTest>
@@ -259,9 +260,9 @@ TEST_F(CacheIniFileTest, AutoFlushWhileTheEventLoopRuns)
     EXPECT_EQ(ini.AutoFlushInterval(), 5);
     ini.WriteString("S", "A", "1");
     EXPECT_FALSE(fs::exists(fileName));   // nothing happens before the event loop runs
-    EXPECT_TRUE(QTest::qWaitFor([&] { return fs::exists(fileName); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fs::exists(fileName); }, PatienceMs));
     EXPECT_EQ(TIniFile(fileName).ReadString("S", "A", ""), "1");
 
     ini.WriteString("S", "A", "2");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return TIniFile(fileName).ReadString("S", "A", "") == "2"; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return TIniFile(fileName).ReadString("S", "A", "") == "2"; }, PatienceMs));
 }

@@ -5,6 +5,7 @@
 #include "help/HtmlHelpContext.h"
 #include "help/WebBrowserControl.h"
 #include "support/ModalAnswers.h"
+#include "support/Patience.h"
 #include "support/TestEnv.h"
 
 #include <QApplication>
@@ -75,7 +76,8 @@ protected:
     {
         ClickEntry(kit.LinksListBox, aEntry);
         const QString page = "/" + aEntry.left(aEntry.indexOf(" = "));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return kit.URLLabel->text().endsWith(page); }, 5000)) << aEntry.toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return kit.URLLabel->text().endsWith(page); }, PatienceMs))
+            << aEntry.toStdString();
     }
 
     TTempDir dir;

@@ -7,6 +7,7 @@
 #include "help/HtmlHelpSelect.h"
 #include "help/WebBrowserControl.h"
 #include "support/OutsideUrls.h"
+#include "support/Patience.h"
 #include "support/TestEnv.h"
 
 #include <QApplication>
@@ -200,7 +201,7 @@ TEST_F(THtmlHelpTest, EscapeClosesTheHelpWindow)
     ASSERT_NE(StartedHelpWindow(), nullptr);
     edit1->setFocus();
     QTest::keyClick(edit1, Qt::Key_Escape);
-    EXPECT_TRUE(QTest::qWaitFor([this] { return HelpWindow() == nullptr; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return HelpWindow() == nullptr; }, PatienceMs));
 }
 
 // The help window, border and all, lies in the bottom-right corner of the screen it opens on,
@@ -233,12 +234,12 @@ TEST_F(THtmlHelpTest, APhraseTypedIntoTheSearchPageIsNotReplacedByTheList)
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     help.ShowSearch();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return HelpWindow() != nullptr; }));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return HelpWindow() != nullptr; }, PatienceMs));
     THelpBrowserForm* w = HelpWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(w));
-    ASSERT_TRUE(QTest::qWaitFor([w] { return w->SearchForm() && w->SearchForm()->Index(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([w] { return w->SearchForm() && w->SearchForm()->Index(); }, PatienceMs));
     TArvHelpSearchForm& search = *w->SearchForm();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return search.IndexList->lineEdit()->hasFocus(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return search.IndexList->lineEdit()->hasFocus(); }, PatienceMs));
 
     const QString phrase = QStringLiteral("noise profile");
     for (const QChar typed : phrase)

@@ -3,6 +3,7 @@
 #include "controls/VclxToolBarButton.h"
 #include "help/LocalHttpServer.h"
 #include "help/WebBrowserControl.h"
+#include "support/Patience.h"
 #include "support/TxrCoverage.h"
 
 #include <QComboBox>
@@ -110,7 +111,8 @@ TEST_F(TSimpleBrowserTest, ShowsProgressWhileLoadingAndStopKeepsThePageOnDisplay
     server.Hold("/slow", 50);
     form.URLComboBox->setEditText(server.Url("/slow").toString());
     QTest::keyClick(form.URLComboBox->lineEdit(), Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return form.StatusBar->currentMessage() == QLatin1String("25.00"); }, 10000))
+    ASSERT_TRUE(
+        QTest::qWaitFor([this] { return form.StatusBar->currentMessage() == QLatin1String("25.00"); }, PatienceMs))
         << form.StatusBar->currentMessage().toStdString();
     EXPECT_TRUE(form.WebBrowser->Busy());
 

@@ -10,6 +10,7 @@
 #include "help/WebBrowserControl.h"
 #include "support/ModalAnswers.h"
 #include "support/OutsideUrls.h"
+#include "support/Patience.h"
 #include "support/Pictures.h"
 #include "support/TestEnv.h"
 #include "support/TxrCoverage.h"
@@ -355,7 +356,7 @@ TEST_F(DlgAbout, WithoutTheBrowserControlThePagesOfferTheirFileOnAButton)
     box->BtnNews->click();
     auto* browser = box->NewsPanel->findChild<TWebBrowserControl*>();
     ASSERT_NE(browser, nullptr);
-    EXPECT_TRUE(QTest::qWaitFor([browser] { return !browser->toPlainText().isEmpty(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([browser] { return !browser->toPlainText().isEmpty(); }, PatienceMs));
     EXPECT_EQ(browser->LocationURL().fileName(), QString(GetAppLanguage() ? "news01.htm" : "news00.htm"));
 }
 

@@ -11,6 +11,7 @@
 #include "samplestore/WavTmp.h"
 #include "support/AlsaTestConfig.h"
 #include "support/ModalAnswers.h"
+#include "support/Patience.h"
 #include "support/TestEnv.h"
 #include "support/Tools.h"
 #include "waveview/WavSubEditor.h"
@@ -190,7 +191,7 @@ protected:
     static void DragOverMostOfTheWave(TWavEditor& aEditor)
     {
         QWidget& wave = *aEditor.WaveView().findChild<QWidget*>("LPaintBox");
-        ASSERT_TRUE(QTest::qWaitFor([&] { return wave.isVisible() && wave.width() > 100; }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return wave.isVisible() && wave.width() > 100; }, PatienceMs));
         const QRect shown = Visible(wave);
         Drag(wave, QPoint(shown.left() + 2, shown.center().y()), QPoint(shown.right() - 10, shown.center().y()));
     }

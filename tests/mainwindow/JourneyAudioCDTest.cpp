@@ -5,6 +5,7 @@
 
 #include "cdtools/ArvImportCDROMForm.h"
 #include "cdtools/ArvImportCDROMFormPages.h"
+#include "support/Patience.h"
 #include "support/SimulatedCDDrive.h"
 
 #include <QFileDialog>
@@ -25,9 +26,9 @@ constexpr int32_t JourneyCdLeadOut = 420;
 // Next, once the wizard offers it, expecting Page after it.
 void WizardNext(TImportCDROMForm& aForm, int aPage)
 {
-    ASSERT_TRUE(QTest::qWaitFor([&] { return aForm.BtnNext->isEnabled(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return aForm.BtnNext->isEnabled(); }, PatienceMs));
     Click(*aForm.BtnNext);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return aForm.PageControl->currentIndex() == aPage; }, 3000)) << aPage;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return aForm.PageControl->currentIndex() == aPage; }, PatienceMs)) << aPage;
 }
 
 }   // namespace
@@ -60,7 +61,7 @@ TEST_F(EditorJourney, TheAudioCDButtonImportsEveryTrackIntoFilesThroughTheWizard
                         auto& wizard = *qobject_cast<TImportCDROMForm*>(aWindow);
                         ASSERT_TRUE(QTest::qWaitFor(
                             [&] { return wizard.PageControl->currentIndex() == pgSelectDrive && wizard.TrackCount() == 3; },
-                            5000));
+                            PatienceMs));
                         WizardNext(wizard, pgServer);
                         WizardNext(wizard, pgTrackFormat);
                         WizardNext(wizard, pgSelectMode);

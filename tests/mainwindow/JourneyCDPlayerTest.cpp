@@ -6,6 +6,7 @@
 #include "cdtools/ArvCDPlayer.h"
 #include "support/CDPlayerClock.h"
 #include "support/OutsideUrls.h"
+#include "support/Patience.h"
 #include "support/SimulatedCDDrive.h"
 
 #include <QLabel>
@@ -57,7 +58,7 @@ TEST_F(CDPlayerJourney, TheToolsMenuPlaysTheSecondDriveAndTicksItsEntryUntilItIs
     EXPECT_FALSE(items[3]->isVisible());
 
     ChooseSubmenuItem(form, "MnuTools", "MnuToolsCDPlayer", "MnuToolsCDPlayer2");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return second.Audio() == TSimulatedCDDrive::TAudio::Playing; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return second.Audio() == TSimulatedCDDrive::TAudio::Playing; }, PatienceMs));
     EXPECT_TRUE(panel->CDEnabled());
     EXPECT_EQ(panel->CDDevNr(), 1);
     EXPECT_TRUE(panel->BtnPlay->Down());
@@ -65,18 +66,18 @@ TEST_F(CDPlayerJourney, TheToolsMenuPlaysTheSecondDriveAndTicksItsEntryUntilItIs
     EXPECT_FALSE(items[0]->isChecked());
     EXPECT_FALSE(items[1]->shortcut().isEmpty()) << "the player's drive holds the shortcut";
     EXPECT_TRUE(items[0]->shortcut().isEmpty());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return panel->lblTime->text() == "00:01"; }, 4000)) << "the time runs";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return panel->lblTime->text() == "00:01"; }, PatienceMs)) << "the time runs";
     EXPECT_EQ(panel->lblTrack->text(), "01");
 
     // The ticked entry switches the player off.
     ChooseSubmenuItem(form, "MnuTools", "MnuToolsCDPlayer", "MnuToolsCDPlayer2");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !panel->CDEnabled(); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !panel->CDEnabled(); }, PatienceMs));
     EXPECT_FALSE(items[1]->isChecked());
     EXPECT_NE(second.Audio(), TSimulatedCDDrive::TAudio::Playing);
 
     // The first drive has no disc: the player switches on and waits for one.
     ChooseSubmenuItem(form, "MnuTools", "MnuToolsCDPlayer", "MnuToolsCDPlayer1");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return panel->CDEnabled(); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return panel->CDEnabled(); }, PatienceMs));
     EXPECT_TRUE(items[0]->isChecked());
     EXPECT_FALSE(panel->BtnPlay->Down());
     form.close();
@@ -88,7 +89,7 @@ TEST_F(CDPlayerJourney, TheSystemPlayerEntryHandsTheDriveToTheDesktop)
     TMainForm form;
     StartActive(form);
     ChooseSubmenuItem(form, "MnuTools", "MnuToolsCDPlayer", "MnuToolsCDPlayerWindows");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !desktop.Urls.isEmpty(); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !desktop.Urls.isEmpty(); }, PatienceMs));
     EXPECT_EQ(desktop.Urls, QList<QUrl>{QUrl("cdda://sr0")});
     form.close();
 }

@@ -3,6 +3,7 @@
 #include "mainwindow/MenuJourney.h"
 
 #include "platform/IniFile.h"
+#include "support/Patience.h"
 
 #include <QMdiArea>
 #include <QPointer>
@@ -21,7 +22,7 @@ QMenu* OpenControlBarMenu(TMainForm& aForm)
     const QWidget* help = bar->findChild<QWidget*>("BtnHelp");
     const QPoint free(help->geometry().left() - 6, bar->height() / 2);
     QTest::mouseClick(aForm.windowHandle(), Qt::RightButton, {}, InWindow(*bar, free));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 3000)) << "the bar's menu opens";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, PatienceMs)) << "the bar's menu opens";
     return menu->isVisible() ? menu : nullptr;
 }
 
@@ -32,7 +33,7 @@ void ChooseFromControlBarMenu(TMainForm& aForm, const char* aItem)
     auto* item = menu->findChild<QAction*>(aItem);
     ASSERT_NE(item, nullptr) << aItem;
     Click(*menu, menu->actionGeometry(item).center());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !menu->isVisible(); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !menu->isVisible(); }, PatienceMs));
 }
 
 // Where the bar lies: below the document area and on the status line, or above the documents.
@@ -78,6 +79,6 @@ TEST_F(EditorJourney, FileCloseClosesTheActiveEditor)
     ASSERT_TRUE(QTest::qWaitFor([&] { return close->isEnabled(); }, 2000));
     const QPointer<TWavEditor> watched(editor);
     ChooseMenuItem(form, "MnuFile", "MnuFileClose");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !watched || !watched->isVisible(); }, 3000)) << "the editor closed";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !watched || !watched->isVisible(); }, PatienceMs)) << "the editor closed";
     EXPECT_TRUE(QTest::qWaitFor([&] { return !close->isEnabled(); }, 2000)) << "no editor, nothing to close";
 }

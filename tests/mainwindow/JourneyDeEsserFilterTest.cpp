@@ -11,6 +11,7 @@
 #include "filters/catalogue/ArvFilter.h"
 #include "filters/catalogue/DlgFilter.h"
 #include "filters/fftnoise/FFTNoiseTestDocument.h"
+#include "support/Patience.h"
 #include "support/Signals.h"
 #include "waveview/WavSubEditor.h"
 
@@ -70,12 +71,12 @@ TEST_F(EditorJourney, TheDeEsserFromTheFilterPageLowersTheBurstsAndIsUndone)
         answered = true;
     });
     Click(*page->BtnConfig);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return answered; }, 10000)) << "the de-esser's window was answered";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answered; }, PatienceMs)) << "the de-esser's window was answered";
 
     const auto idle = [&] { return editor->ui.BtnSelectAll->isEnabled() && !page->Executing(); };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page->isEnabled() && page->BtnApply->isEnabled(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->isEnabled() && page->BtnApply->isEnabled(); }, PatienceMs));
     Click(*page->BtnApply);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return idle() && wav.Modified; }, 30000)) << "the de-esser ends";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return idle() && wav.Modified; }, PatienceMs)) << "the de-esser ends";
 
     // What the de-esser at 50 dB makes of the selection of the file sox read; the rest stays.
     TFFTNoiseTestDocument expected(ChannelOf(original, 0), ChannelOf(original, 1));

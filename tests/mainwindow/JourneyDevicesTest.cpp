@@ -14,6 +14,7 @@
 #include "setup/DlgSetup.h"
 #include "support/MixerTestConfig.h"
 #include "support/ModalAnswers.h"
+#include "support/Patience.h"
 #include "support/PulseTestServer.h"
 #include "support/PulseTestSink.h"
 #include "support/SoundTestServers.h"
@@ -44,11 +45,11 @@ void ChoosePriority(TMainForm& aForm, const char* aItem)
     auto* priorities = aForm.findChild<QMenu*>("MnuFilePriority");
     ASSERT_NE(priorities, nullptr);
     Click(*file, file->actionGeometry(priorities->menuAction()).center());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return priorities->isVisible(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return priorities->isVisible(); }, PatienceMs));
     auto* item = aForm.findChild<QAction*>(aItem);
     ASSERT_NE(item, nullptr);
     Click(*priorities, priorities->actionGeometry(item).center());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !file->isVisible(); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !file->isVisible(); }, PatienceMs));
 }
 
 // The device button among Prefix0..4 whose hint names Device; null when none does.
@@ -69,9 +70,9 @@ void MarkMixerSide(TMainForm& aForm, bool aRecording)
     auto* prepare = aForm.findChild<QAction*>(aRecording ? "MnuPrepareVolumeForRecord" : "MnuPrepareVolumeForPlay");
     ASSERT_TRUE(button && menu && prepare);
     Click(*button);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, PatienceMs));
     Click(*menu, menu->actionGeometry(prepare).center());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return button->isChecked(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return button->isChecked(); }, PatienceMs));
 }
 
 // A level of its own on each side of each test mixer, so that the master bar tells which one it
@@ -182,7 +183,7 @@ TEST_F(JourneyDevices, TheTimeTrackBarGivesTheKeysBackAfterAFewSeconds)
     Click(*time);
     ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == time; }, 2000));
     const auto clicked = std::chrono::steady_clock::now();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() != time; }, 8000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() != time; }, PatienceMs));
     EXPECT_GE(std::chrono::steady_clock::now() - clicked, std::chrono::seconds(3)) << "held for a few seconds first";
 }
 
@@ -221,7 +222,8 @@ TEST_F(JourneyDevices, TheMixerFollowsTheDeviceButtonByName)
         const TCfg& now = form.Cfg();
         EXPECT_EQ(c.Recording ? now.MixerRecorderDevice : now.MixerDevice, c.To);
         EXPECT_EQ(c.Recording ? now.MixerDevice : now.MixerRecorderDevice, c.From) << "the other side stays";
-        EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(volume->Pos() - c.Level) <= 1; }, 3000)) << volume->Pos();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(volume->Pos() - c.Level) <= 1; }, PatienceMs))
+            << volume->Pos();
         form.close();
     }
 }
@@ -257,7 +259,7 @@ TEST_F(JourneyDevices, TheSettingsDialogsNewDeviceMovesTheMixerByName)
                         Click(*dialog->OKBtn);
                     });
     ChooseMenuItem(form, "MnuFile", "MnuFileSetup");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.findChild<TDlgSetup*>(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.findChild<TDlgSetup*>(); }, PatienceMs));
     ASSERT_TRUE(*chosen) << "the settings list the lines' device";
     EXPECT_EQ(form.Cfg().MixerDevice, lines) << "the mixer follows the new playback device";
     EXPECT_EQ(form.Cfg().MixerRecorderDevice, server) << "the recording side stays";
@@ -330,7 +332,7 @@ TEST_F(JourneyDevices, TheAudioWizardResetsTheRecorderAndBringsTheMixer)
     const auto result = std::make_shared<std::optional<int>>();
     FinishAudioWizardWithMixer(result);
     ChooseMenuItem(form, "MnuFile", "MnuFileMixerWizard");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return result->has_value(); }, 60000)) << "the wizard did not finish";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return result->has_value(); }, PatienceMs)) << "the wizard did not finish";
     ASSERT_EQ(**result, QDialog::Accepted);
 
     const TCfg& now = form.Cfg();
@@ -340,5 +342,5 @@ TEST_F(JourneyDevices, TheAudioWizardResetsTheRecorderAndBringsTheMixer)
     EXPECT_EQ(form.Recorder().RecorderSettings().BitsPerSample, now.Bits);
     EXPECT_TRUE(play->isVisible());
     EXPECT_TRUE(play->isChecked());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return volume->Pos() == 30; }, 3000)) << volume->Pos();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return volume->Pos() == 30; }, PatienceMs)) << volume->Pos();
 }

@@ -3,6 +3,7 @@
 // editor and each further one in an editor of its own.
 #include "mainwindow/DropJourney.h"
 #include "mainwindow/EditorJourney.h"
+#include "support/Patience.h"
 
 #include <QMdiSubWindow>
 #include <gtest/gtest.h>
@@ -35,9 +36,9 @@ TEST_F(EditorJourney, DroppedFilesOpenInEditorsAndABrokenOneSaysSo)
                               QUrl::fromLocalFile(QString::fromStdString(sounds[1])),
                               QUrl::fromLocalFile(QString::fromStdString(sounds[2]))};
     ASSERT_TRUE(DropOnArea(*form.MDIClient(), dropped));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form.MDIClient()->subWindowList().size() == 3; }, 20000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.MDIClient()->subWindowList().size() == 3; }, PatienceMs))
         << "three editors";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !QApplication::activeModalWidget(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !QApplication::activeModalWidget(); }, PatienceMs));
     ASSERT_EQ(asked->size(), 1) << "one error, for the file that cannot be read";
     EXPECT_TRUE(asked->front().contains("broken.wav")) << asked->front().toStdString();
     EXPECT_TRUE(form.Documents().Slots().EditorMode);

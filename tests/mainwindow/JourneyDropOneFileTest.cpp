@@ -1,6 +1,7 @@
 // With editors not opened by themselves, one file dropped on the document area plays.
 #include "mainwindow/DropJourney.h"
 #include "mainwindow/EditorJourney.h"
+#include "support/Patience.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,7 @@ TEST_F(EditorJourney, OneFileDroppedWithoutAutomaticEditorPlays)
     TMainForm form;
     Start(form);
     ASSERT_TRUE(DropOnArea(*form.MDIClient(), {QUrl::fromLocalFile(QString::fromStdString(sound))}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form.Playback().Playing(); }, 10000)) << "the dropped file plays";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.Playback().Playing(); }, PatienceMs)) << "the dropped file plays";
     EXPECT_EQ(form.Documents().Slots().CurrentSlot().FileName, sound);
     EXPECT_FALSE(form.Documents().Slots().EditorMode);
 }

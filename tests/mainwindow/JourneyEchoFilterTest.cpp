@@ -6,6 +6,7 @@
 #include "controls/VclxButton.h"
 #include "controls/VclxToolBarButton.h"
 #include "effects/echo/ArvEchoProcessor.h"
+#include "support/Patience.h"
 #include "waveview/WavSubEditor.h"
 #include "filters/catalogue/ArvFilter.h"
 #include "filters/catalogue/DlgFilter.h"
@@ -56,12 +57,12 @@ TEST_F(EditorJourney, AnEchoFromTheFilterPageSoundsAndIsUndone)
         answered = true;
     });
     Click(*page->BtnConfig);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return answered; }, 10000)) << "the echo's window was answered";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answered; }, PatienceMs)) << "the echo's window was answered";
 
     const auto idle = [&] { return editor->ui.BtnSelectAll->isEnabled() && !page->Executing(); };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page->isEnabled() && page->BtnApply->isEnabled(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->isEnabled() && page->BtnApply->isEnabled(); }, PatienceMs));
     Click(*page->BtnApply);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return idle() && wav.Modified; }, 30000)) << "the echo filter ends";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return idle() && wav.Modified; }, PatienceMs)) << "the echo filter ends";
 
     // What the echo makes of the selection of the file sox read: stereo lines, the rest as the
     // defaults; the frames outside stay.

@@ -2,6 +2,7 @@
 // redo, copy, a click elsewhere, paste and select all. After each key the document holds what sox
 // makes of the file with the same cuts.
 #include "mainwindow/EditorJourney.h"
+#include "support/Patience.h"
 #include "waveview/WavSubEditor.h"
 
 #include <QTest>
@@ -21,7 +22,7 @@ TEST_F(EditorJourney, EditKeysAfterAMouseSelection)
     const TWav& wav = *editor->Wav;
     ASSERT_EQ(wav.NumSamples, 16000);
     QWidget& wave = *editor->WaveView().findChild<QWidget*>("LPaintBox");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return wave.isVisible() && wave.width() > 100; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return wave.isVisible() && wave.width() > 100; }, PatienceMs));
     const QRect shown = Visible(wave);
     const auto x = [&](double aShare) { return QPoint(shown.left() + int(shown.width() * aShare), shown.center().y()); };
     const auto expectDocument = [&](const std::string& aExpected, const char* aStep) {
@@ -53,7 +54,7 @@ TEST_F(EditorJourney, EditKeysAfterAMouseSelection)
     expectDocument(cut, "Ctrl+C");
 
     Click(wave, x(0.8));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->WaveView().CursorFrame() > 0; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->WaveView().CursorFrame() > 0; }, PatienceMs));
     ASSERT_FALSE(editor->HasSelection()) << "a click removes the selection";
     const int64_t cursor = editor->WaveView().CursorFrame();
     const std::string head = dir.File("head.wav"), tail = dir.File("tail.wav"), pasted = dir.File("pasted.wav");

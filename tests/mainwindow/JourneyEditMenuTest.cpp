@@ -2,6 +2,7 @@
 // undo leave the document as it was, and an undo chosen while another editor is active leaves
 // the first one alone.
 #include "mainwindow/MenuJourney.h"
+#include "support/Patience.h"
 #include "waveview/WavSubEditor.h"
 
 #include <QMdiArea>
@@ -43,7 +44,7 @@ TEST_F(EditorJourney, EditMenuActsOnTheActiveEditorOnly)
     const TWav& wav = *editor->Wav;
     const TSamples original = DocumentSamples(wav);
     QWidget& wave = WaveOf(*editor);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return wave.isVisible() && wave.width() > 100; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return wave.isVisible() && wave.width() > 100; }, PatienceMs));
     const auto x = [](const QWidget& aWave, double aShare) {
         const QRect shown = Visible(aWave);
         return QPoint(shown.left() + int(shown.width() * aShare), shown.center().y());
@@ -89,9 +90,9 @@ TEST_F(EditorJourney, EditMenuActsOnTheActiveEditorOnly)
 
     // The windows side by side, and a click into the first makes it the active one again.
     ChooseMenuItem(form, "MnuWindow", "MnuWindowVTile");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Visible(wave).width() > 50; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Visible(wave).width() > 50; }, PatienceMs));
     Click(wave, x(wave, 0.5));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form.MDIClient()->currentSubWindow() == editor; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.MDIClient()->currentSubWindow() == editor; }, PatienceMs));
     ChooseMenuItem(form, "MnuEdit", "MnuEditUndo");
     at = FirstDifference(DocumentSamples(wav), original, 0.0f);
     EXPECT_EQ(at, -1) << "undone in the first editor, its document parts from the file at sample " << at;

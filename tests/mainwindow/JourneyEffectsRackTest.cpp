@@ -21,6 +21,7 @@
 #include "mainwindow/MenuJourney.h"
 #include "support/AlsaTestConfig.h"
 #include "support/ModalAnswers.h"
+#include "support/Patience.h"
 #include "support/StandInEffect.h"
 #include "support/Tools.h"
 
@@ -246,8 +247,8 @@ TEST_F(EffectsRackJourney, WithTheEchoOnAFileRunsFiveSecondsPastTheRange)
     const std::string target = dir.File("tail.wav");
     AnswerFileDialog("WavSaveDialog", target);
     ChooseMenuItem(form, "MnuRun", "MnuRunPlayFile");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form.Playback().Playing(); }, 10000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.Playback().Playing(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.Playback().Playing(); }, PatienceMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.Playback().Playing(); }, PatienceMs));
     EXPECT_EQ(RunTool("soxi", {"-s", target}).Out, std::to_string(6 * 44100) + "\n");
     ASSERT_TRUE(echo.Last);
     EXPECT_EQ(echo.Last->StereoFrames, 6 * 44100 + echo.Last->Delay) << "the tail went through the echo";

@@ -6,6 +6,7 @@
 #include "mainwindow/EditorJourney.h"
 
 #include "controls/VclxButton.h"
+#include "support/Patience.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -24,7 +25,7 @@ namespace {
 void ClickFormatItem(QGroupBox& aGroup, int aIndex)
 {
     QRadioButton* item = aGroup.findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly).at(aIndex);
-    ASSERT_TRUE(QTest::qWaitFor([item] { return item->isVisible() && item->isEnabled(); }));
+    ASSERT_TRUE(QTest::qWaitFor([item] { return item->isVisible() && item->isEnabled(); }, PatienceMs));
     Click(*item, QPoint(6, item->height() / 2));
     ASSERT_TRUE(item->isChecked()) << item->text().toStdString();
 }
@@ -33,7 +34,7 @@ void ClickFormatItem(QGroupBox& aGroup, int aIndex)
 void AnswerYesWhenActive()
 {
     AnswerNextMessageBox([](QMessageBox* aBox) {
-        EXPECT_TRUE(QTest::qWaitFor([aBox] { return QApplication::activeWindow() == aBox; }));
+        EXPECT_TRUE(QTest::qWaitFor([aBox] { return QApplication::activeWindow() == aBox; }, PatienceMs));
         aBox->button(QMessageBox::Yes)->click();
     });
 }
@@ -62,7 +63,8 @@ TEST_F(EditorJourney, HalfRateMonoChosenOnTheFormatPageIsSaved)
     ASSERT_NO_FATAL_FAILURE(ClickFormatItem(*editor->ui.rgDesSound, 0));       // mono
     AnswerYesWhenActive();
     Click(*editor->ui.BtnFmtCvtStart);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return wav.Frequency == 22050 && editor->ui.BtnSelectAll->isEnabled(); }, 10000))
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return wav.Frequency == 22050 && editor->ui.BtnSelectAll->isEnabled(); }, PatienceMs))
         << "the conversion ends";
     EXPECT_FALSE(wav.Stereo);
     EXPECT_EQ(wav.NumSamples, std::llround(length / 2.0));
@@ -72,7 +74,7 @@ TEST_F(EditorJourney, HalfRateMonoChosenOnTheFormatPageIsSaved)
     // over the file (Yes).
     const auto asked = AnswerMessageBoxes({QMessageBox::No, QMessageBox::Yes});
     Key(form, Qt::Key_F2);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !wav.Modified; }, 10000)) << "F2 saved the document";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !wav.Modified; }, PatienceMs)) << "F2 saved the document";
     EXPECT_EQ(asked->size(), 2);
     EXPECT_EQ(Soxi("-r", file), "22050");
     EXPECT_EQ(Soxi("-c", file), "1");
@@ -100,13 +102,14 @@ TEST_F(EditorJourney, ARecordSpeedChosenOnTheSpeedPageIsSaved)
     ASSERT_NO_FATAL_FAILURE(ClickFormatItem(*editor->ui.rgDesVinyl, 2));   // 45 rpm
     AnswerYesWhenActive();
     Click(*editor->ui.BtnFmtSpeedStart);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return wav.NumSamples != length && editor->ui.BtnSelectAll->isEnabled(); }, 10000))
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return wav.NumSamples != length && editor->ui.BtnSelectAll->isEnabled(); }, PatienceMs))
         << "the conversion ends";
     EXPECT_EQ(wav.NumSamples, std::llround(double(length) * 45000 / 33333));
 
     const auto asked = AnswerMessageBoxes({QMessageBox::No, QMessageBox::Yes});
     Key(form, Qt::Key_F2);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !wav.Modified; }, 10000)) << "F2 saved the document";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !wav.Modified; }, PatienceMs)) << "F2 saved the document";
     EXPECT_EQ(Soxi("-r", file), "44100");
     EXPECT_EQ(Soxi("-s", file), std::to_string(wav.NumSamples));
 }

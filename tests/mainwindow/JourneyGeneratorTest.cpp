@@ -11,6 +11,7 @@
 #include "effects/generator/ArvSpecial.h"
 #include "effects/generator/ArvWobble.h"
 #include "support/ModalAnswers.h"
+#include "support/Patience.h"
 #include "support/Tools.h"
 
 #include <QLineEdit>
@@ -67,7 +68,7 @@ TEST_F(GeneratorJourney, TheSpecialButtonOpensTheGeneratorsAndOneGoesIntoAFile)
     const auto offered = AnswerFileDialog("WavSaveDialog", target);
     Click(*specials->BtnSigGenApply);
     EXPECT_TRUE(offered->Offered);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return specials && !specials->Generating(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return specials && !specials->Generating(); }, PatienceMs));
     EXPECT_TRUE(btnSpecial->isEnabled()) << "the controls are back once it stopped";
 
     // One second at 44.1 kHz: the blocks of 128 frames below it, a mono file of the settings' bits.
@@ -80,7 +81,7 @@ TEST_F(GeneratorJourney, TheSpecialButtonOpensTheGeneratorsAndOneGoesIntoAFile)
     EXPECT_NEAR(GeneratorJourneyStat(target, "Rough   frequency"), 1000, 10);
 
     Click(*btnSpecial);   // up: the window closes
-    ASSERT_TRUE(QTest::qWaitFor([&] { return specials.isNull(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return specials.isNull(); }, PatienceMs));
     EXPECT_FALSE(btnSpecial->Down());
 
     ChooseMenuItem(form, "MnuTools", "MnuToolsGenerator");
@@ -89,7 +90,7 @@ TEST_F(GeneratorJourney, TheSpecialButtonOpensTheGeneratorsAndOneGoesIntoAFile)
     EXPECT_TRUE(specials->isVisible());
     EXPECT_TRUE(btnSpecial->Down());
     ASSERT_TRUE(form.Documents().LoadDocument(target, true));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return specials.isNull(); }, 3000)) << "a load closes the window";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return specials.isNull(); }, PatienceMs)) << "a load closes the window";
     EXPECT_FALSE(btnSpecial->Down());
 }
 
@@ -116,7 +117,7 @@ TEST_F(GeneratorJourney, TheWobbleSweepGoesIntoAFileAndItsResponseIsDrawn)
     QPointer<TWobbleGeneratorForm> wobble = specials->findChild<TWobbleGeneratorForm*>();
     ASSERT_FALSE(wobble.isNull());
     EXPECT_TRUE(wobble->isVisible());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return specials && !specials->Generating(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return specials && !specials->Generating(); }, PatienceMs));
 
     // 1 + 22049 t / 10 Hz: on average 1324 Hz from 0.5 to 0.7 s and 4190 Hz over the last 0.2 s.
     EXPECT_NEAR(GeneratorJourneyStat(target, "Rough   frequency", 0.5, 0.2), 1324, 60);
@@ -126,7 +127,7 @@ TEST_F(GeneratorJourney, TheWobbleSweepGoesIntoAFileAndItsResponseIsDrawn)
         << "the monitor took in the sweep";
 
     Click(*specials->BtnWobbleGen);   // up: the wobble window closes
-    EXPECT_TRUE(QTest::qWaitFor([&] { return wobble.isNull(); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return wobble.isNull(); }, PatienceMs));
 }
 
 }   // namespace

@@ -8,6 +8,7 @@
 #include "help/HtmlHelpHandler.h"
 #include "help/WebBrowserControl.h"
 #include "support/ModalAnswers.h"
+#include "support/Patience.h"
 
 #include <QAbstractButton>
 #include <QDialogButtonBox>
@@ -112,9 +113,9 @@ TEST_F(MainFormFixture, JourneyHelpBesideTheOpenDialog)
     auto* file = form.findChild<QMenu*>("MnuFile");
     ASSERT_NE(file, nullptr);
     ClickOn(menus, menus->actionGeometry(file->menuAction()).center());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return file->isVisible(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return file->isVisible(); }, PatienceMs));
     ClickOn(file, file->actionGeometry(form.findChild<QAction*>("MnuFileOpen")).center());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialogShown && !QApplication::activeModalWidget(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialogShown && !QApplication::activeModalWidget(); }, PatienceMs));
     EXPECT_TRUE(usableBeside) << "a click on the help page's link reaches it while the dialog is open";
     EXPECT_GT(scrolled, 0) << "the page scrolls";
     EXPECT_TRUE(closedBeside) << "its close button works while the dialog is open";

@@ -7,6 +7,7 @@
 #include "mainwindow/EditorJourney.h"
 #include "mainwindow/MenuJourney.h"
 
+#include "support/Patience.h"
 #include "support/PulseTestSink.h"
 #include "support/ScopedEnv.h"
 #include "support/SoundTestServers.h"
@@ -324,7 +325,7 @@ TEST_F(JourneyHttpStream, AnFtpAddressIsRefusedAndNothingOpens)
         ClickMessageBox(aBox, QMessageBox::Ok);
     });
     ASSERT_NO_FATAL_FAILURE(OpenStream(form, "ftp://x"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !told->isEmpty(); }, 5000)) << "nothing was said";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !told->isEmpty(); }, PatienceMs)) << "nothing was said";
     EXPECT_TRUE(told->contains("http://")) << told->toStdString();
     EXPECT_EQ(Document(form).FileName, "");
     EXPECT_FALSE(Panel(form)->isVisible());

@@ -6,6 +6,7 @@
 #include "mainwindow/EditorJourney.h"
 
 #include "controls/ArvProgressBar.h"
+#include "support/Patience.h"
 #include "waveview/WavSubEditor.h"
 
 #include <QAbstractButton>
@@ -102,7 +103,7 @@ TEST_F(EditorJourney, TheMainWindowsKeysAndWheelWorkTheEditors)
     TWavEditor* first = OpenWithF3(form, voice);
     ASSERT_NE(first, nullptr) << "the file opens in an editor";
     QWidget& wave = *first->WaveView().findChild<QWidget*>("LPaintBox");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return wave.isVisible() && wave.width() > 100; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return wave.isVisible() && wave.width() > 100; }, PatienceMs));
     const QRect shown = Visible(wave);
     const auto x = [&](double aShare) { return QPoint(shown.left() + int(shown.width() * aShare), shown.center().y()); };
     const int64_t length = first->Wav->NumSamples;
@@ -182,7 +183,7 @@ TEST_F(EditorJourney, TheMainWindowsKeysAndWheelWorkTheEditors)
     // Esc while a long Delete runs: the document stays as it was. Stopped while it cuts (and not
     // while it keeps the range for undo), the Delete asks whether to go on, and No stops it.
     QWidget& longWave = *second->WaveView().findChild<QWidget*>("LPaintBox");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return longWave.isVisible() && longWave.width() > 100; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return longWave.isVisible() && longWave.width() > 100; }, PatienceMs));
     const QRect longShown = Visible(longWave);
     const auto longX = [&](double aShare) {
         return QPoint(longShown.left() + int(longShown.width() * aShare), longShown.center().y());
@@ -228,7 +229,7 @@ TEST_F(EditorJourney, TheMainWindowsKeysAndWheelWorkTheEditors)
     AnswerNextMessageBox([&](QMessageBox* aBox) {
         asked = aBox->text();
         // Answered once it is up and has the keys, as a person answers it.
-        EXPECT_TRUE(QTest::qWaitFor([aBox] { return QApplication::activeWindow() == aBox; }));
+        EXPECT_TRUE(QTest::qWaitFor([aBox] { return QApplication::activeWindow() == aBox; }, PatienceMs));
         aBox->button(QMessageBox::Yes)->click();
     });
     Key(form, Qt::Key_F2);
@@ -259,7 +260,7 @@ TEST_F(EditorJourney, TheMainWindowsKeysAndWheelWorkTheEditors)
     // Ctrl+F4 closes the saved document's window without a question.
     const QPointer<TWavEditor> closing = fresh;
     Key(form, Qt::Key_F4, Qt::ControlModifier);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return closing.isNull() || !closing->isVisible(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return closing.isNull() || !closing->isVisible(); }, PatienceMs));
     EXPECT_EQ(area.subWindowList().size(), 2) << "Ctrl+F4 closes one window, not the next as well";
 }
 

@@ -7,6 +7,7 @@
 #include "controls/VclxButton.h"
 #include "controls/VclxToolBarButton.h"
 #include "editor/ArvEditorManualClickRepair.h"
+#include "support/Patience.h"
 #include "waveview/WavSubEditor.h"
 
 #include <QScrollArea>
@@ -64,7 +65,7 @@ TEST_F(EditorJourney, MendOneClickByHandAndSave)
     ASSERT_NE(editor, nullptr) << "the file opens in an editor";
     const TWav& wav = *editor->Wav;
     QWidget& wave = *editor->WaveView().findChild<QWidget*>("LPaintBox");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return wave.isVisible() && wave.width() > 100; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return wave.isVisible() && wave.width() > 100; }, PatienceMs));
     const QRect shown = Visible(wave);
     const auto x = [&](double aSecond) {
         int at = shown.left();
@@ -80,14 +81,16 @@ TEST_F(EditorJourney, MendOneClickByHandAndSave)
     Click(*editor->ui.BtnManualClick);
     auto* repair = editor->findChild<TWavEditorManualClickRepairForm*>("WavEditorManualClickRepairForm");
     ASSERT_NE(repair, nullptr) << "the click tool opens the repair window";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return repair->isVisible(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return repair->isVisible(); }, PatienceMs));
     EXPECT_FALSE(repair->BtnRepair->isEnabled()) << "nothing is selected yet";
 
     Drag(wave, x(MendClickAt - 0.02), x(MendClickAt + 0.02));
     ASSERT_TRUE(editor->HasSelection());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return repair->BtnRepair->isEnabled(); })) << "a short selection can be mended";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return repair->BtnRepair->isEnabled(); }, PatienceMs))
+        << "a short selection can be mended";
     Click(*repair->BtnRepair);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return wav.Modified && !repair->RepairRunning(); }, 10000)) << "the repair ends";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return wav.Modified && !repair->RepairRunning(); }, PatienceMs))
+        << "the repair ends";
 
     // With a selection the program first asks what to save: the whole recording, then its name.
     bool askedWhat = false;
@@ -102,8 +105,8 @@ TEST_F(EditorJourney, MendOneClickByHandAndSave)
     });
     ChooseMenuItem(form, "MnuFile", "MnuFileSaveAs");
     ASSERT_TRUE(askedWhat) << "the program asks whether to save the whole recording";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return saved && saved->Offered; }, 10000)) << "then the save dialog comes";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(mended) && !wav.Modified; }, 20000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return saved && saved->Offered; }, PatienceMs)) << "then the save dialog comes";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(mended) && !wav.Modified; }, PatienceMs))
         << "the mended file is written";
 
     const TSamples after = SoxSamples(mended);

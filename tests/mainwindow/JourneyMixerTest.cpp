@@ -10,6 +10,7 @@
 #include "setup/AudioMixerSub.h"
 #include "setup/AudioMixerWizard.h"
 #include "support/MixerTestConfig.h"
+#include "support/Patience.h"
 #include "support/Tools.h"
 
 #include <QApplication>
@@ -73,12 +74,12 @@ TEST_F(MixerJourney, MasterPanelOpensTheMixerWhoseSliderDrivesTheServer)
     // P, then "Open the mixer (playback)" in its menu.
     Click(*play);
     auto* menu = form.findChild<QMenu*>("BtnMixerPlayPopupMenu");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, PatienceMs));
     auto* open = form.findChild<QAction*>("MnuOpenAudioMixerPlay");
     Click(*menu, menu->actionGeometry(open).center());
-    ASSERT_TRUE(QTest::qWaitFor([] { return ShownMixerDialog() != nullptr; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return ShownMixerDialog() != nullptr; }, PatienceMs));
     TAudioMixerDialog* dialog = ShownMixerDialog();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->PlaySub() && dialog->PlaySub()->isVisible(); }, 3000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->PlaySub() && dialog->PlaySub()->isVisible(); }, PatienceMs))
         << "the playback page comes up";
     TAudioMixerElement* master = dialog->PlaySub()->Strips().front();
     ASSERT_NE(master->VolumeControl(), nullptr);
@@ -91,18 +92,18 @@ TEST_F(MixerJourney, MasterPanelOpensTheMixerWhoseSliderDrivesTheServer)
     Drag(*slider, QPoint(x, from), QPoint(x, from + slider->ThumbTop(50) - slider->ThumbTop(100)));
     const int dragged = slider->Position();
     EXPECT_NEAR(dragged, 50, 2);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(SinkPercent(config.Sink().Name()) - dragged) <= 1; }, 3000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(SinkPercent(config.Sink().Name()) - dragged) <= 1; }, PatienceMs))
         << SinkPercent(config.Sink().Name()) << "% at the server for " << dragged;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(volumeBar->Pos() - dragged) <= 1; }, 3000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(volumeBar->Pos() - dragged) <= 1; }, PatienceMs))
         << "the master bar follows the strip";
 
     // The server's own tool moves the master bar and the open strip.
     ASSERT_EQ(RunTool("pactl", {"set-sink-volume", config.Sink().Name(), "40%"}).ExitCode, 0);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return volumeBar->Pos() == 40 && slider->Position() == 40; }, 5000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return volumeBar->Pos() == 40 && slider->Position() == 40; }, PatienceMs))
         << volumeBar->Pos() << " " << slider->Position();
     // The mute picture follows a mute made outside.
     ASSERT_EQ(RunTool("pactl", {"set-sink-mute", config.Sink().Name(), "1"}).ExitCode, 0);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return master->MuteControl() && !master->On(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return master->MuteControl() && !master->On(); }, PatienceMs));
 
     dialog->close();
     form.close();
@@ -167,18 +168,19 @@ TEST_F(MixerJourney, TheLevelWizardOpensFromTheMixerDialogAndCancelLeavesTheMixe
     ASSERT_TRUE(play && play->isVisible());
     Click(*play);
     auto* menu = form.findChild<QMenu*>("BtnMixerPlayPopupMenu");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, PatienceMs));
     Click(*menu, menu->actionGeometry(form.findChild<QAction*>("MnuOpenAudioMixerPlay")).center());
-    ASSERT_TRUE(QTest::qWaitFor([] { return ShownMixerDialog() != nullptr; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return ShownMixerDialog() != nullptr; }, PatienceMs));
     TAudioMixerDialog* dialog = ShownMixerDialog();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->PlaySub() && dialog->PlaySub()->isVisible(); }, 3000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->PlaySub() && dialog->PlaySub()->isVisible(); }, PatienceMs))
         << "the playback page comes up first";
 
     auto* wizardButton = dialog->findChild<QPushButton*>("BtnWizard");
     ASSERT_NE(wizardButton, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return wizardButton->isEnabled(); }, 3000)) << "the mixer records: a wizard";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return wizardButton->isEnabled(); }, PatienceMs))
+        << "the mixer records: a wizard";
     Click(*wizardButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->Wizard() && dialog->Wizard()->isVisible(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->Wizard() && dialog->Wizard()->isVisible(); }, PatienceMs));
     TAudioMixerWizardForm* wizard = dialog->Wizard();
     auto* welcome = wizard->findChild<QWidget*>("tsWelcome");
     ASSERT_TRUE(welcome && welcome->isVisible());
@@ -187,18 +189,18 @@ TEST_F(MixerJourney, TheLevelWizardOpensFromTheMixerDialogAndCancelLeavesTheMixe
     // Next: the recording side is scanned; Back during the scan returns to the welcome page.
     Click(*wizard->findChild<QPushButton*>("BtnNext1"));
     auto* lines = wizard->findChild<QListWidget*>("lbxMixerLines");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return lines->isVisible() && lines->count() > 0; }, 3000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lines->isVisible() && lines->count() > 0; }, PatienceMs))
         << "the recording side's lines are listed";
     EXPECT_TRUE(lines->item(0)->text().startsWith("Capture"));
     const auto boxes = AnswerMessageBoxes({QMessageBox::Ok});   // a recording device that does not open says so
     Click(*wizard->findChild<QPushButton*>("BtnBack2"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return welcome->isVisible(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return welcome->isVisible(); }, PatienceMs));
 
     // Cancel: the selection page, the wizard gone and the monitor's level as it was.
     QPointer<TAudioMixerWizardForm> open(wizard);
     Click(*wizard->findChild<QPushButton*>("BtnCancel"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return open.isNull(); }, 3000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog->findChild<QPushButton*>("BtnSelect")->isChecked(); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return open.isNull(); }, PatienceMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog->findChild<QPushButton*>("BtnSelect")->isChecked(); }, PatienceMs));
     const TToolResult volume = RunTool("pactl", {"get-source-volume", config.Sink().Name() + ".monitor"});
     EXPECT_NE(volume.Out.find("70%"), std::string::npos) << volume.Out;
     dialog->close();

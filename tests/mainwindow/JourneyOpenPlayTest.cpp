@@ -12,6 +12,7 @@
 #include "waveview/WavSubEditor.h"
 #include "support/AlsaTestConfig.h"
 #include "support/ModalAnswers.h"
+#include "support/Patience.h"
 #include "support/PulseTestSink.h"
 #include "support/ScopedEnv.h"
 #include "support/SoundTestServers.h"
@@ -220,7 +221,7 @@ TEST_F(MainFormFixture, JourneyOpenPlayAndSeeFromAFreshHome)
     });
     QTest::keyClick(window, Qt::Key_F3);
     ASSERT_TRUE(offered) << "F3 brings the Open dialog";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form.StatusPanel(0)->text().toStdString() == source; }, 5000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.StatusPanel(0)->text().toStdString() == source; }, PatienceMs))
         << form.StatusPanel(0)->text().toStdString();
     TWavEditor* editor = form.Documents().SlotEditor(form.Documents().Slots().Current);
     ASSERT_NE(editor, nullptr) << "a fresh home opens documents in an editor";
@@ -229,7 +230,7 @@ TEST_F(MainFormFixture, JourneyOpenPlayAndSeeFromAFreshHome)
     // the level readouts give the file's levels.
     QWidget& view = editor->WaveView();
     EXPECT_TRUE(QTest::qWaitFor([&] { return ShareOfDrawnColumns(view.grab().toImage(), view.height() / 5) > 0.9; },
-                                5000))
+                                PatienceMs))
         << "share of the wave view's columns that show the wave: "
         << ShareOfDrawnColumns(view.grab().toImage(), view.height() / 5);
     auto* status = editor->findChild<QLabel*>("StatusTextPanel");
@@ -255,13 +256,13 @@ TEST_F(MainFormFixture, JourneyOpenPlayAndSeeFromAFreshHome)
     ASSERT_TRUE(recorder.waitForStarted(5000));
     // Play only once the recorder is streaming: a tenth of a second of the monitor written.
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(QString::fromStdString(recorded)).size() > 44 + 4410 * 4; },
-                                10000))
+                                PatienceMs))
         << "the recorder wrote nothing";
     auto* play = form.findChild<TVclxToolBarButton*>("BtnPlay");
     QTest::mouseClick(window, Qt::LeftButton, {}, CentreIn(form, *play));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form.Playback().Playing(); }, 3000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.Playback().Playing(); }, PatienceMs))
         << "Play with the default device: " << form.StatusPanel(5)->text().toStdString();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.Playback().Playing(); }, 10000)) << "the end stops playback";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.Playback().Playing(); }, PatienceMs)) << "the end stops playback";
     QTest::qWait(1500);   // the device's last buffer reaches the sink, and the recorder writes it
     recorder.terminate();
     ASSERT_TRUE(recorder.waitForFinished(5000));

@@ -5,6 +5,7 @@
 
 #include "cdtools/ArvCDPlayer.h"
 #include "support/CDPlayerClock.h"
+#include "support/Patience.h"
 #include "support/SimulatedCDDrive.h"
 
 namespace {
@@ -20,7 +21,7 @@ TEST_F(JourneyRecord, ACDPausedInTheCDPlayerPlaysOnWhenTheRecordingStarts)
     TMainForm form;
     StartWindow(form);
     ChooseSubmenuItem(form, "MnuTools", "MnuToolsCDPlayer", "MnuToolsCDPlayer1");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return drive.Audio() == TSimulatedCDDrive::TAudio::Playing; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return drive.Audio() == TSimulatedCDDrive::TAudio::Playing; }, PatienceMs));
     auto* panel = form.findChild<TCDPlayerForm*>();
     ASSERT_EQ(Visible(*panel->BtnPause), panel->BtnPause->rect()) << "the pause button is in view";
     Click(*panel->BtnPause);

@@ -6,6 +6,7 @@
 #include "cdtools/ArvDisplayFrame.h"
 #include "cdtools/ArvFFTdisplay.h"
 #include "mainwindow/MenuJourney.h"
+#include "support/Patience.h"
 #include "support/Pictures.h"
 
 #include <QAction>
@@ -61,14 +62,15 @@ protected:
     void ExpectFollowsTheTone() const
     {
         const QImage& picture = spectrum->Bitmap();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(PeakColumn(picture) - KiloHertzColumn(picture)) <= 1; }, 5000))
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return std::abs(PeakColumn(picture) - KiloHertzColumn(picture)) <= 1; }, PatienceMs))
             << "peak in column " << PeakColumn(picture) << ", 1 kHz in column " << KiloHertzColumn(picture);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return CountPixels(mini->Bitmap, LitMiniLed) > 0; }, 3000))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return CountPixels(mini->Bitmap, LitMiniLed) > 0; }, PatienceMs))
             << "the mini spectrum stays dark";
     }
     void ExpectMiniGoesDark() const
     {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return CountPixels(mini->Bitmap, LitMiniLed) == 0; }, 3000))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return CountPixels(mini->Bitmap, LitMiniLed) == 0; }, PatienceMs))
             << "the mini spectrum stays lit";
     }
 

@@ -13,6 +13,7 @@
 #include "mainwindow/MenuJourney.h"
 #include "setup/DlgSetup.h"
 #include "support/ModalAnswers.h"
+#include "support/Patience.h"
 #include "support/Pictures.h"
 #include "support/StreamerDouble.h"
 #include "support/Tools.h"
@@ -140,7 +141,7 @@ TEST_F(JourneyRecordStream, TheStreamersInputLeavesTheSpectrumWindowUnfed)
 
     RecordStream(form, mp3);
     ASSERT_TRUE(form.Recorder().IsRecording());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return CountPixels(mini->Bitmap, qRgb(150, 230, 255)) > 0; }, 5000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return CountPixels(mini->Bitmap, qRgb(150, 230, 255)) > 0; }, PatienceMs))
         << "the stream never reached the displays";
     EXPECT_EQ(spectrum->Bitmap(), before) << "the spectrum window followed the streamer";
     Click(*form.findChild<TVclxToolBarButton*>("BtnStop"));
@@ -187,7 +188,7 @@ TEST_F(JourneyRecordStream, ToolsStreamerClosesARunningStreamerAndRecordingSetti
     ASSERT_NE(tools, nullptr);
     EXPECT_TRUE(item->isChecked()) << "the streamer runs";
     Click(*tools, tools->actionGeometry(item).center());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return streamer.Requests() == std::vector<std::string>{"CLOSE"}; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return streamer.Requests() == std::vector<std::string>{"CLOSE"}; }, PatienceMs));
     EXPECT_FALSE(item->isChecked()) << "the streamer is gone";
 
     int openMode = -1;

@@ -16,6 +16,7 @@
 #include "waveview/WavSubEditor.h"
 #include "support/ModalAnswers.h"
 #include "support/PacatPlayer.h"
+#include "support/Patience.h"
 #include "support/PulseTestSink.h"
 #include "support/SoundTestServers.h"
 #include "support/Signals.h"
@@ -102,7 +103,7 @@ std::string RecordRemoteLine(const std::string& aLine)
     QProcess remote;
     remote.start(QString::fromStdString(GetProgramFolder() + "aurivestra-remote"),
                  {"--pid", QString::number(QCoreApplication::applicationPid()), QString::fromStdString(aLine)});
-    EXPECT_TRUE(QTest::qWaitFor([&] { return remote.state() == QProcess::NotRunning; }, 30000)) << aLine;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return remote.state() == QProcess::NotRunning; }, PatienceMs)) << aLine;
     return remote.readAllStandardOutput().trimmed().toStdString();
 }
 
@@ -261,7 +262,7 @@ TEST_F(JourneyRecord, ARefusedStartSaysWhyAndTheButtonsAreIdleAgain)
         AnswerStartDialog(true, "Lost");
         const auto texts = AnswerMessageBoxes({QMessageBox::Ok});
         ChooseMenuItem(form, "MnuRun", "MnuRunRecord");
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !texts->isEmpty(); }, 5000)) << "no box said why";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !texts->isEmpty(); }, PatienceMs)) << "no box said why";
         EXPECT_TRUE(texts->first().contains(c.Told)) << texts->first().toStdString();
         EXPECT_FALSE(form.Recorder().IsRecording());
         EXPECT_FALSE(Button(form, "BtnRecord")->Down());
@@ -292,7 +293,8 @@ TEST_F(JourneyRecord, TheRecordLevelButtonShowsTheLiveLevelInItsPanel)
     const QImage quiet = meter->grab().toImage();
     Play(KnownSignal(47));
     // The noise arrives after the second of silence; the meter shows it while it plays.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return meter->grab().toImage() != quiet; }, 4000)) << "the meter stood still";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return meter->grab().toImage() != quiet; }, PatienceMs))
+        << "the meter stood still";
     WaitPlayed();
     Click(*Button(form, "BtnRecordLevel"));
     EXPECT_FALSE(form.Recorder().IsMonitoring());

@@ -13,6 +13,7 @@
 #include "filters/catalogue/DlgFilter.h"
 #include "filters/click/ArvFilterClick.h"
 #include "filters/fftnoise/ArvFilterFFTNoise.h"
+#include "support/Patience.h"
 #include "waveview/WavSubEditor.h"
 
 #include <QAbstractItemView>
@@ -130,7 +131,8 @@ TForm* ChooseAndSetUp(TWavEditor& aEditor, int aCategory, const char* aId, std::
     EXPECT_NE(page, nullptr) << "the filter page opens";
     if (!page)
         return nullptr;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return page->isVisible(); })) << "the catalogue shows over a selection";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page->isVisible(); }, PatienceMs))
+        << "the catalogue shows over a selection";
     Click(*page->CategoryButtons[size_t(aCategory)]);
     ClickEntry(*page->lBoxFilter, QString::fromStdString(FilterNameFromId(aId)));
     auto* form = qobject_cast<TForm*>(page->SelectedForm());
@@ -145,7 +147,7 @@ TForm* ChooseAndSetUp(TWavEditor& aEditor, int aCategory, const char* aId, std::
         answered = true;
     });
     Click(*page->BtnConfig);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return answered && !form->isVisible(); }, 10000)) << "its window closes";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return answered && !form->isVisible(); }, PatienceMs)) << "its window closes";
     return form;
 }
 
@@ -160,7 +162,7 @@ TEST_F(EditorJourney, RestoreADamagedRecordingAndSaveItAsMP3)
     const TWav& wav = *editor->Wav;
     ASSERT_EQ(wav.NumSamples, int64_t(Seconds * DamagedRate));
     QWidget& wave = *editor->WaveView().findChild<QWidget*>("LPaintBox");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return wave.isVisible() && wave.width() > 100; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return wave.isVisible() && wave.width() > 100; }, PatienceMs));
     const QRect shown = Visible(wave);
     ASSERT_EQ(editor->WaveView().GetViewStart(), 0);
     ASSERT_EQ(editor->WaveView().GetViewStop(), wav.NumSamples - 1) << "the whole recording is in view";
@@ -188,7 +190,7 @@ TEST_F(EditorJourney, RestoreADamagedRecordingAndSaveItAsMP3)
     EXPECT_DOUBLE_EQ(declick->Engine().Settings().ClickLevel, 4.5) << "the typed level is the filter's";
     const TSamples before = DocumentSamples(wav);
     Click(*editor->FilterDialog()->BtnApply);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return idle() && wav.Modified; }, 30000)) << "the declick ends";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return idle() && wav.Modified; }, PatienceMs)) << "the declick ends";
     const TSamples declicked = DocumentSamples(wav);
     EXPECT_NE(FirstDifference(declicked, before), -1) << "the declick changed the document";
 
@@ -198,9 +200,9 @@ TEST_F(EditorJourney, RestoreADamagedRecordingAndSaveItAsMP3)
         if (editor->HasSelection() && editor->WaveView().GetSelStart() < int64_t(0.3 * DamagedRate)) {
             Click(wave, x(0.3));
             QMenu& menu = *editor->ui.MoveWorkRangePopupMenu;
-            ASSERT_TRUE(QTest::qWaitFor([&] { return menu.isVisible(); })) << "the menu of the marks";
+            ASSERT_TRUE(QTest::qWaitFor([&] { return menu.isVisible(); }, PatienceMs)) << "the menu of the marks";
             Click(menu, menu.actionGeometry(editor->ui.MnuRemoveMark).center());
-            ASSERT_TRUE(QTest::qWaitFor([&] { return !menu.isVisible() && !editor->HasSelection(); }));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !menu.isVisible() && !editor->HasSelection(); }, PatienceMs));
         }
         Drag(wave, x(0.05), x(QuietSeconds - 0.05));
         ASSERT_TRUE(editor->HasSelection());
@@ -260,7 +262,7 @@ TEST_F(EditorJourney, RestoreADamagedRecordingAndSaveItAsMP3)
         return true;
     });
     Click(*editor->FilterDialog()->BtnApply);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return firstRun.Done() && idle(); }, 60000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return firstRun.Done() && idle(); }, PatienceMs))
         << "the run stopped at stage " << int(stage);
     EXPECT_TRUE(heldWhilePaused) << "Pause holds the run where it is";
     EXPECT_FALSE(asked.isEmpty()) << "a cancelled run asks whether to undo it";
@@ -277,7 +279,7 @@ TEST_F(EditorJourney, RestoreADamagedRecordingAndSaveItAsMP3)
         return true;
     });
     Click(*editor->FilterDialog()->BtnApply);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return secondRun.Done() && idle(); }, 60000)) << "the noise filter ends";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return secondRun.Done() && idle(); }, PatienceMs)) << "the noise filter ends";
     const TSamples restored = DocumentSamples(wav);
     EXPECT_NE(FirstDifference(restored, declicked), -1) << "the noise filter changed the document";
     EXPECT_NE(FirstDifference(TSamples(restored.end() - 2000, restored.end()),
@@ -319,11 +321,11 @@ TEST_F(EditorJourney, RestoreADamagedRecordingAndSaveItAsMP3)
     auto* file = form.findChild<QMenu*>("MnuFile");
     ASSERT_NE(file, nullptr);
     Click(*menus, menus->actionGeometry(file->menuAction()).center());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return file->isVisible(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return file->isVisible(); }, PatienceMs));
     Click(*file, file->actionGeometry(form.findChild<QAction*>("MnuFileSaveAs")).center());
     ASSERT_TRUE(saveOffered) << "File > Save as brings the save dialog";
     ASSERT_TRUE(mp3Chosen) << "the MP3 entry of the type list";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(mp3) && !wav.Modified && idle(); }, 30000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(mp3) && !wav.Modified && idle(); }, PatienceMs))
         << "the MP3 file is written";
 
     // Opened again.
@@ -372,11 +374,11 @@ TEST_F(EditorJourney, ARunningFilterSitsOnTheMainWindowsProgressBand)
     ASSERT_NE(editor, nullptr);
     form.move(0, 0);   // away from the middle of the screen, where an unplaced window would go
     Key(form, Qt::Key_A, Qt::ControlModifier);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->HasSelection(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->HasSelection(); }, PatienceMs));
     ClickTab(*editor->ui.pgc, editor->ui.TabFilter);
     TDlgFilter* page = editor->FilterDialog();
     ASSERT_NE(page, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page->isVisible(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->isVisible(); }, PatienceMs));
     Click(*page->CategoryButtons[0]);
     ClickEntry(*page->lBoxFilter, QString::fromStdString(FilterNameFromId("fiClickPop")));
     ASSERT_NE(page->SelectedForm(), nullptr);

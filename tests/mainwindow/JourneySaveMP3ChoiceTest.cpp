@@ -1,6 +1,7 @@
 // A user saves a document as MP3 with 160 kbps at VBR quality 2, chosen in the save dialog; the
 // choice is the settings' [MP3Encoder] from then on, as Python's configparser reads them.
 #include "mainwindow/MenuJourney.h"
+#include "support/Patience.h"
 #include "support/Python.h"
 
 #include <QAbstractItemView>
@@ -20,11 +21,11 @@ void PickFromList(QComboBox& aList, const QString& aText)
     ASSERT_GE(index, 0) << aText.toStdString();
     Click(aList);
     QAbstractItemView* view = aList.view();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->isVisible(); }, 3000)) << "the list opens";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->isVisible(); }, PatienceMs)) << "the list opens";
     const QModelIndex entry = view->model()->index(index, aList.modelColumn(), view->rootIndex());
     view->scrollTo(entry);
     Click(*view->viewport(), view->visualRect(entry).center());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->isVisible(); }, 3000)) << "the list closes";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->isVisible(); }, PatienceMs)) << "the list closes";
     ASSERT_EQ(aList.currentIndex(), index) << aText.toStdString();
 }
 
@@ -53,13 +54,13 @@ TEST_F(EditorJourney, AnMP3ChoiceInTheSaveDialogBecomesTheEncoderSettings)
         ASSERT_TRUE(QTest::qWaitFor([&] {
             bitrate = dialog->findChild<QComboBox*>("coboxBitrate");
             return bitrate && bitrate->isVisible();
-        }, 3000)) << "the MP3 options show";
+        }, PatienceMs)) << "the MP3 options show";
         PickFromList(*bitrate, "160 kbps");
         PickFromList(*dialog->findChild<QComboBox*>("coboxVBRQuality"), "VBR 80%");
         ChooseFileInDialog(dialog, QString::fromStdString(target));
     });
     ChooseMenuItem(form, "MnuFile", "MnuFileSaveAs");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !QApplication::activeModalWidget(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !QApplication::activeModalWidget(); }, PatienceMs));
     EXPECT_TRUE(offered) << "Save as opens the save dialog";
     EXPECT_TRUE(std::filesystem::exists(target));
     EXPECT_EQ(PythonIniValues(ConfigFileName(), {"MP3Encoder/kbps", "MP3Encoder/VBR", "MP3Encoder/VBRQuality"}),

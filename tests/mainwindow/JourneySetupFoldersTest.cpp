@@ -4,6 +4,7 @@
 
 #include "setup/DlgSetup.h"
 #include "support/ModalAnswers.h"
+#include "support/Patience.h"
 #include "support/Python.h"
 
 #include <QApplication>
@@ -52,9 +53,9 @@ TEST_F(EditorJourney, SettingsChangeTheSaveFolderByTyping)
     auto* file = form.findChild<QMenu*>("MnuFile");
     ASSERT_NE(file, nullptr);
     Click(*menus, menus->actionGeometry(file->menuAction()).center());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return file->isVisible(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return file->isVisible(); }, PatienceMs));
     Click(*file, file->actionGeometry(form.findChild<QAction*>("MnuFileSetup")).center());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !QApplication::activeModalWidget() && !file->isVisible(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !QApplication::activeModalWidget() && !file->isVisible(); }, PatienceMs));
     EXPECT_TRUE(typed) << "the keys reached the folder field";
     EXPECT_EQ(PythonIniValues(ConfigFileName(), {"Path/Save"}), std::vector<std::string>{folder + "/"});
 }

@@ -5,6 +5,7 @@
 #include "filedialogs/MP3ID3Editor.h"
 #include "controls/VclxButton.h"
 #include "mainwindow/MenuJourney.h"
+#include "support/Patience.h"
 
 #include <QFileDialog>
 #include <QLabel>
@@ -29,7 +30,7 @@ void EditTitle(TMainForm& aForm, const QWidget& aTagLine, const std::string& aTi
         }
         QTabBar* tabs = dialog->pgc->tabBar();
         Click(*tabs, tabs->tabRect(dialog->pgc->indexOf(dialog->tsID3v2)).center());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->edv2Title->isVisible(); }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->edv2Title->isVisible(); }, PatienceMs));
         Click(*dialog->edv2Title);
         QTest::keyClick(dialog->windowHandle(), Qt::Key_A, Qt::ControlModifier);
         for (const char c : aTitle)
@@ -38,7 +39,7 @@ void EditTitle(TMainForm& aForm, const QWidget& aTagLine, const std::string& aTi
         Click(*dialog->BtnOk);
     });
     QTest::mouseDClick(aForm.windowHandle(), Qt::LeftButton, {}, InWindow(aTagLine, aTagLine.rect().center()));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return aOffered && !QApplication::activeModalWidget(); }, 10000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return aOffered && !QApplication::activeModalWidget(); }, PatienceMs))
         << "a double click on the tag line opens the song information";
 }
 
@@ -64,7 +65,7 @@ TEST_F(EditorJourney, SongInfoEditedFromTheTagLineIsSavedIntoTheTagAlone)
     ASSERT_EQ(wav.FileName, mp3);
     auto* line = form.findChild<QLabel*>("TagLineV2Panel");
     ASSERT_NE(line, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return line->isVisible(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return line->isVisible(); }, PatienceMs));
     EXPECT_EQ(line->text().toStdString(), " ID3v2 Tag - Title - Artist");
 
     bool offered = false;
@@ -72,7 +73,7 @@ TEST_F(EditorJourney, SongInfoEditedFromTheTagLineIsSavedIntoTheTagAlone)
     EXPECT_TRUE(wav.TagsModified) << "the change marks the document";
     EXPECT_EQ(line->text().toStdString(), " ID3v2 Tag - New Title - Artist");
     Key(form, Qt::Key_S, Qt::ControlModifier);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !wav.TagsModified; }, 10000)) << "Ctrl+S saves";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !wav.TagsModified; }, PatienceMs)) << "Ctrl+S saves";
     EXPECT_NE(RunTool("mid3v2", {"-l", mp3}).Out.find("TIT2=New Title"), std::string::npos);
     EXPECT_EQ(audioMd5(), audio) << "the audio frames are as they were";
 
@@ -90,7 +91,7 @@ TEST_F(EditorJourney, SongInfoEditedFromTheTagLineIsSavedIntoTheTagAlone)
     AnswerModalWhen([](QWidget* aWindow) { return aWindow->objectName() == "WavOpenDialog"; },
                     [wave](QWidget* aWindow) { ChooseFileInDialog(qobject_cast<QFileDialog*>(aWindow), QString::fromStdString(wave)); });
     Key(form, Qt::Key_F3);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form.Documents().Slots().CurrentSlot().FileName == wave; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.Documents().Slots().CurrentSlot().FileName == wave; }, PatienceMs));
     EXPECT_EQ(asked->size(), 1);
 
     // Its song information is asked about first; No opens nothing.
@@ -102,7 +103,7 @@ TEST_F(EditorJourney, SongInfoEditedFromTheTagLineIsSavedIntoTheTagAlone)
                     });
     asked = AnswerMessageBoxes({QMessageBox::No});
     ChooseMenuItem(form, "MnuEdit", "MnuEditSongInfo");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return asked->size() == 1 && !QApplication::activeModalWidget(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return asked->size() == 1 && !QApplication::activeModalWidget(); }, PatienceMs));
     EXPECT_TRUE(asked->front().contains("MP3")) << asked->front().toStdString();
     QTest::qWait(100);
     EXPECT_FALSE(editorShown) << "No leaves the song information closed";

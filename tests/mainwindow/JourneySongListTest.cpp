@@ -15,6 +15,7 @@
 #include "foundation/ArvCmdLine.h"
 #include "foundation/Txtrsc.h"
 #include "support/AlsaTestConfig.h"
+#include "support/Patience.h"
 #include "support/Pictures.h"
 #include "support/TestEnv.h"
 #include "support/Tools.h"
@@ -94,7 +95,7 @@ TEST_F(SongListJourney, TheListNamedOnTheCommandLinePlaysSongAfterSongAndBeginsA
     auto* list = form.findChild<TSongListForm*>();
     ASSERT_NE(list, nullptr) << "-L opens the song list";
     EXPECT_EQ(list->ShownListName(), "Party");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return played.size() >= 3; }, 8000)) << "played: " << played.size();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return played.size() >= 3; }, PatienceMs)) << "played: " << played.size();
     EXPECT_EQ(played[0], song1) << "the first song plays first";
     EXPECT_EQ(played[1], song2) << "its end starts the next";
     EXPECT_EQ(played[2], song1) << "after the last the first";
@@ -120,7 +121,7 @@ TEST_F(SongListJourney, AListOfOneSongPlaysItAgainAtItsEnd)
     });
     watch.start(5);
     Start(form);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return starts >= 2; }, 8000)) << "starts: " << starts;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return starts >= 2; }, PatienceMs)) << "starts: " << starts;
     EXPECT_EQ(Current(form), song1);
 }
 
@@ -166,7 +167,7 @@ TEST_F(SongListJourney, TheButtonAndTheToolsEntryOpenAndLeaveTheModeAndRewindAnd
 
     ChooseMenuItem(form, "MnuTools", "MnuToolsSongList");
     EXPECT_FALSE(button->Down());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form.findChild<TSongListForm*>() == nullptr; }, 3000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.findChild<TSongListForm*>() == nullptr; }, PatienceMs))
         << "the window goes with the mode";
     EXPECT_EQ(Current(form), before) << "the file of before comes back";
     EXPECT_EQ(rewind->toolTip(), SongListMainText("HintBtnRewind"));
@@ -182,12 +183,14 @@ TEST_F(SongListJourney, ASongThatNoLongerOpensIsASongListErrorWithoutABox)
     TMainForm form;
     Start(form);
     Click(*form.findChild<TVclxToolBarButton*>("BtnSongList"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form.StatusPanel(0)->text() == SongListMainText("SongListError"); }, 3000))
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return form.StatusPanel(0)->text() == SongListMainText("SongListError"); }, PatienceMs))
         << form.StatusPanel(0)->text().toStdString();
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_FALSE(form.findChild<TVclxToolBarButton*>("BtnPlay")->isEnabled());
     // The window closed with its own close leaves the mode as the button does.
     form.findChild<TSongListForm*>()->close();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.findChild<TVclxToolBarButton*>("BtnSongList")->Down(); }, 3000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !form.findChild<TVclxToolBarButton*>("BtnSongList")->Down(); }, PatienceMs));
     EXPECT_TRUE(form.StatusPanel(0)->text().isEmpty());
 }

@@ -7,6 +7,7 @@
 #include "cdtools/ArvFFTdisplay.h"
 #include "controls/VclxToolBarButton.h"
 #include "mainwindow/ArvMainToolDock.h"
+#include "support/Patience.h"
 #include "support/Pictures.h"
 #include "support/PulseTestSink.h"
 #include "support/ScopedEnv.h"
@@ -35,11 +36,11 @@ TEST_F(EditorJourney, JourneySpectrumFollowsAPlayingTone)
     TMainForm form;
     ASSERT_NE(OpenWithF3(form, tone), nullptr);
     Click(*form.findChild<TVclxToolBarButton*>("BtnPlay"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form.Playback().Playing(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.Playback().Playing(); }, PatienceMs));
 
     auto* mini = form.findChild<TDisplayPaintBox*>("FFTMiniPaintBox");
     ASSERT_NE(mini, nullptr);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return CountPixels(mini->Bitmap, qRgb(150, 230, 255)) > 0; }, 5000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return CountPixels(mini->Bitmap, qRgb(150, 230, 255)) > 0; }, PatienceMs))
         << "the mini spectrum lights while the tone plays";
 
     auto* item = form.findChild<QAction*>("MnuViewFFT");
@@ -58,7 +59,7 @@ TEST_F(EditorJourney, JourneySpectrumFollowsAPlayingTone)
     const auto kiloHertzColumn = [&] {
         return int(std::nearbyint(spectrum->Bitmap().width() * std::log10(9 * 93.0 / 2048 + 1)));
     };
-    EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(peakColumn() - kiloHertzColumn()) <= 1; }, 5000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(peakColumn() - kiloHertzColumn()) <= 1; }, PatienceMs))
         << "peak in column " << peakColumn() << ", 1 kHz in column " << kiloHertzColumn();
 
     QPointer<TFFTDisplayForm> open(spectrum);
@@ -66,11 +67,11 @@ TEST_F(EditorJourney, JourneySpectrumFollowsAPlayingTone)
     ASSERT_NE(close, nullptr);
     ASSERT_TRUE(close->isVisible());
     Click(*close);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return open.isNull(); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return open.isNull(); }, PatienceMs));
     EXPECT_FALSE(item->isChecked()) << "closing the window unchecks its entry";
     EXPECT_FALSE(dock->isVisible()) << "the empty dock goes";
     Click(*form.findChild<TVclxToolBarButton*>("BtnStop"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return CountPixels(mini->Bitmap, qRgb(150, 230, 255)) == 0; }, 5000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return CountPixels(mini->Bitmap, qRgb(150, 230, 255)) == 0; }, PatienceMs))
         << "the mini spectrum goes dark when playback stops";
 }
 
@@ -93,19 +94,19 @@ TEST_F(EditorJourney, JourneySpectrum3DPilesUpThePlayingTone)
     ASSERT_TRUE(item && item->isChecked());
     auto* waterfall = form.findChild<TFFTDisplay3DForm*>("FFTDisplay3DForm");
     ASSERT_NE(waterfall, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !waterfall->Bitmap().isNull(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !waterfall->Bitmap().isNull(); }, PatienceMs));
     const QImage before = waterfall->Bitmap().copy();
 
     Click(*form.findChild<TVclxToolBarButton*>("BtnPlay"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form.Playback().Playing(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.Playback().Playing(); }, PatienceMs));
     // 256 points at 44.1 kHz put 1 kHz into bin 6 (5.8), in every row that playback filled.
     const auto peakBin = [&](int aRow) {
         const float* row = waterfall->Engine().Row(aRow);
         return int(std::max_element(row, row + waterfall->Size() / 2) - row);
     };
-    EXPECT_TRUE(QTest::qWaitFor([&] { return peakBin(0) == 6 && peakBin(5) == 6; }, 5000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return peakBin(0) == 6 && peakBin(5) == 6; }, PatienceMs))
         << "newest rows peak in bins " << peakBin(0) << " and " << peakBin(5);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return waterfall->Bitmap() != before; }, 3000)) << "the picture follows";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return waterfall->Bitmap() != before; }, PatienceMs)) << "the picture follows";
     Click(*form.findChild<TVclxToolBarButton*>("BtnStop"));
     ChooseMenuItem(form, "MnuView", "MnuViewFFT3D");
     EXPECT_FALSE(item->isChecked());

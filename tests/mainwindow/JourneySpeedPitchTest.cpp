@@ -5,6 +5,7 @@
 #include "mainwindow/MainPlayback.h"
 #include "mainwindow/MenuJourney.h"
 #include "support/ModalAnswers.h"
+#include "support/Patience.h"
 #include "support/PulseTestSink.h"
 #include "support/ScopedEnv.h"
 #include "support/SoundTestServers.h"
@@ -58,8 +59,8 @@ protected:
     {
         AnswerFileDialog("WavSaveDialog", aFile);
         ChooseMenuItem(aForm, "MnuRun", "MnuRunPlayFile");
-        EXPECT_TRUE(QTest::qWaitFor([&] { return aForm.Playback().Playing(); }, 10000));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !aForm.Playback().Playing(); }, 30000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return aForm.Playback().Playing(); }, PatienceMs));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !aForm.Playback().Playing(); }, PatienceMs));
     }
     // The left channel's zero crossings per second over the middle half of a file sox reads.
     static double ToneHz(const std::string& aFile, int64_t& aFrames)
@@ -114,10 +115,11 @@ TEST_F(JourneySpeedPitch, CtrlThreeAtCueSpeedTwoChangesWithoutARestart)
     const auto* engine = form.Playback().findChild<TPlayEngine*>();
     ASSERT_NE(engine, nullptr);
     Key(form, Qt::Key_Space);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form.Playback().Playing(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.Playback().Playing(); }, PatienceMs));
     Key(form, Qt::Key_2, Qt::ControlModifier);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form.Playback().Playing() && form.Playback().SpeedFactor() == 2; }, 10000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return engine->DeviceTimeMs() > 200; }, 10000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return form.Playback().Playing() && form.Playback().SpeedFactor() == 2; }, PatienceMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine->DeviceTimeMs() > 200; }, PatienceMs));
     const int64_t before = engine->DeviceTimeMs();
     Key(form, Qt::Key_3, Qt::ControlModifier);
     QTest::qWait(100);

@@ -8,6 +8,7 @@
 #include "editor/WavEditorTrackMode.h"
 #include "mainwindow/EditorJourney.h"
 #include "support/FloatWav.h"
+#include "support/Patience.h"
 #include "support/Pictures.h"
 #include "support/PulseTestSink.h"
 #include "support/RecordSide.h"
@@ -147,7 +148,7 @@ TEST_F(EditorJourney, SplitARecordSideIntoTracks)
         ASSERT_TRUE(Visible(wave).contains(QPoint(x, y))) << x;
         const int64_t at = FrameAtX(view, wave, x);
         Click(wave, {x, y});
-        EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(view.CursorFrame() - at) <= near; }))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(view.CursorFrame() - at) <= near; }, PatienceMs))
             << view.CursorFrame() << " instead of about " << at;
         EXPECT_EQ(view.GetSelStart(), track.Start);
         EXPECT_EQ(view.GetSelStop(), track.Stop);
@@ -169,7 +170,7 @@ TEST_F(EditorJourney, SplitARecordSideIntoTracks)
     const auto asked = AnswerMessageBoxes({QMessageBox::No, QMessageBox::Yes});
     Click(*assistant->BtnBack);
     ASSERT_EQ(asked->size(), 2) << "the preview and the split question";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return TrackEditor(form, 3) && TrackEditor(form, 3)->isEnabled(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return TrackEditor(form, 3) && TrackEditor(form, 3)->isEnabled(); }, PatienceMs));
 
     for (int t = 0; t < 3; ++t) {
         SCOPED_TRACE("track " + std::to_string(t + 1));
@@ -191,11 +192,11 @@ TEST_F(EditorJourney, SplitARecordSideIntoTracks)
 
         // Space plays it on the sound server, as far as the cursor shows, and stops it again.
         Key(form, Qt::Key_Space);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return form.Playback().Playing(); }, 3000)) << "it plays";
-        EXPECT_TRUE(QTest::qWaitFor([&] { return editor.WaveView().CursorFrame() > Rate / 2; }, 5000))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return form.Playback().Playing(); }, PatienceMs)) << "it plays";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return editor.WaveView().CursorFrame() > Rate / 2; }, PatienceMs))
             << "the cursor follows what is played: " << editor.WaveView().CursorFrame();
         Key(form, Qt::Key_Space);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !form.Playback().Playing(); }, 3000)) << "Space stops it";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !form.Playback().Playing(); }, PatienceMs)) << "Space stops it";
 
         // F2 on a document that has no file yet asks for one: the name offered is taken.
         const std::string saved = editor.Wav->FileName;

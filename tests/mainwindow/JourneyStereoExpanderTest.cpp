@@ -8,6 +8,7 @@
 #include "controls/VclxToolBarButton.h"
 #include "effects/expander/ArvFilterStereoExpander.h"
 #include "effects/rack/ArvMainEffects.h"
+#include "support/Patience.h"
 
 #include <QListWidget>
 #include <QSlider>
@@ -28,7 +29,7 @@ QMenu* OpenSubmenu(TMainForm& aForm, QMenu& aMenu, const char* aSub)
     if (!sub)
         return nullptr;
     Click(aMenu, aMenu.actionGeometry(sub->menuAction()).center());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return sub->isVisible(); }, 3000)) << aSub << " opens";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sub->isVisible(); }, PatienceMs)) << aSub << " opens";
     return sub->isVisible() ? sub : nullptr;
 }
 
@@ -60,7 +61,7 @@ TEST_F(EditorJourney, TheStereoExpanderSetWithTheKeysWidensTheSavedFile)
     ASSERT_NE(rack, nullptr);
     auto* expander = qobject_cast<TStereoExpanderFilter*>(rack->EffectWindow(TEffectsRack::StereoExpanderRow));
     ASSERT_NE(expander, nullptr) << "the expander is on";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return expander->isVisible(); }, 3000)) << "its window shows";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return expander->isVisible(); }, PatienceMs)) << "its window shows";
     EXPECT_TRUE(form.findChild<QAction*>("MnuToolsStereoExpander")->isChecked());
 
     // A click on the slider, then Home and three quarters of the way up in steps of 5.
@@ -81,7 +82,7 @@ TEST_F(EditorJourney, TheStereoExpanderSetWithTheKeysWidensTheSavedFile)
     const auto saved = AnswerFileDialog("WavSaveDialog", widened);
     ChooseMenuItem(form, "MnuFile", "MnuFileSaveAs");
     EXPECT_TRUE(saved->Offered) << "File > Save as brings the save dialog";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(widened) && !wav.Modified; }, 30000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(widened) && !wav.Modified; }, PatienceMs))
         << "the file is written";
 
     // Value 75: mid a quarter, side three quarters, no gain: L - R / 2 and R - L / 2.

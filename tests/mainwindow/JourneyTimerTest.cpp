@@ -7,6 +7,7 @@
 #include "devices/ArvTimerTypes.h"
 #include "mainwindow/DocumentSlots.h"
 #include "setup/ArvTimerEditOne.h"
+#include "support/Patience.h"
 #include "support/TxrCoverage.h"
 
 #include <QCheckBox>
@@ -86,13 +87,13 @@ TEST_F(JourneyRecord, ScheduledShowsRecordToTheirFilesWhileNobodyWatches)
         << panel->text().toStdString();
 
     const std::string first = cfg.PathRecorder + "show.mp3", second = cfg.PathRecorder + "show001.mp3";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form.Recorder().IsRecording(); }, 8000)) << "the show did not start";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.Recorder().IsRecording(); }, PatienceMs)) << "the show did not start";
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             return std::filesystem::exists(second) && !form.Recorder().IsRecording() &&
                    NowDateTime() > start + 12.0 / 86400;
         },
-        20000))
+        PatienceMs))
         << "the second show did not end; the folder holds " << ::testing::PrintToString(FileNamesIn(dir.Path()))
         << ", the status line says " << form.StatusPanel(0)->text().toStdString();
     ASSERT_TRUE(std::filesystem::exists(first));

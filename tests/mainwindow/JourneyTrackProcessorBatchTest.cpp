@@ -13,6 +13,7 @@
 #include "controls/TxtRscAdapter.h"
 #include "controls/VclxSpinEdit.h"
 #include "platform/MP3Encoder.h"
+#include "support/Patience.h"
 #include "trackprocessor/batch/ArvTrackProcessorBatchElement.h"
 #include "trackprocessor/batch/ArvTrackProcessorBatchNoTracks.h"
 #include "trackprocessor/batch/ArvTrackProcessorBatchProcess.h"
@@ -117,7 +118,7 @@ protected:
     {
         ClickRow(*aWizard.cbBatchList, aRow);
         TTrackProcessorBatchElement& element = *aWizard.Element(aRow);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return element.isVisible(); }, 3000)) << "page of row " << aRow;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return element.isVisible(); }, PatienceMs)) << "page of row " << aRow;
         return element;
     }
     // On the file's no-tracks page: the choice Choice (with Count tracks where it asks), Continue.
@@ -126,14 +127,14 @@ protected:
     {
         TTrackProcessorBatchNoTracksForm* page = aElement.NoTracksPage();
         ASSERT_NE(page, nullptr) << "a file without tracks asks how they are found";
-        ASSERT_TRUE(QTest::qWaitFor([&] { return page->isVisible() && page->isEnabled(); }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return page->isVisible() && page->isEnabled(); }, PatienceMs));
         QRadioButton& choice = *(page->*aChoice);
         Click(choice, QPoint(choice.height() / 2, choice.height() / 2));
         ASSERT_TRUE(choice.isChecked()) << choice.objectName().toStdString();
         if (page->sedNumTracks->isVisible())
             TypeOver(*page->sedNumTracks, std::to_string(aCount));
         Click(*page->BtnContinue);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return aElement.NumTracks() == aCount; }, 3000))
+        ASSERT_TRUE(QTest::qWaitFor([&] { return aElement.NumTracks() == aCount; }, PatienceMs))
             << aElement.FileName() << " has " << aElement.NumTracks() << " tracks";
     }
     // Artist and title typed into each track's form, the track chosen in the page's track list.
@@ -194,7 +195,7 @@ protected:
                 seen.Total.push_back(run->TotalGauge->value());
         });
         watch.start(5);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return aWizard.EndOfProcessPanel->isVisible(); }, 30000))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return aWizard.EndOfProcessPanel->isVisible(); }, PatienceMs))
             << "the run ends; log:\n" << (run ? run->Memo->toPlainText().toStdString() : std::string());
         watch.stop();
         if (run) {
@@ -202,7 +203,7 @@ protected:
             seen.Log = run->Memo->toPlainText();
         }
         Click(*aWizard.BtnEndOfProcess);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !aWizard.Running(); }, 3000)) << "OK ends the run";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !aWizard.Running(); }, PatienceMs)) << "OK ends the run";
         return seen;
     }
     // The length in frames of each of the file's tracks, as the wizard hands them on to be cut.
@@ -257,12 +258,12 @@ TEST_F(BatchWizardJourney, ThreeRecordingsBecomeNamedTrackFilesOfTheirLengthsWit
     ASSERT_NO_FATAL_FAILURE(ChooseHowTracksAreFound(first, &TTrackProcessorBatchNoTracksForm::rbNumTracksUnknownUseTrackScan, 1));
     TTrackProcessorBatchWaveFormEditor* strip = first.TrackEditor();
     ASSERT_NE(strip, nullptr) << "the track editor comes with the first track";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return strip->BtnTrackScanZoom->isVisible(); }, 3000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return strip->BtnTrackScanZoom->isVisible(); }, PatienceMs))
         << "the track editor and its scan button show";
     Click(*strip->BtnTrackScanZoom);
     TTrackProcessorBatchScanForm* scanWindow = strip->ScanForm();
     ASSERT_NE(scanWindow, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return scanWindow->isVisible(); }, 3000)) << "the scan window shows";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scanWindow->isVisible(); }, PatienceMs)) << "the scan window shows";
     ActivateForTyping(*scanWindow);
     TypeOver(*scanWindow->sedPause, "500");
     TypeOver(*scanWindow->sedMinTrackLen, "1");
@@ -308,7 +309,7 @@ TEST_F(BatchWizardJourney, ThreeRecordingsBecomeNamedTrackFilesOfTheirLengthsWit
     const QPointer<TTrackProcessorBatchWizard> closing(wizard);
     const auto closeAsked = AnswerMessageBoxes({QMessageBox::No});
     Click(*wizard->BtnCancel);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return closing.isNull(); }, 5000)) << "the wizard goes";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return closing.isNull(); }, PatienceMs)) << "the wizard goes";
     EXPECT_EQ(closeAsked->size(), 1);
     EXPECT_TRUE(form.isEnabled());
 

@@ -9,6 +9,7 @@
 #include "editor/WavEditorTrackProcessor.h"
 #include "foundation/ArvCfg.h"
 #include "platform/MP3Encoder.h"
+#include "support/Patience.h"
 #include "support/PeerInstance.h"
 #include "support/Python.h"
 #include "trackprocessor/ArvTrackProcessor.h"
@@ -81,11 +82,11 @@ protected:
         auto& next = Find<QPushButton>("BtnNext");
         for (int step = 0; processor->ActivePage() != aPage; ++step) {
             ASSERT_LT(step, 12) << "page " << int(aPage) << " comes";
-            ASSERT_TRUE(QTest::qWaitFor([&] { return next.isEnabled(); }, 5000))
+            ASSERT_TRUE(QTest::qWaitFor([&] { return next.isEnabled(); }, PatienceMs))
                 << "Next waits on page " << int(processor->ActivePage());
             const TRunPage before = processor->ActivePage();
             Click(next);
-            ASSERT_TRUE(QTest::qWaitFor([&] { return processor->ActivePage() != before; }, 5000))
+            ASSERT_TRUE(QTest::qWaitFor([&] { return processor->ActivePage() != before; }, PatienceMs))
                 << "Next leaves page " << int(before);
         }
     }
@@ -98,7 +99,7 @@ protected:
             return nullptr;
         ScrollIntoView(*qobject_cast<QScrollArea*>(editor->ui.EditControlPanel), *editor->ui.BtnTrackMode);
         Click(*editor->ui.BtnTrackMode);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return editor->TrackProcessorOpen(); }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return editor->TrackProcessorOpen(); }, PatienceMs));
         processor = editor->TrackProcessorMode().Processor();
         const bool shown = processor && QTest::qWaitFor([&] { return processor->isVisible(); }, 2000);
         EXPECT_TRUE(shown) << "the processor shows";
@@ -125,7 +126,7 @@ protected:
         EXPECT_EQ(Find<QSpinBox>("sedPause").value(), 1000);
         EXPECT_EQ(Find<QSpinBox>("sedMinTrackLen").value(), 3);
         Click(Find<QPushButton>("BtnScan"));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !processor->Scanning() && processor->TrackCount() == 3; }, 10000))
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !processor->Scanning() && processor->TrackCount() == 3; }, PatienceMs))
             << "three tracks, found " << processor->TrackCount();
     }
     TTrackProcessorForm* processor = nullptr;
@@ -199,7 +200,7 @@ TEST_F(TrackProcessorRunJourney, ARecordSideBecomesOneScaledTaggedFilePerTrackWi
     NextUntil(TRunPage::Process);
     SetTicked(Find<QCheckBox>("cbLogFile"), true);
     Click(Find<QPushButton>("BtnProcess"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return processor->ActivePage() == TRunPage::Done; }, 60000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return processor->ActivePage() == TRunPage::Done; }, PatienceMs))
         << Find<QPlainTextEdit>("StatusMemo").toPlainText().toStdString();
 
     for (size_t i = 0; i < names.size(); ++i) {
@@ -255,7 +256,8 @@ TEST_F(TrackProcessorRunJourney, ASavedSessionIsTakenUpAgainFromTheToolsMenu)
     ASSERT_TRUE(std::filesystem::exists(session));
     EXPECT_EQ(Find<QPushButton>("BtnSaveSession").property("Tag").toInt(), 1);
     Click(Find<QPushButton>("BtnClose"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !first->TrackProcessorOpen(); }, 5000)) << "a saved session closes unasked";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !first->TrackProcessorOpen(); }, PatienceMs))
+        << "a saved session closes unasked";
 
     // Tools › Track processor › New: one recording, then "load a saved session".
     for (const auto& [name, choice] : {std::pair{"TrackProcessorWelcome", 1}, std::pair{"TrackProcessorWelcome2", 2}})
@@ -269,10 +271,10 @@ TEST_F(TrackProcessorRunJourney, ASavedSessionIsTakenUpAgainFromTheToolsMenu)
     ASSERT_TRUE(QTest::qWaitFor([&] {
         editor = form.Documents().SlotEditor(form.Documents().Slots().Current);
         return editor && editor != first && editor->TrackProcessorOpen();
-    }, 10000));
+    }, PatienceMs));
     EXPECT_EQ(editor->TrackProcessorMode().TrackStartMethod, 2);
     processor = editor->TrackProcessorMode().Processor();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return processor->ActivePage() == TRunPage::Track; }, 10000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return processor->ActivePage() == TRunPage::Track; }, PatienceMs))
         << "Next presses itself and the session is loaded";
     EXPECT_EQ(editor->Wav->NumSamples, first->Wav->NumSamples);
     ASSERT_EQ(processor->TrackCount(), 3);
@@ -354,7 +356,7 @@ TEST_F(TrackProcessorRunJourney, TheTracksGoIntoABurnListASongListAndToTheBurner
     AnswerNextMessageBox([](QMessageBox* aBox) { Click(*aBox->button(QMessageBox::No)); });
     NextUntil(TRunPage::Process);
     Click(Find<QPushButton>("BtnProcess"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return processor->ActivePage() == TRunPage::Done; }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return processor->ActivePage() == TRunPage::Done; }, PatienceMs));
     EXPECT_TRUE(std::filesystem::exists(track3));
     const std::scoped_lock lock(m);
     ASSERT_GE(commands.size(), 4u);

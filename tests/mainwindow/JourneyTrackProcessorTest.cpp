@@ -7,6 +7,7 @@
 
 #include "controls/TxtRscAdapter.h"
 #include "editor/WavEditorTrackProcessor.h"
+#include "support/Patience.h"
 #include "trackprocessor/ArvTrackProcessor.h"
 #include "trackprocessor/batch/ArvTrackProcessorBatchElement.h"
 #include "trackprocessor/batch/ArvTrackProcessorBatchNoTracks.h"
@@ -64,7 +65,7 @@ TEST_F(TrackProcessorJourney, TheEditorsTrackProcessorButtonDocksTheProcessorOnc
     });
     ScrollIntoView(*qobject_cast<QScrollArea*>(editor->ui.EditControlPanel), *editor->ui.BtnTrackMode);
     Click(*editor->ui.BtnTrackMode);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return editor->TrackProcessorOpen(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return editor->TrackProcessorOpen(); }, PatienceMs));
     EXPECT_FALSE(question->isEmpty()) << "the user was asked before the undo steps went";
     TTrackProcessorForm* processor = editor->TrackProcessorMode().Processor();
     ASSERT_NE(processor, nullptr);
@@ -100,7 +101,7 @@ TEST_F(TrackProcessorJourney, ToolsTrackProcessorNewLeadsThroughTheStartFormsToA
     ASSERT_TRUE(QTest::qWaitFor([&] {
         editor = form.Documents().SlotEditor(form.Documents().Slots().Current);
         return editor && editor != first && editor->TrackProcessorOpen();
-    }, 10000)) << "a new editor docks the processor";
+    }, PatienceMs)) << "a new editor docks the processor";
     EXPECT_EQ(*shown, (std::vector<std::string>{"TrackProcessorWelcome", "TrackProcessorWelcome2",
                                                 "TrackProcessorWelcome3"}));
     EXPECT_EQ(editor->TrackProcessorMode().TrackStartMethod, 3);
@@ -118,7 +119,7 @@ TEST_F(TrackProcessorJourney, ACtrlClickStartsATrackAndTheTrackMenuSplitsItInThe
     ASSERT_NE(editor, nullptr);
     ScrollIntoView(*qobject_cast<QScrollArea*>(editor->ui.EditControlPanel), *editor->ui.BtnTrackMode);
     Click(*editor->ui.BtnTrackMode);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->TrackProcessorOpen(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->TrackProcessorOpen(); }, PatienceMs));
     TTrackProcessorForm* processor = editor->TrackProcessorMode().Processor();
     ASSERT_NE(processor, nullptr);
 
@@ -126,21 +127,22 @@ TEST_F(TrackProcessorJourney, ACtrlClickStartsATrackAndTheTrackMenuSplitsItInThe
     auto* next = processor->findChild<QPushButton*>("BtnNext");
     for (int step = 0; processor->ActivePage() != TTrackProcessorPageIndex::Scan; ++step) {
         ASSERT_LT(step, 6) << "the scan page comes";
-        ASSERT_TRUE(QTest::qWaitFor([&] { return next->isEnabled(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return next->isEnabled(); }, PatienceMs));
         const TTrackProcessorPageIndex before = processor->ActivePage();
         Click(*next);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return processor->ActivePage() != before; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return processor->ActivePage() != before; }, PatienceMs));
     }
     Click(*processor->findChild<QPushButton*>("BtnGotoEditor1"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->ui.pgc->currentWidget() == editor->ui.TabEditor; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->ui.pgc->currentWidget() == editor->ui.TabEditor; }, PatienceMs));
     QWidget& wave = *editor->WaveView().findChild<QWidget*>("LPaintBox");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return wave.isVisible() && wave.isEnabled() && wave.width() > 100; }, 3000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return wave.isVisible() && wave.isEnabled() && wave.width() > 100; }, PatienceMs));
     const int middle = wave.height() / 2;
     const int64_t end = editor->Wav->NumSamples - 1;   // ten seconds lie on the time grid
 
     // A Ctrl+click at a quarter of the wave: a track from there to the end.
     Click(wave, QPoint(wave.width() / 4, middle), Qt::ControlModifier);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return processor->TrackCount() == 1; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return processor->TrackCount() == 1; }, PatienceMs));
     int64_t start = -1, stop = -1;
     processor->GetTrackRange(1, start, stop);
     EXPECT_GT(start, 0);
@@ -149,13 +151,13 @@ TEST_F(TrackProcessorJourney, ACtrlClickStartsATrackAndTheTrackMenuSplitsItInThe
 
     // A click at three quarters puts the cursor there; the track menu's Split cuts the track.
     Click(wave, QPoint(wave.width() * 3 / 4, middle));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->WaveView().CursorFrame() > start + 44100; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->WaveView().CursorFrame() > start + 44100; }, PatienceMs));
     const int64_t cut = editor->WaveView().CursorFrame();
     QTest::mouseClick(wave.window()->windowHandle(), Qt::RightButton, {}, InWindow(wave, QPoint(wave.width() * 3 / 4, middle)));
     QMenu& menu = *editor->ui.TrackAssiPopupMenu;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return menu.isVisible(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu.isVisible(); }, PatienceMs));
     Click(menu, menu.actionGeometry(editor->ui.MnuTrackSplit).center());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return processor->TrackCount() == 2; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return processor->TrackCount() == 2; }, PatienceMs));
 
     int64_t firstStart = -1, firstStop = -1, secondStart = -1, secondStop = -1;
     processor->GetTrackRange(1, firstStart, firstStop);
@@ -189,10 +191,11 @@ TEST_F(TrackProcessorJourney, ANewBatchOpensTheWizardAloneAndItsCloseGivesTheMai
     const QPointer<TWavEditor> processorEditor(editor);
 
     Click(*wizard->BtnCancel);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return wizard.isNull(); }, 5000)) << "the wizard goes";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return wizard.isNull(); }, PatienceMs)) << "the wizard goes";
     EXPECT_TRUE(form.isEnabled());
     EXPECT_FALSE(form.windowState() & Qt::WindowMinimized);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return processorEditor.isNull() || !processorEditor->TrackProcessorOpen(); }, 5000))
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return processorEditor.isNull() || !processorEditor->TrackProcessorOpen(); }, PatienceMs))
         << "the processor closes with its editor";
 }
 
@@ -217,7 +220,7 @@ TEST_F(TrackProcessorJourney, AnAddedFilesStripOpensTheZoomViewAndTheScanWindowO
     ASSERT_TRUE(QTest::qWaitFor([&] {
         element = wizard->Element(0);
         return element && element->isVisible() && element->TrackEditor() && element->NoTracksPage();
-    }, 10000)) << "the file's page shows with its strip and the no-tracks page";
+    }, PatienceMs)) << "the file's page shows with its strip and the no-tracks page";
     TTrackProcessorBatchWaveFormEditor& strip = *element->TrackEditor();
     EXPECT_TRUE(strip.isVisible());
     EXPECT_GT(strip.height(), 10);
@@ -226,14 +229,16 @@ TEST_F(TrackProcessorJourney, AnAddedFilesStripOpensTheZoomViewAndTheScanWindowO
     TTrackProcessorBatchNoTracksForm& page = *element->NoTracksPage();
     Click(*page.findChild<QRadioButton*>("rbNumTracksUnknownUseTrackScan"));
     Click(*page.BtnContinue);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return element->ZoomWindow() && element->ZoomWindow()->isVisible(); }, 5000))
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return element->ZoomWindow() && element->ZoomWindow()->isVisible(); }, PatienceMs))
         << "the zoom view opens";
     ASSERT_NE(element->AssistantWindow(), nullptr);
     EXPECT_EQ(static_cast<TArvEditorTrackAssistentForm*>(element->AssistantWindow())->ListBox->count(), 1)
         << "the assistant lists the track the page spread";
     ASSERT_TRUE(strip.BtnTrackScanZoom->isVisible());
     Click(*strip.BtnTrackScanZoom);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return element->ScanWindow() && element->ScanWindow()->isVisible(); }, 5000))
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return element->ScanWindow() && element->ScanWindow()->isVisible(); }, PatienceMs))
         << "the scan window opens";
     const QRect screen = wizard->screen()->availableGeometry();
     EXPECT_LE(wizard->frameGeometry().bottom(), screen.bottom()) << "the page with its tracks keeps the wizard's buttons in sight";
@@ -246,15 +251,15 @@ TEST_F(TrackProcessorJourney, AnAddedFilesStripOpensTheZoomViewAndTheScanWindowO
     // the no-tracks page comes back).
     const auto stayed = AnswerMessageBoxes({QMessageBox::Cancel});
     Click(*wizard->BtnCancel);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return stayed->size() == 1; }, 5000)) << "the save question comes";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stayed->size() == 1; }, PatienceMs)) << "the save question comes";
     QTest::qWait(50);
     ASSERT_FALSE(wizard.isNull());
     EXPECT_TRUE(strip.isVisible());
     EXPECT_TRUE(element->ZoomWindow()->isVisible());
     Click(*static_cast<TTrackProcessorBatchScanForm*>(element->ScanWindow())->BtnStartTrackScan);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return element->NoTracksPage() != nullptr; }, 10000)) << "the scan ran";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return element->NoTracksPage() != nullptr; }, PatienceMs)) << "the scan ran";
 
     AnswerMessageBoxes({QMessageBox::No});
     Click(*wizard->BtnCancel);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return wizard.isNull(); }, 5000)) << "the wizard goes";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return wizard.isNull(); }, PatienceMs)) << "the wizard goes";
 }

@@ -9,6 +9,7 @@
 #include "controls/VclxToolBarButton.h"
 #include "effects/rack/ArvMainEffects.h"
 #include "effects/vibrato/ArvFilterVibratoTremolo.h"
+#include "support/Patience.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
@@ -61,7 +62,7 @@ TEST_F(EditorJourney, ATremoloPresetFromTheRackWindowRunsAsAFilterAndIsUndone)
                        InWindow(*rows.viewport(), rows.visualItemRect(rows.item(RackVibratoRow)).center()));
     auto* vibrato = qobject_cast<TVibratoTremoloFilterForm*>(rack->EffectWindow(RackVibratoRow));
     ASSERT_NE(vibrato, nullptr) << "the vibrato is on";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return vibrato->isVisible(); }, 3000)) << "its window shows itself";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return vibrato->isVisible(); }, PatienceMs)) << "its window shows itself";
     ASSERT_TRUE(QTest::qWaitForWindowExposed(vibrato->window()));
 
     // The profile list opened at its arrow; the last preset is the big tremolo.
@@ -71,13 +72,13 @@ TEST_F(EditorJourney, ATremoloPresetFromTheRackWindowRunsAsAFilterAndIsUndone)
     ASSERT_GE(big, 0);
     Click(profiles, QPoint(profiles.width() - 6, profiles.height() / 2));
     QAbstractItemView& list = *profiles.view();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return list.isVisible(); }, 3000)) << "the list opens";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list.isVisible(); }, PatienceMs)) << "the list opens";
     const QModelIndex entry = profiles.model()->index(big, 0);
     list.scrollTo(entry);
     Click(*list.viewport(), list.visualRect(entry).center());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !list.isVisible(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !list.isVisible(); }, PatienceMs));
     EXPECT_EQ(profiles.currentIndex(), big) << profiles.currentText().toStdString();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return vibrato->cbTremolo->isChecked(); }, 3000)) << "the preset loads";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return vibrato->cbTremolo->isChecked(); }, PatienceMs)) << "the preset loads";
     EXPECT_FALSE(vibrato->cbVibrato->isChecked());
     EXPECT_EQ(vibrato->sedTremoloDepth->Value(), 80);
     Click(*vibrato->BtnCfgOk);

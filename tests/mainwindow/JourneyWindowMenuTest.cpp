@@ -1,6 +1,7 @@
 // A user opens three files in editors, tiles them both ways from the Window menu, and closes them
 // all; the editor whose changes the user will not give up stops the closing.
 #include "mainwindow/MenuJourney.h"
+#include "support/Patience.h"
 #include "waveview/WavSubEditor.h"
 
 #include <QMdiArea>
@@ -55,13 +56,13 @@ TEST_F(EditorJourney, WindowMenuTilesAndCloseAllStopsAtAKeptEditor)
     // The second document changed: its question is answered Cancel.
     QWidget& wave = *editors[1]->WaveView().findChild<QWidget*>("LPaintBox");
     Click(wave, Visible(wave).center());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form.MDIClient()->currentSubWindow() == editors[1]; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.MDIClient()->currentSubWindow() == editors[1]; }, PatienceMs));
     Key(form, Qt::Key_A, Qt::ControlModifier);
     Key(form, Qt::Key_Delete);
     ASSERT_TRUE(editors[1]->Wav->Modified);
     const auto asked = AnswerMessageBoxes({QMessageBox::Cancel});
     ChooseMenuItem(form, "MnuWindow", "MnuWindowCloseAll");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !QApplication::activeModalWidget(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !QApplication::activeModalWidget(); }, PatienceMs));
     QCoreApplication::processEvents();
     EXPECT_EQ(asked->size(), 1) << "one question, for the changed document";
     const QList<QMdiSubWindow*> left = form.MDIClient()->subWindowList();

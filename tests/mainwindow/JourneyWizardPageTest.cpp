@@ -12,6 +12,7 @@
 #include "mainwindow/ArvMainWizard.h"
 #include "mainwindow/ArvWizard.h"
 #include "support/ModalAnswers.h"
+#include "support/Patience.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -70,7 +71,7 @@ TEST_F(EditorJourney, TheWizardPageScalesDeclicksAndSaves)
     EXPECT_FALSE(page.cbWizardRumble->isChecked());
     EXPECT_FALSE(page.cbWizardNoise->isChecked());
     Click(*page.BtnWizardApply);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !page.Running() && page.BtnWizardSave->isEnabled(); }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page.Running() && page.BtnWizardSave->isEnabled(); }, PatienceMs));
     EXPECT_FALSE(page.cbWizardClicks->isEnabled());
     EXPECT_TRUE(page.cbWizardRumble->isEnabled());
 
@@ -79,7 +80,7 @@ TEST_F(EditorJourney, TheWizardPageScalesDeclicksAndSaves)
     Click(*page.BtnWizardSave);
     EXPECT_TRUE(offered->Offered);
     ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(saved) && !form.Documents().Slots().CurrentSlot().Modified; },
-                                20000));
+                                PatienceMs));
     const TSamples x = SoxSamples(saved);
     ASSERT_EQ(x.size(), size_t(2 * 2 * 44100));
     float peak = 0;
@@ -112,7 +113,7 @@ TEST_F(EditorJourney, TheGuidedWizardsEditStepShowsTheWizardPage)
     });
     ChooseMenuItem(form, "MnuFile", "MnuFileWizard");
     TArvWizardForm* guided = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (guided = form.findChild<TArvWizardForm*>()) != nullptr; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (guided = form.findChild<TArvWizardForm*>()) != nullptr; }, PatienceMs));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(guided));
     // The level page starts monitoring, which this machine's missing input refuses with a box.
     QTimer refusal;
@@ -132,7 +133,7 @@ TEST_F(EditorJourney, TheGuidedWizardsEditStepShowsTheWizardPage)
     TWavEditor* editor = nullptr;
     ASSERT_TRUE(QTest::qWaitFor([&] {
         return (editor = form.Documents().SlotEditor(form.Documents().Slots().Current)) != nullptr;
-    }, 5000));
+    }, PatienceMs));
     EXPECT_EQ(editor->ui.pgc->currentWidget(), editor->ui.TabWizard);
     EXPECT_EQ(form.Documents().Slots().CurrentSlot().NumSamples, 44100);
 }

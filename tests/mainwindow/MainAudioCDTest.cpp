@@ -7,6 +7,7 @@
 #include "cdtools/WavLoadAspiCD.h"
 #include "editor/WavEditorTrackProcessor.h"
 #include "mainwindow/MainAudioCD.h"
+#include "support/Patience.h"
 #include "support/PeerInstance.h"
 #include "support/SimulatedCDDrive.h"
 #include "support/TxrCoverage.h"
@@ -132,7 +133,7 @@ TEST_F(MainCdImport, TheTrackProcessorGetsTheTicksFramesAndNamesOverTheWholeDisc
     ASSERT_TRUE(form.AudioCD().ImportCDToTrackProcessor(choice, false));
     TWavEditor* editor = form.Documents().SlotEditor(form.Documents().Slots().Current);
     ASSERT_NE(editor, nullptr);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return editor->TrackProcessorOpen(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return editor->TrackProcessorOpen(); }, PatienceMs));
     const TWav& wav = *editor->Wav;
     EXPECT_EQ(wav.FileName, "CDROM: Album");
     EXPECT_EQ(wav.NumSamples, int64_t(MainCdLeadOut) * 588);
@@ -149,7 +150,7 @@ TEST_F(MainCdImport, TheTrackProcessorGetsTheTicksFramesAndNamesOverTheWholeDisc
     auto* next = processor->findChild<QPushButton*>("BtnNext");
     ASSERT_NE(next, nullptr);
     Click(*next);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return processor->TrackCount() == 2; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return processor->TrackCount() == 2; }, PatienceMs));
     const struct {
         int Number;
         int Disc;

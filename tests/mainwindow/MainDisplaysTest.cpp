@@ -7,6 +7,7 @@
 #include "cdtools/ArvLissajousDisplay.h"
 #include "cdtools/ArvOscilloscope.h"
 #include "mainwindow/ArvMainToolDock.h"
+#include "support/Patience.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -61,7 +62,7 @@ TEST_F(DisplaysFixture, EachViewItemOpensAndClosesItsWindowInEveryMode)
         EXPECT_EQ(dock->isVisible(), mode == 0);
         for (const TViewDisplay& d : ViewDisplays) {
             ChooseMenuItem(form, "MnuView", d.Item);
-            EXPECT_TRUE(QTest::qWaitFor([&] { return Display(form, d.Form) == nullptr; }, 3000)) << d.Item;
+            EXPECT_TRUE(QTest::qWaitFor([&] { return Display(form, d.Form) == nullptr; }, PatienceMs)) << d.Item;
             EXPECT_FALSE(form.findChild<QAction*>(d.Item)->isChecked());
         }
         EXPECT_FALSE(dock->isVisible()) << "the dock goes with its last window";
@@ -118,7 +119,7 @@ TEST_F(DisplaysFixture, DisplaysOpenAtCloseComeBackAtTheNextStart)
     }
     TMainForm form;
     Start(form);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return Display(form, "FFTDisplayForm") != nullptr; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Display(form, "FFTDisplayForm") != nullptr; }, PatienceMs));
     EXPECT_NE(Display(form, "LissajousDisplay"), nullptr);
     EXPECT_EQ(Display(form, "OscilloscopeDisplayForm"), nullptr);
     EXPECT_TRUE(form.findChild<QAction*>("MnuViewFFT")->isChecked());
@@ -140,7 +141,7 @@ TEST_F(EditorJourney, TenEditorsGiveNineEntriesAndThePicker)
     ASSERT_EQ(form.MDIClient()->subWindowList().size(), 10);
     auto* select = form.findChild<QAction*>("MnuWindowMdiChildSelect");
     ASSERT_NE(select, nullptr);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return select->isVisible(); }, 3000)) << "more than nine: the picker";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return select->isVisible(); }, PatienceMs)) << "more than nine: the picker";
     for (int n = 1; n <= 9; ++n) {
         auto* item = form.findChild<QAction*>(QString("MnuWindowMdiChild%1").arg(n));
         ASSERT_NE(item, nullptr);
@@ -151,7 +152,8 @@ TEST_F(EditorJourney, TenEditorsGiveNineEntriesAndThePicker)
     QMdiSubWindow* first = form.MDIClient()->subWindowList().front();
     ChooseMenuItem(form, "MnuWindow", "MnuWindowMdiChild1");
     EXPECT_EQ(form.MDIClient()->activeSubWindow(), first);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return form.findChild<QAction*>("MnuWindowMdiChild1")->isChecked(); }, 3000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return form.findChild<QAction*>("MnuWindowMdiChild1")->isChecked(); }, PatienceMs));
 }
 
 }   // namespace

@@ -17,6 +17,7 @@
 #include "samplestore/WavTmp.h"
 #include "support/AlsaTestConfig.h"
 #include "support/ModalAnswers.h"
+#include "support/Patience.h"
 #include "support/SoundTestServers.h"
 #include "trackprocessor/TrackSplit.h"
 #include "support/Tools.h"
@@ -339,9 +340,10 @@ TEST_F(MainEditorsFixture, AnOpenedDocumentGetsItsPeaksAndItsPeakFileByItself)
     form.Documents().SetEditorMode(true);
     ASSERT_TRUE(form.Documents().LoadDocument(file, true));
     TWavEditor& editor = *form.Documents().SlotEditor(form.Documents().Slots().Current);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return editor.WaveView().GetPeakLevels()[0] > 0.45f; }, 10000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return editor.WaveView().GetPeakLevels()[0] > 0.45f; }, PatienceMs))
         << editor.WaveView().GetPeakLevels()[0];
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !std::filesystem::is_empty(peaks); }, 5000)) << "no peak file was written";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !std::filesystem::is_empty(peaks); }, PatienceMs))
+        << "no peak file was written";
     // The readouts give the document's level (a -6 dB tone: about 50 %) without anything else
     // happening in the editor.
     const auto* status = editor.findChild<QLabel*>("StatusTextPanel");
@@ -423,7 +425,7 @@ TEST_F(MainEditorsFixture, TheExpressAssistantSplitsItsMarksIntoOneDocumentPerTr
     EXPECT_TRUE((*asked)[0].startsWith("3 ")) << (*asked)[0].toStdString();
     EXPECT_FALSE(assistant.isVisible());
     EXPECT_FALSE(source.TrackMode().ExpressTrackMode);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form.Documents().SlotEditor(4) != nullptr; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.Documents().SlotEditor(4) != nullptr; }, PatienceMs));
 
     int64_t total = 0;
     for (const auto& m : made) {
@@ -590,7 +592,7 @@ TEST_F(MainEditorsFixture, CommandLineFilesOpenInEditorsOrPlayOneAfterTheOtherAn
     ParseCommandLine(std::vector<std::string>{"-A", first, second});
     TMainForm form;
     Start(form);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form.Closing(); }, 8000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.Closing(); }, PatienceMs));
     EXPECT_EQ(form.Documents().Slots().CurrentSlot().FileName, second) << "the second file played after the first";
 }
 
@@ -617,16 +619,16 @@ TEST_F(MainEditorsFixture, TheEditorsCursorFollowsThePlayedSelectionAndGoesBackT
 
     std::vector<int64_t> seen;   // the editor's cursor in ms while the selection plays
     form.Playback().PostPlay(false, 1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form.Playback().Playing(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.Playback().Playing(); }, PatienceMs));
     // The cursor moves with the first position update.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->GetCursorPositionMs() >= 500; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->GetCursorPositionMs() >= 500; }, PatienceMs));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             if (form.Playback().Playing() && (seen.empty() || seen.back() != editor->GetCursorPositionMs()))
                 seen.push_back(editor->GetCursorPositionMs());
             return !form.Playback().Playing();
         },
-        10000));
+        PatienceMs));
     ASSERT_GE(seen.size(), 5u) << "the cursor moved with the play position";
     EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
     EXPECT_GT(seen.back(), 1000) << "playback went on through the selection";
@@ -651,7 +653,7 @@ TEST_F(MainEditorsFixture, TheEditorsOfTheLastRunComeBackWithTheirPlaces)
         form.Documents().SlotEditor(0)->setGeometry(10, 20, 300, 200);
         form.Documents().SlotEditor(1)->showMaximized();
         form.MDIClient()->setActiveSubWindow(form.Documents().SlotEditor(1));
-        ASSERT_TRUE(QTest::qWaitFor([] { return ReadMDIChildMaximized(); }, 3000))
+        ASSERT_TRUE(QTest::qWaitFor([] { return ReadMDIChildMaximized(); }, PatienceMs))
             << "the housekeeping notes that the active editor is maximised";
         ASSERT_TRUE(form.close());
     }

@@ -26,6 +26,7 @@
 #include "platform/UserSocket.h"
 #include "support/AlsaTestConfig.h"
 #include "support/ModalAnswers.h"
+#include "support/Patience.h"
 #include "support/PulseTestSink.h"
 #include "support/ScopedEnv.h"
 #include "support/SimulatedCDDrive.h"
@@ -373,7 +374,7 @@ TEST_F(MainFormFixture, PlaysTheDocumentToTheDeviceAndRewindsAtTheEnd)
     ASSERT_TRUE(QTest::qWaitFor([&] { return form.Playback().Playing(); }, 2000));
     EXPECT_TRUE(play->Down());
     EXPECT_TRUE(form.findChild<TVclxToolBarButton*>("BtnStop")->isVisible());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.Playback().Playing(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.Playback().Playing(); }, PatienceMs));
     EXPECT_FALSE(play->Down());
     EXPECT_EQ(form.Playback().PlayTimeMs(), 0) << "the end of the document rewinds";
     // Half a second of 16-bit stereo reached the device, faded in and whole.
@@ -409,9 +410,9 @@ TEST_F(ToneFixture, TheStatusLineSaysPlayingWithTheCueFactorAndTheStartIsAnnounc
     EXPECT_EQ(form.StatusPanel(5)->text(), playing);
     EXPECT_TRUE(notice->isVisible());
     EXPECT_EQ(notice->text(), MainText("StartingPlayBack"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !notice->isVisible(); }, 3000)) << "the device has started";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !notice->isVisible(); }, PatienceMs)) << "the device has started";
     QTest::mousePress(window, Qt::LeftButton, {}, at("BtnForward"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return form.StatusPanel(5)->text() == playing + " 2:1"; }, 3000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form.StatusPanel(5)->text() == playing + " 2:1"; }, PatienceMs))
         << form.StatusPanel(5)->text().toStdString();
     QTest::mouseRelease(window, Qt::LeftButton, {}, at("BtnForward"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return form.StatusPanel(5)->text() == playing; }, 2000))
@@ -437,7 +438,7 @@ TEST_F(ToneFixture, ADeviceThatCannotOpenSaysWhichAndWhereToChooseAnother)
         aBox->accept();
     });
     QTest::mouseClick(form.findChild<TVclxToolBarButton*>("BtnPlay"), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.isEmpty(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.isEmpty(); }, PatienceMs));
     EXPECT_FALSE(form.Playback().Playing());
     EXPECT_TRUE(QRegularExpression(R"(^[^\n]* "[^"\n]+":\n)").match(shown).hasMatch()) << "the device, named";
     EXPECT_GT(shown.section("\n", 1, 1).trimmed().size(), 0) << "the reason follows the device";
@@ -505,9 +506,9 @@ TEST_F(MainFormFixture, PlaysIntoAFileChosenInTheSaveDialogAndTheLoopComesBack)
     const std::string target = dir.File("rendered.wav");
     const auto answer = AnswerFileDialog("WavSaveDialog", target);
     form.findChild<QAction*>("MnuRunPlayFile")->trigger();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return answer->Offered; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answer->Offered; }, PatienceMs));
     EXPECT_FALSE(loop->Down()) << "a file is played once";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.Playback().Playing() && fs::exists(target); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.Playback().Playing() && fs::exists(target); }, PatienceMs));
     EXPECT_TRUE(loop->Down()) << "the loop comes back after the file";
     EXPECT_FALSE(form.findChild<QAction*>("MnuRunPlayFile")->isChecked());
     const TToolResult same = RunTool("sox", {"-m", "-v", "1", source, "-v", "-1", target, "-n", "stat"});
@@ -533,7 +534,7 @@ TEST_F(ToneFixture, ALoopClickWhilePlayingIntoAFileWaitsForTheFileAndTheMeterSho
     const std::string target = dir.File("rendered.wav");
     const auto answer = AnswerFileDialog("WavSaveDialog", target);
     form.findChild<QAction*>("MnuRunPlayFile")->trigger();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form.Playback().Playing(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.Playback().Playing(); }, PatienceMs));
     QTest::mouseClick(loop, Qt::LeftButton);
     EXPECT_FALSE(loop->Down());
     EXPECT_TRUE(QToolTip::isVisible());
@@ -545,7 +546,7 @@ TEST_F(ToneFixture, ALoopClickWhilePlayingIntoAFileWaitsForTheFileAndTheMeterSho
             brightest = std::max(brightest, meter->Meter(0)->BarLength());
             return !form.Playback().Playing();
         },
-        60000));
+        PatienceMs));
     EXPECT_GT(brightest, 0) << "the meter stays dark while the file is written";
     EXPECT_TRUE(loop->Down()) << "the loop comes on after the file";
     EXPECT_FALSE(form.Playback().Playing()) << "and nothing plays on the sound card";
@@ -592,7 +593,7 @@ TEST_F(ToneFixture, ProgressWindowsSitWhereTheSettingPutsThem)
     spy.Places.clear();
     const auto rendering = AnswerFileDialog("WavSaveDialog", dir.File("rendered.wav"));
     form.findChild<QAction*>("MnuRunPlayFile")->trigger();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rendering->Offered && !form.Playback().Playing(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rendering->Offered && !form.Playback().Playing(); }, PatienceMs));
     EXPECT_TRUE(placedOverTheStatusBar()) << "playing into a file";
     qApp->removeEventFilter(&spy);
 }
@@ -812,7 +813,7 @@ TEST_F(MainFormFixture, HelpDebugSwitchesTheHelpKitOn)
         aModal->close();
     });
     QTest::keyClick(form.windowHandle(), Qt::Key_F1);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty(); }, PatienceMs));
     EXPECT_EQ(opened, "HtmlHelpDevelopmentKitForm");
 }
 
@@ -849,7 +850,7 @@ TEST_F(MainFormFixture, HidingWithoutATrayMinimisesAndASecondStartBringsTheWindo
         std::string why;
         return AskUserSocket(socket, "TOFRONT", 3000, why);
     });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !form.isMinimized() && form.isVisible(); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !form.isMinimized() && form.isVisible(); }, PatienceMs));
     EXPECT_TRUE(reply.get().has_value());
 }
 
@@ -865,7 +866,7 @@ TEST_F(MainFormFixture, TheSplashHoldsTheStartUntilItIsClickedAway)
                 return w;
         return static_cast<QWidget*>(nullptr);
     };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return visibleSplash() != nullptr; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return visibleSplash() != nullptr; }, PatienceMs));
     QWidget* splash = visibleSplash();
     EXPECT_FALSE(splash->findChild<QPushButton*>("OKBtn")->isVisible());
     QTest::qWait(300);

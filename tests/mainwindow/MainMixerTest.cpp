@@ -9,6 +9,7 @@
 #include "foundation/ArvCmdLine.h"
 #include "support/AlsaTestConfig.h"
 #include "support/MixerTestConfig.h"
+#include "support/Patience.h"
 #include "support/Tools.h"
 
 #include <QAction>
@@ -44,7 +45,7 @@ TEST_F(MainMixerPanel, BarsFollowTheServerAndTheBalanceDrivesIt)
     ASSERT_TRUE(volume->isEnabled());
 
     ASSERT_EQ(TMixerTestConfig::Amixer(config.Server(), {"sset", "Master", "50%,100%"}).ExitCode, 0);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return volume->Pos() == 100 && pan->Pos() == 50; }, 5000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return volume->Pos() == 100 && pan->Pos() == 50; }, PatienceMs))
         << volume->Pos() << " " << pan->Pos();
 
     pan->SetPos(-100);
@@ -75,12 +76,12 @@ TEST_F(MainMixerPanel, RecordingLineChosenInTheChannelMenuBecomesTheSource)
         const TToolResult r = TMixerTestConfig::Amixer(config.Lines(), {"sget", line});
         EXPECT_EQ(r.Out.find("[on]") != std::string::npos, std::string(line) == "Mic") << line << r.Out;
     }
-    EXPECT_TRUE(QTest::qWaitFor([&] { return form.Cfg().MixerRecorderLine == micLine; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form.Cfg().MixerRecorderLine == micLine; }, PatienceMs));
     // The channel menu, built anew, ticks the line chosen.
     EXPECT_TRUE(QTest::qWaitFor([&] {
         const auto* ticked = form.findChild<QAction*>(QString("MixerLineItem%1").arg(micLine));
         return ticked && ticked->isChecked();
-    }, 3000));
+    }, PatienceMs));
 }
 
 TEST_F(MainMixerPanel, LevelMeterMenusTickBothAndStore)

@@ -6,6 +6,7 @@
 #include "samplestore/WavTmp.h"
 #include "support/AlsaTestConfig.h"
 #include "support/ModalAnswers.h"
+#include "support/Patience.h"
 #include "support/Tools.h"
 
 #include <QAction>
@@ -45,13 +46,13 @@ TEST_F(MainFormFixture, PlayingIntoAFileFromAStoreClosedByAStorageErrorFailsAndL
         });
         playFile->trigger();
         if (!closedBefore) {
-            ASSERT_TRUE(QTest::qWaitFor([&] { return form.Playback().Playing() && fs::exists(target); }, 10000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return form.Playback().Playing() && fs::exists(target); }, PatienceMs));
             // What the store does when its storage error box is answered Abort.
             store.FatalErrorAbort();
         }
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !told->isEmpty(); }, 20000)) << "no box told of the failure";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !told->isEmpty(); }, PatienceMs)) << "no box told of the failure";
         EXPECT_TRUE(told->contains(WavTmpAbortedReason)) << told->toStdString();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !form.Playback().Playing(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !form.Playback().Playing(); }, PatienceMs));
         EXPECT_FALSE(playFile->isChecked());
         EXPECT_FALSE(fs::exists(target));
         // Once the store is closed, no file is asked for at all.

@@ -9,6 +9,7 @@
 #include "mainwindow/DlgAbout.h"
 #include "support/AlsaTestConfig.h"
 #include "support/ModalAnswers.h"
+#include "support/Patience.h"
 #include "support/Tools.h"
 
 #include <QAction>
@@ -200,7 +201,7 @@ TEST_F(MainPlugins, PlaybackRunsThroughTheSwitchedOnPluginAndItsRefusalStopsItWi
         aBox->accept();
     });
     QTest::mouseClick(play, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.isEmpty(); }, PatienceMs));
     list->Form(1)->SetParameter(3, 0);
     EXPECT_EQ(shown, "Test gain 16: the plug-in stopped processing");
     EXPECT_FALSE(form.Playback().Playing());
@@ -238,7 +239,7 @@ TEST_F(MainPlugins, TheCheckedPseudostereoPluginPlaysAMonoDocumentOnTwoChannels)
     QTest::mouseClick(form.findChild<TVclxToolBarButton*>("BtnPlay"), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return form.Playback().Playing(); }, 2000));
     EXPECT_TRUE(plugin->Stereo()) << "it makes the second channel";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.Playback().Playing(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.Playback().Playing(); }, PatienceMs));
     EXPECT_FALSE(plugin->Stereo());
 
     const std::vector<int16_t> source = SoxSamples16(tone, false);

@@ -9,6 +9,7 @@
 #include "mainwindow/MainPlayback.h"
 #include "platform/UserSocket.h"
 #include "support/AlsaTestConfig.h"
+#include "support/Patience.h"
 #include "support/SoundTestServers.h"
 #include "support/Clicks.h"
 #include "support/FloatWav.h"
@@ -175,8 +176,8 @@ TEST_F(RemoteFixture, LinesAnswerTheirCodesAndValues)
     std::string why;
     const std::string socket = fs::path(ListUserSockets("remote-" + std::to_string(getpid())).at(0)).string();
     auto asked = std::async(std::launch::async, [&] { return AskUserSocket(socket, "xyzw\tseek 0", 10000, why); });
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return asked.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return asked.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+                                PatienceMs));
     EXPECT_EQ(asked.get(), "0") << why;
     EXPECT_EQ(Remote("status play position"), "66150");
 }
@@ -195,7 +196,7 @@ TEST_F(RemoteFixture, PlayWithATimeSeeksFirstAndPlaysFromThere)
     StartForm();
     LoadTone("tone.wav", 40.0);
     EXPECT_EQ(Remote("play 0:30"), "100");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form->Playback().Playing(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->Playback().Playing(); }, PatienceMs));
     EXPECT_EQ(Remote("status play"), "1");
     const int64_t position = std::stoll(Remote("status play position"));
     EXPECT_GE(position, 1323000);
@@ -366,7 +367,7 @@ TEST_F(RemoteFixture, CloseEndsWithoutQuestions)
     ASSERT_TRUE(form->Documents().Slots().CurrentSlot().Modified);
     fs::remove(ConfigFileName());
     EXPECT_EQ(Remote("close"), "100");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return form->Closing() && !form->isVisible(); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form->Closing() && !form->isVisible(); }, PatienceMs));
     EXPECT_TRUE(fs::exists(ConfigFileName())) << "the settings were not written on close";
     EXPECT_FALSE(form->Documents().RemoteCommandRunning);
 }
@@ -386,12 +387,12 @@ TEST_F(RemoteFixture, PowerOffRunsTheSystemsCommandAndTellsAFailure)
         const std::string socket = ListUserSockets("remote-" + std::to_string(getpid())).at(0);
         auto asked = std::async(std::launch::async, [&] { return AskUserSocket(socket, "poweroff", 10000, why); });
         EXPECT_TRUE(QTest::qWaitFor(
-            [&] { return asked.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 15000));
+            [&] { return asked.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, PatienceMs));
         return asked.get().value_or(why);
     };
     StartForm();
     EXPECT_EQ(askPowerOff("sh -c \"echo off > " + marker + "\""), "1");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return fs::exists(marker); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fs::exists(marker); }, PatienceMs));
     EXPECT_TRUE(ComputerShuttingDown);
 
     form.reset();
@@ -399,7 +400,7 @@ TEST_F(RemoteFixture, PowerOffRunsTheSystemsCommandAndTellsAFailure)
     StartForm();
     const auto told = AnswerMessageBoxes({QMessageBox::Ok});
     EXPECT_EQ(askPowerOff("sh -c \"exit 3\""), "1");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !told->isEmpty(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !told->isEmpty(); }, PatienceMs));
     ASSERT_EQ(told->size(), 1);
     EXPECT_TRUE(told->front().contains("status 3")) << told->front().toStdString();
     EXPECT_FALSE(ComputerShuttingDown);

@@ -11,6 +11,7 @@
 #include "setup/SetupDevicePage.h"
 #include "support/AlsaTestConfig.h"
 #include "support/ModalAnswers.h"
+#include "support/Patience.h"
 #include "support/PulseTestSink.h"
 #include "support/SoundTestServers.h"
 #include "support/Tools.h"
@@ -190,7 +191,8 @@ TEST_F(MainFormFixture, AStartWithAMissingFolderOpensTheFoldersPage)
             EXPECT_EQ(form.Cfg().PathRecorder, chosen + "/");
             EXPECT_EQ(TIniFile(ConfigFileName()).ReadString("Path", "Recorder", ""), chosen + "/");
         } else {
-            ASSERT_TRUE(QTest::qWaitFor([&] { return !asked.isEmpty() && !QApplication::activeModalWidget(); }, 10000));
+            ASSERT_TRUE(
+                QTest::qWaitFor([&] { return !asked.isEmpty() && !QApplication::activeModalWidget(); }, PatienceMs));
             QTest::qWait(50);
             EXPECT_FALSE(form.isVisible());
             EXPECT_TRUE(completed.isEmpty()) << "Cancel ends the program";
@@ -264,7 +266,7 @@ TEST_F(MainFormFixture, ANewDeviceKindPlaysWithoutARestart)
     QTest::qWait(300);
     QTest::mouseClick(form.findChild<TVclxToolBarButton*>("BtnPlay"), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return heard.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
-                                10000));
+                                PatienceMs));
     const std::string bytes = heard.get().Out;
     int peak = 0;
     for (size_t at = 0; at + 1 < bytes.size(); at += 2) {

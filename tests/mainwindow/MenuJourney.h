@@ -1,6 +1,7 @@
 #pragma once
 // Menus of the main window opened and chosen with the mouse, as a user does.
 #include "mainwindow/EditorJourney.h"
+#include "support/Patience.h"
 
 #include <QAction>
 #include <QMenu>
@@ -15,7 +16,7 @@ inline QMenu* OpenMainMenu(TMainForm& aForm, const char* aName)
     if (!menu)
         return nullptr;
     Click(*menus, menus->actionGeometry(menu->menuAction()).center());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 3000)) << aName << " opens";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, PatienceMs)) << aName << " opens";
     return menu->isVisible() ? menu : nullptr;
 }
 
@@ -29,7 +30,7 @@ inline void ChooseMenuItem(TMainForm& aForm, const char* aMenu, const char* aIte
     ASSERT_NE(menu, nullptr);
     ASSERT_TRUE(item->isEnabled()) << aItem << " is enabled";
     Click(*menu, menu->actionGeometry(item).center());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !menu->isVisible(); }, 3000)) << aItem << " closes its menu";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !menu->isVisible(); }, PatienceMs)) << aItem << " closes its menu";
 }
 
 // Clicks the entry Item of the submenu that the entry Submenu of the main menu Menu opens.
@@ -42,7 +43,7 @@ inline void ChooseSubmenuItem(TMainForm& aForm, const char* aMenu, const char* a
     ASSERT_NE(entry->menu(), nullptr) << aSubmenu << " holds a submenu";
     Click(*menu, menu->actionGeometry(entry).center());
     QMenu& items = *entry->menu();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return items.isVisible(); }, 3000)) << aSubmenu << " opens";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return items.isVisible(); }, PatienceMs)) << aSubmenu << " opens";
     Click(items, items.actionGeometry(aForm.findChild<QAction*>(aItem)).center());
 }
 
@@ -50,5 +51,5 @@ inline void ChooseSubmenuItem(TMainForm& aForm, const char* aMenu, const char* a
 inline void CloseMenu(QMenu& aMenu)
 {
     QTest::keyClick(aMenu.windowHandle(), Qt::Key_Escape);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !aMenu.isVisible(); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !aMenu.isVisible(); }, PatienceMs));
 }

@@ -3,6 +3,7 @@
 
 #include "foundation/ArvCfgRecord.h"
 #include "support/ModalAnswers.h"
+#include "support/Patience.h"
 #include "support/TestEnv.h"
 #include "support/TxrCoverage.h"
 
@@ -164,7 +165,7 @@ TEST_F(RecorderStartDialog, ANumberedNameEndingInADigitWarnsOnceAndYesDropsTheDi
         aForm.edFileName->clear();
         const auto texts = AnswerMessageBoxes({QMessageBox::Yes});
         QTest::keyClicks(aForm.edFileName, "Take3");
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !texts->isEmpty(); }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !texts->isEmpty(); }, PatienceMs));
         EXPECT_EQ(aForm.edFileName->text(), "Take");
         QTest::keyClicks(aForm.edFileName, "7");
         QTest::qWait(1300);

@@ -10,6 +10,7 @@
 #include "mainwindow/EditorJourney.h"
 #include "mainwindow/MenuJourney.h"
 #include "support/ModalAnswers.h"
+#include "support/Patience.h"
 #include "support/TxrCoverage.h"
 
 #include <QCheckBox>
@@ -61,7 +62,7 @@ TEST_F(EditorJourney, TheStartWizardsTaskRunsOnceTheWizardHasClosed)
     ChooseMenuItem(form, "MnuFile", "MnuFileWizard");
     ASSERT_TRUE(*came) << "File - Wizard shows the start wizard";
     EXPECT_FALSE(*openAtClose) << "the task waits until the wizard is gone";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form.Recorder().RecorderWizard() != nullptr; }, 3000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.Recorder().RecorderWizard() != nullptr; }, PatienceMs))
         << "the recorder task opens the recording wizard";
     form.Recorder().RecorderWizard()->close();
 }
@@ -90,7 +91,7 @@ TEST_F(EditorJourney, PlayFromTheStartWizardOpensNoEditorAndKeepsTheSetting)
     });
     ChooseMenuItem(form, "MnuFile", "MnuFileWizard");
     ASSERT_TRUE(*came);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form.Playback().Playing(); }, 10000)) << "the chosen file plays";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.Playback().Playing(); }, PatienceMs)) << "the chosen file plays";
     EXPECT_TRUE(opened && opened->Offered) << "the open dialog came";
     EXPECT_EQ(form.Documents().Slots().CurrentSlot().FileName, sound);
     EXPECT_FALSE(form.Documents().Slots().EditorMode) << "played, not opened in an editor";

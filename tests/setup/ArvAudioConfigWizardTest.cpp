@@ -4,6 +4,7 @@
 #include "setup/DlgSetupFixture.h"
 #include "support/AlsaTestConfig.h"
 #include "support/ModalAnswers.h"
+#include "support/Patience.h"
 #include "support/SoundTestServers.h"
 
 #include <QComboBox>
@@ -68,7 +69,7 @@ TEST_P(AudioConfigWizardSeries, FindsTheFirstFormatEachDeviceKeepsAndStoresIt)
     EXPECT_FALSE(form.RecordMemo->toPlainText().contains(WizardText("Error")))
         << form.RecordMemo->toPlainText().toStdString();
     ClickButton(form.BtnNext);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form.pgc->currentWidget() == form.tsSave; }, 15000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.pgc->currentWidget() == form.tsSave; }, PatienceMs))
         << "the proposal passes its confirmation";
     ClickButton(form.BtnNext);
     EXPECT_EQ(form.result(), QDialog::Accepted);

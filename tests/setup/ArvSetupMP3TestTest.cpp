@@ -1,6 +1,7 @@
 #include "setup/ArvSetupMP3Test.h"
 #include "support/AlsaTestConfig.h"
 #include "support/ModalAnswers.h"
+#include "support/Patience.h"
 #include "support/Signals.h"
 #include "support/TestEnv.h"
 #include "support/Tools.h"
@@ -25,7 +26,6 @@ const bool setupMP3TestWindow =
     RegisterTxrWindow("TArvSetupMP3TestForm", [] { return std::make_unique<TArvSetupMP3TestForm>(nullptr); });
 
 constexpr int Rate = 44100;
-constexpr int Patience = 120000;   // ms; only a guard against a run that never ends
 
 // The real libraries and tools, and a playback device that writes what it plays into a file.
 class MP3TestForm : public testing::Test {
@@ -65,13 +65,13 @@ protected:
     {
         aForm.SetDevNr(-1);
         aForm.SetupTest(aFile, aSettings);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return aForm.BtnPlay->isChecked(); }, 5000))
+        ASSERT_TRUE(QTest::qWaitFor([&] { return aForm.BtnPlay->isChecked(); }, PatienceMs))
             << aForm.ReasonLabel->text().toStdString();
     }
 
     static bool WaitUntilReleased(TArvSetupMP3TestForm& aForm)
     {
-        return QTest::qWaitFor([&] { return !aForm.BtnPlay->isChecked(); }, Patience);
+        return QTest::qWaitFor([&] { return !aForm.BtnPlay->isChecked(); }, PatienceMs);
     }
 
     TTempDir dir;
@@ -153,7 +153,7 @@ TEST_F(MP3TestForm, ScrollBarPausesJumpsAndResumes)
 {
     TArvSetupMP3TestForm form;
     Start(form, Wav("long.wav", 2, 6.0), TCfgMP3Encoder{});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form.FrequencyLabel->text().endsWith(QStringLiteral(" Hz")); }, Patience))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.FrequencyLabel->text().endsWith(QStringLiteral(" Hz")); }, PatienceMs))
         << form.ReasonLabel->text().toStdString();
 
     form.ScrollBar->setValue(20);
@@ -166,11 +166,11 @@ TEST_F(MP3TestForm, ScrollBarPausesJumpsAndResumes)
     EXPECT_EQ(form.SeekTimer->interval(), 500);
     EXPECT_EQ(form.ProgressLabel->text().toStdString(), "3 s");
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form.BtnPlay->isChecked(); }, Patience));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.BtnPlay->isChecked(); }, PatienceMs));
     EXPECT_TRUE(form.BtnPlay->isEnabled());
     EXPECT_FALSE(form.SeekTimer->isActive());
     // The bar follows the device again, counted from the jump's target.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form.ScrollBar->value() != 50 || !form.BtnPlay->isChecked(); }, Patience));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.ScrollBar->value() != 50 || !form.BtnPlay->isChecked(); }, PatienceMs));
     EXPECT_GT(form.ScrollBar->value(), 50);
     ASSERT_TRUE(WaitUntilReleased(form));
     EXPECT_TRUE(form.BtnLoad->isEnabled());
@@ -209,7 +209,7 @@ TEST_P(MP3TestFormRefusal, ReleasesPlayAndSaysWhy)
     TArvSetupMP3TestForm form;
     form.SetDevNr(-1);
     form.SetupTest(file, settings);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.ReasonLabel->text().isEmpty(); }, Patience));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.ReasonLabel->text().isEmpty(); }, PatienceMs));
     EXPECT_FALSE(form.BtnPlay->isChecked());
     EXPECT_TRUE(form.BtnPlay->isEnabled());
     EXPECT_TRUE(form.BtnLoad->isEnabled());
@@ -221,7 +221,7 @@ TEST_P(MP3TestFormRefusal, ReleasesPlayAndSaysWhy)
     if (c.DeviceMissing)
         config.Use(TAlsaTestConfig::DefaultDiscards());
     form.SetupTest(file, TCfgMP3Encoder{});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form.Frames() > 0 && form.BtnPlay->isChecked(); }, Patience))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.Frames() > 0 && form.BtnPlay->isChecked(); }, PatienceMs))
         << form.ReasonLabel->text().toStdString();
     EXPECT_TRUE(form.ReasonLabel->text().isEmpty());
 }
@@ -246,7 +246,7 @@ TEST_F(MP3TestForm, UnreadableFileOffersTheOpenDialog)
     const std::string good = Wav("good.wav", 2, 1.0);
     const auto answer = AnswerFileDialog(QStringLiteral("odlg"), good);
     form.SetupTest(bad, TCfgMP3Encoder{});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return answer->Offered && form.BtnPlay->isEnabled(); }, Patience));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answer->Offered && form.BtnPlay->isEnabled(); }, PatienceMs));
     EXPECT_EQ(answer->Folder, dir.Path().string());
     EXPECT_FALSE(form.BtnPlay->isChecked());
     EXPECT_TRUE(form.ReasonLabel->text().isEmpty());

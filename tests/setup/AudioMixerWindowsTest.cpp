@@ -5,6 +5,7 @@
 #include "controls/VclxHTrackBar.h"
 #include "support/MixerTestConfig.h"
 #include "support/ModalAnswers.h"
+#include "support/Patience.h"
 #include "support/TestEnv.h"
 
 #include <QListWidget>
@@ -269,7 +270,7 @@ TEST(AudioMixerDialog, LogFileHoldsTheTreeAndAFailedWriteIsShown)
     const auto refused = AnswerFileDialog("SaveInfoDialog", "/proc/arv-mixer.log");
     const auto boxes = AnswerMessageBoxes({QMessageBox::Ok});
     open.Dialog->BtnInfoProtocolClick();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !boxes->isEmpty(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !boxes->isEmpty(); }, PatienceMs));
     ASSERT_FALSE(boxes->isEmpty());
     EXPECT_TRUE(boxes->front().contains("arv-mixer.log")) << boxes->front().toStdString();
 }

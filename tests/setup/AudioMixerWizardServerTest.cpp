@@ -7,6 +7,7 @@
 
 #include "support/MixerTestConfig.h"
 #include "support/PacatPlayer.h"
+#include "support/Patience.h"
 #include "support/Signals.h"
 #include "support/SoundTestServers.h"
 #include "support/TestEnv.h"
@@ -179,18 +180,20 @@ TEST(AudioMixerWizardOnServer, SetsCaptureJustBelowTheTargetAndCancelPutsEveryth
         EXPECT_EQ(active, listed) << "the tone is heard on Capture";
         QTest::mouseClick(wizard->findChild<QPushButton*>("BtnNext2"), Qt::LeftButton);
         auto* pages = wizard->findChild<QStackedWidget*>();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return pages->currentWidget()->objectName() == "tsAdjustVolume"; }, 5000));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return pages->currentWidget()->objectName() == "tsAdjustVolume"; }, PatienceMs));
         ASSERT_NE(wizard->Engine()->AdjustControl(), nullptr);
         const int full = wizard->Engine()->AdjustControl()->Maximum;
-        EXPECT_TRUE(QTest::qWaitFor([&] { return wizard->Engine()->Value(0) < full; }, 5000))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return wizard->Engine()->Value(0) < full; }, PatienceMs))
             << "the adjustment never turned Capture down";
         QTest::mouseClick(wizard->findChild<QPushButton*>("BtnBack3"), Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return pages->currentWidget()->objectName() == "tsSelectChannel"; }, 5000));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return pages->currentWidget()->objectName() == "tsSelectChannel"; }, PatienceMs));
         QTest::mouseClick(wizard->findChild<QPushButton*>("BtnBack2"), Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return pages->currentWidget()->objectName() == "tsWelcome"; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return pages->currentWidget()->objectName() == "tsWelcome"; }, PatienceMs));
         const QPointer<TAudioMixerWizardForm> gone(wizard);
         QTest::mouseClick(wizard->findChild<QPushButton*>("BtnCancel"), Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return gone.isNull(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return gone.isNull(); }, PatienceMs));
     }
     EXPECT_EQ(TMixerTestConfig::Amixer(config.Server(), {"scontents"}).Out, before);
 

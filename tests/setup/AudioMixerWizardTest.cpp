@@ -7,6 +7,7 @@
 #include "setup/AudioMixerDialog.h"
 
 #include "support/MixerTestConfig.h"
+#include "support/Patience.h"
 
 #include <QListWidget>
 #include <QPushButton>
@@ -302,7 +303,7 @@ TEST(AudioMixerWizardForm, AMixerClosedUnderTheWizardGetsItsLevelsBack)
     };
     QTest::mouseClick(dialog->Wizard()->findChild<QPushButton*>("BtnNext1"), Qt::LeftButton);
     auto* lines = dialog->Wizard()->findChild<QListWidget*>("lbxMixerLines");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return lines->count() > 0; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lines->count() > 0; }, PatienceMs));
     const TToolResult down = TMixerTestConfig::Amixer(config.Lines(), {"sget", "Line"});
     EXPECT_NE(down.Out.find("0 [0%]"), std::string::npos) << "listed lines start at their minimum: " << down.Out;
 

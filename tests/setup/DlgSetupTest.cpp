@@ -7,6 +7,7 @@
 #include "setup/SetupGeneralPages.h"
 #include "setup/SetupVstPage.h"
 #include "support/ModalAnswers.h"
+#include "support/Patience.h"
 #include "support/Python.h"
 #include "support/TxrCoverage.h"
 
@@ -268,7 +269,7 @@ TEST_F(DlgSetupFixture, TheEffectPageOfLastTimeComesBackWithItsList)
     audioPageIndex = dialog->AudioPageIndex;
 
     ASSERT_TRUE(Open());
-    ASSERT_TRUE(QTest::qWaitFor([this] { return dialog->VstPage->isVisible(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return dialog->VstPage->isVisible(); }, PatienceMs));
     EXPECT_EQ(dialog->VstPage->lbxVstPlugins->count(), 2);
     EXPECT_FALSE(dialog->VstListChanged());
 }

@@ -7,6 +7,7 @@
 #include "setup/SetupRecorderPages.h"
 #include "support/AlsaTestConfig.h"
 #include "support/ModalAnswers.h"
+#include "support/Patience.h"
 #include "support/PulseTestSink.h"
 #include "support/SoundTestServers.h"
 
@@ -126,7 +127,7 @@ TEST_F(SetupDevicePage, WithoutALowLatencyServerTheKindFallsBackWithTheReason)
             ShowDevicePage();
             ClickButton(Page().rbASIO);
         }
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !said.isEmpty(); }, 3000)) << stored;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !said.isEmpty(); }, PatienceMs)) << stored;
         EXPECT_EQ(said.toStdString(), Text("ErrNoAsioDrivers"));
         EXPECT_TRUE(Page().rbMMSystem->isChecked());
         EXPECT_EQ(dialog->Cfg.DriverMode, 0);
@@ -210,7 +211,7 @@ TEST_F(SetupDevicePage, TheTestButtonsTestTheChosenDevice)
         if (r.Recorder)
             dialog->pgcAudio->setCurrentWidget(dialog->TabAudioRecorder);
         QPushButton* button = r.Recorder ? dialog->RecorderPages->BtnRecorderTest : Page().BtnPlaybackTest;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return button->isVisible(); }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return button->isVisible(); }, PatienceMs));
         QString told;
         QMessageBox::Icon icon = QMessageBox::NoIcon;
         AnswerNextMessageBox([&](QMessageBox* aBox) {
@@ -220,7 +221,7 @@ TEST_F(SetupDevicePage, TheTestButtonsTestTheChosenDevice)
         });
         ClickButton(button);
         EXPECT_FALSE(dialog->OKBtn->isEnabled()) << "the dialog waits for the test";
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !told.isEmpty(); }, 9000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !told.isEmpty(); }, PatienceMs));
         EXPECT_TRUE(told.contains(QString::fromStdString(Text(r.Passes ? "AudioTestSuccess" : "AudioTestFail"))))
             << told.toStdString();
         EXPECT_TRUE(told.contains(r.Recorder ? "44100 Hz" : "48000 Hz")) << told.toStdString();

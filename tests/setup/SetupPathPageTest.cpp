@@ -2,6 +2,7 @@
 
 #include "setup/DlgSetupFixture.h"
 #include "support/ModalAnswers.h"
+#include "support/Patience.h"
 #include "support/ScopedEnv.h"
 
 #include <QCheckBox>
@@ -107,7 +108,7 @@ TEST_F(SetupPathPage, AtStartWithFoldersSetItAsksToChooseThemAndCancelEnds)
             ClickMessageBox(aBox, button);
         });
         const bool opened = Open(TDlgSetup::omPathPage, true, true);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !said.isEmpty(); }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !said.isEmpty(); }, PatienceMs));
         EXPECT_EQ(dialog->pgcMain->currentWidget(), dialog->TabPath);
         if (button == QMessageBox::Ok) {
             EXPECT_TRUE(opened);
@@ -131,7 +132,7 @@ TEST_F(SetupPathPage, AtStartWithoutFoldersYesTakesTheDocumentsFolder)
     cfg.PathRecorder.clear();
     AnswerNextMessageBox([](QMessageBox* aBox) { ClickMessageBox(aBox, QMessageBox::Yes); });
     ASSERT_TRUE(Open(TDlgSetup::omPathPage, true, true));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->Cfg.PathLoad.empty(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->Cfg.PathLoad.empty(); }, PatienceMs));
     const std::string documents = Page().DocumentsFolder();
     EXPECT_EQ(dialog->Cfg.PathLoad, documents);
     EXPECT_EQ(dialog->Cfg.PathSave, documents);

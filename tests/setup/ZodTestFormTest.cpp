@@ -1,6 +1,7 @@
 #include "setup/ZodTestForm.h"
 #include "support/AlsaTestConfig.h"
 #include "support/ModalAnswers.h"
+#include "support/Patience.h"
 #include "support/Signals.h"
 #include "support/TestEnv.h"
 #include "support/Tools.h"
@@ -29,7 +30,6 @@ const bool zodTestFormKeys = RegisterTxrKeys("arvsetup.txr", {"FileFails", "Devi
 const bool zodTestFormWindow = RegisterTxrWindow("TUAC_TestForm", [] { return std::make_unique<TUAC_TestForm>(nullptr); });
 
 constexpr int SampleRate = 44100;
-constexpr int ZodTestFormPatience = 120000;   // ms; only a guard against a run that never ends
 
 // Tones made by sox, played by a device that writes what it plays into a file.
 class ZodTestForm : public testing::Test {
@@ -56,12 +56,12 @@ protected:
     {
         aForm.SetDevNr(-1);
         aForm.SetupTest(aFile, aKbps, TWavIOFactoryType::Pcm, false, false, 0);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return aForm.Playing(); }, ZodTestFormPatience)) << aForm.ReasonLabel->text().toStdString();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return aForm.Playing(); }, PatienceMs)) << aForm.ReasonLabel->text().toStdString();
     }
 
     static bool WaitUntilReleased(TUAC_TestForm& aForm)
     {
-        return QTest::qWaitFor([&] { return !aForm.Playing(); }, ZodTestFormPatience);
+        return QTest::qWaitFor([&] { return !aForm.Playing(); }, PatienceMs);
     }
 
     TTempDir dir;
@@ -165,11 +165,11 @@ TEST_F(ZodTestForm, ScrollBarPausesSeeksToAStepAndResumes)
     EXPECT_EQ(form.SeekTimer->interval(), 500);
     EXPECT_EQ(form.Label1->text().toStdString(), "3 s");
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form.Playing(); }, ZodTestFormPatience));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.Playing(); }, PatienceMs));
     EXPECT_FALSE(form.SeekTimer->isActive());
     const int64_t target = std::lrint(0.5 * 6 * SampleRate);
     EXPECT_EQ(form.PlayStart(), target / 1952 * 1952);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form.ScrollBar->value() > 500 || !form.Playing(); }, ZodTestFormPatience));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.ScrollBar->value() > 500 || !form.Playing(); }, PatienceMs));
     EXPECT_GT(form.ScrollBar->value(), 500) << "the bar follows the device from the target";
     ASSERT_TRUE(WaitUntilReleased(form));
 }
@@ -185,7 +185,7 @@ TEST_F(ZodTestForm, CloseWhilePlayingStopsFirst)
     EXPECT_TRUE(form.isVisible());
     EXPECT_TRUE(form.Playing());
     EXPECT_FALSE(form.DisplayTimer->isActive());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.isVisible(); }, ZodTestFormPatience));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.isVisible(); }, PatienceMs));
     EXPECT_FALSE(form.Playing());
     EXPECT_FALSE(form.PlayTimer->isActive());
     EXPECT_EQ(form.PlayedFrames(), -1) << "the device is closed";
@@ -198,7 +198,7 @@ TEST_F(ZodTestForm, DisplayAndHistogramFollowTheCoding)
     TUAC_TestForm form;
     form.HistogramTimer->setInterval(50);
     Start(form, Wav("long.wav", 2, 6.0), 192);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form.Shown() != nullptr || !form.Playing(); }, ZodTestFormPatience));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.Shown() != nullptr || !form.Playing(); }, PatienceMs));
     ASSERT_NE(form.Shown(), nullptr);
     const TUAC_TestForm::TStepRecord& r = *form.Shown();
     const auto peak = std::max_element(r.Spectrum.begin(), r.Spectrum.end(),
@@ -216,7 +216,7 @@ TEST_F(ZodTestForm, DisplayAndHistogramFollowTheCoding)
 
     ASSERT_TRUE(QTest::qWaitFor([&] {
         return std::any_of(form.Gauge.begin(), form.Gauge.end(), [](QProgressBar* g) { return g->value() > 0; });
-    }, ZodTestFormPatience));
+    }, PatienceMs));
     for (int row = 0; row < 5; ++row) {
         int sum = 0;
         for (int f = 0; f < 4; ++f)
@@ -231,7 +231,7 @@ TEST_F(ZodTestForm, DeviceThatWillNotOpenSaysWhy)
     config.Use("pcm.!default { type hw card 31 }\n");
     TUAC_TestForm form;
     form.SetupTest(Wav("tone.wav", 2, 1.0), 192, TWavIOFactoryType::Pcm, false, false, 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.ReasonLabel->text().isEmpty(); }, ZodTestFormPatience));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.ReasonLabel->text().isEmpty(); }, PatienceMs));
     EXPECT_FALSE(form.Playing());
     EXPECT_TRUE(form.BtnPlay->isEnabled());
     EXPECT_TRUE(form.BtnLoad->isEnabled());
@@ -253,7 +253,7 @@ TEST_F(ZodTestForm, UnreadableFileOffersTheOpenDialog)
     const std::string good = Wav("good.wav", 2, 1.0);
     const auto answer = AnswerFileDialog(QStringLiteral("odlg"), good);
     form.SetupTest(bad, 192, TWavIOFactoryType::Pcm, false, false, 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return answer->Offered && form.BtnPlay->isEnabled(); }, ZodTestFormPatience));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answer->Offered && form.BtnPlay->isEnabled(); }, PatienceMs));
     EXPECT_EQ(answer->Folder, dir.Path().string());
     EXPECT_FALSE(form.Playing());
     EXPECT_TRUE(form.ReasonLabel->text().isEmpty());

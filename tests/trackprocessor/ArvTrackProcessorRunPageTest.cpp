@@ -7,6 +7,7 @@
 
 #include "FakeTrackProcessorHost.h"
 #include "support/ModalAnswers.h"
+#include "support/Patience.h"
 #include "support/SignalLoader.h"
 #include "support/TestEnv.h"
 #include "support/TxrCoverage.h"
@@ -70,7 +71,7 @@ protected:
     void ClickStart()
     {
         QTest::mouseClick(w.Page->BtnProcess, Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !w.Page->BtnProcess->Down(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !w.Page->BtnProcess->Down(); }, PatienceMs));
     }
     QString Text(const char* aKey) const { return w.Host.Texts().Text(aKey); }
 
@@ -190,7 +191,7 @@ TEST_P(TrackProcessorRunPageCountdown, EndsAsTheUserChose)
     });
     poll.start(5);
     ClickStart();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w.Page->StatusMemo->isVisible(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.Page->StatusMemo->isVisible(); }, PatienceMs));
     EXPECT_EQ(powerOffs, GetParam().Click ? 0 : 1);
     EXPECT_TRUE(notice.contains(Text("cancelshutdowncomputer"))) << notice.toStdString();
     EXPECT_FALSE(w.Page->cbShutDown->isChecked());

@@ -4,6 +4,7 @@
 #include "audiofiles/MP3ID3v2.h"
 #include "support/FileSizeLimit.h"
 #include "support/ModalAnswers.h"
+#include "support/Patience.h"
 #include "support/TestEnv.h"
 #include "support/Tools.h"
 #include "support/TxrCoverage.h"
@@ -217,10 +218,10 @@ TEST(WizardSessionList, ChecksAllThenRunsEachSession)
     EXPECT_TRUE(QTest::qWaitFor([&] {
         endBetween = endBetween || (rig.Form->ActivePage() == SessionPage::Done && list->count() > 0);
         return std::filesystem::exists(dir.File("out/b0001.wav"));
-    }, 20000));
+    }, PatienceMs));
     EXPECT_FALSE(endBetween);
     EXPECT_TRUE(std::filesystem::exists(dir.File("out/a0001.wav")));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return rig.Form->ActivePage() == SessionPage::Done; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rig.Form->ActivePage() == SessionPage::Done; }, PatienceMs));
     EXPECT_EQ(list->count(), 0);
     EXPECT_FALSE(rig.Form->SessionListRunning());
 }

@@ -5,6 +5,7 @@
 #include "foundation/ArvCfg.h"
 #include "help/HtmlHelpContext.h"
 #include "support/ModalAnswers.h"
+#include "support/Patience.h"
 #include "support/TestEnv.h"
 #include "support/TxrCoverage.h"
 #include "trackprocessor/ArvTrackProcessorSongInfo.h"
@@ -259,7 +260,7 @@ TEST_F(SongInfoPage, IdentifierResultIsTakenIntoTheTracks)
         ASSERT_TRUE(form);
         offeredLength = form->Info().Record(1).Length;
         offeredFirst = form->sedFirstTrack->value();
-        ASSERT_TRUE(QTest::qWaitFor([form] { return form->lboxTitles->count() == 2; }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([form] { return form->lboxTitles->count() == 2; }, PatienceMs));
         QTabBar* tabs = form->PageControl->tabBar();
         QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(form->PageControl->indexOf(form->TabTracks)).center());
         QTest::mouseClick(form->BtnSelectAll, Qt::LeftButton);

@@ -4,6 +4,7 @@
 #include "foundation/ArvCfg.h"
 #include "help/HtmlHelpContext.h"
 #include "support/ModalAnswers.h"
+#include "support/Patience.h"
 #include "support/SimulatedCDDrive.h"
 #include "support/TestEnv.h"
 #include "support/TxrCoverage.h"
@@ -251,7 +252,8 @@ TEST_P(WizardCloseDuringRun, AsksAndClosesWhenTheRunHasEnded)
     });
     poll.start(1);
     rig.Click("BtnProcess");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.Form.isNull() || rig.Form->ActivePage() == WizardPage::Done; }, 20000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return rig.Form.isNull() || rig.Form->ActivePage() == WizardPage::Done; }, PatienceMs));
     EXPECT_FALSE(formatEnabledInRun);
     ASSERT_GE(asked->size(), 1);
     EXPECT_EQ(asked->front(), cancelQuestion);

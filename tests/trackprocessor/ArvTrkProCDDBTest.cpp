@@ -6,6 +6,7 @@
 #include "help/HtmlHelpContext.h"
 #include "platform/UserSocket.h"
 #include "support/ModalAnswers.h"
+#include "support/Patience.h"
 #include "support/TestEnv.h"
 #include "support/Tools.h"
 #include "support/TxrCoverage.h"
@@ -152,7 +153,7 @@ TEST_F(TrackIdentifierForm, AutostartedModulesResultPopsUpAndIsApplied)
     ASSERT_EQ(form.Modules(), (std::vector<std::string>{"alpha", "freedb"}));
     Show(form);
     EXPECT_TRUE(form.cbAutoStart->isChecked());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form.PageControl->currentWidget() == form.TabTracks; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.PageControl->currentWidget() == form.TabTracks; }, PatienceMs));
     EXPECT_EQ(ReadFileBytes(log), "freedb 0 " + std::filesystem::canonical(TrackIdentifierModuleFolder(program)).string() + "\n");
 
     EXPECT_EQ(Lines(form.lboxTitles), (QStringList{"---   03:07   First Song", "---   00:00   AC/DC Cover",
@@ -195,7 +196,7 @@ TEST_F(TrackIdentifierForm, ReplaceCharacterSlashIsRefused)
     WriteResult(IdentifierResult);
     TArvTrkProCDDBForm form(nullptr, program, config);
     Show(form);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form.lboxTitles->count() == 5; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.lboxTitles->count() == 5; }, PatienceMs));
     EXPECT_EQ(form.PageControl->currentWidget(), form.TabStart);
     ShowPage(form, form.TabTracks);
     QTest::mouseClick(form.BtnSelectAll, Qt::LeftButton);
@@ -246,15 +247,16 @@ TEST_F(TrackIdentifierForm, RunningModuleIsAskedToComeToTheFront)
                                         "    c.close()\n"),
                              QString::fromStdString(socketPath), QString::fromStdString(ready),
                              QString::fromStdString(log)});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(ready); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(ready); }, PatienceMs));
     {
         TArvTrkProCDDBForm form(nullptr, program, config);
         Show(form);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return form.BtnNewQuery->isVisible(); }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form.BtnNewQuery->isVisible(); }, PatienceMs));
         EXPECT_FALSE(form.BtnStartManu->isEnabled());
         EXPECT_FALSE(form.lboxModules->isEnabled());
         QTest::mouseClick(form.BtnNewQuery, Qt::LeftButton);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return ReadFileBytes(log) == "ACTIVATE\n"; }, 3000)) << ReadFileBytes(log);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ReadFileBytes(log) == "ACTIVATE\n"; }, PatienceMs))
+            << ReadFileBytes(log);
     }
     module.kill();
     module.waitForFinished();
@@ -269,7 +271,7 @@ TEST_F(TrackIdentifierForm, ModuleThatCannotStartIsSaid)
     std::filesystem::permissions(path, std::filesystem::perms::owner_all);
     TArvTrkProCDDBForm form(nullptr, program, config);
     Show(form);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form.BtnStartManu->isEnabled(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.BtnStartManu->isEnabled(); }, PatienceMs));
     const auto texts = AnswerMessageBoxes({QMessageBox::Ok});
     QTest::mouseClick(form.BtnStartManu, Qt::LeftButton);
     ASSERT_EQ(texts->size(), 1);

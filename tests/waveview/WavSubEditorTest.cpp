@@ -5,6 +5,7 @@
 #include "foundation/ArvCfg.h"
 #include "platform/IniFile.h"
 #include "samplestore/WavTmp.h"
+#include "support/Patience.h"
 #include "support/SignalLoader.h"
 #include "support/TestEnv.h"
 #include "support/TxrCoverage.h"
@@ -63,7 +64,7 @@ protected:
         view = std::make_unique<TWavSubEditor>();
         view->resize(600, 300);
         view->show();
-        ASSERT_TRUE(QTest::qWaitFor([this] { return view->Shown(); }));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return view->Shown(); }, PatienceMs));
         box = view->findChild<TPaintBox*>("LPaintBox");
         W = box->width();
         ASSERT_GT(W, 400);
@@ -220,7 +221,7 @@ TEST_F(WaveView, WithDoubleClicksTheCursorMovesLateAndADoubleClickCancelsIt)
     RunQueued();
     EXPECT_EQ(view->CursorFrame(), 0);
     EXPECT_TRUE(needle->isActive());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return view->CursorFrame() == 150000; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view->CursorFrame() == 150000; }, PatienceMs));
     EXPECT_EQ(cursorChanges, 1);
 
     // A double click: press and release, the double click, which the platform may or may not
@@ -353,7 +354,7 @@ TEST_F(WaveView, DraggingPastTheRightEdgeScrollsAndStretchesTheSelection)
     Move(200);
     Move(W - 2);
     EXPECT_TRUE(timer->isActive());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Page().first > 0; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Page().first > 0; }, PatienceMs));
     EXPECT_EQ(Selection().second, FrameAtX(W - 1, W, Page().first, Page().second) - 1)
         << "the selection reaches the right edge";
     Release(W - 2);
@@ -441,7 +442,8 @@ TEST_F(WaveView, TheTrackInfoPopUpFollowsTheEdgeUnderTheMouse)
     view->ExtraHints = true;
     view->SetSelection(100000, 299999);
     Move(101);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->TrackInfoWindow() && view->TrackInfoWindow()->isVisible(); }));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return view->TrackInfoWindow() && view->TrackInfoWindow()->isVisible(); }, PatienceMs));
     const QWidget* info = view->TrackInfoWindow();
     const QPoint mouse = box->mapToGlobal(QPoint(101, Y));
     EXPECT_EQ(info->geometry().left(), mouse.x()) << "starts at the mouse for the start edge";
@@ -548,7 +550,7 @@ TEST_F(WaveView, TheAlignButtonMovesTheControlBarAndRemembersIt)
         TWavSubEditor second;
         second.resize(600, 300);
         second.show();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return second.Shown(); }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return second.Shown(); }, PatienceMs));
         EXPECT_GT(second.findChild<QWidget*>("ControlPanel")->y(), second.findChild<QWidget*>("MainPanel")->y());
     }
     QTest::mouseClick(align, Qt::LeftButton);
@@ -608,11 +610,12 @@ TEST_F(WaveView, PeakLevelsOfTheDocumentAndOfTheSelection)
     auto near = [](const TStereoLevels& a, float aLeft, float aRight) {
         return std::fabs(a[0] - aLeft) < 0.01f && std::fabs(a[1] - aRight) < 0.01f;
     };
-    EXPECT_TRUE(QTest::qWaitFor([&] { return view->CheckPeaksReady() && near(view->GetPeakLevels(), 1, 0.5f); }));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return view->CheckPeaksReady() && near(view->GetPeakLevels(), 1, 0.5f); }, PatienceMs));
     EXPECT_TRUE(near(view->GetSelectionPeakLevels(), 1, 0.5f)) << "without a selection, the whole document's";
     view->SetSelection(1000, half - 1000);
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return view->CheckPeaksReady() && near(view->GetSelectionPeakLevels(), 0.25f, 0.125f); }));
+        [&] { return view->CheckPeaksReady() && near(view->GetSelectionPeakLevels(), 0.25f, 0.125f); }, PatienceMs));
     EXPECT_TRUE(near(view->GetPeakLevels(), 1, 0.5f));
     view->SetWav(nullptr);
 }
@@ -650,7 +653,7 @@ TEST(WaveViewLongDocument, WorksOnThePageOnly)
         TWavSubEditor view;
         view.resize(600, 300);
         view.show();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return view.Shown(); }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view.Shown(); }, PatienceMs));
         Bind(view, doc);
         view.NeedleDelay = false;
         RunQueued();

@@ -1,5 +1,6 @@
 #include "waveview/WavTmpPeaksMan.h"
 
+#include "support/Patience.h"
 #include "waveview/WaveViewTestDoc.h"
 
 #include <QCoreApplication>
@@ -276,8 +277,8 @@ TEST(PeaksManCompletion, TimerFillsTheViewWhileItIsShown)
     // Before any record exists the view shows silence: a line through the middle.
     EXPECT_FALSE(WaveColumnsInRow(canvases.Left, man.PaintData().Views[0], 5) > 250);
     man.SetToggleTimer(true);
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return WaveColumnsInRow(canvases.Left, man.PaintData().Views[0], 5) > 250; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return WaveColumnsInRow(canvases.Left, man.PaintData().Views[0], 5) > 250; },
+                                PatienceMs));
     for (const auto& record : *doc.PeakList())
         EXPECT_EQ(record ? record->State : -1, 2);
     man.SetToggleTimer(false);

@@ -12,6 +12,7 @@
 #include "foundation/CacheIniFile.h"
 #include "support/FloatWav.h"
 #include "support/ModalAnswers.h"
+#include "support/Patience.h"
 #include "support/Signals.h"
 #include "support/TestEnv.h"
 #include "support/Tools.h"
@@ -345,7 +346,7 @@ TEST_F(Equalizer10Window, TheLevelAlarmRunsOnlyWhileTheWindowShows)
     form.ProcessBlock(frames);
     EXPECT_TRUE(form.LevelAlarmRunning());
     EXPECT_TRUE(QTest::qWaitFor([&] { return form.LevelAlarmPanel->isVisible(); }, 1000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !form.LevelAlarmRunning(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !form.LevelAlarmRunning(); }, PatienceMs));
     EXPECT_FALSE(form.LevelAlarmPanel->isVisible());
 }
 

@@ -11,6 +11,7 @@
 #include "support/AlsaTestConfig.h"
 #include "support/FileSizeLimit.h"
 #include "support/ModalAnswers.h"
+#include "support/Patience.h"
 #include "support/PulseTestSink.h"
 #include "support/SinkMonitor.h"
 #include "support/ScopedEnv.h"
@@ -80,7 +81,7 @@ struct SpecialsWindow : testing::Test {
     void RunToEnd()
     {
         Press(form->BtnSigGenApply);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !form->Generating(); }, 20000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !form->Generating(); }, PatienceMs));
         EXPECT_FALSE(form->BtnSigGenApply->Down());
     }
     // The sound card of the settings: the system library's device Device.
@@ -214,7 +215,7 @@ TEST_F(SpecialsWindow, ADeviceThatNeverFillsLeavesTheWindowResponsive)
     Press(form->BtnSigGen[0]);
     Press(form->BtnSigGenApply);
     ASSERT_TRUE(form->Generating());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form->TimeLabel->text() != "0 s"; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->TimeLabel->text() != "0 s"; }, PatienceMs));
     Press(form->BtnSigGenApply);
     EXPECT_FALSE(form->Generating());
     EXPECT_EQ(busy, (std::vector<bool>{false, true}));
@@ -227,7 +228,7 @@ TEST_F(SpecialsWindow, ClosingWhileGeneratingStopsAndClosesLater)
     Press(form->BtnSigGen[2]);
     ChooseDisk("0");
     Press(form->BtnSigGenApply);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form->TimeLabel->text() != "0 s"; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->TimeLabel->text() != "0 s"; }, PatienceMs));
     form->close();
     ASSERT_FALSE(form.isNull());
     EXPECT_FALSE(form->Generating());
@@ -284,7 +285,7 @@ TEST_F(SpecialsWindow, TheWobbleButtonSweepsIntoTheFileAndClosesItsWindow)
     ASSERT_TRUE(wobble);
     EXPECT_TRUE(wobble->isVisible());
     EXPECT_TRUE(wobble->BtnMon->Down());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !form->Generating(); }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !form->Generating(); }, PatienceMs));
     EXPECT_EQ(busy, (std::vector<bool>{false, false, true}));
 
     const TToolResult raw = RunTool("sox", {target, "-c", "1", "-t", "raw", "-e", "signed", "-b", "16", "-"});

@@ -6,6 +6,7 @@
 #include "samplestore/WavTmpDocument.h"
 #include "support/ModalAnswers.h"
 #include "support/PacatPlayer.h"
+#include "support/Patience.h"
 #include "support/Pictures.h"
 #include "support/PulseTestSink.h"
 #include "support/ScopedEnv.h"
@@ -167,7 +168,7 @@ TEST_F(WobbleWindow, ACaptureThatDoesNotOpenShowsWhy)
     });
     form->MonitorStep();
     EXPECT_FALSE(form->BtnMon->Down());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown->isEmpty(); }, 5000)) << "no message";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown->isEmpty(); }, PatienceMs)) << "no message";
     const QStringList lines = shown->split('\n');
     ASSERT_EQ(lines.size(), 2) << shown->toStdString();
     EXPECT_FALSE(lines[1].trimmed().isEmpty()) << "the reason";
@@ -202,7 +203,7 @@ TEST_F(WobbleWindow, AnExternalSignalRegistersAResponse)
     const TPacatPlayer player(sink.Name(), sweep, dir.Path().string());
     ASSERT_TRUE(player.Why().empty()) << player.Why();
     // 1 kHz is bin 93, 10 kHz bin 929: the peak climbs past 5 kHz.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form->Monitor().LastPeak() > 464; }, 8000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->Monitor().LastPeak() > 464; }, PatienceMs))
         << "the peak stands at " << form->Monitor().LastPeak();
     EXPECT_LE(form->Monitor().LastPeak(), 940);
     EXPECT_GT(form->Monitor().Response()[300], 0.0);

@@ -8,6 +8,7 @@
 #include "platform/Lv2Host.h"
 #include "support/EngineRunsAtOnce.h"
 #include "support/Lv2TestPlugins.h"
+#include "support/Patience.h"
 #include "support/ScopedEnv.h"
 #include "support/TestEnv.h"
 #include "support/Tools.h"
@@ -318,7 +319,7 @@ TEST(VstPluginFilterForm, EffectWithoutAWindowOffersItsParameterList)
     ASSERT_NE(form->ParamsEditor(), nullptr);
     EXPECT_EQ(form->ParamsEditor()->windowTitle(), form->windowTitle());
     QTest::mouseClick(form->BtnParams, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form->ParamsEditor() == nullptr; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->ParamsEditor() == nullptr; }, PatienceMs));
     form->hide();
     EXPECT_FALSE(form->ToolWindow->isVisible());
 }
@@ -353,7 +354,8 @@ TEST(VstPluginFilterForm, EffectsOwnWindowEmbedsOnX11)
                                           QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
                                           QStringLiteral("1024x768x24")});
     ASSERT_TRUE(server.waitForStarted(5000)) << server.errorString().toStdString();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server.canReadLine() || server.state() != QProcess::Running; }, 10000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return server.canReadLine() || server.state() != QProcess::Running; }, PatienceMs));
     const std::string display = ":" + server.readLine().trimmed().toStdString();
     ASSERT_NE(display, ":") << "Xvfb did not start: " << server.readAllStandardError().toStdString();
     TToolResult run;

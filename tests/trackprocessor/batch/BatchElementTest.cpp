@@ -11,6 +11,7 @@
 #include "samplestore/WavLoad.h"
 #include "samplestore/WavTmp.h"
 #include "support/ModalAnswers.h"
+#include "support/Patience.h"
 #include "support/Python.h"
 #include "support/TestEnv.h"
 #include "support/Tools.h"
@@ -120,7 +121,7 @@ protected:
         page->sedNumTracks->selectAll();
         QTest::keyClicks(page->sedNumTracks, QString::number(aCount));
         QTest::mouseClick(page->BtnContinue, Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return element->NumTracks() == aCount; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return element->NumTracks() == aCount; }, PatienceMs));
     }
     std::vector<TBatchTrackSpan> Spans() const
     {
@@ -349,7 +350,7 @@ TEST_F(BatchElementPage, FileGoneOrNoStoreIsLoggedOnceAndStillDone)
         TElementRun run;
         WatchElement(page, cfg, run);
         page.StartProcessing([&run](const std::string& aLine) { run.Log.push_back(aLine); });
-        ASSERT_TRUE(QTest::qWaitFor([&] { return run.Done > 0; }, 5000)) << failure;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return run.Done > 0; }, PatienceMs)) << failure;
         EXPECT_EQ(run.Log, std::vector<std::string>{BatchTestTexts().GetText(failure)});
         EXPECT_EQ(run.Progress, std::vector<int>{100});
         EXPECT_EQ(run.Done, 1);
@@ -371,7 +372,7 @@ TEST_F(BatchElementPage, CancelBeforeTheJobStartsLeavesTheFileAlone)
     cfg.OnAbort = [&aborts](QObject*) { ++aborts; };
     page.StartProcessing([&run](const std::string& aLine) { run.Log.push_back(aLine); });
     page.AbortProcessing();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return run.Done > 0; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return run.Done > 0; }, PatienceMs));
     EXPECT_EQ(aborts, 1);
     EXPECT_FALSE(run.Job);
     EXPECT_TRUE(run.Log.empty());
@@ -400,7 +401,7 @@ TEST_F(BatchElementPage, JobCarriesTracksSettingsAndReportsThroughTheElement)
     TElementRun run;
     WatchElement(page, cfg, run);
     page.StartProcessing([&run](const std::string& aLine) { run.Log.push_back(aLine); });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(run.Job); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(run.Job); }, PatienceMs));
     const TTrackProcessorBatchCfgProcessParams& job = *run.Job;
     EXPECT_EQ(job.FileName, file);
     ASSERT_TRUE(job.Samples && job.Samples->Opened() && job.Samples->Loader());
@@ -465,7 +466,7 @@ TEST_F(BatchElementPage, BatchScanFindingOtherThanExpectedFollowsTheFailMode)
         element->OnNumTracksCorrected = [&corrected](TTrackProcessorBatchElement*) { ++corrected; };
         element->OnScanDone = [&scanned](TTrackProcessorBatchElement*) { ++scanned; };
         element->StartBatchScan();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return scanned > 0; }, 30000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return scanned > 0; }, PatienceMs));
         EXPECT_EQ(corrected, 1) << keepFound;
         if (keepFound) {
             EXPECT_EQ(element->NumTracks(), 7);
@@ -491,7 +492,7 @@ TEST_F(BatchElementPage, ScanOfOtherCountRefusedBringsTheTracksBack)
     element->OnScanDone = [&scanned](TTrackProcessorBatchElement*) { ++scanned; };
     const auto asked = AnswerMessageBoxes({QMessageBox::Yes, QMessageBox::No});
     QTest::mouseClick(form.BtnStartTrackScan, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return scanned > 0; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scanned > 0; }, PatienceMs));
     ASSERT_EQ(asked->size(), 2);
     EXPECT_EQ(asked->at(0), ElementText("MsgBoxQueryTrackStart"));
     EXPECT_TRUE(asked->at(1).contains(" 4 ") && asked->at(1).contains(" 6")) << asked->at(1).toStdString();

@@ -7,6 +7,7 @@
 #include "trackprocessor/batch/ArvTrackProcessorBatchCfg.h"
 #include "trackprocessor/batch/ArvTrackProcessorBatchElement.h"
 #include "trackprocessor/batch/BatchTestTexts.h"
+#include "support/Patience.h"
 #include "support/TestEnv.h"
 #include "support/Tools.h"
 #include "support/TxrCoverage.h"
@@ -136,7 +137,7 @@ protected:
     }
     void WaitForEnded(size_t aCount)
     {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return ended.size() >= aCount; }, 5000)) << ended.size() << " ended";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ended.size() >= aCount; }, PatienceMs)) << ended.size() << " ended";
     }
 
     const TTempDir dir;
@@ -168,7 +169,7 @@ TEST_F(BatchProcessForm, BothPassesLogFileAfterFileWhateverOrderTheyEnd)
     ended.clear();
     for (size_t i = 0; i < 3; ++i)
         form.StartElement(elements[i].get(), 2, 6, 3);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return jobs.size() == 3; }, 5000)) << jobs.size() << " jobs";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return jobs.size() == 3; }, PatienceMs)) << jobs.size() << " jobs";
     EXPECT_EQ(form.ActionLabel->text().toStdString(), PrText("Action") + " : " + PrText("TrackProcessing"));
     EXPECT_TRUE(form.ParallelPanel->isVisible()) << "a line for each further file";
     EXPECT_EQ(form.ParallelPanel->findChildren<QProgressBar*>().size(), 2);
@@ -217,7 +218,7 @@ TEST_F(BatchProcessForm, BothPassesLogFileAfterFileWhateverOrderTheyEnd)
 TEST_F(BatchProcessForm, TotalGaugeCountsSteps)
 {
     form.StartElement(elements[0].get(), 2, 6, 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return jobs.size() == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return jobs.size() == 1; }, PatienceMs));
     EXPECT_EQ(form.FileNameLabel->text().toStdString(), elements[0]->FileName());
     EXPECT_FALSE(form.ParallelPanel->isVisible());
     jobs.front().Job->OnProgress(50);
@@ -232,7 +233,7 @@ TEST_F(BatchProcessForm, CancelAbortsEveryRunningFile)
 {
     for (size_t i = 0; i < 3; ++i)
         form.StartElement(elements[i].get(), 2, 3, 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return jobs.size() == 3; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return jobs.size() == 3; }, PatienceMs));
     form.AbortElement();
     EXPECT_EQ(aborted.size(), 3u);
     for (size_t i = 0; i < 3; ++i)
@@ -258,7 +259,7 @@ TEST_F(BatchProcessForm, ClosingGivesTheEventsBack)
 {
     form.StartElement(elements[0].get(), 2, 2, 0);
     form.StartElement(elements[1].get(), 2, 2, 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return jobs.size() == 2; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return jobs.size() == 2; }, PatienceMs));
     form.close();
     EXPECT_EQ(form.RunningCount(), 0);
     for (size_t i = 0; i < 2; ++i) {

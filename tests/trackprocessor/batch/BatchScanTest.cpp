@@ -8,6 +8,7 @@
 #include "controls/VclxSpinEdit.h"
 #include "samplestore/WavTmpDocument.h"
 #include "support/FloatWav.h"
+#include "support/Patience.h"
 #include "support/RecordSide.h"
 #include "support/SignalLoader.h"
 #include "support/TestEnv.h"
@@ -166,7 +167,7 @@ TEST_F(ScanForm, HiddenFormScansOnAndClosingOrDestroyingDoesNotWait)
     form->StartScan();
     form->hide();
     EXPECT_TRUE(form->Scanning());
-    ASSERT_TRUE(QTest::qWaitFor([this] { return finished == 1; }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return finished == 1; }, PatienceMs));
     EXPECT_EQ(tracks, SplitDirectly(ScanSide(), 2000));
 
     Open();
@@ -186,12 +187,12 @@ TEST_F(ScanForm, CancelForgetsAPartialReadButKeepsCompleteLevels)
     form->show();
     // Cancelled as soon as the first tracks came: the splitter is cleared, a new scan reads again.
     form->StartScan();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return loader->Reads > 10; }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return loader->Reads > 10; }, PatienceMs));
     QTest::mouseClick(form->BtnCancel, Qt::LeftButton);
     EXPECT_EQ(cancelled, 1);
     EXPECT_FALSE(form->Result());
     EXPECT_FALSE(form->Scanning());
-    ASSERT_TRUE(QTest::qWaitFor([this] { return finished == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return finished == 1; }, PatienceMs));
     loader->Reads = 0;
     ASSERT_TRUE(Scan());
     EXPECT_GT(loader->Reads, 0);

@@ -7,6 +7,7 @@
 #include "foundation/ArvCfg.h"
 #include "foundation/CacheIniFile.h"
 #include "support/ModalAnswers.h"
+#include "support/Patience.h"
 #include "support/Python.h"
 #include "support/TestEnv.h"
 #include "support/TxrCoverage.h"
@@ -137,17 +138,17 @@ TEST_F(BatchTemplateForm, NewTemplateAsksUntilANameIsTaken)
     const auto boxes = AnswerMessageBoxes({QMessageBox::Ok, QMessageBox::No, QMessageBox::Ok, QMessageBox::Yes});
     TypeTemplateName("(Default)");
     Open("noname", true);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return boxes->size() == 1; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return boxes->size() == 1; }, PatienceMs));
     EXPECT_EQ(boxes->at(0), BatchText("ErrorFilterNameReserved"));
     TypeTemplateName("Live / Studio?");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return boxes->size() == 2; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return boxes->size() == 2; }, PatienceMs));
     EXPECT_EQ(boxes->at(1), BatchText("ErrorInvalidFilterName") + "\n\n\nLive / Studio?\n\n" + BatchText("CorrectTo") +
                                 "\n\nLive Studio\n\n\n" + BatchText("MsgBoxQueryCorrectFilterName"));
     TypeTemplateName("STUDIO");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return boxes->size() == 3; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return boxes->size() == 3; }, PatienceMs));
     EXPECT_EQ(boxes->at(2), BatchText("ErrorFilterNameAlreadyExists"));
     TypeTemplateName("Live / Studio?");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form.TemplateName() == "Live Studio"; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.TemplateName() == "Live Studio"; }, PatienceMs));
     EXPECT_EQ(boxes->size(), 4);
     EXPECT_TRUE(form.BtnOk->isEnabled());
     EXPECT_TRUE(form.BtnDeleteTemplate->isEnabled());
@@ -178,7 +179,7 @@ TEST_F(BatchTemplateForm, NoNameForANewTemplateCancelsTheDialog)
     AnswerModalWhen([](QWidget* aW) { return qobject_cast<QInputDialog*>(aW) != nullptr; },
                     [](QWidget* aW) { static_cast<QDialog*>(aW)->reject(); });
     Open("noname", true);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.isVisible(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.isVisible(); }, PatienceMs));
     EXPECT_EQ(form.result(), QDialog::Rejected);
 }
 
@@ -190,7 +191,7 @@ TEST_F(BatchTemplateForm, FixedEntriesExplainThemselvesNamedOnesListTheirFilters
     Open("Live", false);
     const std::string clicks = FilterNameFromId("fiClickPop");
     EXPECT_EQ(ListLines(form.lboxFilter), (std::vector<std::string>{clicks + " [Vinyl]", "VST:urn:example"}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form.BtnOk->isEnabled(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.BtnOk->isEnabled(); }, PatienceMs));
     EXPECT_TRUE(form.BtnDeleteTemplate->isEnabled());
 
     for (const char* fixed : {"fitNoFilter", "fitDefault"}) {
@@ -340,7 +341,7 @@ TEST_F(BatchTemplateForm, SettingsButtonOpensTheLinesFilterWithItsProfile)
 TEST_F(BatchTemplateForm, DeletingANamedTemplate)
 {
     Open("Studio", false);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form.BtnDeleteTemplate->isEnabled(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.BtnDeleteTemplate->isEnabled(); }, PatienceMs));
     ClickButton(form.BtnDeleteTemplate);
     EXPECT_EQ(deleted, (std::vector<std::string>{"Studio"}));
     EXPECT_EQ(form.coboxTemplate->findText("Studio"), -1);

@@ -6,6 +6,7 @@
 
 #include "foundation/ArvCfg.h"
 #include "support/ModalAnswers.h"
+#include "support/Patience.h"
 #include "support/PulseTestServer.h"
 #include "support/PulseTestSink.h"
 #include "support/SignalLoader.h"
@@ -139,7 +140,7 @@ TEST_F(BatchTrackEditor, SeekButtonsStepOnClickAndKeepSteppingWhileHeld)
     QTest::mousePress(editor.BtnBackward, Qt::LeftButton);
     QTest::qWait(300);
     EXPECT_EQ(editor.Position(), 60 * EtSecond) << "no step before half a second";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return editor.Position() <= 58 * EtSecond; }, 3000)) << "steps while held";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor.Position() <= 58 * EtSecond; }, PatienceMs)) << "steps while held";
     QTest::mouseRelease(editor.BtnBackward, Qt::LeftButton);
     const int64_t reached = editor.Position();
     EXPECT_EQ(reached % EtSecond, 0);
@@ -154,7 +155,7 @@ TEST_F(BatchTrackEditor, SpaceStartsAndStopsPlayback)
     QTest::keyClick(&editor, Qt::Key_Space);
     ASSERT_TRUE(QTest::qWaitFor([&] { return editor.Playing(); }, 1000));
     EXPECT_TRUE(editor.BtnPlay->isChecked());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return editor.Position() > EtSecond / 4; }, 4000)) << "the position runs";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor.Position() > EtSecond / 4; }, PatienceMs)) << "the position runs";
     QTest::keyClick(&editor, Qt::Key_Space);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !editor.Playing(); }, 1000));
     EXPECT_FALSE(editor.BtnPlay->isChecked());
@@ -174,7 +175,7 @@ TEST_F(BatchTrackEditor, PlaybackReachingTheEndStopsAndReturnsToTheStart)
     editor.SetPosition(EtSecond / 4);
     QTest::mouseClick(editor.BtnPlay, Qt::LeftButton);
     ASSERT_TRUE(editor.Playing());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !editor.Playing(); }, 4000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !editor.Playing(); }, PatienceMs));
     EXPECT_EQ(editor.Position(), 0);
     EXPECT_EQ(editor.lblTime->text(), "00:00.000");
     EXPECT_FALSE(editor.BtnPlay->isChecked());
@@ -191,7 +192,7 @@ TEST_F(BatchTrackEditor, ADeviceThatDoesNotOpenStopsWithAMessage)
         ClickMessageBox(aBox, QMessageBox::Ok);
     });
     QTest::mouseClick(editor.BtnPlay, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !told->isEmpty(); }, 4000)) << "no box said why";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !told->isEmpty(); }, PatienceMs)) << "no box said why";
     EXPECT_TRUE(told->startsWith(QString::fromStdString(BatchTestTexts().GetText("ErrBatchPlayback"))))
         << told->toStdString();
     EXPECT_GT(told->size(), int(BatchTestTexts().GetText("ErrBatchPlayback").size()) + 2) << "with the reason";
@@ -250,7 +251,7 @@ TEST_F(BatchTrackEditor, AScanFillsTheTracksAndARefusedResultKeepsTheOldOnes)
     editor.StartScan();
     ASSERT_TRUE(editor.Scanning());
     EXPECT_TRUE(editor.Tracks().empty()) << "the old tracks go while the scan runs";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ends == 1; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ends == 1; }, PatienceMs));
     EXPECT_EQ(results, 1);
     ASSERT_EQ(editor.TrackCount(), 3);
     EXPECT_GE(editor.Tracks()[1].Start, 95 * EtSecond) << "the second track starts in the first pause";
@@ -261,7 +262,7 @@ TEST_F(BatchTrackEditor, AScanFillsTheTracksAndARefusedResultKeepsTheOldOnes)
     editor.Tracks() = {{0, 10 * EtSecond}};
     accept = false;
     editor.StartScan();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ends == 2; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ends == 2; }, PatienceMs));
     ASSERT_EQ(editor.TrackCount(), 1);
     EXPECT_EQ(editor.Tracks()[0].Stop, 10 * EtSecond);
     // The editor and its scan thread outlive this test's loader.

@@ -3,6 +3,7 @@
 #include "trackprocessor/batch/ArvTrackProcessorBatchWaveFormPaint.h"
 #include "trackprocessor/batch/ArvTrackProcessorBatchWaveFormThread.h"
 
+#include "support/Patience.h"
 #include "support/SignalLoader.h"
 #include "trackprocessor/batch/ArvTrackProcessorBatchWaveFormData.h"
 #include "CountingWavLoad.h"
@@ -48,7 +49,7 @@ protected:
                     thread.Terminate();
             };
         thread.Start();
-        ASSERT_TRUE(QTest::qWaitFor([&thread] { return thread.Finished(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&thread] { return thread.Finished(); }, PatienceMs));
         progress = thread.Progress();
         thread.WaitFor();
     }
