@@ -129,6 +129,9 @@ endfunction()
 # its subfolders. Its files are compiled a few at a time as one unit (ARV_UNITY_TESTS): a test
 # file spends most of its time parsing GoogleTest, Qt and the program's headers, which a batch
 # parses once. File-local names must therefore differ between the files of a folder.
+# ctest runs the program once per test suite, for all the suite's tests: starting a process that
+# loads Qt, the codec and the sound libraries costs more than most tests take. The tests named by
+# arv_tests_serial and arv_tests_apart run in processes of their own.
 function(arv_test_program library)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   add_executable(${library}_tests ${sources})
@@ -136,36 +139,45 @@ function(arv_test_program library)
                         UNITY_BUILD_BATCH_SIZE ${ARV_UNITY_TEST_BATCH})
   target_link_libraries(${library}_tests PRIVATE ${library} arv_testsupport ${ARGN})
   add_dependencies(${library}_tests arv_resources)
-  gtest_discover_tests(${library}_tests DISCOVERY_TIMEOUT 60
-                       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  # Once the folder's lists of tests that run on their own are complete (a deferred call reads
+  # its arguments when it runs, so the name goes in as text).
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL arv_register_test_suites [[${library}_tests]])")
+endfunction()
+
+# Writes the file through which ctest lists the program's tests as it starts (cmake/ArvTestSuites.cmake),
+# so the entries always match the program that was built.
+function(arv_register_test_suites target)
+  get_directory_property(serial ARV_SERIAL_TESTS)
+  get_directory_property(apart ARV_APART_TESTS)
+  set(file ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake)
+  file(GENERATE OUTPUT ${file} CONTENT
+       "include([==[${PROJECT_SOURCE_DIR}/cmake/ArvTestSuites.cmake]==])
+arv_add_test_suites([==[$<TARGET_FILE:${target}>]==] [==[${CMAKE_COMMAND}]==] [==[${serial}]==] [==[${apart}]==])
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${file})
+endfunction()
+
+# A test's name as the lists below give it: a value-parameterised test may carry its value as
+# ctest once listed it ("Suite/Test.Name/Case  # GetParam() = Case"), which is not part of it.
+function(arv_test_name out test)
+  string(REGEX REPLACE "  #.*$" "" test "${test}")
+  set(${out} "${test}" PARENT_SCOPE)
 endfunction()
 
 # arv_tests_apart(<lock> <test>...): the named tests of this folder's test program never run at
-# the same time as each other (ctest reads the lock after it has discovered the tests).
-# A value-parameterised test is named with its value, as ctest lists it (see arv_tests_serial).
+# the same time as each other.
 function(arv_tests_apart lock)
-  set(file ${CMAKE_CURRENT_BINARY_DIR}/tests_apart_${lock}.cmake)
-  set(tests "")
   foreach(test IN LISTS ARGN)
-    string(APPEND tests " \"${test}\"")
+    arv_test_name(test "${test}")
+    set_property(DIRECTORY APPEND PROPERTY ARV_APART_TESTS "${lock}|${test}")
   endforeach()
-  file(WRITE ${file} "set_tests_properties(${tests} PROPERTIES RESOURCE_LOCK ${lock})\n")
-  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${file})
 endfunction()
 
 # arv_tests_serial(<test>...): the named tests of this folder's test program run with no other
-# test beside them: they keep real time with a sound server, and a machine busy with the rest of
-# the run starves the server or the test's own player.
-# A value-parameterised test is named with its value, as ctest lists it
-# ("Suite/Test.Name/Case  # GetParam() = Case").
+# test beside them: they need an idle core.
 function(arv_tests_serial)
-  # A file per call: a folder may call this more than once.
-  string(MD5 call "${ARGN}")
-  set(file ${CMAKE_CURRENT_BINARY_DIR}/tests_serial_${call}.cmake)
-  set(tests "")
   foreach(test IN LISTS ARGN)
-    string(APPEND tests " \"${test}\"")
+    arv_test_name(test "${test}")
+    set_property(DIRECTORY APPEND PROPERTY ARV_SERIAL_TESTS "${test}")
   endforeach()
-  file(WRITE ${file} "set_tests_properties(${tests} PROPERTIES RUN_SERIAL TRUE)\n")
-  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${file})
 endfunction()

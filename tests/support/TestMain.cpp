@@ -1,3 +1,4 @@
+#include "support/HangWatch.h"
 #include "support/Pictures.h"
 #include "support/TestEnv.h"
 
@@ -16,5 +17,6 @@ int main(int argc, char** argv)
         home.Keep();   // it holds the pictures the widget tests kept
     QApplication app(argc, argv);
     testing::InitGoogleTest(&argc, argv);
+    testing::UnitTest::GetInstance()->listeners().Append(new THangWatch);   // owned by the listeners
     return RUN_ALL_TESTS();
 }

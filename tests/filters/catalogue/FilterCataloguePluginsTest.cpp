@@ -154,6 +154,7 @@ TEST(FilterCataloguePlugins, AnEffectUriMakesItsWindow)
     constexpr char unregistered[] = "http://lv2plug.in/plugins/eg-amp";
     ARV_SKIP_UNLESS_LV2_PLUGINS(ProgramLv2Host(), amp, unregistered);
     ASSERT_TRUE(WriteVSTPluginList({"", {"Amp"}, {amp}}));
+    ReloadRegisteredEffects();   // as the settings dialog does once the user registered it
     std::string why;
     EXPECT_NE(dynamic_cast<TVstPluginFilterForm*>(CreatePluginFilter(nullptr, amp, &why).get()), nullptr) << why;
     EXPECT_NE(dynamic_cast<TVstPluginFilterForm*>(CreatePluginFilterForm(nullptr, amp, &why).get()), nullptr) << why;

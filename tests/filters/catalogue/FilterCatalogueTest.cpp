@@ -97,6 +97,10 @@ TEST(FilterCatalogue, MakesTheFilterAnEffectRegistered)
         return BuiltInFilter(0);
     }();
     EXPECT_FALSE(CanMakeFilter(echoEntry));
+    // The registry lives as long as the process: the tests after this one find the echo unmade.
+    struct TRegistrationTakenBack {
+        ~TRegistrationTakenBack() { RegisterEffect("fiEcho", {}); }
+    } takenBack;
     RegisterEffect("FIECHO", {[](QWidget* aOwner) { return std::make_unique<TGapFilterForm>(aOwner); }, {}});
     ASSERT_NE(RegisteredEffect("fiEcho"), nullptr) << "ids are found whatever their case";
     EXPECT_TRUE(CanMakeFilter(echoEntry));
