@@ -76,7 +76,10 @@ function(arv_add_test_suites program cmake serial apart)
       endif()
       math(EXPR timeout "300 * ${count}")
       add_test("${suite}.*" "${program}" "--gtest_filter=${filter}")
-      set_tests_properties("${suite}.*" PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT ${timeout})
+      # ctest starts the costliest entries first; without the times of an earlier run, a suite's
+      # number of tests is the best guess, and the long ones no longer end the run alone.
+      set_tests_properties("${suite}.*" PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT ${timeout}
+                           COST ${count})
     endif()
     foreach(full IN LISTS own)
       list(APPEND found "${full}")
