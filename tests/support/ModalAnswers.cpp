@@ -9,10 +9,17 @@
 
 namespace {
 
+// The parent of every poll still waiting; made on first use, after the application.
+QObject& Polls()
+{
+    static QObject* polls = new QObject(qApp);
+    return *polls;
+}
+
 // Polls every 5 ms until Accept takes the active modal window.
 void WaitForModal(std::function<bool(QWidget*)> aAccept)
 {
-    auto* timer = new QTimer;
+    auto* timer = new QTimer(&Polls());
     timer->setInterval(5);
     QObject::connect(timer, &QTimer::timeout, [timer, aAccept] {
         QWidget* w = QApplication::activeModalWidget();
@@ -25,6 +32,8 @@ void WaitForModal(std::function<bool(QWidget*)> aAccept)
 }
 
 }   // namespace
+
+void DropModalAnswers() { qDeleteAll(Polls().findChildren<QTimer*>(Qt::FindDirectChildrenOnly)); }
 
 void AnswerNextModal(std::function<void(QWidget*)> aAnswer)
 {

@@ -20,6 +20,9 @@ void AnswerNextMessageBox(std::function<void(QMessageBox*)> aAnswer);
 // Calls Answer with the active modal window once Ready says it is the one (polling every 5 ms):
 // for a dialog that shows boxes of its own before it is to be answered.
 void AnswerModalWhen(std::function<bool(QWidget*)> aReady, std::function<void(QWidget*)> aAnswer);
+// Stops every answer above whose window has not come: a test's answers end with the test, so
+// none is left to answer (or to touch the gone variables of) a later test in the same process.
+void DropModalAnswers();
 // Presses Button of W, which must be a message box.
 void ClickMessageBox(QWidget* aW, QMessageBox::StandardButton aButton);
 // Answers the next message boxes in turn, each with its button of Answers; the list returned
