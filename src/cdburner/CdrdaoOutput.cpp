@@ -35,6 +35,9 @@ std::string_view Trim(std::string_view aText)
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// What cannot stand within the double quotes a drive line is passed back in.
+bool IsQuoteOrControl(char c) { return c == '"' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }
+
 // A run of digits at the start of Text, taken off it; none for no digits or more than nine.
 std::optional<int> TakeNumber(std::string_view& aText)
 {
@@ -54,7 +57,8 @@ std::optional<int> TakeNumber(std::string_view& aText)
 bool IsDevice(std::string_view aText)
 {
     if (aText.starts_with("/dev/"))
-        return aText.size() > 5 && std::none_of(aText.begin(), aText.end(), IsBlank);
+        return aText.size() > 5 &&
+               std::none_of(aText.begin(), aText.end(), [](char c) { return IsBlank(c) || IsQuoteOrControl(c); });
     const size_t colon = aText.find(':');
     if (colon != std::string_view::npos) {
         const std::string_view transport = aText.substr(0, colon);
@@ -87,7 +91,7 @@ std::optional<std::string> CleanName(std::string_view aText)
             blank = true;
             continue;
         }
-        if (c == '"' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+        if (IsQuoteOrControl(c))
             return std::nullopt;
         if (blank)
             clean += ' ';

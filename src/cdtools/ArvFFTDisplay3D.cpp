@@ -119,7 +119,7 @@ void TFFTDisplay3DForm::BuildControls()
         Draw();
     });
     for (auto [box, key] : {std::pair{edFrom, "FrequencyLow"}, std::pair{edTo, "FrequencyHigh"}})
-        connect(box, &QSpinBox::valueChanged, this, [this, box, key](int aValue) {
+        connect(box, &QSpinBox::valueChanged, this, [this, box = box, key = key](int aValue) {
             box->setSingleStep(FrequencyStep(aValue));
             WriteInt(key, aValue);
             Draw();
@@ -176,7 +176,7 @@ void TFFTDisplay3DForm::BuildControls()
         gainSpeedTimer->start(ControlsShownMs);
     });
     for (auto [box, key] : {std::pair{cbLogF, "FrequencyLog"}, std::pair{cbLogA, "AmplitudeLog"}})
-        connect(box, &QCheckBox::toggled, this, [this, key](bool aOn) {
+        connect(box, &QCheckBox::toggled, this, [this, key = key](bool aOn) {
             engine.SetAmplitudeLog(cbLogA->isChecked());
             if (!loading)
                 WriteBoolToFile(ConfigFileName(), Display3DSection, key, aOn);

@@ -127,7 +127,7 @@ TArvTimerEditForm::TArvTimerEditForm(QWidget* aOwner, std::function<TDateTime()>
     connect(ScrollBar, &QScrollBar::valueChanged, this, &TArvTimerEditForm::ScrollBarChange);
     const std::pair<QRadioButton*, const char*> extensions[] = {{rbWav, "wav"}, {rbARV, "arv"}, {rbMP3, "mp3"}};
     for (const auto& [button, ext] : extensions)
-        connect(button, &QRadioButton::clicked, this, [this, ext] {
+        connect(button, &QRadioButton::clicked, this, [this, ext = ext] {
             SetDefaultExt(ext);
             coBoxFrequencyChange();
         });

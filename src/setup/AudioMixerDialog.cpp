@@ -191,8 +191,8 @@ TAudioMixerDialog::TAudioMixerDialog(TAudioMixer& aMixer)
           std::tuple{btnSelectPlay, "BtnSelectPlay", "SelectPlay", mdpPlay}}) {
         button->setObjectName(name);
         select->addWidget(button);
-        texts.push_back([this, button, key] { button->setText(Text(key)); });
-        connect(button, &QPushButton::clicked, this, [this, target] {
+        texts.push_back([this, button = button, key = key] { button->setText(Text(key)); });
+        connect(button, &QPushButton::clicked, this, [this, target = target] {
             PageButton(target)->setChecked(true);
             PageButtonClick(target);
         });
@@ -215,7 +215,7 @@ TAudioMixerDialog::TAudioMixerDialog(TAudioMixer& aMixer)
                                  std::pair{play ? clbPlayChn : clbRecoChn, play ? "PlaySelection" : "RecordSelection"}}) {
             auto* part = new QVBoxLayout;
             auto* caption = new QLabel(tab);
-            texts.push_back([this, caption, key] { caption->setText(Text(key)); });
+            texts.push_back([this, caption, key = key] { caption->setText(Text(key)); });
             part->addWidget(caption);
             part->addWidget(list);
             grid->addLayout(part);

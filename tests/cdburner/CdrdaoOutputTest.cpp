@@ -16,6 +16,8 @@ TEST(CdrdaoOutput, ScanBusOffersEveryDriveButThoseWithQuotesOrControlCharacters)
                                "ATA:1,0,0 : TSSTcorp,\tCDDVDW SH-S203N, SB01\n"
                                "/dev/sr1 : Evil, Drive \"X\", 1.0\n"
                                "/dev/sr2 : Bell\x07, Drive, 1.0\n"
+                               "/dev/s\"r3 : Maker, Model, 1.0\n"
+                               "/dev/sr\x01 : Maker, Model, 1.0\n"
                                "2,0,0 : PLEXTOR, CD-R PX-W4824A, 1.07\r\n"
                                "ERROR: Unable to access sysfs filesystem at /sys/bus/scsi/devices\n"
                                "not a device : Maker, Model, 1\n";

@@ -69,7 +69,7 @@ TTrackProcessorBatchTrack::TTrackProcessorBatchTrack(QWidget* aParent)
         {{edFileName, FileName}, {edTitle, Title}, {edArtist, Artist}, {edAlbum, Album}, {edComment, Comment},
          {edYear, Year}, {edLabel, Label}}};
     for (const auto& [edit, field] : edits)
-        connect(edit, &QLineEdit::textChanged, this, [this, field] { FieldChanged(field); });
+        connect(edit, &QLineEdit::textChanged, this, [this, field = field] { FieldChanged(field); });
     connect(coboxGenre, &QComboBox::editTextChanged, this, [this] { FieldChanged(Genre); });
     BuildFileName();
 }

@@ -64,6 +64,8 @@ const std::vector<CrashOutcome> CrashOutcomes{
     // A stream header of two channels over mono frames: the decoder read a second channel that
     // was not there.
     {"flacplugin", "stereo-header-mono-frames.flac", TFuzzResult::TKind::Refused, "cannot open"},
+    // A drive line whose device path holds a NUL: offered, though no quotes could pass it back.
+    {"cdrdaooutput", "device-path-with-a-nul.txt", TFuzzResult::TKind::Accepted, "0 drives"},
 };
 
 const char* KindName(TFuzzResult::TKind k)
