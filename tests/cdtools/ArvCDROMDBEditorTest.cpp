@@ -3,6 +3,7 @@
 #include "cdtools/ArvCDROMDBEditor.h"
 
 #include "support/ModalAnswers.h"
+#include "support/Python.h"
 #include "support/TestEnv.h"
 #include "support/Tools.h"
 #include "support/TxrCoverage.h"
@@ -39,7 +40,7 @@ const std::string CdDbFile = "[Config]\nDrive=0\n\n"
 std::vector<std::string> CdDbSections(const std::string& aFile)
 {
     const TToolResult r =
-        RunTool("python3", {"-c",
+        RunTool(Python3(), {"-c",
                             "import configparser, sys\n"
                             "ini = configparser.ConfigParser(interpolation=None)\n"
                             "ini.optionxform = str\n"
