@@ -3,6 +3,7 @@
 #include "cdtools/ArvCDROMDBEditor.h"
 
 #include "support/ModalAnswers.h"
+#include "support/Patience.h"
 #include "support/Python.h"
 #include "support/TestEnv.h"
 #include "support/Tools.h"
@@ -73,7 +74,7 @@ std::vector<std::string> CdDbTitles(const QTableWidget& aGrid)
 
 void CdDbTypeTitle(QTableWidget& aGrid, int aRow, const QString& aText)
 {
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(aGrid.window()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(aGrid.window(), PatienceMs));
     const QPoint cell = aGrid.visualItemRect(aGrid.item(aRow, 1)).center();
     QTest::mouseClick(aGrid.viewport(), Qt::LeftButton, {}, cell);
     QTest::mouseDClick(aGrid.viewport(), Qt::LeftButton, {}, cell);
