@@ -134,6 +134,13 @@ class Streamer:
                 pass
 
 
+def end_with_the_test():
+    """The test holds the other end of standard input: it closes when the test goes, also when
+    it crashed before it could end this program."""
+    sys.stdin.read()
+    os._exit(0)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("-id", type=int, default=0)
@@ -146,6 +153,7 @@ def main():
     parser.add_argument("--rate", type=int, default=22050)
     parser.add_argument("--channels", type=int, default=1)
     options = parser.parse_args()
+    threading.Thread(target=end_with_the_test, daemon=True).start()
     streamer = Streamer(options)
     control, control_path = listen("AurivestraStreamer" + (str(options.id) if options.id else ""))
     print("listening", flush=True)
