@@ -2,15 +2,15 @@
 
 #include "foundation/ArvCfg.h"
 #include "foundation/CacheIniFile.h"
+#include "support/Patience.h"
 #include "support/PeerInstance.h"
 #include "support/TestEnv.h"
 
+#include <QTest>
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -28,9 +28,7 @@ TEST(CdBurnerLink, BothBurnerKindsReachTheHelper)
         }
         std::filesystem::remove(answer);
         ASSERT_TRUE(RunCdBurner("-devicelist \"" + answer + "\"", "", false));
-        for (int waited = 0; waited < 400 && !std::filesystem::exists(answer); ++waited)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        EXPECT_TRUE(std::filesystem::exists(answer)) << "kind " << type;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(answer); }, PatienceMs)) << "kind " << type;
     }
 }
 

@@ -1,6 +1,7 @@
 // The stream reader program on its own: the files it leaves for each kind of answer.
 #include "audiofiles/WavLoadStream.h"
 #include "foundation/ArvCfg.h"
+#include "support/Patience.h"
 #include "support/StreamTestServer.h"
 #include "support/TestEnv.h"
 
@@ -25,7 +26,7 @@ TReaderRun RunReader(const QStringList& aArguments)
     QProcess reader;
     reader.start(QString::fromStdString((fs::path(RunningProgramFile()).parent_path() / StreamReaderName).string()),
                  aArguments);
-    const bool ended = QTest::qWaitFor([&] { return reader.state() == QProcess::NotRunning; }, 30000);
+    const bool ended = QTest::qWaitFor([&] { return reader.state() == QProcess::NotRunning; }, PatienceMs);
     if (!ended || reader.exitStatus() != QProcess::NormalExit)
         return {};
     return {reader.exitCode(), reader.readAllStandardError().toStdString()};

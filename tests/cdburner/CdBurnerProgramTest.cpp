@@ -57,7 +57,7 @@ protected:
 TEST_P(CdBurnerQuery, WritesTheAnswersFromTheEngine)
 {
     WriteBurnerSettings(engine.Program(), "true");
-    const TToolResult run = RunTool(BurnerProgram(), Arguments(), 20000);
+    const TToolResult run = RunTool(BurnerProgram(), Arguments());
     ASSERT_EQ(run.ExitCode, 0) << run.Err;
     std::set<std::string> names;
     for (const auto& [file, content] : GetParam().Answers) {
@@ -72,7 +72,7 @@ TEST_P(CdBurnerQuery, WritesTheAnswersFromTheEngine)
 TEST_P(CdBurnerQuery, AMissingEngineGivesEmptyAnswers)
 {
     WriteBurnerSettings(dir.File("no-such-engine"), "true");
-    const TToolResult run = RunTool(BurnerProgram(), Arguments(), 20000);
+    const TToolResult run = RunTool(BurnerProgram(), Arguments());
     ASSERT_EQ(run.ExitCode, 0) << run.Err;
     for (const auto& [file, content] : GetParam().Answers)
         EXPECT_EQ(ReadFileBytes(answers + "/" + file), "") << file;
@@ -103,7 +103,7 @@ TEST(CdBurnerQueries, ASpeedQueryWithoutADriveIsAnsweredEmptyWithoutTheEngine)
     const TStubEngine engine;
     const TTempDir dir;
     WriteBurnerSettings(engine.Program(), "true");
-    const TToolResult run = RunTool(BurnerProgram(), {"-speedlist", dir.File("speeds.tmp")}, 20000);
+    const TToolResult run = RunTool(BurnerProgram(), {"-speedlist", dir.File("speeds.tmp")});
     ASSERT_EQ(run.ExitCode, 0) << run.Err;
     EXPECT_EQ(ReadFileBytes(dir.File("speeds.tmp")), "");
     EXPECT_TRUE(engine.Calls().empty());

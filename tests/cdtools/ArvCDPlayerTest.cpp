@@ -7,6 +7,7 @@
 #include "support/CDPlayerClock.h"
 #include "support/ModalAnswers.h"
 #include "support/OutsideUrls.h"
+#include "support/Patience.h"
 #include "support/SimulatedCDDrive.h"
 #include "support/TxrCoverage.h"
 
@@ -53,7 +54,7 @@ protected:
         clock.Player = &form.Player();
         form.OnCDEnabled = [this](bool aOn) { Switched.push_back(aOn); };
         form.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form, PatienceMs));
     }
     void Press(TVclxToolBarButton* aButton) { QTest::mouseClick(aButton, Qt::LeftButton); }
     QString Time() const { return form.lblTime->text(); }

@@ -3,6 +3,8 @@
 #include "cdtools/ArvCDROMDBEditor.h"
 
 #include "support/ModalAnswers.h"
+#include "support/Patience.h"
+#include "support/Python.h"
 #include "support/TestEnv.h"
 #include "support/Tools.h"
 #include "support/TxrCoverage.h"
@@ -39,7 +41,7 @@ const std::string CdDbFile = "[Config]\nDrive=0\n\n"
 std::vector<std::string> CdDbSections(const std::string& aFile)
 {
     const TToolResult r =
-        RunTool("python3", {"-c",
+        RunTool(Python3(), {"-c",
                             "import configparser, sys\n"
                             "ini = configparser.ConfigParser(interpolation=None)\n"
                             "ini.optionxform = str\n"
@@ -72,7 +74,7 @@ std::vector<std::string> CdDbTitles(const QTableWidget& aGrid)
 
 void CdDbTypeTitle(QTableWidget& aGrid, int aRow, const QString& aText)
 {
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(aGrid.window()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(aGrid.window(), PatienceMs));
     const QPoint cell = aGrid.visualItemRect(aGrid.item(aRow, 1)).center();
     QTest::mouseClick(aGrid.viewport(), Qt::LeftButton, {}, cell);
     QTest::mouseDClick(aGrid.viewport(), Qt::LeftButton, {}, cell);

@@ -5,6 +5,7 @@
 #include "DisplaySignals.h"
 #include "foundation/ArvCfg.h"
 #include "foundation/ArvCfgKeys.h"
+#include "support/Patience.h"
 #include "support/SignalLoader.h"
 
 #include <QTest>
@@ -49,7 +50,7 @@ TEST(DisplayFrame, AClosedFloatingWindowWritesItsRectangleButNotWhenMaximised)
     {
         auto* form = new TFFTDisplayForm(nullptr);
         form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form, PatienceMs));
         form->setGeometry(40, 50, 320, 210);
         int notified = 0;
         QWidget* notifiedForm = nullptr;
@@ -90,7 +91,7 @@ TEST(DisplayFrame, DockedWindowsKeepTheirWidthAndShowACloseButton)
     EXPECT_EQ(form->width(), 333);
     EXPECT_EQ(form->height(), 150);
     dock.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dock));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dock, PatienceMs));
     auto* close = form->findChild<QWidget*>("BtnClose");
     ASSERT_NE(close, nullptr);
     EXPECT_TRUE(close->isVisible()) << "borderless: a close button of its own";
@@ -110,7 +111,7 @@ TEST(DisplayFrame, AWindowOutOfSightIgnoresFeeds)
     parent.resize(300, 200);
     auto* form = new TFFTDisplayForm(&parent);
     parent.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent, PatienceMs));
     std::vector<TStereoSample> loud(4096, TStereoSample{0.5f, 0.5f});
     for (size_t i = 0; i < loud.size(); i += 2)
         loud[i] = {-0.5f, -0.5f};

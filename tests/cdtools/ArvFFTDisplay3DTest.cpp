@@ -5,6 +5,7 @@
 #include "DisplaySignals.h"
 #include "foundation/ArvCfg.h"
 #include "foundation/ArvCfgKeys.h"
+#include "support/Patience.h"
 #include "support/Pictures.h"
 #include "support/Tools.h"
 #include "support/TxrCoverage.h"
@@ -254,7 +255,7 @@ protected:
         form->setAttribute(Qt::WA_DeleteOnClose, false);
         form->resize(500, 500);
         form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get(), PatienceMs));
     }
 
     std::unique_ptr<TFFTDisplay3DForm> form;

@@ -5,6 +5,7 @@
 
 #include "DisplaySignals.h"
 #include "foundation/ArvCfg.h"
+#include "support/Patience.h"
 #include "support/Pictures.h"
 #include "support/Tools.h"
 #include "support/TxrCoverage.h"
@@ -46,7 +47,7 @@ protected:
         form = std::make_unique<TFFTDisplayForm>(nullptr);
         form->setAttribute(Qt::WA_DeleteOnClose, false);
         form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get(), PatienceMs));
         form->SetFrequency(int(SpectrumRate));
     }
     void Feed(const std::vector<TStereoSample>& aFrames, bool aStereo)

@@ -3,6 +3,7 @@
 #include "cdtools/ArvLissajousDisplay.h"
 
 #include "DisplaySignals.h"
+#include "support/Patience.h"
 #include "support/Pictures.h"
 #include "support/Tools.h"
 #include "support/TxrCoverage.h"
@@ -38,7 +39,7 @@ protected:
         form = std::make_unique<TLissajousDisplay>(nullptr);
         form->setAttribute(Qt::WA_DeleteOnClose, false);
         form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get(), PatienceMs));
     }
     // A sox tone on the left, the right taken from it by Right.
     void Feed(float aRightFromLeft, bool aRightSilent)

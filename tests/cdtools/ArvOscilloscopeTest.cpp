@@ -4,6 +4,7 @@
 
 #include "DisplaySignals.h"
 #include "foundation/ArvCfg.h"
+#include "support/Patience.h"
 #include "support/Pictures.h"
 #include "support/Tools.h"
 #include "support/TxrCoverage.h"
@@ -84,7 +85,7 @@ protected:
         form->setAttribute(Qt::WA_DeleteOnClose, false);
         form->SetFrequency(aRate);
         form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get(), PatienceMs));
     }
     int HalfHeight() const { return form->Bitmap().height() / 2; }
 

@@ -4,6 +4,7 @@
 #include "controls/FireTimer.h"
 #include "controls/Handman.h"
 #include "controls/VclxButton.h"
+#include "support/Patience.h"
 #include "support/Pictures.h"
 #include "support/TxrCoverage.h"
 
@@ -33,7 +34,7 @@ struct ProgressFixture : testing::Test {
         toolBar->setGeometry(0, 0, 800, 60);
         main.show();
         main.activateWindow();
-        active = QTest::qWaitForWindowActive(&main);
+        active = QTest::qWaitForWindowActive(&main, PatienceMs);
         form = std::make_unique<TProgressBarForm>(&main, &main, 0);
     }
     QTimer* Timer(const char* aName) const { return form->findChild<QTimer*>(QString::fromLatin1(aName)); }
@@ -91,7 +92,7 @@ TEST_F(ProgressFixture, TheWindowThatHadTheKeysKeepsThem)
     QWidget owner;
     owner.show();
     owner.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&owner));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&owner, PatienceMs));
     form->ShowProgress();
     QTest::qWait(50);
     EXPECT_EQ(QApplication::activeWindow(), &owner) << "while it is up";
@@ -165,7 +166,7 @@ TEST_F(ProgressFixture, LiesOverTheToolBarAndLeavesTheScreenWhileMinimised)
     EXPECT_EQ(form->pos(), QPoint(-9999, -9999));
     main.showNormal();
     main.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main, PatienceMs));
     FireTimer(place);
     EXPECT_EQ(form->x(), bar.left());
 }

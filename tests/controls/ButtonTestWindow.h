@@ -1,4 +1,6 @@
 #pragma once
+#include "support/Patience.h"
+
 #include <QColor>
 #include <QCursor>
 #include <QTest>
@@ -29,7 +31,7 @@ public:
     {
         move(0, QCursor::pos().y() < 300 ? 320 : 0);
         show();
-        return QTest::qWaitForWindowActive(this);
+        return QTest::qWaitForWindowActive(this, PatienceMs);
     }
     std::string PixelAt(const QWidget* aChild, int x, int y)
     {

@@ -1,5 +1,7 @@
 #include "controls/VclxButton.h"
 
+#include "support/Patience.h"
+
 #include <QDialog>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -26,7 +28,7 @@ protected:
     {
         window.resize(400, 60);
         window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window, PatienceMs));
     }
     QWidget window;
 };
@@ -177,7 +179,7 @@ protected:
     int Exec(std::function<void()> aAction)
     {
         QTimer::singleShot(0, &dialog, [this, aAction] {
-            if (!QTest::qWaitForWindowActive(&dialog)) {
+            if (!QTest::qWaitForWindowActive(&dialog, PatienceMs)) {
                 dialog.done(-1);
                 return;
             }

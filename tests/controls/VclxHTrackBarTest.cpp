@@ -2,6 +2,7 @@
 
 #include "controls/FireTimer.h"
 #include "controls/VclxButtonUtils.h"
+#include "support/Patience.h"
 #include "support/Pictures.h"
 
 #include <QApplication>
@@ -240,7 +241,7 @@ TEST_F(TrackBarFixture, AxisDrawsATickAtMinTheQuartersAndMax)
 TEST_F(TrackBarFixture, FocusBlinksTheThumbAndLeavingStopsIt)
 {
     bar->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(bar.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(bar.get(), PatienceMs));
     bar->setFocus();
     ASSERT_TRUE(bar->hasFocus());
     QTimer* blink = Timer("BlinkTimer");
@@ -275,7 +276,7 @@ TEST_F(TrackBarFixture, FocusPopupShowsTheHint)
     bar->setToolTip(QStringLiteral("Volume"));
     bar->SetShowFocusHint(true);
     bar->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(bar.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(bar.get(), PatienceMs));
     bar->setFocus();
     ASSERT_NE(bar->FocusHintWindow(), nullptr);
     EXPECT_EQ(Timer("FocusHintTimer")->interval(), 3000);

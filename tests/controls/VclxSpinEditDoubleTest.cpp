@@ -1,5 +1,7 @@
 #include "controls/VclxSpinEditDouble.h"
 
+#include "support/Patience.h"
+
 #include <QLocale>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -83,7 +85,7 @@ TEST_F(SpinEditDoubleFixture, LeavingWritesTheNearestValidValue)
     edit.SetMaxValue(10.0);
     edit.show();
     edit.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&edit));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&edit, PatienceMs));
     edit.setFocus();
     edit.setText(QStringLiteral("12,34"));
     EXPECT_EQ(edit.palette().color(QPalette::Base), edit.ErrorColor());

@@ -1,5 +1,6 @@
 #include "controls/VclxSpinEdit.h"
 
+#include "support/Patience.h"
 #include "support/Pictures.h"
 
 #include <QApplication>
@@ -20,7 +21,7 @@ struct SpinEditFixture : testing::Test {
         edit.resize(80, 24);
         edit.show();
         edit.activateWindow();
-        focused = QTest::qWaitForWindowActive(&edit);
+        focused = QTest::qWaitForWindowActive(&edit, PatienceMs);
         edit.setFocus();
         edit.selectAll();
     }

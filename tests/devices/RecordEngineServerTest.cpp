@@ -348,17 +348,17 @@ namespace {
     const auto begin = [&] {
         recorder.start(ARV_RECORD_KILLED_HELPER, {QString::number(aRig.Device()), QString::fromStdString(aFile)});
         // The signal begins once the program records.
-        return recorder.waitForReadyRead(10000) && recorder.readAllStandardOutput().startsWith("recording");
+        return recorder.waitForReadyRead(PatienceMs) && recorder.readAllStandardOutput().startsWith("recording");
     };
     if (!aRig.Play(aSignal, begin, aFolder))
         return ::testing::AssertionFailure() << "the program did not record: "
                                              << recorder.readAllStandardError().toStdString();
     const auto fileBytes = [&] { return std::filesystem::exists(aFile) ? int64_t(std::filesystem::file_size(aFile)) : 0; };
-    const bool grown = QTest::qWaitFor([&] { return fileBytes() >= aBytes; }, 10000);
+    const bool grown = QTest::qWaitFor([&] { return fileBytes() >= aBytes; }, PatienceMs);
     if (recorder.state() != QProcess::Running)
         return ::testing::AssertionFailure() << "the program ended: " << recorder.readAllStandardError().toStdString();
     recorder.kill();   // SIGKILL: nothing of the program's own runs any more
-    if (!recorder.waitForFinished(5000))
+    if (!recorder.waitForFinished(PatienceMs))
         return ::testing::AssertionFailure() << "the program did not end";
     if (!grown)
         return ::testing::AssertionFailure() << "the file stayed at " << fileBytes() << " bytes, not " << aBytes;

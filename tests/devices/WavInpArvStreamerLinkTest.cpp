@@ -2,6 +2,8 @@
 
 #include "foundation/ArvCfg.h"
 #include "platform/UserSocket.h"
+#include "support/Patience.h"
+#include "support/Signals.h"
 #include "support/StreamerDouble.h"
 #include "support/TestEnv.h"
 #include "support/Tools.h"
@@ -13,7 +15,6 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -147,6 +148,8 @@ TEST(StreamerProgram, MissingIsNamedAndAStartedOneGetsItsSwitches)
     const bool found = started.Connect(12345, 10, 500, false, true, false, true, 0);
     fs::remove_all(fs::path(program).parent_path());
     EXPECT_FALSE(found) << "the stand-in serves no socket";
+    // The link gives up on it long before a busy machine may have let it write its line.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ReadFileBytes(args).ends_with('\n'); }, PatienceMs));
     EXPECT_EQ(ReadFileBytes(args), "-id 12345 -left 10 -top 500 -hide -remote\n");
 }
 
@@ -216,8 +219,14 @@ TEST(StreamerRate, IsConvertedToTheDevicesRate)
 // With LeadSeconds 5 the first five seconds are dropped and the time after them starts at 0.
 TEST(StreamerLeadIn, DropsTheFirstSecondsAndTheirTime)
 {
+    ARV_SKIP_UNLESS_TOOLS("python3");
+    // A streamer that runs is found: none is started from the program folder, where another test
+    // may just have put a stand-in.
+    TTempDir dir;
+    TStreamerDouble streamer(4343, dir.File("requests"));
+    ASSERT_TRUE(streamer.Started());
     TLinkUnderTest link(8000, 1, 80000);
-    link.device.Streamer().Connect(0, -1, -1, false, false, false, false, 5);
+    ASSERT_TRUE(link.device.Streamer().Connect(4343, -1, -1, false, false, false, false, 5));
     link.Begin(8000, 1);
     const std::vector<std::byte> second(16000);
     for (link.now = 0; link.now < 5; link.now += 1) {
@@ -266,8 +275,13 @@ TEST(StreamerStall, FillsRealTimeWithAFaintFloorAndAsksToRunAgain)
     EXPECT_NEAR(double(got.size()), 80000, 800);
     EXPECT_TRUE(std::all_of(got.begin(), got.end(), [](int16_t s) { return s >= -1 && s <= 1; }));
     EXPECT_TRUE(std::any_of(got.begin(), got.end(), [](int16_t s) { return s != 0; }));
-    const std::vector<std::string> requests = streamer.Requests();
-    EXPECT_EQ(std::count(requests.begin(), requests.end(), "RUN"), 3);
+    // A busy stand-in may log a request after the link stopped waiting for its answer.
+    const auto runs = [&] {
+        const std::vector<std::string> requests = streamer.Requests();
+        return std::count(requests.begin(), requests.end(), "RUN");
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return runs() >= 3; }, PatienceMs));
+    EXPECT_EQ(runs(), 3);
 }
 
 // The reader hands on whole blocks only: a connection that breaks inside a block loses that
@@ -298,14 +312,12 @@ TEST(StreamerPipeReader, HandsOnWholeBlocksAndReconnectsAfterABreak)
             QThread::msleep(100);
             close(peer);
         }
-        for (int i = 0; i < 100; ++i) {
-            {
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
                 const std::lock_guard guard(lock);
-                if (blocks.size() >= 2)
-                    break;
-            }
-            QThread::msleep(20);
-        }
+                return blocks.size() >= 2;
+            },
+            PatienceMs));
     }
     close(server);
     ASSERT_EQ(blocks.size(), 2u);
@@ -329,24 +341,29 @@ TEST(StreamerPipeReader, RefusesAPeerOfAnotherUser)
     fs::permissions(folder, fs::perms::all);
     const std::string path = folder + "/other";
     QProcess other;
+    // It says when it listens (its socket is there a moment before), and listens until the test
+    // ends it or goes: then its standard input closes.
     other.start("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", QString::fromStdString(python), "-c",
-                            "import socket,time\ns=socket.socket(socket.AF_UNIX)\ns.bind('" +
-                                QString::fromStdString(path) + "')\ns.listen(1)\ntime.sleep(20)"});
-    ASSERT_TRUE(other.waitForStarted());
-    for (int i = 0; i < 100 && !fs::exists(path); ++i)
-        QThread::msleep(20);
-    ASSERT_TRUE(fs::exists(path)) << "the other user's socket did not come up";
+                            "import socket,sys\ns=socket.socket(socket.AF_UNIX)\ns.bind('" +
+                                QString::fromStdString(path) +
+                                "')\ns.listen(1)\nprint('listening', flush=True)\nsys.stdin.read()"});
+    ASSERT_TRUE(other.waitForStarted(PatienceMs));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return other.canReadLine() || other.state() != QProcess::Running; }, PatienceMs));
+    ASSERT_EQ(other.readLine(), "listening\n") << "the other user's socket did not come up";
     TUserStreamClient client(path);
     std::string why;
     EXPECT_FALSE(client.Connect(why));
     EXPECT_NE(why.find("another user"), std::string::npos) << why;
     other.kill();
-    other.waitForFinished();
+    other.waitForFinished(PatienceMs);
     fs::remove_all(folder);
 }
 
 // The whole road: the stand-in streamer decodes a 22050 Hz mono file through ffmpeg in real
-// time, and the device records it at 44100 Hz stereo with equal channels and the tone's level.
+// time, and the device records it at 44100 Hz stereo with equal channels and the tone's level and
+// pitch. The device's clock stands still, so that it holds the stream alone however late a busy
+// machine delivers it: no floor while it waits and no request to run again.
 TEST(StreamerRecording, DeliversTheDecodedStreamThroughTheSockets)
 {
     ARV_SKIP_UNLESS_TOOLS("python3", "ffmpeg", "sox");
@@ -357,6 +374,7 @@ TEST(StreamerRecording, DeliversTheDecodedStreamThroughTheSockets)
     TStreamerDouble streamer(id, dir.File("requests"));
     ASSERT_TRUE(streamer.Started());
     TWavInpArvStreamerLink device;
+    device.Clock = [] { return 0.0; };
     ASSERT_TRUE(device.Streamer().Connect(id, -1, -1, false, false, true, false, 0));
     device.Streamer().SendURL(tone);
     device.Streamer().SendRun();
@@ -368,24 +386,30 @@ TEST(StreamerRecording, DeliversTheDecodedStreamThroughTheSockets)
     ASSERT_TRUE(device.Start()) << device.LastError();
     std::vector<int16_t> got;
     std::array<int16_t, 1024> block{};
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(2500);
-    while (std::chrono::steady_clock::now() < until) {
-        while (device.ReadBytes(std::as_writable_bytes(std::span(block))))
-            got.insert(got.end(), block.begin(), block.end());
-        QTest::qWait(20);   // the link socket answers the streamer on this thread
-    }
+    // All but the tail that the reader's last part block and the converter hold back.
+    const size_t nearlyAll = size_t(3.9 * 44100) * 2;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            while (device.ReadBytes(std::as_writable_bytes(std::span(block))))
+                got.insert(got.end(), block.begin(), block.end());
+            return got.size() >= nearlyAll;   // between the reads the link socket answers the streamer
+        },
+        PatienceMs))
+        << "the stream stopped after " << got.size() / 2 << " frames";
     device.SetStart(false);
     EXPECT_EQ(device.Streamer().Frequency, 22050);
     EXPECT_EQ(device.Streamer().Channels, 1);
+    std::vector<float> left;
     int peak = 0;
     for (size_t i = 0; i + 1 < got.size(); i += 2) {
-        // The faint floor before the stream arrives is drawn for each channel on its own.
-        if (std::abs(got[i]) > 1 || std::abs(got[i + 1]) > 1)
-            ASSERT_EQ(got[i], got[i + 1]) << "frame " << i / 2;
+        ASSERT_EQ(got[i], got[i + 1]) << "frame " << i / 2;
+        left.push_back(float(got[i]) / 32768);
         peak = std::max(peak, std::abs(int(got[i])));
     }
     EXPECT_GT(peak, 10000) << "the tone never arrived";
-    EXPECT_NEAR(double(got.size()) / 2 / 44100, 2.5, 0.3) << "the recording keeps real time";
+    // One unbroken 440 Hz sine past the converter's start: every block in its place, and the
+    // stream's seconds the device's.
+    EXPECT_GT(SineSnrDb(std::span(left).subspan(1000), 440, 44100), 60);
     device.Streamer().Disconnect();
     const std::vector<std::string> requests = streamer.Requests();
     EXPECT_EQ(requests, (std::vector<std::string>{"URL " + tone, "RUN", "CLOSE"}));

@@ -185,7 +185,7 @@ TEST_F(EditorWindow, AfterAFilterRunTheWindowThatWasActiveIsActiveAgain)
     cfg.FilterWindowsVisible = true;
     Open(original);
     editor->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(editor));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(editor, PatienceMs));
     Select(1000, 40000);
     ASSERT_TRUE(editor->GoToPage(TEditorPage::Filter));
     TDlgFilter* page = editor->FilterDialog();

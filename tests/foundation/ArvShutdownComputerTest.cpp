@@ -1,8 +1,10 @@
 #include "foundation/ArvShutdownComputer.h"
 
 #include "foundation/ArvCfg.h"
+#include "support/Patience.h"
 #include "support/TestEnv.h"
 
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -30,9 +32,8 @@ TEST(ArvShutdownComputer, RunsTheConfiguredCommandOnceWithItsArgumentsAsTheyStan
                    "[Default]\nShutdownCommand=\"" + script + "\" \"two words\" ;touch " + sneaked + "\n");
 
     PowerOffComputer();
-    for (int i = 0; i < 500 && !std::filesystem::exists(log); ++i)
-        std::this_thread::sleep_for(10ms);
-    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ReadFileBytes(log).ends_with('\n'); }, PatienceMs));
+    std::this_thread::sleep_for(300ms);   // a second run would have begun its line
     EXPECT_EQ(ReadFileBytes(log), "two words|;touch|" + sneaked + "|\n");
     EXPECT_FALSE(std::filesystem::exists(sneaked));
     std::filesystem::remove(ConfigFileName());

@@ -209,13 +209,13 @@ TEST_F(THtmlHelpTest, EscapeClosesTheHelpWindow)
 TEST_F(THtmlHelpTest, TheHelpWindowFitsTheScreenItOpensOn)
 {
     window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, PatienceMs));
     const QRect area = window.screen()->availableGeometry();
     const QSize largest(help.Handler().BrowserWidth, help.Handler().BrowserHeight);
     help.ShowContent();
     THelpBrowserForm* w = StartedHelpWindow();
     ASSERT_NE(w, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w, PatienceMs));
     QCoreApplication::processEvents();
     const QRect frame = w->frameGeometry();
     EXPECT_TRUE(area.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height()
@@ -232,11 +232,11 @@ TEST_F(THtmlHelpTest, APhraseTypedIntoTheSearchPageIsNotReplacedByTheList)
     Page("noise.htm", "<p>Take a noise profile from a quiet part.</p>");
     Page("records.htm", "<p>Noisy records hold noises, and a profiled cut helps.</p>");
     window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, PatienceMs));
     help.ShowSearch();
     ASSERT_TRUE(QTest::qWaitFor([this] { return HelpWindow() != nullptr; }, PatienceMs));
     THelpBrowserForm* w = HelpWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w, PatienceMs));
     ASSERT_TRUE(QTest::qWaitFor([w] { return w->SearchForm() && w->SearchForm()->Index(); }, PatienceMs));
     TArvHelpSearchForm& search = *w->SearchForm();
     ASSERT_TRUE(QTest::qWaitFor([&] { return search.IndexList->lineEdit()->hasFocus(); }, PatienceMs));
@@ -299,7 +299,7 @@ TEST_F(THtmlHelpTest, HelpAskedForInAModalDialogTakesClicksBesideIt)
     QTimer::singleShot(0, &dialog, [&] {
         QTest::keyClick(dialog.windowHandle(), Qt::Key_F1, Qt::ShiftModifier);   // the content
         THelpBrowserForm* w = StartedHelpWindow();
-        if (w && QTest::qWaitForWindowExposed(w)) {
+        if (w && QTest::qWaitForWindowExposed(w, PatienceMs)) {
             // The content page's link, clicked where it is shown.
             QTextCursor link = w->WebBrowser->document()->find(QStringLiteral("Play"));
             link.setPosition(link.selectionStart() + 2);

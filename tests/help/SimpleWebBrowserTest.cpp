@@ -55,7 +55,7 @@ protected:
         QSignalSpy done(form.WebBrowser, &TWebBrowserControl::NavigateComplete);
         form.URLComboBox->setEditText(server.Url(aPath).toString());
         QTest::keyClick(form.URLComboBox->lineEdit(), Qt::Key_Return);
-        ASSERT_TRUE(done.wait(10000)) << "no page for " << aPath.toStdString();
+        ASSERT_TRUE(done.wait(PatienceMs)) << "no page for " << aPath.toStdString();
     }
     QStringList Addresses() const
     {
@@ -91,13 +91,13 @@ TEST_F(TSimpleBrowserTest, BackForwardAndHome)
     form.HomeURL = server.Url("/p1").toString();
     QSignalSpy done(form.WebBrowser, &TWebBrowserControl::NavigateComplete);
     QTest::mouseClick(form.BtnBack, Qt::LeftButton);
-    ASSERT_TRUE(done.wait(10000));
+    ASSERT_TRUE(done.wait(PatienceMs));
     EXPECT_TRUE(form.WebBrowser->toPlainText().contains("page 2"));
     QTest::mouseClick(form.BtnForward, Qt::LeftButton);
-    ASSERT_TRUE(done.wait(10000));
+    ASSERT_TRUE(done.wait(PatienceMs));
     EXPECT_TRUE(form.WebBrowser->toPlainText().contains("page 3"));
     QTest::mouseClick(form.BtnHome, Qt::LeftButton);
-    ASSERT_TRUE(done.wait(10000));
+    ASSERT_TRUE(done.wait(PatienceMs));
     EXPECT_TRUE(form.WebBrowser->toPlainText().contains("page 1"));
     EXPECT_EQ(form.URLComboBox->currentText(), server.Url("/p1").toString());
 }
@@ -136,7 +136,7 @@ TEST_F(TSimpleBrowserTest, ARefusedConnectionLeavesTheWindowUnchanged)
     QSignalSpy failed(form.WebBrowser, &TWebBrowserControl::NavigateError);
     form.URLComboBox->setEditText(nowhere.toString());
     QTest::keyClick(form.URLComboBox->lineEdit(), Qt::Key_Return);
-    ASSERT_TRUE(failed.wait(10000));
+    ASSERT_TRUE(failed.wait(PatienceMs));
     EXPECT_TRUE(form.WebBrowser->toPlainText().contains("page 1"));
     EXPECT_EQ(form.WebBrowser->LocationURL(), server.Url("/p1"));
     EXPECT_EQ(Addresses(), before);

@@ -103,7 +103,7 @@ inline void Key(TMainForm& aForm, Qt::Key aKey, Qt::KeyboardModifiers aKeys = {}
     // no window active, and a key would reach nobody.
     if (!QGuiApplication::focusWindow()) {
         aForm.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&aForm));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&aForm, PatienceMs));
     }
     QTest::keyClick(aForm.windowHandle(), aKey, aKeys);
 }
@@ -171,7 +171,7 @@ protected:
     {
         Start(aForm);
         aForm.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&aForm));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&aForm, PatienceMs));
         return OpenAnotherWithF3(aForm, aFile);
     }
     // The same in a main window that runs already.

@@ -29,7 +29,7 @@ protected:
     {
         Start(aForm);
         aForm.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&aForm));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&aForm, PatienceMs));
     }
     static std::array<QAction*, 4> DriveItems(TMainForm& aForm)
     {

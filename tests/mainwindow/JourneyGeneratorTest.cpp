@@ -54,7 +54,7 @@ TEST_F(GeneratorJourney, TheSpecialButtonOpensTheGeneratorsAndOneGoesIntoAFile)
     Click(*btnSpecial);
     QPointer<TSpecialsForm> specials = form.findChild<TSpecialsForm*>();
     ASSERT_FALSE(specials.isNull());
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(specials));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(specials, PatienceMs));
     EXPECT_TRUE(btnSpecial->Down());
 
     Click(*specials->BtnSigGen[0]);
@@ -105,7 +105,7 @@ TEST_F(GeneratorJourney, TheWobbleSweepGoesIntoAFileAndItsResponseIsDrawn)
     ChooseMenuItem(form, "MnuTools", "MnuToolsGenerator");
     QPointer<TSpecialsForm> specials = form.findChild<TSpecialsForm*>();
     ASSERT_FALSE(specials.isNull());
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(specials));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(specials, PatienceMs));
     Click(*specials->BtnSignalDisk);
     Click(*specials->edTimeLimit);
     QTest::keyClick(specials->windowHandle(), Qt::Key_A, Qt::ControlModifier);

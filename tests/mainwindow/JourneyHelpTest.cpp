@@ -43,7 +43,7 @@ THelpBrowserForm* HelpShowing(TMainForm& aForm, const QString& aPage)
     if (!QTest::qWaitFor(showing, 5000))
         return nullptr;
     THelpBrowserForm* w = aForm.Help()->Handler().HelpWindow();
-    return QTest::qWaitForWindowExposed(w) ? w : nullptr;
+    return QTest::qWaitForWindowExposed(w, PatienceMs) ? w : nullptr;
 }
 
 // Clicks the link to Target on the help page, where it is shown.
@@ -80,7 +80,7 @@ TEST_F(MainFormFixture, JourneyHelpBesideTheOpenDialog)
     TMainForm form;
     Start(form);
     form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form, PatienceMs));
 
     // F1 in the main window: its page, in a window that stays on top.
     QTest::keyClick(form.windowHandle(), Qt::Key_F1);

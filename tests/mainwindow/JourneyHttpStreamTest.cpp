@@ -34,12 +34,11 @@ namespace {
 
 constexpr int StreamSeconds = 20;
 constexpr int HeldSeconds = 3;   // the server sends this much, then waits for the release
-constexpr int StreamWaitMs = 30000;
 
 template <class F>
 bool WaitLong(F aDone)
 {
-    return QTest::qWaitFor(aDone, StreamWaitMs);
+    return QTest::qWaitFor(aDone, PatienceMs);
 }
 
 // File > Open HTTP stream: the address typed over the one offered and OK pressed. Offered
@@ -53,7 +52,7 @@ void OpenStream(TMainForm& aForm, const QString& aUrl, std::shared_ptr<QString> 
             aW->close();
             return;
         }
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog, PatienceMs));
         auto* edit = dialog->findChild<QLineEdit*>();
         if (aOffered)
             *aOffered = edit->text();
@@ -91,7 +90,7 @@ protected:
     {
         Start(aForm);
         aForm.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&aForm));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&aForm, PatienceMs));
     }
     static QWidget* Panel(TMainForm& aForm) { return aForm.findChild<QWidget*>("WavLoadStreamProgressPanel"); }
     static QAbstractButton* Button(TMainForm& aForm, const char* aName)
@@ -234,7 +233,7 @@ TEST_F(JourneyHttpStream, PlayedIntoAFileTheWholeStreamIsWhatMpg123Decodes)
     QTest::qWait(1000);
     EXPECT_TRUE(form.Playback().Playing()) << "the file waits for the stream";
     server.Release();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.Playback().Playing(); }, 2 * StreamWaitMs));
+    ASSERT_TRUE(WaitLong([&] { return !form.Playback().Playing(); }));
 
     const std::string raw = target + ".s16";
     const TToolResult read = RunTool("sox", {target, "-t", "s16", raw});

@@ -74,7 +74,7 @@ private:
 void BackToTheMainWindow(TMainForm& aForm)
 {
     aForm.activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(&aForm));
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&aForm, PatienceMs));
 }
 
 // What a step must do to the frames the wave shows.

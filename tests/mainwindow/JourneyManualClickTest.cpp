@@ -98,7 +98,7 @@ TEST_F(EditorJourney, MendOneClickByHandAndSave)
     AnswerNextModal([&](QWidget* aWindow) {
         auto* whole = aWindow->findChild<QAbstractButton*>("BtnAll");
         askedWhat = aWindow->objectName() == "AskSaveDialog" && whole;
-        if (!askedWhat || !QTest::qWaitForWindowActive(aWindow))
+        if (!askedWhat || !QTest::qWaitForWindowActive(aWindow, PatienceMs))
             return;
         saved = AnswerFileDialog("WavSaveDialog", mended);
         Click(*whole);

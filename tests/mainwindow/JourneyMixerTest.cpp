@@ -63,7 +63,7 @@ TEST_F(MixerJourney, MasterPanelOpensTheMixerWhoseSliderDrivesTheServer)
     TMainForm form;
     Start(form);
     form.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form, PatienceMs));
     auto* play = form.findChild<QToolButton*>("BtnMixerPlay");
     ASSERT_NE(play, nullptr);
     ASSERT_TRUE(play->isVisible()) << "the mixer's controls show while a mixer is in use";
@@ -119,7 +119,7 @@ TEST_F(MixerJourney, TheMasterButtonHidesThePanelWithItsMixerAndShowsThemAgain)
     TMainForm form;
     Start(form);
     form.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form, PatienceMs));
     auto* master = form.findChild<TVclxToolBarButton*>("BtnMaster");
     auto* panel = form.findChild<QWidget*>("MasterPanel");
     auto* toolsMixer = form.findChild<QAction*>("MnuToolsMixer");
@@ -163,7 +163,7 @@ TEST_F(MixerJourney, TheLevelWizardOpensFromTheMixerDialogAndCancelLeavesTheMixe
     TMainForm form;
     Start(form);
     form.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form, PatienceMs));
     auto* play = form.findChild<QToolButton*>("BtnMixerPlay");
     ASSERT_TRUE(play && play->isVisible());
     Click(*play);

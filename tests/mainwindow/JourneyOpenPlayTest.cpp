@@ -197,7 +197,7 @@ TEST_F(MainFormFixture, JourneyOpenPlayAndSeeFromAFreshHome)
     {
         // The welcome screen of a first start stays a few seconds.
         QSignalSpy completed(&form, &TMainForm::StartupCompleted);
-        ASSERT_TRUE(completed.wait(20000)) << "warned " << firstStart->Warned << ", asked "
+        ASSERT_TRUE(completed.wait(PatienceMs)) << "warned " << firstStart->Warned << ", asked "
                                            << firstStart->Asked.toStdString();
     }
     EXPECT_TRUE(firstStart->Warned) << "a first start warns";
@@ -253,7 +253,7 @@ TEST_F(MainFormFixture, JourneyOpenPlayAndSeeFromAFreshHome)
     recorder.start("parecord", {"--latency-msec=50", "--device=" + QString::fromStdString(sink.Monitor()),
                                 "--file-format=wav", "--rate=44100", "--channels=2", "--format=s16le",
                                 QString::fromStdString(recorded)});
-    ASSERT_TRUE(recorder.waitForStarted(5000));
+    ASSERT_TRUE(recorder.waitForStarted(PatienceMs));
     // Play only once the recorder is streaming: a tenth of a second of the monitor written.
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(QString::fromStdString(recorded)).size() > 44 + 4410 * 4; },
                                 PatienceMs))
@@ -265,7 +265,7 @@ TEST_F(MainFormFixture, JourneyOpenPlayAndSeeFromAFreshHome)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !form.Playback().Playing(); }, PatienceMs)) << "the end stops playback";
     QTest::qWait(1500);   // the device's last buffer reaches the sink, and the recorder writes it
     recorder.terminate();
-    ASSERT_TRUE(recorder.waitForFinished(5000));
+    ASSERT_TRUE(recorder.waitForFinished(PatienceMs));
 
     const std::optional<double> heard = SoundingSeconds(recorded, dir.File("heard-trimmed.wav"));
     ASSERT_TRUE(heard.has_value()) << "nothing readable was recorded";

@@ -8,6 +8,7 @@
 #include "mainwindow/MainFormFixture.h"
 #include "support/ModalAnswers.h"
 #include "support/PacatPlayer.h"
+#include "support/Patience.h"
 #include "support/PulseTestServer.h"
 #include "support/PulseTestSink.h"
 #include "support/SoundTestServers.h"
@@ -63,7 +64,7 @@ protected:
     {
         Start(aForm);
         aForm.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&aForm));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&aForm, PatienceMs));
     }
     // Plays Samples into the sink; pacat runs on while the window records.
     void Play(const std::vector<int16_t>& aSamples)

@@ -28,7 +28,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <algorithm>
 #include <regex>
 
 namespace {
@@ -40,17 +40,25 @@ const bool streamerDialog = RegisterTxrWindow("TArvRecorderStartStreamForm", [] 
     return std::make_unique<TArvRecorderStartStreamForm>(nullptr);
 });
 
-// The largest absolute sample of `sox <file> -n <effects> stats`, as a fraction of full scale.
-double SoxPeakOf(const std::string& aFile, const std::vector<std::string>& aEffects)
+// The figure after Label in what `sox <file> -n <effects> <effect>` prints (the effect stat or
+// stats); -1 when there is none.
+double SoxFigure(const std::string& aFile, const std::vector<std::string>& aEffects, const std::string& aEffect,
+                 const std::string& aLabel)
 {
     std::vector<std::string> args{aFile, "-n"};
     args.insert(args.end(), aEffects.begin(), aEffects.end());
-    args.push_back("stats");
-    const TToolResult stats = RunTool("sox", args);
+    args.push_back(aEffect);
+    const TToolResult figures = RunTool("sox", args);
     std::smatch found;
-    if (stats.ExitCode != 0 || !std::regex_search(stats.Err, found, std::regex(R"(Max level\s+(-?[0-9.]+))")))
+    if (figures.ExitCode != 0 || !std::regex_search(figures.Err, found, std::regex(aLabel + R"(:?\s+(-?[0-9.]+))")))
         return -1;
     return std::stod(found[1].str());
+}
+
+// The largest absolute sample, as a fraction of full scale.
+double SoxPeakOf(const std::string& aFile, const std::vector<std::string>& aEffects)
+{
+    return SoxFigure(aFile, aEffects, "stats", "Max level");
 }
 
 class JourneyRecordStream : public MainFormFixture {
@@ -66,7 +74,7 @@ protected:
     {
         Start(aForm);
         aForm.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&aForm));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&aForm, PatienceMs));
     }
     // A station's stream: ten seconds of a 440 Hz tone at an eighth of full scale, 22050 Hz mono.
     std::string RadioMp3()
@@ -89,6 +97,11 @@ protected:
         });
         ChooseMenuItem(aForm, "MnuRun", "MnuRunRecordStream");
     }
+    // Whether the stream reaches the mini spectrum, however late a busy machine brings it.
+    static bool StreamArrives(const TDisplayPaintBox& aMini)
+    {
+        return QTest::qWaitFor([&] { return CountPixels(aMini.Bitmap, qRgb(150, 230, 255)) > 0; }, PatienceMs);
+    }
 };
 
 }   // namespace
@@ -100,28 +113,39 @@ TEST_F(JourneyRecordStream, RecordsTheStreamFromTheRunMenuIntoAStereoFileOfItsLe
     TStreamerDouble streamer(TMainRecorder::StreamerInstanceId(), dir.File("requests"));
     ASSERT_TRUE(streamer.Started());
     TMainForm form;
-    StartWindow(form);
+    ASSERT_NO_FATAL_FAILURE(StartWindow(form));
+    const auto* mini = form.findChild<TDisplayPaintBox*>("FFTMiniPaintBox");
+    ASSERT_NE(mini, nullptr);
 
     RecordStream(form, mp3);
     ASSERT_TRUE(form.Recorder().IsRecording());
-    const auto started = std::chrono::steady_clock::now();
-    QTest::qWait(3000);
+    ASSERT_TRUE(StreamArrives(*mini)) << "the stream never arrived";
+    // Two seconds more by the recording's own clock, which the stream and the floor for its
+    // stalls drive.
+    const int64_t arrived = form.Recorder().RecordedTimeMs();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.Recorder().RecordedTimeMs() >= arrived + 2000; }, PatienceMs));
+    const int64_t counted = form.Recorder().RecordedFrames();
     Click(*form.findChild<TVclxToolBarButton*>("BtnStop"));
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     ASSERT_FALSE(form.Recorder().IsRecording());
 
     const std::string file = form.Documents().Slots().CurrentSlot().FileName;
     ASSERT_FALSE(file.empty()) << "the recording is loaded";
     EXPECT_EQ(RunTool("soxi", {"-r", file}).Out, "44100\n");
     EXPECT_EQ(RunTool("soxi", {"-c", file}).Out, "2\n");
-    EXPECT_NEAR(std::stod(RunTool("soxi", {"-D", file}).Out), wall, 0.2);
+    EXPECT_GE(std::stoll(RunTool("soxi", {"-s", file}).Out), counted) << "every frame recorded before the stop is kept";
     EXPECT_GT(SoxPeakOf(file, {}), 0.08) << "the tone (an eighth of full scale) came through";
+    EXPECT_NEAR(SoxFigure(file, {"remix", "1", "trim", "-1"}, "stat", "Rough\\s+frequency"), 440, 5)
+        << "the stream's seconds are the file's";
     // Left and right are equal; only the faint floor before the stream arrived, drawn for each
     // channel on its own, may differ by its two steps.
     EXPECT_LE(SoxPeakOf(file, {"remix", "1,2i"}), 2.0 / 32768) << "left and right differ";
     EXPECT_EQ(ReadLastRadioURL(), mp3) << "the address is offered again";
+    // A machine too busy to bring the stream within three seconds has the program ask again.
     const std::vector<std::string> requests = streamer.Requests();
-    EXPECT_EQ(requests, (std::vector<std::string>{"URL " + mp3, "RUN"}));
+    ASSERT_GE(requests.size(), 2u);
+    EXPECT_EQ(requests[0], "URL " + mp3);
+    EXPECT_TRUE(std::all_of(requests.begin() + 1, requests.end(), [](const std::string& r) { return r == "RUN"; }))
+        << requests.back();
 }
 
 // The streamer's input feeds the mini spectrum as any input does, but never the spectrum window.
@@ -132,7 +156,7 @@ TEST_F(JourneyRecordStream, TheStreamersInputLeavesTheSpectrumWindowUnfed)
     TStreamerDouble streamer(TMainRecorder::StreamerInstanceId(), dir.File("requests"));
     ASSERT_TRUE(streamer.Started());
     TMainForm form;
-    StartWindow(form);
+    ASSERT_NO_FATAL_FAILURE(StartWindow(form));
     ChooseMenuItem(form, "MnuView", "MnuViewFFT");
     const auto* spectrum = form.findChild<TFFTDisplayForm*>("FFTDisplayForm");
     const auto* mini = form.findChild<TDisplayPaintBox*>("FFTMiniPaintBox");
@@ -141,8 +165,7 @@ TEST_F(JourneyRecordStream, TheStreamersInputLeavesTheSpectrumWindowUnfed)
 
     RecordStream(form, mp3);
     ASSERT_TRUE(form.Recorder().IsRecording());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return CountPixels(mini->Bitmap, qRgb(150, 230, 255)) > 0; }, PatienceMs))
-        << "the stream never reached the displays";
+    EXPECT_TRUE(StreamArrives(*mini)) << "the stream never reached the displays";
     EXPECT_EQ(spectrum->Bitmap(), before) << "the spectrum window followed the streamer";
     Click(*form.findChild<TVclxToolBarButton*>("BtnStop"));
     EXPECT_FALSE(form.Recorder().IsRecording());
@@ -154,7 +177,7 @@ TEST_F(JourneyRecordStream, WithoutAStreamerTheStatusLineNamesWhereItWasLookedFo
 {
     ASSERT_FALSE(std::filesystem::exists(StreamerProgramPath()));
     TMainForm form;
-    StartWindow(form);
+    ASSERT_NO_FATAL_FAILURE(StartWindow(form));
     AnswerNextModal([](QWidget* aW) {
         auto* url = aW->findChild<QLineEdit*>("edFileName");
         QTest::keyClicks(url, "http://radio.invalid/stream");
@@ -181,7 +204,7 @@ TEST_F(JourneyRecordStream, ToolsStreamerClosesARunningStreamerAndRecordingSetti
     TStreamerDouble streamer(TMainRecorder::StreamerInstanceId(), dir.File("requests"));
     ASSERT_TRUE(streamer.Started());
     TMainForm form;
-    StartWindow(form);
+    ASSERT_NO_FATAL_FAILURE(StartWindow(form));
     auto* item = form.findChild<QAction*>("MnuToolsStreamer");
     ASSERT_NE(item, nullptr);
     QMenu* tools = OpenMainMenu(form, "MnuTools");

@@ -158,7 +158,7 @@ TEST_F(JourneyRecord, TheRecordingWizardRecordsAFileWithTheMouse)
     Click(*Button(form, "BtnRecord"));
     TArvRecorderWizardForm* wizard = form.Recorder().RecorderWizard();
     ASSERT_NE(wizard, nullptr) << "the record button opens the recording wizard";
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(wizard));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(wizard, PatienceMs));
     EXPECT_FALSE(form.Recorder().IsRecording());
     EXPECT_FALSE(Button(form, "BtnRecord")->Down());
     auto* name = wizard->findChild<QLineEdit*>("edFileName");

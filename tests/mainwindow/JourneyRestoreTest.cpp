@@ -142,7 +142,7 @@ TForm* ChooseAndSetUp(TWavEditor& aEditor, int aCategory, const char* aId, std::
     bool answered = false;
     AnswerNextModal([&](QWidget* aWindow) {
         EXPECT_EQ(aWindow, form);
-        if (QTest::qWaitForWindowActive(aWindow))
+        if (QTest::qWaitForWindowActive(aWindow, PatienceMs))
             aAnswer(*form);
         answered = true;
     });
@@ -292,7 +292,7 @@ TEST_F(EditorJourney, RestoreADamagedRecordingAndSaveItAsMP3)
     // the journey does it.
     if (!QTest::qWaitForWindowActive(&form, 500))
         form.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form, PatienceMs));
     Key(form, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(FirstDifference(DocumentSamples(wav), declicked), -1) << "Ctrl+Z takes the noise filter back";
     Key(form, Qt::Key_Y, Qt::ControlModifier);
@@ -304,7 +304,7 @@ TEST_F(EditorJourney, RestoreADamagedRecordingAndSaveItAsMP3)
     AnswerNextModal([&](QWidget* aWindow) {
         auto* dialog = qobject_cast<QFileDialog*>(aWindow);
         saveOffered = dialog && dialog->objectName() == "WavSaveDialog";
-        if (!saveOffered || !QTest::qWaitForWindowActive(dialog))
+        if (!saveOffered || !QTest::qWaitForWindowActive(dialog, PatienceMs))
             return;
         auto* types = dialog->findChild<QComboBox*>("fileTypeCombo");
         Click(*types);

@@ -26,7 +26,7 @@ TEST_F(EditorJourney, SettingsChangeTheSaveFolderByTyping)
     TMainForm form;
     Start(form);
     form.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form, PatienceMs));
 
     bool typed = false;
     AnswerModalWhen(
@@ -36,7 +36,7 @@ TEST_F(EditorJourney, SettingsChangeTheSaveFolderByTyping)
         },
         [&](QWidget* aW) {
             auto& dialog = *static_cast<TDlgSetup*>(aW);
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, PatienceMs));
             QTabBar* tabs = dialog.pgcMain->tabBar();
             Click(*tabs, tabs->tabRect(dialog.pgcMain->indexOf(dialog.TabPath)).center());
             ASSERT_EQ(dialog.pgcMain->currentWidget(), dialog.TabPath);

@@ -42,7 +42,7 @@ protected:
                 aW->close();
                 return;
             }
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(box));
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(box, PatienceMs));
             auto* edit = box->findChild<QLineEdit*>();
             Click(*edit);
             QWindow* window = box->windowHandle();

@@ -114,7 +114,7 @@ TEST_F(EditorJourney, TheGuidedWizardsEditStepShowsTheWizardPage)
     ChooseMenuItem(form, "MnuFile", "MnuFileWizard");
     TArvWizardForm* guided = nullptr;
     ASSERT_TRUE(QTest::qWaitFor([&] { return (guided = form.findChild<TArvWizardForm*>()) != nullptr; }, PatienceMs));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(guided));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(guided, PatienceMs));
     // The level page starts monitoring, which this machine's missing input refuses with a box.
     QTimer refusal;
     QObject::connect(&refusal, &QTimer::timeout, [] {

@@ -80,7 +80,7 @@ protected:
     {
         Start(aForm);
         aForm.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&aForm));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&aForm, PatienceMs));
         aForm.Documents().SetEditorMode(true);
     }
     // Whether the keys (Space, the edit keys) go to the wave: it or a part of it has the focus.
@@ -171,14 +171,14 @@ TEST_F(MainEditorsFixture, TheWaveHasTheKeysAgainAfterAnOperationWhileAnotherWin
     other.resize(200, 100);
     other.show();
     other.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other, PatienceMs));
     const TSamples before = DocumentSamples(*editor.Wav);
     editor.SelectRange(0, editor.Wav->NumSamples - 1);
     editor.FadeVolume(true, 0);
     ASSERT_NE(DocumentSamples(*editor.Wav), before) << "the fade changed the document";
     other.close();
     form.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form, PatienceMs));
     EXPECT_TRUE(QTest::qWaitFor(onTheWave, 1000)) << "the focus is on " << FocusName();
     Key(form, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(DocumentSamples(*editor.Wav), before) << "Ctrl+Z undid the fade";
@@ -365,7 +365,7 @@ TEST_F(MainEditorsFixture, EscCancelsTheCurrentEditorsScan)
     form.Documents().SetEditorMode(true);
     ASSERT_TRUE(form.Documents().LoadDocument(file, true));
     form.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form, PatienceMs));
     TWavEditor& editor = *form.Documents().SlotEditor(form.Documents().Slots().Current);
     bool pressed = false;
     QTimer esc;

@@ -6,6 +6,7 @@
 #include "foundation/ArvCmdLine.h"
 #include "mainwindow/MainForm.h"
 #include "platform/IniFile.h"
+#include "support/Patience.h"
 #include "support/TestEnv.h"
 #include "support/Tools.h"
 
@@ -54,7 +55,7 @@ protected:
         std::vector<int> stages;
         QObject::connect(&aForm, &TMainForm::StageReached, [&](int aMessage) { stages.push_back(aMessage); });
         QSignalSpy completed(&aForm, &TMainForm::StartupCompleted);
-        EXPECT_TRUE(completed.wait(5000));
+        EXPECT_TRUE(completed.wait(PatienceMs));
         return stages;
     }
     // The samples a playback left in the device file Played once it ended with at least 9/10 of

@@ -142,7 +142,7 @@ TEST_F(MainFormFixture, TheVersionChangeQuestionComesInABox)
     EXPECT_FALSE(asked.isEmpty());
     // Answered No: the window's own settings are reset, and the welcome screen stays a while.
     QSignalSpy completed(&form, &TMainForm::StartupCompleted);
-    EXPECT_TRUE(completed.wait(20000));
+    EXPECT_TRUE(completed.wait(PatienceMs));
 }
 
 // A window position stored on a larger screen is brought onto this one.
@@ -806,7 +806,7 @@ TEST_F(MainFormFixture, HelpDebugSwitchesTheHelpKitOn)
     EXPECT_TRUE(form.Help()->Handler().DevelopmentKit);
 
     form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form, PatienceMs));
     QString opened;
     AnswerNextModal([&](QWidget* aModal) {
         opened = aModal->objectName();
@@ -872,7 +872,7 @@ TEST_F(MainFormFixture, TheSplashHoldsTheStartUntilItIsClickedAway)
     QTest::qWait(300);
     EXPECT_TRUE(completed.isEmpty()) << "the window waits for the splash";
     QTest::mouseClick(splash->findChild<QWidget*>("PaintBox1"), Qt::LeftButton);
-    EXPECT_TRUE(completed.wait(1000));
+    EXPECT_TRUE(completed.wait(PatienceMs));
 }
 
 TEST(MainFormSwitches, OnlyTheFirstOfMixerPlaybackAndBrowserSwitchesCounts)

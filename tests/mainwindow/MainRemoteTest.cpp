@@ -54,7 +54,7 @@ public:
     // Its printed answer, once it has ended; "exit N: ..." when it failed.
     std::string Answer()
     {
-        EXPECT_TRUE(QTest::qWaitFor([this] { return Finished(); }, 120000)) << "aurivestra-remote still runs";
+        EXPECT_TRUE(QTest::qWaitFor([this] { return Finished(); }, PatienceMs)) << "aurivestra-remote still runs";
         if (!Finished())
             process.kill();
         const std::string out = process.readAllStandardOutput().trimmed().toStdString();
@@ -266,7 +266,7 @@ TEST_F(RemoteFixture, ASaveThatFailsIsAnsweredWithItsCodeAndNoBox)
         if (inEditor)
             ASSERT_EQ(Remote("edit"), "100");
         TRemoteCall call({"save \"" + dir.File("no such folder/out.wav") + "\""});
-        const bool answered = QTest::qWaitFor([&] { return call.Finished(); }, 20000);
+        const bool answered = QTest::qWaitFor([&] { return call.Finished(); }, PatienceMs);
         if (QWidget* box = QApplication::activeModalWidget()) {
             ADD_FAILURE() << "a box holds the command: " << box->metaObject()->className();
             box->close();
@@ -341,7 +341,7 @@ TEST_F(RemoteFixture, ACommandDuringALongFilterIsAnsweredAfterIt)
         }
     });
     watch.start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return filter.Finished(); }, 120000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return filter.Finished(); }, PatienceMs));
     watch.stop();
     ASSERT_TRUE(select) << "the filter let no events run";
     EXPECT_FALSE(select->Finished()) << "the command was answered while the filter ran";

@@ -91,7 +91,7 @@ protected:
         TArvRecorderStartForm form(nullptr);
         form.SetConfig(cfg);
         form.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form, PatienceMs));
         aAct(form);
     }
     TTempDir dir;

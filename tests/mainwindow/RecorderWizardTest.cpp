@@ -8,6 +8,7 @@
 #include "platform/WavIOFactoryType.h"
 #include "setup/ArvPlayBackLoopSelect.h"
 #include "support/ModalAnswers.h"
+#include "support/Patience.h"
 #include "support/TestEnv.h"
 #include "support/TxrCoverage.h"
 
@@ -58,7 +59,7 @@ protected:
         wizard->MainWindowMonitoring = [this] { return monitoring; };
         wizard->SetConfig(cfg);
         wizard->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(wizard));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(wizard, PatienceMs));
     }
     void TearDown() override
     {

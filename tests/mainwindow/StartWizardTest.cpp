@@ -128,7 +128,7 @@ protected:
         };
         wizard->show();
         wizard->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(wizard.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(wizard.get(), PatienceMs));
     }
     void TearDown() override
     {

@@ -135,7 +135,7 @@ TEST(AudioConfigWizard, BackIsOffOnTheFirstPageOnly)
     form.Cfg.DriverMode = 0;
     form.Cfg.Mixer = false;
     form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form, PatienceMs));
     EXPECT_FALSE(form.BtnPrev->isEnabled());
     ClickButton(form.BtnNext);
     ASSERT_EQ(form.pgc->currentIndex(), 1);

@@ -4,13 +4,24 @@
 
 #include <gtest/gtest.h>
 
+const std::string& Python3()
+{
+    static const std::string python = [] {
+        const TToolResult r = RunTool("python3", {"-c", "import sys; print(sys.executable)"});
+        const std::string path = r.ExitCode == 0 ? r.Out.substr(0, r.Out.find('\n')) : std::string();
+        return path.empty() ? std::string("python3") : path;
+    }();
+    return python;
+}
+
 std::vector<std::string> PythonForEach(const std::string& aModules, const std::string& aExpression,
                                        const std::vector<std::string>& aTexts)
 {
     std::vector<std::string> args = {"-c", "import sys, " + aModules + "\nfor t in sys.argv[1:]:\n" +
-                                               "    sys.stdout.buffer.write((" + aExpression + ").encode() + b'\\0')\n"};
+                                               "    sys.stdout.buffer.write((" + aExpression +
+                                               ").encode() + b'\\0')\n"};
     args.insert(args.end(), aTexts.begin(), aTexts.end());
-    const TToolResult r = RunTool("python3", args);
+    const TToolResult r = RunTool(Python3(), args);
     if (r.ExitCode != 0) {
         ADD_FAILURE() << "python3 failed: " << r.Err;
         return {};
@@ -39,7 +50,7 @@ std::string PythonQuoted(const std::string& aText)
 
 std::string PythonWith(const std::string& aModules)
 {
-    for (const char* python : {"python3", "/usr/bin/python3"})
+    for (const std::string& python : {Python3(), std::string("/usr/bin/python3")})
         if (HaveTool(python) && RunTool(python, {"-c", "import " + aModules}).ExitCode == 0)
             return python;
     return {};
@@ -51,6 +62,7 @@ std::vector<std::string> PythonIniValues(const std::string& aFile, const std::ve
     const std::string importAndRead = "configparser\n"
                                       "ini = configparser.ConfigParser(interpolation=None)\n"
                                       "ini.optionxform = str\n"
-                                      "ini.read(" + PythonQuoted(aFile) + ", encoding='cp1252')";
+                                      "ini.read(" +
+                                      PythonQuoted(aFile) + ", encoding='cp1252')";
     return PythonForEach(importAndRead, "ini.get(*t.split('/', 1), fallback='<none>')", aKeys);
 }

@@ -2,6 +2,11 @@
 #include <string>
 #include <vector>
 
+// The python3 of the PATH, named by the interpreter's own path: a version manager's wrapper on
+// the PATH looks the version up at every start, which costs about ten times the interpreter's
+// own start (seconds on a busy machine). Asked once; "python3" when it cannot tell.
+const std::string& Python3();
+
 // Python 3 as a reference: Expression, evaluated for each text T of Texts after importing
 // Modules (comma-separated), gives one result per text; empty, with a test failure, when
 // python3 fails.

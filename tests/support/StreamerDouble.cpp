@@ -1,33 +1,31 @@
 #include "support/StreamerDouble.h"
 
-#include "platform/UserSocket.h"
+#include "support/Patience.h"
+#include "support/Python.h"
 #include "support/TestEnv.h"
-
-#include <QThread>
 
 #include <sstream>
 
 TStreamerDouble::TStreamerDouble(int aId, const std::string& aLogFile, int aRate, int aChannels) : log(aLogFile)
 {
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start("python3", {QString::fromStdString(Program()), "-id", QString::number(aId), "--log",
-                              QString::fromStdString(aLogFile), "--rate", QString::number(aRate), "--channels",
-                              QString::number(aChannels)});
-    if (!process.waitForStarted(5000))
+    process.start(QString::fromStdString(Python3()),
+                  {QString::fromStdString(Program()), "-id", QString::number(aId), "--log",
+                   QString::fromStdString(aLogFile), "--rate", QString::number(aRate), "--channels",
+                   QString::number(aChannels)});
+    // Its word that the sockets listen is waited for: only a hang or its end stops the wait, however
+    // long a busy machine takes to start it.
+    if (!process.waitForStarted(PatienceMs))
         return;
-    std::string why;
-    TUserStreamClient control(UserSocketPath("AurivestraStreamer" + (aId != 0 ? std::to_string(aId) : ""), why));
-    for (int i = 0; i < 100 && !started && process.state() == QProcess::Running; ++i) {
-        started = control.Connect(why);
-        if (!started)
-            QThread::msleep(50);
+    while (!process.canReadLine() && process.waitForReadyRead(PatienceMs)) {
     }
+    started = process.readLine() == "listening\n";
 }
 
 TStreamerDouble::~TStreamerDouble()
 {
     process.kill();
-    process.waitForFinished(3000);
+    process.waitForFinished(PatienceMs);
 }
 
 std::vector<std::string> TStreamerDouble::Requests() const

@@ -9,8 +9,8 @@
 
 class TStreamerDouble {
 public:
-    // Starts it with the instance id and the stream's format; Started says whether its control
-    // socket came up.
+    // Starts it with the instance id and the stream's format, and waits until its sockets listen;
+    // Started says whether they came up.
     TStreamerDouble(int aId, const std::string& aLogFile, int aRate = 22050, int aChannels = 1);
     ~TStreamerDouble();   // ends it
     bool Started() const { return started; }

@@ -1,4 +1,6 @@
 #pragma once
+
+#include "support/Patience.h"
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -20,7 +22,8 @@ struct TToolResult {
     std::string Out;     // standard output
     std::string Err;     // standard error
 };
-TToolResult RunTool(const std::string& aProgram, const std::vector<std::string>& aArgs, int aTimeoutMs = 60000);
+// A tool that has not ended after Timeout milliseconds is killed and counts as failed.
+TToolResult RunTool(const std::string& aProgram, const std::vector<std::string>& aArgs, int aTimeoutMs = PatienceMs);
 
 // A 16-bit WAVE file of a 440 Hz sine, at half scale unless told otherwise, made by sox.
 TToolResult SoxTone(const std::string& aFile, int aRate, int aChannels, double aSeconds, double aGainDb = -6);

@@ -7,6 +7,7 @@
 #include "platform/UserSocket.h"
 #include "support/ModalAnswers.h"
 #include "support/Patience.h"
+#include "support/Python.h"
 #include "support/TestEnv.h"
 #include "support/Tools.h"
 #include "support/TxrCoverage.h"
@@ -100,7 +101,7 @@ protected:
     {
         aForm.show();
         aForm.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&aForm));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&aForm, PatienceMs));
     }
     // On the box itself: the button stretches wider than its text.
     static void ClickIndicator(QAbstractButton* aButton)
@@ -234,19 +235,20 @@ TEST_F(TrackIdentifierForm, RunningModuleIsAskedToComeToTheFront)
     ASSERT_FALSE(socketPath.empty()) << why;
     const std::string ready = dir.File("ready");
     QProcess module;
-    module.start("python3", {"-c", QString::fromStdString(
-                                        "import os, socket, sys\n"
-                                        "s = socket.socket(socket.AF_UNIX)\n"
-                                        "s.bind(sys.argv[1]); s.listen(8); s.settimeout(20)\n"
-                                        "open(sys.argv[2], 'w').close()\n"
-                                        "while True:\n"
-                                        "    c, _ = s.accept()\n"
-                                        "    data = c.recv(100)\n"
-                                        "    if data:\n"
-                                        "        open(sys.argv[3], 'ab').write(data)\n"
-                                        "    c.close()\n"),
-                             QString::fromStdString(socketPath), QString::fromStdString(ready),
-                             QString::fromStdString(log)});
+    // It lives until the test ends it or goes: then its standard input closes.
+    module.start(QString::fromStdString(Python3()),
+                 {"-c",
+                  QString::fromStdString("import select, socket, sys\n"
+                                         "s = socket.socket(socket.AF_UNIX)\n"
+                                         "s.bind(sys.argv[1]); s.listen(8)\n"
+                                         "open(sys.argv[2], 'w').close()\n"
+                                         "while sys.stdin not in select.select([s, sys.stdin], [], [])[0]:\n"
+                                         "    c, _ = s.accept()\n"
+                                         "    data = c.recv(100)\n"
+                                         "    if data:\n"
+                                         "        open(sys.argv[3], 'ab').write(data)\n"
+                                         "    c.close()\n"),
+                  QString::fromStdString(socketPath), QString::fromStdString(ready), QString::fromStdString(log)});
     ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(ready); }, PatienceMs));
     {
         TArvTrkProCDDBForm form(nullptr, program, config);
@@ -259,7 +261,7 @@ TEST_F(TrackIdentifierForm, RunningModuleIsAskedToComeToTheFront)
             << ReadFileBytes(log);
     }
     module.kill();
-    module.waitForFinished();
+    module.waitForFinished(PatienceMs);
     std::filesystem::remove(socketPath);
 }
 

@@ -5,6 +5,7 @@
 #include "controls/TxtRscAdapter.h"
 #include "foundation/ArvCfgRecord.h"
 #include "samplestore/WavTmpDocument.h"
+#include "support/Patience.h"
 #include "trackprocessor/ArvTrackProcessorDefaults.h"
 #include "trackprocessor/ArvTrackProcessorNames.h"
 #include "trackprocessor/ArvTrackProcessorSettings.h"
@@ -236,7 +237,7 @@ protected:
         host.Pages.push_back(page);
         host.Window().layout()->addWidget(page);
         host.Window().show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&host.Window()));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&host.Window(), PatienceMs));
     }
     template <class T>
     T* Find(const char* aName) const

@@ -2,6 +2,7 @@
 
 #include "foundation/ArvCfg.h"
 #include "foundation/ArvCfgKeys.h"
+#include "support/Patience.h"
 #include "support/TestEnv.h"
 #include "support/TxrCoverage.h"
 
@@ -48,7 +49,7 @@ protected:
     void ShowForm()
     {
         form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get(), PatienceMs));
     }
     QStringList Lines() const
     {

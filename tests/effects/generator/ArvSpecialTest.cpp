@@ -67,7 +67,7 @@ struct SpecialsWindow : testing::Test {
             return target;
         };
         form->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(form));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(form, PatienceMs));
     }
     ~SpecialsWindow() override { delete form.data(); }
     static void Press(QWidget* aWidget) { QTest::mouseClick(aWidget, Qt::LeftButton); }

@@ -11,6 +11,7 @@
 #include "samplestore/WavTmp.h"
 #include "support/AlsaTestConfig.h"
 #include "support/ModalAnswers.h"
+#include "support/Patience.h"
 #include "support/ScriptedErrors.h"
 #include "support/SignalLoader.h"
 #include "support/TxrCoverage.h"
@@ -292,7 +293,7 @@ TEST_F(FormFixture, ClosingTheFormCancelsTheRun)
 TEST_F(FormFixture, PauseHoldsTheRunUntilReleased)
 {
     form->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get(), PatienceMs));
     int pauses = 0;
     form->Job.OnPause = [&](TFilterForm&) { ++pauses; };
     form->AtFrame = [&](int64_t i) {

@@ -9,6 +9,7 @@
 #include "foundation/ArvCfg.h"
 #include "controls/VclxSpinEditDouble.h"
 #include "support/ModalAnswers.h"
+#include "support/Patience.h"
 #include "support/TxrCoverage.h"
 
 #include <QApplication>
@@ -178,14 +179,14 @@ TEST(FilterCatalogue, ClosingAFilterWindowActivatesTheWindowItCameFrom)
     auto* page = new TDlgFilter(&mainWindow);
     mainWindow.show();
     mainWindow.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&mainWindow));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&mainWindow, PatienceMs));
     page->CategoryButtons[0]->click();
     page->lBoxFilter->setCurrentRow(0);
     TFilterForm* form = page->SelectedForm();
     ASSERT_NE(form, nullptr);
     bool tookIt = false;
     AnswerNextModal([&](QWidget* aModal) {
-        tookIt = QTest::qWaitForWindowActive(aModal);
+        tookIt = QTest::qWaitForWindowActive(aModal, PatienceMs);
         form->reject();
     });
     page->BtnConfig->click();

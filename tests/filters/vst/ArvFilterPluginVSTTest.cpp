@@ -353,7 +353,7 @@ TEST(VstPluginFilterForm, EffectsOwnWindowEmbedsOnX11)
     server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
                                           QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
                                           QStringLiteral("1024x768x24")});
-    ASSERT_TRUE(server.waitForStarted(5000)) << server.errorString().toStdString();
+    ASSERT_TRUE(server.waitForStarted(PatienceMs)) << server.errorString().toStdString();
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return server.canReadLine() || server.state() != QProcess::Running; }, PatienceMs));
     const std::string display = ":" + server.readLine().trimmed().toStdString();
@@ -364,7 +364,7 @@ TEST(VstPluginFilterForm, EffectsOwnWindowEmbedsOnX11)
         run = RunTool("/proc/self/exe", {"--gtest_filter=VstPluginFilterForm.EffectsOwnWindowEmbedsOnX11"});
     }
     server.terminate();
-    server.waitForFinished(5000);
+    server.waitForFinished(PatienceMs);
     EXPECT_EQ(run.ExitCode, 0) << run.Out << run.Err;
     EXPECT_NE(run.Out.find("[  PASSED  ] 1 test"), std::string::npos) << run.Out << run.Err;
 }

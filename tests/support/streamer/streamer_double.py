@@ -5,7 +5,8 @@ It serves the streamer's side of the link on the user's local sockets: the contr
 "AurivestraStreamer<id>" takes "URL <address>", "RUN" and "CLOSE" (each answered with 1 and
 appended to the log file), and on RUN it reports its format to the program's link socket and
 sends what ffmpeg decodes from the address, in real time, as 16-bit PCM through the data sockets
-"AurivestraStreamerPipe<id>PCM" and "...LIVE".
+"AurivestraStreamerPipe<id>PCM" and "...LIVE". It prints "listening" once all its sockets take
+connections.
 """
 import argparse
 import os
@@ -87,8 +88,10 @@ class Streamer:
                 f.write(line + "\n")
 
     def ask_link(self, request):
+        # The program listens once its recording starts, which a busy machine may hold up for
+        # long: this asks until it answers, and the test that started it ends it.
         path = os.path.join(socket_folder(), self.link_name)
-        for _ in range(100):
+        while True:
             try:
                 with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as s:
                     s.connect(path)
@@ -96,7 +99,6 @@ class Streamer:
                     return read_line(s)
             except OSError:
                 time.sleep(0.1)
-        return None
 
     def feed(self):
         for request in ("PCM ", "LIVE", "CHAN %d" % self.options.channels, "FREQ %d" % self.options.rate):
@@ -132,6 +134,13 @@ class Streamer:
                 pass
 
 
+def end_with_the_test():
+    """The test holds the other end of standard input: it closes when the test goes, also when
+    it crashed before it could end this program."""
+    sys.stdin.read()
+    os._exit(0)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("-id", type=int, default=0)
@@ -144,8 +153,10 @@ def main():
     parser.add_argument("--rate", type=int, default=22050)
     parser.add_argument("--channels", type=int, default=1)
     options = parser.parse_args()
+    threading.Thread(target=end_with_the_test, daemon=True).start()
     streamer = Streamer(options)
     control, control_path = listen("AurivestraStreamer" + (str(options.id) if options.id else ""))
+    print("listening", flush=True)
     going = True
     while going:
         connection, _ = control.accept()

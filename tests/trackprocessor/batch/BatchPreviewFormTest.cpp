@@ -4,6 +4,7 @@
 #include "trackprocessor/batch/ArvTrackProcessorBatchPreview.h"
 
 #include "controls/VclxSpinEdit.h"
+#include "support/Patience.h"
 #include "trackprocessor/batch/ArvTrackProcessorBatchCfg.h"
 #include "trackprocessor/batch/BatchTestTexts.h"
 #include "support/ModalAnswers.h"
@@ -93,7 +94,7 @@ protected:
         form.Initialise(BatchTestTexts(), cfg, std::make_unique<TPfFiles>(std::move(aFiles)));
         form.sedPlaySeconds->SetValue(aSeconds);
         form.open();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form, PatienceMs));
     }
     // The left channel the sink played, from its first sound on, once Frames of it are there.
     std::vector<int16_t> Heard(TSinkMonitor& aMonitor, size_t aFrames)
@@ -208,7 +209,7 @@ TEST_F(BatchPreviewForm, SpaceDoesNothingAndEscapeCloses)
     bool clicked = false;
     QObject::connect(&after, &QPushButton::clicked, [&clicked] { clicked = true; });
     after.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&after));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&after, PatienceMs));
     QTest::keyClick(&after, Qt::Key_Space);
     EXPECT_TRUE(clicked) << "the key hook outlived the preview";
 }
