@@ -51,7 +51,7 @@ protected:
         dlg->SetOverlayMode(false);
         dlg->resize(600, 400);
         dlg->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg.get(), PatienceMs));
     }
     void SetGaps(int aTop, int aEnd)
     {

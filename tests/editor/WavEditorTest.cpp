@@ -237,7 +237,7 @@ TEST_F(EditorWindow, KeysRunTheCommands)
     TFrames model = TEditorDocs::Pattern(5000);
     Open(model);
     editor->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(editor));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(editor, PatienceMs));
     editor->WaveView().setFocus();
     QTest::keyClick(&editor->WaveView(), Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(Selection(), std::make_pair(int64_t(0), int64_t(4999)));
@@ -248,7 +248,7 @@ TEST_F(EditorWindow, KeysRunTheCommands)
     ASSERT_TRUE(editor->ui.BtnUndo->isEnabled());
     // A command can leave the offscreen platform without an active window.
     editor->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(editor));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(editor, PatienceMs));
     editor->WaveView().setFocus();
     QTest::keyClick(&editor->WaveView(), Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(wav.NumSamples, 5000);
@@ -261,7 +261,7 @@ TEST_F(EditorWindow, EditKeysWorkFromTheRangeFieldsAndTheWaveKeepsTheFocus)
     TFrames model = TEditorDocs::Pattern(5000);
     Open(model);
     editor->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(editor));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(editor, PatienceMs));
     QTest::mouseClick(editor->ui.edFrom, Qt::LeftButton);
     ASSERT_EQ(QApplication::focusWidget(), editor->ui.edFrom);
     Select(0, 999);
@@ -270,7 +270,7 @@ TEST_F(EditorWindow, EditKeysWorkFromTheRangeFieldsAndTheWaveKeepsTheFocus)
     EXPECT_TRUE(HoldsFrames(wav, model));
     // A command can leave the offscreen platform without an active window.
     editor->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(editor));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(editor, PatienceMs));
     QTest::mouseClick(editor->ui.edTo, Qt::LeftButton);
     QTest::keyClick(editor->ui.edTo, Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(Selection(), std::make_pair(int64_t(0), int64_t(3999)));

@@ -61,7 +61,7 @@ TEST_F(EditorJourney, TheDeEsserFromTheFilterPageLowersTheBurstsAndIsUndone)
     AnswerNextModal([&](QWidget* aWindow) {
         auto* deEsser = dynamic_cast<TDeEsserFilterForm*>(aWindow);
         ASSERT_NE(deEsser, nullptr) << "the de-esser's window";
-        if (!QTest::qWaitForWindowActive(aWindow))
+        if (!QTest::qWaitForWindowActive(aWindow, PatienceMs))
             return;
         TVclxHTrackBar& depth = *deEsser->DepthTrackBar;
         const int y = depth.height() / 2;

@@ -50,7 +50,7 @@ TEST_F(EditorJourney, AnEchoFromTheFilterPageSoundsAndIsUndone)
     AnswerNextModal([&](QWidget* aWindow) {
         auto* echo = dynamic_cast<TEchoProcessorForm*>(aWindow);
         ASSERT_NE(echo, nullptr) << "the echo's window";
-        if (!QTest::qWaitForWindowActive(aWindow))
+        if (!QTest::qWaitForWindowActive(aWindow, PatienceMs))
             return;
         Click(*echo->rbStereo, QPoint(6, echo->rbStereo->height() / 2));
         Click(*echo->BtnCfgOk);

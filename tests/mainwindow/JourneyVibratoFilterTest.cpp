@@ -63,7 +63,7 @@ TEST_F(EditorJourney, ATremoloPresetFromTheRackWindowRunsAsAFilterAndIsUndone)
     auto* vibrato = qobject_cast<TVibratoTremoloFilterForm*>(rack->EffectWindow(RackVibratoRow));
     ASSERT_NE(vibrato, nullptr) << "the vibrato is on";
     ASSERT_TRUE(QTest::qWaitFor([&] { return vibrato->isVisible(); }, PatienceMs)) << "its window shows itself";
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(vibrato->window()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(vibrato->window(), PatienceMs));
 
     // The profile list opened at its arrow; the last preset is the big tremolo.
     QComboBox& profiles = *vibrato->findChild<QComboBox*>("coBoxUserCfg");

@@ -6,6 +6,7 @@
 #include "foundation/ArvCmdLine.h"
 #include "mainwindow/MainForm.h"
 #include "platform/IniFile.h"
+#include "support/Patience.h"
 #include "support/TestEnv.h"
 #include "support/Tools.h"
 
@@ -54,12 +55,13 @@ protected:
         std::vector<int> stages;
         QObject::connect(&aForm, &TMainForm::StageReached, [&](int aMessage) { stages.push_back(aMessage); });
         QSignalSpy completed(&aForm, &TMainForm::StartupCompleted);
-        EXPECT_TRUE(completed.wait(5000));
+        EXPECT_TRUE(completed.wait(PatienceMs));
         return stages;
     }
     // The samples a playback left in the device file Played once it ended with at least 9/10 of
     // Expected samples in it (the device takes the sound as fast as it comes, so playback may be
-    // over before a first look could see it run); what there is after 5 seconds otherwise.
+    // over before a first look could see it run); what there is once only a hang would wait longer
+    // otherwise.
     static std::vector<int16_t> PlayedSamples(TMainForm& aForm, const std::string& aPlayed, size_t aExpected)
     {
         const bool ended = QTest::qWaitFor(
@@ -68,7 +70,7 @@ protected:
                 const uintmax_t bytes = std::filesystem::file_size(aPlayed, error);
                 return !aForm.Playback().Playing() && !error && bytes >= aExpected * sizeof(int16_t) * 9 / 10;
             },
-            5000);
+            PatienceMs);
         EXPECT_TRUE(ended) << "playback ends with the sound in " << aPlayed;
         return SoxSamples16(aPlayed, true);
     }

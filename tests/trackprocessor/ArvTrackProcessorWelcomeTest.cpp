@@ -1,6 +1,7 @@
 #include "trackprocessor/ArvTrackProcessorWelcome.h"
 
 #include "controls/VclxToolBarButton.h"
+#include "support/Patience.h"
 #include "support/TxrCoverage.h"
 
 #include <QApplication>
@@ -37,7 +38,7 @@ protected:
         form = std::make_unique<TTrackProcessorWelcome>(aKind, nullptr);
         form->show();
         form->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get(), PatienceMs));
     }
     // A key typed on the form's focused button.
     void Type(Qt::Key aKey) { QTest::keyClick(QApplication::focusWidget(), aKey); }

@@ -11,6 +11,7 @@
 #include "trackprocessor/ArvTrackProcessorTrack.h"
 #include "trackprocessor/TrackProcessorEditor.h"
 #include "support/ModalAnswers.h"
+#include "support/Patience.h"
 #include "trackprocessor/TrackProcessorPage.h"
 
 #include <QAbstractButton>
@@ -236,7 +237,7 @@ protected:
         host.Pages.push_back(page);
         host.Window().layout()->addWidget(page);
         host.Window().show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&host.Window()));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&host.Window(), PatienceMs));
     }
     template <class T>
     T* Find(const char* aName) const

@@ -11,6 +11,7 @@
 #include "foundation/CacheIniFile.h"
 #include "platform/IniFile.h"
 #include "support/ModalAnswers.h"
+#include "support/Patience.h"
 #include "support/Signals.h"
 #include "support/TxrCoverage.h"
 
@@ -287,7 +288,7 @@ TEST_F(DeEsserForm, LiveWindowKeepsHidesAndCloses)
     form.OnLiveHide = [&] { ++hidden; };
     form.OnLiveClose = [&] { ++closed; };
     form.ShowRealTimeAt(30, 40);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form, PatienceMs));
     EXPECT_TRUE(form.Live());
     EXPECT_TRUE(form.CfgPanel->isVisible());
     EXPECT_TRUE(form.LevelL->isVisible() && form.LevelR->isVisible());
@@ -308,7 +309,7 @@ TEST_F(DeEsserForm, RackRowNineShowsItBesideTheRow)
 {
     TEffectsForm rack(nullptr);
     rack.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&rack));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&rack, PatienceMs));
     rack.Rack().SetFrequency(44100);
     rack.Rack().SetStereo(true);
     ASSERT_TRUE(rack.SetEffectState(DeEsserRackRow, 1, 1));

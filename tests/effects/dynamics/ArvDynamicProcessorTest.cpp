@@ -6,6 +6,7 @@
 #include "filters/catalogue/EffectRegistry.h"
 #include "foundation/ArvCfg.h"
 #include "platform/IniFile.h"
+#include "support/Patience.h"
 #include "support/Signals.h"
 #include "support/TestEnv.h"
 #include "support/TxrCoverage.h"
@@ -43,7 +44,7 @@ struct DynamicWindow : testing::Test {
     {
         form->resize(300, 420);
         form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get(), PatienceMs));
     }
     TDynamicCurvePlot Plot() const { return TDynamicCurvePlot::ForBox(form->PaintBox->width(), form->PaintBox->height()); }
     QPoint Handle(int aPoint) const

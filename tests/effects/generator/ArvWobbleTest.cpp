@@ -57,7 +57,7 @@ struct WobbleWindow : testing::Test {
         form->SetDocument(&document);
         form->resize(700, 420);
         form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.data()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.data(), PatienceMs));
     }
     static void Type(QLineEdit* aEdit, const QString& aText)
     {

@@ -9,6 +9,7 @@
 #include "filters/catalogue/EffectRegistry.h"
 #include "foundation/ArvCfg.h"
 #include "effects/multiband/MultiBandTestSettings.h"
+#include "support/Patience.h"
 #include "support/Signals.h"
 #include "support/TestEnv.h"
 #include "support/TxrCoverage.h"
@@ -48,7 +49,7 @@ struct MultiBandDialog : testing::Test {
     void ShowForm()
     {
         form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get(), PatienceMs));
         ASSERT_TRUE(QTest::qWaitFor([this] { return !form->PostShowTimer->isActive(); }, 2000));
     }
     // Drags point Point of Band's curve down by Dy pixels with the mouse.

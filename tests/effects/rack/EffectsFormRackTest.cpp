@@ -4,6 +4,7 @@
 #include "foundation/ArvCfg.h"
 #include "foundation/ArvCfgKeys.h"
 #include "foundation/ArvCfgRecord.h"
+#include "support/Patience.h"
 #include "support/TxrCoverage.h"
 
 #include <QGuiApplication>
@@ -39,7 +40,7 @@ struct EffectsForm : testing::Test {
         rack->OnChange = [this] { ++changes; };
         rack->Rack().SetFrequency(44100);
         rack->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(rack));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(rack, PatienceMs));
     }
     ~EffectsForm() override
     {

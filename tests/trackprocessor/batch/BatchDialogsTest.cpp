@@ -9,6 +9,7 @@
 #include "foundation/CacheIniFile.h"
 #include "trackprocessor/batch/BatchTestTexts.h"
 #include "controls/TxtRscAdapter.h"
+#include "support/Patience.h"
 #include "support/Python.h"
 #include "support/TestEnv.h"
 #include "support/TxrCoverage.h"
@@ -122,7 +123,7 @@ TEST(BatchApplySettings, OnlyOkRunsTheCallback)
     QWidget owner;
     owner.resize(300, 200);
     owner.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner, PatienceMs));
     for (const int answer : {0, 1, 2}) {
         const auto outcome = std::make_shared<TApplyOutcome>();
         QPointer<TApplySettingsForm> form =
@@ -130,7 +131,7 @@ TEST(BatchApplySettings, OnlyOkRunsTheCallback)
                               answer == 0 ? std::optional<QString>("Use 48000 Hz for all?") : std::nullopt,
                               [outcome] { outcome->Ran = true; });
         ASSERT_TRUE(form);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form, PatienceMs));
         EXPECT_TRUE(form->isVisible());
         if (answer == 0) {
             EXPECT_EQ(form->InfoLabel->text(), "Use 48000 Hz for all?");

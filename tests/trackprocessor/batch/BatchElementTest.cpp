@@ -106,7 +106,7 @@ protected:
         if (aShow) {
             element->resize(900, 700);
             element->show();
-            EXPECT_TRUE(QTest::qWaitForWindowExposed(element.get()));
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(element.get(), PatienceMs));
         }
         return *element;
     }

@@ -60,7 +60,7 @@ protected:
         data.Loader = &loader;
         editor.Init(BatchTestTexts(), cfg, data);
         editor.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor, PatienceMs));
     }
     // Playback goes to a sink of the test's own; false (the test skipped) without a server.
     bool UseTestSink()

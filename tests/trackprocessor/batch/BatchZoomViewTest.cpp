@@ -9,6 +9,7 @@
 #include "controls/VclxToolBarButton.h"
 #include "foundation/ArvCfgRecord.h"
 #include "help/HtmlHelpContext.h"
+#include "support/Patience.h"
 #include "support/TestEnv.h"
 #include "support/Tools.h"
 #include "support/TxrCoverage.h"
@@ -62,7 +63,7 @@ protected:
     {
         zoom->resize(882 + 2, 200);
         zoom->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(zoom.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(zoom.get(), PatienceMs));
         zoom->ZoomToRange(0, ZoomFileFrames - 1);
         QCoreApplication::processEvents();
     }
@@ -276,7 +277,7 @@ TEST_F(BatchZoomView, PlacesAreKeptAndTinyOnesIgnored)
     EXPECT_EQ(ReadRect(cfg.IniFile, section, "Zoom"), (TCfgRect{65, 76, 564, 295}));
     EXPECT_EQ(ReadRect(cfg.IniFile, section, "Assi").Left, 305);
     zoom->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(zoom.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(zoom.get(), PatienceMs));
     EXPECT_EQ(QRect(zoom->pos(), zoom->size()), QRect(65, 76, 500, 220));
     EXPECT_TRUE(UntranslatedTexts(zoom.get()).empty());
 }
@@ -313,7 +314,7 @@ TEST_F(BatchZoomView, PeaksFillFromTheFileWhileAnotherThreadReadsTheLoader)
         return image.pixelColor(x, h / 2 - h / 5) != cfg.Colors.LeftBk &&
                image.pixelColor(x, h / 2 + h / 5) != cfg.Colors.LeftBk && image.pixelColor(x, 2) == cfg.Colors.LeftBk;
     };
-    const bool done = QTest::qWaitFor(painted, 20000);
+    const bool done = QTest::qWaitFor(painted, PatienceMs);
     stop = true;
     reader.join();
     EXPECT_TRUE(done);
