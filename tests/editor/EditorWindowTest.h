@@ -5,6 +5,7 @@
 #include "editor/WavEditor.h"
 #include "waveview/WavSubEditor.h"
 #include "controls/TxtRscAdapter.h"
+#include "foundation/ArvCfg.h"
 #include "foundation/ArvCfgRecord.h"
 #include "platform/WavIOFactoryType.h"
 #include "support/AlsaTestConfig.h"
@@ -16,6 +17,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,11 +37,20 @@ inline void PlayThroughPulse(TAlsaTestConfig& aAlsa, TCfg& aCfg)
 }
 
 // An editor window on a document of the test, shown offscreen, with its own settings record
-// (edits keep their stores in memory) and clipboard.
+// (edits keep their stores in memory) and clipboard. The settings file the editor and the test
+// write is gone before and after each test, so that no test reads what one before it stored.
 class EditorWindow : public testing::Test {
 protected:
-    explicit EditorWindow(TStoreMode aMode = TStoreMode::Memory) : docs(aMode) { cfg.TempFiles = 0; }
-    ~EditorWindow() override { delete editor.data(); }
+    explicit EditorWindow(TStoreMode aMode = TStoreMode::Memory) : docs(aMode)
+    {
+        std::filesystem::remove(ConfigFileName());
+        cfg.TempFiles = 0;
+    }
+    ~EditorWindow() override
+    {
+        delete editor.data();
+        std::filesystem::remove(ConfigFileName());
+    }
 
     void Open(const TFrames& aFrames, bool aStereo = true)
     {

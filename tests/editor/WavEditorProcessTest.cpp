@@ -195,17 +195,23 @@ TEST_F(EditorWindow, AfterAFilterRunTheWindowThatWasActiveIsActiveAgain)
         page->lBoxFilter->findItems(QString::fromStdString(FilterNameFromId("fiDCOffs")), Qt::MatchExactly);
     ASSERT_EQ(found.size(), 1);
     found.front()->setSelected(true);
-    bool shown = false;
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout,
-                     [&] { shown = shown || (page->SelectedForm() && page->SelectedForm()->isVisible()); });
-    watch.start(1);
+    ASSERT_NE(page->SelectedForm(), nullptr);
+    // Told by the window itself: a run may end before a timer looking for it fires once.
+    struct TShowWatch : QObject {
+        bool Shown = false;
+        bool eventFilter(QObject*, QEvent* aEvent) override
+        {
+            Shown = Shown || aEvent->type() == QEvent::Show;
+            return false;
+        }
+    } watch;
+    page->SelectedForm()->installEventFilter(&watch);
     const int before = ended;
     Click(page->BtnApply);
     ASSERT_TRUE(QTest::qWaitFor([&] { return ended > before; }, PatienceMs));
     EXPECT_TRUE(wav.Modified) << "the filter ran";
-    EXPECT_TRUE(shown) << "the filter's window showed while it ran";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == editor.data(); }, 2000))
+    EXPECT_TRUE(watch.Shown) << "the filter's window showed while it ran";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == editor.data(); }, PatienceMs))
         << "the editor is active again";
 }
 

@@ -143,11 +143,11 @@ TEST_F(EffectsRackJourney, ClosingTheRackWhilePlayingGoesOnPlayingWithoutIt)
     const QPointer<TEffectsForm> rack = OpenRackWith(form);
     ASSERT_TRUE(rack);
     Click(*form.findChild<TVclxToolBarButton*>("BtnPlay"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form.Playback().Playing(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.Playback().Playing(); }, PatienceMs));
     const int64_t before = form.Playback().PlayTimeMs();
     Click(*form.findChild<TVclxToolBarButton*>("BtnEffects"));
     EXPECT_EQ(form.EffectsRack(), nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form.Playback().Playing() && !rack; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.Playback().Playing() && !rack; }, PatienceMs));
     EXPECT_GE(form.Playback().PlayTimeMs(), before) << "it goes on where it was";
     EXPECT_FALSE(form.findChild<TVclxToolBarButton*>("BtnEffects")->Down());
 }
@@ -222,14 +222,14 @@ TEST_F(EffectsRackJourney, TheMultiBandRowPlaysThroughItsBandsAndCancelSwitchesI
     const auto* item = form.findChild<QAction*>("MnuToolsMultiDynamic");
     ASSERT_NE(item, nullptr);
     EXPECT_TRUE(item->isEnabled());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return item->isChecked(); }, 2000)) << "the Tools item follows the rack";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return item->isChecked(); }, PatienceMs)) << "the Tools item follows the rack";
     EXPECT_NEAR(PlayedPeakDb(form, played), -10, 1.0) << "the -40 dB tone plays at -10 dB";
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->PostShowTimer->isActive(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->PostShowTimer->isActive(); }, PatienceMs));
     Click(*dialog->BtnCfgCancel);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rack->Rack().Effect(RackMultiBandRow) == nullptr; }, 2000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rack->Rack().Effect(RackMultiBandRow) == nullptr; }, PatienceMs))
         << "Cancel closes the dialog and switches the row off";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !item->isChecked(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !item->isChecked(); }, PatienceMs));
 }
 
 // With the echo on, a range played into a file runs five seconds past its end, the echo fed
@@ -279,7 +279,7 @@ TEST_F(EffectsRackJourney, TheReverbKeepsItsRoomOnOkAndTheEchoDropsItsChangesOnC
     Click(*echo->findChild<QWidget*>("rbStereo"));
     Click(*echo->findChild<QWidget*>("cbVolume"));
     Click(*echo->findChild<QWidget*>("BtnCfgCancel"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rack->Rack().Effect(TEffectsRack::EchoRow) == nullptr; }, 2000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rack->Rack().Effect(TEffectsRack::EchoRow) == nullptr; }, PatienceMs))
         << "Cancel closes the echo and switches it off";
     EXPECT_EQ(rack->CheckListBox->item(TEffectsRack::EchoRow)->checkState(), Qt::Unchecked);
     EXPECT_FALSE(TCacheIniFile(ConfigFileName()).SectionExists("EchoProcessor")) << "nothing was kept";

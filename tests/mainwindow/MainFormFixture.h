@@ -60,7 +60,8 @@ protected:
     }
     // The samples a playback left in the device file Played once it ended with at least 9/10 of
     // Expected samples in it (the device takes the sound as fast as it comes, so playback may be
-    // over before a first look could see it run); what there is after 5 seconds otherwise.
+    // over before a first look could see it run); what there is once only a hang would wait longer
+    // otherwise.
     static std::vector<int16_t> PlayedSamples(TMainForm& aForm, const std::string& aPlayed, size_t aExpected)
     {
         const bool ended = QTest::qWaitFor(
@@ -69,7 +70,7 @@ protected:
                 const uintmax_t bytes = std::filesystem::file_size(aPlayed, error);
                 return !aForm.Playback().Playing() && !error && bytes >= aExpected * sizeof(int16_t) * 9 / 10;
             },
-            5000);
+            PatienceMs);
         EXPECT_TRUE(ended) << "playback ends with the sound in " << aPlayed;
         return SoxSamples16(aPlayed, true);
     }

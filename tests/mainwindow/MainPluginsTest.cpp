@@ -24,6 +24,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -36,7 +39,22 @@ protected:
     {
         MainFormFixture::SetUp();
         gain16 = InstallTestPlugin("testgain16");
-        InstallTestPlugin("testgainfloat");
+        gains.push_back(gain16);
+        gains.push_back(InstallTestPlugin("testgainfloat"));
+    }
+    // A plug-in library stays loaded for the rest of the process, and the test gains keep their
+    // parameters in it: the next test finds them as the first did.
+    void TearDown() override
+    {
+        for (const std::string& path : gains) {
+            std::string why;
+            const TFilterPluginModule* gain = TLoadedPlugins::Instance().Load(path, why);
+            EXPECT_NE(gain, nullptr) << why;
+            if (gain)
+                for (const auto [index, value] : {std::pair{2, 1000}, std::pair{3, 0}, std::pair{4, 0}})
+                    gain->Exports().SetParameter(index, value);
+        }
+        MainFormFixture::TearDown();
     }
     // The window started on a document of a tone of Seconds on Channels, played by the device
     // Config describes, with the plug-in list open and its entry Name switched on.
@@ -68,6 +86,7 @@ protected:
     }
     QMenu* Menu(TMainForm& aForm) const { return aForm.findChild<QMenu*>("MnuToolsPlugins"); }
     std::string gain16;
+    std::vector<std::string> gains;
     std::string tone;
 };
 
@@ -110,7 +129,7 @@ TEST_F(MainPlugins, TheButtonOpensTheListInThePanelAndItsOffEntryClosesIt)
     EXPECT_FALSE(Button(form)->Down());
     EXPECT_FALSE(form.Cfg().PluginsOn);
     EXPECT_FALSE(panel->isVisible());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Menu(form)->actions().isEmpty(); }, 2000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Menu(form)->actions().isEmpty(); }, PatienceMs))
         << Captions(*Menu(form)).join(", ").toStdString();
 
     // Opening the menu entry opens the list again; the button closes it.
@@ -202,7 +221,6 @@ TEST_F(MainPlugins, PlaybackRunsThroughTheSwitchedOnPluginAndItsRefusalStopsItWi
     });
     QTest::mouseClick(play, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.isEmpty(); }, PatienceMs));
-    list->Form(1)->SetParameter(3, 0);
     EXPECT_EQ(shown, "Test gain 16: the plug-in stopped processing");
     EXPECT_FALSE(form.Playback().Playing());
     EXPECT_FALSE(play->Down());
@@ -216,39 +234,12 @@ TEST_F(MainPlugins, ClosingTheListWhilePlayingThroughItGoesOnPlayingWithoutIt)
     TMainForm& form = *started;
     const QPointer<TPluginListForm> list = form.PluginList();
     QTest::mouseClick(form.findChild<TVclxToolBarButton*>("BtnPlay"), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form.Playback().Playing(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.Playback().Playing(); }, PatienceMs));
     const int64_t before = form.Playback().PlayTimeMs();
     form.findChild<QAction*>("MnuToolsPluginsSwitchOff")->trigger();
     EXPECT_FALSE(form.Playback().Playing()) << "stopped while the list goes";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form.Playback().Playing() && !list; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.Playback().Playing() && !list; }, PatienceMs));
     EXPECT_GE(form.Playback().PlayTimeMs(), before) << "it goes on where it was";
-}
-
-TEST_F(MainPlugins, TheCheckedPseudostereoPluginPlaysAMonoDocumentOnTwoChannels)
-{
-    ARV_SKIP_UNLESS_TOOLS("sox");
-    InstallTestPlugin("testpseudostereo");
-    TAlsaTestConfig alsa;
-    const std::string played = alsa.File("played.raw");
-    const std::unique_ptr<TMainForm> started =
-        StartWithPluginOn(alsa, TAlsaTestConfig::DefaultIntoFile(played), 1.0, "Pseudostereo", 1);
-    TMainForm& form = *started;
-    const TPluginFilterForm* plugin = ListedPlugin(form, "Pseudostereo");
-    ASSERT_NE(plugin, nullptr);
-    EXPECT_FALSE(plugin->Stereo()) << "the document is mono";
-    QTest::mouseClick(form.findChild<TVclxToolBarButton*>("BtnPlay"), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form.Playback().Playing(); }, 2000));
-    EXPECT_TRUE(plugin->Stereo()) << "it makes the second channel";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.Playback().Playing(); }, PatienceMs));
-    EXPECT_FALSE(plugin->Stereo());
-
-    const std::vector<int16_t> source = SoxSamples16(tone, false);
-    const std::vector<int16_t> heard = SoxSamples16(played, true);
-    ASSERT_GE(heard.size(), 2 * source.size() * 9 / 10) << "two channels reached the device";
-    for (size_t i = 11025; i < std::min(source.size(), heard.size() / 2); ++i) {
-        ASSERT_EQ(heard[2 * i], source[i]) << "frame " << i;
-        ASSERT_EQ(heard[2 * i + 1], source[i]) << "frame " << i;
-    }
 }
 
 // A mono document reaches a live plug-in as one channel: a plug-in that mixes its two channels
@@ -267,8 +258,44 @@ TEST_F(MainPlugins, AMonoDocumentReachesALivePluginAsOneChannel)
     const std::vector<int16_t> source = SoxSamples16(tone, false);
     QTest::mouseClick(form.findChild<TVclxToolBarButton*>("BtnPlay"), Qt::LeftButton);
     const std::vector<int16_t> heard = PlayedSamples(form, played, source.size());   // one channel
-    plugin->SetParameter(4, 0);
     ASSERT_GE(heard.size(), source.size() * 9 / 10);
     for (size_t i = 11025; i < std::min(source.size(), heard.size()); ++i)
         ASSERT_EQ(heard[i], source[i]) << "frame " << i;
+}
+
+// A run scans the plug-in folders once, when its first window starts: the pseudo-stereo plug-in
+// is there from this suite's start on, and stays out of the suite above, whose lists it would join.
+class MainPseudostereoPlugin : public MainPlugins {
+protected:
+    void SetUp() override
+    {
+        MainPlugins::SetUp();
+        gains.push_back(InstallTestPlugin("testpseudostereo"));
+    }
+};
+
+TEST_F(MainPseudostereoPlugin, TheCheckedPluginPlaysAMonoDocumentOnTwoChannels)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox");
+    TAlsaTestConfig alsa;
+    const std::string played = alsa.File("played.raw");
+    const std::unique_ptr<TMainForm> started =
+        StartWithPluginOn(alsa, TAlsaTestConfig::DefaultIntoFile(played), 1.0, "Pseudostereo", 1);
+    TMainForm& form = *started;
+    const TPluginFilterForm* plugin = ListedPlugin(form, "Pseudostereo");
+    ASSERT_NE(plugin, nullptr);
+    EXPECT_FALSE(plugin->Stereo()) << "the document is mono";
+    QTest::mouseClick(form.findChild<TVclxToolBarButton*>("BtnPlay"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.Playback().Playing(); }, PatienceMs));
+    EXPECT_TRUE(plugin->Stereo()) << "it makes the second channel";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.Playback().Playing(); }, PatienceMs));
+    EXPECT_FALSE(plugin->Stereo());
+
+    const std::vector<int16_t> source = SoxSamples16(tone, false);
+    const std::vector<int16_t> heard = SoxSamples16(played, true);
+    ASSERT_GE(heard.size(), 2 * source.size() * 9 / 10) << "two channels reached the device";
+    for (size_t i = 11025; i < std::min(source.size(), heard.size() / 2); ++i) {
+        ASSERT_EQ(heard[2 * i], source[i]) << "frame " << i;
+        ASSERT_EQ(heard[2 * i + 1], source[i]) << "frame " << i;
+    }
 }

@@ -1,6 +1,7 @@
 #include "support/SoundTestServers.h"
 
 #include "platform/SoundServerDevices.h"
+#include "support/Patience.h"
 
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -94,7 +95,10 @@ void TSilentSocket::Release()
 
 int SoundServerDeviceIndex(TSoundDirection aDirection, const std::string& aId)
 {
-    const std::vector<TSoundDevice> devices = ListSoundServerDevices(aDirection);
+    // The program's own time-out is for a user's server, which answers at once; a test server
+    // starved by a busy machine can take longer, and a listing cut short would miss the device.
+    const std::vector<TSoundDevice> devices =
+        ListSoundServerDevices(aDirection, std::chrono::milliseconds(PatienceMs));
     const auto found = std::find_if(devices.begin(), devices.end(), [&](const TSoundDevice& d) { return d.Id == aId; });
     return found == devices.end() ? -1000 : int(found - devices.begin());
 }

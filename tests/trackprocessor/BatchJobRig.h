@@ -8,6 +8,7 @@
 #include "samplestore/WavTmp.h"
 #include "trackprocessor/TrackProcessorBatchJob.h"
 #include "trackprocessor/batch/ArvTrackProcessorBatchCfg.h"
+#include "support/Patience.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -85,10 +86,11 @@ inline TTaskResult BatchRigHoldUntilStopped(TFilterRun& aRun)
     return aRun.Result();
 }
 
-// Runs the window thread's events until Done holds or a minute has gone; Done's last answer.
+// Runs the window thread's events until Done holds or only a hang would wait longer; Done's last
+// answer.
 inline bool BatchRigWaitFor(const std::function<bool()>& aDone)
 {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(PatienceMs);
     while (!aDone() && std::chrono::steady_clock::now() < until) {
         QCoreApplication::processEvents();
         // The workers get the cores meanwhile.

@@ -12,6 +12,7 @@
 #include "trackprocessor/ArvTrackProcessorTrack.h"
 #include "trackprocessor/TrackProcessorEditor.h"
 #include "support/ModalAnswers.h"
+#include "support/Patience.h"
 #include "trackprocessor/TrackProcessorPage.h"
 
 #include <QAbstractButton>

@@ -27,6 +27,7 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -177,14 +178,22 @@ TEST_F(SpecialsWindow, SoundOutputPlaysTheSumIntoTheSink)
     Press(form->BtnSigGenApply);
     ASSERT_TRUE(form->Generating());
     EXPECT_FALSE(form->BtnSignalDisk->isEnabled());
-    QTest::qWait(1500);
+    // A second of what the sink heard, from a tenth of a second after its first sound on (the
+    // server may miss the very start of the stream), however late the server delivers it.
+    std::vector<int16_t> heard;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const std::vector<int16_t>& all = monitor.Samples();
+            const auto first = std::find_if(all.begin(), all.end(), [](int16_t aSample) { return aSample != 0; });
+            if (all.end() - first < 2 * (44100 + 4410))
+                return false;
+            heard.assign(first + 2 * 4410, first + 2 * (44100 + 4410));
+            return true;
+        },
+        PatienceMs));
     Press(form->BtnSigGenApply);
     EXPECT_FALSE(form->Generating());
     EXPECT_EQ(busy, (std::vector<bool>{false, true}));
-    // The last second the sink heard; its start may miss the beginning of the stream.
-    std::vector<int16_t> heard = monitor.Samples();
-    ASSERT_GT(heard.size(), 2u * 44100);
-    heard.erase(heard.begin(), heard.end() - 2 * 44100);
     EXPECT_NEAR(SpecialsToneLevel(heard, 1000), 0.1, 0.02);
     EXPECT_NEAR(SpecialsToneLevel(heard, 2000), 0.1, 0.02);
     EXPECT_LT(SpecialsToneLevel(heard, 1500), 0.01);

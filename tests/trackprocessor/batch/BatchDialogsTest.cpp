@@ -10,6 +10,7 @@
 #include "support/Patience.h"
 #include "trackprocessor/batch/BatchTestTexts.h"
 #include "controls/TxtRscAdapter.h"
+#include "support/Patience.h"
 #include "support/Python.h"
 #include "support/TestEnv.h"
 #include "support/TxrCoverage.h"

@@ -3,6 +3,7 @@
 #include "trackprocessor/batch/ArvTrackProcessorBatchPlayThread.h"
 
 #include "trackprocessor/batch/ArvTrackProcessorBatchWaveFormData.h"
+#include "support/Patience.h"
 #include "support/PulseTestServer.h"
 #include "support/PulseTestSink.h"
 #include "support/SignalLoader.h"
@@ -78,9 +79,9 @@ protected:
                 left.push_back(float(captured[at]) / 32768.0f);
         return left;
     }
-    static bool WaitFor(const std::function<bool()>& aDone, std::chrono::milliseconds aPatience)
+    static bool WaitFor(const std::function<bool()>& aDone)
     {
-        const auto end = std::chrono::steady_clock::now() + aPatience;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(PatienceMs);
         while (!aDone() && std::chrono::steady_clock::now() < end)
             std::this_thread::sleep_for(5ms);
         return aDone();
@@ -104,7 +105,7 @@ TEST_F(BatchPlayer, AToneAtRatio102IsHeardAt1020Hz)
     ASSERT_EQ(monitor.Why(), "");
     {
         const TMyPlayThread player(Settings(1.02, BpRate));
-        ASSERT_TRUE(WaitFor([&] { return player.GetPosition() > BpRate * 2; }, 5s)) << player.Failure();
+        ASSERT_TRUE(WaitFor([&] { return player.GetPosition() > BpRate * 2; })) << player.Failure();
         EXPECT_EQ(player.Failure(), "");
     }
     const std::vector<float> heard = Heard(monitor);
@@ -117,7 +118,7 @@ TEST_F(BatchPlayer, ADeviceThatDoesNotOpenFailsWithItsReason)
 {
     device = 999;
     const TMyPlayThread player(Settings(1.0, 1234));
-    ASSERT_TRUE(WaitFor([&] { return !player.Failure().empty(); }, 3s));
+    ASSERT_TRUE(WaitFor([&] { return !player.Failure().empty(); }));
     EXPECT_EQ(player.GetPosition(), 1234) << "nothing played";
 }
 
@@ -127,7 +128,7 @@ TEST_F(BatchPlayer, PastTheEndThePositionGoesOnOverSilence)
     TSignalLoader shortTone(BpRate / 4, BpRate, FullScaleSine(44.1));
     data.Loader = &shortTone;
     const TMyPlayThread player(Settings(1.0));
-    EXPECT_TRUE(WaitFor([&] { return player.GetPosition() > BpRate; }, 5s)) << player.Failure();
+    EXPECT_TRUE(WaitFor([&] { return player.GetPosition() > BpRate; })) << player.Failure();
     EXPECT_EQ(player.Failure(), "");
 }
 
@@ -136,10 +137,10 @@ TEST_F(BatchPlayer, PastTheEndThePositionGoesOnOverSilence)
 TEST_F(BatchPlayer, ADeviceThatTakesNothingForTwoSecondsFails)
 {
     const TMyPlayThread player(Settings(1.0));
-    ASSERT_TRUE(WaitFor([&] { return player.GetPosition() > BpRate / 5; }, 5s)) << player.Failure();
+    ASSERT_TRUE(WaitFor([&] { return player.GetPosition() > BpRate / 5; })) << player.Failure();
     const TToolResult suspended = RunTool("pactl", {"suspend-sink", sink.Name(), "1"});
     ASSERT_EQ(suspended.ExitCode, 0) << suspended.Err;
-    EXPECT_TRUE(WaitFor([&] { return !player.Failure().empty(); }, 6s));
+    EXPECT_TRUE(WaitFor([&] { return !player.Failure().empty(); }));
     EXPECT_NE(player.Failure().find("two seconds"), std::string::npos) << player.Failure();
 }
 

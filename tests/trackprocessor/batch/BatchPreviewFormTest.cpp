@@ -8,6 +8,7 @@
 #include "trackprocessor/batch/ArvTrackProcessorBatchCfg.h"
 #include "trackprocessor/batch/BatchTestTexts.h"
 #include "support/ModalAnswers.h"
+#include "support/Patience.h"
 #include "support/PulseTestServer.h"
 #include "support/PulseTestSink.h"
 #include "support/Signals.h"
@@ -28,8 +29,6 @@
 #include <numbers>
 
 namespace {
-
-using namespace std::chrono_literals;
 
 constexpr int PfDeviceRate = 44100;
 constexpr int16_t PfFullLevel = 16384;   // the files' constant level of one half
@@ -89,18 +88,23 @@ protected:
         cfg.PlaybackDevice = SoundServerDeviceIndex(TSoundDirection::Playback, sink.Name());
         ASSERT_GE(cfg.PlaybackDevice, 0);
     }
-    void Open(std::vector<TPfFiles::TFile> aFiles, int aSeconds)
+    // A device that does not open says why in a box, which only the test that expects it
+    // answers: the others stop before a box could wait for an answer (their callers wrap this in
+    // ASSERT_NO_FATAL_FAILURE).
+    void Open(std::vector<TPfFiles::TFile> aFiles, int aSeconds, bool aDeviceOpens = true)
     {
         form.Initialise(BatchTestTexts(), cfg, std::make_unique<TPfFiles>(std::move(aFiles)));
         form.sedPlaySeconds->SetValue(aSeconds);
         form.open();
+        if (aDeviceOpens)
+            ASSERT_EQ(form.DeviceFailure().toStdString(), "") << "the device did not open";
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&form, PatienceMs));
     }
     // The left channel the sink played, from its first sound on, once Frames of it are there.
     std::vector<int16_t> Heard(TSinkMonitor& aMonitor, size_t aFrames)
     {
         std::vector<int16_t> left;
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(aFrames / PfDeviceRate + 5);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(PatienceMs);
         while (left.size() < aFrames && std::chrono::steady_clock::now() < end) {
             QTest::qWait(50);
             const std::vector<int16_t>& captured = aMonitor.Samples();
@@ -142,7 +146,8 @@ TEST_F(BatchPreviewForm, PlaysFadedSnippetsWithASecondOfSilenceBetween)
     TSinkMonitor monitor(sink);
     ASSERT_EQ(monitor.Why(), "");
     constexpr int64_t snippet = 2 * PfDeviceRate;
-    Open({{PfDeviceRate, 12 * PfDeviceRate, {{PfDeviceRate, 11 * PfDeviceRate}}, [](int64_t) { return 0.5f; }}}, 2);
+    ASSERT_NO_FATAL_FAILURE(
+        Open({{PfDeviceRate, 12 * PfDeviceRate, {{PfDeviceRate, 11 * PfDeviceRate}}, [](int64_t) { return 0.5f; }}}, 2));
     const std::vector<int16_t> left = Heard(monitor, 2 * (snippet + PfDeviceRate) + snippet);
     EXPECT_TRUE(form.PlayTimer.isActive()) << form.DeviceFailure().toStdString();
 
@@ -175,10 +180,10 @@ TEST_F(BatchPreviewForm, AnotherRateIsHeardAtItsPitch)
     TSinkMonitor monitor(sink);
     ASSERT_EQ(monitor.Why(), "");
     constexpr int fileRate = 48000;
-    Open({{fileRate, 10 * fileRate, {{0, 10 * fileRate - 1}}, [](int64_t i) {
-               return 0.5f * float(std::sin(2 * std::numbers::pi * 1000 * double(i) / fileRate));
-           }}},
-         2);
+    ASSERT_NO_FATAL_FAILURE(Open({{fileRate, 10 * fileRate, {{0, 10 * fileRate - 1}}, [](int64_t i) {
+                                       return 0.5f * float(std::sin(2 * std::numbers::pi * 1000 * double(i) / fileRate));
+                                   }}},
+                                 2));
     const std::vector<int16_t> left = Heard(monitor, PfDeviceRate);
     ASSERT_GE(left.size(), size_t(PfDeviceRate));
     std::vector<float> settled;
@@ -195,7 +200,7 @@ TEST_F(BatchPreviewForm, AnotherRateIsHeardAtItsPitch)
 // keys are the user's again afterwards.
 TEST_F(BatchPreviewForm, SpaceDoesNothingAndEscapeCloses)
 {
-    Open({{PfDeviceRate, 5 * PfDeviceRate, {}, [](int64_t) { return 0.1f; }}}, 1);
+    ASSERT_NO_FATAL_FAILURE(Open({{PfDeviceRate, 5 * PfDeviceRate, {}, [](int64_t) { return 0.1f; }}}, 1));
     QTest::keyClick(form.BtnClose, Qt::Key_Space);
     QTest::qWait(50);
     EXPECT_TRUE(form.isVisible()) << "space pressed the button";
@@ -219,10 +224,8 @@ TEST_F(BatchPreviewForm, ADeviceThatDoesNotOpenSaysWhy)
 {
     cfg.PlaybackDevice = 999;
     const auto boxes = AnswerMessageBoxes({QMessageBox::Ok});
-    Open({{PfDeviceRate, 5 * PfDeviceRate, {}, [](int64_t) { return 0.1f; }}}, 1);
-    const auto end = std::chrono::steady_clock::now() + 3s;
-    while (boxes->isEmpty() && std::chrono::steady_clock::now() < end)
-        QTest::qWait(10);
+    Open({{PfDeviceRate, 5 * PfDeviceRate, {}, [](int64_t) { return 0.1f; }}}, 1, false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes->isEmpty(); }, PatienceMs));
     ASSERT_EQ(boxes->size(), 1);
     EXPECT_FALSE(form.DeviceFailure().isEmpty());
     EXPECT_TRUE(boxes->front().startsWith(QString::fromStdString(BatchTestTexts().GetText("ErrPreviewDevice"))));

@@ -314,7 +314,7 @@ TEST_F(BatchZoomView, PeaksFillFromTheFileWhileAnotherThreadReadsTheLoader)
         return image.pixelColor(x, h / 2 - h / 5) != cfg.Colors.LeftBk &&
                image.pixelColor(x, h / 2 + h / 5) != cfg.Colors.LeftBk && image.pixelColor(x, 2) == cfg.Colors.LeftBk;
     };
-    const bool done = QTest::qWaitFor(painted, 20000);
+    const bool done = QTest::qWaitFor(painted, PatienceMs);
     stop = true;
     reader.join();
     EXPECT_TRUE(done);
