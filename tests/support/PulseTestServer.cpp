@@ -1,5 +1,6 @@
 #include "support/PulseTestServer.h"
 
+#include "foundation/ArvCfgDevices.h"
 #include "support/Tools.h"
 
 #include <QProcessEnvironment>
@@ -83,6 +84,8 @@ TOwnPulseServer::TOwnPulseServer()
         shared = before;
     if (server.Answers())
         setenv("PULSE_SERVER", server.Address().c_str(), 1);
+    // The program keeps its device lists until told the devices changed: now they are others.
+    RefreshAudioDevices();
 }
 
 TOwnPulseServer::~TOwnPulseServer()
@@ -91,4 +94,5 @@ TOwnPulseServer::~TOwnPulseServer()
         setenv("PULSE_SERVER", shared->c_str(), 1);
     else
         unsetenv("PULSE_SERVER");
+    RefreshAudioDevices();
 }
