@@ -1,6 +1,7 @@
 #include "support/SoundTestServers.h"
 
 #include "platform/SoundServerDevices.h"
+#include "support/Patience.h"
 
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -94,7 +95,8 @@ void TSilentSocket::Release()
 
 int SoundServerDeviceIndex(TSoundDirection aDirection, const std::string& aId)
 {
-    const std::vector<TSoundDevice> devices = ListSoundServerDevices(aDirection);
+    // The program's own short time-out would take a server starved by a busy machine for none.
+    const std::vector<TSoundDevice> devices = ListSoundServerDevices(aDirection, std::chrono::milliseconds(PatienceMs));
     const auto found = std::find_if(devices.begin(), devices.end(), [&](const TSoundDevice& d) { return d.Id == aId; });
     return found == devices.end() ? -1000 : int(found - devices.begin());
 }
