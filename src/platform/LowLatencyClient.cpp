@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -13,7 +14,17 @@ namespace {
 std::mutex serversLock;
 std::vector<std::string> serversOfClients;   // one entry per open client
 
+std::mutex workersLock;
+std::condition_variable workersEnded;
+int workers = 0;   // threads that talk to a server for a client, given up on or not
+
 }   // namespace
+
+bool AwaitClientWorkers(std::chrono::milliseconds aTime)
+{
+    std::unique_lock lock(workersLock);
+    return workersEnded.wait_for(lock, aTime, [] { return workers == 0; });
+}
 
 std::vector<std::string> LowLatencyServersInUse()
 {
@@ -76,13 +87,25 @@ struct TLowLatencyClient::THandle {
 
 // Runs Work on a thread of its own that shares the handle, and waits at most the time-out: a
 // server that never answers keeps that thread, and with it the handle and its process
-// handler, until it lets go, while the caller goes on.
+// handler, until it lets go, while the caller goes on. The thread counts as a worker until the
+// handle it held is released: a client opened late is closed by then.
 bool TLowLatencyClient::WithinTimeout(const std::shared_ptr<THandle>& aHandle, std::function<void(THandle&)> aWork)
 {
-    std::packaged_task<void()> task([aHandle, work = std::move(aWork)] { work(*aHandle); });
-    std::future<void> done = task.get_future();
-    std::thread(std::move(task)).detach();
-    return done.wait_for(CloseTimeout) == std::future_status::ready;
+    auto done = std::make_shared<std::promise<void>>();
+    std::future<void> finished = done->get_future();
+    {
+        const std::lock_guard guard(workersLock);
+        ++workers;
+    }
+    std::thread([handle = aHandle, work = std::move(aWork), done]() mutable {
+        work(*handle);
+        done->set_value();
+        handle.reset();
+        const std::lock_guard guard(workersLock);
+        --workers;
+        workersEnded.notify_all();
+    }).detach();
+    return finished.wait_for(CloseTimeout) == std::future_status::ready;
 }
 
 TLowLatencyClient::TLowLatencyClient(std::shared_ptr<THandle> aHandle) : h(std::move(aHandle)) {}

@@ -28,6 +28,10 @@ protected:
 // this is not empty no client of another server is opened, and the server listing asks only
 // these. Any thread.
 std::vector<std::string> LowLatencyServersInUse();
+// Waits at most Time until no thread that opens or closes a client for this process runs any
+// more, also one given up on while its server hung: whatever such a server took in late is closed
+// then. False when one still runs. Any thread.
+bool AwaitClientWorkers(std::chrono::milliseconds aTime);
 
 // Threads: every call comes from the thread that owns the object; only the process handler
 // runs on the server's thread.

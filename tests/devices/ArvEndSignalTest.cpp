@@ -2,6 +2,7 @@
 
 #include "foundation/ArvCfgRecord.h"
 #include "platform/SoundDevice.h"
+#include "support/Patience.h"
 #include "support/PulseTestServer.h"
 #include "support/PulseTestSink.h"
 #include "support/SinkMonitor.h"
@@ -18,9 +19,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-bool WaitSignalEnded(std::chrono::milliseconds aPatience)
+bool WaitSignalEnded()
 {
-    const auto end = std::chrono::steady_clock::now() + aPatience;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(PatienceMs);
     while (EndSignalPlaying() && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(5ms);
     return !EndSignalPlaying();
@@ -72,7 +73,7 @@ TEST_F(ArvEndSignal, TwoQuickCallsGiveOneSound)
     PlayEndSignal();
     PlayEndSignal();
     EXPECT_TRUE(EndSignalPlaying());
-    ASSERT_TRUE(WaitSignalEnded(15s));
+    ASSERT_TRUE(WaitSignalEnded());
     std::this_thread::sleep_for(300ms);   // what the server still held
     const TLoudness heard = Measure(monitor.Samples());
     EXPECT_GT(heard.Frames, 44100 * 4 / 10) << "the sound was heard";
@@ -83,12 +84,20 @@ TEST_F(ArvEndSignal, TwoQuickCallsGiveOneSound)
 // Last in this file: once the program closes, no end signal plays again in this process.
 TEST_F(ArvEndSignal, ClosingTheProgramStopsItAtTheNextBlock)
 {
+    TSinkMonitor monitor(sink);
+    ASSERT_TRUE(monitor.Why().empty()) << monitor.Why();
     PlayEndSignal();
     ASSERT_TRUE(EndSignalPlaying());
-    std::this_thread::sleep_for(200ms);
+    // Closed once the sound is heard: on a busy machine the thread may take a while to load the
+    // file and open the device before it plays.
+    const auto heard = [&] { return Measure(monitor.Samples()).Frames > 0; };
+    for (const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(PatienceMs);
+         !heard() && std::chrono::steady_clock::now() < until;)
+        std::this_thread::sleep_for(5ms);
+    ASSERT_TRUE(heard()) << "the end signal was not heard";
     const auto closing = std::chrono::steady_clock::now();
     MarkProgramClosing();
-    ASSERT_TRUE(WaitSignalEnded(2s));
+    ASSERT_TRUE(WaitSignalEnded());
     EXPECT_LT(std::chrono::steady_clock::now() - closing, 500ms);
     PlayEndSignal();
     EXPECT_FALSE(EndSignalPlaying());

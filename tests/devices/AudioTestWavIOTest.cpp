@@ -2,6 +2,7 @@
 
 #include "devices/WavOut.h"
 #include "support/AlsaTestConfig.h"
+#include "support/Patience.h"
 #include "support/ScopedEnv.h"
 #include "support/SoundTestServers.h"
 #include "support/TestEnv.h"
@@ -70,12 +71,13 @@ private:
     int64_t taken = 0;
 };
 
-// Runs the test and waits for its report; nullopt when none came within Limit.
-std::optional<bool> Verdict(TAudioTestWavIO& aTest, std::chrono::milliseconds aLimit = 9s)
+// Runs the test and waits for its report; nullopt when none came. The test takes six seconds
+// at most once its device is open, and opening it may take a busy machine longer.
+std::optional<bool> Verdict(TAudioTestWavIO& aTest)
 {
     QSignalSpy reported(&aTest, &TAudioTestWavIO::OnResult);
     aTest.Start();
-    if (!reported.wait(int(aLimit.count())))
+    if (!reported.wait(PatienceMs))
         return std::nullopt;
     EXPECT_TRUE(aTest.Done());
     EXPECT_EQ(reported.count(), 1);
@@ -203,7 +205,7 @@ TEST(AudioTestWavIOStop, StoppedRunsNeverReport)
     EXPECT_TRUE(test.Done());
     test.Start();
     test.Start();
-    ASSERT_TRUE(reported.wait(5000));
+    ASSERT_TRUE(reported.wait(PatienceMs));
     EXPECT_FALSE(reported.wait(300)) << "the first of the two runs reported too";
     EXPECT_EQ(reported.count(), 1);
     EXPECT_TRUE(test.Result());

@@ -12,11 +12,13 @@
 #include "samplestore/WavTmpDocument.h"
 #include "support/AlsaTestConfig.h"
 #include "support/Patience.h"
+#include "support/PulseTestServer.h"
+#include "support/PulseTestSink.h"
+#include "support/SinkMonitor.h"
 #include "support/SoundTestServers.h"
 #include "support/TestEnv.h"
 #include "support/Tools.h"
 
-#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -285,10 +287,14 @@ TEST(PlayEngine, AFileThatCannotBeWrittenStopsPlaybackWithItsReason)
 TEST(PlayEngine, ThroughTheSoundServerThePositionAdvancesAtTheRealRate)
 {
     ARV_SKIP_UNLESS_TOOLS("sox");
+    // The sink's place in the list stays put on a server of the test's own.
+    const TOwnPulseServer server;
     if (const std::string why = PulseServerMissing(); !why.empty())
         GTEST_SKIP() << why;
+    const TPulseTestSink sink("arv_rate");
+    ASSERT_TRUE(sink.Loaded()) << sink.Why();
     TAlsaTestConfig alsa;
-    alsa.Use(TAlsaTestConfig::DefaultThroughPulse());
+    alsa.Use("pcm.!default { type pulse\n device \"" + sink.Name() + "\" }\n");
     TTempDir dir;
     ASSERT_EQ(SoxTone(dir.File("tone.wav"), 48000, 2, 4.0).ExitCode, 0);
     // Through ALSA's device for the server, and through the server's own client library.
@@ -301,15 +307,20 @@ TEST(PlayEngine, ThroughTheSoundServerThePositionAdvancesAtTheRealRate)
         TPlayEngine::TRequest request;
         request.RangeStop = wav.NumSamples - 1;
         request.Format = {48000, 2, 16};
+        request.Device = kind == TWavIOFactoryType::Pcm ? -1 : SoundServerDeviceIndex(TSoundDirection::Playback, sink.Name());
+        // The sink's own clock: the frames its monitor has given so far (44,100 a second).
+        TSinkMonitor monitor(sink);
+        ASSERT_TRUE(monitor.Why().empty()) << monitor.Why();
+        const auto sinkMs = [&monitor] { return double(monitor.Samples().size() / 2) / 44.1; };
         ASSERT_TRUE(engine.Start(*device, wav, loader.get(), request)) << device->LastError();
         // Measured between two points after the start, so the time the server takes to begin
-        // does not count.
+        // does not count, over two seconds of the sink's time: a server that runs late on a busy
+        // machine plays late, and the position must follow what it played, not the wall clock.
         ASSERT_TRUE(QTest::qWaitFor([&] { return engine.PlayTimeMs() > 200; }, PatienceMs));
-        QElapsedTimer wall;
-        wall.start();
         const int64_t from = engine.PlayTimeMs();
-        QTest::qWait(2000);
-        const double rate = double(engine.PlayTimeMs() - from) / double(wall.elapsed());
+        const double sinkFrom = sinkMs();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return sinkMs() - sinkFrom >= 2000; }, PatienceMs));
+        const double rate = double(engine.PlayTimeMs() - from) / (sinkMs() - sinkFrom);
         engine.Stop();
         // Loose enough for a machine busy with other work, tight enough to catch a position that
         // follows the frames written or a rate converted twice.

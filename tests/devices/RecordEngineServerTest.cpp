@@ -18,6 +18,7 @@
 #include "support/JackTestServer.h"
 #include "support/PacatPlayer.h"
 #include "support/Patience.h"
+#include "support/PulseTestServer.h"
 #include "support/PulseTestSink.h"
 #include "support/ScopedEnv.h"
 #include "support/Signals.h"
@@ -133,15 +134,15 @@ std::vector<int16_t> LoadedSamples16(TWavLoad& aLoader, int64_t aFrames)
     return ::testing::AssertionSuccess() << compared / 2 << " frames equal";
 }
 
-// A sink of the test's own and the input of a kind that records its monitor (or, on JACK, our
-// own ports), with the signal's player.
+// A sink of the test's own on a server of its own and the input of a kind that records its
+// monitor (or, on JACK, our own ports), with the signal's player.
 class TRecServerRig {
 public:
     explicit TRecServerRig(TRecServerKind aKind) : kind(aKind)
     {
         if (kind == TRecServerKind::LowLatency) {
             skip = JackServerMissing();
-        } else if (skip = PulseServerMissing(); skip.empty()) {
+        } else if (server = std::make_unique<TOwnPulseServer>(); (skip = PulseServerMissing()).empty()) {
             if (const std::string missing = MissingTools({"pacat"}); !missing.empty()) {
                 skip = missing + " not installed";
                 return;
@@ -161,8 +162,8 @@ public:
         }
     }
 
-    // The number of the sink's monitor in the program's list, looked up just before it is
-    // opened: other tests load and unload sinks meanwhile, and the list is numbered anew.
+    // The number of the sink's monitor in the program's list; only this test's sinks come and go
+    // on its server.
     int Device() const
     {
         return kind == TRecServerKind::SoundServer ? SoundServerDeviceIndex(TSoundDirection::Capture, sink->Monitor())
@@ -203,6 +204,7 @@ public:
 
     TRecServerKind kind;
     std::string skip;
+    std::unique_ptr<TOwnPulseServer> server;
     std::unique_ptr<TPulseTestSink> sink;
     std::unique_ptr<TAlsaTestConfig> alsa;
     std::unique_ptr<TWavInp> input;
@@ -257,7 +259,7 @@ TEST_P(RecordedKnownSignal, EqualsItSampleForSample)
                    : engine.StartIntoFile(*rig.input, OpenRecordingSaver(dir.File("part0.wav"), rate), settings, why);
     };
     ASSERT_TRUE(rig.Play(signal, begin, dir.Path().string())) << why;
-    EXPECT_TRUE(rig.WaitPlayed(15000));
+    EXPECT_TRUE(rig.WaitPlayed(PatienceMs));
     const TRecordEngine::TRecordResult r = engine.Stop();
     EXPECT_TRUE(failed.isEmpty()) << r.Reason;
     EXPECT_TRUE(r.Reason.empty()) << r.Reason;
@@ -314,7 +316,7 @@ TEST(RecordEngineOnServer, FullDiskStopsWithTheReasonAndLeavesAReadableFile)
     if (played) {
         const TFileSizeLimit limit(330000);   // about 1.9 s of sound: the disk fills during the noise
         ASSERT_TRUE(limit.Set());
-        stopped = QTest::qWaitFor([&] { return !failed.isEmpty(); }, 10000);
+        stopped = QTest::qWaitFor([&] { return !failed.isEmpty(); }, PatienceMs);
     }
     ASSERT_TRUE(played) << why;
     ASSERT_TRUE(stopped) << "the recording went on";
@@ -491,7 +493,7 @@ TEST_P(InputGoingAway, StopsTheRecordingWithTheReasonAndAFinishedFile)
         ASSERT_TRUE(jackd->Stop());
     else
         rig.sink->Unload();
-    const bool ended = QTest::qWaitFor([&] { return !failed.isEmpty(); }, 10000);
+    const bool ended = QTest::qWaitFor([&] { return !failed.isEmpty(); }, PatienceMs);
     ASSERT_TRUE(ended) << "the recording went on";
     const std::string reason = failed[0][0].value<std::string>();
     EXPECT_EQ(reason.rfind("the recording device stopped", 0), 0u) << reason;
@@ -560,7 +562,7 @@ TEST_P(MonitorOnServer, ShowsALevelStepAtOnceAndTheTimeGoesOn)
     };
     ASSERT_TRUE(rig.Play(signal, begin, dir.Path().string()))
         << why;
-    rig.WaitPlayed(8000);
+    rig.WaitPlayed(PatienceMs);
     engine.StopMonitor();
     ASSERT_GT(feeds.size(), 100u);
     const auto loud = std::find_if(feeds.begin(), feeds.end(), [](const auto& f) { return f.second > -7; });

@@ -3,6 +3,8 @@
 
 #include "support/AlsaTestConfig.h"
 #include "support/JackTestClient.h"
+#include "support/Patience.h"
+#include "support/PulseTestServer.h"
 #include "support/PulseTestSource.h"
 #include "support/Signals.h"
 #include "support/SoundTestServers.h"
@@ -38,6 +40,8 @@ class InputLeftUnread : public testing::TestWithParam<InputKind> {};
 TEST_P(InputLeftUnread, ShowsItsNewestFramesAndItsTimeGoesOn)
 {
     const InputKind& kind = GetParam();
+    // The sine source's place in the list stays put only on a server of the test's own.
+    std::unique_ptr<TOwnPulseServer> server;
     std::unique_ptr<TPulseTestSource> sine;
     std::unique_ptr<TAlsaTestConfig> alsa;
     std::unique_ptr<TJackTestClient> player;
@@ -46,6 +50,7 @@ TEST_P(InputLeftUnread, ShowsItsNewestFramesAndItsTimeGoesOn)
         if (const std::string why = JackServerMissing(); !why.empty())
             GTEST_SKIP() << why;
     } else {
+        server = std::make_unique<TOwnPulseServer>();
         if (const std::string why = PulseServerMissing(); !why.empty())
             GTEST_SKIP() << why;
         sine = std::make_unique<TPulseTestSource>("arvt_sine");
@@ -80,7 +85,7 @@ TEST_P(InputLeftUnread, ShowsItsNewestFramesAndItsTimeGoesOn)
 
     const int64_t second = int64_t(kind.Rate) * 4;
     const auto waitForCount = [&](int64_t aBytes) {
-        for (const auto until = TClock::now() + 10s; device->GetByteCount() < aBytes && TClock::now() < until;)
+        for (const auto until = TClock::now() + std::chrono::milliseconds(PatienceMs); device->GetByteCount() < aBytes && TClock::now() < until;)
             std::this_thread::sleep_for(10ms);
         return device->GetByteCount() >= aBytes;
     };

@@ -3,8 +3,9 @@
 #include "devices/WavInpMM.h"
 #include "devices/WavOutDX.h"
 #include "devices/WavOutMM.h"
-#include "platform/SoundServerDevices.h"
 
+#include "support/Patience.h"
+#include "support/PulseTestServer.h"
 #include "support/PulseTestSink.h"
 #include "support/ScopedEnv.h"
 #include "support/Signals.h"
@@ -21,13 +22,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-int IndexOf(TSoundDirection aDirection, const std::string& aId)
-{
-    const std::vector<TSoundDevice> devices = ListSoundServerDevices(aDirection);
-    const auto found = std::find_if(devices.begin(), devices.end(), [&](const TSoundDevice& d) { return d.Id == aId; });
-    return found == devices.end() ? -1000 : int(found - devices.begin());
-}
 
 void OutDXSetFormat(TWavIO& aDevice, int aDevNr, int64_t aBufferSize)
 {
@@ -63,6 +57,9 @@ protected:
             GTEST_SKIP() << why;
         ASSERT_TRUE(sink.Loaded()) << sink.Why();
     }
+    // The devices are opened by their place in the server's list, which only this test's sink
+    // changes on a server of its own.
+    const TOwnPulseServer server;
     TPulseTestSink sink{"arv_dx"};
 };
 
@@ -72,12 +69,12 @@ protected:
 TEST_F(WavOutDX, PlayedSignalComesBackFromTheMonitor)
 {
     TWavInpDX in;
-    OutDXSetFormat(in, IndexOf(TSoundDirection::Capture, sink.Monitor()), 44100 * 4 * 4);
+    OutDXSetFormat(in, SoundServerDeviceIndex(TSoundDirection::Capture, sink.Monitor()), 44100 * 4 * 4);
     in.SetOpen(true);
     ASSERT_TRUE(in.Open()) << in.LastError();
     TWavOutDX out;
     // A second queued, so that a busy machine does not let the sink run dry in the middle.
-    OutDXSetFormat(out, IndexOf(TSoundDirection::Playback, sink.Name()), 44100 * 4);
+    OutDXSetFormat(out, SoundServerDeviceIndex(TSoundDirection::Playback, sink.Name()), 44100 * 4);
     out.SetPreProcessLimit(88200);
     out.SetOpen(true);
     ASSERT_TRUE(out.Open()) << out.LastError();
@@ -112,7 +109,8 @@ TEST_F(WavOutDX, PlayedSignalComesBackFromTheMonitor)
     const int64_t queued = out.GetBufferByteCount();
     out.SetStart(true);
     EXPECT_EQ(out.GetBufferByteCount(), queued) << "starting a running device changes nothing";
-    for (int i = 0; i < 500 && !out.GetEmpty(); ++i) {
+    const auto patience = std::chrono::steady_clock::now() + std::chrono::milliseconds(PatienceMs);
+    while (!out.GetEmpty() && std::chrono::steady_clock::now() < patience) {
         out.Poll();
         drain();
         std::this_thread::sleep_for(10ms);
@@ -127,7 +125,7 @@ TEST_F(WavOutDX, PlayedSignalComesBackFromTheMonitor)
             std::find_if(captured.rbegin(), captured.rend(), [](TStereoSample f) { return f.Left != 0; });
         return lastSound != captured.rend() && lastSound - captured.rbegin() >= 4410;
     };
-    for (int i = 0; i < 600 && !quietEnd(); ++i) {
+    while (!quietEnd() && std::chrono::steady_clock::now() < patience) {
         std::this_thread::sleep_for(10ms);
         drain();
     }
@@ -152,7 +150,7 @@ TEST_F(WavOutDX, PlayedSignalComesBackFromTheMonitor)
 TEST_F(WavOutDX, InputCountsTheOverrunsOfAnUnreadCapture)
 {
     TWavInpDX in;
-    OutDXSetFormat(in, IndexOf(TSoundDirection::Capture, sink.Monitor()), 4410 * 4);   // a tenth of a second
+    OutDXSetFormat(in, SoundServerDeviceIndex(TSoundDirection::Capture, sink.Monitor()), 4410 * 4);   // a tenth of a second
     in.SetOpen(true);
     in.SetStart(in.Open());
     ASSERT_TRUE(in.Start()) << in.LastError();

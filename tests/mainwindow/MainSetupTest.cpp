@@ -12,7 +12,9 @@
 #include "support/AlsaTestConfig.h"
 #include "support/ModalAnswers.h"
 #include "support/Patience.h"
+#include "support/PulseTestServer.h"
 #include "support/PulseTestSink.h"
+#include "support/SinkMonitor.h"
 #include "support/SoundTestServers.h"
 #include "support/Tools.h"
 #include "support/TxrCoverage.h"
@@ -31,9 +33,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <functional>
-#include <future>
 
 namespace fs = std::filesystem;
 
@@ -230,7 +230,10 @@ TEST_F(MainFormFixture, TheEditorsSettingsEntryOpensTheEditorPageAlone)
 // server's sink, recorded from its monitor.
 TEST_F(MainFormFixture, ANewDeviceKindPlaysWithoutARestart)
 {
-    ARV_SKIP_UNLESS_TOOLS("sox", "parec", "timeout");
+    ARV_SKIP_UNLESS_TOOLS("sox");
+    // The setting keeps the sink by its place in the server's list, which only this test's sink
+    // changes on a server of its own.
+    const TOwnPulseServer server;
     if (const std::string why = PulseServerMissing(); !why.empty())
         GTEST_SKIP() << "no test sound server: " << why;
     const std::string description = UniqueName("ArvKind");
@@ -259,23 +262,17 @@ TEST_F(MainFormFixture, ANewDeviceKindPlaysWithoutARestart)
     EXPECT_FALSE(form.RestartPending);
     EXPECT_NE(dynamic_cast<TWavOutDX*>(form.Playback().Output()), nullptr);
 
-    auto heard = std::async(std::launch::async, [&] {
-        return RunTool("timeout", {"3", "parec", "-d", sink.Monitor(), "--raw", "--format=s16le", "--rate=44100",
-                                   "--channels=2"});
-    });
-    QTest::qWait(300);
+    TSinkMonitor monitor(sink);
+    ASSERT_TRUE(monitor.Why().empty()) << monitor.Why();
     QTest::mouseClick(form.findChild<TVclxToolBarButton*>("BtnPlay"), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return heard.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
-                                PatienceMs));
-    const std::string bytes = heard.get().Out;
-    int peak = 0;
-    for (size_t at = 0; at + 1 < bytes.size(); at += 2) {
-        int16_t sample;
-        std::memcpy(&sample, bytes.data() + at, 2);
-        peak = std::max(peak, std::abs(int(sample)));
-    }
-    EXPECT_GT(bytes.size(), 44100u) << "parec recorded";
-    EXPECT_GT(peak, 8000) << "the tone (half scale) reached the sink";
+    const auto peak = [&] {
+        int loudest = 0;
+        for (const int16_t sample : monitor.Samples())
+            loudest = std::max(loudest, std::abs(int(sample)));
+        return loudest;
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return peak() > 8000; }, PatienceMs))
+        << "the tone (half scale) did not reach the sink; loudest sample " << peak();
     QTest::mouseClick(form.findChild<TVclxToolBarButton*>("BtnStop"), Qt::LeftButton);
 }
 

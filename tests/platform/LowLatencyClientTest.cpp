@@ -1,6 +1,7 @@
 #include "platform/LowLatencyClient.h"
 
 #include "support/JackTestServer.h"
+#include "support/Patience.h"
 #include "support/Tools.h"
 
 #include <gtest/gtest.h>
@@ -39,4 +40,7 @@ TEST(LowLatencyClient, AHungServerIsGivenUpOnWithTheReason)
     const auto client = TLowLatencyClient::Open(jackd.Name(), "arvt_again", why);
     ASSERT_TRUE(client) << why;
     EXPECT_FALSE(client->PhysicalPorts(TSoundDirection::Playback).empty());
+    // The client the frozen server took in late is closed before the server ends (see the
+    // channel assignment's test).
+    EXPECT_TRUE(AwaitClientWorkers(std::chrono::milliseconds(PatienceMs)));
 }

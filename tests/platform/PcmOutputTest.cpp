@@ -1,6 +1,7 @@
 #include "platform/PcmOutput.h"
 
 #include "support/AlsaTestConfig.h"
+#include "support/Patience.h"
 #include "support/PulseTestSink.h"
 #include "support/ScopedEnv.h"
 #include "support/SinkMonitor.h"
@@ -26,10 +27,11 @@ std::unique_ptr<TPcmOutput> OpenDefault(const TPcmOutput::TFormat& aFormat, int6
     return pcm;
 }
 
-// Polls until the device has played everything written, at most for the given time.
-bool WaitUntilPlayedOut(TPcmOutput& aPcm, std::chrono::milliseconds aLimit, int64_t& aLastPlayed)
+// Polls until the device has played everything written.
+bool WaitUntilPlayedOut(TPcmOutput& aPcm, int64_t& aLastPlayed)
 {
-    for (const auto until = TPcmOutputClock::now() + aLimit; TPcmOutputClock::now() < until;) {
+    for (const auto until = TPcmOutputClock::now() + std::chrono::milliseconds(PatienceMs);
+         TPcmOutputClock::now() < until;) {
         const int64_t played = aPcm.PlayedFrames();
         EXPECT_GE(played, aLastPlayed) << "the play position went back";
         aLastPlayed = played;
@@ -96,7 +98,7 @@ TEST_F(PcmOutputServer, WritesStopAtTheRingAndNothingPlaysBeforeBegin)
 
     ASSERT_TRUE(pcm->Begin());
     int64_t played = 0;
-    EXPECT_TRUE(WaitUntilPlayedOut(*pcm, 3000ms, played));
+    EXPECT_TRUE(WaitUntilPlayedOut(*pcm, played));
     pcm->Discard();
     EXPECT_EQ(pcm->WrittenFrames(), 0);
     EXPECT_EQ(pcm->PlayedFrames(), 0);
@@ -113,14 +115,15 @@ TEST_F(PcmOutputServer, WritingAfterRunningDryPlaysOnAndTheClockGoesOn)
     ASSERT_EQ(pcm->Write(data.data(), 4410), 4410);
     ASSERT_TRUE(pcm->Begin());
     int64_t played = 0;
-    ASSERT_TRUE(WaitUntilPlayedOut(*pcm, 3000ms, played));
+    ASSERT_TRUE(WaitUntilPlayedOut(*pcm, played));
     std::this_thread::sleep_for(1500ms);   // long after the data ran out
     EXPECT_EQ(pcm->PlayedFrames(), 4410);
 
+    // Timed from before the write: a test held up after it would otherwise miss what played.
+    const auto resumed = TPcmOutputClock::now();
     ASSERT_EQ(pcm->Write(data.data(), 4410), 4410);
     EXPECT_EQ(pcm->WrittenFrames(), 8820);
-    const auto resumed = TPcmOutputClock::now();
-    ASSERT_TRUE(WaitUntilPlayedOut(*pcm, 3000ms, played));
+    ASSERT_TRUE(WaitUntilPlayedOut(*pcm, played));
     EXPECT_GT(TPcmOutputClock::now() - resumed, 50ms);   // it played, not just dropped
     EXPECT_EQ(pcm->PlayedFrames(), 8820);
     EXPECT_EQ(pcm->LastError(), TPcmOutput::TError::None) << pcm->LastErrorText();
@@ -148,8 +151,18 @@ TEST_F(PcmOutputServer, DataWrittenLongAfterOpeningPlaysFromItsFirstFrame)
     ASSERT_EQ(pcm->Write(data.data(), lead + counted), lead + counted);
     ASSERT_TRUE(pcm->Begin());
     int64_t played = 0;
-    EXPECT_TRUE(WaitUntilPlayedOut(*pcm, 5000ms, played));
-    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(WaitUntilPlayedOut(*pcm, played));
+    // The monitor gives back what the sink played a little later.
+    const auto lastHeard = [&] {
+        const std::vector<int16_t>& samples = monitor.Samples();
+        for (size_t at = samples.size(); at >= 2; at -= 2)
+            if (samples[at - 2] == counted)
+                return true;
+        return false;
+    };
+    for (const auto until = TPcmOutputClock::now() + std::chrono::milliseconds(PatienceMs);
+         !lastHeard() && TPcmOutputClock::now() < until;)
+        std::this_thread::sleep_for(10ms);
 
     const std::vector<int16_t>& captured = monitor.Samples();
     std::vector<int64_t> heard;

@@ -1,5 +1,6 @@
 #include "platform/SoundServerStream.h"
 
+#include "support/Patience.h"
 #include "support/PulseTestSink.h"
 #include "support/ScopedEnv.h"
 #include "support/SoundTestServers.h"
@@ -111,7 +112,8 @@ TEST_F(SoundServerStream, PlaybackCountsWhatPlaysAndStartsAfreshAfterAHalt)
     ASSERT_TRUE(stream->Live(live));
     EXPECT_EQ(live, std::vector<std::byte>(400, std::byte(3)));
     stream->Kick();
-    for (int i = 0; i < 300 && stream->DoneBytes() < stream->QueuedBytes(); ++i)
+    for (const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(PatienceMs);
+         stream->DoneBytes() < stream->QueuedBytes() && std::chrono::steady_clock::now() < until;)
         std::this_thread::sleep_for(10ms);
     EXPECT_EQ(stream->DoneBytes(), stream->QueuedBytes());
 

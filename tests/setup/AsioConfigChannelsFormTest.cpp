@@ -3,6 +3,7 @@
 #include "platform/LowLatencyClient.h"
 #include "setup/AsioConfigChannelsForm.h"
 #include "support/JackTestServer.h"
+#include "support/Patience.h"
 #include "support/SoundTestServers.h"
 #include "support/TestEnv.h"
 #include "support/TxrCoverage.h"
@@ -167,6 +168,10 @@ protected:
     {
         if (!jackd || !jackd->Answers())
             return;
+        // A client that a frozen server took in late is closed before the server ends: closed
+        // while its server goes away, the server's library can leave a lock of the C library
+        // held, and the process never ends.
+        EXPECT_TRUE(AwaitClientWorkers(std::chrono::milliseconds(PatienceMs)));
         SetLowLatencyServerLister(previousLister);
         AsioChannelMapper().SetPath(previousPath);
     }

@@ -8,6 +8,7 @@
 #include "support/MixerTestConfig.h"
 #include "support/PacatPlayer.h"
 #include "support/Patience.h"
+#include "support/PulseTestServer.h"
 #include "support/Signals.h"
 #include "support/SoundTestServers.h"
 #include "support/TestEnv.h"
@@ -53,14 +54,13 @@ public:
             return nullptr;
         auto* server = wizard->findChild<QRadioButton*>("rbDirectX");
         QTest::mouseClick(server, Qt::LeftButton, {}, QPoint(6, server->height() / 2));
-        // Looked up just before the input opens: other tests load and unload sinks meanwhile.
         const int monitor = SoundServerDeviceIndex(TSoundDirection::Capture, config.Sink().Monitor());
         auto* devices = wizard->findChild<QComboBox*>("coboxAudioDevice");
         EXPECT_TRUE(monitor >= 0 && monitor < devices->count()) << "the monitor is device " << monitor;
         devices->setCurrentIndex(monitor);
         QTest::mouseClick(wizard->findChild<QPushButton*>("BtnNext1"), Qt::LeftButton);
         auto* next = wizard->findChild<QPushButton*>("BtnNext2");
-        const bool found = QTest::qWaitFor([&] { return next->isEnabled(); }, 10000);
+        const bool found = QTest::qWaitFor([&] { return next->isEnabled(); }, PatienceMs);
         const auto* active = wizard->findChild<QListWidget*>("lbxMixerLinesActive");
         EXPECT_TRUE(found) << "the scan found no line: " << wizard->findChild<QListWidget*>("lbxMixerLines")->count()
                            << " listed, " << active->count() << " active"
@@ -99,7 +99,7 @@ public:
                 }
                 return inBand(low) && inBand(settled);
             },
-            45000);
+            PatienceMs);
         return done ? settled : 0;
     }
 
@@ -141,6 +141,9 @@ int IniValue(const std::string& aIni, const std::string& aKey)
 TEST(AudioMixerWizardOnServer, SetsCaptureJustBelowTheTargetAndCancelPutsEverythingBack)
 {
     ARV_SKIP_UNLESS_TOOLS("pacat", "parec", "sox", "timeout");
+    // The wizard takes the monitor by its place in the server's list, which only this test's
+    // sink changes on a server of its own.
+    const TOwnPulseServer server;
     TMixerTestConfig config;
     if (!config.Missing().empty())
         GTEST_SKIP() << config.Missing();

@@ -8,6 +8,7 @@
 #include "support/AlsaTestConfig.h"
 #include "support/ModalAnswers.h"
 #include "support/Patience.h"
+#include "support/PulseTestServer.h"
 #include "support/PulseTestSink.h"
 #include "support/SoundTestServers.h"
 
@@ -91,6 +92,9 @@ TEST_F(SetupDevicePage, AnAddedPcmIsListedAtTheNextOpening)
 
 TEST_F(SetupDevicePage, ASwitchToTheSoundServerKeepsADeviceItKnowsByName)
 {
+    // The sink's place in the server's list, which the setting stores, stays put on a server of
+    // the test's own.
+    const TOwnPulseServer server;
     if (const std::string why = PulseServerMissing(); !why.empty())
         GTEST_SKIP() << why;
     const std::string shared = UniqueName("ArvShared");

@@ -1,6 +1,7 @@
 #include "support/SinkMonitor.h"
 
 #include "platform/SoundServerStream.h"
+#include "support/Patience.h"
 
 #include <chrono>
 #include <span>
@@ -9,16 +10,18 @@
 TSinkMonitor::TSinkMonitor(const TPulseTestSink& aSink)
 {
     TSoundServerStream::TError err = TSoundServerStream::TError::None;
-    // Eight seconds wait in the ring for a test that reads only at its end.
-    stream = TSoundServerStream::Open(TSoundDirection::Capture, aSink.Monitor(), {44100, 2, 16}, 8 * 44100 * 4, 0, err,
-                                      why);
+    // A test that reads only at its end may have waited up to the patience for what it plays:
+    // all of that waits in the ring.
+    stream = TSoundServerStream::Open(TSoundDirection::Capture, aSink.Monitor(), {44100, 2, 16},
+                                      int64_t(PatienceMs) * 44100 / 1000 * 4, 0, err, why);
     if (!stream)
         return;
     if (!stream->Begin()) {
         why = "the monitor does not start: " + stream->LastErrorText();
         return;
     }
-    for (int i = 0; i < 500 && Samples().empty(); ++i)
+    for (const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(PatienceMs);
+         Samples().empty() && std::chrono::steady_clock::now() < until;)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     if (samples.empty())
         why = "the monitor delivers nothing";

@@ -12,7 +12,7 @@ class TSoundServerStream;
 
 class TSinkMonitor {
 public:
-    // Records from the start; returns once the monitor delivers (up to five seconds).
+    // Records from the start; returns once the monitor delivers.
     explicit TSinkMonitor(const TPulseTestSink& aSink);
     ~TSinkMonitor();
     TSinkMonitor(const TSinkMonitor&) = delete;

@@ -95,10 +95,8 @@ void TSilentSocket::Release()
 
 int SoundServerDeviceIndex(TSoundDirection aDirection, const std::string& aId)
 {
-    // The program's own time-out is for a user's server, which answers at once; a test server
-    // starved by a busy machine can take longer, and a listing cut short would miss the device.
-    const std::vector<TSoundDevice> devices =
-        ListSoundServerDevices(aDirection, std::chrono::milliseconds(PatienceMs));
+    // The program's own short time-out would take a server starved by a busy machine for none.
+    const std::vector<TSoundDevice> devices = ListSoundServerDevices(aDirection, std::chrono::milliseconds(PatienceMs));
     const auto found = std::find_if(devices.begin(), devices.end(), [&](const TSoundDevice& d) { return d.Id == aId; });
     return found == devices.end() ? -1000 : int(found - devices.begin());
 }
