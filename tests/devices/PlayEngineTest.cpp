@@ -133,7 +133,7 @@ TEST(PlayEngine, PlaysTheRangeIntoADeviceWithAFadeInAndEndsThere)
     request.RangeStop = wav.NumSamples - 1;
     request.Format = {44100, 1, 16};
     ASSERT_TRUE(engine.Start(device, wav, loader.get(), request));
-    EXPECT_TRUE(ended.wait(5000));
+    EXPECT_TRUE(ended.wait(PatienceMs));
     engine.Stop();
     saver.Close();
     EXPECT_GE(engine.PlayTimeMs(), 999);
@@ -173,7 +173,7 @@ bool PlayIntoSaver(TWav& aWav, TWavLoad& aLoader, TWavSave& aSaver, const TPlayE
     QSignalSpy ended(&engine, &TPlayEngine::RangeEnded);
     if (!engine.Start(device, aWav, &aLoader, aRequest))
         return false;
-    const bool done = ended.wait(10000);
+    const bool done = ended.wait(PatienceMs);
     engine.Stop();
     aSaver.Close();
     return done;
@@ -196,7 +196,7 @@ std::string ReasonPlaybackFails(TWav& aWav, TWavLoad& aLoader, TWavSave& aSaver,
     if (aPrepare)
         aPrepare(request);
     EXPECT_TRUE(engine.Start(device, aWav, &aLoader, request));
-    if (!failed.wait(5000))
+    if (!failed.wait(PatienceMs))
         return "(not failed)";
     EXPECT_FALSE(engine.Playing());
     return failed.front().front().value<std::string>();
@@ -496,7 +496,7 @@ TEST(PlayEngine, AFileOfAnArrivingStreamWaitsForItAndHoldsExactlyItsFrames)
     loader.Receive(Total);
     wav.NumSamples = Total;
     engine.StreamComplete(Total - 1);
-    ASSERT_TRUE(ended.wait(5000));
+    ASSERT_TRUE(ended.wait(PatienceMs));
     engine.Stop();
     saver->Close();
 

@@ -187,7 +187,7 @@ TEST_F(MainFormFixture, AStartWithAMissingFolderOpensTheFoldersPage)
         TMainForm form;
         QSignalSpy completed(&form, &TMainForm::StartupCompleted);
         if (ok) {
-            ASSERT_TRUE(completed.wait(10000));
+            ASSERT_TRUE(completed.wait(PatienceMs));
             EXPECT_EQ(form.Cfg().PathRecorder, chosen + "/");
             EXPECT_EQ(TIniFile(ConfigFileName()).ReadString("Path", "Recorder", ""), chosen + "/");
         } else {

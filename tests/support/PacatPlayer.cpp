@@ -1,5 +1,6 @@
 #include "support/PacatPlayer.h"
 
+#include "support/Patience.h"
 #include "support/TestEnv.h"
 
 #include <QStringList>
@@ -13,7 +14,7 @@ TPacatPlayer::TPacatPlayer(const std::string& aSink, const std::vector<int16_t>&
     process.setArguments({"--playback", QString::fromStdString("--device=" + aSink), "--raw", "--format=s16le",
                           "--rate=44100", "--channels=2", QString::fromStdString(file)});
     process.start();
-    if (!process.waitForStarted(5000))
+    if (!process.waitForStarted(PatienceMs))
         why = "pacat does not start: " + process.errorString().toStdString();
 }
 
@@ -22,7 +23,7 @@ TPacatPlayer::~TPacatPlayer()
     if (process.state() == QProcess::NotRunning)
         return;
     process.kill();
-    process.waitForFinished(5000);
+    process.waitForFinished(PatienceMs);
 }
 
 bool TPacatPlayer::WaitDone(int aMs)
