@@ -12,6 +12,7 @@
 #include "mainwindow/MainForm.h"
 #include "mainwindow/ProgramIcon.h"
 #include "mainwindow/SingleInstance.h"
+#include "platform/LowLatencyClient.h"
 
 #include <cstdio>
 #include <string>
@@ -81,6 +82,14 @@ int RunMainWindow(int& aArgc, char** aArgv)
     if (!OfferSettingsConversion())
         return 1;
     RegisterEffects();
-    TMainForm mainForm;
-    return app.exec();
+    int result = 0;
+    {
+        TMainForm mainForm;
+        result = app.exec();
+    }
+    // A low-latency server that answered only after its client was given up on took that client
+    // in late; it is closed before the process ends, rather than torn down by the exit under the
+    // thread that is still closing it.
+    AwaitClientWorkers(TLowLatencyClient::CloseTimeout);
+    return result;
 }

@@ -329,28 +329,36 @@ TEST_F(RemoteFixture, ACommandDuringALongFilterIsAnsweredAfterIt)
     LoadTone("long.wav", 240.0);
     EXPECT_EQ(Remote("edit select all"), "100");
     TRemoteCall filter({"edit process filter declick"});
-    // The filter lets events run while it works: the second command is sent from among them.
+    TWavEditor* editor = form->Documents().SlotEditor(form->Documents().Slots().Current);
+    ASSERT_TRUE(editor);
+    int64_t start = 0, stop = 0;
+    // The filter lets events run while it works: the second command is sent from among them, and
+    // they watch that it is neither carried out nor answered until the filter has ended. (Which of
+    // the two client programs ends first says nothing: both may end long after their answers.)
     std::unique_ptr<TRemoteCall> select;
+    bool doneWhileFiltering = false;
     QElapsedTimer sinceSent;
     QTimer watch;
     watch.setInterval(5);
     QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (!select && form->Documents().LongOperationRunning()) {
+        if (!form->Documents().LongOperationRunning())
+            return;
+        if (!select) {
             select = std::make_unique<TRemoteCall>(std::vector<std::string>{"edit select 0 44100"});
             sinceSent.start();
+            return;
         }
+        editor->GetSelection(start, stop);
+        doneWhileFiltering = doneWhileFiltering || select->Finished() || (start == 0 && stop == 44100);
     });
     watch.start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return filter.Finished(); }, PatienceMs));
     watch.stop();
     ASSERT_TRUE(select) << "the filter let no events run";
-    EXPECT_FALSE(select->Finished()) << "the command was answered while the filter ran";
+    EXPECT_FALSE(doneWhileFiltering) << "the command was carried out or answered while the filter ran";
     EXPECT_EQ(filter.Answer(), "100");
     EXPECT_EQ(select->Answer(), "100");
     std::cout << "the second command was answered " << sinceSent.elapsed() << " ms after it was sent\n";
-    int64_t start = 0, stop = 0;
-    TWavEditor* editor = form->Documents().SlotEditor(form->Documents().Slots().Current);
-    ASSERT_TRUE(editor);
     editor->GetSelection(start, stop);
     EXPECT_EQ(start, 0);
     EXPECT_EQ(stop, 44100);
