@@ -58,7 +58,11 @@ endfunction()
 
 # arv_library(<name> [NO_WINDOWS] [DEPENDS <libs>...] [PRIVATE_DEPENDS <libs>...] [EXCLUDE <files>...])
 # One static library per subsystem folder, built from every source file in it and in its
-# subfolders but the EXCLUDE ones (relative to the folder). DEPENDS names exactly the libraries
+# subfolders but the EXCLUDE ones (relative to the folder). Its files are compiled a few at a time
+# as one unit (ARV_UNITY_BUILD): most of a file's time goes to parsing the Qt, standard and
+# program headers it shares with its neighbours, which a batch parses once. File-local names
+# (anonymous namespace, static) must therefore differ between the files of a library, and a file
+# that defines a macro or a pragma for itself ends it again. DEPENDS names exactly the libraries
 # whose headers its files include; the layer check below holds the includes to that list.
 # NO_WINDOWS: the library has no windows; it links neither Qt Widgets nor a library that has
 # windows, and none of its files includes a Qt Widgets header.
@@ -70,6 +74,12 @@ function(arv_library name)
     list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${excluded})
   endforeach()
   add_library(${name} STATIC ${sources})
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ${ARV_UNITY_BUILD} UNITY_BUILD_BATCH_SIZE ${ARV_UNITY_BATCH})
+  if(ARV_UNITY_BUILD)
+    # GCC takes the files of a batch for headers of the batch's own file, and warns of a class
+    # from a header whose members have a file-local type; here the class is the file's own.
+    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+  endif()
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_DEPENDS} PRIVATE ${ARG_PRIVATE_DEPENDS})
   set_property(TARGET ${name} PROPERTY ARV_NO_WINDOWS ${ARG_NO_WINDOWS})

@@ -16,7 +16,7 @@ std::array<int32_t, AdpcmStepCount> BuildAdpcmStepTable() noexcept
 // The step times magnitude + 0.5, truncated.
 int Delta(int aStep, int aMagnitude) noexcept { return aStep * (aMagnitude * 10 + 5) / 10; }
 
-int16_t Le16(const uint8_t* p) noexcept { return int16_t(uint16_t(p[0] | p[1] << 8)); }
+int16_t LeInt16(const uint8_t* p) noexcept { return int16_t(uint16_t(p[0] | p[1] << 8)); }
 void PutLe16(uint8_t* p, int16_t v) noexcept
 {
     p[0] = uint8_t(uint16_t(v));
@@ -74,7 +74,7 @@ bool AdpcmDecodeMonoBlock(std::span<const uint8_t, AdpcmBlockBytes> aBlock,
 {
     if (aBlock[0] >= AdpcmStepCount)
         return false;
-    TAdpcmState s{aBlock[0], Le16(&aBlock[1])};
+    TAdpcmState s{aBlock[0], LeInt16(&aBlock[1])};
     aSamples[0] = int16_t(s.Predicted);
     for (int i = 1; i < AdpcmMonoFrames; ++i) {
         const uint8_t byte = aBlock[size_t(3 + (i - 1) / 2)];
@@ -105,8 +105,8 @@ bool AdpcmDecodeStereoBlock(std::span<const uint8_t, AdpcmBlockBytes> aBlock,
 {
     if (aBlock[0] >= AdpcmStepCount || aBlock[1] >= AdpcmStepCount)
         return false;
-    TAdpcmState left{aBlock[0], Le16(&aBlock[2])};
-    TAdpcmState right{aBlock[1], Le16(&aBlock[4])};
+    TAdpcmState left{aBlock[0], LeInt16(&aBlock[2])};
+    TAdpcmState right{aBlock[1], LeInt16(&aBlock[4])};
     aFrames[0] = int16_t(left.Predicted);
     aFrames[1] = int16_t(right.Predicted);
     for (int f = 1; f < AdpcmStereoFrames; ++f) {

@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Lower(std::string aText)
+std::string LowerText(std::string aText)
 {
     std::transform(aText.begin(), aText.end(), aText.begin(),
                    [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
@@ -128,7 +128,7 @@ void TArvPluginManagerInfo::ReadDescription(const std::string& aFolder, const st
     Splash = ini.ReadString("Info", "Splash", "");
     InfoFile = aFolder + aName;
     FileDescription = ini.ReadString("Info", "FileDescription", "");
-    FileExtension = Lower(ini.ReadString("Info", "FileExtension", ""));
+    FileExtension = LowerText(ini.ReadString("Info", "FileExtension", ""));
     Decoder = ini.ReadString("DLL", "Decoder", "");
     Encoder = ini.ReadString("DLL", "Encoder", "");
     FlagBitrate = ini.ReadBool("Flags", "Bitrate", false);
@@ -214,7 +214,7 @@ void TArvPluginManager::ScanFolder(const std::string& aFolder)
         if (entry.is_directory(ec) && !entry.is_symlink(ec))
             ScanFolder(folder + entry.path().filename().string() + "/");
     for (const fs::directory_entry& entry : entries)
-        if (!entry.is_directory(ec) && Lower(entry.path().extension().string()) == ".plu")
+        if (!entry.is_directory(ec) && LowerText(entry.path().extension().string()) == ".plu")
             AddDescription(folder, entry.path().filename().string());
 }
 
@@ -240,7 +240,7 @@ int TArvPluginManager::IndexOfEnabled(TMatch aMatch) const
 
 int TArvPluginManager::IndexOfExtension(const std::string& aExt) const
 {
-    std::string ext = Lower(TrimBlanks(aExt));
+    std::string ext = LowerText(TrimBlanks(aExt));
     if (!ext.empty() && ext.front() == '.')
         ext.erase(0, 1);
     if (ext.empty())

@@ -6,7 +6,7 @@
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool IsOptionBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 using TToken = TCommandToken;
 
@@ -49,10 +49,10 @@ std::vector<TSpan> Occurrences(std::string_view aLine, const std::vector<TToken>
 void Trim(std::string& aLine)
 {
     size_t end = aLine.size();
-    while (end > 0 && IsBlank(aLine[end - 1]))
+    while (end > 0 && IsOptionBlank(aLine[end - 1]))
         --end;
     size_t start = 0;
-    while (start < end && IsBlank(aLine[start]))
+    while (start < end && IsOptionBlank(aLine[start]))
         ++start;
     aLine = aLine.substr(start, end - start);
 }
@@ -91,14 +91,14 @@ std::vector<TCommandToken> CommandLineTokens(std::string_view aLine)
     std::vector<TCommandToken> tokens;
     size_t i = 0;
     while (i < aLine.size()) {
-        if (IsBlank(aLine[i])) {
+        if (IsOptionBlank(aLine[i])) {
             ++i;
             continue;
         }
         TCommandToken token;
         token.Pos = i;
         bool quoted = false;
-        for (; i < aLine.size() && (quoted || !IsBlank(aLine[i])); ++i) {
+        for (; i < aLine.size() && (quoted || !IsOptionBlank(aLine[i])); ++i) {
             if (aLine[i] == '"')
                 quoted = !quoted;
             else

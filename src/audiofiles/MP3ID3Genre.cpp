@@ -31,7 +31,7 @@ constexpr std::array<const char*, TMP3ID3Genre::Count> Names{
     "Thrash Metal", "Anime", "JPop", "Synthpop"};
 // clang-format on
 
-std::string Lower(std::string s)
+std::string LowerGenre(std::string s)
 {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
     return s;
@@ -46,9 +46,9 @@ std::string TMP3ID3Genre::GetGenreName(int aIndex) const
 
 int TMP3ID3Genre::IndexOfGenre(const std::string& aName) const
 {
-    const std::string wanted = Lower(id3text::Trim(aName));
+    const std::string wanted = LowerGenre(id3text::Trim(aName));
     for (int i = 0; i < Count; ++i)
-        if (Lower(Names[size_t(i)]) == wanted)
+        if (LowerGenre(Names[size_t(i)]) == wanted)
             return i;
     return -1;
 }

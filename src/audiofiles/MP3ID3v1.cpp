@@ -7,7 +7,7 @@
 
 namespace {
 
-int64_t StreamSize(std::FILE* s)
+int64_t V1StreamSize(std::FILE* s)
 {
     const int64_t here = ::ftello(s);
     if (here < 0 || ::fseeko(s, 0, SEEK_END) != 0)
@@ -17,7 +17,7 @@ int64_t StreamSize(std::FILE* s)
     return size;
 }
 
-struct TFileClose {
+struct TV1FileClose {
     void operator()(std::FILE* f) const noexcept { std::fclose(f); }
 };
 
@@ -92,7 +92,7 @@ bool TMP3ID3v1::ReadFromStream(std::FILE* aStream)
     if (!aStream)
         return false;
     const int64_t here = ::ftello(aStream);
-    const int64_t size = StreamSize(aStream);
+    const int64_t size = V1StreamSize(aStream);
     if (size < int64_t(Size))
         return false;
     std::array<uint8_t, Size> buffer{};
@@ -108,7 +108,7 @@ bool TMP3ID3v1::ReadFromStream(std::FILE* aStream)
 
 bool TMP3ID3v1::LoadFromFile(const std::string& aFileName)
 {
-    std::unique_ptr<std::FILE, TFileClose> f(std::fopen(aFileName.c_str(), "rb"));
+    std::unique_ptr<std::FILE, TV1FileClose> f(std::fopen(aFileName.c_str(), "rb"));
     return f && ReadFromStream(f.get());
 }
 
@@ -116,7 +116,7 @@ bool TMP3ID3v1::WriteToStream(std::FILE* aStream)
 {
     if (!aStream)
         return false;
-    const int64_t size = StreamSize(aStream);
+    const int64_t size = V1StreamSize(aStream);
     if (size < 0)
         return false;
     int64_t at = size;
@@ -136,7 +136,7 @@ bool TMP3ID3v1::WriteToStream(std::FILE* aStream)
 
 bool TMP3ID3v1::SaveToFile(const std::string& aFileName)
 {
-    std::unique_ptr<std::FILE, TFileClose> f(std::fopen(aFileName.c_str(), "r+b"));
+    std::unique_ptr<std::FILE, TV1FileClose> f(std::fopen(aFileName.c_str(), "r+b"));
     return f && WriteToStream(f.get());
 }
 

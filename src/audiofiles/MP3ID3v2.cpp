@@ -12,12 +12,12 @@
 
 namespace {
 
-struct TFileClose {
+struct TV2FileClose {
     void operator()(std::FILE* f) const noexcept { std::fclose(f); }
 };
-using TFile = std::unique_ptr<std::FILE, TFileClose>;
+using TFile = std::unique_ptr<std::FILE, TV2FileClose>;
 
-int64_t StreamSize(std::FILE* s)
+int64_t V2StreamSize(std::FILE* s)
 {
     const int64_t here = ::ftello(s);
     if (here < 0 || ::fseeko(s, 0, SEEK_END) != 0)
@@ -324,7 +324,7 @@ bool TMP3ID3v2::ReadFromStream(std::FILE* aStream)
     THeader header;
     if (start < 0 || !PeekHeader(aStream, header) || ::fseeko(aStream, int64_t(HeaderSize), SEEK_CUR) != 0)
         return false;
-    const int64_t size = StreamSize(aStream);
+    const int64_t size = V2StreamSize(aStream);
     const int64_t end = start + int64_t(HeaderSize) + header.Size;
     if (size < 0 || end > size)
         return false;
@@ -382,7 +382,7 @@ bool TMP3ID3v2::WriteToStream(std::FILE* aStream)
     if (!aStream)
         return false;
     const int64_t start = ::ftello(aStream);
-    const int64_t streamSize = StreamSize(aStream);
+    const int64_t streamSize = V2StreamSize(aStream);
     if (start < 0 || streamSize < 0)
         return false;
     THeader old;
@@ -440,7 +440,7 @@ bool TMP3ID3v2::SaveToFile(const std::string& aFileName)
     if (!f)
         return failed("cannot open", target.string());
     THeader old;
-    const int64_t size = StreamSize(f.get());
+    const int64_t size = V2StreamSize(f.get());
     const bool hasTag = PeekHeader(f.get(), old) && int64_t(HeaderSize + old.Size + old.Footer) <= size;
     const uint32_t oldSize = hasTag ? old.Size + old.Footer : 0;
     const int64_t behind = hasTag ? int64_t(HeaderSize + oldSize) : 0;

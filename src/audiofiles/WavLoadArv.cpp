@@ -9,20 +9,20 @@ namespace {
 constexpr char Magic[] = "AURIVESTRA";
 constexpr size_t MagicSize = 16;
 
-uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-uint32_t Le32(const uint8_t* p)
+uint16_t ArvLe16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+uint32_t ArvLe32(const uint8_t* p)
 {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
-void Put16(uint8_t* p, uint16_t v)
+void ArvPut16(uint8_t* p, uint16_t v)
 {
     p[0] = uint8_t(v);
     p[1] = uint8_t(v >> 8);
 }
-void Put32(uint8_t* p, uint32_t v)
+void ArvPut32(uint8_t* p, uint32_t v)
 {
-    Put16(p, uint16_t(v));
-    Put16(p + 2, uint16_t(v >> 16));
+    ArvPut16(p, uint16_t(v));
+    ArvPut16(p + 2, uint16_t(v >> 16));
 }
 
 }   // namespace
@@ -31,15 +31,15 @@ std::array<uint8_t, TWavArvHeader::Size> TWavArvHeader::ToBytes() const
 {
     std::array<uint8_t, Size> b{};
     std::memcpy(b.data(), Magic, sizeof Magic - 1);
-    Put16(&b[16], FormatType);
-    Put16(&b[18], Channels);
-    Put16(&b[20], Frequency);
-    Put16(&b[22], BitsPerSample);
-    Put16(&b[24], BlockAlign);
-    Put16(&b[26], SamplesPerBlock);
-    Put32(&b[28], uint32_t(NumSamples));
-    Put32(&b[32], uint32_t(NumFrames));
-    Put32(&b[124], Version);
+    ArvPut16(&b[16], FormatType);
+    ArvPut16(&b[18], Channels);
+    ArvPut16(&b[20], Frequency);
+    ArvPut16(&b[22], BitsPerSample);
+    ArvPut16(&b[24], BlockAlign);
+    ArvPut16(&b[26], SamplesPerBlock);
+    ArvPut32(&b[28], uint32_t(NumSamples));
+    ArvPut32(&b[32], uint32_t(NumFrames));
+    ArvPut32(&b[124], Version);
     return b;
 }
 
@@ -49,15 +49,15 @@ bool TWavArvHeader::FromBytes(const std::array<uint8_t, Size>& aBytes)
     const auto* text = reinterpret_cast<const char*>(aBytes.data());
     if (strnlen(text, MagicSize) != sizeof Magic - 1 || std::memcmp(text, Magic, sizeof Magic - 1) != 0)
         return false;
-    FormatType = Le16(&aBytes[16]);
-    Channels = Le16(&aBytes[18]);
-    Frequency = Le16(&aBytes[20]);
-    BitsPerSample = Le16(&aBytes[22]);
-    BlockAlign = Le16(&aBytes[24]);
-    SamplesPerBlock = Le16(&aBytes[26]);
-    NumSamples = int32_t(Le32(&aBytes[28]));
-    NumFrames = int32_t(Le32(&aBytes[32]));
-    Version = Le32(&aBytes[124]);
+    FormatType = ArvLe16(&aBytes[16]);
+    Channels = ArvLe16(&aBytes[18]);
+    Frequency = ArvLe16(&aBytes[20]);
+    BitsPerSample = ArvLe16(&aBytes[22]);
+    BlockAlign = ArvLe16(&aBytes[24]);
+    SamplesPerBlock = ArvLe16(&aBytes[26]);
+    NumSamples = int32_t(ArvLe32(&aBytes[28]));
+    NumFrames = int32_t(ArvLe32(&aBytes[32]));
+    Version = ArvLe32(&aBytes[124]);
     return true;
 }
 

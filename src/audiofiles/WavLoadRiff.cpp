@@ -6,11 +6,11 @@
 
 namespace {
 
-uint32_t Le32(const uint8_t* p)
+uint32_t RiffLe32(const uint8_t* p)
 {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
-uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+uint16_t RiffLe16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 
 }   // namespace
 
@@ -63,7 +63,7 @@ bool TWavLoadRiff::Parse(const std::string& aFileName)
         uint8_t chunk[8];
         if (offset + 8 > fileSize || !readAt(offset, chunk, sizeof chunk))
             return Fail(haveFormat ? "has no audio data (\"data\" chunk)" : "has no format record (\"fmt \" chunk)");
-        const int64_t size = Le32(chunk + 4);
+        const int64_t size = RiffLe32(chunk + 4);
         const int64_t body = offset + 8;
         const int64_t present = std::min(size, fileSize - body);   // a cut-off file holds less
         if (std::memcmp(chunk, "fmt ", 4) == 0) {
@@ -73,9 +73,9 @@ bool TWavLoadRiff::Parse(const std::string& aFileName)
             const size_t head = size_t(std::min<int64_t>(size, 18));
             if (!readAt(body, record.data(), head))
                 return Fail("has an unreadable format record");
-            const uint16_t tag = Le16(record.data());
+            const uint16_t tag = RiffLe16(record.data());
             const size_t extra =
-                size >= 18 && tag != WaveFormatPcm && tag != WaveFormatIeeeFloat ? Le16(record.data() + 16) : 0;
+                size >= 18 && tag != WaveFormatPcm && tag != WaveFormatIeeeFloat ? RiffLe16(record.data() + 16) : 0;
             if (extra > TWaveFormat::MaxExtraBytes)
                 return Fail("has a format record with more than 512 extra bytes");
             if (int64_t(18 + extra) > size && extra > 0)
@@ -92,7 +92,7 @@ bool TWavLoadRiff::Parse(const std::string& aFileName)
             if (!readAt(body, count, sizeof count))
                 return Fail("has an unreadable \"fact\" chunk");
             hasFact = true;
-            factCount = Le32(count);
+            factCount = RiffLe32(count);
         } else if (std::memcmp(chunk, "data", 4) == 0) {
             dataStart = body;
             dataSize = present;
@@ -134,11 +134,11 @@ bool TWavLoadRiff::Parse(const std::string& aFileName)
         FSamplesPerBlock = 1;
         FNumSamples = dataSize / w.BlockAlign;
     } else {
-        FSamplesPerBlock = codecFormat.Extra.size() >= 2 ? Le16(codecFormat.Extra.data()) : 0;
+        FSamplesPerBlock = codecFormat.Extra.size() >= 2 ? RiffLe16(codecFormat.Extra.data()) : 0;
         FNumSamples = hasFact ? factCount : 0;
     }
     // The valid bits of extensible integer samples: the sample's own width inside its container.
-    const uint16_t valid = FExtensible && kind == WaveFormatPcm && w.Extra.size() >= 2 ? Le16(w.Extra.data()) : 0;
+    const uint16_t valid = FExtensible && kind == WaveFormatPcm && w.Extra.size() >= 2 ? RiffLe16(w.Extra.data()) : 0;
     const bool narrower = valid > 0 && valid < w.BitsPerSample && w.BitsPerSample <= 32;
     if (narrower)
         FBitsPerSample = valid;

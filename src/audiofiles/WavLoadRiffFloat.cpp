@@ -7,7 +7,7 @@ namespace {
 
 // NaN and infinity become silence here, where they enter the program: one of them would
 // otherwise poison every filter and resampler state it passes through.
-float Sample(const uint8_t* p)
+float FloatSample(const uint8_t* p)
 {
     constexpr uint32_t Exponent = 0x7F800000;
     const uint32_t bits = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
@@ -15,11 +15,11 @@ float Sample(const uint8_t* p)
 }
 
 template <bool Stereo>
-void Convert(const uint8_t* aData, int64_t aCount, int aStride, uint32_t, TStereoSample* aFrames)
+void ConvertFloat(const uint8_t* aData, int64_t aCount, int aStride, uint32_t, TStereoSample* aFrames)
 {
     for (int64_t i = 0; i < aCount; ++i, aData += aStride) {
-        const float left = Sample(aData);
-        aFrames[i] = {left, Stereo ? Sample(aData + 4) : left};
+        const float left = FloatSample(aData);
+        aFrames[i] = {left, Stereo ? FloatSample(aData + 4) : left};
     }
 }
 
@@ -43,5 +43,5 @@ TWavLoadRiffReadBlocks::TConverter TWavLoadRiffFloat::Accept()
         return nullptr;
     }
     FFloat = true;
-    return FStereo ? &Convert<true> : &Convert<false>;
+    return FStereo ? &ConvertFloat<true> : &ConvertFloat<false>;
 }

@@ -7,7 +7,7 @@ namespace {
 // holds the valid bits at the top of a 32-bit value, so the bits below them are cleared in every
 // container.
 template <int Bytes>
-float Sample(const uint8_t* p, uint32_t aMask)
+float PcmSample(const uint8_t* p, uint32_t aMask)
 {
     if constexpr (Bytes == 1)
         return float(int(p[0] & (aMask >> 24)) - 128) * 0.0078125f;
@@ -23,18 +23,18 @@ float Sample(const uint8_t* p, uint32_t aMask)
 }
 
 template <int Bytes, bool Stereo>
-void Convert(const uint8_t* aData, int64_t aCount, int aStride, uint32_t aMask, TStereoSample* aFrames)
+void ConvertPcm(const uint8_t* aData, int64_t aCount, int aStride, uint32_t aMask, TStereoSample* aFrames)
 {
     for (int64_t i = 0; i < aCount; ++i, aData += aStride) {
-        const float left = Sample<Bytes>(aData, aMask);
-        aFrames[i] = {left, Stereo ? Sample<Bytes>(aData + Bytes, aMask) : left};
+        const float left = PcmSample<Bytes>(aData, aMask);
+        aFrames[i] = {left, Stereo ? PcmSample<Bytes>(aData + Bytes, aMask) : left};
     }
 }
 
 template <int Bytes>
 TWavLoadRiffReadBlocks::TConverter For(bool aStereo)
 {
-    return aStereo ? &Convert<Bytes, true> : &Convert<Bytes, false>;
+    return aStereo ? &ConvertPcm<Bytes, true> : &ConvertPcm<Bytes, false>;
 }
 
 }   // namespace

@@ -4,7 +4,7 @@
 
 namespace {
 
-void Put32(TMP3Config& aConfig, uint32_t aOffset, uint32_t aValue)
+void PutConfig32(TMP3Config& aConfig, uint32_t aOffset, uint32_t aValue)
 {
     for (uint32_t i = 0; i < 4; ++i)
         aConfig[aOffset + i] = uint8_t(aValue >> (8 * i));
@@ -51,33 +51,33 @@ TMP3Config MP3EncoderConfig(int aKind, const TWavSaveMP3Settings& aSettings, int
     TMP3Config c{};
     const TWavSaveMP3Settings& s = aSettings;
     if (aKind == 1) {
-        Put32(c, MP3CfgConfig, MP3ConfigLameType);
-        Put32(c, MP3CfgVersion, MP3ConfigLameVersion);
-        Put32(c, MP3CfgSize, MP3ConfigSize);
-        Put32(c, MP3CfgInRate, uint32_t(aFrequency));
+        PutConfig32(c, MP3CfgConfig, MP3ConfigLameType);
+        PutConfig32(c, MP3CfgVersion, MP3ConfigLameVersion);
+        PutConfig32(c, MP3CfgSize, MP3ConfigSize);
+        PutConfig32(c, MP3CfgInRate, uint32_t(aFrequency));
         const int32_t outRate = s.AutoFrequency                     ? 0
                                 : StandardRate(s.ResampleFrequency) ? s.ResampleFrequency
                                 : StandardRate(aFrequency)          ? aFrequency
                                                                     : 0;
-        Put32(c, MP3CfgOutRate, uint32_t(outRate));
-        Put32(c, MP3CfgMode, !aStereo ? MP3ModeMono : s.JointStereo ? MP3ModeJointStereo : MP3ModeStereo);
-        Put32(c, MP3CfgBitrate, uint32_t(s.VBR && s.Bitrate >= s.VBRMaxBitrate ? s.VBRMaxBitrate : s.Bitrate));
-        Put32(c, MP3CfgMaxBitrate, uint32_t(s.VBR ? s.VBRMaxBitrate : 0));
-        Put32(c, MP3CfgPreset, Preset(s.Quality));
-        Put32(c, MP3CfgMpegVersion, 1);
-        Put32(c, MP3CfgCRC, s.CRC ? 0xFFFFFFFFu : 0);
-        Put32(c, MP3CfgOriginal, 0xFFFFFFFFu);
-        Put32(c, MP3CfgVbrEnable, s.VBR ? 0xFFFFFFFFu : 0);
-        Put32(c, MP3CfgVbrQuality, uint32_t(s.VBRQuality));
+        PutConfig32(c, MP3CfgOutRate, uint32_t(outRate));
+        PutConfig32(c, MP3CfgMode, !aStereo ? MP3ModeMono : s.JointStereo ? MP3ModeJointStereo : MP3ModeStereo);
+        PutConfig32(c, MP3CfgBitrate, uint32_t(s.VBR && s.Bitrate >= s.VBRMaxBitrate ? s.VBRMaxBitrate : s.Bitrate));
+        PutConfig32(c, MP3CfgMaxBitrate, uint32_t(s.VBR ? s.VBRMaxBitrate : 0));
+        PutConfig32(c, MP3CfgPreset, Preset(s.Quality));
+        PutConfig32(c, MP3CfgMpegVersion, 1);
+        PutConfig32(c, MP3CfgCRC, s.CRC ? 0xFFFFFFFFu : 0);
+        PutConfig32(c, MP3CfgOriginal, 0xFFFFFFFFu);
+        PutConfig32(c, MP3CfgVbrEnable, s.VBR ? 0xFFFFFFFFu : 0);
+        PutConfig32(c, MP3CfgVbrQuality, uint32_t(s.VBRQuality));
     } else if (aKind == 2) {
-        Put32(c, MP3CfgK2InRate, uint32_t(aFrequency));
+        PutConfig32(c, MP3CfgK2InRate, uint32_t(aFrequency));
         c[MP3CfgK2Mode] = uint8_t(aStereo ? MP3ModeStereo : MP3ModeMono);
         c[MP3CfgK2Bitrate] = uint8_t(s.Bitrate);
         c[MP3CfgK2Bitrate + 1] = uint8_t(s.Bitrate >> 8);
         uint32_t flags = s.CRC ? 1 : 0;
         if (s.VBR)
             flags |= uint32_t(std::clamp(s.VBRQuality, 0, 9)) << 12;
-        Put32(c, MP3CfgK2Flags, flags);
+        PutConfig32(c, MP3CfgK2Flags, flags);
     }
     return c;
 }

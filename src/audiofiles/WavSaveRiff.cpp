@@ -9,15 +9,15 @@
 
 namespace {
 
-void Put16(std::vector<uint8_t>& v, uint32_t x)
+void AppendLe16(std::vector<uint8_t>& v, uint32_t x)
 {
     v.push_back(uint8_t(x));
     v.push_back(uint8_t(x >> 8));
 }
-void Put32(std::vector<uint8_t>& v, uint32_t x)
+void AppendLe32(std::vector<uint8_t>& v, uint32_t x)
 {
-    Put16(v, x & 0xFFFF);
-    Put16(v, x >> 16);
+    AppendLe16(v, x & 0xFFFF);
+    AppendLe16(v, x >> 16);
 }
 void PutId(std::vector<uint8_t>& v, const char* id)
 {
@@ -45,20 +45,20 @@ std::vector<uint8_t> TWavSaveRiff::FormatRecord() const
 {
     const int channels = FStereo ? 2 : 1;
     std::vector<uint8_t> f;
-    Put16(f, UseExtensible() ? WaveFormatExtensible : uint16_t(FFormatType));
-    Put16(f, uint16_t(channels));
-    Put32(f, uint32_t(FFrequency));
-    Put32(f, uint32_t(FFrequency) * uint32_t(FBlockAlign));
-    Put16(f, uint16_t(FBlockAlign));
+    AppendLe16(f, UseExtensible() ? WaveFormatExtensible : uint16_t(FFormatType));
+    AppendLe16(f, uint16_t(channels));
+    AppendLe32(f, uint32_t(FFrequency));
+    AppendLe32(f, uint32_t(FFrequency) * uint32_t(FBlockAlign));
+    AppendLe16(f, uint16_t(FBlockAlign));
     if (UseExtensible()) {
-        Put16(f, uint16_t(FBlockAlign / channels * 8));   // the container
-        Put16(f, 22);
-        Put16(f, uint16_t(FBitsPerSample));   // the valid bits
-        Put32(f, channels == 2 ? 3 : 4);   // front left and right; mono is front centre
+        AppendLe16(f, uint16_t(FBlockAlign / channels * 8));   // the container
+        AppendLe16(f, 22);
+        AppendLe16(f, uint16_t(FBitsPerSample));   // the valid bits
+        AppendLe32(f, channels == 2 ? 3 : 4);      // front left and right; mono is front centre
         const auto guid = ExtensibleSubFormatGuid(FFloat ? WaveFormatIeeeFloat : WaveFormatPcm);
         f.insert(f.end(), guid.begin(), guid.end());
     } else {
-        Put16(f, uint16_t(FBitsPerSample));
+        AppendLe16(f, uint16_t(FBitsPerSample));
     }
     return f;
 }
@@ -72,18 +72,18 @@ std::vector<uint8_t> TWavSaveRiff::Header(bool aFinished) const
     std::vector<uint8_t> h;
     h.reserve(64 + format.size());
     PutId(h, "RIFF");
-    Put32(h, aFinished ? riffSize : 0);
+    AppendLe32(h, aFinished ? riffSize : 0);
     PutId(h, "WAVE");
     PutId(h, "fmt ");
-    Put32(h, uint32_t(format.size()));
+    AppendLe32(h, uint32_t(format.size()));
     h.insert(h.end(), format.begin(), format.end());
     if (fact) {
         PutId(h, "fact");
-        Put32(h, 4);
-        Put32(h, aFinished ? uint32_t(FNumSamples) : 0);
+        AppendLe32(h, 4);
+        AppendLe32(h, aFinished ? uint32_t(FNumSamples) : 0);
     }
     PutId(h, "data");
-    Put32(h, aFinished ? uint32_t(dataBytes) : 0);
+    AppendLe32(h, aFinished ? uint32_t(dataBytes) : 0);
     return h;
 }
 

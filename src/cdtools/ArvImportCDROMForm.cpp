@@ -43,7 +43,7 @@ constexpr int LayerDelayMs = 500;
 constexpr int DoubleClickDelayMs = 100;
 constexpr int ProgressIntervalMs = 1000;
 constexpr int CddbOffset = 150;   // sectors of the lead-in that CDDB offsets count
-constexpr int MaxVolume = 100;
+constexpr int MaxVolumeSlider = 100;
 constexpr int ErrTextNoAspiCdromNeroLines = 6;
 
 // At most Count characters of a UTF-8 text.
@@ -312,7 +312,7 @@ void TImportCDROMForm::BuildPages()
     cbVolumeScale = NamedComponent(new QCheckBox(QStringLiteral("#cbVolumeScale"), p7), "cbVolumeScale");
     pnlVolume = NamedComponent(new QWidget(p7), "pnlVolume");
     tbVolume = NamedComponent(new QSlider(Qt::Horizontal, pnlVolume), "tbVolume");
-    tbVolume->setRange(0, MaxVolume);
+    tbVolume->setRange(0, MaxVolumeSlider);
     lblVolume = NamedComponent(new QLabel(pnlVolume), "lblVolume");
     auto* hVolume = new QHBoxLayout(pnlVolume);
     hVolume->setContentsMargins(0, 0, 0, 0);

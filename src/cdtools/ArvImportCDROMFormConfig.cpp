@@ -8,7 +8,7 @@
 namespace {
 
 constexpr int MaxPort = 65535;
-constexpr int MaxVolume = 100;
+constexpr int MaxImportVolume = 100;
 
 // The value of Key when it lies in Low..High, else Default.
 int ReadInRange(const TCustomIniReader& aIni, const char* aKey, int aDefault, int aLow, int aHigh)
@@ -33,7 +33,7 @@ TImportCDROMSettings TImportCDROMConfig::Read(const std::string& aDefaultUrl) co
     s.ConvertChar = TImportCharConversion(ReadInRange(ini, "ConvertChar", int(s.ConvertChar), 0, 3));
     s.IgnoreDiscID = ini.ReadBool(section, "IgnoreDiscID", s.IgnoreDiscID);
     s.VolumeScale = ini.ReadBool(section, "VolumeScale", s.VolumeScale);
-    s.Volume = ReadInRange(ini, "Volume", s.Volume, 0, MaxVolume);
+    s.Volume = ReadInRange(ini, "Volume", s.Volume, 0, MaxImportVolume);
     s.URL = ini.ReadString(section, "URL", aDefaultUrl);
     s.Proxy = ini.ReadString(section, "Proxy", s.Proxy);
     s.Port = ReadInRange(ini, "Port", s.Port, 0, MaxPort);

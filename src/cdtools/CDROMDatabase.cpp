@@ -9,7 +9,7 @@
 
 namespace {
 
-std::string TrackTitleKey(int aTrack) { return "TTITLE" + std::to_string(aTrack); }
+std::string TrackTitleEntry(int aTrack) { return "TTITLE" + std::to_string(aTrack); }
 
 }   // namespace
 
@@ -67,7 +67,7 @@ std::optional<TCDROMDBEntry> TCDROMDatabase::Entry(uint32_t aId) const
     TCDROMDBEntry entry;
     entry.DTitle = ini.ReadString(section, "DTITLE", "");
     for (int n = 0; n < TCDROMDBEntry::MaxTracks; ++n)
-        entry.TrackTitles[size_t(n)] = ini.ReadString(section, TrackTitleKey(n), "");
+        entry.TrackTitles[size_t(n)] = ini.ReadString(section, TrackTitleEntry(n), "");
     entry.Extd = ini.ReadString(section, "EXTD", "");
     entry.Genre = ini.ReadString(section, "GENRE", "");
     return entry;
@@ -83,7 +83,7 @@ bool TCDROMDatabase::WriteEntry(uint32_t aId, const TCDROMDBEntry& aEntry)
     ini.WriteString(section, "DTITLE", aEntry.DTitle);
     for (int n = 0; n < TCDROMDBEntry::MaxTracks; ++n)
         if (!aEntry.TrackTitles[size_t(n)].empty())
-            ini.WriteString(section, TrackTitleKey(n), aEntry.TrackTitles[size_t(n)]);
+            ini.WriteString(section, TrackTitleEntry(n), aEntry.TrackTitles[size_t(n)]);
     ini.WriteString(section, "EXTD", aEntry.Extd);
     ini.WriteString(section, "GENRE", aEntry.Genre);
     return ini.UpdateFile();

@@ -14,7 +14,7 @@ namespace {
 constexpr int FramesPerSecond = 75;
 constexpr int MaxDiscTracks = 99;
 constexpr int MaxCategoryLength = 20;
-constexpr std::string_view TrackTitleKey = "TTITLE";
+constexpr std::string_view TrackTitlePrefix = "TTITLE";
 
 bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
 
@@ -105,9 +105,9 @@ std::string FieldValue(std::string_view aJoined)
 // The track index of a "TTITLEn" key, n written as the protocol writes it (0..99); -1 otherwise.
 int TrackTitleIndex(std::string_view aKey)
 {
-    if (!aKey.starts_with(TrackTitleKey))
+    if (!aKey.starts_with(TrackTitlePrefix))
         return -1;
-    const std::string_view number = aKey.substr(TrackTitleKey.size());
+    const std::string_view number = aKey.substr(TrackTitlePrefix.size());
     if (number.size() > 1 && number.front() == '0')
         return -1;
     const int n = DecimalValue(number);

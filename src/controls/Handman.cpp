@@ -4,7 +4,7 @@
 #include <QPainter>
 
 namespace {
-int64_t MonotonicMs()
+int64_t HandleClockMs()
 {
     static const QElapsedTimer started = [] {
         QElapsedTimer t;
@@ -15,7 +15,7 @@ int64_t MonotonicMs()
 }
 }   // namespace
 
-THandleManPanel::THandleManPanel(QWidget* aOwner) : QWidget(aOwner), clock(MonotonicMs)
+THandleManPanel::THandleManPanel(QWidget* aOwner) : QWidget(aOwner), clock(HandleClockMs)
 {
     resize(89, 41);
     animationTimer.setParent(this);
@@ -26,7 +26,7 @@ THandleManPanel::THandleManPanel(QWidget* aOwner) : QWidget(aOwner), clock(Monot
 
 THandleManPanel::~THandleManPanel() { animationTimer.stop(); }
 
-void THandleManPanel::SetClock(TClock aValue) { clock = aValue ? std::move(aValue) : TClock(MonotonicMs); }
+void THandleManPanel::SetClock(TClock aValue) { clock = aValue ? std::move(aValue) : TClock(HandleClockMs); }
 
 void THandleManPanel::SetPictures(const QImage& aManPicture, const std::array<QImage, 4>& aTapeFrames)
 {

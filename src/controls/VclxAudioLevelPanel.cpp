@@ -6,7 +6,7 @@
 #include <cmath>
 
 namespace {
-int64_t MonotonicMs()
+int64_t LevelClockMs()
 {
     static const QElapsedTimer started = [] {
         QElapsedTimer t;
@@ -18,14 +18,14 @@ int64_t MonotonicMs()
 }
 }   // namespace
 
-TVclxAudioLevelPanel::TVclxAudioLevelPanel(QWidget* aOwner) : QFrame(aOwner), clock(MonotonicMs)
+TVclxAudioLevelPanel::TVclxAudioLevelPanel(QWidget* aOwner) : QFrame(aOwner), clock(LevelClockMs)
 {
     setFrameStyle(QFrame::Panel | QFrame::Sunken);
     setLineWidth(1);
     resize(8, 200);
 }
 
-void TVclxAudioLevelPanel::SetClock(TClock aValue) { clock = aValue ? std::move(aValue) : TClock(MonotonicMs); }
+void TVclxAudioLevelPanel::SetClock(TClock aValue) { clock = aValue ? std::move(aValue) : TClock(LevelClockMs); }
 
 int TVclxAudioLevelPanel::BarLength() const
 {

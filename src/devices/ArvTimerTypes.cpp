@@ -260,7 +260,9 @@ void ReadTimerList(const TIniContents& aIni, TArvTimerSettings& aSettings, TArvT
         const bool enabled = ReadInt(aIni, name, "Enabled", 0) != 0;
         const uint8_t type = std::min<uint8_t>(uint8_t(ReadInt(aIni, name, "Type", 0) & 0xFF), TimerTypeDaily);
         TDateTime start = 0, stop = 0;
-        const auto parse = type == TimerTypeOnce ? &ParseDateTimeText : &ParseTimeText;
+        // The cast picks this file's ParseTimeText where foundation's overload is in sight too.
+        const auto parse =
+            type == TimerTypeOnce ? &ParseDateTimeText : static_cast<decltype(&ParseDateTimeText)>(&ParseTimeText);
         const std::string fileName = ReadText(aIni, name, "FileName", {});
         if (!parse(ReadText(aIni, name, "Start", {}), start) || !parse(ReadText(aIni, name, "Stop", {}), stop) ||
             fileName.empty())

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int64_t MinRingBytes = 256;
+constexpr int64_t MinInputRingBytes = 256;
 constexpr int64_t MinBuffers = 8;
 constexpr int64_t MaxBuffers = 1024;
 
@@ -48,7 +48,7 @@ bool TMMWavein::Open(const std::string& aDevice, const TWaveFormatExtensible& aF
         return false;
     lastError.clear();
     const TWaveFormatEx& f = aFormat.Format;
-    if ((f.FormatTag != WaveFormatPcm && f.FormatTag != WaveFormatExtensible) || aRingBytes < MinRingBytes) {
+    if ((f.FormatTag != WaveFormatPcm && f.FormatTag != WaveFormatExtensible) || aRingBytes < MinInputRingBytes) {
         lastError = "format or ring size not supported";
         return false;
     }

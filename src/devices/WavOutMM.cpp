@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int64_t MinRingBytes = 6000;
+constexpr int64_t MinOutputRingBytes = 6000;
 constexpr int64_t MaxRingBytes = 6000000;
 
 }   // namespace
@@ -25,7 +25,7 @@ void TWavOutMM::SetBufferSize(int64_t aValue)
     if (Open())
         return;
     const int64_t frame = BytesPerFrame();
-    const int64_t size = std::clamp(aValue, MinRingBytes, MaxRingBytes) / frame * frame;
+    const int64_t size = std::clamp(aValue, MinOutputRingBytes, MaxRingBytes) / frame * frame;
     SetBufferSizeValue(size);
     if (size > preProcessLimit)
         SetPreProcessLimit(size);
@@ -33,7 +33,7 @@ void TWavOutMM::SetBufferSize(int64_t aValue)
 
 void TWavOutMM::SetPreProcessLimit(int64_t aValue)
 {
-    if (Open() || aValue < MinRingBytes)
+    if (Open() || aValue < MinOutputRingBytes)
         return;
     const int64_t frame = BytesPerFrame();
     preProcessLimit = std::min(aValue / frame * frame, BufferSize());

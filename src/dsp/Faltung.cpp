@@ -10,7 +10,7 @@ namespace {
 
 using V4 = float __attribute__((vector_size(16)));
 
-V4 Load(const float* aAt) noexcept
+V4 LoadV4(const float* aAt) noexcept
 {
     V4 v;
     std::memcpy(&v, aAt, sizeof v);
@@ -74,10 +74,10 @@ float TFaltung::Process(float aX) noexcept
     V4 s0{}, s1{}, s2{}, s3{};
     int i = 0;
     for (; i + 16 <= length; i += 16) {
-        s0 += Load(h + i) * Load(c + i);
-        s1 += Load(h + i + 4) * Load(c + i + 4);
-        s2 += Load(h + i + 8) * Load(c + i + 8);
-        s3 += Load(h + i + 12) * Load(c + i + 12);
+        s0 += LoadV4(h + i) * LoadV4(c + i);
+        s1 += LoadV4(h + i + 4) * LoadV4(c + i + 4);
+        s2 += LoadV4(h + i + 8) * LoadV4(c + i + 8);
+        s3 += LoadV4(h + i + 12) * LoadV4(c + i + 12);
     }
     const V4 s = (s0 + s2) + (s1 + s3);
     float sum = (s[0] + s[2]) + (s[1] + s[3]);

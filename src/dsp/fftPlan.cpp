@@ -18,6 +18,7 @@ using V8 = float __attribute__((vector_size(32)));
 // The kernels are always inlined, so that a caller compiled for wider vectors gets them wide too
 // (and the calling convention of wide vectors never comes into play).
 #define ARV_KERNEL [[gnu::always_inline]] inline
+#pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpsabi"
 
 template <class T>
@@ -449,3 +450,7 @@ void TFftPlan::Cosine(float* aData, int aSign) noexcept
         }
     }
 }
+
+// The file may share a compile unit with others: the macro and the silenced warning end here.
+#undef ARV_KERNEL
+#pragma GCC diagnostic pop

@@ -11,7 +11,7 @@ namespace {
 constexpr int PreviewBlockFrames = 256;
 constexpr int RetryMs = 10;
 
-std::string DeviceReason(const TWavOut& aOutput, const char* aFallback)
+std::string OverlayDeviceReason(const TWavOut& aOutput, const char* aFallback)
 {
     return aOutput.LastError().empty() ? aFallback : aOutput.LastError();
 }
@@ -47,10 +47,10 @@ TTaskResult PlayInsOvlPreview(TWavOut& aOutput, const TInsOvlPreviewDevice& aDev
     const TOpenOutput open(aOutput);
     aOutput.SetOpen(true);
     if (!aOutput.Open())
-        return TTaskResult::Failed(DeviceReason(aOutput, "the device did not open"));
+        return TTaskResult::Failed(OverlayDeviceReason(aOutput, "the device did not open"));
     aOutput.SetStart(true);
     if (!aOutput.Start())
-        return TTaskResult::Failed(DeviceReason(aOutput, "the device did not start"));
+        return TTaskResult::Failed(OverlayDeviceReason(aOutput, "the device did not start"));
 
     const int64_t first = std::clamp<int64_t>(aNeedle, 0, aResult.Length());
     std::array<TStereoSample, PreviewBlockFrames> block{};
@@ -68,7 +68,7 @@ TTaskResult PlayInsOvlPreview(TWavOut& aOutput, const TInsOvlPreviewDevice& aDev
             blockReady = false;
         }
         if (!aOutput.Start())
-            return TTaskResult::Failed(DeviceReason(aOutput, "the device stopped"));
+            return TTaskResult::Failed(OverlayDeviceReason(aOutput, "the device stopped"));
         const int64_t needle = std::min(first + aOutput.GetPosition(), aResult.Length());
         const bool played = needle >= aResult.Length();
         if (!aHost.KeepPlaying(needle, taken || played ? 0 : RetryMs))

@@ -23,7 +23,7 @@ const char* Caption(TRangeCaptions aCaptions, const char* aUndo, const char* aPl
     return aPlain;
 }
 
-int Percent(double aShare) { return int(std::lrint(std::clamp(aShare, 0.0, 1.0) * 100.0)); }
+int RangePercent(double aShare) { return int(std::lrint(std::clamp(aShare, 0.0, 1.0) * 100.0)); }
 
 TTaskResult StoreFailure() { return TTaskResult::Failed(WavTmpAbortedReason); }
 
@@ -93,7 +93,7 @@ public:
     // Share is the part of this phase done.
     bool Go(int64_t aPosition, double aShare)
     {
-        if (host.Report({caption, aPosition, Percent(low + (high - low) * aShare)}))
+        if (host.Report({caption, aPosition, RangePercent(low + (high - low) * aShare)}))
             return true;
         if (ask && !host.AskAbortRangeOperation())
             return true;
@@ -228,7 +228,7 @@ TRangeResult InsertRange(TWav& aWav, TWavTmp* aSource, int64_t aSourceStart, int
         const int64_t moving = length - destStart;
         const char* caption = Caption(aCaptions, "RestoringUndoData", "InsertSpace");
         Transfer(store, destStart, store, destStart + count, moving, true, false, [&](int64_t aDone) {
-            host.Report({caption, length - aDone, Percent(split * double(aDone) / double(moving + 1))});
+            host.Report({caption, length - aDone, RangePercent(split * double(aDone) / double(moving + 1))});
             return true;
         });
     } else {
@@ -238,7 +238,7 @@ TRangeResult InsertRange(TWav& aWav, TWavTmp* aSource, int64_t aSourceStart, int
     const char* caption = Caption(aCaptions, "RestoringUndoData", "PasteData");
     const double low = split == 1.0 ? 0.0 : split;
     Transfer(*aSource, aSourceStart, store, destStart, count, false, !aWav.Stereo, [&](int64_t aDone) {
-        host.Report({caption, destStart + aDone, Percent(low + (1 - low) * double(aDone) / double(count + 1))});
+        host.Report({caption, destStart + aDone, RangePercent(low + (1 - low) * double(aDone) / double(count + 1))});
         return true;
     });
     if (store.Aborted() || aSource->Aborted())
@@ -264,7 +264,7 @@ TRangeResult OverwriteRange(TWav& aWav, TWavTmp* aSource, int64_t aStart, int64_
     const int64_t count = aStop - aStart + 1;
     const char* caption = aCaptions == TRangeCaptions::Redo ? "RedoingData" : "RestoringUndoData";
     Transfer(*aSource, 0, store, aStart, count, false, false, [&](int64_t aDone) {
-        aJob.Host.Report({caption, aStart + aDone, Percent(double(aDone) / double(count))});
+        aJob.Host.Report({caption, aStart + aDone, RangePercent(double(aDone) / double(count))});
         return true;
     });
     if (store.Aborted() || aSource->Aborted())

@@ -16,7 +16,7 @@ constexpr int64_t ReadFrames = 128;
 constexpr int64_t OutputFrames = 2047;
 constexpr int TickMs = 10;
 
-std::string DeviceReason(const TWavOut& aOutput, const char* aFallback)
+std::string SpeedDeviceReason(const TWavOut& aOutput, const char* aFallback)
 {
     return aOutput.LastError().empty() ? aFallback : aOutput.LastError();
 }
@@ -98,10 +98,10 @@ TTaskResult TSpeedPreviewPlayer::Start(const TSpeedPreviewDevice& aDevice, std::
     out->SetPreProcessLimit(second);
     out->SetOpen(true);
     if (!out->Open())
-        return TTaskResult::Failed(DeviceReason(*out, "the device did not open"));
+        return TTaskResult::Failed(SpeedDeviceReason(*out, "the device did not open"));
     out->SetStart(true);
     if (!out->Start()) {
-        std::string why = DeviceReason(*out, "the device did not start");
+        std::string why = SpeedDeviceReason(*out, "the device did not start");
         out->SetOpen(false);
         return TTaskResult::Failed(why);
     }
@@ -156,7 +156,7 @@ void TSpeedPreviewPlayer::Tick()
         }
     }
     if (output && !output->Start()) {
-        const std::string why = DeviceReason(*output, "the device stopped");
+        const std::string why = SpeedDeviceReason(*output, "the device stopped");
         Stop();
         if (OnFailure)
             OnFailure(why);

@@ -313,7 +313,7 @@ bool CreatePrivateFolder(const std::string& aFolder)
     return (st.st_mode & 0077) == 0 || chmod(aFolder.c_str(), 0700) == 0;
 }
 
-std::string AbsoluteEnv(const char* aName)
+std::string AbsoluteEnvFolder(const char* aName)
 {
     const char* value = std::getenv(aName);
     return value && value[0] == '/' ? AddTrailingBackslash(value) : std::string();
@@ -547,7 +547,7 @@ std::string GetDocumentsFolder()
 
 std::string DefaultTempFolder()
 {
-    std::string cache = AbsoluteEnv("XDG_CACHE_HOME");
+    std::string cache = AbsoluteEnvFolder("XDG_CACHE_HOME");
     if (cache.empty()) {
         const std::string home = GetHomeFolder();
         if (home.empty())

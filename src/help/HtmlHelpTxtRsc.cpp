@@ -6,7 +6,7 @@ namespace HtmlHelp {
 
 namespace {
 
-std::string LowerAscii(std::string aText)
+std::string LowerAsciiKey(std::string aText)
 {
     std::transform(aText.begin(), aText.end(), aText.begin(),
                    [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
@@ -22,7 +22,7 @@ std::string TTxtRscString::GetString(int aLanguage) const
 
 void TTxtRsc::AddText(const std::string& aName, const std::array<std::string, TTxtRscString::LanguageCount>& aTexts)
 {
-    TTxtRscString entry{LowerAscii(aName), aTexts};
+    TTxtRscString entry{LowerAsciiKey(aName), aTexts};
     const auto same =
         std::find_if(entries.begin(), entries.end(), [&](const TTxtRscString& e) { return e.Name == entry.Name; });
     if (same != entries.end())
@@ -33,7 +33,7 @@ void TTxtRsc::AddText(const std::string& aName, const std::array<std::string, TT
 
 std::string TTxtRsc::GetHelpText(const std::string& aName) const
 {
-    const std::string key = LowerAscii(aName);
+    const std::string key = LowerAsciiKey(aName);
     const auto found =
         std::find_if(entries.begin(), entries.end(), [&](const TTxtRscString& e) { return e.Name == key; });
     return found != entries.end() ? found->GetString(language) : std::string();

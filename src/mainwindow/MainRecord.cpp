@@ -51,7 +51,7 @@ constexpr int PressedByCommand = 1;
 constexpr int UpdateViewMs = 100;
 constexpr int ScrollViewMs = 20000;
 // The level meters look at the newest frames of a feed, as many as a playback feed holds at most.
-constexpr size_t MostMeterFrames = 2048;
+constexpr size_t MostRecordMeterFrames = 2048;
 
 TVclxToolBarButton* RecordButton(QWidget* aParent, const char* aName, TTransportGlyph aGlyph, int aGroup)
 {
@@ -748,7 +748,7 @@ void TMainRecorder::EngineNewSecond(int64_t /*aTimeMs*/)
 
 void TMainRecorder::EngineFrames(std::span<const TStereoSample> aFrames, int64_t /*aTimeMs*/, bool /*aRead*/)
 {
-    const std::span<const TStereoSample> metered = aFrames.last(std::min(aFrames.size(), MostMeterFrames));
+    const std::span<const TStereoSample> metered = aFrames.last(std::min(aFrames.size(), MostRecordMeterFrames));
     float left = 0, right = 0;
     for (const TStereoSample& frame : metered) {
         left = std::max(left, std::fabs(frame.Left));

@@ -26,7 +26,7 @@
 namespace {
 constexpr int NormalSpeed = 100;
 constexpr int HoldPitchMinSpeed = 50;   // the hold-pitch transposer raises by an octave at most
-constexpr int StartPlayDelayMs = 500;
+constexpr int SpeedStartPlayDelayMs = 500;
 // The master panel is narrow and short: the bars and the button as low as the mixer's.
 constexpr int BarHeight = 10, ButtonHeight = 13, SmallPixels = 8;
 
@@ -71,7 +71,7 @@ TMainSpeed::TMainSpeed(TMainWindowLink& aWindow, TMainPlayback& aPlayback, TCfg&
     : QObject(&aWindow.Window()), window(aWindow), playback(aPlayback), cfg(aCfg), startPlayTimer(new QTimer(this))
 {
     startPlayTimer->setSingleShot(true);
-    startPlayTimer->setInterval(StartPlayDelayMs);
+    startPlayTimer->setInterval(SpeedStartPlayDelayMs);
     connect(startPlayTimer, &QTimer::timeout, this, [this] { playback.PostPlayAgain(); });
 }
 

@@ -14,7 +14,7 @@
 
 namespace {
 
-const std::string Prefix = "instance-";
+const std::string SocketPrefix = "instance-";
 const std::string Query = "FOLDERHASH";
 const std::string ToFront = "TOFRONT";
 // A peer that does not answer in this time counts as started from another folder.
@@ -22,7 +22,7 @@ constexpr int QueryTimeoutMs = 2000;
 constexpr int WarningTimeoutMs = 10000;
 
 // The socket of this process.
-std::string OwnName() { return Prefix + std::to_string(getpid()); }
+std::string OwnName() { return SocketPrefix + std::to_string(getpid()); }
 
 std::string CurrentFolder()
 {
@@ -63,7 +63,7 @@ bool CheckSingleInstance(const std::function<TInstanceChoice(const std::string& 
         answer = TInstanceChoice::Ignore;
         const std::string folder = CurrentFolder();
         const std::string hash = std::to_string(FolderHash(folder));
-        for (const std::string& peer : ListUserSockets(Prefix)) {
+        for (const std::string& peer : ListUserSockets(SocketPrefix)) {
             if (std::filesystem::path(peer).filename() == own)
                 continue;
             std::string why;

@@ -50,7 +50,7 @@ std::string AvErrorText(int aErr)
 namespace {
 
 uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-uint32_t Le32(const uint8_t* p)
+uint32_t ReadLe32(const uint8_t* p)
 {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
@@ -212,8 +212,8 @@ bool TWaveFormat::FromBytes(std::span<const uint8_t> aData, TWaveFormat& aFormat
         return false;
     aFormat.FormatTag = Le16(p);
     aFormat.Channels = Le16(p + 2);
-    aFormat.SamplesPerSec = Le32(p + 4);
-    aFormat.AvgBytesPerSec = Le32(p + 8);
+    aFormat.SamplesPerSec = ReadLe32(p + 4);
+    aFormat.AvgBytesPerSec = ReadLe32(p + 8);
     aFormat.BlockAlign = Le16(p + 12);
     aFormat.BitsPerSample = Le16(p + 14);
     aFormat.Extra.assign(p + HeaderBytes, p + HeaderBytes + extra);

@@ -15,11 +15,11 @@ namespace {
 struct TInputClose {
     void operator()(AVFormatContext* c) const noexcept { avformat_close_input(&c); }
 };
-struct TPacketFree {
+struct TAviPacketFree {
     void operator()(AVPacket* p) const noexcept { av_packet_free(&p); }
 };
 using TInput = std::unique_ptr<AVFormatContext, TInputClose>;
-using TPacket = std::unique_ptr<AVPacket, TPacketFree>;
+using TAviPacket = std::unique_ptr<AVPacket, TAviPacketFree>;
 
 // The file with only the AVI reader: a file of another kind named ".avi" is refused, and chunks
 // come as the file holds them, with the stream positions of its header.
@@ -39,7 +39,7 @@ TInput OpenInput(const std::string& aFileName, std::string& aWhy)
     return TInput(c);
 }
 
-uint32_t Le32(const char* aBytes)
+uint32_t AviLe32(const char* aBytes)
 {
     return uint32_t(uint8_t(aBytes[0])) | uint32_t(uint8_t(aBytes[1])) << 8 | uint32_t(uint8_t(aBytes[2])) << 16 |
            uint32_t(uint8_t(aBytes[3])) << 24;
@@ -55,19 +55,19 @@ bool HeaderTimingMissing(const std::string& aFileName, int aStream)
     if (!in.read(head, sizeof head) || std::memcmp(head + 12, "LIST", 4) != 0 || std::memcmp(head + 20, "hdrl", 4) != 0)
         return false;
     constexpr uint32_t MaxHeaderBytes = 1 << 20;
-    std::vector<char> list(std::min(Le32(head + 16), MaxHeaderBytes));
+    std::vector<char> list(std::min(AviLe32(head + 16), MaxHeaderBytes));
     in.read(list.data(), std::streamsize(list.size()));
     list.resize(size_t(in.gcount()));
     int stream = -1;
     for (size_t at = 0; at + 12 <= list.size();) {
-        const uint32_t size = Le32(&list[at + 4]);
+        const uint32_t size = AviLe32(&list[at + 4]);
         if (std::memcmp(&list[at], "LIST", 4) == 0 && std::memcmp(&list[at + 8], "strl", 4) == 0 &&
             ++stream == aStream) {
             // The stream list begins with its header: type, handler, flags, priority and
             // language, initial frames, then scale and rate.
             const size_t strh = at + 12;
             return strh + 8 + 28 <= list.size() && std::memcmp(&list[strh], "strh", 4) == 0 &&
-                   (Le32(&list[strh + 8 + 20]) == 0 || Le32(&list[strh + 8 + 24]) == 0);
+                   (AviLe32(&list[strh + 8 + 20]) == 0 || AviLe32(&list[strh + 8 + 24]) == 0);
         }
         at += 8 + size_t(size) + (size & 1);
     }
@@ -80,7 +80,7 @@ struct TAviFile::THandle {
     std::string FileName;
     TInput Input;
     int Stream = -1;
-    TPacket Packet;
+    TAviPacket Packet;
     bool Held = false;   // Packet is the next chunk, read ahead by Seek
     int64_t LastStart = -1;
     TAviStreamInfo Info;

@@ -62,16 +62,16 @@ bool Bind(const TSharedLibrary& aModule, const char* aName, F& aFunction)
 }
 #define ARV_BIND(lib, field, name) Bind((lib).Module, ARV_SYMBOL_NAME(name), (lib).field)
 
-struct TBinding {
+struct TDecoderBinding {
     std::mutex Lock;
     std::shared_ptr<const TLibrary> Library;
     bool Attempted = false;
     std::string Why;
 };
 
-TBinding& Binding()
+TDecoderBinding& DecoderBinding()
 {
-    static TBinding binding;
+    static TDecoderBinding binding;
     return binding;
 }
 
@@ -144,7 +144,7 @@ bool mp3decInfo(uint32_t aHeader, TMP3FrameInfo& aInfo)
 
 bool LoadMP3DecoderDll(const std::string& aSystemName)
 {
-    TBinding& b = Binding();
+    TDecoderBinding& b = DecoderBinding();
     const std::lock_guard lock(b.Lock);
     b.Library.reset();
     b.Attempted = true;
@@ -155,7 +155,7 @@ bool LoadMP3DecoderDll(const std::string& aSystemName)
 
 void UnloadMP3DecoderDll()
 {
-    TBinding& b = Binding();
+    TDecoderBinding& b = DecoderBinding();
     const std::lock_guard lock(b.Lock);
     b.Library.reset();
     b.Why = "the MP3 decoder library is unloaded";
@@ -179,7 +179,7 @@ std::unique_ptr<TMP3Decoder> TMP3Decoder::Open(int aChannels, std::string& aWhy)
 {
     auto handle = std::make_unique<THandle>();
     {
-        TBinding& b = Binding();
+        TDecoderBinding& b = DecoderBinding();
         const std::lock_guard lock(b.Lock);
         if (!b.Attempted) {
             b.Attempted = true;

@@ -124,7 +124,7 @@ struct TStream {
 };
 
 // What is bound, and the open streams by handle.
-struct TBinding {
+struct TEncoderBinding {
     std::mutex lock;
     std::shared_ptr<const TLame> lame;
     int kind = 0;
@@ -135,9 +135,9 @@ struct TBinding {
     THBEStream next = 1;
 };
 
-TBinding& Binding()
+TEncoderBinding& EncoderBinding()
 {
-    static TBinding binding;
+    static TEncoderBinding binding;
     return binding;
 }
 
@@ -190,7 +190,7 @@ uint32_t Configure(TStream& aStream, const uint8_t* aConfig)
 
 TStream* Find(THBEStream aStream)
 {
-    TBinding& b = Binding();
+    TEncoderBinding& b = EncoderBinding();
     const std::scoped_lock guard(b.lock);
     const auto it = b.streams.find(aStream);
     return it == b.streams.end() ? nullptr : it->second.get();
@@ -215,7 +215,7 @@ uint32_t LameInitStream(const uint8_t* aConfig, uint32_t* aSamples, uint32_t* aB
     if (Get32(aConfig, MP3CfgConfig) != MP3ConfigLameType || Get32(aConfig, MP3CfgVersion) != MP3ConfigLameVersion ||
         Get32(aConfig, MP3CfgSize) != MP3ConfigSize)
         return BeErrInvalidFormat;
-    TBinding& b = Binding();
+    TEncoderBinding& b = EncoderBinding();
     std::shared_ptr<const TLame> lame;
     {
         const std::scoped_lock guard(b.lock);
@@ -270,7 +270,7 @@ uint32_t LameDeinitStream(THBEStream aStream, uint8_t* aOutput, uint32_t* aOutpu
 
 uint32_t LameCloseStream(THBEStream aStream)
 {
-    TBinding& b = Binding();
+    TEncoderBinding& b = EncoderBinding();
     std::unique_ptr<TStream> closing;   // closed outside the lock
     const std::scoped_lock guard(b.lock);
     const auto it = b.streams.find(aStream);
@@ -286,7 +286,7 @@ void LameVersion(TBeVersion* aVersion)
     if (!aVersion)
         return;
     *aVersion = {LayerMajorVersion, LayerMinorVersion, 0, 0};
-    TBinding& b = Binding();
+    TEncoderBinding& b = EncoderBinding();
     const std::scoped_lock guard(b.lock);
     if (!b.lame)
         return;
@@ -319,7 +319,7 @@ int MP3EncoderQualityLevel(uint32_t aPreset)
 
 bool LoadMP3EncoderDll(int aKind)
 {
-    TBinding& b = Binding();
+    TEncoderBinding& b = EncoderBinding();
     const std::scoped_lock guard(b.lock);
     if (aKind == b.asked)
         return b.result;
@@ -342,21 +342,21 @@ bool LoadMP3EncoderDll(int aKind)
 
 int GetMP3EncoderDllType()
 {
-    TBinding& b = Binding();
+    TEncoderBinding& b = EncoderBinding();
     const std::scoped_lock guard(b.lock);
     return b.kind;
 }
 
 std::string MP3EncoderDllError()
 {
-    TBinding& b = Binding();
+    TEncoderBinding& b = EncoderBinding();
     const std::scoped_lock guard(b.lock);
     return b.error;
 }
 
 TMP3EncoderLibraryInfo MP3EncoderLibraryInfo()
 {
-    TBinding& b = Binding();
+    TEncoderBinding& b = EncoderBinding();
     const std::scoped_lock guard(b.lock);
     if (!b.lame)
         return {};

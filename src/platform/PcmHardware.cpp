@@ -5,7 +5,7 @@
 
 namespace {
 
-bool SampleFormatOf(int aBits, snd_pcm_format_t& aFormat)
+bool PcmSampleFormatOf(int aBits, snd_pcm_format_t& aFormat)
 {
     switch (aBits) {
     case 8:
@@ -40,7 +40,7 @@ TPcmPtr OpenPcm(const std::string& aDevice, snd_pcm_stream_t aStream, const TPcm
     };
 
     snd_pcm_format_t sampleFormat{};
-    if (!SampleFormatOf(aFormat.Bits, sampleFormat) || aFormat.Channels < 1 || aFormat.Rate < 1 || aRingFrames < 1)
+    if (!PcmSampleFormatOf(aFormat.Bits, sampleFormat) || aFormat.Channels < 1 || aFormat.Rate < 1 || aRingFrames < 1)
         return fail(TError::FormatRefused, -EINVAL);
 
     snd_pcm_t* raw = nullptr;

@@ -23,7 +23,7 @@ private:
     pa_threaded_mainloop* loop;
 };
 
-bool SampleFormatOf(int aBits, pa_sample_format_t& aFormat)
+bool ServerSampleFormatOf(int aBits, pa_sample_format_t& aFormat)
 {
     switch (aBits) {
     case 8:
@@ -385,7 +385,7 @@ std::unique_ptr<TSoundServerStream> TSoundServerStream::Open(TSoundDirection aDi
     };
     h->spec.rate = uint32_t(std::max(aFormat.Rate, 0));
     h->spec.channels = uint8_t(std::clamp(aFormat.Channels, 0, 255));
-    if (!SampleFormatOf(aFormat.Bits, h->spec.format) || aFormat.Channels != int(h->spec.channels) ||
+    if (!ServerSampleFormatOf(aFormat.Bits, h->spec.format) || aFormat.Channels != int(h->spec.channels) ||
         !pa_sample_spec_valid(&h->spec)) {
         h->Fail(PA_ERR_NOTSUPPORTED);
         return fail();

@@ -30,7 +30,7 @@ constexpr const char* Bitrates[] = {"---", "32",  "40",  "48",  "56",  "64",  "8
 
 int SelectedNumber(const QComboBox* aBox) { return aBox->currentText().toInt(); }
 
-void SelectNumber(QComboBox* aBox, int aValue)
+void SelectTimerNumber(QComboBox* aBox, int aValue)
 {
     const int found = aValue > 0 ? aBox->findText(QString::number(aValue)) : -1;
     aBox->setCurrentIndex(std::max(found, 0));
@@ -194,8 +194,8 @@ void TArvTimerEditForm::SetDefaultExt(const std::string& aExt)
         rbMP3->setChecked(true);
 }
 
-void TArvTimerEditForm::SetFrequency(int aHz) { SelectNumber(coBoxFrequency, aHz); }
-void TArvTimerEditForm::SetKBPS(int aKbps) { SelectNumber(coBoxBitrate, aKbps); }
+void TArvTimerEditForm::SetFrequency(int aHz) { SelectTimerNumber(coBoxFrequency, aHz); }
+void TArvTimerEditForm::SetKBPS(int aKbps) { SelectTimerNumber(coBoxBitrate, aKbps); }
 int TArvTimerEditForm::Frequency() const { return SelectedNumber(coBoxFrequency); }
 int TArvTimerEditForm::KBPS() const { return SelectedNumber(coBoxBitrate); }
 

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int RowHeight = 18;
+constexpr int ChannelRowHeight = 18;
 constexpr int BoxWidth = 20;
 constexpr int MaxNameLength = 32;
 constexpr int RightColumn = 256;   // a box's tag: its channel, plus this in the right column
@@ -76,26 +76,26 @@ void TAsioConfigChannelsForm::Setup(int aDriverIndex, bool aInputs)
     const int currentRight = row(1);
 
     const int firstRow = LabelLeft->geometry().bottom() + 1 + 8;
-    const int grow = (channels + 1) * RowHeight + firstRow - BtnOk->y();
+    const int grow = (channels + 1) * ChannelRowHeight + firstRow - BtnOk->y();
     setFixedSize(width(), height() + grow);
     BtnOk->move(BtnOk->x(), BtnOk->y() + grow);
     BtnCancel->move(BtnCancel->x(), BtnCancel->y() + grow);
     for (int i = 0; i < channels; ++i) {
-        const int top = firstRow + i * RowHeight;
+        const int top = firstRow + i * ChannelRowHeight;
         for (const bool isRight : {false, true}) {
             const int tag = i + (isRight ? RightColumn : 0);
             auto* box = new QCheckBox(this);
             box->setObjectName("cb" + QStringLiteral("%1").arg(tag, 4, 16, QChar('0')).toUpper());
             box->setProperty("Tag", tag);
             const QLabel* head = isRight ? LabelRight : LabelLeft;
-            box->setGeometry(head->x() + 8, top, BoxWidth, RowHeight);
+            box->setGeometry(head->x() + 8, top, BoxWidth, ChannelRowHeight);
             box->setChecked(i == (isRight ? currentRight : currentLeft));
             connect(box, &QCheckBox::clicked, this, [this, box] { ChannelBoxClick(box); });
             boxes.push_back(box);
         }
         auto* name = new QLabel(QString::fromStdString(ports[size_t(i)]).left(MaxNameLength), this);
         name->setGeometry(LabelRight->geometry().right() + 1 + 8, top, width() - LabelRight->geometry().right() - 16,
-                          RowHeight);
+                          ChannelRowHeight);
     }
     UpdateSelection();
     initialLeft = left;

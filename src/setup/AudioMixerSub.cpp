@@ -16,7 +16,7 @@
 
 namespace {
 
-bool VolumeLike(const TAudioMixerControl& aControl)
+bool VolumeLikeControl(const TAudioMixerControl& aControl)
 {
     switch (aControl.TypeCode) {
     case mctVolume:
@@ -80,7 +80,7 @@ void TAudioMixerSub::Build(TAudioMixerDestination* aDestination, bool aWithSelec
         for (int l = 0; destination && l < destination->GetLineCount(); ++l) {
             TAudioMixerLine* line = destination->GetLine(l);
             for (const auto& control : line->Controls) {
-                if (control->IsDestinationControl != ofDestinationLine || !VolumeLike(*control))
+                if (control->IsDestinationControl != ofDestinationLine || !VolumeLikeControl(*control))
                     continue;
                 TAudioMixerElement* strip = AddStrip(line);
                 strip->SetVolumeControl(control.get());

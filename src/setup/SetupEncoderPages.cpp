@@ -57,7 +57,7 @@ void Quietly(TControl* aControl, TSet aSet)
     aSet(aControl);
 }
 
-QPushButton* AddButton(QWidget* aParent, const char* aName, const char* aCaption)
+QPushButton* AddEncoderButton(QWidget* aParent, const char* aName, const char* aCaption)
 {
     return NamedComponent(new QPushButton(QString::fromLatin1(aCaption), aParent), aName);
 }
@@ -72,18 +72,18 @@ QVBoxLayout* ButtonColumn(QWidget* aParent, std::initializer_list<TColumnButton>
 {
     auto* column = new QVBoxLayout;
     for (const TColumnButton& b : aButtons) {
-        *b.Button = AddButton(aParent, b.Name, b.Caption);
+        *b.Button = AddEncoderButton(aParent, b.Name, b.Caption);
         column->addWidget(*b.Button);
     }
     return column;
 }
 
-QLabel* AddLabel(QWidget* aParent, const char* aName, const char* aCaption = "")
+QLabel* AddEncoderLabel(QWidget* aParent, const char* aName, const char* aCaption = "")
 {
     return NamedComponent(new QLabel(QString::fromLatin1(aCaption), aParent), aName);
 }
 
-QCheckBox* AddCheckBox(QWidget* aParent, const char* aName, const char* aCaption)
+QCheckBox* AddEncoderCheckBox(QWidget* aParent, const char* aName, const char* aCaption)
 {
     return NamedComponent(new QCheckBox(QString::fromLatin1(aCaption), aParent), aName);
 }
@@ -116,9 +116,9 @@ void TSetupEncoderPages::BuildMP3Page()
     for (const char* rate : MP3Rates)
         coboxMP3kbps->addItem(QString::fromLatin1(rate));
     coboxMP3kbps->addItem(QStringLiteral("#VBR"));
-    lblMP3mono = AddLabel(TabMP3, "lblMP3mono");
-    cbMP3crc = AddCheckBox(TabMP3, "cbMP3crc", "#Crc");
-    cbMP3vbr = AddCheckBox(TabMP3, "cbMP3vbr", "#VBR");
+    lblMP3mono = AddEncoderLabel(TabMP3, "lblMP3mono");
+    cbMP3crc = AddEncoderCheckBox(TabMP3, "cbMP3crc", "#Crc");
+    cbMP3vbr = AddEncoderCheckBox(TabMP3, "cbMP3vbr", "#VBR");
     grid->addWidget(coboxMP3kbps, 0, 0);
     grid->addWidget(lblMP3mono, 0, 1);
     grid->addWidget(cbMP3crc, 1, 0);
@@ -126,28 +126,28 @@ void TSetupEncoderPages::BuildMP3Page()
 
     mp3vbrPanel = NamedComponent(new QWidget(TabMP3), "mp3vbrPanel");
     auto* vbr = new QGridLayout(mp3vbrPanel);
-    vbr->addWidget(AddLabel(mp3vbrPanel, "lblMP3vbrQuality", "#VBRQuality"), 0, 0);
+    vbr->addWidget(AddEncoderLabel(mp3vbrPanel, "lblMP3vbrQuality", "#VBRQuality"), 0, 0);
     coboxMP3vbrQuality = NamedComponent(new QComboBox(mp3vbrPanel), "coboxMP3vbrQuality");
     for (int percent = 100; percent >= 10; percent -= 10)
         coboxMP3vbrQuality->addItem(QStringLiteral("VBR %1%").arg(percent));
     vbr->addWidget(coboxMP3vbrQuality, 0, 1);
-    vbr->addWidget(AddLabel(mp3vbrPanel, "lblMP3vbrMaxBitrate", "#BitrateMax"), 1, 0);
+    vbr->addWidget(AddEncoderLabel(mp3vbrPanel, "lblMP3vbrMaxBitrate", "#BitrateMax"), 1, 0);
     coboxMP3vbrMaxBitrate = NamedComponent(new QComboBox(mp3vbrPanel), "coboxMP3vbrMaxBitrate");
     for (const char* rate : MP3Rates)
         coboxMP3vbrMaxBitrate->addItem(QString::fromLatin1(rate));
     vbr->addWidget(coboxMP3vbrMaxBitrate, 1, 1);
     grid->addWidget(mp3vbrPanel, 2, 0, 1, 2);
 
-    MP3QualityLabel = AddLabel(TabMP3, "MP3QualityLabel", "#Quality");
+    MP3QualityLabel = AddEncoderLabel(TabMP3, "MP3QualityLabel", "#Quality");
     coboxMP3quality = NamedComponent(new QComboBox(TabMP3), "coboxMP3quality");
     coboxMP3quality->addItems({QStringLiteral("#mp3NormalQuality"), QStringLiteral("#mp3LowQuality"),
                                QStringLiteral("#mp3HighQuality"), QStringLiteral("#mp3BestQuality")});
-    MP3ResampleLabel = AddLabel(TabMP3, "MP3ResampleLabel", "#Frequency");
+    MP3ResampleLabel = AddEncoderLabel(TabMP3, "MP3ResampleLabel", "#Frequency");
     coboxMP3resample = NamedComponent(new QComboBox(TabMP3), "coboxMP3resample");
     coboxMP3resample->addItem(QStringLiteral("#Automatic"));
     for (const char* rate : ResampleRates)
         coboxMP3resample->addItem(QString::fromLatin1(rate));
-    cbMP3jointstereo = AddCheckBox(TabMP3, "cbMP3jointstereo", "#jointstereo");
+    cbMP3jointstereo = AddEncoderCheckBox(TabMP3, "cbMP3jointstereo", "#jointstereo");
     grid->addWidget(MP3QualityLabel, 3, 0);
     grid->addWidget(coboxMP3quality, 3, 1);
     grid->addWidget(MP3ResampleLabel, 4, 0);
@@ -162,12 +162,12 @@ void TSetupEncoderPages::BuildMP3Page()
                                           {&BtnMP3test, "BtnMP3test", "&Test"}}),
                     0, 2, 6, 1);
 
-    lblMP3light = AddLabel(TabMP3, "lblMP3light");
+    lblMP3light = AddEncoderLabel(TabMP3, "lblMP3light");
     lblMP3light->setWordWrap(true);
-    MP3DLLVersion1 = AddLabel(TabMP3, "MP3DLLVersion1");
-    MP3DLLVersion2 = AddLabel(TabMP3, "MP3DLLVersion2");
-    MP3DLLVersion3 = AddLabel(TabMP3, "MP3DLLVersion3");
-    MP3BladeWarning = AddLabel(TabMP3, "MP3BladeWarning", "#MP3BladeWarning");
+    MP3DLLVersion1 = AddEncoderLabel(TabMP3, "MP3DLLVersion1");
+    MP3DLLVersion2 = AddEncoderLabel(TabMP3, "MP3DLLVersion2");
+    MP3DLLVersion3 = AddEncoderLabel(TabMP3, "MP3DLLVersion3");
+    MP3BladeWarning = AddEncoderLabel(TabMP3, "MP3BladeWarning", "#MP3BladeWarning");
     MP3BladeWarning->hide();
     int row = 6;
     for (QLabel* l : {lblMP3light, MP3DLLVersion1, MP3DLLVersion2, MP3DLLVersion3, MP3BladeWarning})
@@ -211,7 +211,7 @@ void TSetupEncoderPages::BuildExMp3Page()
     const auto addInfo = [&](int aNumber) {
         const QByteArray name = QStringLiteral("lblExMP3info%1").arg(aNumber).toLatin1();
         const QByteArray caption = QStringLiteral("#ExMP3info%1").arg(aNumber).toLatin1();
-        QLabel* info = AddLabel(TabExMp3, name.constData(), caption.constData());
+        QLabel* info = AddEncoderLabel(TabExMp3, name.constData(), caption.constData());
         info->setTextFormat(Qt::PlainText);
         info->setWordWrap(true);
         grid->addWidget(info, row++, 0, 1, 3);
@@ -219,7 +219,7 @@ void TSetupEncoderPages::BuildExMp3Page()
     for (int i = 1; i <= 4; ++i)
         addInfo(i);
     const auto addEdit = [&](const char* aName, const char* aCaption, std::string TCfgMP3Extern::*aField) {
-        grid->addWidget(AddLabel(TabExMp3, (std::string("lbl") + aName).c_str(), aCaption), row, 0);
+        grid->addWidget(AddEncoderLabel(TabExMp3, (std::string("lbl") + aName).c_str(), aCaption), row, 0);
         auto* edit = NamedComponent(new QLineEdit(TabExMp3), aName);
         grid->addWidget(edit, row++, 1);
         connect(edit, &QLineEdit::textChanged, this, [this, aField](const QString& aText) {
@@ -229,7 +229,7 @@ void TSetupEncoderPages::BuildExMp3Page()
         return edit;
     };
     edExMp3FileName = addEdit("edExMp3FileName", "#ExMP3FileName", &TCfgMP3Extern::FileName);
-    BtnExMp3 = AddButton(TabExMp3, "BtnExMp3", "...");
+    BtnExMp3 = AddEncoderButton(TabExMp3, "BtnExMp3", "...");
     grid->addWidget(BtnExMp3, row - 1, 2);
     edExMP3ParamsMono = addEdit("edExMP3ParamsMono", "#ExMP3ParamsMono", &TCfgMP3Extern::MonoParams);
     edExMP3ParamsStereo = addEdit("edExMP3ParamsStereo", "#ExMP3ParamsStereo", &TCfgMP3Extern::StereoParams);
@@ -237,12 +237,12 @@ void TSetupEncoderPages::BuildExMp3Page()
     edExMP3ParamsOptions = addEdit("edExMP3ParamsOptions", "#ExMP3ParamsOptions", &TCfgMP3Extern::OptionParams);
     for (int i = 5; i <= 8; ++i)
         addInfo(i);
-    cbExMP3Visible = AddCheckBox(TabExMp3, "cbExMP3Visible", "#cbExMP3Visible");
-    cbExMP3AsDefault = AddCheckBox(TabExMp3, "cbExMP3AsDefault", "#cbExMP3AsDefault");
+    cbExMP3Visible = AddEncoderCheckBox(TabExMp3, "cbExMP3Visible", "#cbExMP3Visible");
+    cbExMP3AsDefault = AddEncoderCheckBox(TabExMp3, "cbExMP3AsDefault", "#cbExMP3AsDefault");
     grid->addWidget(cbExMP3Visible, row++, 0, 1, 2);
     grid->addWidget(cbExMP3AsDefault, row++, 0, 1, 2);
-    BtnDefExMP3 = AddButton(TabExMp3, "BtnDefExMP3", "#Default");
-    BtnExMP3Wizard = AddButton(TabExMp3, "BtnExMP3Wizard", "#Wizard");
+    BtnDefExMP3 = AddEncoderButton(TabExMp3, "BtnDefExMP3", "#Default");
+    BtnExMP3Wizard = AddEncoderButton(TabExMp3, "BtnExMP3Wizard", "#Wizard");
     grid->addWidget(BtnDefExMP3, row, 0);
     grid->addWidget(BtnExMP3Wizard, row++, 1);
     grid->setRowStretch(row, 1);
@@ -273,14 +273,14 @@ void TSetupEncoderPages::BuildZodPage()
         rates->addWidget(item, i % 5, i / 5);
     }
     grid->addWidget(rgUACkbps, 0, 0, 4, 1);
-    lblUACmono = AddLabel(TabZOD, "lblUACmono");
-    cbUACvbr = AddCheckBox(TabZOD, "cbUACvbr", "#VBR");
-    cbUACfull = AddCheckBox(TabZOD, "cbUACfull", "#FullRate");
+    lblUACmono = AddEncoderLabel(TabZOD, "lblUACmono");
+    cbUACvbr = AddEncoderCheckBox(TabZOD, "cbUACvbr", "#VBR");
+    cbUACfull = AddEncoderCheckBox(TabZOD, "cbUACfull", "#FullRate");
     grid->addWidget(lblUACmono, 4, 0);
     grid->addWidget(cbUACvbr, 0, 1);
     grid->addWidget(cbUACfull, 1, 1);
     auto* lowpass = new QHBoxLayout;
-    lowpass->addWidget(AddLabel(TabZOD, "lblUAClowpass", "#Lowpass"));
+    lowpass->addWidget(AddEncoderLabel(TabZOD, "lblUAClowpass", "#Lowpass"));
     sedUAClowpass = NamedComponent(new TVclxSpinEdit(TabZOD), "sedUAClowpass");
     // Up to half the highest rate the codec writes: the cut-offs of the top bit rates lie above
     // 22,050 Hz and code more bands at 48,000 Hz.
@@ -289,8 +289,8 @@ void TSetupEncoderPages::BuildZodPage()
     sedUAClowpass->SetIncrement(1000);
     sedUAClowpass->setEnabled(false);
     lowpass->addWidget(sedUAClowpass);
-    lowpass->addWidget(AddLabel(TabZOD, "lblUAClowpassHz", "Hz"));
-    cbZODLowpassAuto = AddCheckBox(TabZOD, "cbZODLowpassAuto", "#Automatic");
+    lowpass->addWidget(AddEncoderLabel(TabZOD, "lblUAClowpassHz", "Hz"));
+    cbZODLowpassAuto = AddEncoderCheckBox(TabZOD, "cbZODLowpassAuto", "#Automatic");
     cbZODLowpassAuto->setChecked(true);
     lowpass->addWidget(cbZODLowpassAuto);
     grid->addLayout(lowpass, 2, 1);

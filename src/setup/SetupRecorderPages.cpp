@@ -42,14 +42,14 @@ constexpr std::array<const char*, 8> LiveFilterIds{
     "fiEQU", "fiReverb", "fiEcho", "fiStereoExpander", "fiVibratoTremolo", "fiDynamic", "fiLimiter", "fiFFTDNR"};
 constexpr char EmptySlot[] = "---";
 
-QWidget* AddPage(QTabWidget* aPages, const char* aName, const char* aCaption)
+QWidget* AddRecorderPage(QTabWidget* aPages, const char* aName, const char* aCaption)
 {
     auto* page = NamedComponent(new QWidget(aPages), aName);
     aPages->addTab(page, QString::fromLatin1(aCaption));
     return page;
 }
 
-QLabel* AddLabel(QWidget* aParent, const QString& aCaption) { return new QLabel(aCaption, aParent); }
+QLabel* AddRecorderLabel(QWidget* aParent, const QString& aCaption) { return new QLabel(aCaption, aParent); }
 
 // Why the built-in filter Id cannot run live in this version; empty when it can (its own window
 // or an effect's registered live window) or Id is no built-in filter.
@@ -73,10 +73,10 @@ TSetupRecorderPages::TSetupRecorderPages(TCfg& aCopy, QWidget* aParent)
     auto* column = new QVBoxLayout(this);
     pgcAudioRecorder = NamedComponent(new QTabWidget(this), "pgcAudioRecorder");
     column->addWidget(pgcAudioRecorder);
-    TabAudioRecorderFormat = AddPage(pgcAudioRecorder, "TabAudioRecorderFormat", "#RecorderFormatPage");
-    TabAudioRecorderOptions = AddPage(pgcAudioRecorder, "TabAudioRecorderOptions", "#RecorderStopPage");
-    TabAudioRecorderExtOptions = AddPage(pgcAudioRecorder, "TabAudioRecorderExtOptions", "#RecorderFilesPage");
-    TabAudioRecorderFilter = AddPage(pgcAudioRecorder, "TabAudioRecorderFilter", "#RecorderFilterPage");
+    TabAudioRecorderFormat = AddRecorderPage(pgcAudioRecorder, "TabAudioRecorderFormat", "#RecorderFormatPage");
+    TabAudioRecorderOptions = AddRecorderPage(pgcAudioRecorder, "TabAudioRecorderOptions", "#RecorderStopPage");
+    TabAudioRecorderExtOptions = AddRecorderPage(pgcAudioRecorder, "TabAudioRecorderExtOptions", "#RecorderFilesPage");
+    TabAudioRecorderFilter = AddRecorderPage(pgcAudioRecorder, "TabAudioRecorderFilter", "#RecorderFilterPage");
     MakeFormatPage();
     MakeStopPage();
     MakeFilesPage();
@@ -96,7 +96,7 @@ void TSetupRecorderPages::MakeFormatPage()
         auto* list = NamedComponent(new QComboBox(grpWaveFormat), aName);
         list->addItems(aItems);
         list->setToolTip(QString::fromLatin1(aHint));
-        grid->addWidget(AddLabel(grpWaveFormat, QString::fromLatin1(aLabel)), aRow, 0);
+        grid->addWidget(AddRecorderLabel(grpWaveFormat, QString::fromLatin1(aLabel)), aRow, 0);
         grid->addWidget(list, aRow, 1);
         connect(list, &QComboBox::currentIndexChanged, this, aHandler);
         return list;
@@ -214,7 +214,7 @@ void TSetupRecorderPages::MakeStopPage()
     RecStopAfterPanel = after->parentWidget();
     sedRecStopAfter = AddSpinEdit(RecStopAfterPanel, "sedRecStopAfter", 1, 999, &TCfg::StopTime);
     after->addWidget(sedRecStopAfter);
-    after->addWidget(AddLabel(RecStopAfterPanel, QStringLiteral("#Minutes")));
+    after->addWidget(AddRecorderLabel(RecStopAfterPanel, QStringLiteral("#Minutes")));
     after->addStretch();
     rbRecStopAuto = addMode("rbRecStopAuto", "#rbRecAutoStop", 2, true, true);
     QHBoxLayout* automatic = addPanel("RecAutoStopPanel", 2);
@@ -222,9 +222,9 @@ void TSetupRecorderPages::MakeStopPage()
     sedRecAutoStopDB = AddSpinEdit(RecAutoStopPanel, "sedRecAutoStopDB", -90, -10, &TCfg::AutoStopLevel);
     sedRecAutoStopSeconds = AddSpinEdit(RecAutoStopPanel, "sedRecAutoStopSeconds", 10, 90, &TCfg::AutoStopTime);
     automatic->addWidget(sedRecAutoStopDB);
-    automatic->addWidget(AddLabel(RecAutoStopPanel, QStringLiteral("dB")));
+    automatic->addWidget(AddRecorderLabel(RecAutoStopPanel, QStringLiteral("dB")));
     automatic->addWidget(sedRecAutoStopSeconds);
-    automatic->addWidget(AddLabel(RecAutoStopPanel, QStringLiteral("#Seconds")));
+    automatic->addWidget(AddRecorderLabel(RecAutoStopPanel, QStringLiteral("#Seconds")));
     automatic->addStretch();
     grid->setColumnStretch(1, 1);
     column->addWidget(rgRecOptions);
@@ -259,7 +259,7 @@ void TSetupRecorderPages::MakeFilesPage()
     edSplitTime->setFixedWidth(80);
     connect(edSplitTime, &QLineEdit::textChanged, this, &TSetupRecorderPages::edSplitTimeChange);
     split->addWidget(edSplitTime);
-    split->addWidget(AddLabel(SplitFilesPanel, QStringLiteral("#MinuteSecond")));
+    split->addWidget(AddRecorderLabel(SplitFilesPanel, QStringLiteral("#MinuteSecond")));
     split->addStretch();
     SplitFilesPanel->hide();
     cbUseExtensibleFormat =
@@ -285,7 +285,7 @@ void TSetupRecorderPages::MakeFilterPage()
         auto* button = new QPushButton(QStringLiteral("..."), grpRecorderOptionsFilter);
         button->setObjectName(QStringLiteral("BtnAudioRecorderFilter%1").arg(slot + 1));
         button->setToolTip(QStringLiteral("#ConfigAudioRecorderFilter"));
-        grid->addWidget(AddLabel(grpRecorderOptionsFilter, QString::number(slot + 1)), slot, 0);
+        grid->addWidget(AddRecorderLabel(grpRecorderOptionsFilter, QString::number(slot + 1)), slot, 0);
         grid->addWidget(list, slot, 1);
         grid->addWidget(button, slot, 2);
         connect(list, &QComboBox::currentIndexChanged, this, [this, slot] { cbxAudioRecorderFilterChange(slot); });

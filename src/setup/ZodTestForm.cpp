@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr int PlayInterval = 10;   // ms
+constexpr int ZodPlayInterval = 10;   // ms
 constexpr int StepFrames = TZodTransform::StepSize;
 constexpr int MaxFrameFrames = ZodMaxStepsPerFrame * StepFrames;
 constexpr int DeviceBytesPerStep = 15616;   // four frames of 16-bit samples per step
@@ -143,7 +143,7 @@ TUAC_TestForm::TUAC_TestForm(QWidget* aOwner)
     SeekTimer = AddTimer("SeekTimer", 500, &TUAC_TestForm::SeekTimerTimer);
     HistogramTimer = AddTimer("HistogramTimer", 5000, &TUAC_TestForm::HistogramTimerTimer);
     StartupTimer = AddTimer("StartupTimer", 500, &TUAC_TestForm::StartupTimerTimer);
-    PlayTimer = AddTimer("PlayTimer", PlayInterval, &TUAC_TestForm::PlayTimerTimer);
+    PlayTimer = AddTimer("PlayTimer", ZodPlayInterval, &TUAC_TestForm::PlayTimerTimer);
     RestartPlayTimer = AddTimer("RestartPlayTimer", 220, &TUAC_TestForm::RestartPlayTimerTimer);
     DisplayTimer = AddTimer("DisplayTimer", 1, &TUAC_TestForm::DisplayTimerTimer);
     HistogramTimer->start();
@@ -379,7 +379,7 @@ void TUAC_TestForm::PlayTimerTimer()
     tick.start();
     // With graphics the window stays responsive for drawing; without, the device is filled up.
     const bool share = cbShow->isChecked();
-    while (Playing() && PlayStep() && (!share || tick.elapsed() < PlayInterval - 5)) {
+    while (Playing() && PlayStep() && (!share || tick.elapsed() < ZodPlayInterval - 5)) {
     }
 }
 

@@ -13,9 +13,9 @@
 
 namespace {
 
-std::string Quoted(const std::string& aText) { return "\"" + aText + "\""; }
+std::string QuotedArgument(const std::string& aText) { return "\"" + aText + "\""; }
 
-std::string WithDrive(const std::string& aDrive) { return "-device " + Quoted(aDrive); }
+std::string WithDrive(const std::string& aDrive) { return "-device " + QuotedArgument(aDrive); }
 
 // The first line's number; none when there is no line or it is no number.
 std::optional<int32_t> FirstLineNumber(const std::optional<std::vector<std::string>>& aAnswer)
@@ -53,18 +53,21 @@ std::string BurnCommandLine(const TCDBurnCommand& aCommand)
     return line;
 }
 
-std::string DriveListCommandLine(const std::string& aAnswerFile) { return "-devicelist " + Quoted(aAnswerFile); }
+std::string DriveListCommandLine(const std::string& aAnswerFile)
+{
+    return "-devicelist " + QuotedArgument(aAnswerFile);
+}
 
 std::string SpeedListCommandLine(const std::string& aDrive, const std::string& aAnswerFile)
 {
-    return WithDrive(aDrive) + " -speedlist " + Quoted(aAnswerFile);
+    return WithDrive(aDrive) + " -speedlist " + QuotedArgument(aAnswerFile);
 }
 
 std::string DiscStateCommandLine(const std::string& aDrive, const std::string& aTimeFile, const std::string& aDiskFile,
                                  const std::string& aEmptyFile)
 {
-    return WithDrive(aDrive) + " -time " + Quoted(aTimeFile) + " -disk " + Quoted(aDiskFile) + " -empty " +
-           Quoted(aEmptyFile);
+    return WithDrive(aDrive) + " -time " + QuotedArgument(aTimeFile) + " -disk " + QuotedArgument(aDiskFile) +
+           " -empty " + QuotedArgument(aEmptyFile);
 }
 
 TCDBurnerAnswerFolder::TCDBurnerAnswerFolder(const std::string& aTempFolder)

@@ -16,8 +16,8 @@
 namespace {
 
 constexpr char BatchWizardSection[] = "Trackprocessor.BatchWizard";
-constexpr char AudioDialogPath[] = "TrkProFiles";
-constexpr char SessionDialogPath[] = "TrkProSession";
+constexpr char EntryAudioDialogPath[] = "TrkProFiles";
+constexpr char EntrySessionDialogPath[] = "TrkProSession";
 
 // The open dialog's file types as descriptions and patterns joined by "|", patterns by ";".
 std::string BatchOpenFilter(const QString& aSupportedText)
@@ -65,8 +65,8 @@ void TTrackProcessorForm::OpenBatchWizard(bool aLoad)
     cfg.LoadPath = config.PathLoad;
     cfg.SavePath = config.PathSave;
     cfg.RecorderPath = config.PathRecorder;
-    cfg.LastAudioFolder = ReadDialogPath(AudioDialogPath, nullptr);
-    cfg.LastFolder = ReadDialogPath(SessionDialogPath, nullptr);
+    cfg.LastAudioFolder = ReadDialogPath(EntryAudioDialogPath, nullptr);
+    cfg.LastFolder = ReadDialogPath(EntrySessionDialogPath, nullptr);
     cfg.MainWindow = mainWindow;
     cfg.ParallelJobs = QThread::idealThreadCount();
     cfg.OnBeforeStart = [](QObject*) {};
@@ -90,7 +90,8 @@ TTrackProcessorBatchWizard* TTrackProcessorForm::BatchWizard() const { return ba
 void TTrackProcessorForm::BatchWizardClosed()
 {
     TTrackProcessorBatchCfg& cfg = *batchCfg;
-    for (const auto& [name, folder] : {std::pair{AudioDialogPath, cfg.LastAudioFolder}, std::pair{SessionDialogPath, cfg.LastFolder}})
+    for (const auto& [name, folder] :
+         {std::pair{EntryAudioDialogPath, cfg.LastAudioFolder}, std::pair{EntrySessionDialogPath, cfg.LastFolder}})
         if (!folder.empty())
             WriteDialogPath(name, AsFolder(folder), nullptr);
     // The wizard is still closing when it tells; it goes once that has finished.

@@ -27,7 +27,7 @@ bool InList(const std::array<int, N>& aList, int aValue)
     return std::find(aList.begin(), aList.end(), aValue) != aList.end();
 }
 
-std::string Numbered(const char* aKey, int aNumber)
+std::string NumberedKey(const char* aKey, int aNumber)
 {
     char text[64];
     std::snprintf(text, sizeof text, "%s%02d", aKey, aNumber);
@@ -105,9 +105,9 @@ void Chain(TKeys& aKeys, TTrackProcessorChain& aChain)
         TTrackProcessorChainEntry& e = aChain[size_t(i)];
         if (!aKeys.Writing())
             e = i < BuiltInChainEntries ? builtIn[size_t(i)] : TTrackProcessorChainEntry{};
-        aKeys.Text(Numbered("Filter", i + 1), e.FilterName);
-        aKeys.Text(Numbered("FilterUserProfile", i + 1), e.UserProfile);
-        aKeys.Int(Numbered("FilterNumTimes", i + 1).c_str(), e.RepeatCount, 1, {1, MaxRepeatCount});
+        aKeys.Text(NumberedKey("Filter", i + 1), e.FilterName);
+        aKeys.Text(NumberedKey("FilterUserProfile", i + 1), e.UserProfile);
+        aKeys.Int(NumberedKey("FilterNumTimes", i + 1).c_str(), e.RepeatCount, 1, {1, MaxRepeatCount});
     }
 }
 

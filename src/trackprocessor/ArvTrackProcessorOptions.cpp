@@ -36,7 +36,7 @@
 
 namespace {
 
-constexpr int MaxRepeatCount = 20;
+constexpr int MaxOptionsRepeatCount = 20;
 constexpr int ProfileDropDownLines = 25;
 const QString NoProfile = QStringLiteral("---");
 
@@ -120,7 +120,7 @@ TTrackProcessorOptionsPage::TTrackProcessorOptionsPage(TTrackProcessorHost& aHos
     coboxFilterUserProfile->setMaxVisibleItems(ProfileDropDownLines);
     coBoxFilterNumTimes = NamedComponent(new QComboBox(FilterSettingsPanel), "coBoxFilterNumTimes");
     coBoxFilterNumTimes->addItem(QString());
-    for (int n = 1; n <= MaxRepeatCount; ++n)
+    for (int n = 1; n <= MaxOptionsRepeatCount; ++n)
         coBoxFilterNumTimes->addItem(QStringLiteral("%1 x").arg(n));
 
     // Layout: the track list on the left, the options of the selected track on the right.
@@ -546,7 +546,7 @@ void TTrackProcessorOptionsPage::ShowFilterSettings()
         if (index < 0)
             index = coboxFilterUserProfile->findText(NoProfile);
         coboxFilterUserProfile->setCurrentIndex(index);
-        coBoxFilterNumTimes->setCurrentIndex(std::clamp(entry->RepeatCount, 0, MaxRepeatCount));
+        coBoxFilterNumTimes->setCurrentIndex(std::clamp(entry->RepeatCount, 0, MaxOptionsRepeatCount));
     } else {
         coBoxFilterNumTimes->setCurrentIndex(-1);
     }

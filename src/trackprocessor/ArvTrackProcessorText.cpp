@@ -8,14 +8,14 @@
 
 namespace {
 
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+char LowerAsciiChar(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
 
 bool SameTextAt(std::string_view aText, size_t aAt, std::string_view aPart)
 {
     if (aText.size() - aAt < aPart.size())
         return false;
     for (size_t i = 0; i < aPart.size(); ++i)
-        if (Lower(aText[aAt + i]) != Lower(aPart[i]))
+        if (LowerAsciiChar(aText[aAt + i]) != LowerAsciiChar(aPart[i]))
             return false;
     return true;
 }
@@ -24,7 +24,7 @@ int HexDigit(char c)
 {
     if (c >= '0' && c <= '9')
         return c - '0';
-    c = Lower(c);
+    c = LowerAsciiChar(c);
     return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
 }
 

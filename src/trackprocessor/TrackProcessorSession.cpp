@@ -27,7 +27,7 @@ constexpr char PreprocessSection[] = "Session.Preprocess";
 constexpr char SessionId[] = "KTP";
 constexpr int MaxChainNumber = 99;
 // What the track options' boxes offer; a value outside reads as the key's default.
-constexpr int MaxRepeatCount = 20;
+constexpr int MaxSessionRepeatCount = 20;
 constexpr int MaxVolumePercent = 100;
 
 std::string Numbered(const char* aFormat, int aNumber)
@@ -135,7 +135,8 @@ TTrackProcessorChain ReadChain(const TCustomIniReader& aIni, const std::string& 
         TTrackProcessorChainEntry& e = chain.back();
         e.FilterName = ReadEncodedString(aIni, aSection, key, {});
         e.UserProfile = ReadEncodedString(aIni, aSection, ChainKey("FilterUserProfile", n), {});
-        e.RepeatCount = InRangeOr(ReadEncodedInteger(aIni, aSection, ChainKey("FilterNumTimes", n), 1), 1, MaxRepeatCount, 1);
+        e.RepeatCount = InRangeOr(ReadEncodedInteger(aIni, aSection, ChainKey("FilterNumTimes", n), 1), 1,
+                                  MaxSessionRepeatCount, 1);
     }
     return chain;
 }

@@ -25,7 +25,7 @@ std::string ShortForm(int64_t aMs) { return Padded(aMs / 60000, 2) + ":" + Padde
 
 std::string LongForm(int64_t aMs) { return ShortForm(aMs) + "." + Padded(aMs % 1000, 3); }
 
-int Round(double x) { return int(std::nearbyint(x)); }
+int RoundToPixel(double x) { return int(std::nearbyint(x)); }
 
 // Ticks hang from the top of the ruler; lines end one pixel short of their end point.
 void VerticalLine(QPainter& p, int x, int y1, int y2)
@@ -142,7 +142,7 @@ TTimeRulerMarks LayoutTimeRuler(const TPaintRect& Area, int64_t aViewStart, int6
             if (marks.Count >= TTimeRulerMarks::MaxMarks)
                 return false;
             TTimeRulerMark& mark = marks.Marks[size_t(marks.Count++)];
-            mark.TickX = Area.Left + Round(p / frames * W);
+            mark.TickX = Area.Left + RoundToPixel(p / frames * W);
             mark.Text.clear();
             mark.LabelX = mark.TickX;
             if (aMajor) {
@@ -201,13 +201,13 @@ std::vector<TScaleLevel> PercentScaleLevels(int aHalf)
 {
     int step = 50;
     for (int s : {10, 20, 25, 50})
-        if (Round(s / 100.0 * aHalf) >= 25) {
+        if (RoundToPixel(s / 100.0 * aHalf) >= 25) {
             step = s;
             break;
         }
     std::vector<TScaleLevel> levels;
     for (int v = 0; v < 100; v += step)
-        levels.push_back({Round(v / 100.0 * aHalf), std::to_string(v) + "%"});
+        levels.push_back({RoundToPixel(v / 100.0 * aHalf), std::to_string(v) + "%"});
     return levels;
 }
 
@@ -220,7 +220,7 @@ std::vector<TScaleLevel> DbScaleLevels(int aHalf)
     static constexpr TDbLevel dbLevels[] = {{3, 0.7079}, {6, 0.5}, {9, 0.3548}, {12, 0.25}, {20, 0.1}};
     std::vector<TScaleLevel> levels;
     for (const TDbLevel& level : dbLevels) {
-        const int offset = Round(aHalf * level.Amplitude);
+        const int offset = RoundToPixel(aHalf * level.Amplitude);
         if (levels.empty() || levels.back().Offset - offset >= 12)
             levels.push_back({offset, "-" + std::to_string(level.Db) + "dB"});
     }
@@ -236,7 +236,7 @@ void PaintAmplitudeScale(QPainter& aScaleCanvas, const TWavTmpPeaksScaleView& aS
         FillArea(aScaleCanvas, area.Left, area.Top, area.Right, area.Bottom, aScale.BkColor);
     const int H = aChannelRect.Bottom - aChannelRect.Top + 1;
     const int half = H / 2;
-    const int mid = Round(H * 0.5);
+    const int mid = RoundToPixel(H * 0.5);
     const std::vector<TScaleLevel> levels = aScaleInDB ? DbScaleLevels(half) : PercentScaleLevels(half);
 
     aScaleCanvas.save();

@@ -22,7 +22,7 @@ std::optional<int> ParseValue(std::string_view aToken)
     return value;
 }
 
-bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
+bool IsTableBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
 
 }   // namespace
 
@@ -34,12 +34,12 @@ TZodHuffman::TZodHuffman(std::string_view aText) : nodes(1)
     size_t i = 0;
     const auto token = [&] {
         const size_t start = i;
-        while (i < aText.size() && !IsBlank(aText[i]))
+        while (i < aText.size() && !IsTableBlank(aText[i]))
             ++i;
         return aText.substr(start, i - start);
     };
     const auto skipBlanks = [&] {
-        while (i < aText.size() && IsBlank(aText[i]))
+        while (i < aText.size() && IsTableBlank(aText[i]))
             ++i;
     };
     skipBlanks();

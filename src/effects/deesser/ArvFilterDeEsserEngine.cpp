@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr int64_t BlockFrames = 1024;
+constexpr int64_t DeEsserBlockFrames = 1024;
 
 int ReadHeld(const TCustomIniReader& aIni, const std::string& aSection, const char* aKey, int aDefault,
              TDeEsserRange aRange)
@@ -157,9 +157,9 @@ TTaskResult TDeEsserFilterEngine::Run(TFilterRun& aRun, int64_t aDocumentLength,
     Reset();
     // The delay reads past the range; what lies beyond the document is silence.
     const int64_t documentEnd = std::max(aDocumentLength, aRun.Range().End + 1);
-    std::vector<TStereoSample> block(BlockFrames);
+    std::vector<TStereoSample> block(DeEsserBlockFrames);
     aRun.ProcessDelayedBlocks(
-        aText, engine.SampleDelay(), BlockFrames,
+        aText, engine.SampleDelay(), DeEsserBlockFrames,
         [&](int64_t aFirst, int64_t aCount) {
             for (int64_t j = 0; j < aCount; ++j)
                 block[size_t(j)] = aFirst + j < documentEnd ? aRun.ReadFrame(aFirst + j) : TStereoSample{};

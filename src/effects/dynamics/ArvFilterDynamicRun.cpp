@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr int64_t BlockFrames = 1024;
+constexpr int64_t DynamicBlockFrames = 1024;
 
 }   // namespace
 
@@ -31,6 +31,6 @@ TTaskResult RunDynamicFilter(TFilterRun& aRun, TDynamicCompressor& aEngine, int6
                              std::string_view aText)
 {
     return RunDelayedEffect(
-        aRun, aEngine.GetSampleDelay(), BlockFrames,
+        aRun, aEngine.GetSampleDelay(), DynamicBlockFrames,
         [&aEngine](std::span<TStereoSample> aFrames) { aEngine.ProcessBlock(aFrames); }, aDocumentLength, aText);
 }

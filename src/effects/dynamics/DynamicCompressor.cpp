@@ -11,7 +11,7 @@ namespace {
 constexpr float MaxLevel = 90.0f;
 constexpr float Log2Of10Over20 = 0.166096404744f;   // log2(10) / 20
 
-std::string PointKey(const char* aPrefix, size_t aPoint)
+std::string CompressorPointKey(const char* aPrefix, size_t aPoint)
 {
     char key[8];
     std::snprintf(key, sizeof key, "%s%02zu", aPrefix, aPoint + 1);
@@ -84,8 +84,10 @@ TDynamicSettings ReadDynamicSettings(const TCustomIniReader& aIni, const std::st
         TDynamicCurve user{};
         for (size_t i = 0; i < user.size(); ++i) {
             const TDynamicPoint& current = aCurrent.Points[i];
-            user[i].In = float(aIni.ReadInteger(aSection, PointKey("Inp", i), int(std::nearbyint(current.In))));
-            user[i].Out = float(aIni.ReadInteger(aSection, PointKey("Out", i), int(std::nearbyint(current.Out))));
+            user[i].In =
+                float(aIni.ReadInteger(aSection, CompressorPointKey("Inp", i), int(std::nearbyint(current.In))));
+            user[i].Out =
+                float(aIni.ReadInteger(aSection, CompressorPointKey("Out", i), int(std::nearbyint(current.Out))));
         }
         if (ValidUserCurve(user))
             s.Points = user;
@@ -102,8 +104,8 @@ void WriteDynamicSettings(TCustomIniFile& aIni, const std::string& aSection, con
     if (aSettings.Index != DynamicUserCurve)
         return;
     for (size_t i = 0; i < aSettings.Points.size(); ++i) {
-        aIni.WriteInteger(aSection, PointKey("Inp", i), int(std::nearbyint(aSettings.Points[i].In)));
-        aIni.WriteInteger(aSection, PointKey("Out", i), int(std::nearbyint(aSettings.Points[i].Out)));
+        aIni.WriteInteger(aSection, CompressorPointKey("Inp", i), int(std::nearbyint(aSettings.Points[i].In)));
+        aIni.WriteInteger(aSection, CompressorPointKey("Out", i), int(std::nearbyint(aSettings.Points[i].Out)));
     }
 }
 

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int64_t BlockFrames = 1024;
+constexpr int64_t EffectBlockFrames = 1024;
 constexpr const char* BothChannelsNeeded = "the effect needs both channels";
 
 }   // namespace
@@ -101,9 +101,9 @@ TFilterEngine TArvEffectFilterForm::Work() const
         engine->Reset();
         settings.Read(
             [&](const TCustomIniReader& aIni, const std::string& aName) { engine->ReadSettings(aIni, aName); });
-        std::vector<TStereoSample> block(static_cast<size_t>(BlockFrames));
+        std::vector<TStereoSample> block(static_cast<size_t>(EffectBlockFrames));
         aRun.ProcessDelayedBlocks(
-            text, 0, BlockFrames,
+            text, 0, EffectBlockFrames,
             [&](int64_t aFirst, int64_t aCount) {
                 for (int64_t j = 0; j < aCount; ++j)
                     block[size_t(j)] = aRun.ReadFrame(aFirst + j);

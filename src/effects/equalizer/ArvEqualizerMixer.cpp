@@ -19,7 +19,7 @@ constexpr int AxisWidth = 32;
 constexpr int ScrollMaximum = 1000;
 constexpr int TimerInterval = 110;
 constexpr int RepeatFromTick = 5;
-constexpr int MaxZoom = 64;
+constexpr int MixerMaxZoom = 64;
 
 // The drag modes: the gain handle of point i, its frequency handle, a click on its track.
 constexpr int FrequencyDrag = 100, TrackClick = 200;
@@ -106,7 +106,7 @@ TEqualizerMixer::TEqualizerMixer(QWidget* aParent, TEqualizerCfg& aParams, const
 
 void TEqualizerMixer::SetZoom(int aValue)
 {
-    zoom = std::clamp(aValue, 1, MaxZoom);
+    zoom = std::clamp(aValue, 1, MixerMaxZoom);
     ScrollBar->setVisible(zoom > 1);
     FormResize();
     ScrollBarChange();

@@ -9,7 +9,7 @@ namespace {
 
 constexpr int PointKeys = TEqualizerCfg::MaxPoints;
 
-std::string PointKey(int aNumber) { return "Slider" + std::to_string(aNumber); }
+std::string SliderKey(int aNumber) { return "Slider" + std::to_string(aNumber); }
 
 }   // namespace
 
@@ -75,14 +75,14 @@ void WriteEqualizerSettings(TCustomIniFile& aIni, const std::string& aName, cons
     aIni.WriteInteger(section, "Zoom", aSettings.Zoom);
     aIni.WriteInteger(section, "Scroll", aSettings.Scroll);
     for (int i = 1; i <= PointKeys; ++i)
-        aIni.DeleteKey(section, PointKey(i));
+        aIni.DeleteKey(section, SliderKey(i));
     if (!name.empty() || cfg.Preset.empty()) {
         aIni.WriteInteger(section, "Range", cfg.Range);
         aIni.WriteInteger(section, "Volume", cfg.Volume);
         aIni.WriteInteger(section, "NumSlider", cfg.NumSlider);
         for (int i = 1; i <= std::clamp(cfg.NumSlider, 1, PointKeys); ++i) {
             const TEqualizerPoint& p = cfg.Sliders[size_t(i - 1)];
-            aIni.WriteString(section, PointKey(i), std::to_string(p.Frequency) + " " + std::to_string(p.Gain));
+            aIni.WriteString(section, SliderKey(i), std::to_string(p.Frequency) + " " + std::to_string(p.Gain));
         }
     } else {
         for (const char* key : {"Range", "Volume", "NumSlider"})

@@ -72,7 +72,7 @@ int BandX(double aBand, int aWidth) { return int(std::lround(aBand / 9.0 * (aWid
 
 int DecibelY(double aDb) { return int(std::lround((15.0 - aDb) * 50.0 / 15.0)) + 6; }
 
-QString Quoted(const std::string& aName) { return "\"" + QString::fromStdString(aName) + "\""; }
+QString QuotedPreset(const std::string& aName) { return "\"" + QString::fromStdString(aName) + "\""; }
 
 }   // namespace
 
@@ -378,7 +378,7 @@ void TEqualizer10Form::BtnSaveClick()
     if (name.empty())
         return;
     if (presets.IsBuiltIn(name)) {
-        ShowError("SaveEqualizerPreset", Quoted(name) + " " + texts->Text("ErrIsADefPresetCantSave"));
+        ShowError("SaveEqualizerPreset", QuotedPreset(name) + " " + texts->Text("ErrIsADefPresetCantSave"));
         return;
     }
     if (!ProfileNameUsable(TEqualizer10Presets::Section, name)) {
@@ -388,14 +388,14 @@ void TEqualizer10Form::BtnSaveClick()
         return;
     }
     if (presets.UserPresetExists(name) &&
-        !AskYesNo(Quoted(name) + " " + texts->Text("AlreadyExistOverwrite") + " ?"))
+        !AskYesNo(QuotedPreset(name) + " " + texts->Text("AlreadyExistOverwrite") + " ?"))
         return;
     const bool wasActive = active;
     active = true;
     const bool saved = SavePreset(name);
     active = wasActive;
     if (!saved) {
-        ShowError("SaveEqualizerPreset", Quoted(name) + " " + texts->Text("ErrPresetNotWritten"));
+        ShowError("SaveEqualizerPreset", QuotedPreset(name) + " " + texts->Text("ErrPresetNotWritten"));
         return;
     }
     FillPresetList();
@@ -409,13 +409,13 @@ void TEqualizer10Form::BtnDeleteClick()
     if (name.empty())
         return;
     if (presets.IsBuiltIn(name)) {
-        ShowError("DeleteEqualizerPreset", Quoted(name) + " " + texts->Text("ErrIsADefPresetCantDelete"));
+        ShowError("DeleteEqualizerPreset", QuotedPreset(name) + " " + texts->Text("ErrIsADefPresetCantDelete"));
         return;
     }
-    if (!AskYesNo(texts->Text("Delete") + " " + Quoted(name) + " ?"))
+    if (!AskYesNo(texts->Text("Delete") + " " + QuotedPreset(name) + " ?"))
         return;
     if (!presets.Delete(name)) {
-        ShowError("DeleteEqualizerPreset", Quoted(name) + " " + texts->Text("ErrPresetNotWritten"));
+        ShowError("DeleteEqualizerPreset", QuotedPreset(name) + " " + texts->Text("ErrPresetNotWritten"));
         return;
     }
     FillPresetList();

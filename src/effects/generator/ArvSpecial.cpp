@@ -28,7 +28,7 @@ constexpr int GeneratorGroupBase = 10;   // each generator button toggles on its
 constexpr int CloseDelay = 55;
 // The sound card is topped up this often; its buffer holds half a second.
 constexpr int SoundTickMs = 10;
-constexpr int DefaultRate = 44100;
+constexpr int SpecialDefaultRate = 44100;
 
 }   // namespace
 
@@ -221,7 +221,7 @@ void TSpecialsForm::ShowFailure(const char* aKey, const std::string& aWhy)
 
 void TSpecialsForm::StartGeneration()
 {
-    int rate = wav && wav->Frequency > 0 ? wav->Frequency : DefaultRate;
+    int rate = wav && wav->Frequency > 0 ? wav->Frequency : SpecialDefaultRate;
     for (TSignalGeneratorForm* generator : generators)
         generator->SetSampleRate(rate);
     generating = true;
@@ -350,7 +350,7 @@ void TSpecialsForm::HandWobbleDocument(const TWav* aWav)
     if (!wobble)
         return;
     if (!aWav || aWav->Frequency <= 0) {
-        wobbleDocument.Frequency = DefaultRate;
+        wobbleDocument.Frequency = SpecialDefaultRate;
         aWav = &wobbleDocument;
     }
     wobble->SetDocument(aWav);

@@ -29,7 +29,7 @@ namespace {
 
 constexpr int DefaultRate = 44100;
 constexpr int LoopIntervalMs = 10;   // about two steps per block of 882 captured samples
-const QColor GridColor(Qt::gray), LiveColor(Qt::blue), ResponseColor(Qt::red);
+const QColor ResponseGridColor(Qt::gray), LiveColor(Qt::blue), ResponseColor(Qt::red);
 
 std::unique_ptr<TWavInp> ConfiguredInput()
 {
@@ -44,7 +44,7 @@ QLineEdit* Edit(QWidget* aParent, const char* aName, const char* aText)
     return edit;
 }
 
-QSpinBox* UpDown(QWidget* aParent, const char* aName, int aLow, int aHigh, int aValue)
+QSpinBox* WobbleUpDown(QWidget* aParent, const char* aName, int aLow, int aHigh, int aValue)
 {
     auto* box = NamedComponent(new QSpinBox(aParent), aName);
     box->setRange(aLow, aHigh);
@@ -98,8 +98,8 @@ TWobbleGeneratorForm::TWobbleGeneratorForm(QWidget* aOwner)
     label("#Period", 0, 6);
     grid->addWidget(edWobblePeriod, 0, 7);
     label("s", 0, 8);
-    VolumeUpDown = UpDown(this, "VolumeUpDown", -60, 0, -20);
-    MonRangeUpDown = UpDown(this, "MonRangeUpDown", -140, -40, -140);
+    VolumeUpDown = WobbleUpDown(this, "VolumeUpDown", -60, 0, -20);
+    MonRangeUpDown = WobbleUpDown(this, "MonRangeUpDown", -140, -40, -140);
     cbLog = NamedComponent(new QCheckBox(QStringLiteral("#Logarithmic"), this), "cbLog");
     label("#Volume", 1, 0);
     grid->addWidget(VolumeUpDown, 1, 1, 1, 2);
@@ -356,7 +356,7 @@ void TWobbleGeneratorForm::DrawResponse(bool aFull)
         painter.drawPolyline(Polygon(drawnResponse));
     }
 
-    painter.setPen(QPen(GridColor, 1, Qt::DotLine));
+    painter.setPen(QPen(ResponseGridColor, 1, Qt::DotLine));
     painter.setBackgroundMode(Qt::OpaqueMode);
     painter.setBackground(panel);
     const int textHeight = painter.fontMetrics().height();

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int64_t BlockFrames = 4096;
+constexpr int64_t VibratoBlockFrames = 4096;
 
 int ReadPeriod(const TCustomIniReader& aIni, const std::string& aSection, const char* aKey, int aDefault)
 {
@@ -162,7 +162,7 @@ TTaskResult TVibratoTremolo::Run(TFilterRun& aRun, std::string_view aProcessingT
     ResetRealTime();
     std::vector<TStereoSample> block;
     aRun.ProcessDelayedBlocks(
-        aProcessingText, GetSampleDelay(), BlockFrames,
+        aProcessingText, GetSampleDelay(), VibratoBlockFrames,
         [&](int64_t aFirst, int64_t aCount) {
             block.resize(size_t(aCount));
             for (int64_t j = 0; j < aCount; ++j)

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr int ProgressInterval = 4096;   // frames of both scans between progress reports
+constexpr int ClickProgressInterval = 4096;   // frames of both scans between progress reports
 
 std::string RealText(double aValue)
 {
@@ -265,7 +265,7 @@ TTaskResult TClickFilterEngine::Run(TFilterRun& aRun)
         int64_t p = range.Start;
         int64_t frames = 0;
         const auto tick = [&](const TClickFilterScan* aRaiseTo) {
-            if (++frames % ProgressInterval != 0)
+            if (++frames % ClickProgressInterval != 0)
                 return true;
             if (observer)
                 observer->StatisticsChanged(false);

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr int64_t ProgressInterval = 4096;
+constexpr int64_t DCOffsetProgressInterval = 4096;
 constexpr int MinFrequency = 5, MaxFrequency = 100;
 
 }   // namespace
@@ -50,7 +50,7 @@ TTaskResult TDCOffsetEngine::Run(TFilterRun& aRun)
     const float k = 1 / (n + 1);
     const TStereoSample first = aRun.ReadFrame(range.Start);
     float meanLeft = first.Left, meanRight = first.Right;
-    aRun.ProcessFrames(processingText, ProgressInterval, [&](TStereoSample& aFrame) {
+    aRun.ProcessFrames(processingText, DCOffsetProgressInterval, [&](TStereoSample& aFrame) {
         meanLeft = k * (n * meanLeft + aFrame.Left);
         aFrame.Left -= meanLeft;
         if (stereo) {

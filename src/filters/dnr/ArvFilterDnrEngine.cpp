@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr int64_t ProgressInterval = 4096;
+constexpr int64_t DnrProgressInterval = 4096;
 
 }   // namespace
 
@@ -55,7 +55,7 @@ TTaskResult TDNRFilterEngine::Run(TFilterRun& aRun)
     for (TWavDNRFilter& f : filters)
         f.Reset();
     const TChannelChoice channels = aRun.Channels();
-    aRun.ProcessFrames(processingText, ProgressInterval, [&](TStereoSample& aFrame) {
+    aRun.ProcessFrames(processingText, DnrProgressInterval, [&](TStereoSample& aFrame) {
         if (channels.Processes(0))
             aFrame.Left = filters[0].Process(aFrame.Left);
         if (channels.Processes(1))

@@ -27,7 +27,7 @@
 
 namespace {
 
-constexpr int PictureHeight = 128;
+constexpr int ProfilePictureHeight = 128;
 constexpr int TopMargin = 17;   // y of 0 dB in the profile picture
 
 QCheckBox* MakeBox(QWidget* aParent, const char* aName, const char* aCaption)
@@ -35,9 +35,12 @@ QCheckBox* MakeBox(QWidget* aParent, const char* aName, const char* aCaption)
     return NamedComponent(new QCheckBox(QString::fromLatin1(aCaption), aParent), aName);
 }
 
-QLabel* MakeLabel(QWidget* aParent, const char* aCaption) { return new QLabel(QString::fromLatin1(aCaption), aParent); }
+QLabel* CaptionLabel(QWidget* aParent, const char* aCaption)
+{
+    return new QLabel(QString::fromLatin1(aCaption), aParent);
+}
 
-int Hz(double aKHz) { return int(std::lrint(aKHz * 1000)); }
+int KHzToHz(double aKHz) { return int(std::lrint(aKHz * 1000)); }
 
 }   // namespace
 
@@ -87,11 +90,11 @@ void TFFTNoiseFilterForm::BuildCfgPanel()
     ReductionFactorTrackBar->setToolTip(QStringLiteral("#HintReductionFactorTrackBar"));
     sedReductionFactor = MakeFilterSpinEdit(CfgPanel, "sedReductionFactor", 50, 150);
     sedReductionFactor->setToolTip(QStringLiteral("#HintReductionFactorTrackBar"));
-    grid->addWidget(MakeLabel(CfgPanel, "#itmReductionFactor"), row++, 0, 1, 3);
+    grid->addWidget(CaptionLabel(CfgPanel, "#itmReductionFactor"), row++, 0, 1, 3);
     auto* reduction = new QHBoxLayout;
     reduction->addWidget(ReductionFactorTrackBar, 1);
     reduction->addWidget(sedReductionFactor);
-    reduction->addWidget(MakeLabel(CfgPanel, "%"));
+    reduction->addWidget(CaptionLabel(CfgPanel, "%"));
     grid->addLayout(reduction, row++, 0, 1, 3);
 
     coBoxFFTSize = NamedComponent(new QComboBox(CfgPanel), "coBoxFFTSize");
@@ -100,16 +103,16 @@ void TFFTNoiseFilterForm::BuildCfgPanel()
         coBoxFFTSize->addItem(QString::number(size));
     coBoxFFTSize->setToolTip(QStringLiteral("#HintFFTSize"));
     FFTAutoLabel = NamedComponent(new QLabel(CfgPanel), "FFTAutoLabel");
-    line(MakeLabel(CfgPanel, "#itmFFTSize"), coBoxFFTSize, FFTAutoLabel);
+    line(CaptionLabel(CfgPanel, "#itmFFTSize"), coBoxFFTSize, FFTAutoLabel);
 
     sedAvgNoiseProfile = MakeFilterSpinEdit(CfgPanel, "sedAvgNoiseProfile", 0, 30);
-    line(MakeLabel(CfgPanel, "#itmAvgProfile"), sedAvgNoiseProfile);
+    line(CaptionLabel(CfgPanel, "#itmAvgProfile"), sedAvgNoiseProfile);
 
     sedProfileLoFrequency = MakeFilterSpinEditTenths(CfgPanel, "sedProfileLoFrequency", 0.0, 21.9);
     sedProfileHiFrequency = MakeFilterSpinEditTenths(CfgPanel, "sedProfileHiFrequency", 0.1, 22.0);
     for (QWidget* w : {static_cast<QWidget*>(sedProfileLoFrequency), static_cast<QWidget*>(sedProfileHiFrequency)})
         w->setToolTip(QStringLiteral("#HintProfileLoHiFrequency"));
-    line(MakeLabel(CfgPanel, "#itmProfileFrequency"), sedProfileLoFrequency, sedProfileHiFrequency);
+    line(CaptionLabel(CfgPanel, "#itmProfileFrequency"), sedProfileLoFrequency, sedProfileHiFrequency);
 
     cbInterpolateLoFrequency = MakeBox(CfgPanel, "cbInterpolateLoFrequency", "#cbInterpolateLoFrequency");
     sedInterpolationFrequency = MakeFilterSpinEditTenths(CfgPanel, "sedInterpolationFrequency", 0.5, 8.0);
@@ -119,7 +122,7 @@ void TFFTNoiseFilterForm::BuildCfgPanel()
     line(cbNoChangeLoFrequency, sedNoChangeLoFrequency);
 
     sedMinNoise = MakeFilterSpinEdit(CfgPanel, "sedMinNoise", -150, -80, 5);
-    line(MakeLabel(CfgPanel, "#itmMinNoise"), sedMinNoise);
+    line(CaptionLabel(CfgPanel, "#itmMinNoise"), sedMinNoise);
     cbNoiseLimit = MakeBox(CfgPanel, "cbNoiseLimit", "#itmNoiseClip");
     sedNoiseLimit = MakeFilterSpinEdit(CfgPanel, "sedNoiseLimit", -90, -5, 5);
     line(cbNoiseLimit, sedNoiseLimit);
@@ -138,7 +141,7 @@ void TFFTNoiseFilterForm::BuildCfgPanel()
     sedNotchHiFrequency = MakeFilterSpinEdit(NotchPanel, "sedNotchHiFrequency", 10, 150);
     BtnNotch50 = MakeFilterButton(NotchPanel, "BtnNotch50", "&50 Hz");
     BtnNotch60 = MakeFilterButton(NotchPanel, "BtnNotch60", "&60 Hz");
-    notch->addWidget(MakeLabel(NotchPanel, "#itmNotchFrequency"));
+    notch->addWidget(CaptionLabel(NotchPanel, "#itmNotchFrequency"));
     for (QWidget* w : std::initializer_list<QWidget*>{sedNotchLoFrequency, sedNotchHiFrequency, BtnNotch50, BtnNotch60})
         notch->addWidget(w);
     grid->addWidget(cbNotch, row, 0);
@@ -148,7 +151,7 @@ void TFFTNoiseFilterForm::BuildCfgPanel()
     auto* rumble = new QHBoxLayout(RumpelPanel);
     rumble->setContentsMargins(0, 0, 0, 0);
     sedRumpelLoFrequency = MakeFilterSpinEdit(RumpelPanel, "sedRumpelLoFrequency", 10, 150);
-    rumble->addWidget(MakeLabel(RumpelPanel, "#itmRumpelFrequency"));
+    rumble->addWidget(CaptionLabel(RumpelPanel, "#itmRumpelFrequency"));
     rumble->addWidget(sedRumpelLoFrequency);
     rumble->addStretch();
     grid->addWidget(cbRumpel, row, 0);
@@ -295,11 +298,11 @@ TFFTNoiseSettings TFFTNoiseFilterForm::SettingsFromControls() const
     s.Rumbling = cbRumpel->isChecked();
     s.RumblingFrequency = sedRumpelLoFrequency->Value();
     s.NoChangeLoFrequencyEnabled = cbNoChangeLoFrequency->isChecked();
-    s.NoChangeLoFrequency = Hz(sedNoChangeLoFrequency->Value());
+    s.NoChangeLoFrequency = KHzToHz(sedNoChangeLoFrequency->Value());
     s.InterpolateLoFrequency = cbInterpolateLoFrequency->isChecked();
-    s.InterpolationFrequency = Hz(sedInterpolationFrequency->Value());
-    s.ProfileLoFrequency = Hz(sedProfileLoFrequency->Value());
-    s.ProfileHiFrequency = Hz(sedProfileHiFrequency->Value());
+    s.InterpolationFrequency = KHzToHz(sedInterpolationFrequency->Value());
+    s.ProfileLoFrequency = KHzToHz(sedProfileLoFrequency->Value());
+    s.ProfileHiFrequency = KHzToHz(sedProfileHiFrequency->Value());
     s.ExtractNoise = cbExtractNoise->isChecked();
     s.Query = cbQuery->isChecked();
     return s;
@@ -459,7 +462,7 @@ bool TFFTNoiseFilterForm::Execute()
     const int savedHeight = height();
     CfgPanel->hide();
     InfoPaintBox->show();
-    InfoPaintBox->setFixedHeight(PictureHeight);
+    InfoPaintBox->setFixedHeight(ProfilePictureHeight);
     adjustSize();
     CenterOnProgressArea();
     SetProgressRange(0, 100);

@@ -27,7 +27,7 @@ double VarianceOfMean(double aSum, double aSumSq, int aN)
     return variance / aN;
 }
 
-int Round(double x) { return int(std::lrint(x)); }
+int RoundNearest(double x) { return int(std::lrint(x)); }
 
 }   // namespace
 
@@ -85,7 +85,7 @@ void TFFTNoiseProfiler::SetNoiseLimit(int aDB)
     }
 }
 
-int TFFTNoiseProfiler::GetNoiseLimitDB() const { return Round(noiseLimitDB); }
+int TFFTNoiseProfiler::GetNoiseLimitDB() const { return RoundNearest(noiseLimitDB); }
 
 void TFFTNoiseProfiler::SetMinNoise(double aDB)
 {
@@ -110,12 +110,12 @@ void TFFTNoiseProfiler::UpdateBins()
     const int n = GetSize();
     // A rate of 0 would put every bin at infinity.
     const double nyq = std::max(frequency, 1) / 2.0;
-    interpLoBin = Round(interpolationFrequency * 0.8 / nyq * n);
-    interpHiBin = Round(interpolationFrequency * 1.2 / nyq * n);
-    profileLoBin = std::max(Round(profileLoFrequency / nyq * n), 0);
-    profileHiBin = std::clamp(Round(profileHiFrequency / nyq * n), 0, n - 1);
+    interpLoBin = RoundNearest(interpolationFrequency * 0.8 / nyq * n);
+    interpHiBin = RoundNearest(interpolationFrequency * 1.2 / nyq * n);
+    profileLoBin = std::max(RoundNearest(profileLoFrequency / nyq * n), 0);
+    profileHiBin = std::clamp(RoundNearest(profileHiFrequency / nyq * n), 0, n - 1);
     if (profileLoBin > profileHiBin)
-        profileLoBin = Round(0.95 * profileHiBin);
+        profileLoBin = RoundNearest(0.95 * profileHiBin);
     interpHiBin = std::min(interpHiBin, n - 1);
     if (interpLoBin >= interpHiBin)
         interpLoBin = interpHiBin - 1;
@@ -123,13 +123,13 @@ void TFFTNoiseProfiler::UpdateBins()
 
 bool TFFTNoiseProfiler::ReportProgress(TFFTNoiseProgressKind aKind, int aChannel, double aFraction, int aPhaseIndex)
 {
-    const int percent = Round(aFraction * 100.0);
+    const int percent = RoundNearest(aFraction * 100.0);
     if (Stereo && aPhaseIndex > 1)
         aPhaseIndex = 2 * aPhaseIndex - 2 + (aChannel & 1);
     if (percent != lastPercent) {
         lastPercent = percent;
         if (OnProgress)
-            OnProgress(aKind, percent, Round(threshold * 100.0), phases, aPhaseIndex, Stereo ? aChannel : 255);
+            OnProgress(aKind, percent, RoundNearest(threshold * 100.0), phases, aPhaseIndex, Stereo ? aChannel : 255);
     } else {
         Idle();
     }
@@ -456,8 +456,8 @@ void TFFTNoiseProfiler::BuildProfile(int aChannel)
 
     if (NoChangeFrequency > 0) {
         const double nyq = std::max(frequency / 2, 1);
-        const int k0 = Round(NoChangeFrequency * 0.1 / nyq * n);
-        const int k1 = Round(NoChangeFrequency * 1.1 / nyq * n);
+        const int k0 = RoundNearest(NoChangeFrequency * 0.1 / nyq * n);
+        const int k1 = RoundNearest(NoChangeFrequency * 1.1 / nyq * n);
         // At low rates the fade can reach past the spectrum; it is cut at its top bin.
         for (int i = 0; i < std::min(k0, n); ++i)
             prof[size_t(i)] = 0;

@@ -10,7 +10,7 @@
 
 namespace {
 
-int Round(double x) { return int(std::lrint(x)); }
+int NearestInt(double x) { return int(std::lrint(x)); }
 
 // Bins From..To (both included) of the first N are cleared; bins outside the spectrum are
 // skipped, so a band above half the sample rate clears nothing.
@@ -32,9 +32,9 @@ void TFFTNoiseReductionPass::BuildFrequencyMask(const TFFTNoiseMaskOptions& aOpt
 
     if (aOptions.LowPass && aOptions.LowPassKHz > 0) {
         const double hz = aOptions.LowPassKHz * 1000;
-        const int k15 = Round(aN * hz * 15 / 16 / nyq);
+        const int k15 = NearestInt(aN * hz * 15 / 16 / nyq);
         if (k15 < aN - 3) {
-            const int kc = std::min(Round(aN * hz / nyq), aN - 2);
+            const int kc = std::min(NearestInt(aN * hz / nyq), aN - 2);
             const int d = kc - k15 + 1;
             for (int j = 0; j <= d; ++j)
                 mask[size_t(k15 + j)] = (1 + std::cos(std::numbers::pi * j / d)) / 2;
@@ -45,12 +45,12 @@ void TFFTNoiseReductionPass::BuildFrequencyMask(const TFFTNoiseMaskOptions& aOpt
         return;
 
     if (aOptions.Rumble)
-        ClearBins(mask, 0, Round(aOptions.RumbleHz / nyq * aN), aN);
+        ClearBins(mask, 0, NearestInt(aOptions.RumbleHz / nyq * aN), aN);
     if (aOptions.Notch) {
         const double lo = aOptions.NotchLoHz / nyq * aN, hi = aOptions.NotchHiHz / nyq * aN;
-        int i = Round(lo);
-        const int c = Round((lo + hi) / 2);
-        int j = Round(hi);
+        int i = NearestInt(lo);
+        const int c = NearestInt((lo + hi) / 2);
+        int j = NearestInt(hi);
         if (i >= c && c > 1)
             i = c - 1;
         if (c >= j)

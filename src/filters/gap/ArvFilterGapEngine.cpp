@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr int64_t ProgressInterval = 4096;
+constexpr int64_t GapProgressInterval = 4096;
 // Fills the window before a scan, so that no window is flat before it holds real samples.
 constexpr float Unfilled = 2147483648.0f;
 
@@ -94,7 +94,7 @@ void TGapFilterEngine::ScanChannel(TFilterRun& aRun, int aChannel, int64_t& aIte
     TState state = TState::Start;
     int64_t j = range.Start, gapStart = 0, gapEnd = 0, after = 0;
     while (state != TState::Finished) {
-        if (++aIterations % ProgressInterval == 0 && !aRun.ReportProgress(texts[size_t(aChannel)], j))
+        if (++aIterations % GapProgressInterval == 0 && !aRun.ReportProgress(texts[size_t(aChannel)], j))
             return;
         switch (state) {
         case TState::Start:

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr int64_t ProgressInterval = 256;
+constexpr int64_t LimiterProgressInterval = 256;
 constexpr double KneeStep = 0.00001;
 
 // The knee's slope at the limit for a knee parameter Q, by a step of KneeStep beyond it.
@@ -91,7 +91,7 @@ void TLimiterEngine::SetSettings(const TLimiterSettings& aValue)
 TTaskResult TLimiterEngine::Run(TFilterRun& aRun)
 {
     const TChannelChoice channels = aRun.Channels();
-    aRun.ProcessFrames(processingText, ProgressInterval, [&](TStereoSample& aFrame) {
+    aRun.ProcessFrames(processingText, LimiterProgressInterval, [&](TStereoSample& aFrame) {
         if (channels.Processes(0))
             aFrame.Left = curve.LimitSample(aFrame.Left);
         if (channels.Processes(1))

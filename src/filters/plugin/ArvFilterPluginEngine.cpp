@@ -21,7 +21,7 @@ constexpr int TextRoom = 256;
 
 // A text export's answer: the buffer is zeroed, the plug-in may fill all but its last byte,
 // and the text ends there whatever the plug-in wrote.
-std::string TextOf(void (*aExport)(char*, int32_t))
+std::string ExportedText(void (*aExport)(char*, int32_t))
 {
     if (!aExport)
         return {};
@@ -146,9 +146,9 @@ TFilterPluginModule::TFilterPluginModule(std::string aPath, TSharedLibrary aModu
     bind(exports.GetParameter, "GetParameter");
 }
 
-std::string TFilterPluginModule::Name() const { return TextOf(exports.Name); }
+std::string TFilterPluginModule::Name() const { return ExportedText(exports.Name); }
 
-std::string TFilterPluginModule::ShortName() const { return TextOf(exports.ShortName); }
+std::string TFilterPluginModule::ShortName() const { return ExportedText(exports.ShortName); }
 
 TLoadedPlugins::TLoadedPlugins(std::vector<std::string> aFolders) : folders(std::move(aFolders)) {}
 
@@ -297,9 +297,9 @@ const std::string& TFilterPluginEngine::Path() const
     return module ? module->Path() : none;
 }
 
-std::string TFilterPluginEngine::Name() const { return TextOf(x.Name); }
+std::string TFilterPluginEngine::Name() const { return ExportedText(x.Name); }
 
-std::string TFilterPluginEngine::ShortName() const { return TextOf(x.ShortName); }
+std::string TFilterPluginEngine::ShortName() const { return ExportedText(x.ShortName); }
 
 std::string TFilterPluginEngine::VersionText() const { return FilterPluginVersionText(x.Version ? x.Version() : 0); }
 

@@ -41,9 +41,9 @@
 
 namespace {
 
-constexpr std::array<const char*, 12> ResampleRates = {"8000",  "11025", "16000", "22050", "24000",  "32000",
-                                                       "44100", "48000", "88200", "96000", "176400", "192000"};
-constexpr std::array<const char*, 3> ResampleBitsList = {"16", "24", "32"};
+constexpr std::array<const char*, 12> ResampleRateTexts = {"8000",  "11025", "16000", "22050", "24000",  "32000",
+                                                           "44100", "48000", "88200", "96000", "176400", "192000"};
+constexpr std::array<const char*, 3> ResampleBitsTexts = {"16", "24", "32"};
 constexpr int NoFileRate = 44100;
 
 QLabel* Label(QWidget* aParent, const char* aKey)
@@ -164,10 +164,10 @@ void TTrackProcessorBatchElement::BuildLayout()
     cbResample = NamedComponent(new QCheckBox(QStringLiteral("#ResampleOutput"), MainPanel), "cbResample");
     ResamplePanel = NamedComponent(new QWidget(MainPanel), "ResamplePanel");
     coBoxResampleFrequency = NamedComponent(new QComboBox(ResamplePanel), "coBoxResampleFrequency");
-    for (const char* rate : ResampleRates)
+    for (const char* rate : ResampleRateTexts)
         coBoxResampleFrequency->addItem(QString::fromLatin1(rate));
     coboxResampleBits = NamedComponent(new QComboBox(ResamplePanel), "coboxResampleBits");
-    for (const char* bits : ResampleBitsList)
+    for (const char* bits : ResampleBitsTexts)
         coboxResampleBits->addItem(QString::fromLatin1(bits));
     cbResampleStereo = NamedComponent(new QCheckBox(QStringLiteral("#Stereo"), ResamplePanel), "cbResampleStereo");
     cbResampleStereo->setChecked(true);

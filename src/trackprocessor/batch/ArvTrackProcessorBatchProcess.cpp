@@ -25,7 +25,7 @@ namespace {
 const std::string ElementIndent(4, ' ');
 const std::string ProcessorIndent(8, ' ');
 // The scan or the processing starts once the wizard's call has returned.
-constexpr int StartDelayMs = 10;
+constexpr int BatchStartDelayMs = 10;
 
 }   // namespace
 
@@ -150,7 +150,7 @@ void TTrackProcessorBatchProcessForm::StartElement(TTrackProcessorBatchElement* 
     running.push_back(std::move(run));
     ShowRunning();
 
-    QTimer::singleShot(StartDelayMs, this, [this, element = QPointer(aElement), aPass] {
+    QTimer::singleShot(BatchStartDelayMs, this, [this, element = QPointer(aElement), aPass] {
         if (!element || !Find(element))
             return;
         if (aPass == 1)

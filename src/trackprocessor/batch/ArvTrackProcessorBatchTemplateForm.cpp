@@ -28,7 +28,7 @@ namespace {
 
 constexpr int PromptDelayMs = 200;
 constexpr int EnableDelayMs = 500;
-constexpr int ProfileDropDownLines = 25;
+constexpr int TemplateDropDownLines = 25;
 const QString NoProfileLine = QStringLiteral("---");
 
 QPushButton* FilterButton(QWidget* aParent, const char* aName)
@@ -68,7 +68,7 @@ TTrackProcessorBatchTemplateForm::TTrackProcessorBatchTemplateForm(QWidget* aPar
     BtnDownFilter = FilterButton(FilterPanel, "BtnDownFilter");
     auto* profileLabel = NamedComponent(new QLabel(QStringLiteral("#UserProfile"), FilterPanel), "lblUserProfile");
     coboxUserProfile = NamedComponent(new QComboBox(FilterPanel), "coboxUserProfile");
-    coboxUserProfile->setMaxVisibleItems(ProfileDropDownLines);
+    coboxUserProfile->setMaxVisibleItems(TemplateDropDownLines);
     coboxUserProfile->setEnabled(false);
     auto* filterButtons = new QVBoxLayout;
     for (QPushButton* button : {BtnAddFilter, BtnCfgFilter, BtnDelFilter, BtnUpFilter, BtnDownFilter})

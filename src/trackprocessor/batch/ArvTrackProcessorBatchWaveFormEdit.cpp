@@ -32,7 +32,7 @@ namespace {
 
 constexpr int PositionTimerMs = 10;
 // A file without a loader still gives the strip something to stand on.
-constexpr int32_t NoFileRate = 44100;
+constexpr int32_t EditNoFileRate = 44100;
 constexpr int64_t NoFileFrames = 441000;
 
 QToolButton* StripButton(QWidget* aParent, const char* aName, const char* aHint, QStyle::StandardPixmap aIcon)
@@ -138,7 +138,7 @@ void TTrackProcessorBatchWaveFormEditor::Init(const TTxtRscAbstract& aTexts, TTr
     TranslateComponent(aTexts, this, true);
     {
         const auto guard = aData.LockLoader();
-        rate = aData.Loader ? aData.Loader->Frequency() : NoFileRate;
+        rate = aData.Loader ? aData.Loader->Frequency() : EditNoFileRate;
         frames = aData.Loader ? aData.Loader->NumSamples() : NoFileFrames;
     }
     if (zoom)

@@ -30,7 +30,7 @@
 
 namespace {
 
-constexpr int ButtonSize = 22;
+constexpr int ZoomButtonSize = 22;
 constexpr int RulerHeight = 22;
 constexpr int ZoomStep = 10;
 constexpr int HintOffset = 25;      // pixels between the mouse and the hint panel
@@ -42,7 +42,7 @@ TVclxToolBarButton* AddZoomButton(QWidget* aParent, const char* aName, TSubEdito
     button->setObjectName(aName);
     button->SetGlyph(SubEditorGlyph(aGlyph));
     button->setToolTip(QString::fromUtf8(aHint));
-    button->setFixedSize(ButtonSize, ButtonSize);
+    button->setFixedSize(ZoomButtonSize, ZoomButtonSize);
     return button;
 }
 
@@ -134,7 +134,7 @@ void TTrackProcessorBatchWaveFormZoom::BuildControlBar()
 {
     ControlPanel = new QWidget(this);
     ControlPanel->setObjectName(QStringLiteral("ControlPanel"));
-    ControlPanel->setFixedHeight(ButtonSize + 3);
+    ControlPanel->setFixedHeight(ZoomButtonSize + 3);
     auto* bar = new QHBoxLayout(ControlPanel);
     bar->setContentsMargins(1, 1, 1, 1);
     bar->setSpacing(1);

@@ -49,14 +49,14 @@ constexpr int ZOrderMs = 500;
 constexpr int StartNextMs = 100;
 constexpr int ShutdownSeconds = 60;
 constexpr int LoadingPauseMs = 200;
-constexpr int PathHistorySize = 10;
-constexpr int MinStoredSize = 30;
+constexpr int WizardPathHistorySize = 10;
+constexpr int MinStoredWizardSize = 30;
 constexpr char WizardRectKey[] = "Wizard";
-constexpr char SessionDialogPath[] = "TrkProSession";
-constexpr char AudioDialogPath[] = "TrkProFiles";
+constexpr char WizardSessionDialogPath[] = "TrkProSession";
+constexpr char WizardAudioDialogPath[] = "TrkProFiles";
 constexpr char SnapshotName[] = "~.~.~.~";
 
-QString Q(const std::string& aText) { return QString::fromStdString(aText); }
+QString QText(const std::string& aText) { return QString::fromStdString(aText); }
 
 std::string FolderOf(const std::string& aFile)
 {
@@ -85,7 +85,7 @@ QPushButton* TextButton(QWidget* aParent, const char* aName, const char* aKey)
     return button;
 }
 
-QString SnapshotText(TMemIniFile& aIni) { return Q(IniText(aIni.Contents())); }
+QString SnapshotText(TMemIniFile& aIni) { return QText(IniText(aIni.Contents())); }
 
 }   // namespace
 
@@ -342,7 +342,7 @@ void TTrackProcessorBatchWizard::showEvent(QShowEvent* aEvent)
     BtnAdd->setFocus();
     UpdateButtons();
     const TCfgRect rect = ReadRect(cfg.IniFile, cfg.SubSection("Window"), WizardRectKey);
-    if (rect.Right - rect.Left > MinStoredSize && rect.Bottom - rect.Top > MinStoredSize)
+    if (rect.Right - rect.Left > MinStoredWizardSize && rect.Bottom - rect.Top > MinStoredWizardSize)
         move(rect.Left, rect.Top);
     lastPos = pos();
     moved = false;
@@ -448,7 +448,7 @@ TTrackProcessorBatchElement* TTrackProcessorBatchWizard::CreateElement(int aSess
     };
     element->Initialise(texts, aFile, aSessionID, cfg);
     if (!aFile.empty() && !element->FileLoadOk()) {
-        QMessageBox::critical(this, Text("Error"), Q(aFile) + "\n\n" + element->FileInfo());
+        QMessageBox::critical(this, Text("Error"), QText(aFile) + "\n\n" + element->FileInfo());
         delete element;
         return nullptr;
     }
@@ -460,7 +460,7 @@ TTrackProcessorBatchElement* TTrackProcessorBatchWizard::CreateElement(int aSess
 
 void TTrackProcessorBatchWizard::InsertItem(TTrackProcessorBatchElement* aElement, int aPosition, bool aTicked)
 {
-    auto* item = new QListWidgetItem(QFileInfo(Q(aElement->FileName())).fileName());
+    auto* item = new QListWidgetItem(QFileInfo(QText(aElement->FileName())).fileName());
     item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
     item->setCheckState(aTicked ? Qt::Checked : Qt::Unchecked);
     item->setData(Qt::UserRole, QVariant::fromValue<QObject*>(aElement));
@@ -486,14 +486,14 @@ void TTrackProcessorBatchWizard::PrepareFolders(TFileDialogEx& aDialog, const st
                                       std::pair{cfg.RecorderPath, "SynonymRecorderPath"},
                                       std::pair{aLastFolder, "SynonymLastPath"}})
         if (!folder.empty())
-            aDialog.AddUserPath(Q(folder), Text(key));
+            aDialog.AddUserPath(QText(folder), Text(key));
     std::vector<std::string> history;
     ReadDialogPath(aMemory, &history);
     QStringList folders;
     for (const std::string& folder : history)
-        folders << Q(folder);
+        folders << QText(folder);
     aDialog.FolderPanel()->PathHistory = folders;
-    aDialog.SetPathHistorySize(PathHistorySize);
+    aDialog.SetPathHistorySize(WizardPathHistorySize);
     aDialog.PathHistoryAutoUpdate = true;
 }
 
@@ -516,8 +516,8 @@ void TTrackProcessorBatchWizard::BtnAddClick(int aPosition)
     dialog.SetDevNr(cfg.PlaybackDevice);
     dialog.SetAudioDriverMode(cfg.DriverMode);
     dialog.SetOnLoadFromThread(OpenPreviewLoader);
-    PrepareFolders(dialog, cfg.LastAudioFolder, AudioDialogPath);
-    dialog.setDirectory(Q(cfg.LastAudioFolder.empty() ? cfg.LoadPath : cfg.LastAudioFolder));
+    PrepareFolders(dialog, cfg.LastAudioFolder, WizardAudioDialogPath);
+    dialog.setDirectory(QText(cfg.LastAudioFolder.empty() ? cfg.LoadPath : cfg.LastAudioFolder));
     const QStringList filters = BatchAddDialogFilters(cfg.OpenFilter, Text("AllSupportedAudioFormats"));
     if (!filters.isEmpty())
         dialog.setNameFilters(filters);
@@ -527,7 +527,7 @@ void TTrackProcessorBatchWizard::BtnAddClick(int aPosition)
         return;
     const QStringList files = dialog.selectedFiles();
     cfg.LastAudioFolder = FolderOf(files.back().toStdString());
-    RememberFolder(dialog, AudioDialogPath, files.back().toStdString());
+    RememberFolder(dialog, WizardAudioDialogPath, files.back().toStdString());
     bool lastAdded = false;
     for (int i = 0; i < files.size(); ++i)
         lastAdded = AddFile(files[i].toStdString(), aPosition < 0 ? -1 : aPosition + i);
@@ -628,7 +628,7 @@ bool TTrackProcessorBatchWizard::eventFilter(QObject* aWatched, QEvent* aEvent)
 
 void TTrackProcessorBatchWizard::ShowSessionName()
 {
-    StatusPanel->setText(cfg.SessionFileName.empty() ? Text("NewSession") : Q(cfg.SessionFileName));
+    StatusPanel->setText(cfg.SessionFileName.empty() ? Text("NewSession") : QText(cfg.SessionFileName));
 }
 
 std::string TTrackProcessorBatchWizard::ChooseSessionFile(bool aSave, const std::string& aName)
@@ -637,20 +637,20 @@ std::string TTrackProcessorBatchWizard::ChooseSessionFile(bool aSave, const std:
     dialog.setObjectName(aSave ? "BatchSessionSaveDialog" : "BatchSessionOpenDialog");
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setWindowTitle(aSave ? BtnSave->text().remove('&') : QString());
-    PrepareFolders(dialog, cfg.LastFolder, SessionDialogPath);
+    PrepareFolders(dialog, cfg.LastFolder, WizardSessionDialogPath);
     dialog.setNameFilter(Text("SessionOpenDialogFilter") + " (" + BatchSessionExtension + ") (*." + BatchSessionExtension + ")");
     dialog.setDefaultSuffix(BatchSessionExtension);
     std::string folder = FolderOf(aName);
     if (folder.empty() && !aSave)
         folder = FolderOf(cfg.SessionFileName);
-    dialog.setDirectory(Q(folder.empty() ? cfg.LastFolder : folder));
+    dialog.setDirectory(QText(folder.empty() ? cfg.LastFolder : folder));
     if (!aSave)
         dialog.setFileMode(QFileDialog::ExistingFile);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     const std::string chosen = dialog.selectedFiles().front().toStdString();
     cfg.LastFolder = FolderOf(chosen);
-    RememberFolder(dialog, SessionDialogPath, chosen);
+    RememberFolder(dialog, WizardSessionDialogPath, chosen);
     return chosen;
 }
 
@@ -685,7 +685,8 @@ bool TTrackProcessorBatchWizard::SaveSession(const std::string& aFileName)
     TMemIniFile session(name);
     WriteSessionFile(session);
     if (const std::string why = SaveBatchSessionText(name, IniText(session.Contents())); !why.empty()) {
-        QMessageBox::critical(this, Text("Error"), Text("ErrBatchSessionNotSaved") + "\n\n" + Q(name) + "\n\n" + Q(why));
+        QMessageBox::critical(this, Text("Error"),
+                              Text("ErrBatchSessionNotSaved") + "\n\n" + QText(name) + "\n\n" + QText(why));
         return false;
     }
     TakeSnapshot();
@@ -700,8 +701,8 @@ bool TTrackProcessorBatchWizard::LoadSession(const std::string& aFileName)
         if (name.empty())
             return false;
     }
-    if (!QFileInfo(Q(name)).isReadable()) {
-        QMessageBox::critical(this, Text("Error"), Text("ErrBatchSessionNotRead") + "\n\n" + Q(name));
+    if (!QFileInfo(QText(name)).isReadable()) {
+        QMessageBox::critical(this, Text("Error"), Text("ErrBatchSessionNotRead") + "\n\n" + QText(name));
         return false;
     }
     ClearList();
@@ -720,7 +721,7 @@ bool TTrackProcessorBatchWizard::LoadSession(const std::string& aFileName)
     const TIniFile ini(name);
     const TBatchSessionIndex index = ReadBatchSessionIndex(ini, random);
     if (index.Refused)
-        QMessageBox::critical(this, Text("Error"), Text("ErrBatchSessionTooLarge") + "\n\n" + Q(name));
+        QMessageBox::critical(this, Text("Error"), Text("ErrBatchSessionTooLarge") + "\n\n" + QText(name));
     for (size_t k = 0; k < index.Items.size(); ++k) {
         const TBatchSessionItem& item = index.Items[k];
         TTrackProcessorBatchElement* element = CreateElement(item.SessionID, {});
@@ -730,7 +731,7 @@ bool TTrackProcessorBatchWizard::LoadSession(const std::string& aFileName)
             InsertItem(element, -1, item.Selected);
             QApplication::processEvents();
         } else {
-            QMessageBox::critical(this, Text("Error"), Q(element->FileName()) + "\n\n" + element->FileInfo());
+            QMessageBox::critical(this, Text("Error"), QText(element->FileName()) + "\n\n" + element->FileInfo());
             delete element;
         }
     }
@@ -821,9 +822,9 @@ bool TTrackProcessorBatchWizard::CheckTicked(int (*aFinding)(const std::vector<T
     if (i < 0)
         return true;
     const TBatchRunFile& file = files[size_t(i)];
-    QString message = Text(aKey) + "\n\n" + QString::number(i + 1) + " = " + Q(file.Check.FileName);
+    QString message = Text(aKey) + "\n\n" + QString::number(i + 1) + " = " + QText(file.Check.FileName);
     if (aDetail)
-        message += "\n\n" + Q(file.*aDetail);
+        message += "\n\n" + QText(file.*aDetail);
     QMessageBox::critical(this, aCaption, message);
     return false;
 }
@@ -842,14 +843,15 @@ bool TTrackProcessorBatchWizard::CheckDoubleFileNames()
     const TBatchCheckFile& a = files[size_t(d.FileA)].Check;
     const TBatchCheckFile& b = files[size_t(d.FileB)].Check;
     const QString track = Text("Track");
-    QString message = Text("ErrDoubleFileName") + "\n\n" + Q(a.FileName) + "\n";
+    QString message = Text("ErrDoubleFileName") + "\n\n" + QText(a.FileName) + "\n";
     if (d.FileA == d.FileB)
-        message += "   " + track + " " + QString::number(d.TrackA + 1) + " = " + Q(a.TrackPaths[size_t(d.TrackA)]) + "\n" +
-                   "   " + track + " " + QString::number(d.TrackB + 1) + " = " + Q(a.TrackPaths[size_t(d.TrackB)]);
+        message += "   " + track + " " + QString::number(d.TrackA + 1) + " = " + QText(a.TrackPaths[size_t(d.TrackA)]) +
+                   "\n" + "   " + track + " " + QString::number(d.TrackB + 1) + " = " +
+                   QText(a.TrackPaths[size_t(d.TrackB)]);
     else
-        message += track + " " + QString::number(d.TrackA + 1) + " = " + Q(a.TrackPaths[size_t(d.TrackA)]) + "\n\n" +
-                   Q(b.FileName) + "\n" + track + " " + QString::number(d.TrackB + 1) + " = " +
-                   Q(b.TrackPaths[size_t(d.TrackB)]);
+        message += track + " " + QString::number(d.TrackA + 1) + " = " + QText(a.TrackPaths[size_t(d.TrackA)]) +
+                   "\n\n" + QText(b.FileName) + "\n" + track + " " + QString::number(d.TrackB + 1) + " = " +
+                   QText(b.TrackPaths[size_t(d.TrackB)]);
     QMessageBox::critical(this, ErrorCaption(), message);
     return false;
 }
@@ -862,10 +864,10 @@ bool TTrackProcessorBatchWizard::CheckFilesExist()
         return true;
     QStringList lines;
     for (const std::string& path : existing)
-        lines << Q(path);
+        lines << QText(path);
     QStringList folders;
     for (const std::string& folder : TickedTargetFolders(files))
-        folders << Q(folder);
+        folders << QText(folder);
     const QString message = Text("ErrFilesAlreadyExist") + "\n\n" + lines.join('\n') + "\n\n" + Text("TargetFolders") +
                             "\n" + folders.join('\n') + "\n\n" + Text("DoYouWantOverwriteTheseFiles");
     return QMessageBox::question(this, Text("ProcessCaption"), message, QMessageBox::Yes | QMessageBox::No) ==
