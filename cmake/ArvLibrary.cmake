@@ -147,6 +147,10 @@ function(arv_test_program library)
   add_executable(${library}_tests ${sources})
   set_target_properties(${library}_tests PROPERTIES UNITY_BUILD ${ARV_UNITY_TESTS}
                         UNITY_BUILD_BATCH_SIZE ${ARV_UNITY_TEST_BATCH})
+  if(ARV_UNITY_TESTS)
+    # As for the libraries (arv_library): a fixture of a file's own is no header's class.
+    target_compile_options(${library}_tests PRIVATE -Wno-subobject-linkage)
+  endif()
   target_link_libraries(${library}_tests PRIVATE ${library} arv_testsupport ${ARGN})
   add_dependencies(${library}_tests arv_resources)
   # Once the folder's lists of tests that run on their own are complete (a deferred call reads
@@ -180,6 +184,15 @@ function(arv_tests_apart lock)
   foreach(test IN LISTS ARGN)
     arv_test_name(test "${test}")
     set_property(DIRECTORY APPEND PROPERTY ARV_APART_TESTS "${lock}|${test}")
+  endforeach()
+endfunction()
+
+# arv_tests_alone(<test>...): the named tests of this folder's test program each run in a process
+# of their own, beside any other: they need what the process reads once before its first test.
+function(arv_tests_alone)
+  foreach(test IN LISTS ARGN)
+    arv_test_name(test "${test}")
+    set_property(DIRECTORY APPEND PROPERTY ARV_APART_TESTS "|${test}")
   endforeach()
 endfunction()
 

@@ -1,7 +1,7 @@
 # Read by ctest as it starts (see arv_register_test_suites in ArvLibrary.cmake): lists a test
 # program's tests and adds one entry per test suite ("Suite.*", every test of the suite in one
-# process), and one entry per test that runs on its own: serial (nothing beside it) or apart
-# (never beside the other tests of its lock). A test named in those lists that the program does
+# process), and one entry per test that runs on its own: serial (nothing beside it), apart (never
+# beside the other tests of its lock) or alone (in a process of its own, beside any other). A test named in those lists that the program does
 # not have becomes a failing entry, so a renamed test cannot slip back into its suite unnoticed.
 #
 # Inside a process, a test that hangs ends it with its name after five minutes (HangWatch in
@@ -31,7 +31,9 @@ function(arv_add_test_suites program cmake serial apart)
     string(REPLACE "|" ";" entry "${entry}")
     list(GET entry 0 lock)
     list(GET entry 1 test)
-    set("lock_of_${test}" "${lock}")
+    if(lock)
+      set("lock_of_${test}" "${lock}")
+    endif()
     list(APPEND alone "${test}")
   endforeach()
   foreach(test IN LISTS serial)

@@ -84,7 +84,7 @@ void CdDbTypeTitle(QTableWidget& aGrid, int aRow, const QString& aText)
     QTest::keyClicks(editor, aText);
     QTest::keyClick(editor, Qt::Key_Return);
     // The view takes the text from its editor once the events have run.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return aGrid.item(aRow, 1)->text() == aText; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return aGrid.item(aRow, 1)->text() == aText; }, PatienceMs));
 }
 
 // An editor on a copy of the file above, opened on a disc.

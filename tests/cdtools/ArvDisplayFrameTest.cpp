@@ -62,7 +62,7 @@ TEST(DisplayFrame, AClosedFloatingWindowWritesItsRectangleButNotWhenMaximised)
         form->close();
         EXPECT_EQ(notified, 1);
         EXPECT_EQ(notifiedForm, form);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return alive.isNull(); }, 2000)) << "a closed display is freed";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return alive.isNull(); }, PatienceMs)) << "a closed display is freed";
     }
     const TCfgRect written = ReadRectFromFile(ConfigFileName(), FrameSection, "Window");
     EXPECT_EQ(written.Right - written.Left + 1, 320);
@@ -100,7 +100,7 @@ TEST(DisplayFrame, DockedWindowsKeepTheirWidthAndShowACloseButton)
     form->Frame().TrackRect();
     QPointer<QWidget> alive(form);
     QTest::mouseClick(close, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return alive.isNull(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return alive.isNull(); }, PatienceMs));
     EXPECT_EQ(ReadIntFromFile(ConfigFileName(), FrameSection, "DockWidth", 0), 280);
 }
 

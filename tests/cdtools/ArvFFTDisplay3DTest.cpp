@@ -272,7 +272,7 @@ TEST_F(Spectrum3DWindow, TheNewestRowPeaksAtOneKiloHertz)
     const std::vector<TStereoSample> tone = SoxSynth(44100, 1, 256, {"sine", "1000", "gain", "-1"});
     ASSERT_EQ(tone.size(), 256u);
     form->FeedFromBuffer(tone.data(), 256, false, false);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form->Bitmap() != empty; }, 2000)) << "the refresh timer draws it";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->Bitmap() != empty; }, PatienceMs)) << "the refresh timer draws it";
     KeepPicture(form->Bitmap(), "waterfall.png");
 
     // The peak's point on the front row, projected as the window does, is the top of its outline.

@@ -293,7 +293,7 @@ TEST_F(IcwWizard, LayerBoxTwiceWithinHalfASecondStartsOnceAgain)
     QTest::qWait(100);
     Click(form->cbAspiNativeNT);
     EXPECT_FALSE(TCDROMDatabase(file).Ini().ValueExists("Config", "Native")) << "nothing written yet";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form->PageControl->currentIndex() == pgErrorNoDrives; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->PageControl->currentIndex() == pgErrorNoDrives; }, PatienceMs));
     ASSERT_TRUE(QTest::qWaitFor([&] { return form->TrackCount() == 3 && form->BtnNext->isEnabled(); }, PatienceMs));
     QTest::qWait(600);
     EXPECT_EQ(drive->Count(0x12), 2 * oneStart) << "one more start-up, not two";

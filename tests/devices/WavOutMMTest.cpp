@@ -2,7 +2,12 @@
 #include "devices/WavOutMM.h"
 #include "support/SoundTestServers.h"
 #include "support/AlsaTestConfig.h"
+#include "support/Patience.h"
+#include "support/PulseTestServer.h"
+#include "support/PulseTestSink.h"
+#include "support/SinkMonitor.h"
 
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -15,7 +20,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-using TOutMMClock = std::chrono::steady_clock;
 
 std::span<const std::byte> Bytes(const std::vector<std::byte>& v) { return v; }
 
@@ -339,14 +343,22 @@ INSTANTIATE_TEST_SUITE_P(Formats, WavOutMMCapture,
                                          CaptureCase{"S32StereoBlocksLargerThanTheRing", 32, 2, 7001}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
-// Played through the test's PulseAudio server: the position moves at the real rate, and the
-// device reports empty only once the data has run out.
+// Played through a sink of the test's own: the position moves at the rate the sink plays, and
+// the device reports empty only once the data has run out. Both are measured on the sink's clock
+// (the frames its monitor has given), so a server that runs late on a busy machine plays late
+// and the position must follow what it played, not the wall clock.
 TEST(WavOutMMPaced, PositionFollowsTheRealRateAndEmptyComesAfterTheData)
 {
+    const TOwnPulseServer server;
     if (const std::string why = PulseServerMissing(); !why.empty())
         GTEST_SKIP() << why;
+    const TPulseTestSink sink("arv_paced");
+    ASSERT_TRUE(sink.Loaded()) << sink.Why();
     TAlsaTestConfig config;
-    config.Use(TAlsaTestConfig::DefaultThroughPulse());
+    config.Use("pcm.!default { type pulse\n device \"" + sink.Name() + "\" }\n");
+    TSinkMonitor monitor(sink);
+    ASSERT_TRUE(monitor.Why().empty()) << monitor.Why();
+    const auto sinkSeconds = [&monitor] { return double(monitor.Samples().size() / 2) / 44100.0; };
 
     const int rate = 44100;
     std::vector<TStereoSample> frames(size_t(rate) * 5 / 2);
@@ -360,7 +372,7 @@ TEST(WavOutMMPaced, PositionFollowsTheRealRateAndEmptyComesAfterTheData)
 
     // Once the ring is full the feeder runs at the pace of playback. The rate is measured from a
     // quarter second in, past the settling of the server's latency.
-    TOutMMClock::time_point firstAt;
+    double firstAt = -1;
     int64_t firstPosition = 0;
     size_t at = 0;
     const size_t block = 2205;
@@ -370,28 +382,24 @@ TEST(WavOutMMPaced, PositionFollowsTheRealRateAndEmptyComesAfterTheData)
             at += n;
             continue;
         }
-        if (firstAt == TOutMMClock::time_point()) {
+        if (firstAt < 0) {
             if (const int64_t position = d.GetPosition(); position >= rate / 4) {
                 firstPosition = position;
-                firstAt = TOutMMClock::now();
+                firstAt = sinkSeconds();
             }
         }
         std::this_thread::sleep_for(10ms);
     }
     const int64_t lastPosition = d.GetPosition();
-    const TOutMMClock::time_point lastAt = TOutMMClock::now();
+    const double lastAt = sinkSeconds();
     const double queuedSeconds = double(d.GetPreProcess()) / (4.0 * rate);
     ASSERT_GT(firstPosition, 0);
-    const double seconds = std::chrono::duration<double>(lastAt - firstAt).count();
-    ASSERT_GT(seconds, 1.0);
-    const double measuredRate = double(lastPosition - firstPosition) / seconds;
+    ASSERT_GT(lastAt - firstAt, 1.0);
+    const double measuredRate = double(lastPosition - firstPosition) / (lastAt - firstAt);
     EXPECT_NEAR(measuredRate, rate, rate * 0.25);
     EXPECT_FALSE(d.GetEmpty());
 
-    while (!d.GetEmpty() && TOutMMClock::now() - lastAt < 5s)
-        std::this_thread::sleep_for(10ms);
-    const double untilEmpty = std::chrono::duration<double>(TOutMMClock::now() - lastAt).count();
-    EXPECT_TRUE(d.GetEmpty());
-    EXPECT_GT(untilEmpty, queuedSeconds * 0.5);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return d.GetEmpty(); }, PatienceMs));
+    EXPECT_GT(sinkSeconds() - lastAt, queuedSeconds * 0.5);
     EXPECT_EQ(d.GetPosition(), int64_t(frames.size()));
 }

@@ -55,7 +55,7 @@ TEST_F(Equalizer10FilterPage, AppliesTheConfiguredPresetToTheSelectionAndUndoesI
     AnswerNextModal([&](QWidget* aWindow) {
         auto* form = dynamic_cast<TEqualizer10Form*>(aWindow);
         ASSERT_NE(form, nullptr);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return form->Active(); }, 2000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form->Active(); }, PatienceMs));
         chosen = form->Presets().BuiltInNames()[5];   // more treble
         const int index = form->cbxPreset->findText(QString::fromStdString("# " + chosen + " #"));
         form->cbxPreset->setCurrentIndex(index);

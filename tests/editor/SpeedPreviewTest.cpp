@@ -74,28 +74,37 @@ TEST_F(SpeedPreview, PlaysAtTheChosenSpeedGoesOnAfterAChangeAndStopsOnEsc)
     // The page stays while the preview plays.
     editor->ui.pgc->setCurrentWidget(editor->ui.TabEditor);
     EXPECT_EQ(editor->ui.pgc->currentWidget(), editor->ui.TabFmtSpeed);
-    QTest::qWait(700);
-    EXPECT_NE(editor->ui.FmtSpeedPreviewInfoLabel->text(), "0:00") << "the position reached is shown";
+    // Waited for on what the sink has played, not on the clock: a busy machine plays late.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Heard(monitor).size() > size_t(SpRate) / 2; }, PatienceMs))
+        << "the preview is not heard";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return editor->ui.FmtSpeedPreviewInfoLabel->text() != "0:00"; }, PatienceMs))
+        << "the position reached is shown";
 
+    const size_t heardBeforeChange = Heard(monitor).size();
     editor->ui.FmtSpeedTrackBar->SetPos(100);   // full speed: 1000 Hz from where it was
-    QTest::qWait(700);
-    editor->CancelOperation();   // what Esc does
+    // The change reaches the sink once what the device had queued has played.
+    std::vector<float> heard;
+    size_t last = 0;
+    const auto fast = [&] { return std::span<const float>(heard).subspan(last - SpRate / 5, SpRate / 5); };
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            heard = Heard(monitor);
+            last = heard.size();
+            while (last > 0 && std::abs(heard[last - 1]) < 0.01f)
+                --last;   // the silence after the tone
+            return last > heardBeforeChange + SpRate / 5 && FitSine(fast(), 1000, SpRate).Amplitude > 0.3;
+        },
+        PatienceMs))
+        << "full speed is not heard after the change";
+    editor->CancelOperation();   // what Esc does in the main window
     EXPECT_FALSE(editor->FormatPages().PreviewRunning());
     EXPECT_FALSE(editor->ui.BtnFmtSpeedPreview->Down());
     EXPECT_TRUE(editor->ui.BtnFmtSpeedStart->isEnabled());
     EXPECT_EQ(editor->ui.FmtSpeedPreviewInfoLabel->text(), "0:00");
-    QTest::qWait(300);
 
-    const std::vector<float> heard = Heard(monitor);
-    size_t last = heard.size();
-    while (last > 0 && std::abs(heard[last - 1]) < 0.01f)
-        --last;   // the silence after Esc
-    ASSERT_GT(last, size_t(SpRate)) << "too little was heard";
-    const auto stretch = [&](size_t aFrom) { return std::span(heard).subspan(aFrom, SpRate / 5); };
-    const std::span<const float> slow = stretch(SpRate / 10), fast = stretch(last - SpRate / 4);
+    const std::span<const float> slow = std::span<const float>(heard).subspan(SpRate / 10, SpRate / 5);
     EXPECT_GT(FitSine(slow, 500, SpRate).Amplitude, 0.3) << "half the speed: 500 Hz";
     EXPECT_LT(FitSine(slow, 1000, SpRate).Amplitude, 0.05);
-    EXPECT_GT(FitSine(fast, 1000, SpRate).Amplitude, 0.3) << "full speed after the change";
     // No start from the beginning in between: the tone went on without a gap.
     size_t longestQuiet = 0, quiet = 0;
     for (const float s : std::span(heard).first(last)) {

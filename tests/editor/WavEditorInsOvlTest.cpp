@@ -271,7 +271,16 @@ TEST_F(EditorInsOvlPreview, PlaysTheMixOnTheOutputDeviceToItsEndAndLeavesTheDocu
     int64_t needleAtTheEnd = -1;
     PreviewInWindow([&](TWavEditorDlgInsOvl& aWindow) { needleAtTheEnd = aWindow.PreviewNeedle(); });
     EXPECT_GE(needleAtTheEnd, Frames) << "the needle followed the device to the end";
-    QTest::qWait(300);
+    // The last frame reaches the sink's monitor a server's latency after the device has played
+    // it: waited for, since a busy server hands it over late.
+    const auto lastFrameHeard = [&] {
+        const std::vector<int16_t>& sofar = monitor.Samples();
+        for (size_t left = sofar.size() & ~size_t(1); left >= 2; left -= 2)
+            if (sofar[left - 2] != 0)
+                return sofar[left - 2] == Frames;   // the left channel numbers the frames from 1
+        return false;
+    };
+    EXPECT_TRUE(QTest::qWaitFor(lastFrameHeard, PatienceMs)) << "the last frame was never heard";
     const std::vector<int16_t>& captured = monitor.Samples();
 
     // The frames heard, by the number on their left; a server may skip the very start of a new

@@ -434,7 +434,8 @@ TEST_F(TrackEditor, AClickPutsTheCursorUnderThePointerAndSelectsTheTrackThere)
         for (const auto& click : clicks) {
             SCOPED_TRACE(std::string(click.What) + (settingsChanged ? ", after a change of the settings" : ""));
             QTest::mouseClick(editor->windowHandle(), Qt::LeftButton, {}, WindowPointOf(click.At));
-            EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(view.CursorFrame() - click.At) <= pixel + 588; }, 1000))
+            EXPECT_TRUE(
+                QTest::qWaitFor([&] { return std::abs(view.CursorFrame() - click.At) <= pixel + 588; }, PatienceMs))
                 << view.CursorFrame();
             EXPECT_EQ(view.CursorFrame() % 588, 0) << view.CursorFrame();
             EXPECT_EQ(Selection(), click.Selection);

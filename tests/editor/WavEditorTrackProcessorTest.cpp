@@ -268,7 +268,8 @@ protected:
         QTest::mouseClick(&Wave(), aButton, aKeys, QPoint(x, Wave().height() / 2));
         if (aButton == Qt::LeftButton) {
             const int64_t pixel = shown / Wave().width() + 1;
-            EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(view.CursorFrame() - aFrame) <= pixel + 588; }, 2000))
+            EXPECT_TRUE(
+                QTest::qWaitFor([&] { return std::abs(view.CursorFrame() - aFrame) <= pixel + 588; }, PatienceMs))
                 << view.CursorFrame();
             QCoreApplication::processEvents();
         }

@@ -74,7 +74,7 @@ inline void ScrollIntoView(QScrollArea& aBar, const QWidget& aButton)
         ASSERT_FALSE(right.isEmpty()) << "there is more to the right";
         const int before = scroll.value();
         Click(scroll, right.center());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return scroll.value() != before; }, 2000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return scroll.value() != before; }, PatienceMs));
     }
 }
 

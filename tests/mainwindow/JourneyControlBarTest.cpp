@@ -55,14 +55,14 @@ TEST_F(EditorJourney, TheControlBarMovesToTheBottomAndStaysThere)
         Start(form);
         EXPECT_FALSE(BarAtTheBottom(form)) << "a fresh start has the bar at the top";
         ChooseFromControlBarMenu(form, "MnuControlBarAlignBottom");
-        EXPECT_TRUE(QTest::qWaitFor([&] { return BarAtTheBottom(form); }, 2000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return BarAtTheBottom(form); }, PatienceMs));
         EXPECT_FALSE(TIniFile(ConfigFileName()).ReadBool("Flags", "MainControlPanelAlignTop", true));
     }
     TMainForm again;
     Start(again);
     EXPECT_TRUE(BarAtTheBottom(again)) << "the next start keeps the bar at the bottom";
     ChooseFromControlBarMenu(again, "MnuControlBarAlignTop");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !BarAtTheBottom(again); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !BarAtTheBottom(again); }, PatienceMs));
     EXPECT_TRUE(TIniFile(ConfigFileName()).ReadBool("Flags", "MainControlPanelAlignTop", false));
 }
 
@@ -76,9 +76,9 @@ TEST_F(EditorJourney, FileCloseClosesTheActiveEditor)
     ASSERT_NE(editor, nullptr);
     auto* close = form.findChild<QAction*>("MnuFileClose");
     ASSERT_NE(close, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return close->isEnabled(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return close->isEnabled(); }, PatienceMs));
     const QPointer<TWavEditor> watched(editor);
     ChooseMenuItem(form, "MnuFile", "MnuFileClose");
     EXPECT_TRUE(QTest::qWaitFor([&] { return !watched || !watched->isVisible(); }, PatienceMs)) << "the editor closed";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !close->isEnabled(); }, 2000)) << "no editor, nothing to close";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !close->isEnabled(); }, PatienceMs)) << "no editor, nothing to close";
 }

@@ -181,7 +181,7 @@ TEST_F(JourneyDevices, TheTimeTrackBarGivesTheKeysBackAfterAFewSeconds)
     auto* time = form.findChild<QWidget*>("TimeTrackBar");
     ASSERT_NE(time, nullptr);
     Click(*time);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == time; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == time; }, PatienceMs));
     const auto clicked = std::chrono::steady_clock::now();
     EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() != time; }, PatienceMs));
     EXPECT_GE(std::chrono::steady_clock::now() - clicked, std::chrono::seconds(3)) << "held for a few seconds first";

@@ -11,6 +11,7 @@
 #include "effects/equalizer10/ArvEqualizer10.h"
 #include "effects/rack/ArvMainEffects.h"
 #include "support/AlsaTestConfig.h"
+#include "support/Patience.h"
 #include "support/Tools.h"
 
 #include <QListWidget>
@@ -58,7 +59,7 @@ TEST_F(Equalizer10Journey, TheDraggedBandIsHeardLouder)
     QTest::mouseDClick(form.windowHandle(), Qt::LeftButton, {}, InWindow(*rows->viewport(), row));
     auto* equalizer = dynamic_cast<TEqualizer10FormRealTime*>(rack->EffectWindow(Equalizer10Row));
     ASSERT_NE(equalizer, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return equalizer->isVisible() && equalizer->Active(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return equalizer->isVisible() && equalizer->Active(); }, PatienceMs));
 
     // The 1 kHz slider's thumb dragged to the top.
     TVclxVTrackBar& band = *equalizer->s[5];

@@ -12,6 +12,7 @@
 #include "foundation/CacheIniFile.h"
 #include "support/AlsaTestConfig.h"
 #include "support/ModalAnswers.h"
+#include "support/Patience.h"
 #include "support/Tools.h"
 
 #include <QListWidget>
@@ -72,14 +73,14 @@ TEST_F(EqualizerWarningJourney, NoReleasesPlayAndYesPlays)
     auto* play = form.findChild<TVclxToolBarButton*>("BtnPlay");
     const auto refused = AnswerMessageBoxes({QMessageBox::No});
     Click(*play);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !refused->empty(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !refused->empty(); }, PatienceMs));
     QTest::qWait(100);
     EXPECT_FALSE(form.Playback().Playing());
     EXPECT_FALSE(play->Down());
 
     const auto accepted = AnswerMessageBoxes({QMessageBox::Yes});
     Click(*play);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return form.Playback().Playing(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form.Playback().Playing(); }, PatienceMs));
     EXPECT_EQ(accepted->size(), 1);
     form.close();
 }
@@ -92,7 +93,7 @@ TEST_F(EqualizerWarningJourney, WithTheWarningOffPlayAsksNothing)
     TMainForm& form = *started;
     const auto asked = AnswerMessageBoxes({QMessageBox::No});
     Click(*form.findChild<TVclxToolBarButton*>("BtnPlay"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return form.Playback().Playing(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form.Playback().Playing(); }, PatienceMs));
     EXPECT_TRUE(asked->empty());
     form.close();
 }

@@ -40,7 +40,7 @@ THelpBrowserForm* HelpShowing(TMainForm& aForm, const QString& aPage)
         THelpBrowserForm* w = aForm.Help()->Handler().HelpWindow();
         return w && w->isVisible() && w->WebBrowser->LocationURL().path().endsWith(aPage);
     };
-    if (!QTest::qWaitFor(showing, 5000))
+    if (!QTest::qWaitFor(showing, PatienceMs))
         return nullptr;
     THelpBrowserForm* w = aForm.Help()->Handler().HelpWindow();
     return QTest::qWaitForWindowExposed(w, PatienceMs) ? w : nullptr;

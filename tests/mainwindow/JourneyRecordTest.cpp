@@ -186,7 +186,7 @@ TEST_F(JourneyRecord, TheRecordingWizardRecordsAFileWithTheMouse)
     EXPECT_EQ(NoiseMismatch(got, start, signal), -1);
     // A second click on the record button closes the wizard again.
     Click(*Button(form, "BtnRecord"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return form.Recorder().RecorderWizard() == nullptr; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form.Recorder().RecorderWizard() == nullptr; }, PatienceMs));
 }
 
 TEST_F(JourneyRecord, RecordsIntoTheDocumentInMonoWithEqualChannels)

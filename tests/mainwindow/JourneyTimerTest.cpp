@@ -83,7 +83,8 @@ TEST_F(JourneyRecord, ScheduledShowsRecordToTheirFilesWhileNobodyWatches)
     auto* panel = form.findChild<QLabel*>("AudioTimerStatusPanel");
     ASSERT_TRUE(panel);
     // After the scheduler's first look at the clock, the panel names the next show.
-    EXPECT_TRUE(QTest::qWaitFor([panel] { return panel->isVisible() && panel->text().contains("show.mp3"); }, 2500))
+    EXPECT_TRUE(
+        QTest::qWaitFor([panel] { return panel->isVisible() && panel->text().contains("show.mp3"); }, PatienceMs))
         << panel->text().toStdString();
 
     const std::string first = cfg.PathRecorder + "show.mp3", second = cfg.PathRecorder + "show001.mp3";

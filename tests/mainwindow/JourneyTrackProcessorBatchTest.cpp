@@ -144,7 +144,7 @@ protected:
         for (int i = 0; i < aElement.NumTracks(); ++i) {
             ClickRow(*aElement.TrackListBox, i);
             const TTrackProcessorBatchTrack& track = aElement.Track(i);
-            ASSERT_TRUE(QTest::qWaitFor([&] { return track.isVisible(); }, 2000)) << "form of track " << i + 1;
+            ASSERT_TRUE(QTest::qWaitFor([&] { return track.isVisible(); }, PatienceMs)) << "form of track " << i + 1;
             ActivateForTyping(aWizard);
             TypeOver(*track.edArtist, aSongs.Artist);
             TypeOver(*track.edTitle, aSongs.Titles[size_t(i)]);
@@ -158,7 +158,8 @@ protected:
             return;
         aWindow.activateWindow();
         // A tool window of its own counts as active for the window; the keys would go there.
-        EXPECT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == aWindow.windowHandle(); }, 2000))
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == aWindow.windowHandle(); }, PatienceMs))
             << aWindow.objectName().toStdString() << " takes the keys";
     }
     // A run started with Button, to its end panel: the total gauge's values as they came, the log,

@@ -108,7 +108,7 @@ protected:
     void ChooseTrack(int aNumber)
     {
         auto& list = Find<QListWidget>("lboxTrackList");
-        ASSERT_TRUE(QTest::qWaitFor([&] { return list.isVisible() && list.count() >= aNumber; }, 2000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return list.isVisible() && list.count() >= aNumber; }, PatienceMs));
         QListWidgetItem* row = list.item(aNumber - 1);
         list.scrollToItem(row);
         Click(*list.viewport(), list.visualItemRect(row).center());

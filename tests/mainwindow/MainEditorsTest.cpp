@@ -149,7 +149,8 @@ TEST_F(MainEditorsFixture, F6HandsTheKeysToTheWaveOfTheEditorItActivates)
         Key(form, Qt::Key_F6);
         ASSERT_NE(form.Documents().Slots().Current, before);
         const TWavSubEditor& wave = form.Documents().SlotEditor(form.Documents().Slots().Current)->WaveView();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return KeysOnTheWave(wave); }, 1000)) << "the focus is on " << FocusName();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return KeysOnTheWave(wave); }, PatienceMs))
+            << "the focus is on " << FocusName();
     }
 }
 
@@ -165,7 +166,7 @@ TEST_F(MainEditorsFixture, TheWaveHasTheKeysAgainAfterAnOperationWhileAnotherWin
     ASSERT_TRUE(form.Documents().LoadDocument(Ramp("a.wav"), true));
     TWavEditor& editor = *form.Documents().SlotEditor(form.Documents().Slots().Current);
     const auto onTheWave = [&] { return KeysOnTheWave(editor.WaveView()); };
-    ASSERT_TRUE(QTest::qWaitFor(onTheWave, 1000)) << "a new editor gives the keys to its wave";
+    ASSERT_TRUE(QTest::qWaitFor(onTheWave, PatienceMs)) << "a new editor gives the keys to its wave";
 
     QWidget other;
     other.resize(200, 100);
@@ -179,7 +180,7 @@ TEST_F(MainEditorsFixture, TheWaveHasTheKeysAgainAfterAnOperationWhileAnotherWin
     other.close();
     form.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form, PatienceMs));
-    EXPECT_TRUE(QTest::qWaitFor(onTheWave, 1000)) << "the focus is on " << FocusName();
+    EXPECT_TRUE(QTest::qWaitFor(onTheWave, PatienceMs)) << "the focus is on " << FocusName();
     Key(form, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(DocumentSamples(*editor.Wav), before) << "Ctrl+Z undid the fade";
 }

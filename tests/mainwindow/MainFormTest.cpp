@@ -371,7 +371,7 @@ TEST_F(MainFormFixture, PlaysTheDocumentToTheDeviceAndRewindsAtTheEnd)
     auto* play = form.findChild<TVclxToolBarButton*>("BtnPlay");
     ASSERT_TRUE(play->isEnabled());
     QTest::mouseClick(play, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form.Playback().Playing(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.Playback().Playing(); }, PatienceMs));
     EXPECT_TRUE(play->Down());
     EXPECT_TRUE(form.findChild<TVclxToolBarButton*>("BtnStop")->isVisible());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !form.Playback().Playing(); }, PatienceMs));
@@ -406,7 +406,7 @@ TEST_F(ToneFixture, TheStatusLineSaysPlayingWithTheCueFactorAndTheStartIsAnnounc
         return button->mapTo(&form, button->rect().center());
     };
     QTest::mouseClick(window, Qt::LeftButton, {}, at("BtnPlay"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form.Playback().Playing(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.Playback().Playing(); }, PatienceMs));
     EXPECT_EQ(form.StatusPanel(5)->text(), playing);
     EXPECT_TRUE(notice->isVisible());
     EXPECT_EQ(notice->text(), MainText("StartingPlayBack"));
@@ -415,10 +415,10 @@ TEST_F(ToneFixture, TheStatusLineSaysPlayingWithTheCueFactorAndTheStartIsAnnounc
     EXPECT_TRUE(QTest::qWaitFor([&] { return form.StatusPanel(5)->text() == playing + " 2:1"; }, PatienceMs))
         << form.StatusPanel(5)->text().toStdString();
     QTest::mouseRelease(window, Qt::LeftButton, {}, at("BtnForward"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return form.StatusPanel(5)->text() == playing; }, 2000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form.StatusPanel(5)->text() == playing; }, PatienceMs))
         << "releasing ends cueing: " << form.StatusPanel(5)->text().toStdString();
     QTest::mouseClick(window, Qt::LeftButton, {}, at("BtnStop"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.Playback().Playing(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.Playback().Playing(); }, PatienceMs));
     EXPECT_EQ(form.StatusPanel(5)->text(), idle);
     EXPECT_FALSE(form.findChild<QLabel*>("AppOverloadInfoPanel")->isVisible());
 }
@@ -466,11 +466,11 @@ TEST_F(MainFormFixture, SpacePlaysAndStopsAndHomeAndEndMoveThePosition)
     QTest::keyClick(focus, Qt::Key_Home);
     EXPECT_EQ(form.Playback().PlayTimeMs(), 0);
     QTest::keyClick(focus, Qt::Key_Space);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form.Playback().Playing(); }, 2000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form.findChild<QAction*>("MnuRunPlay")->isChecked(); }, 1000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.Playback().Playing(); }, PatienceMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.findChild<QAction*>("MnuRunPlay")->isChecked(); }, PatienceMs));
     QTest::keyClick(focus, Qt::Key_Space);
     EXPECT_FALSE(form.Playback().Playing());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.findChild<QAction*>("MnuRunPlay")->isChecked(); }, 1000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.findChild<QAction*>("MnuRunPlay")->isChecked(); }, PatienceMs));
 }
 
 TEST_F(MainFormFixture, OpenChoosesAFileInTheOpenDialogAndLoadsIt)

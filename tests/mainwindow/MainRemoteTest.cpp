@@ -263,8 +263,9 @@ TEST_F(RemoteFixture, ASaveThatFailsIsAnsweredWithItsCodeAndNoBox)
     LoadTone("tone.wav", 1.0);
     for (const bool inEditor : {false, true}) {
         SCOPED_TRACE(inEditor ? "in the editor" : "in the player");
-        if (inEditor)
+        if (inEditor) {
             ASSERT_EQ(Remote("edit"), "100");
+        }
         TRemoteCall call({"save \"" + dir.File("no such folder/out.wav") + "\""});
         const bool answered = QTest::qWaitFor([&] { return call.Finished(); }, PatienceMs);
         if (QWidget* box = QApplication::activeModalWidget()) {

@@ -176,7 +176,7 @@ TEST_F(RecorderWizardStub, AGoodNameIsStoredASecondAfterTheLastKeyAndABadOneNeve
     WriteRecorderFileName("Before");
     TypeName("Side B");
     EXPECT_EQ(ReadRecorderFileName(), "Before") << "not while typing";
-    EXPECT_TRUE(QTest::qWaitFor([] { return ReadRecorderFileName() == "Side B"; }, 2500));
+    EXPECT_TRUE(QTest::qWaitFor([] { return ReadRecorderFileName() == "Side B"; }, PatienceMs));
     EXPECT_EQ(wizard->lblTargetFileName->text().toStdString(), cfg.PathRecorder + "Side B.wav");
     TypeName("Side:C");
     QTest::qWait(1300);
@@ -206,7 +206,7 @@ TEST_F(RecorderWizardStub, EscapeInAListClosesTheWizard)
     rates->setFocus();
     QTest::keyClick(rates, Qt::Key_Escape);
     EXPECT_EQ(closed, 1);
-    EXPECT_TRUE(QTest::qWaitFor([this] { return wizard.isNull(); }, 2000)) << "the wizard frees itself";
+    EXPECT_TRUE(QTest::qWaitFor([this] { return wizard.isNull(); }, PatienceMs)) << "the wizard frees itself";
 }
 
 // Keys reach the wizard through its window, as a user's do: typing a name and then Escape.
@@ -220,7 +220,7 @@ TEST_F(RecorderWizardStub, EscapeAfterTypingANameClosesTheWizard)
     ASSERT_TRUE(name->text().endsWith('x')) << "the click gave the field the keys";
     QTest::keyClick(window, Qt::Key_Escape);
     EXPECT_EQ(closed, 1);
-    EXPECT_TRUE(QTest::qWaitFor([this] { return wizard.isNull(); }, 2000)) << "the wizard frees itself";
+    EXPECT_TRUE(QTest::qWaitFor([this] { return wizard.isNull(); }, PatienceMs)) << "the wizard frees itself";
 }
 
 TEST_F(RecorderWizardStub, TheCDButtonSetsTheCDFormatIntoTheSettings)

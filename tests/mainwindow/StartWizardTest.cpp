@@ -185,15 +185,15 @@ TEST_F(GuidedWizardStub, MonitoringAndTheMixerAreOnExactlyWhileTheLevelPageShows
 {
     using A = TArvWizardAction;
     Next();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return asked.size() == 2; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return asked.size() == 2; }, PatienceMs));
     EXPECT_EQ(asked, (std::vector<std::pair<A, int>>{{A::Monitoring, 1}, {A::Mixer, 1}}));
     asked.clear();
     Next();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return asked.size() == 2; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return asked.size() == 2; }, PatienceMs));
     EXPECT_EQ(asked, (std::vector<std::pair<A, int>>{{A::Mixer, 0}, {A::Monitoring, 0}}));
     asked.clear();
     Prev();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return asked.size() == 2; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return asked.size() == 2; }, PatienceMs));
     EXPECT_EQ(asked.front(), std::pair(A::Monitoring, 1));
     asked.clear();
     wizard->close();

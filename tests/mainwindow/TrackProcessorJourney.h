@@ -2,6 +2,7 @@
 // What the track-processor journeys share: the start-method forms answered with the mouse, and
 // fields, boxes and lists of the processor's and the batch wizard's pages filled in by hand.
 #include "mainwindow/MenuJourney.h"
+#include "support/Patience.h"
 
 #include "trackprocessor/batch/ArvTrackProcessorBatchWizard.h"
 
@@ -52,7 +53,7 @@ inline void TypeOver(QWidget& aField, const std::string& aText)
 {
     Click(aField);
     QWindow* window = aField.window()->windowHandle();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return aField.hasFocus(); }, 2000)) << aField.objectName().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return aField.hasFocus(); }, PatienceMs)) << aField.objectName().toStdString();
     // Ctrl+A is the main window's select-all, which a spin box does not take from it.
     QTest::keyClick(window, Qt::Key_Home);
     QTest::keyClick(window, Qt::Key_End, Qt::ShiftModifier);
@@ -76,11 +77,11 @@ inline void ChooseInCombo(QComboBox& aBox, const QString& aText)
     ASSERT_GE(row, 0) << aText.toStdString();
     Click(aBox);
     QAbstractItemView& list = *aBox.view();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return list.isVisible(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list.isVisible(); }, PatienceMs));
     const QModelIndex entry = list.model()->index(row, 0);
     list.scrollTo(entry);
     Click(*list.viewport(), list.visualRect(entry).center());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !list.isVisible(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !list.isVisible(); }, PatienceMs));
     EXPECT_EQ(aBox.currentIndex(), row);
 }
 

@@ -181,7 +181,7 @@ TEST_F(Equalizer10Window, TheRacksFirstRowRunsTheWindow)
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(rack->Rack().GetSampleDelay(), Eq10Delay);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Initialised() && window->Active(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Initialised() && window->Active(); }, PatienceMs));
     EXPECT_TRUE(window->BtnMinimize->isVisible());
     QTest::mouseClick(window->BtnOk, Qt::LeftButton);
     EXPECT_FALSE(window->isVisible());
@@ -189,7 +189,7 @@ TEST_F(Equalizer10Window, TheRacksFirstRowRunsTheWindow)
 
     ASSERT_TRUE(rack->SetEffectState(0, 1, 1));
     QTest::mouseClick(window->BtnCancel, Qt::LeftButton);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return rack->Rack().Effect(0) == nullptr; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rack->Rack().Effect(0) == nullptr; }, PatienceMs));
     EXPECT_EQ(rack->CheckListBox->item(0)->checkState(), Qt::Unchecked);
 }
 
@@ -197,7 +197,7 @@ struct Equalizer10Shown : Equalizer10Window {
     Equalizer10Shown()
     {
         form.show();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return form.Active() && form.cbxPreset->count() > 0; }, 2000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return form.Active() && form.cbxPreset->count() > 0; }, PatienceMs));
     }
     void ChoosePreset(const QString& aText)
     {
@@ -345,7 +345,7 @@ TEST_F(Equalizer10Window, TheLevelAlarmRunsOnlyWhileTheWindowShows)
     frames = Eq10Frames(loud, loud);
     form.ProcessBlock(frames);
     EXPECT_TRUE(form.LevelAlarmRunning());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return form.LevelAlarmPanel->isVisible(); }, 1000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form.LevelAlarmPanel->isVisible(); }, PatienceMs));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !form.LevelAlarmRunning(); }, PatienceMs));
     EXPECT_FALSE(form.LevelAlarmPanel->isVisible());
 }

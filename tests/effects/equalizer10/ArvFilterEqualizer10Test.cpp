@@ -12,6 +12,7 @@
 #include "foundation/TxtRscAbstract.h"
 #include "platform/IniFile.h"
 #include "support/ModalAnswers.h"
+#include "support/Patience.h"
 #include "support/Signals.h"
 #include "support/TxrCoverage.h"
 
@@ -79,7 +80,7 @@ TEST_F(EqualizerFilter10, ConfigureTakesThePresetOnOkAndKeepsTheProfileOnCancel)
         AnswerNextModal([&](QWidget* aWindow) {
             auto* form = dynamic_cast<TEqualizer10Form*>(aWindow);
             ASSERT_NE(form, nullptr);
-            ASSERT_TRUE(QTest::qWaitFor([&] { return form->Active(); }, 2000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return form->Active(); }, PatienceMs));
             EXPECT_EQ(form->GetPresetName(), "Mine");
             EXPECT_EQ(form->s[5]->Pos(), 90);
             const int index = form->cbxPreset->findText(QString::fromStdString("# " + moreBass + " #"));

@@ -243,7 +243,7 @@ TEST_F(SpecialsWindow, ClosingWhileGeneratingStopsAndClosesLater)
     EXPECT_FALSE(form->Generating());
     EXPECT_EQ(busy, (std::vector<bool>{false, true}));
     EXPECT_FALSE(form->BtnSigGen[2]->Down());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return form.isNull(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form.isNull(); }, PatienceMs));
     EXPECT_EQ(closed, 1);
     const TToolResult frames = RunTool("soxi", {"-s", target});
     ASSERT_EQ(frames.ExitCode, 0) << frames.Err;
@@ -308,7 +308,7 @@ TEST_F(SpecialsWindow, TheWobbleButtonSweepsIntoTheFileAndClosesItsWindow)
     EXPECT_NEAR(SpecialsCrossingRate(samples, 79380, 8820) / 2, 4190, 100);
 
     Press(form->BtnWobbleGen);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return wobble.isNull(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return wobble.isNull(); }, PatienceMs));
     EXPECT_FALSE(form->BtnWobbleGen->Down());
     EXPECT_EQ(busy.back(), true);
 }

@@ -12,6 +12,7 @@
 #include "foundation/ArvCfg.h"
 #include "foundation/CacheIniFile.h"
 #include "support/ModalAnswers.h"
+#include "support/Patience.h"
 #include "support/Signals.h"
 #include "support/TestEnv.h"
 #include "support/TxrCoverage.h"
@@ -153,7 +154,7 @@ TEST_F(MultiBandFilter, ConfigureShowsTheDialogAndTheRunUsesItsSettings)
         ASSERT_NE(dialog, nullptr);
         EXPECT_TRUE(dialog->Compressor().Stereo());
         EXPECT_FALSE(dialog->BtnMinimize->isVisible());
-        ASSERT_TRUE(QTest::qWaitFor([dialog] { return !dialog->PostShowTimer->isActive(); }, 2000));
+        ASSERT_TRUE(QTest::qWaitFor([dialog] { return !dialog->PostShowTimer->isActive(); }, PatienceMs));
         dialog->sedBands->SetValue(1);
         dialog->BandForms()[0]->coBoxMode->setCurrentIndex(9);   // everything at -10 dB
         dialog->BtnCfgOk->click();
@@ -162,7 +163,7 @@ TEST_F(MultiBandFilter, ConfigureShowsTheDialogAndTheRunUsesItsSettings)
     AnswerNextModal([](QWidget* aWindow) {
         auto* dialog = qobject_cast<TMultiBandDynamicCompressorForm*>(aWindow);
         ASSERT_NE(dialog, nullptr);
-        ASSERT_TRUE(QTest::qWaitFor([dialog] { return !dialog->PostShowTimer->isActive(); }, 2000));
+        ASSERT_TRUE(QTest::qWaitFor([dialog] { return !dialog->PostShowTimer->isActive(); }, PatienceMs));
         EXPECT_EQ(dialog->Compressor().BandCount(), 1);
         dialog->sedBands->SetValue(5);
         dialog->BtnCfgCancel->click();

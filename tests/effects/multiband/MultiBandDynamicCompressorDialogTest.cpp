@@ -50,7 +50,7 @@ struct MultiBandDialog : testing::Test {
     {
         form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get(), PatienceMs));
-        ASSERT_TRUE(QTest::qWaitFor([this] { return !form->PostShowTimer->isActive(); }, 2000));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !form->PostShowTimer->isActive(); }, PatienceMs));
     }
     // Drags point Point of Band's curve down by Dy pixels with the mouse.
     void DragDown(int aBand, int aPoint, int aDy) const

@@ -149,7 +149,7 @@ TEST_F(EffectsForm, DoubleClickOpensTheWindowBesideTheRowAndClosingItUnticks)
         EXPECT_FALSE(Checked(LimiterRow));
         EXPECT_EQ(rack->Rack().Effect(LimiterRow), nullptr);
         EXPECT_EQ(changes, 1);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !window; }, 2000)) << "the closed window is freed";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !window; }, PatienceMs)) << "the closed window is freed";
     }
 }
 
@@ -188,7 +188,7 @@ TEST_F(EffectsForm, LatencyIsTheSumAndAfterClosingNothingRuns)
     rack->Rack().SetFrequency(8000);
     EXPECT_EQ(rack->Rack().SampleRate(), 44100);
     EXPECT_EQ(rack->Rack().GetSampleDelay(), 0);
-    EXPECT_TRUE(QTest::qWaitFor([this] { return !rack; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !rack; }, PatienceMs));
 }
 
 // A mono block through each effect's one-channel path comes out as the left channel of the

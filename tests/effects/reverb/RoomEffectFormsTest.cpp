@@ -12,6 +12,7 @@
 #include "foundation/ArvCfg.h"
 #include "foundation/CacheIniFile.h"
 #include "support/ModalAnswers.h"
+#include "support/Patience.h"
 #include "support/Signals.h"
 #include "support/TxrCoverage.h"
 
@@ -305,7 +306,8 @@ TEST_F(RoomWindows, TheRackRowsShowTheWindowsAndFollowOkAndCancel)
         EXPECT_TRUE(rack.SetEffectState(row, -2, 0)) << "still on";
         rack.SetEffectState(row, 1, 1);
         QTest::mouseClick(window->BtnCfgCancel, Qt::LeftButton);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return rack.CheckListBox->item(row)->checkState() == Qt::Unchecked; }, 2000));
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return rack.CheckListBox->item(row)->checkState() == Qt::Unchecked; }, PatienceMs));
     }
 }
 

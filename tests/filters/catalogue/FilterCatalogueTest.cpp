@@ -191,5 +191,5 @@ TEST(FilterCatalogue, ClosingAFilterWindowActivatesTheWindowItCameFrom)
     });
     page->BtnConfig->click();
     ASSERT_TRUE(tookIt) << "the settings window was active";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &mainWindow; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &mainWindow; }, PatienceMs));
 }

@@ -143,7 +143,7 @@ TEST(BatchApplySettings, OnlyOkRunsTheCallback)
         } else {
             QTest::mouseClick(&owner, Qt::LeftButton, {}, QPoint(250, 180));
         }
-        EXPECT_TRUE(QTest::qWaitFor([&] { return form.isNull(); }, 2000)) << answer;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return form.isNull(); }, PatienceMs)) << answer;
         EXPECT_EQ(outcome->Ran, answer == 0) << answer;
     }
 }

@@ -559,7 +559,8 @@ TEST_F(BatchElementPage, ApplyToAllAsksThenCopiesEachSetting)
     });
     emit source.edTargetDir->customContextMenuRequested(QPoint(5, 5));
     TApplySettingsForm* confirm = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (confirm = source.findChild<TApplySettingsForm*>()) != nullptr; }, 2000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return (confirm = source.findChild<TApplySettingsForm*>()) != nullptr; }, PatienceMs));
     QTest::mouseClick(confirm->BtnOk, Qt::LeftButton);
     EXPECT_EQ(asked, std::vector<TBatchApplySetting>{TBatchApplySetting::TargetPath});
 

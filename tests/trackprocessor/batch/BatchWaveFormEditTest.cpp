@@ -87,7 +87,7 @@ protected:
 TEST_F(BatchTrackEditor, CtrlTOpensTheTimeEntryWhichTakesDigitsOnly)
 {
     CtrlT();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return editor.edTime->isVisible(); }, 1000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor.edTime->isVisible(); }, PatienceMs));
     EXPECT_EQ(editor.edTime->text(), "00:00.000") << "the entry starts from the time shown";
     QTest::keyClicks(editor.edTime, "1x2 ");
     QTest::keyClick(editor.edTime, Qt::Key_Backspace);
@@ -107,10 +107,10 @@ TEST_F(BatchTrackEditor, CtrlTOpensTheTimeEntryWhichTakesDigitsOnly)
 
     // A second Ctrl+T closes it unused.
     CtrlT();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return editor.edTime->isVisible(); }, 1000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor.edTime->isVisible(); }, PatienceMs));
     QTest::keyClicks(editor.edTime, "1:30");
     CtrlT();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !editor.edTime->isVisible(); }, 1000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !editor.edTime->isVisible(); }, PatienceMs));
     EXPECT_EQ(editor.Position(), 12 * 60 * EtSecond);
 }
 
@@ -153,11 +153,11 @@ TEST_F(BatchTrackEditor, SpaceStartsAndStopsPlayback)
     if (!UseTestSink())
         GTEST_SKIP() << "no test sound server: " << PulseServerMissing();
     QTest::keyClick(&editor, Qt::Key_Space);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return editor.Playing(); }, 1000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor.Playing(); }, PatienceMs));
     EXPECT_TRUE(editor.BtnPlay->isChecked());
     ASSERT_TRUE(QTest::qWaitFor([&] { return editor.Position() > EtSecond / 4; }, PatienceMs)) << "the position runs";
     QTest::keyClick(&editor, Qt::Key_Space);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !editor.Playing(); }, 1000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !editor.Playing(); }, PatienceMs));
     EXPECT_FALSE(editor.BtnPlay->isChecked());
     const int64_t stopped = editor.Position();
     EXPECT_GT(stopped, EtSecond / 4) << "the position stays where playback stopped";
@@ -224,7 +224,7 @@ TEST_F(BatchTrackEditor, TheScanZoomButtonOpensAndClosesTheZoomViewAndTheScanFor
 
     TPaintBox* wave = editor.Zoom()->WavePaintBox;
     QTest::mouseClick(wave, Qt::LeftButton, {}, QPoint(wave->width() / 2, wave->height() / 2));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return editor.Position() != 0; }, 1000)) << "a click sets the position";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor.Position() != 0; }, PatienceMs)) << "a click sets the position";
     EXPECT_GE(editor.Position(), editor.Zoom()->ViewStart());
     EXPECT_LE(editor.Position(), editor.Zoom()->ViewStop());
 

@@ -136,7 +136,7 @@ TEST_F(BatchZoomView, MarkersAreDraggedWithTheMouseBetweenTheirNeighbours)
 
     // A click beside every marker asks for the play position there; the signals come posted.
     QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(XOf(420000), 60));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !position.isEmpty(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !position.isEmpty(); }, PatienceMs));
     EXPECT_NEAR(position.takeFirst().at(0).toLongLong(), 420000, 600);
     EXPECT_GE(moved.size(), 3);
     EXPECT_EQ(ended.size(), 3);
@@ -203,7 +203,7 @@ TEST_F(BatchZoomView, TheAssistantsButtonsActOnTheTrackList)
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
     EXPECT_EQ(zoom->Cursor(), 88200);
     EXPECT_EQ(events, (std::vector<std::pair<const char*, int>>{{"current", 0}}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !position.isEmpty(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !position.isEmpty(); }, PatienceMs));
     EXPECT_EQ(position.takeFirst().at(0).toLongLong(), 88200);
 }
 
