@@ -152,6 +152,7 @@ TEST_F(PcmOutputServer, DataWrittenLongAfterOpeningPlaysFromItsFirstFrame)
     ASSERT_TRUE(pcm->Begin());
     int64_t played = 0;
     EXPECT_TRUE(WaitUntilPlayedOut(*pcm, played));
+    EXPECT_EQ(pcm->LastError(), TPcmOutput::TError::None) << pcm->LastErrorText();
     // The monitor gives back what the sink played a little later.
     const auto lastHeard = [&] {
         const std::vector<int16_t>& samples = monitor.Samples();

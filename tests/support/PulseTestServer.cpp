@@ -38,8 +38,9 @@ bool RealTimeAllowed()
 TPulseTestServer::TPulseTestServer() : address("unix:" + dir.File("native"))
 {
     // As the test script's server: its own home and runtime folder, no default script, anonymous
-    // clients on its socket, and real-time threads for its clock where they are allowed (without
-    // the rights it would ask the system bus for them at every thread).
+    // clients on its socket, sound over the socket rather than shared memory, and real-time
+    // threads for its clock where they are allowed (without the rights it would ask the system
+    // bus for them at every thread).
     std::filesystem::create_directories(dir.Path() / "home");
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("HOME", QString::fromStdString(dir.File("home")));
@@ -48,11 +49,12 @@ TPulseTestServer::TPulseTestServer() : address("unix:" + dir.File("native"))
     process.setProcessEnvironment(env);
     process.setProcessChannelMode(QProcess::MergedChannels);
     const QString priority = RealTimeAllowed() ? "yes" : "no";
-    process.start("pulseaudio", {"-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
-                                 "--realtime=" + priority, "--high-priority=" + priority, "--log-target=stderr",
-                                 "--load=module-null-sink sink_name=arv_null rate=44100 format=s16le channels=2",
-                                 QString::fromStdString("--load=module-native-protocol-unix socket=" + dir.File("native") +
-                                                        " auth-anonymous=1")});
+    process.start("pulseaudio",
+                  {"-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no", "--disable-shm=yes",
+                   "--realtime=" + priority, "--high-priority=" + priority, "--log-target=stderr",
+                   "--load=module-null-sink sink_name=arv_null rate=44100 format=s16le channels=2",
+                   QString::fromStdString("--load=module-native-protocol-unix socket=" + dir.File("native") +
+                                          " auth-anonymous=1")});
     if (!process.waitForStarted(10000))
         return;
     for (int tries = 0; tries < 50 && !answers && process.state() == QProcess::Running; ++tries) {
