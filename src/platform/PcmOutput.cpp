@@ -46,6 +46,10 @@ struct TPcmOutput::THandle {
     bool underrunSeen = false;   // since the last prepare
     std::chrono::steady_clock::time_point underrunAt;
     int64_t underrunDelay = 0;
+    // The last delay the device gave, with the data written then and since when it stands.
+    int64_t standingDelay = -1;
+    int64_t standingWritten = 0;
+    std::chrono::steady_clock::time_point standingSince;
     TError error = TError::None;
     std::string errorText;
 
@@ -83,6 +87,8 @@ struct TPcmOutput::THandle {
         } else {
             if (snd_pcm_state(pcm.get()) == SND_PCM_STATE_XRUN)
                 delay = std::min<snd_pcm_sframes_t>(delay, DelayInUnderrun(delay));
+            else
+                delay = DelayStandingStill(delay);
             played = std::max(played, written - int64_t(delay));
         }
     }
@@ -102,6 +108,23 @@ struct TPcmOutput::THandle {
         return std::max<int64_t>(underrunDelay - int64_t(seconds * rate), 0);
     }
 
+    // A running device's delay shrinks as it plays. The sound server's plug-in may stop it a
+    // few frames short once the stream ran dry, without ever flagging the underrun (on a busy
+    // machine it loses the flag): a delay that stands still while nothing is written plays out
+    // in real time from when it first stood, so the owner waiting for the end still gets there.
+    int64_t DelayStandingStill(int64_t aDelay)
+    {
+        const auto now = std::chrono::steady_clock::now();
+        if (aDelay != standingDelay || written != standingWritten) {
+            standingDelay = aDelay;
+            standingWritten = written;
+            standingSince = now;
+            return aDelay;
+        }
+        const double seconds = std::chrono::duration<double>(now - standingSince).count();
+        return std::max<int64_t>(aDelay - int64_t(seconds * rate), 0);
+    }
+
     // After running dry the device starts afresh at the current position, so new data plays
     // now; the silence played in between counts as written.
     bool Restart()
@@ -110,6 +133,7 @@ struct TPcmOutput::THandle {
         written = std::max(written, played);
         snd_pcm_drop(pcm.get());
         underrunSeen = false;
+        standingDelay = -1;
         const int err = snd_pcm_prepare(pcm.get());
         if (err < 0) {
             Fail(TError::Io, err);
@@ -200,6 +224,7 @@ void TPcmOutput::Discard()
 {
     snd_pcm_drop(h->pcm.get());
     h->underrunSeen = false;
+    h->standingDelay = -1;
     const int err = snd_pcm_prepare(h->pcm.get());
     if (err < 0)
         h->Fail(TError::Io, err);
