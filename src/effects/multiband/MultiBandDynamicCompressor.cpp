@@ -258,9 +258,11 @@ void TMultiBandDynamicCompressor::Rebuild()
             b.Compressor.Stereo = false;
             b.Compressor.SetSampleRate(sampleRate);
             SetBandOn(b, bandCache ? ReadBandSettings(*bandCache, CacheBandSection(band)) : TMultiBandBandSettings{});
-            if (bandCount > 1)
+            if (band + 1 < bandCount)
                 b.Filter.emplace(MakeBandFilter(band));
         }
+        splitDelays[size_t(r)].SetSize(bandCount > 1 ? FilterDelay + 1 : 1);
+        splitDelays[size_t(r)].Clear();
     }
     UpdateAlignment();
 }
@@ -277,33 +279,57 @@ void TMultiBandDynamicCompressor::UpdateAlignment()
             band.Align.SetSize(lookAhead - band.Compressor.GetSampleDelay() + 1);
 }
 
-TFaltung TMultiBandDynamicCompressor::MakeBandFilter(int aBand) const
+double TMultiBandDynamicCompressor::BandResponse(int aBand, int aPoint) const
 {
-    const bool highPass = aBand > 0;
-    const bool lowPass = aBand < bandCount - 1;
-    const double lower = highPass ? bandFrequencies[size_t(aBand - 1)] : 0;
-    const double upper = lowPass ? bandFrequencies[size_t(aBand)] : 0;
-    const double half = sampleRate / 2.0;
-    std::array<float, FilterPoints> points{};
-    for (int i = 0; i < FilterPoints; ++i) {
-        const double d = i / double(FilterPoints) * half;
-        double m = 1;
-        if (highPass && d < lower) {
-            const double at = i == 0 ? sampleRate * 0.003125 / 2 : d;
+    const double d = aPoint / double(FilterPoints) * sampleRate / 2.0;
+    double m = 1;
+    if (aBand > 0) {
+        const double lower = bandFrequencies[size_t(aBand - 1)];
+        if (d < lower) {
+            const double at = aPoint == 0 ? sampleRate * 0.003125 / 2 : d;
             m *= std::pow(10.0, -6.0 * std::log2(lower / at) * filterOrder / 20.0);
         }
-        if (lowPass && d > upper)
+    }
+    if (aBand < bandCount - 1) {
+        const double upper = bandFrequencies[size_t(aBand)];
+        if (d > upper)
             m *= std::pow(10.0, -6.0 * std::log2(d / upper) * filterOrder / 20.0);
-        points[size_t(i)] = float(m);
+    }
+    return m;
+}
+
+TFaltung TMultiBandDynamicCompressor::MakeBandFilter(int aBand) const
+{
+    // Each band is whole up to its edges, so neighbours overlap there and would add up to twice
+    // the input. Every point is shared out in proportion to the bands' responses instead: the
+    // shares add up to one, neighbours cross at -6 dB at their edge, and away from it each band
+    // keeps its slope. The filters being linear in their points, all bands together are then a
+    // pure delay.
+    std::array<float, FilterPoints> points{};
+    for (int i = 0; i < FilterPoints; ++i) {
+        double sum = 0;
+        for (int band = 0; band < bandCount; ++band)
+            sum += BandResponse(band, i);
+        points[size_t(i)] = float(BandResponse(aBand, i) / sum);
     }
     return TFaltung(points, FilterPoints, false);
 }
 
 float TMultiBandDynamicCompressor::ProcessChannel(int aRow, float aX) noexcept
 {
+    // The top band is the input at the filters' delay less the filtered bands: its own share,
+    // without a convolution, and the bands add up to the input but for the rounding of floats.
+    TSingleFifo& split = splitDelays[size_t(aRow)];
+    split.Push(aX);
+    float rest = split.GetItem(0);
     float y = 0;
     for (TBand& band : rows[size_t(aRow)]) {
-        TStereoSample frame{band.Filter ? band.Filter->Process(aX) : aX, 0};
+        float part = rest;
+        if (band.Filter) {
+            part = band.Filter->Process(aX);
+            rest -= part;
+        }
+        TStereoSample frame{part, 0};
         band.Compressor.ProcessFrame(frame);
         band.Align.Push(frame.Left);
         if (band.Settings.Enabled)

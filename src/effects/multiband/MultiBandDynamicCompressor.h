@@ -1,8 +1,8 @@
 #pragma once
 // The multiband compressor without a window: each channel is split into one to five bands by
-// 128-tap linear-phase filters, every band runs through its own compressor with a transfer
-// curve, and the bands are added up again under a master gain. The rack's and the filter's
-// dialog edit one; the offline filter runs one per run.
+// complementary 128-tap linear-phase filters, every band runs through its own compressor with a
+// transfer curve, and the bands are added up again under a master gain. The rack's and the
+// filter's dialog edit one; the offline filter runs one per run.
 #include "dsp/Faltung.h"
 #include "dsp/Fifo.h"
 #include "dsp/StereoSample.h"
@@ -96,12 +96,16 @@ private:
         TMultiBandBandSettings Settings;
         TDynamicCompressor Compressor;
         TSingleFifo Align;                 // the rest of the longest look-ahead
-        std::optional<TFaltung> Filter;    // none with one band
+        std::optional<TFaltung> Filter;    // none for the top band, which is what the others leave
     };
 
     void Rebuild();
     void SetBandOn(TBand& aBand, const TMultiBandBandSettings& aSettings);
     void UpdateAlignment();
+    // The band's own response at filter point Point (Point / 64 of half the rate): whole between
+    // its edges, falling by 6 dB per octave and order beyond them.
+    double BandResponse(int aBand, int aPoint) const;
+    // The filter of one band's share of the input (all but the top band).
     TFaltung MakeBandFilter(int aBand) const;
     float ProcessChannel(int aRow, float aX) noexcept;
 
@@ -111,6 +115,7 @@ private:
     int filterOrder = 8;
     std::vector<int> bandFrequencies = DefaultBandFrequencies(3);
     std::array<std::vector<TBand>, 2> rows;
+    std::array<TSingleFifo, 2> splitDelays;   // each row's input at the band filters' delay
     int lookAhead = 0;
     std::unique_ptr<TMemIniFile> bandCache;
     std::unique_ptr<TMemIniFile> restorePoint;

@@ -64,6 +64,16 @@ struct MultiBandDialog : testing::Test {
         QTest::mouseRelease(box, Qt::LeftButton, {}, to);
     }
     TDynamicCurve Points(int aBand) const { return form->Compressor().GetBand(0, aBand)->Dynamics.Points; }
+    // The rack's multiband row switched on at 44.1 kHz in stereo, its window shown; none when it
+    // would not come on.
+    static TMultiBandDynamicCompressorForm* RackRowOn(TEffectsForm& aRack)
+    {
+        aRack.Rack().SetFrequency(44100);
+        aRack.Rack().SetStereo(true);
+        if (!aRack.SetEffectState(MultiBandRackRow, 1, 1))
+            return nullptr;
+        return dynamic_cast<TMultiBandDynamicCompressorForm*>(aRack.Rack().Effect(MultiBandRackRow));
+    }
     std::unique_ptr<TMultiBandDynamicCompressorForm> form;
 };
 
@@ -188,10 +198,7 @@ TEST_F(MultiBandDialog, ARecorderSlotNeverShownProcesses)
 TEST_F(MultiBandDialog, TheRackRowRunsTheDialog)
 {
     TEffectsForm rack(nullptr);
-    rack.Rack().SetFrequency(44100);
-    rack.Rack().SetStereo(true);
-    ASSERT_TRUE(rack.SetEffectState(MultiBandRackRow, 1, 1));
-    auto* dialog = dynamic_cast<TMultiBandDynamicCompressorForm*>(rack.Rack().Effect(MultiBandRackRow));
+    TMultiBandDynamicCompressorForm* dialog = RackRowOn(rack);
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(dialog->isVisible());
     rack.Rack().ResetEffects();
@@ -200,4 +207,35 @@ TEST_F(MultiBandDialog, TheRackRowRunsTheDialog)
     dialog->BtnCfgOk->click();
     EXPECT_FALSE(dialog->isVisible()) << "OK puts the window aside";
     EXPECT_EQ(rack.Rack().Effect(MultiBandRackRow), dialog) << "and the effect keeps running";
+}
+
+// In the rack, "None" chosen for the bands and the master at 0 dB play every tone as it came,
+// the edges between the bands too.
+TEST_F(MultiBandDialog, NoneOnTheBandsInTheRackPlaysEveryToneAsItCame)
+{
+    TEffectsForm rack(nullptr);
+    TMultiBandDynamicCompressorForm* dialog = RackRowOn(rack);
+    ASSERT_NE(dialog, nullptr);
+    dialog->sedBands->SetValue(4);
+    dialog->BandForms()[0]->coBoxMode->setCurrentIndex(0);
+    dialog->MasterVolumeTrackBar->SetPos(0);
+    for (int band = 0; band < 4; ++band)
+        ASSERT_EQ(dialog->Compressor().GetBand(1, band)->Dynamics.Index, 0) << "linked bands follow band 0";
+    rack.Rack().ResetEffects();
+    const int settle = rack.Rack().GetSampleDelay() + 256;
+    for (const double hz : {40.0, 150.0, 400.0, 1000.0, 1100.0, 3700.0, 4000.0, 12000.0}) {
+        const std::vector<float> tone = ::Sine(settle + 4410, hz, 44100, 0.5);
+        std::vector<TStereoSample> frames(tone.size());
+        for (size_t i = 0; i < tone.size(); ++i)
+            frames[i] = {tone[i], -tone[i]};
+        for (size_t at = 0; at < frames.size(); at += 512)
+            rack.Rack().ProcessBlock(std::span(frames).subspan(at, std::min<size_t>(512, frames.size() - at)));
+        std::vector<float> left, right;
+        for (size_t i = size_t(settle); i < frames.size(); ++i) {
+            left.push_back(frames[i].Left);
+            right.push_back(-frames[i].Right);
+        }
+        EXPECT_NEAR(20 * std::log10(FitSine(left, hz, 44100).Amplitude / 0.5), 0, 0.1) << hz << " Hz, left";
+        EXPECT_NEAR(20 * std::log10(FitSine(right, hz, 44100).Amplitude / 0.5), 0, 0.1) << hz << " Hz, right";
+    }
 }

@@ -115,6 +115,52 @@ TEST(MultiBandDynamicCompressor, WhiteNoiseThroughIdentityBandsKeepsItsPower)
     EXPECT_NEAR(rippleDb, 0, 1.0);
 }
 
+// "None" on every band with the levels at 0 dB leaves every frequency as it was: what a band
+// lets fall at its edge the neighbour takes, at any band count, edge, order and rate. Each tone
+// is measured once the filters and followers have settled; the worst tone of a case is named.
+TEST(MultiBandDynamicCompressor, NoneOnEveryBandLeavesEveryFrequencyAsItWas)
+{
+    struct TCase {
+        int Rate, Bands, Order;
+        std::vector<int> Edges;   // none: the defaults of the band count
+    };
+    const TCase cases[] = {
+        {44100, 3, 8, {}}, {44100, 3, 2, {}}, {44100, 3, 1, {}},  {44100, 3, 16, {}},
+        {44100, 2, 4, {}}, {44100, 4, 2, {}}, {44100, 5, 8, {}},  {44100, 5, 16, {}},
+        {48000, 5, 3, {}}, {96000, 3, 2, {}}, {22050, 4, 12, {}}, {44100, 4, 6, {60, 9000, 9500}},
+    };
+    for (const TCase& c : cases) {
+        TMultiBandDynamicCompressor engine;
+        engine.SetSampleRate(c.Rate);
+        engine.SetBandCount(c.Bands);
+        engine.SetFilterOrder(c.Order);
+        for (size_t band = 0; band < c.Edges.size(); ++band)
+            engine.SetBandFrequency(int(band), c.Edges[band]);
+        for (int band = 0; band < c.Bands; ++band)
+            engine.SetBand(band, MbCurve(0));
+        std::vector<double> tones{2095};
+        for (int third = 0; third <= 30; ++third)
+            tones.push_back(std::min(20.0 * std::pow(2.0, third / 3.0), std::min(20000.0, c.Rate * 0.45)));
+        for (int band = 0; band + 1 < c.Bands; ++band)
+            tones.push_back(engine.GetBandFrequency(band));
+        const auto process = [&engine](double aX) {
+            float x = float(aX * 0.5);
+            engine.ProcessMonoBlock(std::span(&x, 1));
+            return double(x) * 2;
+        };
+        double worst = 0, worstHz = 0;
+        for (const double hz : tones) {
+            const double db = ToneGainDb(process, hz, c.Rate, engine.GetSampleDelay() + 256, c.Rate / 10);
+            if (std::fabs(db) >= std::fabs(worst)) {
+                worst = db;
+                worstHz = hz;
+            }
+        }
+        EXPECT_LT(std::fabs(worst), 0.1) << c.Bands << " bands, order " << c.Order << " at " << c.Rate
+                                         << " frames/s: " << worst << " dB at " << worstHz << " Hz";
+    }
+}
+
 TEST(MultiBandDynamicCompressor, ADisabledBandDropsItsRange)
 {
     TMultiBandDynamicCompressor engine;
