@@ -10,6 +10,7 @@ namespace {
 
 constexpr int PreviewBlockFrames = 256;
 constexpr int RetryMs = 10;
+constexpr int PreviewTailFraction = 4;   // a quarter second
 
 std::string OverlayDeviceReason(const TWavOut& aOutput, const char* aFallback)
 {
@@ -69,8 +70,12 @@ TTaskResult PlayInsOvlPreview(TWavOut& aOutput, const TInsOvlPreviewDevice& aDev
         }
         if (!aOutput.Start())
             return TTaskResult::Failed(OverlayDeviceReason(aOutput, "the device stopped"));
-        const int64_t needle = std::min(first + aOutput.GetPosition(), aResult.Length());
-        const bool played = needle >= aResult.Length();
+        // A busy sound server plays behind the position the device reports: the preview runs on
+        // in silence for a moment past its end, so that its last frames are heard before the
+        // device stops.
+        const int64_t position = first + aOutput.GetPosition();
+        const int64_t needle = std::min(position, aResult.Length());
+        const bool played = position >= aResult.Length() + aRate / PreviewTailFraction;
         if (!aHost.KeepPlaying(needle, taken || played ? 0 : RetryMs))
             return TTaskResult::Cancelled();
         if (played)

@@ -110,12 +110,17 @@ struct TPcmOutput::THandle {
 
     // A running device's delay shrinks as it plays. The sound server's plug-in may stop it a
     // few frames short once the stream ran dry, without ever flagging the underrun (on a busy
-    // machine it loses the flag): a delay that stands still while nothing is written plays out
-    // in real time from when it first stood, so the owner waiting for the end still gets there.
+    // machine it loses the flag): a delay that stands still while nothing is written and the
+    // ring holds nothing more plays out in real time from when it first stood, so the owner
+    // waiting for the end still gets there.
     int64_t DelayStandingStill(int64_t aDelay)
     {
         const auto now = std::chrono::steady_clock::now();
-        if (aDelay != standingDelay || written != standingWritten) {
+        // Only a device that holds nothing beyond the delay has run dry; one with data in its
+        // ring gives a delay that merely has not been brought up to date yet.
+        const snd_pcm_sframes_t avail = snd_pcm_avail(pcm.get());
+        const bool dry = avail >= 0 && avail + aDelay >= ringFrames;
+        if (!dry || aDelay != standingDelay || written != standingWritten) {
             standingDelay = aDelay;
             standingWritten = written;
             standingSince = now;
