@@ -8,6 +8,7 @@
 #include "support/SinkMonitor.h"
 #include "support/SoundTestServers.h"
 
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -91,10 +92,7 @@ TEST_F(ArvEndSignal, ClosingTheProgramStopsItAtTheNextBlock)
     // Closed once the sound is heard: on a busy machine the thread may take a while to load the
     // file and open the device before it plays.
     const auto heard = [&] { return Measure(monitor.Samples()).Frames > 0; };
-    for (const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(PatienceMs);
-         !heard() && std::chrono::steady_clock::now() < until;)
-        std::this_thread::sleep_for(5ms);
-    ASSERT_TRUE(heard()) << "the end signal was not heard";
+    ASSERT_TRUE(QTest::qWaitFor(heard, PatienceMs)) << "the end signal was not heard";
     const auto closing = std::chrono::steady_clock::now();
     MarkProgramClosing();
     ASSERT_TRUE(WaitSignalEnded());

@@ -7,6 +7,7 @@
 #include "support/SinkMonitor.h"
 #include "support/SoundTestServers.h"
 
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -161,9 +162,7 @@ TEST_F(PcmOutputServer, DataWrittenLongAfterOpeningPlaysFromItsFirstFrame)
                 return true;
         return false;
     };
-    for (const auto until = TPcmOutputClock::now() + std::chrono::milliseconds(PatienceMs);
-         !lastHeard() && TPcmOutputClock::now() < until;)
-        std::this_thread::sleep_for(10ms);
+    QTest::qWaitFor(lastHeard, PatienceMs);   // what was heard is checked below
 
     const std::vector<int16_t>& captured = monitor.Samples();
     std::vector<int64_t> heard;
