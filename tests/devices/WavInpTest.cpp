@@ -69,6 +69,7 @@ TEST_P(InputLeftUnread, ShowsItsNewestFramesAndItsTimeGoesOn)
     device->SetBitsPerSample(16);
     device->SetBufferSize(ringFrames * 4);
     device->SetOpen(true);
+    const auto startedBy = TClock::now();
     device->SetStart(device->Open());
     ASSERT_TRUE(device->Start()) << device->LastError();
     if (kind.Type == TWavIOFactoryType::LowLatency) {
@@ -85,7 +86,8 @@ TEST_P(InputLeftUnread, ShowsItsNewestFramesAndItsTimeGoesOn)
 
     const int64_t second = int64_t(kind.Rate) * 4;
     const auto waitForCount = [&](int64_t aBytes) {
-        for (const auto until = TClock::now() + std::chrono::milliseconds(PatienceMs); device->GetByteCount() < aBytes && TClock::now() < until;)
+        for (const auto until = TClock::now() + std::chrono::milliseconds(PatienceMs);
+             device->GetByteCount() < aBytes && TClock::now() < until;)
             std::this_thread::sleep_for(10ms);
         return device->GetByteCount() >= aBytes;
     };
@@ -94,10 +96,14 @@ TEST_P(InputLeftUnread, ShowsItsNewestFramesAndItsTimeGoesOn)
     std::vector<TStereoSample> first(1024), later(1024);
     ASSERT_TRUE(device->PeekFloat(first));
     const int64_t firstCount = device->GetByteCount();
-    const auto firstAt = TClock::now();
 
     ASSERT_TRUE(waitForCount(firstCount + second)) << "the time stood still at " << device->GetByteCount();
-    EXPECT_GT(TClock::now() - firstAt, 500ms) << "a second of sound came faster than real time";
+    // A busy server delivers late and then in bursts; the test server's sine source renders up to
+    // its largest latency, two seconds, ahead of its clock. Sound beyond that and the time since
+    // the start would be frames counted twice.
+    const int64_t counted = device->GetByteCount();
+    const auto since = std::chrono::duration<double>(TClock::now() - startedBy).count();
+    EXPECT_LE(counted, int64_t((since + 2.5) * kind.Rate) * 4) << "more sound than time went by: " << since << " s";
     ASSERT_TRUE(device->PeekFloat(later));
     EXPECT_FALSE(std::equal(first.begin(), first.end(), later.begin(), [](TStereoSample a, TStereoSample b) {
         return a.Left == b.Left && a.Right == b.Right;

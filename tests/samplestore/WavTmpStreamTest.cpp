@@ -228,14 +228,15 @@ INSTANTIATE_TEST_SUITE_P(WavTmpStream, WavTmpStreamErrors,
                          [](const auto& info) { return std::string(info.param.Name); });
 
 // Without the write cache the blocks go to their file from the store's own thread. A write that
-// fails there (the file may not grow, as on a full disk) meets the same box at the next transfer;
-// whatever the answer, no block is lost or mixed up with another.
+// fails there (the file may not grow, as on a full disk) meets the same box at the next transfer,
+// a later write or the read, as the thread's pace decides; whatever the answer, no block is lost
+// or mixed up with another.
 struct TLateErrorCase {
     const char* Name;
     TFatalErrorAnswer Answer;
-    int Asked;     // boxes until the blocks are settled
-    bool ReadOk;   // the read that met the failure
-    bool Kept;     // the blocks whose write failed read what was written to them afterwards
+    int Asked;          // boxes until the blocks are settled
+    bool TransfersOk;   // the writes and the read after them, one of which met the failure
+    bool Kept;          // the blocks whose write failed read what was written to them afterwards
 };
 
 class WavTmpStreamLateErrors : public testing::TestWithParam<TLateErrorCase>, public TFatalErrorHandler {
@@ -265,10 +266,12 @@ TEST_P(WavTmpStreamLateErrors, AFailedBackgroundWriteIsAnsweredAtTheNextTransfer
     stream.OnFatalErrorAbort = [&] { ++aborts; };
     limit.emplace(4 * WavTmpBlockBytes);   // blocks 0..3 fit, 4 and 5 do not
     ASSERT_TRUE(limit->Set());
+    bool transfersOk = true;
     for (int32_t block = 0; block < 6; ++block)
-        stream.WriteBlock(block, Block(float(block + 1)).data());
+        transfersOk = stream.WriteBlock(block, Block(float(block + 1)).data()) && transfersOk;
     std::vector<TStereoSample> buffer(65536);
-    EXPECT_EQ(stream.ReadBlock(1, buffer.data()), c.ReadOk);
+    transfersOk = stream.ReadBlock(1, buffer.data()) && transfersOk;
+    EXPECT_EQ(transfersOk, c.TransfersOk);
     limit.reset();
     SetFatalErrorHandler(nullptr);
     EXPECT_EQ(int(asked.size()), c.Asked);
