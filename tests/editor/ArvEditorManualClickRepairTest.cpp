@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include <cmath>
 #include <memory>
 #include <utility>
 
@@ -159,6 +160,28 @@ TEST_F(ManualRepairRun, ARefusedUndoCopyStopsEveryPass)
     EXPECT_EQ(out.Passes, 0);
     EXPECT_FALSE(wav.Modified);
     EXPECT_TRUE(HoldsFrames(wav, before));
+}
+
+// With no channel of the document ticked nothing is repaired, and no undo step is taken that
+// would take nothing back: a mono document has no right channel to repair.
+TEST(ManualRepairChoice, NoChannelToRepairTakesNoUndoCopy)
+{
+    const TManualClickSignal signal(ManualRate);
+    for (const bool stereo : {true, false}) {
+        TEditorDocs docs;
+        TWav wav;
+        docs.Make(wav, signal.Frames(), stereo);
+        int undoCopies = 0;
+        const TManualRepairOutcome out = RunManualClickRepair(
+            wav, ManualClickAt - 100, ManualClick.End() + 100, {{false, !stereo}, true}, [&undoCopies] {
+                ++undoCopies;
+                return true;
+            });
+        EXPECT_EQ(out.Result, TTaskOutcome::Done) << stereo;
+        EXPECT_EQ(out.Passes, 0) << stereo;
+        EXPECT_EQ(undoCopies, 0) << stereo;
+        EXPECT_FALSE(wav.Modified) << stereo;
+    }
 }
 
 TEST_F(ManualRepairRun, TenFramesAtTheStartChangeNothingBehindThem)
