@@ -51,12 +51,15 @@ TManualRepairOutcome RunManualClickRepair(TWav& aWav, int64_t aStart, int64_t aS
                                           const std::function<bool()>& aSaveUndo)
 {
     TManualRepairOutcome outcome;
+    const int channels = aWav.Stereo ? 2 : 1;
+    // No channel to repair, no pass and no undo step that would take nothing back.
+    if (std::none_of(aChoice.Channels.begin(), aChoice.Channels.begin() + channels, [](bool aOn) { return aOn; }))
+        return outcome;
     // Without its undo copy no pass may run: the user could not take the repair back.
     if (!aSaveUndo()) {
         outcome.Result = TTaskResult::Cancelled();
         return outcome;
     }
-    const int channels = aWav.Stereo ? 2 : 1;
     for (const bool pop : {true, false}) {
         if (pop && !aChoice.Pops)
             continue;

@@ -38,7 +38,8 @@ struct TManualRepairOutcome {
 // right channel follows its left.
 bool RepairChannel(TWav& aWav, int64_t aStart, int64_t aStop, int aChannel, bool aPop);
 
-// Every pass of one repair over Start..Stop. SaveUndo is asked once, before anything changes;
-// its refusal ends the whole run as cancelled. A store that fails under the repair ends it failed.
+// Every pass of one repair over Start..Stop. SaveUndo is asked once, before anything changes,
+// and not at all when no channel of the document is chosen; its refusal ends the whole run as
+// cancelled. A store that fails under the repair ends it failed.
 TManualRepairOutcome RunManualClickRepair(TWav& aWav, int64_t aStart, int64_t aStop, const TManualRepairChoice& aChoice,
                                           const std::function<bool()>& aSaveUndo);

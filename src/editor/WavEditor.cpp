@@ -680,6 +680,7 @@ void TWavEditor::ApplyConfigAgain()
     waveView->ExtraHints = Cfg->ExtraEditorHints;
     moveMenuFrame = -1;
     volumePage->FollowDocument();
+    formatPages->ApplyConfigAgain();
     Bound = wasBound;
 }
 

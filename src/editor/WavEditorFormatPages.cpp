@@ -28,6 +28,7 @@
 #include "samplestore/WavTmpTempFiles.h"
 #include "waveview/WavSubEditor.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -236,6 +237,12 @@ void TWavEditorFormatPages::BuildSpeedPage()
     auto* shared = new QGridLayout;
     ui.rbTransposeAurivestra = NamedComponent(new QRadioButton("#rbTransposeAurivestra", ui.TabFmtSpeed), "rbTransposeAurivestra");
     ui.rbTransposeDiracLE = NamedComponent(new QRadioButton("#rbTransposeDiracLE", ui.TabFmtSpeed), "rbTransposeDiracLE");
+    // A group of their own: left to the page, the two would share their exclusivity with every
+    // radio button on it, the vinyl speeds included, and a click could clear a vinyl speed while
+    // both transposers stayed checked.
+    auto* transposers = new QButtonGroup(ui.TabFmtSpeed);
+    transposers->addButton(ui.rbTransposeAurivestra);
+    transposers->addButton(ui.rbTransposeDiracLE);
     ui.FmtDiracLEInfoLabel = NamedComponent(new QLabel("#FmtDiracLEInfoLabel", ui.TabFmtSpeed), "FmtDiracLEInfoLabel");
     ui.FmtCbxTransposerQuality = NamedComponent(new QComboBox(ui.TabFmtSpeed), "FmtCbxTransposerQuality");
     ui.FmtCbxTransposerQuality->addItems({"#TransposerQualityPreview", "#TransposerQualityGood",
@@ -293,11 +300,7 @@ void TWavEditorFormatPages::ReadSettings(const TIniFile& aIni)
                                                     DefaultVinylSource));
     SetItemIndex(ui.rgDesVinyl, VinylSettingToIndex(aIni.ReadInteger(EditorSection, "SpeedVinylDestinationFrequency", 45),
                                                     DefaultVinylPlayed));
-    const bool dirac = aIni.ReadInteger("Flags", "TransposerMode", 1) == 1;
-    (dirac ? ui.rbTransposeDiracLE : ui.rbTransposeAurivestra)->setChecked(true);
-    qualityIndex = TransposerQualityIndex(aIni.ReadInteger("Flags", "TransposerQuality", 1));
-    ui.FmtCbxTransposerQuality->setCurrentIndex(qualityIndex);
-    ShowTransposerChoice();
+    ShowTransposerSettings(aIni.ReadInteger("Flags", "TransposerMode", 1), aIni.ReadInteger("Flags", "TransposerQuality", 1));
     settingsLoaded = true;
 }
 
@@ -363,6 +366,23 @@ void TWavEditorFormatPages::rgDesBitsClick()
     ui.cbDesFloat->setEnabled(thirtyTwo && editor.Wav && editor.Wav->FileType == 1);
     if (!thirtyTwo)
         ui.cbDesFloat->setChecked(false);
+}
+
+void TWavEditorFormatPages::ApplyConfigAgain()
+{
+    const bool wasLoaded = settingsLoaded;
+    settingsLoaded = false;   // showing the settings writes none back
+    ShowTransposerSettings(editor.Cfg->TransposerMode, editor.Cfg->TransposerQuality);
+    settingsLoaded = wasLoaded;
+}
+
+void TWavEditorFormatPages::ShowTransposerSettings(int aMode, int aQuality)
+{
+    TWavEditorComponents& ui = editor.ui;
+    (aMode == 1 ? ui.rbTransposeDiracLE : ui.rbTransposeAurivestra)->setChecked(true);
+    qualityIndex = TransposerQualityIndex(aQuality);
+    ui.FmtCbxTransposerQuality->setCurrentIndex(qualityIndex);
+    ShowTransposerChoice();
 }
 
 int TWavEditorFormatPages::TransposerMode() const { return editor.ui.rbTransposeDiracLE->isChecked() ? 1 : 0; }
@@ -517,8 +537,16 @@ void TWavEditorFormatPages::TransposerChoiceClick(int aMode)
     if (!settingsLoaded)
         return;
     ShowTransposerChoice();
-    if (!SetTransposerSettings(*editor.Cfg, aMode, QualityIndex()))
+    StoreTransposerSettings(aMode, QualityIndex());
+}
+
+void TWavEditorFormatPages::StoreTransposerSettings(int aMode, int aQuality)
+{
+    if (!SetTransposerSettings(*editor.Cfg, aMode, aQuality))
         ShowSettingsNotWritten(&editor, editor.windowTitle(), ConfigFileName());
+    // Other editors show the choice this one made.
+    if (editor.Callbacks.OnSettingsChanged)
+        editor.Callbacks.OnSettingsChanged(editor);
     RestartRequest();
 }
 
@@ -527,9 +555,7 @@ void TWavEditorFormatPages::FmtCbxTransposerQualityChange(int aIndex)
     qualityIndex = TransposerQualityIndex(aIndex);
     if (!settingsLoaded)
         return;
-    if (!SetTransposerSettings(*editor.Cfg, TransposerMode(), qualityIndex))
-        ShowSettingsNotWritten(&editor, editor.windowTitle(), ConfigFileName());
-    RestartRequest();
+    StoreTransposerSettings(TransposerMode(), qualityIndex);
 }
 
 bool TWavEditorFormatPages::ConfirmResample()

@@ -31,6 +31,8 @@ public:
     void BuildSpeedPage();
     // The [Editor] vinyl keys and the transposer's [Flags].
     void ReadSettings(const TIniFile& aIni);
+    // The transposer choice and quality follow the settings record, changed elsewhere.
+    void ApplyConfigAgain();
     // The source groups, the float box and the speed sheet follow the bound document.
     void FollowDocument();
     void EnableControls(const TEditorControlEnables& aEnables);
@@ -63,6 +65,10 @@ private:
     void FmtCbFinePitchClick();
     void TransposerChoiceClick(int aMode);
     void FmtCbxTransposerQualityChange(int aIndex);
+    // The radio buttons and the quality box show Mode and Quality.
+    void ShowTransposerSettings(int aMode, int aQuality);
+    // Writes the choice to the settings and tells the other editors.
+    void StoreTransposerSettings(int aMode, int aQuality);
     void BtnFmtSpeedPreviewClick();
 
     // The visibility of the transposer choice on the speed and pitch sheets.

@@ -5,6 +5,7 @@
 #include "editor/ArvEditorManualClickRepair.h"
 #include "editor/ArvEditorManualClickRepairRun.h"
 #include "editor/WavEditor.h"
+#include "editor/WavEditorTrackProcessor.h"
 #include "foundation/ArvCfg.h"
 #include "foundation/ArvCfgRecord.h"
 #include "platform/IniFile.h"
@@ -37,6 +38,8 @@ void TWavEditorManualClick::BtnManualClickClick()
         form->show();
     }
     editor.ShowStatus({}, 0);
+    // The track processor's scan may be of the frames a repair is about to change.
+    editor.TrackProcessorMode().DocumentChanged();
 }
 
 void TWavEditorManualClick::ManualRepairClosed()
@@ -106,6 +109,8 @@ void TWavEditorManualClick::RunManualRepair()
     const TManualRepairOutcome outcome = RunManualClickRepair(*editor.Wav, start, stop, choice, [&] {
         return editor.Cfg->Undo <= 0 || editor.SaveRangeForUndo(start, stop);
     });
+    if (outcome.Passes > 0)
+        editor.TrackProcessorMode().DocumentChanged();
     if (outcome.Result == TTaskOutcome::Failed)
         editor.ShowFailure(outcome.Result.Reason());
     editor.waveView->RedrawWave();

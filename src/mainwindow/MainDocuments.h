@@ -21,6 +21,7 @@
 
 class QAction;
 class QString;
+class QWidget;
 class TArvClipBoard;
 class TCfg;
 class TMainPlayback;
@@ -67,9 +68,11 @@ public:
     bool LoadDocument(const std::string& aFileName, bool aReportErrors, bool aAskClipboard = false,
                       float aCDVolume = 1.0f);
     // The save dialog for a new file: its name (empty when nothing was chosen), with the type,
-    // format and options chosen. SourceRate 0 means the current document's rate.
+    // format and options chosen. SourceRate 0 means the current document's rate. The dialog
+    // opens over Parent, the main window when none is given.
     std::string ExecuteSaveDialog(const std::string& aProposedName, int32_t& aFileType, int32_t& aFileFormat,
-                                  TWavSaveOptions& aOptions, int aSourceRate, const QString& aCaptionSuffix);
+                                  TWavSaveOptions& aOptions, int aSourceRate, const QString& aCaptionSuffix,
+                                  QWidget* aParent = nullptr);
     // MainFileCommands: an empty document in the current slot; the open dialog (true when a file
     // was loaded); the settings.
     void BtnNewClick();

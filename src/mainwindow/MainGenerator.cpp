@@ -108,14 +108,14 @@ void TMainGenerator::ShowGenerator(int aOpen)
         form = new TSpecialsForm(&window.Window());   // frees itself when closed
         form->OnCloseNotify = [this] { GeneratorClosed(); };
         form->OnBusy = [this](bool aIdle) { documents.EditorBusyChanged(aIdle); };
-        form->ExecuteSaveDialog = [this](int aRate, int32_t& aFileType, int32_t& aFileFormat,
-                                         TWavSaveOptions& aOptions) {
+        form->ExecuteSaveDialog = [this](QWidget* aParent, int aRate, bool aStereo, int32_t& aFileType,
+                                         int32_t& aFileFormat, TWavSaveOptions& aOptions) {
             const int bits = ReadDefaultBits();
             TWavSaveDialogPCMData pcm;
-            pcm.BuildFormat(aRate, bits, false, ReadExtensibleFormat() && bits > 16, false);
+            pcm.BuildFormat(aRate, bits, false, ReadExtensibleFormat() && bits > 16, aStereo);
             aOptions.PCMFormat = pcm.Format;
             aOptions.PCMSet = true;
-            return documents.ExecuteSaveDialog({}, aFileType, aFileFormat, aOptions, aRate, {});
+            return documents.ExecuteSaveDialog({}, aFileType, aFileFormat, aOptions, aRate, {}, aParent);
         };
         form->FeedDisplays = [this](int aRate, TWavIO& aDevice) { displays.FeedFromGenerator(aRate, aDevice); };
     }

@@ -38,11 +38,11 @@ QString WithExtension(const QString& aFileName, const QString& aNameFilter)
 
 std::string TMainDocuments::ExecuteSaveDialog(const std::string& aProposedName, int32_t& aFileType,
                                               int32_t& aFileFormat, TWavSaveOptions& aOptions, int aSourceRate,
-                                              const QString& aCaptionSuffix)
+                                              const QString& aCaptionSuffix, QWidget* aParent)
 {
     const TWav& wav = documentSlots.CurrentSlot();
     const int sourceRate = aSourceRate > 0 ? aSourceRate : wav.Frequency;
-    TWavSaveDialog dialog(&window.Window());
+    TWavSaveDialog dialog(aParent ? aParent : &window.Window());
     dialog.SetLanguage(GetAppLanguage());
     dialog.ClearUserPaths();
     dialog.AddUserPath(QString::fromStdString(cfg.PathSave), window.Texts().Text("SynonymSavePath"));

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include <cmath>
 #include <memory>
 #include <utility>
 
@@ -159,6 +160,75 @@ TEST_F(ManualRepairRun, ARefusedUndoCopyStopsEveryPass)
     EXPECT_EQ(out.Passes, 0);
     EXPECT_FALSE(wav.Modified);
     EXPECT_TRUE(HoldsFrames(wav, before));
+}
+
+// With no channel of the document ticked nothing is repaired, and no undo step is taken that
+// would take nothing back: a mono document has no right channel to repair.
+TEST(ManualRepairChoice, NoChannelToRepairTakesNoUndoCopy)
+{
+    const TManualClickSignal signal(ManualRate);
+    for (const bool stereo : {true, false}) {
+        TEditorDocs docs;
+        TWav wav;
+        docs.Make(wav, signal.Frames(), stereo);
+        int undoCopies = 0;
+        const TManualRepairOutcome out = RunManualClickRepair(
+            wav, ManualClickAt - 100, ManualClick.End() + 100, {{false, !stereo}, true}, [&undoCopies] {
+                ++undoCopies;
+                return true;
+            });
+        EXPECT_EQ(out.Result, TTaskOutcome::Done) << stereo;
+        EXPECT_EQ(out.Passes, 0) << stereo;
+        EXPECT_EQ(undoCopies, 0) << stereo;
+        EXPECT_FALSE(wav.Modified) << stereo;
+    }
+}
+
+// A loud click on quiet music. A noisy click is gone after the repair: the stretch follows the
+// music. A one-sided click is taken off above the repair's corner (450 to 550 Hz) only; what is
+// left is its share below the corner, a bump of about its area times twice the corner over the
+// rate.
+TEST(ManualRepairOnQuietMusic, TheRepairedStretchFollowsTheMusicAboveTheCorner)
+{
+    const struct {
+        const char* Name;
+        bool Noisy;
+        int32_t Width;
+    } rows[] = {{"NoisyClick", true, 30}, {"OneSidedClick", false, 30}};
+    for (const auto& row : rows) {
+        std::vector<float> clean = MusicLikeSignal(ManualRate, ManualRate, 7);
+        for (float& x : clean)
+            x *= 0.15f;   // about 0.05 of full scale
+        std::vector<float> damaged = clean;
+        const TDisturbance click{ManualClickAt, row.Width, 0.9f, false};
+        double area = 0;
+        if (row.Noisy) {
+            InjectClick(damaged, click, 3);
+        } else {
+            for (int32_t n = 0; n < click.Width; ++n) {
+                const float v = click.Height * float(std::exp(-4.0 * n / click.Width));
+                damaged[size_t(click.Position + n)] += v;
+                area += v;
+            }
+        }
+        TFrames frames(damaged.size());
+        for (size_t i = 0; i < frames.size(); ++i)
+            frames[i] = {damaged[i], damaged[i]};
+        TEditorDocs docs;
+        TWav wav;
+        docs.Make(wav, frames, false);
+        const int64_t start = click.Position - 200, stop = click.End() + 200;
+        const TManualRepairOutcome out =
+            RunManualClickRepair(wav, start, stop, {{true, false}, false}, [] { return true; });
+        ASSERT_TRUE(out.Changed) << row.Name;
+        const std::vector<float> repaired = ChannelOf(wav, 0);
+        double worst = 0;
+        for (int64_t i = start; i <= stop; ++i)
+            worst = std::max(worst, double(std::fabs(repaired[size_t(i)] - clean[size_t(i)])));
+        RecordProperty(row.Name, std::to_string(worst));
+        const double leftBelowCorner = area * 2 * 500 / ManualRate;
+        EXPECT_LT(worst, leftBelowCorner + 0.05) << row.Name;
+    }
 }
 
 TEST_F(ManualRepairRun, TenFramesAtTheStartChangeNothingBehindThem)

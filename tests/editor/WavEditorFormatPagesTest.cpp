@@ -29,6 +29,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QListWidget>
 #include <QRadioButton>
@@ -47,6 +48,16 @@ const bool formatPagesKeys = RegisterTxrKeys(
 QRadioButton* FpItem(QGroupBox* aGroup, int aIndex)
 {
     return aGroup->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly).at(aIndex);
+}
+
+// The checked item of a group; -1 with none.
+int FpCheckedItem(const QGroupBox* aGroup)
+{
+    const QList<QRadioButton*> items = aGroup->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly);
+    for (int i = 0; i < items.size(); ++i)
+        if (items[i]->isChecked())
+            return i;
+    return -1;
 }
 
 TFrames FpTone(int64_t aFrames, double aHz)
@@ -166,6 +177,48 @@ TEST_F(FormatPages, AnOctaveUpKeepsTheLengthAndUndoesBitExact)
     EXPECT_FALSE(HoldsFrames(wav, frames));
     EXPECT_EQ(editor->ui.pgc->currentWidget(), editor->ui.TabEditor);
     ExpectUndoRestores(frames);
+}
+
+// The transposer buttons clicked with the mouse set the setting and show it; the editor opened
+// again shows the stored choice, and an open one follows a choice made elsewhere.
+TEST_F(FormatPages, TheTransposerButtonsAndTheSettingAgree)
+{
+    Open(FpTone(1000, 1000));
+    const auto showPitchSheet = [this] {
+        ShowPage(editor->ui.TabFmtSpeed);
+        Click(editor->ui.BtnFmtPitch);
+    };
+    showPitchSheet();
+    const int vinylSource = FpCheckedItem(editor->ui.rgSrcVinyl), vinylPlayed = FpCheckedItem(editor->ui.rgDesVinyl);
+    ASSERT_GE(vinylSource, 0);
+    for (const auto& [name, mode] : {std::pair{"rbTransposeAurivestra", 0}, std::pair{"rbTransposeDiracLE", 1},
+                                     std::pair{"rbTransposeAurivestra", 0}}) {
+        auto* button = editor->findChild<QRadioButton*>(name);
+        ASSERT_NE(button, nullptr) << name;
+        ASSERT_TRUE(button->isVisible()) << name;
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_TRUE(button->isChecked()) << name;
+        EXPECT_EQ(editor->ui.rbTransposeAurivestra->isChecked(), mode == 0) << name << ": one choice is shown";
+        EXPECT_EQ(editor->ui.rbTransposeDiracLE->isChecked(), mode == 1) << name;
+        EXPECT_EQ(cfg.TransposerMode, mode) << name;
+        EXPECT_EQ(ReadIntFromFile(ConfigFileName(), "Flags", "TransposerMode", -1), mode) << name;
+        EXPECT_EQ(editor->ui.FmtCbxTransposerQuality->isVisible(), mode == 1) << name;
+        EXPECT_EQ(FpCheckedItem(editor->ui.rgSrcVinyl), vinylSource) << name << ": the vinyl speeds stay";
+        EXPECT_EQ(FpCheckedItem(editor->ui.rgDesVinyl), vinylPlayed) << name;
+    }
+
+    delete editor.data();
+    Show();
+    showPitchSheet();
+    EXPECT_TRUE(editor->ui.rbTransposeAurivestra->isChecked()) << "opened again";
+    EXPECT_FALSE(editor->ui.rbTransposeDiracLE->isChecked());
+
+    ASSERT_TRUE(SetTransposerSettings(cfg, 1, 2));   // as the settings dialog stores it
+    editor->ApplyConfigAgain();
+    EXPECT_TRUE(editor->ui.rbTransposeDiracLE->isChecked());
+    EXPECT_EQ(editor->ui.FmtCbxTransposerQuality->currentIndex(), 2);
+    EXPECT_TRUE(editor->ui.FmtCbxTransposerQuality->isVisible());
+    EXPECT_EQ(ReadIntFromFile(ConfigFileName(), "Flags", "TransposerQuality", -1), 2) << "showing writes nothing else";
 }
 
 TEST_F(FormatPages, VinylChoicesAreKeptAndOtherStoredSpeedsReadAsDefaults)

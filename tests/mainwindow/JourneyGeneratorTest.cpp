@@ -14,6 +14,7 @@
 #include "support/Patience.h"
 #include "support/Tools.h"
 
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QPointer>
 #include <QRegularExpression>
@@ -27,14 +28,14 @@
 
 namespace {
 
-// A figure of sox's "stat" report, such as "RMS     amplitude", of the whole file or of Seconds
-// from From on.
+// A figure of sox's "stat" report, such as "RMS     amplitude", of the file's first channel, whole
+// or Seconds from From on.
 double GeneratorJourneyStat(const std::string& aFile, const char* aName, double aFrom = 0, double aSeconds = 0)
 {
     std::vector<std::string> args{aFile, "-n"};
     if (aSeconds > 0)
         args.insert(args.end(), {"trim", std::to_string(aFrom), std::to_string(aSeconds)});
-    args.push_back("stat");
+    args.insert(args.end(), {"remix", "1", "stat"});
     const TToolResult stat = RunTool("sox", args);
     const QRegularExpressionMatch match =
         QRegularExpression(QString(aName) + R"(:\s*(-?[0-9.]+))").match(QString::fromStdString(stat.Err));
@@ -65,17 +66,25 @@ TEST_F(GeneratorJourney, TheSpecialButtonOpensTheGeneratorsAndOneGoesIntoAFile)
     QTest::keyClick(specials->windowHandle(), Qt::Key_1);
     ASSERT_EQ(specials->edTimeLimit->text(), "1");
     const std::string target = dir.File("tone.wav");
-    const auto offered = AnswerFileDialog("WavSaveDialog", target);
+    // The save dialog opens over the specials window, which stays on top of the main window.
+    QPointer<QWidget> dialogParent;
+    AnswerNextModal([&](QWidget* aDialog) {
+        dialogParent = aDialog->parentWidget();
+        auto* files = qobject_cast<QFileDialog*>(aDialog);
+        ASSERT_NE(files, nullptr);
+        ChooseFileInDialog(files, QString::fromStdString(target));
+    });
     Click(*specials->BtnSigGenApply);
-    EXPECT_TRUE(offered->Offered);
     ASSERT_TRUE(QTest::qWaitFor([&] { return specials && !specials->Generating(); }, PatienceMs));
+    EXPECT_EQ(dialogParent.data(), specials.data());
     EXPECT_TRUE(btnSpecial->isEnabled()) << "the controls are back once it stopped";
 
-    // One second at 44.1 kHz: the blocks of 128 frames below it, a mono file of the settings' bits.
+    // One second at 44.1 kHz: the blocks of 128 frames below it; the generator sounds on both
+    // channels, and so does the file.
     const TToolResult frames = RunTool("soxi", {"-s", target});
     ASSERT_EQ(frames.ExitCode, 0) << frames.Err;
     EXPECT_EQ(std::stol(frames.Out), 344 * 128);
-    EXPECT_EQ(RunTool("soxi", {"-c", target}).Out, "1\n");
+    EXPECT_EQ(RunTool("soxi", {"-c", target}).Out, "2\n");
     // Generator 1: a sine of 1000 Hz at -20 dB.
     EXPECT_NEAR(GeneratorJourneyStat(target, "RMS     amplitude"), 0.1 / std::sqrt(2.0), 0.002);
     EXPECT_NEAR(GeneratorJourneyStat(target, "Rough   frequency"), 1000, 10);

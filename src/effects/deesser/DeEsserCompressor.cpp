@@ -12,15 +12,6 @@ float Coefficient(int32_t aFrequency, int32_t aMs) { return float(aFrequency) * 
 
 int32_t Frames(int32_t aFrequency, int32_t aMs) { return int32_t(std::lrint(double(aFrequency) * aMs / 1000)); }
 
-// Counts a frame of holding; true once the hold is over. The count stops there, so that hours
-// of holding cannot run it over.
-bool HoldOver(int32_t& aCount, int32_t aFrames) noexcept
-{
-    if (aCount <= aFrames)
-        ++aCount;
-    return aCount > aFrames;
-}
-
 }   // namespace
 
 TDeEsserCompressor::TDeEsserCompressor() { Recompute(); }
@@ -81,15 +72,15 @@ float TDeEsserCompressor::Process(float aX) noexcept
     lookAhead.Push(aX);
     if (depth > currentDepth) {
         currentDepth = (depthAttackCoef * currentDepth + depth) / (depthAttackCoef + 1);
-        depthHoldCount = 0;
-    } else if (HoldOver(depthHoldCount, depthHoldFrames)) {
+        depthHold.Restart();
+    } else if (depthHold.Over(depthHoldFrames)) {
         currentDepth = (depthDecayCoef * currentDepth + depth) / (depthDecayCoef + 1);
     }
     const float level = std::fabs(aX);
     if (level > envelope) {
         envelope = (attackCoef * envelope + level) / (attackCoef + 1);
-        holdCount = 0;
-    } else if (level < envelope && HoldOver(holdCount, holdFrames)) {
+        hold.Restart();
+    } else if (level < envelope && hold.Over(holdFrames)) {
         envelope = (decayCoef * envelope + level) / (decayCoef + 1);
     }
     // A level L of -90 dB or more becomes (L + 90) (90 - depth) / 90 - 90; the gain that takes

@@ -3,6 +3,7 @@
 // full-scale band by the current depth in dB, quieter levels proportionally less and -90 dB not
 // at all; the depth itself moves smoothly towards the wanted one.
 #include "dsp/Fifo.h"
+#include "dsp/HoldCounter.h"
 
 #include <cstdint>
 
@@ -48,12 +49,12 @@ private:
     int32_t holdFrames = 0;
     TSingleFifo lookAhead;
     float envelope = 0;
-    int32_t holdCount = 0;
+    THoldCounter hold;
     float depth = 15;
     // No compression before the first detection asks for it.
     float currentDepth = 0;
     float depthAttackCoef = 0, depthDecayCoef = 0;
     int32_t depthAttackTime = 1, depthDecayTime = 150, depthHoldTime = 50;
-    int32_t depthHoldCount = 0;
+    THoldCounter depthHold;
     int32_t depthHoldFrames = 0;
 };

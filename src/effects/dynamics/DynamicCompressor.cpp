@@ -144,10 +144,12 @@ void TDynamicCompressor::SetChannels(int aFirst, int aLast) noexcept
     lastChannel = std::clamp(aLast, 0, 1);
 }
 
-void TDynamicCompressor::ResetRealTime() noexcept
+void TDynamicCompressor::ResetRealTime() noexcept { SetFollower({}); }
+
+void TDynamicCompressor::SetFollower(const TFollower& aFollower) noexcept
 {
-    envelope = 0;
-    holdCount = 0;
+    envelope = aFollower.Envelope;
+    hold.SetCount(aFollower.HoldCount);
 }
 
 float TDynamicCompressor::CurveOut(float aLevel) const noexcept
@@ -178,8 +180,8 @@ void TDynamicCompressor::ProcessFrame(TStereoSample& aFrame) noexcept
         s /= 2;
     if (s > envelope) {
         envelope = (attackCoef * envelope + s) / (attackCoef + 1);
-        holdCount = 0;
-    } else if (++holdCount > holdFrames) {
+        hold.Restart();
+    } else if (hold.Over(holdFrames)) {
         envelope = (decayCoef * envelope + s) / (decayCoef + 1);
     }
     level = AttenuationDb(envelope);

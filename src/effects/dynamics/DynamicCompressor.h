@@ -4,9 +4,11 @@
 // transfer curve. The dynamics window and filter run it, and the multiband compressor runs one
 // per band and channel.
 #include "dsp/Fifo.h"
+#include "dsp/HoldCounter.h"
 #include "dsp/StereoSample.h"
 
 #include <array>
+#include <cstdint>
 #include <span>
 #include <string>
 
@@ -60,6 +62,13 @@ public:
 
     // The follower starts anew; the delay lines keep what they hold.
     void ResetRealTime() noexcept;
+    // The level follower: the level it follows (linear) and the frames it has held that level.
+    struct TFollower {
+        float Envelope = 0;
+        int32_t HoldCount = 0;
+    };
+    TFollower Follower() const noexcept { return {envelope, hold.Count()}; }
+    void SetFollower(const TFollower& aFollower) noexcept;
     // The look-ahead: the delay line's oldest entry is one frame younger than its size.
     int GetSampleDelay() const noexcept { return delays[0].Size() - 1; }
 
@@ -79,7 +88,7 @@ private:
     int holdFrames = 0;
     std::array<TFifo<float>, 2> delays;
     float envelope = 0;
-    int holdCount = 0;
+    THoldCounter hold;
     float level = 90;
     int firstChannel = 0, lastChannel = 1;
 };

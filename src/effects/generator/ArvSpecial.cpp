@@ -10,6 +10,7 @@
 #include "foundation/ArvCfgRecord.h"
 #include "samplestore/WavTmpDocument.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -19,6 +20,8 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -268,7 +271,13 @@ bool TSpecialsForm::StartDisk(int& aRate, const char*& aFailure, std::string& aW
     }
     TWavSaveOptions options;
     int32_t fileType = FileTypeRiff, fileFormat = 1;
-    const std::string fileName = ExecuteSaveDialog ? ExecuteSaveDialog(aRate, fileType, fileFormat, options) : "";
+    // A right channel that some generator sounds on needs a second channel in the file.
+    const bool stereo = std::any_of(generators.begin(), generators.end(), [](const TSignalGeneratorForm* aGenerator) {
+        return aGenerator->isVisible() && aGenerator->cbRight->isChecked();
+    });
+    // Over this window, which stays on top of the main window.
+    const std::string fileName =
+        ExecuteSaveDialog ? ExecuteSaveDialog(this, aRate, stereo, fileType, fileFormat, options) : "";
     if (fileName.empty())
         return false;   // no file chosen: nothing to tell
     const TCfg settings = cfg ? *cfg : TCfg();

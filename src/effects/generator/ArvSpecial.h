@@ -43,9 +43,11 @@ public:
     TSignalGeneratorForm* Generator(int aNumber) const { return generators.at(size_t(aNumber - 1)); }
     TWobbleGeneratorForm* Wobble() const;
 
-    // The main window's save dialog for a new file at Rate, with a PCM file of the settings'
-    // bits preselected: the chosen name (empty when none was chosen), type, format and options.
-    std::function<std::string(int aRate, int32_t& aFileType, int32_t& aFileFormat, TWavSaveOptions& aOptions)>
+    // The main window's save dialog for a new file at Rate, over Parent, with a PCM file of the
+    // settings' bits and of one channel or, Stereo, two preselected: the chosen name (empty when
+    // none was chosen), type, format and options.
+    std::function<std::string(QWidget* aParent, int aRate, bool aStereo, int32_t& aFileType, int32_t& aFileFormat,
+                              TWavSaveOptions& aOptions)>
         ExecuteSaveDialog;
     // The spectrum and the oscilloscope follow what the device plays at Rate.
     std::function<void(int aRate, TWavIO& aDevice)> FeedDisplays;

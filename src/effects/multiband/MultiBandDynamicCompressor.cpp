@@ -23,6 +23,21 @@ std::string CacheBandSection(int aBand) { return CacheSection + std::to_string(a
 
 int GainKey(float aGain) { return int(std::nearbyint(double(aGain) * Million)); }
 
+// The open range of band Band's upper edge among Edges; the top band has no edge and no range.
+TMultiBandDynamicCompressor::TEdgeRange EdgeRange(const std::vector<int>& aEdges, int aBandCount, int aBand, int aRate)
+{
+    if (aBand < 0 || aBand + 1 >= aBandCount)
+        return {};
+    const int above = aBand > 0 ? aEdges[size_t(aBand - 1)] : 0;
+    const int below = aBand + 2 < aBandCount ? std::min(aEdges[size_t(aBand + 1)], aRate / 2) : aRate / 2;
+    return {above, below};
+}
+
+bool InRange(const TMultiBandDynamicCompressor::TEdgeRange& aRange, int aHz)
+{
+    return aHz > aRange.Above && aHz < aRange.Below;
+}
+
 // The curve index each preset puts on its bands.
 int PresetCurve(int aPreset)
 {
@@ -132,12 +147,18 @@ int TMultiBandDynamicCompressor::GetBandFrequency(int aBand) const
     return aBand >= 0 && aBand < bandCount ? bandFrequencies[size_t(aBand)] : 0;
 }
 
-void TMultiBandDynamicCompressor::SetBandFrequency(int aBand, int aHz)
+TMultiBandDynamicCompressor::TEdgeRange TMultiBandDynamicCompressor::BandFrequencyRange(int aBand) const
 {
-    if (aBand < 0 || aBand >= bandCount || aHz <= 0)
-        return;
+    return EdgeRange(bandFrequencies, bandCount, aBand, sampleRate);
+}
+
+bool TMultiBandDynamicCompressor::SetBandFrequency(int aBand, int aHz)
+{
+    if (aBand < 0 || aBand >= bandCount || !InRange(BandFrequencyRange(aBand), aHz))
+        return false;
     bandFrequencies[size_t(aBand)] = aHz;
     Rebuild();
+    return true;
 }
 
 const TMultiBandBandSettings* TMultiBandDynamicCompressor::GetBand(int aRow, int aBand) const
@@ -186,15 +207,16 @@ void TMultiBandDynamicCompressor::ReadSettings(const TCustomIniReader& aIni, con
     filterOrder = std::clamp(aIni.ReadInteger(aSection, "FilterOrder", 2), 1, 16);
     bandFrequencies = DefaultBandFrequencies(bandCount);
     std::vector<int> edges = bandFrequencies;
-    bool usable = true;
     for (int band = 0; band + 1 < bandCount; ++band) {
         int& hz = edges[size_t(band)];
         hz = aIni.ReadInteger(BandSection(band, aSection), "BandFrequency", hz);
         if (hz <= 0)
             hz = bandFrequencies[size_t(band)];
-        usable = usable && hz < sampleRate / 2 && (band == 0 || hz > edges[size_t(band - 1)]);
     }
     // Edges that fall or reach half the rate would split nothing apart: the defaults hold then.
+    bool usable = true;
+    for (int band = 0; band + 1 < bandCount; ++band)
+        usable = usable && InRange(EdgeRange(edges, bandCount, band, sampleRate), edges[size_t(band)]);
     if (usable)
         bandFrequencies = edges;
     Rebuild();

@@ -69,8 +69,15 @@ public:
     void SetFilterOrder(int aOrder);
     // 0 outside the bands.
     int GetBandFrequency(int aBand) const;
-    // Ignored outside the bands and for edges that are not above 0.
-    void SetBandFrequency(int aBand, int aHz);
+    // The open range (Hz) the upper edge of a band must lie in: above the edge of the band below,
+    // below the edge of the band above and below half the rate. An edge outside it would leave
+    // bands that overlap.
+    struct TEdgeRange {
+        int Above = 0, Below = 0;
+    };
+    TEdgeRange BandFrequencyRange(int aBand) const;
+    // False, changing nothing, outside the bands and for an edge outside its range.
+    bool SetBandFrequency(int aBand, int aHz);
     float MasterGain = 1.0f;
     bool IndividualBands = false;
 

@@ -11,9 +11,11 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSignalBlocker>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -82,7 +84,7 @@ TMultiBandDynamicCompressorBandForm::TMultiBandDynamicCompressorBandForm(QWidget
     graphLayout->addWidget(PaintBox);
     layout->addWidget(graphPanel, 1);
 
-    const auto* texts = new TTxtRscAdapter(this, "arvmultibanddynamicbanddialog.txr");
+    texts = new TTxtRscAdapter(this, "arvmultibanddynamicbanddialog.txr");
     outCaption = texts->Text("out").left(15);
     inpCaption = texts->Text("inp").left(15);
 
@@ -98,9 +100,20 @@ TMultiBandDynamicCompressorBandForm::TMultiBandDynamicCompressorBandForm(QWidget
         ApplyToBand(s);
         emit EnabledChanged(this);
     });
+    // A step of the box's buttons, or an edge set while it has no focus, counts at once; a typed
+    // edge on leaving the box, so that the digits on the way to it are neither taken nor refused.
     connect(sedBandFrequency, &TVclxCustomSpinEdit::OnChange, this, [this] {
+        if (loaded && !sedBandFrequency->hasFocus())
+            EnterBandFrequency();
+    });
+    for (QToolButton* step : {sedBandFrequency->UpButton(), sedBandFrequency->DownButton()})
+        connect(step, &QToolButton::clicked, this, [this] {
+            if (loaded)
+                EnterBandFrequency();
+        });
+    connect(sedBandFrequency, &QLineEdit::editingFinished, this, [this] {
         if (loaded)
-            emit BandFrequencyChanged(this);
+            EnterBandFrequency();
     });
     ApplyFromCompressor();
 }
@@ -118,6 +131,22 @@ void TMultiBandDynamicCompressorBandForm::HideBandFrequency()
     frequencyLabel->hide();
     frequencyUnit->hide();
     sedBandFrequency->hide();
+}
+
+void TMultiBandDynamicCompressorBandForm::EnterBandFrequency()
+{
+    const int hz = BandFrequency();
+    if (hz == compressor->GetBandFrequency(bandIndex))
+        return;
+    const TMultiBandDynamicCompressor::TEdgeRange range = compressor->BandFrequencyRange(bandIndex);
+    if (sedBandFrequency->IsValueValid() && hz > range.Above && hz < range.Below) {
+        emit BandFrequencyChanged(this);
+        return;
+    }
+    // An edge outside its neighbours or at half the rate would make the bands overlap.
+    SetBandFrequency(compressor->GetBandFrequency(bandIndex));
+    QMessageBox::warning(this, texts->Text("BandFrequencyRefused"),
+                         texts->Text("BandFrequencyRange").arg(range.Above).arg(range.Below));
 }
 
 int TMultiBandDynamicCompressorBandForm::PresetIndex() const { return coBoxMode->currentIndex(); }

@@ -12,6 +12,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class TVclxHTrackBar;
+class TTxtRscAdapter;
 class TVclxSpinEdit;
 
 class TMultiBandDynamicCompressorBandForm final : public QWidget {
@@ -59,6 +60,9 @@ private:
     void VolumeTrackBarChange();
     void PaintBoxPaint();
     void PaintBoxMouseMove(QPoint aAt);
+    // The edge shown goes to the engine when it lies in the band's range; otherwise the box
+    // shows the engine's edge again and the user is told the range.
+    void EnterBandFrequency();
 
     TMultiBandDynamicCompressor* compressor;
     int bandIndex;
@@ -68,4 +72,5 @@ private:
     QLabel* frequencyLabel;
     QLabel* frequencyUnit;
     QString outCaption, inpCaption;
+    const TTxtRscAdapter* texts;
 };

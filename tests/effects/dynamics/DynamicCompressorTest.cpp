@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -113,4 +115,21 @@ TEST(DynamicCompressor, SettingsAreHeldToTheirRangesAndAUserCurveMustRise)
     TDynamicSettings back = ReadDynamicSettings(TCacheIniFile(file), "DynamicCompressor.Mine", Curve(0));
     EXPECT_EQ(back.Points[3], (TDynamicPoint{31, 12}));
     EXPECT_EQ(back.Points[4].Out, 23.0f);
+}
+
+// After about 13.5 hours of a level that does not rise the hold counter reaches its limit; the
+// follower must still let the level fall as it did in the first second.
+TEST(DynamicCompressor, AFollowerHeldForHoursStillDecays)
+{
+    TDynamicCompressor compressor;
+    compressor.SetSettings(Curve(0));
+    compressor.SetFollower({0.5f, std::numeric_limits<int32_t>::max() - 2});
+    const float held = compressor.Follower().Envelope;
+    for (int i = 0; i < 4410; ++i) {
+        TStereoSample f{0.01f, 0.01f};
+        compressor.ProcessFrame(f);
+    }
+    const TDynamicCompressor::TFollower after = compressor.Follower();
+    EXPECT_LT(after.Envelope, held / 2) << "100 ms after the hold the level has fallen";
+    EXPECT_GT(after.HoldCount, 0) << "the count stays held, it does not wrap";
 }

@@ -61,8 +61,11 @@ struct SpecialsWindow : testing::Test {
         form = new TSpecialsForm;
         form->OnBusy = [this](bool aIdle) { busy.push_back(aIdle); };
         form->OnCloseNotify = [this] { ++closed; };
-        form->ExecuteSaveDialog = [this](int aRate, int32_t& aType, int32_t& aFormat, TWavSaveOptions&) {
+        form->ExecuteSaveDialog = [this](QWidget* aParent, int aRate, bool aStereo, int32_t& aType, int32_t& aFormat,
+                                         TWavSaveOptions&) {
+            EXPECT_EQ(aParent, form.data()) << "the dialog opens over the window that stays on top";
             askedRate = aRate;
+            askedStereo = aStereo;
             EXPECT_EQ(aType, FileTypeRiff);
             EXPECT_EQ(aFormat, 1);
             return target;
@@ -101,6 +104,7 @@ struct SpecialsWindow : testing::Test {
     std::vector<bool> busy;
     int closed = 0;
     int askedRate = 0;
+    bool askedStereo = false;
 };
 
 // 2.5 s at 44.1 kHz: 861 blocks of 128 frames; the block that reaches the limit is not written.
@@ -123,6 +127,11 @@ TEST_F(SpecialsWindow, DiskOutputStopsAtTheLimitOnABlock)
     const std::vector<int16_t> samples = SoxSamples16(target, false);
     EXPECT_NEAR(SpecialsToneLevel(samples, 1000), 0.1, 0.005);
     EXPECT_LT(SpecialsToneLevel(samples, 2000), 0.001);
+    EXPECT_TRUE(askedStereo) << "generator 1 sounds on both channels";
+
+    Press(form->Generator(1)->cbRight);
+    RunToEnd();
+    EXPECT_FALSE(askedStereo) << "on the left alone one channel holds all";
 }
 
 // Starts that cannot go on leave generation stopped with the run button up and the busy state

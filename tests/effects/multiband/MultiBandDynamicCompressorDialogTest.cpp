@@ -9,6 +9,7 @@
 #include "filters/catalogue/EffectRegistry.h"
 #include "foundation/ArvCfg.h"
 #include "effects/multiband/MultiBandTestSettings.h"
+#include "support/ModalAnswers.h"
 #include "support/Patience.h"
 #include "support/Signals.h"
 #include "support/TestEnv.h"
@@ -18,6 +19,7 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -30,7 +32,8 @@ const bool multiBandDialogKeys = RegisterTxrKeys(
     {"Caption", "Bands", "Master", "FilterOrder", "IndividualBands", "HintBtnMinimize", "Preset0", "Preset7"});
 const bool multiBandBandKeys = RegisterTxrKeys("arvmultibanddynamicbanddialog.txr",
                                                {"None", "UserDefined", "Compress1:2", "AttackTime", "HoldTime",
-                                                "DecayTime", "Frequency", "Enabled", "Graph", "out", "inp"});
+                                                "DecayTime", "Frequency", "Enabled", "Graph", "out", "inp",
+                                                "BandFrequencyRefused", "BandFrequencyRange"});
 const bool multiBandDialogWindow = RegisterTxrWindow(
     "TMultiBandDynamicCompressorForm", [] { return std::make_unique<TMultiBandDynamicCompressorForm>(nullptr); });
 
@@ -166,6 +169,57 @@ TEST_F(MultiBandDialog, PresetsComeFromTheTextsAndOkKeepsTheSettings)
     TMultiBandDynamicCompressorForm again(nullptr);
     EXPECT_EQ(again.Compressor().BandCount(), 2);
     EXPECT_EQ(again.Compressor().GetBand(0, 0)->Dynamics.Decay, 500) << "linked bands take the decay alike";
+}
+
+// An edge that would make the bands overlap is refused in its box with a message: typed, when
+// the box is left; by a click on a step button, at once. The box shows the edge in use again,
+// and the edges the user did set are saved and read back as they were.
+TEST_F(MultiBandDialog, AnEdgeThatWouldMakeBandsOverlapIsRefusedWithAMessage)
+{
+    ShowForm();
+    // Typed as a user does: the dialog active again after any message, a click into the box,
+    // its text replaced, and Tab to leave it.
+    const auto typeEdge = [this](int aBand, const char* aHz) {
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get(), PatienceMs));
+        TVclxSpinEdit* box = form->BandForms()[size_t(aBand)]->sedBandFrequency;
+        QTest::mouseClick(box, Qt::LeftButton);
+        ASSERT_TRUE(box->hasFocus());
+        box->selectAll();
+        QTest::keyClicks(box, aHz);
+        QTest::keyClick(box, Qt::Key_Tab);
+    };
+    const auto refused = AnswerMessageBoxes({QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Ok});
+    typeEdge(1, "5000");
+    EXPECT_EQ(form->Compressor().GetBandFrequency(1), 5000);
+    EXPECT_TRUE(refused->isEmpty());
+
+    struct TRefusal {
+        int Band;
+        const char* Hz;
+        const char* Range;   // as the message names it
+    } typed[] = {{0, "6000", "5000"}, {1, "22050", "22050"}};
+    for (const TRefusal& t : typed) {
+        const qsizetype before = refused->size();
+        typeEdge(t.Band, t.Hz);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return refused->size() > before; }, PatienceMs)) << t.Hz;
+        EXPECT_TRUE(refused->back().contains(t.Range)) << refused->back().toStdString();
+    }
+    EXPECT_EQ(form->Compressor().GetBandFrequency(0), 150);
+    EXPECT_EQ(form->Compressor().GetBandFrequency(1), 5000);
+    EXPECT_EQ(form->BandForms()[0]->BandFrequency(), 150) << "the box shows the edge in use again";
+    EXPECT_EQ(form->BandForms()[1]->BandFrequency(), 5000);
+
+    typeEdge(0, "4990");
+    QTest::mouseClick(form->BandForms()[0]->sedBandFrequency->UpButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return refused->size() == 3; }, PatienceMs)) << "a step onto the edge above";
+    EXPECT_EQ(form->Compressor().GetBandFrequency(0), 4990);
+    EXPECT_EQ(form->BandForms()[0]->BandFrequency(), 4990);
+
+    form->BtnCfgOk->click();
+    TMultiBandDynamicCompressorForm again(nullptr);
+    EXPECT_EQ(again.Compressor().GetBandFrequency(0), 4990);
+    EXPECT_EQ(again.Compressor().GetBandFrequency(1), 5000);
 }
 
 // The recorder's slot sequence on a window that is never shown.

@@ -134,8 +134,9 @@ TEST(MultiBandDynamicCompressor, NoneOnEveryBandLeavesEveryFrequencyAsItWas)
         engine.SetSampleRate(c.Rate);
         engine.SetBandCount(c.Bands);
         engine.SetFilterOrder(c.Order);
-        for (size_t band = 0; band < c.Edges.size(); ++band)
-            engine.SetBandFrequency(int(band), c.Edges[band]);
+        // From the top down, so that each edge lies below the one above it as it is set.
+        for (size_t band = c.Edges.size(); band-- > 0;)
+            ASSERT_TRUE(engine.SetBandFrequency(int(band), c.Edges[band]));
         for (int band = 0; band < c.Bands; ++band)
             engine.SetBand(band, MbCurve(0));
         std::vector<double> tones{2095};
@@ -212,6 +213,34 @@ TEST(MultiBandDynamicCompressor, BadSettingsAreHeldToTheirRanges)
     EXPECT_EQ(engine.GetBand(0, 1)->Dynamics.Decay, 10);
     EXPECT_EQ(engine.GetBand(0, 2)->Dynamics.Index, 4) << "the default curve of a band";
     EXPECT_NEAR(TMultiBandDynamicCompressor().MasterGain, 1.0f, 0);
+}
+
+// An edge must lie above the band below's, below the band above's and below half the rate; one
+// that does not is refused and the edges stay as they were, so that they are saved and read back.
+TEST(MultiBandDynamicCompressor, AnEdgeThatWouldMakeBandsOverlapIsRefused)
+{
+    TMultiBandDynamicCompressor engine;   // 3 bands: 150 and 2000 Hz at 44.1 kHz
+    struct TEdgeCase {
+        int Band, Hz;
+        bool Taken;
+    } rows[] = {{0, 2000, false}, {0, 0, false},     {1, 150, false},   {1, 22050, false},
+                {2, 5000, false}, {-1, 100, false},  {1, 22049, true},  {0, 1999, true}};
+    for (const TEdgeCase& row : rows) {
+        const std::vector<int> before{engine.GetBandFrequency(0), engine.GetBandFrequency(1)};
+        EXPECT_EQ(engine.SetBandFrequency(row.Band, row.Hz), row.Taken) << row.Band << ": " << row.Hz;
+        if (!row.Taken) {
+            EXPECT_EQ(engine.GetBandFrequency(0), before[0]) << row.Band << ": " << row.Hz;
+            EXPECT_EQ(engine.GetBandFrequency(1), before[1]) << row.Band << ": " << row.Hz;
+        }
+    }
+    EXPECT_EQ(engine.BandFrequencyRange(1).Above, 1999);
+    EXPECT_EQ(engine.BandFrequencyRange(1).Below, 22050);
+    TMemIniFile ini;
+    engine.WriteSettings(ini, "S");
+    TMultiBandDynamicCompressor again;
+    again.ReadSettings(ini, "S");
+    EXPECT_EQ(again.GetBandFrequency(0), 1999);
+    EXPECT_EQ(again.GetBandFrequency(1), 22049);
 }
 
 TEST(MultiBandDynamicCompressor, PresetsSetThreeBandsOnTheirCurve)
