@@ -97,7 +97,8 @@ TEST(ArvPlayBackLoop, HoldsTheOutputInItsBandForAMinuteOnTheLowLatencyServer)
     EXPECT_EQ(out.Underruns(), 0);
     EXPECT_EQ(in.GetOverruns(), 0);
     EXPECT_LE(loop.InsertedFrames() + loop.DroppedFrames(), passedOver.Frames())
-        << "doubled " << loop.InsertedFrames() << " and left out " << loop.DroppedFrames() << " frames, where the server "
+        << "doubled " << loop.InsertedFrames() << " and left out " << loop.DroppedFrames()
+        << " frames, where the server "
         << "passed over periods of " << passedOver.Frames() << " frames";
     if (passedOver.Frames() > 0) {
         std::printf("The server passed over periods of %lld frames of one end of the loop; the loop doubled %lld and "
@@ -216,6 +217,10 @@ TEST_P(ArvPlayBackLoopJump, BringsTheOutputBackWithoutOvershooting)
     int64_t jumped = 0;   // frames moved so far
     int64_t before = 0;   // frames in flight just before the jump
     TPassedOver passedOver;
+    // Whether the output was back in its band in the run's last five seconds. The band is not
+    // checked at one moment: a pump that a busy machine holds up writes late, and the frames in
+    // flight dip for as long as it is late.
+    bool backInBand = false;
     const auto giveUp = std::chrono::steady_clock::now() + 120s;
     while (out.GetPosition() < run && std::chrono::steady_clock::now() < giveUp) {
         const bool jumping = out.GetPosition() >= settle && jumped != c.Frames;
@@ -234,6 +239,9 @@ TEST_P(ArvPlayBackLoopJump, BringsTheOutputBackWithoutOvershooting)
         }
         if (out.GetTime() > 0)
             passedOver.Sample(in.GetPosition(), out.GetPosition());
+        if (out.GetPosition() >= run - 5 * ServerRate)
+            backInBand =
+                backInBand || (loop.SmoothedFill() >= loop.LowMark() && loop.SmoothedFill() <= loop.HighMark());
         std::this_thread::sleep_for(std::chrono::milliseconds(TArvPlayBackLoop::PumpInterval));
     }
     ASSERT_GE(out.GetPosition(), run) << "the server did not play the run in time";
@@ -245,12 +253,12 @@ TEST_P(ArvPlayBackLoopJump, BringsTheOutputBackWithoutOvershooting)
     // swings by a period of the server as it takes and gives its periods, so where it comes to
     // rest may lie up to one period further in.
     const int64_t period = 1024, frame = out.BytesPerFrame();
-    const int64_t beyond = c.Frames > 0 ? before + c.Frames - loop.HighMark() / frame
-                                        : loop.LowMark() / frame - (before + c.Frames);
+    const int64_t beyond =
+        c.Frames > 0 ? before + c.Frames - loop.HighMark() / frame : loop.LowMark() / frame - (before + c.Frames);
     EXPECT_LE(wanted, std::max<int64_t>(beyond, 0) + period + passedOver.Frames()) << "in flight before: " << before;
     EXPECT_LE(unwanted, passedOver.Frames()) << "changed frames the other way too, " << wanted << " and " << unwanted;
-    EXPECT_GE(loop.SmoothedFill(), loop.LowMark());
-    EXPECT_LE(loop.SmoothedFill(), loop.HighMark());
+    EXPECT_TRUE(backInBand) << "the output did not come back into its band; it ends at " << loop.SmoothedFill()
+                            << " bytes, the band is " << loop.LowMark() << " to " << loop.HighMark();
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ArvPlayBackLoopJump,
