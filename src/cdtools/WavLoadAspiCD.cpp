@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 
 namespace {
@@ -20,6 +21,36 @@ std::string Upper(std::string s)
 {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::toupper(c)); });
     return s;
+}
+
+std::string Trimmed(std::string s)
+{
+    s.erase(0, s.find_first_not_of(' '));
+    s.erase(s.find_last_not_of(' ') + 1);
+    return s;
+}
+
+std::string DriveNameOf(const TAspiCDDrives& aDrives, int aIndex)
+{
+    std::string name;
+    if (aIndex >= 0 && aIndex < aDrives.Count())
+        name = Trimmed(aDrives.VendorNames(aIndex) + " " + aDrives.ProductNames(aIndex));
+    return name.empty() ? "CDROM[" + std::to_string(aIndex) + "]" : name;
+}
+
+// The drive that a drive-list caption names: "CD", its number from 1, a blank and its name; -1
+// for any other name. Two drives of one model differ only in that number.
+int NumberedDrive(const TAspiCDDrives& aDrives, const std::string& aName)
+{
+    if (aName.size() < 4 || Upper(aName.substr(0, 2)) != "CD")
+        return -1;
+    const char* const digits = aName.data() + 2;
+    int number = 0;
+    const auto [end, error] = std::from_chars(digits, aName.data() + aName.size(), number);
+    if (error != std::errc() || end == digits || *end != ' ' || number < 1 || number > aDrives.Count())
+        return -1;
+    const std::string rest = Trimmed(std::string(end, aName.data() + aName.size()));
+    return Upper(rest) == Upper(DriveNameOf(aDrives, number - 1)) ? number - 1 : -1;
 }
 
 } // namespace
@@ -52,6 +83,8 @@ bool TWavLoadAspiCD::Open(const std::string& aFileName)
     drives = GetSharedCDDrives();
     if (drives->Count() == 1)
         drive = &drives->Drives(0);
+    else if (const int numbered = NumberedDrive(*drives, aFileName); numbered >= 0)
+        drive = &drives->Drives(numbered);
     else
         // An empty product (a drive that did not say) would stand in every name.
         for (int i = 0; i < drives->Count() && !drive; ++i)
@@ -232,12 +265,8 @@ int TWavLoadAspiCD::GetDriveCount()
 
 std::string TWavLoadAspiCD::GetDriveName(int aIndex)
 {
-    std::string name;
-    if (aIndex >= 0 && aIndex < GetDriveCount())
-        name = drives->VendorNames(aIndex) + " " + drives->ProductNames(aIndex);
-    name.erase(0, name.find_first_not_of(' '));
-    name.erase(name.find_last_not_of(' ') + 1);
-    return name.empty() ? "CDROM[" + std::to_string(aIndex) + "]" : name;
+    GetDriveCount();
+    return DriveNameOf(*drives, aIndex);
 }
 
 void TWavLoadAspiCD::EjectDrive(int aIndex)

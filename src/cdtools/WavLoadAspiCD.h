@@ -30,8 +30,9 @@ public:
     TWavLoadAspiCD();
     ~TWavLoadAspiCD() override;
 
-    // Takes the only drive, else the first whose product stands in Name, and reads its table of
-    // contents; true when the disc has a length.
+    // Takes the only drive, else the drive a drive-list caption names ("CD", the drive's number
+    // from 1, a blank and GetDriveName), else the first whose product stands in Name, and reads
+    // its table of contents; true when the disc has a length.
     bool Open(const std::string& aFileName) override;
     void Close() override;
     std::unique_ptr<TWavLoad> Clone() override;

@@ -101,11 +101,14 @@ void TTrackProcessorExportSongListForm::BtnNewClick()
     const QString name = QString::fromStdString(CleanSongListName(query.textValue().toStdString()));
     if (name.isEmpty())
         return;
-    for (int i = 0; i < ListBox->count(); ++i) {
-        if (ListBox->item(i)->text().compare(name, Qt::CaseInsensitive) == 0) {
-            QMessageBox::critical(this, windowTitle(), name + "\n\n" + texts->Text("ErrNameAlreadyExist"));
-            return;
-        }
+    // A name the file cannot hold as a list of its own is refused as taken, as the song-list
+    // window refuses it: it would read back as another list, or not at all.
+    bool taken = SongListNameRefused(name.toStdString());
+    for (int i = 0; i < ListBox->count() && !taken; ++i)
+        taken = ListBox->item(i)->text().compare(name, Qt::CaseInsensitive) == 0;
+    if (taken) {
+        QMessageBox::critical(this, windowTitle(), name + "\n\n" + texts->Text("ErrNameAlreadyExist"));
+        return;
     }
     listName = name.toStdString();
     newList = true;

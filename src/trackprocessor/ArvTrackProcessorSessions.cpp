@@ -219,6 +219,9 @@ bool TTrackProcessorForm::LoadSession(const std::string& aFileName, bool aCheckO
         s.movingSelection = false;
     }
     s.modified = false;
+    // The loaded session's burn list is as current as its tracks; an earlier session's edits
+    // say nothing about it.
+    s.settings.BurnListStale = false;
     s.loadingSession = false;
     s.sessionFileName = file;
     if (!s.settings.FileMode) {

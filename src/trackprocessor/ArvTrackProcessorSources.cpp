@@ -14,6 +14,7 @@
 #include "samplestore/WavTmpDocument.h"
 #include "samplestore/WavTmpTempFiles.h"
 #include "trackprocessor/ArvTrackProcessorNames.h"
+#include "trackprocessor/ArvTrackProcessorSortFiles.h"
 #include "trackprocessor/ArvTrackProcessorState.h"
 #include "trackprocessor/ArvTrackProcessorWavLoadWrapper.h"
 #include "trackprocessor/TrackProcessorEditor.h"
@@ -445,8 +446,12 @@ std::vector<std::string> TTrackProcessorForm::TState::AddSourceFiles(const QStri
 
 bool TTrackProcessorForm::TState::SelectSourceFiles()
 {
-    // The file-order dialog (TArvTrkProSortFiles with AddSourceFiles as its callback) takes this place once it is joined.
-    const std::vector<std::string> files = AddSourceFiles(Text("itmLoadWaveFile"));
+    TArvTrkProSortFiles order(&form, [this](std::vector<std::string>& aFiles) {
+        aFiles = AddSourceFiles(Text("itmLoadWaveFile"));
+    });
+    if (order.exec() != QDialog::Accepted)
+        return false;
+    const std::vector<std::string> files = order.Files();
     if (files.empty())
         return false;
     form.ResetSession();

@@ -277,6 +277,26 @@ TEST(CdLoaderOpen, TheNameChoosesAmongSeveralDrives)
               (std::vector<std::string>{"/dev/sr0", "/dev/sr1"}));
 }
 
+// Two drives of one model: the number of a drive-list caption tells them apart; a caption
+// whose name is not that drive's falls back to the product names.
+TEST(CdLoaderOpen, TheCaptionsNumberChoosesBetweenTwoDrivesOfOneModel)
+{
+    TSimulatedCDMachine machine;
+    machine.Add({"sr0", "sg0", "0:0:0:0"}).SetDisc(std::vector<uint8_t>(100 * 2352), {{0}});
+    machine.Add({"sr1", "sg1", "0:0:1:0"}).SetDisc(std::vector<uint8_t>(200 * 2352), {{0}});
+    TWavLoadAspiCD loader;
+    ASSERT_EQ(loader.GetDriveName(0), loader.GetDriveName(1));
+    const std::string model = loader.GetDriveName(1);
+    for (const auto& [name, sectors] : std::vector<std::pair<std::string, int64_t>>{
+             {"CD2 " + model, 200}, {"CD1 " + model, 100}, {"cd2 " + model + " ", 200},
+             {"CD3 " + model, 100}, {"CD2 OTHER " + model, 100}}) {
+        ASSERT_TRUE(loader.Open(name)) << name;
+        EXPECT_EQ(loader.NumSamples(), sectors * 588) << name;
+        EXPECT_EQ(loader.FileName(), name);
+        loader.Close();
+    }
+}
+
 TEST(CdLoaderOpen, OneDriveOpensUnderAnyNameAndNoneUnderNone)
 {
     {

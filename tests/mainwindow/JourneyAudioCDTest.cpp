@@ -20,9 +20,6 @@
 
 namespace {
 
-const std::vector<int32_t> JourneyCdStarts{0, 160, 300};
-constexpr int32_t JourneyCdLeadOut = 420;
-
 // Next, once the wizard offers it, expecting Page after it.
 void WizardNext(TImportCDROMForm& aForm, int aPage)
 {
@@ -31,69 +28,131 @@ void WizardNext(TImportCDROMForm& aForm, int aPage)
     ASSERT_TRUE(QTest::qWaitFor([&] { return aForm.PageControl->currentIndex() == aPage; }, PatienceMs)) << aPage;
 }
 
+// A disc of the simulated drive: sox-made sound with tracks starting at Starts.
+struct TJourneyDisc {
+    std::vector<int32_t> Starts;
+    int32_t LeadOut = 0;
+    std::vector<uint8_t> Image;
+
+    TJourneyDisc(std::vector<int32_t> aStarts, int32_t aLeadOut)
+        : Starts(std::move(aStarts)), LeadOut(aLeadOut), Image(SoxDiscImage(aLeadOut))
+    {
+    }
+    void PutInto(TSimulatedCDDrive& aDrive) const
+    {
+        std::vector<TSimulatedCDDrive::TTrack> tracks;
+        for (const int32_t s : Starts)
+            tracks.push_back({s});
+        aDrive.SetDisc(Image, tracks);
+    }
+};
+
+class AudioCDJourney : public EditorJourney {
+protected:
+    void SetUp() override
+    {
+        EditorJourney::SetUp();
+        // The window as wide as the screen: the CD buttons take the control bar's spare room.
+        cfg.Position = {0, 0, 799, 599};
+        Save();
+    }
+    // The audio-CD button; in the wizard the drive of list row DriveRow clicked unless it is
+    // chosen already, then Next through to file mode for every track of its disc of Tracks
+    // tracks, and OK; the save dialog after it answered with a file in Folder.
+    static void ImportEveryTrackIntoFiles(TMainForm& aForm, int aDriveRow, int aTracks, const std::string& aFolder)
+    {
+        Start(aForm);
+        auto* button = aForm.findChild<TVclxToolBarButton*>("BtnAudioCD");
+        ASSERT_NE(button, nullptr);
+        ASSERT_FALSE(Visible(*button).isEmpty()) << "the button shows";
+        std::filesystem::create_directories(aFolder);
+        auto wizardDone = std::make_shared<bool>(false);
+        AnswerModalWhen([](QWidget* aWindow) { return qobject_cast<TImportCDROMForm*>(aWindow) != nullptr; },
+                        [wizardDone, aDriveRow, aTracks](QWidget* aWindow) {
+                            auto& wizard = *qobject_cast<TImportCDROMForm*>(aWindow);
+                            QListWidget& drives = *wizard.lvDrives;
+                            ASSERT_TRUE(QTest::qWaitFor(
+                                [&] { return wizard.PageControl->currentIndex() == pgSelectDrive && drives.count() > aDriveRow; },
+                                PatienceMs));
+                            if (drives.currentRow() != aDriveRow)
+                                Click(*drives.viewport(), drives.visualItemRect(drives.item(aDriveRow)).center());
+                            ASSERT_TRUE(QTest::qWaitFor(
+                                [&] { return drives.currentRow() == aDriveRow && wizard.TrackCount() == aTracks; },
+                                PatienceMs))
+                                << "the disc of drive row " << aDriveRow << " is read";
+                            WizardNext(wizard, pgServer);
+                            WizardNext(wizard, pgTrackFormat);
+                            WizardNext(wizard, pgSelectMode);
+                            Click(*wizard.rbSelectAllTracks);
+                            WizardNext(wizard, pgSelectTrack);
+                            WizardNext(wizard, pgOptions);
+                            Click(*wizard.rbFileMode, QPoint(8, wizard.rbFileMode->height() / 2));
+                            ASSERT_TRUE(wizard.rbFileMode->isChecked());
+                            Click(*wizard.BtnNext);   // "OK" on the last page
+                            *wizardDone = true;
+                        });
+        // The save dialog comes after the wizard: answered once it is up.
+        auto saveOffered = std::make_shared<bool>(false);
+        AnswerModalWhen([](QWidget* aWindow) { return aWindow->objectName() == "WavSaveDialog"; },
+                        [saveOffered, aFolder](QWidget* aWindow) {
+                            *saveOffered = true;
+                            ChooseFileInDialog(qobject_cast<QFileDialog*>(aWindow),
+                                               QString::fromStdString(aFolder + "/disc.wav"));
+                        });
+        Click(*button);
+        ASSERT_TRUE(*wizardDone);
+        EXPECT_TRUE(*saveOffered);
+    }
+    // Every track file in Folder holds what the disc holds there, as sox cuts it from the image.
+    void ExpectTheTracksOf(const TJourneyDisc& aDisc, const std::string& aFolder) const
+    {
+        std::ofstream(dir.File("disc.raw"), std::ios::binary)
+            .write(reinterpret_cast<const char*>(aDisc.Image.data()), std::streamsize(aDisc.Image.size()));
+        Sox({"-t", "raw", "-r", "44100", "-c", "2", "-e", "signed-integer", "-b", "16", "-L", dir.File("disc.raw"),
+             dir.File("disc.wav")});
+        for (size_t i = 0; i < aDisc.Starts.size(); ++i) {
+            const std::string file = aFolder + "/Track0" + std::to_string(i + 1) + ".wav";
+            ASSERT_TRUE(std::filesystem::exists(file)) << file;
+            const int64_t end = i + 1 < aDisc.Starts.size() ? aDisc.Starts[i + 1] : aDisc.LeadOut;
+            const std::string cut = dir.File("cut" + std::to_string(i) + ".wav");
+            Sox({dir.File("disc.wav"), cut, "trim", At(int64_t(aDisc.Starts[i]) * 588), At(end * 588)});
+            EXPECT_EQ(FirstDifference(SoxSamples(file), SoxSamples(cut), 0.5f / 32768), -1) << file;
+        }
+        EXPECT_FALSE(std::filesystem::exists(aFolder + "/Track0" + std::to_string(aDisc.Starts.size() + 1) + ".wav"));
+    }
+};
+
 }   // namespace
 
-TEST_F(EditorJourney, TheAudioCDButtonImportsEveryTrackIntoFilesThroughTheWizard)
+TEST_F(AudioCDJourney, TheAudioCDButtonImportsEveryTrackIntoFilesThroughTheWizard)
 {
     ARV_SKIP_UNLESS_TOOLS("sox");
-    const std::vector<uint8_t> image = SoxDiscImage(JourneyCdLeadOut);
-    ASSERT_FALSE(image.empty());
+    const TJourneyDisc disc({0, 160, 300}, 420);
+    ASSERT_FALSE(disc.Image.empty());
     TSimulatedCDMachine machine;
-    std::vector<TSimulatedCDDrive::TTrack> tracks;
-    for (const int32_t s : JourneyCdStarts)
-        tracks.push_back({s});
-    machine.Add({}).SetDisc(image, tracks);
-    // The window as wide as the screen: the CD buttons take the control bar's spare room.
-    cfg.Position = {0, 0, 799, 599};
-    Save();
+    disc.PutInto(machine.Add({}));
 
     TMainForm form;
-    Start(form);
-    auto* button = form.findChild<TVclxToolBarButton*>("BtnAudioCD");
-    ASSERT_NE(button, nullptr);
-    ASSERT_FALSE(Visible(*button).isEmpty()) << "the button shows";
-
     const std::string folder = dir.File("rips");
-    std::filesystem::create_directories(folder);
-    auto wizardDone = std::make_shared<bool>(false);
-    AnswerModalWhen([](QWidget* aWindow) { return qobject_cast<TImportCDROMForm*>(aWindow) != nullptr; },
-                    [wizardDone](QWidget* aWindow) {
-                        auto& wizard = *qobject_cast<TImportCDROMForm*>(aWindow);
-                        ASSERT_TRUE(QTest::qWaitFor(
-                            [&] { return wizard.PageControl->currentIndex() == pgSelectDrive && wizard.TrackCount() == 3; },
-                            PatienceMs));
-                        WizardNext(wizard, pgServer);
-                        WizardNext(wizard, pgTrackFormat);
-                        WizardNext(wizard, pgSelectMode);
-                        Click(*wizard.rbSelectAllTracks);
-                        WizardNext(wizard, pgSelectTrack);
-                        WizardNext(wizard, pgOptions);
-                        Click(*wizard.rbFileMode, QPoint(8, wizard.rbFileMode->height() / 2));
-                        ASSERT_TRUE(wizard.rbFileMode->isChecked());
-                        Click(*wizard.BtnNext);   // "OK" on the last page
-                        *wizardDone = true;
-                    });
-    // The save dialog comes after the wizard: answered once it is up.
-    auto saveOffered = std::make_shared<bool>(false);
-    AnswerModalWhen([](QWidget* aWindow) { return aWindow->objectName() == "WavSaveDialog"; },
-                    [saveOffered, folder](QWidget* aWindow) {
-                        *saveOffered = true;
-                        ChooseFileInDialog(qobject_cast<QFileDialog*>(aWindow), QString::fromStdString(folder + "/disc.wav"));
-                    });
-    Click(*button);
-    ASSERT_TRUE(*wizardDone);
-    EXPECT_TRUE(*saveOffered);
+    ASSERT_NO_FATAL_FAILURE(ImportEveryTrackIntoFiles(form, 0, 3, folder));
+    ExpectTheTracksOf(disc, folder);
+}
 
-    std::ofstream(dir.File("disc.raw"), std::ios::binary)
-        .write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size()));
-    Sox({"-t", "raw", "-r", "44100", "-c", "2", "-e", "signed-integer", "-b", "16", "-L", dir.File("disc.raw"),
-         dir.File("disc.wav")});
-    for (size_t i = 0; i < JourneyCdStarts.size(); ++i) {
-        const std::string file = folder + "/Track0" + std::to_string(i + 1) + ".wav";
-        ASSERT_TRUE(std::filesystem::exists(file)) << file;
-        const int64_t end = i + 1 < JourneyCdStarts.size() ? JourneyCdStarts[i + 1] : JourneyCdLeadOut;
-        const std::string cut = dir.File("cut" + std::to_string(i) + ".wav");
-        Sox({dir.File("disc.wav"), cut, "trim", At(int64_t(JourneyCdStarts[i]) * 588), At(end * 588)});
-        EXPECT_EQ(FirstDifference(SoxSamples(file), SoxSamples(cut), 0.5f / 32768), -1) << file;
-    }
+// Two drives of one model, named alike in the list but for their number: the disc imported is
+// the one in the drive the user clicked.
+TEST_F(AudioCDJourney, OfTwoDrivesOfOneModelTheSecondsDiscIsImported)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox");
+    const TJourneyDisc first({0, 160, 300}, 420);
+    const TJourneyDisc second({0, 130}, 250);
+    ASSERT_FALSE(first.Image.empty());
+    ASSERT_FALSE(second.Image.empty());
+    TSimulatedCDMachine machine;
+    first.PutInto(machine.Add({"sr0", "sg0", "0:0:0:0"}));
+    second.PutInto(machine.Add({"sr1", "sg1", "0:0:1:0"}));
+
+    TMainForm form;
+    const std::string folder = dir.File("rips");
+    ASSERT_NO_FATAL_FAILURE(ImportEveryTrackIntoFiles(form, 1, 2, folder));
+    ExpectTheTracksOf(second, folder);
 }

@@ -265,13 +265,8 @@ TEST_F(TrackProcessorRunJourney, ASavedSessionIsTakenUpAgainFromTheToolsMenu)
                         [choice](QWidget* aWindow) { Click(*aWindow->findChild<QWidget*>(QString("BitBtn%1").arg(choice))); });
     AnswerModalWhen([](QWidget* aWindow) { return aWindow->objectName() == "SessionLoadDialog"; },
                     [session](QWidget* aWindow) { ChooseFileInDialog(static_cast<QFileDialog*>(aWindow), QString::fromStdString(session)); });
-    ChooseSubmenuItem(form, "MnuTools", "MnuToolsTrackProcessor", "MnuToolsTrkProNew");
-
-    TWavEditor* editor = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        editor = form.Documents().SlotEditor(form.Documents().Slots().Current);
-        return editor && editor != first && editor->TrackProcessorOpen();
-    }, PatienceMs));
+    TWavEditor* editor = NewProcessorEditor(form, first);
+    ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->TrackProcessorMode().TrackStartMethod, 2);
     processor = editor->TrackProcessorMode().Processor();
     ASSERT_TRUE(QTest::qWaitFor([&] { return processor->ActivePage() == TRunPage::Track; }, PatienceMs))

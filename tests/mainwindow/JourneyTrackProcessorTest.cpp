@@ -9,6 +9,7 @@
 #include "editor/WavEditorTrackProcessor.h"
 #include "support/Patience.h"
 #include "trackprocessor/ArvTrackProcessor.h"
+#include "trackprocessor/ArvTrackProcessorSortFiles.h"
 #include "trackprocessor/batch/ArvTrackProcessorBatchElement.h"
 #include "trackprocessor/batch/ArvTrackProcessorBatchNoTracks.h"
 #include "trackprocessor/batch/ArvTrackProcessorBatchScan.h"
@@ -16,6 +17,7 @@
 #include "trackprocessor/batch/ArvTrackProcessorBatchWizard.h"
 #include "waveview/ArvEditorTrackAssi.h"
 
+#include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QMdiArea>
@@ -26,8 +28,10 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -94,14 +98,8 @@ TEST_F(TrackProcessorJourney, ToolsTrackProcessorNewLeadsThroughTheStartFormsToA
     ChooseOnStartForm("TrackProcessorWelcome", 1, shown);
     ChooseOnStartForm("TrackProcessorWelcome2", 1, shown);
     ChooseOnStartForm("TrackProcessorWelcome3", 2, shown);
-    // In editor mode the entry holds New and Edit.
-    ChooseSubmenuItem(form, "MnuTools", "MnuToolsTrackProcessor", "MnuToolsTrkProNew");
-
-    TWavEditor* editor = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        editor = form.Documents().SlotEditor(form.Documents().Slots().Current);
-        return editor && editor != first && editor->TrackProcessorOpen();
-    }, PatienceMs)) << "a new editor docks the processor";
+    TWavEditor* editor = NewProcessorEditor(form, first);
+    ASSERT_NE(editor, nullptr);
     EXPECT_EQ(*shown, (std::vector<std::string>{"TrackProcessorWelcome", "TrackProcessorWelcome2",
                                                 "TrackProcessorWelcome3"}));
     EXPECT_EQ(editor->TrackProcessorMode().TrackStartMethod, 3);
@@ -109,6 +107,72 @@ TEST_F(TrackProcessorJourney, ToolsTrackProcessorNewLeadsThroughTheStartFormsToA
     EXPECT_EQ(editor->ui.pgc->currentWidget(), editor->ui.TabTrkPro);
     EXPECT_NE(editor->TrackProcessorMode().Processor(), nullptr);
     EXPECT_FALSE(first->isEnabled()) << "the other editors wait while a processor is open";
+}
+
+// Start method 1 asks for the files and their order first: the open dialog adds them, the
+// keys and buttons of the order dialog move and remove them, and the recording is the files one
+// after the other in the order shown at OK.
+TEST_F(TrackProcessorJourney, FilesChosenForOneRecordingAreJoinedInTheOrderTheUserGaveThem)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox");
+    TMainForm form;
+    TWavEditor* first = OpenRecording(form, "1");
+    ASSERT_NE(first, nullptr);
+    std::map<std::string, std::string> files;
+    for (const auto& [name, seconds, tone] : std::vector<std::tuple<std::string, const char*, const char*>>{
+             {"a", "0.5", "440"}, {"b", "0.7", "550"}, {"c", "0.3", "660"}, {"d", "0.4", "770"}}) {
+        files[name] = dir.File(name + ".wav");
+        Sox({"-n", "-r", "44100", "-c", "2", "-b", "16", files[name], "synth", seconds, "sine", tone, "vol", "0.5"});
+    }
+
+    // One recording, from files, scanned for tracks: start method 1.
+    auto shown = std::make_shared<std::vector<std::string>>();
+    ChooseOnStartForm("TrackProcessorWelcome", 1, shown);
+    ChooseOnStartForm("TrackProcessorWelcome2", 1, shown);
+    ChooseOnStartForm("TrackProcessorWelcome3", 1, shown);
+    auto ordered = std::make_shared<std::vector<std::string>>();
+    AnswerModalWhen([](QWidget* aWindow) { return qobject_cast<TArvTrkProSortFiles*>(aWindow) != nullptr; },
+                    [ordered, files](QWidget* aWindow) {
+                        TArvTrkProSortFiles& order = *qobject_cast<TArvTrkProSortFiles*>(aWindow);
+                        QListWidget& list = *order.ListBox;
+                        EXPECT_FALSE(order.BtnOk->isEnabled()) << "nothing to load yet";
+                        const auto three = AnswerFileDialog(
+                            "WavLoadDialog", "\"" + files.at("a") + "\" \"" + files.at("b") + "\" \"" + files.at("c") + "\"");
+                        Click(*order.BtnAdd);
+                        ASSERT_TRUE(three->Offered);
+                        const auto one = AnswerFileDialog("WavLoadDialog", files.at("d"));
+                        Click(*order.BtnAdd);
+                        ASSERT_TRUE(one->Offered);
+                        ASSERT_EQ(list.count(), 4);
+                        // A window manager activates the window below the open dialog once it is
+                        // gone; the offscreen platform has none.
+                        if (!QGuiApplication::focusWindow()) {
+                            order.activateWindow();
+                            ASSERT_TRUE(QTest::qWaitForWindowActive(&order, PatienceMs));
+                        }
+                        // c up before b with Shift+Up, a removed with Delete, d up before b with the button.
+                        ClickRow(list, 2);
+                        ASSERT_TRUE(QTest::qWaitFor([&] { return list.hasFocus(); }, PatienceMs));
+                        QTest::keyClick(order.windowHandle(), Qt::Key_Up, Qt::ShiftModifier);
+                        ClickRow(list, 0);
+                        QTest::keyClick(order.windowHandle(), Qt::Key_Delete);
+                        ClickRow(list, 2);
+                        Click(*order.BtnUp);
+                        // Each line: its number, a blank, the file.
+                        for (int i = 0; i < list.count(); ++i)
+                            ordered->push_back(list.item(i)->text().mid(5).toStdString());
+                        Click(*order.BtnOk);
+                    });
+    TWavEditor* editor = NewProcessorEditor(form, first);
+    ASSERT_NE(editor, nullptr);
+    TTrackProcessorForm* processor = editor->TrackProcessorMode().Processor();
+    ASSERT_NE(processor, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return processor->ActivePage() == TTrackProcessorPageIndex::Scan; }, PatienceMs))
+        << "Next presses itself, and the chosen files are loaded";
+    EXPECT_EQ(*ordered, (std::vector<std::string>{files.at("c"), files.at("d"), files.at("b")}));
+    const std::string joined = dir.File("joined.wav");
+    Sox({files.at("c"), files.at("d"), files.at("b"), joined});
+    EXPECT_EQ(FirstDifference(DocumentSamples(*editor->Wav), SoxSamples(joined), 0.5f / 32768), -1);
 }
 
 TEST_F(TrackProcessorJourney, ACtrlClickStartsATrackAndTheTrackMenuSplitsItInTheProcessorsList)

@@ -30,6 +30,21 @@ inline void ChooseOnStartForm(const char* aName, int aChoice, std::shared_ptr<st
                     });
 }
 
+// Tools › Track processor › New, its start-method forms answered beforehand: the new editor,
+// other than First, that docks the processor; null (after a failure) when none came. In editor
+// mode the entry holds New and Edit.
+inline TWavEditor* NewProcessorEditor(TMainForm& aForm, const TWavEditor* aFirst)
+{
+    ChooseSubmenuItem(aForm, "MnuTools", "MnuToolsTrackProcessor", "MnuToolsTrkProNew");
+    TWavEditor* editor = nullptr;
+    const bool docked = QTest::qWaitFor([&] {
+        editor = aForm.Documents().SlotEditor(aForm.Documents().Slots().Current);
+        return editor && editor != aFirst && editor->TrackProcessorOpen();
+    }, PatienceMs);
+    EXPECT_TRUE(docked) << "a new editor docks the processor";
+    return docked ? editor : nullptr;
+}
+
 // Tools › Track processor › New, "Many files in a batch", "New batch": the batch wizard once it
 // shows on its own (null, after a failure, when it did not come); Shown gathers the start forms.
 inline TTrackProcessorBatchWizard* OpenNewBatch(TMainForm& aForm, std::shared_ptr<std::vector<std::string>> aShown)

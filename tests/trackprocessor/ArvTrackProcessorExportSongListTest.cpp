@@ -2,6 +2,7 @@
 #include "trackprocessor/ArvTrackProcessorPrepare.h"
 #include "trackprocessor/TrackSongListExport.h"
 
+#include "controls/TxtRscAdapter.h"
 #include "foundation/ArvCfg.h"
 #include "foundation/CacheIniFile.h"
 
@@ -11,6 +12,8 @@
 #include "support/TestEnv.h"
 #include "support/TxrCoverage.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QListWidget>
@@ -19,6 +22,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -153,7 +157,14 @@ protected:
                         [aName, aThen](QWidget* aQuery) {
                             auto* edit = aQuery->findChild<QLineEdit*>();
                             ASSERT_NE(edit, nullptr);
-                            QTest::keyClicks(edit, aName);
+                            // What no key types comes in pasted.
+                            if (std::any_of(aName.begin(), aName.end(), [](QChar c) { return !c.isPrint(); })) {
+                                QGuiApplication::clipboard()->setText(aName);
+                                QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+                                ASSERT_EQ(edit->text(), aName);
+                            } else {
+                                QTest::keyClicks(edit, aName);
+                            }
                             if (aThen)
                                 AnswerNextMessageBox(aThen);
                             QTest::keyClick(edit, Qt::Key_Return);
@@ -177,21 +188,38 @@ TEST_F(TpSongListExport, ANewListGetsTheTracksUnderItsCleanedName)
               (std::vector<std::string>{Target(1), Target(3), "<none>", "/old/2.mp3"}));
 }
 
-TEST_F(TpSongListExport, ANameThatExistsIsRefused)
+// A name the file holds already, or one it cannot hold as a list of its own, is refused as
+// taken; the file stays as it was.
+struct TRefusedName {
+    const char* Name;
+    const char* Typed;
+};
+void PrintTo(const TRefusedName& c, std::ostream* os) { *os << c.Name; }
+class TpSongListNameRefused : public TpSongListExport, public testing::WithParamInterface<TRefusedName> {};
+
+TEST_P(TpSongListNameRefused, AsTaken)
 {
     WriteSongList(file, "Rock", 2);
     const std::string before = ReadFileBytes(file);
+    const QString name = QString::fromUtf8(GetParam().Typed);
     auto refused = std::make_shared<QString>();
-    Export([refused](TTrackProcessorExportSongListForm* aForm) {
-        NewList(aForm, "rock", [refused, aForm](QMessageBox* aBox) {
+    Export([refused, name](TTrackProcessorExportSongListForm* aForm) {
+        NewList(aForm, name, [refused, aForm](QMessageBox* aBox) {
             *refused = aBox->text();
             ClickMessageBox(aBox, QMessageBox::Ok);
             ClickPageButton(aForm->BtnCancel);
         });
     });
-    EXPECT_TRUE(refused->startsWith("rock\n\n")) << refused->toStdString();
+    EXPECT_EQ(*refused, name + "\n\n" + TTxtRscAdapter(nullptr, "arvtrackprocessorexportsonglist.txr").Text("ErrNameAlreadyExist"));
     EXPECT_EQ(ReadFileBytes(file), before);
 }
+
+INSTANTIATE_TEST_SUITE_P(Names, TpSongListNameRefused,
+                         testing::Values(TRefusedName{"ExistingInOtherCase", "rock"},
+                                         TRefusedName{"TheSelectionsSection", "selectedLIST"},
+                                         TRefusedName{"WithEquals", "A=B"}, TRefusedName{"WithTab", "Two\tWords"},
+                                         TRefusedName{"WithBell", "Bell\x07Ring"}),
+                         [](const auto& aInfo) { return std::string(aInfo.param.Name); });
 
 TEST_F(TpSongListExport, AddingAsksAboutSongsTheListHolds)
 {

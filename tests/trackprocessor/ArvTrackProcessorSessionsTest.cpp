@@ -12,6 +12,7 @@
 #include "trackprocessor/TrackProcessorSession.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -146,6 +147,46 @@ TEST(WizardSessionFile, AWholeFilesSessionOpensTheFileList)
     ASSERT_EQ(rig.Form->TrackCount(), 2);
     EXPECT_EQ(rig.Form->Tracks().Track(2)->FileName, dir.File("two.wav"));
     EXPECT_TRUE(rig.Control<QListWidget>("lboxTrackList")->isEnabled());
+}
+
+// A burn list made stale by edits of one session says nothing about the next one loaded: its
+// preparation page is left without the warning that the list must be made again.
+TEST(WizardSessionFile, LoadingASessionTakesItsBurnListAsCurrent)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox");
+    const TTempDir dir;
+    const std::string wav = SessionTone(dir, "side.wav");
+    ASSERT_FALSE(wav.empty());
+    const TTrackProcessorDefaults defaults;
+    std::vector<std::string> sessions;
+    for (const char* name : {"first", "second"}) {
+        TTrackProcessorSettings settings = SettingsFromDefaults(defaults, {});
+        settings.KCDFile = dir.File(std::string(name) + ".kcd");
+        settings.TargetFolder = dir.Path().string() + "/";
+        TTrackProcessorTracks tracks;
+        tracks.SetTrackCount(1, defaults);
+        tracks.SetTrackRange(1, 0, 44099);
+        sessions.push_back(dir.File(std::string(name) + ".ktp"));
+        ASSERT_EQ(WriteSessionFile(sessions.back(), settings, tracks, {{wav}}), "");
+    }
+    TWizardRig rig;
+    rig.Form->Initialize(2, nullptr);
+    AnswerFileDialog("SessionLoadDialog", sessions[0]);
+    rig.Click("BtnNext");
+    ASSERT_EQ(rig.Form->ActivePage(), SessionPage::Track);
+    rig.Form->GotoPage(SessionPage::Target);
+    auto* folder = rig.Control<QLineEdit>("edTargetDir");
+    folder->setFocus();
+    QTest::keyClicks(folder, "more");
+    ASSERT_TRUE(rig.Form->Settings().BurnListStale) << "the first session's list no longer fits";
+
+    ASSERT_TRUE(rig.Form->LoadSession(sessions[1], false));
+    EXPECT_FALSE(rig.Form->Modified());
+    rig.Form->GotoPage(SessionPage::Prepare);
+    const auto boxes = AnswerMessageBoxes({QMessageBox::Ok});
+    rig.Click("BtnNext");
+    EXPECT_TRUE(boxes->isEmpty()) << boxes->join(" | ").toStdString();
+    EXPECT_NE(rig.Form->ActivePage(), SessionPage::Prepare);
 }
 
 // Closing with unsaved tracks asks to save: Cancel keeps the wizard, and so does a save whose

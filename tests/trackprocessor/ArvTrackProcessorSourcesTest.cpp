@@ -6,6 +6,7 @@
 #include "support/TestEnv.h"
 #include "support/Tools.h"
 #include "audiofiles/ArvLoadSave.h"
+#include "trackprocessor/ArvTrackProcessorSortFiles.h"
 #include "trackprocessor/ArvTrackProcessorWavLoadWrapper.h"
 
 #include <QCheckBox>
@@ -189,20 +190,27 @@ TEST(WizardScan, ScanButtonsCaptionsAreWidenedToTheWidest)
 }
 
 // The auto-play switch of the open dialog, changed there, is kept in the settings, also when the
-// dialog is cancelled.
+// dialog and the file order around it are cancelled.
 TEST(WizardSources, AutoPlayChangedInTheOpenDialogGoesToTheSettings)
 {
     TWizardRig rig;
     rig.Form->Initialize(1, nullptr);
     rig.Editor.Cfg.OpenDialogAutoPlay = false;
     bool offered = false;
-    AnswerNextModal([&offered](QWidget* aDialog) {
-        auto* autoPlay = aDialog->findChild<QCheckBox*>("AutoPlayCheckBox");
-        offered = autoPlay && !autoPlay->isChecked();
-        if (autoPlay)
-            autoPlay->click();
-        qobject_cast<QDialog*>(aDialog)->reject();
-    });
+    AnswerModalWhen([](QWidget* aWindow) { return qobject_cast<TArvTrkProSortFiles*>(aWindow) != nullptr; },
+                    [&offered](QWidget* aWindow) {
+                        auto* order = qobject_cast<TArvTrkProSortFiles*>(aWindow);
+                        AnswerNextModal([&offered](QWidget* aDialog) {
+                            auto* autoPlay = aDialog->findChild<QCheckBox*>("AutoPlayCheckBox");
+                            offered = autoPlay && !autoPlay->isChecked();
+                            if (autoPlay)
+                                autoPlay->click();
+                            qobject_cast<QDialog*>(aDialog)->reject();
+                        });
+                        QTest::mouseClick(order->BtnAdd, Qt::LeftButton);
+                        EXPECT_EQ(order->ListBox->count(), 0);
+                        QTest::mouseClick(order->BtnCancel, Qt::LeftButton);
+                    });
     rig.Click("BtnNext");
     EXPECT_TRUE(offered);
     EXPECT_TRUE(rig.Editor.Cfg.OpenDialogAutoPlay);
