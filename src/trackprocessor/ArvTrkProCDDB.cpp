@@ -4,6 +4,7 @@
 #include "controls/SettingsNotWritten.h"
 #include "controls/TxtRscAdapter.h"
 #include "foundation/CacheIniFile.h"
+#include "trackprocessor/ArvTrackProcessorText.h"
 
 #include <QApplication>
 #include <QCheckBox>
