@@ -432,6 +432,10 @@ void TTrackProcessorBatchElement::BtnCopySongInfoClick()
 void TTrackProcessorBatchElement::BtnSongInfoCDDBClick()
 {
     TArvTrkProCDDBForm form(this);
+    // The names reach the track forms as patterns, which fill them in as titles and artists
+    // change later.
+    form.SetDefaultPattern(DefaultTrackFileNamePattern);
+    form.SetExpand(false);
     form.SetFirstTrackNumber(identifierStart);
     form.SetReReadInfo(identifierApplied);
     if (form.exec() != QDialog::Accepted)

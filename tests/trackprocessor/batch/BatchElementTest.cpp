@@ -16,6 +16,7 @@
 #include "support/TestEnv.h"
 #include "support/Tools.h"
 #include "support/TxrCoverage.h"
+#include "trackprocessor/ArvTrkProCDDB.h"
 #include "trackprocessor/batch/ArvTrackProcessorBatchApply.h"
 #include "trackprocessor/batch/ArvTrackProcessorBatchCfg.h"
 #include "trackprocessor/batch/ArvTrackProcessorBatchNoTracks.h"
@@ -38,6 +39,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -499,6 +502,51 @@ TEST_F(BatchElementPage, ScanOfOtherCountRefusedBringsTheTracksBack)
     EXPECT_EQ(element->NumTracks(), 4);
     EXPECT_EQ(element->ExpectedTracks(), 4);
     EXPECT_EQ(Spans(), before);
+}
+
+// The identifier's titles reach the track forms with the forms' own pattern, not with names the
+// identifier filled in by its pattern: a title or artist typed afterwards still shows in the name.
+TEST_F(BatchElementPage, IdentifierNamesArePatternsThatFollowLaterEdits)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox");
+    const std::string folder = GetConfigFolder() + "cddb/tracki/";
+    std::filesystem::create_directories(folder);
+    WriteFileBytes(folder + "AurivestraProTracki.out", "[info]\nalbum=The Band / Home\n[track]\n01=Intro\n02=Song\n");
+    const std::string file = Tone("named.wav", 44100, "10");
+    ASSERT_FALSE(file.empty());
+    Open(file);
+    ChooseTracks("rbNumTracksFixedUseTrackByHand", 2);
+    QString offeredPattern;
+    AnswerNextModal([&offeredPattern](QWidget* aDialog) {
+        auto* form = qobject_cast<TArvTrkProCDDBForm*>(aDialog);
+        ASSERT_TRUE(form);
+        ASSERT_TRUE(QTest::qWaitFor([form] { return form->lboxTitles->count() == 2; }, PatienceMs));
+        offeredPattern = form->edFileNameGenerator->text();
+        QTabBar* tabs = form->PageControl->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {},
+                          tabs->tabRect(form->PageControl->indexOf(form->TabTracks)).center());
+        QTest::mouseClick(form->BtnSelectAll, Qt::LeftButton);
+        QTest::mouseClick(form->BtnApply, Qt::LeftButton);
+    });
+    QTest::mouseClick(element->BtnSongInfoCDDB, Qt::LeftButton);
+    EXPECT_EQ(offeredPattern.toStdString(), "%N %A - %T");
+    ASSERT_EQ(element->NumTracks(), 2);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(element->Track(i).edFileName->text().toStdString(), "%N %A - %T") << i;
+    EXPECT_EQ(element->Track(0).TrackData().OutputName, "01 The Band - Intro");
+    EXPECT_EQ(element->Track(1).TrackData().OutputName, "02 The Band - Song");
+
+    const TTrackProcessorBatchTrack& second = element->Track(1);
+    QListWidget& list = *element->TrackListBox;
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualItemRect(list.item(1)).center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return second.isVisible(); }, PatienceMs));
+    for (QLineEdit* edit : {second.edTitle, second.edArtist}) {
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete);
+    }
+    QTest::keyClicks(second.edTitle, "Encore");
+    QTest::keyClicks(second.edArtist, "Guest");
+    EXPECT_EQ(second.TrackData().OutputName, "02 Guest - Encore");
 }
 
 TEST_F(BatchElementPage, DeletingTrackTwoOfFourRenumbersTheRest)
