@@ -327,8 +327,11 @@ void TTrackProcessorBatchElement::EditorScanRequest(bool& aAllow)
 
 void TTrackProcessorBatchElement::EditorScanResult(int aCount, bool& aAccept)
 {
+    // A batch scan that finds no track tells nothing about the tracks the user set: they stay,
+    // with the mode.
+    scanFoundNoTrack = batchScan && aCount == 0;
     if (batchScan)
-        aAccept = true;
+        aAccept = aCount > 0;
     else
         aAccept = AskChangeNumTracks(aCount);
     if (aAccept && scanMode > bsmScanAnyNumber)
@@ -381,6 +384,7 @@ void TTrackProcessorBatchElement::StartBatchScan()
     }
     EnsureTrackEditor(false);
     batchScan = true;
+    scanFoundNoTrack = false;
     trackEditor->StartScan();
     if (!trackEditor->Scanning()) {
         batchScan = false;
@@ -394,6 +398,11 @@ bool TTrackProcessorBatchElement::Scanning() const { return trackEditor && track
 int TTrackProcessorBatchElement::ScanProgress() const
 {
     return trackEditor && trackEditor->ScanForm() ? trackEditor->ScanForm()->Progress() : 0;
+}
+
+TTrackSplit::TFrameRange TTrackProcessorBatchElement::UncoveredTail() const
+{
+    return trackEditor ? trackEditor->UncoveredTail() : TTrackSplit::TFrameRange{};
 }
 
 QWidget* TTrackProcessorBatchElement::ZoomWindow() const { return trackEditor ? trackEditor->Zoom() : nullptr; }
