@@ -322,9 +322,10 @@ void TWavEditorTrackMode::ShowExpressTracks()
             covered = std::max(covered, t.Stop);
     }
     expressAssistant->SelectTrack(ExpressCurrentTrack);
-    // The scan's tail stays in view until a track takes it in.
-    if (expressTailStart >= 0 && covered < expressTailStart)
-        expressAssistant->SetUncoveredTail(ms(expressTailStart), ms(expressTailStop));
+    const TTrackSplit::TFrameRange tail =
+        TTrackSplit::TFrameRange{expressTailStart, expressTailStop}.LeftUncoveredBy(covered);
+    if (tail.Start >= 0)
+        expressAssistant->SetUncoveredTail(ms(tail.Start), ms(tail.Stop));
     else
         expressAssistant->SetUncoveredTail(-1, -1);
     if (ExpressTrackCount > 0 && ExpressCurrentTrack > 0) {

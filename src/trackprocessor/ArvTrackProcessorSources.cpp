@@ -568,9 +568,8 @@ void TTrackProcessorForm::TState::ShowUncoveredTail()
     const TTrackSplit::TFrameRange tail = splitter->UncoveredTail();
     const int rate = std::max(editor.Document().Frequency, 1);
     lblUncoveredTail->setVisible(tail.Start >= 0 && tracks.Count() > 0);
-    lblUncoveredTail->setText(Text("ScanUncoveredTail")
-                                  .replace("<start>", QString::number(double(tail.Start) / rate, 'f', 1))
-                                  .replace("<stop>", QString::number(double(tail.Stop + 1) / rate, 'f', 1)));
+    lblUncoveredTail->setText(
+        QString::fromStdString(UncoveredTailText(Text("ScanUncoveredTail").toStdString(), tail, rate)));
 }
 
 void TTrackProcessorForm::TState::SplitterTrackFound(int32_t aIndex, int64_t aStart, int64_t aStop)

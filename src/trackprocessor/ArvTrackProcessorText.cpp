@@ -164,9 +164,19 @@ bool ForbiddenFileNameChar(char aChar)
     return aChar != 0 && Forbidden.find(aChar) != std::string_view::npos;
 }
 
+std::string ReplaceCharText(int aValue)
+{
+    if (aValue < 32 || aValue > 255)
+        return {};
+    if (aValue < 128)
+        return std::string(1, char(aValue));
+    return {char(0xC0 | (aValue >> 6)), char(0x80 | (aValue & 0x3F))};
+}
+
 std::string CleanFileName(std::string_view aText, char aReplacement)
 {
-    return CleanFileName(aText, uint8_t(aReplacement) < 32 ? std::string_view() : std::string_view(&aReplacement, 1));
+    // A name is UTF-8: a replace character past 127 goes in as its two bytes, never as one raw byte.
+    return CleanFileName(aText, ReplaceCharText(uint8_t(aReplacement)));
 }
 
 std::string CleanFileName(std::string_view aText, std::string_view aReplacement)

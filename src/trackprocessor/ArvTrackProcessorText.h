@@ -30,8 +30,11 @@ std::string ReadEncodedString(const TCustomIniReader& aIni, const std::string& a
 
 // Trimmed, without leading and trailing "#", trimmed again.
 std::string StripHashes(std::string_view aText);
-// Trimmed; control characters, 127 and " % ' * / : ; < > ? \ | become Replacement (or go when
-// Replacement is itself a control character); runs of blanks shrink to one.
+// A replace character (a Latin-1 code) as the cleaning inserts it: empty below 32, else its
+// UTF-8 form.
+std::string ReplaceCharText(int aValue);
+// Trimmed; control characters, 127 and " % ' * / : ; < > ? \ | become Replacement, a Latin-1
+// code (or go when it is a control character); runs of blanks shrink to one.
 std::string CleanFileName(std::string_view aText, char aReplacement);
 // The same with a replacement text (empty: those characters go), for a replacement that is more
 // than one byte in UTF-8.

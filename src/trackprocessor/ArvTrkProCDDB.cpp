@@ -4,6 +4,7 @@
 #include "controls/SettingsNotWritten.h"
 #include "controls/TxtRscAdapter.h"
 #include "foundation/CacheIniFile.h"
+#include "trackprocessor/ArvTrackProcessorText.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -205,7 +206,7 @@ QWidget* TArvTrkProCDDBForm::BuildSettingsPage()
         Refresh();
     });
     connect(BtnDefault, &QPushButton::clicked, this,
-            [this] { edFileNameGenerator->setText(QString::fromUtf8(TrackIdentifierDefaultPattern)); });
+            [this] { edFileNameGenerator->setText(QString::fromStdString(defaultPattern)); });
     connect(sedReplaceChar, &QSpinBox::valueChanged, this, [this](int aValue) { sedReplaceCharChange(aValue); });
     connect(cbRemoveArtistFromAlbum, &QCheckBox::clicked, this, [this](bool aOn) {
         naming.SplitArtist = aOn;
@@ -222,7 +223,7 @@ void TArvTrkProCDDBForm::FormCreate()
     texts->Load();
     {
         const TCacheIniFile ini(ConfigFileName());
-        naming.Pattern = ini.ReadString(CDDBSection, "FileNameGenerator", std::string(TrackIdentifierDefaultPattern));
+        naming.Pattern = ini.ReadString(CDDBSection, "FileNameGenerator", defaultPattern);
         naming.Generator = ini.ReadBool(CDDBSection, "FileNameGeneratorEnabled", true);
         naming.ReplaceChar = uint8_t(std::clamp(ini.ReadInteger(CDDBSection, "FileNameGeneratorReplaceChar", 32), 0, 255));
         naming.Conversion = CaseConversionFromSetting(ini.ReadInteger(CDDBSection, "ConvertChar", 3));
@@ -252,6 +253,15 @@ void TArvTrkProCDDBForm::FormCreate()
     }
     BtnApply->setEnabled(false);
     PageControl->setCurrentWidget(TabStart);
+}
+
+void TArvTrkProCDDBForm::SetDefaultPattern(const std::string& aPattern)
+{
+    defaultPattern = aPattern;
+    std::string pattern = TCacheIniFile(ConfigFileName()).ReadString(CDDBSection, "FileNameGenerator", defaultPattern);
+    if (QString::fromStdString(pattern).trimmed().isEmpty())
+        pattern = defaultPattern;
+    edFileNameGenerator->setText(QString::fromStdString(pattern));
 }
 
 void TArvTrkProCDDBForm::showEvent(QShowEvent* aEvent)

@@ -41,6 +41,11 @@ public:
     int ReplaceChar() const { return naming.ReplaceChar; }
     void SetReplaceChar(int aValue) { naming.ReplaceChar = uint8_t(aValue); }
     bool GeneratorEnabled() const { return naming.Generator; }
+    // Off: each title's file name is the pattern itself, for a caller that fills it in later.
+    void SetExpand(bool aOn) { naming.Expand = aOn; }
+    // The pattern of "#Default", also taken when the settings hold none and when the pattern is
+    // empty.
+    void SetDefaultPattern(const std::string& aPattern);
     // An identification was applied before: a result read then starts no module by itself.
     void SetReReadInfo(bool aOn) { reReadInfo = aOn; }
     const std::vector<std::string>& Modules() const { return modules; }
@@ -121,6 +126,7 @@ private:
     TArvTrkProCDDBInfo info;
     TArvTrkProCDDBNaming naming;
     std::vector<std::string> modules;
+    std::string defaultPattern{TrackIdentifierDefaultPattern};
     int autostartIndex = -1;
     bool reReadInfo = false;
     bool resultsPresent = false;

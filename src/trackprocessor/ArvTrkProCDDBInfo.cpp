@@ -268,15 +268,6 @@ bool InvalidReplaceChar(int aValue)
     return aValue == 127 || (aValue >= 32 && aValue < 127 && ForbiddenFileNameChar(char(aValue)));
 }
 
-std::string ReplaceCharText(int aValue)
-{
-    if (aValue < 32 || aValue > 255)
-        return {};
-    if (aValue < 128)
-        return std::string(1, char(aValue));
-    return {char(0xC0 | (aValue >> 6)), char(0x80 | (aValue & 0x3F))};
-}
-
 std::string TrackIdentifierModuleFolder(const std::string& aProgramFolder)
 {
     return aProgramFolder + "cddb/tracki/";

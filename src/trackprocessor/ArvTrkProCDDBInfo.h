@@ -96,8 +96,6 @@ std::string TitleLine(const TArvTrkProCDDBInfo& aInfo, int aNumber);
 int StepReplaceChar(int aValue);
 // A character of 32 or more that a file name cannot hold.
 bool InvalidReplaceChar(int aValue);
-// The replace character as the cleaning inserts it: empty below 32, else its UTF-8 form.
-std::string ReplaceCharText(int aValue);
 
 // Modules: executable files "<program folder>cddb/tracki/AurivestraProTracki<name>", by name.
 std::string TrackIdentifierModuleFolder(const std::string& aProgramFolder);

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <string_view>
+#include <utility>
 
 namespace {
 
@@ -275,4 +278,18 @@ void TTrackSplit::SetTrack(int32_t aIndex, int64_t aStart, int64_t aStop)
         AddTrack(0, 0);
     trackStarts[size_t(aIndex)] = SnapToGrid(aStart);
     trackStops[size_t(aIndex)] = SnapToGrid(aStop + 1) - 1;
+}
+
+std::string UncoveredTailText(std::string aText, TTrackSplit::TFrameRange aTail, double aRate)
+{
+    const auto seconds = [aRate](int64_t aFrame) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.1f", aRate > 0 ? double(aFrame) / aRate : 0.0);
+        return std::string(text);
+    };
+    for (const auto& [placeholder, value] : {std::pair<std::string_view, std::string>{"<start>", seconds(aTail.Start)},
+                                             {"<stop>", seconds(aTail.Stop + 1)}})
+        if (const size_t at = aText.find(placeholder); at != std::string::npos)
+            aText.replace(at, placeholder.size(), value);
+    return aText;
 }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <string>
 #include <vector>
 
 class TTrackSplit {
@@ -23,6 +24,12 @@ public:
         int64_t Start = -1;
         int64_t Stop = -1;
         bool operator==(const TFrameRange&) const = default;
+        // An uncovered tail stays so until a track reaches into it: this range while LastCovered
+        // (the last frame any track holds, -1 for none) lies before it; none otherwise.
+        TFrameRange LeftUncoveredBy(int64_t aLastCovered) const
+        {
+            return Start >= 0 && aLastCovered < Start ? *this : TFrameRange{};
+        }
     };
 
     TTrackSplit();
@@ -118,3 +125,7 @@ private:
     int64_t frameCount = 0;
     TFrameRange uncoveredTail;
 };
+
+// Text with "<start>" and "<stop>" replaced by the first frame of Tail and the frame after its
+// last, in seconds at Rate to a tenth, as the notes on an uncovered tail show it.
+std::string UncoveredTailText(std::string aText, TTrackSplit::TFrameRange aTail, double aRate);

@@ -92,7 +92,12 @@ protected:
 
 TEST_F(SongInfoPage, NamePatternFilledFromTheTypedTagsAndCleaned)
 {
-    for (const auto& [replaceChar, expected] : {std::pair{char(1), "0003 - AB - Hello"}, {'_', "0003 - AB - Hello_"}}) {
+    // A replace character past 127 (one the identifier's spin offers) goes into the name as UTF-8.
+    for (const auto& [replaceChar, expected] : {std::pair{char(1), "0003 - AB - Hello"},
+                                                {'_', "0003 - AB - Hello_"},
+                                                {char(0xE9), "0003 - AB - Hello\xC3\xA9"},
+                                                {char(0x80), "0003 - AB - Hello\xC2\x80"},
+                                                {char(0xFF), "0003 - AB - Hello\xC3\xBF"}}) {
         TSongInfoPageOnHost w;
         w.Host.Session.FileFormat = 1;
         w.Host.Session.ReplaceChar = replaceChar;
@@ -108,7 +113,7 @@ TEST_F(SongInfoPage, NamePatternFilledFromTheTypedTagsAndCleaned)
         QTest::keyClicks(w.Page->edSongInfoFileName, "%N - %A - %T");
         QTest::keyClicks(w.Page->edSonginfoArtist, "AB");
         QTest::keyClicks(w.Page->edSonginfoTitle, "Hello?");
-        EXPECT_EQ(w.Host.List->item(2)->text().toStdString(), expected);
+        EXPECT_EQ(w.Host.List->item(2)->text().toStdString(), expected) << int(uint8_t(replaceChar));
         EXPECT_EQ(w.Host.TrackList.Track(3)->ID3v2->Artist(), "AB");
         EXPECT_EQ(w.Host.TrackList.Track(3)->ID3v1->Artist(), "");
         EXPECT_TRUE(w.Host.Session.UseOutputFileNames);

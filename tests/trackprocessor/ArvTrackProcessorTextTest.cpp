@@ -101,6 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
         TpRoutineCase{"OnlyHashes", [] { return StripHashes("###"); }, ""},
         TpRoutineCase{"NameReplaced", [] { return CleanFileName("a:b", '_'); }, "a_b"},
         TpRoutineCase{"NameRemovedByControl", [] { return CleanFileName("a:b", '\x01'); }, "ab"},
+        TpRoutineCase{"NameLatin1ReplacementInUtf8", [] { return CleanFileName("a:b?", '\xFF'); }, "a\u00ffb\u00ff"},
         TpRoutineCase{"NameEveryForbidden", [] { return CleanFileName("  \"x\"|y*?\x7F  z  ", '-'); }, "-x--y--- z"},
         TpRoutineCase{"NameBlanksShrink", [] { return CleanFileName("A / B", ' '); }, "A B"}),
     [](const auto& aInfo) { return std::string(aInfo.param.Name); });

@@ -86,6 +86,9 @@ void TTrackProcessorBatchElement::BuildLayout()
     FileNameLabel = NamedComponent(new QLabel(this), "FileNameLabel");
     FileInfoLabel = NamedComponent(new QLabel(this), "FileInfoLabel");
     NumTracksLabel = NamedComponent(new QLabel(this), "NumTracksLabel");
+    lblUncoveredTail = NamedComponent(new QLabel(this), "lblUncoveredTail");
+    lblUncoveredTail->setWordWrap(true);
+    lblUncoveredTail->hide();
 
     WaveFormPanel = NamedComponent(new QWidget(this), "WaveFormPanel");
     WaveFormPanel->setFixedHeight(64);
@@ -232,6 +235,7 @@ void TTrackProcessorBatchElement::BuildLayout()
     layout->addWidget(FileNameLabel);
     layout->addWidget(FileInfoLabel);
     layout->addWidget(NumTracksLabel);
+    layout->addWidget(lblUncoveredTail);
     layout->addWidget(WaveFormPanel);
     layout->addWidget(MainPanel, 1);
     SpeedChange();

@@ -8,6 +8,7 @@
 #include "trackprocessor/batch/ArvTrackProcessorBatchElementSettings.h"
 #include "trackprocessor/batch/ArvTrackProcessorBatchElementTracks.h"
 #include "platform/TaskProgress.h"
+#include "trackprocessor/TrackSplit.h"
 #include "trackprocessor/batch/ArvTrackProcessorBatchWaveFormData.h"
 
 #include <QTimer>
@@ -128,6 +129,11 @@ public:
     bool ScanModeAdjusted() const { return scanMode > 0; }
     int ScanFailMode() const { return failMode; }
     int ExpectedTracks() const { return expectedTracks; }
+    // The last batch scan found no track; the tracks and the scan mode stayed as they were.
+    bool ScanFoundNoTrack() const { return scanFoundNoTrack; }
+    // The end of the file that the last scan left in no track, too short for a track of its own,
+    // while no track reaches into it; none otherwise. The page says so until a track covers it.
+    TTrackSplit::TFrameRange UncoveredTail() const;
     int NumTracks() const { return int(tracks.size()); }
     int FirstTrackNumber() const;
     // How much faster the corrected file runs than recorded.
@@ -164,6 +170,7 @@ public:
     QLabel* FileNameLabel;
     QLabel* FileInfoLabel;
     QLabel* NumTracksLabel;
+    QLabel* lblUncoveredTail;
     QWidget* WaveFormPanel;
     TPaintBox* WaveFormPaintBox;
     QProgressBar* WaveFormGauge;
@@ -272,6 +279,7 @@ private:
     void EditorPositionChanged();
     void WaveFormClick(int aX);
     void RepaintOverview();
+    void ShowUncoveredTail();
 
     const TTxtRscAbstract* texts = nullptr;
     TTrackProcessorBatchCfg* cfg = nullptr;
@@ -309,6 +317,7 @@ private:
     int failMode = 1;
     int expectedTracks = 0;
     bool batchScan = false;
+    bool scanFoundNoTrack = false;
     int identifierStart = 1;
     bool identifierApplied = false;
     uint8_t identifierReplaceChar = 0;

@@ -49,6 +49,13 @@ void TTrackProcessorBatchElement::StartProcessTimerTick()
         FinishProcessing();
         return;
     }
+    // Without tracks the job would end as done with nothing written.
+    if (tracks.empty()) {
+        Log(texts->GetText("LogTxtErrNoTracks"));
+        processResult = TTaskResult::Failed(texts->GetText("LogTxtErrNoTracks"));
+        FinishProcessing();
+        return;
+    }
     if (!loader)
         LoadFile(fileName, true, false);
     if (!fileLoadOk) {

@@ -9,6 +9,7 @@
 #include "trackprocessor/batch/ArvTrackProcessorBatchWaveFormThread.h"
 #include "waveview/PaintBox.h"
 
+#include <QLabel>
 #include <QPainter>
 #include <QProgressBar>
 
@@ -72,6 +73,17 @@ void TTrackProcessorBatchElement::RepaintOverview()
 {
     if (cfg)
         PaintWaveForm();
+    // The note follows the markers as the strip does.
+    ShowUncoveredTail();
+}
+
+void TTrackProcessorBatchElement::ShowUncoveredTail()
+{
+    const TTrackSplit::TFrameRange tail = UncoveredTail();
+    lblUncoveredTail->setVisible(tail.Start >= 0);
+    if (tail.Start >= 0)
+        lblUncoveredTail->setText(QString::fromStdString(
+            UncoveredTailText(Text("ScanUncoveredTail").toStdString(), tail, fileRate * speedRatio)));
 }
 
 void TTrackProcessorBatchElement::PaintWaveForm()

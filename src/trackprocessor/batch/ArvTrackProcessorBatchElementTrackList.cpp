@@ -327,8 +327,11 @@ void TTrackProcessorBatchElement::EditorScanRequest(bool& aAllow)
 
 void TTrackProcessorBatchElement::EditorScanResult(int aCount, bool& aAccept)
 {
+    // A batch scan that finds no track tells nothing about the tracks the user set: they stay,
+    // with the mode.
+    scanFoundNoTrack = batchScan && aCount == 0;
     if (batchScan)
-        aAccept = true;
+        aAccept = aCount > 0;
     else
         aAccept = AskChangeNumTracks(aCount);
     if (aAccept && scanMode > bsmScanAnyNumber)
@@ -381,6 +384,7 @@ void TTrackProcessorBatchElement::StartBatchScan()
     }
     EnsureTrackEditor(false);
     batchScan = true;
+    scanFoundNoTrack = false;
     trackEditor->StartScan();
     if (!trackEditor->Scanning()) {
         batchScan = false;
@@ -394,6 +398,11 @@ bool TTrackProcessorBatchElement::Scanning() const { return trackEditor && track
 int TTrackProcessorBatchElement::ScanProgress() const
 {
     return trackEditor && trackEditor->ScanForm() ? trackEditor->ScanForm()->Progress() : 0;
+}
+
+TTrackSplit::TFrameRange TTrackProcessorBatchElement::UncoveredTail() const
+{
+    return trackEditor ? trackEditor->UncoveredTail() : TTrackSplit::TFrameRange{};
 }
 
 QWidget* TTrackProcessorBatchElement::ZoomWindow() const { return trackEditor ? trackEditor->Zoom() : nullptr; }
@@ -432,6 +441,10 @@ void TTrackProcessorBatchElement::BtnCopySongInfoClick()
 void TTrackProcessorBatchElement::BtnSongInfoCDDBClick()
 {
     TArvTrkProCDDBForm form(this);
+    // The names reach the track forms as patterns, which fill them in as titles and artists
+    // change later.
+    form.SetDefaultPattern(DefaultTrackFileNamePattern);
+    form.SetExpand(false);
     form.SetFirstTrackNumber(identifierStart);
     form.SetReReadInfo(identifierApplied);
     if (form.exec() != QDialog::Accepted)

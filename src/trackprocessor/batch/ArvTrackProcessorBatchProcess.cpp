@@ -177,6 +177,8 @@ void TTrackProcessorBatchProcessForm::Hook(TRunning& aRun)
             log.Add(r->Block, ElementIndent + Text("LogTxtNumTracksCorrected").toStdString());
     };
     e.OnScanDone = [this](TTrackProcessorBatchElement* aSender) {
+        if (TRunning* r = Find(aSender))
+            LogScanNotes(*r, *aSender);
         ElementEnded(aSender,
                      ElementIndent + std::to_string(aSender->NumTracks()) + " " + Text("Tracks").toStdString());
     };
@@ -296,6 +298,16 @@ void TTrackProcessorBatchProcessForm::RunProcessPass(TTrackProcessorBatchElement
         if (TRunning* run = Find(key))
             log.Add(run->Block, aLine);
     });
+}
+
+void TTrackProcessorBatchProcessForm::LogScanNotes(TRunning& aRun, const TTrackProcessorBatchElement& aElement)
+{
+    if (aElement.ScanFoundNoTrack())
+        log.Add(aRun.Block, ElementIndent + Text("LogTxtScanFoundNoTrack").toStdString());
+    // The files would silently miss what the tracks leave out.
+    if (const TTrackSplit::TFrameRange tail = aElement.UncoveredTail(); tail.Start >= 0)
+        log.Add(aRun.Block, ElementIndent + UncoveredTailText(Text("ScanUncoveredTail").toStdString(), tail,
+                                                              aElement.FileRate() * aElement.SpeedRatio()));
 }
 
 std::string TTrackProcessorBatchProcessForm::ProcessOutcome(const TTaskResult& aResult)

@@ -79,6 +79,9 @@ private:
     void RunTrackScanPass(TTrackProcessorBatchElement* aElement);
     void RunProcessPass(TTrackProcessorBatchElement* aElement);
     void SetAction(TRunning& aRun, const QString& aAction, bool aLog);
+    // What a finished scan leaves to the user: no track found (the tracks stay), an end of the
+    // file in no track.
+    void LogScanNotes(TRunning& aRun, const TTrackProcessorBatchElement& aElement);
     // The last line of a processed file: "Ok", or why its tracks are missing (counted).
     std::string ProcessOutcome(const TTaskResult& aResult);
     // The element's step is over: log it, and let the element go on the next turn of the event

@@ -230,6 +230,14 @@ void TTrackProcessorBatchScanForm::TrackReported(uint64_t aScan, int32_t aIndex,
         OnScanTrack(this, aIndex, start, stop);
 }
 
+TTrackSplit::TFrameRange TTrackProcessorBatchScanForm::UncoveredTail() const
+{
+    if (Scanning() || !result || split->UncoveredTail().Start < 0)
+        return {};
+    const TTrackSplit::TFrameRange tail = split->UncoveredTail();
+    return {SnapToGrid(tail.Start, split->SampleRate(), cfg ? cfg->TimeGrid : 0), tail.Stop};
+}
+
 void TTrackProcessorBatchScanForm::ProgressReported(uint64_t aScan, int aPercent)
 {
     if (aScan != scanNumber)

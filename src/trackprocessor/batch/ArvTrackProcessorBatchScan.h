@@ -3,6 +3,8 @@
 // its start and cancel buttons. It finds the tracks of one source file by its pauses on a worker
 // thread and hands each to the editor as it is found. The splitter keeps the file's levels, so a
 // second scan with other settings runs over them at once, without reading the file again.
+#include "trackprocessor/TrackSplit.h"
+
 #include <QTimer>
 #include <QWidget>
 
@@ -18,7 +20,6 @@ class QPushButton;
 class TTrackProcessorBatchCfg;
 class TTrackProcessorBatchScanThread;
 class TTrackProcessorBatchWaveFormData;
-class TTrackSplit;
 class TTxtRscAbstract;
 class TVclxSpinEdit;
 
@@ -47,6 +48,10 @@ public:
     void SetResult(bool aResult) { result = aResult; }
     int Progress() const;
     int FoundCount() const { return foundCount; }
+    // The end of the file that the last scan with a result left in no track, too short for a track
+    // of its own (the whole file when it found none), its start snapped like the tracks'; none
+    // while a scan runs or without a result.
+    TTrackSplit::TFrameRange UncoveredTail() const;
     // Why the last scan failed; empty when it did not.
     const QString& FailureReason() const { return failureReason; }
     void MoveBy(int aDx, int aDy);

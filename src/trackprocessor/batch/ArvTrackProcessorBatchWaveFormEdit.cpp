@@ -334,6 +334,8 @@ void TTrackProcessorBatchWaveFormEditor::ScanStarted()
     tracksBeforeScan = Tracks();
     if (OnScanStart)
         OnScanStart();
+    if (zoom)
+        zoom->SetScanTail({});
     Tracks().clear();
     TracksReplaced();
 }
@@ -366,8 +368,15 @@ void TTrackProcessorBatchWaveFormEditor::ScanFinished()
         return;
     }
     tracksBeforeScan.clear();
+    if (zoom)
+        zoom->SetScanTail(scanForm->UncoveredTail());
     if (OnScanEnd)
         OnScanEnd();
+}
+
+TTrackSplit::TFrameRange TTrackProcessorBatchWaveFormEditor::UncoveredTail() const
+{
+    return zoom ? zoom->UncoveredTail() : TTrackSplit::TFrameRange{};
 }
 
 void TTrackProcessorBatchWaveFormEditor::ScanCancelled()

@@ -5,6 +5,7 @@
 // and opens the file's zoom view with the scan form that find and edit its tracks. While it is
 // shown, space toggles playing and Ctrl+T the time entry anywhere in the program, except where
 // those keys type text.
+#include "trackprocessor/TrackSplit.h"
 #include "trackprocessor/batch/ArvTrackProcessorBatchWaveFormEditPosition.h"
 #include "waveview/WavTmpPeaksPaint.h"
 
@@ -76,6 +77,9 @@ public:
     TWavTmpPeaksTrackList& Tracks();
     const TWavTmpPeaksTrackList& Tracks() const;
     void RepaintTracks();
+    // The end of the file the last accepted scan left in no track, while no track reaches into
+    // it; none otherwise. The zoom view's track assistant shows it too.
+    TTrackSplit::TFrameRange UncoveredTail() const;
     TTrackProcessorBatchWaveFormZoom* Zoom() const { return zoom; }
     TTrackProcessorBatchScanForm* ScanForm() const { return scanForm; }
 

@@ -339,6 +339,32 @@ void TTrackProcessorBatchWaveFormZoom::RefreshAssistant()
     for (int i = 0; i < int(Tracks().size()); ++i)
         SetAssistantLine(i);
     assistant->SelectTrack(currentTrack + 1);
+    ShowUncoveredTail();
+}
+
+void TTrackProcessorBatchWaveFormZoom::SetScanTail(TTrackSplit::TFrameRange aTail)
+{
+    scanTail = aTail;
+    ShowUncoveredTail();
+}
+
+TTrackSplit::TFrameRange TTrackProcessorBatchWaveFormZoom::UncoveredTail() const
+{
+    int64_t covered = -1;
+    for (const TWavTmpPeaksTrack& track : Tracks())
+        covered = std::max(covered, track.Stop);
+    return scanTail.LeftUncoveredBy(covered);
+}
+
+void TTrackProcessorBatchWaveFormZoom::ShowUncoveredTail()
+{
+    const TTrackSplit::TFrameRange tail = UncoveredTail();
+    const double msPerFrame = 1000.0 / rate / speedRatio;
+    const auto ms = [msPerFrame](int64_t aFrame) { return int64_t(std::nearbyint(double(aFrame) * msPerFrame)); };
+    if (tail.Start >= 0)
+        assistant->SetUncoveredTail(ms(tail.Start), ms(tail.Stop));
+    else
+        assistant->SetUncoveredTail(-1, -1);
 }
 
 void TTrackProcessorBatchWaveFormZoom::SetSpeedRatio(double aRatio)
@@ -379,10 +405,12 @@ void TTrackProcessorBatchWaveFormZoom::TracksEdited(const TZoomTrackEdit& aEdit)
 {
     if (!aEdit.Changed)
         return;
-    if (aEdit.Inserted)
+    if (aEdit.Inserted) {
         RefreshAssistant();
-    else
+    } else {
         SetAssistantLine(aEdit.Index);
+        ShowUncoveredTail();
+    }
     man->Invalidate();
     if (OnTracksChanged)
         OnTracksChanged(*this);
@@ -496,6 +524,7 @@ void TTrackProcessorBatchWaveFormZoom::WaveMouseMove(QMouseEvent* aEvent)
                                                         : ZoomDragStop(Tracks(), dragIndex, frame, Grid());
         if (moved) {
             SetAssistantLine(dragIndex);
+            ShowUncoveredTail();
             man->Invalidate();
             Post(&TTrackProcessorBatchWaveFormZoom::MarkerMoved);
         }

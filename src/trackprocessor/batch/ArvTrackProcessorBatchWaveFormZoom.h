@@ -5,6 +5,7 @@
 // list it holds is the file's tracks: the editor and the batch element read and write it
 // directly and call Repaint afterwards. Window thread only; every read of the file goes through
 // the file's loader lock.
+#include "trackprocessor/TrackSplit.h"
 #include "trackprocessor/batch/ArvTrackProcessorBatchWaveFormZoomTracks.h"
 #include "waveview/WavTmpPeaksPaint.h"
 
@@ -81,8 +82,13 @@ public:
     void SetFollowCursor(bool aOn);
     bool FollowCursor() const { return following; }
     // One assistant line per track (number, start, length in ms at the speed ratio), the
-    // current track selected.
+    // current track selected, and the scan's uncovered tail below them.
     void RefreshAssistant();
+    // The end of the file that a scan left in no track (none: no such end); the assistant shows
+    // it until a track reaches into it.
+    void SetScanTail(TTrackSplit::TFrameRange aTail);
+    // The scan's tail while no track reaches into it; none otherwise.
+    TTrackSplit::TFrameRange UncoveredTail() const;
     double SpeedRatio() const { return speedRatio; }
     // The time scale and the assistant's times run at Rate × Ratio.
     void SetSpeedRatio(double aRatio);
@@ -140,6 +146,7 @@ private:
     void PeakTimerTick();
     void UpdateCurrentTrack();
     void SetAssistantLine(int aIndex);
+    void ShowUncoveredTail();
     void AssistantAction(int aAction, int aTrack);
     bool EditAllowed();
     void TracksEdited(const TZoomTrackEdit& aEdit);
@@ -169,5 +176,6 @@ private:
     bool dragging = false;
     int timeDragX = -1;
     int64_t lastViewStart = -1, lastViewStop = -1;
+    TTrackSplit::TFrameRange scanTail;
     std::array<QString, 2> hintTexts = {QStringLiteral("TrackStartMove"), QStringLiteral("TrackStopMove")};
 };

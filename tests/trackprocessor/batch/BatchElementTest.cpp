@@ -16,6 +16,7 @@
 #include "support/TestEnv.h"
 #include "support/Tools.h"
 #include "support/TxrCoverage.h"
+#include "trackprocessor/ArvTrkProCDDB.h"
 #include "trackprocessor/batch/ArvTrackProcessorBatchApply.h"
 #include "trackprocessor/batch/ArvTrackProcessorBatchCfg.h"
 #include "trackprocessor/batch/ArvTrackProcessorBatchNoTracks.h"
@@ -25,7 +26,9 @@
 #include "trackprocessor/batch/ArvTrackProcessorBatchTrack.h"
 #include "trackprocessor/batch/ArvTrackProcessorBatchTrackData.h"
 #include "trackprocessor/batch/ArvTrackProcessorBatchWaveFormEdit.h"
+#include "trackprocessor/batch/ArvTrackProcessorBatchWaveFormZoom.h"
 #include "trackprocessor/batch/BatchTestTexts.h"
+#include "waveview/ArvEditorTrackAssi.h"
 #include "controls/VclxSpinEdit.h"
 #include "waveview/PaintBox.h"
 
@@ -38,6 +41,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -59,7 +64,7 @@ const bool elementKeys = RegisterTxrKeys(
      "MsgBoxQueryChangeNumTracks", "NoTrackSelectedInfoText", "MsgBoxCaptionQueryGotoManualMode",
      "MsgBoxQueryGotoManualMode", "StartTrackScan", "MsgBoxQueryTrackStart", "MsgBoxCaptionStandardLayout",
      "MsgBoxQueryDefaultLayout", "InternetCDDBQuery", "MsgBoxQueryApplyTrackLength", "ErrorTrackMarkerOutOfRange",
-     "InfoTrackMarkerOutOfRangeCorrect"});
+     "InfoTrackMarkerOutOfRangeCorrect", "ScanUncoveredTail", "LogTxtErrNoTracks"});
 const bool elementWindow = RegisterTxrWindow("TTrackProcessorBatchElement", [] {
     static TTrackProcessorBatchCfg cfg(GetProgramFolder() + "no-such-settings.ini", "Trackprocessor.BatchWizard");
     auto element = std::make_unique<TTrackProcessorBatchElement>(nullptr);
@@ -98,6 +103,15 @@ protected:
         const std::string file = dir.File("tones" + std::to_string(aCount) + ".wav");
         parts.push_back(file);
         return RunTool("sox", parts).ExitCode == 0 ? file : std::string();
+    }
+    // A side of short songs: 23 tones of 4 s, each followed by 3 s of silence, 161 s mono at
+    // 8 kHz. With the scan's shortest track of 90 s, the last cut leaves about a minute over.
+    std::string ShortSongs()
+    {
+        const std::string file = dir.File("short-songs.wav");
+        const TToolResult made = RunTool("sox", {"-n", "-r", "8000", "-c", "1", "-b", "16", file, "synth", "4", "sine",
+                                                 "440", "vol", "0.5", "pad", "0", "3", "repeat", "22"});
+        return made.ExitCode == 0 ? file : std::string();
     }
     TTrackProcessorBatchElement& Open(const std::string& aFile, bool aShow = true)
     {
@@ -332,16 +346,18 @@ void WatchElement(TTrackProcessorBatchElement& aElement, TTrackProcessorBatchCfg
     };
 }
 
-TEST_F(BatchElementPage, FileGoneOrNoStoreIsLoggedOnceAndStillDone)
+TEST_F(BatchElementPage, FileGoneNoStoreOrNoTrackIsLoggedOnceAndFails)
 {
     ARV_SKIP_UNLESS_TOOLS("sox");
     const std::string notAFolder = dir.File("plain-file");
     std::ofstream(notAFolder) << "x";
-    for (const char* failure : {"LogTxtErrLoadFile", "LogTxtErrCreateWavTmp"}) {
+    for (const char* failure : {"LogTxtErrLoadFile", "LogTxtErrCreateWavTmp", "LogTxtErrNoTracks"}) {
         const std::string file = Tone("job.wav", 44100, "5");
         ASSERT_FALSE(file.empty());
         TTrackProcessorBatchElement& page = Open(file, false);
-        page.SetSingleTrack();
+        // Without tracks the job would write nothing and pass for done.
+        if (std::string(failure) != "LogTxtErrNoTracks")
+            page.SetSingleTrack();
         const bool noStore = std::string(failure) == "LogTxtErrCreateWavTmp";
         cfg.TempFiles = noStore ? 1 : 0;
         cfg.TempPath = noStore ? notAFolder : std::string();
@@ -479,6 +495,83 @@ TEST_F(BatchElementPage, BatchScanFindingOtherThanExpectedFollowsTheFailMode)
     }
 }
 
+// An 18 s file holds no track of the scan's shortest 90 s: a batch scan leaves the tracks the user
+// set where they were, with their mode, and raises no correction.
+TEST_F(BatchElementPage, BatchScanFindingNoTrackKeepsTheTracks)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox");
+    const std::string file = Tones(3);
+    ASSERT_FALSE(file.empty());
+    struct TCase {
+        const char* Choice;
+        int Count;
+        bool KeepFound;
+        int Mode;
+    };
+    for (const TCase& c : {TCase{"rbNumTracksUnknownUseTrackScan", 1, false, bsmScanAnyNumber},
+                           TCase{"rbNumTracksFixedUseTrackScan", 2, true, bsmScanFixedNumber}}) {
+        Open(file);
+        ChooseTracks(c.Choice, c.Count, c.KeepFound);
+        const std::vector<TBatchTrackSpan> before = Spans();
+        int corrected = 0, scanned = 0;
+        element->OnNumTracksCorrected = [&corrected](TTrackProcessorBatchElement*) { ++corrected; };
+        element->OnScanDone = [&scanned](TTrackProcessorBatchElement*) { ++scanned; };
+        element->StartBatchScan();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return scanned > 0; }, PatienceMs)) << c.Choice;
+        EXPECT_TRUE(element->ScanFoundNoTrack()) << c.Choice;
+        EXPECT_EQ(element->NumTracks(), c.Count) << c.Choice;
+        EXPECT_EQ(Spans(), before) << c.Choice;
+        EXPECT_EQ(element->TrackEditor()->TrackCount(), c.Count) << c.Choice;
+        EXPECT_EQ(element->ScanMode(), c.Mode) << c.Choice;
+        EXPECT_EQ(corrected, 0) << c.Choice;
+        EXPECT_EQ(element->NoTracksPage(), nullptr) << c.Choice;
+    }
+}
+
+// The last minute of a side of short songs fits no track of 90 s: the page and the zoom view's
+// track assistant say so until the user sets a track there (cursor by a click at the end of the
+// strip, the assistant's stop button).
+TEST_F(BatchElementPage, EndInNoTrackIsShownUntilATrackCoversIt)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox");
+    const std::string file = ShortSongs();
+    ASSERT_FALSE(file.empty());
+    Open(file);
+    ChooseTracks("rbNumTracksUnknownUseTrackScan", 1);
+    int scanned = 0;
+    element->OnScanDone = [&scanned](TTrackProcessorBatchElement*) { ++scanned; };
+    element->StartBatchScan();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scanned > 0; }, PatienceMs));
+    ASSERT_EQ(element->NumTracks(), 1);
+    EXPECT_FALSE(element->ScanFoundNoTrack());
+    const TTrackSplit::TFrameRange tail = element->UncoveredTail();
+    EXPECT_EQ(tail.Start, element->Track(0).TrackData().Stop + 1);
+    EXPECT_EQ(tail.Stop, element->FileFrames() - 1);
+    const double seconds = double(tail.Stop + 1 - tail.Start) / element->FileRate();
+    EXPECT_GT(seconds, 56);
+    EXPECT_LT(seconds, 90);
+    EXPECT_TRUE(element->lblUncoveredTail->isVisible());
+    QString note = ElementText("ScanUncoveredTail").replace("<stop>", "161.0");
+    EXPECT_TRUE(element->lblUncoveredTail->text().endsWith(note.mid(note.indexOf("<start>") + 7)))
+        << element->lblUncoveredTail->text().toStdString();
+    TArvEditorTrackAssistentForm& assistant = element->TrackEditor()->Zoom()->Assistant();
+    EXPECT_FALSE(assistant.LabelUncovered->isHidden());
+
+    TPaintBox& strip = *element->WaveFormPaintBox;
+    QTest::mouseClick(&strip, Qt::LeftButton, {}, QPoint(strip.width() - 1, strip.height() / 2));
+    ASSERT_GE(element->TrackEditor()->Position(), tail.Start);
+    // The scan is done: editing asks nothing.
+    const auto asked = AnswerMessageBoxes({QMessageBox::Yes});
+    QTest::mouseClick(assistant.BtnStop, Qt::LeftButton);
+    EXPECT_TRUE(asked->isEmpty()) << asked->join(" | ").toStdString();
+    DropModalAnswers();
+    ASSERT_EQ(element->NumTracks(), 2);
+    EXPECT_EQ(element->Track(1).TrackData().Start, tail.Start);
+    EXPECT_EQ(element->UncoveredTail().Start, -1);
+    EXPECT_FALSE(element->lblUncoveredTail->isVisible());
+    EXPECT_TRUE(assistant.LabelUncovered->isHidden());
+}
+
 TEST_F(BatchElementPage, ScanOfOtherCountRefusedBringsTheTracksBack)
 {
     ARV_SKIP_UNLESS_TOOLS("sox");
@@ -499,6 +592,51 @@ TEST_F(BatchElementPage, ScanOfOtherCountRefusedBringsTheTracksBack)
     EXPECT_EQ(element->NumTracks(), 4);
     EXPECT_EQ(element->ExpectedTracks(), 4);
     EXPECT_EQ(Spans(), before);
+}
+
+// The identifier's titles reach the track forms with the forms' own pattern, not with names the
+// identifier filled in by its pattern: a title or artist typed afterwards still shows in the name.
+TEST_F(BatchElementPage, IdentifierNamesArePatternsThatFollowLaterEdits)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox");
+    const std::string folder = GetConfigFolder() + "cddb/tracki/";
+    std::filesystem::create_directories(folder);
+    WriteFileBytes(folder + "AurivestraProTracki.out", "[info]\nalbum=The Band / Home\n[track]\n01=Intro\n02=Song\n");
+    const std::string file = Tone("named.wav", 44100, "10");
+    ASSERT_FALSE(file.empty());
+    Open(file);
+    ChooseTracks("rbNumTracksFixedUseTrackByHand", 2);
+    QString offeredPattern;
+    AnswerNextModal([&offeredPattern](QWidget* aDialog) {
+        auto* form = qobject_cast<TArvTrkProCDDBForm*>(aDialog);
+        ASSERT_TRUE(form);
+        ASSERT_TRUE(QTest::qWaitFor([form] { return form->lboxTitles->count() == 2; }, PatienceMs));
+        offeredPattern = form->edFileNameGenerator->text();
+        QTabBar* tabs = form->PageControl->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {},
+                          tabs->tabRect(form->PageControl->indexOf(form->TabTracks)).center());
+        QTest::mouseClick(form->BtnSelectAll, Qt::LeftButton);
+        QTest::mouseClick(form->BtnApply, Qt::LeftButton);
+    });
+    QTest::mouseClick(element->BtnSongInfoCDDB, Qt::LeftButton);
+    EXPECT_EQ(offeredPattern.toStdString(), "%N %A - %T");
+    ASSERT_EQ(element->NumTracks(), 2);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(element->Track(i).edFileName->text().toStdString(), "%N %A - %T") << i;
+    EXPECT_EQ(element->Track(0).TrackData().OutputName, "01 The Band - Intro");
+    EXPECT_EQ(element->Track(1).TrackData().OutputName, "02 The Band - Song");
+
+    const TTrackProcessorBatchTrack& second = element->Track(1);
+    QListWidget& list = *element->TrackListBox;
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualItemRect(list.item(1)).center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return second.isVisible(); }, PatienceMs));
+    for (QLineEdit* edit : {second.edTitle, second.edArtist}) {
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete);
+    }
+    QTest::keyClicks(second.edTitle, "Encore");
+    QTest::keyClicks(second.edArtist, "Guest");
+    EXPECT_EQ(second.TrackData().OutputName, "02 Guest - Encore");
 }
 
 TEST_F(BatchElementPage, DeletingTrackTwoOfFourRenumbersTheRest)

@@ -30,7 +30,7 @@ const bool processFormTexts = RegisterTxrKeys(
     {"Status", "Progress", "ProgressTotal", "Action", "TrackScan", "TrackProcessing", "Finished",
      "LogTxtStartTrackScan", "LogTxtStartTrackAlreadyDefined", "LogTxtStartTrackProcess", "LogTxtNumTracksCorrected",
      "Tracks", "LogTxtResampleInput", "LogTxtProcessTrack", "LogTxtDone", "LogTxtFailed", "LogTxtCancelled",
-     "LogTxtFilesFailed"});
+     "LogTxtFilesFailed", "LogTxtScanFoundNoTrack", "ScanUncoveredTail", "LogTxtErrNoTracks"});
 const bool processForm = RegisterTxrWindow("TTrackProcessorBatchProcessForm", [] {
     static TTrackProcessorBatchCfg cfg(GetProgramFolder() + "no-such-settings.ini", "Trackprocessor.BatchWizard");
     auto form = std::make_unique<TTrackProcessorBatchProcessForm>(nullptr);
@@ -269,8 +269,9 @@ TEST_F(BatchProcessForm, ClosingGivesTheEventsBack)
     EXPECT_TRUE(ended.empty());
 }
 
-// A file without tracks is scanned in pass 1, while a file gone since it was added ends its scan
-// at once; both blocks close with their number of tracks.
+// A file without tracks is scanned in pass 1 (its two seconds hold no track of the scan's 90 s),
+// while a file gone since it was added ends its scan at once; both blocks close with their
+// number of tracks.
 TEST_F(BatchProcessForm, PassOneScansAFileWithoutTracks)
 {
     TTrackProcessorBatchElement fresh(nullptr);
@@ -290,13 +291,61 @@ TEST_F(BatchProcessForm, PassOneScansAFileWithoutTracks)
     form.StartElement(&gone, 1, 2, 0);
     WaitForEnded(2);
     const std::vector<std::string> lines = LogLines();
-    ASSERT_EQ(lines.size(), 8u) << form.Memo->toPlainText().toStdString();
+    ASSERT_EQ(lines.size(), 9u) << form.Memo->toPlainText().toStdString();
     EXPECT_EQ(lines[1], "@ " + PrText("LogTxtStartTrackScan"));
     EXPECT_EQ(lines[2], "    " + fresh.FileName());
-    EXPECT_EQ(lines[3], "    " + std::to_string(fresh.NumTracks()) + " " + PrText("Tracks"));
-    EXPECT_EQ(lines[6], "    " + goneFile);
-    EXPECT_EQ(lines[7], "    0 " + PrText("Tracks"));
+    EXPECT_EQ(lines[3], "    " + PrText("LogTxtScanFoundNoTrack"));
+    EXPECT_EQ(lines[4], "    0 " + PrText("Tracks"));
+    EXPECT_EQ(lines[7], "    " + goneFile);
+    EXPECT_EQ(lines[8], "    0 " + PrText("Tracks"));
+    // Nothing found is no scan done: the next run asks again how the tracks are found.
+    EXPECT_FALSE(fresh.ScanOk());
     EXPECT_EQ(form.TotalGauge->value(), 100);
+}
+
+// A side of short songs (23 tones of 4 s, each followed by 3 s of silence, 161 s) in pass 1: the
+// scan's shortest track of 90 s leaves the last minute in no track, and the block says so before
+// its number of tracks.
+TEST_F(BatchProcessForm, PassOneLogsTheEndOfAFileInNoTrack)
+{
+    const std::string side = dir.File("short-songs.wav");
+    ASSERT_EQ(RunTool("sox", {"-n", "-r", "8000", "-c", "1", "-b", "16", side, "synth", "4", "sine", "440", "vol",
+                              "0.5", "pad", "0", "3", "repeat", "22"})
+                  .ExitCode,
+              0);
+    TTrackProcessorBatchElement songs(nullptr);
+    songs.Initialise(BatchTestTexts(), side, 10012, cfg);
+    form.OnElementDone = [this](TTrackProcessorBatchProcessForm*, TTrackProcessorBatchElement* aElement) {
+        ended.push_back(aElement);
+    };
+    form.StartElement(&songs, 1, 1, 0);
+    WaitForEnded(1);
+    const std::vector<std::string> lines = LogLines();
+    ASSERT_EQ(lines.size(), 5u) << form.Memo->toPlainText().toStdString();
+    // The note with the end of the file, 161.0 s, in place of "<stop>"; its start lies between.
+    std::string note = PrText("ScanUncoveredTail");
+    note.replace(note.find("<stop>"), 6, "161.0");
+    const size_t start = note.find("<start>");
+    EXPECT_TRUE(lines[3].starts_with("    " + note.substr(0, start))) << lines[3];
+    EXPECT_TRUE(lines[3].ends_with(note.substr(start + 7))) << lines[3];
+    EXPECT_EQ(lines[4], "    1 " + PrText("Tracks"));
+}
+
+// Pass 2 of a file that has no tracks writes nothing: its block says so and fails, and the end
+// counts it.
+TEST_F(BatchProcessForm, PassTwoOfAFileWithoutTracksFails)
+{
+    elements[0]->DeleteTrack(0);
+    form.ClearLog();
+    form.StartElement(elements[0].get(), 2, 1, 0);
+    WaitForEnded(1);
+    form.LogEnd();
+    EXPECT_TRUE(jobs.empty());
+    EXPECT_EQ(elements[0]->ProcessResult().Outcome(), TTaskOutcome::Failed);
+    EXPECT_EQ(LogLines(),
+              (std::vector<std::string>{"", "@ " + PrText("LogTxtStartTrackProcess"), "    " + elements[0]->FileName(),
+                                        PrText("LogTxtErrNoTracks"), "    " + PrText("LogTxtFailed"), "",
+                                        "@ " + PrText("LogTxtDone"), "    " + PrText("LogTxtFilesFailed") + " 1"}));
 }
 
 }   // namespace

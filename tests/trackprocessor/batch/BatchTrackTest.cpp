@@ -70,6 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
         TFileNameCase{"EmptyArtistAtTheStart", "%A - %T", "Intro", "", 7, '_', "Intro"},
         TFileNameCase{"BadCharactersReplaced", "%T", "Part 1/2: Intro?", "", 1, '_', "Part 1_2_ Intro_"},
         TFileNameCase{"BadCharactersRemoved", "%T", "Part 1/2: Intro?", "", 1, 0, "Part 12 Intro"},
+        TFileNameCase{"Latin1ReplacementInUtf8", "%T", "Part 1/2", "", 1, 0xE9, "Part 1\u00e92"},
         TFileNameCase{"PlaceholderInAValueStays", "%t", "100%t", "", 1, '_', "100_t"},
         TFileNameCase{"AnyCaseAndOrder", "%y-%c-%n", "", "", 5, '_', "1977-Album-05"},
         TFileNameCase{"ThreeDigitNumbersStayWhole", "%N", "", "", 123, '_', "123"},
