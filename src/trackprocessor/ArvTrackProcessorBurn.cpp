@@ -2,7 +2,7 @@
 
 #include "audiofiles/ArvPluginManager.h"
 #include "audiofiles/CdBurnerLink.h"
-#include "audiofiles/SaveBeside.h"
+#include "platform/SaveBeside.h"
 #include "controls/NamedComponent.h"
 #include "controls/TxtRscAdapter.h"
 #include "filedialogs/OpenDialogExUtils.h"

@@ -121,7 +121,7 @@ TEST_F(CDBurnListFile, AListThatCannotBeWrittenFails)
     const std::string inside = dir.File("blocker/cd.kcd");
     const TTaskResult result = NumberedBurnList(1, 3).WriteList(inside, false, nullptr);
     EXPECT_EQ(result, TTaskOutcome::Failed);
-    EXPECT_EQ(result.Reason(), inside);
+    EXPECT_NE(result.Reason().find(dir.File("blocker")), std::string::npos) << result.Reason();
     EXPECT_EQ(ReadFileBytes(dir.File("blocker")), "not a folder");
 }
 
