@@ -66,8 +66,9 @@ TEST_P(FullDiskWriter, FailsWithTheReasonAndKeepsTheOldFile)
             EXPECT_NE(outcome->find(aDisk.Reason), std::string::npos) << *outcome;
             EXPECT_NE(outcome->find(folder.string()), std::string::npos) << "the reason names where: " << *outcome;
             EXPECT_EQ(ReadFileBytes(file), c.Old);
-            if (aDisk.Mounted)
+            if (aDisk.Mounted) {
                 EXPECT_EQ(FileNamesIn(folder), (std::set<std::string>{name, ".filler"})) << "nothing half-written left";
+            }
         });
 }
 
