@@ -8,7 +8,7 @@
 #include "CDBenchDisc.h"
 #include "audiofiles/ArvLoadSave.h"
 #include "audiofiles/MP3ID3TagKeeper.h"
-#include "audiofiles/SaveBeside.h"
+#include "platform/SaveBeside.h"
 #include "cdtools/WavLoadAspiCD.h"
 #include "foundation/ArvCfgRecord.h"
 #include "mainwindow/AudioCDImport.h"

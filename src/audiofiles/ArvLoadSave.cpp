@@ -21,7 +21,7 @@
 #include "audiofiles/WavSaveRiffACM.h"
 #include "audiofiles/WavSaveRiffFloat.h"
 #include "audiofiles/WavSaveRiffPcm.h"
-#include "audiofiles/SaveBeside.h"
+#include "platform/SaveBeside.h"
 #include "foundation/ArvCfgRecord.h"
 #include "foundation/StreamUrl.h"
 #include "samplestore/WavTmp.h"

@@ -4,7 +4,7 @@
 #include "audiofiles/MP3ID3Genre.h"
 #include "audiofiles/MP3ID3v1.h"
 #include "audiofiles/MP3ID3v2.h"
-#include "audiofiles/SaveBeside.h"
+#include "platform/SaveBeside.h"
 #include "foundation/ArvCfgRecord.h"
 #include "samplestore/WavTmpDocument.h"
 

@@ -4,7 +4,7 @@
 #include "audiofiles/ArvPluginManager.h"
 #include "audiofiles/MP3ID3v1.h"
 #include "audiofiles/MP3ID3v2.h"
-#include "audiofiles/SaveBeside.h"
+#include "platform/SaveBeside.h"
 #include "audiofiles/WavLoadArvPlugin.h"
 #include "samplestore/WavBase.h"
 

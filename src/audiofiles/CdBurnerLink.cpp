@@ -1,6 +1,5 @@
 #include "audiofiles/CdBurnerLink.h"
 
-#include "audiofiles/ArvLoadSaveExtern.h"
 #include "foundation/ArvCfg.h"
 #include "audiofiles/MP3ID3Text.h"
 #include "platform/UserSocket.h"
@@ -13,14 +12,34 @@
 namespace {
 
 constexpr int AnswerTimeoutMs = 2000;
+constexpr std::string_view RequestVerb = "KCDB";
 
-// The command line as the running burner takes it: the command, and the file in double quotes.
-std::string CommandLine(const std::string& aCommand, const std::string& aFile)
+bool TravelsAsItIs(char c)
 {
-    std::string line = aCommand;
-    if (!id3text::Trim(aFile).empty())
-        line += " \"" + aFile + "\"";
-    return id3text::Trim(line);
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           std::string_view("-._/,:+=@~").find(c) != std::string_view::npos;
+}
+
+int HexDigit(char c) { return c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1; }
+
+std::optional<std::string> Decoded(std::string_view aText)
+{
+    std::string argument;
+    for (size_t i = 0; i < aText.size(); ++i) {
+        if (TravelsAsItIs(aText[i])) {
+            argument += aText[i];
+            continue;
+        }
+        if (aText[i] != '%' || i + 2 >= aText.size() || HexDigit(aText[i + 1]) < 0 || HexDigit(aText[i + 2]) < 0)
+            return std::nullopt;
+        const char c = char(HexDigit(aText[i + 1]) * 16 + HexDigit(aText[i + 2]));
+        // Only one spelling of each argument is taken.
+        if (TravelsAsItIs(c))
+            return std::nullopt;
+        argument += c;
+        i += 2;
+    }
+    return argument;
 }
 
 }   // namespace
@@ -30,29 +49,76 @@ TCdBurnerProgram CdBurnerProgram()
     return {"AurivestraCDBurnerMainWindow", "CDBurner/", "AurivestraCDBurner"};
 }
 
-bool RunCdBurner(const std::string& aCommand, const std::string& aFile, bool aActivate,
+std::string CdBurnerRequest(const std::vector<std::string>& aArguments)
+{
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string request(RequestVerb);
+    for (const std::string& argument : aArguments) {
+        request += ' ';
+        for (const char c : argument) {
+            if (TravelsAsItIs(c)) {
+                request += c;
+                continue;
+            }
+            request += '%';
+            request += hex[(unsigned char)c >> 4];
+            request += hex[(unsigned char)c & 15];
+        }
+    }
+    return request;
+}
+
+std::optional<std::vector<std::string>> CdBurnerRequestArguments(std::string_view aRequest)
+{
+    if (!aRequest.starts_with(RequestVerb))
+        return std::nullopt;
+    std::string_view rest = aRequest.substr(RequestVerb.size());
+    std::vector<std::string> arguments;
+    if (rest.empty())
+        return arguments;
+    if (rest.front() != ' ')
+        return std::nullopt;
+    rest.remove_prefix(1);
+    for (;;) {
+        const size_t blank = rest.find(' ');
+        const std::optional<std::string> argument = Decoded(rest.substr(0, blank));
+        if (!argument)
+            return std::nullopt;
+        arguments.push_back(*argument);
+        if (blank == std::string_view::npos)
+            return arguments;
+        rest.remove_prefix(blank + 1);
+    }
+}
+
+bool RunCdBurner(const std::vector<std::string>& aArguments, const std::string& aFile, bool aActivate,
                  const std::string& aProgramFolder)
 {
     const TCdBurnerProgram burner = CdBurnerProgram();
-    const std::string line = CommandLine(aCommand, aFile);
+    std::vector<std::string> arguments = aArguments;
+    if (!id3text::Trim(aFile).empty()) {
+        // An absolute path begins with "/": whatever the name, it can never be taken for a switch.
+        std::error_code error;
+        const std::filesystem::path absolute = std::filesystem::absolute(aFile, error);
+        if (error)
+            return false;
+        arguments.push_back(absolute.string());
+    }
     std::string why;
     const std::string folder = UserSocketFolder(why);
     const std::string socket = folder.empty() ? std::string() : folder + "/" + burner.Socket;
     std::error_code error;
     if (!socket.empty() && std::filesystem::is_socket(socket, error)) {
         bool reached = !aActivate || AskUserSocket(socket, "ACTIVATE", AnswerTimeoutMs, why).has_value();
-        if (reached && !line.empty())
-            reached = AskUserSocket(socket, "KCDB " + line, AnswerTimeoutMs, why).has_value();
+        if (reached && !arguments.empty())
+            reached = AskUserSocket(socket, CdBurnerRequest(arguments), AnswerTimeoutMs, why).has_value();
         if (reached)
             return true;
     }
     const std::string workFolder = (aProgramFolder.empty() ? GetProgramFolder() : aProgramFolder) + burner.Folder;
-    const TExternArguments command(aCommand);
-    QStringList arguments;
-    for (const std::string& a : command.Items())
-        arguments << QString::fromStdString(a);
-    if (!id3text::Trim(aFile).empty())
-        arguments << QString::fromStdString(aFile);
-    return QProcess::startDetached(QString::fromStdString(workFolder + burner.Program), arguments,
+    QStringList list;
+    for (const std::string& a : arguments)
+        list << QString::fromStdString(a);
+    return QProcess::startDetached(QString::fromStdString(workFolder + burner.Program), list,
                                    QString::fromStdString(workFolder));
 }

@@ -2,7 +2,7 @@
 
 #include "audiofiles/MP3ID3Text.h"
 #include "audiofiles/MP3ID3v2Convert.h"
-#include "audiofiles/SaveBeside.h"
+#include "platform/SaveBeside.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,6 +1,6 @@
 #include "cdburner/CdBurnerCommand.h"
 
-#include "audiofiles/ArvLoadSaveExtern.h"
+#include "audiofiles/CdBurnerLink.h"
 
 #include <charconv>
 
@@ -70,7 +70,8 @@ TCdBurnerCommand ParseCdBurnerArguments(const std::vector<std::string>& aArgumen
 
 std::optional<TCdBurnerCommand> ParseCdBurnerRequest(const std::string& aRequest)
 {
-    if (aRequest != "KCDB" && !aRequest.starts_with("KCDB "))
+    const std::optional<std::vector<std::string>> arguments = CdBurnerRequestArguments(aRequest);
+    if (!arguments)
         return std::nullopt;
-    return ParseCdBurnerArguments(TExternArguments(std::string_view(aRequest).substr(4)).Items());
+    return ParseCdBurnerArguments(*arguments);
 }

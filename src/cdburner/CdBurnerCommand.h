@@ -1,6 +1,6 @@
 #pragma once
 // The burner's command line, as the main program gives it: the arguments the burner was started
-// with, or the line of a "KCDB" request to the running burner. Options begin with "-" and are
+// with, or those of a "KCDB" request to the running burner. Options begin with "-" and are
 // read regardless of letter case; the one argument that is no option is the burn list.
 #include <optional>
 #include <string>
@@ -24,6 +24,6 @@ struct TCdBurnerCommand {
 };
 
 TCdBurnerCommand ParseCdBurnerArguments(const std::vector<std::string>& aArguments);
-// The command of a "KCDB <command line>" request, its line cut into arguments at blanks outside
-// double quotes; none for another request.
+// The command of a "KCDB" request (CdBurnerRequest); none for another request or one whose
+// arguments are not written as it writes them.
 std::optional<TCdBurnerCommand> ParseCdBurnerRequest(const std::string& aRequest);

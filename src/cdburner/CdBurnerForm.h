@@ -1,7 +1,7 @@
 #pragma once
 // The burner's window: the tracks of the burn list, the drive, how the disc is written and the
 // progress of a burn. It waits for Burn unless the command says -autostart, and answers the
-// main program on the burner's socket ("ACTIVATE", "KCDB <command line>").
+// main program on the burner's socket ("ACTIVATE", "KCDB" with its arguments).
 #include "cdburner/CdBurnList.h"
 #include "cdburner/CdBurnerCommand.h"
 

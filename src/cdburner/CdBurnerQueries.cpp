@@ -1,6 +1,6 @@
 #include "cdburner/CdBurnerQueries.h"
 
-#include "audiofiles/SaveBeside.h"
+#include "platform/SaveBeside.h"
 #include "cdburner/CdrdaoEngine.h"
 #include "cdburner/CdrdaoOutput.h"
 

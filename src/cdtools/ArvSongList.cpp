@@ -389,7 +389,7 @@ void TSongListForm::BtnDeleteClick()
         QMessageBox::Yes)
         return;
     if (!EraseSongList(songListFile, name))
-        ShowSettingsNotWritten(this, windowTitle(), songListFile);
+        return ShowSettingsNotWritten(this, windowTitle(), songListFile);
     SongListNameBox->removeItem(SongListNameBox->currentIndex());
     EnableList(false);
     SongListNameBox->setCurrentIndex(0);

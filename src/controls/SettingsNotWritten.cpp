@@ -3,6 +3,7 @@
 #include "controls/TxtRscAdapter.h"
 #include "foundation/ArvCfg.h"
 #include "foundation/ArvCfgRecord.h"
+#include "foundation/CacheIniFile.h"
 #include "foundation/Txtrsc.h"
 
 #include <QMessageBox>
@@ -10,8 +11,11 @@
 void ShowSettingsNotWritten(QWidget* aOwner, const QString& aCaption, const std::string& aFileName)
 {
     const TTxtRsc texts(GetAppLanguage(), GetProgramFolder() + "arvgeneral.txr");
-    QMessageBox::warning(aOwner, aCaption,
-                         TxtRscToQString(texts.GetText("SettingsNotWritten")).replace("%s", QString::fromStdString(aFileName)));
+    QString message =
+        TxtRscToQString(texts.GetText("SettingsNotWritten")).replace("%s", QString::fromStdString(aFileName));
+    if (const std::string why = LastIniWriteFailure(); !why.empty())
+        message += "\n\n" + QString::fromStdString(why);
+    QMessageBox::warning(aOwner, aCaption, message);
 }
 
 bool SaveConfigReported(QWidget* aOwner, const TCfg& aCfg)

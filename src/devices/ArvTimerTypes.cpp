@@ -1,6 +1,6 @@
 #include "devices/ArvTimerTypes.h"
 
-#include "audiofiles/SaveBeside.h"
+#include "platform/SaveBeside.h"
 #include "foundation/ArvCfg.h"
 #include "foundation/CacheIniFile.h"
 #include "platform/IniFile.h"

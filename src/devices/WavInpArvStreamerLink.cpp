@@ -82,6 +82,8 @@ void TWavInpArvStreamerLink::DoStart(bool aValue)
         const bool matched = streamer.IdMatched();
         std::string why;
         linkSocket = std::make_unique<TUserSocketServer>();
+        // The streamer's window messages have an answer whatever they hold: 0 for one we do not know.
+        linkSocket->AnswerOverlongRequests("0");
         if (!linkSocket->Listen(
                 StreamerLinkName(streamer.Id(), matched),
                 [this](const std::string& aRequest) { return streamer.AnswerLinkRequest(aRequest); }, why)) {

@@ -1,7 +1,7 @@
 #include "foundation/CacheIniFile.h"
 
-#include <QFile>
-#include <QSaveFile>
+#include "platform/SaveBeside.h"
+
 #include <QTimer>
 
 #include <algorithm>
@@ -33,22 +33,13 @@ std::string IniText(const TIniContents& aContents)
 
 namespace {
 
-// Replaces the file in one step: the text goes to a new file in the same folder, which is
-// synced and then renamed over the old one (keeping its permissions; a symbolic link keeps
-// pointing at the file it names). Any failure leaves the old file as it was.
-bool ReplaceFile(const std::string& aFileName, const std::string& aText)
-{
-    QSaveFile file(QFile::decodeName(aFileName.c_str()));
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(aText.data(), qint64(aText.size())) != qint64(aText.size())) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
-}
+// Why the latest flush on this thread that wrote failed: the settings writers that answer only
+// true or false leave it here for the message that tells the user.
+thread_local std::string lastWriteFailure;
 
 }   // namespace
+
+std::string LastIniWriteFailure() { return lastWriteFailure; }
 
 TCacheIniFile::TCacheIniFile(const std::string& aFileName, int aAutoFlushInterval)
     : TCustomIniFile(aFileName), reader(aFileName), autoFlushInterval(aAutoFlushInterval)
@@ -170,7 +161,11 @@ bool TCacheIniFile::Flush() const
             break;
         }
     }
-    if (!ReplaceFile(FileName(), IniText(contents)))
+    // The new text goes beside the file and takes its place only once every byte is on the
+    // disk: a full disk fails the flush and keeps the old file.
+    writeError = WriteBeside(FileName(), IniText(contents));
+    lastWriteFailure = writeError;
+    if (!writeError.empty())
         return false;
     pending.clear();
     return true;

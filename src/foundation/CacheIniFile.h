@@ -11,6 +11,10 @@ class QTimer;
 // The text of an ini file holding Contents, as the writer writes it.
 std::string IniText(const TIniContents& aContents);
 
+// Why the latest flush of any TCacheIniFile on this thread failed; empty when it wrote its file.
+// For the messages of writers that answer only whether they wrote.
+std::string LastIniWriteFailure();
+
 // The one writer of ini files. Changes are kept in memory as pending operations, reads see
 // them first and the file second, and the whole file is rewritten when the object is
 // flushed (UpdateFile, the optional flush timer, a section listing) or destroyed. Writing a
@@ -39,6 +43,8 @@ public:
     // Writes the pending changes into the file, replacing it in one step. On failure the
     // file stays as it was, the changes stay pending and the result is false.
     bool UpdateFile() override;
+    // Why the last flush failed (the file and the system's reason); empty after a good one.
+    const std::string& WriteError() const { return writeError; }
 
     int AutoFlushInterval() const { return autoFlushInterval; }
 
@@ -58,6 +64,7 @@ private:
 
     // A flush from a listing changes nothing the object answers, so listings stay const.
     mutable std::vector<TPending> pending;   // oldest first, at most one entry per key
+    mutable std::string writeError;
     TIniFile reader;
     int autoFlushInterval;
     std::unique_ptr<QTimer> flushTimer;

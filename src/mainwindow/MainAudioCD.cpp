@@ -3,7 +3,7 @@
 #include "audiofiles/ArvLoadSave.h"
 #include "audiofiles/CdBurnerLink.h"
 #include "audiofiles/MP3ID3TagKeeper.h"
-#include "audiofiles/SaveBeside.h"
+#include "platform/SaveBeside.h"
 #include "cdtools/ArvImportCDROMForm.h"
 #include "cdtools/WavLoadAspiCD.h"
 #include "controls/ArvProgressBar.h"

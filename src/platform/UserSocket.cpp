@@ -92,10 +92,12 @@ struct TUserSocketServer::TImpl {
     struct TRequest {
         QPointer<QLocalSocket> Socket;
         std::string Line;
+        bool Overlong = false;
     };
 
     QLocalServer server;
     TDeferredAnswer answer;
+    std::optional<std::string> overlongAnswer;
     std::deque<TRequest> waiting;
     bool answering = false;
     // Replies given after the server has gone find it expired.
@@ -108,15 +110,34 @@ struct TUserSocketServer::TImpl {
         case TLineState::Incomplete:
             return;
         case TLineState::TooLong:
-            aSocket->abort();
+            if (!overlongAnswer) {
+                aSocket->abort();
+                return;
+            }
+            // The rest of the line goes unread, up to its end; then it is answered like any other.
+            QObject::disconnect(aSocket, &QLocalSocket::readyRead, aSocket, nullptr);
+            QObject::connect(aSocket, &QLocalSocket::readyRead, aSocket, [this, aSocket] { SkipLine(aSocket); });
+            SkipLine(aSocket);
             return;
         case TLineState::Complete:
-            // One request per connection: what follows it is not read.
-            QObject::disconnect(aSocket, &QLocalSocket::readyRead, aSocket, nullptr);
-            waiting.push_back({aSocket, std::move(line)});
-            AnswerNext();
+            Queue(aSocket, {aSocket, std::move(line)});
             return;
         }
+    }
+
+    void SkipLine(QLocalSocket* aSocket)
+    {
+        while (aSocket->bytesAvailable() > 0)
+            if (aSocket->readLine(MaxLine).endsWith('\n'))
+                return Queue(aSocket, {aSocket, {}, true});
+    }
+
+    void Queue(QLocalSocket* aSocket, TRequest aRequest)
+    {
+        // One request per connection: what follows it is not read.
+        QObject::disconnect(aSocket, &QLocalSocket::readyRead, aSocket, nullptr);
+        waiting.push_back(std::move(aRequest));
+        AnswerNext();
     }
 
     void AnswerNext()
@@ -128,7 +149,7 @@ struct TUserSocketServer::TImpl {
         answering = true;
         auto replied = std::make_shared<bool>(false);
         const std::weak_ptr<TImpl*> alive = self;
-        answer(request.Line, [alive, replied, socket = request.Socket](const std::string& aAnswer) {
+        TReply reply = [alive, replied, socket = request.Socket](const std::string& aAnswer) {
             const std::shared_ptr<TImpl*> impl = alive.lock();
             if (!impl || *replied)
                 return;
@@ -146,7 +167,11 @@ struct TUserSocketServer::TImpl {
                         (*later)->AnswerNext();
                 },
                 Qt::QueuedConnection);
-        });
+        };
+        if (request.Overlong)
+            reply(*overlongAnswer);
+        else
+            answer(request.Line, std::move(reply));
     }
 };
 
@@ -186,6 +211,8 @@ bool TUserSocketServer::ListenDeferred(const std::string& aName, TDeferredAnswer
     });
     return true;
 }
+
+void TUserSocketServer::AnswerOverlongRequests(std::string aAnswer) { impl->overlongAnswer = std::move(aAnswer); }
 
 std::string TUserSocketServer::Path() const { return impl->server.fullServerName().toStdString(); }
 

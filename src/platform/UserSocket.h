@@ -23,7 +23,8 @@ std::vector<std::string> ListUserSockets(const std::string& aPrefix);
 // Answers one-line requests on a socket of the folder for as long as it lives. The answers are
 // given on the event loop of the thread that created the server, one request at a time in the
 // order they came: the next request is handed over only once the last one was answered. A
-// request line longer than 4,096 bytes is refused and its connection closed.
+// request line longer than 4,096 bytes is refused and its connection closed, unless the server
+// is to answer such lines.
 class TUserSocketServer {
 public:
     using TAnswer = std::function<std::string(const std::string& aRequest)>;
@@ -38,6 +39,10 @@ public:
     TUserSocketServer(const TUserSocketServer&) = delete;
     TUserSocketServer& operator=(const TUserSocketServer&) = delete;
 
+    // From now on a request line over the limit is read to its end and answered with Answer,
+    // in its turn, instead of closing its connection: for peers whose every unknown request has
+    // an answer.
+    void AnswerOverlongRequests(std::string aAnswer);
     // Listens on Name in the folder (a stale socket of that name is replaced). False with Why.
     bool Listen(const std::string& aName, TAnswer aAnswer, std::string& aWhy);
     bool ListenDeferred(const std::string& aName, TDeferredAnswer aAnswer, std::string& aWhy);

@@ -1,5 +1,6 @@
 #include "setup/AudioMixerWizard.h"
 
+#include "controls/SettingsNotWritten.h"
 #include "controls/VclxAudioLevelVolumePanel.h"
 #include "devices/RecordEngine.h"
 #include "devices/WavIOFactory.h"
@@ -725,7 +726,8 @@ void TAudioMixerWizardForm::BtnNext2Click()
         if (SettingsWritable()) {
             TCacheIniFile ini(mixer->ConfigFile());
             ini.WriteString(mixer->ConfigSection(), "AdjustSelect", text);
-            ini.UpdateFile();
+            if (!ini.UpdateFile())
+                ShowSettingsNotWritten(this, windowTitle(), mixer->ConfigFile());
         }
     }
     if (!chosen)

@@ -1,9 +1,10 @@
 #include "streamreader/HttpStreamReader.h"
 
+#include "platform/SaveBeside.h"
+
 #include <QCoreApplication>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSaveFile>
 #include <QTextStream>
 
 #include <utility>
@@ -96,9 +97,9 @@ void THttpStreamReader::Fail(const QString& aWhy)
 
 bool THttpStreamReader::WriteWhole(const QString& aFile, const QByteArray& aBytes)
 {
-    QSaveFile file(aFile);
-    if (file.open(QIODevice::WriteOnly) && file.write(aBytes) == aBytes.size() && file.commit())
+    const std::string why = WriteBeside(QFile::encodeName(aFile).toStdString(), aBytes.toStdString());
+    if (why.empty())
         return true;
-    Fail(QStringLiteral("%1 cannot be written: %2").arg(aFile, file.errorString()));
+    Fail(QStringLiteral("%1 cannot be written: %2").arg(aFile, QString::fromStdString(why)));
     return false;
 }

@@ -97,7 +97,7 @@ TTaskResult TArvCDBurnList::WriteList(const std::string& aFileName, bool aAppend
         ini.WriteString(section, "Artist", artists[size_t(i)]);
     }
     if (!ini.UpdateFile())
-        return TTaskResult::Failed(aFileName);
+        return TTaskResult::Failed(ini.WriteError());
     return TTaskResult::Done();
 }
 

@@ -13,10 +13,6 @@
 
 namespace {
 
-std::string QuotedArgument(const std::string& aText) { return "\"" + aText + "\""; }
-
-std::string WithDrive(const std::string& aDrive) { return "-device " + QuotedArgument(aDrive); }
-
 // The first line's number; none when there is no line or it is no number.
 std::optional<int32_t> FirstLineNumber(const std::optional<std::vector<std::string>>& aAnswer)
 {
@@ -33,41 +29,37 @@ bool Offerable(const std::string& aLine)
 
 }   // namespace
 
-std::string BurnCommandLine(const TCDBurnCommand& aCommand)
+std::vector<std::string> BurnArguments(const TCDBurnCommand& aCommand)
 {
-    std::string line = "-nosplash";
+    std::vector<std::string> arguments{"-nosplash"};
     if (!aCommand.Drive.empty())
-        line += " " + WithDrive(aCommand.Drive);
+        arguments.insert(arguments.end(), {"-device", aCommand.Drive});
     if (aCommand.NoPause)
-        line += " -nopause";
+        arguments.push_back("-nopause");
     if (aCommand.DiscAtOnce)
-        line += " -dao";
+        arguments.push_back("-dao");
     if (aCommand.Simulation)
-        line += " -simulation";
+        arguments.push_back("-simulation");
     if (aCommand.Speed > 0)
-        line += " -speed " + std::to_string(aCommand.Speed);
+        arguments.insert(arguments.end(), {"-speed", std::to_string(aCommand.Speed)});
     if (aCommand.AutoStart)
-        line += " -autostart";
+        arguments.push_back("-autostart");
     if (aCommand.Shutdown)
-        line += " -shutdown";
-    return line;
+        arguments.push_back("-shutdown");
+    return arguments;
 }
 
-std::string DriveListCommandLine(const std::string& aAnswerFile)
+std::vector<std::string> DriveListArguments(const std::string& aAnswerFile) { return {"-devicelist", aAnswerFile}; }
+
+std::vector<std::string> SpeedListArguments(const std::string& aDrive, const std::string& aAnswerFile)
 {
-    return "-devicelist " + QuotedArgument(aAnswerFile);
+    return {"-device", aDrive, "-speedlist", aAnswerFile};
 }
 
-std::string SpeedListCommandLine(const std::string& aDrive, const std::string& aAnswerFile)
+std::vector<std::string> DiscStateArguments(const std::string& aDrive, const std::string& aTimeFile,
+                                            const std::string& aDiskFile, const std::string& aEmptyFile)
 {
-    return WithDrive(aDrive) + " -speedlist " + QuotedArgument(aAnswerFile);
-}
-
-std::string DiscStateCommandLine(const std::string& aDrive, const std::string& aTimeFile, const std::string& aDiskFile,
-                                 const std::string& aEmptyFile)
-{
-    return WithDrive(aDrive) + " -time " + QuotedArgument(aTimeFile) + " -disk " + QuotedArgument(aDiskFile) +
-           " -empty " + QuotedArgument(aEmptyFile);
+    return {"-device", aDrive, "-time", aTimeFile, "-disk", aDiskFile, "-empty", aEmptyFile};
 }
 
 TCDBurnerAnswerFolder::TCDBurnerAnswerFolder(const std::string& aTempFolder)
@@ -76,8 +68,7 @@ TCDBurnerAnswerFolder::TCDBurnerAnswerFolder(const std::string& aTempFolder)
     if (base.empty())
         return;
     std::string pattern = base + "/burner-XXXXXX";
-    // The name travels in double quotes on a command line.
-    if (!Offerable(pattern) || !::mkdtemp(pattern.data()))
+    if (!::mkdtemp(pattern.data()))
         return;
     folder = pattern;
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The track processor's side of the CD burner without a window: the command lines it hands the
+// The track processor's side of the CD burner without a window: the arguments it hands the
 // burner, the private folder the burner writes its answers into, and the reading of the answers
 // (drives, speeds and the state of the disc).
 #include <cstdint>
@@ -18,11 +18,12 @@ struct TCDBurnCommand {
     bool Shutdown = false;
 };
 
-std::string BurnCommandLine(const TCDBurnCommand& aCommand);
-std::string DriveListCommandLine(const std::string& aAnswerFile);
-std::string SpeedListCommandLine(const std::string& aDrive, const std::string& aAnswerFile);
-std::string DiscStateCommandLine(const std::string& aDrive, const std::string& aTimeFile, const std::string& aDiskFile,
-                                 const std::string& aEmptyFile);
+// The burner's arguments for a burn and for each query, one value to an argument.
+std::vector<std::string> BurnArguments(const TCDBurnCommand& aCommand);
+std::vector<std::string> DriveListArguments(const std::string& aAnswerFile);
+std::vector<std::string> SpeedListArguments(const std::string& aDrive, const std::string& aAnswerFile);
+std::vector<std::string> DiscStateArguments(const std::string& aDrive, const std::string& aTimeFile,
+                                            const std::string& aDiskFile, const std::string& aEmptyFile);
 
 // How long the burner has to answer, and how often the wizard looks.
 inline constexpr int BurnerAnswerTimeoutMs = 5000;

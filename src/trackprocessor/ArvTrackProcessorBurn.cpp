@@ -2,7 +2,7 @@
 
 #include "audiofiles/ArvPluginManager.h"
 #include "audiofiles/CdBurnerLink.h"
-#include "audiofiles/SaveBeside.h"
+#include "platform/SaveBeside.h"
 #include "controls/NamedComponent.h"
 #include "controls/TxtRscAdapter.h"
 #include "filedialogs/OpenDialogExUtils.h"
@@ -187,9 +187,10 @@ void TTrackProcessorBurnPanel::ShowError(const char* aKey) const
     QMessageBox::critical(&host.Window(), host.Texts().Text("Error"), host.Texts().Text(aKey));
 }
 
-bool TTrackProcessorBurnPanel::RunBurner(const std::string& aCommand, const std::string& aFile, bool aActivate) const
+bool TTrackProcessorBurnPanel::RunBurner(const std::vector<std::string>& aArguments, const std::string& aFile,
+                                         bool aActivate) const
 {
-    return RunCdBurner(aCommand, aFile, aActivate, BurnerProgramFolder);
+    return RunCdBurner(aArguments, aFile, aActivate, BurnerProgramFolder);
 }
 
 bool TTrackProcessorBurnPanel::QueryDrives()
@@ -200,7 +201,7 @@ bool TTrackProcessorBurnPanel::QueryDrives()
     cbxCDBurnDrive->clear();
     filling = false;
     // A burner that cannot be started is said at once, without waiting for its answer.
-    if (file.empty() || !RunBurner(DriveListCommandLine(file), "", false) ||
+    if (file.empty() || !RunBurner(DriveListArguments(file), "", false) ||
         !TCDBurnerAnswerFolder::Wait({file}, AnswerTimeoutMs)) {
         ShowError("ErrActivateCDBurn");
         return false;
@@ -275,7 +276,7 @@ void TTrackProcessorBurnPanel::RefreshBurnSpeeds()
         const TCDBurnerAnswerFolder answers(host.Editor().Config().PathTemp);
         const std::string file = answers.Ready() ? answers.NewName() : std::string();
         if (!file.empty() &&
-            RunBurner(SpeedListCommandLine(cbxCDBurnDrive->currentText().toStdString(), file), "", false) &&
+            RunBurner(SpeedListArguments(cbxCDBurnDrive->currentText().toStdString(), file), "", false) &&
             TCDBurnerAnswerFolder::Wait({file}, AnswerTimeoutMs)) {
             for (const std::string& line : TakeBurnerAnswer(file).value_or(std::vector<std::string>{}))
                 if (!line.empty())
@@ -328,7 +329,7 @@ bool TTrackProcessorBurnPanel::CheckBurnDisc()
         return false;
     }
     const std::string time = answers.NewName(), disk = answers.NewName(), empty = answers.NewName();
-    if (!RunBurner(DiscStateCommandLine(cbxCDBurnDrive->currentText().toStdString(), time, disk, empty), "", false)) {
+    if (!RunBurner(DiscStateArguments(cbxCDBurnDrive->currentText().toStdString(), time, disk, empty), "", false)) {
         ShowError("ErrActivateCDBurn");
         return false;
     }
@@ -441,6 +442,6 @@ void TTrackProcessorBurnPanel::BtnCDBurnClick(bool aFromRun)
         if (!ExportBurnList(list, false, true))
             return;
     }
-    if (!RunBurner(BurnCommandLine(command), list, true))
+    if (!RunBurner(BurnArguments(command), list, true))
         ShowError("ErrActivateCDBurn");
 }

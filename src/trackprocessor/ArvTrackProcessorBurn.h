@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -70,7 +71,7 @@ private:
     bool QueryDrives();
     void ShowModeControls();
     // Hands a command line to the burner; false when it could not be reached or started.
-    bool RunBurner(const std::string& aCommand, const std::string& aFile, bool aActivate) const;
+    bool RunBurner(const std::vector<std::string>& aArguments, const std::string& aFile, bool aActivate) const;
     void ShowError(const char* aKey) const;
 
     TTrackProcessorHost& host;

@@ -2,6 +2,7 @@
 
 #include "audiofiles/ArvPluginManager.h"
 #include "controls/CheckBoxMessageBox.h"
+#include "controls/SettingsNotWritten.h"
 #include "controls/TxtRscAdapter.h"
 #include "controls/VclxButton.h"
 #include "controls/VclxSpinEdit.h"
@@ -295,7 +296,8 @@ bool TTrackProcessorRunPage::ReadyToRun()
                 dontAsk);
             if (dontAsk) {
                 ini.WriteBool(TrackProcessorWarningSection, "SongInfo", false);
-                ini.UpdateFile();
+                if (!ini.UpdateFile())
+                    ShowSettingsNotWritten(&host.Window(), host.Caption(), ConfigFileName());
             }
             if (answer != QMessageBox::Yes) {
                 runner.reset();

@@ -4,7 +4,7 @@
 #include "audiofiles/ArvLoadSaveTags.h"
 #include "audiofiles/MP3ID3v1.h"
 #include "audiofiles/MP3ID3v2.h"
-#include "audiofiles/SaveBeside.h"
+#include "platform/SaveBeside.h"
 #include "dsp/WavResample.h"
 #include "effects/loudness/ArvLoudness.h"
 #include "foundation/ArvCfgRecord.h"

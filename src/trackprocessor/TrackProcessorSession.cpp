@@ -10,7 +10,7 @@
 #include "trackprocessor/ArvTrackProcessorText.h"
 #include "trackprocessor/TrackSongInfo.h"
 
-#include "audiofiles/SaveBeside.h"
+#include "platform/SaveBeside.h"
 
 #include <algorithm>
 #include <charconv>

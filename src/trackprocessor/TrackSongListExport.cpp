@@ -52,6 +52,6 @@ TTaskResult ExportSongList(const std::string& aSongListFile, const TSongListExpo
     for (const std::string* file : written)
         ini.WriteString(aExport.List, SongListKey(++highest), *file);
     if (!ini.UpdateFile())
-        return TTaskResult::Failed(aSongListFile);
+        return TTaskResult::Failed(ini.WriteError());
     return TTaskResult::Done();
 }

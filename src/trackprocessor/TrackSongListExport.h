@@ -27,8 +27,9 @@ inline constexpr int SongListAnswerCancel = 2;
 using TSongListDuplicateEvent = std::function<int(const std::string& aFile)>;
 
 // Writes Files into the list. Cancelled (the file untouched) when a duplicate question was
-// answered with Cancel, Failed with the file's name when it could not be written. LeftOut
-// counts the files that found no position up to 999; when none found one, nothing is written.
+// answered with Cancel, Failed with the reason when it could not be written (the file then stays
+// as it was). LeftOut counts the files that found no position up to 999; when none found one,
+// nothing is written.
 TTaskResult ExportSongList(const std::string& aSongListFile, const TSongListExport& aExport,
                            const std::vector<std::string>& aFiles, const TSongListDuplicateEvent& aOnDuplicate,
                            int& aLeftOut);

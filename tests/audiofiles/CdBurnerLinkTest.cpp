@@ -27,12 +27,12 @@ TEST(CdBurnerLink, BothBurnerKindsReachTheHelper)
             ASSERT_TRUE(ini.UpdateFile());
         }
         std::filesystem::remove(answer);
-        ASSERT_TRUE(RunCdBurner("-devicelist \"" + answer + "\"", "", false));
+        ASSERT_TRUE(RunCdBurner({"-devicelist", answer}, "", false));
         EXPECT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(answer); }, PatienceMs)) << "kind " << type;
     }
 }
 
-TEST(CdBurnerLink, ARunningBurnerIsActivatedAndGetsTheCommandLine)
+TEST(CdBurnerLink, ARunningBurnerIsActivatedAndGetsItsArguments)
 {
     std::mutex m;
     std::vector<std::string> requests;
@@ -41,11 +41,32 @@ TEST(CdBurnerLink, ARunningBurnerIsActivatedAndGetsTheCommandLine)
         requests.push_back(aRequest);
         return std::string("ok");
     });
-    EXPECT_TRUE(RunCdBurner("-speed 4 -device \"Drive 1\"", " /music/side a.kcd ", true));
-    EXPECT_TRUE(RunCdBurner("", "", false));   // nothing to say: nothing sent
+    EXPECT_TRUE(RunCdBurner({"-speed", "4", "-device", "Drive 1"}, "/music/side a.kcd", true));
+    EXPECT_TRUE(RunCdBurner({}, "-shutdown", false));   // a relative name is made absolute
+    EXPECT_TRUE(RunCdBurner({}, "", false));            // nothing to say: nothing sent
     const std::scoped_lock lock(m);
-    EXPECT_EQ(requests,
-              (std::vector<std::string>{"ACTIVATE", "KCDB -speed 4 -device \"Drive 1\" \" /music/side a.kcd \""}));
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(requests[0], "ACTIVATE");
+    EXPECT_EQ(CdBurnerRequestArguments(requests[1]),
+              (std::vector<std::string>{"-speed", "4", "-device", "Drive 1", "/music/side a.kcd"}));
+    EXPECT_EQ(CdBurnerRequestArguments(requests[2]),
+              (std::vector<std::string>{(std::filesystem::current_path() / "-shutdown").string()}));
+}
+
+// Whatever an argument holds, the request carries it whole and alone; a request not written so
+// is refused as a whole.
+TEST(CdBurnerRequest, CarriesEveryArgumentAsItIsAndRefusesAnythingElse)
+{
+    std::vector<std::string> arguments{
+        "a\" -autostart -shutdown \"/x.kcd", " blanks ", "", "100%", "line\nbreak\r", "-device", "ü ♪.kcd"};
+    arguments.push_back(std::string("nul\0byte", 8));
+    const std::string request = CdBurnerRequest(arguments);
+    EXPECT_EQ(request.find_first_of("\"\n\r\t"), std::string::npos) << request;
+    EXPECT_EQ(CdBurnerRequestArguments(request), arguments);
+    EXPECT_EQ(CdBurnerRequestArguments("KCDB"), std::vector<std::string>{});
+    for (const char* refused : {"KCDB \"a b\"", "KCDB %4", "KCDB %zz", "KCDB %2f", "KCDB %41", "KCDBx", "ACTIVATE",
+                                "KCDB a\tb", "KCDB \xc3\x9c"})
+        EXPECT_EQ(CdBurnerRequestArguments(refused), std::nullopt) << refused;
 }
 
 }   // namespace

@@ -3,6 +3,7 @@
 #include "cdburner/CdBurnerForm.h"
 
 #include "StubEngine.h"
+#include "audiofiles/CdBurnerLink.h"
 #include "foundation/ArvCfg.h"
 #include "foundation/Txtrsc.h"
 #include "help/HtmlHelpContext.h"
@@ -217,12 +218,40 @@ TEST_F(CdBurnerWindow, AnswersTheMainProgramOnItsSocket)
     EXPECT_EQ(Ask("ACTIVATE"), "OK");
     EXPECT_TRUE(form->isVisible());
     const std::string drives = dir.File("drives.tmp");
-    EXPECT_EQ(Ask("KCDB -devicelist \"" + drives + "\""), "OK");
+    EXPECT_EQ(Ask(CdBurnerRequest({"-devicelist", drives})), "OK");
     ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(drives); }, PatienceMs));
     EXPECT_EQ(ReadFileBytes(drives), "/dev/sr0 : Maker, Writer, 1.0\n");
-    EXPECT_EQ(Ask("KCDB -nosplash -simulation \"" + listFile + "\""), "OK");
+    EXPECT_EQ(Ask(CdBurnerRequest({"-nosplash", "-simulation", listFile})), "OK");
     EXPECT_EQ(form->tvTracks->topLevelItemCount(), 2);
     EXPECT_EQ(Ask("PLAY"), "UNKNOWN");
+    // A command line to be cut up is no request any more.
+    EXPECT_EQ(Ask("KCDB -nosplash \"" + listFile + "\""), "UNKNOWN");
+}
+
+// A list whose name holds quotes, blanks and switches, as a session file may name it, reaches a
+// running burner as the one list it is: nothing of its name is taken for a switch.
+TEST_F(CdBurnerWindow, AListNamedLikeSwitchesIsOnlyAList)
+{
+    const std::string odd = dir.File("a\" -autostart -shutdown \"x.kcd");
+    std::filesystem::copy_file(listFile, odd);
+    form = std::make_unique<TCdBurnerForm>(engine.Program());
+    std::string why;
+    ASSERT_TRUE(form->Listen(why)) << why;
+    auto sent = std::async(std::launch::async, [&] { return RunCdBurner({"-nosplash", "-simulation"}, odd, true); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sent.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+                                PatienceMs));
+    EXPECT_TRUE(sent.get());
+    EXPECT_EQ(form->lblListFile->text().toStdString(), odd);
+    EXPECT_EQ(form->tvTracks->topLevelItemCount(), 2);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return form->cbxDrive->count() > 0; }, PatienceMs));
+    const std::string mode = form->lblMode->text().toStdString();
+    EXPECT_EQ(mode.find(TTxtRsc(GetAppLanguage(), GetProgramFolder() + "arvcdburner.txr").GetText("ModeShutDown")),
+              std::string::npos)
+        << mode;
+    EXPECT_TRUE(form->BtnBurn->isEnabled()) << "the burn waits for the user";
+    EXPECT_FALSE(form->BtnCancel->isEnabled());
+    for (const std::string& call : engine.Calls())
+        EXPECT_FALSE(call.starts_with("write|")) << call;
 }
 
 TEST_F(CdBurnerWindow, AListThatCannotBeReadIsToldAndCannotBeBurnt)

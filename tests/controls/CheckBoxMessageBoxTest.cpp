@@ -7,6 +7,8 @@
 #include <QCheckBox>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 namespace {
@@ -97,6 +99,7 @@ TEST(CheckBoxMessageBox, ATickThatCannotBeStoredIsReported)
     });
     EXPECT_EQ(RememberedMessageBox(nullptr, Question, key, QMessageBox::Yes, true), QMessageBox::Yes);
     EXPECT_TRUE(warning.contains(QString::fromStdString(key.IniFileName))) << warning.toStdString();
+    EXPECT_TRUE(warning.contains(std::strerror(ENOENT))) << "and says why: " << warning.toStdString();
 }
 
 }   // namespace

@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <future>
 #include <mutex>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -116,6 +117,33 @@ INSTANTIATE_TEST_SUITE_P(
                     LinkAnswerCase{"NegativeBitrate", "BITR -1", "0", 2, 44100, 128},
                     LinkAnswerCase{"Unknown", "HELLO 5", "0", 2, 44100, 128}),
     [](const auto& info) { return std::string(info.param.Name); });
+
+// The streamer asks the running device over its link socket. A request line over 4 KiB is one
+// the link does not know: it is answered 0 like any other, its values are not taken, and the
+// link answers the next request as before.
+TEST(StreamerLinkSocket, AnswersAnOverlongRequestWithZero)
+{
+    TLinkUnderTest link(44100, 2, 44100 * 4);
+    link.Begin(44100, 2);
+    std::string why;
+    const std::string path = UserSocketPath(StreamerLinkName(link.device.Streamer().Id(), false), why);
+    ASSERT_TRUE(UserSocketListening(path, PatienceMs)) << why;
+    const auto ask = [&](const std::string& aRequest) {
+        auto answer = std::async(std::launch::async, [&] {
+            std::string reason;
+            return AskUserSocket(path, aRequest, PatienceMs, reason).value_or("(no answer: " + reason + ")");
+        });
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, PatienceMs));
+        return answer.get();
+    };
+    EXPECT_EQ(ask("CHAN 1" + std::string(4091, ' ')), "0");
+    EXPECT_EQ(ask("PCM " + std::string(100000, 'x')), "0");
+    EXPECT_EQ(link.device.Streamer().Channels, 2);
+    EXPECT_EQ(ask("PCM "), "1");
+    EXPECT_EQ(ask("CHAN 1"), "0");
+    EXPECT_EQ(link.device.Streamer().Channels, 1);
+}
 
 TEST(StreamerNames, CarryTheIdOnlyWhereItCounts)
 {

@@ -1,5 +1,6 @@
 #include "foundation/CacheIniFile.h"
 
+#include "support/FullDisk.h"
 #include "support/Patience.h"
 #include "support/TestEnv.h"
 
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -191,6 +193,32 @@ TEST_F(CacheIniFileTest, FailedWriteKeepsChangesPending)
     fs::create_directory(folder);
     EXPECT_TRUE(ini.UpdateFile());
     EXPECT_EQ(TIniFile(name).ReadString("S", "A", "d"), "1");
+}
+
+// Nothing of the new text fits: the flush fails with the system's reason, the file keeps every
+// byte, the changes wait, and once there is room again the next flush writes them.
+TEST_F(CacheIniFileTest, AFullDiskFailsTheFlushAndKeepsTheFile)
+{
+    const std::string old = "[S]\r\nA=1\r\n\r\n";
+    RunOnFullDisk(
+        dir.Path(), [&] { WriteFileBytes(fileName, old); },
+        [&](const TFullDisk& aDisk) {
+            TCacheIniFile ini(fileName);
+            ini.WriteString("S", "A", std::string(6000, '2'));
+            EXPECT_FALSE(ini.UpdateFile());
+            EXPECT_NE(ini.WriteError().find(aDisk.Reason), std::string::npos) << ini.WriteError();
+            EXPECT_EQ(LastIniWriteFailure(), ini.WriteError());
+            EXPECT_EQ(ReadFileBytes(fileName), old);
+            EXPECT_EQ(ini.ReadString("S", "A", ""), std::string(6000, '2'));
+            if (!aDisk.Mounted)
+                return;
+            EXPECT_EQ(FileNamesIn(dir.Path()), (std::set<std::string>{"settings.ini", ".filler"}));
+            fs::remove(dir.Path() / ".filler");
+            EXPECT_TRUE(ini.UpdateFile()) << ini.WriteError();
+            EXPECT_EQ(ini.WriteError(), "");
+            EXPECT_EQ(LastIniWriteFailure(), "");
+            EXPECT_EQ(TIniFile(fileName).ReadString("S", "A", ""), std::string(6000, '2'));
+        });
 }
 
 TEST_F(CacheIniFileTest, ValuesRoundTripThroughTheFile)

@@ -2,7 +2,7 @@
 
 #include "audiofiles/ArvLoadSave.h"
 #include "audiofiles/MP3ID3TagKeeper.h"
-#include "audiofiles/SaveBeside.h"
+#include "platform/SaveBeside.h"
 #include "cdtools/WavLoadAspiCD.h"
 #include "filedialogs/WavSaveDialogPCM.h"
 #include "foundation/ArvCfgRecord.h"

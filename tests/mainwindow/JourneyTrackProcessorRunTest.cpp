@@ -4,7 +4,7 @@
 // are then read back with the outside tools.
 #include "mainwindow/TrackProcessorJourney.h"
 
-#include "audiofiles/ArvLoadSaveExtern.h"
+#include "audiofiles/CdBurnerLink.h"
 #include "controls/TxtRscAdapter.h"
 #include "editor/WavEditorTrackProcessor.h"
 #include "foundation/ArvCfg.h"
@@ -28,6 +28,7 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -297,9 +298,10 @@ TEST_F(TrackProcessorRunJourney, TheTracksGoIntoABurnListASongListAndToTheBurner
     std::mutex m;
     std::vector<std::vector<std::string>> commands;
     const TPeer burner("AurivestraCDBurnerMainWindow", [&](const std::string& aRequest) {
-        if (!aRequest.starts_with("KCDB "))
+        const std::optional<std::vector<std::string>> request = CdBurnerRequestArguments(aRequest);
+        if (!request)
             return std::string("ok");
-        const std::vector<std::string> args = TExternArguments(aRequest.substr(5)).Items();
+        const std::vector<std::string>& args = *request;
         const std::map<std::string, std::string> answers{
             {"-devicelist", "0,0,0 CD WRITER\n"}, {"-speedlist", "8x\n24x\n"}, {"-time", "79:59.00\n"},
             {"-disk", "1\n"}, {"-empty", "1\n"}};

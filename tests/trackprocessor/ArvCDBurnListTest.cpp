@@ -121,19 +121,21 @@ TEST_F(CDBurnListFile, AListThatCannotBeWrittenFails)
     const std::string inside = dir.File("blocker/cd.kcd");
     const TTaskResult result = NumberedBurnList(1, 3).WriteList(inside, false, nullptr);
     EXPECT_EQ(result, TTaskOutcome::Failed);
-    EXPECT_EQ(result.Reason(), inside);
+    EXPECT_NE(result.Reason().find(dir.File("blocker")), std::string::npos) << result.Reason();
     EXPECT_EQ(ReadFileBytes(dir.File("blocker")), "not a folder");
 }
 
-TEST(CDBurnerCommandLines, FollowTheBurnersOrder)
+TEST(CDBurnerArguments, FollowTheBurnersOrderOneValueToAnArgument)
 {
-    TCDBurnCommand all{"0,1,0 DRIVE", true, true, true, 16, true, true};
-    EXPECT_EQ(BurnCommandLine(all),
-              "-nosplash -device \"0,1,0 DRIVE\" -nopause -dao -simulation -speed 16 -autostart -shutdown");
-    EXPECT_EQ(BurnCommandLine(TCDBurnCommand{}), "-nosplash");
-    EXPECT_EQ(DriveListCommandLine("/p/a.tmp"), "-devicelist \"/p/a.tmp\"");
-    EXPECT_EQ(SpeedListCommandLine("D 1", "/p/a.tmp"), "-device \"D 1\" -speedlist \"/p/a.tmp\"");
-    EXPECT_EQ(DiscStateCommandLine("D", "/t", "/d", "/e"), "-device \"D\" -time \"/t\" -disk \"/d\" -empty \"/e\"");
+    using TArgs = std::vector<std::string>;
+    TCDBurnCommand all{"0,1,0 \"DRIVE\"", true, true, true, 16, true, true};
+    EXPECT_EQ(BurnArguments(all), (TArgs{"-nosplash", "-device", "0,1,0 \"DRIVE\"", "-nopause", "-dao", "-simulation",
+                                         "-speed", "16", "-autostart", "-shutdown"}));
+    EXPECT_EQ(BurnArguments(TCDBurnCommand{}), TArgs{"-nosplash"});
+    EXPECT_EQ(DriveListArguments("/p/a b.tmp"), (TArgs{"-devicelist", "/p/a b.tmp"}));
+    EXPECT_EQ(SpeedListArguments("D 1", "/p/a.tmp"), (TArgs{"-device", "D 1", "-speedlist", "/p/a.tmp"}));
+    EXPECT_EQ(DiscStateArguments("D", "/t", "/d", "/e"),
+              (TArgs{"-device", "D", "-time", "/t", "-disk", "/d", "-empty", "/e"}));
 }
 
 TEST(CDBurnerAnswers, SpeedsAreReadAndChosenAsTheirNumbers)

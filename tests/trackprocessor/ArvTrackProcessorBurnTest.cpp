@@ -1,7 +1,7 @@
 #include "trackprocessor/ArvTrackProcessorBurn.h"
 #include "trackprocessor/ArvTrackProcessorPrepare.h"
 
-#include "audiofiles/ArvLoadSaveExtern.h"
+#include "audiofiles/CdBurnerLink.h"
 #include "audiofiles/MP3ID3v1.h"
 #include "audiofiles/MP3ID3v2.h"
 #include "foundation/CacheIniFile.h"
@@ -94,7 +94,7 @@ private:
             ++activations;
             return "ok";
         }
-        const std::vector<std::string> args = TExternArguments(aRequest.substr(5)).Items();
+        const std::vector<std::string> args = CdBurnerRequestArguments(aRequest).value_or(std::vector<std::string>{});
         commands.push_back(args);
         for (size_t i = 0; i + 1 < args.size(); ++i) {
             const auto answer = Answers.find(args[i]);

@@ -6,9 +6,9 @@
 #include "foundation/CacheIniFile.h"
 #include "platform/IniFile.h"
 #include "platform/Lv2Host.h"
+#include "platform/SaveBeside.h"
 
 #include <QCryptographicHash>
-#include <QSaveFile>
 
 #include <array>
 #include <charconv>
@@ -27,12 +27,8 @@ std::string ParamKey(int aIndex) { return ZeroPad(aIndex, 3); }
 
 bool WriteBytes(const std::string& aFile, std::string_view aBytes, std::string& aWhy)
 {
-    QSaveFile file(QString::fromStdString(aFile));
-    if (file.open(QIODevice::WriteOnly) && file.write(aBytes.data(), qint64(aBytes.size())) == qint64(aBytes.size()) &&
-        file.commit())
-        return true;
-    aWhy = aFile + ": " + file.errorString().toStdString();
-    return false;
+    aWhy = WriteBeside(aFile, std::string(aBytes));
+    return aWhy.empty();
 }
 
 std::optional<float> ParseValue(std::string_view aText)

@@ -2,9 +2,9 @@
 
 #include "ArvTrackProcessorBatchElementSettings.h"
 #include "platform/IniFile.h"
+#include "platform/SaveBeside.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QString>
 
 #include <algorithm>
@@ -124,12 +124,7 @@ TBatchSessionModel ReadBatchSessionModel(const TCustomIniReader& aIni, std::mt19
 
 std::string SaveBatchSessionText(const std::string& aFileName, const std::string& aText)
 {
-    QSaveFile file(QString::fromStdString(aFileName));
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString().toStdString();
-    if (file.write(aText.data(), qint64(aText.size())) != qint64(aText.size()) || !file.commit())
-        return file.errorString().toStdString();
-    return {};
+    return WriteBeside(aFileName, aText);
 }
 
 std::string BatchOutputPath(const std::string& aTargetPath, const std::string& aOutputName,

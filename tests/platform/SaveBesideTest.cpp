@@ -1,6 +1,6 @@
 // The last step of a save, watched from outside: strace follows this process while the new file
 // takes the old one's place.
-#include "audiofiles/SaveBeside.h"
+#include "platform/SaveBeside.h"
 
 #include "support/SyscallTrace.h"
 #include "support/TestEnv.h"

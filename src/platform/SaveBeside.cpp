@@ -1,4 +1,4 @@
-#include "audiofiles/SaveBeside.h"
+#include "platform/SaveBeside.h"
 
 #include <cerrno>
 #include <cstring>
