@@ -149,6 +149,7 @@ void TMainForm::BuildWindow()
         return true;
     };
     mainMixer->StartMonitoring = [this] { recorder.MnuRunRecordLevelClick(); };
+    recorder.AllowMixerWizard = [this](bool aAllowed) { mainMixer->AllowWizard(aAllowed); };
     // Two buttons a row, so that the column fits a low window: the effects rack and the plug-in
     // list (each down while it is open), then the displays and the recording schedule.
     const auto buttonRow = [masterColumn] {
