@@ -18,6 +18,7 @@
 #include "mainwindow/MenuItems.h"
 #include "mainwindow/MainStream.h"
 #include "mainwindow/MainTimer.h"
+#include "mainwindow/SessionTimePanel.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -234,6 +235,9 @@ void TMainForm::BuildWindow()
     mainTimer->BuildStatusPanel(status);
 
     BuildMenus();
+    // The menu bar has room to spare at its end, where the control bar has none.
+    sessionTimePanel = new TSessionTimePanel(menuBar());
+    menuBar()->setCornerWidget(sessionTimePanel, Qt::TopRightCorner);
     helpPopupMenu = new QMenu(this);   // the window owns it
     helpPopupMenu->setObjectName("HelpPopupMenu");
     connect(AddItem(helpPopupMenu, "PopMnuHelpContent", "MnuHelpContent"), &QAction::triggered, help,
@@ -400,6 +404,7 @@ void TMainForm::BtnMasterClick(bool aUserClick)
     masterPanel->setVisible(down);
     ShowEffectsPanel(down);
     mainMixer->ShowPanel(down);
+    mainSpeed->ShowPanels();
     mainCDPlayer->ShowPanel(down);
     if (!down)
         displays->ClearMini();
