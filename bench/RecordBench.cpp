@@ -20,7 +20,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include "audiofiles/WavSaveRiffPcm.h"
+#include "devices/RecordingSaver.h"
 #include "devices/RecordEngine.h"
 #include "devices/WavInpDX.h"
 #include "samplestore/WavTmp.h"
@@ -111,12 +111,8 @@ void Ours(benchmark::State& aState, bool aIntoStore)
         if (aIntoStore) {
             started = engine.StartIntoStore(input, store, settings, why);
         } else {
-            auto saver = std::make_unique<TWavSaveRiffPcm>();
-            saver->SetFrequency(Rate);
-            saver->SetStereo(true);
-            saver->SetBitsPerSample(16);
-            saver->Open(dir.filePath("ours.wav").toStdString());
-            started = engine.StartIntoFile(input, std::move(saver), settings, why);
+            started = engine.StartIntoFile(input, RecordingFile(dir.filePath("ours.wav").toStdString(), Rate),
+                                           settings, why);
         }
         if (!started) {
             aState.SkipWithError(("the engine does not start: " + why).c_str());

@@ -108,7 +108,6 @@ bool TRecordEngine::Begin(TWavInp& aInput, const TRecordSettings& aSettings, std
         return false;
     input = &aInput;
     silenceStart = Now();
-    timer->start();
     return true;
 }
 
@@ -117,29 +116,34 @@ bool TRecordEngine::StartIntoStore(TWavInp& aInput, TWavTmp& aStore, const TReco
     store = &aStore;
     saver.reset();
     storeBlock.assign(size_t(StoreBlockFrames), {});
-    if (Begin(aInput, aSettings, aWhy))
-        return true;
-    store = nullptr;
-    return false;
+    if (!Begin(aInput, aSettings, aWhy)) {
+        store = nullptr;
+        return false;
+    }
+    timer->start();
+    return true;
 }
 
-bool TRecordEngine::StartIntoFile(TWavInp& aInput, std::unique_ptr<TWavSave> aSaver, const TRecordSettings& aSettings,
+bool TRecordEngine::StartIntoFile(TWavInp& aInput, const TNextSaver& aOpenFile, const TRecordSettings& aSettings,
                                   std::string& aWhy)
 {
     store = nullptr;
-    saver = std::move(aSaver);
+    saver.reset();
+    if (!Begin(aInput, aSettings, aWhy))
+        return false;
+    // The file is made only now that the device runs: a device that refuses to start leaves a
+    // file of that name as it was, and makes none.
+    saver = aOpenFile ? aOpenFile(aWhy) : nullptr;
     if (!saver || !saver->IsOpen()) {
-        aWhy = "the recording file is not open";
+        if (aWhy.empty())
+            aWhy = "the recording file is not open";
         saver.reset();
+        Finish(aWhy);
         return false;
     }
-    const std::string name = saver->FileName();
-    if (Begin(aInput, aSettings, aWhy)) {
-        result.Files.push_back(name);
-        return true;
-    }
-    saver.reset();   // closes the file
-    return false;
+    result.Files.push_back(saver->FileName());
+    timer->start();
+    return true;
 }
 
 int64_t TRecordEngine::FileSize() const

@@ -5,7 +5,7 @@
 // it watches the automatic stop and the size limit and feeds the meters and the monitoring
 // playback loop. Monitoring alone feeds the meters from the input without recording.
 // The engine owns no window and no device: the main window lends it the input (and the loop),
-// gives it the store or the opened saver, and acts on its signals.
+// gives it the store or opens the recording file when asked, and acts on its signals.
 
 #include "dsp/StereoSample.h"
 
@@ -37,9 +37,9 @@ public:
     // fails (the recording then stops with that reason). The window builds them (they live above
     // this library) and gives their summed latency with them.
     using TFilterChain = std::function<bool(std::span<TStereoSample> aFrames, std::string& aWhy)>;
-    // The saver of the next split part, already opened; null with Why when it cannot be made (the
-    // recording then stops with that reason). The window names the file and opens it without
-    // asking (CreateRecordingFile without questions).
+    // The saver of the first file or of the next split part, already opened; null with Why when
+    // it cannot be made (the recording then does not start, or stops with that reason). The
+    // window names the file and opens it without asking.
     using TNextSaver = std::function<std::unique_ptr<TWavSave>(std::string& aWhy)>;
 
     // What the window gives for a recording; taken from the recorder settings and [Recorder].
@@ -107,9 +107,12 @@ public:
     // mono input gives equal left and right). False with Why when the input does not open or
     // start; the input is then closed again. The window shows Why and restores its controls.
     bool StartIntoStore(TWavInp& aInput, TWavTmp& aStore, const TRecordSettings& aSettings, std::string& aWhy);
-    // Starts recording from Input into Saver (opened on the first file by the window, in the
-    // recording's format). False with Why as above; the saver is then closed (its file stays).
-    bool StartIntoFile(TWavInp& aInput, std::unique_ptr<TWavSave> aSaver, const TRecordSettings& aSettings,
+    // Starts recording from Input into the file that OpenFile opens (the window names it and
+    // opens it in the recording's format, without questions), called only once the input runs:
+    // an input that does not open or start leaves the file of that name untouched and makes
+    // none. False with Why as above, or with OpenFile's Why when the file does not open (the
+    // input is then closed again).
+    bool StartIntoFile(TWavInp& aInput, const TNextSaver& aOpenFile, const TRecordSettings& aSettings,
                        std::string& aWhy);
     // Ends the recording: reads every frame captured so far, writes it, finishes the file,
     // stops and closes the input. Also after a failure or a stop request: the window calls it

@@ -57,6 +57,7 @@ class TMainStream;
 class TMainTimer;
 class TMainRemote;
 class TMainSongList;
+class TSessionTimePanel;
 class TMenuStylerXP;
 class TTxtRscAdapter;
 class TVclxAudioLevelVolumePanel;
@@ -300,6 +301,7 @@ private:
     QSplitter* toolDockSplitter = nullptr;
     TArvMainToolDockPanel* toolDock = nullptr;
     QWidget* toolBarPanel = nullptr;
+    TSessionTimePanel* sessionTimePanel = nullptr;   // the clocks at the end of the menu bar
     QWidget* focusDummy = nullptr;
     std::array<QLabel*, StatusPanelCount> statusPanels{};
     std::array<QAction*, 9> historyItems{};

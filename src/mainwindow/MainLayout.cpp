@@ -18,6 +18,7 @@
 #include "mainwindow/MenuItems.h"
 #include "mainwindow/MainStream.h"
 #include "mainwindow/MainTimer.h"
+#include "mainwindow/SessionTimePanel.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -149,6 +150,7 @@ void TMainForm::BuildWindow()
         return true;
     };
     mainMixer->StartMonitoring = [this] { recorder.MnuRunRecordLevelClick(); };
+    recorder.AllowMixerWizard = [this](bool aAllowed) { mainMixer->AllowWizard(aAllowed); };
     // Two buttons a row, so that the column fits a low window: the effects rack and the plug-in
     // list (each down while it is open), then the displays and the recording schedule.
     const auto buttonRow = [masterColumn] {
@@ -233,6 +235,9 @@ void TMainForm::BuildWindow()
     mainTimer->BuildStatusPanel(status);
 
     BuildMenus();
+    // The menu bar has room to spare at its end, where the control bar has none.
+    sessionTimePanel = new TSessionTimePanel(menuBar());
+    menuBar()->setCornerWidget(sessionTimePanel, Qt::TopRightCorner);
     helpPopupMenu = new QMenu(this);   // the window owns it
     helpPopupMenu->setObjectName("HelpPopupMenu");
     connect(AddItem(helpPopupMenu, "PopMnuHelpContent", "MnuHelpContent"), &QAction::triggered, help,
@@ -399,6 +404,7 @@ void TMainForm::BtnMasterClick(bool aUserClick)
     masterPanel->setVisible(down);
     ShowEffectsPanel(down);
     mainMixer->ShowPanel(down);
+    mainSpeed->ShowPanels();
     mainCDPlayer->ShowPanel(down);
     if (!down)
         displays->ClearMini();

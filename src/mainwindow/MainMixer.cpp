@@ -312,6 +312,7 @@ void TMainMixer::CreateMixer()
         if (cfg.MixerDevice >= 0) {
             mixer = std::make_unique<TAudioMixer>();
             mixer->SetConfigFile(ConfigFileName());
+            mixer->SetAllowWizard(wizardAllowed);
             mixer->SetDialogFactory(&TAudioMixerDialog::Create);
             mixer->OnDialogClose = [this] { MixerDialogClosed(); };
             mixer->OnChangeDevice = [this] { MixerDeviceChanged(); };
@@ -765,6 +766,13 @@ void TMainMixer::SetMixerDialogPageLater(TAudioMixerDialogPage aPage)
 void TMainMixer::PopupBelow(QMenu* aMenu, QWidget* aButton)
 {
     aMenu->popup(aButton->mapToGlobal(QPoint(0, aButton->height())));
+}
+
+void TMainMixer::AllowWizard(bool aAllowed)
+{
+    wizardAllowed = aAllowed;
+    if (mixer)
+        mixer->SetAllowWizard(aAllowed);
 }
 
 void TMainMixer::MixerWizardBegin()

@@ -75,6 +75,9 @@ public:
     // rest and record-level monitoring pauses (StopMonitoring answers whether it ran).
     void MixerWizardBegin();
     void MixerWizardEnd();
+    // A recording holds the input the level wizard would measure: the wizard is offered only
+    // while none runs (kept for a mixer made later too).
+    void AllowWizard(bool aAllowed);
     std::function<bool()> StopMonitoring;
     std::function<void()> StartMonitoring;
     void MnuVolumeLevelLEDSizeClick(QAction* aItem);
@@ -102,6 +105,7 @@ private:
     bool mixerAllowed = true;
     bool panelShown = false;
     bool wizardRunning = false;
+    bool wizardAllowed = true;
     bool monitoringBeforeWizard = false;
     bool buildRunning = false;
     bool sliderUpdate = false;

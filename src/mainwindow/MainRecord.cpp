@@ -76,6 +76,15 @@ void PumpMessages()
     QApplication::processEvents();
 }
 
+// Opens Saver on File; false with Why (the file's name and the saver's reason) when it does not.
+bool OpenSaverOn(TWavSave& aSaver, const std::string& aFileName, std::string& aWhy)
+{
+    if (aSaver.Open(aFileName))
+        return true;
+    aWhy = aSaver.ErrorText().empty() ? aFileName : aFileName + ": " + aSaver.ErrorText();
+    return false;
+}
+
 }   // namespace
 
 TMainRecorder::TMainRecorder(TMainWindowLink& aWindow, TMainDocuments& aDocuments, TMainPlayback& aPlayback,
@@ -187,6 +196,8 @@ void TMainRecorder::ShowError(const QString& aText)
 
 void TMainRecorder::RestoreIdleButtons()
 {
+    if (AllowMixerWizard)
+        AllowMixerWizard(true);
     btnRecord->SetDown(false);
     SetTag(btnRecord, 0);
     btnPause->SetDown(false);
@@ -410,7 +421,7 @@ bool TMainRecorder::CreateRecordFilters(int aRate, bool aStereo)
     return recordFilters.Any();
 }
 
-std::unique_ptr<TWavSave> TMainRecorder::OpenRecordingSaver(const std::string& aFileName, std::string& aWhy)
+std::unique_ptr<TWavSave> TMainRecorder::MakeRecordingSaver(std::string& aWhy) const
 {
     const TWav& wav = documents.Slots().CurrentSlot();
     TCfg saverCfg = cfg;
@@ -427,10 +438,14 @@ std::unique_ptr<TWavSave> TMainRecorder::OpenRecordingSaver(const std::string& a
     saver->SetFrequency(wav.Frequency);
     saver->SetStereo(wav.Stereo);
     saver->SetBitsPerSample(wav.BitsPerSample);
-    if (!saver->Open(aFileName)) {
-        aWhy = saver->ErrorText().empty() ? aFileName : aFileName + ": " + saver->ErrorText();
+    return saver;
+}
+
+std::unique_ptr<TWavSave> TMainRecorder::OpenRecordingSaver(const std::string& aFileName, std::string& aWhy)
+{
+    std::unique_ptr<TWavSave> saver = MakeRecordingSaver(aWhy);
+    if (saver && !OpenSaverOn(*saver, aFileName, aWhy))
         return nullptr;
-    }
     return saver;
 }
 
@@ -488,8 +503,9 @@ bool TMainRecorder::CreateRecordingFile(bool aAskCreate, bool aAskOverwrite)
     wav.Frequency = rate;
     wav.BitsPerSample = recorderSettings.Frequency > 0 ? recorderSettings.BitsPerSample : cfg.Bits;
     wav.Stereo = recorderSettings.Frequency > 0 ? recorderSettings.Stereo : cfg.Stereo;
+    // The file itself is opened once the device runs (StartRecording).
     std::string why;
-    pendingSaver = OpenRecordingSaver(name, why);
+    pendingSaver = MakeRecordingSaver(why);
     if (!pendingSaver) {
         ShowError(window.Texts().Text("ErrCreateRecorderFile") + "\n\n" + QString::fromStdString(why));
         return false;
@@ -511,6 +527,11 @@ bool TMainRecorder::StartRecording(bool aAsk, std::unique_ptr<TArvStreamerCfg> a
     streamerCfg = std::move(aStreamer);
     TDocumentSlots& docSlots = documents.Slots();
     playback.StopAll();
+    if (AllowMixerWizard)
+        AllowMixerWizard(false);
+    // The generators would play into what the recording hears.
+    if (documents.CloseGenerator)
+        documents.CloseGenerator();
     // Live effects and plug-ins would sound in the recording's place: they go off.
     for (const char* name : {"BtnEffects", "BtnPlugins"})
         if (auto* button = window.Window().findChild<QAbstractButton*>(name); button && button->isChecked())
@@ -601,8 +622,14 @@ bool TMainRecorder::StartRecording(bool aAsk, std::unique_ptr<TArvStreamerCfg> a
     if (streamerCfg)
         UseStreamerInput();
     std::string why;
+    bool fileRefused = false;
+    const auto openFile = [this, &wav, &fileRefused](std::string& aWhy) -> std::unique_ptr<TWavSave> {
+        std::unique_ptr<TWavSave> saver = std::move(pendingSaver);
+        fileRefused = !OpenSaverOn(*saver, wav.FileName, aWhy);
+        return fileRefused ? nullptr : std::move(saver);
+    };
     const bool started = intoStore ? engine->StartIntoStore(*input, *wav.Store, settings, why)
-                                   : engine->StartIntoFile(*input, std::move(pendingSaver), settings, why);
+                                   : engine->StartIntoFile(*input, openFile, settings, why);
     pendingSaver.reset();
     if (!started) {
         EndStreamerInput();
@@ -610,7 +637,8 @@ bool TMainRecorder::StartRecording(bool aAsk, std::unique_ptr<TArvStreamerCfg> a
         StopPlaybackLoop();
         docSlots.NewFileMode = false;
         RestoreIdleButtons();
-        ShowError(window.Texts().Text("ErrRecordingDeviceStart") + "\n\n" + QString::fromStdString(why));
+        ShowError(window.Texts().Text(fileRefused ? "ErrCreateRecorderFile" : "ErrRecordingDeviceStart") + "\n\n" +
+                  QString::fromStdString(why));
         window.UpdateInfoTexts();
         return false;
     }
@@ -643,6 +671,8 @@ void TMainRecorder::StopRecording()
 {
     TDocumentSlots& docSlots = documents.Slots();
     TWav& wav = docSlots.CurrentSlot();
+    if (AllowMixerWizard)
+        AllowMixerWizard(true);
     // A recording that failed has ended in the engine already; its slot still says it records.
     if (!IsRecording() && !wav.Recording)
         return;

@@ -137,6 +137,9 @@ public:
     std::function<void(bool aRecording)> FollowInput;
     // A recording has started: a CD that the CD player holds paused plays on.
     std::function<void()> ReleaseCDPause;
+    // The mixer's own level wizard is refused while a recording starts or runs (false) and
+    // offered again once none runs (true).
+    std::function<void(bool aAllowed)> AllowMixerWizard;
     // The frames one feed of the open displays needs, and the feed itself at the input's rate;
     // Streamer tells that the input is the streamer's.
     std::function<int()> DisplayFeedFrames;
@@ -165,6 +168,8 @@ private:
     bool CreateRecordingFile(bool aAskCreate, bool aAskOverwrite);
     // A saver for the next split part, opened without questions.
     std::unique_ptr<TWavSave> OpenNextSplitFile(std::string& aWhy);
+    // The saver of the recording's type and format, not yet opened; null with Why.
+    std::unique_ptr<TWavSave> MakeRecordingSaver(std::string& aWhy) const;
     std::unique_ptr<TWavSave> OpenRecordingSaver(const std::string& aFileName, std::string& aWhy);
     void RestoreIdleButtons();
     // After a file recording in a slot of its own, the slot that was current before it is again.
@@ -228,7 +233,7 @@ private:
     int workSlot = -1;   // current before an unattended file recording took a slot without an editor
     std::unique_ptr<TArvPlayBackLoop> playbackLoop;
     TRecorderSettings recorderSettings;
-    std::unique_ptr<TWavSave> pendingSaver;   // opened for the recording about to start
+    std::unique_ptr<TWavSave> pendingSaver;   // made for the recording about to start, opened as it starts
     std::unique_ptr<TArvStreamerCfg> streamerCfg;   // while recording from the streamer
     QAction* mnuRunRecordStream = nullptr;
     QAction* mnuToolsStreamer = nullptr;

@@ -13,13 +13,16 @@
 #include "mainwindow/MainCDPlayer.h"
 #include "mainwindow/MainClientArea.h"
 #include "mainwindow/MainMixer.h"
+#include "mainwindow/MainSpeed.h"
 #include "mainwindow/SetupChanges.h"
+#include "mainwindow/SessionTimePanel.h"
 #include "mainwindow/TempFileAdvice.h"
 #include "platform/MP3Encoder.h"
 #include "platform/ProcessPriority.h"
 #include "samplestore/WavTmpDocument.h"
 #include "setup/DlgSetup.h"
 
+#include <QDateTime>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QScreen>
@@ -52,9 +55,6 @@ bool TMainForm::ShowSetupDialog(int aInitialPage, bool aMainPagesFree, bool aAud
         return false;
 
     const TSetupChanges changes = SetupChangesOf(cfg, dialog.Cfg);
-    const bool devicesChanged = cfg.DriverMode != dialog.Cfg.DriverMode ||
-                                cfg.PlaybackDevice != dialog.Cfg.PlaybackDevice ||
-                                cfg.RecorderDevice != dialog.Cfg.RecorderDevice;
     if (changes.LanguageChanged &&
         QMessageBox::question(this, texts->Text("Question"), texts->Text("AskRestartProgram") + " ?",
                               QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
@@ -65,12 +65,11 @@ bool TMainForm::ShowSetupDialog(int aInitialPage, bool aMainPagesFree, bool aAud
         close();
         return true;
     }
-    // Still to run after every OK as its window comes: the master speed (master panel).
+    mainCDPlayer->UpdateCDPlayerChecks();
     recorder.ResetRecorderSettings();
-    // The panel comes or goes with the setting; the drive entries follow.
-    mainCDPlayer->ShowPanel(btnMaster->Down());
+    mainSpeed->MasterSpeedTrackBarChange();
     // The mixer follows a changed device by its name, on the side it shows.
-    if (devicesChanged && cfg.Mixer) {
+    if (changes.DeviceChanged && cfg.Mixer) {
         const bool recording = !mainMixer->PlaySide();
         mainMixer->SelectMixerDeviceByName(
             AudioDeviceName(recording, recording ? cfg.RecorderDevice : cfg.PlaybackDevice), recording);
@@ -114,12 +113,24 @@ void TMainForm::ApplySettings(const TCfg& aNew, const TSetupChanges& aChanges)
             editor->UpdateCaption();
             editor->ApplyConfigAgain();
         }
+    if (aChanges.SessionTimeChanged) {
+        sessionTimePanel->ShowClocks(cfg.SessionTime);
+        if (cfg.SessionTime)
+            sessionTimePanel->UpdateClocks(QDateTime::currentDateTime());
+    }
+    if (aChanges.MasterPanelChanged) {
+        // The panel is built again as the settings now want it: a mixer switched off lets the
+        // sound card go (its dialog with it), one switched on is opened.
+        const bool shown = btnMaster->Down();
+        btnMaster->SetDown(false);
+        BtnMasterClick(false);
+        btnMaster->SetDown(shown);
+        BtnMasterClick(false);
+        UpdateControlStates(controlsEnabled);
+    }
     if (aChanges.DriverModeChanged) {
         playback.StopAll();
         CreateDevices();
     }
     UpdateDeviceButtons();
-    // Still to follow the new settings here as their windows come: the scheduler's working
-    // folder (scheduled recording), the session-time panel and the master panel with its mixer,
-    // CD player and speed (master panel).
 }

@@ -81,7 +81,7 @@ void TMainSpeed::BuildPanels(QWidget* aMasterPanel, QBoxLayout* aColumn, TVclxTo
 {
     // One tight block of small type, each label over its bar, the button below: the master
     // panel must still fit a small window.
-    auto* block = new QWidget(aMasterPanel);
+    auto* block = speedPitchBlock = new QWidget(aMasterPanel);
     auto* rows = new QVBoxLayout(block);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(0);
@@ -124,7 +124,7 @@ void TMainSpeed::BuildPanels(QWidget* aMasterPanel, QBoxLayout* aColumn, TVclxTo
     btnMasterSpeedTranspose->setFont(small);
     btnMasterSpeedTranspose->setFixedHeight(ButtonHeight);
     rows->addWidget(btnMasterSpeedTranspose);
-    block->setVisible(cfg.SpeedPitch);
+    ShowPanels();
     aColumn->addWidget(block);
     connect(masterSpeedTrackBar, &TVclxHTrackBar::OnChange, this, &TMainSpeed::MasterSpeedTrackBarChange);
     connect(masterPitchTrackBar, &TVclxHTrackBar::OnChange, this, &TMainSpeed::MasterPitchTrackBarChange);
@@ -133,6 +133,8 @@ void TMainSpeed::BuildPanels(QWidget* aMasterPanel, QBoxLayout* aColumn, TVclxTo
     masterSpeedLabel->setText("#speed");
     masterPitchLabel->setText("#pitch");
 }
+
+void TMainSpeed::ShowPanels() { speedPitchBlock->setVisible(cfg.SpeedPitch); }
 
 void TMainSpeed::AddRunItems(QMenu* aRun)
 {

@@ -41,6 +41,8 @@ public:
     // The speed and pitch panels in the master panel's column; HoldPitch is
     // BtnMasterSpeedTranspose.
     void BuildPanels(QWidget* aMasterPanel, QBoxLayout* aColumn, TVclxToolBarButton* aHoldPitch);
+    // The panels show while the settings want speed and pitch.
+    void ShowPanels();
     // The cue speeds (Ctrl+1 .. Ctrl+5) and the speed and pitch entries.
     void AddRunItems(QMenu* aRun);
     // Playback's master speed factor (1.0 at 100 %).
@@ -58,13 +60,15 @@ public:
     void MnuRunPlayPitchClick();
     void MnuRunPlayPitchNoClick();
     void BtnMasterSpeedTransposeClick();
+    // The speed bar's position taken up again: its label, the hold-pitch button and playback
+    // (also after the settings changed).
+    void MasterSpeedTrackBarChange();
 
 protected:
     // A button other than the left one on a bar resets it.
     bool eventFilter(QObject* aWatched, QEvent* aEvent) override;
 
 private:
-    void MasterSpeedTrackBarChange();
     void MasterPitchTrackBarChange();
     // Playback that runs stops now and starts again once the controls rest for half a second.
     void RestartAfterChange();
@@ -73,6 +77,7 @@ private:
     TMainWindowLink& window;
     TMainPlayback& playback;
     TCfg& cfg;
+    QWidget* speedPitchBlock = nullptr;
     TVclxHTrackBar* masterSpeedTrackBar = nullptr;
     TVclxHTrackBar* masterPitchTrackBar = nullptr;
     QLabel* masterSpeedLabel = nullptr;

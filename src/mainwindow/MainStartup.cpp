@@ -5,6 +5,7 @@
 #include "controls/VclxAudioLevelVolumePanel.h"
 #include "mainwindow/MainMixer.h"
 #include "mainwindow/MainTimer.h"
+#include "mainwindow/SessionTimePanel.h"
 
 #include "audiofiles/ArvPluginManager.h"
 #include "help/ArvWebBrowser.h"
@@ -130,6 +131,7 @@ void TMainForm::WmStartupConfig()
     UpdateInfoTexts();
     settingsLoaded = true;
     UpdateFileHistory("");
+    sessionTimePanel->ShowClocks(cfg.SessionTime);
 
     if (!ReadOnlyConfig() && !DebugMode() && cfg.StartupWarning && !ShowStartupWarning(this) &&
         !SetStartupWarning(cfg, false))

@@ -13,6 +13,7 @@
 #include "mainwindow/MainSongList.h"
 #include "mainwindow/MainTimer.h"
 #include "mainwindow/MainWindowList.h"
+#include "mainwindow/SessionTimePanel.h"
 
 #include <QAction>
 #include <QLabel>
@@ -122,6 +123,8 @@ void TMainForm::TmrCheckTimer()
         UpdateInfoTexts();
         UpdateControlStates(controlsEnabled);
     }
+    if (isVisible() && cfg.SessionTime)
+        sessionTimePanel->UpdateClocks(QDateTime::currentDateTime());
 }
 
 bool TMainForm::PeaksWait() const { return documents.LongOperationRunning() || !controlsEnabled; }

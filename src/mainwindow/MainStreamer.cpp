@@ -93,7 +93,7 @@ void TMainRecorder::MnuToolsStreamerClick()
 void TMainRecorder::MnuRecordSettingsClick()
 {
     StopAll();
-    window.ShowSetupDialog(TDlgSetup::omRecorderPages, true, true);
+    window.ShowSetupDialog(TDlgSetup::omRecorderPages, false, false);
 }
 
 std::unique_ptr<TArvStreamerCfg> TMainRecorder::AskStreamURL()

@@ -15,6 +15,11 @@ struct TSetupChanges {
     bool EraseEditorHistory = false;
     // The background picture was switched on or off, or another one chosen.
     bool BackgroundChanged = false;
+    // The mixer, the CD player or speed and pitch were switched on or off: the master panel is
+    // built again.
+    bool MasterPanelChanged = false;
+    // The session time was switched on or off: its panel shows or shrinks.
+    bool SessionTimeChanged = false;
 };
 
 TSetupChanges SetupChangesOf(const TCfg& aBefore, const TCfg& aAfter);

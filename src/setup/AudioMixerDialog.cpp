@@ -332,7 +332,10 @@ void TAudioMixerDialog::TakeProperties()
     if (!mixer)
         return;
     language = mixer->DialogLanguage();
-    move(mixer->DialogLeft(), mixer->DialogTop());
+    if (const QPoint place(mixer->DialogLeft(), mixer->DialogTop()); place != placeTaken) {
+        placeTaken = place;
+        move(place);
+    }
     coboxMixDevice->setEnabled(mixer->AllowChangeDevice());
     EnableButtons();
 }

@@ -85,6 +85,9 @@ private:
     QPointer<TAudioMixer> mixer;
     TAudioMixerDialogPage page = mdpDevice;
     int language = 0;
+    // The place last taken from the mixer: a dialog the user moved stays where it is when
+    // another property changes.
+    QPoint placeTaken{-1, -1};
     int w0 = 396, h0 = 255;
     bool infoTreeBuilt = false;
     bool destinationListsFilled = false;

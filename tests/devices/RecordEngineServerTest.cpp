@@ -256,7 +256,7 @@ TEST_P(RecordedKnownSignal, EqualsItSampleForSample)
         settings.Device = rig.Device();
         return c.Target == KnownSignalCase::Store
                    ? engine.StartIntoStore(*rig.input, store, settings, why)
-                   : engine.StartIntoFile(*rig.input, OpenRecordingSaver(dir.File("part0.wav"), rate), settings, why);
+                   : engine.StartIntoFile(*rig.input, RecordingFile(dir.File("part0.wav"), rate), settings, why);
     };
     ASSERT_TRUE(rig.Play(signal, begin, dir.Path().string())) << why;
     EXPECT_TRUE(rig.WaitPlayed(PatienceMs));
@@ -308,7 +308,7 @@ TEST(RecordEngineOnServer, FullDiskStopsWithTheReasonAndLeavesAReadableFile)
     std::string why;
     const auto begin = [&] {
         settings.Device = rig.Device();
-        return engine.StartIntoFile(*rig.input, OpenRecordingSaver(file), settings, why);
+        return engine.StartIntoFile(*rig.input, RecordingFile(file), settings, why);
     };
     // The limit comes after pacat has started: a child would inherit it.
     const ::testing::AssertionResult played = rig.Play(signal, begin, dir.Path().string());
@@ -336,6 +336,46 @@ TEST(RecordEngineOnServer, FullDiskStopsWithTheReasonAndLeavesAReadableFile)
     EXPECT_EQ(wav.NumSamples, int64_t(recorded.size() / 2));
     const std::vector<int16_t> loaded = LoadedSamples16(*loader, wav.NumSamples);
     EXPECT_EQ(loaded, recorded);
+}
+
+// A recording device that does not open, because its source went away, refuses the start with
+// the server's reason, before anything touches the file: one that was there stays byte for
+// byte, and none is made under a new name.
+TEST(RecordEngineOnServer, ARefusedDeviceLeavesTheFileAsItWas)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox");
+    TRecServerRig rig(TRecServerKind::SoundServer);
+    if (!rig.skip.empty())
+        GTEST_SKIP() << rig.skip;
+    TTempDir dir;
+    const std::string kept = dir.File("kept.wav");
+    ASSERT_EQ(RunTool("sox", {"-n", "-r", "44100", "-c", "2", "-b", "16", kept, "synth", "1", "sine", "440"}).ExitCode, 0);
+    const std::string before = ReadFileBytes(kept);
+    TRecordEngine::TRecordSettings settings;
+    settings.Device = rig.Device();
+    ASSERT_GE(settings.Device, 0);
+    rig.sink->Unload();
+    for (const std::string& file : {kept, dir.File("new.wav")}) {
+        SCOPED_TRACE(file);
+        TRecordEngine engine(nullptr);
+        QSignalSpy failed(&engine, &TRecordEngine::Failed);
+        bool opened = false;
+        std::string why;
+        EXPECT_FALSE(engine.StartIntoFile(
+            *rig.input,
+            [&](std::string& aWhy) {
+                opened = true;
+                return RecordingFile(file)(aWhy);
+            },
+            settings, why));
+        EXPECT_FALSE(why.empty()) << "the refusal says why";
+        EXPECT_FALSE(opened) << "the file is not touched";
+        EXPECT_FALSE(engine.Recording());
+        EXPECT_FALSE(rig.input->Open());
+        EXPECT_TRUE(failed.isEmpty()) << "a start that was refused is no recording that failed";
+    }
+    EXPECT_EQ(ReadFileBytes(kept), before);
+    EXPECT_FALSE(std::filesystem::exists(dir.File("new.wav")));
 }
 
 namespace {
@@ -485,7 +525,7 @@ TEST_P(InputGoingAway, StopsTheRecordingWithTheReasonAndAFinishedFile)
     std::string why;
     const auto begin = [&] {
         settings.Device = rig.Device();
-        return engine.StartIntoFile(*rig.input, OpenRecordingSaver(file, rate), settings, why);
+        return engine.StartIntoFile(*rig.input, RecordingFile(file, rate), settings, why);
     };
     ASSERT_TRUE(rig.Play(KnownSignal(5, rate), begin, dir.Path().string())) << why;
     ASSERT_TRUE(QTest::qWaitFor([&] { return engine.FramesWritten() >= rate; }, PatienceMs)) << "nothing recorded";

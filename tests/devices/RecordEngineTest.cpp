@@ -317,7 +317,7 @@ TEST(RecordEngine, SplitPartsJoinWithoutASeamAndAPartThatDoesNotOpenStopsIt)
             return OpenRecordingSaver(dir.File("part" + std::to_string(++parts) + ".wav"));
         };
         QSignalSpy failed(&bench.engine, &TRecordEngine::Failed);
-        ASSERT_TRUE(bench.engine.StartIntoFile(bench.input, OpenRecordingSaver(dir.File("part0.wav")), bench.settings,
+        ASSERT_TRUE(bench.engine.StartIntoFile(bench.input, RecordingFile(dir.File("part0.wav")), bench.settings,
                                                bench.why))
             << bench.why;
         bench.Run(3500);
@@ -343,6 +343,28 @@ TEST(RecordEngine, SplitPartsJoinWithoutASeamAndAPartThatDoesNotOpenStopsIt)
         for (size_t i = 0; i < 3; ++i)
             EXPECT_EQ(SoxFrames(r.Files[i]).size(), 44100u) << r.Files[i];
     }
+}
+
+// The recording file is opened only once the input runs; a file that does not open refuses the
+// start with its reason and lets the input go again.
+TEST(RecordEngine, TheFileOpensOnceTheInputRunsAndOneThatDoesNotOpenClosesTheInput)
+{
+    TRecBench bench;
+    QSignalSpy failed(&bench.engine, &TRecordEngine::Failed);
+    bool inputRanAtOpen = false;
+    EXPECT_FALSE(bench.engine.StartIntoFile(
+        bench.input,
+        [&](std::string& aWhy) -> std::unique_ptr<TWavSave> {
+            inputRanAtOpen = bench.input.Start();
+            aWhy = "the folder is read-only";
+            return nullptr;
+        },
+        bench.settings, bench.why));
+    EXPECT_TRUE(inputRanAtOpen);
+    EXPECT_EQ(bench.why, "the folder is read-only");
+    EXPECT_FALSE(bench.engine.Recording());
+    EXPECT_FALSE(bench.input.Open());
+    EXPECT_TRUE(failed.isEmpty());
 }
 
 // Every failure during a recording ends it with the reason: the input ends, the store is closed
@@ -375,7 +397,7 @@ TEST(RecordEngine, EveryFailureStopsTheRecordingWithItsReasonAndAFinishedFile)
         QSignalSpy failed(&bench.engine, &TRecordEngine::Failed);
         const bool started =
             c.IntoStore ? bench.engine.StartIntoStore(bench.input, bench.store, bench.settings, bench.why)
-                        : bench.engine.StartIntoFile(bench.input, OpenRecordingSaver(dir.File("rec.wav")), bench.settings,
+                        : bench.engine.StartIntoFile(bench.input, RecordingFile(dir.File("rec.wav")), bench.settings,
                                                      bench.why);
         ASSERT_TRUE(started) << bench.why;
         bench.Run(1500);

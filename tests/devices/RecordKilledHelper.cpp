@@ -41,22 +41,26 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s device file\n", argv[0]);
         return 2;
     }
-    std::unique_ptr<TWavSave> saver = SaverFor(argv[2]);
-    if (!saver)
-        return 1;
-    saver->SetFrequency(44100);
-    saver->SetStereo(true);
-    saver->SetBitsPerSample(16);
-    if (!saver->Open(argv[2])) {
-        std::fprintf(stderr, "%s\n", saver->ErrorText().c_str());
-        return 1;
-    }
     TWavInpDX input;
     TRecordEngine engine(nullptr);
     TRecordEngine::TRecordSettings settings;
     settings.Device = std::atoi(argv[1]);
+    const std::string file = argv[2];
+    const auto openFile = [&file](std::string& aWhy) -> std::unique_ptr<TWavSave> {
+        std::unique_ptr<TWavSave> saver = SaverFor(file);
+        if (!saver)
+            return nullptr;
+        saver->SetFrequency(44100);
+        saver->SetStereo(true);
+        saver->SetBitsPerSample(16);
+        if (!saver->Open(file)) {
+            aWhy = saver->ErrorText();
+            return nullptr;
+        }
+        return saver;
+    };
     std::string why;
-    if (!engine.StartIntoFile(input, std::move(saver), settings, why)) {
+    if (!engine.StartIntoFile(input, openFile, settings, why)) {
         std::fprintf(stderr, "%s\n", why.c_str());
         return 1;
     }

@@ -1,6 +1,7 @@
 // A user opens the mixer from the master panel, drags the master strip's slider and sees the sound
 // server follow; a change made outside the program moves the master panel's volume bar.
 #include "mainwindow/MenuJourney.h"
+#include "mainwindow/MixerJourney.h"
 
 #include "controls/VclxToolBarButton.h"
 #include "controls/VclxVTrackBar.h"
@@ -19,8 +20,6 @@
 #include <QPushButton>
 #include <QToolButton>
 
-#include <regex>
-
 namespace {
 
 class MixerJourney : public MainFormFixture {
@@ -35,22 +34,6 @@ protected:
         Save();
     }
 };
-
-// The left channel's volume in percent as the server states it.
-int SinkPercent(const std::string& aSink)
-{
-    const TToolResult r = RunTool("pactl", {"get-sink-volume", aSink});
-    std::smatch m;
-    return std::regex_search(r.Out, m, std::regex(R"((\d+)%)")) ? std::stoi(m[1]) : -1;
-}
-
-TAudioMixerDialog* ShownMixerDialog()
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* dialog = dynamic_cast<TAudioMixerDialog*>(w); dialog && dialog->isVisible())
-            return dialog;
-    return nullptr;
-}
 
 TEST_F(MixerJourney, MasterPanelOpensTheMixerWhoseSliderDrivesTheServer)
 {

@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -214,13 +215,27 @@ TEST_F(JourneyRecordStream, ToolsStreamerClosesARunningStreamerAndRecordingSetti
     EXPECT_TRUE(QTest::qWaitFor([&] { return streamer.Requests() == std::vector<std::string>{"CLOSE"}; }, PatienceMs));
     EXPECT_FALSE(item->isChecked()) << "the streamer is gone";
 
+    // The recorder pages alone: every other tab of both page controls is hidden.
     int openMode = -1;
+    bool lockedToRecorder = false;
     AnswerNextModal([&](QWidget* aW) {
         if (auto* setup = qobject_cast<TDlgSetup*>(aW)) {
             openMode = setup->OpenMode;
+            const auto onlyTab = [](QTabWidget* aPages, QWidget* aTab) {
+                for (int i = 0; i < aPages->count(); ++i)
+                    if (aPages->isTabVisible(i) != (aPages->widget(i) == aTab))
+                        return false;
+                return aPages->currentWidget() == aTab;
+            };
+            lockedToRecorder = QTest::qWaitFor(
+                [&] {
+                    return onlyTab(setup->pgcMain, setup->TabAudio) && onlyTab(setup->pgcAudio, setup->TabAudioRecorder);
+                },
+                PatienceMs);
             Click(*setup->CancelBtn);
         }
     });
     ChooseMenuItem(form, "MnuRun", "MnuRecordSettings");
     EXPECT_EQ(openMode, TDlgSetup::omRecorderPages);
+    EXPECT_TRUE(lockedToRecorder) << "the recorder page alone shows";
 }

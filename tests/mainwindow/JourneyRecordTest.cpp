@@ -270,7 +270,8 @@ TEST_F(JourneyRecord, ARefusedStartSaysWhyAndTheButtonsAreIdleAgain)
         EXPECT_TRUE(Button(form, "BtnRecordLevel")->isVisible());
         EXPECT_TRUE(Button(form, "BtnPlay")->isVisible());
         EXPECT_FALSE(Button(form, "BtnStop")->isVisible());
-        EXPECT_FALSE(fs::exists(cfg.PathRecorder + "Lost.mp3")) << "no file is made for a refused start";
+        EXPECT_FALSE(fs::exists(cfg.PathRecorder + (c.FileType == 3 ? "Lost.mp3" : "Lost.wav")))
+            << "no file is made for a refused start";
     }
 }
 

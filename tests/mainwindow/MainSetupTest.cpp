@@ -82,6 +82,8 @@ TEST_P(SetupChangesTable, SayWhatFollows)
     EXPECT_EQ(got.DeviceChanged, expected.DeviceChanged);
     EXPECT_EQ(got.EraseEditorHistory, expected.EraseEditorHistory);
     EXPECT_EQ(got.BackgroundChanged, expected.BackgroundChanged);
+    EXPECT_EQ(got.MasterPanelChanged, expected.MasterPanelChanged);
+    EXPECT_EQ(got.SessionTimeChanged, expected.SessionTimeChanged);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -96,7 +98,13 @@ INSTANTIATE_TEST_SUITE_P(
                     TChangeCase{"Folder", [](TCfg& c) { c.PathSave = "/elsewhere/"; }, {}},
                     TChangeCase{"BackgroundPicture", [](TCfg& c) { c.FilesBkImage = "/elsewhere/own.jpg"; },
                                 {false, false, false, false, true}},
-                    TChangeCase{"BackgroundShown", [](TCfg& c) { c.BkImage = !c.BkImage; }, {false, false, false, false, true}}),
+                    TChangeCase{"BackgroundShown", [](TCfg& c) { c.BkImage = !c.BkImage; }, {false, false, false, false, true}},
+                    TChangeCase{"Mixer", [](TCfg& c) { c.Mixer = !c.Mixer; }, {false, false, false, false, false, true}},
+                    TChangeCase{"CDPlayer", [](TCfg& c) { c.CDPlayer = !c.CDPlayer; }, {false, false, false, false, false, true}},
+                    TChangeCase{"SpeedPitch", [](TCfg& c) { c.SpeedPitch = !c.SpeedPitch; },
+                                {false, false, false, false, false, true}},
+                    TChangeCase{"SessionTime", [](TCfg& c) { c.SessionTime = !c.SessionTime; },
+                                {false, false, false, false, false, false, true}}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(MainFormFixture, OkOnAnUntouchedDialogLeavesTheSettingsFileAsItWas)
