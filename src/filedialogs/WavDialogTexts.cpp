@@ -39,6 +39,8 @@ constexpr TBuiltInTxtRow SaveDialogRows[] = {
     {"#DitherNoiseType", "Rauschmuster", "Noise Type"},
     {"#DitherNoiseTypeWhite", "Weiss", "White"},
     {"#DitherNoiseTypeTriangle", "Dreieckig", "Triangle"},
+    {"#AlreadyExist", "gibt es schon", "already exists"},
+    {"#Overwrite", "Überschreiben", "Overwrite it"},
 };
 
 constexpr TBuiltInTxtRow OpenDialogRows[] = {

@@ -6,11 +6,13 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QEvent>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -25,6 +27,9 @@ constexpr int DitherBoxWidth = 125;
 TWavSaveDialog::TWavSaveDialog(QWidget* aParent) : TSaveDialogEx(aParent)
 {
     setObjectName("WavSaveDialog");
+    // The question comes from accept(), in the program's own words, once the extension that
+    // is added to a bare name is known.
+    setOption(QFileDialog::DontConfirmOverwrite);
     optionsPanel = new QWidget(this);
     optionsPanel->setObjectName("OptionsPanel");
     optionsPanel->setMinimumHeight(OptionsPanelHeight);
@@ -57,6 +62,7 @@ TWavSaveDialog::TWavSaveDialog(QWidget* aParent) : TSaveDialogEx(aParent)
     }
     if (auto* types = findChild<QComboBox*>("fileTypeCombo"))
         connect(types, &QComboBox::currentIndexChanged, this, [this] {
+            FollowFilterExtension();
             if (isVisible())
                 ShowSubForm();
         });
@@ -115,7 +121,34 @@ void TWavSaveDialog::accept()
         box.exec();
         return;
     }
+    if (!MayReplaceChosenFile())
+        return;
     TSaveDialogEx::accept();
+}
+
+void TWavSaveDialog::FollowFilterExtension()
+{
+    // A name typed without an extension gets the chosen entry's, so the name the dialog
+    // hands back (and checks before replacing) is the one written.
+    const QRegularExpressionMatch pattern = QRegularExpression(R"(\*\.(\w+))").match(selectedNameFilter());
+    setDefaultSuffix(pattern.hasMatch() ? pattern.captured(1) : QString());
+}
+
+bool TWavSaveDialog::MayReplaceChosenFile()
+{
+    const QStringList chosen = selectedFiles();
+    if (chosen.isEmpty())
+        return true;
+    const QFileInfo target(chosen.front());
+    if (!target.exists() || target.isDir())
+        return true;
+    QMessageBox box(QMessageBox::Question, windowTitle(),
+                    "\"" + target.absoluteFilePath() + "\" " + TxtRscToQString(texts.GetText("AlreadyExist")) +
+                        ".\n\n" + TxtRscToQString(texts.GetText("Overwrite")) + " ?",
+                    QMessageBox::Yes | QMessageBox::No, this);
+    // Return alone keeps the file.
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
 }
 
 void TWavSaveDialog::showEvent(QShowEvent* aEvent)

@@ -44,7 +44,8 @@ public:
     bool Execute() { return exec() == QDialog::Accepted; }
     // A cancelled showing restores the codec format it began with.
     int exec() override;
-    // Refuses to close on the codec entry while no codec format is chosen.
+    // Refuses to close on the codec entry while no codec format is chosen, and on a file that
+    // exists unless the user agrees to replace it.
     void accept() override;
 
     // The option panel shown now; none for entries without options.
@@ -61,6 +62,8 @@ private:
     void ShowSubForm();
     void LayoutPanels();
     void DitherChanged();
+    void FollowFilterExtension();
+    bool MayReplaceChosenFile();
 
     TWavSaveDialogTxtRsc texts;
     int language = 0;

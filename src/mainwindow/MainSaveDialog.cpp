@@ -16,7 +16,6 @@
 #include "mainwindow/MP3SaveSettings.h"
 
 #include <QFileInfo>
-#include <QRegularExpression>
 
 namespace {
 
@@ -24,15 +23,6 @@ constexpr char AcmSection[] = "ACM";
 constexpr char AcmFormatKey[] = "Format";
 // MP3 streams above this rate cannot be written; faster sources are resampled to it.
 constexpr int HighestMP3Rate = 48000;
-
-// The chosen name with the extension of the chosen entry when the user typed none.
-QString WithExtension(const QString& aFileName, const QString& aNameFilter)
-{
-    if (!QFileInfo(aFileName).suffix().isEmpty())
-        return aFileName;
-    const QRegularExpressionMatch pattern = QRegularExpression(R"(\*\.(\w+))").match(aNameFilter);
-    return pattern.hasMatch() ? aFileName + "." + pattern.captured(1) : aFileName;
-}
 
 }   // namespace
 
@@ -104,8 +94,8 @@ std::string TMainDocuments::ExecuteSaveDialog(const std::string& aProposedName, 
     // Only an MP3 choice: the values shown for another type were never looked at.
     if (dialog.FilterIndex() == SaveFilterMP3 && SetMP3Settings(cfg.MP3Encoder, dialog.MP3Data))
         SaveConfigReported(&window.Window(), cfg);
-    const std::string fileName =
-        WithExtension(dialog.selectedFiles().front(), dialog.selectedNameFilter()).toStdString();
+    // With the chosen entry's extension when the user typed none: the name the dialog asked about.
+    const std::string fileName = dialog.selectedFiles().front().toStdString();
     std::vector<std::string> folders;
     for (const QString& entry : dialog.PathHistory())
         folders.push_back(entry.toStdString());

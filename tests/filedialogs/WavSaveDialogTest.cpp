@@ -8,6 +8,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -184,6 +186,53 @@ TEST_F(WavSaveDialogTest, TheCodecEntryIsRefusedWithoutAFormat)
     EXPECT_EQ(boxTitle, "Error Save");
     EXPECT_TRUE(dialog.ACMData.FormatChosen());
     EXPECT_TRUE(dialog.selectedFiles().value(0).endsWith("/coded.wav"));
+}
+
+// A bare name is checked with the extension of the chosen entry, the name that is written: an
+// existing file is replaced only on Yes, and Return on the question keeps it.
+TEST_F(WavSaveDialogTest, AnExistingFileIsReplacedOnlyOnYes)
+{
+    WriteFileBytes(dir.File("take.wav"), "RIFF");
+    dialog.SetLanguage(1);
+    dialog.SetFilterIndex(1);
+    QStringList asked;
+    bool openAfterReturn = false;
+    AnswerNextModal([&](QWidget*) {
+        dialog.findChild<QLineEdit*>("fileNameEdit")->setText("take");
+        AnswerNextMessageBox([&](QMessageBox* aBox) {
+            asked << aBox->text();
+            EXPECT_EQ(aBox->defaultButton(), aBox->button(QMessageBox::No));
+            QTest::keyClick(aBox, Qt::Key_Return);
+        });
+        dialog.accept();
+        openAfterReturn = dialog.isVisible();
+        AnswerNextMessageBox([&](QMessageBox* aBox) {
+            asked << aBox->text();
+            ClickMessageBox(aBox, QMessageBox::Yes);
+        });
+        dialog.accept();
+    });
+    EXPECT_TRUE(dialog.Execute());
+    EXPECT_TRUE(openAfterReturn) << "Return keeps the file";
+    const QString question = "\"" + QString::fromStdString(dir.File("take.wav")) + "\" already exists.\n\nOverwrite it ?";
+    EXPECT_EQ(asked, QStringList({question, question}));
+    EXPECT_EQ(dialog.selectedFiles().value(0).toStdString(), dir.File("take.wav"));
+
+    // The same bare name on the MP3 entry is a new file: no question.
+    dialog.SetFilterIndex(3);
+    bool questioned = false;
+    AnswerNextModal([&](QWidget*) {
+        dialog.findChild<QLineEdit*>("fileNameEdit")->setText("take");
+        AnswerNextMessageBox([&](QMessageBox* aBox) {
+            questioned = true;
+            ClickMessageBox(aBox, QMessageBox::No);
+        });
+        dialog.accept();
+    });
+    EXPECT_TRUE(dialog.Execute());
+    DropModalAnswers();
+    EXPECT_FALSE(questioned);
+    EXPECT_EQ(dialog.selectedFiles().value(0).toStdString(), dir.File("take.mp3"));
 }
 
 }   // namespace

@@ -16,11 +16,16 @@
 #include "support/Tools.h"
 #include "waveview/WavSubEditor.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QGroupBox>
 #include <QGuiApplication>
 #include <QListWidget>
+#include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStackedWidget>
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QTabBar>
@@ -33,6 +38,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -106,6 +112,35 @@ inline void Key(TMainForm& aForm, Qt::Key aKey, Qt::KeyboardModifiers aKeys = {}
         EXPECT_TRUE(QTest::qWaitForWindowActive(&aForm, PatienceMs));
     }
     QTest::keyClick(aForm.windowHandle(), aKey, aKeys);
+}
+
+// The item at Index of a group of radio buttons clicked on its round button once it can be.
+inline void ClickRadioItem(QGroupBox& aGroup, int aIndex)
+{
+    QRadioButton* item = aGroup.findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly).at(aIndex);
+    ASSERT_TRUE(QTest::qWaitFor([item] { return item->isVisible() && item->isEnabled(); }, PatienceMs));
+    Click(*item, QPoint(6, item->height() / 2));
+    ASSERT_TRUE(item->isChecked()) << item->text().toStdString();
+}
+
+// Answers the next message box with Button once it is up and has the keys, as a person does; its
+// text is added to Asked when one is given.
+inline void AnswerWhenActive(QMessageBox::StandardButton aButton, std::shared_ptr<QStringList> aAsked = {})
+{
+    AnswerNextMessageBox([aButton, aAsked](QMessageBox* aBox) {
+        EXPECT_TRUE(QTest::qWaitFor([aBox] { return QApplication::activeWindow() == aBox; }, PatienceMs));
+        if (aAsked)
+            aAsked->append(aBox->text());
+        aBox->button(aButton)->click();
+    });
+}
+
+// The first line soxi prints for Option about File.
+inline std::string Soxi(const std::string& aOption, const std::string& aFile)
+{
+    const TToolResult read = RunTool("soxi", {aOption, aFile});
+    EXPECT_EQ(read.ExitCode, 0) << read.Err;
+    return read.Out.substr(0, read.Out.find('\n'));
 }
 
 // Interleaved left and right samples.
@@ -185,6 +220,23 @@ protected:
         if (editor && !editor->isMaximized())
             Key(aForm, Qt::Key_F5);
         return editor;
+    }
+    // The speed page's record-speed sheet: 33 and 45 rpm chosen with the mouse, and the change
+    // started and its question answered through its button; back when the change has ended.
+    static void ChangeRecordSpeedFrom33To45(TWavEditor& aEditor)
+    {
+        const int64_t length = aEditor.Wav->NumSamples;
+        ClickTab(*aEditor.ui.pgc, aEditor.ui.TabFmtSpeed);
+        ASSERT_EQ(aEditor.ui.pgc->currentWidget(), aEditor.ui.TabFmtSpeed);
+        Click(*aEditor.ui.BtnFmtVinyl);
+        ASSERT_EQ(aEditor.ui.pgcSpeed->currentWidget(), aEditor.ui.tsFmtVinyl);
+        ASSERT_NO_FATAL_FAILURE(ClickRadioItem(*aEditor.ui.rgSrcVinyl, 1));   // 33 rpm
+        ASSERT_NO_FATAL_FAILURE(ClickRadioItem(*aEditor.ui.rgDesVinyl, 2));   // 45 rpm
+        AnswerWhenActive(QMessageBox::Yes);
+        Click(*aEditor.ui.BtnFmtSpeedStart);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return aEditor.Wav->NumSamples != length && aEditor.ui.BtnSelectAll->isEnabled(); }, PatienceMs))
+            << "the conversion ends";
     }
     // Most of the document chosen with the mouse: a drag over the wave view from just after its
     // left edge to a little before its right one.

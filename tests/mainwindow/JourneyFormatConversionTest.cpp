@@ -12,7 +12,6 @@
 #include <QGroupBox>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTest>
@@ -21,30 +20,6 @@
 #include <string>
 
 namespace {
-
-void ClickFormatItem(QGroupBox& aGroup, int aIndex)
-{
-    QRadioButton* item = aGroup.findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly).at(aIndex);
-    ASSERT_TRUE(QTest::qWaitFor([item] { return item->isVisible() && item->isEnabled(); }, PatienceMs));
-    Click(*item, QPoint(6, item->height() / 2));
-    ASSERT_TRUE(item->isChecked()) << item->text().toStdString();
-}
-
-// Answers the next message box with Yes once it is up and has the keys, as a person does.
-void AnswerYesWhenActive()
-{
-    AnswerNextMessageBox([](QMessageBox* aBox) {
-        EXPECT_TRUE(QTest::qWaitFor([aBox] { return QApplication::activeWindow() == aBox; }, PatienceMs));
-        aBox->button(QMessageBox::Yes)->click();
-    });
-}
-
-std::string Soxi(const std::string& aOption, const std::string& aFile)
-{
-    const TToolResult read = RunTool("soxi", {aOption, aFile});
-    EXPECT_EQ(read.ExitCode, 0) << read.Err;
-    return read.Out.substr(0, read.Out.find('\n'));
-}
 
 TEST_F(EditorJourney, HalfRateMonoChosenOnTheFormatPageIsSaved)
 {
@@ -59,9 +34,9 @@ TEST_F(EditorJourney, HalfRateMonoChosenOnTheFormatPageIsSaved)
 
     ClickTab(*editor->ui.pgc, editor->ui.TabFmtCvt);
     ASSERT_EQ(editor->ui.pgc->currentWidget(), editor->ui.TabFmtCvt);
-    ASSERT_NO_FATAL_FAILURE(ClickFormatItem(*editor->ui.rgDesFrequency, 3));   // 22050 Hz
-    ASSERT_NO_FATAL_FAILURE(ClickFormatItem(*editor->ui.rgDesSound, 0));       // mono
-    AnswerYesWhenActive();
+    ASSERT_NO_FATAL_FAILURE(ClickRadioItem(*editor->ui.rgDesFrequency, 3));   // 22050 Hz
+    ASSERT_NO_FATAL_FAILURE(ClickRadioItem(*editor->ui.rgDesSound, 0));       // mono
+    AnswerWhenActive(QMessageBox::Yes);
     Click(*editor->ui.BtnFmtCvtStart);
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return wav.Frequency == 22050 && editor->ui.BtnSelectAll->isEnabled(); }, PatienceMs))
@@ -94,17 +69,7 @@ TEST_F(EditorJourney, ARecordSpeedChosenOnTheSpeedPageIsSaved)
     const TWav& wav = *editor->Wav;
     const int64_t length = wav.NumSamples;
 
-    ClickTab(*editor->ui.pgc, editor->ui.TabFmtSpeed);
-    ASSERT_EQ(editor->ui.pgc->currentWidget(), editor->ui.TabFmtSpeed);
-    Click(*editor->ui.BtnFmtVinyl);
-    ASSERT_EQ(editor->ui.pgcSpeed->currentWidget(), editor->ui.tsFmtVinyl);
-    ASSERT_NO_FATAL_FAILURE(ClickFormatItem(*editor->ui.rgSrcVinyl, 1));   // 33 rpm
-    ASSERT_NO_FATAL_FAILURE(ClickFormatItem(*editor->ui.rgDesVinyl, 2));   // 45 rpm
-    AnswerYesWhenActive();
-    Click(*editor->ui.BtnFmtSpeedStart);
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return wav.NumSamples != length && editor->ui.BtnSelectAll->isEnabled(); }, PatienceMs))
-        << "the conversion ends";
+    ASSERT_NO_FATAL_FAILURE(ChangeRecordSpeedFrom33To45(*editor));
     EXPECT_EQ(wav.NumSamples, std::llround(double(length) * 45000 / 33333));
 
     const auto asked = AnswerMessageBoxes({QMessageBox::No, QMessageBox::Yes});

@@ -1,6 +1,7 @@
 #include "support/ModalAnswers.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -97,6 +98,10 @@ void ChooseFileInDialog(QFileDialog* aDialog, const QString& aFile)
 {
     auto* name = aDialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
     ASSERT_NE(name, nullptr);
+    // Typing deselects the listed files that the new name does not name: a file the proposed name
+    // selected would otherwise be the dialog's choice over the typed name.
+    if (auto* files = aDialog->findChild<QAbstractItemView*>(QStringLiteral("listView")))
+        files->clearSelection();
     name->setText(aFile);
     QMetaObject::invokeMethod(aDialog, "accept");
     if (aDialog->isVisible())
