@@ -100,7 +100,13 @@ void TMainPlayback::RestartPlaybackIfRunning()
         PostPlay(playEngine->Backward(), playEngine->SpeedFactor());
 }
 
-bool TMainPlayback::PlaysThroughPlugins() const { return !liveChain.Empty() && Playing(); }
+bool TMainPlayback::PlaysThroughPlugins() const { return liveChain.RunsPlugins() && Playing(); }
+
+void TMainPlayback::JoinEffectsRack(TEffectsForm& aRack)
+{
+    if (Playing())
+        liveChain.BeginEffects(aRack, playBufferFrames);
+}
 
 bool TMainForm::HasEffectsForms() const { return pluginList != nullptr || effectsForm != nullptr; }
 
