@@ -88,8 +88,11 @@ void TMainForm::MnuToolsEffectsClick(QAction* aItem, int aRow)
     // Playback goes on through the switched effect; a recording or the level monitoring stops.
     if (!playback.Playing())
         playback.StopAll();
+    const bool configure = aItem != effectItems[size_t(aRow)];
     if (!effectsForm->SetEffectState(aRow, -2, 0))
         effectsForm->SetEffectState(aRow, 1, aItem->property("Tag").toInt());
+    else if (configure)
+        effectsForm->SetEffectState(aRow, 1, 1);   // its window opens, and it stays on
     else
         effectsForm->SetEffectState(aRow, 0, 0);
     UpdateEffectsChecks();

@@ -1,10 +1,12 @@
 // A user switches the master effects while a tone plays on a sound server of the test's own: a
 // click on a row's tick in the effects rack switches the 10-band equalizer on, a second one off
 // again. What the sink plays, read from its monitor, is the whole tone without a gap: as long as
-// the file, and never silent for more than a moment.
+// the file, and never silent for more than a moment. Tools > Effects > Configure opens the window
+// of an effect that is on and leaves it on.
 #include "mainwindow/MainForm.h"
 
 #include "mainwindow/JourneyRecordFixture.h"
+#include "mainwindow/MenuJourney.h"
 
 #include "controls/VclxToolBarButton.h"
 #include "devices/PlayEngine.h"
@@ -15,6 +17,7 @@
 #include "support/Tools.h"
 
 #include <QListWidget>
+#include <QPointer>
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QTest>
@@ -30,6 +33,7 @@
 namespace {
 
 constexpr int SwitchedEqualizer10Row = 0;
+constexpr int SwitchedLimiterRow = 8;
 constexpr int64_t SwitchedToneFrames = 4 * 44100;
 constexpr int64_t SwitchedMarkFrame = 44100 / 2;   // where the tone's pitch changes
 
@@ -53,6 +57,27 @@ void ClickTick(TMainForm& aForm, TEffectsForm& aRack, int aRow)
     option.features |= QStyleOptionViewItem::HasCheckIndicator;
     const QRect tick = rows.style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, &rows);
     QTest::mouseClick(aForm.windowHandle(), Qt::LeftButton, {}, InWindow(*rows.viewport(), tick.center()));
+}
+
+// Tools > Effects > Item, or with Configure the entry of Item's effect under Configure.
+void ChooseEffectEntry(TMainForm& aForm, const char* aItem, bool aConfigure)
+{
+    QMenu* tools = OpenMainMenu(aForm, "MnuTools");
+    ASSERT_NE(tools, nullptr);
+    QMenu* effects = OpenSubmenu(aForm, *tools, "MnuToolsEffects");
+    ASSERT_NE(effects, nullptr);
+    QAction* item = aForm.findChild<QAction*>(aItem);
+    ASSERT_NE(item, nullptr) << aItem;
+    if (!aConfigure) {
+        Click(*effects, effects->actionGeometry(item).center());
+        return;
+    }
+    QMenu* configure = OpenSubmenu(aForm, *effects, "MnuToolsEffectsConfigure");
+    ASSERT_NE(configure, nullptr);
+    const QList<QAction*> entries = configure->actions();
+    const auto copy = std::ranges::find(entries, item->text(), &QAction::text);
+    ASSERT_NE(copy, entries.end()) << aItem << " under Configure";
+    Click(*configure, configure->actionGeometry(*copy).center());
 }
 
 // The recording journeys' sink of the test's own is the playback device.
@@ -123,6 +148,37 @@ TEST_F(EffectsSwitchJourney, TickingARackRowWhilePlayingKeepsTheSoundWhole)
         longest = std::max(longest, run);
     }
     EXPECT_LT(longest, 44100 * 3 / 1000) << "frames of near silence in a row (3 ms at most)";
+}
+
+// The Tools entry switches the limiter on with its window kept out of sight; its entry under
+// Configure then opens the window and leaves it on; the Tools entry switches it off again.
+TEST_F(EditorJourney, ConfigureOpensTheWindowOfAnEffectThatIsOn)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox");
+    const std::string tone = dir.File("tone.wav");
+    ASSERT_EQ(SoxTone(tone, 44100, 2, 1.0).ExitCode, 0);
+    TMainForm form;
+    ASSERT_NE(OpenWithF3(form, tone), nullptr);
+    const auto* item = form.findChild<QAction*>("MnuToolsLimiter");
+    ASSERT_NE(item, nullptr);
+
+    ASSERT_NO_FATAL_FAILURE(ChooseEffectEntry(form, "MnuToolsLimiter", false));
+    TEffectsForm* rack = form.EffectsRack();
+    ASSERT_NE(rack, nullptr) << "the entry opens the rack";
+    const TLiveEffect* limiter = rack->Rack().Effect(SwitchedLimiterRow);
+    ASSERT_NE(limiter, nullptr) << "the entry switches the limiter on";
+    const QPointer<QWidget> window = rack->EffectWindow(SwitchedLimiterRow);
+    ASSERT_TRUE(window);
+    EXPECT_FALSE(window->isVisible());
+
+    ASSERT_NO_FATAL_FAILURE(ChooseEffectEntry(form, "MnuToolsLimiter", true));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window && window->isVisible(); }, PatienceMs)) << "its window opens";
+    EXPECT_EQ(rack->Rack().Effect(SwitchedLimiterRow), limiter) << "the limiter stays on as it was";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return item->isChecked(); }, PatienceMs));
+
+    ASSERT_NO_FATAL_FAILURE(ChooseEffectEntry(form, "MnuToolsLimiter", false));
+    EXPECT_EQ(rack->Rack().Effect(SwitchedLimiterRow), nullptr) << "the Tools entry switches it off";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !item->isChecked(); }, PatienceMs));
 }
 
 }   // namespace
