@@ -100,6 +100,8 @@ void TMainForm::MnuToolsEffectsClick(QAction* aItem, int aRow)
 
 void TMainForm::EffectsRackClosed()
 {
+    if (effectsForm)
+        TakeFocusFrom(*effectsForm);
     // Playback goes on without the effects: it passes over a closing rack.
     cfg.EffectsOn = false;
     btnEffects->SetDown(false);

@@ -71,6 +71,8 @@ void TMainForm::ClosePluginList()
 
 void TMainForm::PluginListClosed()
 {
+    if (pluginList)
+        TakeFocusFrom(*pluginList);
     // Playback that ran through the list's plug-ins goes on without them.
     const bool restart = playback.PlaysThroughPlugins();
     if (restart)

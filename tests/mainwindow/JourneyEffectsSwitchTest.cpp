@@ -2,7 +2,8 @@
 // click on a row's tick in the effects rack switches the 10-band equalizer on, a second one off
 // again. What the sink plays, read from its monitor, is the whole tone without a gap: as long as
 // the file, and never silent for more than a moment. Tools > Effects > Configure opens the window
-// of an effect that is on and leaves it on.
+// of an effect that is on and leaves it on; Switch effects off leaves the active document as it
+// was.
 #include "mainwindow/MainForm.h"
 
 #include "mainwindow/JourneyRecordFixture.h"
@@ -16,7 +17,9 @@
 #include "support/SinkMonitor.h"
 #include "support/Tools.h"
 
+#include <QApplication>
 #include <QListWidget>
+#include <QMdiArea>
 #include <QPointer>
 #include <QStyle>
 #include <QStyleOptionViewItem>
@@ -179,6 +182,41 @@ TEST_F(EditorJourney, ConfigureOpensTheWindowOfAnEffectThatIsOn)
     ASSERT_NO_FATAL_FAILURE(ChooseEffectEntry(form, "MnuToolsLimiter", false));
     EXPECT_EQ(rack->Rack().Effect(SwitchedLimiterRow), nullptr) << "the Tools entry switches it off";
     EXPECT_TRUE(QTest::qWaitFor([&] { return !item->isChecked(); }, PatienceMs));
+}
+
+// The rack opened before two documents, the second of them the active one; a click on a row's
+// tick switches the limiter on, and a click on another row's name gives the keys to the rack.
+// Switch effects off closes the rack, and the second document stays the active one (the keys do
+// not pass on to the next control, in the first document's window).
+TEST_F(EditorJourney, SwitchingEffectsOffKeepsTheActiveDocument)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox");
+    const std::string first = dir.File("first.wav"), second = dir.File("second.wav");
+    ASSERT_EQ(SoxTone(first, 44100, 2, 1.0).ExitCode, 0);
+    ASSERT_EQ(SoxTone(second, 44100, 2, 1.0).ExitCode, 0);
+    TMainForm form;
+    Start(form);
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form, PatienceMs));
+    Click(*form.findChild<TVclxToolBarButton*>("BtnEffects"));
+    const QPointer<TEffectsForm> rack = form.EffectsRack();
+    ASSERT_TRUE(rack);
+    ASSERT_NE(OpenAnotherWithF3(form, first), nullptr);
+    TWavEditor* editor = OpenAnotherWithF3(form, second);
+    ASSERT_NE(editor, nullptr);
+    const int slot = form.Documents().Slots().Current;
+    ChooseMenuItem(form, "MnuWindow", "MnuWindowVTile");
+    ClickTick(form, *rack, SwitchedLimiterRow);
+    ASSERT_NE(rack->Rack().Effect(SwitchedLimiterRow), nullptr);
+    QListWidget& rows = *rack->CheckListBox;
+    Click(*rows.viewport(), rows.visualItemRect(rows.item(SwitchedEqualizer10Row)).center());
+    ASSERT_EQ(QApplication::focusWidget(), &rows);
+    ASSERT_EQ(form.Documents().Slots().Current, slot);
+
+    ASSERT_NO_FATAL_FAILURE(ChooseEffectEntry(form, "MnuToolsEffectsOff", false));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !rack; }, PatienceMs)) << "the rack goes";
+    EXPECT_EQ(form.Documents().Slots().Current, slot) << "the second document is still the current one";
+    EXPECT_EQ(form.MDIClient()->activeSubWindow(), editor);
 }
 
 }   // namespace
