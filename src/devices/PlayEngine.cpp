@@ -145,7 +145,7 @@ bool TPlayEngine::Start(TWavOut& aOutput, TWav& aWav, TWavLoad* aLoader, const T
     fadeLength = format.Rate / 4;
     faded = aRequest.IntoFile ? fadeLength : 0;   // a file gets the sound as it is
     // Played at the master speed, the document's frames go out as if recorded at this rate.
-    const int sourceRate = std::max(1, int(std::lround(wav->Frequency * masterSpeed)));
+    sourceRate = std::max(1, int(std::lround(wav->Frequency * masterSpeed)));
     staged.clear();
     staged.reserve(size_t(WriteFrames + BlockFrames * std::max(1, format.Rate / sourceRate) + 2));
     resampler.reset();
@@ -159,8 +159,10 @@ bool TPlayEngine::Start(TWavOut& aOutput, TWav& aWav, TWavLoad* aLoader, const T
     }
     ended = false;
     exhausted = false;
-    latencyLeft = aRequest.LiveChain ? aRequest.LiveLatency : 0;
-    flushLeft = aRequest.IntoFile ? latencyLeft + std::max<int64_t>(0, aRequest.TailMs) * sourceRate / 1000 : 0;
+    liveLatency = 0;
+    latencyLeft = 0;
+    FollowLiveLatency();
+    flushed = 0;
     tailFromMs = -1;
     liveFailure.clear();
     // A start at the range's beginning starts at its very frame, which the time in whole
@@ -265,13 +267,20 @@ void TPlayEngine::Tick()
 
 bool TPlayEngine::TailPlayed()
 {
-    if (request.TailMs <= 0)
+    const int64_t tailMs = request.TailMs ? request.TailMs() : 0;
+    if (tailMs <= 0)
         return true;
     if (request.IntoFile)
-        return exhausted && flushLeft == 0 && staged.empty();
+        return exhausted && flushed >= FlushFrames() && staged.empty();
     if (tailFromMs < 0)
         tailFromMs = output->GetTime();
-    return output->GetTime() - tailFromMs >= request.TailMs;
+    return output->GetTime() - tailFromMs >= tailMs;
+}
+
+int64_t TPlayEngine::FlushFrames() const
+{
+    const int64_t tailMs = request.TailMs ? std::max<int64_t>(0, request.TailMs()) : 0;
+    return liveLatency + tailMs * sourceRate / 1000;
 }
 
 int64_t TPlayEngine::DeviceTimeMs() const { return output ? output->GetTime() : 0; }
@@ -319,8 +328,8 @@ void TPlayEngine::FillBlock()
     // a file gets only what flushes the live filters.
     blockFrames = BlockFrames;
     if (request.IntoFile) {
-        const int64_t flush = exhausted ? std::min<int64_t>(flushLeft, BlockFrames - read) : 0;
-        flushLeft -= flush;
+        const int64_t flush = exhausted ? std::clamp<int64_t>(FlushFrames() - flushed, 0, BlockFrames - read) : 0;
+        flushed += flush;
         blockFrames = read + int(flush);
     }
     std::fill(block.begin() + read, block.begin() + blockFrames, TStereoSample{});
@@ -400,6 +409,7 @@ TStereoSample TPlayEngine::ReadFrame()
 
 bool TPlayEngine::ProduceBlock()
 {
+    FollowLiveLatency();
     FillBlock();
     if (blockFrames == 0 || !RunLiveChain())
         return false;
@@ -407,6 +417,40 @@ bool TPlayEngine::ProduceBlock()
     FadeIn(frames);
     staged.insert(staged.end(), frames.begin(), frames.end());
     return true;
+}
+
+void TPlayEngine::FollowLiveLatency()
+{
+    if (!request.LiveChain || !request.LiveLatency)
+        return;
+    const int64_t now = std::max<int64_t>(0, request.LiveLatency());
+    const int64_t change = now - liveLatency;
+    liveLatency = now;
+    if (change >= 0) {
+        latencyLeft += change;
+        return;
+    }
+    // Delay not dropped yet need not be any more; the frames behind the rest were held by the
+    // filter that left, and have not sounded.
+    const int64_t undropped = std::min(latencyLeft, -change);
+    latencyLeft -= undropped;
+    ReadAgain(-change - undropped);
+}
+
+void TPlayEngine::ReadAgain(int64_t aFrames)
+{
+    if (aFrames <= 0)
+        return;
+    const int64_t step = aFrames * speedFactor;
+    const int64_t length = request.RangeStop - request.RangeStart + 1;
+    position += backward ? step : -step;
+    if (loop && length > 0)
+        position = request.RangeStart + ((position - request.RangeStart) % length + length) % length;
+    else
+        position = std::clamp(position, request.RangeStart, request.RangeStop + 1);
+    exhausted = false;
+    if (loader)
+        loader->SetPosition(position);
 }
 
 bool TPlayEngine::RunLiveChain()

@@ -81,13 +81,19 @@ public:
         TPlayOutputFormat Format;
         bool IntoFile = false;   // exactly the range, without a fade-in
         // The live filters every block of the document passes through, false with Why when one
-        // fails, and the frames by which together they delay the sound: those first frames of
-        // their output are dropped, and a file gets as many frames more to flush them.
+        // fails. Filters may join or leave them between blocks while playback runs on.
         std::function<bool(std::span<TStereoSample> aFrames, std::string& aWhy)> LiveChain;
-        int64_t LiveLatency = 0;
+        // The frames by which the live filters together delay the sound now, asked before every
+        // block. The first frames of their output are dropped, and a file gets as many frames
+        // more to flush them. A filter that joins later is taken off the same way; one that
+        // leaves held the frames it was fed last, and those are read again, so nothing of the
+        // document is lost and the position stays with what sounds. That is exact while no other
+        // delaying filter runs after the one that joined or left.
+        std::function<int64_t()> LiveLatency;
         // Milliseconds playback runs on past the end of the range, the live chain fed silence,
-        // so that an echo or a reverb in it dies away; a file gets that much more.
-        int64_t TailMs = 0;
+        // so that an echo or a reverb in it dies away (a file gets that much more); asked from
+        // the end of the range on, so an echo switched on or off meanwhile counts.
+        std::function<int64_t()> TailMs;
         // The loader's frames still arrive: the range follows them, and a device that would run
         // ahead of them plays silence from the held frame on (see StreamRanDry); a file waits.
         bool Stream = false;
@@ -151,8 +157,15 @@ private:
     // The next block at the device's rate, faded in, added to the frames for the device; false
     // when a file has had the whole range or a live filter failed.
     bool ProduceBlock();
+    // Follows a change of the live filters' delay before the next block is read: more delay is
+    // dropped from their output, less is read again.
+    void FollowLiveLatency();
+    // Steps the reading back by Frames in playing order (within a looped range).
+    void ReadAgain(int64_t aFrames);
     // Runs the block through the live filters and drops what is left of their delay.
     bool RunLiveChain();
+    // The frames of silence a file gets after the range: the live filters' delay and the tail.
+    int64_t FlushFrames() const;
     // The block at the device's rate: the block itself, or its conversion.
     std::span<TStereoSample> DeviceBlock();
     void FadeIn(std::span<TStereoSample> aFrames);
@@ -190,8 +203,10 @@ private:
     bool tickToggle = false;
     bool ended = false;
     bool exhausted = false;   // the range has been read to its end (not looping)
+    int sourceRate = 44100;    // the document's frames per second of playing time
+    int64_t liveLatency = 0;   // the live filters' delay the frames read so far are played with
     int64_t latencyLeft = 0;   // frames of the live filters' output still to drop
-    int64_t flushLeft = 0;     // frames of silence a file still gets to flush the live filters
+    int64_t flushed = 0;       // frames of silence a file has had to flush the live filters
     int64_t tailFromMs = -1;   // device time at which the end of the range was first seen
     std::string liveFailure;
     TPlayOverload overload;

@@ -43,20 +43,19 @@ void TLivePlayChain::TransposePlayBlock(std::span<TStereoSample> aFrames)
 
 void TLivePlayChain::BeginEffects(TEffectsForm& aRack, int32_t aBufferFrames)
 {
-    TEffectsRack& effects = aRack.Rack();
-    if (effects.Closing() || !effects.HasActiveEffects())
-        return;
     rack = &aRack;
-    effects.SetBufferLength(aBufferFrames);
-    effects.ResetEffects();
-    rackLatency = effects.GetSampleDelay();
+    aRack.Rack().SetBufferLength(aBufferFrames);
+    aRack.Rack().ResetEffects();
 }
 
-bool TLivePlayChain::Empty() const { return transposers.empty() && plugins.Empty() && !rack; }
+int64_t TLivePlayChain::Latency() const
+{
+    return transposerLatency + plugins.Latency() + (rack ? rack->Rack().GetSampleDelay() : 0);
+}
 
 bool TLivePlayChain::Rings() const
 {
-    return rack && (rack->Rack().Effect(TEffectsRack::ReverbRow) || rack->Rack().Effect(TEffectsRack::EchoRow));
+    return RackRuns() && (rack->Rack().Effect(TEffectsRack::ReverbRow) || rack->Rack().Effect(TEffectsRack::EchoRow));
 }
 
 void TLivePlayChain::End()
@@ -65,17 +64,23 @@ void TLivePlayChain::End()
     transposers.clear();
     transposerLatency = 0;
     rack = nullptr;
-    rackLatency = 0;
+}
+
+bool TLivePlayChain::RackRuns() const
+{
+    return rack && !rack->Rack().Closing() && rack->Rack().HasActiveEffects();
 }
 
 bool TLivePlayChain::Process(std::span<TStereoSample> aFrames, std::string& aWhy)
 {
     TransposePlayBlock(aFrames);
+    if (plugins.Empty() && !RackRuns())
+        return true;   // the block goes on as it is, both of its channels
     if (!stereo)
         return ProcessMono(aFrames, aWhy);
     if (!plugins.Process(aFrames, aWhy))
         return false;
-    if (rack) {
+    if (RackRuns()) {
         for (TStereoSample& frame : aFrames)
             frame = {FiniteOrSilence(frame.Left), FiniteOrSilence(frame.Right)};
         rack->Rack().ProcessBlock(aFrames);
@@ -90,7 +95,7 @@ bool TLivePlayChain::ProcessMono(std::span<TStereoSample> aFrames, std::string& 
         mono[i] = aFrames[i].Left;
     if (!plugins.ProcessMono(mono, aWhy))
         return false;
-    if (rack) {
+    if (RackRuns()) {
         for (float& sample : mono)
             sample = FiniteOrSilence(sample);
         rack->Rack().ProcessMonoBlock(mono);

@@ -1,6 +1,7 @@
 // The effects rack in the effects panel at the left of the window: opened and closed by the
 // Effects button and the Tools menu, whose entries also switch its effects; laid out with the
-// plug-in list by the window (MainPlugins), and run through while playing by playback.
+// plug-in list by the window (MainPlugins), and run through while playing by playback. Playback
+// runs on through whatever is switched: the effects join and leave it between blocks.
 #include "mainwindow/MainForm.h"
 
 #include "mainwindow/MainPlayback.h"
@@ -59,7 +60,8 @@ void TMainForm::BtnEffectsClick()
         if (!effectsForm) {
             effectsForm = new TEffectsForm(masterEffectsPanel);   // frees itself when closed
             effectsForm->OnClose = [this] { EffectsRackClosed(); };
-            effectsForm->OnChange = [this] { playback.RestartPlaybackIfRunning(); };
+            effectsForm->OnChange = [this] { PostUpdateMenuChecks(); };
+            playback.JoinEffectsRack(*effectsForm);
         }
         playback.BindSlotToPlayChain();
         cfg.EffectsOn = true;
@@ -83,26 +85,27 @@ void TMainForm::MnuToolsEffectsClick(QAction* aItem, int aRow)
         btnEffects->SetDown(true);
         BtnEffectsClick();
     }
-    const bool wasPlaying = playback.Playing();
-    playback.StopAll();
+    // Playback goes on through the switched effect; a recording or the level monitoring stops.
+    if (!playback.Playing())
+        playback.StopAll();
+    const bool configure = aItem != effectItems[size_t(aRow)];
     if (!effectsForm->SetEffectState(aRow, -2, 0))
         effectsForm->SetEffectState(aRow, 1, aItem->property("Tag").toInt());
+    else if (configure)
+        effectsForm->SetEffectState(aRow, 1, 1);   // its window opens, and it stays on
     else
         effectsForm->SetEffectState(aRow, 0, 0);
-    if (wasPlaying)
-        playback.PostPlayAgain();
     UpdateEffectsChecks();
 }
 
 void TMainForm::EffectsRackClosed()
 {
-    const bool wasActive = effectsForm && effectsForm->Rack().HasActiveEffects();
+    if (effectsForm)
+        TakeFocusFrom(*effectsForm);
+    // Playback goes on without the effects: it passes over a closing rack.
     cfg.EffectsOn = false;
     btnEffects->SetDown(false);
     effectsForm = nullptr;   // it goes once its close is over
-    // Playback goes on without the effects.
-    if (wasActive)
-        playback.RestartPlaybackIfRunning();
     PostUpdateMenuChecks();
     ShowEffectsPanel(HasEffectsForms());
     LayoutEffectsPanel();

@@ -1,5 +1,6 @@
 // The focus hold of the time track bar: a user who clicks it may use its keys for a few seconds,
-// after which the keys go back to the window (Space plays, the arrows seek).
+// after which the keys go back to the window (Space plays, the arrows seek). The forms of the
+// effects panel hand the keys back to the window as they go.
 #include "mainwindow/MainForm.h"
 
 #include <QApplication>
@@ -28,6 +29,14 @@ void TMainForm::CountDownFocusHold()
     focusHoldTick = !focusHoldTick;
     if (focusHoldTick && focusHold > 0 && --focusHold == 0)
         ReleaseFocusHold();
+}
+
+void TMainForm::TakeFocusFrom(const QWidget& aLeaving)
+{
+    // Left to itself, the focus would pass on to the next control in the window, which may be in
+    // another document's window and would make that document the current one.
+    if (aLeaving.isAncestorOf(QApplication::focusWidget()))
+        focusDummy->setFocus();
 }
 
 void TMainForm::ReleaseFocusHold()

@@ -174,6 +174,8 @@ private:
     void WatchFocusHold();
     void CountDownFocusHold();
     void ReleaseFocusHold();
+    // A form of the effects panel that goes while it has the keys gives them to the window.
+    void TakeFocusFrom(const QWidget& aLeaving);
     // MainKeys: the editor the keys and the wheel act on (editor mode only).
     TWavEditor* ActiveEditor();
     void FunctionKeyUp(int aKey, bool aCtrl);

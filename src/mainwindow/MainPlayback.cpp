@@ -184,15 +184,15 @@ void TMainPlayback::WmStartPlayback(bool aBackward, int aSpeedFactor)
             masterSpeed->AddTransposers(liveChain, wav, wav.Stereo || pseudoStereo);
             request.MasterSpeed = masterSpeed->SpeedFactor();
         }
+        playBufferFrames = PlayBufferFrames(request, wav.Stereo);
         if (TEffectsForm* rack = window.EffectsRack())
-            liveChain.BeginEffects(*rack, PlayBufferFrames(request, wav.Stereo));
-        if (!liveChain.Empty()) {
-            request.LiveChain = [this](std::span<TStereoSample> aFrames, std::string& aWhy) {
-                return liveChain.Process(aFrames, aWhy);
-            };
-            request.LiveLatency = liveChain.Latency();
-            request.TailMs = liveChain.Rings() ? EffectTailMs : 0;
-        }
+            liveChain.BeginEffects(*rack, playBufferFrames);
+        // Also while nothing is in it, so that effects switched on later are heard at once.
+        request.LiveChain = [this](std::span<TStereoSample> aFrames, std::string& aWhy) {
+            return liveChain.Process(aFrames, aWhy);
+        };
+        request.LiveLatency = [this] { return liveChain.Latency(); };
+        request.TailMs = [this] { return liveChain.Rings() ? EffectTailMs : 0; };
         TWavOut* device = output.get();
         if (mnuRunPlayFile->isChecked()) {
             device = PlayToFile(request.Format.Rate, request.Format.Channels);

@@ -25,6 +25,7 @@ class QLabel;
 class QTimer;
 class QWidget;
 class TCfg;
+class TEffectsForm;
 class TMainDisplays;
 class TMainDocuments;
 class TMainRecorder;
@@ -132,6 +133,9 @@ public:
     void UpdateEffectsLength();
     // Playback that runs starts again, so a changed play chain is heard.
     void RestartPlaybackIfRunning();
+    // A rack opened while playback runs takes the device's buffer length, and the blocks pass
+    // through its effects from the next on.
+    void JoinEffectsRack(TEffectsForm& aRack);
     // Playback runs through the list's plug-ins.
     bool PlaysThroughPlugins() const;
     // MainStreamPlayback: all of the stream being played has arrived; playback ends at its end.
@@ -223,7 +227,8 @@ private:
     bool autoClose = false;
     // The channels playback plays: the editor's channel choice.
     std::array<bool, 2> playbackChannelMask{true, true};
-    TLivePlayChain liveChain;    // the plug-ins of the list while playback runs through them
+    TLivePlayChain liveChain;    // what playback runs its blocks through
+    int32_t playBufferFrames = 0;   // the running device's buffer, in frames
     bool pseudoStereo = false;   // a mono document plays on two channels
     std::string priorityFailure;  // why the priority could not be set last
     bool lastBackward = false;   // the direction and speed playback ran with last

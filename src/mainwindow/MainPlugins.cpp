@@ -71,6 +71,8 @@ void TMainForm::ClosePluginList()
 
 void TMainForm::PluginListClosed()
 {
+    if (pluginList)
+        TakeFocusFrom(*pluginList);
     // Playback that ran through the list's plug-ins goes on without them.
     const bool restart = playback.PlaysThroughPlugins();
     if (restart)
@@ -100,7 +102,13 @@ void TMainPlayback::RestartPlaybackIfRunning()
         PostPlay(playEngine->Backward(), playEngine->SpeedFactor());
 }
 
-bool TMainPlayback::PlaysThroughPlugins() const { return !liveChain.Empty() && Playing(); }
+bool TMainPlayback::PlaysThroughPlugins() const { return liveChain.RunsPlugins() && Playing(); }
+
+void TMainPlayback::JoinEffectsRack(TEffectsForm& aRack)
+{
+    if (Playing())
+        liveChain.BeginEffects(aRack, playBufferFrames);
+}
 
 bool TMainForm::HasEffectsForms() const { return pluginList != nullptr || effectsForm != nullptr; }
 

@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <functional>
 
@@ -347,8 +348,9 @@ struct TLivePlugins {
         for (const auto& form : forms) {
             int32_t delay = 0;
             EXPECT_TRUE(BeginRealTimeFilter(&Plugin(form), delay));
-            aRequest.LiveLatency += delay;
+            latency += delay;
         }
+        aRequest.LiveLatency = [this] { return latency; };
         aRequest.LiveChain = [this](std::span<TStereoSample> aFrames, std::string& aWhy) {
             for (const auto& form : forms)
                 if (!ProcessRealTimeFilterBlock(&Plugin(form), aFrames)) {
@@ -364,6 +366,46 @@ struct TLivePlugins {
     }
     TPluginFilterForm& Plugin(size_t aIndex) { return Plugin(forms.at(aIndex)); }
     std::vector<std::unique_ptr<TFilterForm>> forms;
+    int64_t latency = 0;
+};
+
+// A second of noise that sox makes; frames 1000 to 30000 of it played into a file through the
+// live chain that Prepare sets must come out exactly, each sample times Gain.
+class TNoiseRange {
+public:
+    TNoiseRange()
+    {
+        made = RunTool("sox", {"-n", "-r", "44100", "-c", "2", "-b", "16", dir.File("noise.wav"), "synth", "1",
+                               "whitenoise", "vol", "0.5"})
+                   .ExitCode == 0;
+        source = SoxSamples(dir.File("noise.wav"));
+    }
+    void ExpectPlayedWhole(float aGain, const std::function<void(TPlayEngine::TRequest&)>& aPrepare) const
+    {
+        ASSERT_TRUE(made);
+        TWav wav;
+        std::unique_ptr<TWavLoad> loader;
+        ASSERT_EQ(OpenAudioFile(dir.File("noise.wav"), wav, loader), OpenOk);
+        TPlayEngine::TRequest request;
+        request.RangeStart = 1000;
+        request.RangeStop = 30000;
+        request.Format = {44100, 2, 16};
+        request.IntoFile = true;
+        aPrepare(request);
+        const std::string file = dir.File("played.wav");
+        const std::unique_ptr<TWavSaveRiffPcm> saver = Saver(file, 44100, true);
+        ASSERT_TRUE(PlayIntoSaver(wav, *loader, *saver, request));
+
+        const std::vector<float> played = SoxSamples(file);
+        ASSERT_EQ(played.size(), size_t(request.RangeStop - request.RangeStart + 1));
+        for (size_t i = 0; i < played.size(); ++i)
+            ASSERT_NEAR(played[i], source[size_t(request.RangeStart) + i] * aGain, 1.01 / 32768) << "frame " << i;
+    }
+
+private:
+    TTempDir dir;
+    bool made = false;
+    std::vector<float> source;
 };
 
 }   // namespace
@@ -373,34 +415,76 @@ struct TLivePlugins {
 TEST(PlayEngine, LivePluginsProcessEveryBlockAndTheirDelayIsTakenOff)
 {
     ARV_SKIP_UNLESS_TOOLS("sox");
-    TTempDir dir;
-    ASSERT_EQ(RunTool("sox", {"-n", "-r", "44100", "-c", "2", "-b", "16", dir.File("noise.wav"), "synth", "1",
-                              "whitenoise", "vol", "0.5"})
-                  .ExitCode,
-              0);
-    const std::vector<float> source = SoxSamples(dir.File("noise.wav"));
+    const TNoiseRange noise;
     for (const char* gain : {"testgain16", "testgain32", "testgainfloat"}) {
         SCOPED_TRACE(gain);
-        TWav wav;
-        std::unique_ptr<TWavLoad> loader;
-        ASSERT_EQ(OpenAudioFile(dir.File("noise.wav"), wav, loader), OpenOk);
         TLivePlugins live({gain, "testdelay"});
         live.Plugin(0).SetParameter(2, 500);
-        TPlayEngine::TRequest request;
-        request.RangeStart = 1000;
-        request.RangeStop = 30000;
-        request.Format = {44100, 2, 16};
-        request.IntoFile = true;
-        live.Apply(request);
-        ASSERT_EQ(request.LiveLatency, 100);
-        const std::string file = dir.File(std::string(gain) + ".wav");
-        const std::unique_ptr<TWavSaveRiffPcm> saver = Saver(file, 44100, true);
-        ASSERT_TRUE(PlayIntoSaver(wav, *loader, *saver, request));
+        noise.ExpectPlayedWhole(0.5f, [&](TPlayEngine::TRequest& aRequest) {
+            live.Apply(aRequest);
+            EXPECT_EQ(aRequest.LiveLatency(), 100);
+        });
+    }
+}
 
-        const std::vector<float> played = SoxSamples(file);
-        ASSERT_EQ(played.size(), size_t(request.RangeStop - request.RangeStart + 1));
-        for (size_t i = 0; i < played.size(); ++i)
-            ASSERT_NEAR(played[i], source[size_t(request.RangeStart) + i] * 0.5f, 1.01 / 32768) << "frame " << i;
+namespace {
+
+// A delay line of the test's own in the live chain, switched on and off before the blocks named
+// in Switches (counted from the first), as an effect a user switches while playback runs.
+class TSwitchedDelay {
+public:
+    TSwitchedDelay(int64_t aFrames, std::vector<int> aSwitches) : frames(aFrames), switches(std::move(aSwitches)) {}
+
+    bool On() const
+    {
+        return std::count_if(switches.begin(), switches.end(), [this](int aBlock) { return aBlock <= blocks; }) % 2;
+    }
+    void Apply(TPlayEngine::TRequest& aRequest)
+    {
+        aRequest.LiveLatency = [this] { return On() ? frames : 0; };
+        aRequest.LiveChain = [this](std::span<TStereoSample> aFrames, std::string&) {
+            const bool on = On();
+            if (on && !wasOn)
+                line.assign(size_t(frames), TStereoSample{});   // a fresh effect holds silence
+            wasOn = on;
+            ++blocks;
+            if (on)
+                for (TStereoSample& frame : aFrames) {
+                    line.push_back(frame);
+                    frame = line.front();
+                    line.pop_front();
+                }
+            return true;
+        };
+    }
+
+private:
+    int64_t frames;
+    std::vector<int> switches;
+    int blocks = 0;
+    bool wasOn = false;
+    std::deque<TStereoSample> line;
+};
+
+}   // namespace
+
+// A delay that joins the live chain has its delay taken off; one that leaves has what it held
+// read again: the file holds exactly the range, with nothing lost, doubled or silent.
+TEST(PlayEngine, ADelaySwitchedWhilePlayingLeavesTheRangeWhole)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox");
+    const TNoiseRange noise;
+    const struct {
+        const char* Name;
+        TSwitchedDelay Delay;
+    } cases[] = {
+        {"joins and leaves", {100, {20, 60}}},
+        {"leaves before its delay has been taken off", {1000, {10, 12}}},
+        {"runs from the start, leaves and joins again until the end", {700, {0, 30, 50}}},
+    };
+    for (auto [name, delay] : cases) {
+        SCOPED_TRACE(name);
+        noise.ExpectPlayedWhole(1.0f, [&](TPlayEngine::TRequest& aRequest) { delay.Apply(aRequest); });
     }
 }
 

@@ -20,19 +20,6 @@
 
 namespace {
 
-// Opens the submenu Sub of the open menu Menu with a click on its entry; null (and a failure)
-// when it did not open.
-QMenu* OpenSubmenu(TMainForm& aForm, QMenu& aMenu, const char* aSub)
-{
-    auto* sub = aForm.findChild<QMenu*>(aSub);
-    EXPECT_NE(sub, nullptr) << aSub;
-    if (!sub)
-        return nullptr;
-    Click(aMenu, aMenu.actionGeometry(sub->menuAction()).center());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return sub->isVisible(); }, PatienceMs)) << aSub << " opens";
-    return sub->isVisible() ? sub : nullptr;
-}
-
 TEST_F(EditorJourney, TheStereoExpanderSetWithTheKeysWidensTheSavedFile)
 {
     ARV_SKIP_UNLESS_TOOLS("sox");

@@ -1,9 +1,11 @@
 // The rack's place at the end of the play chain: what is no number reaches its effects as
-// silence, and a mono document reaches them as one channel.
+// silence, a mono document reaches them as one channel, and its effects join and leave the chain
+// while it runs.
 #include "mainwindow/LivePlayChain.h"
 
 #include "effects/rack/ArvMainEffects.h"
 #include "foundation/ArvCfg.h"
+#include "support/StandInEffect.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +13,7 @@
 #include <filesystem>
 #include <limits>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -44,7 +47,6 @@ struct LivePlayChainRack : testing::Test {
 TEST_F(LivePlayChainRack, WhatIsNoNumberReachesTheEffectsAsSilence)
 {
     chain.BeginEffects(*rack, 4096);
-    EXPECT_FALSE(chain.Empty());
     EXPECT_EQ(chain.Latency(), rack->Rack().GetSampleDelay());
     std::vector<TStereoSample> frames = Tone(4096, -1.0f);
     frames[100] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()};
@@ -79,17 +81,39 @@ TEST_F(LivePlayChainRack, AMonoDocumentReachesTheEffectsAsOneChannel)
     }
 }
 
-// A rack with nothing on, or closing, stays out of the chain.
-TEST_F(LivePlayChainRack, ARackWithNothingOnOrClosingStaysOut)
+// A rack with nothing on passes the blocks as they are and delays nothing. An effect switched on
+// while the chain runs joins it at the next block, reset once before it, with its delay; a rack
+// that closes is passed over, and its delay leaves the chain's.
+TEST_F(LivePlayChainRack, EffectsJoinAndLeaveARunningChain)
 {
-    rack->Rack().SetClosing(true);
-    chain.BeginEffects(*rack, 4096);
-    EXPECT_TRUE(chain.Empty());
-    rack->Rack().SetClosing(false);
+    const TStandInRegistration echo("fiEcho");
     rack->SetEffectState(ChainLimiterRow, 0, 0);
     rack->SetEffectState(ChainNoiseRow, 0, 0);
     chain.BeginEffects(*rack, 4096);
-    EXPECT_TRUE(chain.Empty());
+    EXPECT_EQ(chain.Latency(), 0);
+    const std::vector<TStereoSample> tone = Tone(256, 1.0f);
+    const auto passes = [&](float aGain) {
+        std::vector<TStereoSample> frames = tone;
+        std::string why;
+        EXPECT_TRUE(chain.Process(frames, why)) << why;
+        for (size_t i = 0; i < frames.size(); ++i)
+            if (frames[i].Left != tone[i].Left * aGain || frames[i].Right != tone[i].Right * aGain)
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(passes(1.0f));
+
+    ASSERT_TRUE(rack->SetEffectState(TEffectsRack::EchoRow, 1, 0));
+    ASSERT_TRUE(echo.Last);
+    EXPECT_EQ(chain.Latency(), echo.Last->Delay);
+    echo.Last->Calls.clear();
+    EXPECT_TRUE(passes(echo.Last->Gain));
+    EXPECT_TRUE(passes(echo.Last->Gain));
+    EXPECT_EQ(echo.Last->Calls, std::vector<std::string>{"ResetRealTime"}) << "reset before its first block only";
+
+    rack->Rack().SetClosing(true);
+    EXPECT_EQ(chain.Latency(), 0);
+    EXPECT_TRUE(passes(1.0f));
 }
 
 }   // namespace

@@ -20,6 +20,19 @@ inline QMenu* OpenMainMenu(TMainForm& aForm, const char* aName)
     return menu->isVisible() ? menu : nullptr;
 }
 
+// Opens the submenu Sub of the open menu Menu with a click on its entry; null (and a failure)
+// when it did not open.
+inline QMenu* OpenSubmenu(TMainForm& aForm, QMenu& aMenu, const char* aSub)
+{
+    auto* sub = aForm.findChild<QMenu*>(aSub);
+    EXPECT_NE(sub, nullptr) << aSub;
+    if (!sub)
+        return nullptr;
+    Click(aMenu, aMenu.actionGeometry(sub->menuAction()).center());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sub->isVisible(); }, PatienceMs)) << aSub << " opens";
+    return sub->isVisible() ? sub : nullptr;
+}
+
 // Clicks the entry Item of the main menu Menu. A modal window it opens is to be answered first
 // (tests/support/ModalAnswers.h).
 inline void ChooseMenuItem(TMainForm& aForm, const char* aMenu, const char* aItem)

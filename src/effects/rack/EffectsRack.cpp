@@ -1,6 +1,7 @@
 #include "effects/rack/EffectsRack.h"
 
 #include <algorithm>
+#include <utility>
 
 TEffectsRack::TEffectsRack(TMakeEffect aMake) : make(std::move(aMake)) {}
 
@@ -48,14 +49,23 @@ void TEffectsRack::ResetEffects()
     for (const std::unique_ptr<TLiveEffect>& effect : effects)
         if (effect)
             effect->ResetRealTime();
+    unreset.fill(false);
+}
+
+TLiveEffect* TEffectsRack::Running(int aRow)
+{
+    TLiveEffect* effect = Effect(aRow);
+    if (effect && std::exchange(unreset[size_t(aRow)], false))
+        effect->ResetRealTime();
+    return effect;
 }
 
 void TEffectsRack::ProcessBlock(std::span<TStereoSample> aFrames)
 {
     if (closing)
         return;
-    for (const std::unique_ptr<TLiveEffect>& effect : effects)
-        if (effect)
+    for (int row = 0; row < Count; ++row)
+        if (TLiveEffect* effect = Running(row))
             effect->ProcessBlock(aFrames);
 }
 
@@ -64,8 +74,9 @@ void TEffectsRack::ProcessMonoBlock(std::span<float> aSamples)
     if (closing)
         return;
     for (int row = 0; row < Count; ++row)
-        if (TLiveEffect* effect = Effect(row); effect && row != StereoExpanderRow)
-            effect->ProcessMonoBlock(aSamples);
+        if (row != StereoExpanderRow)
+            if (TLiveEffect* effect = Running(row))
+                effect->ProcessMonoBlock(aSamples);
 }
 
 bool TEffectsRack::HasActiveEffects() const
@@ -78,8 +89,10 @@ TLiveEffect* TEffectsRack::SwitchOn(int aRow)
     if (!ValidRow(aRow))
         return nullptr;
     std::unique_ptr<TLiveEffect>& effect = effects[size_t(aRow)];
-    if (!effect)
+    if (!effect) {
         effect = make(aRow);
+        unreset[size_t(aRow)] = effect != nullptr;
+    }
     return effect.get();
 }
 

@@ -2,7 +2,8 @@
 // The master effects of playback: eleven live effects in processing order, each on while it
 // exists. The rack hands every effect the document's rate, channels and the device's buffer
 // length, resets them before a run, adds their latencies and runs each block through them in row
-// order. While its window is closing, it passes nothing on and processes nothing.
+// order. An effect switched on during a run is reset before its first block, so it joins the run
+// afresh. While its window is closing, it passes nothing on and processes nothing.
 #include "dsp/StereoSample.h"
 #include "filters/base/LiveEffect.h"
 
@@ -67,6 +68,8 @@ public:
 
 private:
     void RefreshAll() const;
+    // Row's effect, reset first when it has not been since it was switched on.
+    TLiveEffect* Running(int aRow);
     template <class T>
     void SetDocumentValue(T& aField, T aValue)
     {
@@ -78,6 +81,7 @@ private:
 
     TMakeEffect make;
     std::array<std::unique_ptr<TLiveEffect>, Count> effects;
+    std::array<bool, Count> unreset{};   // switched on since the effects were last reset
     int32_t sampleRate = 44100;
     bool stereo = true;
     int32_t bufferLength = 0;
