@@ -1,6 +1,6 @@
 #pragma once
 // The burner's window: the tracks of the burn list, the drive, how the disc is written and the
-// progress of a burn. It waits for Burn unless the command says -autostart, and answers the
+// progress of a burn. A list comes with a command or is opened by the user. It waits for Burn unless the command says -autostart, and answers the
 // main program on the burner's socket ("ACTIVATE", "KCDB <command line>").
 #include "cdburner/CdBurnList.h"
 #include "cdburner/CdBurnerCommand.h"
@@ -45,6 +45,7 @@ public:
     QLabel* lblMode;
     QProgressBar* pbProgress;
     QLabel* lblStatus;
+    QPushButton* BtnOpen;
     QPushButton* BtnBurn;
     QPushButton* BtnCancel;
     QPushButton* BtnHelp;
@@ -54,6 +55,7 @@ protected:
     void closeEvent(QCloseEvent* aEvent) override;
 
 private:
+    void BtnOpenClick();
     void BtnBurnClick();
     void BtnCancelClick();
     void ScanDrives();
