@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -23,6 +24,7 @@
 #include <QTreeWidget>
 
 #include <cstdio>
+#include <filesystem>
 
 TCdBurnerForm::TCdBurnerForm(std::string aEngine, QWidget* aParent) : QWidget(aParent), engine(std::move(aEngine))
 {
@@ -50,10 +52,12 @@ TCdBurnerForm::TCdBurnerForm(std::string aEngine, QWidget* aParent) : QWidget(aP
     lblStatus->setWordWrap(true);
     grid->addWidget(lblStatus, 5, 0, 1, 2);
     auto* buttons = new QHBoxLayout;
+    BtnOpen = NamedComponent(new QPushButton(QStringLiteral("#OpenList"), this), "BtnOpen");
     BtnBurn = NamedComponent(new QPushButton(QStringLiteral("#Burn"), this), "BtnBurn");
     BtnCancel = NamedComponent(new QPushButton(QStringLiteral("#Cancel"), this), "BtnCancel");
     BtnHelp = NamedComponent(new QPushButton(QStringLiteral("#Help"), this), "BtnHelp");
     BtnClose = NamedComponent(new QPushButton(QStringLiteral("#Close"), this), "BtnClose");
+    buttons->addWidget(BtnOpen);
     buttons->addWidget(BtnBurn);
     buttons->addWidget(BtnCancel);
     buttons->addStretch();
@@ -63,6 +67,7 @@ TCdBurnerForm::TCdBurnerForm(std::string aEngine, QWidget* aParent) : QWidget(aP
     grid->setColumnStretch(1, 1);
     resize(640, 420);
 
+    connect(BtnOpen, &QPushButton::clicked, this, &TCdBurnerForm::BtnOpenClick);
     connect(BtnBurn, &QPushButton::clicked, this, &TCdBurnerForm::BtnBurnClick);
     connect(BtnCancel, &QPushButton::clicked, this, &TCdBurnerForm::BtnCancelClick);
     connect(BtnClose, &QPushButton::clicked, this, &QWidget::close);
@@ -238,6 +243,27 @@ void TCdBurnerForm::BtnBurnClick()
     UpdateButtons();
 }
 
+void TCdBurnerForm::BtnOpenClick()
+{
+    if (job && job->Running())
+        return;
+    QFileDialog dialog(this, texts->Text("OpenList").remove(u'&'));
+    dialog.setObjectName(QStringLiteral("ListOpenDialog"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilter(QStringLiteral("Aurivestra Audio CD List (*.kcd)"));
+    if (!command.ListFile.empty())
+        dialog.setDirectory(QString::fromStdString(std::filesystem::path(command.ListFile).parent_path().string()));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    // The drive and the way of writing stay as they were; starting by itself and switching the
+    // computer off belong to the end of a track processor's run, not to a list the user opens.
+    TCdBurnerCommand chosen = command;
+    chosen.ListFile = dialog.selectedFiles().front().toStdString();
+    chosen.AutoStart = chosen.ShutDown = false;
+    LoadList(chosen);
+}
+
 void TCdBurnerForm::BtnCancelClick()
 {
     if (!job || !job->Running())
@@ -291,6 +317,7 @@ void TCdBurnerForm::UpdateButtons()
     const bool burning = job && job->Running();
     BtnBurn->setEnabled(!burning && listLoaded && !cbxDrive->currentText().isEmpty());
     BtnCancel->setEnabled(burning);
+    BtnOpen->setEnabled(!burning);
     cbxDrive->setEnabled(!burning);
 }
 

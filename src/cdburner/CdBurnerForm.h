@@ -1,7 +1,8 @@
 #pragma once
 // The burner's window: the tracks of the burn list, the drive, how the disc is written and the
-// progress of a burn. It waits for Burn unless the command says -autostart, and answers the
-// main program on the burner's socket ("ACTIVATE", "KCDB" with its arguments).
+// progress of a burn. A list comes with a command or is opened by the user. It waits for Burn
+// unless the command says -autostart, and answers the main program on the burner's socket
+// ("ACTIVATE", "KCDB" with its arguments).
 #include "cdburner/CdBurnList.h"
 #include "cdburner/CdBurnerCommand.h"
 
@@ -45,6 +46,7 @@ public:
     QLabel* lblMode;
     QProgressBar* pbProgress;
     QLabel* lblStatus;
+    QPushButton* BtnOpen;
     QPushButton* BtnBurn;
     QPushButton* BtnCancel;
     QPushButton* BtnHelp;
@@ -54,6 +56,7 @@ protected:
     void closeEvent(QCloseEvent* aEvent) override;
 
 private:
+    void BtnOpenClick();
     void BtnBurnClick();
     void BtnCancelClick();
     void ScanDrives();

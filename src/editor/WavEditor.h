@@ -173,8 +173,6 @@ public:
 protected:
     void closeEvent(QCloseEvent* aEvent) override;
     void changeEvent(QEvent* aEvent) override;
-    // The edit keys go to the editor before a text field of it can take them.
-    bool eventFilter(QObject* aWatched, QEvent* aEvent) override;
     void showEvent(QShowEvent* aEvent) override;
     void wheelEvent(QWheelEvent* aEvent) override;
 

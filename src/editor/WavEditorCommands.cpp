@@ -25,6 +25,35 @@
 #include <initializer_list>
 #include <utility>
 
+namespace {
+
+// The edit keys go to the editor before a text field of it can take them: a key that is one of
+// the editor's enabled shortcuts is not overridden by the field. A filter of its own, not the
+// window's: the window takes a title change of anything it watches for one of the main window's
+// and would build the main window's title anew from a title that already names the editor.
+class TEditKeysFirst final : public QObject {
+public:
+    TEditKeysFirst(QObject* aOwner, const std::vector<QShortcut*>& aKeys) : QObject(aOwner), keys(aKeys) {}
+
+    bool eventFilter(QObject*, QEvent* aEvent) override
+    {
+        if (aEvent->type() != QEvent::ShortcutOverride)
+            return false;
+        const QKeySequence pressed(static_cast<QKeyEvent*>(aEvent)->keyCombination());
+        for (const QShortcut* shortcut : keys)
+            if (shortcut->isEnabled() && shortcut->keys().contains(pressed)) {
+                aEvent->ignore();   // not overridden: the editor's shortcut runs
+                return true;
+            }
+        return false;
+    }
+
+private:
+    const std::vector<QShortcut*>& keys;
+};
+
+}   // namespace
+
 void TWavEditor::BindKeys()
 {
     const std::initializer_list<std::pair<QKeySequence, void (TWavEditor::*)()>> keys = {
@@ -41,23 +70,11 @@ void TWavEditor::BindKeys()
     }
     // A text field would keep these keys for itself (Delete, copy, paste, undo and select in its
     // text): whatever control of the editor gets the focus hands them on to the editor.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* aNow) {
+    auto* keysFirst = new TEditKeysFirst(this, editKeys);
+    connect(qApp, &QApplication::focusChanged, this, [this, keysFirst](QWidget*, QWidget* aNow) {
         if (aNow && isAncestorOf(aNow))
-            aNow->installEventFilter(this);
+            aNow->installEventFilter(keysFirst);
     });
-}
-
-bool TWavEditor::eventFilter(QObject* aWatched, QEvent* aEvent)
-{
-    if (aEvent->type() == QEvent::ShortcutOverride) {
-        const QKeySequence pressed(static_cast<QKeyEvent*>(aEvent)->keyCombination());
-        for (const QShortcut* shortcut : editKeys)
-            if (shortcut->isEnabled() && shortcut->keys().contains(pressed)) {
-                aEvent->ignore();   // not overridden: the editor's shortcut runs
-                return true;
-            }
-    }
-    return QMdiSubWindow::eventFilter(aWatched, aEvent);
 }
 
 void TWavEditor::ShowFailure(const std::string& aReason)

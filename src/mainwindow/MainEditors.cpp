@@ -111,9 +111,11 @@ void TMainDocuments::ShowEditor()
     } else {
         editor->show();
         // The document area places a window as it is shown: the editor's place is applied after,
-        // a remembered one kept inside the area, a new one large enough to work in.
+        // a remembered one kept inside the area, a new one large enough to work in. Beside a
+        // maximised editor the area maximises the new one too; a place given to it then would
+        // leave it maximised without its title bar and deaf to its maximise button.
         const QSize area = window.MDIClient()->viewport()->size();
-        if (!existed)
+        if (!existed && !editor->isMaximized())
             editor->setGeometry(rect.width() > 0 && rect.height() > 0
                                     ? FitRectIntoArea(rect, area)
                                     : DefaultEditorRect(area, int(window.MDIClient()->subWindowList().size()) - 1));

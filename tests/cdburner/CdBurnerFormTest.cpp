@@ -8,6 +8,7 @@
 #include "foundation/Txtrsc.h"
 #include "help/HtmlHelpContext.h"
 #include "platform/UserSocket.h"
+#include "support/ModalAnswers.h"
 #include "support/Patience.h"
 #include "support/TestEnv.h"
 #include "support/Tools.h"
@@ -30,7 +31,7 @@ namespace {
 
 const bool burnerKeys = RegisterTxrKeys(
     "arvcdburner.txr",
-    {"Caption", "ListFile", "NoList", "ColNumber", "ColTitle", "ColArtist", "ColFile", "Drive", "Mode", "Burn",
+    {"Caption", "ListFile", "NoList", "ColNumber", "ColTitle", "ColArtist", "ColFile", "Drive", "Mode", "OpenList", "Burn",
      "Cancel", "Help", "Close", "ModeBurn", "ModeSimulation", "ModeNoPause", "ModeDiscAtOnce", "ModeTrackAtOnce",
      "SpeedOfDrive", "ModeShutDown", "NoDrive", "EngineProblem", "ListUnreadable", "Converting", "Writing",
      "Simulating", "PoweringOff", "BurnDone", "SimulationDone", "Cancelled", "BurnFailed", "PowerOffFailed",
@@ -252,6 +253,25 @@ TEST_F(CdBurnerWindow, AListNamedLikeSwitchesIsOnlyAList)
     EXPECT_FALSE(form->BtnCancel->isEnabled());
     for (const std::string& call : engine.Calls())
         EXPECT_FALSE(call.starts_with("write|")) << call;
+}
+
+// Started from the main window's CD burn button, the burner has no list until the user opens one.
+TEST_F(CdBurnerWindow, AListOpenedByTheUserIsShownAndBurnt)
+{
+    form = std::make_unique<TCdBurnerForm>(engine.Program());
+    form->show();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return form->cbxDrive->count() > 0; }, PatienceMs));
+    EXPECT_FALSE(form->BtnBurn->isEnabled());
+    const auto opened = AnswerFileDialog("ListOpenDialog", listFile);
+    QTest::mouseClick(form->BtnOpen, Qt::LeftButton);
+    ASSERT_TRUE(opened->Offered);
+    EXPECT_EQ(form->lblListFile->text().toStdString(), listFile);
+    ASSERT_EQ(form->tvTracks->topLevelItemCount(), 2);
+    EXPECT_EQ(form->tvTracks->topLevelItem(1)->text(1), "Song 2");
+    ASSERT_TRUE(form->BtnBurn->isEnabled());
+    QTest::mouseClick(form->BtnBurn, Qt::LeftButton);
+    ASSERT_TRUE(WaitForTheEnd());
+    EXPECT_NE(WrittenToc().find("Song 2"), std::string::npos);
 }
 
 TEST_F(CdBurnerWindow, AListThatCannotBeReadIsToldAndCannotBeBurnt)

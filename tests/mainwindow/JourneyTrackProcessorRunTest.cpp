@@ -282,6 +282,9 @@ TEST_F(TrackProcessorRunJourney, ASavedSessionIsTakenUpAgainFromTheToolsMenu)
     }
     EXPECT_EQ(processor->Caption().toStdString(), session);
     EXPECT_FALSE(processor->Modified());
+    // However often the editors' titles changed, the main window names the maximised one once.
+    ASSERT_TRUE(editor->isMaximized());
+    EXPECT_EQ(form.windowTitle().toStdString(), "Aurivestra - [" + editor->windowTitle().toStdString() + "]");
 }
 
 // The same side for a CD and the player: the burner, running on its socket, lists its drive and

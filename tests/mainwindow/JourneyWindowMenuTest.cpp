@@ -74,4 +74,33 @@ TEST_F(EditorJourney, WindowMenuTilesAndCloseAllStopsAtAKeptEditor)
         << "the first closed; the kept editor and the one after it stay open";
 }
 
+// The user maximised the first editor with F5, then opens a second file: the document area keeps
+// one maximised window at a time, so the new editor comes up maximised over the whole area and F5
+// gives it back its own place.
+TEST_F(EditorJourney, AFileOpenedBesideAMaximisedEditorComesUpMaximisedOverTheArea)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox");
+    const std::string one = dir.File("one.wav"), two = dir.File("two.wav");
+    for (const std::string& file : {one, two})
+        Sox({"-n", "-r", "8000", "-c", "1", "-b", "16", file, "synth", "1", "sine", "300"});
+    TMainForm form;
+    TWavEditor* first = OpenWithF3(form, one);
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(first->isMaximized());
+    const auto opened = AnswerFileDialog("WavOpenDialog", two);
+    Key(form, Qt::Key_F3);
+    ASSERT_TRUE(opened->Offered);
+    TWavEditor* second = form.Documents().SlotEditor(form.Documents().Slots().Current);
+    ASSERT_NE(second, first);
+    ASSERT_NE(second, nullptr);
+    const QRect area(QPoint(0, 0), form.MDIClient()->viewport()->size());
+    ASSERT_TRUE(second->isMaximized());
+    EXPECT_EQ(second->geometry(), area) << "a maximised window fills the area";
+
+    Key(form, Qt::Key_F5);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !second->isMaximized(); }, PatienceMs));
+    EXPECT_NE(second->geometry(), area);
+    EXPECT_TRUE(area.contains(second->geometry())) << "its own place, title bar and all";
+}
+
 }   // namespace
