@@ -160,17 +160,20 @@ void TArvDisplayFrame::DoubleClick()
 {
     if (!traits.FullScreenByDoubleClick)
         return;
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(form.parentWidget())) {
-        if (sub->isMaximized())
-            sub->close();
-        else
-            sub->showMaximized();
+    // A document window that went to the whole screen has no place in the document area left.
+    if (fullScreen && mode == 2) {
+        form.close();
         return;
     }
     if (!fullScreen) {
         TrackRect();
         fullScreen = true;
-        if (mode != 1) {
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(form.parentWidget())) {
+            // It leaves the document area, and its empty document window goes.
+            sub->setWidget(nullptr);
+            form.setParent(nullptr);
+            sub->close();
+        } else if (mode != 1) {
             dockParent = form.parentWidget();
             form.setParent(nullptr);
         }

@@ -40,7 +40,7 @@ int FrequencyStep(int aHz) { return aHz >= 10000 ? 1000 : aHz >= 1000 ? 500 : aH
 
 }   // namespace
 
-const TDisplayFrameTraits TFFTDisplay3DForm::Traits{Display3DSection, {500, 500}, {300, 150}, true};
+const TDisplayFrameTraits TFFTDisplay3DForm::Traits{Display3DSection, {500, 500}, {250, 150}, false};
 
 TFFTDisplay3DForm::TFFTDisplay3DForm(QWidget* aOwner, const TMDIPlacement& aPlacement)
     : QWidget(aOwner), frame(*this, Traits, aPlacement)
@@ -60,7 +60,6 @@ TFFTDisplay3DForm::TFFTDisplay3DForm(QWidget* aOwner, const TMDIPlacement& aPlac
         Draw();
     };
     paintBox->OnMouseDown = [this](QMouseEvent*) { cfgPanel->hide(); };
-    paintBox->OnDoubleClick = [this](QMouseEvent*) { frame.DoubleClick(); };
     refreshTimer = new QTimer(this);
     refreshTimer->setInterval(RefreshMs);
     connect(refreshTimer, &QTimer::timeout, this, &TFFTDisplay3DForm::RefreshTimerTimer);

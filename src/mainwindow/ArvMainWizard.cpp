@@ -20,16 +20,14 @@ constexpr int ButtonSize = 150;
 struct TTask {
     const char* Caption;
     const char* Hint;
-    // The task needs a part of the program that this version does not have yet.
-    const char* Missing;
 };
 constexpr std::array<TTask, 6> Tasks{{
-    {"#Wizard", "#HintWizard", nullptr},
-    {"#Recorder", "#HintRecorder", nullptr},
-    {"#Track", "#HintTrack", nullptr},
-    {"#Play", "#HintPlay", nullptr},
-    {"#Edit", "#HintEdit", nullptr},
-    {"#CDROM", "#HintCDROM", "#NoCDTools"},
+    {"#Wizard", "#HintWizard"},
+    {"#Recorder", "#HintRecorder"},
+    {"#Track", "#HintTrack"},
+    {"#Play", "#HintPlay"},
+    {"#Edit", "#HintEdit"},
+    {"#CDROM", "#HintCDROM"},
 }};
 
 }   // namespace
@@ -58,8 +56,7 @@ TArvMainWizardForm::TArvMainWizardForm(QWidget* aOwner)
         auto* button = new QPushButton(Tasks[n].Caption, this);
         button->setObjectName(QString("VclxGlyphButton%1").arg(n + 1));
         button->setFixedSize(ButtonSize, ButtonSize / 2);
-        button->setToolTip(Tasks[n].Missing ? Tasks[n].Missing : Tasks[n].Hint);
-        button->setEnabled(!Tasks[n].Missing);
+        button->setToolTip(Tasks[n].Hint);
         button->setProperty("Tag", int(n) + 1);
         connect(button, &QPushButton::clicked, this, [this, n] {
             chosen = int(n) + 1;

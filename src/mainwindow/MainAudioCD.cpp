@@ -231,6 +231,8 @@ void TMainAudioCD::MnuFileOpenCDROMClick()
     ImportChoice(choice);
 }
 
+void TMainAudioCD::ClickAudioCDButton() { btnAudioCD->click(); }
+
 void TMainAudioCD::ImportChoice(TCDImportChoice& aChoice)
 {
     if (!aChoice.Loader)

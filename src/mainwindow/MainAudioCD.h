@@ -35,6 +35,8 @@ public:
     void Enable(bool aFileOpen, bool aCDBurn);
 
     void MnuFileOpenCDROMClick();
+    // The start wizard's audio-CD task, as a click on the button.
+    void ClickAudioCDButton();
     void BtnCDBurnClick();
     // Carries out an accepted wizard's choice.
     void ImportChoice(TCDImportChoice& aChoice);

@@ -231,18 +231,29 @@ void TMainDisplays::FeedFromGenerator(int aRate, TWavIO& aDevice)
     }
 }
 
-void TMainDisplays::FeedFromDocument(TWav& aWav, int64_t aFrame)
+void TMainDisplays::FeedFromDocument(TWav& aWav, TWavLoad* aPlayerLoader, int64_t aFrame)
 {
-    if (followingInput || !aWav.Store || aWav.FileName.empty())
+    if (followingInput || aWav.FileName.empty())
         return;
-    if (TFFTDisplayForm* spectrum = Spectrum())
-        spectrum->FeedFromStore(*aWav.Store, aFrame, aWav.Stereo);
-    if (TFFTDisplay3DForm* spectrum3D = Spectrum3D())
-        spectrum3D->FeedFromStore(*aWav.Store, aFrame, true, aWav.Stereo);
-    if (TOscilloscopeDisplayForm* scope = Oscilloscope())
-        scope->FeedFromStore(*aWav.Store, aFrame, aWav.Stereo);
-    if (TLissajousDisplay* xy = Lissajous())
-        xy->FeedFromStore(*aWav.Store, aFrame, aWav.Stereo);
+    if (aPlayerLoader) {
+        if (TFFTDisplayForm* spectrum = Spectrum())
+            spectrum->FeedFromLoader(*aPlayerLoader, aFrame);
+        if (TFFTDisplay3DForm* spectrum3D = Spectrum3D())
+            spectrum3D->FeedFromLoader(*aPlayerLoader, aFrame, true);
+        if (TOscilloscopeDisplayForm* scope = Oscilloscope())
+            scope->FeedFromLoader(*aPlayerLoader, aFrame);
+        if (TLissajousDisplay* xy = Lissajous())
+            xy->FeedFromLoader(*aPlayerLoader, aFrame);
+    } else if (aWav.Store) {
+        if (TFFTDisplayForm* spectrum = Spectrum())
+            spectrum->FeedFromStore(*aWav.Store, aFrame, aWav.Stereo);
+        if (TFFTDisplay3DForm* spectrum3D = Spectrum3D())
+            spectrum3D->FeedFromStore(*aWav.Store, aFrame, true, aWav.Stereo);
+        if (TOscilloscopeDisplayForm* scope = Oscilloscope())
+            scope->FeedFromStore(*aWav.Store, aFrame, aWav.Stereo);
+        if (TLissajousDisplay* xy = Lissajous())
+            xy->FeedFromStore(*aWav.Store, aFrame, aWav.Stereo);
+    }
 }
 
 void TMainDisplays::SourceChanged(const TWav& aWav)
@@ -289,22 +300,25 @@ TForm* TMainDisplays::Toggle(TDisplay& aDisplay, bool aChecked)
     aDisplay.Form = form;
     form->Frame().OnCloseNotify = [this, &aDisplay](QWidget* aForm) { DisplayClosed(aDisplay, aForm); };
     form->SetFrequency(rate);
-    PlaceDisplay(form);
+    PlaceDisplay(form, placement.Width > 0 && placement.Height > 0);
     return form;
 }
 
 void TMainDisplays::MnuViewFFTClick(bool aChecked)
 {
-    if (auto* spectrum = Toggle<TFFTDisplayForm>(displays[SpectrumDisplay], aChecked))
+    if (auto* spectrum = Toggle<TFFTDisplayForm>(displays[SpectrumDisplay], aChecked)) {
         spectrum->Reset(true);
+        FeedOnceShown();
+        ReturnFocusFrom(*spectrum);
+    }
 }
 
 void TMainDisplays::MnuViewFFT3DClick(bool aChecked)
 {
     if (auto* spectrum3D = Toggle<TFFTDisplay3DForm>(displays[Spectrum3DDisplay], aChecked)) {
         spectrum3D->Clear();
-        if (FeedNow)
-            FeedNow();
+        FeedOnceShown();
+        ReturnFocusFrom(*spectrum3D);
     }
 }
 
@@ -316,13 +330,17 @@ void TMainDisplays::MnuViewOsciClick(bool aChecked)
             if (FeedNow)
                 FeedNow();
         };
+        FeedOnceShown();
+        ReturnFocusFrom(*scope);
     }
 }
 
 void TMainDisplays::MnuViewLissajousClick(bool aChecked)
 {
-    if (Toggle<TLissajousDisplay>(displays[LissajousDisplay], aChecked) && FeedNow)
-        FeedNow();
+    if (auto* xy = Toggle<TLissajousDisplay>(displays[LissajousDisplay], aChecked)) {
+        FeedOnceShown();
+        ReturnFocusFrom(*xy);
+    }
 }
 
 void TMainDisplays::MnuViewDiscoClick(bool aChecked)
@@ -365,7 +383,7 @@ void TMainDisplays::StoreMDIPlacement(QWidget* aForm, const char* aName) const
         SaveFormMDIPlacement(aName, *sub);
 }
 
-void TMainDisplays::PlaceDisplay(QWidget* aForm)
+void TMainDisplays::PlaceDisplay(QWidget* aForm, bool aPlaced)
 {
     const int mode = GetToolWindowsMode();
     if (mode == 0 && toolDock) {
@@ -374,14 +392,37 @@ void TMainDisplays::PlaceDisplay(QWidget* aForm)
         const QRect placed = aForm->geometry();
         QMdiSubWindow* sub = mdiClient->addSubWindow(aForm);
         sub->setObjectName(aForm->objectName() + "Child");
+        // A stored placement is the document window's; else the display keeps the size it chose,
+        // inside the frame.
         sub->setGeometry(placed);
-        if (ReadMDIChildMaximized())
+        if (ReadMDIChildMaximized()) {
             sub->showMaximized();
-        else
+        } else {
             sub->show();
+            if (!aPlaced)
+                sub->resize(sub->size() + placed.size() - aForm->size());
+        }
     } else {
         aForm->show();
     }
+}
+
+void TMainDisplays::FeedOnceShown()
+{
+    // Posted: a display just shown has its size, and so something to paint on, once the layouts
+    // that its showing asked for have run.
+    QTimer::singleShot(0, this, [this] {
+        if (FeedNow)
+            FeedNow();
+    });
+}
+
+void TMainDisplays::ReturnFocusFrom(const QWidget& aForm)
+{
+    // A docked display has no frame and never had the keys.
+    const bool framed = aForm.isWindow() || qobject_cast<const QMdiSubWindow*>(aForm.parentWidget());
+    if (framed && ReturnFocus)
+        ReturnFocus();
 }
 
 void TMainDisplays::DockToolWindow(QWidget* aForm)

@@ -29,6 +29,7 @@ class TOscilloscopeDisplayForm;
 class TLissajousDisplay;
 class TDiscoForm;
 class TWavIO;
+class TWavLoad;
 struct TWav;
 
 class TMainDisplays : public QObject {
@@ -45,9 +46,11 @@ public:
     // The mini spectrum's paint box, for the master panel.
     QWidget* BuildMiniSpectrum(QWidget* aParent);
 
-    // Feeds: the device that plays, else the document at its frame.
+    // Feeds: the device that plays, else the document at its frame: from the player's loader
+    // when the document is played without an editor (the loader is left where it was), else from
+    // its store.
     void FeedFromDevice(TWavIO& aDevice);
-    void FeedFromDocument(TWav& aWav, int64_t aFrame);
+    void FeedFromDocument(TWav& aWav, TWavLoad* aPlayerLoader, int64_t aFrame);
     // The generator window's own device at its rate feeds the spectrum and the oscilloscope.
     void FeedFromGenerator(int aRate, TWavIO& aDevice);
     // The current document or its rate changed: the displays start again.
@@ -65,6 +68,9 @@ public:
 
     // Feeds every display at once from what plays or from the document (set by the window).
     std::function<void()> FeedNow;
+    // Gives the keys back to where the user was before a display window took them (set by the
+    // window).
+    std::function<void()> ReturnFocus;
 
     TFFTDisplayForm* Spectrum() const;
     TFFTDisplay3DForm* Spectrum3D() const;
@@ -101,8 +107,12 @@ private:
     TForm* Toggle(TDisplay& aDisplay, bool aChecked);
     void DisplayClosed(TDisplay& aDisplay, QWidget* aForm);
     void CloseDisplay(QWidget* aForm);
-    // The form goes where the tool-window mode puts it.
-    void PlaceDisplay(QWidget* aForm);
+    // The form goes where the tool-window mode puts it; Placed: at a stored placement.
+    void PlaceDisplay(QWidget* aForm, bool aPlaced);
+    // A display just opened shows the document, or what plays, where it is.
+    void FeedOnceShown();
+    // A new display with a frame of its own took the keys: they go back.
+    void ReturnFocusFrom(const QWidget& aForm);
     void DockToolWindow(QWidget* aForm);
     void UndockToolWindow(QWidget* aForm);
     // A closed display's placement as a normal document window, when placements are kept.

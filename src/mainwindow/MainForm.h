@@ -255,6 +255,8 @@ private:
     void RequestArrangeIcons();
     void RequestDefaultView();
     void ApplyDefaultView();
+    // The tool dock's height for the next start.
+    void StoreToolDockHeight(int aHeight);
     void RunViewRequests();
     // MainControlBar: the bar's context menu puts it at the top or the bottom; File > Close
     // closes the active editor (enabled only while an editor is the active document window).
@@ -286,6 +288,10 @@ private:
     void RunStartWizardCommand(TArvMainWizardCommand aCommand);
     void OpenAndPlay();
     void OpenInEditor();
+    void StartAudioCD();
+    // The wizard button with its pop-up of the start and audio wizards.
+    void BuildWizardButton(QBoxLayout& aRow);
+    void BtnWizardClick();
     bool GuidedWizardAction(TArvWizardAction aAction, int aParameter);
     void GuidedWizardClosed();
 
@@ -355,6 +361,8 @@ private:
     QAction* mnuToolsTrackProcessor = nullptr;
     QMenu* mnuToolsTrackProcessorItems = nullptr;
     QMenu* trackProcessorPopupMenu = nullptr;
+    TVclxToolBarButton* btnWizard = nullptr;   // MainWizards
+    QMenu* btnWizardPopupMenu = nullptr;
     QPointer<TPluginListForm> pluginList;
     int pluginListHeight = 0;   // its height when made: the most it gets
     // Added to the Tools menu's plug-in entry with the list, removed with it.

@@ -4,12 +4,14 @@
 #include "mainwindow/MainForm.h"
 
 #include "controls/MenuStylerXP.h"
+#include "controls/SettingsNotWritten.h"
 #include "controls/VclxAudioLevelVolumePanel.h"
 #include "mainwindow/MainMixer.h"
 #include "mainwindow/MainSpeed.h"
 #include "controls/VclxToolBarButton.h"
 #include "help/HtmlHelp.h"
 #include "mainwindow/ArvMainToolDock.h"
+#include "mainwindow/ArvRecorderWizard.h"
 #include "mainwindow/MainAudioCD.h"
 #include "mainwindow/MainCDPlayer.h"
 #include "mainwindow/MainDisplays.h"
@@ -70,6 +72,14 @@ void TMainForm::BuildWindow()
     setObjectName("MainForm");
     displays = new TMainDisplays(*this, cfg);
     displays->FeedNow = [this] { playback.UpdatePositionDisplays(false, true); };
+    displays->ReturnFocus = [this] {
+        if (QWidget* wizard = recorder.RecorderWizard()) {
+            wizard->activateWindow();
+            return;
+        }
+        activateWindow();
+        focusDummy->setFocus();
+    };
     playback.SetDisplays(displays);
     mainGenerator = std::make_unique<TMainGenerator>(static_cast<TMainWindowLink&>(*this), playback, documents,
                                                      *displays, cfg, [this] { return playbackAvailable; });
@@ -115,6 +125,7 @@ void TMainForm::BuildWindow()
     toolDock->hide();
     displays->SetPlaces(mdiClient, toolDock);
     toolDockSplitter->setSizes({1000, std::max(10, ReadToolDockHeight())});
+    connect(toolDockSplitter, &QSplitter::splitterMoved, this, [this] { StoreToolDockHeight(toolDock->height()); });
 
     focusDummy = new QWidget(body);
     focusDummy->setObjectName("FocusDummy");
@@ -151,6 +162,7 @@ void TMainForm::BuildWindow()
     };
     mainMixer->StartMonitoring = [this] { recorder.MnuRunRecordLevelClick(); };
     recorder.AllowMixerWizard = [this](bool aAllowed) { mainMixer->AllowWizard(aAllowed); };
+    mainMixer->RunMixerWizard = [this] { MnuFileMixerWizardClick(); };
     // Two buttons a row, so that the column fits a low window: the effects rack and the plug-in
     // list (each down while it is open), then the displays and the recording schedule.
     const auto buttonRow = [masterColumn] {
@@ -235,9 +247,16 @@ void TMainForm::BuildWindow()
     mainTimer->BuildStatusPanel(status);
 
     BuildMenus();
-    // The menu bar has room to spare at its end, where the control bar has none.
-    sessionTimePanel = new TSessionTimePanel(menuBar());
-    menuBar()->setCornerWidget(sessionTimePanel, Qt::TopRightCorner);
+    // The menu bar has room to spare at its end, where the control bar has none left in a narrow
+    // window: the wizard button and the session clocks sit there side by side.
+    auto* corner = new QWidget(menuBar());
+    auto* cornerLayout = new QHBoxLayout(corner);
+    cornerLayout->setContentsMargins(0, 0, 0, 0);
+    cornerLayout->setSpacing(2);
+    BuildWizardButton(*cornerLayout);
+    sessionTimePanel = new TSessionTimePanel(corner);
+    cornerLayout->addWidget(sessionTimePanel);
+    menuBar()->setCornerWidget(corner, Qt::TopRightCorner);
     helpPopupMenu = new QMenu(this);   // the window owns it
     helpPopupMenu->setObjectName("HelpPopupMenu");
     connect(AddItem(helpPopupMenu, "PopMnuHelpContent", "MnuHelpContent"), &QAction::triggered, help,
@@ -257,6 +276,7 @@ void TMainForm::BuildWindow()
     colors.Select2 = QColor(137, 163, 223);
     menuStyler->StyleMainMenu(menuBar());
     menuStyler->StyleMenu(helpPopupMenu);
+    menuStyler->StyleMenu(btnWizardPopupMenu);
     BuildControlBarMenu();
 }
 

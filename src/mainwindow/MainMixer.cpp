@@ -153,6 +153,11 @@ TMainMixer::TMainMixer(TMainWindowLink& aWindow, TCfg& aCfg, QWidget* aMasterPan
         MixerUseRecordDevice();
         ShowMixerDialog(true, -1, mdpRecord, -1);
     });
+    add(btnMixerRecordPopupMenu, "OpenAudioMixerRecordWizard", [this] {
+        MarkSide(false);
+        MixerUseRecordDevice();
+        ShowMixerDialog(true, -1, mdpWizard, -1);
+    });
     add(btnMixerRecordPopupMenu, "CloseAudioMixer", [this] { ShowMixerDialog(false, -1, mdpDevice, -1); });
     btnMixerRecordPopupMenu->actions().back()->setObjectName("MnuCloseAudioMixerRecord");
     masterVolumeTrackBar->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -505,8 +510,11 @@ void TMainMixer::FreeWarning()
 
 void TMainMixer::MixerWarningClick()
 {
-    // The recording-level wizard this offers is not part of this version: the box only informs.
-    QMessageBox::warning(&window.Window(), Text("Warning"), mixerWarning->toolTip());
+    const QString question = mixerWarning->toolTip() + "\r\n\r\n" + Text("ErrAudioMixerQueryOpenMixer");
+    if (QMessageBox::warning(&window.Window(), Text("Warning"), question, QMessageBox::Yes | QMessageBox::No) ==
+            QMessageBox::Yes &&
+        RunMixerWizard)
+        RunMixerWizard();
 }
 
 void TMainMixer::MasterVolumeFromMixer()

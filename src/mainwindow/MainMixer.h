@@ -80,6 +80,8 @@ public:
     void AllowWizard(bool aAllowed);
     std::function<bool()> StopMonitoring;
     std::function<void()> StartMonitoring;
+    // The File menu's mixer wizard, which the warning button offers.
+    std::function<void()> RunMixerWizard;
     void MnuVolumeLevelLEDSizeClick(QAction* aItem);
 
 protected:

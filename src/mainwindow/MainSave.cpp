@@ -21,6 +21,7 @@
 #include "filedialogs/WavSaveDialogChoice.h"
 #include "filedialogs/WavSaveDialogPCM.h"
 #include "foundation/ArvCfg.h"
+#include "foundation/StreamUrl.h"
 #include "foundation/WaveFormatHex.h"
 #include "mainwindow/AskSaveDialog.h"
 #include "editor/TrackMarkRules.h"
@@ -189,7 +190,7 @@ bool TMainDocuments::SaveDocument(bool aSaveAs, bool aNoRegionQuestion)
     TWav& wav = documentSlots.CurrentSlot();
     TWavEditor* editor = SlotEditor(documentSlots.Current);
     TWavSaveOptions options;
-    const bool stream = Lower(wav.FileName.substr(0, 7)) == "http://";
+    const bool stream = IsStreamAddress(wav.FileName);
     int64_t start = 0, stop = wav.NumSamples - 1;
     bool whole = true;
     // A selection of the whole document leaves nothing to choose between.

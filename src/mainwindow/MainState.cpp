@@ -61,6 +61,8 @@ bool TMainForm::UpdateControlStates(bool aEnable)
     mnuFileNew->setEnabled(states.FileOpen);
     audioCD->Enable(states.FileOpen, states.CDBurn);
     mnuFileSetup->setEnabled(states.Setup);
+    btnWizard->setEnabled(states.NotRecording);
+    mnuFileWizard->setEnabled(states.NotRecording);
     mnuFileSave->setEnabled(states.Save);
     mnuFileSaveAs->setEnabled(states.SaveAs);
     btnEdit->setEnabled(states.Edit);

@@ -371,7 +371,9 @@ void TMainPlayback::UpdatePositionDisplays(bool aMoveEditor, bool aWithMs)
         if (playEngine->Playing())
             displays->FeedFromDevice(PlayingDevice());
         else
-            displays->FeedFromDocument(CurrentWav(), playTime * CurrentWav().Frequency / 1000);
+            displays->FeedFromDocument(CurrentWav(),
+                                       documents.Slots().EditorMode ? nullptr : documents.Slots().PlayerLoader(),
+                                       playTime * CurrentWav().Frequency / 1000);
     }
 }
 

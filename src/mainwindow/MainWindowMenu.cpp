@@ -2,6 +2,7 @@
 // carries out once the start is complete.
 #include "mainwindow/MainForm.h"
 
+#include "controls/SettingsNotWritten.h"
 #include "mainwindow/MainWindowList.h"
 #include "mainwindow/MenuItems.h"
 
@@ -121,6 +122,13 @@ void TMainForm::ApplyDefaultView()
     const QList<int> sizes = toolDockSplitter->sizes();
     const int total = sizes.value(0) + sizes.value(1);
     toolDockSplitter->setSizes({std::max(0, total - DefaultToolDockHeight), DefaultToolDockHeight});
+    StoreToolDockHeight(DefaultToolDockHeight);
+}
+
+void TMainForm::StoreToolDockHeight(int aHeight)
+{
+    if (!WriteToolDockHeight(aHeight))
+        ShowSettingsNotWritten(this, windowTitle(), ConfigFileName());
 }
 
 void TMainForm::RunViewRequests()

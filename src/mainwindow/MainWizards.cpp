@@ -4,17 +4,23 @@
 
 #include "controls/SettingsNotWritten.h"
 #include "controls/TxtRscAdapter.h"
+#include "controls/VclxToolBarButton.h"
 #include "editor/WavEditor.h"
 #include "mainwindow/ArvMainWizard.h"
 #include "mainwindow/ArvWizard.h"
+#include "mainwindow/MainAudioCD.h"
 #include "mainwindow/MainDisplays.h"
 #include "mainwindow/MainMixer.h"
+#include "mainwindow/MenuItems.h"
 #include "mainwindow/WindowRoutines.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QBoxLayout>
 #include <QGuiApplication>
 #include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
 #include <QScreen>
 #include <QThread>
 #include <QTimer>
@@ -47,6 +53,24 @@ void TMainForm::MnuFileWizardClick()
 {
     ShowStartWizard(true);
 }
+
+void TMainForm::BuildWizardButton(QBoxLayout& aRow)
+{
+    btnWizard = new TVclxToolBarButton(aRow.parentWidget());
+    btnWizard->setObjectName("BtnWizard");
+    btnWizard->setText("#BtnWizard");
+    btnWizard->setToolTip("#HintBtnWizard");
+    aRow.addWidget(btnWizard);
+    connect(btnWizard, &QAbstractButton::clicked, this, &TMainForm::BtnWizardClick);
+    btnWizardPopupMenu = new QMenu(this);
+    btnWizardPopupMenu->setObjectName("BtnWizardPopupMenu");
+    connect(AddItem(btnWizardPopupMenu, "MnuBtnWizardFile", "MnuFileWizard"), &QAction::triggered, this,
+            &TMainForm::MnuFileWizardClick);
+    connect(AddItem(btnWizardPopupMenu, "MnuBtnWizardMixer", "MnuFileMixerWizard"), &QAction::triggered, this,
+            &TMainForm::MnuFileMixerWizardClick);
+}
+
+void TMainForm::BtnWizardClick() { btnWizardPopupMenu->popup(btnWizard->mapToGlobal(QPoint(0, btnWizard->height()))); }
 
 bool TMainForm::ShowStartWizard(bool aFromMenu)
 {
@@ -111,8 +135,9 @@ void TMainForm::RunStartWizardCommand(TArvMainWizardCommand aCommand)
     case TArvMainWizardCommand::mwzTrack:
         MnuTrkProNewClick();
         break;
-    // The CD tools are not in this version: their button is off.
     case TArvMainWizardCommand::mwzCD:
+        StartAudioCD();
+        break;
     case TArvMainWizardCommand::mwzNone:
         break;
     }
@@ -128,6 +153,12 @@ void TMainForm::OpenAndPlay()
     cfg.AutoOpenEditor = openEditor;
     if (loaded)
         playback.PostPlay(false, 1);
+}
+
+void TMainForm::StartAudioCD()
+{
+    // As the control bar's button: a button that is off (while another task runs) does nothing.
+    audioCD->ClickAudioCDButton();
 }
 
 void TMainForm::OpenInEditor()

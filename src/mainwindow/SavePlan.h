@@ -15,7 +15,7 @@ struct TWavSaveOptions;
 // The document before any question about the target.
 struct TSaveStartFacts {
     bool SaveAs = false;        // Save as was asked for
-    bool Stream = false;        // the document arrives from an http:// address
+    bool Stream = false;        // the document arrives from an http:// or https:// address
     bool FileExists = false;    // its file is on the disk
     bool NewFileName = false;   // its name is one of the names new documents get
     std::string Extension;      // upper case, with its dot

@@ -25,6 +25,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -313,6 +315,94 @@ INSTANTIATE_TEST_SUITE_P(Table, JourneyHttpStreamEnd,
                                          EarlyEndCase{"ARefusedConnectionShowsTheLoadError", TEnd::Refused, "refused",
                                                       false}),
                          [](const auto& info) { return std::string(info.param.Name); });
+
+// ---- HTTPS
+
+// The stream reader trusts the certificate authorities of the system's store alone. The test puts
+// an authority of its own there, in a mount namespace of its own, and runs again inside it; this
+// flag names the folder of the authority and the server's certificate for that run.
+constexpr const char* HttpsRunFlag = "ARV_HTTPS_STREAM_RUN";
+
+// An authority, and a certificate it signed for the loopback address: Folder/ca.pem,
+// server.pem and server.key, and store/ holding the authority as the store names it.
+void MakeTestAuthority(const std::string& aFolder)
+{
+    const auto openssl = [](const std::vector<std::string>& aArgs, std::string* aOut = nullptr) {
+        const TToolResult r = RunTool("openssl", aArgs);
+        ASSERT_EQ(r.ExitCode, 0) << r.Err;
+        if (aOut)
+            *aOut = r.Out;
+    };
+    const std::string ca = aFolder + "/ca.pem", caKey = aFolder + "/ca.key", request = aFolder + "/server.csr",
+                      extensions = aFolder + "/server.ext";
+    ASSERT_NO_FATAL_FAILURE(
+        openssl({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", caKey, "-out", ca, "-days", "2", "-subj",
+                 "/CN=Aurivestra Test Authority", "-addext", "basicConstraints=critical,CA:true", "-addext",
+                 "keyUsage=critical,keyCertSign,cRLSign"}));
+    ASSERT_NO_FATAL_FAILURE(openssl({"req", "-newkey", "rsa:2048", "-nodes", "-keyout", aFolder + "/server.key", "-out",
+                                     request, "-subj", "/CN=127.0.0.1"}));
+    std::ofstream(extensions) << "subjectAltName=IP:127.0.0.1\n";
+    ASSERT_NO_FATAL_FAILURE(openssl({"x509", "-req", "-in", request, "-CA", ca, "-CAkey", caKey, "-CAcreateserial",
+                                     "-out", aFolder + "/server.pem", "-days", "2", "-extfile", extensions}));
+    std::string hash;
+    ASSERT_NO_FATAL_FAILURE(openssl({"x509", "-hash", "-noout", "-in", ca}, &hash));
+    hash.erase(hash.find_last_not_of("\r\n") + 1);
+    std::filesystem::create_directories(aFolder + "/store");
+    std::filesystem::copy_file(ca, aFolder + "/store/" + hash + ".0");
+}
+
+TEST_F(JourneyHttpStream, AnHttpsStreamIsSavedUnderANameOfItsOwnNotItsAddress)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox", "lame", "mpg123", "openssl", "unshare");
+    const char* tls = std::getenv(HttpsRunFlag);
+    if (!tls) {
+        const std::string folder = dir.File("tls");
+        std::filesystem::create_directories(folder);
+        ASSERT_NO_FATAL_FAILURE(MakeTestAuthority(folder));
+        const testing::TestInfo& test = *testing::UnitTest::GetInstance()->current_test_info();
+        const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+        TToolResult run;
+        {
+            const TScopedEnv flag(HttpsRunFlag, folder.c_str());
+            run = RunTool("unshare",
+                          {"--mount", "--propagation", "private", "sh", "-c",
+                           "mount --bind \"$0\" /etc/ssl/certs || exit 77; exec \"$1\" --gtest_filter=\"$2\"",
+                           folder + "/store", self, std::string(test.test_suite_name()) + "." + test.name()},
+                          2 * PatienceMs);
+        }
+        if (run.ExitCode == 77 || (run.ExitCode != 0 && run.Err.find("unshare failed") != std::string::npos))
+            GTEST_SKIP() << "no mount namespace of the test's own here: " << run.Err;
+        ASSERT_EQ(run.ExitCode, 0) << run.Out << run.Err;
+        if (run.Out.find("[  SKIPPED ]") != std::string::npos)
+            GTEST_SKIP() << run.Out;
+        EXPECT_NE(run.Out.find("[  PASSED  ] 1 test"), std::string::npos) << run.Out;
+        return;
+    }
+
+    ASSERT_NO_FATAL_FAILURE(MakeStream());
+    TStreamServe serve{body, true, 200, -1, -1};
+    serve.TlsCertificate = QString::fromStdString(std::string(tls) + "/server.pem");
+    serve.TlsKey = QString::fromStdString(std::string(tls) + "/server.key");
+    TStreamTestServer server(serve);
+    const QString url = server.Url("https");
+    cfg.TimeGrid = 0;   // the whole stream, as it came
+    Save();
+    TMainForm form;
+    ASSERT_NO_FATAL_FAILURE(StartWindow(form));
+    ASSERT_NO_FATAL_FAILURE(OpenStream(form, url));
+    const TWav& wav = Document(form);
+    ASSERT_TRUE(WaitLong([&] { return !Panel(form)->isVisible(); }));
+    ASSERT_EQ(wav.FileName, url.toStdString());
+    ASSERT_EQ(wav.NumSamples * 2, int64_t(pcm.size())) << "the whole stream came";
+
+    const std::string target = dir.File("kept.mp3");
+    const auto offered = AnswerFileDialog("WavSaveDialog", target);
+    ASSERT_NO_FATAL_FAILURE(ChooseMenuItem(form, "MnuFile", "MnuFileSaveAs"));
+    ASSERT_TRUE(offered->Offered);
+    EXPECT_EQ(offered->Name, "") << "the address is no file name";
+    EXPECT_EQ(offered->Folder.find("127.0.0.1"), std::string::npos) << offered->Folder;
+    EXPECT_TRUE(WaitLong([&] { return std::filesystem::exists(target); })) << "saved under the name chosen";
+}
 
 TEST_F(JourneyHttpStream, AnFtpAddressIsRefusedAndNothingOpens)
 {

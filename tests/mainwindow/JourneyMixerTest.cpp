@@ -3,6 +3,8 @@
 #include "mainwindow/MenuJourney.h"
 #include "mainwindow/MixerJourney.h"
 
+#include "controls/TxtRscAdapter.h"
+#include "foundation/Txtrsc.h"
 #include "controls/VclxToolBarButton.h"
 #include "controls/VclxVTrackBar.h"
 #include "foundation/ArvCfgKeys.h"
@@ -10,6 +12,7 @@
 #include "setup/AudioMixerElement.h"
 #include "setup/AudioMixerSub.h"
 #include "setup/AudioMixerWizard.h"
+#include "setup/ArvAudioConfigWizard.h"
 #include "support/MixerTestConfig.h"
 #include "support/Patience.h"
 #include "support/Tools.h"
@@ -17,6 +20,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -32,6 +36,13 @@ protected:
         cfg.MixerDevice = number;
         cfg.MixerLine = 0;
         Save();
+    }
+    // The window started and active.
+    void StartActive(TMainForm& aForm)
+    {
+        Start(aForm);
+        aForm.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&aForm, PatienceMs));
     }
 };
 
@@ -187,6 +198,79 @@ TEST_F(MixerJourney, TheLevelWizardOpensFromTheMixerDialogAndCancelLeavesTheMixe
     const TToolResult volume = RunTool("pactl", {"get-source-volume", config.Sink().Name() + ".monitor"});
     EXPECT_NE(volume.Out.find("70%"), std::string::npos) << volume.Out;
     dialog->close();
+    form.close();
+}
+
+TEST_F(MixerJourney, TheRecordingMenuOpensTheMixerOnItsLevelWizard)
+{
+    TMixerTestConfig config;
+    if (!config.Missing().empty())
+        GTEST_SKIP() << config.Missing();
+    UseServerMixer(config);
+    TMainForm form;
+    ASSERT_NO_FATAL_FAILURE(StartActive(form));
+    auto* record = form.findChild<QToolButton*>("BtnMixerRecord");
+    ASSERT_TRUE(record && record->isVisible());
+    Click(*record);
+    auto* menu = form.findChild<QMenu*>("BtnMixerRecordPopupMenu");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, PatienceMs));
+    QAction* item = form.findChild<QAction*>("MnuOpenAudioMixerRecordWizard");
+    ASSERT_NE(item, nullptr);
+    EXPECT_FALSE(item->text().startsWith('#'));
+    const QList<QAction*> items = menu->actions();
+    EXPECT_EQ(items.indexOf(item), items.indexOf(form.findChild<QAction*>("MnuOpenAudioMixerRecord")) + 1)
+        << "beside the recording side's open entry";
+    Click(*menu, menu->actionGeometry(item).center());
+
+    ASSERT_TRUE(QTest::qWaitFor([] { return ShownMixerDialog() != nullptr; }, PatienceMs));
+    TAudioMixerDialog* dialog = ShownMixerDialog();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return dialog->DialogPage() == mdpWizard && dialog->Wizard() && dialog->Wizard()->isVisible(); },
+        PatienceMs))
+        << "the level wizard runs on the dialog's wizard page";
+    EXPECT_TRUE(record->isChecked()) << "the recording side is marked";
+    EXPECT_FALSE(form.findChild<QToolButton*>("BtnMixerPlay")->isChecked());
+    QPointer<TAudioMixerWizardForm> wizard(dialog->Wizard());
+    Click(*wizard->findChild<QPushButton*>("BtnCancel"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return wizard.isNull(); }, PatienceMs));
+    dialog->close();
+    form.close();
+}
+
+// A mixer without a playback side: the blinking warning button says so and offers the audio
+// configuration, which comes on Yes only.
+TEST_F(MixerJourney, TheMixerWarningOffersTheAudioConfiguration)
+{
+    TMixerTestConfig config;
+    if (!config.Missing().empty())
+        GTEST_SKIP() << config.Missing();
+    cfg.MixerDevice = TMixerTestConfig::DeviceNumber(config.Capture());
+    ASSERT_GE(cfg.MixerDevice, 0);
+    Save();
+    TMainForm form;
+    ASSERT_NO_FATAL_FAILURE(StartActive(form));
+    auto* warning = form.findChild<QPushButton*>("MixerWarning");
+    ASSERT_TRUE(warning && warning->isVisible()) << "the mixer cannot serve playback";
+    const TTxtRsc texts(GetAppLanguage(), GetProgramFolder() + "arvmain.txr");
+
+    for (const auto answer : {QMessageBox::No, QMessageBox::Yes}) {
+        SCOPED_TRACE(answer == QMessageBox::Yes ? "Yes" : "No");
+        const auto told = AnswerMessageBoxes({answer});
+        auto wizardCame = std::make_shared<bool>(false);
+        AnswerModalWhen([](QWidget* aW) { return qobject_cast<TAudioConfigWizardForm*>(aW) != nullptr; },
+                        [wizardCame](QWidget* aW) {
+                            *wizardCame = true;
+                            static_cast<QDialog*>(aW)->reject();
+                        });
+        Click(*warning);
+        ASSERT_EQ(told->size(), 1);
+        const QString& text = told->front();
+        for (const char* key : {"ErrAudioMixerHasNoWaveOut", "ErrAudioMixerQueryOpenMixer"})
+            EXPECT_TRUE(text.contains(TxtRscToQString(texts.GetText(key)))) << key << ": " << text.toStdString();
+        EXPECT_FALSE(text.contains("?(")) << text.toStdString();
+        EXPECT_EQ(*wizardCame, answer == QMessageBox::Yes) << "the audio configuration comes on Yes only";
+        DropModalAnswers();
+    }
     form.close();
 }
 

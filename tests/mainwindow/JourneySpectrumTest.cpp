@@ -1,10 +1,12 @@
 // A user plays a 1 kHz tone, opens the spectrum from the View menu and sees its peak at 1 kHz,
 // sees the mini spectrum beside the level meter move, and closes the spectrum with its button;
-// the 3-D spectrum from the same menu piles up spectra peaking at 1 kHz.
+// the 3-D spectrum from the same menu piles up spectra peaking at 1 kHz. A file opened to play shows
+// in the spectrum and the oscilloscope before it plays.
 #include "mainwindow/MenuJourney.h"
 
 #include "cdtools/ArvFFTDisplay3D.h"
 #include "cdtools/ArvFFTdisplay.h"
+#include "cdtools/ArvOscilloscope.h"
 #include "controls/VclxToolBarButton.h"
 #include "mainwindow/ArvMainToolDock.h"
 #include "support/Patience.h"
@@ -73,6 +75,54 @@ TEST_F(EditorJourney, JourneySpectrumFollowsAPlayingTone)
     Click(*form.findChild<TVclxToolBarButton*>("BtnStop"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return CountPixels(mini->Bitmap, qRgb(150, 230, 255)) == 0; }, PatienceMs))
         << "the mini spectrum goes dark when playback stops";
+}
+
+// The rows of Picture in which Colour shows.
+int RowsWith(const QImage& aPicture, QRgb aColour)
+{
+    int rows = 0;
+    for (int y = 0; y < aPicture.height(); ++y)
+        for (int x = 0; x < aPicture.width(); ++x)
+            if (aPicture.pixel(x, y) == aColour) {
+                ++rows;
+                break;
+            }
+    return rows;
+}
+
+// A file opened to play, not to edit: the spectrum and the oscilloscope show it where it stands,
+// before anything plays.
+TEST_F(EditorJourney, JourneySpectrumShowsAStoppedFileOpenedToPlay)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox");
+    cfg.AutoOpenEditor = false;
+    Save();
+    const std::string tone = dir.File("tone.wav");
+    Sox({"-n", "-r", "44100", "-c", "1", "-b", "16", tone, "synth", "20", "sine", "1000", "gain", "-6"});
+    TMainForm form;
+    ASSERT_EQ(OpenWithF3(form, tone), nullptr) << "opened without an editor";
+    ASSERT_EQ(form.Documents().Slots().CurrentSlot().FileName, tone);
+    ASSERT_FALSE(form.Documents().Slots().EditorMode);
+
+    ChooseMenuItem(form, "MnuView", "MnuViewFFT");
+    auto* spectrum = form.findChild<TFFTDisplayForm*>("FFTDisplayForm");
+    ASSERT_NE(spectrum, nullptr);
+    const QRgb curve = qRgb(0, 255, 255);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return CountPixels(spectrum->Bitmap(), curve) > 0; }, PatienceMs))
+        << "the spectrum shows the document at once";
+    KeepPicture(spectrum->Bitmap(), "stopped-spectrum.png");
+    const int peak = TopmostPixel(spectrum->Bitmap(), curve).x();
+    const int kiloHertz = int(std::nearbyint(spectrum->Bitmap().width() * std::log10(9 * 93.0 / 2048 + 1)));
+    EXPECT_LE(std::abs(peak - kiloHertz), 1) << "peak in column " << peak << ", 1 kHz in column " << kiloHertz;
+
+    ChooseMenuItem(form, "MnuView", "MnuViewOsci");
+    auto* scope = form.findChild<TOscilloscopeDisplayForm*>("OscilloscopeDisplayForm");
+    ASSERT_NE(scope, nullptr);
+    // Silence would be one flat line; the tone swings over many rows.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return RowsWith(scope->Bitmap(), qRgb(0, 255, 255)) > 10; }, PatienceMs))
+        << RowsWith(scope->Bitmap(), qRgb(0, 255, 255)) << " rows of trace";
+    EXPECT_FALSE(form.Playback().Playing()) << "nothing played";
+    EXPECT_EQ(form.Playback().PlayTimeMs(), 0);
 }
 
 TEST_F(EditorJourney, JourneySpectrum3DPilesUpThePlayingTone)

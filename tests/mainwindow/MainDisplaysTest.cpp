@@ -1,16 +1,19 @@
 // The display windows from the main window's View menu in each tool-window mode: docked, floating
-// and as document windows; where they go, what closing them leaves behind, and their return at
-// the next start.
+// and as document windows; where they go, what closing them leaves behind, where the keys go,
+// their double-click, the tool dock's height, and their return at the next start.
 #include "mainwindow/MenuJourney.h"
 
 #include "cdtools/ArvFFTdisplay.h"
 #include "cdtools/ArvLissajousDisplay.h"
 #include "cdtools/ArvOscilloscope.h"
 #include "mainwindow/ArvMainToolDock.h"
+#include "mainwindow/ArvRecorderWizard.h"
 #include "support/Patience.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
+#include <QSplitter>
 #include <gtest/gtest.h>
 
 namespace {
@@ -35,6 +38,20 @@ protected:
             if (w->objectName() == aName && w->isVisible())
                 return w;
         return nullptr;
+    }
+    // The display Name opened by the View entry Item in a document window of a window started
+    // with display windows as document windows; none when it opened anywhere else.
+    QWidget* OpenAsDocumentWindow(TMainForm& aForm, const char* aItem, const char* aName)
+    {
+        ChooseMenuItem(aForm, "MnuView", aItem);
+        QWidget* display = Display(aForm, aName);
+        return display && qobject_cast<QMdiSubWindow*>(display->parentWidget()) ? display : nullptr;
+    }
+    void UseDocumentWindows()
+    {
+        cfg.ToolWindows = 2;
+        Save();
+        ASSERT_TRUE(WriteMDIChildMaximized(false));
     }
 };
 
@@ -104,6 +121,124 @@ TEST_F(DisplaysFixture, AMDIPlacementReturnsButAMaximisedCloseStoresNothing)
         ASSERT_TRUE(ReadMDIPlacement("FFT", stored));
         EXPECT_EQ(stored, (TMDIPlacement{50, 60, 300, 170})) << "closed maximised, it stores nothing";
     }
+}
+
+void DoubleClick(const QWidget& aWidget)
+{
+    QTest::mouseDClick(aWidget.window()->windowHandle(), Qt::LeftButton, {},
+                       InWindow(aWidget, aWidget.rect().center()));
+}
+
+TEST_F(DisplaysFixture, ADocumentWindowDoubleClickedFillsTheScreenAndTheNextDoubleClickClosesIt)
+{
+    cfg.SaveMDIPositions = true;
+    ASSERT_NO_FATAL_FAILURE(UseDocumentWindows());
+    TMainForm form;
+    Start(form);
+    QWidget* spectrum = OpenAsDocumentWindow(form, "MnuViewFFT", "FFTDisplayForm");
+    ASSERT_NE(spectrum, nullptr);
+
+    DoubleClick(*spectrum->findChild<QWidget*>("FFTPaintBox"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return spectrum->isWindow() && spectrum->isFullScreen(); }, PatienceMs))
+        << "the whole screen, not the document area";
+    EXPECT_TRUE(spectrum->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(spectrum->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_TRUE(spectrum->findChild<QWidget*>("BtnClose")->isVisible()) << "borderless: its own close button";
+    QCoreApplication::processEvents();
+    for (QMdiSubWindow* sub : form.MDIClient()->subWindowList())
+        EXPECT_FALSE(sub->isVisible()) << "no empty document window stays behind";
+
+    QPointer<QWidget> open(spectrum);
+    DoubleClick(*spectrum->findChild<QWidget*>("FFTPaintBox"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return open.isNull(); }, PatienceMs)) << "the second double-click closes it";
+    EXPECT_FALSE(form.findChild<QAction*>("MnuViewFFT")->isChecked());
+    TMDIPlacement stored;
+    EXPECT_FALSE(ReadMDIPlacement("FFT", stored)) << "closed from the whole screen, it stores no placement";
+}
+
+// The 3-D spectrum keeps its place on a double-click, docked small; the X/Y display as a document
+// window makes its picture, not its window, 256 pixels square.
+TEST_F(DisplaysFixture, The3DSpectrumRefusesFullScreenAndTheXYPictureIs256Square)
+{
+    for (const int mode : {0, 1}) {
+        SCOPED_TRACE(testing::Message() << "mode " << mode);
+        cfg.ToolWindows = mode;
+        Save();
+        TMainForm form;
+        Start(form);
+        ChooseMenuItem(form, "MnuView", "MnuViewFFT3D");
+        QWidget* waterfall = Display(form, "FFTDisplay3DForm");
+        ASSERT_NE(waterfall, nullptr);
+        if (mode == 0) {
+            EXPECT_EQ(waterfall->width(), 250) << "docked at its small width";
+        }
+        const QRect before = waterfall->geometry();
+        DoubleClick(*waterfall->findChild<QWidget*>("PaintBox"));
+        QTest::qWait(200);
+        EXPECT_FALSE(waterfall->isFullScreen());
+        EXPECT_EQ(waterfall->isWindow(), mode == 1);
+        EXPECT_EQ(waterfall->geometry(), before);
+    }
+    ASSERT_NO_FATAL_FAILURE(UseDocumentWindows());
+    TMainForm form;
+    Start(form);
+    QWidget* xy = OpenAsDocumentWindow(form, "MnuViewLissajous", "LissajousDisplay");
+    ASSERT_NE(xy, nullptr);
+    EXPECT_EQ(xy->findChild<QWidget*>("PaintBox")->size(), QSize(256, 256));
+}
+
+// The keys stay where the user works: with the main window's focus holder, or with the recording
+// wizard while it is open.
+TEST_F(DisplaysFixture, AFloatingDisplayGivesTheKeysBack)
+{
+    cfg.ToolWindows = 1;
+    Save();
+    TMainForm form;
+    Start(form);
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form, PatienceMs));
+    const auto focusedName = [] {
+        const QWidget* focused = QApplication::focusWidget();
+        return focused ? focused->objectName() : QString();
+    };
+    ChooseMenuItem(form, "MnuView", "MnuViewFFT");
+    ASSERT_NE(Display(form, "FFTDisplayForm"), nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &form; }, PatienceMs));
+    EXPECT_EQ(focusedName(), "FocusDummy");
+
+    ChooseMenuItem(form, "MnuFile", "MnuFileRecorder");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.Recorder().RecorderWizard() != nullptr; }, PatienceMs));
+    QWidget* wizard = form.Recorder().RecorderWizard();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form, PatienceMs));
+    ChooseMenuItem(form, "MnuView", "MnuViewOsci");
+    ASSERT_NE(Display(form, "OscilloscopeDisplayForm"), nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == wizard; }, PatienceMs))
+        << "the recording wizard has the keys again";
+    form.Recorder().RecorderWizard()->close();
+    // Floating windows outlive the main window in a test program that goes on.
+    for (const char* item : {"MnuViewFFT", "MnuViewOsci"})
+        ChooseMenuItem(form, "MnuView", item);
+    EXPECT_EQ(Display(form, "FFTDisplayForm"), nullptr);
+    EXPECT_EQ(Display(form, "OscilloscopeDisplayForm"), nullptr);
+}
+
+TEST_F(DisplaysFixture, ADraggedToolDockHeightIsKeptForTheNextStart)
+{
+    TMainForm form;
+    Start(form);
+    ChooseMenuItem(form, "MnuView", "MnuViewFFT");   // docked, as by default
+    auto* dock = form.findChild<TArvMainToolDockPanel*>();
+    auto* splitter = form.findChild<QSplitter*>("ToolDockPanelTopSplitter");
+    ASSERT_TRUE(dock && splitter && dock->isVisible());
+    // Dragged over the splitter, which stays where it is while its handle moves.
+    const QPoint handle = splitter->handle(1)->geometry().center();
+    const int before = dock->height();
+    Drag(*splitter, handle, handle - QPoint(0, 40));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dock->height() > before; }, PatienceMs))
+        << "the dock grows: " << before << " " << dock->height();
+    EXPECT_NEAR(dock->height(), before + 40, 2);
+    EXPECT_EQ(ReadToolDockHeight(), dock->height());
 }
 
 TEST_F(DisplaysFixture, DisplaysOpenAtCloseComeBackAtTheNextStart)

@@ -4,17 +4,23 @@
 #include "mainwindow/ArvWizard.h"
 #include "mainwindow/MainForm.h"
 
+#include "cdtools/ArvImportCDROMForm.h"
+#include "controls/VclxToolBarButton.h"
 #include "foundation/ArvCfg.h"
 #include "foundation/ArvCfgKeys.h"
 #include "mainwindow/ArvRecorderWizard.h"
 #include "mainwindow/EditorJourney.h"
+#include "setup/ArvAudioConfigWizard.h"
 #include "mainwindow/MenuJourney.h"
 #include "support/ModalAnswers.h"
 #include "support/Patience.h"
+#include "support/SimulatedCDDrive.h"
 #include "support/TxrCoverage.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
@@ -83,8 +89,10 @@ TEST_F(EditorJourney, PlayFromTheStartWizardOpensNoEditorAndKeepsTheSetting)
         *came = wizard != nullptr;
         ASSERT_TRUE(wizard);
         EXPECT_TRUE(wizard->Buttons[2]->isEnabled()) << "the track processor's task";
-        EXPECT_FALSE(wizard->Buttons[5]->isEnabled()) << "no CD tools in this version";
-        EXPECT_FALSE(wizard->Buttons[2]->toolTip().startsWith('#'));
+        for (QPushButton* task : wizard->Buttons) {
+            EXPECT_TRUE(task->isEnabled()) << task->objectName().toStdString();
+            EXPECT_FALSE(task->toolTip().startsWith('#')) << task->objectName().toStdString();
+        }
         // The open dialog comes once the wizard has gone.
         QObject::connect(wizard, &QDialog::finished, [&] { opened = AnswerFileDialog("WavOpenDialog", sound); });
         Click(*wizard->Buttons[3]);
@@ -96,6 +104,62 @@ TEST_F(EditorJourney, PlayFromTheStartWizardOpensNoEditorAndKeepsTheSetting)
     EXPECT_EQ(form.Documents().Slots().CurrentSlot().FileName, sound);
     EXPECT_FALSE(form.Documents().Slots().EditorMode) << "played, not opened in an editor";
     EXPECT_TRUE(form.Cfg().AutoOpenEditor) << "the setting is as it was";
+}
+
+TEST_F(EditorJourney, TheAudioCDTaskOpensTheCDImportAsTheButtonDoes)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox");
+    TSimulatedCDMachine machine;
+    machine.Add({}).SetDisc(SoxDiscImage(300), {{0}, {150}});
+    TMainForm form;
+    Start(form);
+    auto tracks = std::make_shared<int>(-1);
+    const auto came = ChooseStartTask(6);
+    AnswerModalWhen([](QWidget* aW) { return qobject_cast<TImportCDROMForm*>(aW) != nullptr; },
+                    [tracks](QWidget* aW) {
+                        auto& import = *qobject_cast<TImportCDROMForm*>(aW);
+                        if (!QTest::qWaitFor([&] { return import.TrackCount() == 2; }, PatienceMs))
+                            ADD_FAILURE() << "the disc's tracks were not read";
+                        *tracks = import.TrackCount();
+                        Click(*import.BtnCancel);
+                    });
+    ChooseMenuItem(form, "MnuFile", "MnuFileWizard");
+    ASSERT_TRUE(*came);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return *tracks >= 0; }, PatienceMs)) << "the CD import came";
+    EXPECT_EQ(*tracks, 2) << "it reads the disc in the drive";
+    EXPECT_FALSE(QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 300));
+}
+
+TEST_F(EditorJourney, TheWizardButtonOffersTheStartWizardAndTheAudioConfiguration)
+{
+    TMainForm form;
+    Start(form);
+    auto* button = form.findChild<TVclxToolBarButton*>("BtnWizard");
+    ASSERT_NE(button, nullptr);
+    ASSERT_FALSE(Visible(*button).isEmpty()) << "the button shows";
+    EXPECT_FALSE(button->text().startsWith('#'));
+    auto* menu = form.findChild<QMenu*>("BtnWizardPopupMenu");
+    ASSERT_NE(menu, nullptr);
+    for (const char* item : {"MnuBtnWizardFile", "MnuBtnWizardMixer"}) {
+        SCOPED_TRACE(item);
+        auto came = std::make_shared<QString>();
+        AnswerNextModal([came](QWidget* aW) {
+            *came = aW->metaObject()->className();
+            if (auto* audio = qobject_cast<TAudioConfigWizardForm*>(aW))
+                Click(*audio->BtnCancel);
+            else
+                QTest::keyClick(aW->windowHandle(), Qt::Key_Escape);
+        });
+        Click(*button);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, PatienceMs));
+        QAction* action = form.findChild<QAction*>(item);
+        ASSERT_NE(action, nullptr);
+        EXPECT_FALSE(action->text().startsWith('#'));
+        Click(*menu, menu->actionGeometry(action).center());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !came->isEmpty(); }, PatienceMs)) << "no wizard came";
+        EXPECT_EQ(*came, std::string(item) == "MnuBtnWizardFile" ? "TArvMainWizardForm" : "TAudioConfigWizardForm");
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }, PatienceMs));
+    }
 }
 
 TEST_F(EditorJourney, EscapeInTheStartWizardRunsNothingButKeepsItsCheckBox)

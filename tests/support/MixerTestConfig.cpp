@@ -7,7 +7,8 @@
 
 TMixerTestConfig::TMixerTestConfig()
     : serverName(UniqueName("arvmixsrv")), linesName(UniqueName("arvmixlines")),
-      switchesName(UniqueName("arvmixswitches")), stateFile(alsa.File("lines.state"))
+      switchesName(UniqueName("arvmixswitches")), captureName(UniqueName("arvmixcapture")),
+      stateFile(alsa.File("lines.state"))
 {
     if (missing = PulseServerMissing(); !missing.empty())
         return;
@@ -29,7 +30,9 @@ TMixerTestConfig::TMixerTestConfig()
                  "ctl_type.arvtestmixer { lib \"" ARV_TEST_MIXER_PLUGIN "\" }\n"
                  "ctl." + linesName + " { type arvtestmixer file \"" + stateFile + "\" }\n"
                  "ctl." + switchesName + " { type arvtestmixer file \"" + alsa.File("switches.state") +
-                 "\" layout \"switches\" }\n";
+                 "\" layout \"switches\" }\n"
+                 "ctl." + captureName + " { type arvtestmixer file \"" + alsa.File("capture.state") +
+                 "\" layout \"capture\" }\n";
     alsa.Use(configText);
     // The program's device lists are read anew under this configuration, and again after it.
     ResetDeviceListCache();

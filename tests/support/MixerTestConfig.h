@@ -15,7 +15,9 @@
 // - Lines(): the tests' control plug-in with Master, Capture, the recording lines Line, Mic and CD
 //   and an enumerated recording source over them, its state kept in a file;
 // - Switches(): the same plug-in as a mixer whose playback lines Line and CD have a switch but no
-//   level (the master has both), its state in a file of its own.
+//   level (the master has both), its state in a file of its own;
+// - Capture(): the same plug-in as a mixer with a recording side alone, its state in a file of
+//   its own.
 class TMixerTestConfig {
 public:
     TMixerTestConfig();
@@ -28,6 +30,7 @@ public:
     const std::string& Server() const { return serverName; }
     const std::string& Lines() const { return linesName; }
     const std::string& Switches() const { return switchesName; }
+    const std::string& Capture() const { return captureName; }
     const TPulseTestSink& Sink() const { return *sink; }
     const std::string& LinesState() const { return stateFile; }
 
@@ -42,5 +45,5 @@ public:
 private:
     TAlsaTestConfig alsa;
     std::unique_ptr<TPulseTestSink> sink;
-    std::string serverName, linesName, switchesName, stateFile, missing, configText;
+    std::string serverName, linesName, switchesName, captureName, stateFile, missing, configText;
 };

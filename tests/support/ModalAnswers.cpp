@@ -117,6 +117,8 @@ std::shared_ptr<TFileDialogAnswer> AnswerFileDialog(const QString& aName, const 
         if (!answer->Offered)
             return;
         answer->Folder = d->directory().absolutePath().toStdString();
+        if (const auto* name = d->findChild<QLineEdit*>("fileNameEdit"))
+            answer->Name = name->text().toStdString();
         ChooseFileInDialog(d, QString::fromStdString(aFile));
     });
     return answer;

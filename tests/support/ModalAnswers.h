@@ -33,11 +33,13 @@ std::shared_ptr<QStringList> AnswerMessageBoxes(std::vector<QMessageBox::Standar
 // name is typed again until the dialog takes it.
 void ChooseFileInDialog(QFileDialog* aDialog, const QString& aFile);
 
-// What AnswerFileDialog saw: whether the expected dialog came, and the folder it showed.
+// What AnswerFileDialog saw: whether the expected dialog came, and the folder and the file name
+// it offered.
 struct TFileDialogAnswer {
     bool Offered = false;
     std::string Folder;
+    std::string Name;
 };
-// Answers the next modal window: when it is a file dialog named Name, notes its folder and
-// chooses File in it.
+// Answers the next modal window: when it is a file dialog named Name, notes its folder and the
+// name in its name field, and chooses File in it.
 std::shared_ptr<TFileDialogAnswer> AnswerFileDialog(const QString& aName, const std::string& aFile);

@@ -1,5 +1,10 @@
 #include "support/StreamTestServer.h"
 
+#include <QFile>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -13,18 +18,40 @@ constexpr int TickMs = 2;
 
 }   // namespace
 
+namespace {
+
+QByteArray ReadPem(const QString& aFile)
+{
+    QFile file(aFile);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+}   // namespace
+
 TStreamTestServer::TStreamTestServer(TStreamServe aServe) : serve(std::move(aServe))
 {
-    server.listen(QHostAddress::LocalHost);
-    connect(&server, &QTcpServer::newConnection, this, [this] {
-        while (QTcpSocket* socket = server.nextPendingConnection())
+    if (serve.TlsCertificate.isEmpty()) {
+        server = std::make_unique<QTcpServer>();
+    } else {
+        auto tls = std::make_unique<QSslServer>();
+        QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+        config.setLocalCertificate(QSslCertificate(ReadPem(serve.TlsCertificate)));
+        config.setPrivateKey(QSslKey(ReadPem(serve.TlsKey), QSsl::Rsa));
+        config.setPeerVerifyMode(QSslSocket::VerifyNone);   // the clients show no certificate
+        tls->setSslConfiguration(config);
+        server = std::move(tls);
+    }
+    server->listen(QHostAddress::LocalHost);
+    // A connection is pending once it is ready to carry the request: with HTTPS, after the handshake.
+    connect(server.get(), &QTcpServer::pendingConnectionAvailable, this, [this] {
+        while (QTcpSocket* socket = server->nextPendingConnection())
             Serve(socket);
     });
 }
 
 QString TStreamTestServer::Url(const QString& aScheme) const
 {
-    return QStringLiteral("%1://127.0.0.1:%2/stream.mp3").arg(aScheme).arg(server.serverPort());
+    return QStringLiteral("%1://127.0.0.1:%2/stream.mp3").arg(aScheme).arg(server->serverPort());
 }
 
 void TStreamTestServer::Release() { released = true; }
@@ -45,7 +72,7 @@ void TStreamTestServer::Serve(QTcpSocket* aSocket)
     auto request = std::make_shared<QByteArray>();
     auto sent = std::make_shared<int64_t>(-1);   // -1: the request has not been read yet
     connect(aSocket, &QTcpSocket::disconnected, aSocket, &QObject::deleteLater);
-    connect(aSocket, &QTcpSocket::readyRead, aSocket, [=, this] {
+    const auto readRequest = [=, this] {
         request->append(aSocket->readAll());
         if (*sent >= 0 || !request->contains("\r\n\r\n"))
             return;
@@ -57,7 +84,12 @@ void TStreamTestServer::Serve(QTcpSocket* aSocket)
         aSocket->write(head + "Connection: close\r\n\r\n");
         *sent = 0;
         timer->start(TickMs);
-    });
+    };
+    connect(aSocket, &QTcpSocket::readyRead, aSocket, readRequest);
+    // Over HTTPS the request can have come with the end of the handshake, before this socket was
+    // handed over.
+    if (aSocket->bytesAvailable() > 0)
+        readRequest();
     connect(timer, &QTimer::timeout, aSocket, [=, this] {
         const int64_t size = serve.Body.size();
         int64_t limit = size;

@@ -1,14 +1,15 @@
 #pragma once
 // A small HTTP server on the loopback for the tests of HTTP clients (streams, CDDB): it serves
 // one body to every request, a piece at a time, with or without its length, and can hold back
-// the rest or cut the connection midway. It runs on the test's thread: the test lets events run
-// while it waits.
+// the rest or cut the connection midway; given a certificate and its key it speaks HTTPS. It runs
+// on the test's thread: the test lets events run while it waits.
 #include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QTcpServer>
 
 #include <cstdint>
+#include <memory>
 
 struct TStreamServe {
     QByteArray Body;
@@ -17,6 +18,8 @@ struct TStreamServe {
     int64_t HoldAfter = -1;   // send no byte past this until Release; -1: no hold
     int64_t CutAfter = -1;    // drop the connection after this many bytes; -1: never
     int64_t PieceBytes = 2048;   // sent per tick of 2 ms
+    // PEM files of the server's certificate and private key: HTTPS; none: plain HTTP.
+    QString TlsCertificate = {}, TlsKey = {};
 };
 
 class TStreamTestServer : public QObject {
@@ -35,7 +38,7 @@ private:
     void Serve(class QTcpSocket* aSocket);
 
     TStreamServe serve;
-    QTcpServer server;
+    std::unique_ptr<QTcpServer> server;
     bool released = false;
     QList<QByteArray> requests;
 };

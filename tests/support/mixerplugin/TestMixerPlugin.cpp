@@ -3,10 +3,11 @@
 // Every process that opens it (the program under test, amixer) shares that file, and a change
 // written by one reaches the others as an event through an inotify descriptor on its folder.
 // With layout "switches" it is a mixer whose playback lines Line and CD have a switch and no
-// level, beside the master's level and switch and the capture level.
+// level, beside the master's level and switch and the capture level; with layout "capture" one
+// with a capture level and switch alone.
 //
 // Configuration: ctl_type.NAME { lib "<this module>" }
-//                ctl.DEV { type NAME file "<state file>" [layout "switches"] }
+//                ctl.DEV { type NAME file "<state file>" [layout "switches" | "capture"] }
 #include <alsa/asoundlib.h>
 #include <alsa/control_external.h>
 #include <sys/inotify.h>
@@ -56,6 +57,12 @@ const TTestLayout SwitchLayout = {{
                                       {"Capture Volume", SND_CTL_ELEM_TYPE_INTEGER, 2, 100},
                                   },
                                   "80 80\n1\n0\n0\n60 60\n"};
+// Only a recording side: nothing for playback.
+const TTestLayout CaptureLayout = {{
+                                       {"Capture Volume", SND_CTL_ELEM_TYPE_INTEGER, 2, 100},
+                                       {"Capture Switch", SND_CTL_ELEM_TYPE_BOOLEAN, 1, 1},
+                                   },
+                                   "60 60\n1\n"};
 const std::array<const char*, 3> SourceItems = {"Line", "Mic", "CD"};
 
 using TState = std::vector<std::vector<long>>;
@@ -276,10 +283,14 @@ SND_CTL_PLUGIN_DEFINE_FUNC(arvtestmixer)
         if (std::strcmp(id, "layout") == 0 && snd_config_get_string(entry, &layout) < 0)
             return -EINVAL;
     }
-    if (!file || (layout && std::strcmp(layout, "switches") != 0))
+    const TTestLayout* chosen = !layout                                ? &SourceLayout
+                                : std::strcmp(layout, "switches") == 0 ? &SwitchLayout
+                                : std::strcmp(layout, "capture") == 0  ? &CaptureLayout
+                                                                       : nullptr;
+    if (!file || !chosen)
         return -EINVAL;
     auto* mixer = new TTestMixer;
-    mixer->Layout = layout ? &SwitchLayout : &SourceLayout;
+    mixer->Layout = chosen;
     mixer->File = file;
     const std::size_t slash = mixer->File.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : mixer->File.substr(0, slash);
