@@ -1,6 +1,7 @@
 // The track processor's way into the batch wizard: the batch page's buttons and start methods 5
 // and 6 open it with a configuration filled from the settings; its close ends the processor.
 #include "audiofiles/ArvPluginManager.h"
+#include "controls/SettingsNotWritten.h"
 #include "filedialogs/FileFilters.h"
 #include "foundation/ArvCfg.h"
 #include "foundation/ArvCfgKeys.h"
@@ -90,17 +91,23 @@ TTrackProcessorBatchWizard* TTrackProcessorForm::BatchWizard() const { return ba
 void TTrackProcessorForm::BatchWizardClosed()
 {
     TTrackProcessorBatchCfg& cfg = *batchCfg;
+    // The wizard's settings are flushed as they change, and a flush that fails is tried again at
+    // the next: what still cannot be written is said once, when the wizard is gone.
+    bool written = cfg.IniFile.UpdateFile();
     for (const auto& [name, folder] :
          {std::pair{EntryAudioDialogPath, cfg.LastAudioFolder}, std::pair{EntrySessionDialogPath, cfg.LastFolder}})
         if (!folder.empty())
-            WriteDialogPath(name, AsFolder(folder), nullptr);
+            written = WriteDialogPath(name, AsFolder(folder), nullptr) && written;
     // The wizard is still closing when it tells; it goes once that has finished.
     QMetaObject::invokeMethod(
         this,
-        [this] {
+        [this, written] {
             batchWizard.reset();
             batchCfg.reset();
-            state->editor.EditorWindow().window()->setEnabled(true);
+            QWidget* mainWindow = state->editor.EditorWindow().window();
+            mainWindow->setEnabled(true);
+            if (!written)
+                ShowSettingsNotWritten(mainWindow, windowTitle(), ConfigFileName());
             GotoPage(TTrackProcessorPageIndex::BatchWizard);
             state->Close(true);
         },

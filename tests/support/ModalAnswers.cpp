@@ -1,5 +1,7 @@
 #include "support/ModalAnswers.h"
 
+#include "foundation/ArvCfg.h"
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
@@ -7,6 +9,8 @@
 #include <QLineEdit>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace {
 
@@ -122,4 +126,20 @@ std::shared_ptr<TFileDialogAnswer> AnswerFileDialog(const QString& aName, const 
         ChooseFileInDialog(d, QString::fromStdString(aFile));
     });
     return answer;
+}
+
+QString SettingsNotWrittenReport(const std::function<void()>& aAction)
+{
+    const std::string file = ConfigFileName();
+    std::filesystem::remove(file);
+    std::filesystem::create_directory(file);
+    auto reported = std::make_shared<QString>();
+    AnswerNextMessageBox([reported](QMessageBox* aBox) {
+        *reported = aBox->text();
+        aBox->accept();
+    });
+    aAction();
+    DropModalAnswers();
+    std::filesystem::remove(file);
+    return *reported;
 }

@@ -28,6 +28,9 @@ void ClickMessageBox(QWidget* aW, QMessageBox::StandardButton aButton);
 // Answers the next message boxes in turn, each with its button of Answers; the list returned
 // gathers their texts as they come.
 std::shared_ptr<QStringList> AnswerMessageBoxes(std::vector<QMessageBox::StandardButton> aAnswers);
+// Runs Action with a folder standing where the settings file goes, which no one can replace by a
+// file, and gives the text of the message box that said so (empty when none came).
+QString SettingsNotWrittenReport(const std::function<void()>& aAction);
 // Chooses File in a file dialog the way a user types it: the dialog reads its folder in the
 // background, and a file selected in its list before that is done can come to nothing, so the
 // name is typed again until the dialog takes it.

@@ -161,6 +161,25 @@ TEST(WizardNavigation, PreviousFromTheBatchPageReturnsToWelcomeAndNextOpensItAga
     EXPECT_EQ(rig.Editor.Closed, 1);
 }
 
+// What the batch wizard could not store (here its place, kept as it closes) is said once it has
+// gone, naming the settings file.
+TEST(WizardNavigation, BatchSettingsThatCannotBeStoredAreReportedWhenTheWizardCloses)
+{
+    TWizardRig rig;
+    rig.Form->Initialize(-1, nullptr);
+    rig.Form->SetStartMethod(5);
+    rig.Click("BtnNext");
+    rig.Click("BtnBatchWizardNew");
+    TTrackProcessorBatchWizard* wizard = rig.Form->BatchWizard();
+    ASSERT_NE(wizard, nullptr);
+    const QString reported = SettingsNotWrittenReport([&] {
+        QTest::mouseClick(wizard->BtnCancel, Qt::LeftButton);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return rig.Form.isNull(); }, PatienceMs));
+    });
+    EXPECT_TRUE(reported.contains(QString::fromStdString(ConfigFileName()))) << reported.toStdString();
+    EXPECT_TRUE(rig.Editor.EditorWindow().isEnabled());
+}
+
 TEST(WizardNavigation, StartMethodSixAsksForABatchSessionAtOnce)
 {
     TWizardRig rig;

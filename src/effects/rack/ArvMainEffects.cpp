@@ -1,5 +1,6 @@
 #include "effects/rack/ArvMainEffects.h"
 
+#include "controls/SettingsNotWritten.h"
 #include "controls/TxtRscAdapter.h"
 #include "filters/catalogue/ArvFilter.h"
 #include "filters/catalogue/ArvFilterProcessBlock.h"
@@ -108,7 +109,7 @@ TEffectsForm::TEffectsForm(QWidget* aParent)
 TEffectsForm::~TEffectsForm()
 {
     if (!positionSaved)
-        WriteRect();
+        WriteRect();   // as the program ends, with no window left to report a failure
 }
 
 const char* TEffectsForm::EffectId(int aRow) { return Rows.at(size_t(aRow)).FilterId; }
@@ -253,9 +254,9 @@ void TEffectsForm::EffectClosed(int aRow)
         OnChange();
 }
 
-void TEffectsForm::WriteRect() const
+bool TEffectsForm::WriteRect() const
 {
-    WriteRectToFile(ConfigFileName(), WindowSection, RectKey, {x(), y(), x() + width() - 1, y() + height() - 1});
+    return WriteRectToFile(ConfigFileName(), WindowSection, RectKey, {x(), y(), x() + width() - 1, y() + height() - 1});
 }
 
 void TEffectsForm::showEvent(QShowEvent* aEvent)
@@ -268,7 +269,8 @@ void TEffectsForm::showEvent(QShowEvent* aEvent)
 void TEffectsForm::closeEvent(QCloseEvent* aEvent)
 {
     rack.SetClosing(true);
-    WriteRect();
+    if (!WriteRect())
+        ShowSettingsNotWritten(this, windowTitle(), ConfigFileName());
     positionSaved = true;
     if (OnClose)
         OnClose();

@@ -56,7 +56,7 @@ private:
     // Beside the rack, level with Row; 1000 pixels above the screen's top for a hidden window.
     void PlaceEffect(int aRow, QWidget& aWindow, int aShow);
     int ItemHeight() const;
-    void WriteRect() const;
+    bool WriteRect() const;
 
     TTxtRscAdapter* texts;
     TEffectsRack rack;

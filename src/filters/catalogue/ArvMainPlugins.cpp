@@ -1,5 +1,6 @@
 #include "filters/catalogue/ArvMainPlugins.h"
 
+#include "controls/SettingsNotWritten.h"
 #include "controls/TxtRscAdapter.h"
 #include "filters/catalogue/ArvFilter.h"
 #include "filters/plugin/ArvFilterPlugin.h"
@@ -88,7 +89,7 @@ TPluginListForm::~TPluginListForm()
 {
     forms.clear();
     if (!closed)
-        WriteRect();
+        WriteRect();   // as the program ends, with no window left to report a failure
 }
 
 void TPluginListForm::AttachMenu(QMenu* aItem)
@@ -217,9 +218,9 @@ bool TPluginListForm::eventFilter(QObject* aWatched, QEvent* aEvent)
     return QWidget::eventFilter(aWatched, aEvent);
 }
 
-void TPluginListForm::WriteRect() const
+bool TPluginListForm::WriteRect() const
 {
-    WriteRectToFile(ConfigFileName(), WindowSection, RectKey, {x(), y(), x() + width() - 1, y() + height() - 1});
+    return WriteRectToFile(ConfigFileName(), WindowSection, RectKey, {x(), y(), x() + width() - 1, y() + height() - 1});
 }
 
 void TPluginListForm::showEvent(QShowEvent* aEvent)
@@ -230,7 +231,8 @@ void TPluginListForm::showEvent(QShowEvent* aEvent)
 
 void TPluginListForm::closeEvent(QCloseEvent* aEvent)
 {
-    WriteRect();
+    if (!WriteRect())
+        ShowSettingsNotWritten(this, windowTitle(), ConfigFileName());
     closed = true;
     if (OnClose)
         OnClose();

@@ -72,7 +72,7 @@ private:
     void SetCheck(int aIndex, bool aOn);
     void GiveDocument(TFilterForm& aForm) const;
     void GiveDocumentToAll() const;
-    void WriteRect() const;
+    bool WriteRect() const;
 
     TTxtRscAdapter* texts;
     std::vector<std::string> paths;

@@ -4,6 +4,7 @@
 #include "foundation/ArvCfg.h"
 #include "foundation/ArvCfgKeys.h"
 #include "foundation/ArvCfgRecord.h"
+#include "support/ModalAnswers.h"
 #include "support/Patience.h"
 #include "support/TxrCoverage.h"
 
@@ -234,6 +235,13 @@ TEST_F(EffectsForm, PlaceRoundTripAndBadStoredPlaces)
         WriteRectToFile(ConfigFileName(), "Window", "Effects", bad);
         EXPECT_EQ(TEffectsForm(nullptr).pos(), QPoint(-1, -1)) << bad.Left;
     }
+}
+
+// A place that cannot be stored is said when the rack closes, naming the file.
+TEST_F(EffectsForm, APlaceThatCannotBeStoredIsReportedAtClose)
+{
+    const QString reported = SettingsNotWrittenReport([this] { rack->close(); });
+    EXPECT_TRUE(reported.contains(QString::fromStdString(ConfigFileName()))) << reported.toStdString();
 }
 
 }   // namespace

@@ -6,6 +6,7 @@
 #include "foundation/ArvCfg.h"
 #include "foundation/ArvCfgKeys.h"
 #include "foundation/ArvCfgRecord.h"
+#include "support/ModalAnswers.h"
 #include "support/TxrCoverage.h"
 
 #include <QAction>
@@ -114,6 +115,15 @@ TEST_F(PluginList, KeepsItsPlace)
     const TCfgRect stored = ReadRectFromFile(ConfigFileName(), "Window", "Plugins");
     EXPECT_EQ(stored, (TCfgRect{70, 80, 70 + size.width() - 1, 80 + size.height() - 1}));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A place that cannot be stored is said when the list closes, naming the file.
+TEST_F(PluginList, APlaceThatCannotBeStoredIsReportedAtClose)
+{
+    TPluginListForm list(nullptr);
+    list.show();
+    const QString reported = SettingsNotWrittenReport([&list] { list.close(); });
+    EXPECT_TRUE(reported.contains(QString::fromStdString(ConfigFileName()))) << reported.toStdString();
 }
 
 }   // namespace
