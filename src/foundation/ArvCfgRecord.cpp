@@ -564,29 +564,27 @@ std::string DefaultTempFolder()
     return temp;
 }
 
-int CheckVersionUpdate(const TCfgQuestion& aAsk, int aRunningVersion)
+TVersionCheck CheckVersionUpdate(const TCfgQuestion& aAsk, int aRunningVersion)
 {
     const TIniFile ini(ConfigFileName());
     const std::string version = FirstCharacters(ini.ReadString("Install", "Version", ""), 10);
     const int updated = ini.ReadInteger("Install", "Updated", 0);
     const size_t dot = version.find('.');
     if (version.empty() || dot == std::string::npos)
-        return 0;
+        return {};
     const std::optional<int32_t> major = TextToInt(std::string_view(version).substr(0, dot));
     const std::optional<int32_t> minor = TextToInt(std::string_view(version).substr(dot + 1));
     if (!major || *major < 0 || !minor || *minor < 0 || *minor > 99)
-        return 0;
+        return {};
     const int stored = uint16_t(int64_t(*major) * 100 + *minor);
-    if (stored != aRunningVersion)
-        ResetConfigAfterUpdate(updated != 0, aAsk);
-    return stored;
+    return {stored, stored == aRunningVersion || ResetConfigAfterUpdate(updated != 0, aAsk)};
 }
 
-void ResetConfigAfterUpdate(bool aUpdated, const TCfgQuestion& aAsk)
+bool ResetConfigAfterUpdate(bool aUpdated, const TCfgQuestion& aAsk)
 {
     // The steps below delete and erase; in help-only mode the settings must stay as they are.
     if (ReadOnlyConfig())
-        return;
+        return true;
     TCfg cfg;
     LoadConfig(cfg);
     const TTxtRsc texts(cfg.Language, GetProgramFolder() + "arvgeneral.txr");
@@ -600,13 +598,13 @@ void ResetConfigAfterUpdate(bool aUpdated, const TCfgQuestion& aAsk)
         message += texts.GetText("WarnVersion04");
         fresh = aAsk(texts.GetText(aUpdated ? "WarnVersionUpdate02" : "WarnVersion05"), message);
     }
+    bool written = true;
     if (fresh) {
         std::filesystem::remove(fileName, error);
         ProcessMessagesSleep(2000);
-        WriteInstallVersion();
-        SaveConfig(cfg);
+        written = WriteInstallVersion() && SaveConfig(cfg);
     } else {
-        WriteInstallVersion();
+        written = WriteInstallVersion();
     }
     TCacheIniFile ini(fileName);
     ini.EraseSection("Window");
@@ -615,6 +613,7 @@ void ResetConfigAfterUpdate(bool aUpdated, const TCfgQuestion& aAsk)
     ini.DeleteKey("Flags", "BkColor");
     ini.DeleteKey("Flags", "BkColorSystem");
     ini.DeleteKey("Files", "BkImage");
+    return ini.UpdateFile() && written;
 }
 
 bool WriteInstallVersion()

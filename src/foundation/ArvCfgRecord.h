@@ -167,11 +167,18 @@ std::string GetDocumentsFolder();
 // only the user may enter, made when missing.
 std::string DefaultTempFolder();
 
+// What CheckVersionUpdate found: the stored version (major * 100 + minor), 0 when none, and
+// whether the settings file took every change of the reset that followed.
+struct TVersionCheck {
+    int Stored = 0;
+    bool Written = true;
+};
 // Compares the version stored at installation with the running one and, when they differ,
-// runs ResetConfigAfterUpdate. Returns the stored version (major * 100 + minor), 0 when none.
-int CheckVersionUpdate(const TCfgQuestion& aAsk = AskWarningYesNo, int aRunningVersion = GetVersionNumber());
+// runs ResetConfigAfterUpdate.
+TVersionCheck CheckVersionUpdate(const TCfgQuestion& aAsk = AskWarningYesNo, int aRunningVersion = GetVersionNumber());
 // Offers to start afresh with the settings record only; window placements and the background
-// picture are forgotten in any case. Nothing at all in help-only mode.
-void ResetConfigAfterUpdate(bool aUpdated, const TCfgQuestion& aAsk = AskWarningYesNo);
+// picture are forgotten in any case. Nothing at all in help-only mode. False when the settings
+// file did not take a change (LastIniWriteFailure says why).
+bool ResetConfigAfterUpdate(bool aUpdated, const TCfgQuestion& aAsk = AskWarningYesNo);
 // [Install] Version and Updated = 0, unless in help-only mode.
 bool WriteInstallVersion();

@@ -1,6 +1,7 @@
 #include "mainwindow/MainForm.h"
 
 #include "controls/ArvCfgQtWindows.h"
+#include "controls/SettingsNotWritten.h"
 #include "help/HtmlHelp.h"
 #include "cdtools/ArvFFTdisplay.h"
 #include "devices/WavInp.h"
@@ -65,7 +66,8 @@ TMainForm::TMainForm(QWidget* aParent)
     mainTimer = std::make_unique<TMainTimer>(static_cast<TMainWindowLink&>(*this), playback, recorder, cfg);
     BuildWindow();
 
-    CheckVersionUpdate();
+    if (!CheckVersionUpdate().Written)
+        ShowSettingsNotWritten(this, QString::fromStdString(ProductName()), ConfigFileName());
     LoadConfig(cfg);
     recorder.ResetRecorderSettings();
     playback.ApplyPriority(cfg.Priority);

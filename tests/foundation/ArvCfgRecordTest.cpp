@@ -501,7 +501,7 @@ TEST_P(VersionCheck, AsksOnlyForAnotherValidVersion)
 {
     WriteSettings(std::string("[Install]\nVersion=") + GetParam().Version + "\n");
     TAsked asked;
-    EXPECT_EQ(CheckVersionUpdate(asked.Asker(), 305), GetParam().Stored);
+    EXPECT_EQ(CheckVersionUpdate(asked.Asker(), 305).Stored, GetParam().Stored);
     EXPECT_EQ(asked.Count, GetParam().Asks ? 1 : 0);
 }
 
