@@ -127,7 +127,8 @@ TEST_F(EditorJourney, TheAudioCDTaskOpensTheCDImportAsTheButtonDoes)
     ASSERT_TRUE(*came);
     ASSERT_TRUE(QTest::qWaitFor([&] { return *tracks >= 0; }, PatienceMs)) << "the CD import came";
     EXPECT_EQ(*tracks, 2) << "it reads the disc in the drive";
-    EXPECT_FALSE(QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 300));
+    EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }, PatienceMs))
+        << "a window stayed open after the import's Cancel";
 }
 
 TEST_F(EditorJourney, TheWizardButtonOffersTheStartWizardAndTheAudioConfiguration)
