@@ -90,7 +90,11 @@ TTaskResult TArvUndo::CopyStepRange(TWav& aWav, int64_t aFrom, int64_t aTo, std:
         return TTaskResult::Done();
     aStore = std::make_unique<TWavTmp>();
     const TRangeResult copied = CopyCutRange(aWav, aStore.get(), aFrom, aTo, true, false, TRangeCaptions::Undo, aJob);
-    return copied.Frames > 0 ? TTaskResult::Done() : copied.Task;
+    if (copied.Frames <= 0)
+        return copied.Task;
+    // The edit writes once this returns: a block of the copy that failed on its way to storage
+    // afterwards would leave a step that cannot give the frames back.
+    return aStore->Settle();
 }
 
 TTaskResult TArvUndo::SaveRange(TWav& aWav, int64_t aStart, int64_t aStop, int64_t aViewStart, int64_t aViewStop,

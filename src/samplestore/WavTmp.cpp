@@ -110,6 +110,17 @@ void TWavTmp::Flush()
     cache->FlushAll();
 }
 
+TTaskResult TWavTmp::Settle()
+{
+    ForgetBlock();
+    if (opened) {
+        TCallGuard guard(*this);
+        cache->FlushAll();
+        cache->FAT().Stream().Settle();
+    }
+    return aborted ? TTaskResult::Failed(WavTmpAbortedReason) : TTaskResult::Done();
+}
+
 void TWavTmp::RememberBlock(TWavTmpCacheBuffer& aBuffer)
 {
     if (closeRequested)

@@ -38,6 +38,9 @@ public:
     void Close();
     void Clear(bool aWithPeaks);
     void Flush();
+    // Puts every block written so far into storage and waits until it is there, answering a
+    // failure as a transfer does. Failed when a failure was answered Abort.
+    TTaskResult Settle();
 
     TStereoSample GetFrame(int64_t aIndex)
     {

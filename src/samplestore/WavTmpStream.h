@@ -66,6 +66,8 @@ public:
     // that fails is a write error (Abort, Retry, Ignore); false: it was answered Abort.
     bool FlushTick();
     bool FlushPending() const { return flushPending; }
+    // Returns once every block handed over is in its file; false: a failure was answered Abort.
+    bool Settle() { return SettleWrites(true); }
 
     bool MemoryMode() const { return memoryMode; }
     const std::string& BaseName() const { return baseName; }
