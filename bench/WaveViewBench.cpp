@@ -112,10 +112,14 @@ private:
     TWavTmpPeaksMan man;
 };
 
+// Held apart so that main can close the windows while the application still exists.
+std::unique_ptr<TBenchView> benchView;
+
 TBenchView& View()
 {
-    static TBenchView view;
-    return view;
+    if (!benchView)
+        benchView = std::make_unique<TBenchView>();
+    return *benchView;
 }
 
 void RunRepaint(benchmark::State& aState, const std::function<void(TBenchView&)>& aShow)
@@ -171,10 +175,13 @@ private:
     QWidget* box = nullptr;
 };
 
+std::unique_ptr<TBenchSubEditor> benchSubEditor;
+
 TBenchSubEditor& SubEditor()
 {
-    static TBenchSubEditor editor(View().Store());
-    return editor;
+    if (!benchSubEditor)
+        benchSubEditor = std::make_unique<TBenchSubEditor>(View().Store());
+    return *benchSubEditor;
 }
 
 void Settle() { QCoreApplication::processEvents(); }
@@ -258,5 +265,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    benchSubEditor.reset();
+    benchView.reset();
     return 0;
 }
