@@ -1,8 +1,9 @@
 // The transposers two semitones up on a minute of stereo music-like signal at 44.1 kHz: our own
-// beside sox's pitch effect, the time-stretch kit's wrapper beside the kit's own program in
-// real-time mode. The peers run as processes on the same WAV file; every benchmark reports CPU
-// seconds for the minute and scores a probe: a 1 kHz sine through the same path, its pitch error
-// in cents against 2^(2/12) kHz, and the music's level change in dB.
+// beside sox's pitch effect, the time-stretch kit's wrapper at each quality (the argument, 0..3)
+// beside the kit's own program in real-time mode with the same engine, window and pitch method.
+// The peers run as processes on the same WAV file; every benchmark reports CPU seconds for the
+// minute and scores a probe: a 1 kHz sine through the same path, its pitch error in cents against
+// 2^(2/12) kHz, and the music's level change in dB.
 #include "RestorationBenchTools.h"
 #include "effects/transposer/WavTranspose.h"
 #include "effects/transposer/WavTransposeDiracLE.h"
@@ -107,16 +108,18 @@ std::vector<TStereoSample> RunOurs(TWavTransposerBaseStereo& aT, const std::vect
 }
 
 template <class TTransposer>
-void Ours(benchmark::State& aState)
+void Ours(benchmark::State& aState, TWavTransposerQuality aQuality = TWavTransposerQuality::wtqPreview)
 {
     const auto& music = Music();   // made before the clock runs
     std::vector<TStereoSample> out;
     for (auto _ : aState) {
         TTransposer t;
+        t.SetQuality(aQuality);
         out = RunOurs(t, music);
         benchmark::DoNotOptimize(out.data());
     }
     TTransposer probe;
+    probe.SetQuality(aQuality);
     aState.counters["pitch_error_cents"] = PitchErrorCents(RunOurs(probe, Probe()));
     aState.counters["level_change_db"] = LevelDb(out, 0) - LevelDb(Music(), 0);
 }
@@ -128,12 +131,24 @@ double ChildCpuSeconds()
     return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
 }
 
-// A peer program on a WAV file; Args come before the input and output file names (sox: after).
-std::vector<TStereoSample> RunPeer(bool aSox, const std::string& aIn, const std::string& aOut, double* aCpu)
+// The kit's program set as the wrapper sets the kit at Quality: the finer engine, its short window
+// for preview and good, the finer pitch method for best.
+std::vector<std::string> KitProgramOptions(int aQuality)
 {
-    const std::vector<std::string> args =
-        aSox ? std::vector<std::string>{aIn, aOut, "pitch", "200"}
-             : std::vector<std::string>{"--realtime", "-p", "2", "-q", aIn, aOut};
+    std::vector<std::string> options{"-3", "--realtime"};
+    if (aQuality <= 1)
+        options.push_back("--window-short");
+    if (aQuality == 3)
+        options.push_back("--pitch-hq");
+    return options;
+}
+
+// A peer program on a WAV file: sox with its pitch effect, or the kit's program at a quality.
+std::vector<TStereoSample> RunPeer(bool aSox, int aQuality, const std::string& aIn, const std::string& aOut, double* aCpu)
+{
+    std::vector<std::string> args = aSox ? std::vector<std::string>{aIn, aOut, "pitch", "200"} : KitProgramOptions(aQuality);
+    if (!aSox)
+        args.insert(args.end(), {"-p", "2", "-q", aIn, aOut});
     const double before = ChildCpuSeconds();
     const auto r = RunTool(aSox ? "sox" : "rubberband", args, 600000);
     if (aCpu)
@@ -141,7 +156,7 @@ std::vector<TStereoSample> RunPeer(bool aSox, const std::string& aIn, const std:
     return r.ExitCode == 0 ? ReadWav(aOut) : std::vector<TStereoSample>{};
 }
 
-void Peer(benchmark::State& aState, bool aSox)
+void Peer(benchmark::State& aState, bool aSox, int aQuality = 0)
 {
     const std::string program = aSox ? "sox" : "rubberband";
     if (!HaveTool(program) || !HaveTool("sox")) {
@@ -154,26 +169,30 @@ void Peer(benchmark::State& aState, bool aSox)
     std::vector<TStereoSample> out;
     for (auto _ : aState) {
         double cpu = 0;
-        out = RunPeer(aSox, music, BenchFile(program + "-music.wav"), &cpu);
+        out = RunPeer(aSox, aQuality, music, BenchFile(program + "-music.wav"), &cpu);
         aState.SetIterationTime(cpu);
     }
     if (out.empty()) {
         aState.SkipWithError((program + " failed").c_str());
         return;
     }
-    aState.counters["pitch_error_cents"] = PitchErrorCents(RunPeer(aSox, probe, BenchFile(program + "-probe.wav"), nullptr));
+    aState.counters["pitch_error_cents"] =
+        PitchErrorCents(RunPeer(aSox, aQuality, probe, BenchFile(program + "-probe.wav"), nullptr));
     aState.counters["level_change_db"] = LevelDb(out, 0) - LevelDb(Music(), 0);
 }
 
 void OwnTransposer(benchmark::State& aState) { Ours<TWavTransposerStereo>(aState); }
 void SoxPitch(benchmark::State& aState) { Peer(aState, true); }
-void KitTransposer(benchmark::State& aState) { Ours<TWavTransposerDiracLEStereo>(aState); }
-void RubberbandProgram(benchmark::State& aState) { Peer(aState, false); }
+void KitTransposer(benchmark::State& aState)
+{
+    Ours<TWavTransposerDiracLEStereo>(aState, TWavTransposerQuality(aState.range(0)));
+}
+void RubberbandProgram(benchmark::State& aState) { Peer(aState, false, int(aState.range(0))); }
 
 }   // namespace
 
 BENCHMARK(OwnTransposer)->Unit(benchmark::kSecond)->Iterations(1)->MeasureProcessCPUTime();
 BENCHMARK(SoxPitch)->Unit(benchmark::kSecond)->Iterations(1)->UseManualTime();
-BENCHMARK(KitTransposer)->Unit(benchmark::kSecond)->Iterations(1)->MeasureProcessCPUTime();
-BENCHMARK(RubberbandProgram)->Unit(benchmark::kSecond)->Iterations(1)->UseManualTime();
+BENCHMARK(KitTransposer)->DenseRange(0, 3)->Unit(benchmark::kSecond)->Iterations(1)->MeasureProcessCPUTime();
+BENCHMARK(RubberbandProgram)->DenseRange(0, 3)->Unit(benchmark::kSecond)->Iterations(1)->UseManualTime();
 BENCHMARK_MAIN();

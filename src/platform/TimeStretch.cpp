@@ -12,20 +12,25 @@ using RubberBand::RubberBandStretcher;
 namespace {
 constexpr size_t MaxProcess = 1024;
 
-// The four qualities: the faster engine for preview and good, the finer one for better and best;
-// within each, the cheaper pitch method first, then the one that sounds best.
+// The four qualities, all on the finer engine. Preview (what playback uses live) and good (the
+// default) take its short window with the plain pitch method: the one setting found to keep
+// steady tones, low ones beside louder high ones included, within a cent at every ratio from 0.5
+// to 2, at less cost than the faster engine. The faster engine detunes such tones by tens of
+// cents and leaves shifts of a few cents out; the short window with either of the other pitch
+// methods detunes low tones too. Better and best take the standard window, the plain and then the
+// finer pitch method: exact on a lone steady tone, they may pull a low tone beside a louder high
+// one by some cents, as the kit's own program does.
 RubberBandStretcher::Options QualityOptions(int aQuality)
 {
-    RubberBandStretcher::Options o = RubberBandStretcher::OptionProcessRealTime | RubberBandStretcher::OptionThreadingNever;
+    RubberBandStretcher::Options o = RubberBandStretcher::OptionProcessRealTime | RubberBandStretcher::OptionThreadingNever |
+                                     RubberBandStretcher::OptionEngineFiner;
     switch (aQuality) {
-    case 1:
-        return o | RubberBandStretcher::OptionEngineFaster | RubberBandStretcher::OptionPitchHighQuality;
     case 2:
-        return o | RubberBandStretcher::OptionEngineFiner | RubberBandStretcher::OptionPitchHighSpeed;
+        return o | RubberBandStretcher::OptionPitchHighSpeed;
     case 3:
-        return o | RubberBandStretcher::OptionEngineFiner | RubberBandStretcher::OptionPitchHighQuality;
+        return o | RubberBandStretcher::OptionPitchHighQuality;
     default:
-        return o | RubberBandStretcher::OptionEngineFaster | RubberBandStretcher::OptionPitchHighSpeed;
+        return o | RubberBandStretcher::OptionWindowShort | RubberBandStretcher::OptionPitchHighSpeed;
     }
 }
 }   // namespace

@@ -1,5 +1,6 @@
 #include "effects/echo/EchoProcessor.h"
 
+#include "dsp/LoopFeedback.h"
 #include "platform/IniFile.h"
 
 #include <algorithm>
@@ -66,7 +67,8 @@ void TEchoProcessor::UpdateLines()
     for (size_t i = 0; i < lines.size(); ++i) {
         const TEchoLineSettings& s = settings.Lines[i];
         TLine& line = lines[i];
-        line.Feedback = float(s.Feedback) / 100.0f;
+        // A line is a loop of its own: at the top setting it still dies away.
+        line.Feedback = float(EasedFeedback(s.Feedback / 100.0, TopLoopGain));
         line.LGain = DbGain(s.LVolume);
         line.RGain = DbGain(s.RVolume);
         line.DelayFrames = std::clamp(int(std::nearbyint(s.Delay / 1000.0 * sampleRate)), 1, sampleRate);

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <complex>
+#include <numbers>
+#include <span>
 
 void TReverbFifo::SetSize(int aSize)
 {
@@ -29,4 +32,17 @@ void TReverbLoPass::SetCutoff(double aCutoff)
     for (int i = 0; i < Points; ++i)
         response[size_t(i)] = i < passPoints ? 1.0f : i == passPoints ? 0.1f : 0.0f;
     filter = std::make_unique<TFaltung>(response, Points, false);
+
+    // The 16 taps make a smooth response: a fine grid finds its peak to far better than the
+    // margin the rooms keep below a loop gain of one.
+    constexpr int Grid = 2048;
+    const std::span<const float> taps = filter->Coefficients();
+    peakGain = 0.0;
+    for (int i = 0; i <= Grid; ++i) {
+        const double w = std::numbers::pi * i / Grid;
+        std::complex<double> h = 0.0;
+        for (size_t n = 0; n < taps.size(); ++n)
+            h += double(taps[n]) * std::polar(1.0, -w * double(n));
+        peakGain = std::max(peakGain, std::abs(h));
+    }
 }

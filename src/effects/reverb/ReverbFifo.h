@@ -72,10 +72,14 @@ public:
     void SetCutoff(double aCutoff);
     // The points of the 8-point response that pass: round(8 x cutoff), 1 .. 8.
     int PassPoints() const noexcept { return passPoints; }
+    // The largest gain of the filter at any frequency: between its points it may pass a little
+    // more than unity.
+    double PeakGain() const noexcept { return peakGain; }
     void Reset() noexcept { filter->Reset(); }
     double Process(double aX) noexcept { return filter->Process(float(aX)); }
 
 private:
     int passPoints = 0;
+    double peakGain = 1.0;
     std::unique_ptr<TFaltung> filter;
 };

@@ -49,7 +49,7 @@ void TReverbProcessor::MakeRooms()
         }
         room->SetSampleRate(sampleRate);
         room->SetPreDelay(settings.Delay);
-        room->Feedback = settings.Feedback / 100.0;
+        room->SetFeedback(settings.Feedback / 100.0);
     }
 }
 
@@ -64,7 +64,7 @@ void TReverbProcessor::SetSettings(const TReverbSettings& aSettings)
     }
     for (const std::unique_ptr<TReverbVirtualRoom>& room : rooms) {
         room->SetPreDelay(settings.Delay);
-        room->Feedback = settings.Feedback / 100.0;
+        room->SetFeedback(settings.Feedback / 100.0);
     }
     if (settings.MonoReverb != old.MonoReverb)
         Reset();

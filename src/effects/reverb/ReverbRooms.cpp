@@ -1,5 +1,7 @@
 #include "effects/reverb/ReverbRooms.h"
 
+#include "dsp/LoopFeedback.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -10,6 +12,7 @@ void TReverbVirtualRoom::SetSampleRate(int aRate)
         return;
     sampleRate = aRate;
     Setup();
+    EaseFeedback();
 }
 
 void TReverbVirtualRoom::SetPreDelay(int aMilliseconds)
@@ -18,6 +21,20 @@ void TReverbVirtualRoom::SetPreDelay(int aMilliseconds)
         return;
     preDelay = aMilliseconds;
     Setup();
+    EaseFeedback();
+}
+
+void TReverbVirtualRoom::SetFeedback(double aSetting) noexcept
+{
+    feedback = aSetting;
+    EaseFeedback();
+}
+
+void TReverbVirtualRoom::EaseFeedback() noexcept
+{
+    // The loop's gain is the feedback (once per pass through it) times the low-pass's peak.
+    const double top = std::pow(TopLoopGain / loPass.PeakGain(), 1.0 / FeedbacksPerTrip());
+    loopFeedback = EasedFeedback(feedback, top);
 }
 
 int TReverbVirtualRoom::MsToFrames(double aMilliseconds) const noexcept
@@ -75,7 +92,7 @@ double TReverbOneLineRoom::ProcessSample(double aX) noexcept
     for (TReverbAllPass& section : sections)
         section.Process();
     const double f = loPass.Process(line.Tap(feedbackTap));
-    line.Push(aX + f * Feedback);
+    line.Push(aX + f * LoopFeedback());
     double out = 0.0;
     for (size_t i = 0; i < outTaps.size(); ++i)
         out += layout.Taps[i].Gain * line.Tap(outTaps[i]);
@@ -121,8 +138,8 @@ double TReverbMediumRoom::ProcessSample(double aX) noexcept
 {
     for (TReverbAllPass& section : sections)
         section.Process();
-    lineB.Push(lineA.Tap(endTapA) * Feedback + aX);
+    lineB.Push(lineA.Tap(endTapA) * LoopFeedback() + aX);
     const double f = loPass.Process(lineB.Tap(feedbackTapB));
-    lineA.Push(aX + f * Feedback);
+    lineA.Push(aX + f * LoopFeedback());
     return 0.75 * lineA.Tap(outTapA) + 0.75 * lineA.Tap(endTapA) + 0.75 * lineB.Tap(outTapB);
 }

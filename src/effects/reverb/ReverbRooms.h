@@ -24,8 +24,11 @@ public:
     void SetSampleRate(int aRate);
     int PreDelay() const noexcept { return preDelay; }
     void SetPreDelay(int aMilliseconds);
-    // The gain of the low-pass output fed back into the line.
-    double Feedback = 0.5;
+    // The feedback setting, 0..1: the gain of the low-pass output fed back into the line. Near
+    // the top it is eased so that the loop's gain stays below one at every frequency (a low-pass
+    // may pass some a little above unity): the room then always dies away.
+    double Feedback() const noexcept { return feedback; }
+    void SetFeedback(double aSetting) noexcept;
 
     // Milliseconds as frames at the room's rate, ties to even.
     int MsToFrames(double aMilliseconds) const noexcept;
@@ -37,12 +40,20 @@ protected:
     virtual void Setup() = 0;
     // Offset and length in milliseconds, the section's gain.
     void Place(TReverbAllPass& aSection, double aOffsetMs, double aLengthMs, double aGain);
+    // The gain the feedback paths are given for the setting.
+    double LoopFeedback() const noexcept { return loopFeedback; }
+    // How many times the feedback gain lies on one round trip of the room's loop.
+    virtual int FeedbacksPerTrip() const noexcept { return 1; }
 
     TReverbLoPass loPass;
 
 private:
+    void EaseFeedback() noexcept;
+
     int sampleRate = 0;
     int preDelay = 0;
+    double feedback = 0.5;
+    double loopFeedback = 0.5;
 };
 
 // A room on one line: its sections, its output taps with their gains, and the feedback taken
@@ -97,6 +108,8 @@ public:
 
 private:
     void Setup() override;
+    // From line A's end into line B and from line B's low-pass back into line A.
+    int FeedbacksPerTrip() const noexcept override { return 2; }
 
     TReverbFifo lineA, lineB;
     std::array<TReverbAllPass, 6> sections{TReverbAllPass(lineA), TReverbAllPass(lineA), TReverbAllPass(lineA),

@@ -19,6 +19,7 @@
 
 #include <QComboBox>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <cmath>

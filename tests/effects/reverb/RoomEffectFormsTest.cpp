@@ -4,6 +4,7 @@
 #include "effects/reverb/ArvFilterReverb.h"
 #include "effects/reverb/ArvReverbProcessor.h"
 #include "effects/reverb/RoomEffectFrames.h"
+#include "effects/reverb/Ringing.h"
 
 #include "controls/VclxButton.h"
 #include "controls/VclxHTrackBar.h"
@@ -244,7 +245,7 @@ TEST_F(RoomWindows, TheReverbWindowHoldsItsControlsAndTheEngineTogether)
     QTest::keyClick(window.FeedBackTrackBar, Qt::Key_PageUp);
     EXPECT_EQ(window.FeedBackTrackBar->Pos(), 75);
     EXPECT_EQ(window.FeedbackLabel->text().toStdString(), "0.75");
-    EXPECT_DOUBLE_EQ(window.Processor().Room(0).Feedback, 0.75);
+    EXPECT_DOUBLE_EQ(window.Processor().Room(0).Feedback(), 0.75);
     ClickRoomButton(window.rb1);
     EXPECT_EQ(window.Processor().Settings().Room, TReverbRoomKind::Small);
     ClickRoomButton(window.rb3);
@@ -309,6 +310,31 @@ TEST_F(RoomWindows, TheRackRowsShowTheWindowsAndFollowOkAndCancel)
         EXPECT_TRUE(
             QTest::qWaitFor([&] { return rack.CheckListBox->item(row)->checkState() == Qt::Unchecked; }, PatienceMs));
     }
+}
+
+// The small room at the top of its feedback bar, live in the rack as playback runs it: a
+// full-scale click rings on for a minute, stays below full scale and dies away.
+TEST_F(RoomWindows, TheSmallRoomAtFullFeedbackDiesAwayLiveInTheRack)
+{
+    TEffectsForm rack(nullptr);
+    rack.Rack().SetFrequency(44100);
+    rack.show();
+    ASSERT_TRUE(rack.SetEffectState(TEffectsRack::ReverbRow, 1, 1));
+    auto* window = dynamic_cast<TReverbProcessorForm*>(rack.EffectWindow(TEffectsRack::ReverbRow));
+    ASSERT_TRUE(window);
+    ClickRoomButton(window->rb1);
+    for (int i = 0; i < 20 && window->FeedBackTrackBar->Pos() < 100; ++i)
+        QTest::keyClick(window->FeedBackTrackBar, Qt::Key_PageUp);
+    for (int i = 0; i < 20 && window->ReverbLevelTrackBar->Pos() < 0; ++i)
+        QTest::keyClick(window->ReverbLevelTrackBar, Qt::Key_PageUp);
+    ASSERT_EQ(window->Processor().Settings().Room, TReverbRoomKind::Small);
+    ASSERT_EQ(window->Processor().Settings().Feedback, 100);
+    ASSERT_EQ(window->Processor().Settings().ReverbVolume, 0);
+    rack.Rack().ResetEffects();
+    const TRinging r = RingOut([&](std::span<TStereoSample> aFrames) { rack.Rack().ProcessBlock(aFrames); }, 44100, 60);
+    ASSERT_TRUE(r.Finite);
+    EXPECT_LT(r.TailPeak, 1.0);
+    EXPECT_LT(r.LastSecondRms, r.LoudestSecondRms / 2) << "loudest " << r.LoudestSecondRms;
 }
 
 }   // namespace

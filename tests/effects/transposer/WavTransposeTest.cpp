@@ -12,6 +12,8 @@
 #include <cstring>
 #include <limits>
 #include <numbers>
+#include <ostream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -26,6 +28,18 @@ std::vector<float> Transposed(TWavTransposerBase& aTransposer, const std::vector
     for (const float x : aIn)
         out.push_back(aTransposer.ProcessSample(x));
     return out;
+}
+
+// In through the kit's transposer at this quality and ratio; empty when it cannot start.
+std::vector<float> KitTransposed(TWavTransposerQuality aQuality, double aRatio, const std::vector<float>& aIn)
+{
+    TWavTransposerDiracLE t;
+    t.SetQuality(aQuality);
+    t.SetFrequency(TransposeRate);
+    t.SetRatio(aRatio);
+    t.Reset();
+    EXPECT_EQ(t.Failure(), "");
+    return t.Failure().empty() ? Transposed(t, aIn) : std::vector<float>{};
 }
 
 // The strongest frequency of X within half a percent (nine cents) of Expected: a scan in quarter bins, then a parabola
@@ -199,15 +213,10 @@ TEST(WavTransposerDiracLE, EachQualityGivesZerosThenTheShiftedSine)
     const double theirPeak = PeakFrequency(theirPart, 1500);
     for (const auto q : {TWavTransposerQuality::wtqPreview, TWavTransposerQuality::wtqGood,
                          TWavTransposerQuality::wtqBetter, TWavTransposerQuality::wtqBest}) {
-        TWavTransposerDiracLE t;
-        t.SetQuality(q);
-        t.SetFrequency(TransposeRate);
-        t.SetRatio(r);
-        t.Reset();
-        ASSERT_EQ(t.Failure(), "");
         std::vector<float> padded = in;
         padded.resize(in.size() + TWavTransposerDiracLE::Delay);
-        const auto out = Transposed(t, padded);
+        const auto out = KitTransposed(q, r, padded);
+        ASSERT_EQ(out.size(), padded.size());
         for (int n = 0; n < TWavTransposerDiracLE::Delay; ++n)
             ASSERT_EQ(out[size_t(n)], 0.0f) << n;
         const auto ours = std::span(out).subspan(TWavTransposerDiracLE::Delay + TransposeRate, TransposeRate / 2);
@@ -218,6 +227,48 @@ TEST(WavTransposerDiracLE, EachQualityGivesZerosThenTheShiftedSine)
         EXPECT_NEAR(RmsDb(ours), RmsDb(theirPart), 0.5) << int(q);
     }
 }
+
+struct KitPitchCase {
+    const char* Name;
+    double Ratio;
+};
+
+void PrintTo(const KitPitchCase& aCase, std::ostream* aOut) { *aOut << aCase.Name; }
+
+class KitPitch : public testing::TestWithParam<KitPitchCase> {};
+
+// Steady tones, a low one and a middle one together, come out at the ratio times their pitch
+// within 5 cents at the quality playback uses live and at the default one: the pitch bars from
+// -12 to +12 semitones, a shift of a few cents, and the ratios that hold the pitch at speeds from
+// 0.5 to 2 (one over the speed).
+TEST_P(KitPitch, PreviewAndGoodKeepSteadyTonesWithinFiveCents)
+{
+    const double r = GetParam().Ratio;
+    const double low = 55, middle = 1000;
+    const std::vector<float> lowTone = ::Sine(3 * TransposeRate, low, TransposeRate, 0.25);
+    std::vector<float> in = ::Sine(3 * TransposeRate, middle, TransposeRate, 0.25);
+    for (size_t i = 0; i < in.size(); ++i)
+        in[i] += lowTone[i];
+    in.resize(in.size() + TWavTransposerDiracLE::Delay);
+    for (const auto q : {TWavTransposerQuality::wtqPreview, TWavTransposerQuality::wtqGood}) {
+        const std::vector<float> out = KitTransposed(q, r, in);
+        ASSERT_EQ(out.size(), in.size());
+        const auto settled = std::span(out).subspan(TWavTransposerDiracLE::Delay + TransposeRate / 2, 2 * TransposeRate);
+        for (const double tone : {low, middle})
+            EXPECT_LT(std::abs(Cents(PeakFrequency(settled, r * tone), r * tone)), 5.0)
+                << tone << " Hz at quality " << int(q);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, KitPitch,
+                         testing::Values(KitPitchCase{"Down12", 0.5}, KitPitchCase{"Down7", std::pow(2.0, -7.0 / 12)},
+                                         KitPitchCase{"Down3", std::pow(2.0, -3.0 / 12)},
+                                         KitPitchCase{"Up7Cents", std::pow(2.0, 7.0 / 1200)},
+                                         KitPitchCase{"Up3", std::pow(2.0, 3.0 / 12)},
+                                         KitPitchCase{"Up12", 2.0}, KitPitchCase{"HeldAtSpeed075", 1 / 0.75},
+                                         KitPitchCase{"HeldAtSpeed110", 1 / 1.1},
+                                         KitPitchCase{"HeldAtSpeed150", 1 / 1.5}),
+                         [](const auto& aInfo) { return std::string(aInfo.param.Name); });
 
 TEST(WavTransposerDiracLE, RatioAndRateWaitForReset)
 {
