@@ -1,11 +1,12 @@
 // The recording wizard stays on top of every ordinary window. A user opens the settings and the
-// mixer from it, and the save dialog from the main window while it is up: each comes up in
-// front, kept above as the wizard is, instead of behind it.
+// mixer from it, and the save dialog and the schedule from the main window while it is up: each
+// comes up in front, kept above as the wizard is, instead of behind it.
 #include "mainwindow/ArvRecorderWizard.h"
 #include "mainwindow/EditorJourney.h"
 #include "mainwindow/MenuJourney.h"
 #include "mainwindow/MixerJourney.h"
 
+#include "setup/ArvTimerEdit.h"
 #include "setup/DlgSetup.h"
 #include "support/MixerTestConfig.h"
 #include "support/ModalAnswers.h"
@@ -75,7 +76,7 @@ protected:
     }
 };
 
-TEST_F(JourneyKeptAbove, TheWizardsSettingsButtonOpensTheSettingsAboveIt)
+TEST_F(JourneyKeptAbove, TheWizardsSettingsAndTheScheduleOpenAboveIt)
 {
     TMainForm form;
     Start(form);
@@ -88,6 +89,13 @@ TEST_F(JourneyKeptAbove, TheWizardsSettingsButtonOpensTheSettingsAboveIt)
     EXPECT_TRUE(settings->KeptAbove) << "the settings open above the wizard";
     EXPECT_TRUE(settings->Active) << "the settings come up in front";
     EXPECT_TRUE(wizard->isVisible()) << "the wizard stays";
+
+    // The schedule, opened from the main window's menu while the wizard is up, too.
+    const auto schedule = NoteAndCancelNextModal<TArvTimerEditForm>();
+    ChooseMenuItem(form, "MnuTools", "MnuToolsAudioTimer");
+    ASSERT_TRUE(schedule->Came) << "the Tools menu opens the schedule";
+    EXPECT_TRUE(schedule->KeptAbove) << "the schedule opens above the wizard";
+    EXPECT_TRUE(schedule->Active) << "the schedule comes up in front";
 }
 
 TEST_F(JourneyKeptAbove, SaveAsWhileTheWizardIsUpOpensAboveIt)
