@@ -110,7 +110,8 @@ TArvMemoryDisplayForm::TArvMemoryDisplayForm(QWidget* aMainForm) : QWidget(aMain
     interval = std::clamp(ReadIntFromFile(file, MemorySection, "Interval", 1), 1, 120);
     const bool textMode = ReadBoolFromFile(file, MemorySection, "Text", true);
     const TCfgRect r = ReadRectFromFile(file, MemorySection, "Window");
-    if (r.Right - r.Left + 1 <= 10 || r.Bottom - r.Top + 1 <= 10) {
+    // A missing key reads as 0,0,10,10: no place of the user's.
+    if (r.Right - r.Left <= 10 || r.Bottom - r.Top <= 10) {
         if (aMainForm)
             move(aMainForm->geometry().center() - rect().center());
     } else {

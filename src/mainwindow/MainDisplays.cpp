@@ -13,6 +13,7 @@
 #include "controls/ArvCfgQtWindows.h"
 #include "controls/VclxToolBarButton.h"
 #include "devices/WavIO.h"
+#include "foundation/ArvCfgKeys.h"
 #include "foundation/ArvCfgRecord.h"
 #include "samplestore/WavTmpDocument.h"
 
@@ -21,6 +22,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPainter>
+#include <QSplitter>
 #include <QTimer>
 
 #include <algorithm>
@@ -427,7 +429,16 @@ void TMainDisplays::ReturnFocusFrom(const QWidget& aForm)
 
 void TMainDisplays::DockToolWindow(QWidget* aForm)
 {
-    toolDock->show();
+    if (toolDock->isHidden()) {
+        toolDock->show();
+        // The splitter would share its height out in the proportion of the sizes it was given
+        // before it had one: the dock takes the height it was left with.
+        if (auto* splitter = qobject_cast<QSplitter*>(toolDock->parentWidget())) {
+            const int total = splitter->height() - splitter->handleWidth();
+            const int dock = std::max(10, ReadToolDockHeight());
+            splitter->setSizes({total - dock, dock});
+        }
+    }
     toolDock->Dock(aForm);
 }
 

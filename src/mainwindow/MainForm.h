@@ -210,6 +210,7 @@ private:
     bool ControlsEnabled() const override { return controlsEnabled; }
     TMenuStylerXP* MenuStyler() const override { return menuStyler; }
     void CloseAfterPlayList() override;
+    const QWidget* KeptAboveWindow() const override;
     // MainSetup: takes the dialog's settings over, writes them and lets the program follow them.
     void ApplySettings(const TCfg& aNew, const TSetupChanges& aChanges);
     // MainPlugins: the Plug-ins button opens and closes the list.

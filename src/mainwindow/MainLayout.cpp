@@ -29,7 +29,9 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPalette>
+#include <QPixmap>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QVBoxLayout>
@@ -63,6 +65,30 @@ QSplitter* FirmSplitter(Qt::Orientation aOrientation, QWidget* aParent, const ch
     splitter->setObjectName(aName);
     splitter->setChildrenCollapsible(false);
     return splitter;
+}
+
+// The main menus' check marks: picture 0 for a check item, 1 for a radio item, drawn in the
+// side bar's room.
+QList<QPixmap> MenuCheckImages()
+{
+    constexpr int Side = 16;
+    QList<QPixmap> images;
+    for (int radio = 0; radio < 2; ++radio) {
+        QPixmap mark(Side, Side);
+        mark.fill(Qt::transparent);
+        QPainter canvas(&mark);
+        canvas.setRenderHint(QPainter::Antialiasing);
+        canvas.setPen(QPen(Qt::black, 2));
+        if (radio) {
+            canvas.setBrush(Qt::black);
+            canvas.drawEllipse(QPointF(Side / 2.0, Side / 2.0), 3, 3);
+        } else {
+            const QPointF tick[] = {{3.5, 8.5}, {6.5, 11.5}, {12.5, 4.5}};
+            canvas.drawPolyline(tick, 3);
+        }
+        images << mark;
+    }
+    return images;
 }
 
 }   // namespace
@@ -274,6 +300,7 @@ void TMainForm::BuildWindow()
     colors.BkColor = QColor(245, 245, 245);
     colors.Select1 = QColor(223, 230, 247);
     colors.Select2 = QColor(137, 163, 223);
+    menuStyler->CheckImages = MenuCheckImages();
     menuStyler->StyleMainMenu(menuBar());
     menuStyler->StyleMenu(helpPopupMenu);
     menuStyler->StyleMenu(btnWizardPopupMenu);

@@ -1,5 +1,6 @@
 #include "mainwindow/MainMixer.h"
 
+#include "controls/KeptAbove.h"
 #include "controls/MenuStylerXP.h"
 #include "controls/TxtRscAdapter.h"
 #include "controls/VclxAudioLevelVolumePanel.h"
@@ -318,7 +319,10 @@ void TMainMixer::CreateMixer()
             mixer = std::make_unique<TAudioMixer>();
             mixer->SetConfigFile(ConfigFileName());
             mixer->SetAllowWizard(wizardAllowed);
-            mixer->SetDialogFactory(&TAudioMixerDialog::Create);
+            mixer->SetDialogFactory([this](TAudioMixer& aMixer) -> TAudioMixerDialogLink* {
+                mixerDialog = new TAudioMixerDialog(aMixer);
+                return mixerDialog;
+            });
             mixer->OnDialogClose = [this] { MixerDialogClosed(); };
             mixer->OnChangeDevice = [this] { MixerDeviceChanged(); };
             mixer->OnControlChanged = [this](TAudioMixerControl& aControl) { MixerControlChanged(aControl); };
@@ -594,6 +598,11 @@ void TMainMixer::ShowMixerDialog(bool aShow, int aX, TAudioMixerDialogPage aPage
         mixer->AudioDriverMode = TWavIOFactoryType(cfg.DriverMode);
         mixer->OnBeginWizard = [this] { MixerWizardBegin(); };
         mixer->OnEndWizard = [this] { MixerWizardEnd(); };
+        if (mixer->Enabled()) {
+            mixer->CreateDialog();
+            if (mixerDialog)
+                OpenAboveKept(*mixerDialog, window.KeptAboveWindow());
+        }
         mixer->ShowDialog();
         if (aX >= -1 && aY >= -1) {
             audioMixerSetDialogPageTimer->stop();

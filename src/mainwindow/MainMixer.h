@@ -17,6 +17,7 @@ class QMenu;
 class QPushButton;
 class QTimer;
 class QToolButton;
+class TAudioMixerDialog;
 class TCfg;
 class TMainWindowLink;
 class TVclxAudioLevelVolumePanel;
@@ -103,6 +104,8 @@ private:
     TMainWindowLink& window;
     TCfg& cfg;
     std::unique_ptr<TAudioMixer> mixer;
+    // The mixer's dialog while it exists: it opens above a window that stays on top.
+    QPointer<TAudioMixerDialog> mixerDialog;
     bool playbackAvailable = false;
     bool mixerAllowed = true;
     bool panelShown = false;

@@ -50,7 +50,7 @@ void TMainRecorder::CreateRecordView(int64_t aStartMs)
     const QMdiArea* area = window.MDIClient();
     const QPoint origin = area->mapToGlobal(QPoint(8, 8));
     view->setGeometry(origin.x(), origin.y(), std::max(200, area->width() - 20),
-                      std::min(MostViewHeight, std::max(100, area->height() / 2)));
+                      std::min(MostViewHeight, area->height() / 2));
     view->SetWav(recordViewStore.get());
     view->SetSampleRate(viewRate);
     view->SetStereo(wav.Stereo);

@@ -150,6 +150,8 @@ public:
     void ShowRecorderWizard();
     void CloseRecorderWizard();
     TArvRecorderWizardForm* RecorderWizard() const;
+    // The wizard, else the recording view, while it shows: both stay on top.
+    const QWidget* KeptAboveWindow() const;
     void RecorderWizardCommand(TArvRecorderWizardCommand aCommand);
     // The mixer dialog at a place (null: its own), on the recording side's page or not.
     std::function<void(const QPoint* aAt, bool aRecordingPage)> ShowMixerDialog;

@@ -58,6 +58,15 @@ TArvRecorderWizardForm* TMainRecorder::RecorderWizard() const
     return recorderWizard;
 }
 
+const QWidget* TMainRecorder::KeptAboveWindow() const
+{
+    if (recorderWizard && recorderWizard->isVisible())
+        return recorderWizard;
+    if (recordView && recordView->isVisible())
+        return recordView;
+    return nullptr;
+}
+
 void TMainRecorder::CloseRecorderWizard()
 {
     if (recorderWizard)

@@ -6,6 +6,7 @@
 
 #include "audiofiles/ArvPluginManager.h"
 #include "audiofiles/DitherOptions.h"
+#include "controls/KeptAbove.h"
 #include "controls/SettingsNotWritten.h"
 #include "controls/TxtRscAdapter.h"
 #include "filedialogs/WavSaveDialog.h"
@@ -33,6 +34,7 @@ std::string TMainDocuments::ExecuteSaveDialog(const std::string& aProposedName, 
     const TWav& wav = documentSlots.CurrentSlot();
     const int sourceRate = aSourceRate > 0 ? aSourceRate : wav.Frequency;
     TWavSaveDialog dialog(aParent ? aParent : &window.Window());
+    OpenAboveKept(dialog, window.KeptAboveWindow());
     dialog.SetLanguage(GetAppLanguage());
     dialog.ClearUserPaths();
     dialog.AddUserPath(QString::fromStdString(cfg.PathSave), window.Texts().Text("SynonymSavePath"));

@@ -4,6 +4,7 @@
 #include "mainwindow/MainForm.h"
 #include "mainwindow/MainTimer.h"
 
+#include "controls/KeptAbove.h"
 #include "controls/SettingsNotWritten.h"
 #include "controls/TxtRscAdapter.h"
 #include "controls/VclxToolBarButton.h"
@@ -35,9 +36,12 @@ constexpr int NormalPriority = 1;
 
 }   // namespace
 
+const QWidget* TMainForm::KeptAboveWindow() const { return recorder.KeptAboveWindow(); }
+
 bool TMainForm::ShowSetupDialog(int aInitialPage, bool aMainPagesFree, bool aAudioPagesFree)
 {
     TDlgSetup dialog(this);
+    OpenAboveKept(dialog, KeptAboveWindow());
     if (!startupComplete)
         dialog.move(QGuiApplication::primaryScreen()->availableGeometry().center() - dialog.rect().center());
     dialog.OpenMode = aInitialPage;

@@ -3,6 +3,7 @@
 #include "devices/ArvStreamerLink.h"
 
 #include "controls/DrawingRoutines.h"
+#include "controls/KeptAbove.h"
 #include "controls/TxtRscAdapter.h"
 #include "controls/VclxToolBarButton.h"
 #include "devices/ArvTimer.h"
@@ -93,6 +94,7 @@ void TMainTimer::Start()
     };
     scheduler->RunEditor = [this](TArvTimerEditRequest& aRequest) {
         TArvTimerEditForm editor(&window.Window());
+        OpenAboveKept(editor, window.KeptAboveWindow());
         editor.SetRequest(aRequest);
         if (editor.exec() != QDialog::Accepted)
             return false;

@@ -43,6 +43,9 @@ public:
     virtual void CloseAfterPlayList() = 0;
     // The settings dialog, opened on a page; true when it ended with OK.
     virtual bool ShowSetupDialog(int aInitialPage, bool aMainPagesFree, bool aAudioPagesFree) = 0;
+    // The recording wizard or the recording view while one stays on top; null otherwise. A
+    // window opened meanwhile goes above it (OpenAboveKept).
+    virtual const QWidget* KeptAboveWindow() const = 0;
 
 protected:
     ~TMainWindowLink() = default;

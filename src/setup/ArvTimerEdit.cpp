@@ -23,6 +23,7 @@
 namespace {
 
 constexpr int RowHeight = 30;
+constexpr std::array<const char*, 6> ColumnKeys{"#Nr", "#Enabled", "#Type", "#Start", "#Stop", "#FileName"};
 constexpr const char* Frequencies[] = {"---",   "8000",  "11025", "16000", "22050",  "24000", "32000",
                                        "44100", "48000", "88200", "96000", "176400", "192000"};
 constexpr const char* Bitrates[] = {"---", "32",  "40",  "48",  "56",  "64",  "80", "96",
@@ -47,10 +48,11 @@ TArvTimerEditForm::TArvTimerEditForm(QWidget* aOwner, std::function<TDateTime()>
     setWindowTitle(QStringLiteral("#ArvTimerEditFormCaption"));
     auto* column = new QVBoxLayout(this);
 
-    auto* top = new QHBoxLayout;
-    for (const char* key : {"#Nr", "#Enabled", "#Type", "#Start", "#Stop", "#FileName"})
-        top->addWidget(new QLabel(QString::fromLatin1(key), this), key[1] == 'F' ? 1 : 0);
-    column->addLayout(top);
+    // The headings are placed over a row's fields once the texts are in (LineUpColumnLabels).
+    TopPanel = NamedComponent(new QWidget(this), "TopPanel");
+    for (size_t i = 0; i < ColumnLabels.size(); ++i)
+        ColumnLabels[i] = new QLabel(QString::fromLatin1(ColumnKeys[i]), TopPanel);
+    column->addWidget(TopPanel);
     auto* middle = new QHBoxLayout;
     TimerSubPanel = NamedComponent(new QWidget(this), "TimerSubPanel");
     TimerSubPanel->setMinimumSize(600, 6 * RowHeight);
@@ -134,9 +136,37 @@ TArvTimerEditForm::TArvTimerEditForm(QWidget* aOwner, std::function<TDateTime()>
     connect(coBoxFrequency, &QComboBox::currentIndexChanged, this, &TArvTimerEditForm::coBoxFrequencyChange);
 
     texts = new TTxtRscAdapter(this, "arvtimer.txr");
+    LineUpColumnLabels();
     SetDefaultExt("wav");
     coBoxFrequencyChange();
     setMinimumSize(sizeHint());
+}
+
+void TArvTimerEditForm::LineUpColumnLabels()
+{
+    // A row made for the measure only, laid out as the rows will be; the panel is as wide as
+    // such a row wants to be, so that a new entry's whole file name shows.
+    TArvTimerEditOneForm probe(TimerSubPanel, now);
+    TimerSubPanel->setMinimumWidth(std::max(TimerSubPanel->minimumWidth(), probe.sizeHint().width()));
+    probe.setGeometry(0, 0, TimerSubPanel->minimumWidth(), RowHeight);
+    probe.layout()->activate();
+    probe.EditPanel->layout()->activate();
+    const auto left = [&](const QWidget* aField) { return aField->mapTo(&probe, QPoint(0, 0)).x(); };
+    const auto right = [&](const QWidget* aField) { return left(aField) + aField->width(); };
+    for (QLabel* label : ColumnLabels)
+        label->adjustSize();
+    const std::array<int, 6> x{left(probe.NrPanel) + 2,
+                               left(probe.cbEnabled) + (probe.cbEnabled->width() - ColumnLabels[1]->width()) / 2,
+                               right(probe.cbxMode) - ColumnLabels[2]->width(),
+                               left(probe.edStartTime),
+                               left(probe.edStopTime),
+                               left(probe.edFileName)};
+    int height = 0;
+    for (size_t i = 0; i < ColumnLabels.size(); ++i) {
+        ColumnLabels[i]->move(std::max(0, x[i]), 0);
+        height = std::max(height, ColumnLabels[i]->height());
+    }
+    TopPanel->setFixedHeight(height);
 }
 
 TArvTimerEditForm::~TArvTimerEditForm() { FreeRows(); }

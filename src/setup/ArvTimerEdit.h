@@ -6,6 +6,7 @@
 
 #include <QDialog>
 
+#include <array>
 #include <functional>
 #include <vector>
 
@@ -62,6 +63,9 @@ public:
     QSpinBox* sedStreamerPreliminary;
     QScrollBar* ScrollBar;
     QWidget* TimerSubPanel;
+    // The column headings over the rows: number, enabled, type, start, stop, file name.
+    QWidget* TopPanel;
+    std::array<QLabel*, 6> ColumnLabels;
 
     void BtnAddClick();
     void BtnDeleteClick();
@@ -74,6 +78,7 @@ protected:
     bool eventFilter(QObject* aWatched, QEvent* aEvent) override;
 
 private:
+    void LineUpColumnLabels();
     void AddRow(int aIndex);
     void FreeRows();
     void RowActivated(TArvTimerEditOneForm* aRow);

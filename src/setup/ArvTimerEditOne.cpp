@@ -80,7 +80,9 @@ TArvTimerEditOneForm::TArvTimerEditOneForm(QWidget* aOwner, std::function<TDateT
     edStopDate = RowEdit(EditPanel, "edStopDate", 90, "#HintDateEdit");
     edStopTime = RowEdit(EditPanel, "edStopTime", 70, "#HintTimeEdit");
     edFileName = RowEdit(EditPanel, "edFileName", 0, nullptr);
-    edFileName->setMinimumWidth(100);
+    // A new entry's name shows whole.
+    constexpr int EditFrame = 12;
+    edFileName->setMinimumWidth(edFileName->fontMetrics().horizontalAdvance(DefaultTimerFileName) + EditFrame);
     cbxTyp = NamedComponent(new QComboBox(EditPanel), "cbxTyp");
     cbxTyp->addItem(QStringLiteral("#Soundcard"));
     cbxTyp->addItem(QStringLiteral("#InternetRadioStream"));
@@ -88,6 +90,12 @@ TArvTimerEditOneForm::TArvTimerEditOneForm(QWidget* aOwner, std::function<TDateT
     edURL->setMinimumWidth(100);
     edURL->setEnabled(true);
     edURL->hide();
+    // A repeating entry's rows hide their dates but keep the times under their headings.
+    for (QWidget* w : {edStartDate, edStopDate}) {
+        QSizePolicy policy = w->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        w->setSizePolicy(policy);
+    }
     for (QWidget* w : std::initializer_list<QWidget*>{cbEnabled, cbxMode, edStartDate, edStartTime, edStopDate,
                                                       edStopTime, edFileName, cbxTyp, edURL})
         edits->addWidget(w, w == edFileName || w == edURL ? 1 : 0);
@@ -381,12 +389,15 @@ bool TArvTimerEditOneForm::eventFilter(QObject* aWatched, QEvent* aEvent)
                 OpenClock(edit);
             return true;
         }
+        // Only what would put characters in is sifted: the keys that move, select or delete stay
+        // the edit's, so that a date or a time can be typed over.
+        if (key->matches(QKeySequence::Paste))
+            return true;
         const QString text = key->text();
         const QChar separator = DateEdit(aWatched) ? QChar('-') : QChar(':');
-        const bool passes = key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Left ||
-                            key->key() == Qt::Key_Right || key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab ||
-                            (text.size() == 1 && (text[0].isDigit() || text[0] == separator));
-        return !passes;
+        const bool shortcut = (key->modifiers() & Qt::ControlModifier) && !(key->modifiers() & Qt::AltModifier);
+        const bool typesCharacter = !shortcut && text.size() == 1 && text[0].isPrint();
+        return typesCharacter && !text[0].isDigit() && text[0] != separator;
     }
     default:
         break;

@@ -5,7 +5,10 @@
 
 #include "cdtools/ArvDisplayFrame.h"
 #include "cdtools/ArvFFTdisplay.h"
+#include "foundation/ArvCfgKeys.h"
+#include "mainwindow/ArvMainToolDock.h"
 #include "mainwindow/MenuJourney.h"
+#include "waveview/WavSubEditor.h"
 #include "support/Patience.h"
 #include "support/Pictures.h"
 
@@ -110,6 +113,29 @@ TEST_F(JourneyRecordDisplays, TheSpectrumFollowsTheInputWhileAFileRecords)
     // The recorded file opens afterwards and the spectrum shows it: the mini spectrum, which
     // follows nothing but the input and what plays, tells that the input no longer feeds it.
     ExpectMiniGoesDark();
+}
+
+TEST_F(JourneyRecordDisplays, TheDockedSpectrumKeepsItsHeightAndStaysInSightOfTheRecordingView)
+{
+    cfg.WaveFormDisplay = true;
+    Save();
+    TMainForm form;
+    ASSERT_NO_FATAL_FAILURE(StartWithSpectrum(form));
+    auto* dock = form.findChild<TArvMainToolDockPanel*>();
+    ASSERT_TRUE(dock && dock->IsDocked(spectrum));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(dock->height() - ReadToolDockHeight()) <= 2; }, PatienceMs))
+        << "the dock is " << dock->height() << " pixels high, not " << ReadToolDockHeight();
+    AnswerStartDialog(true, "Tone");
+    ChooseMenuItem(form, "MnuRun", "MnuRunRecord");
+    ASSERT_TRUE(form.Recorder().IsRecording());
+    auto* view = form.findChild<TWavSubEditor*>("RecordView");
+    ASSERT_NE(view, nullptr) << "the recording view shows";
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view, PatienceMs));
+    const QRect docked(dock->mapToGlobal(QPoint(0, 0)), dock->size());
+    EXPECT_FALSE(view->frameGeometry().intersects(docked))
+        << "the recording view " << view->frameGeometry().y() << "+" << view->frameGeometry().height()
+        << " covers the dock at " << docked.y();
+    PressStop(form);
 }
 
 }   // namespace

@@ -10,6 +10,7 @@
 #include "mainwindow/ArvRecorderWizard.h"
 #include "support/Patience.h"
 
+#include <QImage>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -87,6 +88,24 @@ TEST_F(DisplaysFixture, EachViewItemOpensAndClosesItsWindowInEveryMode)
         for (QMdiSubWindow* sub : form.MDIClient()->subWindowList())
             EXPECT_FALSE(sub->isVisible()) << "no empty document window stays";
     }
+}
+
+TEST_F(DisplaysFixture, TheViewMenuMarksTheEntryOfAnOpenDisplay)
+{
+    TMainForm form;
+    Start(form);
+    ChooseMenuItem(form, "MnuView", "MnuViewOsci");
+    QMenu* view = OpenMainMenu(form, "MnuView");
+    ASSERT_NE(view, nullptr);
+    const QImage picture = view->grab().toImage();
+    // The side bar beside an entry, where its check mark goes.
+    const auto side = [&](const char* aItem) {
+        const QRect row = view->actionGeometry(form.findChild<QAction*>(aItem));
+        return picture.copy(row.left(), row.top(), 20, row.height());
+    };
+    EXPECT_EQ(side("MnuViewFFT"), side("MnuViewLissajous")) << "closed displays' entries look alike";
+    EXPECT_NE(side("MnuViewOsci"), side("MnuViewFFT")) << "the open display's entry carries a mark";
+    view->close();
 }
 
 TEST_F(DisplaysFixture, AMDIPlacementReturnsButAMaximisedCloseStoresNothing)
@@ -306,6 +325,10 @@ TEST_F(DisplaysFixture, TheMemoryDisplayTicksItsEntryUntilItCloses)
     QWidget* memory = Display(form, "ArvMemoryDisplayForm");
     ASSERT_NE(memory, nullptr);
     EXPECT_TRUE(item->isChecked());
+    // Its figures may widen it a little once it shows.
+    EXPECT_LE((memory->geometry().center() - form.geometry().center()).manhattanLength(), 20)
+        << "a first memory display opens in the middle of the main window, not in a corner: at "
+        << memory->geometry().x() << "," << memory->geometry().y();
     EXPECT_TRUE(memory->windowFlags() & Qt::WindowStaysOnTopHint);
     memory->close();
     EXPECT_FALSE(item->isChecked());

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -125,6 +126,50 @@ TEST(TimerEditor, BadTextsTurnRedKeepTheEntryAndHoldOkEvenOutOfView)
     EXPECT_FALSE(ShownRed(row.edStartDate));
     EXPECT_TRUE(rig.editor.BtnOk->isEnabled());
     EXPECT_EQ(DateTimeText(rig.list.Items(0)->Start), "2026-12-02 09:00:00");
+}
+
+TEST(TimerEditor, ATimeIsTypedOverWithTheKeysThatSelectAndDelete)
+{
+    TEditorRig rig;
+    rig.list.Add("show", TimerTypeOnce, EncodeDateTime(2026, 12, 15, 9, 0, 0), EncodeDateTime(2026, 12, 15, 10, 0, 0),
+                 true, {});
+    rig.Build();
+    QLineEdit* start = rig.Row(0).edStartTime;
+    QTest::keyClick(start, Qt::Key_Home);
+    QTest::keyClick(start, Qt::Key_End, Qt::ShiftModifier);
+    QTest::keyClicks(start, "21:30:00");
+    EXPECT_EQ(start->text(), "21:30:00");
+    EXPECT_EQ(DateTimeText(rig.list.Items(0)->Start), "2026-12-15 21:30:00");
+    QTest::keyClick(start, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(start, Qt::Key_Delete);
+    EXPECT_TRUE(start->text().isEmpty());
+    EXPECT_TRUE(ShownRed(start));
+    QTest::keyClicks(start, "x7:4");
+    EXPECT_EQ(start->text(), "7:4") << "letters still do not pass";
+}
+
+TEST(TimerEditor, TheHeadingsStandOverTheirFieldsInEveryKindOfRow)
+{
+    TEditorRig rig;
+    rig.list.Add(DefaultTimerFileName, TimerTypeOnce, EncodeDateTime(2026, 12, 15, 9, 0, 0),
+                 EncodeDateTime(2026, 12, 15, 10, 0, 0), true, {});
+    rig.list.Add("daily", TimerTypeDaily, 0.25, 0.3, true, {});
+    rig.Build();
+    const auto x = [&](const QWidget* aWidget) { return aWidget->mapTo(&rig.editor, QPoint(0, 0)).x(); };
+    const std::array<QLabel*, 6>& labels = rig.editor.ColumnLabels;
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(testing::Message() << "row " << i);
+        const TArvTimerEditOneForm& row = rig.Row(i);
+        EXPECT_EQ(x(labels[0]), x(row.NrPanel) + 2);
+        EXPECT_NEAR(x(labels[1]) + labels[1]->width() / 2, x(row.cbEnabled) + row.cbEnabled->width() / 2, 1);
+        EXPECT_EQ(x(labels[2]) + labels[2]->width(), x(row.cbxMode) + row.cbxMode->width());
+        EXPECT_EQ(x(labels[3]), x(row.edStartTime));
+        EXPECT_EQ(x(labels[4]), x(row.edStopTime));
+        EXPECT_EQ(x(labels[5]), x(row.edFileName));
+    }
+    const QLineEdit* name = rig.Row(0).edFileName;
+    EXPECT_GE(name->width(), name->fontMetrics().horizontalAdvance(DefaultTimerFileName))
+        << "a new entry's name shows whole";
 }
 
 TEST(TimerEditor, AStreamNeedsARealAddress)
