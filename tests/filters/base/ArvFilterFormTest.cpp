@@ -481,15 +481,7 @@ TEST_F(FormFixture, PausingThePreviewSilencesItAndReleasingItPlaysOn)
     form->Job.DocumentLength = 11 * Rate;
     TSinkMonitor monitor(sink);
     ASSERT_EQ(monitor.Why(), "");
-    const auto frames = [&] { return int64_t(monitor.Samples().size() / 2); };
-    // The frame after the last one the sink played loud; 0 when none was.
-    const auto loudUntil = [&] {
-        const std::vector<int16_t>& heard = monitor.Samples();
-        for (size_t at = heard.size(); at >= 2; at -= 2)
-            if (std::abs(heard[at - 2]) > 1000)
-                return int64_t(at / 2);
-        return int64_t(0);
-    };
+    const auto loudUntil = [&] { return monitor.LoudUntil(1000); };
     const auto click = [&](QWidget& aButton) {
         QTest::mouseClick(aButton.window()->windowHandle(), Qt::LeftButton, {},
                           aButton.mapTo(aButton.window(), aButton.rect().center()));
@@ -502,13 +494,13 @@ TEST_F(FormFixture, PausingThePreviewSilencesItAndReleasingItPlaysOn)
     watch.setInterval(20);
     QObject::connect(&watch, &QTimer::timeout, [&] {
         if (step == 0 && preview.Playing() && loudUntil() > Rate / 2) {
-            pausedAt = frames();
+            pausedAt = monitor.Frames();
             click(*form->BtnPause);
             step = 1;
-        } else if (step == 1 && frames() > pausedAt + 5 * Rate) {
+        } else if (step == 1 && monitor.Frames() > pausedAt + 5 * Rate) {
             // Longer than the device's whole buffer: what was queued has come out by now.
             heardAfterPause = loudUntil() - pausedAt;
-            resumedAt = frames();
+            resumedAt = monitor.Frames();
             click(*form->BtnPause);
             step = 2;
         } else if (step == 2 && loudUntil() > resumedAt) {
