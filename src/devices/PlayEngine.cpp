@@ -114,6 +114,19 @@ int64_t TPlayEngine::RangeStopMs() const { return SamplesToMs(request.RangeStop,
 
 bool TPlayEngine::AtRangeEnd() const { return backward ? RangeStartMs() >= playTime : playTime >= RangeStopMs(); }
 
+int64_t TPlayEngine::StartTimeMs(const TRequest& aRequest, int aFrequency)
+{
+    const int64_t startMs = SamplesToMs(aRequest.RangeStart, aFrequency);
+    return std::clamp(aRequest.PlayTimeMs, startMs, std::max(startMs, SamplesToMs(aRequest.RangeStop, aFrequency)));
+}
+
+bool TPlayEngine::NothingToPlay(const TRequest& aRequest, int aFrequency)
+{
+    const int64_t timeMs = StartTimeMs(aRequest, aFrequency);
+    return aRequest.Backward ? SamplesToMs(aRequest.RangeStart, aFrequency) >= timeMs
+                             : timeMs >= SamplesToMs(aRequest.RangeStop, aFrequency);
+}
+
 bool TPlayEngine::Start(TWavOut& aOutput, TWav& aWav, TWavLoad* aLoader, const TRequest& aRequest)
 {
     Stop();
@@ -124,12 +137,12 @@ bool TPlayEngine::Start(TWavOut& aOutput, TWav& aWav, TWavLoad* aLoader, const T
     loop = aRequest.Loop;
     speedFactor = std::max(1, aRequest.SpeedFactor);
     masterSpeed = std::isfinite(aRequest.MasterSpeed) && aRequest.MasterSpeed > 0 ? aRequest.MasterSpeed : 1.0;
-    playTime = std::clamp(aRequest.PlayTimeMs, RangeStartMs(), std::max(RangeStartMs(), RangeStopMs()));
+    playTime = StartTimeMs(aRequest, aWav.Frequency);
     // A stream that has hardly begun plays as it arrives.
     stream = aRequest.Stream && aLoader;
     waiting = false;
     heldFrame = 0;
-    if (!stream && AtRangeEnd())
+    if (!stream && NothingToPlay(aRequest, aWav.Frequency))
         return false;
 
     const TPlayOutputFormat& format = aRequest.Format;
@@ -159,6 +172,7 @@ bool TPlayEngine::Start(TWavOut& aOutput, TWav& aWav, TWavLoad* aLoader, const T
     }
     ended = false;
     exhausted = false;
+    readEnd = INT64_MAX;
     liveLatency = 0;
     latencyLeft = 0;
     FollowLiveLatency();
@@ -319,7 +333,10 @@ void TPlayEngine::FillBlock()
                 position += length;
         } else {
             exhausted = blockStart <= request.RangeStart;
-            position = std::max(position, request.RangeStart);
+            if (position < request.RangeStart) {
+                position = request.RangeStart;
+                readEnd = blockStart;
+            }
         }
         if (loader)
             loader->SetPosition(position);
@@ -372,7 +389,7 @@ void TPlayEngine::HoldForStream()
 int TPlayEngine::ReadRange()
 {
     int i = 0;
-    for (; i < BlockFrames; ++i) {
+    for (; i < BlockFrames && position < readEnd; ++i) {
         if (position > request.RangeStop) {
             if (!loop)
                 break;
@@ -449,6 +466,7 @@ void TPlayEngine::ReadAgain(int64_t aFrames)
     else
         position = std::clamp(position, request.RangeStart, request.RangeStop + 1);
     exhausted = false;
+    readEnd = INT64_MAX;
     if (loader)
         loader->SetPosition(position);
 }

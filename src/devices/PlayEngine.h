@@ -103,6 +103,10 @@ public:
 
     explicit TPlayEngine(QObject* aParent);
 
+    // The range holds nothing beyond the request's play time in its direction (a backward start
+    // at the range's first frame, a forward one at its last): Start would not start.
+    static bool NothingToPlay(const TRequest& aRequest, int aFrequency);
+
     // Starts playing Wav (through Loader in player mode, else from its store) on Output. False
     // when there is nothing to play in that direction or the device does not start.
     bool Start(TWavOut& aOutput, TWav& aWav, TWavLoad* aLoader, const TRequest& aRequest);
@@ -173,6 +177,8 @@ private:
     int64_t RangeStopMs() const;
     // The play time has reached the end of the range in the playing direction.
     bool AtRangeEnd() const;
+    // The request's play time held to its range, where playback begins.
+    static int64_t StartTimeMs(const TRequest& aRequest, int aFrequency);
     // Past the end of the range, the tail has been played: a file has had all of it, a device
     // has played it for TailMs since the end was first seen.
     bool TailPlayed();
@@ -194,6 +200,9 @@ private:
     double masterSpeed = 1.0;
     int64_t playTime = 0, startTime = 0, deviceTimeBase = 0;
     int64_t position = 0;   // frame to read next
+    // A block reads no frame from here on: backward play's last block, clamped to the range's
+    // start, ends where the block before it began.
+    int64_t readEnd = INT64_MAX;
     std::array<TStereoSample, BlockFrames> block{};
     int blockFrames = 0;
     std::optional<TWavResample> resampler;   // only when the rates or the master speed differ

@@ -97,17 +97,18 @@ void TMainPlayback::ShowPlayToFileProgress()
         span <= 0 ? 100 : int(std::lround(100.0 * double(playTime - playFileStartTime) / double(span))));
 }
 
-void TMainPlayback::EndPlayToFile()
+void TMainPlayback::EndPlayToFile(std::optional<std::string> aFailedWhy)
 {
     if (playFileProgress)
         playFileProgress->deleteLater();
     playFileProgress = nullptr;
     if (playFileSaver) {
-        const bool storeLost = PlayedStoreLost();
+        // What the file holds from a storage error on is silence: it is no rendering of the range.
+        if (PlayedStoreLost())
+            aFailedWhy = WavTmpAbortedReason;
         playFileSaver->Close();
-        if (storeLost) {
-            // What the file holds from the error on is silence: it is no rendering of the range.
-            std::string why = WavTmpAbortedReason;
+        if (aFailedWhy) {
+            std::string why = *aFailedWhy;
             if (std::error_code error; !std::filesystem::remove(playFileName, error) && error)
                 why += "\n" + error.message();
             ShowPlayToFileError(playFileName, why);

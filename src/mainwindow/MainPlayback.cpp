@@ -168,6 +168,14 @@ void TMainPlayback::WmStartPlayback(bool aBackward, int aSpeedFactor)
         request.BufferSeconds = cfg.PlaybackBuffer;
         request.Stream = stream;
         request.StartFrame = resumeFrame;
+        // A file would get nothing but its header: the user learns why before naming one.
+        if (mnuRunPlayFile->isChecked() && !stream && TPlayEngine::NothingToPlay(request, wav.Frequency)) {
+            StopPlayback();
+            QMessageBox::information(&window.Window(), window.Texts().Text("ProblemWithPlay"),
+                                     window.Texts().Text(aBackward ? "NothingToPlayIntoFileBackward"
+                                                                   : "NothingToPlayIntoFileForward"));
+            return;
+        }
         pseudoStereo = PseudoStereoChecked();
         BindLiveEffects();
         request.Format = PlayOutputFormat(cfg, wav, pseudoStereo);
@@ -229,7 +237,8 @@ void TMainPlayback::WmStartPlayback(bool aBackward, int aSpeedFactor)
         playTime = playEngine->PlayTimeMs();
         window.UpdateInfoTexts();
     } else if (playFileDevice) {
-        EndPlayToFile();
+        // The file was opened but nothing went into it.
+        EndPlayToFile(playFileDevice->LastError());
     }
 }
 

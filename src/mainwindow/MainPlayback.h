@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -175,7 +176,9 @@ private:
     // MainPlayToFile: playback renders into a file chosen in the save dialog.
     void MnuRunPlayFileClick(bool aChecked);
     TWavOutFile* PlayToFile(int aRate, int aChannels);
-    void EndPlayToFile();
+    // Closes the file; with a reason (nothing was played, or not truly) it is removed and the
+    // user is told.
+    void EndPlayToFile(std::optional<std::string> aFailedWhy = std::nullopt);
     void ShowPlayToFileProgress();
     // A notice over the document area, below the tool bar and beside the master panel.
     void ShowNotice(QLabel* aNotice);

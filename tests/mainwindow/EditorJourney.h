@@ -209,6 +209,14 @@ protected:
         EXPECT_TRUE(QTest::qWaitForWindowActive(&aForm, PatienceMs));
         return OpenAnotherWithF3(aForm, aFile);
     }
+    // A stereo 440 Hz tone of Seconds at 44,100 Hz made by sox, opened with F3: its editor, null
+    // when none opened.
+    TWavEditor* OpenTone(TMainForm& aForm, const char* aSeconds)
+    {
+        const std::string tone = dir.File("tone.wav");
+        Sox({"-n", "-r", "44100", "-c", "2", "-b", "16", tone, "synth", aSeconds, "sine", "440", "gain", "-6"});
+        return OpenWithF3(aForm, tone);
+    }
     // The same in a main window that runs already.
     static TWavEditor* OpenAnotherWithF3(TMainForm& aForm, const std::string& aFile)
     {

@@ -42,6 +42,38 @@ std::string TrackProcessorMainText(const char* aKey) { return TTxtRscAdapter(nul
 // The main window started with a sox-made recording of Seconds open in an editor.
 class TrackProcessorJourney : public EditorJourney {
 protected:
+    struct TTrackModeWave {
+        TWavEditor* Editor = nullptr;
+        TTrackProcessorForm* Processor = nullptr;
+        QWidget* Wave = nullptr;
+    };
+    // A recording of ten seconds opened, track mode switched on with the editor's tool-bar button,
+    // the processor led with Next to its scan page and from there back to the editor's page: the
+    // editor, the processor, and the wave once it takes clicks.
+    void OpenTenSecondsInTrackMode(TMainForm& aForm, TTrackModeWave& aAt)
+    {
+        aAt.Editor = OpenRecording(aForm, "10");
+        ASSERT_NE(aAt.Editor, nullptr);
+        TWavEditor& editor = *aAt.Editor;
+        ScrollIntoView(*qobject_cast<QScrollArea*>(editor.ui.EditControlPanel), *editor.ui.BtnTrackMode);
+        Click(*editor.ui.BtnTrackMode);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return editor.TrackProcessorOpen(); }, PatienceMs));
+        TTrackProcessorForm* processor = aAt.Processor = editor.TrackProcessorMode().Processor();
+        ASSERT_NE(processor, nullptr);
+        auto* next = processor->findChild<QPushButton*>("BtnNext");
+        for (int step = 0; processor->ActivePage() != TTrackProcessorPageIndex::Scan; ++step) {
+            ASSERT_LT(step, 6) << "the scan page comes";
+            ASSERT_TRUE(QTest::qWaitFor([&] { return next->isEnabled(); }, PatienceMs));
+            const TTrackProcessorPageIndex before = processor->ActivePage();
+            Click(*next);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return processor->ActivePage() != before; }, PatienceMs));
+        }
+        Click(*processor->findChild<QPushButton*>("BtnGotoEditor1"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return editor.ui.pgc->currentWidget() == editor.ui.TabEditor; }, PatienceMs));
+        QWidget* wave = aAt.Wave = editor.WaveView().findChild<QWidget*>("LPaintBox");
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return wave->isVisible() && wave->isEnabled() && wave->width() > 100; }, PatienceMs));
+    }
     TWavEditor* OpenRecording(TMainForm& aForm, const char* aSeconds)
     {
         const std::string side = dir.File("side.wav");
@@ -179,28 +211,11 @@ TEST_F(TrackProcessorJourney, ACtrlClickStartsATrackAndTheTrackMenuSplitsItInThe
 {
     ARV_SKIP_UNLESS_TOOLS("sox");
     TMainForm form;
-    TWavEditor* editor = OpenRecording(form, "10");
-    ASSERT_NE(editor, nullptr);
-    ScrollIntoView(*qobject_cast<QScrollArea*>(editor->ui.EditControlPanel), *editor->ui.BtnTrackMode);
-    Click(*editor->ui.BtnTrackMode);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->TrackProcessorOpen(); }, PatienceMs));
-    TTrackProcessorForm* processor = editor->TrackProcessorMode().Processor();
-    ASSERT_NE(processor, nullptr);
-
-    // Next up to the scan page, whose button leads to the editor's page.
-    auto* next = processor->findChild<QPushButton*>("BtnNext");
-    for (int step = 0; processor->ActivePage() != TTrackProcessorPageIndex::Scan; ++step) {
-        ASSERT_LT(step, 6) << "the scan page comes";
-        ASSERT_TRUE(QTest::qWaitFor([&] { return next->isEnabled(); }, PatienceMs));
-        const TTrackProcessorPageIndex before = processor->ActivePage();
-        Click(*next);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return processor->ActivePage() != before; }, PatienceMs));
-    }
-    Click(*processor->findChild<QPushButton*>("BtnGotoEditor1"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->ui.pgc->currentWidget() == editor->ui.TabEditor; }, PatienceMs));
-    QWidget& wave = *editor->WaveView().findChild<QWidget*>("LPaintBox");
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return wave.isVisible() && wave.isEnabled() && wave.width() > 100; }, PatienceMs));
+    TTrackModeWave at;
+    ASSERT_NO_FATAL_FAILURE(OpenTenSecondsInTrackMode(form, at));
+    TWavEditor* editor = at.Editor;
+    TTrackProcessorForm* processor = at.Processor;
+    QWidget& wave = *at.Wave;
     const int middle = wave.height() / 2;
     const int64_t end = editor->Wav->NumSamples - 1;   // ten seconds lie on the time grid
 
@@ -233,6 +248,32 @@ TEST_F(TrackProcessorJourney, ACtrlClickStartsATrackAndTheTrackMenuSplitsItInThe
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->count(), 2);
     EXPECT_EQ(editor->WaveView().GetTrackMarkCount(), 2);
+}
+
+// The track assistant opened from the tool bar leaves the keys and the mouse with the wave: the
+// first click after it moves the cursor there.
+TEST_F(TrackProcessorJourney, TheFirstClickInTheWaveAfterTheAssistantOpensMovesTheCursor)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox");
+    TMainForm form;
+    TTrackModeWave at;
+    ASSERT_NO_FATAL_FAILURE(OpenTenSecondsInTrackMode(form, at));
+    TArvEditorTrackAssistentForm* assistant = at.Editor->TrackProcessorMode().TrackAssistant();
+    if (!assistant || !assistant->isVisible()) {
+        ScrollIntoView(*qobject_cast<QScrollArea*>(at.Editor->ui.EditControlPanel), *at.Editor->ui.BtnTrackAssi);
+        Click(*at.Editor->ui.BtnTrackAssi);
+        assistant = at.Editor->TrackProcessorMode().TrackAssistant();
+        ASSERT_NE(assistant, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(assistant, PatienceMs)) << "the assistant opens";
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() != nullptr; }, PatienceMs));
+    EXPECT_EQ(QApplication::activeWindow(), &form) << "the main window keeps the foreground";
+
+    const TWavSubEditor& view = at.Editor->WaveView();
+    const int64_t before = view.CursorFrame();
+    Click(*at.Wave, QPoint(at.Wave->width() * 3 / 4, at.Wave->height() / 2));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view.CursorFrame() > before + 44100; }, PatienceMs))
+        << "the first click moves the cursor";
 }
 
 // A new batch on the start forms opens the batch wizard on its own while the main window is

@@ -4,6 +4,7 @@
 #include "support/Patience.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <span>
 #include <thread>
 
@@ -35,4 +36,15 @@ const std::vector<int16_t>& TSinkMonitor::Samples()
     while (stream && stream->Read(std::as_writable_bytes(std::span(block))))
         samples.insert(samples.end(), block.begin(), block.end());
     return samples;
+}
+
+int64_t TSinkMonitor::Frames() { return int64_t(Samples().size() / 2); }
+
+int64_t TSinkMonitor::LoudUntil(int16_t aLevel)
+{
+    const std::vector<int16_t>& heard = Samples();
+    for (size_t at = heard.size() / 2 * 2; at >= 2; at -= 2)
+        if (std::abs(heard[at - 2]) > aLevel)
+            return int64_t(at / 2);
+    return 0;
 }

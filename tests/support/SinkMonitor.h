@@ -22,6 +22,10 @@ public:
     const std::string& Why() const { return why; }
     // Everything recorded so far, left and right interleaved.
     const std::vector<int16_t>& Samples();
+    // Frames recorded so far, and the frame after the last one whose left sample went beyond
+    // Level (0 when none did).
+    int64_t Frames();
+    int64_t LoudUntil(int16_t aLevel);
 
 private:
     std::unique_ptr<TSoundServerStream> stream;

@@ -121,9 +121,22 @@ void TFilterPreview::Play(int aDevice)
     TWavTmp& excerpt = *form.Job.Store;
     std::array<TStereoSample, PreviewBlock> block{};
     int64_t p = 0;
+    int64_t heardFrom = 0;   // the excerpt's frame at which the device's count began
+    const auto heard = [&] { return (heardFrom + out->GetPosition()) % length; };
     // Cancel, Esc and the progress window's Cancel stop the run, and so the preview; closing
     // the form ends it too, even when closing does not cancel.
     while (playing && form.isVisible()) {
+        if (form.Paused()) {
+            // The device's buffer would play on for seconds: stopping drops it, and the preview
+            // resumes where it fell silent.
+            p = heardFrom = heard();
+            out->SetStart(false);
+            const bool goOn = form.ReportProgress(status, p);   // returns when the pause ends
+            out->SetStart(true);
+            if (!goOn)
+                break;
+            continue;
+        }
         for (int i = 0; i < PreviewBlock; ++i)
             block[size_t(i)] = excerpt.GetFrame(p + i);
         const bool taken = out->WriteFloat(block);
@@ -134,7 +147,7 @@ void TFilterPreview::Play(int aDevice)
         }
         // Reported after every block too: a device that never fills up (one that writes to a
         // file or discards) must not keep Cancel and the window from working.
-        if (!form.ReportProgress(status, out->GetPosition() % length))
+        if (!form.ReportProgress(status, heard()))
             break;
         if (!taken)
             ProcessMessagesSleep(10);

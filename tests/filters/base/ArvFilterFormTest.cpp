@@ -12,8 +12,12 @@
 #include "support/AlsaTestConfig.h"
 #include "support/ModalAnswers.h"
 #include "support/Patience.h"
+#include "support/PulseTestSink.h"
+#include "support/ScopedEnv.h"
 #include "support/ScriptedErrors.h"
 #include "support/SignalLoader.h"
+#include "support/SinkMonitor.h"
+#include "support/SoundTestServers.h"
 #include "support/TxrCoverage.h"
 
 #include <QGuiApplication>
@@ -22,6 +26,7 @@
 #include <QProgressBar>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -456,6 +461,59 @@ TEST_F(FormFixture, PreviewFiltersAnExcerptAndLeavesTheDocument)
     EXPECT_EQ(form->Job.DocumentLength, Length);
     EXPECT_EQ(store.GetFrame(1500).Left, 1.0f);   // the document itself is not filtered
     EXPECT_FALSE(form->isVisible());
+}
+
+// Pause during the preview silences it within the output's latency, not once the seconds the
+// device has queued have played; releasing Pause plays on. Measured in what the sink has played.
+TEST_F(FormFixture, PausingThePreviewSilencesItAndReleasingItPlaysOn)
+{
+    if (const std::string why = PulseServerMissing(); !why.empty())
+        GTEST_SKIP() << "no test sound server: " << why;
+    TPulseTestSink sink("arv_filterpreview");
+    ASSERT_TRUE(sink.Loaded()) << sink.Why();
+    TAlsaTestConfig alsa;
+    alsa.Use(TAlsaTestConfig::DefaultThroughPulse());
+    const TScopedEnv defaultSink("PULSE_SINK", sink.Name().c_str());
+    constexpr int64_t Rate = 44100;
+    // Ten seconds of sound from the start frame on: the excerpt is never silent by itself.
+    for (int64_t i = Length; i < 11 * Rate; ++i)
+        store.PutFrame(i, {1.0f, -1.0f});
+    form->Job.DocumentLength = 11 * Rate;
+    TSinkMonitor monitor(sink);
+    ASSERT_EQ(monitor.Why(), "");
+    const auto loudUntil = [&] { return monitor.LoudUntil(1000); };
+    const auto click = [&](QWidget& aButton) {
+        QTest::mouseClick(aButton.window()->windowHandle(), Qt::LeftButton, {},
+                          aButton.mapTo(aButton.window(), aButton.rect().center()));
+    };
+
+    TFilterPreview preview(*form);
+    int step = 0;
+    int64_t pausedAt = 0, heardAfterPause = -1, resumedAt = 0;
+    QTimer watch;
+    watch.setInterval(20);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (step == 0 && preview.Playing() && loudUntil() > Rate / 2) {
+            pausedAt = monitor.Frames();
+            click(*form->BtnPause);
+            step = 1;
+        } else if (step == 1 && monitor.Frames() > pausedAt + 5 * Rate) {
+            // Longer than the device's whole buffer: what was queued has come out by now.
+            heardAfterPause = loudUntil() - pausedAt;
+            resumedAt = monitor.Frames();
+            click(*form->BtnPause);
+            step = 2;
+        } else if (step == 2 && loudUntil() > resumedAt) {
+            step = 3;
+            preview.StopPreview();
+        }
+    });
+    watch.start();
+    preview.StartPreview(0, -1);
+    watch.stop();
+    ASSERT_EQ(step, 3) << "the preview ended at step " << step;
+    EXPECT_LT(heardAfterPause, Rate) << "frames heard after Pause";
+    EXPECT_FALSE(form->Paused());
 }
 
 }   // namespace
