@@ -62,6 +62,13 @@ std::string StreamerPipeName(int aId, bool aIdMatched, bool aLive)
 
 std::string StreamerProgramPath() { return GetProgramFolder() + "Streamer/AurivestraStreamer"; }
 
+bool StreamerProgramFound()
+{
+    const std::string program = StreamerProgramPath();
+    std::error_code error;
+    return std::filesystem::is_regular_file(program, error) && access(program.c_str(), X_OK) == 0;
+}
+
 std::vector<std::string> StreamerArguments(int aId, int aLeft, int aTop, bool aVisible, bool aTopmost, bool aRemote)
 {
     std::vector<std::string> arguments;
@@ -127,8 +134,7 @@ bool TWavInpArvStreamerLinkCtrl::FindOrStart()
     if (!window.empty())
         return true;
     const std::string program = StreamerProgramPath();
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(program, error) || access(program.c_str(), X_OK) != 0) {
+    if (!StreamerProgramFound()) {
         lastError = "no streamer program was found at " + program;
         return false;
     }

@@ -27,6 +27,8 @@ std::string StreamerLinkName(int aId, bool aIdMatched);
 std::string StreamerPipeName(int aId, bool aIdMatched, bool aLive);
 // Program folder + "Streamer/AurivestraStreamer": the only place the program is looked for.
 std::string StreamerProgramPath();
+// There is a program at StreamerProgramPath that may be run.
+bool StreamerProgramFound();
 // The switches a started streamer gets; a negative Left or Top is not passed.
 std::vector<std::string> StreamerArguments(int aId, int aLeft, int aTop, bool aVisible, bool aTopmost, bool aRemote);
 // The path of the control socket of streamer Id when it answers within a second, else empty.

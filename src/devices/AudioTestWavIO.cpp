@@ -1,6 +1,8 @@
 #include "devices/AudioTestWavIO.h"
 
 #include "devices/WavIOFactory.h"
+#include "devices/WavInp.h"
+#include "devices/WavOut.h"
 
 #include <array>
 #include <atomic>
@@ -67,6 +69,17 @@ private:
 
 double Seconds(std::chrono::steady_clock::duration aTime) { return std::chrono::duration<double>(aTime).count(); }
 
+// How often the device has lost sound so far: a playback that ran dry, a recording not read in
+// time. A device that skips what it ran out of keeps its pace, so the rate alone would pass it.
+int64_t Losses(TWavIO& aDevice)
+{
+    if (auto* output = dynamic_cast<TWavOut*>(&aDevice))
+        return output->GetUnderruns();
+    if (auto* input = dynamic_cast<TWavInp*>(&aDevice))
+        return input->GetOverruns();
+    return 0;
+}
+
 // The verdict of one test; false as soon as the stop flag is raised.
 bool RunTest(const TTestSetup& aSetup, const std::atomic<bool>& aStop)
 {
@@ -95,7 +108,7 @@ bool RunTest(const TTestSetup& aSetup, const std::atomic<bool>& aStop)
     while (!aStop) {
         // Warm-up: half a second must have moved; on a later round the position is past it,
         // which takes a fresh start of the measurement at once.
-        int64_t p0 = 0;
+        int64_t p0 = 0, losses0 = 0;
         TTime tm;
         for (;;) {
             if (aStop)
@@ -106,6 +119,7 @@ bool RunTest(const TTestSetup& aSetup, const std::atomic<bool>& aStop)
             p0 = device->GetPosition();
             if (p0 >= rate / 2) {
                 tm = t;
+                losses0 = Losses(*device);
                 break;
             }
         }
@@ -115,7 +129,7 @@ bool RunTest(const TTestSetup& aSetup, const std::atomic<bool>& aStop)
             const auto d = pass() - tm;
             if (d >= ShortestMeasurement) {
                 const int64_t measured = std::llrint(double(device->GetPosition() - p0) / Seconds(d));
-                if (measured >= lower && measured <= upper)
+                if (measured >= lower && measured <= upper && Losses(*device) == losses0)
                     return true;
             }
             if (d > LongestMeasurement)

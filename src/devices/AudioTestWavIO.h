@@ -1,7 +1,8 @@
 #pragma once
 // Does a device really move samples at its nominal rate? The test opens it on a worker thread,
 // keeps it fed (playback) or drained (recording) and counts the frames that pass per second of
-// wall-clock time; the verdict is good within 92 % to 108 % of the rate asked for.
+// wall-clock time; the verdict is good within 92 % to 108 % of the rate asked for, and only for
+// a measurement in which the device lost no sound (it ran dry, or overran).
 #include "platform/WavIOFactoryType.h"
 
 #include <QObject>

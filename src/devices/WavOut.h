@@ -12,6 +12,9 @@ public:
     virtual int64_t GetPreProcess() = 0;      // bytes queued and not yet played
     virtual bool GetEmpty() = 0;              // playback has used up everything written
     virtual void SetEmpty(bool aValue) = 0;   // true: the output buffer becomes silence
+    // Times since the start that playback ran out of sound before more was written: each left
+    // a gap where it had to wait for the writer.
+    virtual int64_t GetUnderruns() = 0;
 
 protected:
     TWavOut() = default;

@@ -28,7 +28,7 @@ public:
     // Begins playback without waiting for the pre-buffer.
     void Poll() override;
     // Periods in which the ring ran dry after playback began.
-    int64_t Underruns() const { return Xruns(); }
+    int64_t GetUnderruns() override { return Xruns(); }
 
 protected:
     std::shared_ptr<TAsioStream> MakeStream(int64_t aRingFrames, int aServerRate) override;

@@ -16,6 +16,7 @@ public:
     int64_t GetPreProcess() override;
     bool GetEmpty() override;                                       // everything written has played
     void SetEmpty(bool) override {}                                 // the server plays silence once the queue runs out
+    int64_t GetUnderruns() override { return stream ? stream->Underruns() : 0; }
     bool WriteBytes(std::span<const std::byte> aBuffer) override;   // whole frames; false when full
     // Sends a held-back block and plays what is queued without waiting for the limit.
     void Poll() override;

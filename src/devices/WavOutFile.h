@@ -29,6 +29,7 @@ public:
     int64_t GetPreProcessLimit() const override { return preProcessLimit; }
     int64_t GetPreProcess() override { return 0; }
     bool GetEmpty() override { return true; }   // nothing ever waits to be played
+    int64_t GetUnderruns() override { return 0; }   // a file waits for every frame
     void SetEmpty(bool) override {}
     // The device's PCM goes to the saver as frames, through a rate conversion when the saver's
     // rate differs. The saver never runs out of room, so a refusal is always its write error:

@@ -148,6 +148,8 @@ int64_t TWavOutMM::GetByteCount()
 
 int64_t TWavOutMM::GetBufferByteCount() { return written; }
 
+int64_t TWavOutMM::GetUnderruns() { return pcm ? pcm->Underruns() : 0; }
+
 int64_t TWavOutMM::GetPreProcess() { return Open() && written > played ? written - played : 0; }
 
 bool TWavOutMM::GetEmpty()

@@ -25,6 +25,7 @@ public:
     int64_t GetPreProcessLimit() const override { return preProcessLimit; }
     int64_t GetPreProcess() override;
     bool GetEmpty() override;   // false while a block is still held back
+    int64_t GetUnderruns() override;
     void SetEmpty(bool aValue) override;
     // Whole frames only; false (nothing queued) when closed, when the ring has no room, or for
     // a block that can never fit.

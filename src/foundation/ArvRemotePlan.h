@@ -15,6 +15,8 @@ inline constexpr int64_t UnknownCommand = 101;
 inline constexpr int64_t MissingArgument = 102;
 inline constexpr int64_t LoadFailed = 111;
 inline constexpr int64_t SaveFailed = 112;
+// The code with which SAVE refuses an empty document, answered by PLAY for one as well.
+inline constexpr int64_t EmptyDocument = SaveFailed;
 inline constexpr int64_t NoSelection = 121;
 inline constexpr int64_t SelectOnEmpty = 122;
 inline constexpr int64_t BadRange = 123;

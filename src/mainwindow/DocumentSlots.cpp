@@ -59,12 +59,22 @@ void TDocumentSlots::NewEditorDocument(const TCfg& aCfg, const std::string& aNam
 
 int TDocumentSlots::LoadPlayerDocument(int aSlot, const std::string& aName, std::string* aWhy, float aCDVolume)
 {
-    playerLoader.reset();
+    TWav& wav = Slot(aSlot);
+    const bool cdTrack = IsCDTrackName(aName);
+    std::unique_ptr<TWavLoad> loader;
+    int code = OpenOk;
+    if (!cdTrack) {
+        code = OpenAudioFile(aName, wav, loader, aWhy);
+        // A name that is not there has touched nothing: the document stays as it was.
+        if (code == OpenFileNotFound)
+            return code;
+    }
+    playerLoader = std::move(loader);
     Streaming = false;
     NewDocumentPending = false;
-    TWav& wav = Slot(aSlot);
     formatTexts.at(size_t(aSlot)) = {};
-    int code = IsCDTrackName(aName) ? OpenCDTrack(wav, aName, aWhy, aCDVolume) : OpenAudioFile(aName, wav, playerLoader, aWhy);
+    if (cdTrack)
+        code = OpenCDTrack(wav, aName, aWhy, aCDVolume);
     if (code == OpenOk && (!playerLoader || playerLoader->Frequency() < 1))
         code = OpenNoLoader;
     if (code != OpenOk) {

@@ -42,8 +42,9 @@ public:
     int Current = 0;
     TWav& CurrentSlot() { return Slot(Current); }
 
-    // Opens Name into the slot with a player-mode loader of its own (the previous one is freed
-    // first); on failure the slot is reset and there is no loader. OpenOk or a failure code;
+    // Opens Name into the slot with a player-mode loader of its own in place of the previous one.
+    // A file that is not there (OpenFileNotFound) leaves the slot and the loader as they were;
+    // on any other failure the slot is reset and there is no loader. OpenOk or a failure code;
     // Why receives the reason.
     int LoadPlayerDocument(int aSlot, const std::string& aName, std::string* aWhy, float aCDVolume = 1.0f);
     // Frees the player-mode loader and forgets the current slot's file, length and tags.

@@ -167,8 +167,12 @@ int64_t TMainRemote::Run(const TRemotePlan& aPlan)
             if (!documents.LoadDocument(aPlan.Text, false))
                 return RemoteCode::LoadFailed;
         }
-        if (!playback.Playing())
-            playback.PostPlay(false, 1);
+        if (playback.Playing())
+            return RemoteCode::Done;
+        // Posted, playback could not answer any more that nothing played.
+        if (!HasSomethingToPlay())
+            return RemoteCode::EmptyDocument;
+        playback.PostPlay(false, 1);
         return RemoteCode::Done;
     }
     case TRemoteAction::Seek:
@@ -343,7 +347,9 @@ int64_t TMainRemote::Status(const TRemotePlan& aPlan)
     case TRemoteQuery::TotalSamples:
         return wav.NumSamples;
     case TRemoteQuery::Position:
-        return wav.Position;
+        // The slot's position follows playback only when it stops; meanwhile it is the play time's.
+        return form.playback.Playing() ? MsToSamples(double(form.playback.PlayTimeMs()), wav.Frequency, wav.NumSamples)
+                                       : wav.Position;
     case TRemoteQuery::Time:
         return form.playback.PlayTimeMs();
     case TRemoteQuery::TotalTime:
@@ -402,6 +408,14 @@ void TMainRemote::SeekTo(int64_t aPosition)
     wav.Position = aPosition;
     form.playback.SetPlayTime(SamplesToMs(aPosition, wav.Frequency));
     form.playback.UpdatePositionDisplays(true, true);
+}
+
+bool TMainRemote::HasSomethingToPlay() const
+{
+    TDocumentSlots& docSlots = form.documents.Slots();
+    const TWav& wav = docSlots.CurrentSlot();
+    // A stream plays while it arrives, from its first frames on.
+    return !wav.FileName.empty() && (wav.NumSamples > 0 || (docSlots.Streaming && !docSlots.EditorMode));
 }
 
 TWavEditor* TMainRemote::EditorOn()

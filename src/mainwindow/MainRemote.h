@@ -47,6 +47,8 @@ private:
     int64_t Save(const std::string& aFile);
     // Moves the current document's position to Position, as a seek does.
     void SeekTo(int64_t aPosition);
+    // The current document has frames to play, or is a stream that brings them.
+    bool HasSomethingToPlay() const;
     // Editor mode on; the current slot's editor.
     TWavEditor* EditorOn();
     // Ends the program through its normal close, without questions.

@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QMdiArea>
 #include <QMenu>
+#include <QMessageBox>
 
 #include <filesystem>
 
@@ -29,14 +30,22 @@ QPoint StreamerPlace(const TMainWindowLink& aWindow)
     return {client.left() + 10, client.bottom() - 180};
 }
 
-// Why the streamer is not there, for the status line: a missing program is named by its path.
+QString NoStreamerProgram(TMainWindowLink& aWindow)
+{
+    return aWindow.Texts().Text("ErrNoStreamerProgram") + " " + QString::fromStdString(StreamerProgramPath());
+}
+
+// Why the streamer is not there: a missing program is named by its path.
 QString StreamerFailure(TMainWindowLink& aWindow, const TWavInpArvStreamerLinkCtrl& aStreamer)
 {
-    const std::string program = StreamerProgramPath();
-    std::error_code error;
-    if (!std::filesystem::exists(program, error))
-        return aWindow.Texts().Text("ErrNoStreamerProgram") + " " + QString::fromStdString(program);
+    if (!StreamerProgramFound())
+        return NoStreamerProgram(aWindow);
     return aWindow.Texts().Text("ErrStreamerStart") + " " + QString::fromStdString(aStreamer.LastError());
+}
+
+void ShowStreamerError(TMainWindowLink& aWindow, const QString& aText)
+{
+    QMessageBox::critical(&aWindow.Window(), aWindow.Texts().Text("Error"), aText);
 }
 
 }   // namespace
@@ -68,6 +77,12 @@ void TMainRecorder::MnuRunRecordStreamClick()
 {
     if (btnRecord->Down())
         return;
+    // Without a streamer the recording would hold nothing but the filler for a silent stream.
+    bool matched = false;
+    if (!StreamerProgramFound() && FindStreamerWindow(StreamerInstanceId(), matched).empty()) {
+        ShowStreamerError(window, NoStreamerProgram(window));
+        return;
+    }
     btnRecord->setProperty("Tag", StreamTagAbove + 1);
     btnRecord->SetDown(true);
     BtnRecordClick();
@@ -85,9 +100,9 @@ void TMainRecorder::MnuToolsStreamerClick()
     const QPoint place = StreamerPlace(window);
     TWavInpArvStreamerLinkCtrl starter;
     const bool started = starter.Connect(id, place.x(), place.y(), true, true, false, false, 0);
-    if (!started)
-        window.SetStatusText(5, StreamerFailure(window, starter));
     mnuToolsStreamer->setChecked(started);
+    if (!started)
+        ShowStreamerError(window, StreamerFailure(window, starter));
 }
 
 void TMainRecorder::MnuRecordSettingsClick()

@@ -41,6 +41,7 @@ struct TPcmOutput::THandle {
     int64_t ringFrames = 0;
     int64_t written = 0;
     int64_t played = 0;
+    int64_t underruns = 0;
     bool begun = false;
     int rate = 44100;
     bool underrunSeen = false;   // since the last prepare
@@ -134,6 +135,7 @@ struct TPcmOutput::THandle {
     // now; the silence played in between counts as written.
     bool Restart()
     {
+        ++underruns;
         UpdatePlayed();
         written = std::max(written, played);
         snd_pcm_drop(pcm.get());
@@ -235,8 +237,11 @@ void TPcmOutput::Discard()
         h->Fail(TError::Io, err);
     h->written = 0;
     h->played = 0;
+    h->underruns = 0;
     h->begun = false;
 }
+
+int64_t TPcmOutput::Underruns() const { return h->underruns; }
 
 int64_t TPcmOutput::WrittenFrames() const { return h->written; }
 

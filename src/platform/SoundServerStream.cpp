@@ -8,6 +8,8 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -66,6 +68,8 @@ TSoundServerStream::TError KindOf(int aCode)
 // the monitoring loop hardly notice 25 ms.
 constexpr int64_t CaptureMillisecondsPerTransfer = 25;
 constexpr std::chrono::milliseconds TimingAge{10};
+// The silence before the sound of a stream that follows one that ran dry (see Renew).
+constexpr int64_t RenewLeadMs = 100;
 
 }   // namespace
 
@@ -73,6 +77,9 @@ struct TSoundServerStream::THandle {
     pa_threaded_mainloop* loop = nullptr;
     pa_context* context = nullptr;
     pa_stream* stream = nullptr;
+    // Playback: the stream that ran dry before this one, left connected and silent. Taken away
+    // at once, it would make the server take back the end of it that played last.
+    pa_stream* dryStream = nullptr;
     TSoundDirection direction = TSoundDirection::Playback;
     std::string device;
     pa_sample_spec spec{};
@@ -85,10 +92,14 @@ struct TSoundServerStream::THandle {
     int64_t queueBytes = 0;   // playback: the server's queue as granted
     int64_t played = 0;       // playback position last read, never going back
     int64_t overruns = 0;
+    int64_t underruns = 0;    // playback: times the server ran dry
     bool losing = false;      // the capture is losing sound now (one overrun, however long)
     int64_t startBytes = 0;   // playback: queued before the stream plays
-    bool waiting = false;     // playback: begun, the stream held until startBytes are queued
-    bool ranDry = false;      // playback: the server ran out of data since the last write
+    // Playback: begun, the stream held until startBytes are written, or since it ran dry.
+    bool waiting = false;
+    int64_t heldAt = 0;       // playback: the bytes written when the stream ran dry
+    int64_t streamBase = 0;   // playback: the bytes written before the stream began
+    bool ranDry = false;      // playback: the server ran out of data, and the stream is held since
     // Playback: where the server last put the play position while it still had data of ours,
     // in bytes of the stream (below 0 while the sink still plays what it held before), and
     // when that was. Once it runs dry the server counts the stream no further.
@@ -107,6 +118,7 @@ struct TSoundServerStream::THandle {
             return;
         {
             const TLoopLock lock(loop);
+            Disconnect(dryStream);
             DropStream();
             if (context) {
                 pa_context_disconnect(context);
@@ -198,17 +210,19 @@ struct TSoundServerStream::THandle {
 
     bool StreamGood() const { return stream && pa_stream_get_state(stream) == PA_STREAM_READY; }
 
-    void DropStream()
+    // Silences the stream's callbacks and lets it go.
+    static void Disconnect(pa_stream*& aStream)
     {
-        if (!stream)
+        if (!aStream)
             return;
-        pa_stream_set_state_callback(stream, nullptr, nullptr);
-        pa_stream_set_read_callback(stream, nullptr, nullptr);
-        pa_stream_set_underflow_callback(stream, nullptr, nullptr);
-        pa_stream_disconnect(stream);
-        pa_stream_unref(stream);
-        stream = nullptr;
+        pa_stream_set_state_callback(aStream, nullptr, nullptr);
+        pa_stream_set_read_callback(aStream, nullptr, nullptr);
+        pa_stream_set_underflow_callback(aStream, nullptr, nullptr);
+        pa_stream_disconnect(aStream);
+        pa_stream_unref(aStream);
+        aStream = nullptr;
     }
+    void DropStream() { Disconnect(stream); }
 
     // A fresh stream, stopped (corked) until Begin, so that its counters start at 0.
     bool MakeStream()
@@ -226,7 +240,7 @@ struct TSoundServerStream::THandle {
         if (direction == TSoundDirection::Playback) {
             ranDry = false;
             pa_stream_set_underflow_callback(
-                stream, [](pa_stream*, void* aUser) { static_cast<THandle*>(aUser)->ranDry = true; }, this);
+                stream, [](pa_stream*, void* aUser) { static_cast<THandle*>(aUser)->RanDry(); }, this);
             // The queue is the whole latency: otherwise a sink may render far ahead in large
             // pieces and run the queue dry each time. Not interpolated: the library's
             // interpolation runs on while the stream is held.
@@ -295,10 +309,85 @@ struct TSoundServerStream::THandle {
         }
     }
 
-    // Playback begins: the stream, held since Begin, plays. Not waited for; the counters follow.
+    // On the library's thread: the server has taken all it had. A stream that has run dry loses
+    // sound: the server skips the start of what is written next, or takes back the end of what
+    // it played last to put the new bytes there. So what is written from now on waits here and
+    // goes to a fresh stream once the sink has played the rest (ResumeWhenPlayedOut): a late
+    // writer leaves a gap of silence, never a hole in the sound.
+    void RanDry()
+    {
+        if (!begun || waiting || !StreamGood())
+            return;
+        ++underruns;
+        // The news may come after bytes written meanwhile reached the server: it plays on.
+        const int64_t dryAt = pa_stream_get_underflow_index(stream);
+        if (dryAt >= 0 && dryAt < Written() - streamBase)
+            return;
+        UpdatePlayed();
+        ranDry = true;
+        waiting = true;
+        heldAt = Written();
+    }
+
+    // Playback after running dry: once the sink has played what the stream gave it, what was
+    // written since goes on in a fresh stream. Not before: the two would sound at once.
+    void ResumeWhenPlayedOut()
+    {
+        if (!ranDry || Written() == heldAt)
+            return;
+        UpdatePlayed();
+        if (played >= heldAt)
+            Release();
+    }
+
+    // Playback: bytes the owner may write now: room in the server's queue, or in the fresh
+    // stream's while what is written waits for it.
+    int64_t Room()
+    {
+        if (ranDry)
+            return queueBytes - (Written() - heldAt);
+        const size_t room = pa_stream_writable_size(stream);
+        if (room == size_t(-1)) {
+            FailFromContext();
+            return -1;
+        }
+        return int64_t(room);
+    }
+
+    // After running dry: the fresh stream, with what was written meanwhile queued, still held.
+    // A stream that begins on a running sink makes the sink take back the last few milliseconds
+    // it played and play them again with the new stream in; what the sink's monitor has passed
+    // on already it cannot take back, and the new stream's first bytes go missing there. A lead
+    // of silence, longer than a sink takes back, goes first.
+    bool Renew()
+    {
+        Disconnect(dryStream);
+        pa_stream_set_underflow_callback(stream, nullptr, nullptr);
+        dryStream = std::exchange(stream, nullptr);
+        if (!MakeStream())
+            return false;
+        const int64_t lead = WholeFrames(double(pa_bytes_per_second(&spec)) * RenewLeadMs / 1000);
+        streamBase = heldAt - lead;
+        std::vector<std::byte> bytes(size_t(lead + Written() - heldAt));
+        std::fill_n(bytes.begin(), lead, spec.format == PA_SAMPLE_U8 ? std::byte{0x80} : std::byte{0});
+        if (!ring.CopyAt(heldAt, std::span(bytes).subspan(size_t(lead))) ||
+            pa_stream_write(stream, bytes.data(), bytes.size(), nullptr, 0, PA_SEEK_RELATIVE) < 0) {
+            FailFromContext();
+            return false;
+        }
+        return true;
+    }
+
+    // Playback begins: the stream, held since Begin or since it ran dry, plays. Not waited for;
+    // the counters follow.
     void Release()
     {
+        UpdatePlayed();
+        const bool renew = ranDry;
         waiting = false;
+        ranDry = false;
+        if (renew && !Renew())
+            return;
         if (pa_operation* op = pa_stream_cork(stream, 0, nullptr, nullptr))
             pa_operation_unref(op);
         else
@@ -306,11 +395,13 @@ struct TSoundServerStream::THandle {
         Playing();
     }
 
-    // From now on the server's answers count for the play position.
+    // From now on the server's answers count for the play position, which holds where it is
+    // until the first of them. A request still under way may be for a stream gone since.
     void Playing()
     {
         playingSince = serverAt = std::chrono::steady_clock::now();
-        serverBytes = 0;
+        serverBytes = played;
+        timingAsked = false;
     }
 
     int64_t WholeFrames(double aBytes) const { return int64_t(std::floor(aBytes / double(frameBytes))) * frameBytes; }
@@ -342,17 +433,18 @@ struct TSoundServerStream::THandle {
         const auto at = aNow - std::chrono::microseconds(pa_timeval_age(&info->timestamp));
         if (at < playingSince)
             return;
-        serverBytes =
-            info->read_index - WholeFrames(double(info->sink_usec) * double(pa_bytes_per_second(&spec)) / 1e6);
+        serverBytes = streamBase + info->read_index -
+                      WholeFrames(double(info->sink_usec) * double(pa_bytes_per_second(&spec)) / 1e6);
         serverAt = at;
     }
 
     // The position follows the server's answers while it has data of ours. Once it has run dry
     // it counts the stream no further, though the sink still plays what it took, over its
-    // latency: that plays on in real time from the last position the server gave.
+    // latency: that plays on in real time from the last position the server gave, up to what
+    // had been written when it ran dry.
     void UpdatePlayed()
     {
-        if (waiting || !StreamGood())
+        if ((waiting && !ranDry) || !StreamGood())
             return;
         const auto now = std::chrono::steady_clock::now();
         if (!ranDry) {
@@ -362,7 +454,7 @@ struct TSoundServerStream::THandle {
         const double since = std::chrono::duration<double>(now - serverAt).count();
         const int64_t bytes =
             serverBytes + (ranDry ? WholeFrames(since * double(pa_bytes_per_second(&spec))) : int64_t(0));
-        played = std::clamp(bytes, played, Written());
+        played = std::clamp(bytes, played, ranDry ? heldAt : Written());
     }
 };
 
@@ -444,8 +536,11 @@ bool TSoundServerStream::Begin()
     h->ring.Clear();
     h->played = 0;
     h->overruns = 0;
+    h->underruns = 0;
     h->losing = false;
     h->begun = true;
+    h->heldAt = 0;
+    h->streamBase = 0;
     h->waiting = h->direction == TSoundDirection::Playback && h->startBytes > 0;
     if (h->waiting)
         return true;
@@ -464,6 +559,7 @@ bool TSoundServerStream::Halt()
     if (!h->begun)
         return true;
     h->begun = false;
+    THandle::Disconnect(h->dryStream);
     return h->MakeStream();
 }
 
@@ -479,25 +575,23 @@ bool TSoundServerStream::Write(std::span<const std::byte> aBytes)
         h->FailFromContext();
         return false;
     }
-    const size_t room = pa_stream_writable_size(h->stream);
-    if (room == size_t(-1)) {
-        h->FailFromContext();
+    const int64_t room = h->Room();
+    if (room < 0)
         return false;
-    }
-    if (size_t(count) > room) {
+    if (count > room) {
         // A held stream whose queue is full can take no more before it plays: it plays now.
-        if (h->waiting && h->Written() > 0)
+        if (h->waiting && !h->ranDry && h->Written() > 0)
             h->Release();
         return false;
     }
-    if (pa_stream_write(h->stream, aBytes.data(), aBytes.size(), nullptr, 0, PA_SEEK_RELATIVE) < 0) {
+    if (!h->ranDry && pa_stream_write(h->stream, aBytes.data(), aBytes.size(), nullptr, 0, PA_SEEK_RELATIVE) < 0) {
         h->FailFromContext();
         return false;
     }
-    h->UpdatePlayed();   // what ran dry before this write has played
-    h->ranDry = false;
     h->ring.Push(aBytes);
-    if (h->waiting && h->Written() >= h->startBytes)
+    if (h->ranDry)
+        h->ResumeWhenPlayedOut();
+    else if (h->waiting && h->Written() >= h->startBytes)
         h->Release();
     return true;
 }
@@ -505,7 +599,9 @@ bool TSoundServerStream::Write(std::span<const std::byte> aBytes)
 void TSoundServerStream::Kick()
 {
     const TLoopLock lock(h->loop);
-    if (h->waiting && h->Written() > 0 && h->StreamGood())
+    if (h->ranDry)
+        h->ResumeWhenPlayedOut();
+    else if (h->waiting && h->Written() > 0 && h->StreamGood())
         h->Release();
 }
 
@@ -548,6 +644,7 @@ int64_t TSoundServerStream::DoneBytes()
     const TLoopLock lock(h->loop);
     if (h->direction == TSoundDirection::Capture)
         return h->ring.Filled();
+    h->ResumeWhenPlayedOut();
     h->UpdatePlayed();
     return h->played;
 }
@@ -562,6 +659,12 @@ int64_t TSoundServerStream::Overruns()
 {
     const TLoopLock lock(h->loop);
     return h->overruns;
+}
+
+int64_t TSoundServerStream::Underruns()
+{
+    const TLoopLock lock(h->loop);
+    return h->underruns;
 }
 
 TSoundServerStream::TError TSoundServerStream::LastError()

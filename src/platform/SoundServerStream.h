@@ -27,7 +27,8 @@ public:
 
     // Opens a stream to the named sink (playback) or source (capture); an empty name is the
     // server's default. Playback: the server queues at most BufferBytes, and playing begins once
-    // StartBytes are queued (or at Kick); after running dry, what is written next plays at once.
+    // StartBytes are queued (or at Kick); after running dry, what is written next plays once
+    // the sink has played what it had, after a short gap, with no byte lost.
     // Capture: captured bytes wait for the owner in a ring of BufferBytes (0: one second).
     // Null with err and why (the library's text) set when no server answers, the device does
     // not exist or the format is refused. Nothing plays or is captured before Begin.
@@ -63,6 +64,8 @@ public:
     int64_t QueuedBytes();
     // Capture: times captured sound was lost because the owner did not read in time.
     int64_t Overruns();
+    // Playback: times since Begin that the server ran out of what was written.
+    int64_t Underruns();
 
     TError LastError();
     std::string LastErrorText();

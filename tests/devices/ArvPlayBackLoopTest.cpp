@@ -94,7 +94,7 @@ TEST(ArvPlayBackLoop, HoldsTheOutputInItsBandForAMinuteOnTheLowLatencyServer)
     }
     ASSERT_GE(out.GetPosition(), minute) << "the server did not play a minute in time";
     EXPECT_GT(fewest, 0) << "the output ran dry";
-    EXPECT_EQ(out.Underruns(), 0);
+    EXPECT_EQ(out.GetUnderruns(), 0);
     EXPECT_EQ(in.GetOverruns(), 0);
     EXPECT_LE(loop.InsertedFrames() + loop.DroppedFrames(), passedOver.Frames())
         << "doubled " << loop.InsertedFrames() << " and left out " << loop.DroppedFrames()
@@ -379,7 +379,7 @@ TEST_P(ArvPlayBackLoopDrift, FeedsTheOutputWithTheMarkedFramesDoubledOrLeftOut)
     }
     EXPECT_GE(changedWhole, 100) << "too few changed blocks came through";
     EXPECT_LE(spoiled, changedWhole / 20) << "blocks that differ from what the loop was handed, changed as marked "
-                                          << "(the output ran dry " << out.Underruns() << " times)";
+                                          << "(the output ran dry " << out.GetUnderruns() << " times)";
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ArvPlayBackLoopDrift,

@@ -31,10 +31,14 @@ struct TSteppedClock {
     }
 };
 
-// A playback device whose own clock runs at Factor times the rate it was opened with.
+// A playback device whose own clock runs at Factor times the rate it was opened with, and which
+// runs dry every DryEveryMs of it (never when 0).
 class TDriftingDevice final : public TWavOut {
 public:
-    TDriftingDevice(TSteppedClock& aClock, double aFactor) : clock(aClock), factor(aFactor) {}
+    TDriftingDevice(TSteppedClock& aClock, double aFactor, int64_t aDryEveryMs = 0)
+        : clock(aClock), factor(aFactor), dryEveryMs(aDryEveryMs)
+    {
+    }
     ~TDriftingDevice() override { StopAndClose(); }
     void SetOpen(bool aValue) override { SetOpenState(aValue); }
     void SetBufferSize(int64_t aValue) override { SetBufferSizeValue(aValue); }
@@ -49,6 +53,7 @@ public:
     int64_t GetPreProcess() override { return taken - GetByteCount(); }
     bool GetEmpty() override { return GetPreProcess() <= 0; }
     void SetEmpty(bool) override {}
+    int64_t GetUnderruns() override { return dryEveryMs > 0 ? (clock.Micros - startMicros) / 1000 / dryEveryMs : 0; }
     bool WriteBytes(std::span<const std::byte> aBuffer) override
     {
         if (taken - GetByteCount() >= BufferSize())
@@ -67,6 +72,7 @@ protected:
 private:
     TSteppedClock& clock;
     double factor;
+    int64_t dryEveryMs;
     int64_t startMicros = 0;
     int64_t taken = 0;
 };
@@ -88,6 +94,7 @@ struct RateDriftCase {
     const char* Name;
     double Factor;
     bool Passes;
+    int64_t DryEveryMs = 0;
 };
 
 void PrintTo(const RateDriftCase& aCase, std::ostream* aOut) { *aOut << aCase.Name; }
@@ -104,7 +111,7 @@ TEST_P(AudioTestWavIODrift, PassesOnlyWithinTheRateWindow)
     test.Frequency = 48000;
     test.Now = [&clock] { return clock(); };
     test.MakeDevice = [&clock](TWavIOFactoryType, bool) {
-        return std::make_unique<TDriftingDevice>(clock, GetParam().Factor);
+        return std::make_unique<TDriftingDevice>(clock, GetParam().Factor, GetParam().DryEveryMs);
     };
     EXPECT_EQ(Verdict(test), GetParam().Passes);
 }
@@ -114,7 +121,9 @@ INSTANTIATE_TEST_SUITE_P(Table, AudioTestWavIODrift,
                                          RateDriftCase{"SlowJustInside", 0.921, true},
                                          RateDriftCase{"FastJustInside", 1.079, true},
                                          RateDriftCase{"FastJustOutside", 1.081, false},
-                                         RateDriftCase{"PlaysAt44100For48000", 44100.0 / 48000.0, false}),
+                                         RateDriftCase{"PlaysAt44100For48000", 44100.0 / 48000.0, false},
+                                         // At its pace, but skipping what it ran out of.
+                                         RateDriftCase{"ExactButRunningDry", 1.0, false, 50}),
                          [](const auto& aInfo) { return std::string(aInfo.param.Name); });
 
 namespace {

@@ -11,6 +11,7 @@
 #include "foundation/ArvCfgRecord.h"
 #include "samplestore/WavTmpDocument.h"
 #include "support/AlsaTestConfig.h"
+#include "support/FloatWav.h"
 #include "support/Patience.h"
 #include "support/PulseTestServer.h"
 #include "support/PulseTestSink.h"
@@ -21,14 +22,17 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <thread>
 
 namespace {
 
@@ -593,4 +597,123 @@ TEST(PlayEngine, AFileOfAnArrivingStreamWaitsForItAndHoldsExactlyItsFrames)
         ASSERT_EQ(SmallIntToSample(played[2 * i]), frames[i].Left) << "frame " << i;
         ASSERT_EQ(SmallIntToSample(played[2 * i + 1]), frames[i].Right) << "frame " << i;
     }
+}
+
+namespace {
+
+// Every frame names its place: the left sample holds the low 16 bits of the frame number, the
+// right one the rest plus one (so that no frame is silence), exact in 16-bit PCM.
+std::vector<TStereoSample> CountingFrames(int64_t aCount)
+{
+    std::vector<TStereoSample> frames(static_cast<size_t>(aCount));
+    for (int64_t i = 0; i < aCount; ++i)
+        frames[size_t(i)] = {float(int(i & 0xFFFF) - 32768) / 32768.0f, float((i >> 16) + 1) / 32768.0f};
+    return frames;
+}
+
+// Frames First to Last of a counting signal, one after the other in a capture.
+struct TCountedRun {
+    int64_t First = 0, Last = 0;
+};
+
+// The runs of a capture of a counting signal, silence left out, in the order they were heard.
+std::vector<TCountedRun> CountedRuns(const std::vector<int16_t>& aSamples)
+{
+    std::vector<TCountedRun> runs;
+    bool inRun = false;
+    for (size_t i = 0; i + 1 < aSamples.size(); i += 2) {
+        if (aSamples[i] == 0 && aSamples[i + 1] == 0) {
+            inRun = false;
+            continue;
+        }
+        const int64_t n = int64_t(int(aSamples[i]) + 32768) + (int64_t(aSamples[i + 1] - 1) << 16);
+        if (inRun && runs.back().Last + 1 == n)
+            runs.back().Last = n;
+        else
+            runs.push_back({n, n});
+        inRun = true;
+    }
+    return runs;
+}
+
+// Keeps every core busy while it lives.
+class TBusyCores {
+public:
+    TBusyCores()
+    {
+        for (unsigned k = 0; k < std::max(1u, std::thread::hardware_concurrency()); ++k)
+            threads.emplace_back([this] {
+                uint64_t x = 0;
+                while (!stop)
+                    x = x * 6364136223846793005u + 1;
+                sink = x;
+            });
+    }
+    ~TBusyCores()
+    {
+        stop = true;
+        for (std::thread& t : threads)
+            t.join();
+    }
+    TBusyCores(const TBusyCores&) = delete;
+    TBusyCores& operator=(const TBusyCores&) = delete;
+
+private:
+    std::atomic<bool> stop{false};
+    std::atomic<uint64_t> sink{0};
+    std::vector<std::thread> threads;
+};
+
+}   // namespace
+
+// On a busy machine a player that falls behind lets the server run dry. Whatever it writes
+// later plays after a gap: every frame of the file is heard, once and in order.
+TEST(PlayEngine, ThroughTheSoundServerEveryFrameIsHeardOnceThoughTheWriterStalls)
+{
+    const TOwnPulseServer server;
+    if (const std::string why = PulseServerMissing(); !why.empty())
+        GTEST_SKIP() << why;
+    const TPulseTestSink sink("arv_exact");
+    ASSERT_TRUE(sink.Loaded()) << sink.Why();
+    TTempDir dir;
+    const int64_t frames = 44100 * 8;
+    ASSERT_TRUE(WriteStereoFloatWav(dir.File("count.wav"), 44100, CountingFrames(frames)));
+    TWav wav;
+    std::unique_ptr<TWavLoad> loader;
+    ASSERT_EQ(OpenAudioFile(dir.File("count.wav"), wav, loader), OpenOk);
+    const std::unique_ptr<TWavOut> device = TWavIOFactory::CreateOutput(TWavIOFactoryType::SoundServer);
+    TPlayEngine engine(nullptr);
+    QSignalSpy ended(&engine, &TPlayEngine::RangeEnded);
+    TPlayEngine::TRequest request;
+    request.RangeStop = wav.NumSamples - 1;
+    request.Format = {44100, 2, 16};
+    request.Device = SoundServerDeviceIndex(TSoundDirection::Playback, sink.Name());
+    TSinkMonitor monitor(sink);
+    ASSERT_TRUE(monitor.Why().empty()) << monitor.Why();
+    {
+        const TBusyCores busy;
+        ASSERT_TRUE(engine.Start(*device, wav, loader.get(), request)) << device->LastError();
+        // The window thread held up for longer than the second the device holds: the server
+        // runs dry whatever the machine's speed.
+        for (const int at : {2000, 4500})
+            QTimer::singleShot(at, &engine, [] { std::this_thread::sleep_for(std::chrono::milliseconds(1500)); });
+        ASSERT_TRUE(ended.wait(PatienceMs));
+    }
+    EXPECT_GE(device->GetUnderruns(), 2) << "the server never ran dry";
+    engine.Stop();
+    // The fade-in changes the first quarter second; from its end on each frame is exact.
+    const int64_t fadeEnd = 44100 / 4;
+    std::vector<TCountedRun> runs;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            runs = CountedRuns(monitor.Samples());
+            return !runs.empty() && runs.back().Last == frames - 1;
+        },
+        PatienceMs))
+        << "the end was not heard";
+    const auto clean = std::find_if(runs.begin(), runs.end(), [&](const TCountedRun& r) { return r.First == fadeEnd; });
+    ASSERT_NE(clean, runs.end()) << "the end of the fade-in was not heard";
+    runs.erase(runs.begin(), clean);
+    for (size_t k = 1; k < runs.size(); ++k)
+        EXPECT_EQ(runs[k].First, runs[k - 1].Last + 1) << "after frame " << runs[k - 1].Last;
 }

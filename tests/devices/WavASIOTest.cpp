@@ -116,7 +116,7 @@ TEST_F(JackDevice, OutputReachesAClientBitExactlyAndCountsOnlyTheFramesTaken)
     EXPECT_EQ(out.GetPreProcess(), 0);
     EXPECT_EQ(out.GetByteCount(), frames * 4);
     EXPECT_EQ(out.GetBufferByteCount(), frames * 4);
-    EXPECT_GE(out.Underruns(), 1) << "the ring ran dry after the end and that counts";
+    EXPECT_GE(out.GetUnderruns(), 1) << "the ring ran dry after the end and that counts";
 }
 
 TEST_F(JackDevice, InputDeliversWhatReachesItsPortsBitExactly)

@@ -29,6 +29,7 @@ public:
     int64_t GetPreProcess() override { return 0; }
     bool GetEmpty() override { return true; }
     void SetEmpty(bool) override {}
+    int64_t GetUnderruns() override { return 0; }
     bool WriteBytes(std::span<const std::byte> aBuffer) override
     {
         Offered.emplace_back(aBuffer.begin(), aBuffer.end());

@@ -24,12 +24,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <regex>
 
 namespace {
@@ -172,29 +174,28 @@ TEST_F(JourneyRecordStream, TheStreamersInputLeavesTheSpectrumWindowUnfed)
     EXPECT_FALSE(form.Recorder().IsRecording());
 }
 
-// Without a streamer program the recording runs on silently and the status line names the place
-// where the program was looked for.
-TEST_F(JourneyRecordStream, WithoutAStreamerTheStatusLineNamesWhereItWasLookedFor)
+// Without a streamer program both of its commands say so in a box that names where it was
+// looked for, and nothing records.
+TEST_F(JourneyRecordStream, WithoutAStreamerProgramBothCommandsSaySoAndNothingRecords)
 {
     ASSERT_FALSE(std::filesystem::exists(StreamerProgramPath()));
     TMainForm form;
     ASSERT_NO_FATAL_FAILURE(StartWindow(form));
-    AnswerNextModal([](QWidget* aW) {
-        auto* url = aW->findChild<QLineEdit*>("edFileName");
-        QTest::keyClicks(url, "http://radio.invalid/stream");
-        Click(*aW->findChild<QPushButton*>("BtnStart"));
-    });
+    const auto told = AnswerMessageBoxes({QMessageBox::Ok, QMessageBox::Ok});
     ChooseMenuItem(form, "MnuFile", "MnuFileInternetRadioStreamer");
-    ASSERT_TRUE(form.Recorder().IsRecording());
-    // Said at the start and again after every second's refresh of the status line.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return told->size() == 1; }, PatienceMs)) << "no box";
+    EXPECT_FALSE(form.Recorder().IsRecording());
+    ChooseMenuItem(form, "MnuTools", "MnuToolsStreamer");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return told->size() == 2; }, PatienceMs)) << "no box";
+    EXPECT_FALSE(form.findChild<QAction*>("MnuToolsStreamer")->isChecked());
+    // In German, the fixture's language.
     const QString program = QString::fromStdString(StreamerProgramPath());
-    EXPECT_TRUE(form.StatusPanel(5)->text().contains(program)) << form.StatusPanel(5)->text().toStdString();
-    QTest::qWait(1500);
-    EXPECT_TRUE(form.StatusPanel(5)->text().contains(program)) << form.StatusPanel(5)->text().toStdString();
-    Click(*form.findChild<TVclxToolBarButton*>("BtnStop"));
-    const std::string file = form.Documents().Slots().CurrentSlot().FileName;
-    ASSERT_FALSE(file.empty());
-    EXPECT_LE(SoxPeakOf(file, {}), 2.0 / 32768) << "near-silence only";
+    for (const QString& text : *told)
+        EXPECT_TRUE(text.startsWith("Kein Streamer-Programm gefunden") && text.contains(program)) << text.toStdString();
+    EXPECT_FALSE(form.Recorder().IsRecording());
+    EXPECT_TRUE(form.Documents().Slots().CurrentSlot().FileName.empty()) << "a recording was begun";
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+        EXPECT_NE(entry.path().extension(), ".wav") << entry.path();
 }
 
 // Tools - Streamer is ticked while this instance's streamer runs, and choosing it then closes

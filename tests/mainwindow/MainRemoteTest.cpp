@@ -203,6 +203,32 @@ TEST_F(RemoteFixture, PlayWithATimeSeeksFirstAndPlaysFromThere)
     EXPECT_LT(position, 1323000 + 3 * 44100) << "played from the start, not from 0:30";
     EXPECT_EQ(Remote("stop"), "100");
     EXPECT_EQ(Remote("status play"), "0");
+
+    // From the start, too, the position follows playback as the time does.
+    EXPECT_EQ(Remote("play 0"), "100");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->Playback().Playing(); }, PatienceMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return std::stoll(Remote("status play position")) >= 44100; }, PatienceMs))
+        << "the position stands still while playing";
+    EXPECT_EQ(Remote("stop"), "100");
+}
+
+// A load that is refused leaves the document as it was, and PLAY with nothing to play is refused
+// instead of answered as done.
+TEST_F(RemoteFixture, ARefusedLoadKeepsTheDocumentAndPlayingNothingIsRefused)
+{
+    ARV_SKIP_UNLESS_TOOLS("sox");
+    StartForm();
+    EXPECT_EQ(Remote("play"), "112") << "nothing is loaded";
+    EXPECT_FALSE(form->Playback().Playing());
+    const std::string file = LoadTone("tone.wav", 3.0);
+    const std::string missing = dir.File("missing.wav");
+    for (const std::string& line : {"load \"" + missing + "\"", "play \"" + missing + "\""}) {
+        EXPECT_EQ(Remote(line), "111") << line;
+        EXPECT_EQ(Remote("status play totalsamples"), "132300") << line;
+        EXPECT_EQ(Remote("status play totaltime"), "3000") << line;
+        EXPECT_EQ(form->Documents().Slots().CurrentSlot().FileName, file) << line;
+    }
+    EXPECT_FALSE(form->Playback().Playing());
 }
 
 // A script selects a second, silences it and saves the document under a new name. In the editor

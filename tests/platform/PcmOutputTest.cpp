@@ -124,6 +124,7 @@ TEST_F(PcmOutputServer, WritingAfterRunningDryPlaysOnAndTheClockGoesOn)
     const auto resumed = TPcmOutputClock::now();
     ASSERT_EQ(pcm->Write(data.data(), 4410), 4410);
     EXPECT_EQ(pcm->WrittenFrames(), 8820);
+    EXPECT_EQ(pcm->Underruns(), 1);
     ASSERT_TRUE(WaitUntilPlayedOut(*pcm, played));
     EXPECT_GT(TPcmOutputClock::now() - resumed, 50ms);   // it played, not just dropped
     EXPECT_EQ(pcm->PlayedFrames(), 8820);
