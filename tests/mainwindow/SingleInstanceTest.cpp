@@ -15,7 +15,7 @@
 
 namespace {
 
-const bool singleInstanceKeys = RegisterTxrKeys("arvgeneral.txr", {"Error", "ErrDoubleInstance"});
+const bool singleInstanceKeys = RegisterTxrKeys("arvgeneral.txr", {"Error", "ErrDoubleInstance", "Abort", "Retry", "Ignore"});
 
 TEST(SingleInstance, FolderHashLowersOnlyAToZ)
 {
