@@ -19,19 +19,6 @@ struct TCardInfoDeleter {
     void operator()(snd_ctl_card_info_t* i) const { snd_ctl_card_info_free(i); }
 };
 
-// The id and name of the card behind an open control device; nothing when they cannot be read.
-std::optional<TSoundDevice> CardOfControl(snd_ctl_t* aControl)
-{
-    snd_ctl_card_info_t* rawInfo = nullptr;
-    if (snd_ctl_card_info_malloc(&rawInfo) < 0)
-        return std::nullopt;
-    const std::unique_ptr<snd_ctl_card_info_t, TCardInfoDeleter> info(rawInfo);
-    if (snd_ctl_card_info(aControl, info.get()) < 0)
-        return std::nullopt;
-    return TSoundDevice{std::string("hw:CARD=") + snd_ctl_card_info_get_id(info.get()),
-                        snd_ctl_card_info_get_name(info.get())};
-}
-
 // The card's id and name, read through its control device; nothing when it cannot be read.
 std::optional<TSoundDevice> CardMixer(int aCard)
 {
@@ -39,7 +26,14 @@ std::optional<TSoundDevice> CardMixer(int aCard)
     if (snd_ctl_open(&rawControl, ("hw:" + std::to_string(aCard)).c_str(), 0) < 0)
         return std::nullopt;
     const std::unique_ptr<snd_ctl_t, TControlDeleter> control(rawControl);
-    return CardOfControl(control.get());
+    snd_ctl_card_info_t* rawInfo = nullptr;
+    if (snd_ctl_card_info_malloc(&rawInfo) < 0)
+        return std::nullopt;
+    const std::unique_ptr<snd_ctl_card_info_t, TCardInfoDeleter> info(rawInfo);
+    if (snd_ctl_card_info(control.get(), info.get()) < 0)
+        return std::nullopt;
+    return TSoundDevice{std::string("hw:CARD=") + snd_ctl_card_info_get_id(info.get()),
+                        snd_ctl_card_info_get_name(info.get())};
 }
 
 // The type of a configured control device; empty when it cannot be read.
@@ -57,25 +51,21 @@ std::string ControlType(const std::string& aName)
     return type;
 }
 
-// The name of the card a configured control device reports (empty when it reports none);
-// nothing when the device does not open.
-std::optional<std::string> ControlCardName(const std::string& aName)
+bool ControlOpens(const std::string& aName)
 {
     // The plug-in of a serial-line amplifier crashes the process when its line is missing: an
     // amplifier is no mixer of ours, so it is never opened.
     if (ControlType(aName) == "arcam_av")
-        return std::nullopt;
+        return false;
     snd_ctl_t* raw = nullptr;
     if (snd_ctl_open(&raw, aName.c_str(), SND_CTL_NONBLOCK) < 0)
-        return std::nullopt;
-    const std::unique_ptr<snd_ctl_t, TControlDeleter> control(raw);
-    const std::optional<TSoundDevice> card = CardOfControl(control.get());
-    return card ? card->Name : std::string();
+        return false;
+    snd_ctl_close(raw);
+    return true;
 }
 
 // The configured control devices that are not bound to one card (those are the cards above),
-// with the first line of their description as their name, else the name of the card they
-// report: a mixer's title names its sound hardware or server, not a configuration entry.
+// with the first line of their description as their name.
 std::vector<TSoundDevice> ConfiguredControls()
 {
     std::vector<TSoundDevice> controls;
@@ -92,12 +82,9 @@ std::vector<TSoundDevice> ConfiguredControls()
         description = description.substr(0, description.find('\n'));
         const bool known = std::any_of(controls.begin(), controls.end(),
                                        [&](const TSoundDevice& d) { return d.Id == name; });
-        if (name.empty() || name.find(':') != std::string::npos || name == "null" || known)
+        if (name.empty() || name.find(':') != std::string::npos || name == "null" || known || !ControlOpens(name))
             continue;
-        const std::optional<std::string> card = ControlCardName(name);
-        if (!card)
-            continue;
-        controls.push_back({name, description.empty() ? *card : description});
+        controls.push_back({name, description});
     }
     snd_device_name_free_hint(hints);
     return controls;

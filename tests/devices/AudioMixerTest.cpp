@@ -345,17 +345,4 @@ TEST(AudioMixerConfig, StoredChoicesAreCheckedAtOpen)
     EXPECT_FALSE(closed.DialogVisible());
 }
 
-// A configured control device without a description of its own is titled by the card it
-// reports, never by its configuration name.
-TEST(AudioMixerTitle, AControlWithoutDescriptionIsTitledByItsCard)
-{
-    TMixerTestConfig config;
-    if (!config.Missing().empty())
-        GTEST_SKIP() << config.Missing();
-    const TMixerOpen open = OpenTestMixer(config.Lines());
-    ASSERT_TRUE(open.Why.empty()) << open.Why;
-    const std::string title = open.Mixer->GetDialogTitle();
-    EXPECT_EQ(title.rfind("Test Mixer", 0), 0u) << title;
-}
-
 }   // namespace
