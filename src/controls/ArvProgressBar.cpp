@@ -22,15 +22,6 @@ constexpr int GaugeLeft = 3, GaugeTop = 16, GaugeHeight = 13;
 constexpr int AnimationWidth = 72, CancelPanelWidth = 91;
 const QColor PanelYellow(255, 255, 0);
 
-// The title the task bar shows; window titles are one line, so the percentage follows the
-// product name after a blank there.
-void SetApplicationTitle(const std::string& aTitle)
-{
-    QString t = QString::fromStdString(aTitle);
-    t.replace(u'\n', u' ');
-    QGuiApplication::setApplicationDisplayName(t);
-}
-
 QRect ScreenRect(const QWidget* w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); }
 
 QRect WorkArea(const QWidget* w)
@@ -129,11 +120,25 @@ TProgressBarForm::TProgressBarForm(QWidget* aOwner, QWidget* aMainForm, int aPro
     LayoutPanels();
 }
 
+void SetApplicationTitle(const QString& aTitle)
+{
+    QString title = aTitle;
+    title.replace(u'\n', u' ');
+    QGuiApplication::setApplicationDisplayName(title == QString::fromStdString(ProductName()) ? QStringLiteral("")
+                                                                                              : title);
+}
+
+QString ApplicationTitle()
+{
+    const QString title = QGuiApplication::applicationDisplayName();
+    return title.isEmpty() ? QString::fromStdString(ProductName()) : title;
+}
+
 TProgressBarForm::~TProgressBarForm()
 {
     StartupTimer.stop();
     WindowPosTimer.stop();
-    SetApplicationTitle(ProductName());
+    SetApplicationTitle(QString::fromStdString(ProductName()));
 }
 
 void TProgressBarForm::resizeEvent(QResizeEvent* aEvent)
@@ -176,7 +181,7 @@ void TProgressBarForm::SetProgress(int aPercent)
     if (aPercent == gauge->Progress())
         return;
     gauge->SetProgress(aPercent);
-    SetApplicationTitle(ProgressTitle(ProductName(), aPercent));
+    SetApplicationTitle(QString::fromStdString(ProgressTitle(ProductName(), aPercent)));
 }
 
 QString TProgressBarForm::Caption() const { return captionLabel->text(); }

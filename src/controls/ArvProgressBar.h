@@ -16,6 +16,12 @@ class TVclxButton;
 // part the main window lacks is replaced by the whole main window.
 QRect GetProgressArea(const QWidget* aMainForm, int aProgressBarPosition);
 
+// The application title: the product name at rest, with the progress of a long operation while
+// one runs. The desktop shows it after every window's own title, in one line; the product name
+// alone would only repeat what the windows' titles say, so at rest nothing is added.
+void SetApplicationTitle(const QString& aTitle);
+QString ApplicationTitle();
+
 // The progress window of every long operation: a strip over the main window with a caption,
 // a percentage bar, a Cancel button and a busy animation. It never takes the focus, cannot be
 // closed by the user, follows the main window and mirrors the percentage in the application

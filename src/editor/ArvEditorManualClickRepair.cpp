@@ -7,8 +7,11 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 TWavEditorManualClickRepairForm::TWavEditorManualClickRepairForm(QWidget* aOwner)
     : QWidget(aOwner, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
@@ -34,6 +37,11 @@ TWavEditorManualClickRepairForm::TWavEditorManualClickRepairForm(QWidget* aOwner
 
     texts = new TTxtRscAdapter(this, "ArvEditorManualClickRepair.txr");
     TranslateComponent(*texts, this, true);
+    // A wrapped text takes as little width as it can get: the window is as wide as its title
+    // (beside the title bar's buttons) and lines of some forty characters need.
+    const QFontMetrics metrics(font());
+    setMinimumWidth(std::max(metrics.horizontalAdvance(windowTitle()) + 6 * metrics.height(),
+                             40 * metrics.averageCharWidth()));
 }
 
 void TWavEditorManualClickRepairForm::PlaceBelow(const QWidget& aButton)
@@ -73,7 +81,11 @@ bool TWavEditorManualClickRepairForm::IsChannelChecked(int aChannel) const
 
 bool TWavEditorManualClickRepairForm::RepairPops() const { return cbPop->isChecked(); }
 
-void TWavEditorManualClickRepairForm::SetErrorText(const QString& aText) { ErrorLabel->setText(aText); }
+void TWavEditorManualClickRepairForm::SetErrorText(const QString& aText)
+{
+    ErrorLabel->setText(aText);
+    adjustSize();
+}
 
 void TWavEditorManualClickRepairForm::closeEvent(QCloseEvent* aEvent)
 {

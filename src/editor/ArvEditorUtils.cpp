@@ -1,6 +1,7 @@
 #include "editor/ArvEditorUtils.h"
 
 #include "controls/VclxSpinEdit.h"
+#include "controls/WindowOnScreen.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -50,11 +51,6 @@ int GetVolumeSpinEdit(TVclxSpinEdit& aEdit, TVolumeMode aMode)
 
 void PlaceOnScreen(QWidget& aWindow, const QPoint& aScreenPoint)
 {
-    const QScreen* screen = QGuiApplication::screenAt(aScreenPoint);
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    const QSize size = aWindow.frameGeometry().size();
-    const QRect area = screen ? screen->geometry() : QRect(aScreenPoint, size);
-    aWindow.move(std::max(std::min(aScreenPoint.x(), area.right() + 1 - size.width()), 0),
-                 std::max(std::min(aScreenPoint.y(), area.bottom() + 1 - size.height()), 0));
+    aWindow.move(aScreenPoint);
+    KeepWindowOnScreen(aWindow);
 }

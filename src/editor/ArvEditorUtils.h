@@ -16,6 +16,6 @@ int VolumeOfShown(int aValue, TVolumeMode aMode);
 // The amplitude last kept with the edit (0 when none was).
 int VolumeSpinEditTag(const TVclxSpinEdit& aEdit);
 
-// Moves a window's top-left corner to the screen point, then left and up as far as needed to lie
-// wholly on that screen, never past its left or top edge.
+// Moves a window's top-left corner to the screen point, then as far as needed to lie wholly in
+// the work area of that screen.
 void PlaceOnScreen(QWidget& aWindow, const QPoint& aScreenPoint);

@@ -173,7 +173,8 @@ bool THtmlHelp::ProcessMessage(QObject* aWatched, QEvent* aEvent)
     if (!aWatched->isWidgetType())
         return false;
     auto* widget = static_cast<QWidget*>(aWatched);
-    if (type == QEvent::KeyPress && CanESC && static_cast<QKeyEvent*>(aEvent)->key() == Qt::Key_Escape) {
+    if (type == QEvent::KeyPress && CanESC && static_cast<QKeyEvent*>(aEvent)->key() == Qt::Key_Escape &&
+        !TakenByPopup(*static_cast<QKeyEvent*>(aEvent))) {
         if (helpButton && helpButton->Active())
             helpButton->SetActive(false);
         else if (handler->HelpWindow())
@@ -191,6 +192,17 @@ bool THtmlHelp::ProcessMessage(QObject* aWatched, QEvent* aEvent)
     if (type == QEvent::MouseButtonRelease)
         ShowSelectMenu(widget, mouse->position().toPoint());
     return true;
+}
+
+bool THtmlHelp::TakenByPopup(const QKeyEvent& aEscape)
+{
+    // Escape in an open drop-down (a list below a field, a menu) closes only that.
+    if (QApplication::activePopupWidget()) {
+        popupEscape = &aEscape;
+        popupEscapeTime = aEscape.timestamp();
+        return true;
+    }
+    return popupEscape == &aEscape && popupEscapeTime == aEscape.timestamp();
 }
 
 bool THtmlHelp::ProcessKey(QWidget* aWindow, const QKeyEvent& aKey)

@@ -64,10 +64,15 @@ protected:
 private:
     void Defer(std::function<void()> aRequest, bool aAlwaysTimer = false);
     bool ProcessKey(QWidget* aWindow, const QKeyEvent& aKey);
+    bool TakenByPopup(const QKeyEvent& aEscape);
 
     THtmlHelpHandler* handler;
     QTimer* deferTimer;
     std::function<void()> pending;
     bool busy = false;
+    // The Escape press a drop-down took: it passes on to the drop-down's owners once the
+    // drop-down has closed, and is theirs no more than it is the help's.
+    const QEvent* popupEscape = nullptr;
+    ulong popupEscapeTime = 0;
     QPointer<THelpButtonForm> helpButton;
 };

@@ -2,6 +2,7 @@
 
 #include "controls/NamedComponent.h"
 #include "controls/VclxToolBarButton.h"
+#include "controls/WindowOnScreen.h"
 #include "help/HtmlHelpContext.h"
 #include "help/HtmlHelpSearch.h"
 #include "help/HtmlHelpTranslate.h"
@@ -11,6 +12,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -262,6 +264,7 @@ void THelpBrowserForm::TakeCornerPlace()
     resize(cornerLargest.boundedTo(cornerArea.size()) - border);
     const QSize frame = frameGeometry().size();
     move(cornerArea.right() + 1 - frame.width(), cornerArea.bottom() + 1 - frame.height());
+    KeepWindowOnScreen(*this);
 }
 
 void THelpBrowserForm::showEvent(QShowEvent* aEvent)
@@ -428,6 +431,14 @@ void THelpBrowserForm::ContentNavigated(const QUrl& aAddress)
 {
     URL = HelpUrlToAddress(aAddress);
     StatusBar->showMessage(URL);
+}
+
+void THelpBrowserForm::keyPressEvent(QKeyEvent* aEvent)
+{
+    if (aEvent->key() == Qt::Key_Escape && aEvent->modifiers() == Qt::NoModifier)
+        aEvent->ignore();
+    else
+        QDialog::keyPressEvent(aEvent);
 }
 
 void THelpBrowserForm::closeEvent(QCloseEvent* aEvent)

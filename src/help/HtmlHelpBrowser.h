@@ -84,6 +84,9 @@ public:
 protected:
     void showEvent(QShowEvent* aEvent) override;
     void closeEvent(QCloseEvent* aEvent) override;
+    // Escape is the help component's to act on (it closes the window unless a drop-down takes
+    // it); a dialog's own Escape would hide the window behind the handler's back.
+    void keyPressEvent(QKeyEvent* aEvent) override;
 
 private:
     void Start();

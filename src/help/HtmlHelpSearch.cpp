@@ -135,6 +135,8 @@ TArvHelpSearchForm::TArvHelpSearchForm(QWidget* aOwner) : QWidget(aOwner)
     });
     IndexList->installEventFilter(this);
     IndexList->lineEdit()->installEventFilter(this);
+    // Enter while the list of words below the field is open reaches the field past its filter.
+    connect(IndexList->lineEdit(), &QLineEdit::returnPressed, this, &TArvHelpSearchForm::IndexListConfirm);
 }
 
 TArvHelpSearchForm::~TArvHelpSearchForm() = default;
@@ -233,8 +235,7 @@ bool TArvHelpSearchForm::eventFilter(QObject* aWatched, QEvent* aEvent)
     if (aEvent->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(aEvent)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            confirmed = true;
-            SearchChangeTimerTimer();
+            IndexListConfirm();
             return true;
         }
     } else if (aEvent->type() == QEvent::FocusOut && aWatched == IndexList->lineEdit() && IndexList->currentIndex() < 0)
@@ -242,15 +243,21 @@ bool TArvHelpSearchForm::eventFilter(QObject* aWatched, QEvent* aEvent)
     return QWidget::eventFilter(aWatched, aEvent);
 }
 
+void TArvHelpSearchForm::IndexListConfirm()
+{
+    confirmed = true;
+    SearchChangeTimerTimer();
+}
+
 // Selects the word the list below the field showed last while the text was typed: the first
-// that begins with the longest beginning of the text that a word begins with. A phrase would
-// otherwise give way to whatever word sorts after it ("noise profile" to "Noises"); only a text
-// that no word begins with takes the nearest word in order.
+// that begins with the longest beginning of the text that a word begins with; only a text that
+// no word begins with takes the nearest word in order. A phrase stays as it was typed: its pages
+// are those holding all its words.
 void TArvHelpSearchForm::SelectNearestWord()
 {
-    if (!index)
-        return;
     const QString typed = IndexList->currentText();
+    if (!index || typed.trimmed().contains(QLatin1Char(' ')))
+        return;
     int nearest = -1;
     for (qsizetype length = typed.size(); length > 0 && nearest < 0; --length) {
         const std::string beginning = typed.left(length).toStdString();
@@ -276,8 +283,12 @@ void TArvHelpSearchForm::SearchChangeTimerTimer()
     {
         const QSignalBlocker quiet(RefList);
         RefList->clear();
-        for (const THTMLSearchIndex::TPageHit& hit : index->GetPages(IndexList->currentText().toStdString()))
-            RefList->addItem(QString::fromStdString(hit.Page));
+        pageHits = index->GetPhrasePages(IndexList->currentText().toStdString());
+        for (const THTMLSearchIndex::TPageHit& hit : pageHits) {
+            QFile page(QString::fromStdString(helpFolder + hit.Page));
+            const std::string title = page.open(QIODevice::ReadOnly) ? PageTitle(page.readAll().toStdString()) : "";
+            RefList->addItem(QString::fromStdString(title.empty() ? hit.Page : title));
+        }
         RefList->setCurrentIndex(RefList->count() > 0 ? 0 : -1);
     }
     RefChangeTimer->start();
@@ -290,13 +301,13 @@ void TArvHelpSearchForm::SearchChangeTimerTimer()
 void TArvHelpSearchForm::RefChangeTimerTimer()
 {
     RefChangeTimer->stop();
-    const QString page = RefList->currentText();
-    if (page.isEmpty() || !index)
+    const int chosen = RefList->currentIndex();
+    if (chosen < 0 || chosen >= int(pageHits.size()))
         return;
-    QFile file(QString::fromStdString(helpFolder) + page);
+    QFile file(QString::fromStdString(helpFolder + pageHits[size_t(chosen)].Page));
     if (file.open(QIODevice::ReadOnly)) {
         const std::string bytes = file.readAll().toStdString();
-        const int64_t offset = index->GetWordPosition(IndexList->currentText().toStdString(), page.toStdString());
+        const int64_t offset = pageHits[size_t(chosen)].Offset;
         // No word lies at offset 0 (the body comes first): the page is shown as it is.
         pendingPicture = QImage();
         if (offset <= 0)

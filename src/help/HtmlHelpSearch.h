@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QComboBox;
 class QLabel;
@@ -66,6 +67,7 @@ private:
     void StartupTimerTimer();
     void ResizePanelTimerTimer();
     void IndexListChange(const QString& aText);
+    void IndexListConfirm();
     void SelectNearestWord();
     void SearchChangeTimerTimer();
     void RefChangeTimerTimer();
@@ -78,6 +80,7 @@ private:
     std::unique_ptr<THTMLSearchIndex> index;
     std::string helpFolder, excludedFile;
     QString progressCaption = QStringLiteral("scanning");
+    std::vector<THTMLSearchIndex::TPageHit> pageHits;   // the pages RefList lists by their titles
     QString pendingPage;     // the marked page the browse timer shows next
     QImage pendingPicture;   // and the picture of its word
     bool confirmed = false;

@@ -1,6 +1,9 @@
 #include "help/HtmlHelpSearchHit.h"
 
+#include "help/HtmlUmlCvt.h"
+
 #include <algorithm>
+#include <sstream>
 #include <string_view>
 
 const char* const SearchHitAnchor = "_htmlhelp_16101965_";
@@ -19,4 +22,21 @@ TSearchHit SplitAtHit(const std::string& aPage, int64_t aOffset)
 std::string MarkHit(const TSearchHit& aHit, const std::string& aPictureTag)
 {
     return aHit.Before + "<a NAME=\"" + SearchHitAnchor + "\"></a>" + aPictureTag + aHit.After;
+}
+
+std::string PageTitle(const std::string& aPage)
+{
+    std::string lower = aPage;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return char(c >= 'A' && c <= 'Z' ? c + 32 : c); });
+    const size_t tag = lower.find("<title");
+    const size_t start = tag == std::string::npos ? tag : lower.find('>', tag);
+    const size_t end = start == std::string::npos ? start : lower.find("</title", start);
+    if (end == std::string::npos)
+        return {};
+    std::istringstream words(HtmlToText(aPage.substr(start + 1, end - start - 1)));
+    std::string title;
+    for (std::string word; words >> word;)
+        title += (title.empty() ? "" : " ") + word;
+    return title;
 }

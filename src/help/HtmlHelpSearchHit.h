@@ -20,3 +20,6 @@ TSearchHit SplitAtHit(const std::string& aPage, int64_t aOffset);
 
 // Page with the anchor and PictureTag in place of the hit's word.
 std::string MarkHit(const TSearchHit& aHit, const std::string& aPictureTag);
+
+// The page's title as text (entities decoded, runs of blanks as one); empty when it has none.
+std::string PageTitle(const std::string& aPage);

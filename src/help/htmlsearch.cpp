@@ -245,6 +245,23 @@ std::vector<THTMLSearchIndex::TPageHit> THTMLSearchIndex::GetPages(const std::st
     return found != words.end() ? found->second : std::vector<TPageHit>();
 }
 
+std::vector<THTMLSearchIndex::TPageHit> THTMLSearchIndex::GetPhrasePages(const std::string& aText) const
+{
+    std::istringstream parts(aText);
+    std::vector<std::string> phrase{std::istream_iterator<std::string>(parts), std::istream_iterator<std::string>()};
+    if (phrase.empty())
+        return {};
+    std::vector<TPageHit> pages = GetPages(phrase.front());
+    for (auto word = phrase.begin() + 1; word != phrase.end() && !pages.empty(); ++word) {
+        const std::vector<TPageHit> holding = GetPages(*word);
+        std::erase_if(pages, [&](const TPageHit& aPage) {
+            return std::none_of(holding.begin(), holding.end(),
+                                [&](const TPageHit& aHit) { return aHit.Page == aPage.Page; });
+        });
+    }
+    return pages;
+}
+
 int64_t THTMLSearchIndex::GetWordPosition(const std::string& aWord, const std::string& aPage) const
 {
     for (const TPageHit& hit : GetPages(aWord))

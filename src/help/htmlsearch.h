@@ -34,6 +34,10 @@ public:
     std::vector<std::string> GetWords() const;
     // The pages of a word (any letter case), in the order they were read; none for an unknown word.
     std::vector<TPageHit> GetPages(const std::string& aWord) const;
+    // The pages that hold every word of Text (words are separated by blanks), in the order the
+    // pages of its first word were read, each with the offset of that first word; a single word
+    // gives its pages as GetPages does.
+    std::vector<TPageHit> GetPhrasePages(const std::string& aText) const;
     // The offset of Word in Page; 0 when either is not found.
     int64_t GetWordPosition(const std::string& aWord, const std::string& aPage) const;
     // The index in GetWords of the word a typed text comes closest to: the first that begins

@@ -9,6 +9,7 @@
 #include "mainwindow/MenuItems.h"
 
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QVBoxLayout>
 
@@ -53,4 +54,15 @@ void TMainForm::MnuFileCloseClick()
 void TMainForm::UpdateFileCloseItem()
 {
     mnuFileClose->setEnabled(qobject_cast<TWavEditor*>(mdiClient->activeSubWindow()) != nullptr);
+    KeepMainTitle();
+}
+
+void TMainForm::KeepMainTitle()
+{
+    QString title = QString::fromStdString(ProductName());
+    if (const QMdiSubWindow* child = mdiClient->currentSubWindow();
+        child && child->isMaximized() && !child->windowTitle().isEmpty())
+        title += QStringLiteral(" - [%1]").arg(child->windowTitle());
+    if (windowTitle() != title)
+        setWindowTitle(title);
 }

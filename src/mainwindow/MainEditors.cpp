@@ -8,6 +8,7 @@
 #include "controls/MenuStylerXP.h"
 #include "controls/TxtRscAdapter.h"
 #include "controls/VclxToolBarButton.h"
+#include "controls/WindowOnScreen.h"
 #include "devices/PlayEngine.h"
 #include "devices/SlotTime.h"
 #include "editor/ArvClipBoard.h"
@@ -117,7 +118,7 @@ void TMainDocuments::ShowEditor()
         const QSize area = window.MDIClient()->viewport()->size();
         if (!existed && !editor->isMaximized())
             editor->setGeometry(rect.width() > 0 && rect.height() > 0
-                                    ? FitRectIntoArea(rect, area)
+                                    ? FitFrameIntoArea(rect, QRect(QPoint(0, 0), area))
                                     : DefaultEditorRect(area, int(window.MDIClient()->subWindowList().size()) - 1));
     }
     window.UpdateControlStates(false);

@@ -102,6 +102,8 @@ TMainForm::TMainForm(QWidget* aParent)
 
 bool TMainForm::event(QEvent* aEvent)
 {
+    if (aEvent->type() == QEvent::WindowTitleChange)
+        QMetaObject::invokeMethod(this, &TMainForm::KeepMainTitle, Qt::QueuedConnection);
     if (aEvent->type() != TMainMessageEvent::EventType())
         return QMainWindow::event(aEvent);
     const auto* posted = static_cast<TMainMessageEvent*>(aEvent);

@@ -34,6 +34,7 @@ class QMenuBar;
 class QSplitter;
 class QSystemTrayIcon;
 class QTimer;
+class QToolButton;
 class QWheelEvent;
 class TArvMainToolDockPanel;
 class TMainAudioCD;
@@ -237,6 +238,9 @@ private:
     // MainTray
     void HideToTray();
     void AddTrayIcon();
+    // Where the desktop has no tray: a small button in the corner of the screen, on top of the
+    // other windows, that brings the program back as the icon's click does.
+    void AddTrayStandIn();
     void RemoveTrayIcon();
     // Out of the tray or the minimised state, in front of the other windows (a second start
     // of the program asks for it).
@@ -267,6 +271,9 @@ private:
     void SetControlBarBottom();
     void MnuFileCloseClick();
     void UpdateFileCloseItem();
+    // The title names the program and, while it is maximised, the current document window, as
+    // the document area's own bookkeeping would leave names of closed or renamed documents.
+    void KeepMainTitle();
     // MainSongInfo: the tag lines of the current document (shown when Show and the settings say
     // so) and the song information dialog on its tags.
     void UpdateTagLines(bool aShow);
@@ -330,6 +337,7 @@ private:
     TTxtRscAdapter* texts = nullptr;
     THtmlHelp* help = nullptr;
     QSystemTrayIcon* trayIcon = nullptr;
+    QToolButton* trayStandIn = nullptr;
     QWidget* masterPanel = nullptr;
     TVclxAudioLevelVolumePanel* audioLevelVolumePanel = nullptr;
     TMainMixer* mainMixer = nullptr;   // the mixer half of the master panel (MainMixer)

@@ -3,6 +3,7 @@
 #include "mainwindow/MainForm.h"
 
 #include "controls/VclxAudioLevelVolumePanel.h"
+#include "controls/WindowOnScreen.h"
 #include "mainwindow/MainMixer.h"
 #include "mainwindow/MainTimer.h"
 #include "mainwindow/SessionTimePanel.h"
@@ -17,6 +18,7 @@
 #include "controls/SettingsNotWritten.h"
 #include "controls/TxtRscAdapter.h"
 #include "controls/VclxAudioLevelVolumePanel.h"
+#include "controls/WindowOnScreen.h"
 #include "controls/VclxToolBarButton.h"
 #include "devices/AsioChannelMapper.h"
 #include "devices/WavIOFactory.h"
@@ -71,7 +73,7 @@ void TMainForm::WmStartupInit()
     if (switches.Language && !SetAppLanguage(*switches.Language))
         ShowSettingsNotWritten(this, QString::fromStdString(ProductName()), ConfigFileName());
     SetupHelp();
-    setWindowTitle(QString::fromStdString(ProductName()));
+    KeepMainTitle();
 
     documents.Slots().InitAll(cfg);
     audioLevelVolumePanel->SetDBRange(cfg.VolumeLevelRange);
@@ -271,14 +273,7 @@ void TMainForm::AfterWelcomeScreenTimer()
 void TMainForm::KeepOnScreen()
 {
     // A place stored on a larger screen: the window's frame is made to fit this one.
-    const QRect area = screen()->availableGeometry();
-    const QRect frame = frameGeometry();
-    const QRect fitted = FitRectIntoArea(frame.translated(-area.topLeft()), area.size()).translated(area.topLeft());
-    if (fitted == frame)
-        return;
-    const QSize margins = frame.size() - geometry().size();
-    const QPoint inset = geometry().topLeft() - frame.topLeft();
-    setGeometry(QRect(fitted.topLeft() + inset, fitted.size() - margins));
+    KeepWindowOnScreen(*this);
 }
 
 void TMainForm::MnuViewDefaultPosClick()

@@ -1,10 +1,14 @@
 // The tray icon of a program hidden from the desktop.
 #include "mainwindow/MainForm.h"
 
+#include "controls/WindowOnScreen.h"
+#include "foundation/ArvCfg.h"
 #include "mainwindow/ShowAllWindows.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QSystemTrayIcon>
+#include <QToolButton>
 
 void TMainForm::HideToTray()
 {
@@ -16,10 +20,32 @@ void TMainForm::HideToTray()
         }
         RemoveTrayIcon();   // a tray that is announced but does not take the icon
     }
-    // Without a tray there would be no way back to hidden windows: the window is only minimised
-    // (a quiet start's window when it is placed).
-    if (startupComplete)
-        showMinimized();
+    // Without a tray there would be no way back to hidden windows but for the button that stands
+    // in for the icon (a quiet start's window is minimised when it is placed).
+    if (!startupComplete)
+        return;
+    AddTrayStandIn();
+    ShowAllWindows(false);
+    trayStandIn->show();
+    trayStandIn->raise();
+}
+
+void TMainForm::AddTrayStandIn()
+{
+    if (trayStandIn)
+        return;
+    trayStandIn = new QToolButton(this);
+    trayStandIn->setObjectName(QStringLiteral("TrayStandIn"));
+    trayStandIn->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    trayStandIn->setIcon(QApplication::windowIcon());
+    trayStandIn->setText(QString::fromStdString(ProductName()));
+    trayStandIn->setToolTip(trayStandIn->text());
+    trayStandIn->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    trayStandIn->adjustSize();
+    connect(trayStandIn, &QToolButton::clicked, this, &TMainForm::BringToFront);
+    const QRect area = screen()->availableGeometry();
+    trayStandIn->move(area.bottomRight() - QPoint(trayStandIn->width(), trayStandIn->height()));
+    KeepWindowOnScreen(*trayStandIn);
 }
 
 void TMainForm::AddTrayIcon()
@@ -50,9 +76,15 @@ void TMainForm::BringToFront()
 
 void TMainForm::RemoveTrayIcon()
 {
-    if (!trayIcon)
-        return;
-    trayIcon->hide();
-    trayIcon->deleteLater();   // it may be the sender of the click being answered
-    trayIcon = nullptr;
+    // Either may be the sender of the click being answered.
+    if (trayIcon) {
+        trayIcon->hide();
+        trayIcon->deleteLater();
+        trayIcon = nullptr;
+    }
+    if (trayStandIn) {
+        trayStandIn->hide();
+        trayStandIn->deleteLater();
+        trayStandIn = nullptr;
+    }
 }

@@ -5,6 +5,7 @@
 #include "controls/SettingsNotWritten.h"
 #include "controls/TxtRscAdapter.h"
 #include "controls/VclxToolBarButton.h"
+#include "controls/WindowOnScreen.h"
 #include "editor/WavEditor.h"
 #include "mainwindow/ArvMainWizard.h"
 #include "mainwindow/ArvWizard.h"
@@ -44,7 +45,7 @@ void Settle()
 // Where a window at Rect goes to stay inside the work area Work.
 QPoint InsideWork(const QRect& aRect, const QRect& aWork)
 {
-    return FitRectIntoArea(aRect.translated(-aWork.topLeft()), aWork.size()).topLeft() + aWork.topLeft();
+    return FitFrameIntoArea(aRect, aWork).topLeft();
 }
 
 }   // namespace

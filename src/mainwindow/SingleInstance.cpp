@@ -4,6 +4,7 @@
 #include "foundation/ArvCfg.h"
 #include "foundation/ArvUtils.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
 #include <QTimer>
@@ -87,6 +88,10 @@ TInstanceChoice AskDoubleInstance(const std::string& aFolder)
     QMessageBox box(QMessageBox::Warning, TxtRscToQString(texts.GetText("Error")),
                     QString::fromStdString(aFolder) + "\n\n" + TxtRscToQString(texts.GetText("ErrDoubleInstance")),
                     QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore);
+    // The buttons speak the box's language, which the text names them in.
+    for (const auto& [button, key] : {std::pair{QMessageBox::Abort, "Abort"}, std::pair{QMessageBox::Retry, "Retry"},
+                                      std::pair{QMessageBox::Ignore, "Ignore"}})
+        box.button(button)->setText(TxtRscToQString(texts.GetText(key)));
     QTimer::singleShot(WarningTimeoutMs, &box, [&box] { box.done(QMessageBox::Abort); });
     QApplication::setActiveWindow(&box);
     switch (box.exec()) {

@@ -95,15 +95,6 @@ QRect DefaultEditorRect(const QSize& aArea, int aIndex)
     return QRect(x, y, width, height);
 }
 
-QRect FitRectIntoArea(const QRect& aRect, const QSize& aArea)
-{
-    const int width = std::min(aRect.width(), aArea.width());
-    const int height = std::min(aRect.height(), aArea.height());
-    const int x = std::clamp(aRect.x(), 0, std::max(aArea.width() - width, 0));
-    const int y = std::clamp(aRect.y(), 0, std::max(aArea.height() - height, 0));
-    return QRect(x, y, width, height);
-}
-
 QRect ToRect(const TCfgRect& aRect) { return QRect(QPoint(aRect.Left, aRect.Top), QPoint(aRect.Right, aRect.Bottom)); }
 
 TCfgRect ToCfgRect(const QRect& aRect) { return {aRect.left(), aRect.top(), aRect.right(), aRect.bottom()}; }

@@ -32,5 +32,3 @@ void ApplyRect(QWidget& aControl, const QRect& aRect, bool aSize);
 // its width and two thirds of its height, but no less than a wave form needs to be read (as far
 // as the area allows), stepped down and right by Index in a cascade that stays inside the area.
 QRect DefaultEditorRect(const QSize& aArea, int aIndex);
-// Rect made to fit an area of Area's size: no larger than it, and moved inside it.
-QRect FitRectIntoArea(const QRect& aRect, const QSize& aArea);

@@ -1,6 +1,7 @@
 #include "trackprocessor/ArvTrackProcessorRunPage.h"
 
 #include "audiofiles/ArvPluginManager.h"
+#include "controls/ArvProgressBar.h"
 #include "controls/CheckBoxMessageBox.h"
 #include "controls/SettingsNotWritten.h"
 #include "controls/TxtRscAdapter.h"
@@ -374,7 +375,7 @@ void TTrackProcessorRunPage::RunProcessing()
         return;
     }
     SetControlsForRun(true);
-    savedTitle = QGuiApplication::applicationDisplayName();
+    savedTitle = ApplicationTitle();
     StatusMemo->clear();
     const TTaskResult result = runner->Run();
     const bool changed = runner->SamplesChanged();
@@ -487,9 +488,8 @@ void TTrackProcessorRunPage::SetProgress(int aPercent)
     ProGauge->setValue(aPercent);
     if (BtnShowFilterWindows->Down())
         return;
-    QGuiApplication::setApplicationDisplayName(aPercent < 1 || aPercent > 99
-                                                   ? savedTitle
-                                                   : savedTitle + "\n" + QString::number(aPercent) + "%");
+    SetApplicationTitle(aPercent < 1 || aPercent > 99 ? savedTitle
+                                                      : savedTitle + "\n" + QString::number(aPercent) + "%");
 }
 
 TTrackProcessorDonePage::TTrackProcessorDonePage(TTrackProcessorHost& aHost, QWidget* aParent)

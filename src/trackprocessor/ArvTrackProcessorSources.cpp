@@ -29,7 +29,6 @@
 #include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QFormLayout>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -57,11 +56,11 @@ constexpr int64_t AppendBlockFrames = 65536;
 class TWizardScanSink final : public TProgressSink {
 public:
     TWizardScanSink(QProgressBar& aGauge, const bool& aCancelRequested)
-        : gauge(aGauge), cancelRequested(aCancelRequested), savedTitle(QGuiApplication::applicationDisplayName())
+        : gauge(aGauge), cancelRequested(aCancelRequested), savedTitle(ApplicationTitle())
     {
         clock.start();
     }
-    ~TWizardScanSink() { QGuiApplication::setApplicationDisplayName(savedTitle); }
+    ~TWizardScanSink() { SetApplicationTitle(savedTitle); }
     TWizardScanSink(const TWizardScanSink&) = delete;
     TWizardScanSink& operator=(const TWizardScanSink&) = delete;
 
@@ -70,7 +69,7 @@ public:
         if (clock.elapsed() >= ScanReportMs) {
             clock.restart();
             gauge.setValue(aProgress.Percent);
-            QGuiApplication::setApplicationDisplayName(savedTitle + '\n' + QString::number(aProgress.Percent) + '%');
+            SetApplicationTitle(savedTitle + '\n' + QString::number(aProgress.Percent) + '%');
             QCoreApplication::processEvents();
         }
         return !cancelRequested;

@@ -51,10 +51,12 @@ TEST_F(ProgressFixture, TitleShowsThePercentageWhileBetweenTheEnds)
     EXPECT_EQ(QGuiApplication::applicationDisplayName(), Product() + QStringLiteral(" 1%"));
     form->SetProgress(99);
     EXPECT_EQ(QGuiApplication::applicationDisplayName(), Product() + QStringLiteral(" 99%"));
+    // At rest the title is the product name, which the desktop does not add to every window's.
     form->SetProgress(100);
-    EXPECT_EQ(QGuiApplication::applicationDisplayName(), Product());
+    EXPECT_EQ(ApplicationTitle(), Product());
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), "");
     form->SetProgress(0);
-    EXPECT_EQ(QGuiApplication::applicationDisplayName(), Product());
+    EXPECT_EQ(ApplicationTitle(), Product());
     EXPECT_EQ(form->Progress(), 0);
 }
 
@@ -65,7 +67,7 @@ TEST_F(ProgressFixture, TheSameProgressTwiceLeavesTheTitleAlone)
     form->SetProgress(42);
     EXPECT_EQ(QGuiApplication::applicationDisplayName(), QStringLiteral("untouched"));
     form.reset();   // freeing restores the product name
-    EXPECT_EQ(QGuiApplication::applicationDisplayName(), Product());
+    EXPECT_EQ(ApplicationTitle(), Product());
 }
 
 TEST_F(ProgressFixture, TheUserCannotCloseIt)

@@ -284,6 +284,14 @@ protected:
         QTest::mouseClick(editor->ui.BtnManualClick, Qt::LeftButton);
         return Form();
     }
+    // The window shows its title and its whole text.
+    static void ExpectReadable(const TWavEditorManualClickRepairForm& aForm)
+    {
+        EXPECT_GE(aForm.width(), aForm.fontMetrics().horizontalAdvance(aForm.windowTitle()));
+        const QLabel& text = *aForm.ErrorLabel;
+        EXPECT_GE(text.height(), text.heightForWidth(text.width())) << text.text().toStdString();
+        EXPECT_LE(text.heightForWidth(text.width()), 4 * text.fontMetrics().lineSpacing()) << "no narrow column";
+    }
     void TypeRange(const char* aFrom, const char* aTo)
     {
         for (auto [field, text] : {std::pair{editor->ui.edFrom, aFrom}, std::pair{editor->ui.edTo, aTo}}) {
@@ -305,6 +313,7 @@ TEST_F(ManualClickWindow, TheStatusLineGuidesTheSelection)
     EXPECT_EQ(Status(), RepairText("ManualClickRepair"));
     EXPECT_EQ(form->ErrorLabel->text(), RepairText("lblManualClickNothingSelected"));
     EXPECT_FALSE(form->BtnRepair->isEnabled());
+    ExpectReadable(*form);
 
     // The range typed in samples, as the user does; each field reports its change.
     editor->ui.MnuAxisSample->trigger();
@@ -317,6 +326,7 @@ TEST_F(ManualClickWindow, TheStatusLineGuidesTheSelection)
     EXPECT_EQ(Status(), RepairText("errManualClickTooMuchSamples"));
     EXPECT_EQ(form->ErrorLabel->text(), RepairText("lblManualClickTooMuchPoints"));
     EXPECT_FALSE(form->BtnRepair->isEnabled());
+    ExpectReadable(*form);
 
     EXPECT_EQ(Press(), form);
     EXPECT_TRUE(QTest::qWaitFor([this] { return Form() == nullptr; }, PatienceMs)) << "up again, the window goes";

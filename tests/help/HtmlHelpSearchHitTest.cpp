@@ -38,3 +38,12 @@ TEST(MarkHit, PutsTheAnchorAndThePictureInPlaceOfTheWord)
 }
 
 }   // namespace
+
+TEST(PageTitle, IsTheTitleAsText)
+{
+    EXPECT_EQ(PageTitle("<html><HEAD><Title lang=\"en\">Noise filter\n  (noise&nbsp;profile) &amp; more</TITLE>"),
+              "Noise filter (noise profile) & more");
+    EXPECT_EQ(PageTitle("<title>Gr&uuml;n</title>"), "Grün");
+    EXPECT_EQ(PageTitle("<html><body>No title</body></html>"), "");
+    EXPECT_EQ(PageTitle("<title>Cut short"), "");
+}

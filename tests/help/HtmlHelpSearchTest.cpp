@@ -72,7 +72,8 @@ TEST_F(SearchPage, EnterPicksTheNearestWordAndShowsItsFirstPageMarked)
     Choose("filt");
     EXPECT_EQ(form->IndexList->currentText(), "Filter");
     ASSERT_EQ(form->RefList->count(), 2);
-    EXPECT_EQ(form->RefList->itemText(0), "p1.htm");
+    // Pages are listed by their titles; a page without one by its name.
+    EXPECT_EQ(form->RefList->itemText(0), "Filter");
     EXPECT_EQ(form->RefList->itemText(1), "p2.htm");
     EXPECT_EQ(form->RefList->currentIndex(), 0);
 

@@ -225,8 +225,8 @@ TEST_F(THtmlHelpTest, TheHelpWindowFitsTheScreenItOpensOn)
 }
 
 // A phrase typed into the search page at a person's pace: the list of words that the typing
-// shows below the field leaves the phrase as it was typed, and Enter picks the word the list
-// showed last, with its pages.
+// shows below the field leaves the phrase as it was typed, and Enter keeps it and lists the
+// pages that hold all its words.
 TEST_F(THtmlHelpTest, APhraseTypedIntoTheSearchPageIsNotReplacedByTheList)
 {
     Page("noise.htm", "<p>Take a noise profile from a quiet part.</p>");
@@ -246,7 +246,7 @@ TEST_F(THtmlHelpTest, APhraseTypedIntoTheSearchPageIsNotReplacedByTheList)
         QTest::keyClick(w->windowHandle(), typed.toLatin1(), Qt::NoModifier, 150);
     EXPECT_EQ(search.IndexList->currentText(), phrase);
     QTest::keyClick(w->windowHandle(), Qt::Key_Return);
-    EXPECT_EQ(search.IndexList->currentText(), QStringLiteral("Noise"));
+    EXPECT_EQ(search.IndexList->currentText(), phrase);
     ASSERT_EQ(search.RefList->count(), 1);
     EXPECT_EQ(search.RefList->itemText(0), QStringLiteral("noise.htm"));
 }

@@ -82,6 +82,18 @@ TEST_F(SearchFolder, FindsPagesAndFirstOffsets)
     EXPECT_FALSE(index.Cancelled());
 }
 
+TEST_F(SearchFolder, APhraseFindsThePagesHoldingEveryWord)
+{
+    const THTMLSearchIndex index = Build();
+    const std::string a = PageA, b = PageB;
+    EXPECT_EQ(index.GetPhrasePages("repeat  ärger"), (std::vector<TPageHit>{{"a.htm", int64_t(a.find("repeat"))},
+                                                                          {"b.htm", int64_t(b.find("repeat"))}}));
+    EXPECT_EQ(index.GetPhrasePages("Ärger with"), (std::vector<TPageHit>{{"a.htm", int64_t(a.find("Ärger"))}}));
+    EXPECT_EQ(index.GetPhrasePages(" Stop "), index.GetPages("Stop"));
+    EXPECT_TRUE(index.GetPhrasePages("repeat nowhere").empty());
+    EXPECT_TRUE(index.GetPhrasePages("  ").empty());
+}
+
 TEST_F(SearchFolder, TakesWordsOfAnyLength)
 {
     const std::string longWord(100000, 'q');

@@ -43,12 +43,14 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QTest>
+#include <QToolButton>
 #include <QToolTip>
 #include <QWindow>
 #include <gtest/gtest.h>
@@ -828,17 +830,29 @@ TEST_F(MainFormFixture, AQuietStartWithoutATrayOnlyMinimises)
     EXPECT_TRUE(AllWindowsShown()) << "nothing may be hidden with no tray to bring it back";
 }
 
-// "Hide in the system tray" without a tray minimises; a second start of the program, ended by
-// the user, brings the running window back to the front.
-TEST_F(MainFormFixture, HidingWithoutATrayMinimisesAndASecondStartBringsTheWindowBack)
+// "Hide in the system tray" without a tray leaves a button in the corner of the screen in the
+// icon's place, whose click brings the windows back; so does a second start of the program,
+// ended by the user.
+TEST_F(MainFormFixture, HidingWithoutATrayLeavesAButtonAndASecondStartBringsTheWindowBack)
 {
     if (QSystemTrayIcon::isSystemTrayAvailable())
         GTEST_SKIP() << "this desktop has a tray: the window hides in it there";
     TMainForm form;
     Start(form);
+    form.show();
     form.findChild<QAction*>("MnuFileHide")->trigger();
-    EXPECT_TRUE(form.isMinimized());
-    EXPECT_TRUE(AllWindowsShown()) << "nothing may be hidden with no tray to bring it back";
+    QPointer<QToolButton> standIn = form.findChild<QToolButton*>("TrayStandIn");
+    ASSERT_NE(standIn, nullptr);
+    EXPECT_TRUE(standIn->isVisible());
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_FALSE(AllWindowsShown());
+    EXPECT_TRUE(form.screen()->availableGeometry().contains(standIn->frameGeometry()));
+    QTest::mouseClick(standIn, Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form.isVisible() && !standIn; }, PatienceMs));
+    EXPECT_TRUE(AllWindowsShown());
+
+    form.findChild<QAction*>("MnuFileHide")->trigger();
+    ASSERT_FALSE(form.isVisible());
     std::string socket;
     for (const std::string& path : ListUserSockets("instance-"))
         if (fs::path(path).filename() == "instance-" + std::to_string(getpid()))
@@ -852,6 +866,8 @@ TEST_F(MainFormFixture, HidingWithoutATrayMinimisesAndASecondStartBringsTheWindo
     });
     EXPECT_TRUE(QTest::qWaitFor([&] { return !form.isMinimized() && form.isVisible(); }, PatienceMs));
     EXPECT_TRUE(reply.get().has_value());
+    EXPECT_TRUE(AllWindowsShown());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !form.findChild<QToolButton*>("TrayStandIn"); }, PatienceMs));
 }
 
 TEST_F(MainFormFixture, TheSplashHoldsTheStartUntilItIsClickedAway)

@@ -1,5 +1,6 @@
 #include "mainwindow/SingleInstance.h"
 
+#include "foundation/ArvCfg.h"
 #include "support/PeerInstance.h"
 #include "support/ModalAnswers.h"
 #include "support/TxrCoverage.h"
@@ -9,11 +10,12 @@
 
 #include <atomic>
 #include <filesystem>
+#include <tuple>
 #include <vector>
 
 namespace {
 
-const bool singleInstanceKeys = RegisterTxrKeys("arvgeneral.txr", {"Error", "ErrDoubleInstance"});
+const bool singleInstanceKeys = RegisterTxrKeys("arvgeneral.txr", {"Error", "ErrDoubleInstance", "Abort", "Retry", "Ignore"});
 
 TEST(SingleInstance, FolderHashLowersOnlyAToZ)
 {
@@ -93,17 +95,28 @@ TEST(SingleInstance, OwnAnswerGivesThisFolder)
 
 TEST(SingleInstance, TheQuestionShowsTheFolderAndGivesTheChoice)
 {
-    for (const auto& [button, choice] : {std::pair{QMessageBox::Retry, TInstanceChoice::Retry},
-                                         std::pair{QMessageBox::Ignore, TInstanceChoice::Ignore},
-                                         std::pair{QMessageBox::Abort, TInstanceChoice::Abort}}) {
+    const int language = GetAppLanguage();
+    for (const auto& [button, choice, shownIn] : {std::tuple{QMessageBox::Retry, TInstanceChoice::Retry, 0},
+                                                  std::tuple{QMessageBox::Ignore, TInstanceChoice::Ignore, 1},
+                                                  std::tuple{QMessageBox::Abort, TInstanceChoice::Abort, 1}}) {
+        SCOPED_TRACE(shownIn);
+        StoreAppLanguage(shownIn);
         QString text;
+        QStringList buttons;
         AnswerNextMessageBox([&, button = button](QMessageBox* aBox) {
             text = aBox->text();
+            for (const QAbstractButton* b : aBox->buttons())
+                buttons << b->text().remove('&');
             aBox->button(button)->click();
         });
         EXPECT_EQ(AskDoubleInstance("/music/tapes"), choice);
         EXPECT_TRUE(text.startsWith("/music/tapes\n\n")) << text.toStdString();
+        // The text tells what each button does, by the name the button shows.
+        ASSERT_EQ(buttons.size(), 3);
+        for (const QString& name : buttons)
+            EXPECT_TRUE(text.contains(name)) << name.toStdString() << " in " << text.toStdString();
     }
+    StoreAppLanguage(language);
 }
 
 }   // namespace

@@ -109,10 +109,6 @@ TEST(WindowRoutines, EditorsGetAUsableSizeInsideTheDocumentArea)
         EXPECT_EQ(place, c.Expected) << c.Name;
         EXPECT_TRUE(QRect(QPoint(0, 0), c.Area).contains(place)) << c.Name;
     }
-    const QSize area(800, 500);
-    EXPECT_EQ(FitRectIntoArea({700, 400, 300, 200}, area), QRect(500, 300, 300, 200)) << "moved back inside";
-    EXPECT_EQ(FitRectIntoArea({-50, 10, 2000, 124}, area), QRect(0, 10, 800, 124)) << "no wider than the area";
-    EXPECT_EQ(FitRectIntoArea({10, 20, 300, 200}, area), QRect(10, 20, 300, 200)) << "a fitting place stays";
 }
 
 }   // namespace

@@ -3,64 +3,33 @@
 #include "mainwindow/MainForm.h"
 
 #include "mainwindow/MainFormFixture.h"
+#include "mainwindow/ScreenOfSize.h"
 
 #include "controls/VclxToolBarButton.h"
 #include "editor/WavEditor.h"
 #include "support/AlsaTestConfig.h"
-#include "support/ScopedEnv.h"
 #include "support/Tools.h"
 
 #include <QAbstractButton>
-#include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScreen>
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
 namespace {
 
-// The child run sees this set, and the screen the parent gave it.
-constexpr const char* ChildFlag = "ARV_WINDOWS_FIT_CHILD";
 constexpr int ScreenWidth = 1280, ScreenHeight = 800;
-
-void ExpectInside(const QRect& aOuter, const QRect& aInner, const std::string& aWhat)
-{
-    EXPECT_TRUE(aOuter.contains(aInner)) << aWhat << ": " << aInner.x() << "," << aInner.y() << " "
-                                         << aInner.width() << "x" << aInner.height() << " on " << aOuter.width()
-                                         << "x" << aOuter.height();
-}
 
 }   // namespace
 
 TEST_F(MainFormFixture, EveryWindowFitsTheScreenItOpensOn)
 {
-    if (!std::getenv(ChildFlag)) {
-        // The offscreen platform's screen is set when the program starts: a child run gets one of
-        // a known size.
-        const std::string config = dir.File("screen.json");
-        QFile file(QString::fromStdString(config));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QString(R"({"screens": [{"name": "Fit", "x": 0, "y": 0, "width": %1, "height": %2,)"
-                           R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})")
-                       .arg(ScreenWidth)
-                       .arg(ScreenHeight)
-                       .toUtf8());
-        file.close();
-        const std::string platform = "offscreen:configfile=" + config;
-        TToolResult run;
-        {
-            const TScopedEnv flag(ChildFlag, "1"), qpa("QT_QPA_PLATFORM", platform.c_str());
-            run = RunTool("/proc/self/exe", {"--gtest_filter=MainFormFixture.EveryWindowFitsTheScreenItOpensOn"}, 180000);
-        }
-        EXPECT_EQ(run.ExitCode, 0) << run.Out << run.Err;
-        EXPECT_NE(run.Out.find("[  PASSED  ] 1 test"), std::string::npos) << run.Out << run.Err;
+    if (!OnScreenOfSize(dir, "MainFormFixture.EveryWindowFitsTheScreenItOpensOn", ScreenWidth, ScreenHeight))
         return;
-    }
     ARV_SKIP_UNLESS_TOOLS("sox");
     TAlsaTestConfig alsa;
     alsa.Use(TAlsaTestConfig::DefaultDiscards());

@@ -1,6 +1,7 @@
 #include "trackprocessor/ArvTrackProcessor.h"
 
 #include "WizardRig.h"
+#include "controls/ArvProgressBar.h"
 #include "support/ModalAnswers.h"
 #include "support/RecordSide.h"
 #include "support/TestEnv.h"
@@ -13,7 +14,6 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QFontMetrics>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QTimer>
@@ -63,10 +63,10 @@ TEST(WizardScan, FindsTheSoxSidesTracksOnTheGridAndRescansWithoutReading)
     ASSERT_FALSE(side.empty());
     TWizardRig rig;
     OpenOnScanPage(rig, side, 2000);
-    const QString title = QGuiApplication::applicationDisplayName();
+    const QString title = ApplicationTitle();
     rig.Click("BtnScan");
     // The percentage shown in the program's title while scanning is gone again.
-    EXPECT_EQ(QGuiApplication::applicationDisplayName(), title);
+    EXPECT_EQ(ApplicationTitle(), title);
     const TRanges first = rig.Ranges();
     ASSERT_EQ(first.size(), 3u);
     // The run is to cover every track found.

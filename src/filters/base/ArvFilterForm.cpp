@@ -7,6 +7,7 @@
 #include "controls/Handman.h"
 #include "controls/TxtRscAdapter.h"
 #include "controls/VclxButton.h"
+#include "controls/WindowOnScreen.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -290,7 +291,7 @@ void TFilterForm::SetApplicationTitle(int aPercent)
     // The task bar shows one line: the parts follow each other with blanks.
     if (aPercent > 0 && aPercent < 100)
         title += u' ' + windowTitle() + u' ' + QString::number(aPercent) + u'%';
-    QGuiApplication::setApplicationDisplayName(title);
+    ::SetApplicationTitle(title);
 }
 
 void TFilterForm::SetProgress(double aPercent)
@@ -365,6 +366,7 @@ void TFilterForm::showEvent(QShowEvent* aEvent)
         CenterOnProgressArea();
         break;
     }
+    KeepWindowOnScreen(*this);
 }
 
 void TFilterForm::ShowChannelSelectionError()
@@ -547,6 +549,6 @@ void TFilterForm::closeEvent(QCloseEvent* aEvent)
         if (Job.OnPause)
             Job.OnPause(*this);
     }
-    QGuiApplication::setApplicationDisplayName(QString::fromStdString(ProductName()));
+    ::SetApplicationTitle(QString::fromStdString(ProductName()));
     QDialog::closeEvent(aEvent);
 }

@@ -1,5 +1,6 @@
 #include "trackprocessor/batch/ArvTrackProcessorBatchProcess.h"
 
+#include "controls/ArvProgressBar.h"
 #include "controls/NamedComponent.h"
 #include "controls/TxtRscAdapter.h"
 #include "trackprocessor/batch/ArvTrackProcessorBatchLayout.h"
@@ -8,7 +9,6 @@
 #include "trackprocessor/batch/ArvTrackProcessorBatchCfg.h"
 #include "trackprocessor/batch/ArvTrackProcessorBatchElement.h"
 
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -404,7 +404,7 @@ void TTrackProcessorBatchProcessForm::SetApplicationTitle(int aPercent)
     // The task bar shows one line: the percentage follows the name after a blank.
     if (aPercent > 0 && aPercent < 100)
         title += u' ' + QString::number(aPercent) + u'%';
-    QGuiApplication::setApplicationDisplayName(title);
+    ::SetApplicationTitle(title);
 }
 
 void TTrackProcessorBatchProcessForm::LogEnd()

@@ -20,7 +20,6 @@
 #include "support/SoundTestServers.h"
 #include "support/TxrCoverage.h"
 
-#include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
 #include <QProgressBar>
@@ -231,7 +230,7 @@ TEST_F(FormFixture, RunShowsItsProgressAndEndsClean)
     EXPECT_TRUE(std::is_sorted(shown.begin() + 1, shown.end() - 1));
     EXPECT_EQ(shown.back(), 0);   // the closing call shows the start of the share again
     EXPECT_TRUE(form->StatusPanel->text().isEmpty());
-    EXPECT_EQ(QGuiApplication::applicationDisplayName(), QString::fromStdString(ProductName()));
+    EXPECT_EQ(ApplicationTitle(), QString::fromStdString(ProductName()));
 }
 
 TEST_F(FormFixture, TitleCarriesThePercentageOnlyBetweenTheEnds)
@@ -239,7 +238,7 @@ TEST_F(FormFixture, TitleCarriesThePercentageOnlyBetweenTheEnds)
     const QString product = QString::fromStdString(ProductName());
     for (const auto& [percent, withPercent] : {std::pair{1, true}, {99, true}, {100, false}, {0, false}}) {
         form->SetProgress(percent);
-        const QString title = QGuiApplication::applicationDisplayName();
+        const QString title = ApplicationTitle();
         EXPECT_EQ(title.endsWith(QString::number(percent) + u'%'), withPercent) << percent;
         EXPECT_TRUE(title.startsWith(product));
     }
