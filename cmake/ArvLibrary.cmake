@@ -78,7 +78,7 @@ function(arv_library name)
   if(ARV_UNITY_BUILD)
     # GCC takes the files of a batch for headers of the batch's own file, and warns of a class
     # from a header whose members have a file-local type; here the class is the file's own.
-    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+    target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   endif()
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_DEPENDS} PRIVATE ${ARG_PRIVATE_DEPENDS})
@@ -149,7 +149,7 @@ function(arv_test_program library)
                         UNITY_BUILD_BATCH_SIZE ${ARV_UNITY_TEST_BATCH})
   if(ARV_UNITY_TESTS)
     # As for the libraries (arv_library): a fixture of a file's own is no header's class.
-    target_compile_options(${library}_tests PRIVATE -Wno-subobject-linkage)
+    target_compile_options(${library}_tests PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   endif()
   target_link_libraries(${library}_tests PRIVATE ${library} arv_testsupport ${ARGN})
   add_dependencies(${library}_tests arv_resources)

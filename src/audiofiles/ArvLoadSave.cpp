@@ -97,11 +97,11 @@ std::unique_ptr<TWavLoadArv> NewArvLoader(int32_t aFormat)
     }
 }
 
-// An ".arv" file: opened as PCM, and again with the loader of its payload when the header names
-// another format. Tags are copied on success.
-std::unique_ptr<TWavLoad> OpenArv(const std::string& aFileName, TWav& aWav, std::string& aWhy)
+}   // namespace
+
+// Opened as PCM, and again with the loader of its payload when the header names another format.
+std::unique_ptr<TWavLoadArv> OpenArvFile(const std::string& aFileName, std::string& aWhy)
 {
-    aWav.FileType = FileTypeArv;
     std::unique_ptr<TWavLoadArv> loader = NewArvLoader(ArvFormatPcm);
     if (!loader->Open(aFileName) && loader->WrongKind()) {
         const int32_t format = loader->HeaderFormat();
@@ -114,6 +114,18 @@ std::unique_ptr<TWavLoad> OpenArv(const std::string& aFileName, TWav& aWav, std:
     }
     aWhy = loader->ErrorText();   // also what is wrong with a file that opened in part
     if (!loader->IsOpen())
+        return nullptr;
+    return loader;
+}
+
+namespace {
+
+// An ".arv" file with the loader of its payload; tags are copied on success.
+std::unique_ptr<TWavLoad> OpenArv(const std::string& aFileName, TWav& aWav, std::string& aWhy)
+{
+    aWav.FileType = FileTypeArv;
+    std::unique_ptr<TWavLoadArv> loader = OpenArvFile(aFileName, aWhy);
+    if (!loader)
         return nullptr;
     aWav.FileFormat = loader->FormatType();
     TakeTags(aWav, loader->ID3v1(), loader->ID3v2());

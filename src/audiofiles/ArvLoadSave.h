@@ -16,6 +16,7 @@
 
 struct TCfg;
 class TFinishBeside;
+class TWavLoadArv;
 
 // Container codes of documents (FileType).
 inline constexpr int32_t FileTypeRiff = 1;
@@ -65,6 +66,11 @@ std::string UpperExtension(const std::string& aFileName);
 // or, with OpenOk, what is wrong with a damaged file that opened with the part it holds.
 int8_t OpenAudioFile(const std::string& aFileName, TWav& aWav, std::unique_ptr<TWavLoad>& aLoader,
                      std::string* aWhy = nullptr);
+
+// The own container's file FileName, open with the loader of its payload, which knows where its
+// audio ends and whether a tag follows; none for a file it refuses. Why receives the reason of a
+// refusal, or what is wrong with a damaged file that opened with the part it holds.
+std::unique_ptr<TWavLoadArv> OpenArvFile(const std::string& aFileName, std::string& aWhy);
 
 // A configured saver that is not open yet, or none when the container and format have no saver.
 // Wav, Options and Dither may be absent; the settings give the defaults then.

@@ -5,6 +5,7 @@
 #include "audiofiles/MP3ID3v1.h"
 #include "audiofiles/MP3ID3v2.h"
 #include "platform/SaveBeside.h"
+#include "audiofiles/WavLoadArv.h"
 #include "audiofiles/WavLoadArvPlugin.h"
 #include "samplestore/WavBase.h"
 
@@ -104,8 +105,18 @@ bool WriteFileTags(const std::string& aFileName, int32_t aFileType, TMP3ID3v1& a
     std::error_code ec;
     if ((aFileType != FileTypeArv && aFileType != FileTypeMP3) || !fs::is_regular_file(aFileName, ec))
         return false;
+    // The last bytes of an own file's audio may begin with "TAG": only its loader knows whether
+    // they are a tag, and a file it refuses has no place we could trust for one.
+    TMP3ID3v1::TPlace place = TMP3ID3v1::TPlace::Look;
+    if (aFileType == FileTypeArv && aID3v1.Enabled()) {
+        std::string why;
+        const std::unique_ptr<TWavLoadArv> loader = OpenArvFile(aFileName, why);
+        if (!loader)
+            return false;
+        place = loader->ID3v1().Enabled() ? TMP3ID3v1::TPlace::Replace : TMP3ID3v1::TPlace::Append;
+    }
     const bool v2 = !aID3v2.Enabled() || aID3v2.SaveToFile(aFileName);
-    const bool v1 = !aID3v1.Enabled() || aID3v1.SaveToFile(aFileName);
+    const bool v1 = !aID3v1.Enabled() || aID3v1.SaveToFile(aFileName, place);
     return v2 && v1;
 }
 
@@ -125,9 +136,18 @@ bool ReadFileTags(const std::string& aFileName, TMP3ID3v1& aID3v1, TMP3ID3v2& aI
         aID3v2.Assign(loader->ID3v2());
         return aID3v2.Enabled() && !aID3v2.IsEmpty();
     }
-    if (ext != ".MP3" && ext != ".MP2" && ext != ".MP1" && ext != ".ARV")
+    if (ext == ".ARV") {
+        std::string why;
+        const std::unique_ptr<TWavLoadArv> loader = OpenArvFile(aFileName, why);
+        if (!loader)
+            return false;
+        aID3v1.Assign(loader->ID3v1());
+        aID3v2.Assign(loader->ID3v2());
+    } else if (ext == ".MP3" || ext == ".MP2" || ext == ".MP1") {
+        aID3v1.SetEnabled(aID3v1.LoadFromFile(aFileName));
+        aID3v2.SetEnabled(aID3v2.LoadFromFile(aFileName));
+    } else {
         return false;
-    aID3v1.SetEnabled(aID3v1.LoadFromFile(aFileName));
-    aID3v2.SetEnabled(aID3v2.LoadFromFile(aFileName));
+    }
     return (aID3v1.Enabled() && !aID3v1.IsEmpty()) || (aID3v2.Enabled() && !aID3v2.IsEmpty());
 }

@@ -112,15 +112,15 @@ bool TMP3ID3v1::LoadFromFile(const std::string& aFileName)
     return f && ReadFromStream(f.get());
 }
 
-bool TMP3ID3v1::WriteToStream(std::FILE* aStream)
+bool TMP3ID3v1::WriteToStream(std::FILE* aStream, TPlace aPlace)
 {
     if (!aStream)
         return false;
     const int64_t size = V1StreamSize(aStream);
-    if (size < 0)
+    if (size < 0 || (aPlace == TPlace::Replace && size < int64_t(Size)))
         return false;
-    int64_t at = size;
-    if (size >= int64_t(Size)) {
+    int64_t at = aPlace == TPlace::Replace ? size - int64_t(Size) : size;
+    if (aPlace == TPlace::Look && size >= int64_t(Size)) {
         char marker[3] = {};
         if (::fseeko(aStream, size - int64_t(Size), SEEK_SET) == 0 && std::fread(marker, 1, 3, aStream) == 3 &&
             std::memcmp(marker, "TAG", 3) == 0)
@@ -134,10 +134,10 @@ bool TMP3ID3v1::WriteToStream(std::FILE* aStream)
     return true;
 }
 
-bool TMP3ID3v1::SaveToFile(const std::string& aFileName)
+bool TMP3ID3v1::SaveToFile(const std::string& aFileName, TPlace aPlace)
 {
     std::unique_ptr<std::FILE, TV1FileClose> f(std::fopen(aFileName.c_str(), "r+b"));
-    return f && WriteToStream(f.get());
+    return f && WriteToStream(f.get(), aPlace);
 }
 
 void TMP3ID3v1::Assign(const TMP3ID3v1& aSource)

@@ -44,10 +44,12 @@ public:
     // Reads the last 128 bytes when they begin with "TAG"; the stream position is kept.
     bool ReadFromStream(std::FILE* aStream);
     bool LoadFromFile(const std::string& aFileName);
-    // Overwrites a trailer the stream already ends with, otherwise appends one.
-    bool WriteToStream(std::FILE* aStream);
+    // Where the tag goes: over a trailer the stream already ends with (else behind the end), or,
+    // where the file's loader knows better than the bytes, over its last 128 bytes or behind them.
+    enum class TPlace { Look, Replace, Append };
+    bool WriteToStream(std::FILE* aStream, TPlace aPlace = TPlace::Look);
     // Writes into an existing file; false for a missing one.
-    bool SaveToFile(const std::string& aFileName);
+    bool SaveToFile(const std::string& aFileName, TPlace aPlace = TPlace::Look);
 
     void Assign(const TMP3ID3v1& aSource);
     const std::array<uint8_t, Size>& Record() const { return record; }

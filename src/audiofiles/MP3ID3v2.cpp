@@ -151,9 +151,9 @@ size_t TMP3ID3v2Frame::TextOffset() const
     const std::span<const uint8_t> data = GetData();
     const std::string id = GetID();
     const uint8_t enc = data.empty() ? 0 : data[0];
-    if (id == "COMM")
+    if (id == "COMM" || id == "USLT")
         return data.size() < 4 ? 5 : id3text::TerminatorEnd(data, 4, enc);
-    if (id == "WXXX")
+    if (id == "WXXX" || id == "TXXX")
         return data.size() < 1 ? 2 : id3text::TerminatorEnd(data, 1, enc);
     return 1;
 }
@@ -174,13 +174,20 @@ void TMP3ID3v2Frame::SetText(const std::string& aValue)
     if (text == GetText())
         return;
     const std::string id = GetID();
-    const uint8_t enc = id == "WXXX" || id3text::FitsLatin1(text) ? 0 : 1;
+    // A user text keeps its description, which names what the text is.
+    std::string description;
+    if (const std::span<const uint8_t> old = GetData(); id == "TXXX" && !old.empty()) {
+        const size_t end = TextOffset();
+        description = id3text::Decode(old[0], old.subspan(1, std::min(end, old.size()) - 1));
+        description.erase(std::find(description.begin(), description.end(), '\0'), description.end());
+    }
+    const uint8_t enc = id == "WXXX" || (id3text::FitsLatin1(text) && id3text::FitsLatin1(description)) ? 0 : 1;
     std::vector<uint8_t> data{enc};
-    if (id == "COMM")
+    if (id == "COMM" || id == "USLT")
         data.insert(data.end(), 3, 0);   // no language
-    if (id == "COMM" || id == "WXXX") {
-        const std::vector<uint8_t> empty = id3text::EncodeTerminated("", enc);   // no description
-        data.insert(data.end(), empty.begin(), empty.end());
+    if (id == "COMM" || id == "USLT" || id == "WXXX" || id == "TXXX") {
+        const std::vector<uint8_t> head = id3text::EncodeTerminated(description, enc);
+        data.insert(data.end(), head.begin(), head.end());
     }
     std::vector<uint8_t> body = id3text::EncodeTerminated(text, enc);
     body.resize(body.size() - (enc == 1 ? 2 : 1));   // no terminator behind the text

@@ -30,8 +30,8 @@ public:
     uint16_t GetFlags() const;   // the two bytes as stored, first one high
     void SetFlags(uint16_t aValue);
 
-    // Where the text begins: behind the encoding byte, and for comments and user links behind
-    // the language and the description as well.
+    // Where the text begins: behind the encoding byte, for user texts and links behind the
+    // description as well, and for comments and lyrics behind the language and the description.
     size_t TextOffset() const;
     std::string GetText() const;
     void SetText(const std::string& aValue);

@@ -6,6 +6,8 @@
 #include <array>
 #include <cstring>
 
+#include <zlib.h>
+
 namespace id3v2 {
 namespace {
 
@@ -24,6 +26,45 @@ bool ValidId(const uint8_t* p, size_t n)
 void Append(std::vector<uint8_t>& v, std::span<const uint8_t> aBytes)
 {
     v.insert(v.end(), aBytes.begin(), aBytes.end());
+}
+
+// What the packed frames of one tag may unpack to, all together: more is a damaged or hostile
+// tag, whose further packed frames stay as they are.
+constexpr uint32_t MaxInflatedTag = 32u << 20;
+
+// Unpacks a version 2.3 frame packed with zlib (behind the unpacked size, and the group byte when
+// grouped) into a plain one, taking its size from Budget. False, leaving the frame as it is, for
+// an encrypted one, one beyond the budget, one that is no zlib data or one that unpacks to another
+// size than it names.
+bool Inflate(TRawFrame& f, uint32_t& aBudget)
+{
+    const bool grouped = f.Flags & 0x20;
+    if (!(f.Flags & 0x80) || (f.Flags & 0x40) || f.Data.size() < 4u + (grouped ? 1u : 0u))
+        return false;
+    const uint32_t size = Be32(f.Data.data());
+    const size_t packedAt = 4 + (grouped ? 1 : 0);
+    if (size == 0 || size > aBudget)
+        return false;
+    std::vector<uint8_t> plain(size_t(size) + 1);   // room for one byte more shows a longer stream
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK)
+        return false;
+    z.next_in = f.Data.data() + packedAt;
+    z.avail_in = uInt(f.Data.size() - packedAt);
+    z.next_out = plain.data();
+    z.avail_out = uInt(plain.size());
+    const int status = inflate(&z, Z_FINISH);
+    const size_t got = plain.size() - z.avail_out;
+    inflateEnd(&z);
+    if (status != Z_STREAM_END || got != size)
+        return false;
+    plain.resize(size);
+    if (grouped)
+        plain.insert(plain.begin(), f.Data[4]);
+    f.Data = std::move(plain);
+    f.Flags &= uint16_t(~0x0080u);
+    aBudget -= size;
+    return true;
 }
 
 // Re-encodes frames whose strings are UTF-8 (which version 2.3 lacks) as UTF-16, and joins the
@@ -87,9 +128,9 @@ bool RecodeV24(TRawFrame& f)
     return true;
 }
 
-// A version 2.4 frame as a version 2.3 frame; false when it cannot be one (encrypted, or
-// compressed without its length).
-bool FromV24(TRawFrame& f)
+// A version 2.4 frame as a version 2.3 frame, unpacked within Budget when packed; false when it
+// cannot be one (encrypted, or compressed without its length).
+bool FromV24(TRawFrame& f, uint32_t& aBudget)
 {
     const uint8_t status = uint8_t(f.Flags >> 8), format = uint8_t(f.Flags);
     if (format & 0x04)
@@ -123,6 +164,8 @@ bool FromV24(TRawFrame& f)
     Append(data, body);
     f.Flags = uint16_t(((status << 1) & 0xE0) << 8 | format23);
     f.Data = std::move(data);
+    if (compressed && !Inflate(f, aBudget))
+        return true;   // kept packed, as read
     if (f.ID == "TDRC") {
         // The recording time of version 2.4; version 2.3 keeps the year.
         const std::string time = id3text::Trim(id3text::Decode(
@@ -131,7 +174,7 @@ bool FromV24(TRawFrame& f)
         f.Data = {0};
         Append(f.Data, id3text::Utf8ToLatin1(time.substr(0, 4)));
     }
-    return compressed || RecodeV24(f);
+    return RecodeV24(f);
 }
 
 // Version 2.2 frames with a version 2.3 counterpart; others are not carried over.
@@ -204,6 +247,7 @@ std::vector<TRawFrame> ParseFrames(int aVersion, uint8_t aTagFlags, std::vector<
         // The extended header: its size excludes its own 4 bytes in 2.3 and includes them in 2.4.
         pos = aVersion == 3 ? size_t(Be32(aArea.data())) + 4 : size_t(Syncsafe(aArea.data()));
     }
+    uint32_t inflateBudget = MaxInflatedTag;
     const size_t idLength = aVersion == 2 ? 3 : 4;
     const size_t headerLength = aVersion == 2 ? 6 : 10;
     while (pos + headerLength <= aArea.size()) {
@@ -226,7 +270,9 @@ std::vector<TRawFrame> ParseFrames(int aVersion, uint8_t aTagFlags, std::vector<
         pos += headerLength + size;
         if (aVersion == 4 && (aTagFlags & 0x80))
             f.Flags |= 0x02;   // the whole tag is unsynchronised: so is every frame
-        const bool keep = aVersion == 2 ? FromV22(f) : aVersion == 4 ? FromV24(f) : true;
+        if (aVersion == 3)
+            Inflate(f, inflateBudget);   // a frame that does not unpack is kept as it was read
+        const bool keep = aVersion == 2 ? FromV22(f) : aVersion == 4 ? FromV24(f, inflateBudget) : true;
         // A frame holds at least one byte; one left empty by its conversion would be lost on save.
         if (keep && !f.Data.empty())
             frames.push_back(std::move(f));

@@ -66,7 +66,10 @@ size_t SetLetterCase(std::string& aText, size_t aPos, bool aUpper)
         c = char(c - 'a' + 'A');
     else if (!aUpper && c >= 'A' && c <= 'Z')
         c = char(c - 'A' + 'a');
-    else if (static_cast<unsigned char>(c) == Utf8Lead && aPos + 1 < aText.size()) {
+    else if (static_cast<unsigned char>(c) == Utf8Lead && aPos + 1 < aText.size() &&
+             IsContinuationByte(aText[aPos + 1])) {
+        // A lead byte without its second byte is a broken character of its own: the letter
+        // behind it is cased as every other one.
         auto& second = reinterpret_cast<unsigned char&>(aText[aPos + 1]);
         for (const TUmlaut& u : Umlauts)
             if (second == (aUpper ? u.Lower : u.Upper)) {

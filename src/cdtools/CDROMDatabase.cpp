@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <set>
+#include <unordered_set>
 
 namespace {
 
@@ -58,12 +59,25 @@ std::vector<std::string> TCDROMDatabase::SectionsOf(uint32_t aId) const
     return sections;
 }
 
+const std::unordered_map<uint32_t, std::string>& TCDROMDatabase::FirstSections() const
+{
+    const TIniContents& contents = ini.Contents();
+    if (indexedGeneration != ini.Generation()) {
+        firstSections.clear();
+        for (const TIniSection& section : contents.Sections())
+            if (const std::optional<uint32_t> id = CDROMDBSectionId(section.Name))
+                firstSections.try_emplace(*id, section.Name);
+        indexedGeneration = ini.Generation();
+    }
+    return firstSections;
+}
+
 std::optional<TCDROMDBEntry> TCDROMDatabase::Entry(uint32_t aId) const
 {
-    const std::vector<std::string> sections = SectionsOf(aId);
-    if (sections.empty())
+    const auto found = FirstSections().find(aId);
+    if (found == FirstSections().end())
         return std::nullopt;
-    const std::string& section = sections.front();
+    const std::string& section = found->second;
     TCDROMDBEntry entry;
     entry.DTitle = ini.ReadString(section, "DTITLE", "");
     for (int n = 0; n < TCDROMDBEntry::MaxTracks; ++n)
@@ -76,9 +90,9 @@ std::optional<TCDROMDBEntry> TCDROMDatabase::Entry(uint32_t aId) const
 bool TCDROMDatabase::WriteEntry(uint32_t aId, const TCDROMDBEntry& aEntry)
 {
     const std::string section = CddbDiscIdText(aId);
-    for (const std::string& old : SectionsOf(aId))
-        ini.EraseSection(old);
-    ini.EraseSection(section);
+    std::vector<std::string> erased = SectionsOf(aId);
+    erased.push_back(section);
+    ini.EraseSections(erased);
     ini.WriteString(section, "DISCID", section);
     ini.WriteString(section, "DTITLE", aEntry.DTitle);
     for (int n = 0; n < TCDROMDBEntry::MaxTracks; ++n)
@@ -91,10 +105,11 @@ bool TCDROMDatabase::WriteEntry(uint32_t aId, const TCDROMDBEntry& aEntry)
 
 bool TCDROMDatabase::EraseEntries(std::span<const uint32_t> aIds)
 {
-    for (const std::string& section : ini.ReadSections()) {
-        const std::optional<uint32_t> id = CDROMDBSectionId(section);
-        if (id && std::find(aIds.begin(), aIds.end(), *id) != aIds.end())
-            ini.EraseSection(section);
-    }
+    const std::unordered_set<uint32_t> ids(aIds.begin(), aIds.end());
+    std::vector<std::string> erased;
+    for (const std::string& section : ini.ReadSections())
+        if (const std::optional<uint32_t> id = CDROMDBSectionId(section); id && ids.contains(*id))
+            erased.push_back(section);
+    ini.EraseSections(erased);
     return ini.UpdateFile();
 }

@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 // The texts of one disc.
@@ -60,6 +61,10 @@ public:
 private:
     // Every section of the file that holds the entry of that disc.
     std::vector<std::string> SectionsOf(uint32_t aId) const;
+    // The first section of each disc, made anew only when the file has changed.
+    const std::unordered_map<uint32_t, std::string>& FirstSections() const;
 
     TCacheIniFile ini;
+    mutable std::unordered_map<uint32_t, std::string> firstSections;
+    mutable std::optional<unsigned long long> indexedGeneration;
 };

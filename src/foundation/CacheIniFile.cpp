@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace {
 
@@ -129,15 +130,30 @@ void TCacheIniFile::DeleteKey(const std::string& aSection, const std::string& aI
         pending.push_back({TKind::DeletedKey, s, i, {}, sectionKey, identKey});
 }
 
-void TCacheIniFile::EraseSection(const std::string& aSection)
+void TCacheIniFile::EraseSection(const std::string& aSection) { EraseSections(std::span(&aSection, 1)); }
+
+void TCacheIniFile::EraseSections(std::span<const std::string> aSections)
 {
-    const std::string s = TrimName(aSection);
-    if (s.empty() || !IniSectionNameFits(s))
-        return;
-    const std::string sectionKey = IniNameKey(s);
-    std::erase_if(pending, [&](const TPending& p) { return p.SectionKey == sectionKey; });
-    if (reader.Contents().FindSection(s))
-        pending.push_back({TKind::ErasedSection, s, {}, {}, sectionKey, {}});
+    std::unordered_set<std::string> keys;
+    std::vector<std::pair<std::string, std::string>> erased;   // name, key
+    for (const std::string& section : aSections) {
+        std::string s = TrimName(section);
+        if (s.empty() || !IniSectionNameFits(s))
+            continue;
+        std::string key = IniNameKey(s);
+        if (keys.insert(key).second)
+            erased.emplace_back(std::move(s), std::move(key));
+    }
+    std::erase_if(pending, [&](const TPending& p) { return keys.contains(p.SectionKey); });
+    for (auto& [s, key] : erased)
+        if (reader.Contents().FindSection(s))
+            pending.push_back({TKind::ErasedSection, std::move(s), {}, {}, std::move(key), {}});
+}
+
+const TIniContents& TCacheIniFile::Contents() const
+{
+    Flush();
+    return reader.Contents();
 }
 
 bool TCacheIniFile::UpdateFile() { return Flush(); }
@@ -148,18 +164,18 @@ bool TCacheIniFile::Flush() const
         return true;
     // Applied to the file as it is now, so changes other objects made meanwhile survive.
     TIniContents contents = reader.Contents();
+    // A section's erasure comes before every pending change of it (an erasure drops the changes
+    // made before it), so all erasures go first, in one pass.
+    std::unordered_set<std::string> erased;
+    for (const TPending& p : pending)
+        if (p.Kind == TKind::ErasedSection)
+            erased.insert(p.SectionKey);
+    contents.EraseSections(erased);
     for (const TPending& p : pending) {
-        switch (p.Kind) {
-        case TKind::Value:
+        if (p.Kind == TKind::Value)
             contents.SetValue(p.Section, p.Ident, p.Value);
-            break;
-        case TKind::DeletedKey:
+        else if (p.Kind == TKind::DeletedKey)
             contents.DeleteKey(p.Section, p.Ident);
-            break;
-        case TKind::ErasedSection:
-            contents.EraseSection(p.Section);
-            break;
-        }
     }
     // The new text goes beside the file and takes its place only once every byte is on the
     // disk: a full disk fails the flush and keeps the old file.

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,12 @@ public:
     void WriteString(const std::string& aSection, const std::string& aIdent, const std::string& aValue) override;
     void DeleteKey(const std::string& aSection, const std::string& aIdent) override;
     void EraseSection(const std::string& aSection) override;
+    // Erases these sections in one pass over the pending changes: many erasures stay linear.
+    void EraseSections(std::span<const std::string> aSections);
+    // The file with the pending changes written into it (as far as the write succeeded), and
+    // the count of its readings that tells when something derived from it is out of date.
+    const TIniContents& Contents() const;
+    unsigned long long Generation() const { return reader.Generation(); }
     // Writes the pending changes into the file, replacing it in one step. On failure the
     // file stays as it was, the changes stay pending and the result is false.
     bool UpdateFile() override;

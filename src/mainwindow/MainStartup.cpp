@@ -34,6 +34,7 @@
 #include "mainwindow/StartupWarningForm.h"
 #include "mainwindow/TempFileAdvice.h"
 #include "mainwindow/WelcomeSound.h"
+#include "platform/SaveBeside.h"
 #include "mainwindow/WindowRoutines.h"
 #include "platform/MP3Encoder.h"
 #include "samplestore/WavTmpPeakFile.h"
@@ -111,6 +112,11 @@ void TMainForm::WmStartupConfig()
     documents.CreateClipBoard();
     menuStyler->StyleMainMenu(menuBar());
     CleanPeakFiles(cfg.PathPeak, PeakFileMagic);
+    // A save that was killed left its unfinished file beside its target: the program's own
+    // files and the save folder are where they are found without a save of that file.
+    for (const std::string& folder : {GetConfigFolder(), cfg.PathSave})
+        if (!folder.empty())
+            RemoveKilledSaves(folder);
 
     // The system's default device counts: it is where sound goes when no device is named.
     std::vector<std::string> playbackDevices;

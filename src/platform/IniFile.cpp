@@ -221,9 +221,22 @@ void TIniContents::EraseSection(std::string_view aSection)
         RemoveSection(s->second);
 }
 
+void TIniContents::EraseSections(const std::unordered_set<std::string>& aKeys)
+{
+    const std::size_t before = sections.size();
+    std::erase_if(sections, [&](const TIniSection& s) { return aKeys.contains(IniNameKey(s.Name)); });
+    if (sections.size() != before)
+        Reindex();
+}
+
 void TIniContents::RemoveSection(std::size_t aPosition)
 {
     sections.erase(sections.begin() + std::ptrdiff_t(aPosition));
+    Reindex();
+}
+
+void TIniContents::Reindex()
+{
     index.clear();
     for (std::size_t i = 0; i < sections.size(); ++i)
         index.emplace(IniNameKey(sections[i].Name), i);
@@ -292,6 +305,7 @@ const TIniContents& TIniFile::Contents() const
     parsed = true;
     stamp = now;
     contents = {};
+    ++generation;
     const TFd file{::open(FileName().c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
     if (file.fd < 0 || ::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode))
         return contents;

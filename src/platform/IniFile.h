@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -62,11 +63,14 @@ public:
     // Removes the ident; a section left without idents goes with it.
     void DeleteKey(std::string_view aSection, std::string_view aIdent);
     void EraseSection(std::string_view aSection);
+    // Erases every section whose IniNameKey is one of Keys, in one pass.
+    void EraseSections(const std::unordered_set<std::string>& aKeys);
 
 private:
     TIniSection& AddSection(const std::string& aSection);
     static void AddValue(TIniSection& aSection, const std::string& aIdent, const std::string& aValue);
     void RemoveSection(std::size_t aPosition);
+    void Reindex();
 
     std::vector<TIniSection> sections;
     std::unordered_map<std::string, std::size_t> index;   // IniNameKey(section) -> position
@@ -133,6 +137,9 @@ public:
 
     // The whole file as currently on disk.
     const TIniContents& Contents() const;
+    // Counts the times the file was read: whatever a caller derived from Contents stays good
+    // while this stays the same.
+    unsigned long long Generation() const { return generation; }
 
 private:
     // Identity, size and time stamps of a file; a rewrite or replacement changes them.
@@ -147,4 +154,5 @@ private:
     mutable bool parsed = false;
     mutable TFileStamp stamp;
     mutable TIniContents contents;
+    mutable unsigned long long generation = 0;
 };

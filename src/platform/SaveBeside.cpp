@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fstream>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,7 +29,43 @@ mode_t ProcessUmask()
     return once;
 }
 
+// A save's new file is ".<target name>.~save<process id>-XXXXXX<suffix>": the process id tells a
+// save at work from one whose process is gone.
+constexpr char SaveMark[] = ".~save";
+
+std::string TempPrefix(const fs::path& aTarget) { return "." + aTarget.filename().string() + SaveMark; }
+
+// Whether Name is a save's new file whose process is gone. Names that only look alike (no
+// process number, or one of a process that runs) stay.
+bool IsKilledSave(const std::string& aName)
+{
+    const size_t mark = aName.rfind(SaveMark);
+    if (aName.empty() || aName.front() != '.' || mark == std::string::npos)
+        return false;
+    size_t at = mark + sizeof SaveMark - 1;
+    pid_t pid = 0;
+    const size_t digits = at;
+    while (at < aName.size() && aName[at] >= '0' && aName[at] <= '9' && at - digits < 9)
+        pid = pid * 10 + (aName[at++] - '0');
+    if (at == digits || at + 7 > aName.size() || aName[at] != '-' || pid <= 0 || pid == ::getpid())
+        return false;
+    return ::kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+void RemoveKilledSavesWith(const fs::path& aFolder, const std::string& aPrefix)
+{
+    std::error_code ec;
+    for (fs::directory_iterator it(aFolder.empty() ? fs::path(".") : aFolder, ec), end; !ec && it != end;
+         it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.starts_with(aPrefix) && it->is_regular_file(ec) && !it->is_symlink(ec) && IsKilledSave(name))
+            fs::remove(it->path(), ec);
+    }
+}
+
 }   // namespace
+
+void RemoveKilledSaves(const fs::path& aFolder) { RemoveKilledSavesWith(aFolder, "."); }
 
 fs::path ResolveSaveTarget(const std::string& aFileName)
 {
@@ -39,7 +76,9 @@ fs::path ResolveSaveTarget(const std::string& aFileName)
 
 bool ReserveBeside(const fs::path& aTarget, const std::string& aSuffix, std::string& aTemp, std::string& aWhy)
 {
-    aTemp = (aTarget.parent_path() / ("." + aTarget.filename().string() + ".~saveXXXXXX" + aSuffix)).string();
+    const std::string prefix = TempPrefix(aTarget);
+    RemoveKilledSavesWith(aTarget.parent_path(), prefix);
+    aTemp = (aTarget.parent_path() / (prefix + std::to_string(::getpid()) + "-XXXXXX" + aSuffix)).string();
     const int fd = ::mkstemps(aTemp.data(), int(aSuffix.size()));
     if (fd < 0) {
         aWhy = "cannot create a file in " + aTarget.parent_path().string() + ": " + std::strerror(errno);

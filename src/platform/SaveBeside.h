@@ -15,6 +15,7 @@
 // ending in Suffix; ReplaceTarget lets it take Target's place, with Target's permissions when it
 // existed, and returns once the folder keeps the new name on the disk. Both give the reason when
 // they fail.
+// ReserveBeside first removes what killed saves of Target left beside it.
 std::filesystem::path ResolveSaveTarget(const std::string& aFileName);
 bool ReserveBeside(const std::filesystem::path& aTarget, const std::string& aSuffix, std::string& aTemp,
                    std::string& aWhy);
@@ -23,6 +24,10 @@ bool ReplaceTarget(const std::string& aTemp, const std::filesystem::path& aTarge
 // checked on its way to the disk, so that a full disk fails the write and keeps the old file.
 // Empty, or the reason of the failure.
 std::string WriteBeside(const std::string& aFileName, const std::string& aText, const std::string& aSuffix = {});
+
+// Removes the new files that saves into Folder left behind when their process was killed (a
+// save at work, of this process or another one, keeps its file); for the program's start.
+void RemoveKilledSaves(const std::filesystem::path& aFolder);
 
 // Removes a file when it goes out of scope, unless it is to be kept.
 class TRemoveFileOnExit {

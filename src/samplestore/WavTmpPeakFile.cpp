@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -46,10 +47,15 @@ T Get(const THeaderBytes& aBytes, int aOffset)
     return static_cast<T>(value);
 }
 
-std::string GetText(const THeaderBytes& aBytes, int aOffset, int aSize)
+// The text up to its terminating zero; none when the field holds no zero, which no header we
+// wrote lacks (its texts are always shorter than their fields).
+std::optional<std::string> GetText(const THeaderBytes& aBytes, int aOffset, int aSize)
 {
     const auto* first = reinterpret_cast<const char*>(aBytes.data() + aOffset);
-    return std::string(first, strnlen(first, size_t(aSize)));
+    const size_t length = strnlen(first, size_t(aSize));
+    if (length == size_t(aSize))
+        return std::nullopt;
+    return std::string(first, length);
 }
 
 std::string CleanMagic(const std::string& aMagic) { return TrimBlanks(aMagic).substr(0, PeakFileMagicSize - 1); }
@@ -121,8 +127,12 @@ bool ReadPeakHeader(std::istream& aStream, const std::string& aMagic, TPeakFileH
     THeaderBytes bytes{};
     if (!aStream.read(reinterpret_cast<char*>(bytes.data()), bytes.size()))
         return false;
-    aHeader.Magic = GetText(bytes, 0, PeakFileMagicSize);
-    aHeader.SourceName = GetText(bytes, OffsetName, PeakFileNameSize);
+    const std::optional<std::string> magicText = GetText(bytes, 0, PeakFileMagicSize);
+    const std::optional<std::string> nameText = GetText(bytes, OffsetName, PeakFileNameSize);
+    if (!magicText || !nameText)
+        return false;
+    aHeader.Magic = *magicText;
+    aHeader.SourceName = *nameText;
     aHeader.Source = {Get<int64_t>(bytes, OffsetSeconds), Get<int32_t>(bytes, OffsetNanoseconds),
                       Get<int64_t>(bytes, OffsetSize)};
     aHeader.BothChannels = Get<int32_t>(bytes, OffsetBothChannels) != 0;

@@ -3,6 +3,7 @@
 #include "audiofiles/ArvLoadSave.h"
 #include "audiofiles/MP3ID3v1.h"
 #include "audiofiles/MP3ID3v2.h"
+#include "audiofiles/WavLoadArv.h"
 
 #include "support/TaskResultPrinter.h"
 #include "support/TestEnv.h"
@@ -30,6 +31,37 @@ std::string AudioBytes(const std::string& aBytes)
     if (end >= start + 128 && aBytes.compare(end - 128, 3, "TAG") == 0)
         end -= 128;
     return aBytes.substr(start, end - start);
+}
+
+// An own file of 8-bit mono PCM holding Payload, finished by its saver.
+std::string ArvPcmFile(const std::string& aPayload)
+{
+    TWavArvHeader h;
+    h.FormatType = uint16_t(ArvFormatPcm);
+    h.Channels = 1;
+    h.Frequency = 8000;
+    h.BitsPerSample = 8;
+    h.BlockAlign = 1;
+    h.SamplesPerBlock = 1;
+    h.NumSamples = int32_t(aPayload.size());
+    h.Version = TWavArvHeader::SaverVersion;
+    const auto head = h.ToBytes();
+    return std::string(head.begin(), head.end()) + aPayload;
+}
+
+// The sample frames an own file decodes to.
+std::vector<float> ArvFrames(const std::string& aFile)
+{
+    std::string why;
+    const std::unique_ptr<TWavLoadArv> loader = OpenArvFile(aFile, why);
+    if (!loader)
+        return {};
+    std::vector<TStereoSample> frames(size_t(loader->NumSamples()));
+    frames.resize(size_t(loader->ReadSamples(frames.data(), int64_t(frames.size()))));
+    std::vector<float> left;
+    for (const TStereoSample& f : frames)
+        left.push_back(f.Left);
+    return left;
 }
 
 int CountOf(const std::string& aText, const std::string& aPart)
@@ -224,6 +256,7 @@ struct WriteCase {
     int32_t FileType;
     bool Exists;
     bool Expected;
+    bool OwnFile = false;   // a file of the own container rather than 1,000 bytes of nothing
 };
 
 class WriteFileTagsTable : public testing::TestWithParam<WriteCase> {};
@@ -234,7 +267,7 @@ TEST_P(WriteFileTagsTable, WritesOnlyIntoExistingFilesOfItsTypes)
     TTempDir dir;
     const std::string file = dir.File("f.bin");
     if (c.Exists)
-        WriteFileBytes(file, std::string(1000, 'a'));
+        WriteFileBytes(file, c.OwnFile ? ArvPcmFile(std::string(1000 - TWavArvHeader::Size, 'a')) : std::string(1000, 'a'));
     TMP3ID3v1 v1;
     TMP3ID3v2 v2;
     v1.SetEnabled(true);
@@ -250,7 +283,8 @@ TEST_P(WriteFileTagsTable, WritesOnlyIntoExistingFilesOfItsTypes)
 
 INSTANTIATE_TEST_SUITE_P(Table, WriteFileTagsTable,
                          testing::Values(WriteCase{"MP3", FileTypeMP3, true, true},
-                                         WriteCase{"OwnContainer", FileTypeArv, true, true},
+                                         WriteCase{"OwnContainer", FileTypeArv, true, true, true},
+                                         WriteCase{"NotAnOwnFile", FileTypeArv, true, false},
                                          WriteCase{"RiffHasNoSuchTags", FileTypeRiff, true, false},
                                          WriteCase{"MissingFileIsNotMade", FileTypeMP3, false, false}),
                          [](const auto& info) { return std::string(info.param.Name); });
@@ -260,6 +294,7 @@ struct ReadCase {
     const char* FileName;
     bool Tagged;
     bool Expected;
+    bool OwnFile = false;
 };
 
 class ReadFileTagsTable : public testing::TestWithParam<ReadCase> {};
@@ -269,7 +304,7 @@ TEST_P(ReadFileTagsTable, ReadsTheTagsOfItsKindsOfFile)
     const ReadCase& c = GetParam();
     TTempDir dir;
     const std::string file = dir.File(c.FileName);
-    WriteFileBytes(file, std::string(1000, 'a'));
+    WriteFileBytes(file, c.OwnFile ? ArvPcmFile(std::string(1000, 'a')) : std::string(1000, 'a'));
     TMP3ID3v1 v1;
     TMP3ID3v2 v2;
     if (c.Tagged) {
@@ -290,8 +325,42 @@ TEST_P(ReadFileTagsTable, ReadsTheTagsOfItsKindsOfFile)
 INSTANTIATE_TEST_SUITE_P(
     Table, ReadFileTagsTable,
     testing::Values(ReadCase{"MP3", "a.mp3", true, true}, ReadCase{"UpperCaseMP2", "a.MP2", true, true},
-                    ReadCase{"MP1", "a.mp1", true, true}, ReadCase{"OwnContainer", "a.arv", true, true},
+                    ReadCase{"MP1", "a.mp1", true, true}, ReadCase{"OwnContainer", "a.arv", true, true, true},
+                    ReadCase{"NotAnOwnFile", "a.arv", true, false},
                     ReadCase{"Untagged", "a.mp3", false, false}, ReadCase{"NoTagsOfOursInWave", "a.wav", true, false}),
     [](const auto& info) { return std::string(info.param.Name); });
+
+// The last 128 bytes of an own file's audio that begin with "TAG" are audio to its loader: the
+// tag-only paths read no tag there and write a new one behind them, leaving every frame as it was.
+TEST(ArvTagsOnly, AudioThatLooksLikeAnID3v1TagStaysAudio)
+{
+    TTempDir dir;
+    const std::string file = dir.File("look.arv");
+    std::string payload(4000, '\x80');
+    payload.replace(payload.size() - TMP3ID3v1::Size, 3, "TAG");
+    payload.replace(payload.size() - TMP3ID3v1::Size + 3, 9, "AudioAudi");
+    WriteFileBytes(file, ArvPcmFile(payload));
+    const std::vector<float> before = ArvFrames(file);
+    ASSERT_EQ(before.size(), payload.size());
+
+    TMP3ID3v1 v1;
+    TMP3ID3v2 v2;
+    EXPECT_FALSE(ReadFileTags(file, v1, v2));
+    EXPECT_FALSE(v1.Enabled());
+    EXPECT_EQ(v1.Title(), "");
+
+    for (const char* title : {"New", "Newer"}) {   // appended, then replaced in place
+        v1.SetEnabled(true);
+        v1.SetTitle(title);
+        v2.SetEnabled(false);
+        ASSERT_TRUE(WriteFileTags(file, FileTypeArv, v1, v2));
+        EXPECT_EQ(fs::file_size(file), TWavArvHeader::Size + payload.size() + TMP3ID3v1::Size);
+        EXPECT_EQ(ArvFrames(file), before) << title;
+        TMP3ID3v1 read1;
+        TMP3ID3v2 read2;
+        ASSERT_TRUE(ReadFileTags(file, read1, read2));
+        EXPECT_EQ(read1.Title(), title);
+    }
+}
 
 }   // namespace

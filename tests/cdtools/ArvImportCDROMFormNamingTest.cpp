@@ -115,6 +115,10 @@ TEST(IcdConvertChars, TouchOnlyAsciiAndTheGermanLetters)
         {TImportCharConversion::FirstUpper, "hello wORLD \xc3\xa4pfel", "Hello World \xc3\x84pfel"},
         {TImportCharConversion::FirstUpper, "\xc3\x9f \xc3\xa9t\xc3\xa9", "\xc3\x9f \xc3\xa9t\xc3\xa9"},
         {TImportCharConversion::FirstUpper, "a\tb\x01" "c", "A\tB\x01" "C"},
+        // A lead byte whose second byte is missing is a character of its own.
+        {TImportCharConversion::Upper, "\xc3" "ab\xc3", "\xc3" "AB\xc3"},
+        {TImportCharConversion::Lower, "\xc3" "AB", "\xc3" "ab"},
+        {TImportCharConversion::FirstUpper, "x \xc3" "ab", "X \xc3" "ab"},
     };
     for (const IcdConvertCase& c : cases)
         EXPECT_EQ(ConvertChars(c.Text, c.Conversion), c.Expected) << c.Text;

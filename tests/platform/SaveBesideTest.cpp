@@ -11,7 +11,12 @@
 #include <fstream>
 #include <sstream>
 
+#include <csignal>
+#include <set>
+
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -79,6 +84,64 @@ TEST(SaveBeside, ANewTargetGetsTheMaskedRightsAndTheMaskStays)
     ASSERT_TRUE(replaced) << why;
     EXPECT_EQ(std::filesystem::status(target).permissions(), std::filesystem::perms(0640));
     EXPECT_TRUE(calls.empty()) << calls.front();
+}
+
+// A save killed while it writes: a child process reserves the new file beside Target, writes
+// into it and is killed. Returns the file it left.
+std::string KilledSave(const std::filesystem::path& aTarget)
+{
+    std::string temp, why;
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0)
+        return {};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipeFds[0]);
+        if (ReserveBeside(aTarget, ".wav", temp, why)) {
+            std::ofstream(temp) << std::string(5000, 'x');
+            const std::string line = temp + "\n";
+            (void)!::write(pipeFds[1], line.data(), line.size());
+        }
+        ::raise(SIGKILL);
+    }
+    ::close(pipeFds[1]);
+    std::string left;
+    char c;
+    while (::read(pipeFds[0], &c, 1) == 1 && c != '\n')
+        left += c;
+    ::close(pipeFds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFSIGNALED(status) ? left : std::string();
+}
+
+TEST(SaveBeside, WhatAKilledSaveLeftGoesWithTheNextSaveOrStart)
+{
+    TTempDir dir;
+    const std::filesystem::path target = dir.Path() / "song.wav";
+    const std::filesystem::path other = dir.Path() / "other.wav";
+    std::ofstream(target) << "old";
+
+    // The next save of that file.
+    const std::string left = KilledSave(target);
+    ASSERT_FALSE(left.empty());
+    ASSERT_TRUE(std::filesystem::exists(left));
+    const std::string otherLeft = KilledSave(other);
+    ASSERT_FALSE(otherLeft.empty());
+    std::string live, why;
+    ASSERT_TRUE(ReserveBeside(target, ".wav", live, why)) << why;   // a save of this process at work
+    EXPECT_EQ(WriteBeside(target.string(), "new", ".wav"), "");
+    EXPECT_FALSE(std::filesystem::exists(left));
+    EXPECT_TRUE(std::filesystem::exists(otherLeft));   // another file's: its own save or the start
+    EXPECT_TRUE(std::filesystem::exists(live));
+    EXPECT_EQ(ReadFileBytes(target.string()), "new");
+
+    // The next start.
+    const std::filesystem::path lookalike = dir.Path() / ".song.wav.~save-abcdef.wav";
+    std::ofstream(lookalike) << "not ours";
+    RemoveKilledSaves(dir.Path());
+    EXPECT_EQ(FileNamesIn(dir.Path()),
+              (std::set<std::string>{"song.wav", lookalike.filename().string(), std::filesystem::path(live).filename().string()}));
 }
 
 }   // namespace

@@ -161,6 +161,32 @@ TEST_F(PeakFiles, HeaderClaimingMoreDataThanTheFileHolds)
     EXPECT_EQ(loaded.size(), 1u);
 }
 
+TEST_F(PeakFiles, HeaderTextsWithoutTheirZeroAreRefused)
+{
+    // Both texts of a header we write end in a zero within their fields; a header whose check sum
+    // fits but whose field runs full is no header of ours.
+    const struct {
+        const char* Name;
+        size_t Offset, Size;
+    } fields[] = {{"Magic", 0, PeakFileMagicSize}, {"SourceName", PeakFileMagicSize, PeakFileNameSize}};
+    const TWavTmpPeakList saved = Records(1);
+    std::stringstream stream;
+    ASSERT_TRUE(SavePeakData(saved, stream, Magic, true, Source(1), {1, 0, 1}));
+    for (const auto& f : fields) {
+        std::string bytes = stream.str();
+        std::fill_n(bytes.begin() + long(f.Offset), f.Size, 'a');
+        TCrc32 crc;
+        crc.Update(reinterpret_cast<const uint8_t*>(bytes.data()), PeakFileHeaderSize - 4);
+        for (int i = 0; i < 4; ++i)
+            bytes[PeakFileHeaderSize - 4 + i] = char(crc.Value() >> (8 * i));
+        std::stringstream damaged(bytes);
+        TPeakFileHeader header;
+        std::string source;
+        EXPECT_FALSE(ReadPeakHeader(damaged, "", header, false, source)) << f.Name;
+        EXPECT_EQ(source, "") << f.Name;
+    }
+}
+
 TEST_F(PeakFiles, WrongMagicIsIgnoredAndCleanedUp)
 {
     ASSERT_TRUE(SavePeakFile(Records(1), Folder(), Source(1), "OTHERPROGRAM", 25, true));

@@ -46,6 +46,10 @@ int NewSessionID(const std::vector<int>& aUsed, std::mt19937& aRandom)
 TBatchSessionIndex ReadBatchSessionIndex(const TCustomIniReader& aIni, std::mt19937& aRandom)
 {
     TBatchSessionIndex index;
+    if (!aIni.ValueExists(BatchSection, "Count")) {
+        index.NotASession = true;
+        return index;
+    }
     const int count = aIni.ReadInteger(BatchSection, "Count", 0);
     if (count > BatchSessionMaxCount) {
         index.Refused = true;

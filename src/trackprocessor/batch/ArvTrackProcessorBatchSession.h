@@ -25,11 +25,14 @@ struct TBatchSessionItem {
 };
 // The items in list order. Entries below 1 are skipped; an entry outside the ID range or used
 // twice gets a fresh number (its sections cannot be told apart, so it reads the defaults). A
-// Count above the maximum gives no items and Refused.
+// Count above the maximum gives no items and Refused. Every session file has a count, an empty
+// one too: a file without it is no session (NotASession, no items), and taking it for an empty
+// one would let the next save write over it.
 struct TBatchSessionIndex {
     std::vector<TBatchSessionItem> Items;
     std::vector<int> OriginalIDs;   // the number each item's sections stand under in the file
     bool Refused = false;
+    bool NotASession = false;
 };
 TBatchSessionIndex ReadBatchSessionIndex(const TCustomIniReader& aIni, std::mt19937& aRandom);
 void WriteBatchSessionIndex(TCustomIniFile& aIni, const std::vector<TBatchSessionItem>& aItems);

@@ -705,6 +705,13 @@ bool TTrackProcessorBatchWizard::LoadSession(const std::string& aFileName)
         QMessageBox::critical(this, Text("Error"), Text("ErrBatchSessionNotRead") + "\n\n" + QText(name));
         return false;
     }
+    const TIniFile ini(name);
+    const TBatchSessionIndex index = ReadBatchSessionIndex(ini, random);
+    if (index.NotASession) {
+        // The list and the session's name stay: a save must not go over the other file.
+        QMessageBox::critical(this, Text("Error"), Text("ErrBatchSessionNotASession") + "\n\n" + QText(name));
+        return false;
+    }
     ClearList();
     QWidget* listPanel = findChild<QWidget*>("ListPanel");
     listPanel->setEnabled(false);
@@ -718,8 +725,6 @@ bool TTrackProcessorBatchWizard::LoadSession(const std::string& aFileName)
     loading->show();
     loading->raise();
 
-    const TIniFile ini(name);
-    const TBatchSessionIndex index = ReadBatchSessionIndex(ini, random);
     if (index.Refused)
         QMessageBox::critical(this, Text("Error"), Text("ErrBatchSessionTooLarge") + "\n\n" + QText(name));
     for (size_t k = 0; k < index.Items.size(); ++k) {

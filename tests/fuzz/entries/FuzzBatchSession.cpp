@@ -44,6 +44,9 @@ TFuzzResult FuzzBatchSession(std::span<const uint8_t> aData)
     const std::string file = WriteFuzzInput(aData, "batch.ktb");
     std::mt19937 random(1);
     const TBatchSessionModel model = ReadBatchSessionModel(TCacheIniFile(file), random, "/save/", FuzzBatchFormats);
+    if (model.Index.NotASession)
+        return model.Index.Items.empty() ? FuzzRefused("no batch session")
+                                         : FuzzBroken("a file that is no session lists files");
     if (model.Index.Refused)
         return model.Index.Items.empty() ? FuzzRefused("more files than a batch may hold")
                                          : FuzzBroken("a refused list still lists files");

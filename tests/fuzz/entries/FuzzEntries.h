@@ -51,6 +51,9 @@ TFuzzResult FuzzCdrdaoOutput(std::span<const uint8_t> aData);
 TFuzzResult FuzzCdBurnList(std::span<const uint8_t> aData);
 TFuzzResult FuzzTrackIdentifier(std::span<const uint8_t> aData);
 TFuzzResult FuzzBatchSession(std::span<const uint8_t> aData);
+TFuzzResult FuzzBatchTemplate(std::span<const uint8_t> aData);
+TFuzzResult FuzzTocWriter(std::span<const uint8_t> aData);
+TFuzzResult FuzzFilterProfiles(std::span<const uint8_t> aData);
 
 const std::vector<TFuzzTarget>& FuzzTargets();
 // The target of that name; null for an unknown one.

@@ -67,6 +67,7 @@ const std::vector<TFuzzTarget>& FuzzTargets()
         {"cdtoc", &FuzzCDToc},     {"cdmodepage", &FuzzCDModePage}, {"cdsense", &FuzzCDSense},
         {"cdrdaooutput", &FuzzCdrdaoOutput}, {"cdburnlist", &FuzzCdBurnList},
         {"trackidentifier", &FuzzTrackIdentifier}, {"batchsession", &FuzzBatchSession},
+        {"batchtemplate", &FuzzBatchTemplate}, {"tocwriter", &FuzzTocWriter}, {"filterprofiles", &FuzzFilterProfiles},
     };
     return targets;
 }

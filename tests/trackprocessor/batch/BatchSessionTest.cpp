@@ -56,6 +56,11 @@ TEST(BatchSessionIndex, SkipsEmptyEntriesAndRenumbersBadOnes)
     const TBatchSessionIndex big = ReadBatchSessionIndex(TCacheIniFile(dir.File("big.ktb")), random);
     EXPECT_TRUE(big.Refused);
     EXPECT_TRUE(big.Items.empty());
+
+    WriteFileBytes(dir.File("none.ktb"), "[Select]\n1=1\n[Batch]\n1=12345\n");
+    const TBatchSessionIndex none = ReadBatchSessionIndex(TCacheIniFile(dir.File("none.ktb")), random);
+    EXPECT_TRUE(none.NotASession);
+    EXPECT_TRUE(none.Items.empty());
 }
 
 TEST(BatchRunChecks, DoubleOutputNames)

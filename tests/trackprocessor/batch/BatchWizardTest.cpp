@@ -153,6 +153,27 @@ TEST(BatchWizardSession, SkipsEmptyEntriesAndLeavesOutMissingFiles)
     EXPECT_TRUE(boxes->back().startsWith(QString::fromStdString(BatchTestTexts().GetText("ErrBatchSessionTooLarge"))));
 }
 
+TEST(BatchWizardSession, AFileThatIsNoSessionIsRefusedAndNeverWrittenOver)
+{
+    ARV_BATCH_WIZARD_RIG(rig);
+    rig.AddAll();
+    const std::string session = rig.File("set.ktb");
+    ASSERT_TRUE(rig.Wizard->SaveSession(session));
+    const auto boxes = AnswerMessageBoxes({QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Ok});
+    for (const std::string& content : {std::string("[Other]\nCount=2\n"), std::string("not an ini file at all\n"),
+                                      std::string("[Batch]\n1=11111\n")}) {
+        const std::string other = rig.File("other.ktb");
+        WriteFileBytes(other, content);
+        EXPECT_FALSE(rig.Wizard->LoadSession(other)) << content;
+        EXPECT_EQ(rig.Wizard->ElementCount(), 3) << content;
+        EXPECT_EQ(rig.Wizard->StatusPanel->text().toStdString(), session);
+        ASSERT_TRUE(rig.Wizard->SaveSession({}));
+        EXPECT_EQ(ReadFileBytes(other), content);
+    }
+    ASSERT_EQ(boxes->size(), 3);
+    EXPECT_TRUE(boxes->back().startsWith(QString::fromStdString(BatchTestTexts().GetText("ErrBatchSessionNotASession"))));
+}
+
 TEST(BatchWizardSession, AFailedSaveSaysWhyAndKeepsTheSnapshot)
 {
     ARV_BATCH_WIZARD_RIG(rig);
