@@ -425,6 +425,15 @@ std::unique_ptr<TAudioDecoder> TAudioDecoder::OpenCodec(const TWaveFormat& aSour
 
 const TWaveFormat& TAudioDecoder::Format() const { return h->Format; }
 
+std::string TAudioDecoder::CheckFirstPacket(std::span<const uint8_t> aPacket) const
+{
+    const bool adts = aPacket.size() >= 2 && aPacket[0] == 0xFF && (aPacket[1] & 0xF6) == 0xF0;
+    if (h->Codec->id == AV_CODEC_ID_AAC && h->Format.Extra.empty() && !adts)
+        return "holds AAC frames without headers of their own (ADTS), and its format record lacks the decoder "
+               "setup (codec data) they need";
+    return {};
+}
+
 int64_t TAudioDecoder::InputBytesFor(int64_t aOutputBytes) const
 {
     // Codecs of no fixed block size count as one byte of input per two of output.

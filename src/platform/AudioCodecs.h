@@ -79,6 +79,10 @@ public:
     TAudioDecoder& operator=(const TAudioDecoder&) = delete;
 
     const TWaveFormat& Format() const;
+    // Why the sound cannot be decoded, seen in its first packet before any decoding: raw AAC
+    // frames need the decoder setup of the format's extra bytes unless they carry ADTS headers.
+    // Empty when nothing speaks against it.
+    std::string CheckFirstPacket(std::span<const uint8_t> aPacket) const;
     // Bytes of compressed input that decode to at least OutputBytes of PCM, in whole blocks.
     int64_t InputBytesFor(int64_t aOutputBytes) const;
     // The codec's frames come as the container's packets, which carry no sync of their own (raw
