@@ -81,6 +81,7 @@ struct WholeCase {
     const char* Name;
     TMP3Source Source;
     bool AnnounceLength;
+    QByteArray StatusLine = {};   // a stream server's own, in place of the HTTP one
 };
 
 void PrintTo(const WholeCase& aCase, std::ostream* aOut) { *aOut << aCase.Name; }
@@ -96,7 +97,9 @@ TEST_P(WavLoadStreamWhole, GrowsAsItArrivesAndEndsAsMpg123Decodes)
     const WholeCase& c = GetParam();
     ASSERT_TRUE(Make(c.Source));
     const int64_t half = body.size() / 2;
-    TStreamTestServer server({body, c.AnnounceLength, 200, half, -1});
+    TStreamServe serve{body, c.AnnounceLength, 200, half, -1};
+    serve.StatusLine = c.StatusLine;
+    TStreamTestServer server(serve);
     ASSERT_TRUE(loader.Open(server.Url().toStdString())) << loader.ErrorText();
     EXPECT_TRUE(loader.StreamLoading());
     ASSERT_TRUE(WaitFor([&] { return loader.BytesReceived() == half; }));
@@ -134,7 +137,8 @@ TEST_P(WavLoadStreamWhole, GrowsAsItArrivesAndEndsAsMpg123Decodes)
 
 INSTANTIATE_TEST_SUITE_P(Table, WavLoadStreamWhole,
                          testing::Values(WholeCase{"StereoWithLength", {44100, 2, 2.0, {"-b", "128"}}, true},
-                                         WholeCase{"MonoInChunks", {22050, 1, 2.0, {"-b", "32"}}, false}),
+                                         WholeCase{"MonoInChunks", {22050, 1, 2.0, {"-b", "32"}}, false},
+                                         WholeCase{"IcyAnswer", {44100, 2, 2.0, {"-b", "128"}}, false, "ICY 200 OK"}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 // A clone of a live stream reads the frames the stream has buffered, and those that come later,
@@ -232,6 +236,46 @@ TEST_F(StreamFixture, ServerThatRefusesOrHasNoStreamGivesTheReason)
         ASSERT_TRUE(WaitFor([&] { return loader.StreamAborted() && !loader.StreamLoading(); }));
         EXPECT_NE(loader.ErrorText().find(reason), std::string::npos) << loader.ErrorText();
         EXPECT_EQ(ReadToEnd(loader).size(), 0u);
+    }
+}
+
+// A whole answer without a single MPEG frame is no stream, and says so.
+TEST_F(StreamFixture, AnAnswerThatHoldsNoAudioEndsWithTheReason)
+{
+    ARV_SKIP_UNLESS_TOOLS("gzip");
+    TTempDir scratch;
+    const std::string text = scratch.File("page.html");
+    WriteFileBytes(text, std::string(20000, 'x'));
+    ASSERT_EQ(RunTool("gzip", {"-k", text}).ExitCode, 0);
+    QByteArray noise(30000, '\0');
+    for (qsizetype i = 0; i < noise.size(); ++i)
+        noise[i] = char((i * 7919 + (i >> 5) * 104729) % 251);
+    struct Row {
+        const char* Name;
+        QByteArray Body;
+        QByteArray StatusLine;
+        const char* Reason;
+    };
+    const Row rows[] = {
+        {"web page", "<html><body><p>Nothing to hear here.</p></body></html>", {}, "holds no audio"},
+        {"random bytes", noise, {}, "holds no audio"},
+        {"empty", {}, {}, "answer is empty"},
+        {"gzip body", QByteArray::fromStdString(ReadFileBytes(text + ".gz")), "HTTP/1.1 200 OK\r\nContent-Encoding: gzip",
+         "holds no audio"},
+        {"broken chunks", "zz\r\nnot a chunk\r\n", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked", ""},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.Name);
+        TStreamServe serve{r.Body, true, 200, -1, -1};
+        serve.StatusLine = r.StatusLine;
+        TStreamTestServer server(serve);
+        ASSERT_TRUE(loader.Open(server.Url().toStdString())) << loader.ErrorText();
+        ASSERT_TRUE(WaitFor([&] { return !loader.StreamLoading(); }));
+        loader.GetPosition();
+        EXPECT_EQ(loader.NumSamples(), 0);
+        EXPECT_NE(loader.ErrorText(), "");
+        EXPECT_NE(loader.ErrorText().find(r.Reason), std::string::npos) << loader.ErrorText();
+        loader.Close();
     }
 }
 
