@@ -146,6 +146,7 @@ std::unique_ptr<TWavLoad> OpenPlugin(const std::string& aFileName, const std::st
         aWhy = loader->ErrorText();
         return nullptr;
     }
+    aWhy = loader->ErrorText();   // what is wrong with a file that opened in part
     TakeTags(aWav, loader->ID3v1(), loader->ID3v2());
     aWav.HasTags = info.SongInfo;
     aWav.Bitrate = loader->BitRate();
