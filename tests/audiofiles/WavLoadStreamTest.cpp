@@ -1,6 +1,7 @@
 #include "audiofiles/WavLoadStreamMP3Http.h"
 
 #include "MP3TestFiles.h"
+#include "WavTestFiles.h"
 #include "audiofiles/ArvLoadSave.h"
 #include "support/StreamTestServer.h"
 #include "support/Tools.h"
@@ -8,6 +9,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -277,6 +279,44 @@ TEST_F(StreamFixture, AnAnswerThatHoldsNoAudioEndsWithTheReason)
         EXPECT_NE(loader.ErrorText().find(r.Reason), std::string::npos) << loader.ErrorText();
         loader.Close();
     }
+}
+
+// A hole of garbage in the middle costs the stream no more than it costs the file's loader, and
+// the frames after it are those of the file.
+TEST_F(StreamFixture, AHoleOfGarbageCostsNoMoreThanInTheFile)
+{
+    ARV_SKIP_UNLESS_TOOLS("lame", "mpg123");
+    ASSERT_TRUE(Make({44100, 2, 3.0, {"-b", "128", "-t"}}));
+    // Frames of garbage behind headers that look right: decoders take them for frames.
+    QByteArray garbage;
+    for (int f = 0; f < 6; ++f) {
+        QByteArray frame(418, '\0');
+        for (qsizetype i = 0; i < frame.size(); ++i)
+            frame[i] = char((i * 7919 + f * 104729 + 13) % 251);
+        frame.replace(0, 4, "\xFF\xFB\x92\x64");
+        garbage += frame;
+    }
+    const QByteArray holed = body.left(41900) + garbage + body.mid(41900);
+    const std::string file = dir.File("holed.mp3");
+    WriteFileBytes(file, holed.toStdString());
+    TOpenedDocument doc;
+    ASSERT_EQ(doc.Open(file), 0) << doc.Why;
+    const std::vector<TStereoSample> fromFile = ReadAll(*doc.Loader);
+
+    TStreamTestServer server({holed, true, 200, -1, -1});
+    ASSERT_TRUE(loader.Open(server.Url().toStdString())) << loader.ErrorText();
+    ASSERT_TRUE(WaitFor([&] { return !loader.StreamLoading(); }));
+    loader.SetPosition(0);
+    const std::vector<TStereoSample> streamed = ReadToEnd(loader);
+    EXPECT_EQ(streamed.size(), fromFile.size());
+    // The frames well behind the hole are the same sound in both, in the same place (each
+    // decoder needs a frame or two to settle after the hole).
+    const size_t tail = 10000;
+    ASSERT_GE(std::min(streamed.size(), fromFile.size()), tail);
+    float most = 0;
+    for (size_t i = 1; i <= tail; ++i)
+        most = std::max(most, std::fabs(streamed[streamed.size() - i].Left - fromFile[fromFile.size() - i].Left));
+    EXPECT_LE(most, 2.0f / 32768);
 }
 
 TEST_F(StreamFixture, RefusedAddressOrMissingReaderStartsNothing)
