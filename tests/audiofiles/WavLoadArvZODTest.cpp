@@ -381,8 +381,9 @@ INSTANTIATE_TEST_SUITE_P(
                    0, 0},
         LoadArvZODDamageCase{"NoMagicAtFrame2", [](std::string& b, const TZodFile& f) { b[f.FrameAt[2] + 1] = 'X'; },
                    2 * MonoLength, "no ZOD frame where frame 2", 2 * MonoLength, 0, 0},
-        LoadArvZODDamageCase{"FrameLengthTooLong", SetN(1, [](int n) { return n + 100; }), 2 * MonoLength, "no ZOD frame where frame 2", 2 * MonoLength,
-                   0, 0},
+        // Frame 1 then holds 100 bytes of frame 2 behind its padding: it is damaged too.
+        LoadArvZODDamageCase{"FrameLengthTooLong", SetN(1, [](int n) { return n + 100; }), 2 * MonoLength, "no ZOD frame where frame 2", MonoLength,
+                   MonoLength, 2 * MonoLength},
         LoadArvZODDamageCase{"FrameLengthTooShort", SetN(1, [](int n) { return n - 100; }), 2 * MonoLength, "ZOD frame 1 is damaged", MonoLength,
                    MonoLength, 2 * MonoLength},
         LoadArvZODDamageCase{"LastFrameLengthBeyondTheFile", SetN(3, [](int) { return 0xFFFF; }), DamageSamples, "cut off inside ZOD frame 3",
@@ -393,6 +394,12 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    DamageSamples, "ZOD frame 1 is damaged", MonoLength, MonoLength, 2 * MonoLength},
         // Every damaged frame is named, not only the first.
+        // Read as codes, a run of 0xFF makes silent steps and leaves the rest of the frame over.
+        LoadArvZODDamageCase{"FirstFrameARunOfFF",
+                   [](std::string& b, const TZodFile& f) {
+                       std::fill(b.begin() + long(f.FrameAt[0] + 8), b.begin() + long(f.FrameAt[1]), char(0xFF));
+                   },
+                   DamageSamples, "ZOD frame 0 is damaged", 0, 0, MonoLength},
         LoadArvZODDamageCase{"BadCodesInFrames1To3",
                    [](std::string& b, const TZodFile& f) {
                        for (int i = 1; i <= 3; ++i)
