@@ -29,15 +29,28 @@ struct TFlacInput {
     std::vector<int32_t> Pending;   // decoded samples not yet read, interleaved, full 32-bit scale
     size_t PendingAt = 0;
     uint64_t Next = 0;   // the frame the next read starts with
+    uint64_t Expected = 0;   // the sample frame the decoder's next frame should start at
     bool HeaderRead = false;   // the decoder's reset after the scan passes the metadata again
     bool Scanning = false;   // the open's pass over every frame: count them, keep no samples
-    uint64_t Scanned = 0;
+    uint64_t Scanned = 0;    // where the last frame the scan decoded ends
+    uint64_t Decodable = 0;  // sample frames in frames the scan decoded
+    std::vector<uint64_t> Damaged;   // the sample frames where the scan found damage, ascending
+    std::string Refusal;   // why a frame cannot be read as the stream's samples
 };
+
+// Why the calling thread's last open failed.
+thread_local std::string lastOpenError;
 
 std::string Upper(std::string aText)
 {
     std::transform(aText.begin(), aText.end(), aText.begin(), [](unsigned char c) { return char(std::toupper(c)); });
     return aText;
+}
+
+void NoteDamage(TFlacInput& aIn, uint64_t aSample)
+{
+    if (aIn.Damaged.empty() || aIn.Damaged.back() < aSample)
+        aIn.Damaged.push_back(aSample);
 }
 
 FLAC__StreamDecoderWriteStatus Write(const FLAC__StreamDecoder*, const FLAC__Frame* aFrame,
@@ -46,19 +59,34 @@ FLAC__StreamDecoderWriteStatus Write(const FLAC__StreamDecoder*, const FLAC__Fra
     auto& in = *static_cast<TFlacInput*>(aClient);
     // A frame of other channels or width than the stream header says cannot be read as the
     // stream's samples (and a frame of fewer channels has no buffer for the ones it lacks).
-    if (aFrame->header.channels != in.Channels || aFrame->header.bits_per_sample != in.Bits)
+    if (aFrame->header.channels != in.Channels || aFrame->header.bits_per_sample != in.Bits) {
+        in.Refusal = "its stream header says " + std::to_string(in.Channels) + " channels of " +
+                     std::to_string(in.Bits) + " bits, but a frame holds " + std::to_string(aFrame->header.channels) +
+                     " channels of " + std::to_string(aFrame->header.bits_per_sample) + " bits";
         return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
+    }
     const uint32_t frames = aFrame->header.blocksize;
+    // The decoder skips a damaged frame: the frame after it starts later than expected, and the
+    // frames it lost read as silence, so those after it keep their place.
+    const uint64_t start = aFrame->header.number_type == FLAC__FRAME_NUMBER_TYPE_SAMPLE_NUMBER
+                               ? aFrame->header.number.sample_number
+                               : uint64_t(aFrame->header.number.frame_number) * frames;
+    const uint64_t gap = start > in.Expected ? start - in.Expected : 0;
     if (in.Scanning) {
-        in.Scanned += frames;
+        if (gap > 0)
+            NoteDamage(in, in.Expected);
+        in.Scanned = start + frames;
+        in.Decodable += frames;
+        in.Expected = in.Scanned;
         return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
     }
+    in.Expected = start + frames;
     const uint32_t out = std::min(in.Channels, 2u);
     const int shift = 32 - int(aFrame->header.bits_per_sample);
     in.Pending.erase(in.Pending.begin(), in.Pending.begin() + std::ptrdiff_t(in.PendingAt));
     in.PendingAt = 0;
-    const size_t at = in.Pending.size();
-    in.Pending.resize(at + size_t(frames) * out);
+    const size_t at = in.Pending.size() + size_t(gap) * out;
+    in.Pending.resize(at + size_t(frames) * out, 0);
     int32_t* dst = in.Pending.data() + at;
     for (uint32_t i = 0; i < frames; ++i)
         for (uint32_t c = 0; c < out; ++c)
@@ -88,8 +116,14 @@ void Metadata(const FLAC__StreamDecoder*, const FLAC__StreamMetadata* aBlock, vo
     }
 }
 
-// A damaged frame is skipped by the decoder; what it lost reads as missing samples.
-void Error(const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus, void*) {}
+// The decoder writes a damaged frame as silence (or skips it, and Write fills its place); the
+// scan notes where, for the file's reason.
+void Error(const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus, void* aClient)
+{
+    auto& in = *static_cast<TFlacInput*>(aClient);
+    if (in.Scanning)
+        NoteDamage(in, in.Expected);
+}
 
 TFlacHandles<TFlacInput>& Inputs()
 {
@@ -116,11 +150,32 @@ bool ScanFrames(TFlacInput& aIn)
     const bool decoded = FLAC__stream_decoder_process_until_end_of_stream(decoder) &&
                          FLAC__stream_decoder_get_state(decoder) == FLAC__STREAM_DECODER_END_OF_STREAM;
     aIn.Scanning = false;
-    if (!decoded)
+    if (!decoded) {
+        lastOpenError = aIn.Refusal.empty() ? "its frames cannot be decoded" : aIn.Refusal;
         return false;
+    }
+    if (aIn.Decodable == 0) {
+        lastOpenError = "holds no frame the decoder can read";
+        return false;
+    }
     if (aIn.Total == 0)
         aIn.Total = aIn.Scanned;
+    else if (aIn.Scanned < aIn.Total)
+        NoteDamage(aIn, aIn.Scanned);   // damaged or missing up to the end
+    aIn.Expected = 0;
     return FLAC__stream_decoder_reset(decoder) && FLAC__stream_decoder_process_until_end_of_metadata(decoder);
+}
+
+// The damaged frames of an open file, for its reason.
+std::string DamageText(const TFlacInput& aIn)
+{
+    constexpr size_t MaxNamed = 12;
+    std::string text = aIn.Damaged.size() == 1 ? "holds damaged frames at sample frame " : "holds damaged frames at sample frames ";
+    for (size_t i = 0; i < aIn.Damaged.size() && i < MaxNamed; ++i)
+        text += (i == 0 ? "" : ", ") + std::to_string(aIn.Damaged[i]);
+    if (aIn.Damaged.size() > MaxNamed)
+        text += " and " + std::to_string(aIn.Damaged.size() - MaxNamed) + " more places";
+    return text + "; they read as silence";
 }
 
 }   // namespace
@@ -129,6 +184,7 @@ extern "C" {
 
 int32_t kpluginOpen(const char* aFileName)
 {
+    lastOpenError.clear();
     auto in = std::make_unique<TFlacInput>();
     FLAC__StreamDecoder* decoder = in->Decoder.get();
     if (!decoder)
@@ -137,9 +193,15 @@ int32_t kpluginOpen(const char* aFileName)
     FLAC__stream_decoder_set_metadata_respond(decoder, FLAC__METADATA_TYPE_VORBIS_COMMENT);
     if (FLAC__stream_decoder_init_file(decoder, aFileName, Write, Metadata, Error, in.get()) !=
             FLAC__STREAM_DECODER_INIT_STATUS_OK ||
-        !FLAC__stream_decoder_process_until_end_of_metadata(decoder) || in->Rate == 0 || in->Channels == 0 ||
-        in->Total > uint64_t(INT32_MAX) || !ScanFrames(*in) || in->Total > uint64_t(INT32_MAX))
+        !FLAC__stream_decoder_process_until_end_of_metadata(decoder) || in->Rate == 0 || in->Channels == 0) {
+        lastOpenError = "is no FLAC file, or its stream header cannot be read";
         return 0;
+    }
+    if (in->Total > uint64_t(INT32_MAX) || !ScanFrames(*in) || in->Total > uint64_t(INT32_MAX)) {
+        if (lastOpenError.empty())
+            lastOpenError = "holds more sample frames than this program reads";
+        return 0;
+    }
     struct stat info {};
     if (::stat(aFileName, &info) == 0)
         in->FileSize = info.st_size;
@@ -183,7 +245,7 @@ int32_t kpluginSeek(int32_t aHandle, int32_t aFrame)
         return 0;
     in->Pending.clear();
     in->PendingAt = 0;
-    in->Next = uint64_t(aFrame);
+    in->Next = in->Expected = uint64_t(aFrame);
     if (in->Next >= in->Total)
         return 0;   // reads deliver nothing there
     if (FLAC__stream_decoder_seek_absolute(in->Decoder.get(), in->Next))
@@ -206,8 +268,14 @@ int32_t kpluginRead32(int32_t aHandle, int32_t* aBuffer, int32_t aBytes)
         if (in->PendingAt == in->Pending.size()) {
             in->Pending.clear();
             in->PendingAt = 0;
-            if (FLAC__stream_decoder_get_state(in->Decoder.get()) == FLAC__STREAM_DECODER_END_OF_STREAM)
+            if (FLAC__stream_decoder_get_state(in->Decoder.get()) == FLAC__STREAM_DECODER_END_OF_STREAM) {
+                // Frames lost at the end read as silence up to the length.
+                const size_t rest = size_t(in->Total - in->Next) * channels - delivered;
+                const size_t n = std::min(wanted - delivered, rest);
+                std::fill_n(aBuffer + delivered, n, 0);
+                delivered += n;
                 break;
+            }
             if (!FLAC__stream_decoder_process_single(in->Decoder.get()))
                 return delivered > 0 ? int32_t(delivered * 4) : -1;
             continue;
@@ -219,6 +287,20 @@ int32_t kpluginRead32(int32_t aHandle, int32_t* aBuffer, int32_t aBytes)
     }
     in->Next += delivered / channels;
     return int32_t(delivered * 4);
+}
+
+int32_t kpluginError(int32_t aHandle, char* aBuffer, int32_t aSize)
+{
+    const TFlacInput* in = aHandle == 0 ? nullptr : Inputs().Find(aHandle);
+    if ((aHandle != 0 && !in) || !aBuffer || aSize < 1)
+        return -1;
+    const std::string text = in ? (in->Damaged.empty() ? std::string() : DamageText(*in)) : lastOpenError;
+    if (text.empty())
+        return 1;
+    const size_t n = std::min(text.size(), size_t(aSize) - 1);
+    std::memcpy(aBuffer, text.data(), n);
+    aBuffer[n] = '\0';
+    return 0;
 }
 
 int32_t kpluginTag(int32_t aHandle, const char* aName, char* aBuffer, int32_t aSize)

@@ -53,17 +53,20 @@ std::unique_ptr<TWavLoad> OpenWave(const std::string& aFileName, TWav& aWav, int
             aWhy = aFileName + ": holds an extensible format that is not PCM";
             return nullptr;
         }
+        aWhy = pcm->ErrorText();   // what is wrong with a file that opened in part
         return pcm;
     }
     auto flt = std::make_unique<TWavLoadRiffFloat>();
     if (flt->Open(aFileName)) {
         aWav.FileFormat = flt->FormatType();
         aWav.Float = true;
+        aWhy = flt->ErrorText();
         return flt;
     }
     auto acm = std::make_unique<TWavLoadRiffACM>();
     if (acm->Open(aFileName)) {
         aWav.FileFormat = acm->FormatType();
+        aWhy = acm->ErrorText();
         return acm;
     }
     // The reason of the loader whose kind the file is; a file no loader takes is the codecs' case.
@@ -155,6 +158,7 @@ std::unique_ptr<TWavLoad> OpenPlugin(const std::string& aFileName, const std::st
         aWhy = loader->ErrorText();
         return nullptr;
     }
+    aWhy = loader->ErrorText();   // what is wrong with a file that opened in part
     TakeTags(aWav, loader->ID3v1(), loader->ID3v2());
     aWav.HasTags = info.SongInfo;
     aWav.Bitrate = loader->BitRate();

@@ -73,7 +73,15 @@ int64_t TMP3FileFrame::BuildIndex(int64_t aFirst, int64_t aEstimate)
         e.Offset = cache.Position() - 4;
         e.FirstSample = total;
         TMP3FrameInfo info;
-        if (!mp3decInfo(header, info))
+        const bool readable = mp3decInfo(header, info);
+        if (damage.empty() && !readable)
+            damage = "holds a frame whose header gives no bit rate (free format) or a reserved value at byte " +
+                     std::to_string(e.Offset) + " (sample frame " + std::to_string(total) + ")";
+        else if (damage.empty() && info.Frequency != firstInfo.Frequency)
+            damage = "changes its sample rate from " + std::to_string(firstInfo.Frequency) + " Hz to " +
+                     std::to_string(info.Frequency) + " Hz at byte " + std::to_string(e.Offset) + " (sample frame " +
+                     std::to_string(total) + ")";
+        if (!readable)
             info = firstInfo;
         vbr = vbr || info.Bitrate != firstInfo.Bitrate;
         total += info.Samples;

@@ -72,6 +72,23 @@ bool TMyACMLoad::DecodePiece(bool& aDecoded)
     return true;
 }
 
+std::vector<int64_t> TMyACMLoad::ScanRefusedBlocks()
+{
+    std::vector<int64_t> refused;
+    const int64_t block = decoder->Format().BlockAlign;
+    Restart(0);
+    for (bool decoded = true;;) {
+        const int64_t pieceStart = readOffset;
+        pcm.clear();
+        if (!DecodePiece(decoded))
+            break;
+        for (const size_t i : decoder->RefusedBlocks())
+            refused.push_back(pieceStart / block + int64_t(i));
+    }
+    Restart(0);
+    return refused;
+}
+
 bool TMyACMLoad::DecodeStep(bool aConvert, bool aIndex)
 {
     const int64_t startOffset = readOffset;

@@ -39,6 +39,11 @@ public:
 
     size_t IndexCount() const { return indexCount; }
 
+    // For the data of a RIFF WAVE file, read in whole blocks from its start: decodes all of it
+    // once and gives the numbers of the blocks the codec refuses (they read as silence).
+    // Reading then starts again at frame 0.
+    std::vector<int64_t> ScanRefusedBlocks();
+
 private:
     struct TIndexEntry {
         int64_t Offset;   // in the source

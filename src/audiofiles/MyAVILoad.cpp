@@ -75,6 +75,9 @@ bool TMyAVILoad::Open(const std::string& aFileName, std::string& aWhy)
     if (!avi)
         return false;
     damage = CutOff(aFileName);
+    const bool cut = !damage.empty();
+    if (!avi->IndexFault().empty())
+        NoteDamage("its index (idx1) " + avi->IndexFault() + "; the sound is read from its chunks in their order");
     const TWaveFormat& f = avi->Format();
     const TAviStreamInfo& info = avi->StreamInfo();
     scale = info.Scale;
@@ -84,9 +87,8 @@ bool TMyAVILoad::Open(const std::string& aFileName, std::string& aWhy)
         return false;
     }
     if (info.TimingMissing) {
-        damage += (damage.empty() ? "" : "; ") +
-                  std::string("has no timing in its stream header (scale or rate 0), so its length is taken from "
-                              "the sound it holds");
+        NoteDamage("has no timing in its stream header (scale or rate 0), so its length is taken from the sound it "
+                   "holds");
         // A stream sample of PCM is one block, one frame.
         scale = 1;
         rate = f.SamplesPerSec;
@@ -98,18 +100,24 @@ bool TMyAVILoad::Open(const std::string& aFileName, std::string& aWhy)
                    std::to_string(f.BlockAlign) + " bytes, which cannot be read";
             return false;
         }
-        // A header may claim more than the file holds; that would only add silence.
-        std::error_code ec;
-        const auto bytes = std::filesystem::file_size(aFileName, ec);
-        if (info.TimingMissing)
-            numSamples = FrameOf(HeldStreamSamples());
-        else if (!ec)
-            numSamples = std::min(numSamples, int64_t(bytes / f.BlockAlign));
+        // The chunks hold the frames; a stream header that counts others would add silence or
+        // hide sound.
+        const int64_t held = FrameOf(HeldStreamSamples());
+        if (!info.TimingMissing && numSamples != held && !cut)
+            NoteDamage("counts " + std::to_string(numSamples) + " sample frames in its stream header, but holds " +
+                       std::to_string(held));
+        numSamples = held;
     } else {
         std::unique_ptr<TAudioDecoder> decoder = TAudioDecoder::OpenAnyCodec(f, aWhy);
         if (!decoder) {
             aWhy = "holds sound that no codec reads: " + aWhy;
             return false;
+        }
+        if (TAviChunk first; avi->Read(first)) {
+            aWhy = decoder->CheckFirstPacket(first.Data);
+            avi->Seek(0);
+            if (!aWhy.empty())
+                return false;
         }
         if (info.TimingMissing) {
             // Only decoding tells how many frames the chunks hold; spread over the stream samples
@@ -122,9 +130,9 @@ bool TMyAVILoad::Open(const std::string& aFileName, std::string& aWhy)
         // The stream header's length may claim anything; the chunks say what the file holds.
         const int64_t held = FrameOf(HeldStreamSamples());
         if (numSamples > held && held > 0) {
-            if (damage.empty())
-                damage = "counts " + std::to_string(numSamples) + " sample frames in its stream header, but holds " +
-                         std::to_string(held);
+            if (!cut)
+                NoteDamage("counts " + std::to_string(numSamples) + " sample frames in its stream header, but holds " +
+                           std::to_string(held));
             numSamples = held;
         } else if (numSamples <= 0) {
             numSamples = held;
@@ -139,6 +147,8 @@ bool TMyAVILoad::Open(const std::string& aFileName, std::string& aWhy)
     }
     return true;
 }
+
+void TMyAVILoad::NoteDamage(const std::string& aWhy) { damage += (damage.empty() ? "" : "; ") + aWhy; }
 
 int64_t TMyAVILoad::HeldStreamSamples()
 {

@@ -21,7 +21,8 @@ public:
     int BitsPerSample() const;
     int BlockAlign() const;
     int64_t NumSamples() const { return numSamples; }
-    // Why the file read in part (it is cut off) or what its header lacked; empty for a whole file.
+    // Why the file read in part (it is cut off), what its header lacked or miscounted, or why its
+    // index was not followed; empty for a whole file.
     const std::string& Damage() const { return damage; }
 
     // The next Count frames; frames the file cannot give are silence.
@@ -30,6 +31,7 @@ public:
     void SeekRequest(int64_t aFrame);
 
 private:
+    void NoteDamage(const std::string& aWhy);
     int64_t FrameOf(int64_t aStreamSample) const;
     // Where the sound's last chunk ends, in stream samples, read from the chunks themselves;
     // leaves the file at its first chunk.

@@ -6,6 +6,8 @@
 namespace {
 
 constexpr int64_t SilenceFrames = 1000;
+// Bytes of room for what the plug-in says is wrong.
+constexpr int32_t ReasonRoom = 1024;
 
 }   // namespace
 
@@ -36,8 +38,10 @@ bool TWavLoadArvPlugin::Open(const std::string& aFileName)
     if (!Decoder())
         return Fail("no codec plug-in decoder: " + plugin.Error());
     const int32_t h = Decoder()->Open(aFileName);
-    if (h <= 0)
-        return Fail("the codec plug-in's decoder cannot open the file");
+    if (h <= 0) {
+        const std::optional<std::string> why = Decoder()->Error(0, ReasonRoom);
+        return Fail("the codec plug-in's decoder cannot open the file" + (why ? ": " + *why : std::string()));
+    }
     handle = h;
     FNumSamples = Decoder()->NumSamples(h);
     fileSize = Decoder()->FileSize(h);
@@ -48,9 +52,11 @@ bool TWavLoadArvPlugin::Open(const std::string& aFileName)
     bitRateMin = Decoder()->BitrateMin(h).value_or(bitRate);
     bitRateMax = Decoder()->BitrateMax(h).value_or(bitRate);
     FBitsPerSample = Decoder()->Bits(h).value_or(16);
-    if (FNumSamples < 0 || FFrequency <= 0 || channels <= 0)
+    if (FNumSamples <= 0 || FFrequency <= 0 || channels <= 0)
         return Fail("the codec plug-in's decoder reports " + std::to_string(FNumSamples) + " frames of " +
                     std::to_string(channels) + " channels at " + std::to_string(FFrequency) + " Hz");
+    if (const auto damage = Decoder()->Error(h, ReasonRoom))
+        SetErrorText(aFileName + ": " + *damage);
     position = 0;
     EmptyBlocks();
     ReadTags();

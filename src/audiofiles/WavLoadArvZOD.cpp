@@ -1,5 +1,7 @@
 #include "audiofiles/WavLoadArvZOD.h"
 
+#include "audiofiles/DamagedPlaces.h"
+
 #include <algorithm>
 
 namespace {
@@ -33,6 +35,10 @@ bool TWavLoadArvZOD::Open(const std::string& aFileName)
 {
     if (!TWavLoadArv::Open(aFileName))
         return false;
+    openText = ErrorText();
+    notes.clear();
+    damagedFrames.clear();
+    unlikeFrames.clear();
     offsets.assign(1, 0);
     frame = 0;
     decodedLast = brokenFrom = samplesPerFrame = -1;
@@ -46,11 +52,19 @@ bool TWavLoadArvZOD::Open(const std::string& aFileName)
         return Fail("has ZOD frames of " + std::to_string(frameDecoder.Frequency()) + " Hz where its header says " +
                     std::to_string(FFrequency) + " Hz");
     if (const int64_t held = Header().NumFrames * samplesPerFrame; FNumSamples > held) {
-        Complain("counts " + std::to_string(FNumSamples) + " sample frames, more than its " +
-                 std::to_string(Header().NumFrames) + " ZOD frames hold");
+        Note("counts " + std::to_string(FNumSamples) + " sample frames, more than its " +
+             std::to_string(Header().NumFrames) + " ZOD frames hold");
         FNumSamples = held;
     }
-    if (ID3v1().Enabled() && !TagFollowsFrames()) {
+    // Where the run of frames breaks off, the sound ends: the header's counts may claim more.
+    std::string broken;
+    const int64_t begun = WalkFrames(broken);
+    if (const int64_t held = begun * samplesPerFrame; FNumSamples > held) {
+        Note(broken + "; its " + std::to_string(begun) + " ZOD frames hold " + std::to_string(held) + " of its " +
+             std::to_string(FNumSamples) + " sample frames");
+        FNumSamples = held;
+    }
+    if (ID3v1().Enabled() && FDataOffset + offsets.back() > GetFileSize() - int64_t(TMP3ID3v1::Size)) {
         // The last bytes of the frames only look like a tag.
         ID3v1().Clear();
         ID3v1().SetEnabled(false);
@@ -58,15 +72,46 @@ bool TWavLoadArvZOD::Open(const std::string& aFileName)
     return true;
 }
 
-bool TWavLoadArvZOD::TagFollowsFrames()
+int64_t TWavLoadArvZOD::WalkFrames(std::string& aBroken)
 {
     while (int64_t(offsets.size()) <= Header().NumFrames) {
         int body = 0;
-        if (!ReadFrameHead(int64_t(offsets.size()) - 1, body).empty())
-            break;   // the reads find where the run of frames breaks off
+        if (aBroken = ReadFrameHead(int64_t(offsets.size()) - 1, body); !aBroken.empty())
+            return int64_t(offsets.size()) - 1;
         offsets.push_back(offsets.back() + ZodFrameHeadBytes + body);
     }
-    return FDataOffset + offsets.back() <= GetFileSize() - int64_t(TMP3ID3v1::Size);
+    return Header().NumFrames;
+}
+
+void TWavLoadArvZOD::Note(const std::string& aWhy)
+{
+    if (std::find(notes.begin(), notes.end(), aWhy) == notes.end())
+        notes.push_back(aWhy);
+    Retell();
+}
+
+void TWavLoadArvZOD::NoteFrame(std::vector<int64_t>& aFrames, int64_t aIndex)
+{
+    const auto at = std::lower_bound(aFrames.begin(), aFrames.end(), aIndex);
+    if (at != aFrames.end() && *at == aIndex)
+        return;
+    aFrames.insert(at, aIndex);
+    Retell();
+}
+
+void TWavLoadArvZOD::Retell()
+{
+    std::string text = openText.empty() ? FileName() + ": " : openText + "; ";
+    std::vector<std::string> parts = notes;
+    const auto frames = [&parts](const std::vector<int64_t>& aFrames, const std::string& aOne, const std::string& aMany) {
+        if (!aFrames.empty())
+            parts.push_back(NameDamagedPlaces("ZOD frame", "ZOD frames", aFrames) + (aFrames.size() == 1 ? aOne : aMany));
+    };
+    frames(damagedFrames, " is damaged and reads as silence", " are damaged and read as silence");
+    frames(unlikeFrames, " is unlike the first one and reads as silence", " are unlike the first one and read as silence");
+    for (size_t i = 0; i < parts.size(); ++i)
+        text += (i == 0 ? "" : "; ") + parts[i];
+    SetErrorText(text);
 }
 
 void TWavLoadArvZOD::Close()
@@ -105,11 +150,11 @@ std::string TWavLoadArvZOD::DecodeFrameAt(int64_t aIndex, TCache::TBlock& aBlock
         samplesPerFrame = got;
     }
     if (got != samplesPerFrame || frameDecoder.Stereo() != FStereo) {
-        Complain(FrameName(aIndex) + " is unlike the first one; it reads as silence");
+        NoteFrame(unlikeFrames, aIndex);
         std::fill_n(aBlock.Data.begin(), samplesPerFrame * (FStereo ? 2 : 1), 0.0f);
         frameDecoder.Reset();
     } else if (frameDecoder.Corrupt()) {
-        Complain(FrameName(aIndex) + " is damaged; it reads as silence");
+        NoteFrame(damagedFrames, aIndex);
     }
     aBlock.First = aIndex * samplesPerFrame;
     aBlock.Last = aBlock.First + samplesPerFrame - 1;
@@ -121,7 +166,7 @@ void TWavLoadArvZOD::BreakOff(int64_t aIndex, const std::string& aWhy)
 {
     brokenFrom = aIndex;
     decodedLast = -1;
-    Complain(aWhy + "; from sample frame " + std::to_string(aIndex * samplesPerFrame) + " on it reads as silence");
+    Note(aWhy + "; from sample frame " + std::to_string(aIndex * samplesPerFrame) + " on it reads as silence");
 }
 
 int64_t TWavLoadArvZOD::FindFrame(int64_t aPosition, TCache::TBlock& aBlock)

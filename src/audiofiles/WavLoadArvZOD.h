@@ -23,7 +23,7 @@ public:
     std::unique_ptr<TWavLoad> Clone() override { return CloneAs<TWavLoadArvZOD>(); }
     // Always delivers the frames up to NumSamples. A damaged frame reads as silence; where the run
     // of frames breaks off (a cut-off file, a frame head without the magic) the rest reads as
-    // silence. ErrorText names the first such fault.
+    // silence. ErrorText names each such fault, and every damaged frame read so far.
     int64_t ReadSamples(TStereoSample* aBuffer, int64_t aCount) override;
 
     // Of the frame decoded last (kbit/s, and whether its bit rate varies).
@@ -58,8 +58,12 @@ private:
     // unlike the first one fills the block with silence.
     std::string DecodeFrameAt(int64_t aIndex, TCache::TBlock& aBlock);
     // Indexes the heads of the frames the header counts, up to the first that cannot be read;
-    // whether a trailing ID3v1 tag begins at or after the end of those frames.
-    bool TagFollowsFrames();
+    // the frames that begin in the file, with Broken saying why the next one cannot be read.
+    int64_t WalkFrames(std::string& aBroken);
+    // What is wrong with the open file: each fault once, every damaged frame by its number.
+    void Note(const std::string& aWhy);
+    void NoteFrame(std::vector<int64_t>& aFrames, int64_t aIndex);
+    void Retell();
     // Marks the frames from Index on as unreadable and says why.
     void BreakOff(int64_t aIndex, const std::string& aWhy);
 
@@ -73,4 +77,7 @@ private:
     int64_t samplesPerFrame = -1;
     std::vector<uint8_t> frameBytes;
     std::unique_ptr<TCache> cache;
+    std::string openText;   // what the header's checks found
+    std::vector<std::string> notes;
+    std::vector<int64_t> damagedFrames, unlikeFrames;   // ascending
 };

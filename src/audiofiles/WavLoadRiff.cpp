@@ -22,6 +22,11 @@ void TWavLoadRiff::Close()
 
 uint16_t TWavLoadRiff::SubFormat() const { return ExtensibleSubFormat(waveFormat); }
 
+void TWavLoadRiff::NoteDamage(const std::string& aWhy)
+{
+    SetErrorText(ErrorText().empty() ? FileName() + ": " + aWhy : ErrorText() + "; " + aWhy);
+}
+
 bool TWavLoadRiff::Open(const std::string& aFileName)
 {
     Close();
@@ -56,6 +61,7 @@ bool TWavLoadRiff::Parse(const std::string& aFileName)
     hasFact = false;
     factCount = 0;
     bool haveFormat = false, haveData = false;
+    std::string cutData;
     int64_t dataStart = 0;
     dataSize = 0;
     int64_t offset = 12;
@@ -97,6 +103,9 @@ bool TWavLoadRiff::Parse(const std::string& aFileName)
             dataStart = body;
             dataSize = present;
             haveData = true;
+            if (present < size)
+                cutData = "its audio data (\"data\" chunk) counts " + std::to_string(size) +
+                          " bytes, but the file ends after " + std::to_string(present) + " of them";
         }
         if (haveFormat && haveData)
             break;
@@ -147,5 +156,7 @@ bool TWavLoadRiff::Parse(const std::string& aFileName)
     validBitsMask = narrower ? uint32_t(0xFFFFFFFFu << (32 - valid)) : 0xFFFFFFFFu;
     if (FNumSamples <= 0)
         return Fail(plain ? "holds no audio" : "has no frame count (\"fact\" chunk) for its compressed data");
+    if (!cutData.empty())
+        NoteDamage(cutData);
     return true;
 }

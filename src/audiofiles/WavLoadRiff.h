@@ -13,7 +13,8 @@ public:
     static constexpr size_t FormatRecordSize = 530;   // 18 bytes and up to 512 extra bytes
 
     // True when "fmt " and "data" were found and the file holds at least one frame; otherwise
-    // the loader closes itself and ErrorText says why.
+    // the loader closes itself and ErrorText says why. A file cut off inside its audio data
+    // opens with what it holds, and ErrorText says where it ends.
     bool Open(const std::string& aFileName) override;
     void Close() override;
 
@@ -29,6 +30,10 @@ public:
     int64_t DataSize() const { return dataSize; }
     // The sub-format tag of an extensible record (0 for other records).
     uint16_t SubFormat() const;
+
+protected:
+    // Adds what is wrong with a file that opened to ErrorText.
+    void NoteDamage(const std::string& aWhy);
 
 private:
     // Valid bits, channel mask and sub-format GUID of an extensible record.

@@ -1,5 +1,7 @@
 #include "audiofiles/WavLoadRiffACM.h"
 
+#include "audiofiles/DamagedPlaces.h"
+
 #include <algorithm>
 
 bool TWavLoadRiffACM::Open(const std::string& aFileName)
@@ -21,11 +23,28 @@ bool TWavLoadRiffACM::Open(const std::string& aFileName)
         if (FNumSamples <= 0)
             return Fail("holds no audio");
     }
+    if (perBlock > 1 && !CheckBlocks(perBlock))
+        return false;
     FDataOffset = 0;
     FBitsPerSample = 16;
     FBlockAlign = std::min(Channels(), 2) * 2;
     FSamplesPerBlock = std::max(FSamplesPerBlock, 1);
     framePos = 0;
+    return true;
+}
+
+bool TWavLoadRiffACM::CheckBlocks(int aFramesPerBlock)
+{
+    // Only the blocks that hold counted frames matter.
+    const int64_t counted = (FNumSamples + aFramesPerBlock - 1) / aFramesPerBlock;
+    std::vector<int64_t> refused = decoder->ScanRefusedBlocks();
+    std::erase_if(refused, [counted](int64_t aBlock) { return aBlock >= counted; });
+    if (refused.empty())
+        return true;
+    if (int64_t(refused.size()) == counted)
+        return Fail("holds no block the codec can decode: all " + std::to_string(counted) + " are damaged");
+    NoteDamage(NameDamagedPlaces("block", "blocks", refused) + (refused.size() == 1 ? " is" : " are") +
+               " damaged and read as silence");
     return true;
 }
 

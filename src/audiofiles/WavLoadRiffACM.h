@@ -1,7 +1,8 @@
 #pragma once
 // Reads RIFF WAVE files of compressed data (every format tag but PCM and float that a codec can
 // decode, also as the sub-format of an extensible record) as 16-bit frames at the file's rate.
-// The length comes from the "fact" chunk.
+// The length comes from the "fact" chunk. A block the codec refuses reads as silence in its
+// place, and the open names it: ErrorText tells what is wrong with a file that opened.
 #include "audiofiles/MyACMLoad.h"
 #include "audiofiles/WavLoadRiff.h"
 
@@ -23,6 +24,9 @@ public:
     bool GetFormatDetails(TAudioCodecFormat& aDetails) const;
 
 private:
+    // Names the blocks the codec refuses in the reason; false when it refuses every one.
+    bool CheckBlocks(int aFramesPerBlock);
+
     std::unique_ptr<TMyACMLoad> decoder;
     int64_t framePos = 0;
 };

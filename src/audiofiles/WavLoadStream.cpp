@@ -263,8 +263,14 @@ TStreamPoll TWavLoadStream::Poll()
     else if (!decoder->ErrorText().empty())
         f.PollError = decoder->ErrorText();
     const int64_t size = announcedSize;
-    if (!f.PollError.empty() || (size > 0 && consumed >= size) || (complete && got == 0))
+    if (!f.PollError.empty() || (size > 0 && consumed >= size) || (complete && got == 0)) {
+        // A whole answer that gave no frame is no stream (a web page, an error text, nothing).
+        if (f.PollError.empty() && f.Received == 0)
+            f.PollError = consumed == 0 ? "the server's answer is empty"
+                                        : "the server's answer holds no audio: " + std::to_string(consumed) +
+                                              " bytes arrived, none of them a frame the decoder reads";
         return TStreamPoll::Done;
+    }
     return got > 0 ? TStreamPoll::Data : TStreamPoll::Idle;
 }
 

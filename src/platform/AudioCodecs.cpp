@@ -295,6 +295,7 @@ struct TAudioDecoder::THandle {
     int FramesPerBlock = 0;        // 0: packets are whole blocks of BlockAlign bytes, or found by Parser
     TParser Parser;                // finds the codec's frames in data cut anywhere (MPEG audio in AVI)
     std::vector<uint8_t> ParserInput;
+    std::vector<size_t> Refused;   // of the last Decode
 
     bool OpenContext(std::string& aWhy)
     {
@@ -424,6 +425,15 @@ std::unique_ptr<TAudioDecoder> TAudioDecoder::OpenCodec(const TWaveFormat& aSour
 
 const TWaveFormat& TAudioDecoder::Format() const { return h->Format; }
 
+std::string TAudioDecoder::CheckFirstPacket(std::span<const uint8_t> aPacket) const
+{
+    const bool adts = aPacket.size() >= 2 && aPacket[0] == 0xFF && (aPacket[1] & 0xF6) == 0xF0;
+    if (h->Codec->id == AV_CODEC_ID_AAC && h->Format.Extra.empty() && !adts)
+        return "holds AAC frames without headers of their own (ADTS), and its format record lacks the decoder "
+               "setup (codec data) they need";
+    return {};
+}
+
 int64_t TAudioDecoder::InputBytesFor(int64_t aOutputBytes) const
 {
     // Codecs of no fixed block size count as one byte of input per two of output.
@@ -435,6 +445,7 @@ int64_t TAudioDecoder::InputBytesFor(int64_t aOutputBytes) const
 bool TAudioDecoder::Decode(std::span<const uint8_t> aData, std::vector<int16_t>& aPcm)
 {
     const size_t block = h->Format.BlockAlign;
+    h->Refused.clear();
     if (h->Parser) {
         h->ParserInput.assign(aData.begin(), aData.end());
         h->ParserInput.resize(aData.size() + AV_INPUT_BUFFER_PADDING_SIZE, 0);
@@ -461,11 +472,15 @@ bool TAudioDecoder::Decode(std::span<const uint8_t> aData, std::vector<int16_t>&
         const size_t whole = aData.size() / block * block;
         return whole > 0 && h->DecodePacket(aData.data(), whole, aPcm);
     }
-    bool ok = !aData.empty();
-    for (size_t at = 0; at < aData.size() && ok; at += block)
-        ok = h->DecodePacket(aData.data() + at, std::min(block, aData.size() - at), aPcm);
-    return ok;
+    for (size_t at = 0; at < aData.size(); at += block)
+        if (!h->DecodePacket(aData.data() + at, std::min(block, aData.size() - at), aPcm)) {
+            aPcm.resize(aPcm.size() + size_t(h->FramesPerBlock) * h->Format.Channels, 0);
+            h->Refused.push_back(at / block);
+        }
+    return !aData.empty() && h->Refused.empty();
 }
+
+const std::vector<size_t>& TAudioDecoder::RefusedBlocks() const { return h->Refused; }
 
 bool TAudioDecoder::ExactOnlyFromStart() const
 {

@@ -79,6 +79,10 @@ public:
     TAudioDecoder& operator=(const TAudioDecoder&) = delete;
 
     const TWaveFormat& Format() const;
+    // Why the sound cannot be decoded, seen in its first packet before any decoding: raw AAC
+    // frames need the decoder setup of the format's extra bytes unless they carry ADTS headers.
+    // Empty when nothing speaks against it.
+    std::string CheckFirstPacket(std::span<const uint8_t> aPacket) const;
     // Bytes of compressed input that decode to at least OutputBytes of PCM, in whole blocks.
     int64_t InputBytesFor(int64_t aOutputBytes) const;
     // The codec's frames come as the container's packets, which carry no sync of their own (raw
@@ -86,8 +90,11 @@ public:
     bool WholePackets() const;
     // Decodes whole blocks (a short last block where the codec allows one), or one whole packet,
     // and appends the samples to Pcm. False when the codec refused the data; what was decoded
-    // stays appended.
+    // stays appended. A block of a codec of fixed blocks that the codec refuses is appended as
+    // a block of silence, so the blocks behind it keep their place; RefusedBlocks then counts it.
     bool Decode(std::span<const uint8_t> aData, std::vector<int16_t>& aPcm);
+    // The blocks of the last Decode that read as silence, by their number in its data.
+    const std::vector<size_t>& RefusedBlocks() const;
     // At the end of the data: decodes the frame the frame finder still holds (it waits for the
     // next frame's start to end one) and appends its samples. False when it held none.
     bool Flush(std::vector<int16_t>& aPcm);

@@ -37,6 +37,10 @@ public:
     TAviFile& operator=(const TAviFile&) = delete;
 
     const TAviStreamInfo& StreamInfo() const;
+    // Why the file's index cannot lead to the sound's chunks (it points outside the file, or
+    // lists them out of their order), so that the chunks are read in their order without it;
+    // empty for a usable index or none.
+    const std::string& IndexFault() const;
     // The format record of the sound; an extensible record gives its sub-format's tag.
     const TWaveFormat& Format() const;
 

@@ -156,6 +156,7 @@ struct TCodecDecoderLibrary::TExports {
     TArvDecBitrateMax* BitrateMax = nullptr;
     TArvDecBits* Bits = nullptr;
     TArvDecTag* Tag = nullptr;
+    TArvDecError* Error = nullptr;
 
     void Bind(const TCodecPluginLibrary& aLib)
     {
@@ -174,6 +175,7 @@ struct TCodecDecoderLibrary::TExports {
         BitrateMax = aLib.Bind<TArvDecBitrateMax>("kpluginBitrateMax");
         Bits = aLib.Bind<TArvDecBits>("kpluginBits");
         Tag = aLib.Bind<TArvDecTag>("kpluginTag");
+        Error = aLib.Bind<TArvDecError>("kpluginError");
     }
     std::string Missing() const
     {
@@ -301,9 +303,10 @@ int32_t TCodecDecoderLibrary::Read(int32_t aHandle, void* aBuffer, int32_t aByte
 
 bool TCodecDecoderLibrary::HasTags() const { return x->Tag != nullptr; }
 
-std::optional<std::string> TCodecDecoderLibrary::Tag(int32_t aHandle, const char* aName, int32_t aRoom) const
+template <class F>
+std::optional<std::string> TCodecDecoderLibrary::TextOf(int32_t aRoom, F aCall) const
 {
-    if (!x->Tag || aRoom < 2)
+    if (aRoom < 2)
         return std::nullopt;
     // Zeroed, one byte kept back and terminated: a plug-in that fills the whole size, or forgets
     // the terminator, still leaves a text that ends inside the buffer.
@@ -311,12 +314,26 @@ std::optional<std::string> TCodecDecoderLibrary::Tag(int32_t aHandle, const char
     int32_t result = 0;
     {
         const auto guard = library->Lock();
-        result = x->Tag(aHandle, aName, buffer.data(), aRoom - 1);
+        result = aCall(buffer.data(), aRoom - 1);
     }
     buffer.back() = '\0';
     if (result != 0)
         return std::nullopt;
     return std::string(buffer.data());
+}
+
+std::optional<std::string> TCodecDecoderLibrary::Tag(int32_t aHandle, const char* aName, int32_t aRoom) const
+{
+    if (!x->Tag)
+        return std::nullopt;
+    return TextOf(aRoom, [&](char* aBuffer, int32_t aSize) { return x->Tag(aHandle, aName, aBuffer, aSize); });
+}
+
+std::optional<std::string> TCodecDecoderLibrary::Error(int32_t aHandle, int32_t aRoom) const
+{
+    if (!x->Error)
+        return std::nullopt;
+    return TextOf(aRoom, [&](char* aBuffer, int32_t aSize) { return x->Error(aHandle, aBuffer, aSize); });
 }
 
 // ---- encoder

@@ -50,9 +50,16 @@ public:
     bool HasTags() const;
     // The value of a tag, at most Room - 1 bytes; none when the plug-in has no such tag.
     std::optional<std::string> Tag(int32_t aHandle, const char* aName, int32_t aRoom) const;
+    // What the plug-in says is wrong with an open file, or (handle 0) why this thread's last Open
+    // failed; none when it says nothing or lacks the export.
+    std::optional<std::string> Error(int32_t aHandle, int32_t aRoom) const;
 
 private:
     struct TExports;
+    // A text the plug-in writes into a zeroed buffer of Room bytes by Call(buffer, size); none
+    // unless Call returns 0.
+    template <class F>
+    std::optional<std::string> TextOf(int32_t aRoom, F aCall) const;
     TCodecDecoderLibrary(std::shared_ptr<TCodecPluginLibrary> aLibrary, std::unique_ptr<TExports> aExports);
     std::shared_ptr<TCodecPluginLibrary> library;
     std::unique_ptr<TExports> x;

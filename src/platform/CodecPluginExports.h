@@ -46,6 +46,10 @@ typedef int32_t TArvDecBits(int32_t aHandle);        /* optional: bits per sampl
 /* Optional: 0 when the tag exists, its value then zero-terminated in Buffer. The program hands
  * a zeroed buffer and a Size one below its room, and terminates the buffer itself. */
 typedef int32_t TArvDecTag(int32_t aHandle, const char* aName, char* aBuffer, int32_t aSize);
+/* Optional: 0 when there is something to say, in Buffer as for Tag: for an open handle, what is
+ * wrong with its file (damaged frames that read as silence); for handle 0, why the calling
+ * thread's last Open failed. */
+typedef int32_t TArvDecError(int32_t aHandle, char* aBuffer, int32_t aSize);
 
 /* ---- Encoder library ---------------------------------------------------------------------
  * Order of calls: Open; Frequency; Channels; the optional Bitrate, BitrateMin, BitrateMax,
@@ -98,6 +102,7 @@ ARV_CODEC_EXPORT TArvDecBitrateMin kpluginBitrateMin;
 ARV_CODEC_EXPORT TArvDecBitrateMax kpluginBitrateMax;
 ARV_CODEC_EXPORT TArvDecBits kpluginBits;
 ARV_CODEC_EXPORT TArvDecTag kpluginTag;
+ARV_CODEC_EXPORT TArvDecError kpluginError;
 #endif
 
 #ifdef ARV_CODEC_ENCODER

@@ -42,17 +42,19 @@ bool THttpStreamReader::AnswerUsable()
     if (answerChecked)
         return !failed;
     answerChecked = true;
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (status < 200 || status > 299) {
-        const QString phrase = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
-        Fail(QStringLiteral("the server answered %1 %2").arg(status).arg(phrase));
-        return false;
-    }
     bool known = false;
     const qlonglong length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
-    if (known && length > 0 && !WriteWhole(sizeFile, QByteArray::number(length) + '\n'))
+    return StatusUsable(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
+                        reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString(), known ? length : -1);
+}
+
+bool THttpStreamReader::StatusUsable(int aStatus, const QString& aPhrase, qint64 aLength)
+{
+    if (aStatus < 200 || aStatus > 299) {
+        Fail(QStringLiteral("the server answered %1 %2").arg(aStatus).arg(aPhrase));
         return false;
-    return true;
+    }
+    return aLength <= 0 || WriteWhole(sizeFile, QByteArray::number(aLength) + '\n');
 }
 
 void THttpStreamReader::ReadyRead()
@@ -60,8 +62,12 @@ void THttpStreamReader::ReadyRead()
     if (failed || !AnswerUsable())
         return;
     stalled.start();
-    const QByteArray bytes = reply->readAll();
-    if (data.write(bytes) != bytes.size())
+    Write(reply->readAll());
+}
+
+void THttpStreamReader::Write(const QByteArray& aBytes)
+{
+    if (data.write(aBytes) != aBytes.size())
         Fail(QStringLiteral("the data file %1 cannot be written: %2").arg(data.fileName(), data.errorString()));
 }
 
@@ -70,18 +76,57 @@ void THttpStreamReader::Finished()
     if (failed)
         return;
     if (reply->error() != QNetworkReply::NoError) {
+        const bool answered = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
         // An answer that is not the stream says so better than the transfer's error.
-        if (!answerChecked && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid() && !AnswerUsable())
+        if (!answerChecked && answered && !AnswerUsable())
             return;
+        // A stream server's "ICY 200 OK" is no status line to the HTTP client, which gives up.
+        const QNetworkReply::NetworkError error = reply->error();
+        if (!answered && !icy && data.size() == 0 &&
+            (error == QNetworkReply::RemoteHostClosedError || error == QNetworkReply::ProtocolFailure ||
+             error == QNetworkReply::UnknownNetworkError)) {
+            StartIcy(reply->url());
+            return;
+        }
         Fail(reply->errorString());
         return;
     }
     ReadyRead();
     if (failed || !AnswerUsable())
         return;
+    Complete();
+}
+
+void THttpStreamReader::Complete()
+{
     data.close();
     if (WriteWhole(finishFile, {}))
         QCoreApplication::exit(0);
+}
+
+void THttpStreamReader::StartIcy(const QUrl& aUrl)
+{
+    stalled.start();
+    TIcyStreamRequest::THandlers handlers;
+    handlers.Answer = [this](int aStatus, const QString& aPhrase, qint64 aLength) {
+        if (!failed)
+            StatusUsable(aStatus, aPhrase, aLength);
+    };
+    handlers.Data = [this](const QByteArray& aBytes) {
+        if (failed)
+            return;
+        stalled.start();
+        Write(aBytes);
+    };
+    handlers.Finished = [this] {
+        if (!failed)
+            Complete();
+    };
+    handlers.Failed = [this](const QString& aWhy) {
+        if (!failed)
+            Fail(aWhy);
+    };
+    icy = std::make_unique<TIcyStreamRequest>(aUrl, std::move(handlers));
 }
 
 void THttpStreamReader::Fail(const QString& aWhy)

@@ -3,11 +3,15 @@
 // length, once the server tells it, as the first line of a size file, and an empty finish file
 // when the whole stream has arrived. Each of the two small files appears complete or not at all.
 // A server that sends nothing for the transfer time-out ends the transfer as a failure.
+#include "streamreader/IcyStreamRequest.h"
+
 #include <QFile>
 #include <QObject>
 #include <QNetworkAccessManager>
 #include <QString>
 #include <QTimer>
+
+#include <memory>
 
 class QNetworkReply;
 
@@ -28,6 +32,11 @@ private:
     void Finished();
     // Checks the answer once it is there; false (and the end) for one that carries no stream.
     bool AnswerUsable();
+    bool StatusUsable(int aStatus, const QString& aPhrase, qint64 aLength);
+    // Asks again over a plain connection, for an answer the HTTP client could not read.
+    void StartIcy(const QUrl& aUrl);
+    void Write(const QByteArray& aBytes);
+    void Complete();
     void Fail(const QString& aWhy);
     bool WriteWhole(const QString& aFile, const QByteArray& aBytes);
 
@@ -35,6 +44,7 @@ private:
     QFile data;
     QNetworkAccessManager network;
     QNetworkReply* reply = nullptr;   // owned by network
+    std::unique_ptr<TIcyStreamRequest> icy;
     QTimer stalled;   // runs from the request and from every arrival on
     bool answerChecked = false;
     bool failed = false;

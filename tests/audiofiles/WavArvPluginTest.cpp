@@ -148,6 +148,73 @@ TEST_F(WavLoadArvPluginFlacHeader, MonoFramesUnderAStereoHeaderAreRefusedWithARe
     EXPECT_NE(opened.Result, OpenOk);
     EXPECT_EQ(opened.Loader, nullptr);
     EXPECT_NE(opened.Why.find("cannot open"), std::string::npos) << opened.Why;
+    EXPECT_NE(opened.Why.find("says 2 channels of 16 bits, but a frame holds 1 channels"), std::string::npos)
+        << opened.Why;
+}
+
+// Frames damaged behind a valid header read as silence in their place; the frames after them
+// keep theirs, the length stays, and the reason says where. A stream with no frame left to
+// decode is refused.
+TEST_F(WavLoadArvPluginFlacHeader, DamagedFramesReadAsSilenceInTheirPlace)
+{
+    ARV_SKIP_UNLESS_TOOLS("flac");
+    constexpr int64_t Frames = 40000;
+    const std::string intact = Made(2, Frames);
+    // Each frame begins with its sync code 0xFFF8, then the same block size and rate byte, and
+    // its number (below 128, one byte) as the fifth.
+    std::vector<size_t> starts;
+    for (size_t at = intact.find("\xFF\xF8"); at != std::string::npos; at = intact.find("\xFF\xF8", at + 2))
+        if (at + 4 < intact.size() && (starts.empty() || intact[at + 2] == intact[starts[0] + 2]) &&
+            uint8_t(intact[at + 4]) == starts.size())
+            starts.push_back(at);
+    ASSERT_GE(starts.size(), 6u);
+    const auto damaged = [&](size_t aFirst, size_t aLast, bool aKeepLength) {
+        std::string b = intact;
+        for (size_t i = starts[aFirst]; i < (aLast + 1 < starts.size() ? starts[aLast + 1] : b.size()); ++i)
+            b[i] = char(0x55);
+        if (!aKeepLength) {
+            b[21] = char(b[21] & 0xF0);
+            std::fill(b.begin() + 22, b.begin() + 26, '\0');
+        }
+        return b;
+    };
+    struct Row {
+        const char* Name;
+        std::string Bytes;
+        bool Opens;
+        const char* Reason;
+    };
+    const Row rows[] = {
+        {"two frames, with the length", damaged(1, 2, true), true, "holds damaged frames at sample frame 4096;"},
+        {"two frames, without the length", damaged(1, 2, false), true, "holds damaged frames at sample frame 4096;"},
+        {"every frame, without the length", damaged(0, starts.size() - 1, false), false, "no frame the decoder can read"},
+        {"every frame, with the length", damaged(0, starts.size() - 1, true), false, "no frame the decoder can read"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.Name);
+        const std::string file = dir.File("damaged.flac");
+        WriteFileBytes(file, r.Bytes);
+        const TOpened opened(file);
+        EXPECT_NE(opened.Why.find(r.Reason), std::string::npos) << opened.Why;
+        ASSERT_EQ(opened.Result == OpenOk, r.Opens) << opened.Why;
+        if (!r.Opens)
+            continue;
+        EXPECT_EQ(opened.Wav.NumSamples, Frames);
+        const std::vector<TStereoSample> all = ReadAll(*opened.Loader);
+        ASSERT_EQ(int64_t(all.size()), Frames);
+        // The decoder finds its way back within a frame of the damage.
+        for (const int64_t at : {int64_t(0), int64_t(4095), int64_t(16384), Frames / 2, Frames - 1}) {
+            EXPECT_EQ(SampleToSmallInt(all[size_t(at)].Left), samples[size_t(2 * at)]) << at;
+            EXPECT_EQ(SampleToSmallInt(all[size_t(at)].Right), samples[size_t(2 * at + 1)]) << at;
+        }
+        EXPECT_TRUE(std::all_of(all.begin() + 4096, all.begin() + 12288,
+                                [](const TStereoSample& f) { return f.Left == 0 && f.Right == 0; }));
+        // A seek into the frames after the damage lands where a whole reading has them.
+        std::vector<TStereoSample> frames(100);
+        opened.Loader->SetPosition(20011);
+        ASSERT_EQ(opened.Loader->ReadSamples(frames.data(), 100), 100);
+        EXPECT_EQ(SampleToSmallInt(frames[0].Left), samples[size_t(2 * 20011)]);
+    }
 }
 
 TEST_F(WavLoadArvPluginFlacHeader, AStreamWithoutItsLengthReadsToItsEnd)

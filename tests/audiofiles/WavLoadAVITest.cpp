@@ -344,4 +344,95 @@ TEST(WavLoadAVI, DamagedFilesAreRefusedOrReadSafely)
     }
 }
 
+// The stream header's length, the index and the format record may lie; the chunks hold the
+// sound, which reads as it is (as ffmpeg reads it where it does), or the file is refused, and the
+// reason says what is wrong.
+TEST(WavLoadAVI, TheChunksDecideWhateverTheHeadersSay)
+{
+    ARV_SKIP_UNLESS_TOOLS("ffmpeg");
+    TTempDir dir;
+    std::string err;
+    const std::string pcm = dir.File("pcm.avi"), aac = dir.File("aac.avi");
+    ASSERT_TRUE(MakeWithTool("ffmpeg", {"-c:a", "pcm_s16le"}, 50000, 0.5f, pcm, err)) << err;
+    ASSERT_TRUE(MakeWithTool("ffmpeg", {"-c:a", "aac"}, 50000, 0.5f, aac, err)) << err;
+    TWavLoadAVI intact;
+    ASSERT_TRUE(intact.Open(pcm)) << intact.ErrorText();
+    const std::vector<TStereoSample> whole = ReadAll(intact);
+    ASSERT_EQ(whole.size(), 50000u);
+    const std::string pcmBytes = ReadFileBytes(pcm);
+
+    const auto withLength = [&](uint32_t aLength) {
+        std::string b = pcmBytes;
+        std::memcpy(b.data() + b.find("auds") + 32, &aLength, 4);   // dwLength
+        return b;
+    };
+    // The sound's entries of the index, changed by Change(number, offset).
+    const auto withIndex = [&](auto aChange) {
+        std::string b = pcmBytes;
+        const size_t at = b.rfind("idx1");
+        const uint32_t size = U32(b, at + 4);
+        std::vector<size_t> sound;
+        for (size_t e = at + 8; e + 16 <= at + 8 + size; e += 16)
+            if (b.compare(e + 2, 2, "wb") == 0)
+                sound.push_back(e);
+        for (size_t i = 0; i < sound.size(); ++i) {
+            const uint32_t offset = aChange(i, sound.size(), U32(pcmBytes, sound[(i * 7 + 3) % sound.size()] + 8),
+                                            U32(pcmBytes, sound[i] + 8));
+            std::memcpy(b.data() + sound[i] + 8, &offset, 4);
+        }
+        return b;
+    };
+    std::string aacBytes = ReadFileBytes(aac);
+    const size_t strf = aacBytes.find("strf");
+    aacBytes[strf + 8 + 16] = aacBytes[strf + 8 + 17] = 0;   // cbSize: no codec data
+
+    struct Row {
+        const char* Name;
+        std::string Bytes;
+        const char* Reason;   // part of it
+        bool Opens;
+    };
+    const Row rows[] = {
+        {"length says 1,000", withLength(1000), "counts 1000 sample frames in its stream header, but holds 50000", true},
+        {"length says 58,800", withLength(58800), "counts 58800 sample frames in its stream header, but holds 50000",
+         true},
+        {"index outside the file", withIndex([](size_t, size_t, uint32_t, uint32_t aOwn) { return aOwn + 50000000u; }),
+         "its index (idx1) does not point at the sound's first chunk", true},
+        {"last index entry outside the file",
+         withIndex([](size_t i, size_t n, uint32_t, uint32_t aOwn) { return i + 1 == n ? aOwn + 50000000u : aOwn; }),
+         "its index (idx1) points outside the file", true},
+        {"index scrambled", withIndex([](size_t, size_t, uint32_t aOther, uint32_t) { return aOther; }),
+         "its index (idx1) lists the sound's chunks out of their order", true},
+        {"aac without codec data", aacBytes, "lacks the decoder setup", false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.Name);
+        const std::string file = dir.File("lies.avi");
+        WriteFileBytes(file, r.Bytes);
+        TWavLoadAVI loader;
+        ASSERT_EQ(loader.Open(file), r.Opens) << loader.ErrorText();
+        EXPECT_NE(loader.ErrorText().find(r.Reason), std::string::npos) << loader.ErrorText();
+        if (!r.Opens)
+            continue;
+        const std::vector<TStereoSample> got = ReadAll(loader);
+        ASSERT_EQ(got.size(), whole.size());
+        EXPECT_TRUE(std::equal(got.begin(), got.end(), whole.begin(),
+                               [](const auto& a, const auto& b) { return a.Left == b.Left && a.Right == b.Right; }));
+        const std::vector<TStereoSample> after = ReadAt(loader, 30011, 1000);
+        ASSERT_EQ(after.size(), 1000u);
+        EXPECT_TRUE(std::equal(after.begin(), after.end(), whole.begin() + 30011,
+                               [](const auto& a, const auto& b) { return a.Left == b.Left && a.Right == b.Right; }));
+    }
+
+    // Cut inside its sound: what ffmpeg reads of it, and not a frame of silence more.
+    const std::string cut = dir.File("cut.avi");
+    WriteFileBytes(cut, pcmBytes.substr(0, pcmBytes.size() * 3 / 5));
+    TWavLoadAVI loader;
+    ASSERT_TRUE(loader.Open(cut)) << loader.ErrorText();
+    EXPECT_NE(loader.ErrorText().find("is cut off"), std::string::npos) << loader.ErrorText();
+    const std::vector<float> theirs = FfmpegReads16(cut, dir.File("cut.s16"));
+    EXPECT_EQ(loader.NumSamples(), int64_t(theirs.size() / 2));
+    EXPECT_EQ(ReadAll(loader).size(), theirs.size() / 2);
+}
+
 }   // namespace

@@ -199,22 +199,34 @@ TEST_F(WavLoadMP3Made, TheReasonSaysWhereTheDamageIs)
     const std::string bytes = FileBytes(base);
     // Frame 100 begins at 100 x 417.96 bytes; the hole goes in a little after it.
     const std::string hole = bytes.substr(0, 41900) + std::string(700, '\0') + bytes.substr(41900);
+    // The header of the frame after byte 41,900 with its third byte changed.
+    const size_t changed = bytes.find("\xFF\xFB", 41900);
+    const std::string at = " at byte " + std::to_string(changed) + " (sample frame ";
+    const auto header = [&](auto aChange) {
+        std::string b = bytes;
+        b[changed + 2] = char(aChange(uint8_t(b[changed + 2])));
+        return b;
+    };
+    const std::string freeFormat = header([](uint8_t aByte) { return aByte & 0x0F; });    // bit-rate index 0
+    const std::string otherRate = header([](uint8_t aByte) { return aByte | 0x04; });     // 48,000 Hz
     const struct {
         const char* Name;
         std::string Bytes;
-        const char* Why;
+        std::string Why;
     } rows[] = {
         {"intact", bytes, ""},
         {"junk in front", "junk" + std::string(300, '\x55') + bytes, ""},
         {"cut last frame", bytes.substr(0, bytes.size() - 200), "cut off inside its last MPEG frame"},
         {"hole of garbage", hole, "bytes that are no MPEG audio at byte"},
+        {"free-format frame", freeFormat, "gives no bit rate (free format) or a reserved value" + at},
+        {"rate changed", otherRate, "changes its sample rate from 44100 Hz to 48000 Hz" + at},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.Name);
         const std::string file = Put("damage.mp3", r.Bytes);
         TOpenedDocument doc;
         ASSERT_EQ(doc.Open(file), OpenOk) << doc.Why;
-        if (*r.Why == 0)
+        if (r.Why.empty())
             EXPECT_EQ(doc.Why, "");
         else
             EXPECT_TRUE(doc.Why.starts_with(file + ": ") && doc.Why.find(r.Why) != std::string::npos) << doc.Why;

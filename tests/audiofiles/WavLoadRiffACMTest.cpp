@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <numeric>
+
 namespace {
 
 struct CodecFile {
@@ -169,6 +171,84 @@ TEST(WavLoadRiffACM, RefusesMoreChannelsThanTheCodecDecodes)
     EXPECT_FALSE(loader.Open(file));
     EXPECT_NE(loader.ErrorText().find("declares 2 channels, but the codec decodes 1"), std::string::npos)
         << loader.ErrorText();
+}
+
+TEST(WavLoadRiffACM, DamagedBlocksReadAsSilenceInTheirPlaceAndAreNamed)
+{
+    ARV_SKIP_UNLESS_TOOLS("ffmpeg");
+    // Invalid block headers: an IMA step index past 88, a block predictor past the 7 standard ones.
+    struct Row {
+        const char* Codec;
+        size_t HeaderByte;   // in the block, of the first channel
+        uint8_t Value;
+    };
+    const Row rows[] = {{"adpcm_ima_wav", 2, 200}, {"adpcm_ms", 0, 77}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.Codec);
+        TTempDir dir;
+        const std::string clean = dir.File("clean.wav");
+        std::string err;
+        ASSERT_TRUE(MakeWithTool("ffmpeg", {"-c:a", r.Codec}, 3 * 44100, 0.3f, clean, err)) << err;
+        TWavLoadRiffACM reference;
+        ASSERT_TRUE(reference.Open(clean)) << reference.ErrorText();
+        EXPECT_EQ(reference.ErrorText(), "");
+        const std::vector<TStereoSample> good = ReadAll(reference);
+        const int perBlock = reference.CodecFormat().FramesPerBlock();
+        const size_t blockBytes = reference.WaveFormat().BlockAlign;
+        const std::string bytes = ReadFileBytes(clean);
+        const size_t data = bytes.find("data") + 8;
+        const int64_t blocks = (reference.DataSize() + int64_t(blockBytes) - 1) / int64_t(blockBytes);
+        ASSERT_GT(blocks, 60);
+
+        auto damage = [&](const std::vector<int64_t>& aBlocks) {
+            std::string out = bytes;
+            for (const int64_t b : aBlocks)
+                out[data + size_t(b) * blockBytes + r.HeaderByte] = char(r.Value);
+            const std::string file = dir.File("damaged.wav");
+            WriteFileBytes(file, out);
+            return file;
+        };
+        TWavLoadRiffACM loader;
+        ASSERT_TRUE(loader.Open(damage({10, 11, 50}))) << loader.ErrorText();
+        EXPECT_NE(loader.ErrorText().find("blocks 10, 11 and 50 are damaged"), std::string::npos)
+            << loader.ErrorText();
+        ASSERT_EQ(loader.NumSamples(), reference.NumSamples());
+        const std::vector<TStereoSample> ours = ReadAll(loader);
+        ASSERT_EQ(ours.size(), good.size());
+        for (int64_t b = 0; b * perBlock < int64_t(ours.size()); ++b) {
+            const bool bad = b == 10 || b == 11 || b == 50;
+            size_t differ = 0;
+            for (int64_t i = b * perBlock; i < std::min<int64_t>((b + 1) * perBlock, int64_t(ours.size())); ++i)
+                differ += bad ? ours[size_t(i)].Left != 0 || ours[size_t(i)].Right != 0
+                              : ours[size_t(i)].Left != good[size_t(i)].Left || ours[size_t(i)].Right != good[size_t(i)].Right;
+            EXPECT_EQ(differ, 0u) << "block " << b;
+        }
+        // A seek behind a damaged block lands where a whole reading has the frame.
+        loader.SetPosition(51 * perBlock + 7);
+        TStereoSample f{};
+        loader.ReadSample(f);
+        EXPECT_EQ(f.Left, good[size_t(51 * perBlock + 7)].Left);
+
+        std::vector<int64_t> all(static_cast<size_t>(blocks));
+        std::iota(all.begin(), all.end(), 0);
+        EXPECT_FALSE(loader.Open(damage(all)));
+        EXPECT_NE(loader.ErrorText().find("all " + std::to_string(blocks) + " are damaged"), std::string::npos)
+            << loader.ErrorText();
+    }
+}
+
+TEST(WavLoadRiffACM, DataRunningPastTheEndOpensWithWhatIsThereAndSaysSo)
+{
+    TTempDir dir;
+    const std::string file = dir.File("cut.wav");
+    // The data chunk counts 4,000 bytes of 16-bit stereo; the file holds 1,000.
+    std::string bytes = RiffFile({PlainFormat(1, 2, 8000, 4, 16), "", std::string(4000, '\x01'), ""});
+    bytes.resize(bytes.size() - 3000);
+    WriteFileBytes(file, bytes);
+    TOpenedDocument doc;
+    ASSERT_EQ(doc.Open(file), 0) << doc.Why;
+    EXPECT_EQ(doc.Wav.NumSamples, 250);
+    EXPECT_NE(doc.Why.find("counts 4000 bytes, but the file ends after 1000"), std::string::npos) << doc.Why;
 }
 
 }   // namespace

@@ -1,6 +1,7 @@
 #include "audiofiles/WavLoadStreamMP3Http.h"
 
 #include "MP3TestFiles.h"
+#include "WavTestFiles.h"
 #include "audiofiles/ArvLoadSave.h"
 #include "support/StreamTestServer.h"
 #include "support/Tools.h"
@@ -8,6 +9,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -81,6 +83,7 @@ struct WholeCase {
     const char* Name;
     TMP3Source Source;
     bool AnnounceLength;
+    QByteArray StatusLine = {};   // a stream server's own, in place of the HTTP one
 };
 
 void PrintTo(const WholeCase& aCase, std::ostream* aOut) { *aOut << aCase.Name; }
@@ -96,7 +99,9 @@ TEST_P(WavLoadStreamWhole, GrowsAsItArrivesAndEndsAsMpg123Decodes)
     const WholeCase& c = GetParam();
     ASSERT_TRUE(Make(c.Source));
     const int64_t half = body.size() / 2;
-    TStreamTestServer server({body, c.AnnounceLength, 200, half, -1});
+    TStreamServe serve{body, c.AnnounceLength, 200, half, -1};
+    serve.StatusLine = c.StatusLine;
+    TStreamTestServer server(serve);
     ASSERT_TRUE(loader.Open(server.Url().toStdString())) << loader.ErrorText();
     EXPECT_TRUE(loader.StreamLoading());
     ASSERT_TRUE(WaitFor([&] { return loader.BytesReceived() == half; }));
@@ -134,7 +139,8 @@ TEST_P(WavLoadStreamWhole, GrowsAsItArrivesAndEndsAsMpg123Decodes)
 
 INSTANTIATE_TEST_SUITE_P(Table, WavLoadStreamWhole,
                          testing::Values(WholeCase{"StereoWithLength", {44100, 2, 2.0, {"-b", "128"}}, true},
-                                         WholeCase{"MonoInChunks", {22050, 1, 2.0, {"-b", "32"}}, false}),
+                                         WholeCase{"MonoInChunks", {22050, 1, 2.0, {"-b", "32"}}, false},
+                                         WholeCase{"IcyAnswer", {44100, 2, 2.0, {"-b", "128"}}, false, "ICY 200 OK"}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 // A clone of a live stream reads the frames the stream has buffered, and those that come later,
@@ -233,6 +239,84 @@ TEST_F(StreamFixture, ServerThatRefusesOrHasNoStreamGivesTheReason)
         EXPECT_NE(loader.ErrorText().find(reason), std::string::npos) << loader.ErrorText();
         EXPECT_EQ(ReadToEnd(loader).size(), 0u);
     }
+}
+
+// A whole answer without a single MPEG frame is no stream, and says so.
+TEST_F(StreamFixture, AnAnswerThatHoldsNoAudioEndsWithTheReason)
+{
+    ARV_SKIP_UNLESS_TOOLS("gzip");
+    TTempDir scratch;
+    const std::string text = scratch.File("page.html");
+    WriteFileBytes(text, std::string(20000, 'x'));
+    ASSERT_EQ(RunTool("gzip", {"-k", text}).ExitCode, 0);
+    QByteArray noise(30000, '\0');
+    for (qsizetype i = 0; i < noise.size(); ++i)
+        noise[i] = char((i * 7919 + (i >> 5) * 104729) % 251);
+    struct Row {
+        const char* Name;
+        QByteArray Body;
+        QByteArray StatusLine;
+        const char* Reason;
+    };
+    const Row rows[] = {
+        {"web page", "<html><body><p>Nothing to hear here.</p></body></html>", {}, "holds no audio"},
+        {"random bytes", noise, {}, "holds no audio"},
+        {"empty", {}, {}, "answer is empty"},
+        {"gzip body", QByteArray::fromStdString(ReadFileBytes(text + ".gz")), "HTTP/1.1 200 OK\r\nContent-Encoding: gzip",
+         "holds no audio"},
+        {"broken chunks", "zz\r\nnot a chunk\r\n", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked", ""},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.Name);
+        TStreamServe serve{r.Body, true, 200, -1, -1};
+        serve.StatusLine = r.StatusLine;
+        TStreamTestServer server(serve);
+        ASSERT_TRUE(loader.Open(server.Url().toStdString())) << loader.ErrorText();
+        ASSERT_TRUE(WaitFor([&] { return !loader.StreamLoading(); }));
+        loader.GetPosition();
+        EXPECT_EQ(loader.NumSamples(), 0);
+        EXPECT_NE(loader.ErrorText(), "");
+        EXPECT_NE(loader.ErrorText().find(r.Reason), std::string::npos) << loader.ErrorText();
+        loader.Close();
+    }
+}
+
+// A hole of garbage in the middle costs the stream no more than it costs the file's loader, and
+// the frames after it are those of the file.
+TEST_F(StreamFixture, AHoleOfGarbageCostsNoMoreThanInTheFile)
+{
+    ARV_SKIP_UNLESS_TOOLS("lame", "mpg123");
+    ASSERT_TRUE(Make({44100, 2, 3.0, {"-b", "128", "-t"}}));
+    // Frames of garbage behind headers that look right: decoders take them for frames.
+    QByteArray garbage;
+    for (int f = 0; f < 6; ++f) {
+        QByteArray frame(418, '\0');
+        for (qsizetype i = 0; i < frame.size(); ++i)
+            frame[i] = char((i * 7919 + f * 104729 + 13) % 251);
+        frame.replace(0, 4, "\xFF\xFB\x92\x64");
+        garbage += frame;
+    }
+    const QByteArray holed = body.left(41900) + garbage + body.mid(41900);
+    const std::string file = dir.File("holed.mp3");
+    WriteFileBytes(file, holed.toStdString());
+    TOpenedDocument doc;
+    ASSERT_EQ(doc.Open(file), 0) << doc.Why;
+    const std::vector<TStereoSample> fromFile = ReadAll(*doc.Loader);
+
+    TStreamTestServer server({holed, true, 200, -1, -1});
+    ASSERT_TRUE(loader.Open(server.Url().toStdString())) << loader.ErrorText();
+    ASSERT_TRUE(WaitFor([&] { return !loader.StreamLoading(); }));
+    loader.SetPosition(0);
+    const std::vector<TStereoSample> streamed = ReadToEnd(loader);
+    EXPECT_EQ(streamed.size(), fromFile.size());
+    // The frames well behind the hole are the same sound in both, in the same place (each
+    // decoder needs a frame or two to settle after the hole).
+    const size_t tail = 10000;
+    ASSERT_GE(std::min(streamed.size(), fromFile.size()), tail);
+    float most = 0;
+    for (size_t i = 1; i <= tail; ++i)
+        most = std::max(most, std::fabs(streamed[streamed.size() - i].Left - fromFile[fromFile.size() - i].Left));
+    EXPECT_LE(most, 2.0f / 32768);
 }
 
 TEST_F(StreamFixture, RefusedAddressOrMissingReaderStartsNothing)

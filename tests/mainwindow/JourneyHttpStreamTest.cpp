@@ -252,7 +252,7 @@ TEST_F(JourneyHttpStream, PlayedIntoAFileTheWholeStreamIsWhatMpg123Decodes)
 
 // ---- streams that end early
 
-enum class TEnd { UserStops, ConnectionCut, Refused };
+enum class TEnd { UserStops, ConnectionCut, Refused, WebPage };
 
 struct EarlyEndCase {
     const char* Name;
@@ -270,7 +270,8 @@ TEST_P(JourneyHttpStreamEnd, KeepsWhatArrivedOrSaysWhyNothingDid)
     ARV_SKIP_UNLESS_TOOLS("sox", "lame", "mpg123");
     const EarlyEndCase& c = GetParam();
     ASSERT_NO_FATAL_FAILURE(MakeStream());
-    TStreamTestServer server({body, true, 200, c.End == TEnd::UserStops ? HeldBytes() : -1,
+    TStreamTestServer server({c.End == TEnd::WebPage ? QByteArray("<html><body>No stream here</body></html>") : body,
+                              true, 200, c.End == TEnd::UserStops ? HeldBytes() : -1,
                               c.End == TEnd::ConnectionCut ? HeldBytes() : -1});
     const QString url = c.End == TEnd::Refused ? TStreamTestServer::RefusingUrl() : server.Url();
     TMainForm form;
@@ -313,7 +314,9 @@ INSTANTIATE_TEST_SUITE_P(Table, JourneyHttpStreamEnd,
                                          EarlyEndCase{"ACutConnectionKeepsWhatArrivedAndSaysSo", TEnd::ConnectionCut,
                                                       "the stream ended before it was complete", true},
                                          EarlyEndCase{"ARefusedConnectionShowsTheLoadError", TEnd::Refused, "refused",
-                                                      false}),
+                                                      false},
+                                         EarlyEndCase{"AWebPageShowsTheLoadErrorAndClosesTheDocument", TEnd::WebPage,
+                                                      "holds no audio", false}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 // ---- HTTPS

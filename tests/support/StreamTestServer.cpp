@@ -77,10 +77,13 @@ void TStreamTestServer::Serve(QTcpSocket* aSocket)
         if (*sent >= 0 || !request->contains("\r\n\r\n"))
             return;
         requests.append(request->left(request->indexOf("\r\n")).split(' ').value(1));
-        QByteArray head = "HTTP/1.1 " + QByteArray::number(serve.Status) +
-                          (serve.Status == 200 ? " OK" : " Not Found") + "\r\nContent-Type: audio/mpeg\r\n";
-        head += serve.AnnounceLength ? "Content-Length: " + QByteArray::number(serve.Body.size()) + "\r\n"
-                                     : QByteArray("Transfer-Encoding: chunked\r\n");
+        QByteArray head = serve.StatusLine.isEmpty() ? "HTTP/1.1 " + QByteArray::number(serve.Status) +
+                                                           (serve.Status == 200 ? " OK" : " Not Found")
+                                                     : serve.StatusLine;
+        head += "\r\nContent-Type: audio/mpeg\r\n";
+        if (serve.StatusLine.isEmpty())
+            head += serve.AnnounceLength ? "Content-Length: " + QByteArray::number(serve.Body.size()) + "\r\n"
+                                         : QByteArray("Transfer-Encoding: chunked\r\n");
         aSocket->write(head + "Connection: close\r\n\r\n");
         *sent = 0;
         timer->start(TickMs);
@@ -100,8 +103,8 @@ void TStreamTestServer::Serve(QTcpSocket* aSocket)
         const int64_t count = std::min(serve.PieceBytes, limit - *sent);
         if (count > 0) {
             const QByteArray piece = serve.Body.mid(*sent, count);
-            aSocket->write(serve.AnnounceLength ? piece
-                                                : QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n");
+            const bool chunked = !serve.AnnounceLength && serve.StatusLine.isEmpty();
+            aSocket->write(chunked ? QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n" : piece);
             *sent += count;
             return;
         }
@@ -110,7 +113,7 @@ void TStreamTestServer::Serve(QTcpSocket* aSocket)
             aSocket->abort();
         } else if (*sent == size) {
             timer->stop();
-            if (!serve.AnnounceLength)
+            if (!serve.AnnounceLength && serve.StatusLine.isEmpty())
                 aSocket->write("0\r\n\r\n");
             aSocket->disconnectFromHost();
         }

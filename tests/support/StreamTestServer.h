@@ -20,6 +20,9 @@ struct TStreamServe {
     int64_t PieceBytes = 2048;   // sent per tick of 2 ms
     // PEM files of the server's certificate and private key: HTTPS; none: plain HTTP.
     QString TlsCertificate = {}, TlsKey = {};
+    // A status line of a stream server's own ("ICY 200 OK") in place of the HTTP one: the body
+    // then goes out as it is, without length or chunks, up to the close.
+    QByteArray StatusLine = {};
 };
 
 class TStreamTestServer : public QObject {

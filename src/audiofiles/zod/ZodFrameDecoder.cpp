@@ -35,6 +35,12 @@ int TZodFrameDecoder::DecodeFrame(std::span<const uint8_t> aData, std::span<floa
         if (!flags.Stereo || c == 1)
             t += TZodTransform::StepSize;
     }
+    // The encoder pads a frame behind its steps with zero bytes: anything else there means the
+    // steps were not read from the bytes that were written (a run of 0xFF reads as silent steps).
+    const size_t used = (stream.Position() + 7) / 8;
+    corrupt = corrupt || stream.Overrun() ||
+              std::any_of(aData.begin() + std::ptrdiff_t(std::min(used, aData.size())), aData.end(),
+                          [](uint8_t aByte) { return aByte != 0; });
     if (corrupt) {
         // Half-decoded audio and the overlap it leaves would be noise; the next frame starts clean.
         std::fill_n(aOut.begin(), frames * channels, 0.0f);
