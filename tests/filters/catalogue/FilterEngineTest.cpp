@@ -1,6 +1,7 @@
 #include "filters/catalogue/ArvFilter.h"
 
 #include "filters/catalogue/EffectRegistry.h"
+#include "filters/catalogue/FilterEngineRegistry.h"
 #include "foundation/ArvCfg.h"
 #include "samplestore/WavTmp.h"
 #include "support/Clicks.h"
@@ -113,6 +114,14 @@ std::thread RunEngineOnThread(const TFilterEngine& aEngine, TWavTmp& aStore, TEn
     });
 }
 
+// The batch's way: the engine made on a thread that is not the window thread.
+TFilterEngine MakeEngineOnThread(const std::string& aId, const std::string& aProfile, std::string& aWhy)
+{
+    TFilterEngine engine;
+    std::thread([&] { engine = CreateFilterEngine(aId, aProfile, EngineRate, true, &aWhy); }).join();
+    return engine;
+}
+
 struct TEngineCase {
     const char* Id;
     const char* Section;
@@ -174,7 +183,12 @@ TEST_P(FilterEngines, RunWithoutTheirWindowAsTheWindowRunsUnattended)
         std::string why;
         route->Form = CreateChainFilterForm(nullptr, c.Id, profile, EngineRate, true, &why);
         ASSERT_TRUE(route->Form) << why;
-        route->Engine = c.Random ? route->Form->MakeEngine() : CreateFilterEngine(c.Id, profile, EngineRate, true, &why);
+        if (c.Random)
+            route->Engine = route->Form->MakeEngine();
+        else if (RegisteredFilterEngine(c.Id))
+            route->Engine = MakeEngineOnThread(c.Id, profile, why);
+        else
+            route->Engine = CreateFilterEngine(c.Id, profile, EngineRate, true, &why);
         ASSERT_TRUE(route->Engine) << why;
         routes.push_back(std::move(route));
     }
