@@ -1,6 +1,7 @@
 #include "filters/catalogue/BuiltInFilterEngines.h"
 
 #include "filters/dcoffset/ArvFilterDCOffsetEngine.h"
+#include "filters/gap/ArvFilterGapEngine.h"
 
 std::vector<std::pair<std::string, TFilterEngineEntry>> BuiltInFilterEngines()
 {
@@ -11,5 +12,14 @@ std::vector<std::pair<std::string, TFilterEngineEntry>> BuiltInFilterEngines()
                              return DCOffsetFilterEngine(aSettings, aRate,
                                                          FilterUnitText("arvfilterdcoffset.txr", "Processing"));
                          })},
+        {"fiGap", TypedFilterEngine<TGapFilterSettings>(
+                      "GapFilter", ReadGapFilterSettings, [](const TGapFilterSettings& aSettings, int32_t aRate, bool) {
+                          TGapFilterEngine engine;
+                          engine.SetTexts({FilterUnitText("arvfiltergap.txr", "processing1"),
+                                           FilterUnitText("arvfiltergap.txr", "processing2")});
+                          engine.SetSampleRate(aRate);
+                          engine.SetSettings(aSettings);
+                          return CopyingFilterEngine(std::move(engine));
+                      })},
     };
 }
