@@ -1,6 +1,7 @@
 #include "filters/catalogue/BuiltInFilterEngines.h"
 
 #include "filters/dcoffset/ArvFilterDCOffsetEngine.h"
+#include "filters/dnr/ArvFilterDnrEngine.h"
 #include "filters/gap/ArvFilterGapEngine.h"
 
 std::vector<std::pair<std::string, TFilterEngineEntry>> BuiltInFilterEngines()
@@ -17,6 +18,14 @@ std::vector<std::pair<std::string, TFilterEngineEntry>> BuiltInFilterEngines()
                           TGapFilterEngine engine;
                           engine.SetTexts({FilterUnitText("arvfiltergap.txr", "processing1"),
                                            FilterUnitText("arvfiltergap.txr", "processing2")});
+                          engine.SetSampleRate(aRate);
+                          engine.SetSettings(aSettings);
+                          return CopyingFilterEngine(std::move(engine));
+                      })},
+        {"fiDNR", TypedFilterEngine<TDNRSettings>(
+                      "DNRFilter", ReadDNRSettings, [](const TDNRSettings& aSettings, int32_t aRate, bool) {
+                          TDNRFilterEngine engine;
+                          engine.SetProcessingText(FilterUnitText("arvfilterdnr.txr", "Processing"));
                           engine.SetSampleRate(aRate);
                           engine.SetSettings(aSettings);
                           return CopyingFilterEngine(std::move(engine));
