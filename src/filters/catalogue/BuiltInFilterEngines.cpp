@@ -3,6 +3,7 @@
 #include "filters/dcoffset/ArvFilterDCOffsetEngine.h"
 #include "filters/dnr/ArvFilterDnrEngine.h"
 #include "filters/gap/ArvFilterGapEngine.h"
+#include "filters/limiter/ArvFilterLimiterEngine.h"
 
 std::vector<std::pair<std::string, TFilterEngineEntry>> BuiltInFilterEngines()
 {
@@ -30,5 +31,12 @@ std::vector<std::pair<std::string, TFilterEngineEntry>> BuiltInFilterEngines()
                           engine.SetSettings(aSettings);
                           return CopyingFilterEngine(std::move(engine));
                       })},
+        {"fiLimiter", TypedFilterEngine<TLimiterSettings>(
+                          "LimiterFilter", ReadLimiterSettings, [](const TLimiterSettings& aSettings, int32_t, bool) {
+                              TLimiterEngine engine;
+                              engine.SetProcessingText(FilterUnitText("arvfilterlimiter.txr", "Processing"));
+                              engine.SetSettings(aSettings);
+                              return CopyingFilterEngine(std::move(engine));
+                          })},
     };
 }
