@@ -1,9 +1,29 @@
 #include "filters/catalogue/BuiltInFilterEngines.h"
 
+#include "filters/click/ArvFilterClickEngine.h"
 #include "filters/dcoffset/ArvFilterDCOffsetEngine.h"
 #include "filters/dnr/ArvFilterDnrEngine.h"
 #include "filters/gap/ArvFilterGapEngine.h"
 #include "filters/limiter/ArvFilterLimiterEngine.h"
+
+namespace {
+
+constexpr char ClickTexts[] = "arvfilterclick.txr";
+
+// Named in the program's language, as the click filter's window offers them.
+std::vector<TFilterPreset> ClickPresets()
+{
+    std::vector<TFilterPreset> presets;
+    for (const TClickFilterPreset& p : ClickFilterPresets)
+        presets.push_back({FilterUnitText(ClickTexts, p.Key),
+                           {{"ClickDetect", p.ClickDetect},
+                            {"ClickLevel", p.ClickLevel},
+                            {"PopDetect", p.PopDetect},
+                            {"PopLevel", p.PopLevel}}});
+    return presets;
+}
+
+}   // namespace
 
 std::vector<std::pair<std::string, TFilterEngineEntry>> BuiltInFilterEngines()
 {
@@ -38,5 +58,21 @@ std::vector<std::pair<std::string, TFilterEngineEntry>> BuiltInFilterEngines()
                               engine.SetSettings(aSettings);
                               return CopyingFilterEngine(std::move(engine));
                           })},
+        {"fiClickPop", TypedFilterEngine<TClickFilterSettings>(
+                           "ClickFilter", ReadClickFilterSettings,
+                           [](const TClickFilterSettings& aSettings, int32_t aRate, bool) {
+                               const TClickFilterEngine::TTexts texts{
+                                   FilterUnitText(ClickTexts, "RemovingClicks"),
+                                   FilterUnitText(ClickTexts, "ExtractingClicks"), FilterUnitText(ClickTexts, "channel")};
+                               // No user: nothing is asked and no picture is kept.
+                               return TFilterEngine([aRate, texts, aSettings](TFilterRun& aRun) {
+                                   TClickFilterEngine run;
+                                   run.SetSampleRate(aRate);
+                                   run.SetTexts(texts);
+                                   run.SetSettings(aSettings);
+                                   return run.Run(aRun);
+                               });
+                           },
+                           ClickPresets)},
     };
 }
