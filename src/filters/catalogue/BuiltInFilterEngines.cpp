@@ -1,5 +1,6 @@
 #include "filters/catalogue/BuiltInFilterEngines.h"
 
+#include "filters/band/ArvFilterBandEngine.h"
 #include "filters/click/ArvFilterClickEngine.h"
 #include "filters/dcoffset/ArvFilterDCOffsetEngine.h"
 #include "filters/dnr/ArvFilterDnrEngine.h"
@@ -21,6 +22,20 @@ std::vector<TFilterPreset> ClickPresets()
                             {"PopDetect", p.PopDetect},
                             {"PopLevel", p.PopLevel}}});
     return presets;
+}
+
+// The band filter of Shape whose settings live in Section.
+TFilterEngineEntry BandFilter(const char* aSection, TBandFilterShape aShape)
+{
+    return TypedFilterEngine<TBandFilterSettings>(
+        aSection,
+        [aShape](const TCustomIniReader& aIni, const std::string& aName) {
+            return ReadBandFilterSettings(aIni, aName, aShape);
+        },
+        [aShape](const TBandFilterSettings& aSettings, int32_t aRate, bool) {
+            return BandFilterEngine(BandFilterResponse(aShape, aSettings, aRate),
+                                    FilterUnitText("arvfilterbandpass.txr", "Processing"));
+        });
 }
 
 }   // namespace
@@ -74,5 +89,9 @@ std::vector<std::pair<std::string, TFilterEngineEntry>> BuiltInFilterEngines()
                                });
                            },
                            ClickPresets)},
+        {"fiLoPass", BandFilter("LowPassFilter", {false, true, false})},
+        {"fiHiPass", BandFilter("HighPassFilter", {true, false, false})},
+        {"fiBandPass", BandFilter("BandPassFilter", {true, true, false})},
+        {"fiBandStop", BandFilter("BandStopFilter", {true, true, true})},
     };
 }
