@@ -6,6 +6,7 @@
 #include "filters/dnr/ArvFilterDnrEngine.h"
 #include "filters/gap/ArvFilterGapEngine.h"
 #include "filters/limiter/ArvFilterLimiterEngine.h"
+#include "filters/rumble/ArvFilterRumbleEngine.h"
 
 namespace {
 
@@ -93,5 +94,16 @@ std::vector<std::pair<std::string, TFilterEngineEntry>> BuiltInFilterEngines()
         {"fiHiPass", BandFilter("HighPassFilter", {true, false, false})},
         {"fiBandPass", BandFilter("BandPassFilter", {true, true, false})},
         {"fiBandStop", BandFilter("BandStopFilter", {true, true, true})},
+        {"fiRumpel", TypedFilterEngine<TRumbleSettings>(
+                         "RumblingFilter", ReadRumbleSettings, [](const TRumbleSettings& aSettings, int32_t aRate, bool) {
+                             return ClearBinsEngine(RumbleMdctSize,
+                                                    {RumbleBins(aSettings.Frequency, aRate, RumbleMdctSize)},
+                                                    FilterUnitText("arvfilterrumpel.txr", "Processing"));
+                         })},
+        {"fiNotch", TypedFilterEngine<TNotchSettings>(
+                        "NotchFilter", ReadNotchSettings, [](const TNotchSettings& aSettings, int32_t aRate, bool) {
+                            return ClearBinsEngine(NotchMdctSize, NotchBins(aSettings, aRate, NotchMdctSize),
+                                                   FilterUnitText("arvfilternotch.txr", "Processing"));
+                        })},
     };
 }
