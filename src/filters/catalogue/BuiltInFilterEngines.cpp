@@ -4,6 +4,7 @@
 #include "filters/click/ArvFilterClickEngine.h"
 #include "filters/dcoffset/ArvFilterDCOffsetEngine.h"
 #include "filters/dnr/ArvFilterDnrEngine.h"
+#include "filters/fftdnr/ArvFilterFFTDNREngine.h"
 #include "filters/gap/ArvFilterGapEngine.h"
 #include "filters/limiter/ArvFilterLimiterEngine.h"
 #include "filters/rumble/ArvFilterRumbleEngine.h"
@@ -105,5 +106,11 @@ std::vector<std::pair<std::string, TFilterEngineEntry>> BuiltInFilterEngines()
                             return ClearBinsEngine(NotchMdctSize, NotchBins(aSettings, aRate, NotchMdctSize),
                                                    FilterUnitText("arvfilternotch.txr", "Processing"));
                         })},
+        {"fiFFTDNR", TypedFilterEngine<TFFTDNRSettings>(
+                         "FFTDNRFilter", ReadFFTDNRSettings,
+                         [](const TFFTDNRSettings& aSettings, int32_t aRate, bool aStereo) {
+                             return FFTDNRFilterEngine(FFTDNRSettingsAsShown(aSettings), aRate, aStereo, false,
+                                                       FilterUnitText("arvfilterfftdnr.txr", "Processing"));
+                         })},
     };
 }
