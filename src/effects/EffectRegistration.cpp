@@ -5,6 +5,7 @@
 #include "effects/dynamics/ArvFilterDynamic.h"
 #include "effects/echo/ArvEchoProcessor.h"
 #include "effects/echo/ArvFilterEcho.h"
+#include "effects/effectfilter/EffectFilterEngine.h"
 #include "effects/equalizer/ArvEqualizer.h"
 #include "effects/equalizer/ArvFilterEqualizer.h"
 #include "effects/equalizer10/ArvEqualizer10.h"
@@ -14,8 +15,10 @@
 #include "effects/multiband/MultiBandDynamicCompressorDialog.h"
 #include "effects/reverb/ArvFilterReverb.h"
 #include "effects/reverb/ArvReverbProcessor.h"
+#include "effects/reverb/ReverbProcessor.h"
 #include "effects/vibrato/ArvFilterVibratoTremolo.h"
 #include "filters/catalogue/EffectRegistry.h"
+#include "filters/catalogue/FilterEngineRegistry.h"
 
 namespace {
 
@@ -25,6 +28,21 @@ TEffectMakers Makers()
 {
     return {[](QWidget* aOwner) { return std::make_unique<TFilter>(aOwner); },
             [](QWidget* aOwner) { return std::make_unique<TLive>(aOwner); }};
+}
+
+template <class TEngine>
+std::unique_ptr<TEffectEngine> NewEffectEngine()
+{
+    return std::make_unique<TEngine>();
+}
+
+// The effect run as a filter, its settings in Section and its texts in TxrFile.
+TFilterEngineEntry EffectEngineEntry(TEffectEngineMaker aMake, std::string aSection, std::string aTxrFile)
+{
+    return {[aMake, section = std::move(aSection), txrFile = std::move(aTxrFile)](const std::string& aProfile,
+                                                                                  int32_t aRate, bool aStereo) {
+        return EffectFilterEngine(aMake, section, aProfile, aRate, aStereo, FilterUnitText(txrFile, "Processing"));
+    }};
 }
 
 }   // namespace
@@ -40,4 +58,7 @@ void RegisterEffects()
     RegisterEffect("fiDynamic", Makers<TArvDynamicFilterForm, TDynamicProcessorForm>());
     RegisterEffect("fiMultiBandDynamic", Makers<TArvMultiBandDynamicFilterForm, TMultiBandDynamicCompressorForm>());
     RegisterEffect("fiDeEsser", Makers<TDeEsserFilterForm, TDeEsserFilterForm>());
+
+    RegisterFilterEngine("fiReverb",
+                         EffectEngineEntry(NewEffectEngine<TReverbProcessor>, "Reverb", "arvfilterreverb.txr"));
 }

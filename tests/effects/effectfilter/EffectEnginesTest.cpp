@@ -3,6 +3,7 @@
 #include "effects/equalizer10/Equalizer10Presets.h"
 #include "effects/expander/StereoExpander.h"
 #include "filters/catalogue/ArvFilter.h"
+#include "filters/catalogue/FilterEngineRegistry.h"
 #include "filters/fftnoise/FFTNoiseTestDocument.h"
 #include "foundation/ArvCfg.h"
 #include "foundation/CacheIniFile.h"
@@ -90,10 +91,17 @@ protected:
     EffectEngine() { std::filesystem::remove(ConfigFileName()); }
     ~EffectEngine() override { std::filesystem::remove(ConfigFileName()); }
 
+    // Made as a batch makes it: on a thread of its own when the effect has a windowless entry.
     TFilterEngine Make()
     {
         std::string why;
-        TFilterEngine engine = CreateFilterEngine(GetParam().Id, GetParam().Profile(), 44100, true, &why);
+        TFilterEngine engine;
+        const std::string profile = GetParam().Profile();
+        const auto make = [&] { engine = CreateFilterEngine(GetParam().Id, profile, 44100, true, &why); };
+        if (RegisteredFilterEngine(GetParam().Id))
+            std::thread(make).join();
+        else
+            make();
         EXPECT_TRUE(engine) << why;
         return engine;
     }
