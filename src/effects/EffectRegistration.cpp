@@ -5,6 +5,7 @@
 #include "effects/dynamics/ArvFilterDynamic.h"
 #include "effects/echo/ArvEchoProcessor.h"
 #include "effects/echo/ArvFilterEcho.h"
+#include "effects/echo/EchoProcessor.h"
 #include "effects/effectfilter/EffectFilterEngine.h"
 #include "effects/equalizer/ArvEqualizer.h"
 #include "effects/equalizer/ArvFilterEqualizer.h"
@@ -61,4 +62,6 @@ void RegisterEffects()
 
     RegisterFilterEngine("fiReverb",
                          EffectEngineEntry(NewEffectEngine<TReverbProcessor>, "Reverb", "arvfilterreverb.txr"));
+    RegisterFilterEngine("fiEcho",
+                         EffectEngineEntry(NewEffectEngine<TEchoProcessor>, "EchoProcessor", "arvfilterecho.txr"));
 }
