@@ -3,6 +3,7 @@
 #include "effects/deesser/ArvFilterDeEsser.h"
 #include "effects/dynamics/ArvDynamicProcessor.h"
 #include "effects/dynamics/ArvFilterDynamic.h"
+#include "effects/dynamics/ArvFilterDynamicRun.h"
 #include "effects/echo/ArvEchoProcessor.h"
 #include "effects/echo/ArvFilterEcho.h"
 #include "effects/echo/EchoProcessor.h"
@@ -64,4 +65,8 @@ void RegisterEffects()
                          EffectEngineEntry(NewEffectEngine<TReverbProcessor>, "Reverb", "arvfilterreverb.txr"));
     RegisterFilterEngine("fiEcho",
                          EffectEngineEntry(NewEffectEngine<TEchoProcessor>, "EchoProcessor", "arvfilterecho.txr"));
+    RegisterFilterEngine("fiDynamic", {[](const std::string& aProfile, int32_t aRate, bool aStereo) {
+                             return WholeDocument(DynamicFilterWork(
+                                 aProfile, aRate, aStereo, FilterUnitText("arvfilterdynamic.txr", "Processing")));
+                         }});
 }
