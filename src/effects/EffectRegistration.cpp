@@ -14,6 +14,7 @@
 #include "effects/equalizer10/ArvFilterEqualizer10.h"
 #include "effects/expander/ArvFilterStereoExpander.h"
 #include "effects/multiband/ArvFilterMultiBandDynamic.h"
+#include "effects/multiband/MultiBandFilterRun.h"
 #include "effects/multiband/MultiBandDynamicCompressorDialog.h"
 #include "effects/reverb/ArvFilterReverb.h"
 #include "effects/reverb/ArvReverbProcessor.h"
@@ -68,5 +69,10 @@ void RegisterEffects()
     RegisterFilterEngine("fiDynamic", {[](const std::string& aProfile, int32_t aRate, bool aStereo) {
                              return WholeDocument(DynamicFilterWork(
                                  aProfile, aRate, aStereo, FilterUnitText("arvfilterdynamic.txr", "Processing")));
+                         }});
+    RegisterFilterEngine("fiMultiBandDynamic", {[](const std::string& aProfile, int32_t aRate, bool aStereo) {
+                             return WholeDocument(MultiBandFilterWork(
+                                 aProfile, aRate, aStereo,
+                                 FilterUnitText("arvfiltermultibanddynamic.txr", "Processing")));
                          }});
 }
