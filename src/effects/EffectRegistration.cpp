@@ -10,6 +10,7 @@
 #include "effects/effectfilter/EffectFilterEngine.h"
 #include "effects/equalizer/ArvEqualizer.h"
 #include "effects/equalizer/ArvFilterEqualizer.h"
+#include "effects/equalizer/EqualizerFilterRun.h"
 #include "effects/equalizer10/ArvEqualizer10.h"
 #include "effects/equalizer10/ArvFilterEqualizer10.h"
 #include "effects/expander/ArvFilterStereoExpander.h"
@@ -74,5 +75,10 @@ void RegisterEffects()
                              return WholeDocument(MultiBandFilterWork(
                                  aProfile, aRate, aStereo,
                                  FilterUnitText("arvfiltermultibanddynamic.txr", "Processing")));
+                         }});
+    RegisterFilterEngine("fiEqu", {[](const std::string& aProfile, int32_t aRate, bool aStereo) {
+                             return WholeDocument(EqualizerFilterWork(SettledProfile(EqualizerSection, aProfile),
+                                                                      aRate, aStereo,
+                                                                      FilterUnitText(EqualizerTextsFile, "Processing")));
                          }});
 }

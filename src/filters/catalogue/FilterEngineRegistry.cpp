@@ -45,3 +45,11 @@ TFilterCfgProfiles FilterProfilesOf(const std::string& aSection, const std::vect
     }
     return profiles;
 }
+
+std::string SettledProfile(const std::string& aSection, const std::string& aProfile)
+{
+    TFilterCfgProfiles profiles = FilterProfilesOf(aSection, {});
+    profiles.OnLoad = [](const TCustomIniReader&, const std::string&) {};
+    profiles.LoadChosenProfile(aProfile, false);
+    return profiles.UserProfile();
+}

@@ -39,6 +39,10 @@ std::string FilterUnitText(const std::string& aTxrFile, const std::string& aKey)
 // The profiles of Section in the settings file, with Presets.
 TFilterCfgProfiles FilterProfilesOf(const std::string& aSection, const std::vector<TFilterPreset>& aPresets);
 
+// The profile a filter window without a list of profiles settles on for Profile in Section: that
+// one, else the one the section's "User" key names while its section exists, else none.
+std::string SettledProfile(const std::string& aSection, const std::string& aProfile);
+
 // The settings of Section as the filter's window loads them for Profile: a name that is neither a
 // user profile nor one of Presets reads the section's own settings, and no name reads the preset
 // stored as in use, if any.
