@@ -13,6 +13,8 @@
 #include "effects/equalizer/EqualizerFilterRun.h"
 #include "effects/equalizer10/ArvEqualizer10.h"
 #include "effects/equalizer10/ArvFilterEqualizer10.h"
+#include "effects/equalizer10/Equalizer10FilterRun.h"
+#include "effects/equalizer10/Equalizer10Presets.h"
 #include "effects/expander/ArvFilterStereoExpander.h"
 #include "effects/multiband/ArvFilterMultiBandDynamic.h"
 #include "effects/multiband/MultiBandFilterRun.h"
@@ -80,5 +82,10 @@ void RegisterEffects()
                              return WholeDocument(EqualizerFilterWork(SettledProfile(EqualizerSection, aProfile),
                                                                       aRate, aStereo,
                                                                       FilterUnitText(EqualizerTextsFile, "Processing")));
+                         }});
+    RegisterFilterEngine("fiEqu10", {[](const std::string& aProfile, int32_t aRate, bool aStereo) {
+                             return WholeDocument(Equalizer10FilterWork(
+                                 SettledProfile(TEqualizer10Presets::Section, aProfile), aRate, aStereo,
+                                 FilterUnitText("arvequalizer10.txr", "Processing")));
                          }});
 }
