@@ -16,6 +16,7 @@
 #include "effects/equalizer10/Equalizer10FilterRun.h"
 #include "effects/equalizer10/Equalizer10Presets.h"
 #include "effects/expander/ArvFilterStereoExpander.h"
+#include "effects/expander/StereoExpander.h"
 #include "effects/multiband/ArvFilterMultiBandDynamic.h"
 #include "effects/multiband/MultiBandFilterRun.h"
 #include "effects/multiband/MultiBandDynamicCompressorDialog.h"
@@ -88,4 +89,13 @@ void RegisterEffects()
                                  SettledProfile(TEqualizer10Presets::Section, aProfile), aRate, aStereo,
                                  FilterUnitText("arvequalizer10.txr", "Processing")));
                          }});
+    RegisterFilterEngine("fiStereoExpander",
+                         TypedFilterEngine<int>("StereoExpanderFilter", ReadStereoExpanderValue,
+                                                [](const int& aPosition, int32_t, bool) {
+                                                    TStereoExpander expander;
+                                                    expander.SetPosition(aPosition);
+                                                    return StereoExpanderEngine(
+                                                        expander,
+                                                        FilterUnitText("arvfilterstereoexpander.txr", "Processing"));
+                                                }));
 }
