@@ -24,6 +24,7 @@
 #include "effects/reverb/ArvReverbProcessor.h"
 #include "effects/reverb/ReverbProcessor.h"
 #include "effects/vibrato/ArvFilterVibratoTremolo.h"
+#include "effects/vibrato/VibratoTremolo.h"
 #include "filters/catalogue/EffectRegistry.h"
 #include "filters/catalogue/FilterEngineRegistry.h"
 
@@ -50,6 +51,23 @@ TFilterEngineEntry EffectEngineEntry(TEffectEngineMaker aMake, std::string aSect
                                                                                   int32_t aRate, bool aStereo) {
         return EffectFilterEngine(aMake, section, aProfile, aRate, aStereo, FilterUnitText(txrFile, "Processing"));
     }};
+}
+
+// Named in the program's language, as the vibrato window offers them; a preset leaves a key it
+// has no value for at its default.
+std::vector<TFilterPreset> VibratoTremoloPresetList()
+{
+    std::vector<TFilterPreset> presets;
+    for (const TVibratoTremoloPreset& p : VibratoTremoloPresets) {
+        TFilterPreset& preset = presets.emplace_back();
+        preset.Name = FilterUnitText("arvfiltervibratotremolo.txr", p.Key);
+        for (const auto& [key, value] : {std::pair{"Vibrato", p.Vibrato}, std::pair{"VibratoDepth", p.VibratoDepth},
+                                         std::pair{"VibratoPeriod", p.VibratoPeriod}, std::pair{"Tremolo", p.Tremolo},
+                                         std::pair{"TremoloDepth", p.TremoloDepth}})
+            if (*value)
+                preset.Values.emplace_back(key, value);
+    }
+    return presets;
 }
 
 }   // namespace
@@ -98,4 +116,12 @@ void RegisterEffects()
                                                         expander,
                                                         FilterUnitText("arvfilterstereoexpander.txr", "Processing"));
                                                 }));
+    RegisterFilterEngine("fiVibratoTremolo",
+                         TypedFilterEngine<TVibratoTremoloSettings>(
+                             "VibratoTremoloFilter", ReadVibratoTremoloSettings,
+                             [](const TVibratoTremoloSettings& aSettings, int32_t aRate, bool) {
+                                 return WholeDocument(VibratoTremoloWork(
+                                     aSettings, aRate, FilterUnitText("arvfiltervibratotremolo.txr", "Processing")));
+                             },
+                             VibratoTremoloPresetList));
 }

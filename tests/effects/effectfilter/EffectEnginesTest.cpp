@@ -2,6 +2,7 @@
 #include "effects/equalizer/ArvEqualizer.h"
 #include "effects/equalizer10/Equalizer10Presets.h"
 #include "effects/expander/StereoExpander.h"
+#include "effects/vibrato/VibratoTremolo.h"
 #include "filters/catalogue/ArvFilter.h"
 #include "filters/catalogue/FilterEngineRegistry.h"
 #include "filters/fftnoise/FFTNoiseTestDocument.h"
@@ -36,6 +37,10 @@ std::string LastEqualizerPreset() { return EqualizerBuiltInNames().back(); }
 std::string LastEqualizer10Preset()
 {
     return Equalizer10BuiltInNames(TTxtRscAdapter(nullptr, "arvequalizer10.txr")).back();
+}
+std::string LastVibratoTremoloPreset()
+{
+    return TTxtRscAdapter(nullptr, "arvfiltervibratotremolo.txr").GetText(VibratoTremoloPresets.back().Key);
 }
 // A user profile of the expander's that widens the image.
 std::string WideExpanderProfile()
@@ -143,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(Table, EffectEngine,
                          testing::Values(TEffectEngineCase{"fiEqu10", LastEqualizer10Preset},
                                          TEffectEngineCase{"fiEqu", LastEqualizerPreset},
                                          TEffectEngineCase{"fiStereoExpander", WideExpanderProfile},
-                                         TEffectEngineCase{"fiVibratoTremolo", CurrentSettings},
+                                         TEffectEngineCase{"fiVibratoTremolo", LastVibratoTremoloPreset},
                                          TEffectEngineCase{"fiDynamic", CurrentSettings},
                                          TEffectEngineCase{"fiMultiBandDynamic", CurrentSettings},
                                          TEffectEngineCase{"fiEcho", CurrentSettings},
