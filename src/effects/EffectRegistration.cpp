@@ -1,6 +1,7 @@
 #include "effects/EffectRegistration.h"
 
 #include "effects/deesser/ArvFilterDeEsser.h"
+#include "effects/deesser/ArvFilterDeEsserEngine.h"
 #include "effects/dynamics/ArvDynamicProcessor.h"
 #include "effects/dynamics/ArvFilterDynamic.h"
 #include "effects/dynamics/ArvFilterDynamicRun.h"
@@ -53,20 +54,28 @@ TFilterEngineEntry EffectEngineEntry(TEffectEngineMaker aMake, std::string aSect
     }};
 }
 
-// Named in the program's language, as the vibrato window offers them; a preset leaves a key it
-// has no value for at its default.
+// Named in the program's language, as the vibrato window offers them.
 std::vector<TFilterPreset> VibratoTremoloPresetList()
 {
     std::vector<TFilterPreset> presets;
-    for (const TVibratoTremoloPreset& p : VibratoTremoloPresets) {
-        TFilterPreset& preset = presets.emplace_back();
-        preset.Name = FilterUnitText("arvfiltervibratotremolo.txr", p.Key);
-        for (const auto& [key, value] : {std::pair{"Vibrato", p.Vibrato}, std::pair{"VibratoDepth", p.VibratoDepth},
-                                         std::pair{"VibratoPeriod", p.VibratoPeriod}, std::pair{"Tremolo", p.Tremolo},
-                                         std::pair{"TremoloDepth", p.TremoloDepth}})
-            if (*value)
-                preset.Values.emplace_back(key, value);
-    }
+    for (const TVibratoTremoloPreset& p : VibratoTremoloPresets)
+        presets.push_back(FilterPresetOf("arvfiltervibratotremolo.txr", p.Key,
+                                         {{"Vibrato", p.Vibrato},
+                                          {"VibratoDepth", p.VibratoDepth},
+                                          {"VibratoPeriod", p.VibratoPeriod},
+                                          {"Tremolo", p.Tremolo},
+                                          {"TremoloDepth", p.TremoloDepth}}));
+    return presets;
+}
+
+// Named in the program's language, as the de-esser's window offers them.
+std::vector<TFilterPreset> DeEsserPresetList()
+{
+    std::vector<TFilterPreset> presets;
+    for (const TDeEsserPreset& p : DeEsserPresets)
+        presets.push_back(FilterPresetOf(
+            "arvfilterdeesser.txr", p.Key,
+            {{"Depth", p.Depth}, {"dBperOctave", p.DBPerOctave}, {"Soft", p.Soft}, {"AutoOffset", p.AutoOffset}}));
     return presets;
 }
 
@@ -124,4 +133,12 @@ void RegisterEffects()
                                      aSettings, aRate, FilterUnitText("arvfiltervibratotremolo.txr", "Processing")));
                              },
                              VibratoTremoloPresetList));
+    RegisterFilterEngine("fiDeEsser", TypedFilterEngine<TDeEsserSettings>(
+                                          "DeHissFilter", ReadDeEsserSettings,
+                                          [](const TDeEsserSettings& aSettings, int32_t aRate, bool aStereo) {
+                                              return WholeDocument(DeEsserFilterWork(
+                                                  DeEsserSettingsAsShown(aSettings), false, aRate, aStereo,
+                                                  FilterUnitText("arvfilterdeesser.txr", "Processing")));
+                                          },
+                                          DeEsserPresetList));
 }

@@ -18,11 +18,11 @@ std::vector<TFilterPreset> ClickPresets()
 {
     std::vector<TFilterPreset> presets;
     for (const TClickFilterPreset& p : ClickFilterPresets)
-        presets.push_back({FilterUnitText(ClickTexts, p.Key),
-                           {{"ClickDetect", p.ClickDetect},
-                            {"ClickLevel", p.ClickLevel},
-                            {"PopDetect", p.PopDetect},
-                            {"PopLevel", p.PopLevel}}});
+        presets.push_back(FilterPresetOf(ClickTexts, p.Key,
+                                         {{"ClickDetect", p.ClickDetect},
+                                          {"ClickLevel", p.ClickLevel},
+                                          {"PopDetect", p.PopDetect},
+                                          {"PopLevel", p.PopLevel}}));
     return presets;
 }
 

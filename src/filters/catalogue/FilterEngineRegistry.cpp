@@ -33,6 +33,16 @@ std::string FilterUnitText(const std::string& aTxrFile, const std::string& aKey)
     return text.rfind('?', 0) == 0 ? aKey : text;
 }
 
+TFilterPreset FilterPresetOf(const std::string& aTxrFile, const std::string& aKey,
+                             std::initializer_list<std::pair<const char*, const char*>> aValues)
+{
+    TFilterPreset preset{FilterUnitText(aTxrFile, aKey), {}};
+    for (const auto& [key, value] : aValues)
+        if (*value)
+            preset.Values.emplace_back(key, value);
+    return preset;
+}
+
 TFilterCfgProfiles FilterProfilesOf(const std::string& aSection, const std::vector<TFilterPreset>& aPresets)
 {
     TFilterCfgProfiles profiles;

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,6 +26,11 @@ struct TFilterPreset {
     std::string Name;
     std::vector<std::pair<std::string, std::string>> Values;
 };
+
+// The preset whose name is the text of Key in the unit's language file TxrFile, setting each key
+// of Values that has a value (an empty one keeps its default).
+TFilterPreset FilterPresetOf(const std::string& aTxrFile, const std::string& aKey,
+                             std::initializer_list<std::pair<const char*, const char*>> aValues);
 
 // Registers (or replaces) the entry of Id. Entries are registered as the program starts, before
 // any thread asks for one.

@@ -1,4 +1,5 @@
 #include "controls/TxtRscAdapter.h"
+#include "effects/deesser/ArvFilterDeEsserEngine.h"
 #include "effects/equalizer/ArvEqualizer.h"
 #include "effects/equalizer10/Equalizer10Presets.h"
 #include "effects/expander/StereoExpander.h"
@@ -41,6 +42,10 @@ std::string LastEqualizer10Preset()
 std::string LastVibratoTremoloPreset()
 {
     return TTxtRscAdapter(nullptr, "arvfiltervibratotremolo.txr").GetText(VibratoTremoloPresets.back().Key);
+}
+std::string LastDeEsserPreset()
+{
+    return TTxtRscAdapter(nullptr, "arvfilterdeesser.txr").GetText(DeEsserPresets.back().Key);
 }
 // A user profile of the expander's that widens the image.
 std::string WideExpanderProfile()
@@ -153,7 +158,7 @@ INSTANTIATE_TEST_SUITE_P(Table, EffectEngine,
                                          TEffectEngineCase{"fiMultiBandDynamic", CurrentSettings},
                                          TEffectEngineCase{"fiEcho", CurrentSettings},
                                          TEffectEngineCase{"fiReverb", CurrentSettings},
-                                         TEffectEngineCase{"fiDeEsser", CurrentSettings}),
+                                         TEffectEngineCase{"fiDeEsser", LastDeEsserPreset}),
                          [](const auto& info) { return std::string(info.param.Id); });
 
 }   // namespace
