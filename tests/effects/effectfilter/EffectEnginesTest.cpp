@@ -5,7 +5,6 @@
 #include "effects/expander/StereoExpander.h"
 #include "effects/vibrato/VibratoTremolo.h"
 #include "filters/catalogue/ArvFilter.h"
-#include "filters/catalogue/FilterEngineRegistry.h"
 #include "filters/fftnoise/FFTNoiseTestDocument.h"
 #include "foundation/ArvCfg.h"
 #include "foundation/CacheIniFile.h"
@@ -101,17 +100,13 @@ protected:
     EffectEngine() { std::filesystem::remove(ConfigFileName()); }
     ~EffectEngine() override { std::filesystem::remove(ConfigFileName()); }
 
-    // Made as a batch makes it: on a thread of its own when the effect has a windowless entry.
+    // Made as a batch makes it: on a thread that is not the window thread.
     TFilterEngine Make()
     {
         std::string why;
         TFilterEngine engine;
         const std::string profile = GetParam().Profile();
-        const auto make = [&] { engine = CreateFilterEngine(GetParam().Id, profile, 44100, true, &why); };
-        if (RegisteredFilterEngine(GetParam().Id))
-            std::thread(make).join();
-        else
-            make();
+        std::thread([&] { engine = CreateFilterEngine(GetParam().Id, profile, 44100, true, &why); }).join();
         EXPECT_TRUE(engine) << why;
         return engine;
     }

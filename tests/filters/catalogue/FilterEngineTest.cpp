@@ -1,7 +1,6 @@
 #include "filters/catalogue/ArvFilter.h"
 
 #include "filters/catalogue/EffectRegistry.h"
-#include "filters/catalogue/FilterEngineRegistry.h"
 #include "foundation/ArvCfg.h"
 #include "samplestore/WavTmp.h"
 #include "support/Clicks.h"
@@ -183,12 +182,7 @@ TEST_P(FilterEngines, RunWithoutTheirWindowAsTheWindowRunsUnattended)
         std::string why;
         route->Form = CreateChainFilterForm(nullptr, c.Id, profile, EngineRate, true, &why);
         ASSERT_TRUE(route->Form) << why;
-        if (c.Random)
-            route->Engine = route->Form->MakeEngine();
-        else if (RegisteredFilterEngine(c.Id))
-            route->Engine = MakeEngineOnThread(c.Id, profile, why);
-        else
-            route->Engine = CreateFilterEngine(c.Id, profile, EngineRate, true, &why);
+        route->Engine = c.Random ? route->Form->MakeEngine() : MakeEngineOnThread(c.Id, profile, why);
         ASSERT_TRUE(route->Engine) << why;
         routes.push_back(std::move(route));
     }
