@@ -1,6 +1,7 @@
 #include "trackprocessor/AppendSourceFrames.h"
 
 #include "samplestore/WavTmp.h"
+#include "support/CountingSink.h"
 #include "support/ScriptedErrors.h"
 #include "support/SignalLoader.h"
 #include "support/TaskResultPrinter.h"
@@ -13,23 +14,6 @@
 namespace {
 
 TStereoSample Frame(int64_t aIndex) { return {float(aIndex % 1000) / 1000.0f, -float(aIndex % 777) / 777.0f}; }
-
-// Goes on until StopAfter reports have come (-1: never stops).
-class TAppendSink final : public TProgressSink {
-public:
-    explicit TAppendSink(int aStopAfter) : stopAfter(aStopAfter) {}
-    bool Report(const TTaskProgress& aProgress) override
-    {
-        ++Reports;
-        LastPercent = aProgress.Percent;
-        return stopAfter < 0 || Reports < stopAfter;
-    }
-    int Reports = 0;
-    int LastPercent = -1;
-
-private:
-    int stopAfter;
-};
 
 struct TAppendCase {
     const char* Name;
@@ -55,7 +39,7 @@ TEST_P(AppendSourceFramesCases, EndAsTheirFileAndStoreAllow)
     constexpr int64_t At = 1000;
     TSignalLoader loader(c.Frames, 44100, Frame);
     loader.FailFrom = c.ReadFailsFrom;
-    TAppendSink sink(c.StopAfter);
+    TCountingSink sink(c.StopAfter);
 
     const TTaskResult result = AppendSourceFrames(loader, c.Frames, store, At, sink, "Loading");
 
