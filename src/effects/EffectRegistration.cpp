@@ -1,21 +1,33 @@
 #include "effects/EffectRegistration.h"
 
 #include "effects/deesser/ArvFilterDeEsser.h"
+#include "effects/deesser/ArvFilterDeEsserEngine.h"
 #include "effects/dynamics/ArvDynamicProcessor.h"
 #include "effects/dynamics/ArvFilterDynamic.h"
+#include "effects/dynamics/ArvFilterDynamicRun.h"
 #include "effects/echo/ArvEchoProcessor.h"
 #include "effects/echo/ArvFilterEcho.h"
+#include "effects/echo/EchoProcessor.h"
+#include "effects/effectfilter/EffectFilterEngine.h"
 #include "effects/equalizer/ArvEqualizer.h"
 #include "effects/equalizer/ArvFilterEqualizer.h"
+#include "effects/equalizer/EqualizerFilterRun.h"
 #include "effects/equalizer10/ArvEqualizer10.h"
 #include "effects/equalizer10/ArvFilterEqualizer10.h"
+#include "effects/equalizer10/Equalizer10FilterRun.h"
+#include "effects/equalizer10/Equalizer10Presets.h"
 #include "effects/expander/ArvFilterStereoExpander.h"
+#include "effects/expander/StereoExpander.h"
 #include "effects/multiband/ArvFilterMultiBandDynamic.h"
+#include "effects/multiband/MultiBandFilterRun.h"
 #include "effects/multiband/MultiBandDynamicCompressorDialog.h"
 #include "effects/reverb/ArvFilterReverb.h"
 #include "effects/reverb/ArvReverbProcessor.h"
+#include "effects/reverb/ReverbProcessor.h"
 #include "effects/vibrato/ArvFilterVibratoTremolo.h"
+#include "effects/vibrato/VibratoTremolo.h"
 #include "filters/catalogue/EffectRegistry.h"
+#include "filters/catalogue/FilterEngineRegistry.h"
 
 namespace {
 
@@ -25,6 +37,46 @@ TEffectMakers Makers()
 {
     return {[](QWidget* aOwner) { return std::make_unique<TFilter>(aOwner); },
             [](QWidget* aOwner) { return std::make_unique<TLive>(aOwner); }};
+}
+
+template <class TEngine>
+std::unique_ptr<TEffectEngine> NewEffectEngine()
+{
+    return std::make_unique<TEngine>();
+}
+
+// The effect run as a filter, its settings in Section and its texts in TxrFile.
+TFilterEngineEntry EffectEngineEntry(TEffectEngineMaker aMake, std::string aSection, std::string aTxrFile)
+{
+    return {[aMake, section = std::move(aSection), txrFile = std::move(aTxrFile)](const std::string& aProfile,
+                                                                                  int32_t aRate, bool aStereo) {
+        return EffectFilterEngine(aMake, section, aProfile, aRate, aStereo, FilterUnitText(txrFile, "Processing"));
+    }};
+}
+
+// Named in the program's language, as the vibrato window offers them.
+std::vector<TFilterPreset> VibratoTremoloPresetList()
+{
+    std::vector<TFilterPreset> presets;
+    for (const TVibratoTremoloPreset& p : VibratoTremoloPresets)
+        presets.push_back(FilterPresetOf("arvfiltervibratotremolo.txr", p.Key,
+                                         {{"Vibrato", p.Vibrato},
+                                          {"VibratoDepth", p.VibratoDepth},
+                                          {"VibratoPeriod", p.VibratoPeriod},
+                                          {"Tremolo", p.Tremolo},
+                                          {"TremoloDepth", p.TremoloDepth}}));
+    return presets;
+}
+
+// Named in the program's language, as the de-esser's window offers them.
+std::vector<TFilterPreset> DeEsserPresetList()
+{
+    std::vector<TFilterPreset> presets;
+    for (const TDeEsserPreset& p : DeEsserPresets)
+        presets.push_back(FilterPresetOf(
+            "arvfilterdeesser.txr", p.Key,
+            {{"Depth", p.Depth}, {"dBperOctave", p.DBPerOctave}, {"Soft", p.Soft}, {"AutoOffset", p.AutoOffset}}));
+    return presets;
 }
 
 }   // namespace
@@ -40,4 +92,53 @@ void RegisterEffects()
     RegisterEffect("fiDynamic", Makers<TArvDynamicFilterForm, TDynamicProcessorForm>());
     RegisterEffect("fiMultiBandDynamic", Makers<TArvMultiBandDynamicFilterForm, TMultiBandDynamicCompressorForm>());
     RegisterEffect("fiDeEsser", Makers<TDeEsserFilterForm, TDeEsserFilterForm>());
+
+    RegisterFilterEngine("fiReverb",
+                         EffectEngineEntry(NewEffectEngine<TReverbProcessor>, "Reverb", "arvfilterreverb.txr"));
+    RegisterFilterEngine("fiEcho",
+                         EffectEngineEntry(NewEffectEngine<TEchoProcessor>, "EchoProcessor", "arvfilterecho.txr"));
+    RegisterFilterEngine("fiDynamic", {[](const std::string& aProfile, int32_t aRate, bool aStereo) {
+                             return WholeDocument(DynamicFilterWork(
+                                 aProfile, aRate, aStereo, FilterUnitText("arvfilterdynamic.txr", "Processing")));
+                         }});
+    RegisterFilterEngine("fiMultiBandDynamic", {[](const std::string& aProfile, int32_t aRate, bool aStereo) {
+                             return WholeDocument(MultiBandFilterWork(
+                                 aProfile, aRate, aStereo,
+                                 FilterUnitText("arvfiltermultibanddynamic.txr", "Processing")));
+                         }});
+    RegisterFilterEngine("fiEqu", {[](const std::string& aProfile, int32_t aRate, bool aStereo) {
+                             return WholeDocument(EqualizerFilterWork(SettledProfile(EqualizerSection, aProfile),
+                                                                      aRate, aStereo,
+                                                                      FilterUnitText(EqualizerTextsFile, "Processing")));
+                         }});
+    RegisterFilterEngine("fiEqu10", {[](const std::string& aProfile, int32_t aRate, bool aStereo) {
+                             return WholeDocument(Equalizer10FilterWork(
+                                 SettledProfile(TEqualizer10Presets::Section, aProfile), aRate, aStereo,
+                                 FilterUnitText("arvequalizer10.txr", "Processing")));
+                         }});
+    RegisterFilterEngine("fiStereoExpander",
+                         TypedFilterEngine<int>("StereoExpanderFilter", ReadStereoExpanderValue,
+                                                [](const int& aPosition, int32_t, bool) {
+                                                    TStereoExpander expander;
+                                                    expander.SetPosition(aPosition);
+                                                    return StereoExpanderEngine(
+                                                        expander,
+                                                        FilterUnitText("arvfilterstereoexpander.txr", "Processing"));
+                                                }));
+    RegisterFilterEngine("fiVibratoTremolo",
+                         TypedFilterEngine<TVibratoTremoloSettings>(
+                             "VibratoTremoloFilter", ReadVibratoTremoloSettings,
+                             [](const TVibratoTremoloSettings& aSettings, int32_t aRate, bool) {
+                                 return WholeDocument(VibratoTremoloWork(
+                                     aSettings, aRate, FilterUnitText("arvfiltervibratotremolo.txr", "Processing")));
+                             },
+                             VibratoTremoloPresetList));
+    RegisterFilterEngine("fiDeEsser", TypedFilterEngine<TDeEsserSettings>(
+                                          "DeHissFilter", ReadDeEsserSettings,
+                                          [](const TDeEsserSettings& aSettings, int32_t aRate, bool aStereo) {
+                                              return WholeDocument(DeEsserFilterWork(
+                                                  DeEsserSettingsAsShown(aSettings), false, aRate, aStereo,
+                                                  FilterUnitText("arvfilterdeesser.txr", "Processing")));
+                                          },
+                                          DeEsserPresetList));
 }

@@ -13,6 +13,7 @@
 #include "foundation/ArvCfgRecord.h"
 #include "samplestore/WavTmpDocument.h"
 #include "samplestore/WavTmpTempFiles.h"
+#include "trackprocessor/AppendSourceFrames.h"
 #include "trackprocessor/ArvTrackProcessorNames.h"
 #include "trackprocessor/ArvTrackProcessorSortFiles.h"
 #include "trackprocessor/ArvTrackProcessorState.h"
@@ -48,7 +49,27 @@ using P = TTrackProcessorPageIndex;
 constexpr int ScanReportMs = 20;
 constexpr int ScanPanelLingerMs = 400;
 constexpr int NextPageAfterScanMs = 100;
-constexpr int64_t AppendBlockFrames = 65536;
+
+// The progress window as the sink of the append of file Index of Count, of Frames frames.
+class TAppendProgress final : public TProgressSink {
+public:
+    TAppendProgress(TProgressBarForm& aProgress, size_t aIndex, size_t aCount, int64_t aFrames)
+        : progress(aProgress), index(aIndex), count(aCount), frames(aFrames)
+    {
+    }
+    bool Report(const TTaskProgress& aProgress) override
+    {
+        progress.SetProgress(
+            int(std::lround((double(aProgress.Position) / double(frames) + double(index)) / double(count) * 100)));
+        QCoreApplication::processEvents();
+        return !progress.Canceled();
+    }
+
+private:
+    TProgressBarForm& progress;
+    size_t index, count;
+    int64_t frames;
+};
 
 // The scan's sink: the gauge and the program's title (so the percentage shows in the task bar
 // too) at most every 20 ms, events meanwhile, and the wizard's cancel. The title comes back at
@@ -260,7 +281,6 @@ bool TTrackProcessorForm::AppendSourceFiles(const std::vector<std::string>& aFil
     doc.NumSamples = 0;
     bool cancelled = false;
     int64_t total = 0;
-    std::vector<TStereoSample> block(static_cast<size_t>(AppendBlockFrames));
     for (size_t i = 0; i < aFiles.size() && !cancelled; ++i) {
         const std::string& file = aFiles[i];
         if (i == 0 && !OpenSampleBuffer(store, nullptr, BufferSettings(s.editor.Config())))
@@ -290,17 +310,13 @@ bool TTrackProcessorForm::AppendSourceFiles(const std::vector<std::string>& aFil
             s.settings.SourceFiles.push_back(file);
             progress.SetCaption(s.Text("Loading") + " " + QString::fromStdString(file));
             const int64_t frames = source.NumSamples;
-            for (int64_t done = 0; done < frames && !cancelled;) {
-                const int64_t read = loader->ReadSamples(block.data(), std::min(AppendBlockFrames, frames - done));
-                if (read <= 0)
-                    break;
-                for (int64_t f = 0; f < read; ++f)
-                    store.PutFrame(total + done + f, block[size_t(f)]);
-                done += read;
-                progress.SetProgress(int(std::lround((double(done) / double(frames) + double(i)) / double(aFiles.size()) * 100)));
-                QCoreApplication::processEvents();
-                cancelled = progress.Canceled();
-            }
+            TAppendProgress sink(progress, i, aFiles.size(), frames);
+            const TTaskResult result = AppendSourceFrames(*loader, frames, store, total, sink, {});
+            if (result == TTaskOutcome::Failed)
+                QMessageBox::critical(this, s.Text("Error"),
+                                      s.Text("ErrReadFile") + "\n" + QString::fromStdString(file) + "\n\n" +
+                                          QString::fromStdString(result.Reason()));
+            cancelled = result != TTaskOutcome::Done;
             total += frames;
         }
         loader.reset();

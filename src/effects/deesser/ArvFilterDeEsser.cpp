@@ -237,15 +237,8 @@ TFilterEngine TDeEsserFilterForm::MakeEngine() const { return WholeDocument(Work
 TDocumentWork TDeEsserFilterForm::Work() const
 {
     // A run of its own, without the window's meters.
-    return [settings = SettingsFromControls(), bypass = cbBypass->isChecked(), stereo = Stereo(), rate = SampleRate(),
-            text = processingText.toStdString()](TFilterRun& aRun, int64_t aDocumentLength) {
-        TDeEsserFilterEngine run;
-        run.Apply(settings);
-        run.Engine().SetBypass(bypass);
-        run.SetStereo(stereo);
-        run.SetSampleRate(rate);
-        return run.Run(aRun, aDocumentLength, text);
-    };
+    return DeEsserFilterWork(SettingsFromControls(), cbBypass->isChecked(), SampleRate(), Stereo(),
+                             processingText.toStdString());
 }
 
 void TDeEsserFilterForm::ShowRealTimeAt(int aLeft, int aTop)

@@ -169,3 +169,22 @@ TTaskResult TDeEsserFilterEngine::Run(TFilterRun& aRun, int64_t aDocumentLength,
         [&block](int64_t aIndex) { return block[size_t(aIndex)]; });
     return aRun.Result();
 }
+
+TDeEsserSettings DeEsserSettingsAsShown(TDeEsserSettings aSettings)
+{
+    aSettings.Offset = DeEsserOffsetPercent(DeEsserOffsetPosition(aSettings.Offset));
+    return aSettings;
+}
+
+TDocumentWork DeEsserFilterWork(const TDeEsserSettings& aSettings, bool aByPass, int32_t aRate, bool aStereo,
+                                std::string aText)
+{
+    return [aSettings, aByPass, aStereo, aRate, text = std::move(aText)](TFilterRun& aRun, int64_t aDocumentLength) {
+        TDeEsserFilterEngine run;
+        run.Apply(aSettings);
+        run.Engine().SetBypass(aByPass);
+        run.SetStereo(aStereo);
+        run.SetSampleRate(aRate);
+        return run.Run(aRun, aDocumentLength, text);
+    };
+}

@@ -3,7 +3,7 @@
 // built-in presets, and the de-esser with its two detection meters, run live block by block or
 // offline over a range with its delay made up for.
 #include "effects/deesser/DeEsser.h"
-#include "filters/base/ArvFilterFormRun.h"
+#include "filters/base/FilterDocumentWork.h"
 
 #include <array>
 #include <cstdint>
@@ -41,6 +41,8 @@ int DeEsserOffsetPercent(int aPosition);
 float DeEsserFilterOrder(int aDBPerOctave);
 
 TDeEsserSettings ReadDeEsserSettings(const TCustomIniReader& aIni, const std::string& aSection);
+// The settings as the window's controls hold them: the offset on one of the trigger bar's steps.
+TDeEsserSettings DeEsserSettingsAsShown(TDeEsserSettings aSettings);
 void WriteDeEsserSettings(TCustomIniFile& aIni, const std::string& aSection, const TDeEsserSettings& aSettings);
 
 // The built-in presets in the order they are offered: the text key of the name, then the values
@@ -93,3 +95,8 @@ private:
     int32_t count = 0;
     std::array<TSingleFifo, 2> meterDelays;
 };
+
+// The offline run with Settings over a document of Rate and Stereo, without meters; ByPass only
+// listens. Every run starts afresh.
+TDocumentWork DeEsserFilterWork(const TDeEsserSettings& aSettings, bool aByPass, int32_t aRate, bool aStereo,
+                                std::string aText);

@@ -17,8 +17,6 @@ class TTxtRscAdapter;
 class TVclxButton;
 class TVclxSpinEdit;
 
-inline constexpr char DynamicSection[] = "DynamicCompressor";
-
 class TDynamicProcessorForm final : public QDialog, public TLiveEffect {
     Q_OBJECT
 public:

@@ -3,32 +3,11 @@
 #include "controls/TxtRscAdapter.h"
 #include "effects/dynamics/ArvDynamicProcessor.h"
 #include "effects/dynamics/ArvFilterDynamicRun.h"
-#include "filters/base/ArvFilterCfgManagerProfiles.h"
-#include "foundation/ArvCfg.h"
 
 #include <QGuiApplication>
 #include <QScreen>
 
 #include <algorithm>
-
-namespace {
-
-// The settings of the dynamics window's profile Name (empty: those in use), read as the window
-// reads them.
-TDynamicSettings ReadDynamicProfile(const std::string& aName)
-{
-    TDynamicSettings settings;
-    TFilterCfgProfiles profiles;
-    profiles.FileName = ConfigFileName();
-    profiles.Section = DynamicSection;
-    profiles.OnLoad = [&settings](const TCustomIniReader& aIni, const std::string& aSection) {
-        settings = ReadDynamicSettings(aIni, aSection, settings);
-    };
-    profiles.LoadProfile(aName);
-    return settings;
-}
-
-}   // namespace
 
 TArvDynamicFilterForm::TArvDynamicFilterForm(QWidget* aOwner) : TFilterForm(aOwner)
 {
@@ -66,14 +45,5 @@ TFilterEngine TArvDynamicFilterForm::MakeEngine() const { return WholeDocument(W
 
 TDocumentWork TArvDynamicFilterForm::Work() const
 {
-    return [settings = ReadDynamicProfile(effectProfile), stereo = Stereo(), rate = SampleRate(),
-            text = processingText](TFilterRun& aRun, int64_t aDocumentLength) {
-        TDynamicCompressor engine;
-        engine.Stereo = stereo;
-        engine.SetSampleRate(rate);
-        engine.SetSettings(settings);
-        engine.SetChannels(aRun.Channels().FirstChannel(), aRun.Channels().LastChannel());
-        engine.ResetRealTime();
-        return RunDynamicFilter(aRun, engine, aDocumentLength, text);
-    };
+    return DynamicFilterWork(effectProfile, SampleRate(), Stereo(), processingText);
 }

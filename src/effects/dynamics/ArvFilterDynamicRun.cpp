@@ -1,5 +1,8 @@
 #include "effects/dynamics/ArvFilterDynamicRun.h"
 
+#include "filters/base/ArvFilterCfgManagerProfiles.h"
+#include "foundation/ArvCfg.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -33,4 +36,31 @@ TTaskResult RunDynamicFilter(TFilterRun& aRun, TDynamicCompressor& aEngine, int6
     return RunDelayedEffect(
         aRun, aEngine.GetSampleDelay(), DynamicBlockFrames,
         [&aEngine](std::span<TStereoSample> aFrames) { aEngine.ProcessBlock(aFrames); }, aDocumentLength, aText);
+}
+
+TDynamicSettings ReadDynamicProfile(const std::string& aName)
+{
+    TDynamicSettings settings;
+    TFilterCfgProfiles profiles;
+    profiles.FileName = ConfigFileName();
+    profiles.Section = DynamicSection;
+    profiles.OnLoad = [&settings](const TCustomIniReader& aIni, const std::string& aSection) {
+        settings = ReadDynamicSettings(aIni, aSection, settings);
+    };
+    profiles.LoadProfile(aName);
+    return settings;
+}
+
+TDocumentWork DynamicFilterWork(const std::string& aProfile, int32_t aRate, bool aStereo, std::string aText)
+{
+    return [settings = ReadDynamicProfile(aProfile), aStereo, aRate,
+            text = std::move(aText)](TFilterRun& aRun, int64_t aDocumentLength) {
+        TDynamicCompressor engine;
+        engine.Stereo = aStereo;
+        engine.SetSampleRate(aRate);
+        engine.SetSettings(settings);
+        engine.SetChannels(aRun.Channels().FirstChannel(), aRun.Channels().LastChannel());
+        engine.ResetRealTime();
+        return RunDynamicFilter(aRun, engine, aDocumentLength, text);
+    };
 }

@@ -2,11 +2,12 @@
 // The plain half of the dynamics filters: an engine with a look-ahead driven over a run's range
 // and the look-ahead beyond, in blocks, each frame written back where it came from.
 #include "effects/dynamics/DynamicCompressor.h"
-#include "filters/base/ArvFilterFormRun.h"
+#include "filters/base/FilterDocumentWork.h"
 
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <string>
 #include <string_view>
 
 using TEffectBlockProcess = std::function<void(std::span<TStereoSample> aFrames)>;
@@ -19,3 +20,10 @@ TTaskResult RunDelayedEffect(TFilterRun& aRun, int aDelay, int64_t aBlockFrames,
 // The compressor is used as it stands: its settings, rate, channels and state are the caller's.
 TTaskResult RunDynamicFilter(TFilterRun& aRun, TDynamicCompressor& aEngine, int64_t aDocumentLength,
                              std::string_view aText);
+
+// The settings of the dynamics profile Name (empty: those in use), read as the dynamics window
+// reads them.
+TDynamicSettings ReadDynamicProfile(const std::string& aName);
+// The dynamics filter with those settings over a document of Rate and Stereo, on the run's
+// channels; every run starts afresh.
+TDocumentWork DynamicFilterWork(const std::string& aProfile, int32_t aRate, bool aStereo, std::string aText);

@@ -37,6 +37,8 @@ struct TDynamicSettings {
     bool operator==(const TDynamicSettings&) const = default;
 };
 
+// The section of the settings file that holds the dynamics settings and their profiles.
+inline constexpr char DynamicSection[] = "DynamicCompressor";
 // The section's times and curve held to the controls' ranges; a user curve whose points leave
 // 0 .. 90 or whose In does not rise strictly gives the identity. Current supplies the user
 // points a section does not name.

@@ -1,23 +1,12 @@
 #include "effects/effectfilter/ArvEffectFilterForm.h"
 
 #include "controls/TxtRscAdapter.h"
-#include "effects/effectfilter/EffectEngine.h"
+#include "effects/effectfilter/EffectFilterEngine.h"
 #include "effects/effectfilter/EffectProcessorForm.h"
-#include "effects/effectfilter/EffectSettingsSnapshot.h"
 #include "filters/base/ArvFilterCfgManagerProfiles.h"
-#include "foundation/ArvCfg.h"
 
 #include <QGuiApplication>
 #include <QScreen>
-
-#include <vector>
-
-namespace {
-
-constexpr int64_t EffectBlockFrames = 1024;
-constexpr const char* BothChannelsNeeded = "the effect needs both channels";
-
-}   // namespace
 
 TArvEffectFilterForm::TArvEffectFilterForm(QWidget* aOwner, const char* aObjectName, const char* aCaptionKey,
                                            std::string aSection, const char* aTxrFile, bool aStaysOnTop,
@@ -72,45 +61,13 @@ bool TArvEffectFilterForm::Execute()
     if (Stereo() && !(IsChannelEnabled(0) && IsChannelEnabled(1))) {
         if (!Job.Unattended)
             ShowChannelSelectionError();
-        return RunRefused(TTaskResult::Failed(BothChannelsNeeded));
+        return RunRefused(TTaskResult::Failed(EffectNeedsBothChannels));
     }
-    return ExecuteRun(Work());
+    return ExecuteRun(MakeEngine());
 }
 
 TFilterEngine TArvEffectFilterForm::MakeEngine() const
 {
-    return [work = Work()](TFilterRun& aRun) {
-        const TChannelChoice& channels = aRun.Channels();
-        if (channels.Stereo && !(channels.Enabled[0] && channels.Enabled[1]))
-            return TTaskResult::Failed(BothChannelsNeeded);
-        return work(aRun);
-    };
-}
-
-TFilterEngine TArvEffectFilterForm::Work() const
-{
-    TFilterCfgProfiles profiles;
-    profiles.FileName = ConfigFileName();
-    profiles.Section = section;
-    const TEffectSettingsSnapshot settings(profiles, effectProfile);
-    return [make = makeEffectEngine, settings, stereo = Stereo(), rate = SampleRate(),
-            text = processingText.toStdString()](TFilterRun& aRun) {
-        const std::unique_ptr<TEffectEngine> engine = make();
-        engine->SetStereo(stereo);
-        engine->SetSampleRate(rate);
-        engine->Reset();
-        settings.Read(
-            [&](const TCustomIniReader& aIni, const std::string& aName) { engine->ReadSettings(aIni, aName); });
-        std::vector<TStereoSample> block(static_cast<size_t>(EffectBlockFrames));
-        aRun.ProcessDelayedBlocks(
-            text, 0, EffectBlockFrames,
-            [&](int64_t aFirst, int64_t aCount) {
-                for (int64_t j = 0; j < aCount; ++j)
-                    block[size_t(j)] = aRun.ReadFrame(aFirst + j);
-                engine->ProcessBlock(std::span(block.data(), size_t(aCount)));
-                return true;
-            },
-            [&](int64_t aIndex) { return block[size_t(aIndex)]; });
-        return aRun.Result();
-    };
+    return EffectFilterEngine(makeEffectEngine, section, effectProfile, SampleRate(), Stereo(),
+                              processingText.toStdString());
 }

@@ -4,12 +4,12 @@
 // effect's window as its settings dialog and drives a fresh engine of the effect over the
 // frames in blocks of 1,024, with or without the window. The effect needs both channels of a
 // stereo document.
+#include "effects/effectfilter/EffectFilterEngine.h"
 #include "filters/base/ArvFilterForm.h"
 
 #include <memory>
 #include <string>
 
-class TEffectEngine;
 class TEffectProcessorForm;
 
 // The profile a filter section names for the effect whose section is EffectSection:
@@ -35,18 +35,12 @@ public:
     const QString& ProcessingText() const { return processingText; }
 
 protected:
-    // A new engine of the effect with its first settings; it may be called on any thread.
-    using TEffectEngineMaker = std::unique_ptr<TEffectEngine> (*)();
-
     TArvEffectFilterForm(QWidget* aOwner, const char* aObjectName, const char* aCaptionKey, std::string aSection,
                          const char* aTxrFile, bool aStaysOnTop, TEffectEngineMaker aMakeEffectEngine);
     // The effect's window, owned by this form, for Configure.
     virtual std::unique_ptr<TEffectProcessorForm> MakeEffectWindow() = 0;
 
 private:
-    // The run of the effect as its settings stand now.
-    TFilterEngine Work() const;
-
     TEffectEngineMaker makeEffectEngine;
     std::string section;
     bool staysOnTop;

@@ -604,15 +604,6 @@ void TEqualizerFormRealTime::ModeChangeNotify()
         OnLiveChange();
 }
 
-std::vector<std::string> EqualizerBuiltInNames()
-{
-    const TTxtRscAdapter names(nullptr, EqualizerTextsFile);
-    std::vector<std::string> list;
-    for (const TEqualizerPreset& preset : EqualizerBuiltInPresets())
-        list.push_back(names.Text(preset.NameKey).toStdString());
-    return list;
-}
-
 bool EqualizerLoadAccepted(QWidget* aParent, const QWidget* aEffectWindow, bool aWarn)
 {
     const auto* equalizer = dynamic_cast<const TEqualizerForm*>(aEffectWindow);

@@ -6,6 +6,7 @@
 // preset it runs; TEqualizerFormRealTime is the live window of the effects rack and the
 // recorder's slot.
 #include "effects/equalizer/EqualizerEngine.h"
+#include "effects/equalizer/EqualizerPresets.h"
 #include "filters/base/LiveEffect.h"
 
 #include <QDialog>
@@ -13,10 +14,6 @@
 #include <functional>
 #include <string>
 #include <vector>
-
-constexpr char EqualizerTextsFile[] = "arvequalizer.txr";
-// The built-in presets' names in the current language, in index order.
-std::vector<std::string> EqualizerBuiltInNames();
 
 class QComboBox;
 class QLabel;

@@ -2,33 +2,10 @@
 
 #include "controls/TxtRscAdapter.h"
 #include "effects/equalizer/ArvEqualizer.h"
-#include "effects/equalizer/EqualizerEngine.h"
+#include "effects/equalizer/EqualizerFilterRun.h"
 #include "effects/equalizer/EqualizerPresets.h"
-#include "foundation/ArvCfg.h"
-#include "platform/IniFile.h"
 
 #include <vector>
-
-namespace {
-
-// The settings of Preset as the equalizer reads them at Rate.
-TEqualizerCfg PresetCfg(const std::string& aPreset, int32_t aRate)
-{
-    return LoadEqualizerSettings(TIniFile(ConfigFileName()), aPreset, EqualizerBuiltInNames(), aRate).Settings.Cfg;
-}
-
-// The engine set up as a run over a document of Rate and Stereo on Channels with Cfg.
-TEqualizerEngine SetUpEngine(const TEqualizerCfg& aCfg, int32_t aRate, bool aStereo, const TChannelChoice& aChannels)
-{
-    TEqualizerEngine engine;
-    engine.SetSampleRate(aRate);
-    engine.SetStereo(aStereo);
-    engine.SetChannels(aChannels.FirstChannel(), aChannels.LastChannel());
-    engine.SetCfg(aCfg);
-    return engine;
-}
-
-}   // namespace
 
 TEqualizerFilter::TEqualizerFilter(QWidget* aOwner) : TFilterForm(aOwner)
 {
@@ -65,7 +42,7 @@ std::vector<std::string> TEqualizerFilter::GetProfileNames(bool aWithPresets) co
 
 int32_t TEqualizerFilter::GetSampleDelay() const
 {
-    return SetUpEngine(PresetCfg(presetName, SampleRate()), SampleRate(), Stereo(), Channels()).GetSampleDelay();
+    return EqualizerFilterEngine(presetName, SampleRate(), Stereo(), Channels()).GetSampleDelay();
 }
 
 bool TEqualizerFilter::Configure()
@@ -89,10 +66,5 @@ TFilterEngine TEqualizerFilter::MakeEngine() const { return WholeDocument(Work()
 
 TDocumentWork TEqualizerFilter::Work() const
 {
-    return [cfg = PresetCfg(presetName, SampleRate()), rate = SampleRate(), stereo = Stereo(),
-            text = processingText](TFilterRun& aRun, int64_t aDocumentLength) {
-        TEqualizerEngine engine = SetUpEngine(cfg, rate, stereo, aRun.Channels());
-        engine.ResetRealTime();
-        return RunEqualizerOver(aRun, engine, aDocumentLength, text);
-    };
+    return EqualizerFilterWork(presetName, SampleRate(), Stereo(), processingText);
 }

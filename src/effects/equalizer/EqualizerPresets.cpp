@@ -1,6 +1,8 @@
 #include "effects/equalizer/EqualizerPresets.h"
 
 #include "filters/base/ArvFilterCfgManagerProfiles.h"
+#include "foundation/ArvCfg.h"
+#include "foundation/Txtrsc.h"
 #include "platform/IniFile.h"
 
 #include <algorithm>
@@ -88,4 +90,13 @@ void WriteEqualizerSettings(TCustomIniFile& aIni, const std::string& aName, cons
         for (const char* key : {"Range", "Volume", "NumSlider"})
             aIni.DeleteKey(section, key);
     }
+}
+
+std::vector<std::string> EqualizerBuiltInNames()
+{
+    const TTxtRsc names(GetAppLanguage(), GetProgramFolder() + EqualizerTextsFile);
+    std::vector<std::string> list;
+    for (const TEqualizerPreset& preset : EqualizerBuiltInPresets())
+        list.push_back(names.GetText(preset.NameKey));
+    return list;
 }

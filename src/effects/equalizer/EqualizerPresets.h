@@ -12,6 +12,9 @@ class TCustomIniFile;
 class TCustomIniReader;
 
 constexpr char EqualizerSection[] = "Equalizer";
+constexpr char EqualizerTextsFile[] = "arvequalizer.txr";
+// The built-in presets' names in the current language, in index order.
+std::vector<std::string> EqualizerBuiltInNames();
 
 // Blanks trimmed, every leading and trailing "#" removed, blanks trimmed again.
 std::string TrimEqualizerPresetName(std::string_view aText);

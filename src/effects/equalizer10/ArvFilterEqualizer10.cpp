@@ -2,13 +2,12 @@
 
 #include "controls/TxtRscAdapter.h"
 #include "effects/equalizer10/ArvEqualizer10.h"
+#include "effects/equalizer10/Equalizer10FilterRun.h"
 #include "effects/equalizer10/Equalizer10Presets.h"
 #include "filters/base/ArvFilterCfgManager.h"
 #include "filters/base/ArvFilterCfgManagerProfiles.h"
-#include "foundation/ArvCfg.h"
 
 #include <limits>
-#include <optional>
 
 TEqualizerFilter10::TEqualizerFilter10(QWidget* aOwner) : TFilterForm(aOwner)
 {
@@ -70,20 +69,5 @@ TFilterEngine TEqualizerFilter10::MakeEngine() const { return WholeDocument(Work
 
 TDocumentWork TEqualizerFilter10::Work() const
 {
-    const TTxtRscAdapter texts(nullptr, "arvequalizer10.txr");
-    const TEqualizer10Presets presets(ConfigFileName(), Equalizer10BuiltInNames(texts));
-    const std::optional<TEqualizer10Settings> settings =
-        presetName.empty() ? std::optional(presets.ReadCurrent().Settings) : presets.Settings(presetName);
-    if (!settings)
-        return [why = texts.Text("ErrPresetMissing")
-                          .replace(QStringLiteral("%s"), QString::fromStdString(presetName))
-                          .toStdString()](TFilterRun&, int64_t) { return TTaskResult::Failed(why); };
-    return [settings = *settings, stereo = Stereo(), rate = SampleRate(), text = processingText](TFilterRun& aRun,
-                                                                                                 int64_t aDocumentEnd) {
-        TEqualizer10Engine engine;
-        engine.SetSettings(settings);
-        engine.SetStereo(stereo);
-        engine.SetSampleRate(rate);
-        return RunEqualizer10(aRun, engine, aDocumentEnd, text);
-    };
+    return Equalizer10FilterWork(presetName, SampleRate(), Stereo(), processingText);
 }

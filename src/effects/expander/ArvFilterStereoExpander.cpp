@@ -97,7 +97,7 @@ bool TStereoExpanderFilter::Execute()
 
 TFilterEngine TStereoExpanderFilter::MakeEngine() const
 {
-    return [engine = engine, text = processingText.toStdString()](TFilterRun& aRun) { return engine.Run(aRun, text); };
+    return StereoExpanderEngine(engine, processingText.toStdString());
 }
 
 void TStereoExpanderFilter::ShowRealTimeAt(int aLeft, int aTop) { ShowPlacedAt(aLeft, aTop); }

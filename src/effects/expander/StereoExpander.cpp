@@ -60,3 +60,8 @@ TTaskResult TStereoExpander::Run(TFilterRun& aRun, std::string_view aProcessingT
     aRun.ProcessFrames(aProcessingText, ProgressInterval, [this](TStereoSample& aFrame) { aFrame = ExpandFrame(aFrame); });
     return aRun.Result();
 }
+
+TFilterEngine StereoExpanderEngine(TStereoExpander aExpander, std::string aProcessingText)
+{
+    return [aExpander, text = std::move(aProcessingText)](TFilterRun& aRun) { return aExpander.Run(aRun, text); };
+}

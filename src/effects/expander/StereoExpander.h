@@ -1,7 +1,7 @@
 #pragma once
 // The stereo expander without its window: one setting blends each frame between its mid signal
 // (both channels become the mean), the frame as it is, and its side signal alone.
-#include "filters/base/ArvFilterFormRun.h"
+#include "filters/base/FilterEngine.h"
 
 #include <span>
 #include <string>
@@ -38,3 +38,6 @@ private:
     float expansion = 0.5f;
     float gain = 1;
 };
+
+// The offline run of Expander as an engine.
+TFilterEngine StereoExpanderEngine(TStereoExpander aExpander, std::string aProcessingText);

@@ -1,22 +1,14 @@
 #include "effects/multiband/ArvFilterMultiBandDynamic.h"
 
 #include "controls/TxtRscAdapter.h"
-#include "effects/dynamics/ArvFilterDynamicRun.h"
 #include "effects/effectfilter/ArvEffectFilterForm.h"
-#include "effects/effectfilter/EffectSettingsSnapshot.h"
 #include "effects/multiband/MultiBandDynamicCompressorDialog.h"
+#include "effects/multiband/MultiBandFilterRun.h"
 #include "filters/base/ArvFilterCfgManagerProfiles.h"
 #include "foundation/ArvCfg.h"
 
 #include <QGuiApplication>
 #include <QScreen>
-
-namespace {
-
-// The progress is looked at every this many frames.
-constexpr int64_t MultiBandRunBlock = 4096;
-
-}   // namespace
 
 TArvMultiBandDynamicFilterForm::TArvMultiBandDynamicFilterForm(QWidget* aOwner) : TFilterForm(aOwner)
 {
@@ -64,26 +56,5 @@ TFilterEngine TArvMultiBandDynamicFilterForm::MakeEngine() const { return WholeD
 
 TDocumentWork TArvMultiBandDynamicFilterForm::Work() const
 {
-    // The run knows the dialog's presets, so a preset chosen as the profile applies as it does there.
-    TMultiBandPresetNames presets = MultiBandPresetNames();
-    TFilterCfgProfiles profiles;
-    profiles.FileName = ConfigFileName();
-    profiles.Section = MultiBandSection;
-    for (const std::string& name : presets)
-        if (!name.empty())
-            profiles.AddPreset(name);
-    const TEffectSettingsSnapshot settings(profiles, effectProfile);
-    return [presets = std::move(presets), settings, stereo = Stereo(), rate = SampleRate(),
-            text = processingText](TFilterRun& aRun, int64_t aDocumentLength) {
-        TMultiBandDynamicCompressor engine;
-        engine.SetStereo(stereo);
-        engine.SetSampleRate(rate);
-        engine.ResetRealTime();
-        settings.Read([&](const TCustomIniReader& aIni, const std::string& aSection) {
-            ReadMultiBandProfile(engine, aIni, aSection, presets, false);
-        });
-        return RunDelayedEffect(
-            aRun, engine.GetSampleDelay(), MultiBandRunBlock,
-            [&engine](std::span<TStereoSample> aFrames) { engine.ProcessBlock(aFrames); }, aDocumentLength, text);
-    };
+    return MultiBandFilterWork(effectProfile, SampleRate(), Stereo(), processingText);
 }

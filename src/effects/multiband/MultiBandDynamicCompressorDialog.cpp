@@ -8,6 +8,7 @@
 #include "effects/effectfilter/EffectProcessorForm.h"
 #include "effects/multiband/MemIniFile.h"
 #include "effects/multiband/MultiBandDynamicCompressorBandDialog.h"
+#include "effects/multiband/MultiBandFilterRun.h"
 #include "filters/base/ArvFilterCfgManager.h"
 #include "filters/base/ArvFilterFormPanels.h"
 #include "foundation/ArvCfg.h"
@@ -33,18 +34,6 @@ constexpr int PostShowDelay = 100;   // ms
 const QColor SeparatorColor(80, 80, 80);
 
 }   // namespace
-
-TMultiBandPresetNames MultiBandPresetNames()
-{
-    const TTxtRscAdapter texts(nullptr, DialogTexts);
-    TMultiBandPresetNames names;
-    for (int n = 0; n < MultiBandPresetCount; ++n) {
-        const std::string text = texts.GetText("Preset" + std::to_string(n));
-        if (!text.empty() && text[0] != '?')
-            names[size_t(n)] = text;
-    }
-    return names;
-}
 
 TMultiBandDynamicCompressorForm::TMultiBandDynamicCompressorForm(QWidget* aOwner)
     : QDialog(aOwner, Qt::Tool),

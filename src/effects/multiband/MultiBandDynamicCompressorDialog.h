@@ -25,9 +25,6 @@ class TVclxButton;
 class TVclxHTrackBar;
 class TVclxSpinEdit;
 
-// The built-in presets: the texts "Preset0" .. "Preset9" of the dialog's language file that exist.
-TMultiBandPresetNames MultiBandPresetNames();
-
 class TMultiBandDynamicCompressorForm final : public QDialog, public TLiveEffect {
     Q_OBJECT
 public:

@@ -169,13 +169,7 @@ TFilterEngine TVibratoTremoloFilterForm::MakeEngine() const { return WholeDocume
 
 TDocumentWork TVibratoTremoloFilterForm::Work() const
 {
-    return [settings = working, rate = SampleRate(), text = processingText.toStdString()](TFilterRun& aRun,
-                                                                                          int64_t aDocumentLength) {
-        TVibratoTremolo run;
-        run.SetSettings(settings);
-        run.SetSampleRate(rate);
-        return run.Run(aRun, text, aDocumentLength);
-    };
+    return VibratoTremoloWork(working, SampleRate(), processingText.toStdString());
 }
 
 void TVibratoTremoloFilterForm::ShowRealTimeAt(int aLeft, int aTop)

@@ -173,3 +173,13 @@ TTaskResult TVibratoTremolo::Run(TFilterRun& aRun, std::string_view aProcessingT
         [&](int64_t j) { return block[size_t(j)]; });
     return aRun.Result();
 }
+
+TDocumentWork VibratoTremoloWork(const TVibratoTremoloSettings& aSettings, int32_t aRate, std::string aProcessingText)
+{
+    return [aSettings, aRate, text = std::move(aProcessingText)](TFilterRun& aRun, int64_t aDocumentLength) {
+        TVibratoTremolo run;
+        run.SetSettings(aSettings);
+        run.SetSampleRate(aRate);
+        return run.Run(aRun, text, aDocumentLength);
+    };
+}

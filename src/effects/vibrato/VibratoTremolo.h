@@ -4,7 +4,7 @@
 // cosine. Both run at their own period.
 #include "dsp/Fifo.h"
 #include "dsp/WavSpline.h"
-#include "filters/base/ArvFilterFormRun.h"
+#include "filters/base/FilterDocumentWork.h"
 
 #include <array>
 #include <cstdint>
@@ -90,3 +90,6 @@ private:
     TWavSpline spline;
     double tremoloStep = 0, tremoloPhase = 0, tremoloFactor = 0;
 };
+
+// The offline run with Settings over a document of Rate; every run starts afresh.
+TDocumentWork VibratoTremoloWork(const TVibratoTremoloSettings& aSettings, int32_t aRate, std::string aProcessingText);

@@ -168,9 +168,7 @@ bool TBandpassFilter::Execute()
 
 TFilterEngine TBandpassFilter::MakeEngine() const
 {
-    return [response = response, text = ProcessingText.toStdString()](TFilterRun& aRun) {
-        return TBandFilterEngine(response).Run(aRun, text);
-    };
+    return BandFilterEngine(response, ProcessingText.toStdString());
 }
 
 void TBandpassFilter::InfoPaintBoxPaint()

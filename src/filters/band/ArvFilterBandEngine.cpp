@@ -115,3 +115,10 @@ TTaskResult TBandFilterEngine::Run(TFilterRun& aRun, const std::string& aText)
     }
     return aRun.Result();
 }
+
+TFilterEngine BandFilterEngine(TBandResponse aResponse, std::string aText)
+{
+    return [response = std::move(aResponse), text = std::move(aText)](TFilterRun& aRun) {
+        return TBandFilterEngine(response).Run(aRun, text);
+    };
+}

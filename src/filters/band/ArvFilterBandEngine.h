@@ -3,7 +3,7 @@
 // response from the corner frequencies and a slope in steps of 6 dB per octave, with as many
 // points as the lowest corner needs, one linear-phase FIR per channel built from it, and the run
 // over a range with the FIR's delay compensated.
-#include "filters/base/ArvFilterFormRun.h"
+#include "filters/base/FilterEngine.h"
 
 #include <cstdint>
 #include <string>
@@ -56,3 +56,6 @@ public:
 private:
     TBandResponse response;
 };
+
+// The run of Response's FIRs as an engine; every run starts afresh.
+TFilterEngine BandFilterEngine(TBandResponse aResponse, std::string aText);

@@ -219,8 +219,7 @@ void TFilterCfgManager::Load(const std::string& aName)
 
 void TFilterCfgManager::SelectProfile(const std::string& aName, bool aFillCombo)
 {
-    std::string name = TrimProfileName(aName);
-    const int preset = profiles.PresetIndex(name);
+    const std::string name = TrimProfileName(aName);
     if (aFillCombo && combo) {
         const std::vector<std::string> names = profiles.ProfileNames();
         const QSignalBlocker block(combo);
@@ -233,22 +232,11 @@ void TFilterCfgManager::SelectProfile(const std::string& aName, bool aFillCombo)
         // Filling selects the first item; the text names a profile only once one is loaded.
         combo->setCurrentIndex(-1);
         combo->setEditText(QString());
-        if (preset < 0 &&
-            std::none_of(names.begin(), names.end(), [&](const std::string& n) { return SameProfileName(n, name); }))
-            name.clear();
     }
-    // A preset stored as in use counts only when no profile was asked for by name: a caller's
-    // profile (a batch job's, say) must not be replaced by the window's last choice.
-    if (aFillCombo && preset < 0 && name.empty()) {
-        const std::string stored = profiles.StoredPreset();
-        if (!stored.empty()) {
-            profiles.LoadProfile(stored);
-            ShowInCombo(PresetCaption(stored));
-            UpdateButtons();
-            return;
-        }
-    }
-    profiles.LoadProfile(name);
+    if (aFillCombo)
+        profiles.LoadChosenProfile(name, combo != nullptr);
+    else
+        profiles.LoadProfile(name);
     if (aFillCombo && !profiles.UserProfile().empty())
         ShowInCombo(profiles.IsPreset(profiles.UserProfile()) ? PresetCaption(profiles.UserProfile())
                                                               : profiles.UserProfile());

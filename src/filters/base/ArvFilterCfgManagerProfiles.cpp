@@ -183,6 +183,20 @@ void TFilterCfgProfiles::LoadProfile(const std::string& aName)
     }
 }
 
+void TFilterCfgProfiles::LoadChosenProfile(const std::string& aName, bool aOnlyListed)
+{
+    std::string name = TrimProfileName(aName);
+    if (aOnlyListed && !IsPreset(name)) {
+        const std::vector<std::string> names = ProfileNames();
+        if (std::none_of(names.begin(), names.end(), [&](const std::string& n) { return SameProfileName(n, name); }))
+            name.clear();
+    }
+    if (name.empty())
+        if (const std::string stored = StoredPreset(); !stored.empty())
+            name = stored;
+    LoadProfile(name);
+}
+
 void TFilterCfgProfiles::LoadDefaults()
 {
     if (!OnLoad)

@@ -48,6 +48,10 @@ public:
     void ReadProfile(const TCustomIniReader& aIni, const std::string& aName);
     // Reads Name from the preset's memory when it is a preset, else from the settings file.
     void LoadProfile(const std::string& aName);
+    // The load of a window that offers its profiles to choose from: when OnlyListed holds, a name
+    // that is neither a user profile nor a preset reads the section's own settings; no name reads
+    // the preset stored as in use, if any, so that a caller's profile is never replaced by it.
+    void LoadChosenProfile(const std::string& aName, bool aOnlyListed);
     // OnLoad with an empty ini, so every key takes its default; no profile is in use then.
     void LoadDefaults();
     // False when nothing was written: while loading, for a name that cannot be a section

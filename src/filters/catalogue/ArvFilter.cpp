@@ -1,6 +1,7 @@
 #include "filters/catalogue/ArvFilter.h"
 
 #include "filters/catalogue/EffectRegistry.h"
+#include "filters/catalogue/FilterEngineRegistry.h"
 
 #include "controls/TxtRscAdapter.h"
 #include "filters/band/ArvFilterBand.h"
@@ -349,9 +350,29 @@ std::unique_ptr<TFilterForm> CreateChainFilterForm(QWidget* aOwner, const std::s
     return form;
 }
 
+namespace {
+
+// The registry's entry of the built-in filter that a chain entry's Name makes, as
+// CreateChainFilterForm finds it: its id, else its name unless a plug-in has that name.
+const TFilterEngineEntry* ChainEngineEntry(const std::string& aName)
+{
+    const auto sameId = [&](const TFilterCatalogueEntry& aEntry) { return aName == aEntry.Id; };
+    if (std::any_of(Catalogue.begin(), Catalogue.end(), sameId))
+        return RegisteredFilterEngine(aName);
+    for (const TFilterPluginEntry* entry : UsablePlugins())
+        if (entry->Name == aName)
+            return nullptr;
+    const std::string id = FilterIdFromName(aName);
+    return id.empty() ? nullptr : RegisteredFilterEngine(id);
+}
+
+}   // namespace
+
 TFilterEngine CreateFilterEngine(const std::string& aName, const std::string& aProfile, int32_t aRate, bool aStereo,
                                  std::string* aWhy)
 {
+    if (const TFilterEngineEntry* entry = ChainEngineEntry(aName))
+        return entry->MakeEngine(aProfile, aRate, aStereo);
     const std::unique_ptr<TFilterForm> form = CreateChainFilterForm(nullptr, aName, aProfile, aRate, aStereo, aWhy);
     if (!form)
         return {};

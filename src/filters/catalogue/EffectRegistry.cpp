@@ -1,31 +1,18 @@
 #include "filters/catalogue/EffectRegistry.h"
 
-#include <QString>
-
-#include <map>
+#include "filters/catalogue/CaselessTable.h"
 
 namespace {
 
-struct TCaseless {
-    bool operator()(const std::string& aLeft, const std::string& aRight) const
-    {
-        return QString::fromStdString(aLeft).compare(QString::fromStdString(aRight), Qt::CaseInsensitive) < 0;
-    }
-};
-
 // Made on first use: effects may register before main, from another file's static object.
-std::map<std::string, TEffectMakers, TCaseless>& Registry()
+TCaselessTable<TEffectMakers>& Registry()
 {
-    static std::map<std::string, TEffectMakers, TCaseless> registry;
+    static TCaselessTable<TEffectMakers> registry;
     return registry;
 }
 
 }   // namespace
 
-void RegisterEffect(const std::string& aId, TEffectMakers aMakers) { Registry()[aId] = std::move(aMakers); }
+void RegisterEffect(const std::string& aId, TEffectMakers aMakers) { Registry().Set(aId, std::move(aMakers)); }
 
-const TEffectMakers* RegisteredEffect(const std::string& aId)
-{
-    const auto found = Registry().find(aId);
-    return found == Registry().end() ? nullptr : &found->second;
-}
+const TEffectMakers* RegisteredEffect(const std::string& aId) { return Registry().Find(aId); }

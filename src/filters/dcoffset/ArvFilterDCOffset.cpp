@@ -21,7 +21,7 @@ TDCOffsetFilter::TDCOffsetFilter(QWidget* aOwner) : TFilterForm(aOwner)
     AddToInfoPanel(CfgPanel);
 
     auto* texts = new TTxtRscAdapter(this, "arvfilterdcoffset.txr");
-    engine.SetProcessingText(texts->GetText("Processing"));
+    processingText = texts->GetText("Processing");
     LoadProfile();
 }
 
@@ -54,8 +54,5 @@ bool TDCOffsetFilter::Execute()
 
 TFilterEngine TDCOffsetFilter::MakeEngine() const
 {
-    TDCOffsetEngine prototype = engine;
-    prototype.SetSampleRate(SampleRate());
-    prototype.SetSettings(SettingsFromControls());
-    return CopyingFilterEngine(std::move(prototype));
+    return DCOffsetFilterEngine(SettingsFromControls(), SampleRate(), processingText);
 }

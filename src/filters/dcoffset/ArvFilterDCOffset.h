@@ -27,5 +27,5 @@ public:
     TVclxButton* BtnCfgCancel;
 
 private:
-    TDCOffsetEngine engine;
+    std::string processingText;
 };

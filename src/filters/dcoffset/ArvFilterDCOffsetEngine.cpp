@@ -60,3 +60,12 @@ TTaskResult TDCOffsetEngine::Run(TFilterRun& aRun)
     });
     return aRun.Result();
 }
+
+TFilterEngine DCOffsetFilterEngine(const TDCOffsetSettings& aSettings, int32_t aRate, std::string aProcessingText)
+{
+    TDCOffsetEngine prototype;
+    prototype.SetSampleRate(aRate);
+    prototype.SetSettings(aSettings);
+    prototype.SetProcessingText(std::move(aProcessingText));
+    return CopyingFilterEngine(std::move(prototype));
+}

@@ -2,7 +2,7 @@
 // The plain half of the DC offset filter: it follows each channel's running mean with a one-pole
 // smoother whose time constant follows from a corner frequency, and subtracts it. It works on
 // both channels of a stereo document or on the one channel of a mono document.
-#include "filters/base/ArvFilterFormRun.h"
+#include "filters/base/FilterEngine.h"
 
 #include <cstdint>
 #include <string>
@@ -37,3 +37,6 @@ private:
     int32_t sampleRate = 44100;
     std::string processingText = "Processing";
 };
+
+// The filter with Settings for a document of Rate; every run starts afresh.
+TFilterEngine DCOffsetFilterEngine(const TDCOffsetSettings& aSettings, int32_t aRate, std::string aProcessingText);

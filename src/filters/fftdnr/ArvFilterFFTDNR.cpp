@@ -312,15 +312,8 @@ bool TFFTDNRFilterForm::Execute()
 
 TFilterEngine TFFTDNRFilterForm::MakeEngine() const
 {
-    return [settings = FFTDNRSettingsOf(engine), bypass = engine.ByPass, stereo = Stereo(), rate = SampleRate(),
-            text = ProcessingText.toStdString()](TFilterRun& aRun) {
-        TFFTDNRFilter filter;
-        filter.SetStereo(stereo);
-        filter.SetFrequency(rate);
-        ApplyFFTDNRSettings(filter, settings);
-        filter.ByPass = bypass;
-        return RunFFTDNR(filter, aRun, rate, text);
-    };
+    return FFTDNRFilterEngine(FFTDNRSettingsOf(engine), SampleRate(), Stereo(), engine.ByPass,
+                              ProcessingText.toStdString());
 }
 
 void TFFTDNRFilterForm::InfoPaintBoxPaint()

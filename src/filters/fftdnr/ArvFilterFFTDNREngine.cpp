@@ -58,6 +58,15 @@ TFFTDNRSettings FFTDNRSettingsOf(const TFFTDNRFilter& aEngine)
     return s;
 }
 
+TFFTDNRSettings FFTDNRSettingsAsShown(TFFTDNRSettings aSettings)
+{
+    const auto wholeMs = [](int aTenths) { return int(std::lrint(aTenths / 10.0)) * 10; };
+    aSettings.BandPassDecayTimeX10 = wholeMs(aSettings.BandPassDecayTimeX10);
+    aSettings.BandPassHoldTimeX10 = wholeMs(aSettings.BandPassHoldTimeX10);
+    aSettings.LowpassFrequency = int(std::lrint(aSettings.LowpassFrequency / 100.0)) * 100;
+    return aSettings;
+}
+
 TTaskResult RunFFTDNR(TFFTDNRFilter& aEngine, TFilterRun& aRun, int32_t aRate, const std::string& aText,
                       const std::function<void()>& aOnBlock)
 {
@@ -78,4 +87,17 @@ TTaskResult RunFFTDNR(TFFTDNRFilter& aEngine, TFilterRun& aRun, int32_t aRate, c
         }
     }
     return aRun.Result();
+}
+
+TFilterEngine FFTDNRFilterEngine(const TFFTDNRSettings& aSettings, int32_t aRate, bool aStereo, bool aByPass,
+                                 std::string aText)
+{
+    return [aSettings, aRate, aStereo, aByPass, text = std::move(aText)](TFilterRun& aRun) {
+        TFFTDNRFilter filter;
+        filter.SetStereo(aStereo);
+        filter.SetFrequency(aRate);
+        ApplyFFTDNRSettings(filter, aSettings);
+        filter.ByPass = aByPass;
+        return RunFFTDNR(filter, aRun, aRate, text);
+    };
 }

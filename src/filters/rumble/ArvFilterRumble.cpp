@@ -30,9 +30,7 @@ bool TBinClearFilterForm::Execute() { return ExecuteRun(MakeEngine()); }
 
 TFilterEngine TBinClearFilterForm::MakeEngine() const
 {
-    return [n = MdctSize(), bins = Bins(), text = Texts->GetText("Processing")](TFilterRun& aRun) {
-        return ClearBinsPass(aRun, n, bins, text);
-    };
+    return ClearBinsEngine(MdctSize(), Bins(), Texts->GetText("Processing"));
 }
 
 TRumpelFilter::TRumpelFilter(QWidget* aOwner)

@@ -94,3 +94,10 @@ TTaskResult ClearBinsPass(TFilterRun& aRun, int aN, const std::vector<TBinRange>
     }
     return aRun.Result();
 }
+
+TFilterEngine ClearBinsEngine(int aN, std::vector<TBinRange> aBins, std::string aText)
+{
+    return [aN, bins = std::move(aBins), text = std::move(aText)](TFilterRun& aRun) {
+        return ClearBinsPass(aRun, aN, bins, text);
+    };
+}

@@ -3,7 +3,7 @@
 // (sections "RumblingFilter" and "NotchFilter"), and the block pass that runs a range through an
 // MDCT engine, clears those bins in every processed channel and writes the result back with the
 // engine's one-block delay compensated.
-#include "filters/base/ArvFilterFormRun.h"
+#include "filters/base/FilterEngine.h"
 
 #include <cstdint>
 #include <string>
@@ -47,3 +47,5 @@ std::vector<TBinRange> NotchBins(const TNotchSettings& aSettings, int32_t aRate,
 // Runs the run's range through an MDCT of N bins and clears Bins in each processed channel.
 // Frames written stay written when the run stops.
 TTaskResult ClearBinsPass(TFilterRun& aRun, int aN, const std::vector<TBinRange>& aBins, const std::string& aText);
+// That pass as an engine.
+TFilterEngine ClearBinsEngine(int aN, std::vector<TBinRange> aBins, std::string aText);

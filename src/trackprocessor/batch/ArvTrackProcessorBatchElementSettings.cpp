@@ -95,7 +95,11 @@ std::string BatchTemplateSection(int aNumber)
 {
     char number[8];
     std::snprintf(number, sizeof number, "%04d", aNumber);
-    return std::string(BatchTemplateSectionPrefix) + "." + number;
+    // Appended in place: GCC 12 takes the temporaries of a chain of + for an overflow.
+    std::string section = BatchTemplateSectionPrefix;
+    section += '.';
+    section += number;
+    return section;
 }
 
 std::vector<TBatchNamedTemplate> ListFilterTemplates(const TCustomIniReader& aIni)

@@ -1,7 +1,9 @@
 #include "controls/TxtRscAdapter.h"
+#include "effects/deesser/ArvFilterDeEsserEngine.h"
 #include "effects/equalizer/ArvEqualizer.h"
 #include "effects/equalizer10/Equalizer10Presets.h"
 #include "effects/expander/StereoExpander.h"
+#include "effects/vibrato/VibratoTremolo.h"
 #include "filters/catalogue/ArvFilter.h"
 #include "filters/fftnoise/FFTNoiseTestDocument.h"
 #include "foundation/ArvCfg.h"
@@ -35,6 +37,14 @@ std::string LastEqualizerPreset() { return EqualizerBuiltInNames().back(); }
 std::string LastEqualizer10Preset()
 {
     return Equalizer10BuiltInNames(TTxtRscAdapter(nullptr, "arvequalizer10.txr")).back();
+}
+std::string LastVibratoTremoloPreset()
+{
+    return TTxtRscAdapter(nullptr, "arvfiltervibratotremolo.txr").GetText(VibratoTremoloPresets.back().Key);
+}
+std::string LastDeEsserPreset()
+{
+    return TTxtRscAdapter(nullptr, "arvfilterdeesser.txr").GetText(DeEsserPresets.back().Key);
 }
 // A user profile of the expander's that widens the image.
 std::string WideExpanderProfile()
@@ -90,10 +100,13 @@ protected:
     EffectEngine() { std::filesystem::remove(ConfigFileName()); }
     ~EffectEngine() override { std::filesystem::remove(ConfigFileName()); }
 
+    // Made as a batch makes it: on a thread that is not the window thread.
     TFilterEngine Make()
     {
         std::string why;
-        TFilterEngine engine = CreateFilterEngine(GetParam().Id, GetParam().Profile(), 44100, true, &why);
+        TFilterEngine engine;
+        const std::string profile = GetParam().Profile();
+        std::thread([&] { engine = CreateFilterEngine(GetParam().Id, profile, 44100, true, &why); }).join();
         EXPECT_TRUE(engine) << why;
         return engine;
     }
@@ -135,12 +148,12 @@ INSTANTIATE_TEST_SUITE_P(Table, EffectEngine,
                          testing::Values(TEffectEngineCase{"fiEqu10", LastEqualizer10Preset},
                                          TEffectEngineCase{"fiEqu", LastEqualizerPreset},
                                          TEffectEngineCase{"fiStereoExpander", WideExpanderProfile},
-                                         TEffectEngineCase{"fiVibratoTremolo", CurrentSettings},
+                                         TEffectEngineCase{"fiVibratoTremolo", LastVibratoTremoloPreset},
                                          TEffectEngineCase{"fiDynamic", CurrentSettings},
                                          TEffectEngineCase{"fiMultiBandDynamic", CurrentSettings},
                                          TEffectEngineCase{"fiEcho", CurrentSettings},
                                          TEffectEngineCase{"fiReverb", CurrentSettings},
-                                         TEffectEngineCase{"fiDeEsser", CurrentSettings}),
+                                         TEffectEngineCase{"fiDeEsser", LastDeEsserPreset}),
                          [](const auto& info) { return std::string(info.param.Id); });
 
 }   // namespace

@@ -4,6 +4,7 @@
 #include "controls/VclxSpinEdit.h"
 #include "effects/multiband/MultiBandDynamicCompressorBandDialog.h"
 #include "effects/multiband/MultiBandDynamicCompressorDialog.h"
+#include "effects/multiband/MultiBandFilterRun.h"
 #include "effects/multiband/MultiBandTestSettings.h"
 #include "effects/rack/ArvMainEffects.h"
 #include "filters/catalogue/ArvFilter.h"

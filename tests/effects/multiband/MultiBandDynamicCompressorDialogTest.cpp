@@ -5,6 +5,7 @@
 #include "controls/VclxSpinEdit.h"
 #include "effects/dynamics/DynamicCurvePlot.h"
 #include "effects/multiband/MultiBandDynamicCompressorBandDialog.h"
+#include "effects/multiband/MultiBandFilterRun.h"
 #include "effects/rack/ArvMainEffects.h"
 #include "filters/catalogue/EffectRegistry.h"
 #include "foundation/ArvCfg.h"

@@ -4,6 +4,7 @@
 #include "foundation/ArvCfg.h"
 #include "samplestore/WavTmp.h"
 #include "support/Clicks.h"
+#include "support/CountingSink.h"
 #include "support/Signals.h"
 #include "support/TaskResultPrinter.h"
 #include "support/TestEnv.h"
@@ -73,23 +74,6 @@ bool SameBits(const std::vector<TStereoSample>& aA, const std::vector<TStereoSam
     return aA.size() == aB.size() && std::memcmp(aA.data(), aB.data(), aA.size() * sizeof(TStereoSample)) == 0;
 }
 
-// Goes on until StopAfter reports have come.
-class TEngineSink final : public TProgressSink {
-public:
-    explicit TEngineSink(int aStopAfter = -1) : stopAfter(aStopAfter) {}
-    bool Report(const TTaskProgress& aProgress) override
-    {
-        ++Reports;
-        LastPercent = aProgress.Percent;
-        return stopAfter < 0 || Reports < stopAfter;
-    }
-    int Reports = 0;
-    int LastPercent = -1;
-
-private:
-    int stopAfter;
-};
-
 // The filter window run unattended over the whole store, hidden, as a track's chain runs it.
 TTaskResult RunHiddenWindow(TFilterForm& aForm, TWavTmp& aStore)
 {
@@ -105,12 +89,21 @@ TTaskResult RunHiddenWindow(TFilterForm& aForm, TWavTmp& aStore)
 }
 
 // The engine run on a thread of its own over the whole store.
-std::thread RunEngineOnThread(const TFilterEngine& aEngine, TWavTmp& aStore, TEngineSink& aSink, TTaskResult& aResult)
+std::thread RunEngineOnThread(const TFilterEngine& aEngine, TWavTmp& aStore, TCountingSink& aSink,
+                              TTaskResult& aResult)
 {
     return std::thread([&aEngine, &aStore, &aSink, &aResult] {
         TFilterRun run(aStore, {0, EngineFrames - 1}, {true, {true, true}}, aSink);
         aResult = aEngine(run);
     });
+}
+
+// The batch's way: the engine made on a thread that is not the window thread.
+TFilterEngine MakeEngineOnThread(const std::string& aId, const std::string& aProfile, std::string& aWhy)
+{
+    TFilterEngine engine;
+    std::thread([&] { engine = CreateFilterEngine(aId, aProfile, EngineRate, true, &aWhy); }).join();
+    return engine;
 }
 
 struct TEngineCase {
@@ -165,7 +158,7 @@ TEST_P(FilterEngines, RunWithoutTheirWindowAsTheWindowRunsUnattended)
         std::unique_ptr<TFilterForm> Form;
         TFilterEngine Engine;
         TEngineStore Windowed, Threaded;
-        TEngineSink Sink;
+        TCountingSink Sink;
         TTaskResult Result = TTaskResult::Failed("not run");
     };
     std::vector<std::unique_ptr<TRoute>> routes;
@@ -174,7 +167,7 @@ TEST_P(FilterEngines, RunWithoutTheirWindowAsTheWindowRunsUnattended)
         std::string why;
         route->Form = CreateChainFilterForm(nullptr, c.Id, profile, EngineRate, true, &why);
         ASSERT_TRUE(route->Form) << why;
-        route->Engine = c.Random ? route->Form->MakeEngine() : CreateFilterEngine(c.Id, profile, EngineRate, true, &why);
+        route->Engine = c.Random ? route->Form->MakeEngine() : MakeEngineOnThread(c.Id, profile, why);
         ASSERT_TRUE(route->Engine) << why;
         routes.push_back(std::move(route));
     }
@@ -201,7 +194,7 @@ TEST_P(FilterEngines, StopWhenTheSinkSaysSo)
     const TFilterEngine engine = CreateFilterEngine(GetParam().Id, "", EngineRate, true);
     ASSERT_TRUE(engine);
     TEngineStore store(original);
-    TEngineSink stop(1);
+    TCountingSink stop(1);
     TTaskResult result = TTaskResult::Done();
     RunEngineOnThread(engine, store.Store(), stop, result).join();
     EXPECT_EQ(result, TTaskOutcome::Cancelled) << testing::PrintToString(result);
