@@ -264,11 +264,12 @@ public:
     bool Report(const TTaskProgress&) override { return true; }
 };
 
-void GraphicEqualizerHour(benchmark::State& aState, int aMode, int aBits)
+// InMemory keeps the store in memory, as the default settings do, otherwise on temporary files.
+void GraphicEqualizerHour(benchmark::State& aState, int aMode, int aBits, bool aInMemory)
 {
     const TTempDir dir;
     TWavTmp store;
-    if (!store.Open(dir.File("~arvbench~.tmp"), nullptr, false)) {
+    if (!store.Open(aInMemory ? std::string() : dir.File("~arvbench~.tmp"), nullptr, false)) {
         aState.SkipWithError("the store cannot be opened");
         return;
     }
@@ -319,8 +320,11 @@ BENCHMARK(SoxEqualizerChain)->Unit(benchmark::kMillisecond)->UseRealTime()->Iter
 BENCHMARK(TenBandOfflineHour)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(SoxEqualizerChainHour)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
-BENCHMARK_CAPTURE(GraphicEqualizerHour, Transform2048, 1, 11)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK_CAPTURE(GraphicEqualizerHour, Convolution1024, 0, 10)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(GraphicEqualizerHour, Transform2048, 1, 11, false)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(GraphicEqualizerHour, Transform2048InMemory, 1, 11, true)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(GraphicEqualizerHour, Convolution1024, 0, 10, false)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(FFmpegFirequalizerHour)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 int main(int argc, char** argv) { return RunBenchmarksWithQt(argc, argv); }

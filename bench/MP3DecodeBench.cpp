@@ -1,8 +1,9 @@
 // Decoding a one-hour MP3 file (44.1 kHz stereo, 192 kbit/s, made once by lame from a seeded
 // signal) into a document's sample store, beside the mpg123 program decoding the same file to
-// nothing; both timed as a whole, in real time.
+// nothing; both timed as a whole, in real time, with the CPU seconds of each (cpu_s).
 #include <benchmark/benchmark.h>
 
+#include "ProcessCpu.h"
 #include "SpawnProcess.h"
 
 #include "audiofiles/ArvLoadSave.h"
@@ -64,8 +65,9 @@ std::string Source()
     return r == 0 ? mp3.string() : std::string();
 }
 
-// Ours: open the file and copy every block of it into a store, as a document load does.
-bool LoadOurs(const std::string& aFile, int64_t& aFrames, double& aSum)
+// Ours: open the file and copy every block of it into a store (in memory, or in temporary files
+// in the folder), as a document load does.
+bool LoadOurs(const std::string& aFile, bool aInMemory, int64_t& aFrames, double& aSum)
 {
     TMP3ID3TagKeeper tags;
     TWav wav;
@@ -73,7 +75,7 @@ bool LoadOurs(const std::string& aFile, int64_t& aFrames, double& aSum)
     std::unique_ptr<TWavLoad> loader;
     if (OpenAudioFile(aFile, wav, loader) != OpenOk)
         return false;
-    if (!wav.Store->Open(Folder().string(), std::move(loader), false))
+    if (!wav.Store->Open(aInMemory ? std::string() : Folder().string(), std::move(loader), false))
         return false;
     std::vector<TStereoSample> block(65536);
     aSum = 0;
@@ -86,20 +88,28 @@ bool LoadOurs(const std::string& aFile, int64_t& aFrames, double& aSum)
     return true;
 }
 
+// Range 0: 1 keeps the store in memory, 0 in temporary files.
 void Ours(benchmark::State& aState)
 {
     const std::string file = Source();
+    const bool inMemory = aState.range(0) != 0;
     int64_t frames = 0;
     double sum = 0;
-    if (file.empty() || !LoadOurs(file, frames, sum)) {
+    if (file.empty() || !LoadOurs(file, inMemory, frames, sum)) {
         aState.SkipWithError("lame is missing, or the file does not load");
         return;
     }
-    for (auto _ : aState)
-        if (!LoadOurs(file, frames, sum)) {
+    double cpu = 0;
+    for (auto _ : aState) {
+        const double start = ProcessCpuSeconds();
+        const bool loaded = LoadOurs(file, inMemory, frames, sum);
+        cpu += ProcessCpuSeconds() - start;
+        if (!loaded) {
             aState.SkipWithError("load failed");
             return;
         }
+    }
+    aState.counters["cpu_s"] = cpu / double(aState.iterations());
     aState.counters["xRealTime"] =
         benchmark::Counter(double(frames) / 44100, benchmark::Counter::kIsIterationInvariantRate);
     aState.counters["frames"] = double(frames);
@@ -118,11 +128,17 @@ void Mpg123(benchmark::State& aState)
     }
     const double frames = double(fs::file_size(counted)) / 4;
     fs::remove(counted);
-    for (auto _ : aState)
-        if (RunProcess({"mpg123", "-q", "--no-gapless", "--no-infoframe", "-s", file}) != 0) {
+    double cpu = 0;
+    for (auto _ : aState) {
+        const double start = ChildCpuSeconds();
+        const int exitCode = RunProcess({"mpg123", "-q", "--no-gapless", "--no-infoframe", "-s", file});
+        cpu += ChildCpuSeconds() - start;
+        if (exitCode != 0) {
             aState.SkipWithError("mpg123 failed");
             return;
         }
+    }
+    aState.counters["cpu_s"] = cpu / double(aState.iterations());
     aState.counters["xRealTime"] = benchmark::Counter(frames / 44100, benchmark::Counter::kIsIterationInvariantRate);
     aState.counters["frames"] = frames;
     aState.counters["fileMB"] = double(fs::file_size(file)) / 1e6;
@@ -130,7 +146,7 @@ void Mpg123(benchmark::State& aState)
 
 }   // namespace
 
-BENCHMARK(Ours)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(Ours)->ArgName("memory")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(Mpg123)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 BENCHMARK_MAIN();

@@ -1,9 +1,11 @@
 // Opening a long 16-bit stereo WAV file into a document's sample store and saving it again as
-// 16-bit WAV, beside sox doing the same conversion; both timed as a whole, in real time. Ours runs
+// 16-bit WAV, beside sox doing the same conversion; both timed as a whole, in real time, with the
+// CPU seconds of each (cpu_s: this process's, or the sox program's). Ours runs
 // with the default settings (write cache off: the file does not stay in the system's cache) and
 // with the write cache on, as sox writes.
 #include <benchmark/benchmark.h>
 
+#include "ProcessCpu.h"
 #include "SpawnProcess.h"
 
 #include "audiofiles/ArvLoadSave.h"
@@ -133,11 +135,19 @@ void Convert(benchmark::State& aState)
         return;
     }
     const std::string target = (Folder() / "out.wav").string();
-    for (auto _ : aState)
-        if (!Save(source, target, writeCache)) {
+    // Ours runs in this process, sox in a child: each side's clock counts only its own work.
+    const auto cpuNow = [] { return ProcessCpuSeconds() + ChildCpuSeconds(); };
+    double cpu = 0;
+    for (auto _ : aState) {
+        const double start = cpuNow();
+        const bool saved = Save(source, target, writeCache);
+        cpu += cpuNow() - start;
+        if (!saved) {
             aState.SkipWithError("save failed");
             return;
         }
+    }
+    aState.counters["cpu_s"] = cpu / double(aState.iterations());
     aState.counters["xRealTime"] = benchmark::Counter(double(seconds), benchmark::Counter::kIsIterationInvariantRate);
     aState.counters["MB/s"] =
         benchmark::Counter(double(seconds) * 44100 * 4 / 1e6, benchmark::Counter::kIsIterationInvariantRate);

@@ -9,9 +9,12 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <map>
 #include <mutex>
 #include <new>
+#include <set>
 #include <span>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,12 +38,89 @@ bool TransferAll(int fd, void* aData, bool aWrite, int64_t aOffset)
     return true;
 }
 
-using TMemoryBlock = std::unique_ptr<TStereoSample[]>;
+using TMemoryBlock = TWavTmpMemoryBlock;
+
+// Where the blocks of memory stores live: four to a chunk of 2 MB on a 2 MB boundary, which the
+// system may back with one large page. Memory taken page by page costs more than copying a
+// block into it (seconds per GB on virtual machines), far more than a store on files costs. A
+// chunk goes back to the system when its last block is freed; new blocks fill the chunks with
+// room first, so a few small stores share a chunk. Any thread.
+class TBlockChunks {
+public:
+    TStereoSample* Take()
+    {
+        const std::lock_guard guard(lock);
+        if (withRoom.empty())
+            withRoom.insert({NewChunk(), 0});
+        const auto chunk = withRoom.begin();
+        const int slot = std::countr_one(chunk->second);
+        const unsigned used = chunk->second | (1u << slot);
+        char* const base = chunk->first;
+        withRoom.erase(chunk);
+        if (used != AllUsed)
+            withRoom.insert({base, used});
+        else
+            full.insert(base);
+        return reinterpret_cast<TStereoSample*>(base + size_t(slot) * WavTmpBlockBytes);
+    }
+    void Free(TStereoSample* aBlock) noexcept
+    {
+        auto* const block = reinterpret_cast<char*>(aBlock);
+        char* const base = block - (reinterpret_cast<uintptr_t>(block) & (ChunkBytes - 1));
+        const unsigned bit = 1u << ((block - base) / WavTmpBlockBytes);
+        const std::lock_guard guard(lock);
+        unsigned used = AllUsed;
+        if (full.erase(base) == 0) {
+            const auto chunk = withRoom.find(base);
+            used = chunk->second;
+            withRoom.erase(chunk);
+        }
+        used &= ~bit;
+        if (used == 0)
+            ::munmap(base, ChunkBytes);
+        else
+            withRoom.insert({base, used});
+    }
+
+private:
+    static constexpr size_t ChunkBytes = size_t(2) << 20;
+    static constexpr unsigned AllUsed = (1u << (ChunkBytes / WavTmpBlockBytes)) - 1;
+
+    // Throws std::bad_alloc when the system has no memory to give.
+    static char* NewChunk()
+    {
+        // Twice the size, then the ends cut off, leave a chunk on its boundary.
+        void* const area = ::mmap(nullptr, 2 * ChunkBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (area == MAP_FAILED)
+            throw std::bad_alloc();
+        auto* const start = static_cast<char*>(area);
+        const size_t head = (ChunkBytes - (reinterpret_cast<uintptr_t>(start) & (ChunkBytes - 1))) & (ChunkBytes - 1);
+        if (head > 0)
+            ::munmap(start, head);
+        ::munmap(start + head + ChunkBytes, ChunkBytes - head);
+        // Only advice: without large pages the chunk works the same, page by page.
+        ::madvise(start + head, ChunkBytes, MADV_HUGEPAGE);
+        return start + head;
+    }
+
+    std::mutex lock;
+    std::map<char*, unsigned> withRoom;   // chunk -> its used slots, one bit each
+    std::set<char*> full;
+};
+
+TBlockChunks& ProgramBlockChunks()
+{
+    static TBlockChunks chunks;
+    return chunks;
+}
 
 // The blocks memory stores gave up while a reuse scope lives. A function's static, so that the
 // program's end frees what is left.
 class TSpareBlocks {
 public:
+    // The chunks must outlive the spare blocks this keeps until the program ends.
+    TSpareBlocks() { ProgramBlockChunks(); }
+
     void Keep(int aBlocks)
     {
         std::vector<TMemoryBlock> freed;
@@ -64,7 +144,7 @@ public:
                 return block;
             }
         }
-        return std::make_unique_for_overwrite<TStereoSample[]>(WavTmpBlockFrames);
+        return TMemoryBlock(ProgramBlockChunks().Take());
     }
     void GiveBack(std::span<TMemoryBlock> aBlocks)
     {
@@ -98,6 +178,12 @@ TSpareBlocks& ProgramSpareBlocks()
     static TSpareBlocks blocks;
     return blocks;
 }
+
+}   // namespace
+
+void TWavTmpBlockRelease::operator()(TStereoSample* aBlock) const noexcept { ProgramBlockChunks().Free(aBlock); }
+
+namespace {
 
 int64_t OffsetInFile(int32_t aBlock) { return int64_t(aBlock % TWavTmpStream::BlocksPerFile) * WavTmpBlockBytes; }
 

@@ -17,6 +17,12 @@ constexpr int32_t WavTmpBlockFrames = 65536;
 constexpr int32_t WavTmpBlockBytes = WavTmpBlockFrames * int32_t(sizeof(TStereoSample));
 constexpr int32_t WavTmpMaxBlocks = 32768;   // logical and physical block numbers 0 .. 32,767
 
+// A block of a memory store, handed back to the chunk it was taken from.
+struct TWavTmpBlockRelease {
+    void operator()(TStereoSample* aBlock) const noexcept;
+};
+using TWavTmpMemoryBlock = std::unique_ptr<TStereoSample[], TWavTmpBlockRelease>;
+
 // While one lives, the blocks that memory stores give up are kept, up to Blocks for each scope
 // that lives, and handed to the next memory store that needs one, instead of going back to the
 // system and coming from it afresh, page by page: runs that fill and free stores over and over
@@ -116,7 +122,7 @@ private:
     bool memoryMode = false;
     bool writeCache = false;
     int32_t highestBlock = -1;   // -1: nothing written
-    std::vector<std::unique_ptr<TStereoSample[]>> memoryBlocks;
+    std::vector<TWavTmpMemoryBlock> memoryBlocks;
     std::bitset<WavTmpMaxBlocks> ignored;   // blocks whose write failed and was answered Ignore
     TBackgroundWriter writer{4};
     bool flushPending = false;

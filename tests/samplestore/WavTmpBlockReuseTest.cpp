@@ -63,6 +63,31 @@ TEST(WavTmpBlockReuse, KeepsUpToItsBoundOnlyWhileAScopeLives)
     EXPECT_EQ(TWavTmpBlockReuse::SpareBlocks(), 0);
 }
 
+// Stores filled in turn share the memory their blocks come from: freeing one store's blocks,
+// in any order, must leave the other's frames alone and give each block to one store only.
+TEST(WavTmpBlockReuse, StoresFilledInTurnKeepTheirFramesWhenOneGoes)
+{
+    TWavTmpStream kept;
+    kept.Open("", false);
+    {
+        TWavTmpStream gone;
+        gone.Open("", false);
+        for (int b = 0; b < 7; ++b) {
+            ASSERT_TRUE(kept.WriteBlock(b, Frames(10 + float(b)).data()));
+            ASSERT_TRUE(gone.WriteBlock(b, Frames(50 + float(b)).data()));
+        }
+        gone.Truncate(3);
+    }
+    TWavTmpStream next;
+    Fill(next, 9, 200);
+    EXPECT_TRUE(Holds(kept, 7, 10));
+    EXPECT_TRUE(Holds(next, 9, 200));
+    kept.Truncate(2);
+    ASSERT_TRUE(kept.WriteBlock(2, Frames(12).data()));
+    EXPECT_TRUE(Holds(kept, 3, 10));
+    EXPECT_TRUE(Holds(next, 9, 200));
+}
+
 TEST(WavTmpBlockReuse, StoresOnSeveralThreadsKeepTheirOwnFrames)
 {
     TWavTmpBlockReuse reuse(8);
