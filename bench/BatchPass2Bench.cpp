@@ -8,8 +8,10 @@
 //     per track.
 // The peers run one process per track, as many at once as we have threads. Figures: minutes of
 // audio per second by the clock, CPU seconds per minute of audio, and our scaling from 1 thread
-// to the machine's N (run under taskset to hold N to the cores given); for ours also the page
-// faults and the system's share of the CPU time, which fresh memory for every track drives up.
+// to the machine's N (run under taskset to hold N to the cores given), also over only three
+// sides, whose twelve tracks must spread over more workers than there are sides; for ours also
+// the page faults and the system's share of the CPU time, which fresh memory for every track
+// drives up.
 // Our saves write through to the disk unless the write cache is switched on, and a finished file
 // is on the disk before it takes its name; the peers leave their files in the system's cache. So
 // the clock is also read once the file system has put everything on the disk (on_disk_...), which
@@ -38,6 +40,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -200,12 +203,14 @@ TBatchFilterRun BenchFilterRun(const TTrackProcessorChainEntry& aEntry, int32_t 
     return run;
 }
 
-void Ours(benchmark::State& aState, const TPass2Kind& aKind, int aThreads)
+// Sides: how many of the record sides the run takes, from the first.
+void Ours(benchmark::State& aState, const TPass2Kind& aKind, int aThreads, int aSides)
 {
     const std::vector<std::string>& files = RecordSideFileNames();
-    const std::vector<TSideCut> cuts = CutSides(aState);
+    std::vector<TSideCut> cuts = CutSides(aState);
     if (cuts.empty())
         return;
+    cuts.resize(std::min(cuts.size(), size_t(aSides)));
     // The program binds the encoder library when it starts.
     if (aKind.Format == Mp3Format && !LoadMP3EncoderDll(1)) {
         aState.SkipWithError("the MP3 encoder library cannot be loaded");
@@ -227,7 +232,7 @@ void Ours(benchmark::State& aState, const TPass2Kind& aKind, int aThreads)
         std::vector<std::unique_ptr<QObject>> elements;
         TTrackProcessorBatchJobPool pool(aThreads);
         std::vector<std::pair<std::unique_ptr<TTrackProcessorBatchCfgProcessParams>, TBatchJobPlan>> jobs;
-        for (size_t i = 0; i < files.size(); ++i) {
+        for (size_t i = 0; i < cuts.size(); ++i) {
             auto job = SideJob(files[i], cuts[i], aKind, target, int(i));
             if (!job) {
                 aState.SkipWithError("a side does not open");
@@ -236,7 +241,7 @@ void Ours(benchmark::State& aState, const TPass2Kind& aKind, int aThreads)
             job->OnDone = [&](const TTaskResult& aResult) {
                 if (aResult != TTaskOutcome::Done)
                     failure = aResult.Reason();
-                if (++done == int(files.size()))
+                if (++done == int(cuts.size()))
                     allDone.quit();
             };
             TBatchJobPlan plan = MakeBatchJobPlan(*job, settings, formats, cfg, texts, BenchFilterRun);
@@ -266,6 +271,7 @@ void Ours(benchmark::State& aState, const TPass2Kind& aKind, int aThreads)
         aState.counters["system_cpu_share"] = (cost.SystemSeconds - cost0.SystemSeconds) / cpu;
     }
     aState.counters["threads"] = aThreads;
+    aState.counters["sides"] = double(cuts.size());
     aState.counters["input_crc"] = RecordSidesChecksum();
 }
 
@@ -354,7 +360,15 @@ int main(int argc, char** argv)
     for (const TPass2Kind* kind : {&HighPassWav, &DefaultChainMp3}) {
         for (const int threads : counts)
             benchmark::RegisterBenchmark((std::string("Ours/") + kind->Name + "/threads:" + std::to_string(threads)).c_str(),
-                                         [kind, threads](benchmark::State& s) { Ours(s, *kind, threads); })
+                                         [kind, threads](benchmark::State& s) { Ours(s, *kind, threads, RecordSideFiles); })
+                ->Unit(benchmark::kSecond)
+                ->UseManualTime()
+                ->Iterations(1);
+        // Fewer sides than threads: the tracks, not the sides, have to fill the machine.
+        for (const int threads : {1, n})
+            benchmark::RegisterBenchmark(
+                (std::string("Ours/") + kind->Name + "/sides:3/threads:" + std::to_string(threads)).c_str(),
+                [kind, threads](benchmark::State& s) { Ours(s, *kind, threads, 3); })
                 ->Unit(benchmark::kSecond)
                 ->UseManualTime()
                 ->Iterations(1);
