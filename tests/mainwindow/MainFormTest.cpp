@@ -315,12 +315,15 @@ TEST_F(MainFormFixture, ALoadedFileFillsTheStatusLineAndTheHistoryAndFailuresSay
     EXPECT_EQ(first->text().toStdString(), "&1  " + tone);
 
     WriteFileBytes(dir.File("broken.wav"), "RIFF\x10\0\0\0WAVEjunkjunkjunk");
+    // A name that is not there leaves the loaded document as it was; a file that is there but
+    // cannot be read empties the slot.
     const struct {
         std::string name;
         QString says;
-    } failures[] = {{dir.File("missing.wav"), "nicht gefunden"},
-                    {dir.File("broken.wav"), "nicht geladen"},
-                    {"CD1 Intro", "Audio-CD"}};
+        std::string leaves;
+    } failures[] = {{dir.File("missing.wav"), "nicht gefunden", tone},
+                    {dir.File("broken.wav"), "nicht geladen", ""},
+                    {"CD1 Intro", "Audio-CD", ""}};
     const TSimulatedCDMachine noDrive;
     for (const auto& f : failures) {
         QString shown;
@@ -330,7 +333,7 @@ TEST_F(MainFormFixture, ALoadedFileFillsTheStatusLineAndTheHistoryAndFailuresSay
         });
         EXPECT_FALSE(form.Documents().LoadDocument(f.name, true));
         EXPECT_TRUE(shown.contains(f.says)) << shown.toStdString();
-        EXPECT_TRUE(form.StatusPanel(0)->text().isEmpty()) << "the slot is empty after a failure";
+        EXPECT_EQ(form.StatusPanel(0)->text().toStdString(), f.leaves) << f.name;
     }
     EXPECT_FALSE(form.Documents().LoadDocument(dir.File("missing.wav"), false)) << "no box when not asked";
 }
