@@ -8,6 +8,7 @@
 #include "controls/VclxSpinEditDouble.h"
 #include "filters/plugin/ArvFilterPlugin.h"
 #include "foundation/ArvCfg.h"
+#include "foundation/Txtrsc.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,6 +21,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <filesystem>
 
 namespace {
 
@@ -309,5 +311,30 @@ bool ConfigurePreProcess(QWidget* aOwner, TWavEditorPreProcess& aPreProcess)
     aPreProcess.Settings = form.Settings;
     if (!aPreProcess.SaveSettings())
         ShowSettingsNotWritten(aOwner, form.windowTitle(), ConfigFileName());
+    return true;
+}
+
+std::string RiaaPluginProblemText(const TTxtRscAbstract& aEditorTexts, bool aFound, bool aUsable,
+                                  const std::string& aVersion)
+{
+    if (!aFound)
+        return aEditorTexts.GetText("msgRiaaPluginRequired");
+    if (!aUsable)
+        return aEditorTexts.GetText("RiaaPluginWrongVersion") + " " + aVersion + "\n" +
+               aEditorTexts.GetText("msgRiaaPluginWrongVersion");
+    return {};
+}
+
+bool ConfigureRiaaPlugin(QWidget* aOwner, const TPluginFilterForm& aPlugin, const std::string& aPath)
+{
+    if (std::filesystem::path(aPath).stem() != RiaaPluginName || aPlugin.Engine().HasSetup())
+        return false;
+    TWavEditorPreProcess preProcess;
+    const std::string version = RiaaVersionText(aPlugin.GetVersionText(), aPlugin.GetShortName());
+    preProcess.Valid = RiaaVersionUsable(version);
+    const TTxtRsc editorTexts(GetAppLanguage(), GetProgramFolder() + "arveditor.txr");
+    preProcess.PluginNotInstalledText = RiaaPluginProblemText(editorTexts, true, preProcess.Valid, version);
+    preProcess.LoadSettings();
+    ConfigurePreProcess(aOwner, preProcess);
     return true;
 }

@@ -12,6 +12,8 @@ class QComboBox;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
+class TPluginFilterForm;
+class TTxtRscAbstract;
 class TTxtRscAdapter;
 class TVclxHTrackBar;
 class TVclxSpinEdit;
@@ -78,3 +80,11 @@ private:
 
 // Shows the settings of PreProcess modally; OK takes them over and stores them. True on OK.
 bool ConfigurePreProcess(QWidget* aOwner, TWavEditorPreProcess& aPreProcess);
+// What the settings say of a RIAA plug-in that is not found (Found false) or of the too old
+// Version, in the texts of the editor EditorTexts; empty for a usable one.
+std::string RiaaPluginProblemText(const TTxtRscAbstract& aEditorTexts, bool aFound, bool aUsable,
+                                  const std::string& aVersion);
+// Where the live set-up of Plugin, loaded from Path, is asked for and it is the program's RIAA
+// plug-in, which has no set-up of its own: the program's RIAA settings, those of the
+// pre-processing, open as the editor's wizard page opens them. False for any other plug-in.
+bool ConfigureRiaaPlugin(QWidget* aOwner, const TPluginFilterForm& aPlugin, const std::string& aPath);

@@ -191,11 +191,8 @@ void TWavEditorWizardPage::BtnWizardPreprocessSetupClick()
 {
     TWavEditorPreProcess preProcess;
     preProcess.Valid = CheckRiaaPlugin(true);
-    if (riaaPluginFound && !riaaPluginUsable)
-        preProcess.PluginNotInstalledText = editor.texts->GetText("RiaaPluginWrongVersion") + " " + riaaPluginVersion +
-                                            "\n" + editor.texts->GetText("msgRiaaPluginWrongVersion");
-    else if (!riaaPluginFound)
-        preProcess.PluginNotInstalledText = editor.texts->GetText("msgRiaaPluginRequired");
+    preProcess.PluginNotInstalledText =
+        RiaaPluginProblemText(*editor.texts, riaaPluginFound, riaaPluginUsable, riaaPluginVersion);
     preProcess.LoadSettings();
     ConfigurePreProcess(&editor, preProcess);
 }

@@ -9,6 +9,7 @@
 #include "controls/TxtRscAdapter.h"
 #include "controls/VclxToolBarButton.h"
 #include "devices/PlayEngine.h"
+#include "editor/ArvEditorPreProcessConfig.h"
 #include "effects/rack/ArvMainEffects.h"
 #include "filters/catalogue/ArvMainPlugins.h"
 
@@ -37,6 +38,9 @@ void TMainForm::BtnPluginsClick()
             pluginList->OnChange = [this] { playback.RestartPlaybackIfRunning(); };
             pluginList->OnClose = [this] { PluginListClosed(); };
             pluginList->OnFailure = [this](const std::string& aWhy) { PluginFailed(aWhy); };
+            pluginList->OnSetup = [this](const TPluginFilterForm& aPlugin, const std::string& aPath) {
+                return ConfigureRiaaPlugin(this, aPlugin, aPath);
+            };
             pluginList->AttachMenu(mnuToolsPlugins);
             menuStyler->StyleMenu(pluginList->ConfigMenu);
             playback.BindLiveEffects();

@@ -201,7 +201,8 @@ void TPluginListForm::OpenSetup(int aIndex)
         SetCheck(aIndex, true);
         SwitchEntry(aIndex);
     }
-    if (TPluginFilterForm* plugin = Form(aIndex))
+    TPluginFilterForm* plugin = Form(aIndex);
+    if (plugin && !(OnSetup && OnSetup(*plugin, paths[size_t(aIndex)])))
         plugin->ConfigRT();
 }
 

@@ -49,6 +49,9 @@ public:
     TNotifyEvent OnClose;    // the window was closed
     // An entry could not be switched on: its plug-in did not load, for the reason given.
     std::function<void(const std::string& aWhy)> OnFailure;
+    // Opens the set-up the program keeps for the live plug-in Plugin, loaded from Path, in place
+    // of the plug-in's own; false when it keeps none for it, and the plug-in's own opens.
+    std::function<bool(const TPluginFilterForm& aPlugin, const std::string& aPath)> OnSetup;
 
     // Components, named as in the layout.
     QListWidget* PluginCheckListBox;

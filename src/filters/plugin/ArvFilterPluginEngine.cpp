@@ -326,7 +326,7 @@ bool TFilterPluginEngine::ConfigRT(uintptr_t aWindow) const
         x.ConfigRT(aWindow);
     else if (x.Config)
         x.Config(aWindow);
-    return x.ConfigRT || x.Config;
+    return HasSetup();
 }
 
 void TFilterPluginEngine::ConfigRTClose() const

@@ -142,6 +142,8 @@ public:
     std::optional<bool> Config(uintptr_t aWindow) const;
     // The live set-up, or the modal one when the plug-in has no live one; false without both.
     bool ConfigRT(uintptr_t aWindow) const;
+    // The plug-in has a set-up of either kind.
+    bool HasSetup() const { return x.ConfigRT || x.Config; }
     void ConfigRTClose() const;
 
     void SetTexts(std::string aProcessing, std::string aScanning);
