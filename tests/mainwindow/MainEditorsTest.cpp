@@ -42,7 +42,7 @@
 namespace {
 
 const bool mainEditorsKeys = RegisterTxrKeys("arvmain.txr", {"BtnEdit", "HintBtnEdit", "MnuEdit", "MnuEditOpen", "MnuEditClose",
-                                                  "AskCvtTo16Bit", "SplitEditorLR", "SplitEditorTracks",
+                                                  "AskCvtTo16Bit", "SplitEditorLR", "SplitEditorTracks", "ErrorSplitFailed",
                                                   "TheEditorClipboardStillContainsData", "Delete", "Question",
                                                   "SaveModifiedFile", "HasBeenModified", "DoYouWantToSaveChanges",
                                                   "ErrorNoMoreEditors", "LoadingDocument", "ErrorInAndOutIsSameForRegion",
