@@ -6,7 +6,6 @@
 #include "platform/SaveBeside.h"
 #include "cdtools/ArvImportCDROMForm.h"
 #include "cdtools/WavLoadAspiCD.h"
-#include "controls/ArvProgressBar.h"
 #include "controls/DrawingRoutines.h"
 #include "controls/TxtRscAdapter.h"
 #include "controls/VclxToolBarButton.h"
@@ -19,11 +18,12 @@
 #include "mainwindow/MainPlayback.h"
 #include "mainwindow/MainWindowLink.h"
 #include "mainwindow/MenuItems.h"
+#include "mainwindow/ProgressWindowSink.h"
+#include "trackprocessor/AppendSourceFrames.h"
 #include "trackprocessor/ArvTrackProcessorImportCDROMinfo.h"
 #include "trackprocessor/ArvTrackProcessorWavLoadWrapper.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 #include <QMenu>
@@ -31,7 +31,6 @@
 #include <QPainter>
 #include <QPointer>
 
-#include <cmath>
 #include <filesystem>
 #include <vector>
 
@@ -43,8 +42,6 @@ namespace {
 constexpr int CDGlyphSize = 12;
 constexpr int CDButtonWidth = 21;
 constexpr int CDButtonHeight = 14;
-// The copy into an editor reads and reports this many frames at a time.
-constexpr int64_t CDImportStep = 65536;
 // The track processor reads a disc through its store as a compressed source, so that every block
 // read stays in the store.
 constexpr int32_t CDStoreFormatType = 85;
@@ -75,26 +72,6 @@ TVclxToolBarButton* GlyphButton(QWidget* aParent, const char* aName, bool aBurn)
     button->setToolTip(QString("#Hint") + aName);
     return button;
 }
-
-// The progress window of one imported track, as the sink of its work.
-class TCDImportProgress final : public TProgressSink {
-public:
-    TCDImportProgress(QWidget& aWindow, int aProgressBarPosition, const QString& aCaption)
-        : progress(&aWindow, &aWindow, aProgressBarPosition)
-    {
-        progress.SetCaption(aCaption);
-        progress.ShowProgress();
-    }
-    bool Report(const TTaskProgress& aProgress) override
-    {
-        progress.SetProgress(aProgress.Percent);
-        QApplication::processEvents();
-        return !progress.Canceled();
-    }
-
-private:
-    TProgressBarForm progress;
-};
 
 std::string TwoDigitNumber(int aNumber) { return (aNumber < 10 ? "0" : "") + std::to_string(aNumber); }
 
@@ -293,7 +270,6 @@ void TMainAudioCD::ImportTracksToEditors(TCDImportChoice& aChoice)
 {
     TWavLoadAspiCD& loader = *aChoice.Loader;
     std::vector<std::string> unreadable;
-    std::vector<TStereoSample> block(static_cast<size_t>(CDImportStep));
     for (const TCDImportTrack& track : aChoice.Tracks) {
         documents.BtnNewClick();
         TDocumentSlots& documentSlots = documents.Slots();
@@ -322,36 +298,36 @@ void TMainAudioCD::ImportTracksToEditors(TCDImportChoice& aChoice)
         editor->BindDocument(false);
         window.UpdateControlStates(false);
 
-        TCDImportProgress progress(window.Window(), cfg.ProgressBarPosition,
-                                   Text("ImportAudioCDROMTrack") + QString(" %1 %2 %3").arg(track.Number).arg(Text("of")).arg(aChoice.ListCount));
         TWavTmp& store = *wav.Store;
         const int64_t errorsBefore = loader.ReadErrorSectors();
         loader.SetPosition(track.StartFrame);
-        bool complete = true, readable = true;
-        for (int64_t done = 0; done < track.FrameCount && complete;) {
-            const int64_t n = loader.ReadSamples(block.data(), std::min(CDImportStep, track.FrameCount - done));
-            if (n <= 0) {
-                readable = false;
-                break;
-            }
-            for (int64_t i = 0; i < n; ++i)
-                store.PutFrame(done + i, block[size_t(i)]);
-            done += n;
-            complete = progress.Report({{}, done, int(std::lround(double(done) / double(track.FrameCount) * 100.0))}) &&
-                       editor && !store.Aborted();
+        TTaskResult result = TTaskResult::Done();
+        {
+            // A document closed while its track is read ends the import as a cancel does.
+            TProgressWindowSink progress(
+                window.Window(), cfg.ProgressBarPosition,
+                Text("ImportAudioCDROMTrack") + QString(" %1 %2 %3").arg(track.Number).arg(Text("of")).arg(aChoice.ListCount),
+                [&editor] { return !editor; });
+            result = AppendSourceFrames(loader, track.FrameCount, store, 0, progress, {});
         }
         if (const int64_t sectors = loader.ReadErrorSectors() - errorsBefore; sectors > 0)
             unreadable.push_back(UnreadableLine(track, sectors));
-        if (!complete || !readable || !editor) {
+        if (result != TTaskOutcome::Done) {
+            // A failure comes before the report that could let the document be closed.
+            const bool storeFailed = result == TTaskOutcome::Failed && store.Aborted();
             if (editor) {
                 wav.Modified = false;
                 wav.TagsModified = false;
                 editor->close();
             }
-            if (!readable)
-                QMessageBox::critical(&window.Window(), Text("Error"),
-                                      QString::fromStdString(track.FileName) + "\n\n" + Text("ErrorCDTrackNotAvailable") +
-                                          "\n\n" + QString::fromStdString(loader.ErrorText()));
+            if (result == TTaskOutcome::Failed) {
+                QString text = QString::fromStdString(track.FileName) + "\n\n" +
+                               Text(storeFailed ? "ErrorWhileLoadingFile" : "ErrorCDTrackNotAvailable") + "\n\n" +
+                               QString::fromStdString(result.Reason());
+                if (!storeFailed && !loader.ErrorText().empty())
+                    text += "\n" + QString::fromStdString(loader.ErrorText());
+                QMessageBox::critical(&window.Window(), Text("Error"), text);
+            }
             break;
         }
         store.Flush();
@@ -433,9 +409,9 @@ void TMainAudioCD::ImportTracksToFiles(TCDImportChoice& aChoice)
         InitWav(&tagKeeper, wav, targets[i], loader.Frequency(), loader.BitsPerSample(), loader.Stereo(), fileType,
                 fileFormat, true);
         SetCDTrackTags(wav, aChoice, track, genre);
-        TCDImportProgress progress(window.Window(), cfg.ProgressBarPosition,
-                                   caption + " " + QString::fromStdString(fs::path(targets[i]).filename().string()) +
-                                       " " + Text("of") + QString(" %1").arg(aChoice.ListCount));
+        TProgressWindowSink progress(window.Window(), cfg.ProgressBarPosition,
+                                     caption + " " + QString::fromStdString(fs::path(targets[i]).filename().string()) +
+                                         " " + Text("of") + QString(" %1").arg(aChoice.ListCount));
         std::string notStarted;
         int64_t sectors = 0;
         TCDTrackSave save;

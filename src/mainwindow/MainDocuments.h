@@ -170,8 +170,11 @@ private:
     void EnableEditors(bool aEnable, const TWavEditor* aExcept = nullptr);
     // MainEditorSplit
     void EditorSplitChannels(TWavEditor& aSender, bool aStereoDocuments, bool aMonoDiff);
-    // One new document per track ("_track_NN_"), until a slot runs out or the user cancels.
+    // One new document per track ("_track_NN_"), until a slot runs out, the user cancels or a
+    // copy fails.
     void EditorSplitTracks(TWavEditor& aSender, const TTrackSplit& aTracks);
+    // The error box of a split whose copy failed; Caption names the split.
+    void ReportSplitFailure(const QString& aCaption, const std::string& aReason);
     // Prepares a new editor's document from another editor's: format, tags and a suffixed name.
     void CopyDocumentFormat(const TWavEditor& aSource, TWavEditor& aTarget, int64_t aLength, bool aStereo,
                             const std::string& aSuffix);

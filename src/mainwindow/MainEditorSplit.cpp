@@ -3,45 +3,29 @@
 
 #include "mainwindow/MainWindowLink.h"
 
-#include "controls/ArvProgressBar.h"
 #include "audiofiles/MP3ID3v1.h"
 #include "audiofiles/MP3ID3v2.h"
 #include "controls/TxtRscAdapter.h"
+#include "editor/FrameCopy.h"
 #include "editor/WavEditor.h"
+#include "mainwindow/ProgressWindowSink.h"
 #include "trackprocessor/TrackSplit.h"
 
 #include <QApplication>
 #include <QMdiArea>
+#include <QMessageBox>
 
-#include <cmath>
-#include <functional>
+#include <array>
 #include <filesystem>
 
 namespace {
 
-// The copy loops report and look for a cancel every this many frames.
-constexpr int64_t ProgressStep = 65536;
-
-// Hands frames Start..Stop of Source to Put under a progress window over the main window Owner;
-// false when the user cancelled or a store gave up.
-bool CopyFrames(QWidget* aOwner, int aProgressBarPosition, const QString& aCaption, TWavTmp& aSource, int64_t aStart,
-                int64_t aStop, const std::function<void(int64_t, TStereoSample)>& aPut,
-                const std::function<bool()>& aAborted)
+// The copy under a progress window over the main window Owner, closed when the copy ends.
+TTaskResult CopyUnderProgress(QWidget& aOwner, int aProgressBarPosition, const QString& aCaption, TWavTmp& aSource,
+                              int64_t aStart, int64_t aStop, std::span<TWavTmp* const> aTargets, const TFramePut& aPut)
 {
-    TProgressBarForm progress(aOwner, aOwner, aProgressBarPosition);
-    progress.SetCaption(aCaption);
-    progress.ShowProgress();
-    const double length = double(aStop - aStart + 1);
-    for (int64_t i = aStart; i <= aStop; ++i) {
-        aPut(i - aStart, aSource.GetFrame(i));
-        if ((i & (ProgressStep - 1)) == 0) {
-            progress.SetProgress(int(std::lround(double(i - aStart + 1) / length * 100.0)));
-            QApplication::processEvents();
-            if (progress.Canceled() || aSource.Aborted() || aAborted())
-                return false;
-        }
-    }
-    return true;
+    TProgressWindowSink progress(aOwner, aProgressBarPosition, aCaption);
+    return CopyFrames(aSource, aStart, aStop, aTargets, aPut, progress);
 }
 
 // A document made only in part is closed without a question about its changes.
@@ -103,26 +87,30 @@ void TMainDocuments::EditorSplitChannels(TWavEditor& aSender, bool aStereoDocume
 
     TWavTmp& leftStore = *left->Wav->Store;
     TWavTmp& rightStore = *right->Wav->Store;
-    const bool cancelled = !CopyFrames(
-        &window.Window(), cfg.ProgressBarPosition, window.Texts().Text("SplitEditorLR") + " ...", *aSender.Wav->Store, start, stop,
+    const QString caption = window.Texts().Text("SplitEditorLR");
+    const TTaskResult result = CopyUnderProgress(
+        window.Window(), cfg.ProgressBarPosition, caption + " ...", *aSender.Wav->Store, start, stop,
+        std::array{&leftStore, &rightStore},
         [&](int64_t aIndex, TStereoSample aFrame) {
             const float a = aMonoDiff ? (aFrame.Left + aFrame.Right) * 0.5f : aFrame.Left;
             const float b = aMonoDiff ? (aFrame.Left - aFrame.Right) * 0.5f : aFrame.Right;
             leftStore.PutFrame(aIndex, {a, a});
             rightStore.PutFrame(aIndex, {b, b});
-        },
-        [&] { return leftStore.Aborted() || rightStore.Aborted(); });
+        });
+    const bool done = result == TTaskOutcome::Done;
     for (TWavEditor* editor : {left, right}) {
-        if (cancelled) {
+        if (!done) {
             DiscardDocument(*editor);
         } else {
             editor->Wav->Store->Flush();
             editor->BindDocument(true);
         }
     }
-    if (!cancelled)
+    if (done)
         EditorLengthChanged();
     window.UpdateControlStates(true);
+    if (result == TTaskOutcome::Failed)
+        ReportSplitFailure(caption, result.Reason());
 }
 
 void TMainDocuments::EditorSplitTracks(TWavEditor& aSender, const TTrackSplit& aTracks)
@@ -147,17 +135,27 @@ void TMainDocuments::EditorSplitTracks(TWavEditor& aSender, const TTrackSplit& a
         track->BindDocument(false);
         window.UpdateControlStates(false);
         TWavTmp& store = *track->Wav->Store;
-        const bool copied = CopyFrames(
-            &window.Window(), cfg.ProgressBarPosition, window.Texts().Text("SplitEditorTracks") + QString("  ( %1 / %2 ) ...").arg(n).arg(count),
-            *aSender.Wav->Store, start, stop,
-            [&](int64_t aIndex, TStereoSample aFrame) { store.PutFrame(aIndex, aFrame); },
-            [&] { return store.Aborted(); });
-        if (!copied) {
+        const QString caption = window.Texts().Text("SplitEditorTracks");
+        const TTaskResult result = CopyUnderProgress(
+            window.Window(), cfg.ProgressBarPosition, caption + QString("  ( %1 / %2 ) ...").arg(n).arg(count),
+            *aSender.Wav->Store, start, stop, std::array{&store},
+            [&](int64_t aIndex, TStereoSample aFrame) { store.PutFrame(aIndex, aFrame); });
+        if (result != TTaskOutcome::Done) {
             DiscardDocument(*track);
-            break;
+            window.UpdateControlStates(true);
+            if (result == TTaskOutcome::Failed)
+                ReportSplitFailure(caption, result.Reason());
+            return;
         }
         store.Flush();
         EditorLengthChanged();
     }
     window.UpdateControlStates(true);
+}
+
+void TMainDocuments::ReportSplitFailure(const QString& aCaption, const std::string& aReason)
+{
+    QMessageBox::critical(&window.Window(), window.Texts().Text("Error"),
+                          aCaption + "\n\n" + window.Texts().Text("ErrorSplitFailed") + "\n\n" +
+                              QString::fromStdString(aReason));
 }

@@ -25,7 +25,8 @@ namespace {
 const bool mainAudioCDKeys = RegisterTxrKeys(
     "arvmain.txr", {"WarnEditCDROMOneTrack", "ErrorCreateDirectory", "ImportAudioCDROMTrack", "ImportAudioCDROMTrackToFile",
                     "File", "AlreadyExist", "Overwrite", "ErrorFileSave", "PleaseSelectPathFormat", "Tracks", "of",
-                    "ImportCDSameFileName", "ImportCDUnreadableSectors", "ErrorCDTrackNotAvailable", "WarningTitle"});
+                    "ImportCDSameFileName", "ImportCDUnreadableSectors", "ErrorCDTrackNotAvailable", "WarningTitle",
+                    "ErrorWhileLoadingFile"});
 
 const std::vector<int32_t> MainCdStarts{0, 150, 330};
 constexpr int32_t MainCdLeadOut = 480;
@@ -123,6 +124,26 @@ TEST_F(MainCdImport, TickedTracksOpenInEditorsWithTheDiscsSamplesAndTags)
     }
     EXPECT_NE(seen[0], seen[1]);
     EXPECT_EQ(form.AudioCD().Genre(), 17);
+}
+
+// A track the disc ends inside is a failure, not a shorter document: its editor is closed and an
+// error box names it, while the track imported before it stays.
+TEST_F(MainCdImport, ATrackThatRunsPastTheDiscIsNotImportedAndSaysSo)
+{
+    TMainForm form;
+    Start(form);
+    TCDImportChoice choice = Choice(TCDImportOutput::Edit, {1, 3});
+    choice.Tracks.back().FrameCount += 10 * 588;
+    const auto boxes = AnswerMessageBoxes({QMessageBox::Ok});
+    form.AudioCD().ImportChoice(choice);
+    ASSERT_EQ(boxes->size(), 1);
+    EXPECT_TRUE(boxes->front().contains("Song 3")) << boxes->front().toStdString();
+    EXPECT_TRUE(boxes->front().contains("ended after")) << boxes->front().toStdString();
+    std::vector<std::string> names;
+    for (int s = 0; s < TDocumentSlots::Count; ++s)
+        if (const TWavEditor* e = form.Documents().SlotEditor(s))
+            names.push_back(e->Wav->FileName);
+    EXPECT_EQ(names, std::vector<std::string>{"Song 1.wav"});
 }
 
 TEST_F(MainCdImport, TheTrackProcessorGetsTheTicksFramesAndNamesOverTheWholeDisc)

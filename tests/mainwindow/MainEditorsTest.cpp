@@ -42,7 +42,7 @@
 namespace {
 
 const bool mainEditorsKeys = RegisterTxrKeys("arvmain.txr", {"BtnEdit", "HintBtnEdit", "MnuEdit", "MnuEditOpen", "MnuEditClose",
-                                                  "AskCvtTo16Bit", "SplitEditorLR", "SplitEditorTracks",
+                                                  "AskCvtTo16Bit", "SplitEditorLR", "SplitEditorTracks", "ErrorSplitFailed",
                                                   "TheEditorClipboardStillContainsData", "Delete", "Question",
                                                   "SaveModifiedFile", "HasBeenModified", "DoYouWantToSaveChanges",
                                                   "ErrorNoMoreEditors", "LoadingDocument", "ErrorInAndOutIsSameForRegion",
@@ -229,7 +229,7 @@ TEST_F(MainEditorsFixture, FilesOpenInEditorsOfTheirOwnAndTheLastOneClosedOffers
     EXPECT_FALSE(form.Documents().Slots().EditorMode);
 }
 
-TEST_F(MainEditorsFixture, ASelectionSplitsIntoTwoDocumentsThatStartWithItsFirstFrame)
+TEST_F(MainEditorsFixture, ASelectionSplitsIntoTwoDocumentsThatStartWithItsFirstFrameOrFailsWithItsStore)
 {
     ARV_SKIP_UNLESS_TOOLS("sox");
     TMainForm form;
@@ -261,6 +261,17 @@ TEST_F(MainEditorsFixture, ASelectionSplitsIntoTwoDocumentsThatStartWithItsFirst
             EXPECT_FLOAT_EQ(b.Store->GetFrame(i).Left, right) << i;
         }
     }
+
+    // A source store given up after a storage error fails the split: its reason in an error box,
+    // no half-made document left behind.
+    wav.Store->FatalErrorAbort();
+    const auto boxes = AnswerMessageBoxes({QMessageBox::Ok});
+    source.Callbacks.OnSplitChannels(source, false, false);
+    ASSERT_EQ(boxes->size(), 1);
+    EXPECT_TRUE(boxes->front().contains(WavTmpAbortedReason)) << boxes->front().toStdString();
+    Settle();
+    for (const int slot : {6, 7})
+        EXPECT_EQ(form.Documents().SlotEditor(slot), nullptr) << slot;
 }
 
 TEST_F(MainEditorsFixture, TracksBecomeDocumentsOfTheirOwnCutAtTheDocumentEnd)
